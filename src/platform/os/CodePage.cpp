@@ -1,0 +1,97 @@
+#include "platform/os/CodePage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace qx::os {
+namespace {
+
+// One conversion descriptor, closed when the object goes away. Opened per
+// call: iconv descriptors carry state and are not safe to share between
+// threads, and the opening cost is small against the file work around it.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from))
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole input; an input sequence that cannot be converted
+    // (invalid or without a form in the target) is replaced by `replacement`
+    // and skipped by `skipLength(position)` bytes.
+    template <class SkipLength>
+    std::string run(std::string_view in, std::string_view replacement, SkipLength skipLength)
+    {
+        std::string out;
+        out.reserve(in.size() * 2);
+        char buffer[4096];
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        while (srcLeft > 0) {
+            char* dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            const size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buffer, dst);
+            if (rc != static_cast<size_t>(-1))
+                continue;
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ (no form in the target or broken input) or EINVAL (a
+            // sequence cut short at the end): replace and step over it.
+            out.append(replacement);
+            const size_t skip = std::min(srcLeft, std::max<size_t>(1, skipLength(std::string_view(src, srcLeft))));
+            src += skip;
+            srcLeft -= skip;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Length of the UTF-8 sequence at the start of `s` when it is well formed,
+// else 1 so that a broken byte is replaced on its own.
+size_t utf8SequenceLength(std::string_view s)
+{
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    size_t len = 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        len = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+        len = 3;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        len = 4;
+    if (len > s.size())
+        return 1;
+    for (size_t i = 1; i < len; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            return 1;
+    return len;
+}
+
+std::string fromUtf8(std::string_view text, const char* codePage)
+{
+    return Converter(codePage, "UTF-8").run(text, "?", utf8SequenceLength);
+}
+
+std::string toUtf8(std::string_view text, const char* codePage)
+{
+    return Converter("UTF-8", codePage).run(text, "\xEF\xBF\xBD", [](std::string_view) { return size_t{1}; });
+}
+
+} // namespace
+
+std::string utf8ToCp1251(std::string_view text) { return fromUtf8(text, "CP1251"); }
+std::string cp1251ToUtf8(std::string_view text) { return toUtf8(text, "CP1251"); }
+std::string utf8ToCp866(std::string_view text) { return fromUtf8(text, "CP866"); }
+std::string cp866ToUtf8(std::string_view text) { return toUtf8(text, "CP866"); }
+
+} // namespace qx::os

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qx::os {
+
+// Conversion between the program's UTF-8 text and the single-byte code pages
+// used by files and devices of the outside world (exchange files, DEF files,
+// INI files written for other programs, DOS-era protocols).
+//
+// A character that has no single-byte form becomes '?'. Invalid UTF-8 input
+// never throws: each broken byte becomes '?' as well. Every byte of a
+// single-byte text has a UTF-8 form except the few holes of CP1251 (0x98),
+// which become U+FFFD.
+std::string utf8ToCp1251(std::string_view text);
+std::string cp1251ToUtf8(std::string_view text);
+std::string utf8ToCp866(std::string_view text);
+std::string cp866ToUtf8(std::string_view text);
+
+} // namespace qx::os

@@ -1,0 +1,67 @@
+#include "platform/os/CodePage.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::os;
+
+namespace {
+
+const std::string kRussian = "Съешь же ещё этих мягких французских булок, да выпей чаю. ЁЛКА ёлка №5";
+
+TEST(CodePage, Cp1251RoundTripKeepsCyrillicIncludingYo)
+{
+    const std::string cp = utf8ToCp1251(kRussian);
+    EXPECT_EQ(cp1251ToUtf8(cp), kRussian);
+    // Single-byte form: one byte per character.
+    EXPECT_EQ(utf8ToCp1251("Ёё"), "\xA8\xB8");
+    EXPECT_EQ(utf8ToCp1251("АЯая№"), "\xC0\xDF\xE0\xFF\xB9");
+}
+
+TEST(CodePage, Cp866RoundTripKeepsCyrillicIncludingYo)
+{
+    const std::string cp = utf8ToCp866(kRussian);
+    EXPECT_EQ(cp866ToUtf8(cp), kRussian);
+    EXPECT_EQ(utf8ToCp866("Ёё"), "\xF0\xF1");
+    EXPECT_EQ(utf8ToCp866("АЯапря"), "\x80\x9F\xA0\xAF\xE0\xEF");
+}
+
+TEST(CodePage, AllSingleByteValuesSurviveTheTripThroughUtf8)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        if (c != 0x98) // the one byte CP1251 leaves unassigned
+            all += static_cast<char>(c);
+    EXPECT_EQ(utf8ToCp1251(cp1251ToUtf8(all)), all);
+
+    std::string all866;
+    for (int c = 1; c < 256; ++c)
+        all866 += static_cast<char>(c);
+    EXPECT_EQ(utf8ToCp866(cp866ToUtf8(all866)), all866);
+}
+
+TEST(CodePage, CharacterWithoutSingleByteFormBecomesQuestionMark)
+{
+    EXPECT_EQ(utf8ToCp1251("a€b"), "a\x88" "b"); // the euro sign exists in 1251
+    EXPECT_EQ(utf8ToCp866("a€b"), "a?b");
+    EXPECT_EQ(utf8ToCp1251("x中y😀z"), "x?y?z");
+}
+
+TEST(CodePage, InvalidUtf8DoesNotCrashAndIsReplaced)
+{
+    EXPECT_EQ(utf8ToCp1251("a\xFF" "b"), "a?b");
+    EXPECT_EQ(utf8ToCp1251("a\xD0"), "a?");            // cut short at the end
+    EXPECT_EQ(utf8ToCp1251("\xD0\x41"), "?A");          // lead byte without continuation
+    EXPECT_EQ(utf8ToCp866("\x80\x80Я"), "??\x9F");      // stray continuation bytes
+    EXPECT_EQ(utf8ToCp1251(""), "");
+}
+
+TEST(CodePage, LongTextIsConvertedWhole)
+{
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "Ёж";
+    EXPECT_EQ(utf8ToCp1251(text).size(), 10000u);
+    EXPECT_EQ(cp1251ToUtf8(utf8ToCp1251(text)), text);
+}
+
+} // namespace
