@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qx::db {
+
+// A failure reported by the database engine (or by this layer on its behalf).
+// Carries the server's text, the SQLCODE and the chain of engine error codes,
+// so that callers can tell a lock conflict or a lost connection from the rest.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const std::string& message, std::vector<intptr_t> codes = {}, int sqlCode = 0);
+
+    const std::vector<intptr_t>& codes() const { return codes_; }
+    int sqlCode() const { return sqlCode_; }
+    bool hasCode(intptr_t code) const;
+
+    // Another transaction holds the row (lock conflict, deadlock, update conflict):
+    // worth waiting for and trying again.
+    bool isLockConflict() const;
+    // The attachment is gone (network failure, server shut down, attachment killed).
+    bool isLostConnection() const;
+
+private:
+    std::vector<intptr_t> codes_;
+    int sqlCode_;
+};
+
+} // namespace qx::db

@@ -1,0 +1,774 @@
+#include "platform/db/Firebird.h"
+
+#include "platform/db/SqlText.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+using namespace Firebird;
+
+namespace qx::db {
+
+namespace {
+
+// Days from 17.11.1858 (the engine's day 0) to 30.12.1899 (ours).
+constexpr int32_t kEngineDayShift = 15018;
+
+IMaster* master() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+// A status object per call site; its errors become a DbError.
+class Status {
+public:
+    Status() : status_(master()->getStatus()), wrapper_(status_) {}
+    ~Status() { status_->dispose(); }
+    CheckStatusWrapper* operator&() { return &wrapper_; }
+    CheckStatusWrapper* get() { return &wrapper_; }
+
+    bool failed() const { return (wrapper_.getState() & IStatus::STATE_ERRORS) != 0; }
+
+    void check(const char* what = nullptr) {
+        if (failed()) raise(what);
+    }
+
+    [[noreturn]] void raise(const char* what = nullptr) {
+        char buf[2048];
+        master()->getUtilInterface()->formatStatus(buf, sizeof buf, &wrapper_);
+        std::string text = buf;
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        if (what && text.empty()) text = what;
+
+        std::vector<intptr_t> codes;
+        const intptr_t* v = wrapper_.getErrors();
+        ISC_STATUS_ARRAY legacy{};
+        int k = 0;
+        for (const intptr_t* p = v; *p != isc_arg_end;) {
+            const intptr_t kind = *p++;
+            const intptr_t arg = *p++;
+            if (k < ISC_STATUS_LENGTH - 3) {
+                legacy[k++] = kind;
+                legacy[k++] = arg;
+            }
+            if (kind == isc_arg_gds) codes.push_back(arg);
+            else if (kind == isc_arg_cstring) {
+                p++;  // a counted string takes one more cell
+            }
+        }
+        legacy[k] = isc_arg_end;
+        const int sqlCode = static_cast<int>(isc_sqlcode(legacy));
+        wrapper_.init();
+        throw DbError(text, std::move(codes), sqlCode);
+    }
+
+private:
+    IStatus* status_;
+    CheckStatusWrapper wrapper_;
+};
+
+IXpbBuilder* makeDpb(Status& st, const ConnectParams& p) {
+    IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    if (!p.user.empty()) dpb->insertString(&st, isc_dpb_user_name, p.user.c_str());
+    if (!p.password.empty()) dpb->insertString(&st, isc_dpb_password, p.password.c_str());
+    if (!p.role.empty()) dpb->insertString(&st, isc_dpb_sql_role_name, p.role.c_str());
+    dpb->insertString(&st, isc_dpb_lc_ctype, p.charset.c_str());
+    dpb->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
+    st.check();
+    return dpb;
+}
+
+ColumnType columnType(unsigned type, int subType, int scale) {
+    switch (type & ~1u) {
+        case SQL_SHORT: return scale < 0 ? ColumnType::Numeric : ColumnType::SmallInt;
+        case SQL_LONG: return scale < 0 ? ColumnType::Numeric : ColumnType::Integer;
+        case SQL_INT64: return scale < 0 ? ColumnType::Numeric : ColumnType::BigInt;
+        case SQL_FLOAT: return ColumnType::Float;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: return scale < 0 ? ColumnType::Numeric : ColumnType::Double;
+        case SQL_TYPE_DATE: return ColumnType::Date;
+        case SQL_TYPE_TIME: return ColumnType::Time;
+        case SQL_TIMESTAMP: return ColumnType::TimeStamp;
+        case SQL_TEXT: return ColumnType::Char;
+        case SQL_VARYING: return ColumnType::VarChar;
+        case SQL_BLOB: return subType == 1 ? ColumnType::TextBlob : ColumnType::Blob;
+        case SQL_BOOLEAN: return ColumnType::Boolean;
+        case SQL_NULL: return ColumnType::Null;
+        default: return ColumnType::Unknown;
+    }
+}
+
+unsigned bytesPerChar(unsigned charSet) {
+    switch (charSet) {
+        case 0: case 1: case 2: return 1;  // NONE, OCTETS, ASCII
+        case 3: return 3;                  // UNICODE_FSS
+        case 4: return 4;                  // UTF8
+        default: return 1;
+    }
+}
+
+std::vector<ColumnInfo> describe(Status& st, IMessageMetadata* meta) {
+    std::vector<ColumnInfo> cols;
+    const unsigned n = meta->getCount(&st);
+    st.check();
+    for (unsigned i = 0; i < n; ++i) {
+        ColumnInfo c;
+        c.name = meta->getAlias(&st, i);
+        c.field = meta->getField(&st, i);
+        c.relation = meta->getRelation(&st, i);
+        const unsigned type = meta->getType(&st, i);
+        const int sub = meta->getSubType(&st, i);
+        const int scale = meta->getScale(&st, i);
+        const unsigned len = meta->getLength(&st, i);
+        const unsigned cs = meta->getCharSet(&st, i);
+        c.nullable = meta->isNullable(&st, i);
+        st.check();
+        c.type = columnType(type, sub, scale);
+        c.scale = -scale;
+        const unsigned t = type & ~1u;
+        c.size = (t == SQL_TEXT || t == SQL_VARYING) ? len / bytesPerChar(cs) : len;
+        if (c.name.empty()) c.name = c.field;
+        cols.push_back(std::move(c));
+    }
+    return cols;
+}
+
+std::string readBlob(Status& st, IAttachment* att, ITransaction* tra, const ISC_QUAD& id) {
+    ISC_QUAD bid = id;
+    IBlob* blob = att->openBlob(&st, tra, &bid, 0, nullptr);
+    st.check();
+    std::string out;
+    char buf[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob->getSegment(&st, sizeof buf, buf, &got);
+        if (st.failed()) {
+            blob->release();
+            st.raise();
+        }
+        if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT) out.append(buf, got);
+        else break;
+    }
+    blob->close(&st);
+    st.check();
+    return out;
+}
+
+ISC_QUAD writeBlob(Status& st, IAttachment* att, ITransaction* tra, std::string_view data) {
+    ISC_QUAD id{};
+    IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
+    st.check();
+    size_t pos = 0;
+    while (pos < data.size()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(data.size() - pos, 32768));
+        blob->putSegment(&st, chunk, data.data() + pos);
+        if (st.failed()) {
+            Status st2;
+            blob->cancel(&st2);
+            if (st2.failed()) blob->release();
+            st.raise();
+        }
+        pos += chunk;
+    }
+    blob->close(&st);
+    st.check();
+    return id;
+}
+
+int64_t pow10i(int n) {
+    int64_t r = 1;
+    while (n-- > 0) r *= 10;
+    return r;
+}
+
+// Reads one column of a fetched message.
+Value readColumn(Status& st, IMessageMetadata* meta, unsigned i, const unsigned char* buf,
+                 IAttachment* att, ITransaction* tra) {
+    const unsigned nullOff = meta->getNullOffset(&st, i);
+    if (*reinterpret_cast<const short*>(buf + nullOff)) return Value();
+    const unsigned off = meta->getOffset(&st, i);
+    const unsigned type = meta->getType(&st, i) & ~1u;
+    const int scale = meta->getScale(&st, i);
+    const unsigned len = meta->getLength(&st, i);
+    const unsigned cs = meta->getCharSet(&st, i);
+    const int sub = meta->getSubType(&st, i);
+    st.check();
+    const unsigned char* p = buf + off;
+    auto intValue = [&](int64_t v) -> Value {
+        if (scale < 0) return Value(Decimal{v, -scale});
+        return Value(v);
+    };
+    switch (type) {
+        case SQL_SHORT: { int16_t v; std::memcpy(&v, p, 2); return intValue(v); }
+        case SQL_LONG: { int32_t v; std::memcpy(&v, p, 4); return intValue(v); }
+        case SQL_INT64: { int64_t v; std::memcpy(&v, p, 8); return intValue(v); }
+        case SQL_FLOAT: { float v; std::memcpy(&v, p, 4); return Value(static_cast<double>(v)); }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double v;
+            std::memcpy(&v, p, 8);
+            // Dialect 1 keeps NUMERIC(15,2) and the like as a double: give back
+            // the exact decimal that was stored.
+            if (scale < 0) return Value(Decimal{std::llround(v * static_cast<double>(pow10i(-scale))), -scale});
+            return Value(v);
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, p, sizeof d);
+            return Value(Date{DateTime{static_cast<int32_t>(d) - kEngineDayShift, 0}});
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t;
+            std::memcpy(&t, p, sizeof t);
+            return Value(Time{DateTime{0, t}});
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, p, sizeof ts);
+            return Value(TimeStamp{DateTime{static_cast<int32_t>(ts.timestamp_date) - kEngineDayShift,
+                                            ts.timestamp_time}});
+        }
+        case SQL_TEXT: {
+            std::string s(reinterpret_cast<const char*>(p), len);
+            if (cs != 1) {
+                const size_t e = s.find_last_not_of(' ');
+                s.erase(e == std::string::npos ? 0 : e + 1);
+            }
+            return Value(std::move(s));
+        }
+        case SQL_VARYING: {
+            uint16_t n;
+            std::memcpy(&n, p, 2);
+            return Value(std::string(reinterpret_cast<const char*>(p + 2), n));
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            std::string data = readBlob(st, att, tra, id);
+            if (sub == 1) return Value(std::move(data));
+            return Value(Blob{std::move(data)});
+        }
+        case SQL_BOOLEAN: return Value(*p != 0);
+        case SQL_NULL: return Value();
+        default: throw DbError("unsupported column type " + std::to_string(type));
+    }
+}
+
+// Where a parameter's value goes in the input message.
+struct ParamSlot {
+    unsigned type = SQL_VARYING;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charSet = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- Attachment
+
+struct Attachment::Impl {
+    ConnectParams params;
+    IAttachment* att = nullptr;
+    IProvider* provider = nullptr;
+
+    ~Impl() { close(); }
+
+    void close() {
+        if (att) {
+            Status st;
+            att->detach(&st);
+            if (st.failed()) att->release();
+            att = nullptr;
+        }
+        if (provider) {
+            provider->release();
+            provider = nullptr;
+        }
+    }
+};
+
+Attachment::Attachment(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Attachment::Attachment(Attachment&&) noexcept = default;
+Attachment& Attachment::operator=(Attachment&&) noexcept = default;
+Attachment::~Attachment() = default;
+
+Attachment Attachment::attach(const ConnectParams& params) {
+    auto impl = std::make_unique<Impl>();
+    impl->params = params;
+    impl->provider = master()->getDispatcher();
+    Status st;
+    IXpbBuilder* dpb = makeDpb(st, params);
+    impl->att = impl->provider->attachDatabase(&st, params.database.c_str(),
+                                               dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    return Attachment(std::move(impl));
+}
+
+Attachment Attachment::create(const ConnectParams& params, const CreateOptions& options) {
+    auto impl = std::make_unique<Impl>();
+    impl->params = params;
+    impl->provider = master()->getDispatcher();
+    Status st;
+    IXpbBuilder* dpb = makeDpb(st, params);
+    dpb->insertInt(&st, isc_dpb_page_size, options.pageSize);
+    dpb->insertString(&st, isc_dpb_set_db_charset, options.defaultCharset.c_str());
+    dpb->insertInt(&st, isc_dpb_set_db_sql_dialect, params.dialect);
+    st.check();
+    impl->att = impl->provider->createDatabase(&st, params.database.c_str(),
+                                               dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    return Attachment(std::move(impl));
+}
+
+bool Attachment::isAttached() const { return impl_ && impl_->att; }
+
+void Attachment::detach() {
+    if (impl_) impl_->close();
+}
+
+void Attachment::dropDatabase() {
+    if (!isAttached()) throw DbError("not attached");
+    Status st;
+    impl_->att->dropDatabase(&st);
+    st.check();
+    impl_->att = nullptr;
+}
+
+const ConnectParams& Attachment::params() const { return impl_->params; }
+
+IAttachment* Attachment::handle() const {
+    if (!isAttached()) throw DbError("the database is not connected");
+    return impl_->att;
+}
+
+std::string Attachment::serverVersion() {
+    Transaction tx(*this, {.readOnly = true});
+    Value v = selectValue(*this, tx, "SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database");
+    return v.asString();
+}
+
+int Attachment::databaseDialect() {
+    Transaction tx(*this, {.readOnly = true});
+    return static_cast<int>(selectValue(*this, tx, "SELECT mon$sql_dialect FROM mon$database").asInt64());
+}
+
+void Attachment::executeImmediate(Transaction& tx, std::string_view sql) {
+    Status st;
+    const std::string text(sql);
+    handle()->execute(&st, tx.handle(), 0, text.c_str(), static_cast<unsigned>(dialect()),
+                      nullptr, nullptr, nullptr, nullptr);
+    st.check();
+}
+
+// --------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Attachment& attachment, const TransactionOptions& options)
+    : attachment_(&attachment), options_(options) {
+    restart();
+}
+
+Transaction::Transaction(Transaction&& o) noexcept
+    : attachment_(o.attachment_), options_(o.options_), tra_(o.tra_) {
+    o.tra_ = nullptr;
+}
+
+Transaction::~Transaction() {
+    if (tra_) {
+        Status st;
+        tra_->rollback(&st);
+        if (st.failed()) tra_->release();
+        tra_ = nullptr;
+    }
+}
+
+bool Transaction::isActive() const { return tra_ != nullptr; }
+
+void Transaction::restart() {
+    if (tra_) throw DbError("the transaction is already active");
+    Status st;
+    IXpbBuilder* tpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    st.check();
+    tpb->insertTag(&st, options_.readOnly ? isc_tpb_read : isc_tpb_write);
+    if (options_.isolation == TransactionOptions::Isolation::ReadCommitted) {
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, options_.recordVersion ? isc_tpb_rec_version : isc_tpb_no_rec_version);
+    } else {
+        tpb->insertTag(&st, isc_tpb_concurrency);
+    }
+    if (options_.wait) {
+        tpb->insertTag(&st, isc_tpb_wait);
+        if (options_.lockTimeoutSeconds > 0) tpb->insertInt(&st, isc_tpb_lock_timeout, options_.lockTimeoutSeconds);
+    } else {
+        tpb->insertTag(&st, isc_tpb_nowait);
+    }
+    st.check();
+    tra_ = attachment_->handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    tpb->dispose();
+    st.check();
+}
+
+void Transaction::commit() {
+    if (!tra_) throw DbError("the transaction is not active");
+    Status st;
+    tra_->commit(&st);
+    if (st.failed()) {
+        // The transaction stays ours to roll back; the failure reaches the caller.
+        ITransaction* t = tra_;
+        tra_ = nullptr;
+        Status st2;
+        t->rollback(&st2);
+        if (st2.failed()) t->release();
+        st.raise();
+    }
+    tra_ = nullptr;
+}
+
+void Transaction::commitRetaining() {
+    if (!tra_) throw DbError("the transaction is not active");
+    Status st;
+    tra_->commitRetaining(&st);
+    st.check();
+}
+
+void Transaction::rollback() {
+    if (!tra_) return;
+    Status st;
+    ITransaction* t = tra_;
+    tra_ = nullptr;
+    t->rollback(&st);
+    if (st.failed()) {
+        t->release();
+        st.raise();
+    }
+}
+
+// ----------------------------------------------------------------- Statement
+
+struct Statement::Impl {
+    ParsedSql parsed;
+    std::vector<std::string> uniqueNames;
+    std::vector<Value> values;  // per unique name
+    std::vector<bool> assigned;
+    IStatement* stmt = nullptr;
+    IMessageMetadata* inMeta = nullptr;   // as the server describes the parameters
+    IMessageMetadata* outMeta = nullptr;
+    std::vector<ColumnInfo> columns;
+    unsigned statementType = 0;
+
+    ~Impl() { reset(); }
+    void reset() {
+        if (inMeta) inMeta->release();
+        if (outMeta) outMeta->release();
+        if (stmt) {
+            Status st;
+            stmt->free(&st);
+            if (st.failed()) stmt->release();
+        }
+        inMeta = outMeta = nullptr;
+        stmt = nullptr;
+    }
+
+    int indexOf(std::string_view name) const {
+        for (size_t i = 0; i < uniqueNames.size(); ++i)
+            if (sameName(uniqueNames[i], name)) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+Statement::Statement(Attachment& attachment, std::string_view sql)
+    : attachment_(&attachment), sql_(sql), impl_(std::make_unique<Impl>()) {
+    impl_->parsed = parseNamedParams(sql);
+    for (const auto& n : impl_->parsed.names)
+        if (impl_->indexOf(n) < 0) impl_->uniqueNames.push_back(n);
+    impl_->values.resize(impl_->uniqueNames.size());
+    impl_->assigned.assign(impl_->uniqueNames.size(), false);
+}
+
+Statement::Statement(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+std::vector<std::string> Statement::paramNames() const { return impl_->uniqueNames; }
+
+bool Statement::hasParam(std::string_view name) const { return impl_->indexOf(name) >= 0; }
+
+void Statement::set(std::string_view name, Value value) {
+    const int i = impl_->indexOf(name);
+    if (i < 0) throw std::out_of_range("the statement has no parameter " + std::string(name));
+    impl_->values[static_cast<size_t>(i)] = std::move(value);
+    impl_->assigned[static_cast<size_t>(i)] = true;
+}
+
+const Value& Statement::param(std::string_view name) const {
+    const int i = impl_->indexOf(name);
+    if (i < 0) throw std::out_of_range("the statement has no parameter " + std::string(name));
+    return impl_->values[static_cast<size_t>(i)];
+}
+
+void Statement::clearParams() {
+    for (auto& v : impl_->values) v = Value();
+    impl_->assigned.assign(impl_->assigned.size(), false);
+}
+
+void Statement::prepare(Transaction& tx) {
+    if (impl_->stmt) return;
+    Status st;
+    impl_->stmt = attachment_->handle()->prepare(&st, tx.handle(), 0, impl_->parsed.text.c_str(),
+                                                 static_cast<unsigned>(attachment_->dialect()),
+                                                 IStatement::PREPARE_PREFETCH_METADATA);
+    st.check();
+    impl_->inMeta = impl_->stmt->getInputMetadata(&st);
+    st.check();
+    impl_->outMeta = impl_->stmt->getOutputMetadata(&st);
+    st.check();
+    impl_->statementType = impl_->stmt->getType(&st);
+    st.check();
+    impl_->columns = describe(st, impl_->outMeta);
+}
+
+const std::vector<ColumnInfo>& Statement::columns(Transaction& tx) {
+    prepare(tx);
+    return impl_->columns;
+}
+
+namespace {
+
+// Builds the input message for the values at hand: each parameter travels in
+// the type of its value and the engine converts it to the column's type, so a
+// text can feed a date and an integer a numeric.
+struct InputMessage {
+    IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> buffer;
+    ~InputMessage() { if (meta) meta->release(); }
+};
+
+void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadata* serverMeta,
+                const std::vector<const Value*>& values, InputMessage& msg) {
+    const unsigned n = static_cast<unsigned>(values.size());
+    IMetadataBuilder* b = serverMeta->getBuilder(&st);
+    st.check();
+    for (unsigned i = 0; i < n; ++i) {
+        const Value& v = *values[i];
+        const unsigned origType = serverMeta->getType(&st, i) & ~1u;
+        st.check();
+        if (v.isNull()) continue;  // keeps the server's description; only the null flag is set
+        if (v.is<bool>()) {
+            if (origType == SQL_BOOLEAN) continue;
+            b->setType(&st, i, SQL_LONG + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 4);
+        } else if (v.is<int64_t>()) {
+            b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 8);
+        } else if (v.is<double>()) {
+            b->setType(&st, i, SQL_DOUBLE + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 8);
+        } else if (v.is<Decimal>()) {
+            b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, -v.get<Decimal>().scale); b->setLength(&st, i, 8);
+        } else if (v.is<std::string>()) {
+            if (origType == SQL_BLOB) {
+                b->setType(&st, i, SQL_BLOB + 1); b->setSubType(&st, i, 1); b->setLength(&st, i, sizeof(ISC_QUAD));
+            } else {
+                const auto len = static_cast<unsigned>(std::max<size_t>(1, v.get<std::string>().size()));
+                b->setType(&st, i, SQL_VARYING + 1); b->setLength(&st, i, len); b->setCharSet(&st, i, 4); b->setScale(&st, i, 0);
+            }
+        } else if (v.is<Blob>()) {
+            b->setType(&st, i, SQL_BLOB + 1); b->setSubType(&st, i, 0); b->setLength(&st, i, sizeof(ISC_QUAD));
+        } else if (v.is<Time>()) {
+            b->setType(&st, i, SQL_TYPE_TIME + 1); b->setLength(&st, i, sizeof(ISC_TIME));
+        } else {  // Date, TimeStamp
+            b->setType(&st, i, SQL_TIMESTAMP + 1); b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+        }
+        st.check();
+    }
+    msg.meta = b->getMetadata(&st);
+    b->release();
+    st.check();
+    msg.buffer.assign(msg.meta->getMessageLength(&st), 0);
+    st.check();
+    unsigned char* buf = msg.buffer.data();
+    for (unsigned i = 0; i < n; ++i) {
+        const Value& v = *values[i];
+        const unsigned off = msg.meta->getOffset(&st, i);
+        const unsigned nullOff = msg.meta->getNullOffset(&st, i);
+        const unsigned type = msg.meta->getType(&st, i) & ~1u;
+        st.check();
+        short* nullFlag = reinterpret_cast<short*>(buf + nullOff);
+        if (v.isNull()) { *nullFlag = -1; continue; }
+        *nullFlag = 0;
+        unsigned char* p = buf + off;
+        if (v.is<bool>()) {
+            if (type == SQL_BOOLEAN) *p = v.get<bool>() ? 1 : 0;
+            else { int32_t x = v.get<bool>() ? 1 : 0; std::memcpy(p, &x, 4); }
+        } else if (v.is<int64_t>()) {
+            int64_t x = v.get<int64_t>(); std::memcpy(p, &x, 8);
+        } else if (v.is<double>()) {
+            double x = v.get<double>(); std::memcpy(p, &x, 8);
+        } else if (v.is<Decimal>()) {
+            int64_t x = v.get<Decimal>().unscaled; std::memcpy(p, &x, 8);
+        } else if (v.is<std::string>() || v.is<Blob>()) {
+            const std::string& s = v.is<Blob>() ? v.get<Blob>().bytes : v.get<std::string>();
+            if (type == SQL_BLOB) {
+                ISC_QUAD id = writeBlob(st, att, tra, s);
+                std::memcpy(p, &id, sizeof id);
+            } else {
+                uint16_t len = static_cast<uint16_t>(s.size());
+                std::memcpy(p, &len, 2);
+                std::memcpy(p + 2, s.data(), s.size());
+            }
+        } else if (v.is<Time>()) {
+            ISC_TIME t = v.get<Time>().value.ticks; std::memcpy(p, &t, sizeof t);
+        } else {
+            const DateTime dt = v.is<Date>() ? v.get<Date>().value : v.get<TimeStamp>().value;
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = dt.days + kEngineDayShift;
+            ts.timestamp_time = dt.ticks;
+            std::memcpy(p, &ts, sizeof ts);
+        }
+    }
+}
+
+} // namespace
+
+struct Cursor::Impl {
+    IResultSet* rs = nullptr;
+    IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> buffer;
+    std::vector<ColumnInfo> columns;
+    IAttachment* att = nullptr;
+    ITransaction* tra = nullptr;
+
+    ~Impl() { close(); }
+    void close() {
+        if (rs) {
+            Status st;
+            rs->close(&st);
+            if (st.failed()) rs->release();
+            rs = nullptr;
+        }
+        if (meta) {
+            meta->release();
+            meta = nullptr;
+        }
+    }
+};
+
+int64_t Statement::execute(Transaction& tx) {
+    prepare(tx);
+    Status st;
+    std::vector<const Value*> values;
+    values.reserve(impl_->parsed.names.size());
+    for (const auto& n : impl_->parsed.names)
+        values.push_back(&impl_->values[static_cast<size_t>(impl_->indexOf(n))]);
+    InputMessage in;
+    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, values, in);
+
+    output_.clear();
+    const bool hasOutput = impl_->outMeta->getCount(&st) > 0;
+    st.check();
+    if (impl_->statementType == isc_info_sql_stmt_select) {
+        // A SELECT run for its effect: fetch nothing, count nothing.
+        Cursor c = open(tx);
+        return -1;
+    }
+    std::vector<unsigned char> outBuf;
+    if (hasOutput) {
+        outBuf.assign(impl_->outMeta->getMessageLength(&st), 0);
+        st.check();
+    }
+    impl_->stmt->execute(&st, tx.handle(), in.meta, in.buffer.data(), hasOutput ? impl_->outMeta : nullptr,
+                         hasOutput ? outBuf.data() : nullptr);
+    st.check();
+    if (hasOutput) {
+        const unsigned n = impl_->outMeta->getCount(&st);
+        for (unsigned i = 0; i < n; ++i)
+            output_.push_back(readColumn(st, impl_->outMeta, i, outBuf.data(), attachment_->handle(), tx.handle()));
+    }
+    const ISC_UINT64 affected = impl_->stmt->getAffectedRecords(&st);
+    st.check();
+    return static_cast<int64_t>(affected);
+}
+
+Cursor Statement::open(Transaction& tx) {
+    prepare(tx);
+    Status st;
+    std::vector<const Value*> values;
+    for (const auto& n : impl_->parsed.names)
+        values.push_back(&impl_->values[static_cast<size_t>(impl_->indexOf(n))]);
+    InputMessage in;
+    buildInput(st, attachment_->handle(), tx.handle(), impl_->inMeta, values, in);
+
+    auto c = std::make_unique<Cursor::Impl>();
+    c->att = attachment_->handle();
+    c->tra = tx.handle();
+    c->columns = impl_->columns;
+    c->meta = impl_->outMeta;
+    c->meta->addRef();
+    c->buffer.assign(c->meta->getMessageLength(&st), 0);
+    st.check();
+    c->rs = impl_->stmt->openCursor(&st, tx.handle(), in.meta, in.buffer.data(), c->meta, 0);
+    st.check();
+    return Cursor(std::move(c));
+}
+
+// -------------------------------------------------------------------- Cursor
+
+Cursor::Cursor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Cursor::Cursor(Cursor&&) noexcept = default;
+Cursor::~Cursor() = default;
+
+bool Cursor::next() {
+    if (!impl_ || !impl_->rs) return false;
+    Status st;
+    const int rc = impl_->rs->fetchNext(&st, impl_->buffer.data());
+    st.check();
+    if (rc != IStatus::RESULT_OK) {
+        impl_->close();
+        row_.clear();
+        return false;
+    }
+    const unsigned n = static_cast<unsigned>(impl_->columns.size());
+    row_.resize(n);
+    for (unsigned i = 0; i < n; ++i)
+        row_[i] = readColumn(st, impl_->meta, i, impl_->buffer.data(), impl_->att, impl_->tra);
+    return true;
+}
+
+const std::vector<ColumnInfo>& Cursor::columns() const { return impl_->columns; }
+
+int Cursor::indexOf(std::string_view name) const {
+    for (size_t i = 0; i < impl_->columns.size(); ++i)
+        if (sameName(impl_->columns[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+void Cursor::close() {
+    if (impl_) impl_->close();
+}
+
+// ------------------------------------------------------------------- helpers
+
+int64_t executeSql(Attachment& att, std::string_view sql,
+                   std::initializer_list<std::pair<std::string_view, Value>> params) {
+    Transaction tx(att);
+    Statement s(att, sql);
+    for (const auto& [name, value] : params) s.set(name, value);
+    const int64_t n = s.execute(tx);
+    tx.commit();
+    return n;
+}
+
+Value selectValue(Attachment& att, Transaction& tx, std::string_view sql,
+                  std::initializer_list<std::pair<std::string_view, Value>> params) {
+    Statement s(att, sql);
+    for (const auto& [name, value] : params) s.set(name, value);
+    Cursor c = s.open(tx);
+    if (!c.next() || c.row().empty()) return Value();
+    return c.row()[0];
+}
+
+} // namespace qx::db

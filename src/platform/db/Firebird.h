@@ -1,0 +1,204 @@
+#pragma once
+
+// The lowest level of data access: one attachment to a Firebird database,
+// its transactions and prepared statements, over the engine's OO API.
+// Objects clean up after themselves: a transaction not committed is rolled
+// back, a statement and a cursor release their handles, an attachment
+// detaches. Transactions, statements and cursors must not outlive the
+// attachment they were made on.
+
+#include "platform/db/DbError.h"
+#include "platform/db/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
+namespace qx::db {
+
+struct ConnectParams {
+    // A file path opens the database in-process (embedded engine);
+    // "host:path" or "host/port:path" reaches a server.
+    std::string database;
+    std::string user = "SYSDBA";
+    std::string password;
+    std::string role;
+    int dialect = 1;
+    std::string charset = "UTF8";
+};
+
+struct CreateOptions {
+    int pageSize = 8192;
+    std::string defaultCharset = "WIN1251";
+};
+
+class Transaction;
+
+class Attachment {
+public:
+    static Attachment attach(const ConnectParams& params);
+    // Creates a new database in params.dialect with the default character set
+    // of the options, and stays attached to it.
+    static Attachment create(const ConnectParams& params, const CreateOptions& options = {});
+
+    Attachment(Attachment&&) noexcept;
+    Attachment& operator=(Attachment&&) noexcept;
+    ~Attachment();
+
+    bool isAttached() const;
+    // Detaches; a failure to detach cleanly (a lost server) is not an error.
+    void detach();
+    // Removes the database file; the attachment is gone afterwards.
+    void dropDatabase();
+
+    const ConnectParams& params() const;
+    int dialect() const { return params().dialect; }
+
+    // "3.0.11" style engine version of the server (or the embedded engine).
+    std::string serverVersion();
+    // SQL dialect and default character set that the database was created with.
+    int databaseDialect();
+
+    // Runs one statement as it stands, without parameters: DDL, procedure and
+    // trigger bodies (whose ":var" are their own variables).
+    void executeImmediate(Transaction& tx, std::string_view sql);
+
+    Firebird::IAttachment* handle() const;
+
+private:
+    struct Impl;
+    explicit Attachment(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+struct TransactionOptions {
+    enum class Isolation { ReadCommitted, Snapshot };
+    bool readOnly = false;
+    Isolation isolation = Isolation::ReadCommitted;
+    bool recordVersion = true;
+    // NO WAIT is the default: a lock conflict comes back at once and the
+    // program decides itself how long to wait it out.
+    bool wait = false;
+    int lockTimeoutSeconds = 0;  // with wait: 0 waits forever
+};
+
+class Transaction {
+public:
+    explicit Transaction(Attachment& attachment, const TransactionOptions& options = {});
+    Transaction(Transaction&&) noexcept;
+    Transaction& operator=(Transaction&&) = delete;
+    ~Transaction();
+
+    bool isActive() const;
+    void commit();
+    void commitRetaining();
+    void rollback();
+    // Starts again after commit or rollback, with the same options.
+    void restart();
+
+    Attachment& attachment() const { return *attachment_; }
+    const TransactionOptions& options() const { return options_; }
+    Firebird::ITransaction* handle() const { return tra_; }
+
+private:
+    Attachment* attachment_;
+    TransactionOptions options_;
+    Firebird::ITransaction* tra_ = nullptr;
+};
+
+enum class ColumnType {
+    SmallInt, Integer, BigInt, Float, Double, Numeric, Date, Time, TimeStamp,
+    Char, VarChar, TextBlob, Blob, Boolean, Null, Unknown
+};
+
+struct ColumnInfo {
+    std::string name;      // the alias, as the select list names it
+    std::string field;     // the underlying column, when there is one
+    std::string relation;  // the underlying table, when there is one
+    ColumnType type = ColumnType::Unknown;
+    int scale = 0;         // decimals of a numeric (positive)
+    unsigned size = 0;     // characters of a text column, bytes otherwise
+    bool nullable = true;
+};
+
+class Cursor;
+
+class Statement {
+public:
+    // Parameters are written ":Name"; the same name may stand several times.
+    Statement(Attachment& attachment, std::string_view sql);
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    ~Statement();
+
+    const std::string& sql() const { return sql_; }
+
+    // Parameter names in order of first appearance (as written).
+    std::vector<std::string> paramNames() const;
+    bool hasParam(std::string_view name) const;
+    // Throws std::out_of_range for a name the statement does not have.
+    void set(std::string_view name, Value value);
+    const Value& param(std::string_view name) const;
+    void clearParams();
+
+    // Runs the statement; returns the rows it inserted, updated or deleted.
+    // A statement that returns one row (EXECUTE PROCEDURE, ... RETURNING)
+    // leaves it in outputRow().
+    int64_t execute(Transaction& tx);
+    const std::vector<Value>& outputRow() const { return output_; }
+
+    // Opens a forward-only cursor over the rows of a SELECT.
+    Cursor open(Transaction& tx);
+
+    // Column descriptions of the result (prepares the statement if needed).
+    const std::vector<ColumnInfo>& columns(Transaction& tx);
+
+private:
+    friend class Cursor;
+    struct Impl;
+    void prepare(Transaction& tx);
+
+    Attachment* attachment_;
+    std::string sql_;
+    std::unique_ptr<Impl> impl_;
+    std::vector<Value> output_;
+};
+
+class Cursor {
+public:
+    Cursor(Cursor&&) noexcept;
+    Cursor& operator=(Cursor&&) = delete;
+    ~Cursor();
+
+    // Moves to the next row; false at the end (the cursor is closed then).
+    bool next();
+    const std::vector<Value>& row() const { return row_; }
+    const Value& operator[](size_t i) const { return row_.at(i); }
+    const std::vector<ColumnInfo>& columns() const;
+    // Index of a column by name (case ignored), or -1.
+    int indexOf(std::string_view name) const;
+    void close();
+
+private:
+    friend class Statement;
+    struct Impl;
+    explicit Cursor(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    std::vector<Value> row_;
+};
+
+// Convenience for one-off work in a transaction of its own.
+int64_t executeSql(Attachment& att, std::string_view sql,
+                   std::initializer_list<std::pair<std::string_view, Value>> params = {});
+// The first column of the first row, or a null Value when there is no row.
+Value selectValue(Attachment& att, Transaction& tx, std::string_view sql,
+                  std::initializer_list<std::pair<std::string_view, Value>> params = {});
+
+} // namespace qx::db

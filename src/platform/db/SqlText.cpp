@@ -1,0 +1,89 @@
+#include "platform/db/SqlText.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace qx::db {
+
+namespace {
+bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+} // namespace
+
+ParsedSql parseNamedParams(std::string_view sql) {
+    ParsedSql out;
+    out.text.reserve(sql.size());
+    size_t i = 0;
+    const size_t n = sql.size();
+    while (i < n) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            j = j < n ? j + 1 : n;
+            out.text.append(sql.substr(i, j - i));
+            i = j;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            size_t j = sql.find('\n', i);
+            j = j == std::string_view::npos ? n : j;
+            out.text.append(sql.substr(i, j - i));
+            i = j;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            size_t j = sql.find("*/", i + 2);
+            j = j == std::string_view::npos ? n : j + 2;
+            out.text.append(sql.substr(i, j - i));
+            i = j;
+        } else if (c == ':' && i + 1 < n && isNameStart(sql[i + 1])) {
+            size_t j = i + 1;
+            while (j < n && isNameChar(sql[j])) ++j;
+            out.names.emplace_back(sql.substr(i + 1, j - i - 1));
+            out.text.push_back('?');
+            i = j;
+        } else {
+            out.text.push_back(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool isPlainIdentifier(std::string_view name) {
+    if (name.empty() || name.size() > 31 || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name)
+        if (!isNameChar(c)) return false;
+    return true;
+}
+
+std::string sqlIdentifier(std::string_view name, int dialect) {
+    if (dialect < 3) {
+        if (!isPlainIdentifier(name))
+            throw std::invalid_argument("not a valid identifier: " + std::string(name));
+        return std::string(name);
+    }
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+} // namespace qx::db

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::db {
+
+// SQL text with ":Name" parameters turned into the engine's positional "?".
+// A name may stand several times; each place becomes its own position.
+struct ParsedSql {
+    std::string text;
+    std::vector<std::string> names;  // one per "?", as written
+};
+
+// Finds ":Name" outside quoted texts and comments. Quoted texts are '...' and
+// "..." (dialect 1 takes both as strings); a doubled quote stays inside.
+ParsedSql parseNamedParams(std::string_view sql);
+
+// ASCII case-insensitive comparison of identifiers and parameter names.
+bool sameName(std::string_view a, std::string_view b);
+
+// A plain identifier: a letter, then letters, digits, "_" or "$", at most 31 bytes.
+bool isPlainIdentifier(std::string_view name);
+
+// An identifier ready to stand in SQL text. Dialect 3 quotes it ("Name", inner
+// quotes doubled). Dialect 1 has no quoted identifiers (double quotes are text
+// there), so only a plain identifier is accepted, and anything else throws
+// std::invalid_argument. Use it only for names checked against the catalogue
+// or the program's own.
+std::string sqlIdentifier(std::string_view name, int dialect = 1);
+
+} // namespace qx::db

@@ -1,0 +1,136 @@
+#include "platform/db/Firebird.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::db;
+
+namespace {
+
+class FirebirdTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db = new qx::test::FirebirdDatabase();
+        db->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40), "
+                  "Code CHAR(6), Cena NUMERIC(15,4), Kol DOUBLE PRECISION, DateDoc DATE, "
+                  "Note BLOB SUB_TYPE 1, Pic BLOB SUB_TYPE 0)"});
+    }
+    static void TearDownTestSuite() {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override { db->exec({"DELETE FROM Goods"}); }
+    Attachment& att() { return db->attachment(); }
+
+    static qx::test::FirebirdDatabase* db;
+};
+qx::test::FirebirdDatabase* FirebirdTest::db = nullptr;
+
+TEST_F(FirebirdTest, DatabaseIsDialectOneWithWin1251Text) {
+    EXPECT_EQ(att().databaseDialect(), 1);
+    Transaction tx(att(), {.readOnly = true});
+    EXPECT_EQ(selectValue(att(), tx, "SELECT rdb$character_set_name FROM rdb$database").asString(), "WIN1251");
+    EXPECT_FALSE(att().serverVersion().empty());
+}
+
+TEST_F(FirebirdTest, DialectOneLiteralsAndCyrillicUpperWorkThroughUtf8) {
+    executeSql(att(), "INSERT INTO Goods (Id, Name, DateDoc) VALUES (1, \"ёлка зелёная\", '31.12.2024')");
+    Transaction tx(att(), {.readOnly = true});
+    Statement s(att(), "SELECT UPPER(Name), DateDoc FROM Goods WHERE DateDoc = \"31.12.2024\"");
+    Cursor c = s.open(tx);
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c[0].asString(), "ЁЛКА ЗЕЛЁНАЯ");
+    EXPECT_EQ(c[1].asString(), "31.12.2024");
+    EXPECT_FALSE(c.next());
+}
+
+TEST_F(FirebirdTest, ValuesRoundTripThroughParameters) {
+    Transaction tx(att());
+    Statement ins(att(), "INSERT INTO Goods (Id, Name, Code, Cena, Kol, DateDoc, Note, Pic) "
+                         "VALUES (:Id, :Name, :Code, :Cena, :Kol, :DateDoc, :Note, :Pic)");
+    ins.set("id", 7);
+    ins.set("Name", "Молоко «Домик»");
+    ins.set("Code", "A1");
+    ins.set("Cena", Decimal{123456789012345, 4});  // 12345678901.2345
+    ins.set("Kol", 0.1);
+    ins.set("DateDoc", Date{DateTime::fromParts(2024, 2, 29)});
+    ins.set("Note", std::string(100000, 'x') + "я");
+    ins.set("Pic", Blob{std::string("\0\1\2\377", 4)});
+    EXPECT_EQ(ins.execute(tx), 1);
+    tx.commit();
+
+    Transaction rt(att(), {.readOnly = true});
+    Statement sel(att(), "SELECT Id, Name, Code, Cena, Kol, DateDoc, Note, Pic FROM Goods WHERE Id = :Id");
+    sel.set("Id", 7);
+    Cursor c = sel.open(rt);
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c[0].asInt64(), 7);
+    EXPECT_EQ(c[1].asString(), "Молоко «Домик»");
+    EXPECT_EQ(c[2].asString(), "A1");  // CHAR comes back without its padding
+    EXPECT_EQ(c[3].asScaled4(), 123456789012345);
+    EXPECT_EQ(c[3].asString(), "12345678901.2345");
+    EXPECT_DOUBLE_EQ(c[4].asDouble(), 0.1);
+    EXPECT_EQ(c[5].asDateTime(), DateTime::fromParts(2024, 2, 29));
+    EXPECT_EQ(c[6].asString().size(), 100002u);
+    EXPECT_EQ(c[7].get<Blob>().bytes, std::string("\0\1\2\377", 4));
+    EXPECT_EQ(c.columns()[3].type, ColumnType::Numeric);
+    EXPECT_EQ(c.columns()[3].scale, 4);
+    EXPECT_EQ(c.columns()[2].size, 6u);
+}
+
+TEST_F(FirebirdTest, RepeatedNamedParameterAndNullsAndTextForDate) {
+    Transaction tx(att());
+    Statement ins(att(), "INSERT INTO Goods (Id, Name, Cena, DateDoc) VALUES (:Id, :Name, :Id * 2, :D)");
+    ins.set("Id", 5);
+    ins.set("Name", Null{});
+    ins.set("D", "01.03.2025");
+    ins.execute(tx);
+    Value v = selectValue(att(), tx, "SELECT Cena FROM Goods WHERE Id = 5 AND Name IS NULL AND DateDoc = '01.03.2025'");
+    EXPECT_EQ(v.asScaled4(), 100000);
+}
+
+TEST_F(FirebirdTest, TwoTransactionsSeeEachOthersWorkOnlyAfterCommit) {
+    Transaction writer(att());
+    Transaction reader(att(), {.readOnly = true});
+    Statement ins(att(), "INSERT INTO Goods (Id) VALUES (1)");
+    ins.execute(writer);
+    EXPECT_EQ(selectValue(att(), reader, "SELECT COUNT(*) FROM Goods").asInt64(), 0);
+    writer.commit();
+    EXPECT_EQ(selectValue(att(), reader, "SELECT COUNT(*) FROM Goods").asInt64(), 1);
+}
+
+TEST_F(FirebirdTest, UpdateOfARowLockedByAnotherAttachmentIsALockConflict) {
+    executeSql(att(), "INSERT INTO Goods (Id, Name) VALUES (1, 'a')");
+    Transaction holder(att());
+    Statement(att(), "UPDATE Goods SET Name = 'b' WHERE Id = 1").execute(holder);
+
+    Attachment other = db->attachAnother();
+    Transaction tx(other);
+    Statement upd(other, "UPDATE Goods SET Name = 'c' WHERE Id = 1");
+    try {
+        upd.execute(tx);
+        FAIL() << "the second update should have hit the lock";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.what();
+        EXPECT_FALSE(e.isLostConnection());
+    }
+    holder.rollback();
+}
+
+TEST_F(FirebirdTest, ErrorsCarryServerTextAndRollBackOnDestruction) {
+    {
+        Transaction tx(att());
+        Statement(att(), "INSERT INTO Goods (Id) VALUES (1)").execute(tx);
+    }  // not committed: rolled back
+    Transaction tx(att());
+    EXPECT_EQ(selectValue(att(), tx, "SELECT COUNT(*) FROM Goods").asInt64(), 0);
+    try {
+        Statement(att(), "SELECT Nonexistent FROM Goods").open(tx);
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("NONEXISTENT"), std::string::npos) << e.what();
+        EXPECT_FALSE(e.isLockConflict());
+    }
+}
+
+} // namespace
