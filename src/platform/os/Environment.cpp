@@ -1,0 +1,72 @@
+#include "platform/os/Environment.h"
+
+#include "platform/os/Folders.h"
+#include "platform/os/Paths.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qx::os {
+namespace {
+
+std::string variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+} // namespace
+
+std::optional<std::string> environmentVariable(std::string_view name)
+{
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+std::string windowsEnvironmentVariable(std::string_view name)
+{
+    if (name == "APPDATA")
+        return withoutTrailingSeparator(appDataFolder());
+    if (name == "USERNAME")
+        return userName();
+    if (name == "COMPUTERNAME")
+        return computerName();
+    return environmentVariable(name).value_or(std::string());
+}
+
+std::string userName()
+{
+    if (std::string name = variable("USERNAME"); !name.empty())
+        return name;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name
+        && *found->pw_name)
+        return found->pw_name;
+    if (std::string name = variable("LOGNAME"); !name.empty())
+        return name;
+    return variable("USER");
+}
+
+std::string computerName()
+{
+    if (std::string name = variable("COMPUTERNAME"); !name.empty())
+        return name;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+        return {};
+    std::string name(host);
+    return name.substr(0, name.find('.'));
+}
+
+std::optional<std::string> sessionName() { return environmentVariable("SESSIONNAME"); }
+
+std::optional<std::string> clientName() { return environmentVariable("CLIENTNAME"); }
+
+} // namespace qx::os

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qx::os {
+
+// Every folder returned here ends with "/", so that the business code can
+// append a file name as it does with the home folder.
+
+// The per-user application-data folder: $XDG_CONFIG_HOME when it is an
+// absolute path, otherwise ~/.config. The program keeps its per-user files
+// in its "Quaxel" subfolder there.
+std::string appDataFolder();
+
+// The program's home folder (its settings file, enterprise configuration
+// files, logs): $QUAXEL_HOME when set and not empty, otherwise
+// homeFolderForProgram() of the running executable.
+std::string programHomeFolder();
+
+// The folder of a program file, stepping over a last folder named "bin"
+// (any case): /opt/shop/bin/quaxel gives /opt/shop/, /opt/shop/prog/quaxel
+// keeps /opt/shop/prog/.
+std::string homeFolderForProgram(std::string_view executablePath);
+
+// The running executable's own path ("" when the system does not tell).
+std::string executablePath();
+
+// The system's folder for temporary files ($TMPDIR, else /tmp).
+std::string tempFolder();
+
+// The user's private folder for lock files and the like: $XDG_RUNTIME_DIR
+// when it is an existing absolute folder, otherwise tempFolder().
+std::string runtimeFolder();
+
+} // namespace qx::os
