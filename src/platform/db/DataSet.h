@@ -1,0 +1,340 @@
+#pragma once
+
+#include "platform/db/Field.h"
+#include "platform/db/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::db {
+
+class DataSource;
+class DataLink;
+class FilterExpression;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// A place in a dataset that survives scrolling, sorting and filtering. Record
+// identities are handed out in fetch order from 1 at every open, so a bookmark
+// taken before Close/Open of the same query finds the same position again.
+struct Bookmark {
+    uint64_t id = 0;
+    bool empty() const { return id == 0; }
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;  // Cyrillic folded as well
+    bool partialKey = false;       // a string key matches the start of the field
+};
+
+struct FilterOptions {
+    bool caseInsensitive = false;   // string comparisons and LIKE ignore case
+    bool noPartialCompare = false;  // off: 'abc*' in "F = 'abc*'" matches a prefix
+};
+
+// A named sort order: fields separated by ';'. In an IndexDef each name may be
+// followed by " DESC"; caseInsensitive is informational (text always sorts
+// without case first, then by code point).
+struct IndexDef {
+    std::string name;
+    std::string fields;
+    bool unique = false;
+    bool primary = false;
+};
+
+// How records are kept by the in-memory store.
+enum class RecordStatus { Unmodified, Inserted, Modified };
+
+struct RecordData {
+    uint64_t id = 0;                // bookmark identity
+    std::vector<Value> values;      // current values, in field order
+    RecordStatus status = RecordStatus::Unmodified;
+    std::unique_ptr<std::vector<Value>> original;  // values as fetched, for modified records
+    int64_t sourceKey = 0;          // the source's own row key (rowid of a local table)
+};
+
+// The dataset model that lists, cards, grids and data-aware controls program
+// against. A dataset holds its records in memory (fetched from a query in
+// packets, loaded from a local table, or appended by code) and offers
+// navigation, editing with events, bookmarks, Locate/Lookup, a filter
+// expression, sorting by index fields, ranges, master-detail and data links.
+//
+// Subclasses supply the data: openData() defines the fields and may load the
+// first records, fetchMore() brings the next packet, and the write hooks
+// record or write through posted and deleted records.
+//
+// Events: every "before" handler may throw to stop the operation; the dataset
+// is then left as it was. Scrolling and Append/Insert post a pending edit first.
+class DataSet {
+public:
+    using Event = std::function<void(DataSet&)>;
+
+    DataSet();
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    // Component name, used in error texts and diagnostics.
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+
+    // ---- fields -------------------------------------------------------------
+    // Definitions: filled from the source at open, or declared by code before
+    // opening an in-memory table.
+    std::vector<FieldDef>& fieldDefs() { return fieldDefs_; }
+    const std::vector<FieldDef>& fieldDefs() const { return fieldDefs_; }
+    void addFieldDef(std::string name, FieldType type, int size = 0, bool required = false);
+
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    Field& field(int index) const;
+    Field& fieldByName(std::string_view name) const;  // raises DataSetError when missing
+    Field* findField(std::string_view name) const;    // case-insensitive; nullptr when missing
+    int fieldIndex(std::string_view name) const;      // -1 when missing
+    std::vector<std::string> fieldNames() const;
+    Field& operator[](std::string_view name) const { return fieldByName(name); }
+
+    // ---- state --------------------------------------------------------------
+    DataSetState state() const { return state_; }
+    bool active() const { return state_ != DataSetState::Inactive; }
+    bool editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
+    bool modified() const { return modified_; }  // the edit buffer was written to
+
+    void open();
+    void close();
+    void setActive(bool on) { on ? open() : close(); }
+    // Close and open again, returning to the same record (by bookmark) when
+    // it is still there.
+    void refresh();
+
+    // ---- navigation ---------------------------------------------------------
+    void first();
+    void last();   // fetches everything
+    void next();
+    void prior();
+    int moveBy(int distance);  // returns the distance moved
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const;
+    int recNo() const;  // 1-based position of the current record; 0 when empty
+    void setRecNo(int recNo);
+    // Records in the current view (after filter, range and master link); a
+    // dataset still fetching packets counts the records fetched so far.
+    int recordCount() const;
+
+    // ---- editing ------------------------------------------------------------
+    void append();  // a new record at the end
+    void insert();  // a new record before the current one
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts an edit that was written to, cancels an untouched one.
+    void checkBrowseMode();
+    // Sets the fields of the current record (Edit when browsing) from values in field order.
+    void setFields(const std::vector<Value>& values);
+    // Appends and posts one record from values in field order.
+    void appendRecord(const std::vector<Value>& values);
+
+    // ---- bookmarks, search --------------------------------------------------
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark& b) const;
+    void gotoBookmark(const Bookmark& b);  // raises DataSetError when the record is gone
+    // Moves to the first record (of the current view) whose fields equal the
+    // values; fields separated by ';'. Returns false and stays when none.
+    bool locate(std::string_view keyFields, const std::vector<Value>& keyValues,
+                LocateOptions options = {});
+    bool locate(std::string_view keyField, const Value& keyValue, LocateOptions options = {});
+    // The result fields of the first matching record, without moving; empty
+    // vector when none matches.
+    std::vector<Value> lookup(std::string_view keyFields, const std::vector<Value>& keyValues,
+                              std::string_view resultFields);
+
+    // ---- filter -------------------------------------------------------------
+    // Expressions: comparisons (= <> < > <= >=), LIKE and NOT LIKE with % and
+    // _, IN (...), IS [NOT] NULL, AND, OR, NOT, parentheses, + - * /, and the
+    // functions Upper, Lower, Trim, Substring(s, from[, count]), Len.
+    // Example: Upper(NAME) like 'МОЛ%' and (QTY > 0 or ID in (1, 2)).
+    // Setting a text that does not parse raises DataSetError and keeps the old one.
+    void setFilter(std::string expression);
+    const std::string& filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+    void setFilterOptions(FilterOptions options);
+    FilterOptions filterOptions() const { return filterOptions_; }
+    // Called per record while Filtered is on, after the expression; the
+    // dataset's fields read the tested record meanwhile.
+    void setOnFilterRecord(std::function<bool(DataSet&)> handler);
+
+    // ---- order, indexes, ranges ----------------------------------------------
+    // Sorts the view by fields ("NAME;DATEDOC DESC"); empty restores the
+    // source's order. A dataset still fetching packets fetches everything first.
+    void setIndexFieldNames(std::string names);
+    const std::string& indexFieldNames() const { return indexFieldNames_; }
+    std::vector<IndexDef>& indexDefs() { return indexDefs_; }
+    const std::vector<IndexDef>& indexDefs() const { return indexDefs_; }
+    // Selects a named index (its fields become the sort order); "" clears.
+    void setIndexName(std::string name);
+    const std::string& indexName() const { return indexName_; }
+    // The sort fields in effect, one per entry.
+    std::vector<std::string> sortFields() const;
+
+    // Key searches on the sort fields (the first values.size() of them).
+    // Strings compare without case.
+    bool findKey(const std::vector<Value>& values);
+    // Moves to the first record whose key is >= the values (a string value
+    // matches as a prefix), or to the last record when none is.
+    void findNearest(const std::vector<Value>& values);
+    // Restricts the view to keys between start and end (inclusive; a shorter
+    // key list compares only the leading sort fields).
+    void setRange(const std::vector<Value>& start, const std::vector<Value>& end);
+    void cancelRange();
+    bool hasRange() const { return rangeOn_; }
+
+    // ---- master-detail --------------------------------------------------------
+    // A detail follows the current record of the master data source. Datasets
+    // with a statement (queries) take their parameters from the master's
+    // fields of the same name and reopen; other datasets narrow their view to
+    // the records whose detail fields equal the master fields. masterFields:
+    // "DETAIL=MASTER;..." or "A;B" when names agree.
+    void setMasterSource(DataSource* source);
+    DataSource* masterSource() const;
+    void setMasterFields(std::string fields);
+    const std::string& masterFields() const { return masterFields_; }
+
+    // ---- controls -----------------------------------------------------------
+    // Counting: each disable needs one enable; while disabled the data links
+    // hear nothing, and the last enable tells them the data changed.
+    void disableControls() { ++disableCount_; }
+    void enableControls();
+    void enableControlsFully();  // drops every disable
+    bool controlsDisabled() const { return disableCount_ > 0; }
+    const std::vector<DataSource*>& dataSources() const { return dataSources_; }
+
+    // ---- row access for grids ------------------------------------------------
+    // Rows of the view as shown, counting a record being inserted (0-based);
+    // reading them neither scrolls nor fires events.
+    int displayRowCount() const;
+    int displayRowOfCurrent() const;  // -1 when none
+    Value displayValue(int row, int fieldIndex) const;
+    std::string displayText(int row, int fieldIndex) const;  // the field's displayText() for that row
+    // Makes sure `count` rows are available (fetches packets); returns the rows there are.
+    int ensureRows(int count);
+
+    // ---- events ---------------------------------------------------------------
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeScroll, afterScroll;
+    Event beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Event beforePost, afterPost, beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete;
+    Event onNewRecord;
+
+    // Value of a field of the record the fields read now (edit buffer, tested
+    // record while filtering, current record); null when there is none.
+    const Value& currentValue(int fieldIndex) const;
+    void writeCurrentValue(int fieldIndex, Value v);  // used by Field
+
+protected:
+    // ---- for subclasses ---------------------------------------------------------
+    // Define the fields (fieldDefs()) and load the first records with addRecord().
+    virtual void openData() = 0;
+    // Load the next packet; return false when the source is exhausted.
+    virtual bool fetchMore() { return false; }
+    virtual bool allFetched() const { return true; }
+    virtual void closeData() {}
+    // Called by post() before the store changes: a throw keeps the edit.
+    // `old` is null for an insert.
+    virtual void writeRecord(RecordData& rec, const std::vector<Value>& newValues, bool inserted) {
+        (void)rec; (void)newValues; (void)inserted;
+    }
+    // Called by deleteRecord() before the record leaves the store.
+    virtual void removeRecord(RecordData& rec) { (void)rec; }
+    // A master's record changed: the default narrows the view by masterFields.
+    virtual void masterChanged();
+    // The default value of new records (all null) may be set here.
+    virtual void initNewRecord(std::vector<Value>& values) { (void)values; }
+
+    RecordData& addRecord(std::vector<Value> values, int64_t sourceKey = 0);
+    std::vector<std::unique_ptr<RecordData>>& records() { return records_; }
+    // Puts a record back into the store at its place by id (cancelled deletes).
+    void restoreRecord(std::unique_ptr<RecordData> rec);
+    // Rebuilds the view after the store changed, keeping the current record.
+    void dataChanged();
+    void dropRecords();  // empties the store and the view
+    void notifyLinks(int kind, Field* field = nullptr, int distance = 0);
+    void checkActive() const;
+    // The master's data source values of the link fields (pairs detail, master).
+    std::vector<std::pair<std::string, std::string>> masterFieldPairs() const;
+    // Subclasses that follow a master by reopening call this after it moved.
+    bool masterHasRecord() const;
+
+private:
+    friend class DataSource;
+    friend class Field;
+    class MasterLink;
+
+    void buildFields();
+    void rebuildView(uint64_t keepId);
+    bool passes(const RecordData& rec) const;
+    int compareKeys(const RecordData& a, const RecordData& b) const;
+    int compareToKey(const RecordData& rec, const std::vector<Value>& key, bool prefix) const;
+    void setCursor(int index);
+    bool fetchPacket();
+    void fetchAllRecords();
+    void doScroll(int newIndex);
+    void checkCanModify() const;
+    void postInternal();
+    int findInView(uint64_t id) const;
+    void applySortSpec();
+    bool matchesKey(const RecordData& rec, const std::vector<int>& idx, const std::vector<Value>& vals,
+                    LocateOptions options) const;
+
+    std::string name_;
+    std::vector<FieldDef> fieldDefs_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    DataSetState state_ = DataSetState::Inactive;
+    bool modified_ = false;
+
+    std::vector<std::unique_ptr<RecordData>> records_;  // store order
+    std::vector<RecordData*> view_;                     // what navigation sees
+    int cursor_ = -1;
+    bool bof_ = true, eof_ = true;
+    uint64_t nextId_ = 1;
+
+    std::vector<Value> buffer_;  // edit/insert buffer
+    int insertRow_ = -1;         // view row where the inserted record shows
+    const std::vector<Value>* readRow_ = nullptr;  // record the fields read while filtering/displaying
+
+    std::string filterText_;
+    std::shared_ptr<FilterExpression> filterExpr_;
+    bool filtered_ = false;
+    FilterOptions filterOptions_;
+    std::function<bool(DataSet&)> onFilterRecord_;
+
+    std::string indexFieldNames_;
+    std::string indexName_;
+    std::vector<IndexDef> indexDefs_;
+    std::vector<int> sortIdx_;
+    std::vector<bool> sortDesc_;
+
+    bool rangeOn_ = false;
+    std::vector<Value> rangeStart_, rangeEnd_;
+
+    std::string masterFields_;
+    std::unique_ptr<MasterLink> masterLink_;
+    bool masterFilterOn_ = false;
+    std::vector<std::pair<int, Value>> masterFilter_;
+
+    int disableCount_ = 0;
+    bool changedWhileDisabled_ = false;
+    std::vector<DataSource*> dataSources_;
+};
+
+// Notification kinds passed to data links (see DataLink).
+enum LinkEvent { kLinkActive = 0, kLinkDataSet, kLinkRecord, kLinkScrolled, kLinkEditing, kLinkUpdateData };
+
+} // namespace qx::db

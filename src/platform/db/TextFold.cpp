@@ -1,0 +1,128 @@
+#include "platform/db/TextFold.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qx::db {
+namespace {
+
+// Decodes one code point at i; a broken byte comes back as itself (marked by
+// a value above 0x10FFFF so it never matches a letter) and advances by one.
+char32_t decode(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) { ++i; return c; }
+    int len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) { ++i; return 0x110000u + c; }
+    char32_t cp = c & (0xFF >> (len + 1));
+    for (int k = 1; k < len; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) { ++i; return 0x110000u + c; }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+
+void encode(char32_t cp, std::string& out) {
+    if (cp >= 0x110000u) { out.push_back(static_cast<char>(cp - 0x110000u)); return; }
+    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+char32_t toUpper(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    return c;
+}
+
+char32_t toLower(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    return c;
+}
+
+// Weight of a letter for the no-case comparison: Ё goes right after Е.
+uint64_t weight(char32_t c) {
+    c = toUpper(c);
+    if (c == 0x401) return (uint64_t{0x415} << 1) | 1;
+    return uint64_t{c} << 1;
+}
+
+template <class F> std::string mapText(std::string_view text, F f) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) encode(f(decode(text, i)), out);
+    return out;
+}
+
+bool likeAt(const std::vector<char32_t>& t, size_t ti, const std::vector<char32_t>& p, size_t pi) {
+    while (pi < p.size()) {
+        if (p[pi] == '%') {
+            while (pi < p.size() && p[pi] == '%') ++pi;
+            if (pi == p.size()) return true;
+            for (size_t k = ti; k <= t.size(); ++k)
+                if (likeAt(t, k, p, pi)) return true;
+            return false;
+        }
+        if (ti >= t.size()) return false;
+        if (p[pi] != '_' && p[pi] != t[ti]) return false;
+        ++pi;
+        ++ti;
+    }
+    return ti == t.size();
+}
+
+std::vector<char32_t> codePoints(std::string_view s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) out.push_back(decode(s, i));
+    return out;
+}
+
+} // namespace
+
+std::string upperText(std::string_view text) { return mapText(text, toUpper); }
+std::string lowerText(std::string_view text) { return mapText(text, toLower); }
+
+int compareTextNoCase(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    int tie = 0;
+    while (i < a.size() && j < b.size()) {
+        char32_t ca = decode(a, i), cb = decode(b, j);
+        uint64_t wa = weight(ca), wb = weight(cb);
+        if (wa != wb) return wa < wb ? -1 : 1;
+        if (tie == 0 && ca != cb) tie = ca < cb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return tie;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    // Folding never changes the byte length of a letter.
+    if (a.size() != b.size()) return false;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (toUpper(decode(a, i)) != toUpper(decode(b, j))) return false;
+    return i == a.size() && j == b.size();
+}
+
+bool likeMatch(std::string_view text, std::string_view pattern) {
+    return likeAt(codePoints(text), 0, codePoints(pattern), 0);
+}
+
+} // namespace qx::db

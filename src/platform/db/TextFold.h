@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qx::db {
+
+// Case folding of UTF-8 text for the data layer (filters, Locate, sorting):
+// Latin and Cyrillic letters, Ё/ё included. Everything else passes through
+// unchanged, broken UTF-8 bytes as well.
+std::string upperText(std::string_view text);
+std::string lowerText(std::string_view text);
+
+// Collation used for sorting and range checks: letters compare without case
+// first (Ё sorts together with Е), then by code point, so the order is stable.
+int compareTextNoCase(std::string_view a, std::string_view b);
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// The SQL LIKE test: '%' any run, '_' one character (UTF-8 aware).
+bool likeMatch(std::string_view text, std::string_view pattern);
+
+} // namespace qx::db
