@@ -1,0 +1,238 @@
+#include "core/data/Currency.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Int128 = __int128;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Divides and rounds the quotient half away from zero.
+Int128 divideRounded(Int128 num, Int128 den) {
+    Int128 q = num / den;
+    Int128 r = num % den;
+    if (r < 0) r = -r;
+    Int128 absDen = den < 0 ? -den : den;
+    if (2 * r >= absDen) q += ((num < 0) != (den < 0)) ? -1 : 1;
+    return q;
+}
+
+std::int64_t toTicks(Int128 v) {
+    if (v > std::numeric_limits<std::int64_t>::max() || v < std::numeric_limits<std::int64_t>::min())
+        throw std::overflow_error("Currency value out of range");
+    return static_cast<std::int64_t>(v);
+}
+
+bool roundsUp(RoundingRule rule, char firstDropped, bool restNonZero, bool lastKeptOdd) {
+    switch (rule) {
+    case RoundingRule::TowardZero:
+        return false;
+    case RoundingRule::HalfAwayFromZero:
+        return firstDropped >= '5';
+    case RoundingRule::HalfEven:
+        return firstDropped > '5' || (firstDropped == '5' && (restNonZero || lastKeptOdd));
+    }
+    return false;
+}
+
+} // namespace
+
+std::string roundedDecimalText(double x, int digits, RoundingRule rule) {
+    if (!std::isfinite(x)) throw std::domain_error("not a finite number");
+    if (x == 0) return "0";
+    digits = std::clamp(digits, -400, 400);
+
+    // 15 significant digits in scientific form: "-d.dddddddddddddde+XX".
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    bool negative = text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    auto ePos = text.find('e');
+    std::string mantissa;
+    for (char c : text.substr(0, ePos))
+        if (c != '.') mantissa += c;
+    int exponent = 0;
+    auto expText = text.substr(ePos + 1);
+    if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+
+    // The value is 0.mantissa * 10^point.
+    int point = exponent + 1;
+    int keep = point + digits;
+    std::string kept;
+    if (keep >= static_cast<int>(mantissa.size())) {
+        kept = mantissa;
+    } else if (keep < 0) {
+        return "0";
+    } else {
+        kept = mantissa.substr(0, static_cast<std::size_t>(keep));
+        char first = mantissa[static_cast<std::size_t>(keep)];
+        bool restNonZero = mantissa.find_first_not_of('0', static_cast<std::size_t>(keep) + 1) != std::string::npos;
+        bool lastOdd = !kept.empty() && ((kept.back() - '0') % 2 == 1);
+        if (roundsUp(rule, first, restNonZero, lastOdd)) {
+            int i = static_cast<int>(kept.size()) - 1;
+            while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+            if (i >= 0) {
+                ++kept[static_cast<std::size_t>(i)];
+            } else {
+                kept.insert(kept.begin(), '1');
+                ++point;
+            }
+        }
+    }
+
+    std::string whole, fraction;
+    int len = static_cast<int>(kept.size());
+    if (point <= 0) {
+        whole = "0";
+        fraction = std::string(static_cast<std::size_t>(-point), '0') + kept;
+    } else if (point >= len) {
+        whole = kept + std::string(static_cast<std::size_t>(point - len), '0');
+    } else {
+        whole = kept.substr(0, static_cast<std::size_t>(point));
+        fraction = kept.substr(static_cast<std::size_t>(point));
+    }
+    auto firstNonZero = whole.find_first_not_of('0');
+    whole = firstNonZero == std::string::npos ? "0" : whole.substr(firstNonZero);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (whole == "0" && fraction.empty()) return "0";
+    std::string out = negative ? "-" : "";
+    out += whole;
+    if (!fraction.empty()) out += "." + fraction;
+    return out;
+}
+
+Currency Currency::fromDouble(double x, RoundingRule rule) {
+    if (!std::isfinite(x)) throw std::overflow_error("Currency value out of range");
+    auto c = parse(roundedDecimalText(x, 4, rule));
+    if (!c) throw std::overflow_error("Currency value out of range");
+    return *c;
+}
+
+std::optional<Currency> Currency::parse(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    Int128 ticks = 0;
+    int digitCount = 0;
+    int decimals = -1; // -1: no separator seen yet
+    char firstDropped = '0';
+    bool restNonZero = false;
+    const Int128 limit = Int128(std::numeric_limits<std::int64_t>::max()) + 1;
+    for (char c : text) {
+        if (c == '.') {
+            if (decimals >= 0) return std::nullopt;
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        ++digitCount;
+        if (decimals >= 4) {
+            if (decimals == 4) firstDropped = c;
+            else if (c != '0') restNonZero = true;
+            ++decimals;
+            continue;
+        }
+        ticks = ticks * 10 + (c - '0');
+        if (ticks > limit * 10000) return std::nullopt;
+        if (decimals >= 0) ++decimals;
+    }
+    if (digitCount == 0) return std::nullopt;
+    int kept = decimals < 0 ? 0 : std::min(decimals, 4);
+    for (int i = kept; i < 4; ++i) ticks *= 10;
+    if (roundsUp(RoundingRule::HalfEven, firstDropped, restNonZero, ticks % 2 == 1)) ++ticks;
+    if (negative) ticks = -ticks;
+    if (ticks > std::numeric_limits<std::int64_t>::max() || ticks < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return fromRaw(static_cast<std::int64_t>(ticks));
+}
+
+std::string Currency::toString() const {
+    std::string s = toFixed(4);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string Currency::toFixed(int decimals) const {
+    decimals = std::clamp(decimals, 0, 4);
+    Currency r = rounded(decimals, RoundingRule::HalfAwayFromZero);
+    Int128 v = r.ticks_;
+    bool negative = v < 0;
+    if (negative) v = -v;
+    auto whole = static_cast<unsigned long long>(v / Scale);
+    auto frac = static_cast<unsigned long long>(v % Scale);
+    std::string out = negative ? "-" : "";
+    out += std::to_string(whole);
+    if (decimals > 0) {
+        std::string f = std::to_string(frac);
+        f = std::string(4 - f.size(), '0') + f;
+        out += "." + f.substr(0, static_cast<std::size_t>(decimals));
+    }
+    return out;
+}
+
+Currency Currency::rounded(int decimals, RoundingRule rule) const {
+    if (decimals >= 4) return *this;
+    decimals = std::max(decimals, -14);
+    Int128 unit = 1;
+    for (int i = decimals; i < 4; ++i) unit *= 10;
+    Int128 v = ticks_;
+    Int128 q = v / unit;
+    Int128 r = v % unit;
+    Int128 absR = r < 0 ? -r : r;
+    bool up = false;
+    switch (rule) {
+    case RoundingRule::TowardZero: up = false; break;
+    case RoundingRule::HalfAwayFromZero: up = 2 * absR >= unit; break;
+    case RoundingRule::HalfEven:
+        up = 2 * absR > unit || (2 * absR == unit && (q % 2 != 0));
+        break;
+    }
+    if (up) q += v < 0 ? -1 : 1;
+    return fromRaw(toTicks(q * unit));
+}
+
+Currency Currency::operator-() const {
+    if (ticks_ == std::numeric_limits<std::int64_t>::min()) throw std::overflow_error("Currency value out of range");
+    return fromRaw(-ticks_);
+}
+
+Currency& Currency::operator+=(Currency other) {
+    if (__builtin_add_overflow(ticks_, other.ticks_, &ticks_)) throw std::overflow_error("Currency value out of range");
+    return *this;
+}
+
+Currency& Currency::operator-=(Currency other) {
+    if (__builtin_sub_overflow(ticks_, other.ticks_, &ticks_)) throw std::overflow_error("Currency value out of range");
+    return *this;
+}
+
+Currency operator*(Currency a, std::int64_t n) {
+    return Currency::fromRaw(toTicks(Int128(a.ticks_) * n));
+}
+
+Currency operator*(Currency a, Currency b) {
+    return Currency::fromRaw(toTicks(divideRounded(Int128(a.ticks_) * b.ticks_, Currency::Scale)));
+}
+
+Currency operator/(Currency a, Currency b) {
+    if (b.ticks_ == 0) throw std::domain_error("Currency division by zero");
+    return Currency::fromRaw(toTicks(divideRounded(Int128(a.ticks_) * Currency::Scale, b.ticks_)));
+}
+
+Currency operator/(Currency a, std::int64_t n) {
+    if (n == 0) throw std::domain_error("Currency division by zero");
+    return Currency::fromRaw(toTicks(divideRounded(Int128(a.ticks_), n)));
+}

@@ -1,0 +1,118 @@
+#include "core/data/Variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/data/NumberText.h"
+
+namespace {
+
+std::int64_t roundToInt(double x) {
+    double r = std::nearbyint(x); // the default rounding: half to even
+    if (!std::isfinite(r) || r >= 9223372036854775808.0 || r < -9223372036854775808.0)
+        throw EConvertError("Значение вне допустимого диапазона");
+    return static_cast<std::int64_t>(r);
+}
+
+std::string cannotConvert(const Variant& v, const char* target) {
+    return "Невозможно преобразовать значение '" + v.toString() + "' в " + target;
+}
+
+} // namespace
+
+std::string Variant::toString() const {
+    switch (kind()) {
+    case Kind::Unassigned:
+    case Kind::Null:
+        return {};
+    case Kind::Bool:
+        return *asBool() ? "True" : "False";
+    case Kind::Int:
+        return std::to_string(*asInt());
+    case Kind::Float:
+        return FloatToText(*asFloat());
+    case Kind::Money:
+        return asMoney()->toString();
+    case Kind::Date: {
+        TDateTime d = *asDate();
+        return FormatDateTime(d.timePart() == 0 ? "dd.mm.yyyy" : "dd.mm.yyyy hh:nn:ss", d);
+    }
+    case Kind::Text:
+        return *asText();
+    }
+    return {};
+}
+
+std::int64_t Variant::toInt() const {
+    switch (kind()) {
+    case Kind::Bool:
+        return *asBool() ? 1 : 0;
+    case Kind::Int:
+        return *asInt();
+    case Kind::Float:
+        return roundToInt(*asFloat());
+    case Kind::Money:
+        return asMoney()->rounded(0, RoundingRule::HalfEven).wholePart();
+    case Kind::Date:
+        return roundToInt(asDate()->Value);
+    case Kind::Text:
+        if (auto i = TextToInt(*asText())) return *i;
+        if (auto f = TextToFloat(*asText())) return roundToInt(*f);
+        break;
+    default:
+        break;
+    }
+    throw EConvertError(cannotConvert(*this, "целое число"));
+}
+
+double Variant::toFloat() const {
+    switch (kind()) {
+    case Kind::Bool:
+        return *asBool() ? 1 : 0;
+    case Kind::Int:
+        return static_cast<double>(*asInt());
+    case Kind::Float:
+        return *asFloat();
+    case Kind::Money:
+        return asMoney()->toDouble();
+    case Kind::Date:
+        return asDate()->Value;
+    case Kind::Text:
+        if (auto f = TextToFloat(*asText())) return *f;
+        break;
+    default:
+        break;
+    }
+    throw EConvertError(cannotConvert(*this, "число"));
+}
+
+bool Variant::toBool() const {
+    switch (kind()) {
+    case Kind::Bool:
+        return *asBool();
+    case Kind::Int:
+        return *asInt() != 0;
+    case Kind::Float:
+        return *asFloat() != 0;
+    case Kind::Money:
+        return !asMoney()->isZero();
+    case Kind::Date:
+        return asDate()->Value != 0;
+    case Kind::Text: {
+        std::string t = *asText();
+        std::string_view s = t;
+        while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+        while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+        std::string lower;
+        for (char c : s) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        if (lower == "true") return true;
+        if (lower == "false") return false;
+        if (auto f = TextToFloat(s)) return *f != 0;
+        break;
+    }
+    default:
+        break;
+    }
+    throw EConvertError(cannotConvert(*this, "логическое значение"));
+}
