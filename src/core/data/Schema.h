@@ -1,0 +1,81 @@
+#pragma once
+
+// The program creates and upgrades its own database. Each subsystem describes
+// the objects it needs in one schema unit; ensureSchema() compares them with
+// the Firebird catalogue and creates only what is missing, so running it on
+// an up-to-date database changes nothing.
+
+#include "platform/db/Firebird.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace schema {
+
+struct Column {
+    std::string name;
+    std::string type;  // SQL type with its constraints, e.g. "VARCHAR(40) NOT NULL"
+};
+
+struct Table {
+    std::string name;
+    std::vector<Column> columns;
+    std::string primaryKey;  // column list, empty for none
+};
+
+struct Generator {
+    std::string name;
+    // Table whose largest Id the generator starts from; empty for none.
+    std::string table;
+};
+
+struct Index {
+    std::string name;
+    std::string table;
+    std::string columns;
+    bool unique = false;
+};
+
+// A statement that runs when a catalogue probe says its object is missing:
+// domains, procedures, triggers, views.
+struct Object {
+    std::string kind;   // "domain", "procedure", "trigger", "view", "exception"
+    std::string name;
+    std::string ddl;
+};
+
+// Rows a table must hold (e.g. the one row of Setting): inserted when the
+// probe, a SELECT COUNT(*) ..., returns 0.
+struct Seed {
+    std::string description;
+    std::string probe;
+    std::string insert;
+};
+
+struct Unit {
+    std::string name;  // the subsystem, for the report
+    std::vector<Table> tables;
+    std::vector<Generator> generators;
+    std::vector<Index> indexes;
+    std::vector<Object> objects;
+    std::vector<Seed> seeds;
+};
+
+struct Report {
+    std::vector<std::string> created;  // "table CommonSetting", "column Label.NDS", ...
+    bool upToDate() const { return created.empty(); }
+};
+
+// Brings the database up to the units, in their order: tables and their
+// columns, other objects, seed rows, generators (after the seeds, so that
+// they start above seeded ids), indexes. Each object is created
+// and committed on its own, so that later ones can refer to earlier ones; a
+// failure raises and leaves what was created before it in place (the next
+// run goes on from there).
+Report ensureSchema(qx::db::Attachment& att, const std::vector<Unit>& units);
+
+// The objects of the data-access and common-services subsystem.
+Unit coreDataSchema();
+
+} // namespace schema

@@ -1,0 +1,51 @@
+#include "core/data/Schema.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::db;
+
+namespace {
+
+schema::Unit sampleUnit() {
+    schema::Unit u;
+    u.name = "sample";
+    u.tables.push_back({"Goods", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(40)"}}, "Id"});
+    u.generators.push_back({"Goods", "Goods"});
+    u.indexes.push_back({"Goods_Name", "Goods", "Name", false});
+    u.objects.push_back({"domain", "DBoolean", "CREATE DOMAIN DBoolean AS SMALLINT DEFAULT 0"});
+    u.objects.push_back({"procedure", "GoodsCount",
+                         "CREATE PROCEDURE GoodsCount RETURNS (N INTEGER) AS BEGIN "
+                         "SELECT COUNT(*) FROM Goods INTO :N; SUSPEND; END"});
+    u.seeds.push_back({"Goods", "SELECT COUNT(*) FROM Goods", "INSERT INTO Goods (Id, Name) VALUES (7, 'x')"});
+    return u;
+}
+
+TEST(SchemaTest, RunningTwiceChangesNothing) {
+    qx::test::FirebirdDatabase db;
+    const auto units = std::vector<schema::Unit>{schema::coreDataSchema(), sampleUnit()};
+    const schema::Report first = schema::ensureSchema(db.attachment(), units);
+    EXPECT_FALSE(first.upToDate());
+    const schema::Report second = schema::ensureSchema(db.attachment(), units);
+    EXPECT_TRUE(second.upToDate()) << second.created.front();
+
+    Transaction tx(db.attachment());
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM Setting").asInt64(), 1);
+    // The generator starts at the seeded row's id, so the next id is free.
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT GEN_ID(Goods, 0) FROM rdb$database").asInt64(), 7);
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT N FROM GoodsCount").asInt64(), 1);
+}
+
+TEST(SchemaTest, MissingColumnsAndGeneratorsAreAddedToAnOldDatabase) {
+    qx::test::FirebirdDatabase db;
+    db.exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY)", "INSERT INTO Goods (Id) VALUES (41)"});
+    const schema::Report r = schema::ensureSchema(db.attachment(), {sampleUnit()});
+    EXPECT_NE(std::find(r.created.begin(), r.created.end(), "column Goods.Name"), r.created.end());
+
+    Transaction tx(db.attachment());
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT GEN_ID(Goods, 1) FROM rdb$database").asInt64(), 42);
+    // The seed is only for an empty table.
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM Goods").asInt64(), 1);
+}
+
+} // namespace
