@@ -1,0 +1,70 @@
+#pragma once
+
+// Conversions that never raise, the one rounding of money, display formats of
+// amounts and dates, and amounts of money in Russian words.
+//
+// Rounding is exact decimal rounding of the value a double stands for (see
+// roundedDecimalText): 0.125 is a true half and rounds as one, whatever its
+// binary form.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/data/Currency.h"
+#include "core/data/DateTime.h"
+#include "core/data/Variant.h"
+
+// Program-wide rounding methods, read once at start-up from the settings
+// "ОСНОВНАЯ_НАСТРОЙКА" / "ROUND_METHOD" and "KKMROUND_METHOD".
+//   RoundMethod: 0 "Банковское (к ближайшему четному)" rounds halves to even,
+//                1 "Бухгалтерское (в большую по модулю сторону)" rounds halves
+//                away from zero.
+//   ReceiptRoundMethod: 0 "Единый алгоритм" (as RoundMethod), 1 "По третьему
+//                знаку после запятой (как в ККМ)": only the third decimal decides.
+inline std::int16_t RoundMethod = 0;
+inline std::int16_t ReceiptRoundMethod = 0;
+
+// Rounding.
+double RoundToDigits(int Digits, double X);
+Currency RoundMoney(double X);
+Currency RoundMoney(Currency X);
+Currency RoundMoney4(double X);
+Currency RoundReceiptSum(double X);
+
+// Money and numbers as text.
+std::string FormatMoney(Currency Value);
+std::string FormatMoneyOrEmpty(Currency Value);
+std::string MoneyToStr(Currency Value);
+Currency StrToMoney(std::string_view S);
+double StrToFloatSafe(std::string_view S);
+int StrToIntSafe(std::string_view S);
+std::string IntToStrSafe(std::int64_t N);
+std::string FloatToSqlStr(double X);
+std::string DecimalDisplayFormat(int Digits);
+bool StrToBoolRus(std::string_view S);
+int BoolToInt(bool B);
+
+// Dates. The empty date is 30.12.1899 (value 0) and shows as an empty text.
+TDateTime StrToDateSafe(std::string_view S);
+TDateTime StrToDateTimeSafe(std::string_view S);
+TDateTime DateOnly(TDateTime X);
+std::int16_t YearOfDate(TDateTime X);
+std::int16_t MonthOfDate(TDateTime X);
+std::string DateToStrOrEmpty(TDateTime Date);
+std::string DateTimeToStrOrEmpty(TDateTime DateTime);
+bool DateInPeriod(TDateTime Date, TDateTime DateFrom, TDateTime DateTo);
+
+// Variants.
+bool VarIsEmptyOrNull(const Variant& V);
+bool VarIsEmptyDate(const Variant& V);
+bool VarToBoolSafe(const Variant& V);
+// Default for Null or unassigned; a value that cannot be converted raises EConvertError.
+std::int64_t VarToIntDef(const Variant& V, std::int64_t Default);
+std::int64_t VarToIntSafe(const Variant& V);
+double VarToFloatSafe(const Variant& V);
+TDateTime VarToDateSafe(const Variant& V);
+
+// Amounts in words. Negative values are written with "минус" in front.
+std::string NumberInWords(std::int64_t N);
+std::string MoneyInWords(Currency Value);

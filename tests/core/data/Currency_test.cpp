@@ -1,0 +1,81 @@
+#include "core/data/Currency.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(Currency, ParsesAndPrintsExactDecimals) {
+    struct Case {
+        const char* text;
+        std::int64_t raw;
+        const char* shortest;
+    } cases[] = {
+        {"12.5", 125000, "12.5"},      {"-0.0001", -1, "-0.0001"}, {" +3 ", 30000, "3"},
+        {".5", 5000, "0.5"},           {"5.", 50000, "5"},         {"0.00005", 0, "0"},
+        {"0.00015", 2, "0.0002"},      {"0.000051", 1, "0.0001"},  {"-0", 0, "0"},
+        {"922337203685477.5807", std::numeric_limits<std::int64_t>::max(), "922337203685477.5807"},
+    };
+    for (const auto& c : cases) {
+        auto v = Currency::parse(c.text);
+        ASSERT_TRUE(v) << c.text;
+        EXPECT_EQ(v->raw(), c.raw) << c.text;
+        EXPECT_EQ(v->toString(), c.shortest) << c.text;
+    }
+    for (const char* bad : {"", "-", "1.2.3", "1,5", "12a", "1e5", "922337203685477.5808", "--1"})
+        EXPECT_FALSE(Currency::parse(bad)) << bad;
+    EXPECT_EQ(Currency::parse("2.5")->toFixed(2), "2.50");
+    EXPECT_EQ(Currency::parse("-2.345")->toFixed(2), "-2.35");
+    EXPECT_EQ(Currency(7).toFixed(0), "7");
+}
+
+TEST(Currency, ArithmeticIsExact) {
+    Currency tenth = *Currency::parse("0.1");
+    Currency sum;
+    for (int i = 0; i < 10; ++i) sum += tenth;
+    EXPECT_EQ(sum, Currency(1));
+    EXPECT_EQ(*Currency::parse("1.15") * *Currency::parse("0.3"), *Currency::parse("0.345"));
+    EXPECT_EQ(*Currency::parse("0.0001") * *Currency::parse("0.5"), *Currency::parse("0.0001"));
+    EXPECT_EQ(Currency(10) / Currency(3), *Currency::parse("3.3333"));
+    EXPECT_EQ(Currency(-20) / 3, *Currency::parse("-6.6667"));
+    EXPECT_EQ(Currency(2) * 3, Currency(6));
+    EXPECT_LT(*Currency::parse("-0.01"), Currency());
+    EXPECT_THROW(Currency(1) / Currency(), std::domain_error);
+    EXPECT_THROW(Currency::fromRaw(std::numeric_limits<std::int64_t>::max()) + Currency::fromRaw(1), std::overflow_error);
+    EXPECT_THROW(Currency(std::numeric_limits<std::int64_t>::max() / 1000), std::overflow_error);
+}
+
+TEST(Currency, RoundsHalvesByRule) {
+    struct Case {
+        const char* value;
+        int decimals;
+        RoundingRule rule;
+        const char* expected;
+    } cases[] = {
+        {"0.125", 2, RoundingRule::HalfEven, "0.12"},
+        {"0.135", 2, RoundingRule::HalfEven, "0.14"},
+        {"0.125", 2, RoundingRule::HalfAwayFromZero, "0.13"},
+        {"-0.125", 2, RoundingRule::HalfAwayFromZero, "-0.13"},
+        {"-2.5", 0, RoundingRule::HalfEven, "-2"},
+        {"-3.5", 0, RoundingRule::HalfEven, "-4"},
+        {"0.1246", 2, RoundingRule::HalfAwayFromZero, "0.12"},
+        {"0.1299", 2, RoundingRule::TowardZero, "0.12"},
+        {"1250", -2, RoundingRule::HalfEven, "1200"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Currency::parse(c.value)->rounded(c.decimals, c.rule).toString(), c.expected) << c.value;
+}
+
+TEST(Currency, ConvertsFromDoubleByItsDecimalValue) {
+    EXPECT_EQ(Currency::fromDouble(0.1), *Currency::parse("0.1"));
+    EXPECT_EQ(Currency::fromDouble(1.15 * 3), *Currency::parse("3.45"));
+    EXPECT_EQ(Currency::fromDouble(0.00005), Currency());
+    EXPECT_EQ(Currency::fromDouble(0.00005, RoundingRule::HalfAwayFromZero), Currency::fromRaw(1));
+    EXPECT_DOUBLE_EQ(Currency::parse("12.3456")->toDouble(), 12.3456);
+    EXPECT_THROW(Currency::fromDouble(1e300), std::overflow_error);
+    EXPECT_THROW(Currency::fromDouble(std::numeric_limits<double>::quiet_NaN()), std::overflow_error);
+
+    EXPECT_EQ(roundedDecimalText(2.675, 2, RoundingRule::HalfAwayFromZero), "2.68");
+    EXPECT_EQ(roundedDecimalText(-0.0004, 3, RoundingRule::HalfEven), "0");
+    EXPECT_EQ(roundedDecimalText(999.5, 0, RoundingRule::HalfAwayFromZero), "1000");
+    EXPECT_EQ(roundedDecimalText(1e20, 2, RoundingRule::HalfEven), "100000000000000000000");
+}
