@@ -137,6 +137,10 @@ void replaceFile(const std::filesystem::path& path, const std::string& data)
 
 IniFile::IniFile(std::filesystem::path path, IniOptions options) : path_(std::move(path)), options_(options)
 {
+    // Installations copied from Windows carry names in any case
+    // ("SETTING.INI"); the file that is there is the one meant.
+    if (auto stored = findIgnoringCase(path_))
+        path_ = *stored;
     Reload();
 }
 

@@ -30,6 +30,8 @@ struct IniOptions {
 //   the spelling of existing names, a UTF-8 byte-order mark and the line ends
 //   (CRLF or LF; new files get LF, or CRLF when written as CP1251). A new key
 //   goes after the last key of its section, a new section at the end.
+// - The file is looked up without regard to the case of its name; a file
+//   that exists under another spelling is read and written under that one.
 // - A missing or unreadable file reads as empty: every key gives its
 //   default. A write that cannot reach the disk throws std::runtime_error;
 //   the file is replaced whole (written beside it, then renamed), so a failed

@@ -158,6 +158,17 @@ TEST_F(IniFileTest, Utf8ByteOrderMarkIsKept)
     EXPECT_EQ(readFile(path), "\xEF\xBB\xBF[MAIN]\nSkin=Зима\n");
 }
 
+TEST_F(IniFileTest, FileStoredUnderAnotherCaseIsTheOneUsed)
+{
+    writeFile(dir / "SETTING.INI", "[APPLICATION]\nONLYONEINSTANCE=1\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.FileName(), dir / "SETTING.INI");
+    EXPECT_TRUE(ini.ReadBool("Application", "OnlyOneInstance", false));
+    ini.WriteBool("APPLICATION", "ONLYONEINSTANCE", false);
+    EXPECT_EQ(readFile(dir / "SETTING.INI"), "[APPLICATION]\nONLYONEINSTANCE=0\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(IniFileTest, MissingFileReadsDefaultsAndWriteErrorsThrow)
 {
     IniFile missing(dir / "nothing.ini");
