@@ -1,0 +1,5 @@
+#include "shell/DatabaseSchema.h"
+
+std::vector<schema::Unit> allSchemaUnits() {
+    return {schema::coreDataSchema()};
+}
