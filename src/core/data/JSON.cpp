@@ -92,10 +92,11 @@ void AppendInteger(JSONTextBuilder& out, std::int64_t value) {
 // General float format with 15 significant digits: plain digits while the
 // value has at most 15 integer digits and is not below 1E-5, else the
 // scientific form "1.5E-6". Independent of the process locale.
-std::string FloatToText(double value) {
+std::string FloatToText(double value, bool shortest = false) {
   if (value == 0) return "0";
   char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  const auto r = shortest ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific)
+                          : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
   const std::string_view sci(buf, r.ptr - buf);  // [-]d.dddddddddddddde[+-]xx
   const bool negative = sci.front() == '-';
   const std::size_t mant = negative ? 1 : 0;
@@ -130,6 +131,12 @@ std::string FloatToText(double value) {
     }
     out += 'E';
     out += std::to_string(exponent);
+  }
+  if (!shortest && std::abs(value) > 1e308) {
+    // Next to the largest double, 15 digits may round up past it; such a
+    // text could not be read back.
+    double back = 0;
+    if (std::from_chars(out.data(), out.data() + out.size(), back).ec != std::errc()) return FloatToText(value, true);
   }
   return out;
 }

@@ -157,7 +157,10 @@ TEST(JSON, NumbersReadAndWriteInTheGeneralFormat) {
   TJSONlist list;
   list.AddDouble(0.1 + 0.2);  // 15 significant digits
   list.AddDouble(-1e-300);
-  EXPECT_EQ(list.JSONText(), "[0.3,-1E-300]");
+  // Near the largest double 15 digits would round past it: enough digits to read back.
+  list.AddDouble(1.7976931348623157e308);
+  EXPECT_EQ(list.JSONText(), "[0.3,-1E-300,1.7976931348623157E308]");
+  EXPECT_EQ(Parse(list.JSONText())->JSONText(), list.JSONText());
 }
 
 TEST(JSON, DeepNestingIsRefusedWithAnError) {
