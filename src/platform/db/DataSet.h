@@ -142,7 +142,7 @@ public:
 
     // ---- bookmarks, search --------------------------------------------------
     Bookmark bookmark() const;
-    bool bookmarkValid(const Bookmark& b) const;
+    bool bookmarkValid(const Bookmark& b);  // fetches packets to find it
     void gotoBookmark(const Bookmark& b);  // raises DataSetError when the record is gone
     // Moves to the first record (of the current view) whose fields equal the
     // values; fields separated by ';'. Returns false and stays when none.
@@ -282,16 +282,16 @@ private:
     bool passes(const RecordData& rec) const;
     int compareKeys(const RecordData& a, const RecordData& b) const;
     int compareToKey(const RecordData& rec, const std::vector<Value>& key, bool prefix) const;
-    void setCursor(int index);
+    std::vector<Value> convertKey(const std::vector<Value>& values) const;
     bool fetchPacket();
     void fetchAllRecords();
-    void doScroll(int newIndex);
-    void checkCanModify() const;
-    void postInternal();
+    void scrollTo(int index, bool atBof, bool atEof);
     int findInView(uint64_t id) const;
     void applySortSpec();
-    bool matchesKey(const RecordData& rec, const std::vector<int>& idx, const std::vector<Value>& vals,
-                    LocateOptions options) const;
+    void computeMasterFilter();
+    int findRecord(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options);
+    const std::vector<Value>& rowValues(int row) const;
+    void fire(const Event& e) { if (e) e(*this); }
 
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
@@ -307,7 +307,7 @@ private:
 
     std::vector<Value> buffer_;  // edit/insert buffer
     int insertRow_ = -1;         // view row where the inserted record shows
-    const std::vector<Value>* readRow_ = nullptr;  // record the fields read while filtering/displaying
+    mutable const std::vector<Value>* readRow_ = nullptr;  // record the fields read while filtering/displaying
 
     std::string filterText_;
     std::shared_ptr<FilterExpression> filterExpr_;
@@ -327,10 +327,12 @@ private:
     std::string masterFields_;
     std::unique_ptr<MasterLink> masterLink_;
     bool masterFilterOn_ = false;
+    bool masterEmpty_ = false;
     std::vector<std::pair<int, Value>> masterFilter_;
 
     int disableCount_ = 0;
-    bool changedWhileDisabled_ = false;
+    bool activeWhenDisabled_ = false;
+    bool appendMode_ = false;
     std::vector<DataSource*> dataSources_;
 };
 

@@ -112,6 +112,26 @@ int compareTextNoCase(std::string_view a, std::string_view b) {
     return tie;
 }
 
+int compareTextFolded(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        uint64_t wa = weight(decode(a, i)), wb = weight(decode(b, j));
+        if (wa != wb) return wa < wb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    size_t i = 0, j = 0;
+    while (j < prefix.size()) {
+        if (i >= text.size()) return false;
+        if (toUpper(decode(text, i)) != toUpper(decode(prefix, j))) return false;
+    }
+    return true;
+}
+
 bool equalsNoCase(std::string_view a, std::string_view b) {
     // Folding never changes the byte length of a letter.
     if (a.size() != b.size()) return false;

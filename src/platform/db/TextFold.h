@@ -15,6 +15,11 @@ std::string lowerText(std::string_view text);
 // first (Ё sorts together with Е), then by code point, so the order is stable.
 int compareTextNoCase(std::string_view a, std::string_view b);
 bool equalsNoCase(std::string_view a, std::string_view b);
+// The same order without the code-point tie-break: 0 when the texts differ
+// only in case (key searches).
+int compareTextFolded(std::string_view a, std::string_view b);
+// Whether text starts with prefix, case ignored.
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
 
 // The SQL LIKE test: '%' any run, '_' one character (UTF-8 aware).
 bool likeMatch(std::string_view text, std::string_view pattern);

@@ -1,0 +1,383 @@
+#include "platform/db/ClientDataSet.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/TextFold.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qx::db {
+namespace {
+
+bool paramSafe(std::string_view name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    });
+}
+
+bool containsName(const std::vector<std::string>& names, std::string_view n) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& x) { return equalsNoCase(x, n); });
+}
+
+const std::string* catalogueName(const std::vector<std::string>& columns, std::string_view n) {
+    for (auto& c : columns)
+        if (equalsNoCase(c, n)) return &c;
+    return nullptr;
+}
+
+} // namespace
+
+ApplyUpdatesError::ApplyUpdatesError(ReconcileError error)
+    : DataSetError(error.message), error_(std::move(error)) {}
+
+ClientDataSet::~ClientDataSet() {
+    // Close while this object is whole, so that the cursor goes first.
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void ClientDataSet::setSource(QuerySource* source) {
+    if (source == source_) return;
+    close();
+    source_ = source;
+}
+
+void ClientDataSet::setSql(std::string sql) {
+    if (sql == sql_) return;
+    close();
+    sql_ = std::move(sql);
+    inMemory_ = false;
+    params_.resetNames(sqlParamNames(sql_));
+}
+
+void ClientDataSet::setParam(std::string_view name, Value value) { params_.set(name, std::move(value)); }
+
+void ClientDataSet::openData() {
+    deleted_.clear();
+    lastErrorText_.clear();
+    if (inMemory_ || (sql_.empty() && !fieldDefs().empty())) {
+        if (fieldDefs().empty()) throw DataSetError("Набор данных " + name() + ": поля не определены");
+        inMemory_ = true;
+        return;
+    }
+    if (!source_) throw DataSetError("Набор данных " + name() + ": не задан источник данных");
+    if (sql_.empty()) throw DataSetError("Набор данных " + name() + ": не задан текст запроса");
+    if (DataSource* ms = masterSource()) {
+        DataSet* m = ms->dataSet();
+        bool hasRow = masterHasRecord();
+        for (auto& p : params_.items())
+            if (Field* f = m ? m->findField(p.name) : nullptr) p.set(hasRow ? f->value() : Value());
+    }
+    cursor_ = source_->openCursor(sql_, params_);
+    fieldDefs() = cursor_->columns();
+    fetchRows(packetRecords_);
+}
+
+bool ClientDataSet::fetchRows(int limit) {
+    if (!cursor_) return false;
+    int n = 0;
+    std::vector<Value> row;
+    while (limit <= 0 || n < limit) {
+        if (!cursor_->fetch(row)) {
+            cursor_.reset();
+            break;
+        }
+        addRecord(row);
+        ++n;
+    }
+    return n > 0;
+}
+
+bool ClientDataSet::fetchMore() {
+    if (!cursor_) return false;
+    fetchRows(packetRecords_);
+    return true;
+}
+
+bool ClientDataSet::fetchAll() {
+    if (packetRecords_ <= 0) return false;
+    if (active()) {
+        while (!allFetched()) ensureRows(displayRowCount() + packetRecords_);
+    }
+    return true;
+}
+
+void ClientDataSet::closeData() {
+    cursor_.reset();
+    deleted_.clear();
+}
+
+void ClientDataSet::createDataSet() {
+    close();
+    if (fieldDefs().empty()) throw DataSetError("Набор данных " + name() + ": поля не определены");
+    inMemory_ = true;
+    open();
+}
+
+void ClientDataSet::emptyDataSet() {
+    checkActive();
+    cancel();
+    records().clear();
+    deleted_.clear();
+    dataChanged();
+}
+
+void ClientDataSet::writeRecord(RecordData& rec, const std::vector<Value>&, bool inserted) {
+    if (!logChanges_) return;
+    if (inserted) {
+        rec.status = RecordStatus::Inserted;
+    } else if (rec.status == RecordStatus::Unmodified) {
+        rec.original = std::make_unique<std::vector<Value>>(rec.values);
+        rec.status = RecordStatus::Modified;
+    }
+}
+
+void ClientDataSet::removeRecord(RecordData& rec) {
+    if (!logChanges_ || rec.status == RecordStatus::Inserted) return;
+    deleted_.push_back({rec.id, rec.original ? *rec.original : rec.values, rec.sourceKey});
+}
+
+void ClientDataSet::masterChanged() {
+    if (!active()) return;
+    if (inMemory_) {
+        DataSet::masterChanged();
+        return;
+    }
+    // A query detail reads its rows for the master's record anew. A failure
+    // leaves it closed, with the reason in lastErrorText().
+    try {
+        close();
+        open();
+    } catch (const std::exception& e) {
+        lastErrorText_ = e.what();
+    }
+}
+
+int ClientDataSet::changeCount() const {
+    int n = static_cast<int>(deleted_.size());
+    for (auto& r : const_cast<ClientDataSet*>(this)->records())
+        if (r->status != RecordStatus::Unmodified) ++n;
+    return n;
+}
+
+void ClientDataSet::mergeChangeLog() {
+    for (auto& r : records()) {
+        r->status = RecordStatus::Unmodified;
+        r->original.reset();
+    }
+    deleted_.clear();
+}
+
+void ClientDataSet::cancelUpdates() {
+    if (!active()) return;
+    cancel();
+    auto& recs = records();
+    recs.erase(std::remove_if(recs.begin(), recs.end(),
+                              [](const auto& r) { return r->status == RecordStatus::Inserted; }),
+               recs.end());
+    for (auto& r : recs) {
+        if (r->status == RecordStatus::Modified && r->original) r->values = std::move(*r->original);
+        r->original.reset();
+        r->status = RecordStatus::Unmodified;
+    }
+    for (auto& d : deleted_) {
+        auto rec = std::make_unique<RecordData>();
+        rec->id = d.id;
+        rec->values = std::move(d.values);
+        rec->sourceKey = d.sourceKey;
+        restoreRecord(std::move(rec));
+    }
+    deleted_.clear();
+    dataChanged();
+}
+
+std::string ClientDataSet::resolveMainTable() const {
+    return mainTableName_.empty() ? mainTableOf(sql_) : mainTableName_;
+}
+
+int ClientDataSet::applyUpdates() {
+    if (!active()) return 0;
+    checkBrowseMode();
+    if (changeCount() == 0) return 0;
+    if (!source_) throw DataSetError("Набор данных " + name() + ": некуда записывать изменения");
+    lastErrorText_.clear();
+
+    const std::string table = resolveMainTable();
+    if (table.empty()) throw DataSetError("Набор данных " + name() + ": не задана основная таблица");
+    const std::vector<std::string> columns = source_->tableColumns(table);
+    if (columns.empty()) throw DataSetError("Таблица '" + table + "' не найдена");
+    const std::string tableSql = source_->sqlIdentifier(table);
+
+    // Which fields go where: a field is written when it is a column of the
+    // main table and not excluded; keys come from KeyFields ("Id" by default).
+    const auto noUpdate = splitFieldNames(noUpdateFields_);
+    struct Col {
+        int index;
+        std::string sql;    // identifier in SQL
+        std::string param;  // parameter name
+    };
+    std::vector<Col> writable;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field& f = field(i);
+        const std::string* cat = catalogueName(columns, f.name());
+        if (!cat || containsName(noUpdate, f.name())) continue;
+        writable.push_back({i, source_->sqlIdentifier(*cat), paramSafe(f.name()) ? f.name() : "P" + std::to_string(i)});
+    }
+    std::vector<Col> keys;
+    auto keyNames = splitFieldNames(keyFields_);
+    if (keyNames.empty()) keyNames.push_back("Id");
+    for (auto& k : keyNames) {
+        const Field* f = findField(k);
+        const std::string* cat = catalogueName(columns, k);
+        if (!f || !cat)
+            throw DataSetError("Ключевое поле '" + k + "' не найдено в наборе данных или в таблице '" + table + "'");
+        keys.push_back({f->index(), source_->sqlIdentifier(*cat),
+                        paramSafe(f->name()) ? "Old_" + f->name() : "K" + std::to_string(f->index())});
+    }
+
+    auto whereClause = [&](const std::vector<Value>& old, Params& params) {
+        std::string w;
+        for (auto& k : keys) {
+            if (!w.empty()) w += " AND ";
+            const Value& v = old[static_cast<size_t>(k.index)];
+            if (v.isNull()) {
+                w += k.sql + " IS NULL";
+            } else {
+                w += k.sql + " = :" + k.param;
+                params.set(k.param, v);
+            }
+        }
+        return w;
+    };
+
+    struct Pending {
+        ReconcileError::Kind kind;
+        Bookmark record;
+        std::string sql;
+        Params params;
+    };
+    std::vector<Pending> work;
+    for (auto& d : deleted_) {
+        Pending p{ReconcileError::Kind::Delete, {}, {}, {}};
+        p.sql = "DELETE FROM " + tableSql + " WHERE " + whereClause(d.values, p.params);
+        work.push_back(std::move(p));
+    }
+    for (auto& r : records()) {
+        if (r->status != RecordStatus::Modified || !r->original) continue;
+        Pending p{ReconcileError::Kind::Update, {r->id}, {}, {}};
+        std::string set;
+        for (auto& c : writable) {
+            size_t i = static_cast<size_t>(c.index);
+            if (r->values[i] == (*r->original)[i]) continue;
+            if (!set.empty()) set += ", ";
+            set += c.sql + " = :" + c.param;
+            p.params.set(c.param, r->values[i]);
+        }
+        if (set.empty()) continue;
+        p.sql = "UPDATE " + tableSql + " SET " + set + " WHERE " + whereClause(*r->original, p.params);
+        work.push_back(std::move(p));
+    }
+    for (auto& r : records()) {
+        if (r->status != RecordStatus::Inserted) continue;
+        Pending p{ReconcileError::Kind::Insert, {r->id}, {}, {}};
+        std::string cols, vals;
+        for (auto& c : writable) {
+            const Value& v = r->values[static_cast<size_t>(c.index)];
+            if (v.isNull()) continue;
+            if (!cols.empty()) { cols += ", "; vals += ", "; }
+            cols += c.sql;
+            vals += ":" + c.param;
+            p.params.set(c.param, v);
+        }
+        p.sql = cols.empty() ? "INSERT INTO " + tableSql + " DEFAULT VALUES"
+                             : "INSERT INTO " + tableSql + " (" + cols + ") VALUES (" + vals + ")";
+        work.push_back(std::move(p));
+    }
+
+    auto fail = [&](const Pending& p, std::string message, int64_t rows, bool lock, std::exception_ptr cause) {
+        lastErrorText_ = message;
+        ReconcileError e{p.kind, p.record, std::move(message), rows, lock, cause};
+        throw ApplyUpdatesError(std::move(e));
+    };
+
+    std::unique_ptr<ApplyScope> scope = source_->beginApply();
+    for (const Pending& p : work) {
+        if (onStatement) onStatement(p.sql, p.params);
+        int64_t rows = -1;
+        try {
+            rows = scope->execute(p.sql, p.params);
+        } catch (const std::exception& e) {
+            fail(p, e.what(), -1, source_->isLockConflict(e), std::current_exception());
+        }
+        if (p.kind != ReconcileError::Kind::Insert && rows == 0)
+            fail(p, "Запись не найдена или изменена другим пользователем (таблица " + table + ")", rows, false, {});
+        if (p.kind != ReconcileError::Kind::Insert && rows > 1)
+            fail(p, "Изменено более одной записи по ключу (таблица " + table + ")", rows, false, {});
+    }
+    try {
+        scope->commit();
+    } catch (const std::exception& e) {
+        Pending none{ReconcileError::Kind::Update, {}, {}, {}};
+        fail(none, e.what(), -1, source_->isLockConflict(e), std::current_exception());
+    }
+    mergeChangeLog();
+    return static_cast<int>(work.size());
+}
+
+int64_t ClientDataSet::execSql() {
+    if (!source_) throw DataSetError("Набор данных " + name() + ": не задан источник данных");
+    return source_->execute(sql_, params_);
+}
+
+std::string mainTableOf(std::string_view sql) {
+    int depth = 0;
+    size_t i = 0, n = sql.size();
+    auto word = [&](size_t at) {
+        size_t j = at;
+        while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '$' ||
+                         static_cast<unsigned char>(sql[j]) >= 0x80))
+            ++j;
+        return j;
+    };
+    while (i < n) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < n && sql[j] != c) ++j;
+            i = j + 1;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            size_t j = sql.find('\n', i);
+            i = j == std::string_view::npos ? n : j;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            size_t j = sql.find("*/", i + 2);
+            i = j == std::string_view::npos ? n : j + 2;
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            --depth;
+            ++i;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            size_t j = word(i);
+            if (depth == 0 && equalsNoCase(sql.substr(i, j - i), "FROM")) {
+                size_t k = j;
+                while (k < n && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
+                if (k < n && sql[k] == '"') {
+                    size_t e = sql.find('"', k + 1);
+                    return e == std::string_view::npos ? std::string() : std::string(sql.substr(k + 1, e - k - 1));
+                }
+                return std::string(sql.substr(k, word(k) - k));
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return {};
+}
+
+} // namespace qx::db

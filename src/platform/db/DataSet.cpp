@@ -1,0 +1,969 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/TextFold.h"
+
+#include <algorithm>
+
+namespace qx::db {
+namespace {
+
+const Value kNull;
+
+bool isDateStorage(const Value& v) { return v.is<Date>() || v.is<Time>() || v.is<TimeStamp>(); }
+
+// Order of two stored values of one field: null first, text without case
+// (then by code point), numbers exactly where both are exact.
+int compareStored(const Value& a, const Value& b, bool tieBreak = true) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (a.is<std::string>() && b.is<std::string>())
+        return tieBreak ? compareTextNoCase(a.get<std::string>(), b.get<std::string>())
+                        : compareTextFolded(a.get<std::string>(), b.get<std::string>());
+    if (a.is<int64_t>() && b.is<int64_t>()) return cmp(a.get<int64_t>(), b.get<int64_t>());
+    if (a.is<Decimal>() && b.is<Decimal>()) return cmp(a.get<Decimal>().toScaled4(), b.get<Decimal>().toScaled4());
+    if (isDateStorage(a) && isDateStorage(b)) return cmp(a.asDateTime(), b.asDateTime());
+    if (a.is<bool>() && b.is<bool>()) return cmp(a.get<bool>(), b.get<bool>());
+    if (a.is<Blob>() && b.is<Blob>()) return cmp(a.get<Blob>().bytes, b.get<Blob>().bytes);
+    try {
+        return cmp(a.is<Decimal>() ? a.get<Decimal>().toDouble() : a.asDouble(),
+                   b.is<Decimal>() ? b.get<Decimal>().toDouble() : b.asDouble());
+    } catch (const std::exception&) {
+        return cmp(a.asString(), b.asString());
+    }
+}
+
+} // namespace
+
+// Follows the master data source for a detail dataset.
+class DataSet::MasterLink : public DataLink {
+public:
+    explicit MasterLink(DataSet& detail) : detail_(detail) {}
+    void activeChanged() override { detail_.masterChanged(); }
+    void dataSetChanged() override { detail_.masterChanged(); }
+    void dataSetScrolled(int) override { detail_.masterChanged(); }
+    void recordChanged(Field* field) override {
+        if (!field) detail_.masterChanged();
+    }
+
+private:
+    DataSet& detail_;
+};
+
+DataSet::DataSet() = default;
+
+DataSet::~DataSet() {
+    masterLink_.reset();
+    // Controls and details hear that the dataset is gone; a failure of theirs
+    // must not escape a destructor.
+    for (DataSource* s : std::vector<DataSource*>(dataSources_)) {
+        try {
+            s->setDataSet(nullptr);
+        } catch (...) {
+        }
+    }
+}
+
+void DataSet::addFieldDef(std::string name, FieldType type, int size, bool required) {
+    fieldDefs_.push_back({std::move(name), type, size, required});
+}
+
+Field& DataSet::field(int index) const {
+    if (index < 0 || index >= fieldCount())
+        throw DataSetError("Нет поля с номером " + std::to_string(index) + " в наборе данных " + name_);
+    return *fields_[static_cast<size_t>(index)];
+}
+
+Field& DataSet::fieldByName(std::string_view name) const {
+    Field* f = findField(name);
+    if (!f) throw DataSetError("Поле '" + std::string(name) + "' не найдено" + (name_.empty() ? "" : " в " + name_));
+    return *f;
+}
+
+Field* DataSet::findField(std::string_view name) const {
+    for (auto& f : fields_)
+        if (equalsNoCase(f->name(), name)) return f.get();
+    return nullptr;
+}
+
+int DataSet::fieldIndex(std::string_view name) const {
+    Field* f = findField(name);
+    return f ? f->index() : -1;
+}
+
+std::vector<std::string> DataSet::fieldNames() const {
+    std::vector<std::string> out;
+    for (auto& f : fields_) out.push_back(f->name());
+    return out;
+}
+
+void DataSet::buildFields() {
+    std::vector<std::unique_ptr<Field>> next;
+    for (size_t i = 0; i < fieldDefs_.size(); ++i) {
+        const FieldDef& d = fieldDefs_[i];
+        auto it = std::find_if(fields_.begin(), fields_.end(),
+                               [&](const auto& f) { return f && equalsNoCase(f->name(), d.name); });
+        if (it != fields_.end()) {
+            (*it)->redefine(d, static_cast<int>(i));
+            next.push_back(std::move(*it));
+        } else {
+            next.push_back(std::make_unique<Field>(*this, d, static_cast<int>(i)));
+        }
+    }
+    fields_ = std::move(next);
+}
+
+void DataSet::checkActive() const {
+    if (!active()) throw DataSetError("Набор данных " + name_ + " закрыт");
+}
+
+// ---- open / close ---------------------------------------------------------
+
+void DataSet::open() {
+    if (active()) return;
+    fire(beforeOpen);
+    try {
+        dropRecords();
+        nextId_ = 1;
+        openData();
+        buildFields();
+        if (filterExpr_) filterExpr_->bind(*this);
+        computeMasterFilter();
+        applySortSpec();
+        if (!sortIdx_.empty()) fetchAllRecords();
+        state_ = DataSetState::Browse;
+        rebuildView(0);
+        cursor_ = view_.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = view_.empty();
+    } catch (...) {
+        state_ = DataSetState::Inactive;
+        dropRecords();
+        try { closeData(); } catch (...) {}
+        throw;
+    }
+    modified_ = false;
+    fire(afterOpen);
+    if (!view_.empty()) fire(afterScroll);
+    notifyLinks(kLinkActive);
+}
+
+void DataSet::close() {
+    if (!active()) return;
+    fire(beforeClose);
+    buffer_.clear();
+    insertRow_ = -1;
+    state_ = DataSetState::Inactive;
+    modified_ = false;
+    closeData();
+    dropRecords();
+    fire(afterClose);
+    notifyLinks(kLinkActive);
+}
+
+void DataSet::refresh() {
+    checkActive();
+    checkBrowseMode();
+    Bookmark b = bookmark();
+    disableControls();
+    try {
+        close();
+        open();
+        if (!b.empty() && bookmarkValid(b)) gotoBookmark(b);
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
+void DataSet::dropRecords() {
+    view_.clear();
+    records_.clear();
+    cursor_ = -1;
+    bof_ = eof_ = true;
+}
+
+RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
+    auto rec = std::make_unique<RecordData>();
+    rec->id = nextId_++;
+    rec->values = std::move(values);
+    rec->sourceKey = sourceKey;
+    records_.push_back(std::move(rec));
+    return *records_.back();
+}
+
+void DataSet::restoreRecord(std::unique_ptr<RecordData> rec) {
+    auto it = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r->id > rec->id; });
+    records_.insert(it, std::move(rec));
+}
+
+void DataSet::dataChanged() {
+    uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
+    rebuildView(id);
+    notifyLinks(kLinkDataSet);
+}
+
+// ---- view -------------------------------------------------------------------
+
+bool DataSet::passes(const RecordData& rec) const {
+    if (masterFilterOn_) {
+        if (masterEmpty_) return false;
+        for (auto& [idx, v] : masterFilter_) {
+            const Value& x = rec.values[static_cast<size_t>(idx)];
+            if (x.isNull() || v.isNull() || compareStored(x, v, false) != 0) return false;
+        }
+    }
+    if (rangeOn_) {
+        if (compareToKey(rec, rangeStart_, false) < 0) return false;
+        if (compareToKey(rec, rangeEnd_, false) > 0) return false;
+    }
+    if (filtered_) {
+        if (filterExpr_ && !filterExpr_->matches(rec.values, filterOptions_)) return false;
+        if (onFilterRecord_) {
+            const std::vector<Value>* saved = readRow_;
+            readRow_ = &rec.values;
+            bool ok = false;
+            try {
+                ok = onFilterRecord_(const_cast<DataSet&>(*this));
+            } catch (...) {
+                readRow_ = saved;
+                throw;
+            }
+            readRow_ = saved;
+            if (!ok) return false;
+        }
+    }
+    return true;
+}
+
+int DataSet::compareKeys(const RecordData& a, const RecordData& b) const {
+    for (size_t k = 0; k < sortIdx_.size(); ++k) {
+        size_t i = static_cast<size_t>(sortIdx_[k]);
+        int c = compareStored(a.values[i], b.values[i]);
+        if (c != 0) return sortDesc_[k] ? -c : c;
+    }
+    return 0;
+}
+
+int DataSet::compareToKey(const RecordData& rec, const std::vector<Value>& key, bool prefix) const {
+    for (size_t k = 0; k < key.size() && k < sortIdx_.size(); ++k) {
+        const Value& x = rec.values[static_cast<size_t>(sortIdx_[k])];
+        int c;
+        if (prefix && k + 1 == key.size() && x.is<std::string>() && key[k].is<std::string>()) {
+            const std::string& p = key[k].get<std::string>();
+            c = startsWithNoCase(x.get<std::string>(), p) ? 0 : compareTextFolded(x.get<std::string>(), p);
+        } else {
+            c = compareStored(x, key[k], false);
+        }
+        if (c != 0) return sortDesc_[k] ? -c : c;
+    }
+    return 0;
+}
+
+void DataSet::rebuildView(uint64_t keepId) {
+    int old = cursor_;
+    view_.clear();
+    view_.reserve(records_.size());
+    for (auto& r : records_)
+        if (passes(*r)) view_.push_back(r.get());
+    if (!sortIdx_.empty())
+        std::stable_sort(view_.begin(), view_.end(),
+                         [this](const RecordData* a, const RecordData* b) { return compareKeys(*a, *b) < 0; });
+    int found = keepId ? findInView(keepId) : -1;
+    if (found >= 0) cursor_ = found;
+    else if (view_.empty()) cursor_ = -1;
+    else cursor_ = std::clamp(old, 0, static_cast<int>(view_.size()) - 1);
+    if (view_.empty()) bof_ = eof_ = true;
+    else bof_ = eof_ = false;
+}
+
+int DataSet::findInView(uint64_t id) const {
+    for (size_t i = 0; i < view_.size(); ++i)
+        if (view_[i]->id == id) return static_cast<int>(i);
+    return -1;
+}
+
+bool DataSet::fetchPacket() {
+    if (allFetched()) return false;
+    size_t before = records_.size();
+    bool more = fetchMore();
+    if (records_.size() == before) return more && fetchPacket();
+    if (!sortIdx_.empty()) {
+        uint64_t id = cursor_ >= 0 ? view_[cursor_]->id : 0;
+        rebuildView(id);
+    } else {
+        for (size_t i = before; i < records_.size(); ++i)
+            if (passes(*records_[i])) view_.push_back(records_[i].get());
+        if (cursor_ < 0 && !view_.empty()) cursor_ = 0;
+    }
+    return true;
+}
+
+void DataSet::fetchAllRecords() {
+    while (!allFetched())
+        if (!fetchPacket() && !allFetched()) break;
+}
+
+// ---- navigation -------------------------------------------------------------
+
+bool DataSet::isEmpty() const { return view_.empty(); }
+
+int DataSet::recNo() const { return cursor_ >= 0 ? cursor_ + 1 : 0; }
+
+int DataSet::recordCount() const { return static_cast<int>(view_.size()); }
+
+void DataSet::scrollTo(int index, bool atBof, bool atEof) {
+    int old = cursor_;
+    cursor_ = view_.empty() ? -1 : std::clamp(index, 0, static_cast<int>(view_.size()) - 1);
+    bof_ = atBof || view_.empty();
+    eof_ = atEof || view_.empty();
+    fire(afterScroll);
+    if (cursor_ != old) notifyLinks(kLinkScrolled, nullptr, cursor_ - old);
+}
+
+void DataSet::first() {
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    scrollTo(0, true, view_.empty());
+}
+
+void DataSet::last() {
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    fetchAllRecords();
+    scrollTo(static_cast<int>(view_.size()) - 1, view_.empty(), true);
+}
+
+void DataSet::next() { moveBy(1); }
+void DataSet::prior() { moveBy(-1); }
+
+int DataSet::moveBy(int distance) {
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    int target = cursor_;
+    bool atBof = false, atEof = false;
+    if (distance > 0) {
+        for (int k = 0; k < distance; ++k) {
+            if (target + 1 >= static_cast<int>(view_.size()) && !fetchPacket()) {
+                atEof = true;
+                break;
+            }
+            if (target + 1 >= static_cast<int>(view_.size())) { atEof = true; break; }
+            ++target;
+        }
+    } else if (distance < 0) {
+        for (int k = 0; k > distance; --k) {
+            if (target <= 0) { atBof = true; break; }
+            --target;
+        }
+    }
+    int moved = target - cursor_;
+    scrollTo(target, atBof, atEof);
+    return moved;
+}
+
+void DataSet::setRecNo(int recNo) {
+    checkActive();
+    checkBrowseMode();
+    while (recNo > static_cast<int>(view_.size()) && fetchPacket()) {}
+    fire(beforeScroll);
+    scrollTo(recNo - 1, false, false);
+}
+
+// ---- editing ------------------------------------------------------------------
+
+const Value& DataSet::currentValue(int fieldIndex) const {
+    size_t i = static_cast<size_t>(fieldIndex);
+    if (readRow_) return i < readRow_->size() ? (*readRow_)[i] : kNull;
+    if (editing()) return i < buffer_.size() ? buffer_[i] : kNull;
+    if (cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())) return view_[cursor_]->values[i];
+    return kNull;
+}
+
+void DataSet::writeCurrentValue(int fieldIndex, Value v) {
+    if (!editing())
+        throw DataSetError("Набор данных " + name_ + " не находится в режиме редактирования или вставки");
+    Field& f = field(fieldIndex);
+    if (f.readOnly()) throw DataSetError("Поле '" + f.name() + "' нельзя изменить");
+    buffer_[static_cast<size_t>(fieldIndex)] = std::move(v);
+    modified_ = true;
+    notifyLinks(kLinkRecord, &f);
+}
+
+void DataSet::checkBrowseMode() {
+    if (!editing()) return;
+    if (modified_) post();
+    else cancel();
+}
+
+void DataSet::edit() {
+    checkActive();
+    if (editing()) return;
+    if (view_.empty()) {
+        append();
+        return;
+    }
+    fire(beforeEdit);
+    buffer_ = view_[cursor_]->values;
+    state_ = DataSetState::Edit;
+    modified_ = false;
+    fire(afterEdit);
+    notifyLinks(kLinkEditing);
+}
+
+void DataSet::append() {
+    checkActive();
+    checkBrowseMode();
+    fire(beforeInsert);
+    fire(beforeScroll);
+    fetchAllRecords();
+    buffer_.assign(fields_.size(), Value());
+    initNewRecord(buffer_);
+    appendMode_ = true;
+    insertRow_ = static_cast<int>(view_.size());
+    state_ = DataSetState::Insert;
+    modified_ = false;
+    fire(onNewRecord);
+    fire(afterInsert);
+    fire(afterScroll);
+    notifyLinks(kLinkEditing);
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::insert() {
+    checkActive();
+    checkBrowseMode();
+    fire(beforeInsert);
+    fire(beforeScroll);
+    buffer_.assign(fields_.size(), Value());
+    initNewRecord(buffer_);
+    appendMode_ = false;
+    insertRow_ = cursor_ < 0 ? 0 : cursor_;
+    state_ = DataSetState::Insert;
+    modified_ = false;
+    fire(onNewRecord);
+    fire(afterInsert);
+    fire(afterScroll);
+    notifyLinks(kLinkEditing);
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::post() {
+    checkActive();
+    if (!editing())
+        throw DataSetError("Набор данных " + name_ + " не находится в режиме редактирования или вставки");
+    notifyLinks(kLinkUpdateData);
+    fire(beforePost);
+    for (auto& f : fields_)
+        if (f->required() && buffer_[static_cast<size_t>(f->index())].isNull())
+            throw DataSetError("Поле '" + f->displayLabel() + "' должно иметь значение");
+    uint64_t id;
+    if (state_ == DataSetState::Insert) {
+        auto rec = std::make_unique<RecordData>();
+        rec->id = nextId_;
+        writeRecord(*rec, buffer_, true);  // may throw: the insert stays pending
+        ++nextId_;
+        rec->values = std::move(buffer_);
+        id = rec->id;
+        auto pos = records_.end();
+        if (!appendMode_ && insertRow_ >= 0 && insertRow_ < static_cast<int>(view_.size())) {
+            const RecordData* before = view_[insertRow_];
+            pos = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == before; });
+        }
+        records_.insert(pos, std::move(rec));
+    } else {
+        RecordData& rec = *view_[cursor_];
+        writeRecord(rec, buffer_, false);
+        rec.values = std::move(buffer_);
+        id = rec.id;
+    }
+    buffer_.clear();
+    insertRow_ = -1;
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    rebuildView(id);
+    fire(afterPost);
+    notifyLinks(kLinkEditing);
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::cancel() {
+    if (!editing()) return;
+    fire(beforeCancel);
+    buffer_.clear();
+    insertRow_ = -1;
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    fire(afterCancel);
+    notifyLinks(kLinkEditing);
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::deleteRecord() {
+    checkActive();
+    if (state_ == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (view_.empty()) throw DataSetError("Невозможно выполнить операцию над пустым набором данных " + name_);
+    fire(beforeDelete);
+    fire(beforeScroll);
+    RecordData* rec = view_[cursor_];
+    removeRecord(*rec);  // may throw: nothing changed then
+    if (state_ == DataSetState::Edit) {
+        buffer_.clear();
+        state_ = DataSetState::Browse;
+        modified_ = false;
+        notifyLinks(kLinkEditing);
+    }
+    int pos = cursor_;
+    uint64_t keep = pos + 1 < static_cast<int>(view_.size()) ? view_[pos + 1]->id
+                    : pos > 0                                 ? view_[pos - 1]->id
+                                                              : 0;
+    records_.erase(std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == rec; }));
+    rebuildView(keep);
+    fire(afterDelete);
+    fire(afterScroll);
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::setFields(const std::vector<Value>& values) {
+    if (!editing()) edit();
+    for (size_t i = 0; i < values.size() && i < fields_.size(); ++i) fields_[i]->setValue(values[i]);
+}
+
+void DataSet::appendRecord(const std::vector<Value>& values) {
+    append();
+    try {
+        setFields(values);
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+// ---- bookmarks and search -------------------------------------------------------
+
+Bookmark DataSet::bookmark() const {
+    if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size())) return {};
+    return {view_[cursor_]->id};
+}
+
+bool DataSet::bookmarkValid(const Bookmark& b) {
+    if (b.empty() || !active()) return false;
+    while (findInView(b.id) < 0)
+        if (!fetchPacket()) return false;
+    return true;
+}
+
+void DataSet::gotoBookmark(const Bookmark& b) {
+    checkActive();
+    checkBrowseMode();
+    if (!bookmarkValid(b)) throw DataSetError("Запись не найдена (закладка недействительна)");
+    fire(beforeScroll);
+    scrollTo(findInView(b.id), false, false);
+}
+
+std::vector<Value> DataSet::convertKey(const std::vector<Value>& values) const {
+    std::vector<Value> out;
+    for (size_t k = 0; k < values.size() && k < sortIdx_.size(); ++k) {
+        const Field& f = *fields_[static_cast<size_t>(sortIdx_[k])];
+        out.push_back(f.convert(values[k]));
+    }
+    return out;
+}
+
+int DataSet::findRecord(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options) {
+    checkActive();
+    auto names = splitFieldNames(keyFields);
+    if (names.size() != keyValues.size())
+        throw DataSetError("Число полей поиска не совпадает с числом значений");
+    std::vector<int> idx;
+    std::vector<Value> vals;
+    for (size_t k = 0; k < names.size(); ++k) {
+        Field& f = fieldByName(names[k]);
+        idx.push_back(f.index());
+        try {
+            vals.push_back(isTextType(f.type()) && keyValues[k].is<std::string>() ? keyValues[k]
+                                                                                    : f.convert(keyValues[k]));
+        } catch (const DataSetError&) {
+            return -1;  // a value that the field cannot hold matches nothing
+        }
+    }
+    fetchAllRecords();
+    for (size_t r = 0; r < view_.size(); ++r) {
+        const RecordData& rec = *view_[r];
+        bool ok = true;
+        for (size_t k = 0; k < idx.size() && ok; ++k) {
+            const Value& x = rec.values[static_cast<size_t>(idx[k])];
+            const Value& v = vals[k];
+            if (v.isNull() || x.isNull()) { ok = v.isNull() && x.isNull(); continue; }
+            if (x.is<std::string>() && v.is<std::string>()) {
+                const std::string& xs = x.get<std::string>();
+                const std::string& vs = v.get<std::string>();
+                if (options.partialKey)
+                    ok = options.caseInsensitive ? startsWithNoCase(xs, vs) : xs.compare(0, vs.size(), vs) == 0;
+                else
+                    ok = options.caseInsensitive ? equalsNoCase(xs, vs) : xs == vs;
+            } else {
+                ok = compareStored(x, v, false) == 0;
+            }
+        }
+        if (ok) return static_cast<int>(r);
+    }
+    return -1;
+}
+
+bool DataSet::locate(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options) {
+    checkActive();
+    checkBrowseMode();
+    int r = findRecord(keyFields, keyValues, options);
+    if (r < 0) return false;
+    fire(beforeScroll);
+    scrollTo(r, false, false);
+    return true;
+}
+
+bool DataSet::locate(std::string_view keyField, const Value& keyValue, LocateOptions options) {
+    return locate(keyField, std::vector<Value>{keyValue}, options);
+}
+
+std::vector<Value> DataSet::lookup(std::string_view keyFields, const std::vector<Value>& keyValues,
+                                   std::string_view resultFields) {
+    int r = findRecord(keyFields, keyValues, {});
+    if (r < 0) return {};
+    std::vector<Value> out;
+    for (auto& n : splitFieldNames(resultFields)) out.push_back(view_[r]->values[static_cast<size_t>(fieldByName(n).index())]);
+    return out;
+}
+
+// ---- filter ---------------------------------------------------------------------
+
+void DataSet::setFilter(std::string expression) {
+    std::shared_ptr<FilterExpression> e;
+    if (expression.find_first_not_of(" \t\r\n") != std::string::npos) {
+        e = FilterExpression::parse(expression);
+        if (active()) e->bind(*this);
+    }
+    filterText_ = std::move(expression);
+    filterExpr_ = std::move(e);
+    if (active() && filtered_) {
+        checkBrowseMode();
+        rebuildView(0);
+        first();
+        notifyLinks(kLinkDataSet);
+    }
+}
+
+void DataSet::setFiltered(bool on) {
+    if (on == filtered_) return;
+    if (active()) checkBrowseMode();
+    filtered_ = on;
+    if (active()) {
+        rebuildView(on ? 0 : (bookmark().id));
+        if (on) first();
+        notifyLinks(kLinkDataSet);
+    }
+}
+
+void DataSet::setFilterOptions(FilterOptions options) {
+    filterOptions_ = options;
+    if (active() && filtered_) {
+        rebuildView(0);
+        first();
+        notifyLinks(kLinkDataSet);
+    }
+}
+
+void DataSet::setOnFilterRecord(std::function<bool(DataSet&)> handler) {
+    onFilterRecord_ = std::move(handler);
+    if (active() && filtered_) {
+        rebuildView(0);
+        notifyLinks(kLinkDataSet);
+    }
+}
+
+// ---- order and ranges -------------------------------------------------------------
+
+void DataSet::applySortSpec() {
+    std::string spec = indexFieldNames_;
+    if (!indexName_.empty()) {
+        auto it = std::find_if(indexDefs_.begin(), indexDefs_.end(),
+                               [&](const IndexDef& d) { return equalsNoCase(d.name, indexName_); });
+        if (it == indexDefs_.end()) throw DataSetError("Индекс '" + indexName_ + "' не найден");
+        spec = it->fields;
+    }
+    std::vector<int> idx;
+    std::vector<bool> desc;
+    for (auto& item : splitFieldNames(spec)) {
+        std::string n = item;
+        bool d = false;
+        size_t sp = n.find_last_of(' ');
+        if (sp != std::string::npos) {
+            std::string word = n.substr(sp + 1);
+            if (equalsNoCase(word, "DESC") || equalsNoCase(word, "ASC")) {
+                d = equalsNoCase(word, "DESC");
+                n = n.substr(0, n.find_last_not_of(' ', sp) + 1);
+            }
+        }
+        Field& f = fieldByName(n);
+        idx.push_back(f.index());
+        desc.push_back(d);
+    }
+    sortIdx_ = std::move(idx);
+    sortDesc_ = std::move(desc);
+}
+
+std::vector<std::string> DataSet::sortFields() const {
+    std::vector<std::string> out;
+    for (int i : sortIdx_) out.push_back(fields_[static_cast<size_t>(i)]->name());
+    return out;
+}
+
+void DataSet::setIndexFieldNames(std::string names) {
+    std::string oldNames = indexFieldNames_, oldIndex = indexName_;
+    indexFieldNames_ = std::move(names);
+    indexName_.clear();
+    if (!active()) return;
+    checkBrowseMode();
+    try {
+        applySortSpec();
+    } catch (...) {
+        indexFieldNames_ = oldNames;
+        indexName_ = oldIndex;
+        throw;
+    }
+    if (!sortIdx_.empty()) fetchAllRecords();
+    rebuildView(bookmark().id);
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::setIndexName(std::string name) {
+    std::string oldNames = indexFieldNames_, oldIndex = indexName_;
+    indexName_ = std::move(name);
+    indexFieldNames_.clear();
+    if (!active()) return;
+    checkBrowseMode();
+    try {
+        applySortSpec();
+    } catch (...) {
+        indexFieldNames_ = oldNames;
+        indexName_ = oldIndex;
+        throw;
+    }
+    if (!sortIdx_.empty()) fetchAllRecords();
+    rebuildView(bookmark().id);
+    notifyLinks(kLinkDataSet);
+}
+
+bool DataSet::findKey(const std::vector<Value>& values) {
+    checkActive();
+    checkBrowseMode();
+    if (sortIdx_.empty()) throw DataSetError("Набор данных " + name_ + " не упорядочен по индексу");
+    std::vector<Value> key = convertKey(values);
+    auto it = std::lower_bound(view_.begin(), view_.end(), key, [this](const RecordData* r, const std::vector<Value>& k) {
+        return compareToKey(*r, k, false) < 0;
+    });
+    if (it == view_.end() || compareToKey(**it, key, false) != 0) return false;
+    fire(beforeScroll);
+    scrollTo(static_cast<int>(it - view_.begin()), false, false);
+    return true;
+}
+
+void DataSet::findNearest(const std::vector<Value>& values) {
+    checkActive();
+    checkBrowseMode();
+    if (sortIdx_.empty()) throw DataSetError("Набор данных " + name_ + " не упорядочен по индексу");
+    std::vector<Value> key = convertKey(values);
+    auto it = std::lower_bound(view_.begin(), view_.end(), key, [this](const RecordData* r, const std::vector<Value>& k) {
+        return compareToKey(*r, k, true) < 0;
+    });
+    fire(beforeScroll);
+    if (it == view_.end()) scrollTo(static_cast<int>(view_.size()) - 1, false, true);
+    else scrollTo(static_cast<int>(it - view_.begin()), false, false);
+}
+
+void DataSet::setRange(const std::vector<Value>& start, const std::vector<Value>& end) {
+    checkActive();
+    checkBrowseMode();
+    if (sortIdx_.empty()) throw DataSetError("Набор данных " + name_ + " не упорядочен по индексу");
+    rangeStart_ = convertKey(start);
+    rangeEnd_ = convertKey(end);
+    rangeOn_ = true;
+    rebuildView(0);
+    first();
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::cancelRange() {
+    if (!rangeOn_) return;
+    rangeOn_ = false;
+    if (active()) {
+        rebuildView(bookmark().id);
+        notifyLinks(kLinkDataSet);
+    }
+}
+
+// ---- master-detail ------------------------------------------------------------------
+
+void DataSet::setMasterSource(DataSource* source) {
+    if (!source) {
+        masterLink_.reset();
+        masterFilterOn_ = false;
+        if (active()) dataChanged();
+        return;
+    }
+    if (source->dataSet() == this) throw DataSetError("Набор данных не может быть главным для самого себя");
+    if (!masterLink_) masterLink_ = std::make_unique<MasterLink>(*this);
+    masterLink_->setDataSource(source);
+    masterChanged();
+}
+
+DataSource* DataSet::masterSource() const { return masterLink_ ? masterLink_->dataSource() : nullptr; }
+
+void DataSet::setMasterFields(std::string fields) {
+    masterFields_ = std::move(fields);
+    if (masterLink_) masterChanged();
+}
+
+std::vector<std::pair<std::string, std::string>> DataSet::masterFieldPairs() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& item : splitFieldNames(masterFields_)) {
+        size_t eq = item.find('=');
+        if (eq == std::string::npos) {
+            out.emplace_back(item, item);
+        } else {
+            auto trim = [](std::string s) {
+                size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+                return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+            };
+            out.emplace_back(trim(item.substr(0, eq)), trim(item.substr(eq + 1)));
+        }
+    }
+    return out;
+}
+
+bool DataSet::masterHasRecord() const {
+    DataSet* m = masterLink_ && masterLink_->active() ? masterLink_->dataSet() : nullptr;
+    return m && (!m->isEmpty() || m->state() == DataSetState::Insert);
+}
+
+void DataSet::computeMasterFilter() {
+    masterFilter_.clear();
+    masterFilterOn_ = masterLink_ && !masterFields_.empty() && masterLink_->dataSource();
+    masterEmpty_ = false;
+    if (!masterFilterOn_) return;
+    DataSet* m = masterLink_->dataSet();
+    if (!m || !m->active() || !masterHasRecord()) {
+        masterEmpty_ = true;
+        return;
+    }
+    for (auto& [d, mf] : masterFieldPairs()) {
+        Field& df = fieldByName(d);
+        Value v;
+        try {
+            v = df.convert(m->fieldByName(mf).value());
+        } catch (const DataSetError&) {
+            masterEmpty_ = true;
+        }
+        masterFilter_.emplace_back(df.index(), v);
+    }
+}
+
+void DataSet::masterChanged() {
+    if (!active() || masterFields_.empty()) return;
+    if (editing()) cancel();
+    computeMasterFilter();
+    rebuildView(0);
+    cursor_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    fire(afterScroll);
+    notifyLinks(kLinkDataSet);
+}
+
+// ---- controls and links ---------------------------------------------------------------
+
+void DataSet::enableControls() {
+    if (disableCount_ == 0) return;
+    if (--disableCount_ > 0) return;
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::enableControlsFully() {
+    if (disableCount_ == 0) return;
+    disableCount_ = 0;
+    notifyLinks(kLinkDataSet);
+}
+
+void DataSet::notifyLinks(int kind, Field* field, int distance) {
+    if (disableCount_ > 0 && kind != kLinkUpdateData) {
+        if (kind == kLinkActive) activeWhenDisabled_ = true;
+        return;
+    }
+    if (kind == kLinkDataSet && activeWhenDisabled_) {
+        activeWhenDisabled_ = false;
+        kind = kLinkActive;
+    }
+    for (DataSource* s : std::vector<DataSource*>(dataSources_))
+        if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end())
+            s->notify(kind, field, distance);
+}
+
+// ---- rows for grids ------------------------------------------------------------------
+
+int DataSet::displayRowCount() const {
+    return static_cast<int>(view_.size()) + (state_ == DataSetState::Insert ? 1 : 0);
+}
+
+int DataSet::displayRowOfCurrent() const {
+    if (state_ == DataSetState::Insert) return insertRow_;
+    return cursor_;
+}
+
+const std::vector<Value>& DataSet::rowValues(int row) const {
+    static const std::vector<Value> none;
+    if (state_ == DataSetState::Insert) {
+        if (row == insertRow_) return buffer_;
+        if (row > insertRow_) --row;
+    } else if (state_ == DataSetState::Edit && row == cursor_) {
+        return buffer_;
+    }
+    if (row < 0 || row >= static_cast<int>(view_.size())) return none;
+    return view_[row]->values;
+}
+
+Value DataSet::displayValue(int row, int fieldIndex) const {
+    const auto& r = rowValues(row);
+    size_t i = static_cast<size_t>(fieldIndex);
+    return i < r.size() ? r[i] : Value();
+}
+
+std::string DataSet::displayText(int row, int fieldIndex) const {
+    const auto& r = rowValues(row);
+    if (r.empty()) return {};
+    const std::vector<Value>* saved = readRow_;
+    readRow_ = &r;
+    std::string t;
+    try {
+        t = field(fieldIndex).displayText();
+    } catch (...) {
+        readRow_ = saved;
+        throw;
+    }
+    readRow_ = saved;
+    return t;
+}
+
+int DataSet::ensureRows(int count) {
+    while (static_cast<int>(view_.size()) < count && fetchPacket()) {}
+    return displayRowCount();
+}
+
+} // namespace qx::db

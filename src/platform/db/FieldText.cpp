@@ -1,0 +1,345 @@
+#include "platform/db/FieldText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace qx::db {
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool readInt(std::string_view s, size_t& i, int maxDigits, int& out) {
+    size_t start = i;
+    int v = 0;
+    while (i < s.size() && i - start < static_cast<size_t>(maxDigits) && s[i] >= '0' && s[i] <= '9')
+        v = v * 10 + (s[i++] - '0');
+    if (i == start) return false;
+    out = v;
+    return true;
+}
+
+bool validDate(int y, int m, int d) {
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) return false;
+    if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return false;
+    return true;
+}
+
+// "hh:nn[:ss[.zzz]]" from i to the end.
+bool readTime(std::string_view s, size_t i, int& hh, int& mi, int& ss, int& ms) {
+    hh = mi = ss = ms = 0;
+    if (!readInt(s, i, 2, hh) || i >= s.size() || s[i] != ':') return false;
+    ++i;
+    if (!readInt(s, i, 2, mi)) return false;
+    if (i < s.size() && s[i] == ':') {
+        ++i;
+        if (!readInt(s, i, 2, ss)) return false;
+        if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+            ++i;
+            size_t start = i;
+            int frac = 0;
+            if (!readInt(s, i, 3, frac)) return false;
+            for (size_t k = i - start; k < 3; ++k) frac *= 10;
+            ms = frac;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        }
+    }
+    return i == s.size() && hh < 24 && mi < 60 && ss < 60;
+}
+
+// Decimal digits of a non-negative value with `decimals` digits after the point.
+struct Digits {
+    bool negative = false;
+    std::string whole;  // no leading zeros ("" for zero)
+    std::string frac;   // exactly `decimals` digits
+};
+
+Digits digitsOfScaled(int64_t unscaled, int scale, int decimals) {
+    // Round unscaled (scale) to `decimals`, half away from zero.
+    Digits d;
+    d.negative = unscaled < 0;
+    unsigned __int128 mag = d.negative ? static_cast<unsigned __int128>(-(static_cast<__int128>(unscaled)))
+                                       : static_cast<unsigned __int128>(unscaled);
+    if (decimals < scale) {
+        unsigned __int128 p = 1;
+        for (int k = 0; k < scale - decimals; ++k) p *= 10;
+        unsigned __int128 q = mag / p, r = mag % p;
+        if (2 * r >= p) ++q;
+        mag = q;
+    } else {
+        for (int k = 0; k < decimals - scale; ++k) mag *= 10;
+    }
+    std::string all;
+    if (mag == 0) all = "0";
+    while (mag > 0) {
+        all.insert(all.begin(), static_cast<char>('0' + static_cast<int>(mag % 10)));
+        mag /= 10;
+    }
+    if (static_cast<int>(all.size()) <= decimals) all.insert(0, decimals - all.size() + 1, '0');
+    d.whole = all.substr(0, all.size() - decimals);
+    d.frac = all.substr(all.size() - decimals);
+    while (!d.whole.empty() && d.whole[0] == '0') d.whole.erase(0, 1);
+    if (d.whole.empty() && d.frac.find_first_not_of('0') == std::string::npos) d.negative = false;
+    return d;
+}
+
+Digits digitsOfDouble(double v, int decimals) {
+    Digits d;
+    if (!std::isfinite(v)) { d.whole = "0"; d.frac.assign(decimals, '0'); return d; }
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
+    std::string s = buf;
+    size_t dot = s.find('.');
+    d.whole = dot == std::string::npos ? s : s.substr(0, dot);
+    d.frac = dot == std::string::npos ? std::string() : s.substr(dot + 1);
+    while (!d.whole.empty() && d.whole[0] == '0') d.whole.erase(0, 1);
+    d.negative = v < 0 && (!d.whole.empty() || d.frac.find_first_not_of('0') != std::string::npos);
+    return d;
+}
+
+struct Section {
+    std::string prefix, suffix;
+    int minWhole = 0;  // '0's before the point
+    int minFrac = 0, maxFrac = 0;
+    bool group = false;
+};
+
+Section parseSection(std::string_view p) {
+    Section s;
+    size_t first = p.find_first_of("0#.,"), last = p.find_last_of("0#.,");
+    if (first == std::string_view::npos) { s.prefix = std::string(p); return s; }
+    s.prefix = std::string(p.substr(0, first));
+    s.suffix = std::string(p.substr(last + 1));
+    bool afterPoint = false;
+    for (size_t i = first; i <= last; ++i) {
+        char c = p[i];
+        if (c == '.') afterPoint = true;
+        else if (c == ',') { if (!afterPoint) s.group = true; }
+        else if (c == '0') { if (afterPoint) { ++s.minFrac; ++s.maxFrac; } else ++s.minWhole; }
+        else if (c == '#') { if (afterPoint) ++s.maxFrac; }
+    }
+    return s;
+}
+
+std::string render(const Section& s, Digits d, bool showSign) {
+    // d.frac has s.maxFrac digits; drop optional trailing zeros.
+    std::string frac = d.frac;
+    while (static_cast<int>(frac.size()) > s.minFrac && !frac.empty() && frac.back() == '0') frac.pop_back();
+    std::string whole = d.whole;
+    if (static_cast<int>(whole.size()) < s.minWhole) whole.insert(0, s.minWhole - whole.size(), '0');
+    if (s.group && whole.size() > 3) {
+        std::string g;
+        int n = 0;
+        for (size_t i = whole.size(); i-- > 0;) {
+            g.insert(g.begin(), whole[i]);
+            if (++n % 3 == 0 && i > 0) g.insert(g.begin(), ' ');
+        }
+        whole = g;
+    }
+    std::string out = s.prefix;
+    if (showSign && d.negative) out += '-';
+    out += whole;
+    if (!frac.empty()) out += "." + frac;
+    if (whole.empty() && frac.empty()) out += "0";
+    out += s.suffix;
+    return out;
+}
+
+template <class MakeDigits>
+std::string formatWith(std::string_view pattern, bool negative, bool zero, MakeDigits make) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= pattern.size(); ++i)
+        if (i == pattern.size() || pattern[i] == ';') {
+            parts.push_back(pattern.substr(start, i - start));
+            start = i + 1;
+        }
+    std::string_view use = parts[0];
+    bool sign = true;
+    if (zero && parts.size() >= 3 && !parts[2].empty()) use = parts[2];
+    else if (negative && parts.size() >= 2 && !parts[1].empty()) { use = parts[1]; sign = false; }
+    Section s = parseSection(use);
+    Digits d = make(s.maxFrac);
+    return render(s, d, sign);
+}
+
+} // namespace
+
+DateTime makeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
+    return DateTime::fromParts(year, month, day, hour, minute, second, msec);
+}
+
+void splitDateTime(const DateTime& dt, int& year, int& month, int& day, int& hour, int& minute,
+                   int& second, int& msec) {
+    dt.toParts(year, month, day);
+    dt.timeParts(hour, minute, second, msec);
+}
+
+double dateTimeToDouble(const DateTime& dt) { return dt.toDouble(); }
+DateTime dateTimeFromDouble(double value) { return DateTime::fromDouble(value); }
+
+std::optional<int64_t> parseInteger(std::string_view text) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || text.empty()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseFloat(std::string_view text) {
+    std::string s(trimmed(text));
+    if (s.empty()) return std::nullopt;
+    for (char& c : s)
+        if (c == ',') c = '.';
+    if (s.front() == '+') s.erase(0, 1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<int64_t> parseScaled4(std::string_view text) {
+    text = trimmed(text);
+    if (text.empty()) return std::nullopt;
+    size_t i = 0;
+    bool neg = false;
+    if (text[i] == '-' || text[i] == '+') neg = text[i++] == '-';
+    unsigned __int128 whole = 0;
+    int64_t frac = 0;
+    int fracDigits = 0;
+    bool digits = false, roundUp = false, point = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if ((c == '.' || c == ',') && !point) { point = true; continue; }
+        if (c < '0' || c > '9') return std::nullopt;
+        digits = true;
+        if (!point) {
+            whole = whole * 10 + static_cast<unsigned>(c - '0');
+            if (whole > static_cast<unsigned __int128>(INT64_MAX / 10000)) return std::nullopt;
+        } else if (fracDigits < 4) {
+            frac = frac * 10 + (c - '0');
+            ++fracDigits;
+        } else if (fracDigits == 4) {
+            roundUp = c >= '5';
+            ++fracDigits;
+        }
+    }
+    if (!digits) return std::nullopt;
+    for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
+    int64_t r = static_cast<int64_t>(whole) * 10000 + frac + (roundUp ? 1 : 0);
+    return neg ? -r : r;
+}
+
+std::optional<DateTime> parseDateTime(std::string_view text) {
+    text = trimmed(text);
+    if (text.empty()) return std::nullopt;
+    int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0, ms = 0;
+    size_t i = 0;
+    int a = 0;
+    if (!readInt(text, i, 4, a)) return std::nullopt;
+    if (i < text.size() && text[i] == ':') {  // a time alone
+        if (!readTime(text, 0, hh, mi, ss, ms)) return std::nullopt;
+        DateTime dt;
+        dt.ticks = static_cast<uint32_t>((hh * 60 + mi) * 60 + ss) * DateTime::kTicksPerSecond +
+                   static_cast<uint32_t>(ms) * 10;
+        return dt;
+    }
+    if (i < text.size() && text[i] == '-' && i == 4) {  // ISO
+        y = a;
+        ++i;
+        if (!readInt(text, i, 2, m) || i >= text.size() || text[i] != '-') return std::nullopt;
+        ++i;
+        if (!readInt(text, i, 2, d)) return std::nullopt;
+    } else if (i < text.size() && text[i] == '.') {
+        d = a;
+        ++i;
+        if (!readInt(text, i, 2, m) || i >= text.size() || text[i] != '.') return std::nullopt;
+        ++i;
+        size_t ys = i;
+        if (!readInt(text, i, 4, y)) return std::nullopt;
+        if (i - ys <= 2) y += y < 50 ? 2000 : 1900;
+    } else {
+        return std::nullopt;
+    }
+    if (!validDate(y, m, d)) return std::nullopt;
+    if (i < text.size()) {
+        if (text[i] != ' ' && text[i] != 'T') return std::nullopt;
+        while (i < text.size() && (text[i] == ' ' || text[i] == 'T')) ++i;
+        if (!readTime(text, i, hh, mi, ss, ms)) return std::nullopt;
+    }
+    return makeDateTime(y, m, d, hh, mi, ss, ms);
+}
+
+std::string dateText(const DateTime& dt) { return formatDateTime("dd.mm.yyyy", dt); }
+std::string dateTimeText(const DateTime& dt) {
+    return dt.ticks == 0 ? dateText(dt) : formatDateTime("dd.mm.yyyy hh:nn:ss", dt);
+}
+std::string timeText(const DateTime& dt) { return formatDateTime("hh:nn:ss", dt); }
+
+std::string floatText(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return buf;
+}
+
+std::string scaled4Text(int64_t scaled) { return formatScaled4("0.####", scaled); }
+
+std::string formatNumber(std::string_view pattern, double value) {
+    if (pattern.empty()) return floatText(value);
+    return formatWith(pattern, value < 0, value == 0,
+                      [&](int decimals) { return digitsOfDouble(value, decimals); });
+}
+
+std::string formatScaled4(std::string_view pattern, int64_t scaled) {
+    if (pattern.empty()) pattern = "0.####";
+    return formatWith(pattern, scaled < 0, scaled == 0,
+                      [&](int decimals) { return digitsOfScaled(scaled, 4, decimals); });
+}
+
+std::string formatDateTime(std::string_view p, const DateTime& dt) {
+    int y, mo, d, h, mi, s, ms;
+    splitDateTime(dt, y, mo, d, h, mi, s, ms);
+    std::string out;
+    char buf[16];
+    size_t i = 0;
+    auto run = [&](char c) {
+        size_t n = 0;
+        while (i + n < p.size() && (p[i + n] == c || p[i + n] == c - 32)) ++n;
+        return n;
+    };
+    while (i < p.size()) {
+        char c = p[i];
+        char lc = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        if (c == '"' || c == '\'') {
+            size_t e = p.find(c, i + 1);
+            if (e == std::string_view::npos) e = p.size();
+            out.append(p.substr(i + 1, e - i - 1));
+            i = e + 1;
+            continue;
+        }
+        size_t n = 0;
+        switch (lc) {
+            case 'd': n = run('d'); std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", d); break;
+            case 'm': n = run('m'); std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", mo); break;
+            case 'y': n = run('y'); std::snprintf(buf, sizeof buf, n >= 3 ? "%04d" : "%02d", n >= 3 ? y : y % 100); break;
+            case 'h': n = run('h'); std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", h); break;
+            case 'n': n = run('n'); std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", mi); break;
+            case 's': n = run('s'); std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", s); break;
+            case 'z': n = run('z'); std::snprintf(buf, sizeof buf, n >= 3 ? "%03d" : "%d", ms); break;
+            default: out += c; ++i; continue;
+        }
+        out += buf;
+        i += n;
+    }
+    return out;
+}
+
+} // namespace qx::db

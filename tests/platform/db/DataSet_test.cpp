@@ -1,0 +1,360 @@
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FieldText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qx::db;
+
+namespace {
+
+// A plain in-memory table with a few goods rows.
+struct Goods : ::testing::Test {
+    ClientDataSet ds;
+
+    void SetUp() override {
+        ds.setName("Goods");
+        ds.addFieldDef("Id", FieldType::Integer, 0, true);
+        ds.addFieldDef("Name", FieldType::String, 20);
+        ds.addFieldDef("Cena", FieldType::Currency);
+        ds.addFieldDef("DateDoc", FieldType::Date);
+        ds.createDataSet();
+        add(1, "Молоко", "45.5", "01.02.2024");
+        add(2, "хлеб", "30", "03.02.2024");
+        add(3, "Масло", "120.1234", "02.02.2024");
+        add(4, "Ёлка", "999.99", "");
+        add(5, "apple", "10", "01.02.2024");
+    }
+
+    void add(int id, const char* name, const char* cena, const char* date) {
+        ds.append();
+        ds["Id"].setAsInteger(id);
+        ds["Name"].setAsString(name);
+        ds["Cena"].setAsString(cena);
+        ds["DateDoc"].setAsString(date);
+        ds.post();
+    }
+
+    std::vector<int> ids() {
+        std::vector<int> out;
+        Bookmark b = ds.bookmark();
+        ds.disableControls();
+        for (ds.first(); !ds.eof(); ds.next()) out.push_back(ds["Id"].asInteger());
+        if (!b.empty() && ds.bookmarkValid(b)) ds.gotoBookmark(b);
+        ds.enableControls();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Goods, NavigationSetsBofEofAndRecNo) {
+    ds.first();
+    EXPECT_TRUE(ds.bof());
+    EXPECT_FALSE(ds.eof());
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(ds.recordCount(), 5);
+    ds.next();
+    EXPECT_FALSE(ds.bof());
+    EXPECT_EQ(ds["Id"].asInteger(), 2);
+    EXPECT_EQ(ds.moveBy(10), 3);
+    EXPECT_TRUE(ds.eof());
+    EXPECT_EQ(ds["Id"].asInteger(), 5);
+    ds.prior();
+    EXPECT_EQ(ds.recNo(), 4);
+    EXPECT_EQ(ds.moveBy(-10), -3);
+    EXPECT_TRUE(ds.bof());
+    ds.setRecNo(3);
+    EXPECT_EQ(ds["Id"].asInteger(), 3);
+    ds.last();
+    EXPECT_TRUE(ds.eof());
+    EXPECT_EQ(ds.recNo(), 5);
+}
+
+TEST_F(Goods, EmptyDataSetIsBofAndEof) {
+    ds.emptyDataSet();
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_TRUE(ds.bof());
+    EXPECT_TRUE(ds.eof());
+    EXPECT_EQ(ds.recNo(), 0);
+    EXPECT_TRUE(ds["Id"].isNull());
+    EXPECT_THROW(ds.deleteRecord(), DataSetError);
+}
+
+TEST_F(Goods, EventsComeInOrder) {
+    std::vector<std::string> log;
+    auto rec = [&](const char* n) { return [&log, n](DataSet&) { log.push_back(n); }; };
+    ds.beforeInsert = rec("beforeInsert");
+    ds.onNewRecord = [&](DataSet& d) {
+        log.push_back("onNewRecord");
+        d.fieldByName("Cena").setAsCurrency(0);
+    };
+    ds.afterInsert = rec("afterInsert");
+    ds.beforePost = rec("beforePost");
+    ds.afterPost = rec("afterPost");
+    ds.beforeEdit = rec("beforeEdit");
+    ds.afterEdit = rec("afterEdit");
+    ds.beforeCancel = rec("beforeCancel");
+    ds.afterCancel = rec("afterCancel");
+    ds.beforeDelete = rec("beforeDelete");
+    ds.afterDelete = rec("afterDelete");
+    ds.beforeScroll = rec("beforeScroll");
+    ds.afterScroll = rec("afterScroll");
+
+    ds.append();
+    ds["Id"].setAsInteger(6);
+    ds.post();
+    ds.edit();
+    ds.cancel();
+    ds.deleteRecord();
+    EXPECT_EQ(log, (std::vector<std::string>{"beforeInsert", "beforeScroll", "onNewRecord", "afterInsert",
+                                             "afterScroll", "beforePost", "afterPost", "beforeEdit", "afterEdit",
+                                             "beforeCancel", "afterCancel", "beforeDelete", "beforeScroll",
+                                             "afterDelete", "afterScroll"}));
+    EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST_F(Goods, ThrowingBeforeEventStopsTheOperation) {
+    ds.first();
+    ds.beforeDelete = [](DataSet&) { throw std::runtime_error("no"); };
+    EXPECT_THROW(ds.deleteRecord(), std::runtime_error);
+    EXPECT_EQ(ds.recordCount(), 5);
+    ds.beforePost = [](DataSet&) { throw std::runtime_error("no"); };
+    ds.edit();
+    ds["Name"].setAsString("x");
+    EXPECT_THROW(ds.post(), std::runtime_error);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    ds.cancel();
+    EXPECT_EQ(ds["Name"].asString(), "Молоко");
+}
+
+TEST_F(Goods, RequiredFieldMustHaveAValue) {
+    ds.append();
+    ds["Name"].setAsString("без кода");
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST_F(Goods, ScrollingPostsAPendingEdit) {
+    ds.first();
+    ds.edit();
+    ds["Name"].setAsString("Кефир");
+    ds.next();
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    ds.first();
+    EXPECT_EQ(ds["Name"].asString(), "Кефир");
+}
+
+TEST_F(Goods, WritingOutsideEditRaises) {
+    ds.first();
+    EXPECT_THROW(ds["Name"].setAsString("x"), DataSetError);
+}
+
+TEST_F(Goods, InsertGoesBeforeTheCurrentRecord) {
+    ds.setRecNo(2);
+    ds.insert();
+    ds["Id"].setAsInteger(10);
+    ds.post();
+    EXPECT_EQ(ids(), (std::vector<int>{1, 10, 2, 3, 4, 5}));
+    EXPECT_EQ(ds["Id"].asInteger(), 10);
+}
+
+TEST_F(Goods, FieldsConvertAndFormat) {
+    ds.locate("Id", 3);
+    EXPECT_EQ(ds["Cena"].asCurrency(), 1201234);
+    EXPECT_EQ(ds["Cena"].asString(), "120.1234");
+    EXPECT_DOUBLE_EQ(ds["Cena"].asFloat(), 120.1234);
+    ds["Cena"].setDisplayFormat("#,##0.00");
+    ds.locate("Id", 4);
+    EXPECT_EQ(ds["Cena"].displayText(), "999.99");
+    EXPECT_TRUE(ds["DateDoc"].isNull());
+    EXPECT_EQ(ds["DateDoc"].asDateTime().days, 0);
+    ds.locate("Id", 1);
+    EXPECT_EQ(ds["DateDoc"].asString(), "01.02.2024");
+    ds["DateDoc"].setDisplayFormat("yyyy-mm-dd");
+    EXPECT_EQ(ds["DateDoc"].displayText(), "2024-02-01");
+    ds["Name"].setOnGetText([](const Field& f, bool display) { return display ? "<" + f.asString() + ">" : f.asString(); });
+    EXPECT_EQ(ds["Name"].displayText(), "<Молоко>");
+    EXPECT_EQ(ds.displayText(1, ds.fieldIndex("Name")), "<хлеб>");
+
+    ds.edit();
+    ds["Cena"].setAsFloat(0.12345);  // money from a float rounds to 4 decimals
+    EXPECT_EQ(ds["Cena"].asCurrency(), 1235);
+    ds["Name"].setAsString("Очень длинное название товара");  // cut to 20 characters
+    EXPECT_EQ(ds["Name"].asString(), "Очень длинное назван");
+    EXPECT_THROW(ds["Id"].setAsString("12x"), DataSetError);
+    EXPECT_THROW(ds["DateDoc"].setAsString("31.02.2024"), DataSetError);
+    ds["DateDoc"].setAsString("");
+    EXPECT_TRUE(ds["DateDoc"].isNull());
+    ds.cancel();
+}
+
+TEST_F(Goods, SortingByIndexFieldsKeepsBookmarks) {
+    ds.locate("Id", 3);
+    Bookmark b = ds.bookmark();
+    ds.setIndexFieldNames("Name");
+    // Text sorts without case, Ё next to Е.
+    EXPECT_EQ(ids(), (std::vector<int>{5, 4, 3, 1, 2}));
+    EXPECT_EQ(ds["Id"].asInteger(), 3);
+    ds.setIndexFieldNames("DateDoc DESC;Id DESC");
+    EXPECT_EQ(ids(), (std::vector<int>{2, 3, 5, 1, 4}));
+    ds.first();
+    ds.gotoBookmark(b);
+    EXPECT_EQ(ds["Id"].asInteger(), 3);
+    ds.setIndexFieldNames("");
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_THROW(ds.setIndexFieldNames("Nope"), DataSetError);
+    EXPECT_EQ(ds.indexFieldNames(), "");
+}
+
+TEST_F(Goods, FindKeyFindNearestAndRange) {
+    ds.setIndexFieldNames("Name");
+    EXPECT_TRUE(ds.findKey({Value("МАСЛО")}));
+    EXPECT_EQ(ds["Id"].asInteger(), 3);
+    EXPECT_FALSE(ds.findKey({Value("Мас")}));
+    ds.findNearest({Value("мол")});
+    EXPECT_EQ(ds["Id"].asInteger(), 1);
+    ds.findNearest({Value("я")});
+    EXPECT_EQ(ds["Id"].asInteger(), 2);  // nothing after: the last record
+    ds.setRange({Value("М")}, {Value("Мя")});
+    EXPECT_EQ(ids(), (std::vector<int>{3, 1}));
+    ds.cancelRange();
+    EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST_F(Goods, LocateAndLookup) {
+    EXPECT_FALSE(ds.locate("Name", Value("молоко")));
+    EXPECT_TRUE(ds.locate("Name", Value("молоко"), {.caseInsensitive = true}));
+    EXPECT_EQ(ds["Id"].asInteger(), 1);
+    EXPECT_TRUE(ds.locate("Name", Value("ма"), {.caseInsensitive = true, .partialKey = true}));
+    EXPECT_EQ(ds["Id"].asInteger(), 3);
+    EXPECT_TRUE(ds.locate("DateDoc;Name", {Value("01.02.2024"), Value("apple")}));
+    EXPECT_EQ(ds["Id"].asInteger(), 5);
+    EXPECT_TRUE(ds.locate("DateDoc", Value()));
+    EXPECT_EQ(ds["Id"].asInteger(), 4);
+    EXPECT_FALSE(ds.locate("Id", Value("abc")));
+    auto r = ds.lookup("Id", {Value(2)}, "Name;Cena");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].asString(), "хлеб");
+    EXPECT_EQ(r[1].asScaled4(), 300000);
+    EXPECT_EQ(ds["Id"].asInteger(), 4);  // lookup does not move
+    EXPECT_TRUE(ds.lookup("Id", {Value(99)}, "Name").empty());
+}
+
+TEST_F(Goods, FilterNarrowsTheViewAndBookmarksOutsideAreInvalid) {
+    ds.locate("Id", 2);
+    Bookmark b = ds.bookmark();
+    ds.setFilter("Upper(Name) like 'М%'");
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(), (std::vector<int>{1, 3}));
+    EXPECT_FALSE(ds.bookmarkValid(b));
+    EXPECT_THROW(ds.gotoBookmark(b), DataSetError);
+    EXPECT_THROW(ds.setFilter("Name like"), DataSetError);
+    EXPECT_EQ(ds.filter(), "Upper(Name) like 'М%'");
+    ds.setFilter("Cena >= 100 or DateDoc is null");
+    EXPECT_EQ(ids(), (std::vector<int>{3, 4}));
+    ds.setOnFilterRecord([](DataSet& d) { return d.fieldByName("Id").asInteger() != 4; });
+    EXPECT_EQ(ids(), (std::vector<int>{3}));
+    ds.setFiltered(false);
+    EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST(DataSetMasterDetail, DetailNarrowsToTheMasterRecord) {
+    ClientDataSet docs, rows;
+    docs.addFieldDef("Id", FieldType::Integer);
+    docs.createDataSet();
+    for (int i = 1; i <= 2; ++i) docs.appendRecord({Value(i)});
+    rows.addFieldDef("IdDoc", FieldType::Integer);
+    rows.addFieldDef("Kol", FieldType::Float);
+    rows.createDataSet();
+    rows.appendRecord({Value(1), Value(1.5)});
+    rows.appendRecord({Value(2), Value(2.0)});
+    rows.appendRecord({Value(1), Value(3.0)});
+    DataSource master(&docs);
+    rows.setMasterFields("IdDoc=Id");
+    rows.setMasterSource(&master);
+    docs.first();
+    EXPECT_EQ(rows.recordCount(), 2);
+    docs.next();
+    EXPECT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows["Kol"].asFloat(), 2.0);
+    docs.close();
+    EXPECT_EQ(rows.recordCount(), 0);
+}
+
+namespace {
+struct RecordingLink : DataLink {
+    std::vector<std::string> log;
+    void activeChanged() override { log.push_back("active"); }
+    void dataSetChanged() override { log.push_back("data"); }
+    void recordChanged(Field* f) override { log.push_back(std::string("record:") + (f ? f->name() : "*")); }
+    void dataSetScrolled(int d) override { log.push_back("scroll:" + std::to_string(d)); }
+    void editingChanged() override { log.push_back("editing"); }
+    void updateData() override { log.push_back("update"); }
+};
+} // namespace
+
+TEST_F(Goods, DataLinksHearChangesAndDisablingCounts) {
+    DataSource src(&ds);
+    RecordingLink link;
+    link.setDataSource(&src);
+    EXPECT_TRUE(link.active());
+    link.log.clear();
+    ds.first();
+    ds.next();
+    ds.edit();
+    ds["Name"].setAsString("x");
+    ds.post();
+    EXPECT_EQ(link.log, (std::vector<std::string>{"scroll:-4", "scroll:1", "editing", "record:Name", "update",
+                                                  "editing", "data"}));
+    link.log.clear();
+    ds.disableControls();
+    ds.disableControls();
+    ds.next();
+    ds.enableControls();
+    EXPECT_TRUE(ds.controlsDisabled());
+    EXPECT_TRUE(link.log.empty());
+    ds.enableControls();
+    EXPECT_EQ(link.log, (std::vector<std::string>{"data"}));
+    link.log.clear();
+    for (int i = 0; i < 3; ++i) ds.disableControls();
+    ds.enableControlsFully();
+    EXPECT_FALSE(ds.controlsDisabled());
+    ClientDataSet other;
+    other.addFieldDef("A", FieldType::Integer);
+    src.setDataSet(&other);
+    EXPECT_FALSE(link.active());
+    EXPECT_EQ(link.log, (std::vector<std::string>{"data", "active"}));
+}
+
+TEST(DataSetLinks, LinksOutliveTheirSourceAndDataSet) {
+    RecordingLink link;
+    {
+        auto ds = std::make_unique<ClientDataSet>();
+        ds->addFieldDef("A", FieldType::Integer);
+        ds->createDataSet();
+        DataSource src(ds.get());
+        link.setDataSource(&src);
+        ds.reset();  // the source forgets the dataset
+        EXPECT_EQ(src.dataSet(), nullptr);
+        EXPECT_FALSE(link.active());
+    }
+    EXPECT_EQ(link.dataSource(), nullptr);
+}
+
+TEST_F(Goods, GridRowsShowTheInsertedRecord) {
+    ds.setRecNo(2);
+    ds.insert();
+    ds["Id"].setAsInteger(7);
+    EXPECT_EQ(ds.displayRowCount(), 6);
+    EXPECT_EQ(ds.displayRowOfCurrent(), 1);
+    EXPECT_EQ(ds.displayValue(1, 0).asInt64(), 7);
+    EXPECT_EQ(ds.displayValue(2, 0).asInt64(), 2);
+    ds.cancel();
+    EXPECT_EQ(ds.displayRowCount(), 5);
+}
