@@ -12,6 +12,7 @@ constexpr const char* kNotAnArrayCount = "TJSONbase is not an array and does not
 constexpr const char* kUnsupportedText = "Unsupported data type in TJSONbase.Text";
 constexpr const char* kNoOwnValue = "TJSONlist does not have a value by itself - it is an indexed array";
 constexpr const char* kOnlyContainers = "Only TJSONlist or TJSONobject object can be assigned to TJSONbase";
+constexpr const char* kInvalidType = "Invalid data type assigned to TJSONbase";
 constexpr const char* kListNoNames = "TJSONlist use only Integer indexes - not String";
 constexpr const char* kEmptyKey = "Associative arrays do not support empty index";
 
@@ -92,7 +93,7 @@ void AppendInteger(JSONTextBuilder& out, std::int64_t value) {
 // General float format with 15 significant digits: plain digits while the
 // value has at most 15 integer digits and is not below 1E-5, else the
 // scientific form "1.5E-6". Independent of the process locale.
-std::string FloatToText(double value, bool shortest = false) {
+std::string JsonNumberText(double value, bool shortest = false) {
   if (value == 0) return "0";
   char buf[40];
   const auto r = shortest ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific)
@@ -136,7 +137,7 @@ std::string FloatToText(double value, bool shortest = false) {
     // Next to the largest double, 15 digits may round up past it; such a
     // text could not be read back.
     double back = 0;
-    if (std::from_chars(out.data(), out.data() + out.size(), back).ec != std::errc()) return FloatToText(value, true);
+    if (std::from_chars(out.data(), out.data() + out.size(), back).ec != std::errc()) return JsonNumberText(value, true);
   }
   return out;
 }
@@ -480,6 +481,19 @@ void TJSONbase::SetValue(bool b) { Assign(Stored{b}); }
 void TJSONbase::SetInteger(std::int64_t i) { Assign(Stored{i}); }
 void TJSONbase::SetValue(double d) { Assign(Stored{d}); }
 void TJSONbase::SetValue(std::string_view s) { Assign(Stored{std::string(s)}); }
+void TJSONbase::SetValue(const Variant& v) {
+  switch (v.kind()) {
+    case Variant::Kind::Unassigned:
+    case Variant::Kind::Null: Assign(Stored{}); return;
+    case Variant::Kind::Bool: Assign(Stored{*v.asBool()}); return;
+    case Variant::Kind::Int: Assign(Stored{*v.asInt()}); return;
+    case Variant::Kind::Float: Assign(Stored{*v.asFloat()}); return;
+    case Variant::Kind::Money: Assign(Stored{v.asMoney()->toDouble()}); return;
+    case Variant::Kind::Text: Assign(Stored{*v.asText()}); return;
+    default: throw TJSONError(kInvalidType);
+  }
+}
+
 void TJSONbase::SetValue(std::unique_ptr<TJSONarray> container) {
   if (!container) {
     Assign(Stored{});
@@ -519,7 +533,10 @@ void TJSONbase::WriteJSON(JSONTextBuilder& out) const {
     case jsFloat: {
       // JSON has no text for infinities and NaN; they are written as null.
       const double d = std::get<double>(value_);
-      out.Append(std::isfinite(d) ? std::string_view(FloatToText(d)) : std::string_view("null"));
+      if (std::isfinite(d))
+        out.Append(JsonNumberText(d));
+      else
+        out.Append("null");
       break;
     }
     case jsString: WriteString(out, std::get<std::string>(value_)); break;

@@ -10,6 +10,7 @@
 // outside 32..126 is written as a \u escape).
 
 #include "core/data/Hashes.h"
+#include "core/data/Variant.h"
 
 #include <cstdint>
 #include <functional>
@@ -94,6 +95,9 @@ public:
   void SetValue(std::string_view s);
   void SetValue(const char* s) { SetValue(std::string_view(s)); }
   void SetValue(const std::string& s) { SetValue(std::string_view(s)); }
+  // A loosely typed value as scripts pass it: unassigned or Null give jsNull,
+  // money a jsFloat; a date has no JSON form and raises TJSONError.
+  void SetValue(const Variant& v);
   // The item takes the container over (a list or an object); a container it
   // held before is freed.
   void SetValue(std::unique_ptr<TJSONarray> container);

@@ -330,6 +330,25 @@ TEST(JSON, AssigningValueSetsTheKind) {
   EXPECT_EQ(item.SelfType(), jsObject);
 }
 
+TEST(JSON, AssigningAScriptValueMapsItsType) {
+  TJSONbase item;
+  item.SetValue(Variant(Currency::fromDouble(12.34)));
+  EXPECT_EQ(item.SelfType(), jsFloat);
+  EXPECT_EQ(As<double>(&item), 12.34);
+  item.SetValue(Variant("x"));
+  EXPECT_EQ(item.SelfType(), jsString);
+  item.SetValue(Variant::null());
+  EXPECT_EQ(item.SelfType(), jsNull);
+  item.SetValue(Variant(std::int64_t{5}));
+  try {
+    item.SetValue(Variant(TDateTime::fromDate(2024, 3, 1)));
+    FAIL();
+  } catch (const TJSONError& e) {
+    EXPECT_STREQ(e.what(), "Invalid data type assigned to TJSONbase");
+  }
+  EXPECT_EQ(item.JSONText(), "5");  // a refused value leaves the item as it was
+}
+
 TEST(JSON, ForEachVisitsInOrderUntilStopped) {
   auto root = Parse(R"({"a":1,"b":2,"c":3})");
   std::vector<std::string> names;
