@@ -1,0 +1,42 @@
+#pragma once
+
+// String and buffer compression with zlib. Grid layouts are stored compactly
+// with it and label-printer graphics are packed with it.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A zlib failure; the message is zlib's own text for its error code.
+class EZLibError : public std::runtime_error {
+public:
+    EZLibError(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
+    int Code;
+};
+
+class EZCompressionError : public EZLibError {
+public:
+    using EZLibError::EZLibError;
+};
+
+class EZDecompressionError : public EZLibError {
+public:
+    using EZLibError::EZLibError;
+};
+
+// zlib levels 0, 1, -1 (zlib's default) and 9.
+enum class TZCompressionLevel { zcNone, zcFastest, zcDefault, zcMax };
+
+// Compresses InBytes bytes into Out (a zlib stream with header), replacing its contents.
+void CompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_t>& Out,
+                    TZCompressionLevel Level = TZCompressionLevel::zcMax);
+// Inflates a zlib stream into Out. Estimate, when not 0, is the expected size.
+// Damaged or cut-off data raises EZDecompressionError; empty input gives empty output.
+void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_t>& Out, std::size_t Estimate = 0);
+
+// S compressed at the best level; the result holds the compressed bytes.
+std::string CompressString(std::string_view S);
+std::string DecompressString(std::string_view S);

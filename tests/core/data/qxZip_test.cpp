@@ -1,0 +1,50 @@
+#include "core/data/qxZip.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+TEST(qxZip, StringsSurviveTheRoundTrip) {
+    std::string big;
+    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) big += "Строка " + std::to_string(i * 7919 % 100003) + ";";
+    std::string binary;
+    for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 2654435761u) >> 24);
+    for (const std::string& s : {std::string(), std::string("a"), std::string("Привет"), big, binary}) {
+        std::string packed = CompressString(s);
+        EXPECT_EQ(DecompressString(packed), s) << s.size();
+    }
+    EXPECT_LT(CompressString(big).size(), big.size() / 3);
+}
+
+TEST(qxZip, CompressesAtTheBestLevel) {
+    std::string text(10000, 'x');
+    std::string packed = CompressString(text);
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0xDA); // header of level 9
+
+    std::vector<std::uint8_t> fast, out;
+    CompressBuffer(text.data(), text.size(), fast, TZCompressionLevel::zcNone);
+    EXPECT_GT(fast.size(), text.size());
+    DecompressBuffer(fast.data(), fast.size(), out, 5);
+    EXPECT_EQ(std::string(out.begin(), out.end()), text);
+}
+
+TEST(qxZip, DamagedDataRaisesDecompressionError) {
+    std::string packed = CompressString("Некоторый текст, который сжимается и повторяется, повторяется, повторяется");
+    std::string damaged = packed;
+    damaged[0] = '\0';
+    try {
+        DecompressString(damaged);
+        FAIL() << "no error";
+    } catch (const EZDecompressionError& e) {
+        EXPECT_EQ(e.Code, Z_DATA_ERROR);
+        EXPECT_STREQ(e.what(), zError(Z_DATA_ERROR));
+    }
+    std::string cut = packed.substr(0, packed.size() / 2);
+    EXPECT_THROW(DecompressString(cut), EZDecompressionError);
+    std::string flipped = packed;
+    flipped[packed.size() / 2] = static_cast<char>(flipped[packed.size() / 2] ^ 0x55);
+    EXPECT_THROW(DecompressString(flipped), EZLibError);
+    EXPECT_THROW(DecompressString("not compressed at all"), EZDecompressionError);
+}
