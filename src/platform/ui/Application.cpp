@@ -1,0 +1,321 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Components.h"
+#include "platform/ui/StdControls.h"
+
+#include <algorithm>
+
+namespace qx::ui {
+
+// --- Responder ---------------------------------------------------------------
+
+Responder::Script& Responder::Script::key(KeyCode k, ShiftState s) {
+    Step st;
+    st.key = k;
+    st.shift = s;
+    steps.push_back(std::move(st));
+    return *this;
+}
+
+Responder::Script& Responder::Script::type(std::string text) {
+    Step st;
+    st.text = std::move(text);
+    steps.push_back(std::move(st));
+    return *this;
+}
+
+Responder::Script& Responder::Script::action(std::function<void(Form&)> fn) {
+    Step st;
+    st.fn = std::move(fn);
+    steps.push_back(std::move(st));
+    return *this;
+}
+
+Responder::Script& Responder::Script::result(ModalResult r) {
+    finalResult = r;
+    return *this;
+}
+
+void Responder::answerBox(int result) { boxAnswers_.push_back({result, {}}); }
+
+void Responder::answerBoxWith(std::string caption) { boxAnswers_.push_back({std::nullopt, std::move(caption)}); }
+
+Responder::Script& Responder::whenShown(std::string formName) {
+    scripts_.emplace_back();
+    scripts_.back().formName = std::move(formName);
+    return scripts_.back();
+}
+
+void Responder::clear() {
+    boxAnswers_.clear();
+    scripts_.clear();
+    log_.clear();
+}
+
+// --- Application -------------------------------------------------------------
+
+Application& Application::instance() {
+    static Application* the = new Application();  // lives to the end of the process
+    return *the;
+}
+
+Application::Application() : Component(nullptr) { setName("Application"); }
+
+void Application::formCreated(Form* f) { forms_.push_back(f); }
+
+void Application::formDestroyed(Form* f) {
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
+    if (activeForm_ == f) activeForm_ = nullptr;
+}
+
+std::vector<Form*> Application::openForms() const {
+    std::vector<Form*> open;
+    for (Form* f : forms_)
+        if (f->visible()) open.push_back(f);
+    return open;
+}
+
+Form* Application::findForm(std::string_view name) const {
+    for (Form* f : forms_)
+        if (sameName(f->name(), name)) return f;
+    return nullptr;
+}
+
+void Application::setActiveForm(Form* f) {
+    if (f == activeForm_) return;
+    Form* old = activeForm_;
+    activeForm_ = f;
+    if (old) old->deactivate();
+    if (f && activeForm_ == f) f->activate();
+}
+
+void Application::post(std::function<void()> fn) { posted_.push_back({std::move(fn)}); }
+
+void Application::postMessage(Control* target, int id, int64_t wParam, int64_t lParam) {
+    Watch<Control> w(target);
+    post([w, id, wParam, lParam] {
+        if (Control* c = w.get()) c->perform(id, wParam, lParam);
+    });
+}
+
+void Application::processMessages() {
+    if (presenter_) presenter_->processEvents();
+    // Work posted while this runs waits for the next round, so a handler that
+    // posts itself again cannot keep the loop here forever.
+    size_t n = posted_.size();
+    for (size_t i = 0; i < n && !posted_.empty(); ++i) {
+        auto fn = std::move(posted_.front().fn);
+        posted_.pop_front();
+        if (fn) fn();
+    }
+    fireDueTimers();
+}
+
+int64_t Application::nowMs() const {
+    if (manualClock_) return manualNow_;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Application::useManualClock(bool on) {
+    if (on && !manualClock_) manualNow_ = 0;
+    manualClock_ = on;
+    for (Timer* t : timers_) t->restart();
+}
+
+void Application::advanceClock(int64_t ms) {
+    if (!manualClock_) useManualClock(true);
+    int64_t target = manualNow_ + ms;
+    // Step through every due moment so a timer fires as often as its interval says.
+    for (;;) {
+        int64_t next = target;
+        for (Timer* t : timers_)
+            if (t->active()) next = std::min(next, t->dueAt());
+        if (next > target) break;
+        manualNow_ = std::max(manualNow_, next);
+        fireDueTimers();
+        if (next == target) break;
+    }
+    manualNow_ = target;
+}
+
+void Application::fireDueTimers() {
+    int64_t now = nowMs();
+    std::vector<Watch<Timer>> due;
+    for (Timer* t : timers_)
+        if (t->active() && t->dueAt() <= now) due.emplace_back(t);
+    for (auto& w : due)
+        if (Timer* t = w.get(); t && t->active() && t->dueAt() <= now) t->fire();
+}
+
+void Application::timerChanged(Timer* t) {
+    if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) timers_.push_back(t);
+}
+
+void Application::timerDestroyed(Timer* t) {
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
+}
+
+void Application::setPresenter(Presenter* p) {
+    presenter_ = p;
+    if (p) mode_ = InteractionMode::Screen;
+    else if (mode_ == InteractionMode::Screen) mode_ = InteractionMode::Scripted;
+}
+
+void Application::writeProtocol(const std::string& line) {
+    if (protocol_) protocol_(line);
+}
+
+void Application::runModal(Form& form) {
+    if (mode_ == InteractionMode::Screen && presenter_) {
+        presenter_->runModal(form);
+        return;
+    }
+    answerModalHeadless(form);
+}
+
+namespace {
+
+ModalResult defaultResultOf(Form& form) {
+    for (Component* c : form.components())
+        if (auto* b = dynamic_cast<Button*>(c); b && b->isDefault() && b->modalResult() != mr::None)
+            return b->modalResult();
+    return mr::Cancel;
+}
+
+std::string formLabel(const Form& form) {
+    std::string label = form.name().empty() ? form.className() : form.name();
+    if (!form.caption().empty()) label += " \"" + form.caption() + "\"";
+    return label;
+}
+
+} // namespace
+
+void Application::answerModalHeadless(Form& form) {
+    Watch<Form> self(&form);
+    responder_.log_.push_back(form.name().empty() ? form.className() : form.name());
+    // Closes the form once it has a result; False while it stays open.
+    auto settled = [&]() -> bool {
+        Form* f = self.get();
+        if (!f) return true;
+        if (f->modalResult() == mr::None) return false;
+        return f->closeModal();
+    };
+    auto& scripts = responder_.scripts_;
+    auto it = std::find_if(scripts.begin(), scripts.end(), [&](const Responder::Script& s) {
+        return s.formName == "*" || sameName(s.formName, form.name()) || sameName(s.formName, form.className());
+    });
+    if (it != scripts.end()) {
+        Responder::Script script = std::move(*it);
+        scripts.erase(it);
+        for (auto& step : script.steps) {
+            Form* f = self.get();
+            if (!f) return;
+            if (step.fn) step.fn(*f);
+            else if (!step.text.empty()) f->typeText(step.text);
+            else if (step.key) f->pressKey(step.key, step.shift);
+            processMessages();
+            if (settled()) return;
+        }
+        if (script.finalResult) {
+            if (Form* f = self.get()) {
+                f->setModalResult(*script.finalResult);
+                if (settled()) return;
+                throw UnansweredError("Form " + formLabel(*f) + " refused to close with the queued result");
+            }
+            return;
+        }
+        if (Form* f = self.get())
+            throw UnansweredError("Form " + formLabel(*f) + " is still open after its queued steps");
+        return;
+    }
+    if (mode_ == InteractionMode::Unattended) {
+        ModalResult r = defaultResultOf(form);
+        writeProtocol(formLabel(form) + " -> " + std::to_string(r));
+        form.setModalResult(r);
+        if (settled()) return;
+        // A form that refuses its default answer is closed anyway: nobody can answer it.
+        form.setModalResult(r);
+        return;
+    }
+    throw UnansweredError("Form " + formLabel(form) + " was shown modally and no answer was queued");
+}
+
+int Application::messageBox(const MessageBoxRequest& request) {
+    if (mode_ == InteractionMode::Screen && presenter_) return showBoxOnScreen(request);
+    return answerBoxHeadless(request);
+}
+
+int Application::answerBoxHeadless(const MessageBoxRequest& request) {
+    std::string line = request.caption.empty() ? request.text : request.caption + ": " + request.text;
+    responder_.log_.push_back(line);
+    auto& answers = responder_.boxAnswers_;
+    if (!answers.empty()) {
+        Responder::BoxAnswer a = answers.front();
+        answers.pop_front();
+        if (a.result) return *a.result;
+        for (const auto& b : request.buttons)
+            if (b.caption == a.caption) return b.result;
+        throw UnansweredError("The box \"" + line + "\" has no button \"" + a.caption + "\"");
+    }
+    if (mode_ == InteractionMode::Unattended) {
+        int r = request.closedResult;
+        std::string answer;
+        if (request.defaultButton >= 0 && request.defaultButton < int(request.buttons.size())) {
+            r = request.buttons[request.defaultButton].result;
+            answer = request.buttons[request.defaultButton].caption;
+        }
+        writeProtocol(answer.empty() ? line : line + " [" + answer + "]");
+        return r;
+    }
+    throw UnansweredError("Message box with no queued answer: " + line);
+}
+
+int Application::showBoxOnScreen(const MessageBoxRequest& request) {
+    auto box = makeForm<Form>(nullptr);
+    box->setName("MessageBox");
+    box->setCaption(request.caption);
+    box->setBorderStyle(BorderStyle::Dialog);
+    box->setPosition(FormPosition::ScreenCenter);
+    box->setKeyPreview(true);
+    int n = int(request.buttons.size());
+    int width = std::max(345, n * 105 + 30);
+    auto* label = box->add<Label>("msg");
+    label->setWordWrap(true);
+    label->setBounds(16, 16, width - 32, 80);
+    label->setCaption(request.text);
+    int result = request.closedResult;
+    int left = (width - (n * 105 - 15)) / 2;
+    Button* focus = nullptr;
+    for (int i = 0; i < n; ++i) {
+        const auto& spec = request.buttons[i];
+        auto* b = box->add<Button>("B_" + std::to_string(i + 1));
+        b->setCaption(spec.caption);
+        b->setBounds(left + i * 105, 110, 90, 32);
+        b->setCancel(spec.isCancel);
+        int value = spec.result;
+        Form* f = box.get();
+        b->OnClick = [&result, value, f](Component*) {
+            result = value;
+            f->setModalResult(mr::Ok);
+        };
+        if (i == request.defaultButton) focus = b;
+    }
+    box->setClientSize(width, 155);
+    if (focus) box->setActiveControl(focus);
+    box->showModal();
+    return result;
+}
+
+void Application::reset() {
+    // The application's own forms, then every form still listed (made by tests).
+    freeComponents();
+    posted_.clear();
+    responder_.clear();
+    activeForm_ = nullptr;
+    mode_ = presenter_ ? InteractionMode::Screen : InteractionMode::Scripted;
+    manualClock_ = false;
+    protocol_ = nullptr;
+}
+
+} // namespace qx::ui

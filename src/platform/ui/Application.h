@@ -1,0 +1,209 @@
+#pragma once
+
+#include "platform/ui/Form.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qx::ui {
+
+class Timer;
+
+// The kinds of message box.
+enum class BoxKind { Information, Error, Warning, Question, Custom };
+
+struct BoxButton {
+    std::string caption;
+    int result = 0;          // what the box returns when this button is pressed
+    bool isCancel = false;   // Esc presses it
+};
+
+// One message box or question, as the message-box routines ask it.
+struct MessageBoxRequest {
+    BoxKind kind = BoxKind::Information;
+    std::string caption;
+    std::string text;
+    std::vector<BoxButton> buttons;
+    int defaultButton = 0;   // index into buttons: the focused one, the unattended answer
+    int closedResult = -1;   // the result when the window is closed without a button
+};
+
+// Who shows the model on a screen (the Qt presenter); the model runs
+// without one in tests and in the unattended mode.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual void formShown(Form& form) = 0;
+    virtual void formHidden(Form& form) = 0;
+    // Runs a nested loop until the form has a modal result and closed.
+    virtual void runModal(Form& form) = 0;
+    virtual void processEvents() = 0;
+    virtual void controlChanged(Control& control, Change what) = 0;
+    virtual void controlDestroyed(Control& control) = 0;
+    virtual void focusChanged(Form& form, Control* control) = 0;
+};
+
+// Raised when a modal form or a message box needs an answer that nobody gave:
+// a test that forgot to queue one fails with the form's name instead of hanging.
+class UnansweredError : public UiError {
+public:
+    using UiError::UiError;
+};
+
+// Decides modal forms and message boxes when there is no person at a screen.
+// Tests queue the answers they expect, in order:
+//     responder.answerBox(mr::Yes);                      // the next box gets Yes
+//     responder.whenShown("frmCard").type("12").key(vk::Return).result(mr::Ok);
+class Responder {
+public:
+    // A scripted visit of a modal form: steps run in order; the form closes
+    // as soon as it has a modal result (a step pressed its OK button or set it).
+    class Script {
+    public:
+        Script& key(KeyCode key, ShiftState shift = shift::None);
+        Script& type(std::string text);
+        Script& action(std::function<void(Form&)> fn);
+        // The modal result given after the steps when none of them closed the form.
+        Script& result(ModalResult r);
+
+    private:
+        friend class Application;
+        friend class Responder;
+        struct Step {
+            KeyCode key = 0;
+            ShiftState shift = 0;
+            std::string text;
+            std::function<void(Form&)> fn;
+        };
+        std::string formName;  // name or class name, case ignored; "*" for any form
+        std::vector<Step> steps;
+        std::optional<ModalResult> finalResult;
+    };
+
+    // The next message box returns this result.
+    void answerBox(int result);
+    // The next message box is answered by the button with this caption.
+    void answerBoxWith(std::string buttonCaption);
+    // The next modal showing of the form with this name (or class name, or any
+    // form for "*") runs the script.
+    Script& whenShown(std::string formName);
+
+    size_t pendingBoxAnswers() const { return boxAnswers_.size(); }
+    size_t pendingScripts() const { return scripts_.size(); }
+    void clear();
+
+    // What was asked, in order ("caption: text" for boxes, the form's name for forms).
+    const std::vector<std::string>& log() const { return log_; }
+
+private:
+    friend class Application;
+    struct BoxAnswer {
+        std::optional<int> result;
+        std::string caption;
+    };
+    std::deque<BoxAnswer> boxAnswers_;
+    std::deque<Script> scripts_;
+    std::vector<std::string> log_;
+};
+
+// How questions are answered when they come.
+enum class InteractionMode {
+    Scripted,    // tests: queued answers, an unanswered question raises UnansweredError
+    Unattended,  // command-line runs: every box and form gets its default, the text goes to the protocol
+    Screen,      // a person at the presenter's windows
+};
+
+// The one application object: the forms, the active form, the message loop
+// (posted messages and timers) and the answers to modal questions.
+class Application : public Component {
+public:
+    static Application& instance();
+
+    std::string className() const override { return "TApplication"; }
+
+    // Every form that exists, in the order of creation, and the visible ones.
+    const std::vector<Form*>& forms() const { return forms_; }
+    std::vector<Form*> openForms() const;
+    Form* activeForm() const { return activeForm_; }
+    void setActiveForm(Form* f);
+    Form* mainForm() const { return mainForm_.get(); }
+    void setMainForm(Form* f) { mainForm_ = f; }
+    Form* findForm(std::string_view name) const;
+
+    // Makes a form owned by the application and runs its creation handlers.
+    template <class F, class... Args>
+    F* createForm(std::string_view name = {}, Args&&... args) {
+        F* f = make<F>(name, std::forward<Args>(args)...);
+        f->created();
+        return f;
+    }
+
+    // The message loop. Posted work runs in ProcessMessages, in order;
+    // work posted to a control that has been freed is dropped.
+    void post(std::function<void()> fn);
+    void postMessage(Control* target, int id, int64_t wParam = 0, int64_t lParam = 0);
+    void processMessages();
+    size_t pendingMessages() const { return posted_.size(); }
+
+    // Time for timers: the steady clock, or a manual clock that tests move.
+    int64_t nowMs() const;
+    void useManualClock(bool on);
+    // Moves the manual clock forward and runs the timers that became due.
+    void advanceClock(int64_t ms);
+    void fireDueTimers();
+
+    Presenter* presenter() const { return presenter_; }
+    void setPresenter(Presenter* p);
+
+    InteractionMode mode() const { return mode_; }
+    void setMode(InteractionMode m) { mode_ = m; }
+    Responder& responder() { return responder_; }
+    // Where the unattended mode writes the questions it answered.
+    void setProtocol(std::function<void(const std::string&)> sink) { protocol_ = std::move(sink); }
+    void writeProtocol(const std::string& line);
+
+    // The one entry point of message boxes; returns the pressed button's result.
+    int messageBox(const MessageBoxRequest& request);
+
+    // Used by Form::showModal.
+    void runModal(Form& form);
+
+    // Back to a clean state between tests: frees the application's forms,
+    // drops posted messages, answers and the presenter.
+    void reset();
+
+private:
+    Application();
+    friend class Form;
+    friend class Timer;
+    void formCreated(Form* f);
+    void formDestroyed(Form* f);
+    void timerChanged(Timer* t);
+    void timerDestroyed(Timer* t);
+    void answerModalHeadless(Form& form);
+    int answerBoxHeadless(const MessageBoxRequest& request);
+    int showBoxOnScreen(const MessageBoxRequest& request);
+
+    std::vector<Form*> forms_;
+    Form* activeForm_ = nullptr;
+    Watch<Form> mainForm_;
+    struct Posted {
+        std::function<void()> fn;
+    };
+    std::deque<Posted> posted_;
+    std::vector<Timer*> timers_;
+    bool manualClock_ = false;
+    int64_t manualNow_ = 0;
+    Presenter* presenter_ = nullptr;
+    InteractionMode mode_ = InteractionMode::Scripted;
+    Responder responder_;
+    std::function<void(const std::string&)> protocol_;
+};
+
+inline Application& app() { return Application::instance(); }
+
+} // namespace qx::ui

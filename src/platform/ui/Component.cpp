@@ -1,0 +1,113 @@
+#include "platform/ui/Component.h"
+
+#include <algorithm>
+
+namespace qx::ui {
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return r;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+Component::Component(Component* owner) : owner_(owner) {
+    if (owner_) owner_->components_.push_back(this);
+    defineProperty("Name", [this] { return Variant(name_); },
+                   [this](const Variant& v) { setName(v.asString()); });
+    defineProperty("Tag", [this] { return Variant(tag_); },
+                   [this](const Variant& v) { tag_ = v.asInt(); });
+    defineProperty("ClassName", [this] { return Variant(className()); });
+}
+
+Component::~Component() {
+    destroying_ = true;
+    freeComponents();
+    if (owner_) {
+        for (Component* o = owner_; o; o = o->owner_) o->componentRemoved(this);
+        auto& list = owner_->components_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void Component::free() { delete this; }
+
+void Component::freeComponents() {
+    // The youngest first, each leaving the list itself.
+    while (!components_.empty()) {
+        Component* c = components_.back();
+        delete c;
+    }
+}
+
+void Component::componentRemoved(Component*) {}
+
+Component* Component::findComponent(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    for (Component* c : components_)
+        if (sameName(c->name_, name)) return c;
+    return nullptr;
+}
+
+void Component::setName(std::string_view name) {
+    if (sameName(name, name_) && name.size() == name_.size()) {
+        name_ = std::string(name);
+        return;
+    }
+    if (owner_ && !name.empty()) {
+        Component* other = owner_->findComponent(name);
+        if (other && other != this)
+            throw UiError("A component named \"" + std::string(name) + "\" already exists");
+    }
+    name_ = std::string(name);
+}
+
+void Component::defineProperty(std::string_view name, Getter get, Setter set) {
+    properties_[upperAscii(name)] = Property{std::string(name), std::move(get), std::move(set)};
+}
+
+bool Component::hasProperty(std::string_view name) const {
+    return properties_.count(upperAscii(name)) != 0;
+}
+
+Variant Component::property(std::string_view name) const {
+    auto it = properties_.find(upperAscii(name));
+    if (it == properties_.end())
+        throw UiError("Unknown property " + std::string(name) + " of " + name_);
+    return it->second.get();
+}
+
+bool Component::trySetProperty(std::string_view name, const Variant& value) {
+    auto it = properties_.find(upperAscii(name));
+    if (it == properties_.end() || !it->second.set) return false;
+    it->second.set(value);
+    return true;
+}
+
+void Component::setProperty(std::string_view name, const Variant& value) {
+    auto it = properties_.find(upperAscii(name));
+    if (it == properties_.end())
+        throw UiError("Unknown property " + std::string(name) + " of " + name_);
+    if (!it->second.set)
+        throw UiError("Property " + std::string(name) + " of " + name_ + " is read-only");
+    it->second.set(value);
+}
+
+std::vector<std::string> Component::propertyNames() const {
+    std::vector<std::string> names;
+    for (const auto& [key, p] : properties_) names.push_back(p.name);
+    return names;
+}
+
+} // namespace qx::ui

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/ui/Variant.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::ui {
+
+// The root of the form model's errors: a bad property name, a duplicate
+// component name, a modal form nobody answered.
+class UiError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Upper-case of the Latin letters only: component, class and property names
+// are Latin identifiers and are compared this way.
+std::string upperAscii(std::string_view s);
+bool sameName(std::string_view a, std::string_view b);
+
+class Component;
+using NotifyEvent = std::function<void(Component* sender)>;
+
+// A component belongs to its owner: freeing the owner frees everything it
+// owns, in the reverse order of creation. A component without an owner is
+// held by whoever made it (usually a std::unique_ptr).
+//
+// Components are made with their owner and left to it:
+//     auto* edit = form.make<Edit>("edtName");
+// or, with a std::unique_ptr when there is no owner.
+class Component {
+public:
+    explicit Component(Component* owner = nullptr);
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // Makes a component owned by this one and names it (when a name is given).
+    template <class T, class... Args>
+    T* make(std::string_view name = {}, Args&&... args) {
+        auto* c = new T(this, std::forward<Args>(args)...);
+        if (!name.empty()) {
+            try {
+                c->setName(name);
+            } catch (...) {
+                delete c;
+                throw;
+            }
+        }
+        return c;
+    }
+
+    // Frees an owned component now (the owner's list forgets it).
+    void free();
+
+    Component* owner() const { return owner_; }
+    const std::vector<Component*>& components() const { return components_; }
+    // Case ignored; only the components this one owns directly.
+    Component* findComponent(std::string_view name) const;
+    template <class T> T* find(std::string_view name) const {
+        return dynamic_cast<T*>(findComponent(name));
+    }
+
+    const std::string& name() const { return name_; }
+    // Names are unique among the components of one owner (case ignored).
+    void setName(std::string_view name);
+
+    // The class name that code compares (upper-cased by the comparer):
+    // subclasses of the business layer return their own names.
+    virtual std::string className() const { return "TComponent"; }
+    bool isClass(std::string_view name) const { return sameName(className(), name); }
+
+    int64_t tag() const { return tag_; }
+    void setTag(int64_t t) { tag_ = t; }
+
+    // Named properties, case ignored, for scripts and card builders.
+    bool hasProperty(std::string_view name) const;
+    Variant property(std::string_view name) const;          // raises UiError when unknown
+    void setProperty(std::string_view name, const Variant& value);  // raises when unknown or read-only
+    bool trySetProperty(std::string_view name, const Variant& value);
+    std::vector<std::string> propertyNames() const;
+
+    // A token that expires when the component is freed: hold it with the
+    // pointer (see Watch) when the component may go away first.
+    std::weak_ptr<void> lifeToken() const { return alive_; }
+
+    bool destroying() const { return destroying_; }
+
+protected:
+    using Getter = std::function<Variant()>;
+    using Setter = std::function<void(const Variant&)>;
+    // Subclasses publish their properties in their constructors; a later
+    // definition with the same name replaces the earlier one.
+    void defineProperty(std::string_view name, Getter get, Setter set = {});
+
+    // Frees the owned components now; destructors of classes whose members
+    // the owned components use call it first.
+    void freeComponents();
+    void beginDestroy() { destroying_ = true; }
+
+    // Called on the owner chain when a component it owns is about to be freed.
+    virtual void componentRemoved(Component* c);
+
+private:
+    struct Property {
+        std::string name;
+        Getter get;
+        Setter set;
+    };
+    Component* owner_ = nullptr;
+    std::vector<Component*> components_;
+    std::string name_;
+    int64_t tag_ = 0;
+    std::map<std::string, Property> properties_;  // keyed by the upper-cased name
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    bool destroying_ = false;
+};
+
+// A pointer that reads as null once its component is freed.
+template <class T>
+class Watch {
+public:
+    Watch() = default;
+    Watch(T* p) : p_(p), token_(p ? p->lifeToken() : std::weak_ptr<void>()) {}
+    T* get() const { return token_.expired() ? nullptr : p_; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    T* p_ = nullptr;
+    std::weak_ptr<void> token_;
+};
+
+} // namespace qx::ui

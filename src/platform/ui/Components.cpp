@@ -1,0 +1,49 @@
+#include "platform/ui/Components.h"
+
+#include "platform/ui/Application.h"
+
+namespace qx::ui {
+
+Timer::Timer(Component* owner) : Component(owner) {
+    restart();
+    app().timerChanged(this);
+    defineProperty("Interval", [this] { return Variant(interval_); },
+                   [this](const Variant& v) { setInterval(int(v.asInt())); });
+    defineProperty("Enabled", [this] { return Variant(enabled_); },
+                   [this](const Variant& v) { setEnabled(v.asBool()); });
+}
+
+Timer::~Timer() { app().timerDestroyed(this); }
+
+void Timer::setInterval(int ms) {
+    interval_ = ms;
+    restart();
+}
+
+void Timer::setEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    restart();
+}
+
+void Timer::restart() { dueAt_ = app().nowMs() + interval_; }
+
+void Timer::fire() {
+    restart();
+    if (OnTimer) OnTimer(this);
+}
+
+ImageList::ImageList(Component* owner, int width, int height) : Component(owner), width_(width), height_(height) {}
+
+int ImageList::add(std::string name, std::string bytes) {
+    entries_.push_back({std::move(name), std::move(bytes)});
+    return int(entries_.size()) - 1;
+}
+
+int ImageList::indexOf(std::string_view name) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (sameName(entries_[i].name, name)) return int(i);
+    return -1;
+}
+
+} // namespace qx::ui

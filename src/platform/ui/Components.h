@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/ui/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace qx::ui {
+
+// Runs OnTimer every Interval milliseconds from the application's message
+// loop (ProcessMessages, or the presenter's loop on screen).
+class Timer : public Component {
+public:
+    explicit Timer(Component* owner = nullptr);
+    ~Timer() override;
+    std::string className() const override { return "TTimer"; }
+
+    int interval() const { return interval_; }
+    void setInterval(int ms);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool v);
+    bool active() const { return enabled_ && interval_ > 0 && OnTimer != nullptr; }
+    int64_t dueAt() const { return dueAt_; }
+    // Starts the interval again from now.
+    void restart();
+    void fire();
+
+    NotifyEvent OnTimer;
+
+private:
+    int interval_ = 1000;
+    bool enabled_ = true;
+    int64_t dueAt_ = 0;
+};
+
+// A list of small pictures that tool bars, menus, trees and grids pick by index.
+class ImageList : public Component {
+public:
+    explicit ImageList(Component* owner = nullptr, int width = 16, int height = 16);
+    std::string className() const override { return "TImageList"; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void setSize(int w, int h) { width_ = w; height_ = h; }
+    // Adds encoded picture bytes (PNG, BMP) under a name; returns the index.
+    int add(std::string name, std::string bytes);
+    int count() const { return int(entries_.size()); }
+    int indexOf(std::string_view name) const;  // -1 when missing
+    const std::string& nameAt(int i) const { return entries_.at(i).name; }
+    const std::string& dataAt(int i) const { return entries_.at(i).bytes; }
+    void clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        std::string name, bytes;
+    };
+    int width_, height_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace qx::ui

@@ -1,0 +1,258 @@
+#include "platform/ui/Containers.h"
+
+#include "platform/ui/Components.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
+
+#include <algorithm>
+
+namespace qx::ui {
+
+Panel::Panel(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 185, 41);
+}
+
+Rect Panel::clientRect() const {
+    int inset = borderWidth_ + (bevelOuter_ != Bevel::None ? 1 : 0) + (bevelInner_ != Bevel::None ? 1 : 0);
+    return {inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset)};
+}
+
+GroupBox::GroupBox(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 185, 105);
+}
+
+Rect GroupBox::clientRect() const { return {2, 16, std::max(0, width() - 4), std::max(0, height() - 18)}; }
+
+ScrollBox::ScrollBox(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 185, 41);
+}
+
+void ScrollBox::scrollTo(int x, int y) {
+    scrollX_ = std::max(0, x);
+    scrollY_ = std::max(0, y);
+    changed(Change::State);
+}
+
+void ScrollBox::scrollInView(Control* c) {
+    int top = 0, left = 0;
+    for (Control* p = c; p && p != this; p = p->parent()) {
+        top += p->top();
+        left += p->left();
+    }
+    int x = scrollX_, y = scrollY_;
+    if (top < y) y = top;
+    else if (top + c->height() > y + height()) y = top + c->height() - height();
+    if (left < x) x = left;
+    else if (left + c->width() > x + width()) x = left + c->width() - width();
+    scrollTo(x, y);
+}
+
+Splitter::Splitter(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 3, 100);
+    setAlign(Align::Left);
+}
+
+Control* Splitter::resizedControl() const {
+    Control* p = parent();
+    if (!p) return nullptr;
+    Control* best = nullptr;
+    for (Control* c : p->children()) {
+        if (c == this || c->align() != align() || !c->visible()) continue;
+        switch (align()) {
+        case Align::Left: if (c->right() <= left() && (!best || c->right() > best->right())) best = c; break;
+        case Align::Right: if (c->left() >= right() && (!best || c->left() < best->left())) best = c; break;
+        case Align::Top: if (c->bottom() <= top() && (!best || c->bottom() > best->bottom())) best = c; break;
+        case Align::Bottom: if (c->top() >= bottom() && (!best || c->top() < best->top())) best = c; break;
+        default: break;
+        }
+    }
+    return best;
+}
+
+void Splitter::moveBy(int delta) {
+    Control* c = resizedControl();
+    if (!c) return;
+    switch (align()) {
+    case Align::Left: c->setWidth(std::max(minSize_, c->width() + delta)); break;
+    case Align::Right: c->setWidth(std::max(minSize_, c->width() - delta)); break;
+    case Align::Top: c->setHeight(std::max(minSize_, c->height() + delta)); break;
+    case Align::Bottom: c->setHeight(std::max(minSize_, c->height() - delta)); break;
+    default: return;
+    }
+    if (OnMoved) OnMoved(this);
+}
+
+// --- Pages -------------------------------------------------------------------
+
+TabSheet::TabSheet(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setAlign(Align::Client);
+}
+
+PageControl* TabSheet::pageControl() const { return dynamic_cast<PageControl*>(parent()); }
+
+void TabSheet::setPageControl(PageControl* pc) {
+    setParent(pc);
+    if (pc && !pc->activePage()) pc->setActivePage(this);
+    else if (pc && pc->activePage() != this) setVisible(false);
+}
+
+void TabSheet::setTabVisible(bool v) {
+    tabVisible_ = v;
+    if (auto* pc = pageControl()) pc->changed(Change::Structure);
+}
+
+int TabSheet::pageIndex() const {
+    if (auto* pc = pageControl()) {
+        auto pages = pc->pages();
+        auto it = std::find(pages.begin(), pages.end(), this);
+        if (it != pages.end()) return int(it - pages.begin());
+    }
+    return -1;
+}
+
+PageControl::PageControl(Component* owner) : Control(owner) {
+    setBounds(0, 0, 289, 193);
+    defineProperty("ActivePageIndex", [this] { return Variant(activePageIndex()); },
+                   [this](const Variant& v) { setActivePageIndex(int(v.asInt())); });
+}
+
+Rect PageControl::clientRect() const { return {4, 24, std::max(0, width() - 8), std::max(0, height() - 28)}; }
+
+TabSheet* PageControl::addPage(std::string_view name, std::string_view caption) {
+    auto* page = ownerForChildren()->make<TabSheet>(name);
+    page->setCaption(caption);
+    page->setPageControl(this);
+    changed(Change::Structure);
+    return page;
+}
+
+std::vector<TabSheet*> PageControl::pages() const {
+    std::vector<TabSheet*> out;
+    for (Control* c : children())
+        if (auto* t = dynamic_cast<TabSheet*>(c)) out.push_back(t);
+    return out;
+}
+
+bool PageControl::setActivePage(TabSheet* page) {
+    if (page == active_.get()) return true;
+    if (page && page->parent() != this) return false;
+    if (active_) {
+        bool allow = true;
+        if (OnChanging) OnChanging(this, allow);
+        if (!allow) return false;
+    }
+    if (TabSheet* old = active_.get()) old->setVisible(false);
+    active_ = page;
+    if (page) page->setVisible(true);
+    changed(Change::ItemIndex);
+    if (OnChange) OnChange(this);
+    return true;
+}
+
+int PageControl::activePageIndex() const { return active_ ? active_->pageIndex() : -1; }
+
+void PageControl::setActivePageIndex(int i) {
+    auto p = pages();
+    setActivePage(i >= 0 && i < int(p.size()) ? p[i] : nullptr);
+}
+
+void PageControl::selectNextPage(bool forward) {
+    auto p = pages();
+    int n = int(p.size());
+    if (n == 0) return;
+    int cur = activePageIndex();
+    for (int k = 1; k <= n; ++k) {
+        int i = ((cur + (forward ? k : -k)) % n + n) % n;
+        if (p[i]->tabVisible()) {
+            setActivePage(p[i]);
+            return;
+        }
+    }
+}
+
+void PageControl::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    ShiftState m = shift::keys(shift);
+    if (key == vk::Tab && (m & shift::Ctrl)) selectNextPage(!(m & shift::Shift));
+    else if (m == shift::None && key == vk::Right) selectNextPage(true);
+    else if (m == shift::None && key == vk::Left) selectNextPage(false);
+}
+
+// --- Status bar --------------------------------------------------------------
+
+StatusBar::StatusBar(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 200, 20);
+    setAlign(Align::Bottom);
+}
+
+void StatusBar::setPanels(std::vector<StatusPanel> panels) {
+    panels_ = std::move(panels);
+    changed(Change::Items);
+}
+
+StatusPanel& StatusBar::addPanel(std::string text, int width) {
+    panels_.push_back({std::move(text), width, Alignment::Left});
+    changed(Change::Items);
+    return panels_.back();
+}
+
+void StatusBar::setPanelText(int index, std::string text) {
+    if (index < 0 || index >= int(panels_.size()) || panels_[index].text == text) return;
+    panels_[index].text = std::move(text);
+    changed(Change::Items);
+}
+
+void StatusBar::setPanelWidth(int index, int width) {
+    if (index < 0 || index >= int(panels_.size())) return;
+    panels_[index].width = width;
+    changed(Change::Items);
+}
+
+// --- Tool bar ----------------------------------------------------------------
+
+ToolBar::ToolBar(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 200, 29);
+    setAlign(Align::Top);
+}
+
+ToolButton* ToolBar::addButton(std::string_view name, std::string_view caption, int imageIndex) {
+    auto* b = add<ToolButton>(name);
+    b->setCaption(caption);
+    b->setImageIndex(imageIndex);
+    int x = 0;
+    for (Control* c : children())
+        if (c != b) x = std::max(x, c->right());
+    b->setBounds(x, 0, 23, 22);
+    return b;
+}
+
+std::vector<ToolButton*> ToolBar::buttons() const {
+    std::vector<ToolButton*> out;
+    for (Control* c : children())
+        if (auto* b = dynamic_cast<ToolButton*>(c)) out.push_back(b);
+    return out;
+}
+
+void ToolBar::setImages(ImageList* l) {
+    images_ = l;
+    changed(Change::Structure);
+}
+void ToolBar::setDisabledImages(ImageList* l) { disabledImages_ = l; }
+void ToolBar::setHotImages(ImageList* l) { hotImages_ = l; }
+void ToolButton::setDropdownMenu(PopupMenu* m) { menu_ = m; }
+
+ToolButton::ToolButton(Component* owner) : Control(owner) { setTabStop(false); }
+
+void ToolButton::click() {
+    if (!enabledChain()) return;
+    if (style_ == Style::Check) setDown(!down_);
+    Control::click();
+}
+
+} // namespace qx::ui

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+
+#include <string>
+#include <vector>
+
+namespace qx::ui {
+
+class ImageList;
+class PopupMenu;
+
+enum class Bevel { None, Lowered, Raised };
+
+class Panel : public Control {
+public:
+    explicit Panel(Component* owner = nullptr);
+    std::string className() const override { return "TPanel"; }
+    Bevel bevelInner() const { return bevelInner_; }
+    Bevel bevelOuter() const { return bevelOuter_; }
+    void setBevelInner(Bevel b) { bevelInner_ = b; changed(Change::State); }
+    void setBevelOuter(Bevel b) { bevelOuter_ = b; changed(Change::State); }
+    int borderWidth() const { return borderWidth_; }
+    void setBorderWidth(int w) { borderWidth_ = w; realign(); }
+    Rect clientRect() const override;
+    Alignment alignment() const { return alignment_; }
+    void setAlignment(Alignment a) { alignment_ = a; }
+
+private:
+    Bevel bevelInner_ = Bevel::None, bevelOuter_ = Bevel::Raised;
+    int borderWidth_ = 0;
+    Alignment alignment_ = Alignment::Center;
+};
+
+class GroupBox : public Control {
+public:
+    explicit GroupBox(Component* owner = nullptr);
+    std::string className() const override { return "TGroupBox"; }
+    Rect clientRect() const override;
+};
+
+// A container whose content may be larger than itself.
+class ScrollBox : public Control {
+public:
+    explicit ScrollBox(Component* owner = nullptr);
+    std::string className() const override { return "TScrollBox"; }
+    int scrollX() const { return scrollX_; }
+    int scrollY() const { return scrollY_; }
+    void scrollTo(int x, int y);
+    // Scrolls so that the control (inside this box) is in view.
+    void scrollInView(Control* c);
+
+private:
+    int scrollX_ = 0, scrollY_ = 0;
+};
+
+// A bar between aligned controls; dragging it resizes the control it sits against.
+class Splitter : public Control {
+public:
+    explicit Splitter(Component* owner = nullptr);
+    std::string className() const override { return "TSplitter"; }
+    int minSize() const { return minSize_; }
+    void setMinSize(int v) { minSize_ = v; }
+    // The control the splitter resizes: the aligned sibling just before it.
+    Control* resizedControl() const;
+    // Moves the splitter by delta pixels (positive to the right or down).
+    void moveBy(int delta);
+    NotifyEvent OnMoved;
+
+private:
+    int minSize_ = 30;
+};
+
+class PageControl;
+
+class TabSheet : public Control {
+public:
+    explicit TabSheet(Component* owner = nullptr);
+    std::string className() const override { return "TTabSheet"; }
+    PageControl* pageControl() const;
+    void setPageControl(PageControl* pc);
+    bool tabVisible() const { return tabVisible_; }
+    void setTabVisible(bool v);
+    int pageIndex() const;
+    int imageIndex() const { return imageIndex_; }
+    void setImageIndex(int i) { imageIndex_ = i; }
+
+private:
+    bool tabVisible_ = true;
+    int imageIndex_ = -1;
+};
+
+// Pages with tabs; only the active page shows.
+class PageControl : public Control {
+public:
+    explicit PageControl(Component* owner = nullptr);
+    std::string className() const override { return "TPageControl"; }
+    bool canHaveFocus() const override { return true; }
+    TabSheet* addPage(std::string_view name, std::string_view caption);
+    std::vector<TabSheet*> pages() const;
+    int pageCount() const { return int(pages().size()); }
+    TabSheet* activePage() const { return active_.get(); }
+    // OnChanging may refuse; OnChange runs after the switch.
+    bool setActivePage(TabSheet* page);
+    int activePageIndex() const;
+    void setActivePageIndex(int i);
+    // The next or previous page whose tab is visible, wrapping around.
+    void selectNextPage(bool forward);
+    Rect clientRect() const override;
+
+    NotifyEvent OnChange;
+    std::function<void(Component* sender, bool& allowChange)> OnChanging;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+
+private:
+    Watch<TabSheet> active_;
+};
+
+struct StatusPanel {
+    std::string text;
+    int width = 50;
+    Alignment alignment = Alignment::Left;
+};
+
+class StatusBar : public Control {
+public:
+    explicit StatusBar(Component* owner = nullptr);
+    std::string className() const override { return "TStatusBar"; }
+    const std::vector<StatusPanel>& panels() const { return panels_; }
+    void setPanels(std::vector<StatusPanel> panels);
+    StatusPanel& addPanel(std::string text = {}, int width = 50);
+    void clearPanels() { setPanels({}); }
+    void setPanelText(int index, std::string text);
+    void setPanelWidth(int index, int width);
+    bool simplePanel() const { return simplePanel_; }
+    void setSimplePanel(bool v) { simplePanel_ = v; changed(Change::Items); }
+    const std::string& simpleText() const { return simpleText_; }
+    void setSimpleText(std::string t) { simpleText_ = std::move(t); changed(Change::Items); }
+
+private:
+    std::vector<StatusPanel> panels_;
+    bool simplePanel_ = false;
+    std::string simpleText_;
+};
+
+class ToolButton;
+
+class ToolBar : public Control {
+public:
+    explicit ToolBar(Component* owner = nullptr);
+    std::string className() const override { return "TToolBar"; }
+    ToolButton* addButton(std::string_view name, std::string_view caption, int imageIndex = -1);
+    std::vector<ToolButton*> buttons() const;
+    ImageList* images() const { return images_.get(); }
+    void setImages(ImageList* l);
+    ImageList* disabledImages() const { return disabledImages_.get(); }
+    void setDisabledImages(ImageList* l);
+    ImageList* hotImages() const { return hotImages_.get(); }
+    void setHotImages(ImageList* l);
+    bool showCaptions() const { return showCaptions_; }
+    void setShowCaptions(bool v) { showCaptions_ = v; changed(Change::Structure); }
+
+private:
+    Watch<ImageList> images_, disabledImages_, hotImages_;
+    bool showCaptions_ = false;
+};
+
+class ToolButton : public Control {
+public:
+    enum class Style { Button, Check, DropDown, Separator };
+    explicit ToolButton(Component* owner = nullptr);
+    std::string className() const override { return "TToolButton"; }
+    Style style() const { return style_; }
+    void setStyle(Style s) { style_ = s; changed(Change::State); }
+    int imageIndex() const { return imageIndex_; }
+    void setImageIndex(int i) { imageIndex_ = i; changed(Change::Data); }
+    bool down() const { return down_; }
+    void setDown(bool v) { down_ = v; changed(Change::State); }
+    PopupMenu* dropdownMenu() const { return menu_.get(); }
+    void setDropdownMenu(PopupMenu* m);
+    void click() override;
+
+private:
+    Style style_ = Style::Button;
+    int imageIndex_ = -1;
+    bool down_ = false;
+    Watch<PopupMenu> menu_;
+};
+
+} // namespace qx::ui

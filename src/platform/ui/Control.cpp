@@ -1,0 +1,365 @@
+#include "platform/ui/Control.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
+
+#include <algorithm>
+
+namespace qx::ui {
+
+namespace {
+thread_local bool gNativeInput = false;
+}
+
+NativeInputScope::NativeInputScope() : saved_(gNativeInput) { gNativeInput = true; }
+NativeInputScope::~NativeInputScope() { gNativeInput = saved_; }
+bool NativeInputScope::active() { return gNativeInput; }
+
+void appendUtf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xF0 | (c >> 18));
+        s += char(0x80 | ((c >> 12) & 0x3F));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+}
+
+void popUtf8(std::string& s) {
+    while (!s.empty()) {
+        unsigned char c = static_cast<unsigned char>(s.back());
+        s.pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+}
+
+size_t utf8Length(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+Control::Control(Component* owner) : Component(owner) {
+    defineProperty("Left", [this] { return Variant(left()); }, [this](const Variant& v) { setLeft(int(v.asInt())); });
+    defineProperty("Top", [this] { return Variant(top()); }, [this](const Variant& v) { setTop(int(v.asInt())); });
+    defineProperty("Width", [this] { return Variant(width()); }, [this](const Variant& v) { setWidth(int(v.asInt())); });
+    defineProperty("Height", [this] { return Variant(height()); }, [this](const Variant& v) { setHeight(int(v.asInt())); });
+    defineProperty("Visible", [this] { return Variant(visible_); }, [this](const Variant& v) { setVisible(v.asBool()); });
+    defineProperty("Enabled", [this] { return Variant(enabled_); }, [this](const Variant& v) { setEnabled(v.asBool()); });
+    defineProperty("Caption", [this] { return Variant(caption()); }, [this](const Variant& v) { setCaption(v.asString()); });
+    defineProperty("Text", [this] { return Variant(text()); }, [this](const Variant& v) { setText(v.asString()); });
+    defineProperty("Hint", [this] { return Variant(hint_); }, [this](const Variant& v) { setHint(v.asString()); });
+    defineProperty("ShowHint", [this] { return Variant(showHint_); }, [this](const Variant& v) { setShowHint(v.asBool()); });
+    defineProperty("TabOrder", [this] { return Variant(tabOrder()); }, [this](const Variant& v) { setTabOrder(int(v.asInt())); });
+    defineProperty("TabStop", [this] { return Variant(tabStop_); }, [this](const Variant& v) { setTabStop(v.asBool()); });
+    defineProperty("Color", [this] { return Variant(int64_t(color_)); }, [this](const Variant& v) { setColor(Color(v.asInt())); });
+    defineProperty("Align", [this] { return Variant(int(align_)); }, [this](const Variant& v) { setAlign(Align(v.asInt())); });
+    defineProperty("Font.Name", [this] { return Variant(font_.name); },
+                   [this](const Variant& v) { Font f = font_; f.name = v.asString(); setFont(f); });
+    defineProperty("Font.Size", [this] { return Variant(font_.size); },
+                   [this](const Variant& v) { Font f = font_; f.size = int(v.asInt()); setFont(f); });
+    defineProperty("Font.Color", [this] { return Variant(int64_t(font_.color)); },
+                   [this](const Variant& v) { Font f = font_; f.color = Color(v.asInt()); setFont(f); });
+    defineProperty("Font.Bold", [this] { return Variant(font_.bold); },
+                   [this](const Variant& v) { Font f = font_; f.bold = v.asBool(); setFont(f); });
+    defineProperty("Focused", [this] { return Variant(focused()); });
+}
+
+Control::~Control() {
+    beginDestroy();
+    // Owned controls may sit in this control; they go while it is whole.
+    freeComponents();
+    if (auto* p = app().presenter()) p->controlDestroyed(*this);
+    for (Control* c : children_) c->parent_ = nullptr;
+    children_.clear();
+    tabList_.clear();
+    if (Form* f = form(); f && f != this) f->forgetControl(this);
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        auto& tabs = parent_->tabList_;
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+        parent_ = nullptr;
+    }
+}
+
+Component* Control::ownerForChildren() {
+    if (Form* f = form()) return f;
+    return this;
+}
+
+void Control::setParent(Control* parent) {
+    if (parent == parent_) return;
+    for (Control* p = parent; p; p = p->parent_)
+        if (p == this) throw UiError("A control cannot be placed into itself");
+    if (parent_) {
+        if (Form* f = form(); f && f != this) f->forgetControl(this);
+        auto& list = parent_->children_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        auto& tabs = parent_->tabList_;
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+        Control* old = parent_;
+        parent_ = nullptr;
+        old->realign();
+        old->changed(Change::Children);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->tabList_.push_back(this);
+        parent_->realign();
+        parent_->changed(Change::Children);
+    }
+}
+
+Form* Control::form() const {
+    const Control* c = this;
+    while (c->parent_) c = c->parent_;
+    return dynamic_cast<Form*>(const_cast<Control*>(c));
+}
+
+Control* Control::findControl(std::string_view name) const {
+    for (Control* c : children_) {
+        if (sameName(c->name(), name)) return c;
+        if (Control* d = c->findControl(name)) return d;
+    }
+    return nullptr;
+}
+
+void Control::setBounds(int l, int t, int w, int h) {
+    Rect r{l, t, std::max(0, w), std::max(0, h)};
+    if (r == bounds_) return;
+    bool resized = r.width != bounds_.width || r.height != bounds_.height;
+    bounds_ = r;
+    changed(Change::Bounds);
+    if (resized) {
+        realign();
+        if (OnResize) OnResize(this);
+    }
+    if (parent_ && align_ != Align::None) parent_->realign();
+}
+
+void Control::setAlign(Align a) {
+    if (a == align_) return;
+    align_ = a;
+    if (parent_) parent_->realign();
+}
+
+void Control::realign() {
+    static thread_local int depth = 0;
+    if (depth > 8) return;
+    ++depth;
+    Rect r = clientRect();
+    auto place = [&](Align kind) {
+        std::vector<Control*> list;
+        for (Control* c : children_)
+            if (c->align_ == kind && c->visible_) list.push_back(c);
+        auto key = [kind](Control* c) {
+            switch (kind) {
+            case Align::Bottom: return -c->bounds_.top;
+            case Align::Left: return c->bounds_.left;
+            case Align::Right: return -c->bounds_.left;
+            default: return c->bounds_.top;
+            }
+        };
+        std::stable_sort(list.begin(), list.end(), [&](Control* a, Control* b) { return key(a) < key(b); });
+        for (Control* c : list) {
+            const Rect& b = c->bounds_;
+            switch (kind) {
+            case Align::Top:
+                c->setBoundsNoAlign({r.left, r.top, r.width, b.height});
+                r.top += b.height;
+                r.height = std::max(0, r.height - b.height);
+                break;
+            case Align::Bottom:
+                c->setBoundsNoAlign({r.left, r.bottom() - b.height, r.width, b.height});
+                r.height = std::max(0, r.height - b.height);
+                break;
+            case Align::Left:
+                c->setBoundsNoAlign({r.left, r.top, b.width, r.height});
+                r.left += b.width;
+                r.width = std::max(0, r.width - b.width);
+                break;
+            case Align::Right:
+                c->setBoundsNoAlign({r.right() - b.width, r.top, b.width, r.height});
+                r.width = std::max(0, r.width - b.width);
+                break;
+            case Align::Client:
+                c->setBoundsNoAlign(r);
+                break;
+            case Align::None:
+                break;
+            }
+        }
+    };
+    place(Align::Top);
+    place(Align::Bottom);
+    place(Align::Left);
+    place(Align::Right);
+    place(Align::Client);
+    --depth;
+}
+
+void Control::setBoundsNoAlign(const Rect& r) {
+    if (r == bounds_) return;
+    bool resized = r.width != bounds_.width || r.height != bounds_.height;
+    bounds_ = r;
+    changed(Change::Bounds);
+    if (resized) {
+        realign();
+        if (OnResize) OnResize(this);
+    }
+}
+
+void Control::setVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    if (!v) {
+        if (Form* f = form(); f && f != this && f->activeControl_) {
+            for (Control* c = f->activeControl_; c; c = c->parent_)
+                if (c == this) { f->forgetControl(f->activeControl_); break; }
+        }
+    }
+    changed(Change::Visible);
+    if (parent_ && align_ != Align::None) parent_->realign();
+}
+
+bool Control::showing() const {
+    for (const Control* c = this; c; c = c->parent_)
+        if (!c->visible_) return false;
+    return true;
+}
+
+void Control::setEnabled(bool e) {
+    if (e == enabled_) return;
+    enabled_ = e;
+    changed(Change::Enabled);
+}
+
+bool Control::enabledChain() const {
+    for (const Control* c = this; c; c = c->parent_)
+        if (!c->enabled_) return false;
+    return true;
+}
+
+void Control::setText(std::string_view t) {
+    if (t == text_) return;
+    text_ = std::string(t);
+    changed(Change::Text);
+}
+
+void Control::setHint(std::string_view h) {
+    if (h == hint_) return;
+    hint_ = std::string(h);
+    changed(Change::Hint);
+}
+
+int Control::tabOrder() const {
+    if (!parent_) return -1;
+    const auto& tabs = parent_->tabList_;
+    auto it = std::find(tabs.begin(), tabs.end(), this);
+    return it == tabs.end() ? -1 : int(it - tabs.begin());
+}
+
+void Control::setTabOrder(int order) {
+    if (!parent_) return;
+    auto& tabs = parent_->tabList_;
+    tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+    order = std::clamp(order, 0, int(tabs.size()));
+    tabs.insert(tabs.begin() + order, this);
+}
+
+void Control::setPopupMenu(PopupMenu* m) { popupMenu_ = m; }
+
+void Control::setFont(const Font& f) {
+    if (f == font_) return;
+    font_ = f;
+    changed(Change::Font);
+}
+
+void Control::setColor(Color c) {
+    if (c == color_) return;
+    color_ = c;
+    changed(Change::Color);
+}
+
+bool Control::canFocus() const {
+    if (!canHaveFocus()) return false;
+    Form* f = form();
+    if (!f || f == this) return false;
+    return showing() && enabledChain();
+}
+
+bool Control::focused() const {
+    Form* f = form();
+    return f && f->activeControl() == this;
+}
+
+void Control::setFocus() {
+    Form* f = form();
+    if (!f || !canFocus()) throw UiError("Cannot focus a disabled or invisible control " + name());
+    f->setActiveControl(this);
+}
+
+bool Control::wantsKey(KeyCode, ShiftState) const { return false; }
+
+void Control::keyDown(KeyCode& key, ShiftState shift) {
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+    if (key != 0 && !NativeInputScope::active()) defaultKeyDown(key, shift);
+}
+
+void Control::keyPress(char32_t& ch) {
+    if (OnKeyPress) OnKeyPress(this, ch);
+    if (ch != 0 && !NativeInputScope::active()) defaultKeyPress(ch);
+}
+
+void Control::keyUp(KeyCode& key, ShiftState shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void Control::defaultKeyDown(KeyCode&, ShiftState) {}
+void Control::defaultKeyPress(char32_t&) {}
+
+void Control::click() {
+    if (OnClick) OnClick(this);
+}
+
+void Control::dblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void Control::doEnter() {
+    if (OnEnter) OnEnter(this);
+}
+
+void Control::doExit() {
+    if (OnExit) OnExit(this);
+}
+
+void Control::handleMessage(Message& msg) {
+    if (OnMessage) OnMessage(this, msg);
+}
+
+int64_t Control::perform(int id, int64_t wParam, int64_t lParam) {
+    Message m{id, wParam, lParam, 0};
+    handleMessage(m);
+    return m.result;
+}
+
+void Control::changed(Change what) {
+    if (auto* p = app().presenter(); p && !destroying()) p->controlChanged(*this, what);
+}
+
+void Control::componentRemoved(Component* c) { Component::componentRemoved(c); }
+
+} // namespace qx::ui

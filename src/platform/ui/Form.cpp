@@ -1,0 +1,399 @@
+#include "platform/ui/Form.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+
+#include <algorithm>
+
+namespace qx::ui {
+
+namespace {
+
+void collectTabOrder(const Control* container, std::vector<Control*>& out) {
+    // Children in their tab order, each followed by its own children.
+    std::vector<Control*> ordered = container->children();
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+    for (Control* c : ordered) {
+        if (c->canHaveFocus()) out.push_back(c);
+        collectTabOrder(c, out);
+    }
+}
+
+Control* findNextIn(const Control* container, Control* current, bool forward, bool checkTabStop,
+                    bool checkParent) {
+    std::vector<Control*> list;
+    collectTabOrder(container, list);
+    if (list.empty()) return nullptr;
+    int n = int(list.size());
+    auto it = std::find(list.begin(), list.end(), current);
+    int start = it == list.end() ? (forward ? -1 : n) : int(it - list.begin());
+    for (int i = 1; i <= n; ++i) {
+        int idx = ((start + (forward ? i : -i)) % n + n) % n;
+        Control* cand = list[idx];
+        if (cand == current) continue;
+        if (!cand->canFocus()) continue;
+        if (checkTabStop && !cand->tabStop()) continue;
+        if (checkParent && cand->parent() != container) continue;
+        return cand;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Form::Form(Component* owner) : Control(owner) {
+    visible_ = false;
+    setBounds(0, 0, 400, 300);
+    app().formCreated(this);
+    defineProperty("ActiveControl",
+                   [this] { return Variant(activeControl_ ? activeControl_->name() : std::string()); },
+                   [this](const Variant& v) {
+                       if (Control* c = findControl(v.asString())) setActiveControl(c);
+                   });
+    defineProperty("KeyPreview", [this] { return Variant(keyPreview_); },
+                   [this](const Variant& v) { keyPreview_ = v.asBool(); });
+    defineProperty("ModalResult", [this] { return Variant(modalResult_); },
+                   [this](const Variant& v) { setModalResult(ModalResult(v.asInt())); });
+}
+
+Form::~Form() {
+    if (OnDestroy) {
+        try {
+            OnDestroy(this);
+        } catch (...) {
+        }
+    }
+    if (visible_) {
+        visible_ = false;
+        if (auto* p = app().presenter()) p->formHidden(*this);
+    }
+    activeControl_ = nullptr;
+    freeComponents();
+    app().formDestroyed(this);
+}
+
+void Form::created() {
+    if (created_) return;
+    created_ = true;
+    doCreate();
+}
+
+void Form::doCreate() {
+    if (OnCreate) OnCreate(this);
+}
+
+bool Form::setActiveControl(Control* c) {
+    if (c == activeControl_) return true;
+    if (c && c->form() != this) throw UiError("The control is not on this form");
+    if (!visible_) {
+        // A hidden form only remembers its choice; the focus moves when it is shown.
+        activeControl_ = c;
+        return true;
+    }
+    return setFocusedControl(c);
+}
+
+bool Form::setFocusedControl(Control* c) {
+    Control* old = activeControl_;
+    if (old) {
+        old->doExit();
+        // The exit handler may have moved the focus itself.
+        if (activeControl_ != old) return activeControl_ == c;
+    }
+    activeControl_ = c;
+    if (auto* p = app().presenter()) p->focusChanged(*this, c);
+    if (c) c->doEnter();
+    activeChanged();
+    return activeControl_ == c;
+}
+
+void Form::activeChanged() {}
+
+void Form::forgetControl(Control* c) {
+    for (Control* a = activeControl_; a; a = a->parent())
+        if (a == c) {
+            activeControl_ = nullptr;
+            return;
+        }
+}
+
+void Form::componentRemoved(Component* c) {
+    if (c == activeControl_) activeControl_ = nullptr;
+}
+
+void Form::setModalResult(ModalResult r) { modalResult_ = r; }
+
+void Form::setMenu(MainMenu* m) {
+    menu_ = m;
+    changed(Change::Structure);
+}
+
+bool Form::active() const { return app().activeForm() == this; }
+
+void Form::show() {
+    if (!created_) created();
+    if (visible_) {
+        app().setActiveForm(this);
+        return;
+    }
+    visible_ = true;
+    changed(Change::Visible);
+    doShow();
+    if (auto* p = app().presenter()) p->formShown(*this);
+    app().setActiveForm(this);
+    Control* target = activeControl_;
+    if (!target || !target->canFocus()) target = findNextControl(nullptr, true, true);
+    activeControl_ = nullptr;
+    if (target && visible_) setFocusedControl(target);
+}
+
+void Form::hide() {
+    if (!visible_) return;
+    visible_ = false;
+    changed(Change::Visible);
+    doHide();
+    if (auto* p = app().presenter()) p->formHidden(*this);
+    if (app().activeForm() == this) {
+        Form* next = nullptr;
+        for (Form* f : app().forms())
+            if (f != this && f->visible()) next = f;
+        app().setActiveForm(next);
+    }
+}
+
+void Form::doShow() {
+    if (OnShow) OnShow(this);
+}
+
+void Form::doHide() {
+    if (OnHide) OnHide(this);
+}
+
+void Form::doClose(CloseAction& action) {
+    if (OnClose) OnClose(this, action);
+}
+
+bool Form::closeQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+ModalResult Form::showModal() {
+    if (visible_ || modal_) throw UiError("Cannot make a visible window modal: " + name());
+    modalResult_ = mr::None;
+    modal_ = true;
+    Watch<Form> self(this);
+    try {
+        show();
+        app().runModal(*this);
+    } catch (...) {
+        if (self) {
+            modal_ = false;
+            hide();
+        }
+        throw;
+    }
+    modal_ = false;
+    ModalResult r = modalResult_;
+    hide();
+    return r;
+}
+
+bool Form::closeModal() {
+    CloseAction action = CloseAction::None;
+    if (closeQuery()) {
+        action = CloseAction::Hide;
+        doClose(action);
+    }
+    if (action == CloseAction::None) {
+        modalResult_ = mr::None;
+        return false;
+    }
+    if (action == CloseAction::Free) release();
+    return true;
+}
+
+void Form::close() {
+    if (modal_) {
+        setModalResult(mr::Cancel);
+        return;
+    }
+    if (!closeQuery()) return;
+    CloseAction action = CloseAction::Hide;
+    doClose(action);
+    switch (action) {
+    case CloseAction::Hide: hide(); break;
+    case CloseAction::Free: hide(); release(); break;
+    case CloseAction::None:
+    case CloseAction::Minimize: break;
+    }
+}
+
+void Form::release() {
+    Watch<Form> self(this);
+    app().post([self] {
+        if (Form* f = self.get()) f->free();
+    });
+}
+
+void Form::activate() {
+    if (OnActivate) OnActivate(this);
+}
+
+void Form::deactivate() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+std::vector<Control*> Form::tabOrderList() const {
+    std::vector<Control*> list;
+    collectTabOrder(this, list);
+    return list;
+}
+
+Control* Form::findNextControl(Control* current, bool forward, bool checkTabStop) const {
+    return findNextIn(this, current, forward, checkTabStop, false);
+}
+
+void Form::selectNext(Control* current, bool forward, bool checkTabStop) {
+    if (Control* c = findNextControl(current, forward, checkTabStop)) setActiveControl(c);
+}
+
+bool Form::isShortCut(KeyCode key, ShiftState shift) {
+    if (OnShortCut && OnShortCut(key, shift)) return true;
+    ShortCut sc = makeShortCut(key, shift::keys(shift));
+    for (Control* c = activeControl_; c; c = c->parent())
+        if (PopupMenu* m = c->popupMenu(); m && m->dispatchShortCut(sc)) return true;
+    if (activeControl_ == nullptr)
+        if (PopupMenu* m = popupMenu(); m && m->dispatchShortCut(sc)) return true;
+    if (MainMenu* m = menu(); m && m->dispatchShortCut(sc)) return true;
+    return false;
+}
+
+bool Form::dialogKey(KeyCode key, ShiftState shift) {
+    ShiftState m = shift::keys(shift);
+    switch (key) {
+    case vk::Tab:
+        if (m & (shift::Alt | shift::Ctrl)) return false;
+        selectNext(activeControl_, !(m & shift::Shift), true);
+        return true;
+    case vk::Left:
+    case vk::Right:
+    case vk::Up:
+    case vk::Down:
+        if (m & shift::Alt) return false;
+        if (activeControl_ && activeControl_->parent()) {
+            if (Control* c = findNextIn(activeControl_->parent(), activeControl_,
+                                        key == vk::Right || key == vk::Down, false, true))
+                setActiveControl(c);
+            return true;
+        }
+        return false;
+    case vk::Return: {
+        if (m != shift::None) return false;
+        Button* target = dynamic_cast<Button*>(activeControl_);
+        if (!target) {
+            for (Component* c : components())
+                if (auto* b = dynamic_cast<Button*>(c); b && b->isDefault() && b->canFocus()) {
+                    target = b;
+                    break;
+                }
+        }
+        if (target && target->canFocus()) {
+            target->click();
+            return true;
+        }
+        return false;
+    }
+    case vk::Escape: {
+        if (m != shift::None) return false;
+        for (Component* c : components())
+            if (auto* b = dynamic_cast<Button*>(c); b && b->isCancel() && b->canFocus()) {
+                b->click();
+                return true;
+            }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+namespace {
+bool isDialogKeyCode(KeyCode k) {
+    return k == vk::Tab || k == vk::Return || k == vk::Escape || k == vk::Left || k == vk::Right ||
+           k == vk::Up || k == vk::Down;
+}
+} // namespace
+
+int Form::dispatchKeyDownEx(KeyCode key, ShiftState shift) {
+    Watch<Control> target(activeControl_);
+    if (isShortCut(key, shift)) return 2;
+    if (isDialogKeyCode(key) && !(activeControl_ && activeControl_->wantsKey(key, shift)))
+        if (dialogKey(key, shift)) return 2;
+    // The key goes on to the control that had the focus when it was pressed,
+    // even when a dialog-key handler has moved the focus meanwhile.
+    Control* t = target.get();
+    if (keyPreview_ || !t) {
+        keyDown(key, shift);
+        if (key == 0) return 1;
+    }
+    t = target.get();
+    if (t && t != this) {
+        t->keyDown(key, shift);
+        if (key == 0) return 1;
+    }
+    return 0;
+}
+
+bool Form::dispatchKeyDown(KeyCode key, ShiftState shift) { return dispatchKeyDownEx(key, shift) != 0; }
+
+bool Form::dispatchKeyPress(char32_t ch) {
+    Watch<Control> target(activeControl_);
+    if (keyPreview_ || !target) {
+        keyPress(ch);
+        if (ch == 0) return true;
+    }
+    if (Control* t = target.get(); t && t != this) {
+        t->keyPress(ch);
+        if (ch == 0) return true;
+    }
+    return false;
+}
+
+void Form::dispatchKeyUp(KeyCode key, ShiftState shift) {
+    Watch<Control> target(activeControl_);
+    if (keyPreview_ || !target) {
+        keyUp(key, shift);
+        if (key == 0) return;
+    }
+    if (Control* t = target.get(); t && t != this) t->keyUp(key, shift);
+}
+
+void Form::pressKey(KeyCode key, ShiftState shift) {
+    int outcome = dispatchKeyDownEx(key, shift);
+    if (outcome != 2) {
+        if (char32_t ch = keyToChar(key, shift)) dispatchKeyPress(ch);
+    }
+    dispatchKeyUp(key, shift);
+}
+
+void Form::typeText(std::string_view utf8) {
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t cp;
+        int len;
+        if (c < 0x80) { cp = c; len = 1; }
+        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
+        else { cp = c & 0x07; len = 4; }
+        for (int k = 1; k < len && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += len;
+        dispatchKeyPress(cp);
+    }
+}
+
+} // namespace qx::ui

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+
+#include <functional>
+#include <vector>
+
+namespace qx::ui {
+
+class MainMenu;
+
+// Modal results as the desktop tradition numbers them.
+using ModalResult = int;
+namespace mr {
+constexpr ModalResult None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6,
+                      No = 7, All = 8, NoToAll = 9, YesToAll = 10, Close = 11;
+} // namespace mr
+
+enum class CloseAction { None, Hide, Free, Minimize };
+enum class FormStyle { Normal, StayOnTop, MdiChild, MdiForm };
+enum class BorderStyle { None, Single, Sizeable, Dialog, ToolWindow, SizeToolWin };
+enum class FormPosition { Designed, ScreenCenter, OwnerFormCenter, MainFormCenter, DefaultPos };
+
+// A window. Forms are made without a parent; the application keeps the list
+// of forms. Keys reach a form in this order (see dispatchKeyDown):
+//   1. shortcuts of its menus,
+//   2. the dialog-key phase (Tab, arrows, Enter, Esc that the focused control
+//      does not take itself): dialogKey(), which may stop the key,
+//   3. with KeyPreview, the form's own keyDown (OnKeyDown),
+//   4. the focused control's keyDown.
+// Characters and key releases follow the same way (form first with KeyPreview).
+class Form : public Control {
+public:
+    explicit Form(Component* owner = nullptr);
+    ~Form() override;
+
+    std::string className() const override { return "TForm"; }
+
+    // Runs the creation handlers (OnCreate). Application::createForm and
+    // makeForm call it once the object is complete; a form made otherwise
+    // calls it itself (a constructor cannot reach the handlers of subclasses).
+    void created();
+    bool isCreated() const { return created_; }
+
+    Control* activeControl() const { return activeControl_; }
+    // Moves the focus: OnExit of the old control, then OnEnter of the new one.
+    // Returns False when the focus could not move.
+    bool setActiveControl(Control* c);
+    // The hook through which every focus change passes; subclasses may refuse or add work.
+    virtual bool setFocusedControl(Control* c);
+
+    bool keyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool v) { keyPreview_ = v; }
+
+    ModalResult modalResult() const { return modalResult_; }
+    void setModalResult(ModalResult r);
+    bool isModal() const { return modal_; }
+
+    FormStyle formStyle() const { return formStyle_; }
+    void setFormStyle(FormStyle s) { formStyle_ = s; }
+    BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BorderStyle s) { borderStyle_ = s; }
+    FormPosition position() const { return position_; }
+    void setPosition(FormPosition p) { position_ = p; }
+
+    MainMenu* menu() const { return menu_.get(); }
+    void setMenu(MainMenu* m);
+
+    // Client size: the bounds hold the outer size, and the model has no frame.
+    void setClientSize(int width, int height) { setBounds(left(), top(), width, height); }
+
+    void show();
+    void hide();
+    // Shows the form and waits for its modal result: on screen a nested
+    // message loop, headless the application's responder answers.
+    ModalResult showModal();
+    // Non-modal: asks closeQuery, runs OnClose, then hides or frees the form.
+    // Modal: sets the modal result to Cancel (the modal loop then closes it).
+    void close();
+    // The close sequence of a modal form once it has a modal result; False
+    // (and the result reset to None) when closeQuery or OnClose refuses.
+    bool closeModal();
+    virtual bool closeQuery();
+    // Frees the form from the message loop, after the current handler returns.
+    void release();
+
+    bool active() const;
+
+    // Focus navigation over the controls in tab order (depth first, each
+    // parent's children by TabOrder). The search wraps around the form.
+    std::vector<Control*> tabOrderList() const;
+    Control* findNextControl(Control* current, bool forward, bool checkTabStop) const;
+    void selectNext(Control* current, bool forward, bool checkTabStop);
+
+    // The entry point of a key press, from the presenter or from tests.
+    // Returns True when the key was used up (stopped by a phase or cleared).
+    bool dispatchKeyDown(KeyCode key, ShiftState shift);
+    bool dispatchKeyPress(char32_t ch);
+    void dispatchKeyUp(KeyCode key, ShiftState shift);
+    // Down, the character it types (if any) and up: what a person's key stroke does.
+    void pressKey(KeyCode key, ShiftState shift = shift::None);
+    // Types the text into the focused control, character by character.
+    void typeText(std::string_view utf8);
+
+    // The dialog-key phase: Tab and Shift+Tab move through the tab stops,
+    // arrows move to the next or previous control (any, not only tab stops),
+    // Enter clicks the focused button or else the default button, Esc the
+    // cancel button. True stops the key.
+    virtual bool dialogKey(KeyCode key, ShiftState shift);
+    // Menu shortcuts of the form (main menu, then popup menus of the form's controls).
+    virtual bool isShortCut(KeyCode key, ShiftState shift);
+
+    NotifyEvent OnCreate, OnShow, OnHide, OnActivate, OnDeactivate, OnDestroy;
+    std::function<void(Component* sender, CloseAction& action)> OnClose;
+    std::function<void(Component* sender, bool& canClose)> OnCloseQuery;
+    std::function<bool(KeyCode key, ShiftState shift)> OnShortCut;
+
+    // Called by the application when the form becomes or stops being the active one.
+    virtual void activate();
+    virtual void deactivate();
+
+protected:
+    virtual void doCreate();
+    virtual void doShow();
+    virtual void doHide();
+    virtual void doClose(CloseAction& action);
+    // Runs after the active control changed.
+    virtual void activeChanged();
+    void componentRemoved(Component* c) override;
+    Component* ownerForChildren() override { return this; }
+
+private:
+    void forgetControl(Control* c);
+    // 0: the key went through, 1: a handler cleared it, 2: a shortcut or dialog key took it.
+    int dispatchKeyDownEx(KeyCode key, ShiftState shift);
+    friend class Control;
+
+    Control* activeControl_ = nullptr;
+    bool keyPreview_ = false;
+    ModalResult modalResult_ = mr::None;
+    bool modal_ = false;
+    bool created_ = false;
+    bool shownOnce_ = false;
+    FormStyle formStyle_ = FormStyle::Normal;
+    BorderStyle borderStyle_ = BorderStyle::Sizeable;
+    FormPosition position_ = FormPosition::Designed;
+    Watch<MainMenu> menu_;
+};
+
+// Makes a form and runs its creation handlers, for forms made outside the
+// application's createForm:
+//     auto form = makeForm<TfrmInfo>(nullptr);
+template <class F, class... Args>
+std::unique_ptr<F> makeForm(Args&&... args) {
+    auto f = std::make_unique<F>(std::forward<Args>(args)...);
+    f->created();
+    return f;
+}
+
+} // namespace qx::ui

@@ -1,0 +1,85 @@
+#include "platform/ui/Menus.h"
+
+#include "platform/ui/Components.h"
+
+#include <algorithm>
+
+namespace qx::ui {
+
+MenuItem::MenuItem(Component* owner) : Component(owner) {
+    if (auto* p = dynamic_cast<MenuItem*>(owner)) {
+        parent_ = p;
+        p->items_.push_back(this);
+    }
+    defineProperty("Caption", [this] { return Variant(caption_); },
+                   [this](const Variant& v) { caption_ = v.asString(); });
+    defineProperty("Enabled", [this] { return Variant(enabled_); },
+                   [this](const Variant& v) { enabled_ = v.asBool(); });
+    defineProperty("Visible", [this] { return Variant(visible_); },
+                   [this](const Variant& v) { visible_ = v.asBool(); });
+    defineProperty("Checked", [this] { return Variant(checked_); },
+                   [this](const Variant& v) { setChecked(v.asBool()); });
+    defineProperty("ShortCut", [this] { return Variant(shortCutToText(shortCut_)); },
+                   [this](const Variant& v) {
+                       shortCut_ = v.isText() ? textToShortCut(v.asString()) : ShortCut(v.asInt());
+                   });
+}
+
+void MenuItem::componentRemoved(Component* c) {
+    items_.erase(std::remove(items_.begin(), items_.end(), c), items_.end());
+}
+
+MenuItem* MenuItem::add(std::string caption, ShortCut sc, NotifyEvent onClick) {
+    auto* item = make<MenuItem>();
+    item->caption_ = std::move(caption);
+    item->shortCut_ = sc;
+    item->OnClick = std::move(onClick);
+    return item;
+}
+
+MenuItem* MenuItem::find(std::string_view caption) const {
+    for (MenuItem* i : items_)
+        if (i->caption_ == caption) return i;
+    return nullptr;
+}
+
+void MenuItem::setChecked(bool v) {
+    checked_ = v;
+    if (v && radioItem_ && parent_)
+        for (MenuItem* sib : parent_->items_)
+            if (sib != this && sib->radioItem_ && sib->groupIndex_ == groupIndex_) sib->checked_ = false;
+}
+
+void MenuItem::click() {
+    if (!enabled_) return;
+    if (autoCheck_) setChecked(radioItem_ ? true : !checked_);
+    if (OnClick) OnClick(this);
+}
+
+MenuItem* MenuItem::findShortCut(ShortCut sc) {
+    if (sc == 0 || !enabled_ || !visible_) return nullptr;
+    for (MenuItem* i : items_) {
+        if (!i->visible_) continue;
+        if (i->shortCut_ == sc && i->enabled_) return i;
+        if (MenuItem* d = i->findShortCut(sc)) return d;
+    }
+    return nullptr;
+}
+
+Menu::Menu(Component* owner) : Component(owner) { root_ = make<MenuItem>(); }
+
+bool Menu::dispatchShortCut(ShortCut sc) {
+    MenuItem* item = root_->findShortCut(sc);
+    if (!item) return false;
+    item->click();
+    return true;
+}
+
+void Menu::setImages(ImageList* l) { images_ = l; }
+
+void PopupMenu::popup(int x, int y) {
+    if (OnPopup) OnPopup(this);
+    if (showHook) showHook(*this, x, y);
+}
+
+} // namespace qx::ui

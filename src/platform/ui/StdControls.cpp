@@ -1,0 +1,852 @@
+#include "platform/ui/StdControls.h"
+
+#include "platform/ui/Components.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace qx::ui {
+
+namespace {
+
+std::u32string toU32(std::string_view s) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        int len;
+        if (c < 0x80) { cp = c; len = 1; }
+        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
+        else { cp = c & 0x07; len = 4; }
+        for (int k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += len;
+        out.push_back(cp);
+    }
+    return out;
+}
+
+std::string fromU32(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) appendUtf8(out, c);
+    return out;
+}
+
+char32_t upperChar(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0x430 && c <= 0x44F) return c - 32;  // а..я
+    if (c == 0x451) return 0x401;                  // ё
+    return c;
+}
+
+char32_t lowerChar(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c == 0x401) return 0x451;
+    return c;
+}
+
+bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool isLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0x400 && c <= 0x4FF);
+}
+
+} // namespace
+
+std::string applyCharCase(std::string_view text, CharCase cc) {
+    if (cc == CharCase::Normal) return std::string(text);
+    std::u32string u = toU32(text);
+    for (char32_t& c : u) c = cc == CharCase::Upper ? upperChar(c) : lowerChar(c);
+    return fromU32(u);
+}
+
+// --- Label -------------------------------------------------------------------
+
+Label::Label(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 65, 17);
+    defineProperty("WordWrap", [this] { return Variant(wordWrap_); },
+                   [this](const Variant& v) { setWordWrap(v.asBool()); });
+}
+
+int Label::textWidth() const {
+    int widest = 0;
+    std::istringstream in(text());
+    std::string line;
+    while (std::getline(in, line))
+        widest = std::max(widest, int(utf8Length(line)));
+    return int(std::lround(widest * font().size * 0.75));
+}
+
+int Label::textHeight() const {
+    int lines = 1 + int(std::count(text().begin(), text().end(), '\n'));
+    return int(std::lround(lines * font().size * 1.6));
+}
+
+// --- Button ------------------------------------------------------------------
+
+Button::Button(Component* owner) : Control(owner) {
+    setBounds(0, 0, 75, 25);
+    defineProperty("ModalResult", [this] { return Variant(modalResult_); },
+                   [this](const Variant& v) { modalResult_ = ModalResult(v.asInt()); });
+    defineProperty("Default", [this] { return Variant(default_); },
+                   [this](const Variant& v) { setDefault(v.asBool()); });
+    defineProperty("Cancel", [this] { return Variant(cancel_); },
+                   [this](const Variant& v) { setCancel(v.asBool()); });
+}
+
+void Button::click() {
+    if (Form* f = form(); f && modalResult_ != mr::None) f->setModalResult(modalResult_);
+    Control::click();
+}
+
+void Button::defaultKeyPress(char32_t& ch) {
+    if (ch == ' ') click();
+}
+
+// --- Edit --------------------------------------------------------------------
+
+Edit::Edit(Component* owner) : Control(owner) {
+    setColor(color::Window);
+    setBounds(0, 0, 121, 21);
+    defineProperty("MaxLength", [this] { return Variant(maxLength_); },
+                   [this](const Variant& v) { setMaxLength(int(v.asInt())); });
+    defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
+                   [this](const Variant& v) { setReadOnly(v.asBool()); });
+    defineProperty("CharCase", [this] { return Variant(int(charCase_)); },
+                   [this](const Variant& v) { setCharCase(CharCase(v.asInt())); });
+    defineProperty("Modified", [this] { return Variant(modified_); },
+                   [this](const Variant& v) { modified_ = v.asBool(); });
+}
+
+bool Edit::wantsKey(KeyCode key, ShiftState) const {
+    return key == vk::Left || key == vk::Right || key == vk::Up || key == vk::Down;
+}
+
+void Edit::setText(std::string_view t) {
+    std::string s = applyCharCase(t, charCase_);
+    if (s == text()) return;
+    Control::setText(s);
+    change();
+}
+
+void Edit::change() {
+    if (OnChange) OnChange(this);
+}
+
+void Edit::setCharCase(CharCase c) {
+    charCase_ = c;
+    setText(text());
+}
+
+void Edit::typeChar(char32_t ch) {
+    if (readOnly_ || ch < 32) return;
+    std::string t = text();
+    if (maxLength_ > 0 && int(utf8Length(t)) >= maxLength_) return;
+    appendUtf8(t, ch);
+    modified_ = true;
+    setText(t);
+}
+
+void Edit::backspace() {
+    if (readOnly_ || text().empty()) return;
+    std::string t = text();
+    popUtf8(t);
+    modified_ = true;
+    setText(t);
+}
+
+void Edit::defaultKeyPress(char32_t& ch) {
+    if (ch == 8) backspace();
+    else if (ch >= 32 || ch == 13 || ch == 9) typeChar(ch);
+}
+
+// --- MaskEdit ----------------------------------------------------------------
+
+MaskEdit::MaskEdit(Component* owner) : Edit(owner) {
+    defineProperty("EditMask", [this] { return Variant(mask_); },
+                   [this](const Variant& v) { setEditMask(v.asString()); });
+}
+
+void MaskEdit::setEditMask(std::string_view mask) {
+    mask_ = std::string(mask);
+    slots_.clear();
+    blank_ = '_';
+    std::string_view body = mask;
+    if (auto p = mask.find(';'); p != std::string_view::npos) {
+        body = mask.substr(0, p);
+        auto rest = mask.substr(p + 1);
+        if (auto q = rest.find(';'); q != std::string_view::npos && q + 1 < rest.size()) blank_ = rest[q + 1];
+    }
+    std::u32string u = toU32(body);
+    for (size_t i = 0; i < u.size(); ++i) {
+        char32_t c = u[i];
+        if (c == '!' || c == '>' || c == '<') continue;
+        if (c == '\\' && i + 1 < u.size()) {
+            slots_.push_back({0, u[++i]});
+            continue;
+        }
+        if (c < 128 && std::string_view("09#LlAaCc").find(char(c)) != std::string_view::npos)
+            slots_.push_back({char(c), 0});
+        else
+            slots_.push_back({0, c});
+    }
+    Control::setText("");
+    setText(slots_.empty() ? std::string() : emptyText());
+}
+
+std::string MaskEdit::emptyText() const {
+    std::string s;
+    for (const auto& sl : slots_) appendUtf8(s, sl.kind ? char32_t(blank_) : sl.literal);
+    return s;
+}
+
+void MaskEdit::typeChar(char32_t ch) {
+    if (slots_.empty()) {
+        Edit::typeChar(ch);
+        return;
+    }
+    if (readOnly()) return;
+    std::u32string u = toU32(text());
+    if (u.size() != slots_.size()) u = toU32(emptyText());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].kind || u[i] != char32_t(blank_)) continue;
+        char k = slots_[i].kind;
+        bool ok = (k == '0' || k == '9' || k == '#') ? (isDigit(ch) || (k == '#' && (ch == '+' || ch == '-')))
+                  : (k == 'L' || k == 'l')           ? isLetter(ch)
+                  : (k == 'A' || k == 'a')           ? (isLetter(ch) || isDigit(ch))
+                                                     : true;
+        if (!ok) return;
+        u[i] = ch;
+        setModified(true);
+        setText(fromU32(u));
+        return;
+    }
+}
+
+void MaskEdit::backspace() {
+    if (slots_.empty()) {
+        Edit::backspace();
+        return;
+    }
+    if (readOnly()) return;
+    std::u32string u = toU32(text());
+    if (u.size() != slots_.size()) return;
+    for (size_t i = slots_.size(); i-- > 0;)
+        if (slots_[i].kind && u[i] != char32_t(blank_)) {
+            u[i] = char32_t(blank_);
+            setText(fromU32(u));
+            return;
+        }
+}
+
+// --- ButtonEdit --------------------------------------------------------------
+
+ButtonEdit::ButtonEdit(Component* owner) : Edit(owner) {}
+
+void ButtonEdit::clickButton(int index) {
+    if (!enabledChain()) return;
+    if (OnButtonClick) OnButtonClick(this, index);
+}
+
+// --- NumberEdit --------------------------------------------------------------
+
+namespace {
+
+// The text of a number with fixed decimals, rounded half away from zero.
+std::string formatFixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string s = buf;
+    if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) {
+        if (!s.empty() && s[0] == '-') s.erase(0, 1);
+    }
+    return s;
+}
+
+// Exact parse of a decimal text to four decimals; False for text that is no number.
+bool parseScaled4(std::string_view t, int64_t& out) {
+    size_t i = 0;
+    while (i < t.size() && t[i] == ' ') ++i;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
+    int64_t whole = 0, frac = 0;
+    int fracDigits = 0;
+    bool any = false, dot = false;
+    int roundDigit = -1;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == ' ') continue;
+        if (c == '.' || c == ',') {
+            if (dot) return false;
+            dot = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        any = true;
+        if (!dot) whole = whole * 10 + (c - '0');
+        else if (fracDigits < 4) { frac = frac * 10 + (c - '0'); ++fracDigits; }
+        else if (roundDigit < 0) roundDigit = c - '0';
+    }
+    if (!any) return false;
+    while (fracDigits < 4) { frac *= 10; ++fracDigits; }
+    int64_t v = whole * 10000 + frac + (roundDigit >= 5 ? 1 : 0);
+    out = neg ? -v : v;
+    return true;
+}
+
+} // namespace
+
+NumberEdit::NumberEdit(Component* owner) : Edit(owner) {
+    defineProperty("Value", [this] { return value() ? Variant(*value()) : Variant(); },
+                   [this](const Variant& v) {
+                       if (v.isEmpty()) setValue(std::nullopt);
+                       else setValue(v.asDouble());
+                   });
+    defineProperty("DecimalPlaces", [this] { return Variant(decimals_); },
+                   [this](const Variant& v) { setDecimalPlaces(int(v.asInt())); });
+}
+
+void NumberEdit::setDecimalPlaces(int n) {
+    decimals_ = std::clamp(n, 0, 10);
+    if (auto v = value()) setValue(v);
+}
+
+std::optional<double> NumberEdit::value() const {
+    std::string t = text();
+    for (char& c : t)
+        if (c == ',') c = '.';
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    if (t.empty() || t == "-" || t == ".") return std::nullopt;
+    char* end = nullptr;
+    double d = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size()) return std::nullopt;
+    return d;
+}
+
+void NumberEdit::setValue(std::optional<double> v) {
+    if (!v) {
+        setText("");
+        return;
+    }
+    double x = *v;
+    if (min_ && x < *min_) x = *min_;
+    if (max_ && x > *max_) x = *max_;
+    setText(formatFixed(x, decimals_));
+}
+
+int64_t NumberEdit::valueScaled4() const {
+    int64_t v = 0;
+    return parseScaled4(text(), v) ? v : 0;
+}
+
+void NumberEdit::setValueScaled4(int64_t v) {
+    bool neg = v < 0;
+    uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
+    std::string s = std::to_string(a / 10000);
+    int d = std::min(decimals_, 4);
+    if (d > 0) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04llu", static_cast<unsigned long long>(a % 10000));
+        s += "." + std::string(buf).substr(0, d);
+    }
+    setText(neg && a != 0 ? "-" + s : s);
+}
+
+bool NumberEdit::wantsKey(KeyCode key, ShiftState shift) const { return Edit::wantsKey(key, shift); }
+
+void NumberEdit::typeChar(char32_t ch) {
+    if (ch == ',') ch = '.';
+    if (isDigit(ch)) {
+        Edit::typeChar(ch);
+    } else if (ch == '.' && decimals_ > 0 && text().find('.') == std::string::npos) {
+        Edit::typeChar(ch);
+    } else if (ch == '-' && (!min_ || *min_ < 0) && text().empty()) {
+        Edit::typeChar(ch);
+    }
+}
+
+CurrencyEdit::CurrencyEdit(Component* owner) : NumberEdit(owner) { setDecimalPlaces(2); }
+
+// --- DateTimeEdit ------------------------------------------------------------
+
+DateTimeEdit::DateTimeEdit(Component* owner, Kind kind) : Edit(owner), kind_(kind) {}
+
+void DateTimeEdit::setKind(Kind k) {
+    auto v = value();
+    kind_ = k;
+    setValue(v);
+}
+
+std::string DateTimeEdit::format(Moment m, Kind kind) {
+    using namespace std::chrono;
+    auto day = floor<days>(m);
+    year_month_day ymd{day};
+    hh_mm_ss hms{m - day};
+    char buf[32];
+    if (kind == Kind::Date)
+        std::snprintf(buf, sizeof buf, "%02u.%02u.%04d", unsigned(ymd.day()), unsigned(ymd.month()), int(ymd.year()));
+    else if (kind == Kind::Time)
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(hms.hours().count()), int(hms.minutes().count()),
+                      int(hms.seconds().count()));
+    else
+        std::snprintf(buf, sizeof buf, "%02u.%02u.%04d %02d:%02d:%02d", unsigned(ymd.day()), unsigned(ymd.month()),
+                      int(ymd.year()), int(hms.hours().count()), int(hms.minutes().count()),
+                      int(hms.seconds().count()));
+    return buf;
+}
+
+std::optional<DateTimeEdit::Moment> DateTimeEdit::parse(std::string_view text, Kind kind) {
+    using namespace std::chrono;
+    int d = 0, mo = 0, y = 0, h = 0, mi = 0, s = 0;
+    std::string t(text);
+    auto isBlank = t.find_first_not_of(" _.:") == std::string::npos;
+    if (isBlank) return std::nullopt;
+    int n = 0;
+    if (kind == Kind::Time) {
+        n = std::sscanf(t.c_str(), "%d:%d:%d", &h, &mi, &s);
+        if (n < 2) return std::nullopt;
+        y = 1899; mo = 12; d = 30;
+    } else {
+        n = std::sscanf(t.c_str(), "%d.%d.%d %d:%d:%d", &d, &mo, &y, &h, &mi, &s);
+        if (n < 3) return std::nullopt;
+    }
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
+    year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    return Moment{sys_days{ymd}} + hours{h} + minutes{mi} + seconds{s};
+}
+
+std::optional<DateTimeEdit::Moment> DateTimeEdit::value() const { return parse(text(), kind_); }
+
+void DateTimeEdit::setValue(std::optional<Moment> v) { setText(v ? format(*v, kind_) : std::string()); }
+
+// --- SpinEdit ----------------------------------------------------------------
+
+SpinEdit::SpinEdit(Component* owner) : Edit(owner) {
+    setText("0");
+    defineProperty("Value", [this] { return Variant(value()); },
+                   [this](const Variant& v) { setValue(v.asInt()); });
+}
+
+int64_t SpinEdit::value() const {
+    try {
+        return text().empty() ? 0 : std::stoll(text());
+    } catch (...) {
+        return 0;
+    }
+}
+
+void SpinEdit::setValue(int64_t v) {
+    if (min_ != 0 || max_ != 0) v = std::clamp(v, min_, max_);
+    setText(std::to_string(v));
+}
+
+bool SpinEdit::wantsKey(KeyCode key, ShiftState shift) const { return Edit::wantsKey(key, shift); }
+
+void SpinEdit::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    if (shift::keys(shift) != shift::None || readOnly()) return;
+    if (key == vk::Up) setValue(value() + increment_);
+    else if (key == vk::Down) setValue(value() - increment_);
+}
+
+void SpinEdit::typeChar(char32_t ch) {
+    if (isDigit(ch) || (ch == '-' && text().empty())) Edit::typeChar(ch);
+}
+
+// --- Memo --------------------------------------------------------------------
+
+Memo::Memo(Component* owner) : Edit(owner) {
+    setBounds(0, 0, 185, 89);
+    defineProperty("Lines.Text", [this] { return Variant(text()); },
+                   [this](const Variant& v) { setText(v.asString()); });
+}
+
+bool Memo::wantsKey(KeyCode key, ShiftState shift) const {
+    if (key == vk::Return) return wantReturns_;
+    if (key == vk::Tab) return wantTabs_;
+    return Edit::wantsKey(key, shift);
+}
+
+std::vector<std::string> Memo::lines() const {
+    std::vector<std::string> out;
+    const std::string& t = text();
+    if (t.empty()) return out;
+    size_t start = 0;
+    for (;;) {
+        size_t p = t.find('\n', start);
+        std::string line = t.substr(start, p == std::string::npos ? std::string::npos : p - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+        if (p == std::string::npos) break;
+        start = p + 1;
+        if (start == t.size()) break;
+    }
+    return out;
+}
+
+void Memo::setLines(const std::vector<std::string>& lines) {
+    std::string t;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) t += '\n';
+        t += lines[i];
+    }
+    setText(t);
+}
+
+void Memo::addLine(std::string_view line) {
+    auto l = lines();
+    l.emplace_back(line);
+    setLines(l);
+}
+
+void Memo::typeChar(char32_t ch) {
+    if (ch == 13) {
+        if (wantReturns_ && !readOnly()) setText(text() + "\n");
+        return;
+    }
+    if (ch == 9) {
+        if (wantTabs_ && !readOnly()) setText(text() + "\t");
+        return;
+    }
+    Edit::typeChar(ch);
+}
+
+// --- CheckBox ----------------------------------------------------------------
+
+CheckBox::CheckBox(Component* owner) : Control(owner) {
+    setBounds(0, 0, 97, 17);
+    defineProperty("Checked", [this] { return Variant(checked()); },
+                   [this](const Variant& v) { setChecked(v.asBool()); });
+    defineProperty("State", [this] { return Variant(int(state_)); },
+                   [this](const Variant& v) { setState(CheckState(v.asInt())); });
+}
+
+void CheckBox::setState(CheckState s) {
+    if (s == state_) return;
+    state_ = s;
+    changed(Change::State);
+    click();
+}
+
+void CheckBox::toggle() {
+    if (readOnly_) return;
+    switch (state_) {
+    case CheckState::Unchecked: setState(CheckState::Checked); break;
+    case CheckState::Checked: setState(allowGrayed_ ? CheckState::Grayed : CheckState::Unchecked); break;
+    case CheckState::Grayed: setState(CheckState::Unchecked); break;
+    }
+}
+
+void CheckBox::defaultKeyPress(char32_t& ch) {
+    if (ch == ' ') toggle();
+}
+
+// --- RadioGroup --------------------------------------------------------------
+
+RadioGroup::RadioGroup(Component* owner) : Control(owner) {
+    setBounds(0, 0, 185, 105);
+    defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
+                   [this](const Variant& v) { setItemIndex(int(v.asInt())); });
+}
+
+bool RadioGroup::wantsKey(KeyCode key, ShiftState) const {
+    return key == vk::Left || key == vk::Right || key == vk::Up || key == vk::Down;
+}
+
+void RadioGroup::setItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    if (itemIndex_ >= int(items_.size())) itemIndex_ = -1;
+    changed(Change::Items);
+}
+
+void RadioGroup::setItemIndex(int i) {
+    if (i < -1 || i >= int(items_.size())) i = -1;
+    if (i == itemIndex_) return;
+    itemIndex_ = i;
+    changed(Change::ItemIndex);
+    click();
+}
+
+void RadioGroup::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    if (shift::keys(shift) != shift::None || items_.empty()) return;
+    if (key == vk::Down || key == vk::Right) setItemIndex(std::min(itemIndex_ + 1, int(items_.size()) - 1));
+    else if (key == vk::Up || key == vk::Left) setItemIndex(std::max(itemIndex_ - 1, 0));
+}
+
+// --- ComboBox ----------------------------------------------------------------
+
+ComboBox::ComboBox(Component* owner) : Control(owner) {
+    setColor(color::Window);
+    setBounds(0, 0, 145, 21);
+    defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
+                   [this](const Variant& v) { setItemIndex(int(v.asInt())); });
+    defineProperty("DroppedDown", [this] { return Variant(droppedDown_); },
+                   [this](const Variant& v) { setDroppedDown(v.asBool()); });
+    defineProperty("Items.Text",
+                   [this] {
+                       std::string t;
+                       for (const auto& i : items_) t += i + "\n";
+                       return Variant(t);
+                   },
+                   [this](const Variant& v) {
+                       std::vector<std::string> items;
+                       std::istringstream in(v.asString());
+                       std::string line;
+                       while (std::getline(in, line)) items.push_back(line);
+                       setItems(items);
+                   });
+    defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
+                   [this](const Variant& v) { setReadOnly(v.asBool()); });
+}
+
+bool ComboBox::wantsKey(KeyCode key, ShiftState) const {
+    if (key == vk::Up || key == vk::Down || key == vk::Left || key == vk::Right) return true;
+    // An open list takes Enter and Esc itself.
+    return droppedDown_ && (key == vk::Return || key == vk::Escape);
+}
+
+void ComboBox::setItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    if (itemIndex_ >= int(items_.size())) itemIndex_ = -1;
+    changed(Change::Items);
+    if (itemIndex_ >= 0) Control::setText(items_[itemIndex_]);
+}
+
+void ComboBox::addItem(std::string item) {
+    items_.push_back(std::move(item));
+    changed(Change::Items);
+}
+
+void ComboBox::setItemIndex(int i) {
+    if (i < -1 || i >= int(items_.size())) i = -1;
+    itemIndex_ = i;
+    Control::setText(i >= 0 ? items_[i] : std::string());
+    changed(Change::ItemIndex);
+}
+
+int ComboBox::indexOf(std::string_view text) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] == text) return int(i);
+    return -1;
+}
+
+void ComboBox::setDroppedDown(bool v) {
+    if (v == droppedDown_) return;
+    if (v) dropDown();
+    else closeUp(true);
+}
+
+void ComboBox::dropDown() {
+    if (droppedDown_) return;
+    if (OnDropDown) OnDropDown(this);
+    savedIndex_ = itemIndex_;
+    droppedDown_ = true;
+    changed(Change::DroppedDown);
+}
+
+void ComboBox::closeUp(bool accept) {
+    if (!droppedDown_) return;
+    droppedDown_ = false;
+    changed(Change::DroppedDown);
+    if (!accept && itemIndex_ != savedIndex_) {
+        setItemIndex(savedIndex_);
+        change();
+    }
+    if (OnCloseUp) OnCloseUp(this);
+}
+
+void ComboBox::selectByUser(int index) {
+    if (readOnly_ || index < -1 || index >= int(items_.size())) return;
+    if (index == itemIndex_) return;
+    setItemIndex(index);
+    if (OnSelect) OnSelect(this);
+    change();
+}
+
+void ComboBox::change() {
+    if (OnChange) OnChange(this);
+}
+
+void ComboBox::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    ShiftState m = shift::keys(shift);
+    if ((key == vk::Down && m == shift::Alt) || (key == vk::F4 && m == shift::None)) {
+        setDroppedDown(!droppedDown_);
+        return;
+    }
+    if (m != shift::None) return;
+    int last = int(items_.size()) - 1;
+    switch (key) {
+    case vk::Return: if (droppedDown_) closeUp(true); break;
+    case vk::Escape: if (droppedDown_) closeUp(false); break;
+    case vk::Down: if (last >= 0) selectByUser(std::min(itemIndex_ + 1, last)); break;
+    case vk::Up: if (last >= 0) selectByUser(std::max(itemIndex_ - 1, 0)); break;
+    case vk::Next: if (last >= 0) selectByUser(std::min(itemIndex_ + dropDownRows_, last)); break;
+    case vk::Prior: if (last >= 0) selectByUser(std::max(itemIndex_ - dropDownRows_, 0)); break;
+    default: break;
+    }
+}
+
+void ComboBox::defaultKeyPress(char32_t& ch) {
+    if (readOnly_ || ch < 32) {
+        if (ch == 8 && style_ == Style::DropDown && !readOnly_ && !text().empty()) {
+            std::string t = text();
+            popUtf8(t);
+            Control::setText(t);
+            itemIndex_ = indexOf(t);
+            change();
+        }
+        return;
+    }
+    if (style_ == Style::DropDownList) {
+        // A typed character chooses the next item that starts with it.
+        std::string prefix = applyCharCase(std::string() + fromU32(std::u32string(1, ch)), CharCase::Upper);
+        int n = int(items_.size());
+        for (int k = 1; k <= n; ++k) {
+            int i = (itemIndex_ + k) % n;
+            if (applyCharCase(items_[i], CharCase::Upper).rfind(prefix, 0) == 0) {
+                selectByUser(i);
+                return;
+            }
+        }
+        return;
+    }
+    std::string t = text();
+    if (maxLength_ > 0 && int(utf8Length(t)) >= maxLength_) return;
+    appendUtf8(t, ch);
+    t = applyCharCase(t, charCase_);
+    Control::setText(t);
+    itemIndex_ = indexOf(t);
+    change();
+}
+
+// --- LookupComboBox ----------------------------------------------------------
+
+LookupComboBox::LookupComboBox(Component* owner) : ComboBox(owner) {
+    setStyle(Style::DropDownList);
+    defineProperty("KeyValue", [this] { return keyValue(); },
+                   [this](const Variant& v) { setKeyValue(v); });
+}
+
+void LookupComboBox::setList(std::vector<std::string> captions, std::vector<Variant> keys) {
+    keys_ = std::move(keys);
+    keys_.resize(captions.size());
+    setItems(std::move(captions));
+}
+
+Variant LookupComboBox::keyValue() const {
+    int i = itemIndex();
+    return i >= 0 && i < int(keys_.size()) ? keys_[i] : Variant();
+}
+
+void LookupComboBox::setKeyValue(const Variant& key) {
+    int found = -1;
+    if (!key.isEmpty())
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key || (!keys_[i].isEmpty() && keys_[i].asString() == key.asString())) {
+                found = int(i);
+                break;
+            }
+    setItemIndex(found);
+}
+
+// --- ListBox -----------------------------------------------------------------
+
+ListBox::ListBox(Component* owner) : Control(owner) {
+    setColor(color::Window);
+    setBounds(0, 0, 121, 97);
+    defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
+                   [this](const Variant& v) { setItemIndex(int(v.asInt())); });
+}
+
+bool ListBox::wantsKey(KeyCode key, ShiftState) const {
+    return key == vk::Left || key == vk::Right || key == vk::Up || key == vk::Down;
+}
+
+void ListBox::setItems(std::vector<std::string> items) {
+    items_ = std::move(items);
+    selected_.assign(items_.size(), false);
+    if (itemIndex_ >= int(items_.size())) itemIndex_ = -1;
+    changed(Change::Items);
+}
+
+void ListBox::addItem(std::string item) {
+    items_.push_back(std::move(item));
+    selected_.push_back(false);
+    changed(Change::Items);
+}
+
+void ListBox::setItemIndex(int i) {
+    if (i < -1 || i >= int(items_.size())) i = -1;
+    if (i == itemIndex_) return;
+    itemIndex_ = i;
+    if (!multiSelect_) {
+        selected_.assign(items_.size(), false);
+        if (i >= 0) selected_[i] = true;
+    }
+    changed(Change::ItemIndex);
+    click();
+}
+
+bool ListBox::selected(int i) const { return i >= 0 && i < int(selected_.size()) && selected_[i]; }
+
+void ListBox::setSelected(int i, bool v) {
+    if (i < 0 || i >= int(selected_.size())) return;
+    selected_[i] = v;
+    changed(Change::State);
+}
+
+int ListBox::selCount() const { return int(std::count(selected_.begin(), selected_.end(), true)); }
+
+void ListBox::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    if (shift::keys(shift) != shift::None || items_.empty()) return;
+    int last = int(items_.size()) - 1;
+    if (key == vk::Down) setItemIndex(std::min(itemIndex_ + 1, last));
+    else if (key == vk::Up) setItemIndex(std::max(itemIndex_ - 1, 0));
+    else if (key == vk::Home) setItemIndex(0);
+    else if (key == vk::End) setItemIndex(last);
+}
+
+// --- ProgressBar, Image ------------------------------------------------------
+
+ProgressBar::ProgressBar(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 150, 17);
+    defineProperty("Position", [this] { return Variant(position_); },
+                   [this](const Variant& v) { setPosition(v.asInt()); });
+    defineProperty("Max", [this] { return Variant(max_); }, [this](const Variant& v) { setMax(v.asInt()); });
+}
+
+void ProgressBar::setPosition(int64_t v) {
+    v = std::clamp(v, min_, std::max(min_, max_));
+    if (v == position_) return;
+    position_ = v;
+    changed(Change::Value);
+}
+
+Image::Image(Component* owner) : Control(owner) {
+    setTabStop(false);
+    setBounds(0, 0, 105, 105);
+}
+
+bool Image::loadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    setPictureData(ss.str());
+    return true;
+}
+
+void Image::setImage(ImageList* list, int index) {
+    images_ = list;
+    imageIndex_ = index;
+    changed(Change::Data);
+}
+
+} // namespace qx::ui

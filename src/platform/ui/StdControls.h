@@ -1,0 +1,452 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Form.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qx::ui {
+
+class ImageList;
+
+enum class CharCase { Normal, Upper, Lower };
+
+// Upper or lower case of UTF-8 text, Cyrillic (with Ё/ё) and Latin.
+std::string applyCharCase(std::string_view text, CharCase cc);
+
+class Label : public Control {
+public:
+    explicit Label(Component* owner = nullptr);
+    std::string className() const override { return "TLabel"; }
+    bool wordWrap() const { return wordWrap_; }
+    void setWordWrap(bool v) { wordWrap_ = v; changed(Change::Text); }
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool v) { autoSize_ = v; }
+    Alignment alignment() const { return alignment_; }
+    void setAlignment(Alignment a) { alignment_ = a; changed(Change::Text); }
+    bool transparent() const { return transparent_; }
+    void setTransparent(bool v) { transparent_ = v; }
+    Control* focusControl() const { return focusControl_.get(); }
+    void setFocusControl(Control* c) { focusControl_ = c; }
+    // A rough measure of the text at the label's font: average character
+    // width and line height from the point size. Layout code that sizes boxes
+    // by their text uses it without a screen.
+    int textWidth() const;
+    int textHeight() const;
+
+private:
+    bool wordWrap_ = false, autoSize_ = true, transparent_ = false;
+    Alignment alignment_ = Alignment::Left;
+    Watch<Control> focusControl_;
+};
+
+class Button : public Control {
+public:
+    explicit Button(Component* owner = nullptr);
+    std::string className() const override { return "TButton"; }
+    bool canHaveFocus() const override { return true; }
+    ModalResult modalResult() const { return modalResult_; }
+    void setModalResult(ModalResult r) { modalResult_ = r; }
+    bool isDefault() const { return default_; }
+    void setDefault(bool v) { default_ = v; changed(Change::State); }
+    bool isCancel() const { return cancel_; }
+    void setCancel(bool v) { cancel_ = v; }
+    int imageIndex() const { return imageIndex_; }
+    void setImageIndex(int i) { imageIndex_ = i; changed(Change::Data); }
+    // The glyph by resource name ("CSBBOK"); the presenter draws it when it knows it.
+    const std::string& glyph() const { return glyph_; }
+    void setGlyph(std::string g) { glyph_ = std::move(g); changed(Change::Data); }
+    // The form gets the button's modal result first, then OnClick runs.
+    void click() override;
+
+protected:
+    void defaultKeyPress(char32_t& ch) override;
+
+private:
+    ModalResult modalResult_ = mr::None;
+    bool default_ = false, cancel_ = false;
+    int imageIndex_ = -1;
+    std::string glyph_;
+};
+
+// A one-line text editor. OnChange runs whenever the text changes.
+class Edit : public Control {
+public:
+    explicit Edit(Component* owner = nullptr);
+    std::string className() const override { return "TEdit"; }
+    bool canHaveFocus() const override { return true; }
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+    void setText(std::string_view t) override;
+
+    int maxLength() const { return maxLength_; }
+    void setMaxLength(int n) { maxLength_ = n; }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool v) { readOnly_ = v; changed(Change::ReadOnly); }
+    char32_t passwordChar() const { return passwordChar_; }
+    void setPasswordChar(char32_t c) { passwordChar_ = c; changed(Change::State); }
+    CharCase charCase() const { return charCase_; }
+    void setCharCase(CharCase c);
+    bool autoSelect() const { return autoSelect_; }
+    void setAutoSelect(bool v) { autoSelect_ = v; }
+    bool modified() const { return modified_; }
+    void setModified(bool v) { modified_ = v; }
+    void clear() { setText(""); }
+
+    // Text typed by the user (one character); the control applies case,
+    // length and read-only rules.
+    virtual void typeChar(char32_t ch);
+    virtual void backspace();
+
+protected:
+    void defaultKeyPress(char32_t& ch) override;
+    virtual void change();
+
+private:
+    int maxLength_ = 0;
+    bool readOnly_ = false, autoSelect_ = true, modified_ = false;
+    char32_t passwordChar_ = 0;
+    CharCase charCase_ = CharCase::Normal;
+};
+
+// An edit whose text follows a mask: "##.##.####" or the classic
+// "!99/99/0000;1;_" (mask; keep literals; blank character). Digits go to
+// '0', '9', '#'; letters to 'L', 'l'; letters or digits to 'A', 'a'; any
+// character to 'C', 'c'; everything else is a literal.
+class MaskEdit : public Edit {
+public:
+    explicit MaskEdit(Component* owner = nullptr);
+    std::string className() const override { return "TMaskEdit"; }
+    const std::string& editMask() const { return mask_; }
+    void setEditMask(std::string_view mask);
+    char blankChar() const { return blank_; }
+    // The text of the empty mask ("__.__.____").
+    std::string emptyText() const;
+    bool isEmpty() const { return text() == emptyText(); }
+    void typeChar(char32_t ch) override;
+    void backspace() override;
+
+private:
+    struct Slot {
+        char kind;        // 0 for a literal
+        char32_t literal;
+    };
+    std::string mask_;
+    std::vector<Slot> slots_;
+    char blank_ = '_';
+};
+
+// An edit with buttons inside its right edge (the "..." of a lookup).
+class ButtonEdit : public Edit {
+public:
+    explicit ButtonEdit(Component* owner = nullptr);
+    std::string className() const override { return "TButtonEdit"; }
+    const std::vector<std::string>& buttons() const { return buttons_; }
+    void setButtons(std::vector<std::string> captions) { buttons_ = std::move(captions); changed(Change::Structure); }
+    void clickButton(int index);
+    std::function<void(Component* sender, int buttonIndex)> OnButtonClick;
+
+private:
+    std::vector<std::string> buttons_{"..."};
+};
+
+// A number editor: the text is the number with DecimalPlaces decimals.
+// Value reads the text; an empty text is the empty value.
+class NumberEdit : public Edit {
+public:
+    explicit NumberEdit(Component* owner = nullptr);
+    std::string className() const override { return "TNumberEdit"; }
+    int decimalPlaces() const { return decimals_; }
+    void setDecimalPlaces(int n);
+    std::optional<double> value() const;
+    double valueOr0() const { return value().value_or(0.0); }
+    void setValue(std::optional<double> v);
+    // The exact value at four decimals (money), 0 when empty.
+    int64_t valueScaled4() const;
+    void setValueScaled4(int64_t v);
+    std::optional<double> minValue() const { return min_; }
+    std::optional<double> maxValue() const { return max_; }
+    void setMinValue(std::optional<double> v) { min_ = v; }
+    void setMaxValue(std::optional<double> v) { max_ = v; }
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+    void typeChar(char32_t ch) override;
+
+private:
+    int decimals_ = 0;
+    std::optional<double> min_, max_;
+};
+
+// The same editor for money: four decimals kept exactly.
+class CurrencyEdit : public NumberEdit {
+public:
+    explicit CurrencyEdit(Component* owner = nullptr);
+    std::string className() const override { return "TCurrencyEdit"; }
+};
+
+// A date, a time or both, shown as "dd.mm.yyyy", "hh:nn:ss" or both.
+class DateTimeEdit : public Edit {
+public:
+    enum class Kind { Date, Time, DateTime };
+    using Moment = std::chrono::sys_seconds;
+
+    explicit DateTimeEdit(Component* owner = nullptr, Kind kind = Kind::Date);
+    std::string className() const override { return "TDateTimeEdit"; }
+    Kind kind() const { return kind_; }
+    void setKind(Kind k);
+    // Empty for an empty or unreadable text.
+    std::optional<Moment> value() const;
+    void setValue(std::optional<Moment> v);
+    static std::string format(Moment m, Kind kind);
+    static std::optional<Moment> parse(std::string_view text, Kind kind);
+
+private:
+    Kind kind_;
+};
+
+// A whole number with up and down steps.
+class SpinEdit : public Edit {
+public:
+    explicit SpinEdit(Component* owner = nullptr);
+    std::string className() const override { return "TSpinEdit"; }
+    int64_t value() const;
+    void setValue(int64_t v);
+    int64_t minValue() const { return min_; }
+    int64_t maxValue() const { return max_; }
+    void setRange(int64_t lo, int64_t hi) { min_ = lo; max_ = hi; setValue(value()); }
+    int64_t increment() const { return increment_; }
+    void setIncrement(int64_t i) { increment_ = i; }
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    void typeChar(char32_t ch) override;
+
+private:
+    int64_t min_ = 0, max_ = 0, increment_ = 1;  // min == max == 0: no limits
+};
+
+// Several lines of text; Enter starts a new line (WantReturns).
+class Memo : public Edit {
+public:
+    explicit Memo(Component* owner = nullptr);
+    std::string className() const override { return "TMemo"; }
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+    std::vector<std::string> lines() const;
+    void setLines(const std::vector<std::string>& lines);
+    void addLine(std::string_view line);
+    int lineCount() const { return int(lines().size()); }
+    bool wordWrap() const { return wordWrap_; }
+    void setWordWrap(bool v) { wordWrap_ = v; changed(Change::State); }
+    bool wantReturns() const { return wantReturns_; }
+    void setWantReturns(bool v) { wantReturns_ = v; }
+    bool wantTabs() const { return wantTabs_; }
+    void setWantTabs(bool v) { wantTabs_ = v; }
+    // Caret as column and line, from 0.
+    int caretX() const { return caretX_; }
+    int caretY() const { return caretY_; }
+    void setCaret(int x, int y) { caretX_ = x; caretY_ = y; changed(Change::State); }
+    void typeChar(char32_t ch) override;
+
+private:
+    bool wordWrap_ = true, wantReturns_ = true, wantTabs_ = false;
+    int caretX_ = 0, caretY_ = 0;
+};
+
+enum class CheckState { Unchecked, Checked, Grayed };
+
+class CheckBox : public Control {
+public:
+    explicit CheckBox(Component* owner = nullptr);
+    std::string className() const override { return "TCheckBox"; }
+    bool canHaveFocus() const override { return true; }
+    bool checked() const { return state_ == CheckState::Checked; }
+    // A change of state runs OnClick, as a click does.
+    void setChecked(bool v) { setState(v ? CheckState::Checked : CheckState::Unchecked); }
+    CheckState state() const { return state_; }
+    void setState(CheckState s);
+    bool allowGrayed() const { return allowGrayed_; }
+    void setAllowGrayed(bool v) { allowGrayed_ = v; }
+    void toggle();
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool v) { readOnly_ = v; }
+
+protected:
+    void defaultKeyPress(char32_t& ch) override;
+
+private:
+    CheckState state_ = CheckState::Unchecked;
+    bool allowGrayed_ = false, readOnly_ = false;
+};
+
+// Items shown as radio buttons; ItemIndex is the chosen one (-1 none).
+class RadioGroup : public Control {
+public:
+    explicit RadioGroup(Component* owner = nullptr);
+    std::string className() const override { return "TRadioGroup"; }
+    bool canHaveFocus() const override { return true; }
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+    const std::vector<std::string>& items() const { return items_; }
+    void setItems(std::vector<std::string> items);
+    int itemIndex() const { return itemIndex_; }
+    void setItemIndex(int i);
+    int columns() const { return columns_; }
+    void setColumns(int n) { columns_ = std::max(1, n); changed(Change::Items); }
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+
+private:
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+    int columns_ = 1;
+};
+
+// Items in a list that drops down. DropDown lets the user type any text,
+// DropDownList only choose an item. User choices run OnChange; setting
+// ItemIndex from code does not.
+class ComboBox : public Control {
+public:
+    enum class Style { DropDown, DropDownList };
+    explicit ComboBox(Component* owner = nullptr);
+    std::string className() const override { return "TComboBox"; }
+    bool canHaveFocus() const override { return true; }
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+
+    Style style() const { return style_; }
+    void setStyle(Style s) { style_ = s; changed(Change::State); }
+    const std::vector<std::string>& items() const { return items_; }
+    void setItems(std::vector<std::string> items);
+    void addItem(std::string item);
+    void clearItems() { setItems({}); }
+    int itemIndex() const { return itemIndex_; }
+    void setItemIndex(int i);
+    int indexOf(std::string_view text) const;
+    int dropDownRows() const { return dropDownRows_; }
+    void setDropDownRows(int n) { dropDownRows_ = n; }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool v) { readOnly_ = v; changed(Change::ReadOnly); }
+    int maxLength() const { return maxLength_; }
+    void setMaxLength(int n) { maxLength_ = n; }
+    CharCase charCase() const { return charCase_; }
+    void setCharCase(CharCase c) { charCase_ = c; }
+
+    bool droppedDown() const { return droppedDown_; }
+    void setDroppedDown(bool v);
+    // Opening and closing the list; closeUp(False) puts back the item that
+    // was chosen when the list opened.
+    virtual void dropDown();
+    virtual void closeUp(bool accept);
+    // The user chooses an item (a click in the list, arrow keys).
+    void selectByUser(int index);
+
+    NotifyEvent OnDropDown, OnCloseUp, OnSelect;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    void defaultKeyPress(char32_t& ch) override;
+    virtual void change();
+
+private:
+    Style style_ = Style::DropDown;
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+    int dropDownRows_ = 8;
+    bool droppedDown_ = false, readOnly_ = false;
+    int savedIndex_ = -1;
+    int maxLength_ = 0;
+    CharCase charCase_ = CharCase::Normal;
+};
+
+// A combo box whose items stand for key values: KeyValue is the key of the
+// chosen item, empty when none.
+class LookupComboBox : public ComboBox {
+public:
+    explicit LookupComboBox(Component* owner = nullptr);
+    std::string className() const override { return "TLookupComboBox"; }
+    void setList(std::vector<std::string> captions, std::vector<Variant> keys);
+    const std::vector<Variant>& keys() const { return keys_; }
+    Variant keyValue() const;
+    void setKeyValue(const Variant& key);
+    const std::string& keyField() const { return keyField_; }
+    void setKeyField(std::string f) { keyField_ = std::move(f); }
+    const std::string& listField() const { return listField_; }
+    void setListField(std::string f) { listField_ = std::move(f); }
+
+private:
+    std::vector<Variant> keys_;
+    std::string keyField_, listField_;
+};
+
+class ListBox : public Control {
+public:
+    explicit ListBox(Component* owner = nullptr);
+    std::string className() const override { return "TListBox"; }
+    bool canHaveFocus() const override { return true; }
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+    const std::vector<std::string>& items() const { return items_; }
+    void setItems(std::vector<std::string> items);
+    void addItem(std::string item);
+    int itemIndex() const { return itemIndex_; }
+    void setItemIndex(int i);
+    bool multiSelect() const { return multiSelect_; }
+    void setMultiSelect(bool v) { multiSelect_ = v; }
+    bool selected(int i) const;
+    void setSelected(int i, bool v);
+    int selCount() const;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+
+private:
+    std::vector<std::string> items_;
+    std::vector<bool> selected_;
+    int itemIndex_ = -1;
+    bool multiSelect_ = false;
+};
+
+class ProgressBar : public Control {
+public:
+    explicit ProgressBar(Component* owner = nullptr);
+    std::string className() const override { return "TProgressBar"; }
+    int64_t min() const { return min_; }
+    int64_t max() const { return max_; }
+    int64_t position() const { return position_; }
+    void setMin(int64_t v) { min_ = v; changed(Change::Value); }
+    void setMax(int64_t v) { max_ = v; changed(Change::Value); }
+    void setPosition(int64_t v);
+    void stepIt() { setPosition(position_ + step_); }
+    void setStep(int64_t s) { step_ = s; }
+
+private:
+    int64_t min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+};
+
+// A picture: encoded image bytes (PNG, JPEG, BMP) or an image of an image list.
+class Image : public Control {
+public:
+    explicit Image(Component* owner = nullptr);
+    std::string className() const override { return "TImage"; }
+    const std::string& pictureData() const { return data_; }
+    void setPictureData(std::string bytes) { data_ = std::move(bytes); changed(Change::Data); }
+    bool loadFromFile(const std::string& path);
+    void clearPicture() { setPictureData({}); }
+    bool stretch() const { return stretch_; }
+    void setStretch(bool v) { stretch_ = v; changed(Change::State); }
+    bool center() const { return center_; }
+    void setCenter(bool v) { center_ = v; changed(Change::State); }
+    bool proportional() const { return proportional_; }
+    void setProportional(bool v) { proportional_ = v; changed(Change::State); }
+    ImageList* images() const { return images_.get(); }
+    int imageIndex() const { return imageIndex_; }
+    void setImage(ImageList* list, int index);
+
+private:
+    std::string data_;
+    bool stretch_ = false, center_ = false, proportional_ = false;
+    Watch<ImageList> images_;
+    int imageIndex_ = -1;
+};
+
+} // namespace qx::ui
