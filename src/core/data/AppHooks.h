@@ -1,0 +1,24 @@
+#pragma once
+
+// Services that the data layer needs of higher layers (the business object,
+// the windows), reached through hooks that those layers install at start-up.
+// Until then the defaults work without a screen: texts that a window would
+// show are written to the error log, and the error log drops its lines.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Appends one line to the program's error logs (the program log and the
+// workstation log). Never raises: a line that cannot be written is lost.
+void WriteErrorLog(const std::string& Line);
+using ErrorLogWriter = std::function<void(const std::string& line)>;
+// Installs the writer; returns the previous one.
+ErrorLogWriter SetErrorLogWriter(ErrorLogWriter writer);
+
+// Shows lines of text in the memo window under a caption.
+void ShowInfoMemo(const std::vector<std::string>& Lines, const std::string& Caption);
+using InfoMemoPresenter = std::function<void(const std::vector<std::string>& lines, const std::string& caption)>;
+// Installs the presenter; returns the previous one. Without one the lines
+// go to the error log.
+InfoMemoPresenter SetInfoMemoPresenter(InfoMemoPresenter presenter);
