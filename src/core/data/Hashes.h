@@ -1,24 +1,22 @@
 #pragma once
 
-// Name index used by JSON objects: a small hash of text keys to values kept in
-// numbered slots. Keys are UTF-8 text compared exactly (case-sensitive); the
-// hash is taken over the key's UTF-16 form so that it does not depend on how
-// the key happens to be encoded in memory.
+// Name index used by JSON objects: a hash of text keys to values kept in
+// numbered slots. Keys are UTF-8 text compared exactly (case-sensitive).
 
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Hash of a key: its UTF-16 bytes read as little-endian 32-bit words, two
-// running sums, the trailing 0..3 bytes as one last (possibly zero) word.
-std::uint32_t HashOfKey(std::string_view key);
-
 class THash {
 public:
+  // Buckets a new index starts with. The count doubles whenever the keys
+  // average more than MaxBucketLoad per bucket, so that an object with a very
+  // large number of members (a hostile answer) is not read in quadratic time.
   static constexpr int BucketBits = 7;
   static constexpr int BucketCount = 1 << BucketBits;
+  static constexpr int MaxBucketLoad = 8;
   // Compaction starts once this many slots are free.
   static constexpr int CompactFreeSlots = 100;
 
@@ -53,13 +51,17 @@ protected:
 
 private:
   struct Record {
-    std::uint32_t hash;
+    std::size_t hash;
     int slot;
     std::string key;
   };
   void Compact();
+  void Grow();
+  static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  std::vector<Record>& BucketOf(std::size_t hash) { return buckets_[hash & (buckets_.size() - 1)]; }
+  const std::vector<Record>& BucketOf(std::size_t hash) const { return buckets_[hash & (buckets_.size() - 1)]; }
 
-  std::array<std::vector<Record>, BucketCount> buckets_;
+  std::vector<std::vector<Record>> buckets_ = std::vector<std::vector<Record>>(BucketCount);
   std::vector<int> freeSlots_;
   int nextSlot_ = 0;
 };

@@ -4,30 +4,23 @@
 
 #include <string>
 
-TEST(Hashes, HashOfKeyRunsTwoSumsOverUtf16Words) {
-  // "a" is the bytes 61 00: no whole word, one last word 0x0061.
-  EXPECT_EQ(HashOfKey("a"), 0x00610061u);
-  // "ab" is one whole word 0x00620061 and a zero last word that still adds to B.
-  EXPECT_EQ(HashOfKey("ab"), 0x00A00061u);
-  EXPECT_EQ(HashOfKey(""), 0u);
-  // Cyrillic hashes by its UTF-16 code units: "Ц" is 26 04.
-  EXPECT_EQ(HashOfKey("Ц"), (0x0426u << 16) ^ 0x0426u);
-}
-
 TEST(Hashes, KeysAreCaseSensitiveAndAbsentKeysGiveMinusOne) {
   TIntegerHash h;
   h.Set("Name", 1);
   h.Set("name", 2);
   h.Set("Name", 3);
+  h.Set("Цена", 4);
   EXPECT_EQ(h.Get("Name"), 3);
   EXPECT_EQ(h.Get("name"), 2);
   EXPECT_EQ(h.Get("NAME"), -1);
-  EXPECT_EQ(h.KeyCount(), 2);
+  EXPECT_EQ(h.Get("Цена"), 4);
+  EXPECT_EQ(h.Get("ЦЕНА"), -1);
+  EXPECT_EQ(h.KeyCount(), 3);
 }
 
 TEST(Hashes, DeletingManyKeysCompactsWithoutLosingTheRest) {
   TIntegerHash h;
-  const int n = 1000;
+  const int n = 5000;  // enough for the buckets to grow twice
   for (int i = 0; i < n; ++i) h.Set("k" + std::to_string(i), i * 10);
   // Delete every key but each seventh: compaction runs several times on the way.
   for (int i = 0; i < n; ++i)
