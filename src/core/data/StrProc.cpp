@@ -414,3 +414,25 @@ std::string PhoneLocalNumber(std::string_view S) {
 std::string AnsiToOemStr(std::string_view S) { return qx::os::utf8ToCp866(S); }
 
 std::string OemToAnsiStr(std::string_view S) { return qx::os::cp866ToUtf8(S); }
+
+std::string FieldSqlTypeName(qx::db::FieldType Type, int Size) {
+    using qx::db::FieldType;
+    switch (Type) {
+    case FieldType::SmallInt: return "Smallint";
+    case FieldType::Integer: return "Integer";
+    case FieldType::LargeInt:
+    case FieldType::Currency: return "Numeric";
+    case FieldType::Float: return "Real";
+    case FieldType::String: return "Char(" + std::to_string(Size) + ")";
+    case FieldType::Date: return "Date";
+    case FieldType::Time: return "DateTime";
+    case FieldType::DateTime: return "SQLTimeStamp";
+    case FieldType::Memo:
+    case FieldType::Blob: return "Blob";
+    case FieldType::Boolean:
+    case FieldType::Unknown: break;
+    }
+    return "Unknown";
+}
+
+std::string FieldSqlTypeName(const qx::db::Field& Field) { return FieldSqlTypeName(Field.type(), Field.size()); }

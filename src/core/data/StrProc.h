@@ -16,6 +16,7 @@
 
 #include "core/data/DateTime.h"
 #include "core/data/Variant.h"
+#include "platform/db/Field.h"
 
 // UTF-8 <-> code points. A broken byte b decodes to U+DC00 + b and encodes back
 // to the same byte, so any byte string survives the round trip.
@@ -78,3 +79,10 @@ std::string PhoneLocalNumber(std::string_view S);
 // CP866 form becomes '?'; the result has one byte per character.
 std::string AnsiToOemStr(std::string_view S);
 std::string OemToAnsiStr(std::string_view S);
+
+// SQL type word of a dataset field, as the grids' record listing shows it:
+// "Smallint", "Integer", "Numeric" (64-bit integers and exact money), "Real",
+// "Char(<size>)", "Date", "DateTime" (time of day), "SQLTimeStamp", "Blob"
+// (memo and binary), "Unknown" for the rest (Booleans included).
+std::string FieldSqlTypeName(qx::db::FieldType Type, int Size);
+std::string FieldSqlTypeName(const qx::db::Field& Field);

@@ -162,3 +162,20 @@ TEST(StrProc, BrokenUtf8BytesSurviveUnchanged) {
     EXPECT_EQ(Utf8Length(broken), 4);
     EXPECT_EQ(UpperCaseRus(broken), "A\xFF\xD0Z");
 }
+
+TEST(StrProc, FieldSqlTypeNamesFollowTheFieldKind) {
+    using qx::db::FieldType;
+    struct Case {
+        FieldType type;
+        int size;
+        const char* name;
+    } cases[] = {
+        {FieldType::SmallInt, 0, "Smallint"},  {FieldType::Integer, 0, "Integer"},
+        {FieldType::LargeInt, 0, "Numeric"},   {FieldType::Currency, 0, "Numeric"},
+        {FieldType::Float, 0, "Real"},         {FieldType::String, 40, "Char(40)"},
+        {FieldType::Date, 0, "Date"},          {FieldType::Time, 0, "DateTime"},
+        {FieldType::DateTime, 0, "SQLTimeStamp"}, {FieldType::Memo, 0, "Blob"},
+        {FieldType::Blob, 0, "Blob"},          {FieldType::Boolean, 0, "Unknown"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FieldSqlTypeName(c.type, c.size), c.name) << c.name;
+}
