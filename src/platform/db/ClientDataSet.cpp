@@ -126,7 +126,7 @@ void ClientDataSet::emptyDataSet() {
     dataChanged();
 }
 
-void ClientDataSet::writeRecord(RecordData& rec, const std::vector<Value>&, bool inserted) {
+void ClientDataSet::writeRecord(RecordData& rec, std::vector<Value>&, bool inserted) {
     if (!logChanges_) return;
     if (inserted) {
         rec.status = RecordStatus::Inserted;

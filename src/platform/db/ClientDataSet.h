@@ -119,7 +119,7 @@ protected:
     void openData() override;
     bool fetchMore() override;
     void closeData() override;
-    void writeRecord(RecordData& rec, const std::vector<Value>& newValues, bool inserted) override;
+    void writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) override;
     void removeRecord(RecordData& rec) override;
     void masterChanged() override;
 

@@ -247,8 +247,8 @@ protected:
     virtual bool allFetched() const { return true; }
     virtual void closeData() {}
     // Called by post() before the store changes: a throw keeps the edit.
-    // `old` is null for an insert.
-    virtual void writeRecord(RecordData& rec, const std::vector<Value>& newValues, bool inserted) {
+    // newValues may be completed (defaults the source filled in).
+    virtual void writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) {
         (void)rec; (void)newValues; (void)inserted;
     }
     // Called by deleteRecord() before the record leaves the store.

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Params.h"
+#include "platform/db/QuerySource.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qx::db {
+
+// An error of the local table engine (SQLite text and result code).
+class LocalDbError : public DataSetError {
+public:
+    LocalDbError(const std::string& message, int code) : DataSetError(message), code_(code) {}
+    int code() const { return code_; }
+    // Another connection or an open table holds the file.
+    bool isBusy() const;
+
+private:
+    int code_;
+};
+
+// The workstation's local working tables: one SQLite file per table
+// ("<folder>/<Name>.db", holding one table of that name and its indexes), so
+// a table can be listed, copied and deleted as a file and a committed write
+// survives a crash of the program.
+//
+// Local SQL runs with named parameters (":Name", bound, never spliced):
+// CREATE TABLE / CREATE [UNIQUE] INDEX put the table and its indexes into the
+// table's own file; DROP TABLE deletes the file; DROP INDEX takes "Table.Index"
+// or a plain index name; SELECT, INSERT, UPDATE, DELETE, aggregates and joins
+// may use any tables of the folder (the files they name are attached as
+// needed). ALTER TABLE ... RENAME is refused (the file keeps the name).
+//
+// Column types map to fields by their declared type: INTEGER/INT/SMALLINT/
+// BIGINT, VARCHAR(n)/CHAR(n), TEXT/MEMO (memo), BLOB, FLOAT/DOUBLE/REAL,
+// NUMERIC(p,s)/DECIMAL(p,s) with s 1..4, MONEY and CURRENCY (exact money),
+// BOOLEAN, DATE, TIME, TIMESTAMP/DATETIME. Money is kept as a REAL and read
+// back rounded to 4 decimals, which restores the exact value for amounts
+// below 10^11; dates as ISO text ("yyyy-mm-dd[ hh:nn:ss[.zzz]]", a midnight
+// time stamp as the date alone) so that they sort and compare as text. A
+// column without declared type (an expression, a sum) takes the type of
+// its first value: a sum of money comes back as a Float, whose asCurrency()
+// is exact again.
+//
+// One object per folder and thread. Statements run in autocommit unless a
+// transaction is started; a transaction begins with its first statement and
+// can only use the tables it attached by then plus those named in
+// startTransaction() (SQLite cannot attach files inside a transaction).
+class LocalDatabase : public QuerySource {
+public:
+    explicit LocalDatabase(std::filesystem::path folder);  // creates the folder when missing
+    ~LocalDatabase() override;
+    LocalDatabase(const LocalDatabase&) = delete;
+    LocalDatabase& operator=(const LocalDatabase&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // ---- tables as files ---------------------------------------------------
+    std::vector<std::string> tableNames() const;  // sorted
+    bool tableExists(std::string_view name) const;
+    // Path of the table's file (whether or not it exists). Raises
+    // LocalDbError for names that are not plain names (letters, digits, _ $).
+    std::filesystem::path tableFile(std::string_view name) const;
+    void dropTable(std::string_view name);  // refuses while a LocalTable has it open
+    void copyTable(std::string_view from, std::string_view to);  // replaces `to`
+    // Column definitions and indexes of a table (attaching it).
+    std::vector<FieldDef> tableFields(std::string_view name);
+    std::vector<IndexDef> tableIndexes(std::string_view name);
+    // The primary key fields ("A;B"), or "".
+    std::string primaryKey(std::string_view name);
+
+    // ---- local SQL -------------------------------------------------------------
+    int64_t execSql(std::string_view sql, const Params& params = {});
+    // The first column of the first row, null when there is no row.
+    Value selectValue(std::string_view sql, const Params& params = {});
+
+    void startTransaction(const std::vector<std::string>& tables = {});
+    void commit();
+    void rollback();
+    bool inTransaction() const { return txState_ != Tx::None; }
+
+    // ---- QuerySource -------------------------------------------------------------
+    std::unique_ptr<RowCursor> openCursor(const std::string& sql, const Params& params) override;
+    int64_t execute(const std::string& sql, const Params& params) override;
+    std::unique_ptr<ApplyScope> beginApply() override;
+    std::vector<std::string> tableColumns(const std::string& table) override;
+    std::string sqlIdentifier(const std::string& name) const override;
+    bool isLockConflict(const std::exception& e) const override;
+
+    // ---- for LocalTable ----------------------------------------------------------
+    // Holds a table file shared or exclusively (an advisory lock that other
+    // LocalTables, in this process or another, respect); raises LocalDbError
+    // when the table is held the other way.
+    class TableLock;
+    std::unique_ptr<TableLock> lockTable(std::string_view name, bool exclusive);
+    // Name of the table as its file has it (the case it was created with).
+    std::string canonicalName(std::string_view name) const;
+
+    sqlite3* handle() const { return db_; }
+
+    struct Prepared;
+    // Prepares local SQL (attaching what it names) and binds the parameters.
+    std::unique_ptr<Prepared> prepare(std::string_view sql, const Params& params);
+
+private:
+    enum class Tx { None, Pending, Active };
+    struct Rewritten;
+
+    Rewritten rewrite(std::string_view sql);
+    void attach(const std::string& name, bool create);
+    void ensureAttached(const std::vector<std::string>& names, bool createFirst);
+    void detach(const std::string& name);
+    void detachAll();
+    void beginIfPending();
+    int64_t run(std::string_view sql, const Params& params);
+    [[noreturn]] void fail(const std::string& what, int code) const;
+    std::string findTable(std::string_view name) const;  // "" when no file
+
+    std::filesystem::path folder_;
+    sqlite3* db_ = nullptr;
+    std::list<std::string> attached_;  // most recently used first
+    std::vector<std::string> txTables_;
+    Tx txState_ = Tx::None;
+    int attachLimit_ = 10;
+};
+
+// A table file is held by an open descriptor with flock(2).
+class LocalDatabase::TableLock {
+public:
+    TableLock(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    int fd_;
+    std::string name_;
+};
+
+} // namespace qx::db

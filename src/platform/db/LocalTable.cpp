@@ -1,0 +1,123 @@
+#include "platform/db/LocalTable.h"
+
+#include <sqlite3.h>
+
+namespace qx::db {
+
+namespace {
+std::string quoteId(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+} // namespace
+
+LocalTable::LocalTable(LocalDatabase& db, std::string tableName) : db_(db), tableName_(std::move(tableName)) {
+    setName(tableName_);
+}
+
+LocalTable::~LocalTable() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void LocalTable::setTableName(std::string name) {
+    if (name == tableName_) return;
+    close();
+    tableName_ = std::move(name);
+    if (this->name().empty()) setName(tableName_);
+}
+
+void LocalTable::setExclusive(bool on) { exclusive_ = on; }
+
+void LocalTable::openData() {
+    std::string t = db_.canonicalName(tableName_);
+    lock_ = db_.lockTable(t, exclusive_);
+    fieldDefs() = db_.tableFields(t);
+    indexDefs() = db_.tableIndexes(t);
+    columnSql_.clear();
+    std::string cols;
+    for (auto& f : fieldDefs()) {
+        columnSql_.push_back(quoteId(f.name));
+        cols += ", " + columnSql_.back();
+    }
+    std::string order;
+    for (auto& f : splitFieldNames(db_.primaryKey(t))) order += (order.empty() ? " ORDER BY " : ", ") + quoteId(f);
+    auto cursor = db_.openCursor("SELECT rowid" + cols + " FROM " + quoteId(t) + order, {});
+    const auto& defs = fieldDefs();
+    std::vector<Value> raw;
+    while (cursor->fetch(raw)) {
+        std::vector<Value> row(defs.size());
+        for (size_t i = 0; i < defs.size(); ++i) row[i] = convertValue(raw[i + 1], defs[i].type, defs[i].name);
+        addRecord(std::move(row), raw[0].asInt64());
+    }
+    setName(name().empty() ? t : name());
+}
+
+void LocalTable::closeData() {
+    lock_.reset();
+}
+
+void LocalTable::writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) {
+    if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
+    const std::string table = quoteId(lock_ ? lock_->name() : tableName_);
+    Params params;
+    if (inserted) {
+        std::string cols, vals;
+        for (size_t i = 0; i < newValues.size(); ++i) {
+            if (newValues[i].isNull()) continue;
+            std::string p = "P" + std::to_string(i);
+            cols += (cols.empty() ? "" : ", ") + columnSql_[i];
+            vals += (vals.empty() ? ":" : ", :") + p;
+            params.set(p, newValues[i]);
+        }
+        db_.execSql(cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                 : "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")",
+                    params);
+        rec.sourceKey = sqlite3_last_insert_rowid(db_.handle());
+        // Columns left empty may have taken their defaults.
+        Params key;
+        key.set("RowId", Value(static_cast<long long>(rec.sourceKey)));
+        for (size_t i = 0; i < newValues.size(); ++i)
+            if (newValues[i].isNull()) {
+                Value v = db_.selectValue("SELECT " + columnSql_[i] + " FROM " + table + " WHERE rowid = :RowId", key);
+                if (!v.isNull()) newValues[i] = field(static_cast<int>(i)).convert(v);
+            }
+        return;
+    }
+    std::string set;
+    for (size_t i = 0; i < newValues.size(); ++i) {
+        if (newValues[i] == rec.values[i]) continue;
+        std::string p = "P" + std::to_string(i);
+        set += (set.empty() ? "" : ", ") + columnSql_[i] + " = :" + p;
+        params.set(p, newValues[i]);
+    }
+    if (set.empty()) return;
+    params.set("RowId", Value(static_cast<long long>(rec.sourceKey)));
+    if (db_.execSql("UPDATE " + table + " SET " + set + " WHERE rowid = :RowId", params) != 1)
+        throw DataSetError("Запись таблицы '" + tableName_ + "' не найдена (удалена другим пользователем)");
+}
+
+void LocalTable::removeRecord(RecordData& rec) {
+    if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
+    Params params;
+    params.set("RowId", Value(static_cast<long long>(rec.sourceKey)));
+    db_.execSql("DELETE FROM " + quoteId(lock_ ? lock_->name() : tableName_) + " WHERE rowid = :RowId", params);
+}
+
+void LocalTable::emptyTable() {
+    if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
+    db_.execSql("DELETE FROM " + quoteId(db_.canonicalName(tableName_)));
+    if (active()) {
+        cancel();
+        records().clear();
+        dataChanged();
+    }
+}
+
+} // namespace qx::db

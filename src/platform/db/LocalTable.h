@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+#include "platform/db/LocalDatabase.h"
+
+#include <memory>
+#include <string>
+
+namespace qx::db {
+
+// A local table opened by name, behind the dataset model. Opening reads the
+// whole table (working tables are small) in primary-key order, or the order
+// they were written in; indexDefs() lists the table's named indexes and
+// setIndexName()/setIndexFieldNames() sort by them, which FindKey,
+// FindNearest and SetRange use. Every Post and Delete is written to the file
+// at once (in its own transaction unless the database has one open), so a
+// failed write (a duplicate key) leaves the record in Edit/Insert.
+//
+// Exclusive opening holds the file against every other LocalTable until
+// Close; shared opening (the default) fails while someone holds it exclusively.
+//
+//   LocalTable t(localDb, "DocRow");
+//   t.setIndexName("ByCode");
+//   t.open();
+//   if (t.findKey({Value("0012")})) ...
+class LocalTable : public DataSet {
+public:
+    explicit LocalTable(LocalDatabase& db, std::string tableName = {});
+    ~LocalTable() override;
+
+    LocalDatabase& database() const { return db_; }
+    const std::string& tableName() const { return tableName_; }
+    void setTableName(std::string name);  // closes when it changes
+
+    bool exclusive() const { return exclusive_; }
+    void setExclusive(bool on);  // applies at the next open
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+
+    bool exists() const { return db_.tableExists(tableName_); }
+    // Deletes every row (the table stays open when it was).
+    void emptyTable();
+
+protected:
+    void openData() override;
+    void closeData() override;
+    void writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) override;
+    void removeRecord(RecordData& rec) override;
+
+private:
+    LocalDatabase& db_;
+    std::string tableName_;
+    bool exclusive_ = false;
+    bool readOnly_ = false;
+    std::unique_ptr<LocalDatabase::TableLock> lock_;
+    std::vector<std::string> columnSql_;  // quoted column names in field order
+};
+
+} // namespace qx::db

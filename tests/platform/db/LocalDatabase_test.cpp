@@ -1,0 +1,106 @@
+#include "platform/db/LocalDatabase.h"
+
+#include "platform/db/FieldText.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace qx::db;
+
+namespace {
+
+struct LocalDb : ::testing::Test {
+    qx::test::TempDir dir{"quaxel-localdb"};
+    LocalDatabase db{dir.path() / "DBTEMP"};
+
+    Params params(std::initializer_list<std::pair<const char*, Value>> list) {
+        Params p;
+        for (auto& [n, v] : list) p.set(n, v);
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(LocalDb, EachTableIsAFileOfItsOwn) {
+    db.execSql("CREATE TABLE DocRow (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Summa NUMERIC(15,4))");
+    db.execSql("CREATE INDEX ByName ON DocRow (Name)");
+    db.execSql("CREATE TABLE Sel (Id INTEGER)");
+    EXPECT_EQ(db.tableNames(), (std::vector<std::string>{"DocRow", "Sel"}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(db.folder() / "DocRow.db"));
+    EXPECT_TRUE(db.tableExists("docrow"));
+
+    db.execSql("INSERT INTO DocRow (Id, Name) VALUES (1, 'a')");
+    db.copyTable("DocRow", "DocRowCopy");
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM DocRowCopy").asInt64(), 1);
+    EXPECT_EQ(db.tableIndexes("DocRowCopy").size(), 2u);  // PRIMARY and ByName came along
+
+    db.execSql("DROP TABLE Sel");
+    EXPECT_FALSE(std::filesystem::exists(db.folder() / "Sel.db"));
+    EXPECT_NO_THROW(db.execSql("DROP TABLE IF EXISTS Sel"));
+    EXPECT_THROW(db.execSql("DROP TABLE Sel"), LocalDbError);
+    db.execSql("DROP INDEX DocRow.ByName");
+    EXPECT_EQ(db.tableIndexes("DocRow").size(), 1u);
+}
+
+TEST_F(LocalDb, NamesThatAreNotPlainNamesAreRefused) {
+    EXPECT_THROW(db.execSql("CREATE TABLE \"../escape\" (Id INTEGER)"), LocalDbError);
+    EXPECT_THROW(db.tableFile("a/b"), LocalDbError);
+    EXPECT_THROW(db.execSql("ATTACH DATABASE '/tmp/x.db' AS x"), LocalDbError);
+    EXPECT_TRUE(db.tableNames().empty());
+}
+
+TEST_F(LocalDb, AFailedCreateLeavesNoFile) {
+    EXPECT_THROW(db.execSql("CREATE TABLE Bad (Id INTEGER,, )"), LocalDbError);
+    EXPECT_FALSE(db.tableExists("Bad"));
+}
+
+TEST_F(LocalDb, StatementsTakeNamedParametersAndSumMoneyExactly) {
+    db.execSql("CREATE TABLE Doc (Id INTEGER, Name VARCHAR(40), Summa MONEY, DateDoc DATE)");
+    const char* sums[] = {"0.1", "0.2", "12345678.9999", "-0.0001"};
+    int id = 0;
+    for (const char* s : sums)
+        EXPECT_EQ(db.execSql("INSERT INTO Doc (Id, Name, Summa, DateDoc) VALUES (:Id, :Name, :Summa, :D)",
+                             params({{"Id", ++id},
+                                     {"Name", "Счёт №" + std::to_string(id)},
+                                     {"Summa", Decimal::fromScaled4(*parseScaled4(s))},
+                                     {"D", Date{makeDateTime(2024, 2, id)}}})),
+                  1);
+    Value total = db.selectValue("SELECT sum(Summa) FROM Doc");
+    EXPECT_EQ(convertValue(total, FieldType::Currency, "sum").get<Decimal>().toScaled4(), 123456792998);  // 12345679.2998
+    EXPECT_EQ(db.selectValue("SELECT Name FROM Doc WHERE Id = :Id", params({{"Id", 2}})).asString(), "Счёт №2");
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM Doc WHERE DateDoc >= :D", params({{"D", Date{makeDateTime(2024, 2, 3)}}})).asInt64(), 2);
+    // A value never reaches the text: a quote in it stays data.
+    EXPECT_EQ(db.execSql("UPDATE Doc SET Name = :Name WHERE Id = :Id", params({{"Name", "O'Brien'; DROP TABLE Doc; --"}, {"Id", 1}})), 1);
+    EXPECT_TRUE(db.tableExists("Doc"));
+    EXPECT_EQ(db.execSql("DELETE FROM Doc WHERE Id > :Id", params({{"Id", 2}})), 2);
+    EXPECT_THROW(db.execSql("DELETE FROM Doc WHERE Id = :Missing"), LocalDbError);
+    EXPECT_TRUE(db.selectValue("SELECT Name FROM Doc WHERE Id = 99").isNull());
+}
+
+TEST_F(LocalDb, JoinsAcrossMoreTablesThanCanBeAttachedAtOnce) {
+    for (int i = 0; i < 14; ++i) {
+        std::string t = "T" + std::to_string(i);
+        db.execSql("CREATE TABLE " + t + " (Id INTEGER, V INTEGER)");
+        db.execSql("INSERT INTO " + t + " (Id, V) VALUES (1, :V)", params({{"V", i}}));
+    }
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(db.selectValue("SELECT V FROM T" + std::to_string(i)).asInt64(), i);
+    EXPECT_EQ(db.selectValue("SELECT a.V + b.V FROM T2 a JOIN T13 b ON a.Id = b.Id").asInt64(), 15);
+}
+
+TEST_F(LocalDb, TransactionsCommitOrRollBackTogether) {
+    db.execSql("CREATE TABLE A (Id INTEGER)");
+    db.execSql("CREATE TABLE B (Id INTEGER)");
+    db.startTransaction({"A", "B"});
+    db.execSql("INSERT INTO A (Id) VALUES (1)");
+    db.execSql("INSERT INTO B (Id) VALUES (1)");
+    db.rollback();
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM A").asInt64() + db.selectValue("SELECT count(*) FROM B").asInt64(), 0);
+    db.startTransaction();
+    db.execSql("INSERT INTO A (Id) VALUES (2)");
+    db.commit();
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM A").asInt64(), 1);
+}

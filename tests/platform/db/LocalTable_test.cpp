@@ -1,0 +1,173 @@
+#include "platform/db/LocalTable.h"
+
+#include "platform/db/FieldText.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace qx::db;
+
+namespace {
+
+struct LocalTables : ::testing::Test {
+    qx::test::TempDir dir{"quaxel-localtable"};
+    std::filesystem::path folder = dir.path() / "DBTEMP";
+
+    void SetUp() override {
+        LocalDatabase db(folder);
+        db.execSql("CREATE TABLE DocRow (Id INTEGER PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(60), "
+                   "Kol FLOAT, Cena NUMERIC(15,4), DateDoc DATE, Note TEXT, Done BOOLEAN)");
+        db.execSql("CREATE UNIQUE INDEX ByCode ON DocRow (Code)");
+        db.execSql("CREATE INDEX ByNameDesc ON DocRow (Name DESC, Id)");
+    }
+
+    static void fill(LocalTable& t) {
+        struct Row { int id; const char* code; const char* name; const char* cena; };
+        Row rows[] = {{3, "0030", "Молоко «Домик»", "45.5"},
+                      {1, "0010", "Ёрш", "0.0001"},
+                      {2, "0020", "апельсины", "123456789.1234"}};
+        for (auto& r : rows) {
+            t.append();
+            t["Id"].setAsInteger(r.id);
+            t["Code"].setAsString(r.code);
+            t["Name"].setAsString(r.name);
+            t["Cena"].setAsString(r.cena);
+            t["Kol"].setAsFloat(1.5);
+            t["DateDoc"].setAsDateTime(makeDateTime(2024, 3, r.id));
+            t["Note"].setAsString("строка 1\nстрока 2");
+            t["Done"].setAsBoolean(r.id == 2);
+            t.post();
+        }
+    }
+
+    std::vector<int> ids(DataSet& t) {
+        std::vector<int> out;
+        for (t.first(); !t.eof(); t.next()) out.push_back(t["Id"].asInteger());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LocalTables, RowsSurviveClosingAndReopening) {
+    {
+        LocalDatabase db(folder);
+        LocalTable t(db, "DocRow");
+        t.open();
+        fill(t);
+        t.locate("Id", 3);
+        t.edit();
+        t["Kol"].setAsFloat(2.25);
+        t.post();
+        t.locate("Id", 1);
+        t.deleteRecord();
+        t.close();
+    }
+    LocalDatabase db(folder);
+    LocalTable t(db, "docrow");
+    t.open();
+    EXPECT_EQ(ids(t), (std::vector<int>{2, 3}));  // primary-key order
+    t.first();
+    EXPECT_EQ(t["Name"].asString(), "апельсины");
+    EXPECT_EQ(t["Cena"].asCurrency(), 1234567891234);
+    EXPECT_TRUE(t["Done"].asBoolean());
+    EXPECT_EQ(t["DateDoc"].asString(), "02.03.2024");
+    EXPECT_EQ(t["Note"].asString(), "строка 1\nстрока 2");
+    t.next();
+    EXPECT_EQ(t["Name"].asString(), "Молоко «Домик»");
+    EXPECT_DOUBLE_EQ(t["Kol"].asFloat(), 2.25);
+    EXPECT_EQ(t["Cena"].asCurrency(), 455000);
+}
+
+TEST_F(LocalTables, RowsSurviveACrashOfTheProgram) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        LocalDatabase db(folder);
+        LocalTable t(db, "DocRow");
+        t.open();
+        fill(t);
+        _exit(0);  // no destructors, no close: as if the program died
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    LocalDatabase db(folder);
+    LocalTable t(db, "DocRow");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 3);
+}
+
+TEST_F(LocalTables, NamedIndexesOrderAndFindKey) {
+    LocalDatabase db(folder);
+    LocalTable t(db, "DocRow");
+    t.open();
+    fill(t);
+    ASSERT_EQ(t.indexDefs().size(), 3u);
+    EXPECT_EQ(t.indexDefs()[0].name, "PRIMARY");
+    EXPECT_EQ(t.indexDefs()[1].name, "ByCode");
+    EXPECT_EQ(t.indexDefs()[2].fields, "Name DESC;Id");
+
+    t.setIndexName("ByCode");
+    EXPECT_EQ(ids(t), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(t.findKey({Value("0020")}));
+    EXPECT_EQ(t["Id"].asInteger(), 2);
+    EXPECT_FALSE(t.findKey({Value("0025")}));
+    t.findNearest({Value("0025")});
+    EXPECT_EQ(t["Id"].asInteger(), 3);
+    t.setRange({Value("0015")}, {Value("0030")});
+    EXPECT_EQ(ids(t), (std::vector<int>{2, 3}));
+    t.cancelRange();
+
+    t.setIndexName("ByNameDesc");
+    EXPECT_EQ(ids(t), (std::vector<int>{3, 1, 2}));
+    EXPECT_THROW(t.setIndexName("Nope"), DataSetError);
+
+    t.setFilter("Cena < 100");
+    t.setFiltered(true);
+    EXPECT_EQ(ids(t), (std::vector<int>{3, 1}));
+}
+
+TEST_F(LocalTables, ADuplicateKeyKeepsTheRecordInInsert) {
+    LocalDatabase db(folder);
+    LocalTable t(db, "DocRow");
+    t.open();
+    fill(t);
+    t.append();
+    t["Id"].setAsInteger(4);
+    t["Code"].setAsString("0010");
+    EXPECT_THROW(t.post(), LocalDbError);
+    EXPECT_EQ(t.state(), DataSetState::Insert);
+    t["Code"].setAsString("0040");
+    t.post();
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM DocRow").asInt64(), 4);
+}
+
+TEST_F(LocalTables, ExclusiveOpeningKeepsOthersOut) {
+    LocalDatabase db(folder);
+    LocalTable a(db, "DocRow"), b(db, "DocRow");
+    a.setExclusive(true);
+    a.open();
+    EXPECT_THROW(b.open(), LocalDbError);
+    EXPECT_THROW(db.dropTable("DocRow"), LocalDbError);
+    a.close();
+    a.setExclusive(false);
+    a.open();
+    b.open();  // shared with shared is fine
+    LocalTable c(db, "DocRow");
+    c.setExclusive(true);
+    EXPECT_THROW(c.open(), LocalDbError);
+}
+
+TEST_F(LocalTables, EmptyTableDeletesEveryRow) {
+    LocalDatabase db(folder);
+    LocalTable t(db, "DocRow");
+    t.open();
+    fill(t);
+    t.emptyTable();
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM DocRow").asInt64(), 0);
+}
