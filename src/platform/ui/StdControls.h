@@ -268,7 +268,7 @@ public:
     void setState(CheckState s);
     bool allowGrayed() const { return allowGrayed_; }
     void setAllowGrayed(bool v) { allowGrayed_ = v; }
-    void toggle();
+    virtual void toggle();
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool v) { readOnly_ = v; }
 
