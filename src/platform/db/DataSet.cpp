@@ -98,6 +98,11 @@ std::vector<std::string> DataSet::fieldNames() const {
     return out;
 }
 
+void DataSet::clearRequiredFlags() {
+    for (auto& d : fieldDefs_) d.required = false;
+    for (auto& f : fields_) f->setRequired(false);
+}
+
 void DataSet::buildFields() {
     std::vector<std::unique_ptr<Field>> next;
     for (size_t i = 0; i < fieldDefs_.size(); ++i) {

@@ -96,6 +96,8 @@ public:
     Field* findField(std::string_view name) const;    // case-insensitive; nullptr when missing
     int fieldIndex(std::string_view name) const;      // -1 when missing
     std::vector<std::string> fieldNames() const;
+    // Drops the required flag of every field (columns that triggers fill).
+    void clearRequiredFlags();
     Field& operator[](std::string_view name) const { return fieldByName(name); }
 
     // ---- state --------------------------------------------------------------

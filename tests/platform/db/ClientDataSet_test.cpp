@@ -1,0 +1,262 @@
+#include "platform/db/ClientDataSet.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/FbQuerySource.h"
+#include "platform/db/FieldText.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::db;
+
+namespace {
+
+class ClientDataSetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fb = new qx::test::FirebirdDatabase("cds.fdb");
+        fb->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40), Cena NUMERIC(15,4), "
+                  "Summa NUMERIC(15,2), Kol DOUBLE PRECISION, DateDoc DATE, Note BLOB SUB_TYPE 1)",
+                  "CREATE TABLE Doc (Id INTEGER NOT NULL PRIMARY KEY, NumDoc VARCHAR(10))",
+                  "CREATE TABLE DocRow (Id INTEGER NOT NULL PRIMARY KEY, IdDoc INTEGER, Kol INTEGER)"});
+    }
+    static void TearDownTestSuite() {
+        delete fb;
+        fb = nullptr;
+    }
+    void SetUp() override {
+        fb->exec({"DELETE FROM Goods", "DELETE FROM DocRow", "DELETE FROM Doc",
+                  "INSERT INTO Goods (Id, Name, Cena) VALUES (1, 'Молоко', 45.5)",
+                  "INSERT INTO Goods (Id, Name, Cena) VALUES (2, 'Хлеб', 30)",
+                  "INSERT INTO Goods (Id, Name, Cena) VALUES (3, 'Масло', 120.1234)"});
+    }
+    Attachment& att() { return fb->attachment(); }
+
+    // What the database holds now, seen through a fresh transaction.
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        Transaction tx(att(), {.readOnly = true});
+        Statement s(att(), "SELECT Id, Name, Cena FROM Goods ORDER BY Id");
+        Cursor c = s.open(tx);
+        while (c.next()) out.push_back(c[0].asString() + "|" + c[1].asString() + "|" + c[2].asString());
+        return out;
+    }
+
+    static qx::test::FirebirdDatabase* fb;
+};
+qx::test::FirebirdDatabase* ClientDataSetTest::fb = nullptr;
+
+} // namespace
+
+TEST_F(ClientDataSetTest, AppliesInsertUpdateAndDeleteByKeyOnly) {
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT Id, Name, Cena, Kol FROM Goods ORDER BY Id");
+    std::vector<std::string> log;
+    q.onStatement = [&](const std::string& sql, const Params&) { log.push_back(sql); };
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    q.first();
+    q.edit();
+    q["Name"].setAsString("Кефир");
+    q.post();
+    q.next();
+    q.deleteRecord();
+    q.append();
+    q["Id"].setAsInteger(4);
+    q["Name"].setAsString("Сыр");
+    q["Cena"].setAsCurrency(5000001);
+    q.post();
+    EXPECT_EQ(q.changeCount(), 3);
+    EXPECT_EQ(rows().size(), 3u);  // nothing written before ApplyUpdates
+
+    EXPECT_EQ(q.applyUpdates(), 3);
+    // The server names the columns in upper case; only the key is in WHERE.
+    EXPECT_EQ(log, (std::vector<std::string>{"DELETE FROM Goods WHERE ID = :Old_ID",
+                                             "UPDATE Goods SET NAME = :NAME WHERE ID = :Old_ID",
+                                             "INSERT INTO Goods (ID, NAME, CENA) VALUES (:ID, :NAME, :CENA)"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1|Кефир|45.5", "3|Масло|120.1234", "4|Сыр|500.0001"}));
+    EXPECT_EQ(q.changeCount(), 0);
+    EXPECT_EQ(q.applyUpdates(), 0);
+}
+
+TEST_F(ClientDataSetTest, AChangedKeyIsFoundByItsOldValue) {
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT * FROM Goods ORDER BY Id");
+    q.open();
+    q.locate("Id", 3);
+    q.edit();
+    q["Id"].setAsInteger(30);
+    q.post();
+    q.applyUpdates();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1|Молоко|45.5", "2|Хлеб|30", "30|Масло|120.1234"}));
+}
+
+TEST_F(ClientDataSetTest, ExcludedAndForeignFieldsAreNotWritten) {
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT g.Id, g.Name, g.Cena, UPPER(g.Name) AS UpName FROM Goods g ORDER BY g.Id");
+    q.setMainTableName("Goods");
+    q.setNoUpdateFields("Cena; Kol");
+    q.open();
+    q.first();
+    q.edit();
+    q["Name"].setAsString("Ряженка");
+    q["Cena"].setAsCurrency(1);
+    q["UpName"].setAsString("ЧТО УГОДНО");
+    q.post();
+    q.applyUpdates();
+    EXPECT_EQ(rows()[0], "1|Ряженка|45.5");
+}
+
+TEST_F(ClientDataSetTest, ARefusedChangeRollsBackTheWholeApplyAndKeepsTheLog) {
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT * FROM Goods ORDER BY Id");
+    q.open();
+    q.locate("Id", 1);
+    q.deleteRecord();
+    q.locate("Id", 2);
+    q.edit();
+    q["Name"].setAsString("Батон");
+    q.post();
+    fb->exec({"DELETE FROM Goods WHERE Id = 2"});  // another workstation was faster
+
+    try {
+        q.applyUpdates();
+        FAIL() << "the apply should have been refused";
+    } catch (const ApplyUpdatesError& e) {
+        EXPECT_EQ(e.error().kind, ReconcileError::Kind::Update);
+        EXPECT_EQ(e.error().rowsAffected, 0);
+        EXPECT_FALSE(e.lockConflict());
+        EXPECT_EQ(q.lastErrorText(), e.what());
+    }
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1|Молоко|45.5", "3|Масло|120.1234"}));  // the delete was rolled back
+    EXPECT_EQ(q.changeCount(), 2);
+    q.cancelUpdates();
+    EXPECT_EQ(q.changeCount(), 0);
+    EXPECT_EQ(q.recordCount(), 3);
+    q.locate("Id", 2);
+    EXPECT_EQ(q["Name"].asString(), "Хлеб");
+}
+
+TEST_F(ClientDataSetTest, ALockedRowComesBackAsALockConflict) {
+    Attachment other = fb->attachAnother();
+    Transaction otherTx(other);
+    executeSql(other, "UPDATE Goods SET Name = 'x' WHERE Id = 3");  // committed: no lock
+    Statement lock(other, "UPDATE Goods SET Cena = 1 WHERE Id = 1");
+    lock.execute(otherTx);  // held, not committed
+
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT * FROM Goods ORDER BY Id");
+    q.open();
+    q.edit();
+    q["Name"].setAsString("Йогурт");
+    q.post();
+    try {
+        q.applyUpdates();
+        FAIL() << "the row is locked";
+    } catch (const ApplyUpdatesError& e) {
+        EXPECT_TRUE(e.lockConflict());
+        EXPECT_TRUE(e.error().cause);
+    }
+    EXPECT_EQ(q.changeCount(), 1);
+    otherTx.rollback();
+    EXPECT_EQ(q.applyUpdates(), 1);  // waited out, tried again
+    EXPECT_EQ(rows()[0], "1|Йогурт|45.5");
+}
+
+TEST_F(ClientDataSetTest, NumericsKeepFourDecimalsAndCyrillicRoundTrips) {
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT * FROM Goods WHERE Id >= :From ORDER BY Id");
+    q.setParam("From", 10);
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_EQ(q["Cena"].type(), FieldType::Currency);
+    EXPECT_EQ(q["Summa"].type(), FieldType::Currency);
+    const std::string name = "Ёжик в тумане — «ё», ЪЫЬ";
+    q.append();
+    q["Id"].setAsInteger(10);
+    q["Name"].setAsString(name);
+    q["Cena"].setAsString("12345678901.2345");
+    q["Summa"].setAsString("0.07");
+    q["Kol"].setAsFloat(0.1);
+    q["DateDoc"].setAsDateTime(makeDateTime(2024, 2, 29, 13, 45, 10));
+    q["Note"].setAsString("примечание\r\nвторая строка");
+    q.post();
+    q.applyUpdates();
+    q.close();
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q["Name"].asString(), name);
+    EXPECT_EQ(q["Cena"].asCurrency(), 123456789012345);
+    EXPECT_EQ(q["Cena"].asString(), "12345678901.2345");
+    EXPECT_EQ(q["Summa"].asCurrency(), 700);
+    EXPECT_DOUBLE_EQ(q["Kol"].asFloat(), 0.1);
+    EXPECT_EQ(q["DateDoc"].asString(), "29.02.2024 13:45:10");
+    EXPECT_EQ(q["Note"].asString(), "примечание\r\nвторая строка");
+    q.setFilter("Upper(Name) like 'ЁЖИК%'");
+    q.setFiltered(true);
+    EXPECT_EQ(q.recordCount(), 1);
+}
+
+TEST_F(ClientDataSetTest, PacketsAreFetchedWhenNeeded) {
+    fb->exec({"EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < 220) DO BEGIN "
+              "INSERT INTO Goods (Id, Name) VALUES (:i, 'g' || :i); i = i + 1; END END"});
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT Id FROM Goods ORDER BY Id");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 50);
+    EXPECT_FALSE(q.allFetched());
+    q.setRecNo(50);
+    q.next();
+    EXPECT_EQ(q.recNo(), 51);
+    EXPECT_EQ(q.recordCount(), 100);
+    Bookmark b = q.bookmark();
+    q.last();
+    EXPECT_EQ(q.recordCount(), 123);
+    EXPECT_TRUE(q.allFetched());
+    q.gotoBookmark(b);
+    q.refresh();  // back at the same row after reopening
+    EXPECT_EQ(q.bookmark(), b);
+    EXPECT_EQ(q.recNo(), 51);
+    EXPECT_TRUE(q.fetchAll());
+    EXPECT_EQ(q.recordCount(), 123);
+}
+
+TEST_F(ClientDataSetTest, ADetailQueryFollowsItsMaster) {
+    fb->exec({"INSERT INTO Doc VALUES (1, 'A-1')", "INSERT INTO Doc VALUES (2, 'A-2')",
+              "INSERT INTO DocRow VALUES (1, 1, 5)", "INSERT INTO DocRow VALUES (2, 1, 7)",
+              "INSERT INTO DocRow VALUES (3, 2, 9)"});
+    FbQuerySource src(att());
+    ClientDataSet docs(&src), rowsQ(&src);
+    docs.setSql("SELECT * FROM Doc ORDER BY Id");
+    rowsQ.setSql("SELECT * FROM DocRow WHERE IdDoc = :Id ORDER BY Id");
+    DataSource master(&docs);
+    rowsQ.setMasterSource(&master);
+    docs.open();
+    rowsQ.open();
+    EXPECT_EQ(rowsQ.recordCount(), 2);
+    docs.next();
+    EXPECT_EQ(rowsQ.recordCount(), 1);
+    EXPECT_EQ(rowsQ["Kol"].asInteger(), 9);
+    docs.append();  // a new master record has no rows yet
+    EXPECT_TRUE(rowsQ.isEmpty());
+    docs.cancel();
+    EXPECT_EQ(rowsQ.recordCount(), 1);
+}
+
+TEST_F(ClientDataSetTest, ExecSqlRunsTheStatementWithItsParameters) {
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("UPDATE Goods SET Cena = Cena * 2 WHERE Id <= :MaxId");
+    EXPECT_NE(q.paramByName("maxid"), nullptr);
+    EXPECT_EQ(q.paramByName("Other"), nullptr);
+    q.setParam("MaxId", 2);
+    EXPECT_EQ(q.execSql(), 2);
+    EXPECT_EQ(rows()[1], "2|Хлеб|60");
+}
