@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace qx::db {
@@ -92,13 +93,33 @@ Digits digitsOfScaled(int64_t unscaled, int scale, int decimals) {
 
 Digits digitsOfDouble(double v, int decimals) {
     Digits d;
-    if (!std::isfinite(v)) { d.whole = "0"; d.frac.assign(decimals, '0'); return d; }
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    std::string s = buf;
-    size_t dot = s.find('.');
-    d.whole = dot == std::string::npos ? s : s.substr(0, dot);
-    d.frac = dot == std::string::npos ? std::string() : s.substr(dot + 1);
+    if (!std::isfinite(v)) { d.whole = ""; d.frac.assign(static_cast<size_t>(decimals), '0'); return d; }
+    // Round the value as its 15 significant digits show it, half away from
+    // zero, as the classic formatting does (2.5 -> 3, 1.005 -> 1.01).
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    std::string mant;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+        if (*p != '.') mant += *p;
+    int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    // mant = d0 d1 ... d14, value = 0.d0d1... * 10^(exp+1)
+    int pointPos = exp + 1;  // digits before the decimal point
+    std::string all;
+    if (pointPos <= 0) all = std::string(static_cast<size_t>(-pointPos), '0') + mant, pointPos = 0;
+    else all = mant;
+    if (static_cast<int>(all.size()) < pointPos + decimals + 1) all.append(pointPos + decimals + 1 - all.size(), '0');
+    std::string keep = all.substr(0, static_cast<size_t>(pointPos + decimals));
+    bool up = all[static_cast<size_t>(pointPos + decimals)] >= '5';
+    if (up) {
+        int i = static_cast<int>(keep.size()) - 1;
+        for (; i >= 0; --i) {
+            if (keep[static_cast<size_t>(i)] == '9') keep[static_cast<size_t>(i)] = '0';
+            else { ++keep[static_cast<size_t>(i)]; break; }
+        }
+        if (i < 0) { keep.insert(keep.begin(), '1'); ++pointPos; }
+    }
+    d.whole = keep.substr(0, static_cast<size_t>(pointPos));
+    d.frac = keep.substr(static_cast<size_t>(pointPos));
     while (!d.whole.empty() && d.whole[0] == '0') d.whole.erase(0, 1);
     d.negative = v < 0 && (!d.whole.empty() || d.frac.find_first_not_of('0') != std::string::npos);
     return d;
@@ -106,6 +127,7 @@ Digits digitsOfDouble(double v, int decimals) {
 
 struct Section {
     std::string prefix, suffix;
+    bool digits = false;  // the section shows the number at all
     int minWhole = 0;  // '0's before the point
     int minFrac = 0, maxFrac = 0;
     bool group = false;
@@ -113,12 +135,26 @@ struct Section {
 
 Section parseSection(std::string_view p) {
     Section s;
-    size_t first = p.find_first_of("0#.,"), last = p.find_last_of("0#.,");
+    size_t first = std::string_view::npos;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i] == '0' || p[i] == '#' ||
+            (p[i] == '.' && i + 1 < p.size() && (p[i + 1] == '0' || p[i + 1] == '#'))) {
+            first = i;
+            break;
+        }
     if (first == std::string_view::npos) { s.prefix = std::string(p); return s; }
+    size_t last = first;
+    while (last < p.size() && std::string_view("0#.,").find(p[last]) != std::string_view::npos) {
+        if (p[last] == '.' && last > first && p.substr(first, last - first).find('.') != std::string_view::npos) break;
+        ++last;
+    }
+    // A point or comma right before the suffix text belongs to the text.
+    while (last > first && (p[last - 1] == '.' || p[last - 1] == ',') && last < p.size()) --last;
+    s.digits = true;
     s.prefix = std::string(p.substr(0, first));
-    s.suffix = std::string(p.substr(last + 1));
+    s.suffix = std::string(p.substr(last));
     bool afterPoint = false;
-    for (size_t i = first; i <= last; ++i) {
+    for (size_t i = first; i < last; ++i) {
         char c = p[i];
         if (c == '.') afterPoint = true;
         else if (c == ',') { if (!afterPoint) s.group = true; }
@@ -129,6 +165,7 @@ Section parseSection(std::string_view p) {
 }
 
 std::string render(const Section& s, Digits d, bool showSign) {
+    if (!s.digits) return s.prefix;
     // d.frac has s.maxFrac digits; drop optional trailing zeros.
     std::string frac = d.frac;
     while (static_cast<int>(frac.size()) > s.minFrac && !frac.empty() && frac.back() == '0') frac.pop_back();

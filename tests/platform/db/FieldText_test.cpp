@@ -1,0 +1,67 @@
+#include "platform/db/FieldText.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::db;
+
+TEST(FieldText, ParsesDatesInTheProgramsAndIsoForm) {
+    struct { const char* text; const char* shown; } ok[] = {
+        {"01.02.2024", "01.02.2024"},
+        {" 29.02.2024 13:05 ", "29.02.2024 13:05:00"},
+        {"2024-02-01", "01.02.2024"},
+        {"2024-02-01T08:09:10.5", "01.02.2024 08:09:10"},
+        {"1.2.24", "01.02.2024"},
+        {"30.12.1899", "30.12.1899"},
+    };
+    for (auto& c : ok) {
+        auto dt = parseDateTime(c.text);
+        ASSERT_TRUE(dt) << c.text;
+        EXPECT_EQ(dateTimeText(*dt), c.shown) << c.text;
+    }
+    EXPECT_TRUE(parseDateTime("30.12.1899")->isEmpty());
+    EXPECT_EQ(parseDateTime("12:30:15")->ticks, (12 * 3600 + 30 * 60 + 15) * 10000u);
+    for (const char* bad : {"31.02.2024", "29.02.2023", "2024/01/01", "01.13.2024", "25:00", "abc", "01.02.2024 x"})
+        EXPECT_FALSE(parseDateTime(bad)) << bad;
+    EXPECT_DOUBLE_EQ(dateTimeToDouble(makeDateTime(1900, 1, 1, 12)), 2.5);
+}
+
+TEST(FieldText, MoneyParsesExactly) {
+    EXPECT_EQ(parseScaled4("12.34565"), 123457);
+    EXPECT_EQ(parseScaled4("-0,00005"), -1);
+    EXPECT_EQ(parseScaled4("922337203685477.5807"), 9223372036854775807);
+    EXPECT_EQ(parseScaled4(" 7 "), 70000);
+    EXPECT_FALSE(parseScaled4("1.2.3"));
+    EXPECT_FALSE(parseScaled4("1e5"));
+    EXPECT_FALSE(parseScaled4("9999999999999999"));
+    EXPECT_EQ(scaled4Text(123450), "12.345");
+    EXPECT_EQ(scaled4Text(-30000), "-3");
+}
+
+TEST(FieldText, NumberPatterns) {
+    struct { const char* pattern; double v; const char* out; } cases[] = {
+        {"0.00", 1234.5, "1234.50"},
+        {"#,##0.00", 1234567.891, "1 234 567.89"},
+        {"0.##", 2.0, "2"},
+        {"0.00####", 1.5, "1.50"},
+        {"0.00####", 1.500001, "1.500001"},
+        {"0.00", 1.005, "1.01"},
+        {"0.00", 0.0, "0.00"},
+        {"0", -2.5, "-3"},
+        {"0.00;(0.00);ноль", -2.5, "(2.50)"},
+        {"0.00;(0.00);ноль", 0.0, "ноль"},
+        {"#", 0.0, "0"},
+        {"0.0 руб.", 12.25, "12.3 руб."},
+    };
+    for (auto& c : cases) EXPECT_EQ(formatNumber(c.pattern, c.v), c.out) << c.pattern;
+    EXPECT_EQ(formatScaled4("#,##0.00", 123456789012345), "12 345 678 901.23");
+    EXPECT_EQ(formatScaled4("0.00", 5), "0.00");
+    EXPECT_EQ(formatScaled4("0.00", 50), "0.01");  // half away from zero, exactly
+    EXPECT_EQ(formatScaled4("0.00", -50), "-0.01");
+}
+
+TEST(FieldText, DatePatterns) {
+    DateTime dt = makeDateTime(2024, 3, 5, 7, 8, 9, 45);
+    EXPECT_EQ(formatDateTime("dd.mm.yyyy hh:nn:ss", dt), "05.03.2024 07:08:09");
+    EXPECT_EQ(formatDateTime("d.m.yy 'г.'", dt), "5.3.24 г.");
+    EXPECT_EQ(formatDateTime("hh:nn:ss.zzz", dt), "07:08:09.045");
+}

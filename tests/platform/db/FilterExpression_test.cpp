@@ -1,0 +1,102 @@
+#include "platform/db/FilterExpression.h"
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/FieldText.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::db;
+
+namespace {
+
+struct Case {
+    const char* expression;
+    std::vector<int> ids;
+    FilterOptions options = {};
+};
+
+class FilterTable : public ::testing::TestWithParam<Case> {
+protected:
+    static ClientDataSet& data() {
+        static ClientDataSet d;
+        if (d.active()) return d;
+        {
+            d.addFieldDef("Id", FieldType::Integer);
+            d.addFieldDef("Name", FieldType::String, 40);
+            d.addFieldDef("Summa", FieldType::Currency);
+            d.addFieldDef("Kol", FieldType::Float);
+            d.addFieldDef("DateDoc", FieldType::Date);
+            d.addFieldDef("Closed", FieldType::Boolean);
+            d.addFieldDef("Full Name", FieldType::String, 40);
+            d.createDataSet();
+            auto date = [](int day) { return Value(Date{makeDateTime(2024, 1, day)}); };
+            d.appendRecord({Value(1), Value("Молоко"), Value(Decimal::fromScaled4(455000)), Value(2.5), date(10), Value(false), Value("a")});
+            d.appendRecord({Value(2), Value("молочка"), Value(Decimal::fromScaled4(1000)), Value(0.0), date(15), Value(true), Value()});
+            d.appendRecord({Value(3), Value("Ёлка"), Value(Decimal::fromScaled4(-5000)), Value(1.0), Value(), Value(false), Value("b")});
+            d.appendRecord({Value(4), Value(), Value(), Value(), date(20), Value(), Value("O'Neil")});
+            d.appendRecord({Value(5), Value("apple pie"), Value(Decimal::fromScaled4(1)), Value(10.0), date(10), Value(true), Value("c")});
+        }
+        return d;
+    }
+};
+
+} // namespace
+
+TEST_P(FilterTable, SelectsTheRecordsThatMatch) {
+    const Case& c = GetParam();
+    ClientDataSet& ds = data();
+    ds.setFilterOptions(c.options);
+    ds.setFilter(c.expression);
+    ds.setFiltered(true);
+    std::vector<int> got;
+    for (ds.first(); !ds.eof(); ds.next()) got.push_back(ds["Id"].asInteger());
+    ds.setFiltered(false);
+    EXPECT_EQ(got, c.ids) << c.expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, FilterTable,
+    ::testing::Values(
+        Case{"Upper(Name) like 'МОЛ%'", {1, 2}},
+        Case{"Name like 'мол%'", {2}},
+        Case{"Name like 'мол%'", {1, 2}, {.caseInsensitive = true}},
+        Case{"Upper(Name) like 'ЁЛ_А'", {3}},
+        Case{"Name not like '%о%'", {3, 5}},
+        Case{"Name = 'Мол*'", {1}},
+        Case{"Name = 'Мол*'", {}, {.noPartialCompare = true}},
+        Case{"Name = 'молоко'", {1}, {.caseInsensitive = true}},
+        Case{"Summa > 0.1", {1}},
+        Case{"Summa >= 0.1", {1, 2}},
+        Case{"Summa = 45.5", {1}},
+        Case{"Summa < 0", {3}},
+        Case{"Summa + 0.5 = 0", {3}},
+        Case{"Kol * 2 > 3 and not Closed", {1}},
+        Case{"Closed = True or Kol is null", {2, 4, 5}},
+        Case{"Name is null", {4}},
+        Case{"Name is not null and Summa is not null", {1, 2, 3, 5}},
+        Case{"Name <> 'Молоко'", {2, 3, 5}},  // a null compares as unknown
+        Case{"not (Name = 'Молоко')", {2, 3, 5}},
+        Case{"Id in (1, 3, 5)", {1, 3, 5}},
+        Case{"Id not in (1, 3, 5)", {2, 4}},
+        Case{"DateDoc = '10.01.2024'", {1, 5}},
+        Case{"DateDoc > '10.01.2024' and DateDoc < '2024-01-20'", {2}},
+        Case{"(Id = 1 or Id = 2) and Kol > 0", {1}},
+        Case{"Id = 1 or Id = 2 and Kol > 0", {1}},
+        Case{"[Full Name] = 'O''Neil'", {4}},
+        Case{"Len(Name) = 4", {3}},
+        Case{"Substring(Name, 1, 3) = 'app'", {5}},
+        Case{"Trim(' ' || Name) = 'Ёлка'", {3}},
+        Case{"Lower(Name) = 'молоко'", {1}},
+        Case{"-Id < -4", {5}},
+        Case{"Id / 2 = 1", {2}},
+        Case{"Id > '3'", {4, 5}}));
+
+TEST(FilterExpression, BadTextIsRefusedWithItsPlace) {
+    for (const char* bad : {"Name like", "(Id = 1", "Id = 'x", "Nope(Id)", "Id ==", "Id in 1", "Name is 5"})
+        EXPECT_THROW(FilterExpression::parse(bad), DataSetError) << bad;
+    ClientDataSet ds;
+    ds.addFieldDef("Id", FieldType::Integer);
+    ds.createDataSet();
+    EXPECT_THROW(ds.setFilter("Missing = 1"), DataSetError);
+    EXPECT_EQ(ds.filter(), "");
+}
