@@ -16,7 +16,7 @@ TSQLQuery::~TSQLQuery() = default;
 
 void TSQLQuery::SetSQLConnection(TqxSqlConnection* Connection) {
     if (Connection == connection_) return;
-    ConnectionChanging();
+    StatementChanging();
     DropStatement();
     prepared_ = false;
     connection_ = Connection;
@@ -34,6 +34,7 @@ TqxSqlConnection& TSQLQuery::Connection() const {
 
 void TSQLQuery::SetSQL(std::string Text) {
     if (Text == sql_) return;
+    StatementChanging();
     UnPrepare();
     sql_ = std::move(Text);
     const std::vector<std::string> names = qx::db::parseNamedParams(sql_).names;
@@ -85,6 +86,10 @@ void TSQLQuery::UnPrepare() {
 
 void TSQLQuery::DropStatement() { statement_.reset(); }
 
+void TSQLQuery::ReleaseStatementUnlessPrepared() {
+    if (!prepared_) statement_.reset();
+}
+
 qx::db::Statement& TSQLQuery::BoundStatement() {
     TqxSqlConnection& conn = Connection();
     // A statement prepared on an attachment that has since been replaced
@@ -111,7 +116,7 @@ int64_t TSQLQuery::ExecuteOnce() {
         rows = st.execute(tx);
         tx.commit();
     }
-    if (!prepared_) statement_.reset();
+    ReleaseStatementUnlessPrepared();
     rowsAffected_ = rows;
     return rows;
 }

@@ -82,12 +82,16 @@ protected:
     qx::db::Statement& BoundStatement();
     // Runs the statement in the transaction of its level (once, no retry).
     int64_t ExecuteOnce();
-    virtual void ConnectionChanging() {}
+    // The text or the connection is about to change (an open dataset closes).
+    virtual void StatementChanging() {}
+    // Forgets the server statement unless the query was prepared explicitly.
+    void ReleaseStatementUnlessPrepared();
 
     int64_t rowsAffected_ = 0;
 
-private:
     void DropStatement();
+
+private:
 
     TqxSqlConnection* connection_ = nullptr;
     std::string databaseName_;

@@ -1,0 +1,281 @@
+#include "core/data/csViewQuery.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/StrProc.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+
+#include <algorithm>
+
+using qx::db::FieldType;
+
+FieldType FieldTypeOfColumn(const qx::db::ColumnInfo& Column) {
+    using qx::db::ColumnType;
+    switch (Column.type) {
+        case ColumnType::SmallInt: return FieldType::SmallInt;
+        case ColumnType::Integer: return FieldType::Integer;
+        case ColumnType::BigInt: return FieldType::LargeInt;
+        case ColumnType::Float:
+        case ColumnType::Double: return FieldType::Float;
+        // Money and quantities keep four decimals exactly; anything finer is
+        // not money and is read as a float.
+        case ColumnType::Numeric: return Column.scale <= 4 ? FieldType::Currency : FieldType::Float;
+        case ColumnType::Date: return FieldType::Date;
+        case ColumnType::Time: return FieldType::Time;
+        case ColumnType::TimeStamp: return FieldType::DateTime;
+        case ColumnType::Char:
+        case ColumnType::VarChar: return FieldType::String;
+        case ColumnType::TextBlob: return FieldType::Memo;
+        case ColumnType::Blob: return FieldType::Blob;
+        case ColumnType::Boolean: return FieldType::Boolean;
+        case ColumnType::Null:
+        case ColumnType::Unknown: break;
+    }
+    return FieldType::String;
+}
+
+TcsViewQuery::TcsViewQuery() {
+    IsRestrictAutoTransaction = MainConnection ? !MainConnection->IsROSupported : false;
+}
+
+TcsViewQuery::~TcsViewQuery() {
+    try {
+        close();
+    } catch (...) {
+    }
+    if (TqxSqlConnection* c = SQLConnection()) c->UnregisterDataSet(this);
+}
+
+void TcsViewQuery::SetSQLConnection(TqxSqlConnection* Connection) {
+    if (Connection == SQLConnection()) return;
+    close();
+    if (TqxSqlConnection* old = SQLConnection()) old->UnregisterDataSet(this);
+    TSQLQuery::SetSQLConnection(Connection);
+    if (Connection) Connection->RegisterDataSet(this);
+}
+
+void TcsViewQuery::ConnectionDestroyed() {
+    try {
+        close();
+    } catch (...) {
+    }
+    TSQLQuery::SetSQLConnection(nullptr);
+}
+
+void TcsViewQuery::StatementChanging() { close(); }
+
+// ----------------------------------------------------------------- reading
+
+void TcsViewQuery::ChooseReadTransaction() {
+    TqxSqlConnection& conn = Connection();
+    if (!conn.IsGlobalTransaction && !conn.Connected()) conn.Open();
+    if (!IsRestrictAutoTransaction && !conn.IsGlobalTransaction) {
+        const uint32_t ro = conn.ReadOnlyTransDesc.TransactionID;
+        if (TransactionLevel != ro && Prepared()) UnPrepare();
+        TransactionLevel = ro;
+    } else if (conn.IsGlobalTransaction && TransactionLevel != conn.GlobalTransDesc.TransactionID) {
+        if (Prepared()) UnPrepare();
+        TransactionLevel = conn.GlobalTransDesc.TransactionID;
+    }
+    if (JoinTransactionLevel > 0) TransactionLevel = static_cast<uint32_t>(JoinTransactionLevel);
+}
+
+qx::db::Transaction& TcsViewQuery::ReadTransaction() {
+    TqxSqlConnection& conn = Connection();
+    if (TransactionLevel != 0) return conn.Transaction(TransactionLevel);
+    // Left to the driver: a transaction of the query's own while it is open.
+    if (!ownTransaction_) ownTransaction_ = std::make_unique<qx::db::Transaction>(conn.Attachment());
+    return *ownTransaction_;
+}
+
+void TcsViewQuery::openData() {
+    ChooseReadTransaction();
+    TqxSqlConnection& conn = Connection();
+    const uint64_t generation = conn.ConnectGeneration();
+    try {
+        qx::db::Transaction& tx = ReadTransaction();
+        cursor_ = std::make_unique<qx::db::Cursor>(BoundStatement().open(tx));
+        fieldDefs().clear();
+        columnTypes_.clear();
+        std::vector<std::string> names;
+        for (const qx::db::ColumnInfo& c : cursor_->columns()) {
+            // Two columns of one name (a join's "ID" and "ID") get the
+            // second a suffix, so both stay reachable.
+            std::string name = c.name;
+            for (int n = 1; std::any_of(names.begin(), names.end(),
+                                        [&](const std::string& x) { return CompareTextAnsi(x, name) == 0; });
+                 ++n)
+                name = c.name + "_" + std::to_string(n);
+            names.push_back(name);
+            const FieldType type = FieldTypeOfColumn(c);
+            const int size = type == FieldType::String ? static_cast<int>(c.size) : 0;
+            fieldDefs().push_back({name, type, size, false});
+            columnTypes_.push_back(type);
+        }
+        fetchMore();
+    } catch (const std::exception& e) {
+        cursor_.reset();
+        if (ownTransaction_) ownTransaction_.reset();
+        if (conn.ConnectGeneration() == generation) conn.CheckLostConnection(e);
+        throw;
+    }
+}
+
+bool TcsViewQuery::fetchMore() {
+    if (!cursor_) return false;
+    const int packet = PacketRecords > 0 ? PacketRecords : INT32_MAX;
+    const std::vector<qx::db::FieldDef>& defs = fieldDefs();
+    for (int i = 0; i < packet; ++i) {
+        if (!cursor_->next()) {
+            cursor_.reset();
+            return false;
+        }
+        const std::vector<qx::db::Value>& row = cursor_->row();
+        std::vector<qx::db::Value> values;
+        values.reserve(row.size());
+        for (size_t k = 0; k < row.size(); ++k)
+            values.push_back(qx::db::convertValue(row[k], columnTypes_[k], defs[k].name));
+        addRecord(std::move(values));
+    }
+    return true;
+}
+
+void TcsViewQuery::closeData() {
+    cursor_.reset();
+    if (ownTransaction_) {
+        try {
+            ownTransaction_->commit();
+        } catch (...) {
+        }
+        ownTransaction_.reset();
+    }
+    ReleaseStatementUnlessPrepared();
+}
+
+// ---------------------------------------------------------------- statement
+
+int64_t TcsViewQuery::ExecSQL() {
+    TqxSqlConnection& conn = Connection();
+    TTransactionDesc own;
+    bool ownsTransaction = false;
+    const uint32_t levelBefore = TransactionLevel;
+    if (JoinTransactionLevel > 0) {
+        TransactionLevel = static_cast<uint32_t>(JoinTransactionLevel);
+    } else if (conn.IsGlobalTransaction) {
+        // Part of the caller's unit of work: it commits or rolls back there.
+        TransactionLevel = conn.GlobalTransDesc.TransactionID;
+    } else if (!IsRestrictAutoTransaction) {
+        if (!conn.Connected()) conn.Open();
+        if (conn.InTransaction(conn.StatementTransDesc.TransactionID)) conn.FillTransDesc(false, own);
+        else own = conn.StatementTransDesc;
+        conn.StartTrans(own);
+        ownsTransaction = true;
+        TransactionLevel = own.TransactionID;
+    } else {
+        TransactionLevel = 0;
+    }
+    const uint64_t generation = conn.ConnectGeneration();
+    int64_t rows = 0;
+    try {
+        rows = ExecuteOnce();
+        if (ownsTransaction) {
+            TransactionLevel = levelBefore;
+            conn.CommitTrans(own);
+        }
+    } catch (const std::exception& e) {
+        TransactionLevel = levelBefore;
+        if (ownsTransaction) conn.RollbackTrans(own);
+        if (conn.ConnectGeneration() == generation) conn.CheckLostConnection(e);
+        throw;
+    }
+    TransactionLevel = levelBefore;
+    return rows;
+}
+
+// ------------------------------------------------------------------- count
+
+std::string TcsViewQuery::CountStatement(std::string_view SQLText, size_t ColumnCount) {
+    std::string text(SQLText);
+    // A trailing ";" or blank would end up inside the parentheses.
+    while (!text.empty() && (text.back() == ';' || static_cast<unsigned char>(text.back()) <= ' ')) text.pop_back();
+    // The closing parenthesis goes on a line of its own, after a possible
+    // trailing "--" comment.
+    // The derived table names its columns itself: the statement's own may
+    // be unnamed (an expression) or repeated (a join's two "ID").
+    std::string columns;
+    for (size_t i = 1; i <= std::max<size_t>(ColumnCount, 1); ++i)
+        columns += (i > 1 ? ", C" : "C") + std::to_string(i);
+    return "select Count(*) as cnt from (\n" + text + "\n) Q (" + columns + ")";
+}
+
+int TcsViewQuery::RecordCount() {
+    TqxSqlConnection& conn = Connection();
+    const uint32_t levelBefore = TransactionLevel;
+    const bool wasActive = active();
+    if (!wasActive) ChooseReadTransaction();
+    const uint64_t generation = conn.ConnectGeneration();
+    try {
+        std::unique_ptr<qx::db::Transaction> own;
+        qx::db::Transaction* tx;
+        if (TransactionLevel != 0) {
+            tx = &conn.Transaction(TransactionLevel);
+        } else {
+            own = std::make_unique<qx::db::Transaction>(conn.Attachment(), qx::db::TransactionOptions{.readOnly = true});
+            tx = own.get();
+        }
+        const size_t columns = BoundStatement().columns(*tx).size();
+        qx::db::Statement st(conn.Attachment(), CountStatement(SQLText(), columns));
+        for (const auto& [name, value] : Params()) st.set(name, value);
+        qx::db::Cursor c = st.open(*tx);
+        const int count = c.next() ? static_cast<int>(c.row().at(0).asInt64()) : 0;
+        c.close();
+        if (!wasActive) {
+            TransactionLevel = levelBefore;
+            ReleaseStatementUnlessPrepared();
+        }
+        return count;
+    } catch (const std::exception& e) {
+        if (!wasActive) TransactionLevel = levelBefore;
+        if (conn.ConnectGeneration() == generation) conn.CheckLostConnection(e);
+        throw;
+    }
+}
+
+// ------------------------------------------------------------------ helpers
+
+Variant SQLSelect(std::string_view SQLText) {
+    Variant result;
+    if (IsEmptyStr(SQLText)) return result;
+    try {
+        TcsViewQuery q;
+        q.SetDatabaseName("RADerovi");
+        q.SetSQL(std::string(SQLText));
+        q.open();
+        if (!q.isEmpty() && q.fieldCount() > 0) {
+            const qx::db::Field& f = q.field(0);
+            if (f.isNull()) {
+                result = Variant::null();
+            } else if (qx::db::isNumericType(f.type())) {
+                result = Variant(f.asFloat());
+            } else if (f.type() == FieldType::Date || f.type() == FieldType::DateTime) {
+                result = Variant(TDateTime(f.asDateTime().toDouble()));
+            } else if (f.type() == FieldType::String) {
+                std::string s = f.asString();
+                while (!s.empty() && s.back() == ' ') s.pop_back();
+                result = Variant(std::move(s));
+            } else if (f.type() == FieldType::Boolean) {
+                result = Variant(f.asBoolean());
+            } else if (f.type() == FieldType::Time) {
+                result = Variant(TDateTime(f.asDateTime().toDouble()));
+            } else {
+                result = Variant(f.asString());
+            }
+        }
+        q.close();
+    } catch (const std::exception& e) {
+        std::vector<std::string> lines{"Возникла ошибка при выполнении запроса: \r<" + std::string(e.what()) + ">"};
+        for (auto& line : SqlTextLines(SQLText)) lines.push_back(std::move(line));
+        ShowInfoMemo(lines, "Ошибка!");
+    }
+    return result;
+}

@@ -1,0 +1,224 @@
+#include "core/data/csViewQuery.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/qxSQLQuery.h"
+#include "platform/db/DbError.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::db::FieldType;
+
+class ViewQueryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db = std::make_unique<qx::test::FirebirdDatabase>();
+        db->exec({"create table Grp (Id integer not null primary key, Name varchar(20))",
+                  "create table Label (Id integer not null primary key, IdGrp integer, Name varchar(40), "
+                  "Code char(6), Cena numeric(15, 2), DateIn date)"});
+    }
+    static void TearDownTestSuite() { db.reset(); }
+
+    void SetUp() override {
+        db->exec({"delete from Label", "delete from Grp", "insert into Grp values (1, 'Молоко')",
+                  "insert into Grp values (2, 'Хлеб')",
+                  "insert into Label values (1, 1, 'кефир', 'K1', 12.50, '01.02.2024')",
+                  "insert into Label values (2, 1, 'КЕФИР', 'K2', 13.00, '02.02.2024')",
+                  "insert into Label values (3, 1, 'ряженка', 'R1', 20.10, '03.02.2024')",
+                  "insert into Label values (4, 2, 'батон', 'B1', 30.00, '04.02.2024')",
+                  "insert into Label values (5, 2, 'кефир', 'B2', 31.00, '05.02.2024')"});
+        conn.Params = db->params();
+        conn.ResetTransactions();
+        conn.Open();
+        MainConnection = &conn;
+        other = std::make_unique<qx::db::Attachment>(db->attachAnother());
+    }
+    void TearDown() override {
+        MainConnection = nullptr;
+        other.reset();
+    }
+
+    std::unique_ptr<TcsViewQuery> query(std::string sql) {
+        auto q = std::make_unique<TcsViewQuery>();
+        q->SetDatabaseName("RADerovi");
+        q->SetSQL(std::move(sql));
+        return q;
+    }
+
+    int64_t committedCount(std::string_view table) {
+        qx::db::Transaction tx(*other, {.readOnly = true});
+        return qx::db::selectValue(*other, tx, "select count(*) from " + std::string(table)).asInt64();
+    }
+
+    static std::unique_ptr<qx::test::FirebirdDatabase> db;
+    TqxSqlConnection conn{"RADerovi"};
+    std::unique_ptr<qx::db::Attachment> other;
+};
+
+std::unique_ptr<qx::test::FirebirdDatabase> ViewQueryTest::db;
+
+TEST_F(ViewQueryTest, ReadsInTheLongReadOnlyTransactionWithTypedFields) {
+    auto q = query("select Id, Name, Code, Cena, DateIn from Label where IdGrp = :IdGrp order by Id");
+    q->ParamByName("IdGrp") = 1;
+    q->open();
+    EXPECT_EQ(q->TransactionLevel, conn.ReadOnlyTransDesc.TransactionID);
+    EXPECT_EQ(q->fieldByName("Id").type(), FieldType::Integer);
+    EXPECT_EQ(q->fieldByName("Name").type(), FieldType::String);
+    EXPECT_EQ(q->fieldByName("Name").size(), 40);
+    EXPECT_EQ(q->fieldByName("Cena").type(), FieldType::Currency);
+    EXPECT_EQ(q->fieldByName("DateIn").type(), FieldType::DateTime);
+    EXPECT_EQ(q->fieldByName("Name").asString(), "кефир");
+    EXPECT_EQ(q->fieldByName("Code").asString(), "K1");
+    EXPECT_EQ(q->fieldByName("Cena").asCurrency(), 125000);
+    q->Last();
+    EXPECT_EQ(q->fieldByName("Id").asInteger(), 3);
+    EXPECT_EQ(q->recordCount(), 3);
+    q->close();
+    // Closing ends no transaction.
+    EXPECT_TRUE(conn.InTransaction(conn.ReadOnlyTransDesc.TransactionID));
+}
+
+TEST_F(ViewQueryTest, RowsComeInPacketsAsTheQueryIsWalked) {
+    auto q = query("select Id from Label order by Id");
+    q->PacketRecords = 2;
+    q->open();
+    EXPECT_EQ(q->recordCount(), 2);
+    int seen = 0;
+    for (; !q->eof(); q->next()) ++seen;
+    EXPECT_EQ(seen, 5);
+}
+
+TEST_F(ViewQueryTest, ReopenSeesWhatOthersCommitted) {
+    auto q = query("select count(*) as n from Label");
+    q->open();
+    EXPECT_EQ(q->field(0).asInteger(), 5);
+    qx::db::executeSql(*other, "insert into Label (Id, IdGrp, Name) values (6, 2, 'сушки')");
+    q->refresh();
+    EXPECT_EQ(q->field(0).asInteger(), 6);
+}
+
+TEST_F(ViewQueryTest, InsideAGlobalTransactionReadsItsWritesAndItsCommitClosesTheQuery) {
+    auto outside = query("select Id from Label");
+    outside->open();
+    conn.StartGlobalTransaction();
+    TcsExecSQLQuery insert;
+    insert.SetDatabaseName("RADerovi");
+    insert.SetSQL("insert into Label (Id, IdGrp, Name) values (7, 2, 'сухари')");
+    insert.ExecSQL();
+    auto inside = query("select Name from Label where Id = 7");
+    inside->open();
+    EXPECT_EQ(inside->TransactionLevel, conn.GlobalTransDesc.TransactionID);
+    EXPECT_EQ(inside->field(0).asString(), "сухари");
+    conn.CommitGlobalTransaction();
+    EXPECT_FALSE(inside->active());
+    EXPECT_TRUE(outside->active());
+    EXPECT_EQ(committedCount("Label"), 6);
+}
+
+TEST_F(ViewQueryTest, JoinTransactionLevelReadsInTheCallersTransaction) {
+    TTransactionDesc own;
+    conn.FillTransDesc(false, own);
+    conn.StartTrans(own);
+    qx::db::Statement st(conn.Attachment(), "update Label set Name = 'простокваша' where Id = 3");
+    st.execute(conn.Transaction(own.TransactionID));
+    auto q = query("select Name from Label where Id = 3");
+    q->JoinTransactionLevel = static_cast<int16_t>(own.TransactionID);
+    q->open();
+    EXPECT_EQ(q->TransactionLevel, own.TransactionID);
+    EXPECT_EQ(q->field(0).asString(), "простокваша");
+    q->close();
+    conn.RollbackTrans(own);
+}
+
+TEST_F(ViewQueryTest, RecordCountCountsTheRowsOfTheStatementAsWritten) {
+    // A sub-select in the field list, a parameter, a lower-case literal and an
+    // ORDER BY: the count must be of exactly this statement.
+    auto q = query(
+        "select L.Id, (select G.Name from Grp G where G.Id = L.IdGrp) as GrpName\n"
+        "from Label L\n"
+        "where L.Name = 'кефир' and L.IdGrp = :IdGrp\n"
+        "order by L.Id");
+    q->ParamByName("IdGrp") = 1;
+    EXPECT_EQ(q->RecordCount(), 1);
+    q->ParamByName("IdGrp") = 2;
+    EXPECT_EQ(q->RecordCount(), 1);
+    q->open();
+    EXPECT_EQ(q->RecordCount(), 1);
+
+    auto grouped = query("select IdGrp, count(*) from Label group by IdGrp;");
+    EXPECT_EQ(grouped->RecordCount(), 2);
+    EXPECT_EQ(TcsViewQuery::CountStatement("select 1, 2 from rdb$database -- one row\n", 2),
+              "select Count(*) as cnt from (\nselect 1, 2 from rdb$database -- one row\n) Q (C1, C2)");
+    auto joined = query("select L.Id, G.Id from Label L join Grp G on G.Id = L.IdGrp -- both\n");
+    EXPECT_EQ(joined->RecordCount(), 5);
+}
+
+TEST_F(ViewQueryTest, ExecSQLCommitsAtOnceOutsideAndNothingInsideAGlobalTransaction) {
+    auto q = query("delete from Label where Id = 5");
+    EXPECT_EQ(q->ExecSQL(), 1);
+    EXPECT_EQ(committedCount("Label"), 4);
+    EXPECT_FALSE(conn.InTransaction(conn.StatementTransDesc.TransactionID));
+
+    conn.StartGlobalTransaction();
+    auto inGlobal = query("delete from Label where Id = 4");
+    EXPECT_EQ(inGlobal->ExecSQL(), 1);
+    EXPECT_EQ(committedCount("Label"), 4);
+    EXPECT_FALSE(conn.InTransaction(conn.StatementTransDesc.TransactionID));
+    conn.RollbackGlobalTransaction();
+    EXPECT_EQ(committedCount("Label"), 4);
+}
+
+TEST_F(ViewQueryTest, LostConnectionFailsTheOpenAndTheNextOpenWorks) {
+    auto q = query("select count(*) from Label");
+    q->open();
+    const int64_t attId = SQLSelect("select current_connection from rdb$database").toInt();
+    q->close();
+    qx::db::executeSql(*other, "delete from mon$attachments where mon$attachment_id = :Id", {{"Id", attId}});
+    try {
+        q->open();
+        FAIL() << "the attachment is gone";
+    } catch (const qx::db::DbError& e) {
+        EXPECT_TRUE(e.isLostConnection()) << e.what();
+    }
+    q->open();
+    EXPECT_EQ(q->field(0).asInteger(), 5);
+}
+
+TEST_F(ViewQueryTest, SQLSelectGivesTheFirstValueConverted) {
+    std::vector<std::string> shown;
+    auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>& lines, const std::string&) { shown = lines; });
+    EXPECT_TRUE(SQLSelect("").isUnassigned());
+    const Variant cena = SQLSelect("select Cena from Label where Id = 1");
+    ASSERT_NE(cena.asFloat(), nullptr);
+    EXPECT_DOUBLE_EQ(*cena.asFloat(), 12.5);
+    const Variant code = SQLSelect("select Code from Label where Id = 1");
+    ASSERT_NE(code.asText(), nullptr);
+    EXPECT_EQ(*code.asText(), "K1");
+    const Variant date = SQLSelect("select DateIn from Label where Id = 1");
+    ASSERT_NE(date.asDate(), nullptr);
+    EXPECT_EQ(*date.asDate(), TDateTime::fromDate(2024, 2, 1));
+    EXPECT_TRUE(SQLSelect("select Name from Label where Id = 99").isUnassigned());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(SQLSelect("select Missing from Label").isUnassigned());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "select Missing from Label");
+    SetInfoMemoPresenter(previous);
+}
+
+TEST(SQLSelectWithoutConnection, BlankTextTouchesNothing) {
+    ASSERT_EQ(MainConnection, nullptr);
+    int shown = 0;
+    auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>&, const std::string&) { ++shown; });
+    EXPECT_TRUE(SQLSelect("   ").isUnassigned());
+    EXPECT_TRUE(SQLExecute("").isUnassigned());
+    EXPECT_EQ(shown, 0);
+    SetInfoMemoPresenter(previous);
+}
+
+} // namespace
