@@ -4,6 +4,7 @@
 #include <utility>
 
 int THash::FindSlot(std::string_view key) const {
+  if (buckets_.empty()) return -1;
   const std::size_t hash = HashOf(key);
   for (const Record& r : BucketOf(hash))
     if (r.hash == hash && r.key == key) return r.slot;
@@ -11,6 +12,7 @@ int THash::FindSlot(std::string_view key) const {
 }
 
 int THash::TakeSlot(std::string_view key) {
+  if (buckets_.empty()) buckets_.resize(InitialBuckets);
   const std::size_t hash = HashOf(key);
   auto& bucket = BucketOf(hash);
   for (const Record& r : bucket)
@@ -29,13 +31,14 @@ int THash::TakeSlot(std::string_view key) {
 }
 
 void THash::Grow() {
-  std::vector<std::vector<Record>> old(buckets_.size() * 2);
+  std::vector<std::vector<Record>> old(buckets_.size() * 2);  // swapped in below
   old.swap(buckets_);
   for (auto& bucket : old)
     for (Record& r : bucket) BucketOf(r.hash).push_back(std::move(r));
 }
 
 void THash::Delete(std::string_view key) {
+  if (buckets_.empty()) return;
   const std::size_t hash = HashOf(key);
   auto& bucket = BucketOf(hash);
   auto it = std::find_if(bucket.begin(), bucket.end(),
@@ -75,7 +78,7 @@ void THash::Compact() {
 }
 
 void THash::Clear() {
-  buckets_.assign(BucketCount, {});
+  buckets_.clear();
   freeSlots_.clear();
   nextSlot_ = 0;
   ClearAllValues();

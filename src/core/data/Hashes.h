@@ -11,12 +11,12 @@
 
 class THash {
 public:
-  // Buckets a new index starts with. The count doubles whenever the keys
-  // average more than MaxBucketLoad per bucket, so that an object with a very
-  // large number of members (a hostile answer) is not read in quadratic time.
-  static constexpr int BucketBits = 7;
-  static constexpr int BucketCount = 1 << BucketBits;
-  static constexpr int MaxBucketLoad = 8;
+  // Buckets taken with the first key. The count doubles whenever the keys
+  // average more than MaxBucketLoad per bucket: a document holds many small
+  // objects (each with its own index), and now and then one with a very large
+  // number of members that must still be read in linear time.
+  static constexpr int InitialBuckets = 4;
+  static constexpr int MaxBucketLoad = 2;
   // Compaction starts once this many slots are free.
   static constexpr int CompactFreeSlots = 100;
 
@@ -61,7 +61,7 @@ private:
   std::vector<Record>& BucketOf(std::size_t hash) { return buckets_[hash & (buckets_.size() - 1)]; }
   const std::vector<Record>& BucketOf(std::size_t hash) const { return buckets_[hash & (buckets_.size() - 1)]; }
 
-  std::vector<std::vector<Record>> buckets_ = std::vector<std::vector<Record>>(BucketCount);
+  std::vector<std::vector<Record>> buckets_;  // empty, or a power of two of them
   std::vector<int> freeSlots_;
   int nextSlot_ = 0;
 };

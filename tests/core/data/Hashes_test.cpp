@@ -20,7 +20,7 @@ TEST(Hashes, KeysAreCaseSensitiveAndAbsentKeysGiveMinusOne) {
 
 TEST(Hashes, DeletingManyKeysCompactsWithoutLosingTheRest) {
   TIntegerHash h;
-  const int n = 5000;  // enough for the buckets to grow twice
+  const int n = 5000;  // the buckets grow several times on the way
   for (int i = 0; i < n; ++i) h.Set("k" + std::to_string(i), i * 10);
   // Delete every key but each seventh: compaction runs several times on the way.
   for (int i = 0; i < n; ++i)
