@@ -100,6 +100,10 @@ void Application::postMessage(Control* target, int id, int64_t wParam, int64_t l
 
 void Application::processMessages() {
     if (presenter_) presenter_->processEvents();
+    dispatchPosted();
+}
+
+void Application::dispatchPosted() {
     // Work posted while this runs waits for the next round, so a handler that
     // posts itself again cannot keep the loop here forever.
     size_t n = posted_.size();
@@ -164,6 +168,20 @@ void Application::setPresenter(Presenter* p) {
 
 void Application::writeProtocol(const std::string& line) {
     if (protocol_) protocol_(line);
+}
+
+void Application::handleException(std::exception_ptr e) {
+    if (OnException) {
+        OnException(e);
+        return;
+    }
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        writeProtocol(ex.what());
+    } catch (...) {
+        writeProtocol("unknown error");
+    }
 }
 
 void Application::runModal(Form& form) {
@@ -314,6 +332,7 @@ void Application::reset() {
     responder_.clear();
     activeForm_ = nullptr;
     mode_ = presenter_ ? InteractionMode::Screen : InteractionMode::Scripted;
+    OnException = nullptr;
     manualClock_ = false;
     protocol_ = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -147,6 +148,8 @@ public:
     void post(std::function<void()> fn);
     void postMessage(Control* target, int id, int64_t wParam = 0, int64_t lParam = 0);
     void processMessages();
+    // Posted work and due timers only (the presenter's own loop calls this).
+    void dispatchPosted();
     size_t pendingMessages() const { return posted_.size(); }
 
     // Time for timers: the steady clock, or a manual clock that tests move.
@@ -165,6 +168,12 @@ public:
     // Where the unattended mode writes the questions it answered.
     void setProtocol(std::function<void(const std::string&)> sink) { protocol_ = std::move(sink); }
     void writeProtocol(const std::string& line);
+
+    // Errors that escape event handlers of the screen (a key handler, a
+    // click) come here: the global exception handler sets the hook; without
+    // one the text goes to the protocol.
+    std::function<void(std::exception_ptr)> OnException;
+    void handleException(std::exception_ptr e);
 
     // The one entry point of message boxes; returns the pressed button's result.
     int messageBox(const MessageBoxRequest& request);

@@ -84,6 +84,12 @@ public:
         Base::backspace();
         link_.setModified();
     }
+    bool acceptUserText(std::string_view text) override {
+        if (!link_.edit()) return false;
+        if (!Base::acceptUserText(text)) return false;
+        link_.setModified();
+        return true;
+    }
 
 protected:
     void doExit() override {

@@ -1,5 +1,7 @@
 #include "platform/ui/DataGrid.h"
 
+#include "platform/ui/Application.h"
+
 #include <algorithm>
 
 namespace qx::ui {
@@ -106,7 +108,11 @@ DataGrid::DataGrid(Component* owner) : Control(owner), link_(std::make_unique<Li
     defineProperty("ColumnCount", [this] { return Variant(columnCount()); });
 }
 
-DataGrid::~DataGrid() { link_->setDataSource(nullptr); }
+DataGrid::~DataGrid() {
+    // The widget reads the columns while it goes: it must go before them.
+    if (auto* p = app().presenter()) p->controlDestroyed(*this);
+    link_->setDataSource(nullptr);
+}
 
 db::DataSource* DataGrid::dataSource() const { return link_->dataSource(); }
 

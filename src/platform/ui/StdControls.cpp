@@ -153,6 +153,13 @@ void Edit::typeChar(char32_t ch) {
     setText(t);
 }
 
+bool Edit::acceptUserText(std::string_view t) {
+    if (readOnly_) return false;
+    modified_ = true;
+    setText(t);
+    return true;
+}
+
 void Edit::backspace() {
     if (readOnly_ || text().empty()) return;
     std::string t = text();

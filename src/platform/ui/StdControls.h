@@ -98,6 +98,10 @@ public:
     // Text typed by the user (one character); the control applies case,
     // length and read-only rules.
     virtual void typeChar(char32_t ch);
+    // The whole text as a person left it in a real widget; False when the
+    // control refuses it (read-only, a field that cannot be edited) and the
+    // widget shows the old text again.
+    virtual bool acceptUserText(std::string_view text);
     virtual void backspace();
 
 protected:

@@ -1,5 +1,6 @@
 #include "platform/ui/TreeView.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ TreeView::TreeView(Component* owner) : Control(owner) {
 }
 
 TreeView::~TreeView() {
+    if (auto* p = app().presenter()) p->controlDestroyed(*this);
     selected_ = nullptr;
     roots_.clear();
 }
