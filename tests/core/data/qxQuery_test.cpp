@@ -1,0 +1,291 @@
+#include "core/data/qxQuery.h"
+
+#include "core/data/csDialog.h"
+#include "platform/db/DataSource.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::db::Value;
+
+class QxQueryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db = std::make_unique<qx::test::FirebirdDatabase>("qxquery.fdb");
+        db->exec({"create table G (Id integer not null, Code varchar(10) not null, Name varchar(40), "
+                  "Note varchar(40), Qty integer check (Qty < 100), primary key (Id, Code))",
+                  "create table M (Id integer not null primary key, Name varchar(20))",
+                  "create table D (Id integer not null primary key, IdM integer, Name varchar(20))",
+                  "create table P (Id integer not null primary key, D date, S varchar(10))"});
+    }
+    static void TearDownTestSuite() { db.reset(); }
+
+    void SetUp() override {
+        db->exec({"delete from G", "insert into G values (1, 'A', 'one A', 'n1', 1)",
+                  "insert into G values (1, 'B', 'one B', 'n2', 2)", "insert into G values (2, 'A', 'two A', 'n3', 3)",
+                  "delete from M", "insert into M values (1, 'm1')", "insert into M values (2, 'm2')",
+                  "insert into M values (3, 'm3')", "delete from D", "insert into D values (10, 1, 'd10')",
+                  "insert into D values (11, 1, 'd11')", "insert into D values (20, 2, 'd20')", "delete from P",
+                  "insert into P values (1, '01.03.2024', 'x')", "insert into P values (2, '02.03.2024', null)"});
+        conn.Params = db->params();
+        conn.ResetTransactions();
+        conn.Open();
+        MainConnection = &conn;
+        previousHandler = SetMessageHandler([this](const MessageRequest& r) {
+            messages.push_back(r.text);
+            return 1;
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler(previousHandler);
+        MainConnection = nullptr;
+        conn.Close();
+    }
+
+    // The rows of G as another workstation sees them: "Id/Code/Name/Note" lines.
+    std::vector<std::string> committedG() {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other, {.readOnly = true});
+        qx::db::Statement st(other, "select Id, Code, Name, Note from G order by Id, Code");
+        std::vector<std::string> rows;
+        auto cur = st.open(tx);
+        while (cur.next())
+            rows.push_back(cur[0].asString() + "/" + cur[1].asString() + "/" + cur[2].asString() + "/" +
+                           cur[3].asString());
+        return rows;
+    }
+
+    std::unique_ptr<TqxQuery> queryG() {
+        auto q = std::make_unique<TqxQuery>();
+        q->SetDatabaseName("RADerovi");
+        q->SetSqlText("select Id, Code, Name, Note from G order by Id, Code");
+        q->KeyFields = "Id; Code";
+        q->NoUpdateFields = "Note";
+        return q;
+    }
+
+    static std::unique_ptr<qx::test::FirebirdDatabase> db;
+    TqxSqlConnection conn{"RADerovi"};
+    MessageHandler previousHandler;
+    std::vector<std::string> messages;
+};
+
+std::unique_ptr<qx::test::FirebirdDatabase> QxQueryTest::db;
+
+TEST_F(QxQueryTest, EditsInsertsAndDeletesAreWrittenByKeyWithoutTheExcludedField) {
+    auto q = queryG();
+    q->open();
+    ASSERT_EQ(q->recordCount(), 3);
+    EXPECT_EQ(q->BoundTransactionLevel(), conn.ReadOnlyTransDesc.TransactionID);
+
+    // (1, A): both keys decide which row changes; the note is not written.
+    ASSERT_TRUE(q->locate("Id;Code", {Value(1), Value("A")}));
+    q->edit();
+    (*q)["Name"].setAsString("first");
+    (*q)["Note"].setAsString("ignored");
+    q->post();
+    // (1, B) goes.
+    ASSERT_TRUE(q->locate("Id;Code", {Value(1), Value("B")}));
+    q->deleteRecord();
+    // A new row; its note stays out of the table.
+    q->append();
+    (*q)["Id"].setAsInteger(3);
+    (*q)["Code"].setAsString("C");
+    (*q)["Name"].setAsString("three");
+    (*q)["Note"].setAsString("ignored");
+    q->post();
+
+    std::vector<std::string> statements;
+    q->onStatement = [&](const std::string& sql, const qx::db::Params&) { statements.push_back(sql); };
+    q->ApplyUpdates();
+
+    EXPECT_EQ(committedG(), (std::vector<std::string>{"1/A/first/n1", "2/A/two A/n3", "3/C/three/"}));
+    EXPECT_FALSE(q->hasChanges());
+    ASSERT_EQ(statements.size(), 3u);
+    EXPECT_NE(statements[1].find("WHERE ID = :Old_ID AND CODE = :Old_CODE"), std::string::npos) << statements[1];
+    EXPECT_EQ(statements[1].find("NOTE"), std::string::npos);
+    // The statement transaction was committed and left.
+    EXPECT_FALSE(conn.InTransaction(conn.StatementTransDesc.TransactionID));
+}
+
+TEST_F(QxQueryTest, RefusedApplyWritesNothingAndKeepsTheChanges) {
+    auto q = std::make_unique<TqxQuery>();
+    q->SetDatabaseName("RADerovi");
+    q->SetSqlText("select Id, Code, Qty from G order by Id, Code");
+    q->KeyFields = "Id;Code";
+    q->open();
+    q->edit();
+    (*q)["Qty"].setAsInteger(50);
+    q->post();
+    q->next();
+    q->edit();
+    (*q)["Qty"].setAsInteger(500);  // breaks the check constraint
+    q->post();
+    EXPECT_THROW(q->ApplyUpdates(), qx::db::ApplyUpdatesError);
+    EXPECT_FALSE(q->LastErrorText().empty());
+    EXPECT_EQ(q->changeCount(), 2);
+    EXPECT_FALSE(conn.InTransaction(conn.StatementTransDesc.TransactionID));
+    qx::db::Attachment other = db->attachAnother();
+    qx::db::Transaction tx(other, {.readOnly = true});
+    EXPECT_EQ(qx::db::selectValue(other, tx, "select sum(Qty) from G").asInt64(), 6);
+}
+
+TEST_F(QxQueryTest, KeyFieldAlsoExcludedIsNeitherKeyNorWritten) {
+    auto q = std::make_unique<TqxQuery>();
+    q->SetDatabaseName("RADerovi");
+    q->SetSqlText("select Id, Code, Name from G where Id = 2");
+    q->KeyFields = "Id;Code";
+    q->NoUpdateFields = "Code";
+    q->ReadFields();
+    EXPECT_TRUE(q->FieldsBuilt());
+    q->open();
+    q->edit();
+    (*q)["Code"].setAsString("Z");
+    (*q)["Name"].setAsString("two");
+    q->post();
+    std::string update;
+    q->onStatement = [&](const std::string& sql, const qx::db::Params&) { update = sql; };
+    q->ApplyUpdates();
+    EXPECT_EQ(update, "UPDATE G SET NAME = :NAME WHERE ID = :Old_ID");
+    EXPECT_EQ(committedG().back(), "2/A/two/n3");
+}
+
+TEST_F(QxQueryTest, EmptyKeyFieldsMeansId) {
+    auto q = std::make_unique<TqxQuery>();
+    q->SetDatabaseName("RADerovi");
+    q->SetSqlText("select Id, Name from M");
+    q->open();
+    q->edit();
+    (*q)["Name"].setAsString("first");
+    q->post();
+    q->ApplyUpdates();
+    qx::db::Attachment other = db->attachAnother();
+    qx::db::Transaction tx(other, {.readOnly = true});
+    EXPECT_EQ(qx::db::selectValue(other, tx, "select Name from M where Id = 1").asString(), "first");
+}
+
+TEST_F(QxQueryTest, ParameterKeepsItsValueAcrossATextChangeOnlyWhenNotSetAgain) {
+    TqxQuery q;
+    q.SetDatabaseName("RADerovi");
+    q.SetSqlText("select Id from P where D = :D");
+    q.ParamByName("D")->set(qx::db::Date{qx::db::DateTime::fromParts(2024, 3, 2)});
+    q.open();
+    EXPECT_EQ(q["Id"].asInteger(), 2);
+
+    // Not set again: the date set before is used.
+    q.SetSqlText("select Id, S from P where D = :D");
+    EXPECT_FALSE(q.ParamByName("D")->assigned);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q["Id"].asInteger(), 2);
+
+    // A deliberate Null stays Null instead of taking the old date.
+    q.SetSqlText("select Id from P where D = :D");
+    q.ParamByName("D")->clear();
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
+    // And a value set after the change is the one used.
+    q.SetSqlText("select Id, D from P where D = :D");
+    q.ParamByName("D")->set(qx::db::Date{qx::db::DateTime::fromParts(2024, 3, 1)});
+    q.open();
+    EXPECT_EQ(q["Id"].asInteger(), 1);
+}
+
+TEST_F(QxQueryTest, UnknownParameterIsNullWithoutError) {
+    TqxQuery q;
+    q.SetSqlText("select Id from M where Id = :Id");
+    EXPECT_EQ(q.ParamByName("Nope"), nullptr);
+    EXPECT_NE(q.ParamByName("id"), nullptr);
+    EXPECT_EQ(q.ParamCount(), 1);
+}
+
+TEST_F(QxQueryTest, DetailQueryFollowsItsMastersScroll) {
+    TqxQuery master;
+    master.SetDatabaseName("RADerovi");
+    master.SetSqlText("select Id, Name from M order by Id");
+    qx::db::DataSource source(&master);
+    auto detail = std::make_unique<TqxQuery>();
+    detail->SetDatabaseName("RADerovi");
+    detail->SetSqlText("select Id, Name from D where IdM = :Id order by Id");
+    detail->SetDataSource(&source);
+    master.open();
+    detail->open();
+    EXPECT_EQ(detail->recordCount(), 2);
+    EXPECT_EQ((*detail)["Name"].asString(), "d10");
+    master.next();
+    EXPECT_EQ(detail->recordCount(), 1);
+    EXPECT_EQ((*detail)["Name"].asString(), "d20");
+    master.next();
+    EXPECT_TRUE(detail->active());
+    EXPECT_TRUE(detail->isEmpty());
+    master.first();
+    EXPECT_EQ(detail->recordCount(), 2);
+    // A freed detail leaves the master alone.
+    detail.reset();
+    master.next();
+    EXPECT_EQ(master["Id"].asInteger(), 2);
+}
+
+TEST_F(QxQueryTest, OwnReadWriteTransactionKeepsAppliedChangesUntilClose) {
+    auto q = queryG();
+    q->IsRWTransaction = true;
+    q->open();
+    const uint32_t own = q->OwnTransactionId();
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(own % 2, 1u);
+    EXPECT_EQ(q->BoundTransactionLevel(), own);
+    q->edit();
+    (*q)["Name"].setAsString("pending");
+    q->post();
+    q->ApplyUpdates();
+    EXPECT_EQ(committedG().front(), "1/A/one A/n1");
+    q->close();
+    EXPECT_EQ(q->OwnTransactionId(), 0u);
+    EXPECT_FALSE(conn.InTransaction(own));
+    EXPECT_EQ(committedG().front(), "1/A/pending/n1");
+}
+
+TEST_F(QxQueryTest, QueryInGlobalTransactionReadsAndAppliesInIt) {
+    conn.StartGlobalTransaction();
+    auto q = queryG();
+    q->open();
+    EXPECT_EQ(q->BoundTransactionLevel(), conn.GlobalTransDesc.TransactionID);
+    q->edit();
+    (*q)["Name"].setAsString("global");
+    q->post();
+    q->ApplyUpdates();
+    EXPECT_EQ(committedG().front(), "1/A/one A/n1");
+    conn.CommitGlobalTransaction();
+    EXPECT_FALSE(q->active());
+    EXPECT_EQ(committedG().front(), "1/A/global/n1");
+}
+
+TEST_F(QxQueryTest, ExecSqlRunsInTheStatementTransaction) {
+    TqxQuery q;
+    q.SetDatabaseName("RADerovi");
+    q.SetSqlText("update M set Name = :Name where Id = :Id");
+    q.ParamByName("Name")->set("x");
+    q.ParamByName("Id")->set(3);
+    EXPECT_EQ(q.ExecSQL(), 1);
+    qx::db::Attachment other = db->attachAnother();
+    qx::db::Transaction tx(other, {.readOnly = true});
+    EXPECT_EQ(qx::db::selectValue(other, tx, "select Name from M where Id = 3").asString(), "x");
+}
+
+TEST_F(QxQueryTest, OpeningWithoutConnectionShowsTheErrorBox) {
+    TqxQuery q;
+    q.setName("qList");
+    q.SetSqlText("select Id from M");
+    EXPECT_ANY_THROW(q.open());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "Для компонентов DBExpress запрещено использовать DBTEMP\rНазвание: qList\rТекст SQL запроса: select Id from M");
+}
+
+} // namespace
