@@ -1,0 +1,191 @@
+#include "core/data/csDBQuery.h"
+
+#include "core/data/DeadLockMessage.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Time passes only when the wait asks for it; the test acts during the pauses.
+class PausingWaitHost : public TDeadLockWaitHost {
+public:
+    std::chrono::steady_clock::time_point Now() override { return now; }
+    void ProcessMessages(std::chrono::milliseconds period) override {
+        ++pauses;
+        now += period;
+        if (onPause) onPause(pauses);
+    }
+    bool Interactive() const override { return true; }
+
+    std::chrono::steady_clock::time_point now{};
+    int pauses = 0;
+    std::function<void(int)> onPause;
+};
+
+class CsQueryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db = std::make_unique<qx::test::FirebirdDatabase>("csquery.fdb");
+        db->exec({"create table T (Id integer not null primary key, N integer, S varchar(20))"});
+    }
+    static void TearDownTestSuite() { db.reset(); }
+
+    void SetUp() override {
+        db->exec({"delete from T", "insert into T values (1, 0, 'a')", "insert into T values (2, 0, 'b')"});
+        conn.Params = db->params();
+        conn.ResetTransactions();
+        conn.Open();
+        MainConnection = &conn;
+        holder = std::make_unique<qx::db::Attachment>(db->attachAnother());
+        previousHost = SetDeadLockWaitHost(&host);
+        DeadLockRetryInterval = 3000;
+        DeadLockRetryCount = 10;
+        q.SetDatabaseName("RADerovi");
+        q.SetSqlText("select Id, N from T order by Id");
+    }
+    void TearDown() override {
+        q.close();
+        SetDeadLockWaitHost(previousHost);
+        MainConnection = nullptr;
+        holderTx.reset();
+        holder.reset();
+        conn.Close();
+    }
+
+    int64_t committedN(int id) {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other, {.readOnly = true});
+        return qx::db::selectValue(other, tx, "select N from T where Id = :Id", {{"Id", id}}).asInt64();
+    }
+
+    // Another workstation changes row 1 and keeps its transaction open.
+    void holdRow() {
+        holderTx = std::make_unique<qx::db::Transaction>(*holder);
+        qx::db::Statement st(*holder, "update T set S = 'held' where Id = 1");
+        st.execute(*holderTx);
+    }
+
+    void editBothRows() {
+        q.open();
+        q.edit();
+        q["N"].setAsInteger(5);
+        q.post();
+        q.next();
+        q.edit();
+        q["N"].setAsInteger(7);
+    }
+
+    static std::unique_ptr<qx::test::FirebirdDatabase> db;
+    TqxSqlConnection conn{"RADerovi"};
+    TcsQuery q;
+    std::unique_ptr<qx::db::Attachment> holder;
+    std::unique_ptr<qx::db::Transaction> holderTx;
+    PausingWaitHost host;
+    TDeadLockWaitHost* previousHost = nullptr;
+};
+
+std::unique_ptr<qx::test::FirebirdDatabase> CsQueryTest::db;
+
+TEST_F(CsQueryTest, PostWithAutoApplyWritesAtOnce) {
+    q.AutoApplyUpdatesOnPost = true;
+    q.open();
+    q.edit();
+    q["N"].setAsInteger(4);
+    q.Post();
+    EXPECT_EQ(committedN(1), 4);
+    EXPECT_FALSE(q.hasChanges());
+}
+
+TEST_F(CsQueryTest, PlainApplyRaisesTheLockConflict) {
+    holdRow();
+    editBothRows();
+    q.post();
+    try {
+        q.ApplyUpdates();
+        FAIL() << "no error";
+    } catch (const qx::db::ApplyUpdatesError& e) {
+        EXPECT_TRUE(e.lockConflict());
+    }
+    EXPECT_EQ(host.pauses, 0);
+    EXPECT_EQ(q.changeCount(), 2);
+}
+
+TEST_F(CsQueryTest, PostWaitsOutALockConflictAndWritesWhenTheHolderCommits) {
+    holdRow();
+    q.AutoApplyUpdatesOnPost = true;
+    q.open();
+    q.edit();
+    q["N"].setAsInteger(5);
+    host.onPause = [&](int) {
+        if (host.now >= std::chrono::steady_clock::time_point{} + 4s && holderTx->isActive()) holderTx->commit();
+    };
+    q.csPost();
+    EXPECT_EQ(committedN(1), 5);
+    EXPECT_FALSE(q.hasChanges());
+    EXPECT_FALSE(DeadLockWindow().Visible);
+    EXPECT_GE(host.pauses, 1);
+}
+
+TEST_F(CsQueryTest, ApplyWaitEndsWithTheFirstConflictWhenCancelled) {
+    holdRow();
+    editBothRows();
+    q.post();
+    host.onPause = [&](int) {
+        if (host.now >= std::chrono::steady_clock::time_point{} + 5s) DeadLockWindow().CancelClick();
+    };
+    try {
+        q.csApplyUpdates();
+        FAIL() << "no error";
+    } catch (const qx::db::ApplyUpdatesError& e) {
+        EXPECT_TRUE(e.lockConflict());
+    }
+    EXPECT_EQ(q.changeCount(), 2);
+    EXPECT_EQ(committedN(2), 0);
+}
+
+TEST_F(CsQueryTest, RetryFailingWithAnotherErrorRaisesItAndCommitsNothing) {
+    holdRow();
+    editBothRows();
+    q.post();
+    // The holder deletes the locked row and commits: the retry finds no row
+    // to update, which is no lock conflict.
+    host.onPause = [&](int) {
+        if (holderTx && holderTx->isActive()) {
+            qx::db::Statement st(*holder, "delete from T where Id = 1");
+            st.execute(*holderTx);
+            holderTx->commit();
+        }
+    };
+    try {
+        q.csApplyUpdates();
+        FAIL() << "no error";
+    } catch (const qx::db::ApplyUpdatesError& e) {
+        EXPECT_FALSE(e.lockConflict());
+    }
+    EXPECT_EQ(committedN(2), 0);  // the other change of the apply was not committed
+    EXPECT_EQ(q.changeCount(), 2);
+    EXPECT_FALSE(conn.InTransaction(conn.StatementTransDesc.TransactionID));
+}
+
+TEST_F(CsQueryTest, StringParameterIsCutKeepingTheWildcard) {
+    q.SetSqlText("select Id from T where S like :S");
+    q.ParamByName("S")->set("ABCDEFG%");
+    q.CheckLengthOfStringParam(" s ", 5);
+    EXPECT_EQ(q.ParamByName("S")->value.asString(), "ABCD%");
+    q.ParamByName("S")->set("ABCDEFG");
+    q.CheckLengthOfStringParam("S", 5);
+    EXPECT_EQ(q.ParamByName("S")->value.asString(), "ABCDE");
+    q.CheckLengthOfStringParam("S", 0);
+    EXPECT_EQ(q.ParamByName("S")->value.asString(), "ABCDE");
+    EXPECT_THROW(q.CheckLengthOfStringParam("Nope", 5), std::out_of_range);
+}
+
+} // namespace
