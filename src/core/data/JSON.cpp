@@ -337,7 +337,7 @@ private:
     const std::size_t start = pos_;
     auto digits = [this] {
       std::size_t n = 0;
-      while (!AtEnd() && Current() >= '0' && Current() <= '9') ++pos_, ++n;
+      for (; !AtEnd() && Current() >= '0' && Current() <= '9'; ++pos_) ++n;
       return n;
     };
     if (Current() == '-') ++pos_;
@@ -351,7 +351,10 @@ private:
     bool negativeExponent = false;
     if (!AtEnd() && (Current() == 'e' || Current() == 'E')) {
       ++pos_;
-      if (!AtEnd() && (Current() == '+' || Current() == '-')) negativeExponent = Current() == '-', ++pos_;
+      if (!AtEnd() && (Current() == '+' || Current() == '-')) {
+        negativeExponent = Current() == '-';
+        ++pos_;
+      }
       if (digits() == 0) FailAt("Exponent of the number is not integer", start);
       isFloat = true;
     }

@@ -170,8 +170,7 @@ TEST(JSON, DeepNestingIsRefusedWithAnError) {
   const std::string deep = std::string(limit + 1, '[') + std::string(limit + 1, ']');
   EXPECT_EQ(ParseError(deep), "Nesting deeper than 512 levels at position 512");
   // Far deeper than any stack would take.
-  EXPECT_FALSE(ParseError(std::string(1000000, '[')).empty());
-  EXPECT_FALSE(ParseError(std::string(300000, '{') ).empty());
+  EXPECT_EQ(ParseError(std::string(1000000, '[')), "Nesting deeper than 512 levels at position 512");
   std::string objects;
   for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
   EXPECT_EQ(ParseError(objects), "Nesting deeper than 512 levels at position 2560");
