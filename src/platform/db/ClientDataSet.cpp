@@ -123,6 +123,7 @@ void ClientDataSet::emptyDataSet() {
     cancel();
     records().clear();
     deleted_.clear();
+    cursor_.reset();  // the rows not fetched yet are dropped as well
     dataChanged();
 }
 

@@ -109,7 +109,8 @@ public:
 
     // Opens an empty in-memory table from fieldDefs().
     void createDataSet();
-    // Drops every record and the log (the dataset stays open).
+    // Drops every record, the rows not fetched yet and the log (the dataset
+    // stays open, empty, until it is opened again).
     void emptyDataSet();
 
     // Sees every generated statement before it runs (diagnostics, tests).

@@ -307,8 +307,18 @@ bool DataSet::fetchPacket() {
 }
 
 void DataSet::fetchAllRecords() {
-    while (!allFetched())
-        if (!fetchPacket() && !allFetched()) break;
+    // Everything at once, then one pass over the view (not one per packet).
+    bool any = false;
+    while (!allFetched()) {
+        size_t before = records_.size();
+        bool more = fetchMore();
+        if (records_.size() != before) any = true;
+        else if (!more) break;
+    }
+    if (any && state_ != DataSetState::Inactive) {
+        uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
+        rebuildView(id);
+    }
 }
 
 // ---- navigation -------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/FbQuerySource.h"
 #include "platform/db/FieldText.h"
+#include "platform/db/LocalDatabase.h"
 #include "support/FirebirdDatabase.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -259,4 +261,39 @@ TEST_F(ClientDataSetTest, ExecSqlRunsTheStatementWithItsParameters) {
     q.setParam("MaxId", 2);
     EXPECT_EQ(q.execSql(), 2);
     EXPECT_EQ(rows()[1], "2|Хлеб|60");
+}
+
+TEST(LocalQuery, AppliesItsChangesIntoALocalTableAllOrNothing) {
+    qx::test::TempDir dir("quaxel-localquery");
+    LocalDatabase db(dir.path());
+    db.execSql("CREATE TABLE Sel (Id INTEGER PRIMARY KEY, Name VARCHAR(20), Summa MONEY)");
+    for (int i = 1; i <= 3; ++i) {
+        Params p;
+        p.set("Id", i);
+        p.set("Summa", Decimal::fromScaled4(i * 15000));
+        db.execSql("INSERT INTO Sel (Id, Name, Summa) VALUES (:Id, 'стр', :Summa)", p);
+    }
+    ClientDataSet q(&db);
+    q.setSql("SELECT * FROM Sel WHERE Summa > :Min ORDER BY Id");
+    q.setParam("Min", Decimal::fromScaled4(15000));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    q.edit();
+    q["Summa"].setAsString("0.0001");
+    q.post();
+    q.appendRecord({Value(9), Value("новая"), Value(Decimal::fromScaled4(70000))});
+    q.applyUpdates();
+    EXPECT_EQ(db.selectValue("SELECT Summa FROM Sel WHERE Id = 2").asScaled4(), 1);
+    EXPECT_EQ(db.selectValue("SELECT Name FROM Sel WHERE Id = 9").asString(), "новая");
+
+    q.locate("Id", 3);
+    q.deleteRecord();
+    q.locate("Id", 9);
+    q.edit();
+    q["Name"].setAsString("правка");
+    q.post();
+    db.execSql("DELETE FROM Sel WHERE Id = 9");
+    EXPECT_THROW(q.applyUpdates(), ApplyUpdatesError);
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM Sel").asInt64(), 3);  // the delete of 3 was rolled back
+    EXPECT_EQ(q.changeCount(), 2);
 }
