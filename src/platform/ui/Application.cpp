@@ -166,6 +166,15 @@ void Application::setPresenter(Presenter* p) {
     else if (mode_ == InteractionMode::Screen) mode_ = InteractionMode::Scripted;
 }
 
+int Application::scaleByDpi(int pixels) const {
+    // Exact rounding of pixels * ppi / 96, a half going to the even neighbour.
+    int64_t num = int64_t(pixels) * screen_.pixelsPerInch;
+    int64_t q = num / 96, r = num % 96;
+    if (r < 0) { r += 96; --q; }
+    if (r * 2 > 96 || (r * 2 == 96 && (q & 1))) ++q;
+    return int(q);
+}
+
 void Application::writeProtocol(const std::string& line) {
     if (protocol_) protocol_(line);
 }
@@ -333,6 +342,7 @@ void Application::reset() {
     activeForm_ = nullptr;
     mode_ = presenter_ ? InteractionMode::Screen : InteractionMode::Scripted;
     OnException = nullptr;
+    if (!presenter_) screen_ = ScreenInfo{};
     manualClock_ = false;
     protocol_ = nullptr;
 }

@@ -46,6 +46,14 @@ public:
     virtual void controlChanged(Control& control, Change what) = 0;
     virtual void controlDestroyed(Control& control) = 0;
     virtual void focusChanged(Form& form, Control* control) = 0;
+    virtual void repaint(Control& control) { (void)control; }
+};
+
+// The screen as layout code sees it; sizes in pixels.
+struct ScreenInfo {
+    int width = 1920;
+    int height = 1080;
+    int pixelsPerInch = 96;
 };
 
 // Raised when a modal form or a message box needs an answer that nobody gave:
@@ -159,6 +167,12 @@ public:
     void advanceClock(int64_t ms);
     void fireDueTimers();
 
+    // The screen: set by the presenter from the real one, a fixed default headless.
+    const ScreenInfo& screen() const { return screen_; }
+    void setScreen(const ScreenInfo& s) { screen_ = s; }
+    // Pixels at 96 dots per inch scaled to the screen, rounded half to even.
+    int scaleByDpi(int pixels) const;
+
     Presenter* presenter() const { return presenter_; }
     void setPresenter(Presenter* p);
 
@@ -208,6 +222,7 @@ private:
     bool manualClock_ = false;
     int64_t manualNow_ = 0;
     Presenter* presenter_ = nullptr;
+    ScreenInfo screen_;
     InteractionMode mode_ = InteractionMode::Scripted;
     Responder responder_;
     std::function<void(const std::string&)> protocol_;

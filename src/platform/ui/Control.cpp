@@ -360,6 +360,10 @@ void Control::changed(Change what) {
     if (auto* p = app().presenter(); p && !destroying()) p->controlChanged(*this, what);
 }
 
+void Control::repaint() {
+    if (auto* p = app().presenter(); p && !destroying()) p->repaint(*this);
+}
+
 void Control::componentRemoved(Component* c) { Component::componentRemoved(c); }
 
 } // namespace qx::ui

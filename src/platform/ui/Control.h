@@ -173,6 +173,8 @@ public:
 
     // Tells the presenter (if any) that something visible changed.
     void changed(Change what);
+    // Paints the control at once (a long loop that shows its progress).
+    void repaint();
 
 protected:
     // The control's own reaction to keys, skipped for keys a widget already handled.

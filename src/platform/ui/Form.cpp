@@ -125,6 +125,12 @@ void Form::componentRemoved(Component* c) {
 
 void Form::setModalResult(ModalResult r) { modalResult_ = r; }
 
+void Form::setWindowState(WindowState s) {
+    if (s == windowState_) return;
+    windowState_ = s;
+    changed(Change::State);
+}
+
 void Form::setMenu(MainMenu* m) {
     menu_ = m;
     changed(Change::Structure);

@@ -20,6 +20,12 @@ enum class CloseAction { None, Hide, Free, Minimize };
 enum class FormStyle { Normal, StayOnTop, MdiChild, MdiForm };
 enum class BorderStyle { None, Single, Sizeable, Dialog, ToolWindow, SizeToolWin };
 enum class FormPosition { Designed, ScreenCenter, OwnerFormCenter, MainFormCenter, DefaultPos };
+enum class WindowState { Normal, Minimized, Maximized };
+// The buttons in a window's title bar; a form without CloseBox cannot be
+// closed by the person (a progress window).
+namespace border_icon {
+constexpr unsigned SystemMenu = 1, Minimize = 2, Maximize = 4, CloseBox = 8, All = 15;
+}
 
 // A window. Forms are made without a parent; the application keeps the list
 // of forms. Keys reach a form in this order (see dispatchKeyDown):
@@ -62,6 +68,10 @@ public:
     void setBorderStyle(BorderStyle s) { borderStyle_ = s; }
     FormPosition position() const { return position_; }
     void setPosition(FormPosition p) { position_ = p; }
+    WindowState windowState() const { return windowState_; }
+    void setWindowState(WindowState s);
+    unsigned borderIcons() const { return borderIcons_; }
+    void setBorderIcons(unsigned icons) { borderIcons_ = icons; changed(Change::State); }
 
     MainMenu* menu() const { return menu_.get(); }
     void setMenu(MainMenu* m);
@@ -144,6 +154,8 @@ private:
     FormStyle formStyle_ = FormStyle::Normal;
     BorderStyle borderStyle_ = BorderStyle::Sizeable;
     FormPosition position_ = FormPosition::Designed;
+    WindowState windowState_ = WindowState::Normal;
+    unsigned borderIcons_ = border_icon::All;
     Watch<MainMenu> menu_;
 };
 

@@ -230,6 +230,13 @@ QtPresenter::QtPresenter() {
     pump_->start();
     qApp->installEventFilter(this);
     app().setPresenter(this);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        ScreenInfo info;
+        info.width = s->geometry().width();
+        info.height = s->geometry().height();
+        info.pixelsPerInch = int(s->logicalDotsPerInch() + 0.5);
+        app().setScreen(info);
+    }
 }
 
 QtPresenter::~QtPresenter() {
@@ -401,7 +408,28 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     } else if (auto* tv = dynamic_cast<TreeView*>(cp)) {
         auto* q = new QTreeWidget(parentWidget);
         q->setHeaderHidden(true);
-        (void)tv;
+        Watch<TreeView> wt(tv);
+        // Each item carries its node; the model's nodes live as long as the items show them.
+        auto nodeOf = [](QTreeWidgetItem* item) {
+            return item ? static_cast<TreeNode*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+        };
+        QObject::connect(q, &QTreeWidget::currentItemChanged, [this, wt, nodeOf](QTreeWidgetItem* cur, QTreeWidgetItem*) {
+            if (TreeView* x = wt.get(); x && !syncing_) guarded([&] { x->setSelected(nodeOf(cur)); });
+        });
+        QObject::connect(q, &QTreeWidget::itemChanged, [this, wt, nodeOf](QTreeWidgetItem* item, int) {
+            TreeNode* n = nodeOf(item);
+            if (!wt.get() || syncing_ || !n) return;
+            CheckState s = item->checkState(0) == Qt::Checked          ? CheckState::Checked
+                           : item->checkState(0) == Qt::PartiallyChecked ? CheckState::Grayed
+                                                                         : CheckState::Unchecked;
+            guarded([&] { n->setCheckState(s); });
+        });
+        QObject::connect(q, &QTreeWidget::itemExpanded, [this, wt, nodeOf](QTreeWidgetItem* item) {
+            if (TreeNode* n = nodeOf(item); wt.get() && !syncing_ && n) guarded([&] { n->expand(); });
+        });
+        QObject::connect(q, &QTreeWidget::itemCollapsed, [this, wt, nodeOf](QTreeWidgetItem* item) {
+            if (TreeNode* n = nodeOf(item); wt.get() && !syncing_ && n) guarded([&] { n->collapse(); });
+        });
         w = q;
     } else if (auto* g = dynamic_cast<DataGrid*>(cp)) {
         auto* q = new QTableView(parentWidget);
@@ -527,8 +555,28 @@ void QtPresenter::sync(Control& c, Change what) {
             return;
         }
     }
-    if (dynamic_cast<Form*>(cp)) {
+    if (auto* f = dynamic_cast<Form*>(cp)) {
         w->setWindowTitle(qs(c.caption()));
+        Qt::WindowFlags flags = f->borderStyle() == BorderStyle::Dialog ? Qt::Dialog : Qt::Window;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (f->borderIcons() & border_icon::SystemMenu) flags |= Qt::WindowSystemMenuHint;
+        if (f->borderIcons() & border_icon::CloseBox) flags |= Qt::WindowCloseButtonHint;
+        if (f->borderStyle() != BorderStyle::Dialog) {
+            if (f->borderIcons() & border_icon::Minimize) flags |= Qt::WindowMinimizeButtonHint;
+            if (f->borderIcons() & border_icon::Maximize) flags |= Qt::WindowMaximizeButtonHint;
+        }
+        if (f->formStyle() == FormStyle::StayOnTop) flags |= Qt::WindowStaysOnTopHint;
+        if (w->windowFlags() != flags) {
+            bool wasVisible = w->isVisible();
+            w->setWindowFlags(flags);
+            if (wasVisible) w->show();
+        }
+        if (w->isVisible()) {
+            Qt::WindowStates st = f->windowState() == WindowState::Minimized   ? Qt::WindowMinimized
+                                  : f->windowState() == WindowState::Maximized ? Qt::WindowMaximized
+                                                                               : Qt::WindowNoState;
+            if (w->windowState() != st) w->setWindowState(st);
+        }
     } else if (auto* b = dynamic_cast<QPushButton*>(w)) {
         b->setText(qs(c.caption()));
         b->setDefault(static_cast<Button*>(cp)->isDefault());
@@ -664,6 +712,9 @@ void QtPresenter::sync(Control& c, Change what) {
             QTreeWidgetItem* item = n->parent() ? new QTreeWidgetItem(items[n->parent()])
                                                 : new QTreeWidgetItem(tree);
             item->setText(0, qs(n->text()));
+            item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(n)));
+            if (n->hasChildren() && n->count() == 0)
+                item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             if (tv->checkBoxes())
                 item->setCheckState(0, n->checkState() == CheckState::Checked  ? Qt::Checked
                                        : n->checkState() == CheckState::Grayed ? Qt::PartiallyChecked
@@ -773,6 +824,10 @@ void QtPresenter::focusChanged(Form&, Control* c) {
     ++syncing_;
     w->setFocus(Qt::OtherFocusReason);
     --syncing_;
+}
+
+void QtPresenter::repaint(Control& c) {
+    if (QWidget* w = widgetOf(c); w && w->isVisible()) w->repaint();
 }
 
 QPixmap QtPresenter::grab(Form& form) {

@@ -32,6 +32,7 @@ public:
     void controlChanged(Control& control, Change what) override;
     void controlDestroyed(Control& control) override;
     void focusChanged(Form& form, Control* control) override;
+    void repaint(Control& control) override;
 
     // The widget that shows a control; null before its form was shown.
     QWidget* widgetOf(const Control& control) const;

@@ -1,0 +1,177 @@
+#include "platform/ui/StdControls.h"
+
+#include "UiTestSupport.h"
+
+using namespace qx::ui;
+using qx::ui::test::UiTest;
+
+namespace {
+
+struct Controls : UiTest {
+    Form* form = nullptr;
+    void SetUp() override {
+        UiTest::SetUp();
+        form = app().createForm<Form>("frm");
+    }
+};
+
+} // namespace
+
+TEST_F(Controls, AnEditAppliesCaseLengthAndReadOnlyToTyping) {
+    auto* e = form->add<Edit>("e");
+    int changes = 0;
+    e->OnChange = [&](Component*) { ++changes; };
+    e->setCharCase(CharCase::Upper);
+    e->setMaxLength(5);
+    form->show();
+    form->typeText("ёлка-1");
+    EXPECT_EQ(e->text(), "ЁЛКА-");
+    EXPECT_EQ(changes, 5);
+    EXPECT_TRUE(e->modified());
+    form->pressKey(vk::Back);
+    EXPECT_EQ(e->text(), "ЁЛКА");
+    e->setReadOnly(true);
+    form->typeText("x");
+    EXPECT_EQ(e->text(), "ЁЛКА");
+    EXPECT_FALSE(e->acceptUserText("abc"));
+}
+
+TEST_F(Controls, AMaskEditFillsItsBlanksAndKeepsLiterals) {
+    auto* d = form->add<MaskEdit>("d");
+    d->setEditMask("!99/99/0000;1;_");
+    EXPECT_EQ(d->text(), "__/__/____");
+    EXPECT_TRUE(d->isEmpty());
+    d->setEditMask("##.##.####");
+    form->show();
+    form->typeText("3102x2020");  // the letter is refused
+    EXPECT_EQ(d->text(), "31.02.2020");
+    form->pressKey(vk::Back);
+    EXPECT_EQ(d->text(), "31.02.202_");
+}
+
+TEST_F(Controls, ANumberEditKeepsItsDecimalsAndMoneyExactly) {
+    auto* n = form->add<NumberEdit>("n");
+    n->setDecimalPlaces(2);
+    EXPECT_FALSE(n->value().has_value());
+    EXPECT_EQ(n->valueOr0(), 0.0);
+    n->setValue(12.5);
+    EXPECT_EQ(n->text(), "12.50");
+    n->setText("0,1");
+    EXPECT_EQ(n->valueScaled4(), 1000);
+    n->setValueScaled4(-1234567);
+    EXPECT_EQ(n->text(), "-123.45");
+    n->setText("");
+    n->setMinValue(0);
+    form->show();
+    form->typeText("-1,5.7");  // no minus with a zero minimum, one separator
+    EXPECT_EQ(n->text(), "1.57");
+}
+
+TEST_F(Controls, ADateEditReadsOnlyRealDates) {
+    using namespace std::chrono;
+    auto* d = form->add<DateTimeEdit>("d");
+    d->setText("29.02.2024");
+    ASSERT_TRUE(d->value());
+    EXPECT_EQ(year_month_day{floor<days>(*d->value())}, 2024y / February / 29d);
+    d->setText("31.02.2020");
+    EXPECT_FALSE(d->value());
+    d->setText("__.__.____");
+    EXPECT_FALSE(d->value());
+    d->setKind(DateTimeEdit::Kind::DateTime);
+    d->setValue(sys_days{2024y / March / 5d} + hours{7} + minutes{5});
+    EXPECT_EQ(d->text(), "05.03.2024 07:05:00");
+}
+
+TEST_F(Controls, AComboBoxChangesOnlyByThePersonAndRestoresOnEscape) {
+    auto* c = form->add<ComboBox>("c");
+    c->setStyle(ComboBox::Style::DropDownList);
+    c->setItems({"До целых", "До десятых", "До сотых"});
+    int changes = 0;
+    c->OnChange = [&](Component*) { ++changes; };
+    c->setItemIndex(1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(c->text(), "До десятых");
+    form->show();
+    c->setFocus();
+    form->pressKey(vk::F4);
+    EXPECT_TRUE(c->droppedDown());
+    EXPECT_TRUE(c->wantsKey(vk::Escape, 0));
+    form->pressKey(vk::Down);
+    EXPECT_EQ(c->itemIndex(), 2);
+    form->pressKey(vk::Escape);
+    EXPECT_FALSE(c->droppedDown());
+    EXPECT_EQ(c->itemIndex(), 1);
+    form->typeText("д");  // the next item starting with the letter
+    EXPECT_EQ(c->itemIndex(), 2);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(Controls, ALookupComboGivesTheKeyOfItsItem) {
+    auto* c = form->add<LookupComboBox>("c");
+    c->setList({"Товар", "Услуга"}, {10, 20});
+    c->setKeyValue(20);
+    EXPECT_EQ(c->text(), "Услуга");
+    EXPECT_EQ(c->keyValue().asInt(), 20);
+    c->setKeyValue(99);
+    EXPECT_EQ(c->itemIndex(), -1);
+    EXPECT_TRUE(c->keyValue().isEmpty());
+}
+
+TEST_F(Controls, CheckBoxesRadioGroupsAndListsAnswerTheirKeys) {
+    auto* ch = form->add<CheckBox>("ch");
+    auto* rg = form->add<RadioGroup>("rg");
+    rg->setItems({"Приход", "Расход"});
+    auto* lb = form->add<ListBox>("lb");
+    lb->setItems({"a", "b", "c"});
+    int clicks = 0;
+    ch->OnClick = [&](Component*) { ++clicks; };
+    form->show();
+    ch->setFocus();
+    form->pressKey(vk::Space);
+    EXPECT_TRUE(ch->checked());
+    ch->setAllowGrayed(true);
+    form->pressKey(vk::Space);
+    EXPECT_EQ(ch->state(), CheckState::Grayed);
+    EXPECT_EQ(clicks, 2);
+    rg->setFocus();
+    form->pressKey(vk::Down);
+    form->pressKey(vk::Down);
+    EXPECT_EQ(rg->itemIndex(), 1);
+    lb->setFocus();
+    form->pressKey(vk::End);
+    EXPECT_EQ(lb->itemIndex(), 2);
+    EXPECT_TRUE(lb->selected(2));
+}
+
+TEST_F(Controls, AButtonEditReportsWhichButtonWasPressed) {
+    auto* b = form->add<ButtonEdit>("b");
+    b->setButtons({"...", "X"});
+    int pressed = -1;
+    b->OnButtonClick = [&](Component*, int i) { pressed = i; };
+    b->clickButton(1);
+    EXPECT_EQ(pressed, 1);
+    b->setEnabled(false);
+    b->clickButton(0);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(Controls, AMemoKeepsLinesAndTakesEnterAndTabOnlyWhenAsked) {
+    auto* m = form->add<Memo>("m");
+    m->setLines({"первая", "вторая"});
+    EXPECT_EQ(m->text(), "первая\nвторая");
+    EXPECT_EQ(m->lineCount(), 2);
+    EXPECT_TRUE(m->wantsKey(vk::Return, 0));
+    EXPECT_FALSE(m->wantsKey(vk::Tab, 0));
+    m->setWantReturns(false);
+    EXPECT_FALSE(m->wantsKey(vk::Return, 0));
+}
+
+TEST_F(Controls, LabelsMeasureTheirTextRoughly) {
+    auto* l = form->add<Label>("l");
+    l->setCaption("одна строка");
+    int w1 = l->textWidth();
+    l->setCaption("одна строка подлиннее\nи вторая");
+    EXPECT_GT(l->textWidth(), w1);
+    EXPECT_GT(l->textHeight(), 20);
+    EXPECT_FALSE(l->canFocus());
+}
