@@ -25,14 +25,16 @@
 inline std::int16_t RoundMethod = 0;
 inline std::int16_t ReceiptRoundMethod = 0;
 
-// Rounding.
+// Rounding. RoundToDigits with Digits below 0 rounds to tens, hundreds, ...
+// by the same method. Amounts beyond the money range raise std::overflow_error.
 double RoundToDigits(int Digits, double X);
 Currency RoundMoney(double X);
 Currency RoundMoney(Currency X);
 Currency RoundMoney4(double X);
 Currency RoundReceiptSum(double X);
 
-// Money and numbers as text.
+// Money and numbers as text. FormatMoney groups every three integer digits
+// with a space and shows two decimals: "1 234 567.50", "-0.50".
 std::string FormatMoney(Currency Value);
 std::string FormatMoneyOrEmpty(Currency Value);
 std::string MoneyToStr(Currency Value);
@@ -65,6 +67,8 @@ std::int64_t VarToIntSafe(const Variant& V);
 double VarToFloatSafe(const Variant& V);
 TDateTime VarToDateSafe(const Variant& V);
 
-// Amounts in words. Negative values are written with "минус" in front.
+// Amounts in words, for any 64-bit amount. Negative values are written with
+// "минус" in front. Kopecks are rounded half to even; 99.5 kopecks and more
+// make the next rouble.
 std::string NumberInWords(std::int64_t N);
 std::string MoneyInWords(Currency Value);

@@ -66,6 +66,16 @@ TEST(StrProc, CaseFoldingCoversRussianLettersIncludingYo) {
         {"CapitalizeFirst empty", [] { return CapitalizeFirst(""); }, ""},
         {"CapitalizeWords", [] { return CapitalizeWords("иван ПЕТРОВ-сидоров"); }, "Иван Петров-сидоров"},
     });
+    // Only a-z, а-я and ё change, whatever the neighbours are.
+    for (char32_t c = 0x20; c < 0x500; ++c) {
+        char32_t expected = c;
+        if (c >= U'a' && c <= U'z') expected = c - 32;
+        else if (c >= 0x430 && c <= 0x44F) expected = c - 0x20;
+        else if (c == 0x451) expected = 0x401;
+        std::u32string text = {U'x', c, U'я'};
+        std::u32string upper = {U'X', expected, U'Я'};
+        EXPECT_EQ(UpperCaseRus(EncodeUtf8(text)), EncodeUtf8(upper)) << static_cast<unsigned>(c);
+    }
     EXPECT_EQ(CompareTextAnsi("ёлка", "ЁЛКА"), 0);
     EXPECT_LT(CompareTextAnsi("абв", "АБГ"), 0);
 }
