@@ -25,6 +25,17 @@
 inline std::int16_t RoundMethod = 0;
 inline std::int16_t ReceiptRoundMethod = 0;
 
+// The two settings as the start-up code reads them (item index = value, default 0).
+inline constexpr std::string_view RoundMethodSection = "ОСНОВНАЯ_НАСТРОЙКА";
+inline constexpr std::string_view RoundMethodKey = "ROUND_METHOD";
+inline constexpr std::string_view RoundMethodChoices =
+    "Банковское (к ближайшему четному);Бухгалтерское (в большую по модулю сторону)";
+inline constexpr std::string_view RoundMethodCaption = "Метод округления";
+inline constexpr std::string_view ReceiptRoundMethodKey = "KKMROUND_METHOD";
+inline constexpr std::string_view ReceiptRoundMethodChoices =
+    "Единый алгоритм;По третьему знаку после запятой (как в ККМ)";
+inline constexpr std::string_view ReceiptRoundMethodCaption = "Метод округления для расчета суммы строки чека";
+
 // Rounding. RoundToDigits with Digits below 0 rounds to tens, hundreds, ...
 // by the same method. Amounts beyond the money range raise std::overflow_error.
 double RoundToDigits(int Digits, double X);
