@@ -1,0 +1,260 @@
+#include "core/data/AppExceptionHandler.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/FileUtils.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/db/DbError.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
+
+#include <mutex>
+
+std::vector<std::string>* ImportErrorList = nullptr;
+
+namespace {
+
+std::mutex stateMutex;
+std::string programLog;
+std::string workstationLog;
+std::function<bool()> builtInDriverProbe;
+
+const std::string kStars = "******************";
+const std::string kLostConnection = "Потеряна связь с сервером БД ";
+
+struct Translation {
+    const char* source;
+    const char* replacement;
+};
+// Applied in this order.
+const Translation kTranslations[] = {
+    {"Key violation.", "Нарушение условия уникальности."},
+    {"violation of PRIMARY or UNIQUE KEY constraint", "Нарушение условия уникальности."},
+    {"on table", "в таблице"},
+    {"attempt to store duplicate value (visible to active transactions) in unique index",
+     "Попытка сохранить дублирующее значение (видимое в активной транзакции) в уникальном индексе"},
+    {"Invalid input value.  Use escape key to abandon changes",
+     "Неправильно введенное значение (не соответствует маске ввода). Нажмите Esc чтобы отменить изменения"},
+};
+
+std::string upperLatin(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool isLostConnection(const std::exception_ptr& e) {
+    if (!e) return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const qx::db::DbError& err) {
+        return err.isLostConnection();
+    } catch (...) {
+    }
+    return false;
+}
+
+std::string trimmedText(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+void writeBlock(const std::vector<std::string>& lines, bool workstationFirst) {
+    std::string first, second;
+    {
+        std::lock_guard lock(stateMutex);
+        first = workstationFirst ? workstationLog : programLog;
+        second = workstationFirst ? programLog : workstationLog;
+    }
+    if (!first.empty()) AppendBlockToLog(first, lines);
+    if (!second.empty()) AppendBlockToLog(second, lines);
+}
+
+} // namespace
+
+void SetErrorLogNames(std::string programLogName, std::string workstationLogName) {
+    std::lock_guard lock(stateMutex);
+    programLog = std::move(programLogName);
+    workstationLog = std::move(workstationLogName);
+}
+
+std::string ProgramErrorLogName() {
+    std::lock_guard lock(stateMutex);
+    return programLog;
+}
+
+std::string WorkstationErrorLogName() {
+    std::lock_guard lock(stateMutex);
+    return workstationLog;
+}
+
+std::string ErrorFolderFromSettings(const qx::os::IniFile& settings, std::string_view homeFolder) {
+    std::string folder = trimmedText(settings.ReadString("PROTOKOLS", "ERROR_DIR", ""));
+    if (folder.empty())
+        folder = trimmedText(settings.ReadString("COMMON", "ERRORS", qx::os::joinPath(homeFolder, "Errors")));
+    return folder.empty() ? std::string() : qx::os::withTrailingSeparator(qx::os::toNativePath(folder));
+}
+
+void InitErrorLogs(std::string_view homeFolder, std::string_view errorFolder, std::string_view workstationName) {
+    std::string program = homeFolder.empty() ? std::string() : qx::os::joinPath(homeFolder, "Err.Prt");
+    std::string workstation;
+    if (!errorFolder.empty())
+        workstation = qx::os::joinPath(errorFolder, "Err_" + SafeWorkstationFileName(workstationName) + ".prt");
+    SetErrorLogNames(std::move(program), std::move(workstation));
+    SetErrorLogWriter([](const std::string& line) { writeBlock({line}, false); });
+}
+
+void WriteErrorLogBlock(const std::vector<std::string>& Lines) { writeBlock(Lines, false); }
+
+std::string ExceptionMessage(const std::exception_ptr& e) {
+    if (!e) return {};
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& err) {
+        return err.what();
+    } catch (...) {
+        return "Неизвестная ошибка";
+    }
+}
+
+void SetBuiltInDriverProbe(std::function<bool()> probe) {
+    std::lock_guard lock(stateMutex);
+    builtInDriverProbe = std::move(probe);
+}
+
+std::string TranslateDbError(std::string_view Text) {
+    try {
+        const std::string u = upperLatin(Text);
+        std::string result;
+        if (u == "GENERAL SQL ERROR. CONNECTION LOST TO DATABASE" ||
+            u.find("UNABLE TO COMPLETE NETWORK REQUEST TO HOST") != std::string::npos) {
+            result = kLostConnection;
+        } else if (u.find("INTERNAL GDS SOFTWARE CONSISTENCY CHECK (") != std::string::npos) {
+            result = "Обнаружено повреждение базы данных. Вызовите специалиста.\rТекст ошибки: \r" + std::string(Text);
+        } else {
+            std::function<bool()> probe;
+            {
+                std::lock_guard lock(stateMutex);
+                probe = builtInDriverProbe;
+            }
+            if (probe && probe() && u.find("EXCEPTION") != std::string::npos) {
+                // A stored procedure's exception: its own text is the third
+                // line of the message. The engine breaks lines with LF, older
+                // drivers with CR; a run of breaks counts as one.
+                std::vector<std::string> parts;
+                std::string part;
+                for (char c : u) {
+                    if (c == '\r' || c == '\n') {
+                        if (!part.empty()) parts.push_back(std::move(part));
+                        part.clear();
+                    } else {
+                        part += c;
+                    }
+                }
+                if (!part.empty()) parts.push_back(std::move(part));
+                result = parts.size() >= 3 ? parts[2] : u;
+            }
+        }
+        return result.empty() ? std::string(Text) : result;
+    } catch (...) {
+        return std::string(Text);
+    }
+}
+
+std::string GetErrorText(const std::exception_ptr& e) {
+    if (!e) return {};
+    try {
+        std::string text = ExceptionMessage(e);
+        for (const auto& t : kTranslations)
+            if (text.find(t.source) != std::string::npos) text = ReplaceSubStr(t.source, text, t.replacement);
+        // The engine tells a lost connection by its error codes whatever the
+        // wording of the message.
+        if (isLostConnection(e)) return kLostConnection;
+        if (text.empty()) return text;
+        return TranslateDbError("<" + text + ">");
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string GetErrorText() { return GetErrorText(std::current_exception()); }
+
+void ReportError(std::string_view ClassName, std::string_view MethodName, std::string_view Text, bool Show) {
+    const std::string errorText = GetErrorText();
+    const std::string now = NowToStr();
+    writeBlock({kStars + now, "", std::string(ClassName),
+                "\t" + std::string(MethodName) + " : " + std::string(Text), "\t" + errorText},
+               false);
+    if (!Show) return;
+    if (ClassName == "TcsQuery") {
+        ShowError(errorText);
+        return;
+    }
+    std::string box = "Ошибка !!!\rClassName = " + std::string(ClassName) + "\r";
+    if (!MethodName.empty()) box += "MethodName = " + std::string(MethodName) + "\r";
+    if (Text != errorText) box += std::string(Text) + "\r";
+    box += now + " " + "Сообщение об ошибке: " + "\r" + errorText;
+    ShowError(box);
+}
+
+void LogErrorToFile(std::string_view ClassName, std::string_view MethodName, std::string_view Text, bool Show) {
+    const std::string raw = ExceptionMessage(std::current_exception());
+    const std::string now = NowToStr();
+    writeBlock({"", std::string(ClassName), "\t" + std::string(MethodName) + " : " + std::string(Text),
+                "\t\t" + now + ": " + raw},
+               true);
+    if (!Show) return;
+    std::string box = "Ошибка !!!\rClassName = " + std::string(ClassName) + "\r";
+    if (!MethodName.empty()) box += "MethodName = " + std::string(MethodName) + "\r";
+    if ("<" + std::string(Text) + ">" != raw) box += std::string(Text) + "\r";
+    box += now + " " + "Сообщение об ошибке: " + raw;
+    ShowInfo(box);
+}
+
+void LogAndShowInfo(std::string_view Text) {
+    WriteErrorLogBlock({kStars + NowToStr() + " " + std::string(Text)});
+    ShowInfo(Text);
+}
+
+void LogAndShowError(std::string_view Text) {
+    WriteErrorLogBlock({kStars + NowToStr() + " " + std::string(Text)});
+    ShowError(Text);
+}
+
+void AppExceptionHandler(std::string_view SenderClassName, const std::exception_ptr& E) {
+    if (!E) return;
+    try {
+        // Rethrown so that ReportError finds it as the exception being handled.
+        try {
+            std::rethrow_exception(E);
+        } catch (const EQxBsError& err) {
+            ShowError(err.what());
+        } catch (...) {
+            ReportError(SenderClassName, "", GetErrorText(), true);
+        }
+    } catch (...) {
+        // Reporting an error must never raise another one.
+    }
+}
+
+void ImportExceptionHandler(std::string_view SenderClassName, const std::exception_ptr& E) {
+    if (!E) return;
+    try {
+        try {
+            std::rethrow_exception(E);
+        } catch (...) {
+            const std::string text = GetErrorText();
+            ReportError(SenderClassName, "", text, false);
+            if (ImportErrorList) {
+                try {
+                    ImportErrorList->push_back("Возникла ошибка: " + text);
+                } catch (...) {
+                }
+            }
+        }
+    } catch (...) {
+    }
+}
