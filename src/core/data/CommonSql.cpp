@@ -1,0 +1,445 @@
+#include "core/data/CommonSql.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool endsWith(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+std::vector<std::string> splitAt(std::string_view s, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = s.find(sep, start);
+        parts.emplace_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+        if (p == std::string_view::npos) break;
+        start = p + 1;
+    }
+    return parts;
+}
+
+bool parseInt64(std::string_view s, int64_t& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string likeSymbol() { return GlobalLikeSymbol.empty() ? std::string("%") : GlobalLikeSymbol; }
+
+qx::db::Value dateValue(TDateTime t) {
+    const qx::db::DateTime dt = qx::db::DateTime::fromDouble(t.Value);
+    if (dt.ticks == 0) return qx::db::Value(qx::db::Date{dt});
+    return qx::db::Value(qx::db::TimeStamp{dt});
+}
+
+// The letter of a value's type in a parameter line, or 0 when it has none.
+char paramLetter(const qx::db::Value& v) {
+    if (v.is<qx::db::Date>() || v.is<qx::db::Time>() || v.is<qx::db::TimeStamp>()) return 'D';
+    if (v.is<int64_t>()) return 'I';
+    if (v.is<std::string>()) return 'S';
+    if (v.is<double>() || v.is<qx::db::Decimal>()) return 'F';
+    return 0;
+}
+
+// The line of a parameter in a list of "NAME=(X) text" lines, or nullptr.
+const std::string* paramLine(const std::vector<std::string>& list, std::string_view name, std::string_view& value) {
+    for (const std::string& line : list) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (qx::db::sameName(trimmed(std::string_view(line).substr(0, eq)), name)) {
+            value = std::string_view(line).substr(eq + 1);
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
+// Applies a parameter line to one value; false when the letter is unknown.
+bool loadParam(qx::db::Value& target, std::string_view value) {
+    if (value.size() < 2) return false;
+    const std::string text = value.size() > 3 ? trimmed(value.substr(3)) : std::string();
+    switch (value[1]) {
+        case 'D': target = dateValue(StrToDateTimeSafe(text)); return true;
+        case 'I': target = qx::db::Value(int64_t{StrToIntSafe(text)}); return true;
+        case 'F': target = qx::db::Value(StrToFloatSafe(text)); return true;
+        case 'S': target = qx::db::Value(text); return true;
+        default: return false;
+    }
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string s;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) s += '\n';
+        s += lines[i];
+    }
+    return s;
+}
+
+} // namespace
+
+void TSqlCondition::ApplyTo(qx::db::Params& Target) const {
+    for (const auto& [name, value] : Params) Target.set(name, value);
+}
+
+// ------------------------------------------------------------ comma lists
+
+std::vector<int64_t> ParseIdList(std::string_view List) {
+    std::string text(List);
+    for (char& c : text)
+        if (c == ';') c = ',';
+    std::vector<int64_t> ids;
+    for (const std::string& item : splitAt(text, ',')) {
+        const std::string t = trimmed(item);
+        if (t.empty()) continue;
+        int64_t id = 0;
+        if (!parseInt64(t, id)) throw std::invalid_argument("В списке кодов не число: '" + t + "'");
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+TSqlCondition SQLWhereFromCommaString(std::string_view List, std::string_view FieldName,
+                                      std::string_view ParamPrefix) {
+    TSqlCondition c;
+    const std::vector<int64_t> ids = ParseIdList(List);
+    if (ids.empty()) return c;
+    c.Text = "(";
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const std::string name = std::string(ParamPrefix) + std::to_string(i + 1);
+        if (i) c.Text += " OR ";
+        c.Text += std::string(FieldName) + " = :" + name;
+        c.Params.emplace_back(name, qx::db::Value(ids[i]));
+    }
+    c.Text += ")";
+    return c;
+}
+
+bool IdInCommaList(int64_t Id, std::string_view List) {
+    const std::string list = "," + std::string(List) + ",";
+    return list.find("," + std::to_string(Id) + ",") != std::string::npos;
+}
+
+std::string GetNameFromCommaString(std::string_view IdList, std::string_view DatabaseName,
+                                   std::string_view TableName, std::string_view KeyField,
+                                   std::string_view NameField, std::string_view Separator) {
+    TqxSqlConnection& conn = ConnectionByName(DatabaseName);
+    const std::string table = CheckedTableName(conn, TableName);
+    const std::string key = CheckedFieldName(conn, TableName, KeyField);
+    const std::string name = CheckedFieldName(conn, TableName, NameField);
+    const TSqlCondition where = SQLWhereFromCommaString(IdList, key);
+    if (where.Empty()) return {};
+
+    TReadQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL("SELECT " + name + " FROM " + table + " WHERE " + where.Text);
+    where.ApplyTo(q);
+    const TSelectedRows rows = q.OpenRows();
+    std::string result;
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        if (i) result += Separator;
+        result += trimmed(rows.Rows[i].at(0).asString());
+    }
+    return result;
+}
+
+// ------------------------------------------------------------ search condition
+
+TSqlCondition GetSearchString(std::string_view FieldName, std::string_view SearchText,
+                              std::string_view ParamPrefix) {
+    TSqlCondition c;
+    if (SearchText.empty()) return c;
+    const std::string L = likeSymbol();
+    // Wildcards the program puts in are kept apart from what was typed by a
+    // marker byte that typed text cannot hold (it is removed from it first).
+    constexpr char kWild = '\x01';
+
+    std::string text;
+    for (char ch : SearchText)
+        if (ch != kWild) text += ch;
+
+    const bool exact = startsWith(text, "=&") || startsWith(text, "=*") || startsWith(text, "=~");
+    if (exact) text.erase(0, 1);
+
+    for (bool again = true; again && !text.empty();) {
+        again = false;
+        if (text.back() == '&' || text.back() == '~') {
+            text.pop_back();
+            again = true;
+        } else if (endsWith(text, L)) {
+            text.erase(text.size() - L.size());
+            again = true;
+        }
+    }
+    size_t lead = 0;
+    while (lead < text.size() && (text[lead] == '&' || text[lead] == '~')) ++lead;
+    text.erase(0, lead);
+
+    if (!exact) text += kWild;
+    for (char& ch : text)
+        if (ch == '*') ch = kWild;
+
+    // Fragments with the connector that stands before each.
+    std::vector<std::string> fragments(1);
+    std::vector<char> connectors(1, 0);
+    for (char ch : text) {
+        if (ch == '&' || ch == '~') {
+            fragments.emplace_back();
+            connectors.push_back(ch);
+        } else {
+            fragments.back() += ch;
+        }
+    }
+
+    const std::string field(FieldName);
+    c.Text = " (";
+    for (size_t i = 0; i < fragments.size(); ++i) {
+        std::string pattern = fragments[i];
+        if (!exact) {
+            if (i > 0) pattern.insert(pattern.begin(), kWild);
+            if (i + 1 < fragments.size()) pattern += kWild;
+        }
+        std::string value;
+        bool escaped = false;
+        for (char ch : pattern) {
+            if (ch == kWild) {
+                value += L;
+            } else if (!exact && (ch == '%' || ch == '_' || ch == '\\')) {
+                value += '\\';
+                value += ch;
+                escaped = true;
+            } else {
+                value += ch;
+            }
+        }
+        const std::string name = std::string(ParamPrefix) + std::to_string(i + 1);
+        if (i > 0) c.Text += connectors[i] == '&' ? " and " : " or ";
+        // The server describes the parameter as long as the field, and a
+        // longer value (wildcards count) would be refused as a truncation.
+        const int length = std::max(250, Utf8Length(value));
+        c.Text += field + (exact ? " = " : " like ") + "CAST(:" + name + " AS VARCHAR(" + std::to_string(length) + "))";
+        if (escaped) c.Text += " escape '\\'";
+        c.Params.emplace_back(name, qx::db::Value(value));
+    }
+    c.Text += ") ";
+    return c;
+}
+
+// ------------------------------------------------------------ statements by name
+
+TqxSqlConnection& ConnectionByName(std::string_view DatabaseName) {
+    TqxSqlConnection* conn = nullptr;
+    if (upperAscii(DatabaseName) == "RADEROVI" && MainConnection) conn = MainConnection;
+    else if (!DatabaseName.empty()) conn = FindConnection(DatabaseName);
+    if (!conn) throw qx::db::DbError("Нет соединения с базой данных " + std::string(DatabaseName));
+    return *conn;
+}
+
+bool CommonQuery(std::string_view DatabaseName, std::string_view SQL) {
+    return CommonQuery(DatabaseName, SQL, {});
+}
+
+bool CommonQuery(std::string_view DatabaseName, std::string_view SQL, const TSqlParamValues& Params) {
+    try {
+        TcsExecSQLQuery q;
+        q.SetSQLConnection(&ConnectionByName(DatabaseName));
+        q.SetSQL(std::string(SQL));
+        q.SetParams(Params);
+        q.ExecSQL();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CommonQueryErr(std::string_view DatabaseName, std::string_view SQL, std::string& ErrorText) {
+    ErrorText.clear();
+    try {
+        TqxSqlConnection* conn = DatabaseName.empty() ? nullptr : FindConnection(DatabaseName);
+        if (!conn) throw qx::db::DbError("Нет соединения с базой данных " + std::string(DatabaseName));
+        TcsExecSQLQuery q;
+        q.SetSQLConnection(conn);
+        q.SetSQL(std::string(SQL));
+        q.ExecSQL();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+    } catch (...) {
+        ErrorText = "Неизвестная ошибка";
+    }
+    return false;
+}
+
+bool CommonQueryEx(std::string_view DatabaseName, std::string_view SQL, int /*Extra*/) {
+    return CommonQuery(DatabaseName, SQL);
+}
+
+bool ExecSQLWithRetry(TSQLQuery& Query, int Attempts) {
+    if (Attempts < 1) Attempts = 1;
+    for (int i = 0; i <= Attempts; ++i) {
+        try {
+            Query.ExecSQL();
+            return true;
+        } catch (...) {
+        }
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ builders
+
+namespace {
+
+std::string updateText(const std::vector<std::string>& fields, std::string_view table, bool skipIdLabel) {
+    std::vector<std::string> lines{"UPDATE " + std::string(table) + " SET "};
+    std::vector<std::string> set;
+    for (const std::string& f : fields) {
+        const std::string u = upperAscii(trimmed(f));
+        if (u == "ID" || (skipIdLabel && u == "IDLABEL")) continue;
+        set.push_back(f);
+    }
+    // Commas only between the fields that are set: key fields may stand
+    // anywhere in the list, also last.
+    for (size_t i = 0; i < set.size(); ++i)
+        lines.push_back(" " + set[i] + " = :" + set[i] + (i + 1 < set.size() ? ", " : ""));
+    lines.push_back(skipIdLabel ? "WHERE id = :Id and IdLabel = :IdLabel" : "WHERE id = :Id");
+    return joinLines(lines);
+}
+
+void setIfDifferent(TSQLQuery& q, std::string text) {
+    if (q.SQLText() != text) q.SetSQL(std::move(text));
+}
+
+} // namespace
+
+std::string UpdateSQLByIdLabelText(const std::vector<std::string>& Fields, std::string_view TableName) {
+    return updateText(Fields, TableName, true);
+}
+
+std::string UpdateSQLByIdText(const std::vector<std::string>& Fields, std::string_view TableName) {
+    return updateText(Fields, TableName, false);
+}
+
+std::string InsertSQLText(const std::vector<std::string>& Fields, std::string_view TableName) {
+    std::vector<std::string> lines{"INSERT INTO " + std::string(TableName) + " ("};
+    for (size_t i = 0; i < Fields.size(); ++i) lines.push_back(Fields[i] + (i + 1 < Fields.size() ? ", " : ""));
+    lines.push_back(") VALUES (");
+    for (size_t i = 0; i < Fields.size(); ++i)
+        lines.push_back(":" + Fields[i] + (i + 1 < Fields.size() ? ", " : ""));
+    lines.push_back(")");
+    return joinLines(lines);
+}
+
+void SetUpdateSQLByIdLabel(const std::vector<std::string>& Fields, TSQLQuery& Query, std::string_view TableName) {
+    setIfDifferent(Query, UpdateSQLByIdLabelText(Fields, TableName));
+}
+
+void SetUpdateSQLById(const std::vector<std::string>& Fields, TSQLQuery& Query, std::string_view TableName) {
+    setIfDifferent(Query, UpdateSQLByIdText(Fields, TableName));
+}
+
+void SetInsertSQL(const std::vector<std::string>& Fields, TSQLQuery& Query, std::string_view TableName) {
+    setIfDifferent(Query, InsertSQLText(Fields, TableName));
+}
+
+// ------------------------------------------------------------ parameters as text
+
+void SaveQueryParams(const TSqlParamValues& Params, std::vector<std::string>& List) {
+    for (const auto& [name, value] : Params) {
+        const char letter = paramLetter(value);
+        if (!letter) continue;
+        List.push_back(name + "=(" + letter + ") " + value.asString());
+    }
+}
+
+void SaveQueryParams(const qx::db::Params& Params, std::vector<std::string>& List) {
+    TSqlParamValues values;
+    for (const qx::db::Param& p : Params.items()) values.emplace_back(p.name, p.value);
+    SaveQueryParams(values, List);
+}
+
+void SaveQueryParams(const TSQLQuery& Query, std::vector<std::string>& List) {
+    SaveQueryParams(Query.Params(), List);
+}
+
+void LoadQueryParams(TSqlParamValues& Params, const std::vector<std::string>& List) {
+    for (auto& [name, value] : Params) {
+        std::string_view text;
+        if (paramLine(List, name, text)) loadParam(value, text);
+    }
+}
+
+void LoadQueryParams(qx::db::Params& Params, const std::vector<std::string>& List) {
+    for (qx::db::Param& p : Params.items()) {
+        std::string_view text;
+        if (!paramLine(List, p.name, text)) continue;
+        qx::db::Value v = p.value;
+        if (loadParam(v, text)) p.set(std::move(v));
+    }
+}
+
+void LoadQueryParams(TSQLQuery& Query, const std::vector<std::string>& List) {
+    TSqlParamValues values = Query.Params();
+    LoadQueryParams(values, List);
+    Query.SetParams(values);
+}
+
+// ------------------------------------------------------------ catalogue
+
+std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::string_view TableName) {
+    TReadQuery q;
+    q.SetSQLConnection(&Connection);
+    q.SetSQL("SELECT TRIM(rf.rdb$field_name) AS FieldName, f.rdb$character_length AS CharLength "
+             "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
+             "WHERE rf.rdb$relation_name = :TableName ORDER BY rf.rdb$field_position");
+    q.ParamByName("TableName") = qx::db::Value(upperAscii(trimmed(TableName)));
+    const TSelectedRows rows = q.OpenRows();
+    std::vector<TCatalogueField> fields;
+    for (const auto& r : rows.Rows)
+        fields.push_back({r.at(0).asString(), r.at(1).isNull() ? 0 : static_cast<int>(r.at(1).asInt64())});
+    return fields;
+}
+
+std::string CheckedTableName(TqxSqlConnection& Connection, std::string_view TableName) {
+    const std::string name = upperAscii(trimmed(TableName));
+    if (!qx::db::isPlainIdentifier(name) || CatalogueFields(Connection, name).empty())
+        throw std::invalid_argument("Таблица " + std::string(TableName) + " не найдена в базе данных");
+    return qx::db::sqlIdentifier(name, Connection.Attachment().dialect());
+}
+
+std::string CheckedFieldName(TqxSqlConnection& Connection, std::string_view TableName, std::string_view FieldName) {
+    const std::string name = upperAscii(trimmed(FieldName));
+    bool found = false;
+    if (qx::db::isPlainIdentifier(name))
+        for (const TCatalogueField& f : CatalogueFields(Connection, TableName)) found = found || f.Name == name;
+    if (!found)
+        throw std::invalid_argument("Поле " + std::string(FieldName) + " таблицы " + std::string(TableName) +
+                                    " не найдено в базе данных");
+    return qx::db::sqlIdentifier(name, Connection.Attachment().dialect());
+}

@@ -1,0 +1,222 @@
+#include "core/data/CommonSql.h"
+
+#include "core/data/ReadQuery.h"
+#include "core/data/Schema.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::db::Value;
+
+std::string paramText(const TSqlCondition& c) {
+    std::string s;
+    for (const auto& [name, value] : c.Params) s += name + "=" + value.asString() + ";";
+    return s;
+}
+
+// ---------------------------------------------------------------- comma lists
+
+TEST(SQLWhereFromCommaString, ToleratesBlanksSemicolonsAndEmptyItems) {
+    const TSqlCondition c = SQLWhereFromCommaString(" 1; 2,,3 , ", "Id");
+    EXPECT_EQ(c.Text, "(Id = :ListId1 OR Id = :ListId2 OR Id = :ListId3)");
+    EXPECT_EQ(paramText(c), "ListId1=1;ListId2=2;ListId3=3;");
+    EXPECT_TRUE(SQLWhereFromCommaString(",,", "Id").Empty());
+    EXPECT_TRUE(SQLWhereFromCommaString("", "Id").Empty());
+}
+
+TEST(SQLWhereFromCommaString, RefusesAnythingButIntegers) {
+    for (const char* bad : {"1,2) OR (1=1", "1,x", "1.5", "1 2", "0x10"})
+        EXPECT_THROW(SQLWhereFromCommaString(bad, "Id"), std::invalid_argument) << bad;
+}
+
+TEST(IdInCommaList, MatchesWholeIdsOnly) {
+    EXPECT_TRUE(IdInCommaList(2, ",12,2,"));
+    EXPECT_FALSE(IdInCommaList(2, "12,22"));
+    EXPECT_TRUE(IdInCommaList(12, "12,22"));
+}
+
+// ---------------------------------------------------------------- search condition
+
+struct SearchCase {
+    const char* typed;
+    const char* text;
+    const char* params;
+};
+
+TEST(GetSearchString, BuildsTheConditionOfWhatWasTyped) {
+    GlobalLikeSymbol = "%";
+    const SearchCase cases[] = {
+        {"мол", " (NAME like CAST(:Search1 AS VARCHAR(250))) ", "Search1=мол%;"},
+        {"мол*ко", " (NAME like CAST(:Search1 AS VARCHAR(250))) ", "Search1=мол%ко%;"},
+        {"мол&ко", " (NAME like CAST(:Search1 AS VARCHAR(250)) and NAME like CAST(:Search2 AS VARCHAR(250))) ", "Search1=мол%;Search2=%ко%;"},
+        {"a~b", " (NAME like CAST(:Search1 AS VARCHAR(250)) or NAME like CAST(:Search2 AS VARCHAR(250))) ", "Search1=a%;Search2=%b%;"},
+        {"=&мол", " (NAME = CAST(:Search1 AS VARCHAR(250))) ", "Search1=мол;"},
+        {"мол%&", " (NAME like CAST(:Search1 AS VARCHAR(250))) ", "Search1=мол%;"},
+        {"&&", " (NAME like CAST(:Search1 AS VARCHAR(250))) ", "Search1=%;"},
+        {"=~a&b", " (NAME = CAST(:Search1 AS VARCHAR(250)) and NAME = CAST(:Search2 AS VARCHAR(250))) ", "Search1=a;Search2=b;"},
+        {"a&b~c", " (NAME like CAST(:Search1 AS VARCHAR(250)) and NAME like CAST(:Search2 AS VARCHAR(250)) or NAME like CAST(:Search3 AS VARCHAR(250))) ",
+         "Search1=a%;Search2=%b%;Search3=%c%;"},
+    };
+    for (const auto& c : cases) {
+        const TSqlCondition r = GetSearchString("NAME", c.typed);
+        EXPECT_EQ(r.Text, c.text) << c.typed;
+        EXPECT_EQ(paramText(r), c.params) << c.typed;
+    }
+    EXPECT_TRUE(GetSearchString("NAME", "").Empty());
+}
+
+TEST(GetSearchString, TypedWildcardsAndQuotesStayInTheValue) {
+    GlobalLikeSymbol = "%";
+    const TSqlCondition r = GetSearchString("NAME", "10%_x' or '1'='1");
+    EXPECT_EQ(r.Text, " (NAME like CAST(:Search1 AS VARCHAR(250)) escape '\\') ");
+    EXPECT_EQ(paramText(r), "Search1=10\\%\\_x' or '1'='1%;");
+}
+
+// ---------------------------------------------------------------- builders
+
+TEST(StatementBuilders, KeyFieldsAreLeftOutWhereverTheyStand) {
+    EXPECT_EQ(UpdateSQLByIdText({"Name", "Kol", "Id"}, "Doc"),
+              "UPDATE Doc SET \n Name = :Name, \n Kol = :Kol\nWHERE id = :Id");
+    EXPECT_EQ(UpdateSQLByIdLabelText({"IdLabel", "Cena", "ID"}, "LabelCena"),
+              "UPDATE LabelCena SET \n Cena = :Cena\nWHERE id = :Id and IdLabel = :IdLabel");
+    EXPECT_EQ(InsertSQLText({"Id", "Name"}, "Doc"), "INSERT INTO Doc (\nId, \nName\n) VALUES (\n:Id, \n:Name\n)");
+}
+
+TEST(StatementBuilders, TheTextIsReplacedOnlyWhenItDiffers) {
+    TcsExecSQLQuery q;
+    SetInsertSQL({"Id", "Name"}, q, "Doc");
+    q.Prepare();
+    SetInsertSQL({"Id", "Name"}, q, "Doc");
+    EXPECT_TRUE(q.Prepared());
+    SetInsertSQL({"Id"}, q, "Doc");
+    EXPECT_FALSE(q.Prepared());
+}
+
+// ---------------------------------------------------------------- parameters as text
+
+TEST(QueryParamsText, TypedParametersComeBackAsTheyWere) {
+    TSqlParamValues params = {
+        {"DATEFROM", Value(qx::db::Date{qx::db::DateTime::fromParts(2024, 2, 1)})},
+        {"IDSHOP", Value(int64_t{12})},
+        {"NAME", Value("молоко")},
+        {"SUMMA", Value(12.5)},
+        {"NOTHING", Value()},
+    };
+    std::vector<std::string> lines;
+    SaveQueryParams(params, lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"DATEFROM=(D) 01.02.2024", "IDSHOP=(I) 12", "NAME=(S) молоко",
+                                               "SUMMA=(F) 12.5"}));
+
+    TSqlParamValues loaded = {{"DateFrom", Value()}, {"IdShop", Value()}, {"Name", Value()},
+                              {"Summa", Value()},    {"Other", Value("kept")}};
+    LoadQueryParams(loaded, lines);
+    EXPECT_EQ(loaded[0].second, params[0].second);
+    EXPECT_EQ(loaded[1].second, params[1].second);
+    EXPECT_EQ(loaded[2].second, params[2].second);
+    EXPECT_EQ(loaded[3].second, params[3].second);
+    EXPECT_EQ(loaded[4].second, Value("kept"));
+}
+
+TEST(QueryParamsText, AnUnknownLetterChangesNothing) {
+    qx::db::Params params;
+    params.set("X", Value(int64_t{1}));
+    params.set("DATEFROM", Value());
+    LoadQueryParams(params, {"X=(Q) 5", "DATEFROM=(D) 01.02.2024 10:30"});
+    EXPECT_EQ(params.get("X"), Value(int64_t{1}));
+    EXPECT_EQ(params.get("DATEFROM"), Value(qx::db::TimeStamp{qx::db::DateTime::fromParts(2024, 2, 1, 10, 30)}));
+}
+
+// ---------------------------------------------------------------- with a database
+
+// One database for the suite; the tests only add rows of their own.
+class CommonSqlDb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db = new qx::test::FirebirdDatabase();
+        schema::ensureSchema(db->attachment(), {schema::coreDataSchema()});
+        db->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
+                  "INSERT INTO Goods VALUES (1, 'Молоко ')", "INSERT INTO Goods VALUES (2, 'Кефир')",
+                  "INSERT INTO Goods VALUES (3, '10% скидка')", "INSERT INTO Goods VALUES (4, 'O''Brien')",
+                  "INSERT INTO Goods VALUES (6, 'spare')"});
+        conn = new TqxSqlConnection("RADerovi");
+        conn->Params = db->params();
+        conn->Open();
+    }
+    static void TearDownTestSuite() {
+        delete conn;
+        delete db;
+    }
+    void SetUp() override { GlobalLikeSymbol = "%"; }
+
+    static std::vector<int64_t> findIds(const TSqlCondition& c) {
+        TReadQuery q;
+        q.SetDatabaseName("RADerovi");
+        q.SetSQL("SELECT Id FROM Goods WHERE" + c.Text + "ORDER BY Id");
+        c.ApplyTo(q);
+        std::vector<int64_t> ids;
+        for (const auto& r : q.OpenRows().Rows) ids.push_back(r.at(0).asInt64());
+        return ids;
+    }
+
+    static inline qx::test::FirebirdDatabase* db = nullptr;
+    static inline TqxSqlConnection* conn = nullptr;
+};
+
+TEST_F(CommonSqlDb, SearchConditionsFindTheRightRows) {
+    EXPECT_EQ(findIds(GetSearchString("Name", "Мол")), (std::vector<int64_t>{1}));
+    EXPECT_EQ(findIds(GetSearchString("Upper(Name)", "К~ЛОК")), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(findIds(GetSearchString("Name", "10%")), (std::vector<int64_t>{3}));
+    // A typed "%" is a percent sign, not "anything".
+    EXPECT_EQ(findIds(GetSearchString("Name", "1%к")), (std::vector<int64_t>{}));
+    EXPECT_EQ(findIds(GetSearchString("Name", "O'B")), (std::vector<int64_t>{4}));
+    EXPECT_EQ(findIds(GetSearchString("Name", "x' or '1'='1")), (std::vector<int64_t>{}));
+    // A pattern longer than the column still runs.
+    EXPECT_EQ(findIds(GetSearchString("Name", "Молоко и кефир и сметана и творог")), (std::vector<int64_t>{}));
+    EXPECT_EQ(findIds(SQLWhereFromCommaString(",2,4,", "Id")), (std::vector<int64_t>{2, 4}));
+}
+
+TEST_F(CommonSqlDb, NamesOfListedRowsAreTrimmedAndJoined) {
+    EXPECT_EQ(GetNameFromCommaString(" 1 , 2 ", "RADerovi", "Goods", "Id", "Name", "; "), "Молоко; Кефир");
+    EXPECT_EQ(GetNameFromCommaString(",,", "RADerovi", "Goods", "Id", "Name", "; "), "");
+    EXPECT_THROW(GetNameFromCommaString("1", "RADerovi", "Goods", "Id", "Name FROM Goods --", ","),
+                 std::invalid_argument);
+    EXPECT_THROW(GetNameFromCommaString("1", "RADerovi", "NoSuchTable", "Id", "Name", ","), std::invalid_argument);
+}
+
+TEST_F(CommonSqlDb, CommonQueryReportsFailureWithoutRaising) {
+    EXPECT_TRUE(CommonQuery("raderovi", "UPDATE Goods SET Name = 'x' WHERE Id = 6"));
+    EXPECT_FALSE(CommonQuery("RADerovi", "UPDATE NoSuchTable SET Name = 'x'"));
+    EXPECT_FALSE(CommonQuery("NoSuchConnection", "UPDATE Goods SET Name = 'x'"));
+    std::string error;
+    EXPECT_FALSE(CommonQueryErr("RADerovi", "UPDATE NoSuchTable SET Name = 'x'", error));
+    EXPECT_NE(error.find("NOSUCHTABLE"), std::string::npos) << error;
+    EXPECT_TRUE(CommonQueryErr("RADerovi", "UPDATE Goods SET Name = 'y' WHERE Id = 6", error));
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(CommonSqlDb, ExecSQLWithRetryTriesAtLeastTwice) {
+    TcsExecSQLQuery q;
+    q.SetDatabaseName("RADerovi");
+    q.SetSQL("INSERT INTO Goods (Id, Name) VALUES (1, 'dup')");
+    EXPECT_FALSE(ExecSQLWithRetry(q, 0));
+    q.SetSQL("INSERT INTO Goods (Id, Name) VALUES (5, 'new')");
+    EXPECT_TRUE(ExecSQLWithRetry(q, 3));
+}
+
+TEST_F(CommonSqlDb, CatalogueChecksTablesAndFields) {
+    EXPECT_EQ(CheckedTableName(*conn, "goods"), "GOODS");
+    EXPECT_EQ(CheckedFieldName(*conn, "Goods", "name"), "NAME");
+    EXPECT_THROW(CheckedTableName(*conn, "Goods g"), std::invalid_argument);
+    EXPECT_THROW(CheckedFieldName(*conn, "Goods", "Price"), std::invalid_argument);
+    bool found = false;
+    for (const auto& f : CatalogueFields(*conn, "CommonSetting"))
+        if (f.Name == "VARNOTE") found = f.CharLength == 250;
+    EXPECT_TRUE(found);
+}
+
+} // namespace
