@@ -193,6 +193,21 @@ void Application::handleException(std::exception_ptr e) {
     }
 }
 
+void Application::run() {
+    terminated_ = false;
+    if (presenter_ && mode_ == InteractionMode::Screen) {
+        if (Form* f = mainForm(); f && !f->visible()) f->show();
+        presenter_->runMainLoop();
+        return;
+    }
+    while (!terminated_ && !posted_.empty()) processMessages();
+}
+
+void Application::terminate() {
+    terminated_ = true;
+    if (presenter_) presenter_->quitMainLoop();
+}
+
 void Application::runModal(Form& form) {
     if (mode_ == InteractionMode::Screen && presenter_) {
         presenter_->runModal(form);
@@ -342,6 +357,7 @@ void Application::reset() {
     activeForm_ = nullptr;
     mode_ = presenter_ ? InteractionMode::Screen : InteractionMode::Scripted;
     OnException = nullptr;
+    terminated_ = false;
     if (!presenter_) screen_ = ScreenInfo{};
     manualClock_ = false;
     protocol_ = nullptr;

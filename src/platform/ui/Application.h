@@ -47,6 +47,9 @@ public:
     virtual void controlDestroyed(Control& control) = 0;
     virtual void focusChanged(Form& form, Control* control) = 0;
     virtual void repaint(Control& control) { (void)control; }
+    // The program's main loop: runs until Application::terminate.
+    virtual void runMainLoop() = 0;
+    virtual void quitMainLoop() = 0;
 };
 
 // The screen as layout code sees it; sizes in pixels.
@@ -192,6 +195,12 @@ public:
     // The one entry point of message boxes; returns the pressed button's result.
     int messageBox(const MessageBoxRequest& request);
 
+    // The program's loop: on screen until terminate() or until the main
+    // form closes; headless it runs the posted work and returns.
+    void run();
+    void terminate();
+    bool terminated() const { return terminated_; }
+
     // Used by Form::showModal.
     void runModal(Form& form);
 
@@ -223,6 +232,7 @@ private:
     int64_t manualNow_ = 0;
     Presenter* presenter_ = nullptr;
     ScreenInfo screen_;
+    bool terminated_ = false;
     InteractionMode mode_ = InteractionMode::Scripted;
     Responder responder_;
     std::function<void(const std::string&)> protocol_;

@@ -230,6 +230,12 @@ void Form::close() {
     if (!closeQuery()) return;
     CloseAction action = CloseAction::Hide;
     doClose(action);
+    // Closing the main form ends the program's loop.
+    if (app().mainForm() == this && (action == CloseAction::Hide || action == CloseAction::Free)) {
+        hide();
+        app().terminate();
+        return;
+    }
     switch (action) {
     case CloseAction::Hide: hide(); break;
     case CloseAction::Free: hide(); release(); break;

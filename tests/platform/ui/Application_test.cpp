@@ -132,3 +132,13 @@ TEST_F(UiTest, TheApplicationKnowsItsFormsAndTheActiveOne) {
     b->free();
     EXPECT_EQ(app().forms().size(), 1u);
 }
+
+TEST_F(UiTest, ClosingTheMainFormEndsTheProgramLoop) {
+    auto* main = app().createForm<Form>("frmMain");
+    app().setMainForm(main);
+    main->show();
+    EXPECT_FALSE(app().terminated());
+    main->close();
+    EXPECT_TRUE(app().terminated());
+    EXPECT_FALSE(main->visible());
+}

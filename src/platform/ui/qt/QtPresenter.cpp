@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -196,6 +197,62 @@ public:
         emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     }
     Watch<DataGrid> grid_;
+};
+
+// A table with a footer band under the rows (the sums of the data grid).
+class GridView : public QTableView {
+public:
+    explicit GridView(QWidget* parent) : QTableView(parent), footer_(new QFrame(this)) {
+        footer_->setFrameShape(QFrame::StyledPanel);
+        footer_->hide();
+        QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, [this] { layoutFooter(); });
+        QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, [this] { layoutFooter(); });
+    }
+    void setFooter(bool show, int height, const std::vector<std::pair<QString, Qt::Alignment>>& cells) {
+        height_ = show ? height : 0;
+        keepMargins();
+        footer_->setVisible(show);
+        for (QLabel* l : labels_) delete l;
+        labels_.clear();
+        if (show)
+            for (const auto& [text, align] : cells) {
+                auto* l = new QLabel(text, footer_);
+                l->setAlignment(align);
+                l->show();
+                labels_.push_back(l);
+            }
+        layoutFooter();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QTableView::resizeEvent(e);
+        layoutFooter();
+    }
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        keepMargins();
+        layoutFooter();
+    }
+
+private:
+    // The table sets its margins for the headers; the footer's bottom margin is added back.
+    void keepMargins() {
+        QMargins m = viewportMargins();
+        if (m.bottom() != height_) setViewportMargins(m.left(), m.top(), m.right(), height_);
+    }
+    void layoutFooter() {
+        if (!height_) return;
+        QRect vp = viewport()->geometry();
+        footer_->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), height_);
+        for (int i = 0; i < int(labels_.size()); ++i) {
+            int x = horizontalHeader()->sectionViewportPosition(i);
+            labels_[i]->setGeometry(x + 2, 0, std::max(0, horizontalHeader()->sectionSize(i) - 4), height_);
+        }
+    }
+    QFrame* footer_;
+    std::vector<QLabel*> labels_;
+    int height_ = 0;
 };
 
 void fillMenu(QMenu* qm, MenuItem& item) {
@@ -432,7 +489,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         });
         w = q;
     } else if (auto* g = dynamic_cast<DataGrid*>(cp)) {
-        auto* q = new QTableView(parentWidget);
+        auto* q = new GridView(parentWidget);
         auto* model = new GridModel(g);
         model->setParent(q);
         q->setModel(model);
@@ -549,6 +606,12 @@ void QtPresenter::sync(Control& c, Change what) {
         if (what == Change::Structure || what == Change::Items) {
             for (int i = 0; i < model->columnCount(); ++i)
                 table->setColumnWidth(i, grid->column(model->columnIndex(i))->width());
+        }
+        if (auto* gv = dynamic_cast<GridView*>(table)) {
+            std::vector<std::pair<QString, Qt::Alignment>> cells;
+            for (GridColumn* col : grid->visibleColumns())
+                cells.emplace_back(qs(grid->footerText(col->index())), toQAlign(col->alignment()));
+            gv->setFooter(grid->showFooter(), grid->rowHeight() + 4, cells);
         }
         if (what != Change::Structure) {
             --syncing_;
@@ -825,6 +888,12 @@ void QtPresenter::focusChanged(Form&, Control* c) {
     w->setFocus(Qt::OtherFocusReason);
     --syncing_;
 }
+
+void QtPresenter::runMainLoop() {
+    if (!app().terminated()) QApplication::exec();
+}
+
+void QtPresenter::quitMainLoop() { QCoreApplication::quit(); }
 
 void QtPresenter::repaint(Control& c) {
     if (QWidget* w = widgetOf(c); w && w->isVisible()) w->repaint();

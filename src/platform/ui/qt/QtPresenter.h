@@ -33,6 +33,8 @@ public:
     void controlDestroyed(Control& control) override;
     void focusChanged(Form& form, Control* control) override;
     void repaint(Control& control) override;
+    void runMainLoop() override;
+    void quitMainLoop() override;
 
     // The widget that shows a control; null before its form was shown.
     QWidget* widgetOf(const Control& control) const;

@@ -87,7 +87,10 @@ struct Screen : ::testing::Test {
         grid->setDataSource(&src);
         grid->addColumn("NAME", "Наименование", 250);
         grid->addColumn("KOL", "Кол-во", 80);
-        grid->addColumn("SUMMA", "Сумма", 110);
+        grid->addColumn("SUMMA", "Сумма", 110)->setFooterKind(FooterKind::Sum);
+        grid->column(0)->setFooterKind(FooterKind::Count);
+        grid->column(0)->setFooterFormat("Записей: ");
+        grid->setShowFooter(true);
         ok = form->add<Button>("BtnOk1");
         ok->setCaption("Ok");
         ok->setModalResult(mr::Ok);
