@@ -1,0 +1,98 @@
+#include "core/data/IdListField.h"
+
+#include "core/data/ReadQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Ids = std::vector<int64_t>;
+
+TEST(IdListText, AddsMissingIdsWithEdgeCommas) {
+    EXPECT_EQ(AddIdsToListText("", {5, 7}), ",5,7,");
+    EXPECT_EQ(AddIdsToListText(" ,5,7, ", {5}), ",5,7,");
+    EXPECT_EQ(AddIdsToListText("5,7", {17, 7}), ",5,7,17,");
+}
+
+TEST(IdListText, RemovesIdsAndEmptiesALoneComma) {
+    EXPECT_EQ(RemoveIdsFromListText(",5,", {5}), "");
+    EXPECT_EQ(RemoveIdsFromListText(",5,57,5,", {5}), ",57,");
+    EXPECT_EQ(RemoveIdsFromListText("15,7", {5}), ",15,7,");
+}
+
+class IdListFieldDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<qx::test::FirebirdDatabase>();
+        db->exec({"CREATE TABLE Kinds (Id INTEGER NOT NULL PRIMARY KEY, Allowed VARCHAR(200))",
+                  "INSERT INTO Kinds VALUES (1, NULL)", "INSERT INTO Kinds VALUES (2, ',5,')",
+                  "INSERT INTO Kinds VALUES (3, ',9,')"});
+        conn = std::make_unique<TqxSqlConnection>("RADerovi");
+        conn->Params = db->params();
+        conn->Open();
+        previous = SetCheckedIdsChooser([this](const CheckedIdsRequest& r, std::string& result) {
+            requests.push_back(r);
+            result = picked;
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetCheckedIdsChooser(previous);
+        conn.reset();
+        db.reset();
+    }
+    std::string allowed(int id) {
+        TReadQuery q;
+        q.SetSQLConnection(conn.get());
+        q.SetSQL("SELECT Allowed FROM Kinds WHERE Id = " + std::to_string(id));
+        return q.OpenRows().Rows.at(0).at(0).asString();
+    }
+
+    std::unique_ptr<qx::test::FirebirdDatabase> db;
+    std::unique_ptr<TqxSqlConnection> conn;
+    CheckedIdsChooser previous;
+    std::vector<CheckedIdsRequest> requests;
+    std::string picked;
+};
+
+TEST_F(IdListFieldDb, AddingPickedIdsToChosenRows) {
+    picked = ",5,7,0,";
+    AddIdsToListField("1\n2", "Корреспонденты", "Kinds", "", "IdParent", "Accounts", "Allowed");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].TableName, "Accounts");
+    EXPECT_EQ(requests[0].Caption, "Корреспонденты");
+    EXPECT_EQ(allowed(1), ",5,7,");
+    EXPECT_EQ(allowed(2), ",5,7,");
+    EXPECT_EQ(allowed(3), ",9,");
+
+    picked = ",5,";
+    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    EXPECT_EQ(allowed(1), ",5,7,");
+}
+
+TEST_F(IdListFieldDb, RemovingTheOnlyIdEmptiesTheField) {
+    picked = ",5,";
+    RemoveIdsFromListField("2,3", "", "Kinds", "", "", "Accounts", "Allowed");
+    EXPECT_EQ(allowed(2), "");
+    EXPECT_EQ(allowed(3), ",9,");
+}
+
+TEST_F(IdListFieldDb, NothingPickedOrNoRowsChangesNothing) {
+    picked = ",0,";
+    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    EXPECT_EQ(allowed(1), "");
+    picked = ",5,";
+    AddIdsToListField(" ", "", "Kinds", "", "", "Accounts", "Allowed");
+    EXPECT_TRUE(requests.size() == 1u);
+    EXPECT_EQ(allowed(1), "");
+}
+
+TEST_F(IdListFieldDb, NamesOutsideTheCatalogueAreRefused) {
+    picked = ",5,";
+    EXPECT_THROW(AddIdsToListField("1", "", "Kinds; DROP TABLE Kinds", "", "", "Accounts", "Allowed"),
+                 std::invalid_argument);
+    EXPECT_THROW(AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "NoSuchField"), std::invalid_argument);
+    EXPECT_EQ(allowed(2), ",5,");
+}
