@@ -11,7 +11,7 @@
 
 int DeadLockRetryInterval = 0;
 int DeadLockRetryCount = 10;
-bool DeadLockStopWaiting = false;
+thread_local bool DeadLockStopWaiting = false;
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string secondsText(int milliseconds) {
     return s;
 }
 
-TDeadLockWaitHost* installedHost = nullptr;
+thread_local TDeadLockWaitHost* installedHost = nullptr;
 
 } // namespace
 
@@ -75,7 +75,7 @@ void TfrmDeadLockMessage::CancelClick() {
 void TfrmDeadLockMessage::SetAttempt(int Attempt) { AttemptText = AttemptCaption(Attempt); }
 
 TfrmDeadLockMessage& DeadLockWindow() {
-    static std::unique_ptr<TfrmDeadLockMessage> window;
+    thread_local std::unique_ptr<TfrmDeadLockMessage> window;
     if (!window) window = std::make_unique<TfrmDeadLockMessage>();
     return *window;
 }
@@ -89,7 +89,7 @@ void TDeadLockWaitHost::ProcessMessages(std::chrono::milliseconds Period) {
 }
 
 TDeadLockWaitHost& DeadLockWaitHost() {
-    static TDeadLockWaitHost headless;
+    thread_local TDeadLockWaitHost headless;
     return installedHost ? *installedHost : headless;
 }
 

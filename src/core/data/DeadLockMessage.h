@@ -22,7 +22,10 @@ extern int DeadLockRetryInterval;
 // Most executions of one statement, the first included.
 extern int DeadLockRetryCount;
 // Set when the window is cancelled or closed; cleared when it is shown.
-extern bool DeadLockStopWaiting;
+// Like the window and the wait host it is the thread's own: a background
+// worker that waits out a lock conflict on its own connection does so
+// without a window, apart from the user interface.
+extern thread_local bool DeadLockStopWaiting;
 
 class TfrmDeadLockMessage {
 public:
@@ -54,7 +57,7 @@ public:
     static std::string AttemptCaption(int Attempt);
 };
 
-// The one window, created on first need and kept.
+// The one window (of the thread), created on first need and kept.
 TfrmDeadLockMessage& DeadLockWindow();
 
 // What shows the window and lets time pass while an operation waits.
@@ -74,7 +77,8 @@ public:
 };
 
 TDeadLockWaitHost& DeadLockWaitHost();
-// Installs a host (nullptr restores the headless default); returns the previous one.
+// Installs a host for the calling thread (nullptr restores the headless
+// default); returns the previous one.
 TDeadLockWaitHost* SetDeadLockWaitHost(TDeadLockWaitHost* Host);
 
 // Whether a server message tells of a lock conflict: it contains "DEADLOCK"

@@ -156,6 +156,33 @@ TEST_F(QueryTest, LockedRowFailsWithTheFirstErrorAfterTheRetryCount) {
     EXPECT_EQ(committedN(1), 5);
 }
 
+TEST_F(QueryTest, WithTheDefaultSettingsTheTenthExecutionIsTheLast) {
+    ReadDeadLockSettings([](std::string_view, std::string_view, int def, std::string_view) { return def; });
+    struct Case {
+        int conflicts;
+        bool succeeds;
+    } cases[] = {{9, true}, {10, false}};
+    for (const auto& c : cases) {
+        db->exec({"update T set N = 0"});
+        host.now = {};
+        holdRow(5);
+        // The holder lets go one second after the last conflicting execution.
+        const auto release = std::chrono::steady_clock::time_point{} + std::chrono::seconds(3 * (c.conflicts - 1) + 1);
+        host.onPause = [&](int) {
+            if (host.now >= release && holderTx->isActive()) holderTx->commit();
+        };
+        auto q = increment();
+        if (c.succeeds) {
+            EXPECT_EQ(q->ExecSQL(), -1);
+            EXPECT_EQ(committedN(1), 6);
+        } else {
+            EXPECT_THROW(q->ExecSQL(), qx::db::DbError);
+            EXPECT_EQ(committedN(1), 5);
+        }
+        EXPECT_EQ(q->Attempts(), c.conflicts + 1) << c.conflicts;
+    }
+}
+
 TEST_F(QueryTest, CancelStopsTheWaitWithTheLockConflict) {
     holdRow(5);
     host.onPause = [&](int n) {
