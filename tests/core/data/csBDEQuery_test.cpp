@@ -1,0 +1,162 @@
+#include "core/data/csBDEQuery.h"
+
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/csDialog.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::db::Value;
+using Lines = std::vector<std::string>;
+
+class LocalQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        local = std::make_unique<qx::db::LocalDatabase>(dir.path() / "DBTEMP");
+        local->execSql("CREATE TABLE D_ROWS (ID INTEGER PRIMARY KEY, NAME VARCHAR(20), QTY FLOAT)");
+        local->execSql("INSERT INTO D_ROWS VALUES (1, 'one', 1)");
+        local->execSql("INSERT INTO D_ROWS VALUES (2, 'two', 2)");
+        local->execSql("INSERT INTO D_ROWS VALUES (3, 'three', 3)");
+        RegisterLocalDatabase("DBTEMP", local.get());
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            messages.push_back(r.text);
+            return 1;
+        });
+        q = std::make_unique<TcsBDEQuery>();
+        q->SetDatabaseName("DBTEMP");
+        q->SetSqlText("select ID, NAME, QTY from D_ROWS order by ID");
+    }
+    void TearDown() override {
+        q.reset();
+        SetMessageHandler(previous);
+        RegisterLocalDatabase("DBTEMP", nullptr);
+    }
+
+    // The rows as the file holds them: "ID/NAME/QTY".
+    Lines rows() {
+        TcsBDEQuery r;
+        r.SetDatabaseName("DBTEMP");
+        r.SetSqlText("select ID, NAME, QTY from D_ROWS order by ID");
+        r.open();
+        Lines out;
+        for (; !r.eof(); r.next())
+            out.push_back(r["ID"].asString() + "/" + r["NAME"].asString() + "/" + r["QTY"].asString());
+        return out;
+    }
+
+    qx::test::TempDir dir{"quaxel-bdequery"};
+    std::unique_ptr<qx::db::LocalDatabase> local;
+    std::unique_ptr<TcsBDEQuery> q;
+    MessageHandler previous;
+    std::vector<std::string> messages;
+};
+
+TEST_F(LocalQueryTest, StatementBuildersFollowTheFieldsOfTheOpenQuery) {
+    q->open();
+    q->InitUpdateObjects("D_ROWS", "Id", "QTY");
+    ASSERT_NE(q->UpdateObject(), nullptr);
+    EXPECT_EQ(q->UpdateObject()->InsertSQL,
+              (Lines{"INSERT INTO D_ROWS", "(ID", ",NAME", ") VALUES ", "(:ID", ",:NAME", ") "}));
+    EXPECT_EQ(q->UpdateObject()->ModifySQL,
+              (Lines{"UPDATE D_ROWS SET ", "ID= :ID", ",", "NAME= :NAME", "WHERE ID= :Old_ID"}));
+    // The delete builder keeps the case of the key as the caller wrote it.
+    EXPECT_EQ(q->UpdateObject()->DeleteSQL, (Lines{"DELETE FROM D_ROWS", "WHERE Id= :Old_Id"}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LocalQueryTest, BuilderOnAClosedQueryBuildsNothing) {
+    q->InitInsertSQLQuery("D_ROWS");
+    EXPECT_EQ(q->UpdateObject(), nullptr);
+    EXPECT_EQ(messages, (Lines{"Набор данных должен быть открыт (Active := True)"}));
+    q->open();
+    q->InitModifySQLQuery("D_ROWS", "");
+    EXPECT_EQ(messages.back(), "Определите FieldId");
+    EXPECT_EQ(q->UpdateObject(), nullptr);
+}
+
+TEST_F(LocalQueryTest, TableNamesThatAreNotPlainNamesAreRefused) {
+    q->open();
+    EXPECT_THROW(q->InitDeleteSQLQuery("D_ROWS; drop table X", "Id"), std::invalid_argument);
+    EXPECT_THROW(q->InitDeleteSQLQuery("D_ROWS", "Id = Id or 1"), std::invalid_argument);
+}
+
+TEST_F(LocalQueryTest, BuiltStatementsWriteChangesWithOldValuesAndWithoutTheExcludedField) {
+    q->open();
+    q->InitUpdateObjects("D_ROWS", "Id", "QTY");
+    // The key itself changes: the old key finds the row.
+    q->edit();
+    (*q)["ID"].setAsInteger(10);
+    (*q)["NAME"].setAsString("ten");
+    (*q)["QTY"].setAsFloat(99);
+    q->post();
+    q->next();
+    q->deleteRecord();
+    q->append();
+    (*q)["ID"].setAsInteger(4);
+    (*q)["NAME"].setAsString("four");
+    (*q)["QTY"].setAsFloat(44);
+    q->post();
+    q->ApplyUpdates();
+    EXPECT_FALSE(q->hasChanges());
+    EXPECT_EQ(rows(), (Lines{"3/three/3", "4/four/", "10/ten/1"}));
+}
+
+TEST_F(LocalQueryTest, RefusedChangeWritesNothingAndKeepsTheLog) {
+    q->open();
+    q->InitUpdateObjects("D_ROWS", "Id");
+    q->edit();
+    (*q)["NAME"].setAsString("first");
+    q->post();
+    q->next();
+    q->edit();
+    (*q)["ID"].setAsInteger(3);  // taken by another row
+    q->post();
+    std::string error;
+    EXPECT_FALSE(ApplyBDEQueryUpdates(*q, true, &error));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(q->changeCount(), 2);
+    EXPECT_EQ(rows(), (Lines{"1/one/1", "2/two/2", "3/three/3"}));
+}
+
+TEST_F(LocalQueryTest, PostWithAutoApplyWritesAtOnceWithoutUpdateObject) {
+    q->setKeyFields("ID");
+    q->AutoApplyUpdatesOnPost = true;
+    q->open();
+    q->edit();
+    (*q)["QTY"].setAsFloat(7);
+    q->csPost();
+    EXPECT_EQ(rows().front(), "1/one/7");
+}
+
+TEST_F(LocalQueryTest, DetailFollowsItsMaster) {
+    local->execSql("CREATE TABLE D_SUB (ID INTEGER PRIMARY KEY, IDROW INTEGER, NAME VARCHAR(20))");
+    local->execSql("INSERT INTO D_SUB VALUES (1, 1, 'a'), (2, 1, 'b'), (3, 2, 'c')");
+    qx::db::DataSource source(q.get());
+    TcsBDEQuery detail;
+    detail.SetDatabaseName("DBTEMP");
+    detail.SetSqlText("select NAME from D_SUB where IDROW = :ID order by ID");
+    detail.SetDataSource(&source);
+    q->open();
+    detail.open();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    q->next();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail["NAME"].asString(), "c");
+    detail.SetDataSource(nullptr);
+}
+
+TEST_F(LocalQueryTest, RefreshByIdReturnsToTheSameRow) {
+    q->open();
+    q->next();
+    local->execSql("DELETE FROM D_ROWS WHERE ID = 1");
+    RefreshBDEQueryById(*q);
+    EXPECT_EQ((*q)["ID"].asInteger(), 2);
+}
+
+} // namespace
