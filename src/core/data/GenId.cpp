@@ -1,0 +1,159 @@
+#include "core/data/GenId.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/csDialog.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlText.h"
+
+#include <stdexcept>
+
+namespace {
+
+std::string upperAscii(std::string_view s) {
+    std::string r;
+    for (char c : s)
+        if (c != ' ') r += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return r;
+}
+
+bool isDocCounter(const std::string& upperName) { return upperName.rfind("NDOC", 0) == 0; }
+
+std::string errorMessage(const std::exception_ptr& e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
+TGenId::TGenId() : query_(std::make_unique<TReadQuery>()) {
+    query_->SetSQL("Select GEN_ID(MAIN,1) as Id from rdb$database");
+}
+
+TGenId::~TGenId() = default;
+
+std::string TGenId::SQLText() const { return query_->SQLText(); }
+
+std::string TGenId::selectTable() const {
+    const std::string t = TableNameForSelect.empty() ? std::string("rdb$database") : TableNameForSelect;
+    return qx::db::sqlIdentifier(t);
+}
+
+int64_t TGenId::readGenerator(const std::string& name, int increment) {
+    TqxSqlConnection& conn = ConnectionByName(DataBaseName);
+    if (query_->SQLConnection() != &conn) query_->SetSQLConnection(&conn);
+    const std::string sql = "Select GEN_ID(" + qx::db::sqlIdentifier(name) + "," + std::to_string(increment) +
+                            ") as Id from " + selectTable();
+    if (query_->SQLText() != sql) query_->SetSQL(sql);
+    query_->TransactionLevel = static_cast<uint32_t>(TransactionLevel < 0 ? 0 : TransactionLevel);
+    const TSelectedRows rows = query_->OpenRows();
+    if (rows.Rows.empty()) throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");
+    return rows.Field(0, "Id").asInt64();
+}
+
+bool TGenId::createGenerator(const std::string& name, int increment) {
+    const std::string gen = qx::db::sqlIdentifier(name);
+    int64_t start = 0;
+    if (!isDocCounter(name)) {
+        // The generator carries its table's name: it starts above the ids
+        // the table already holds. No such table: it starts at 0.
+        try {
+            TReadQuery max;
+            max.SetSQLConnection(&ConnectionByName(DataBaseName));
+            max.SetSQL("select Max(Id) as Max_Id from " + gen);
+            const TSelectedRows rows = max.OpenRows();
+            const qx::db::Value v = rows.Empty() ? qx::db::Value() : rows.Field(0, "Max_Id");
+            start = increment + (v.isNull() ? 0 : v.asInt64());
+        } catch (...) {
+            start = 0;
+        }
+    }
+    return CommonQuery(DataBaseName, "CREATE GENERATOR " + gen) &&
+           CommonQuery(DataBaseName, "SET GENERATOR " + gen + " TO " + std::to_string(start));
+}
+
+int TGenId::GetNextId(std::string_view GenName, int Increment, bool /*Flag*/) {
+    const std::string name = upperAscii(GenName);
+    qx::db::sqlIdentifier(name);  // a name that cannot stand in SQL is refused before anything runs
+    int64_t value = 0;
+    try {
+        value = readGenerator(name, Increment);
+    } catch (const std::exception&) {
+        // Taken to be a generator that does not exist yet.
+        createGenerator(name, Increment);
+        try {
+            value = readGenerator(name, Increment);
+        } catch (const std::exception&) {
+            ReportError("TGenId", "GetNextId",
+                        "Непредвиденная ошибка при создании генератора для таблицы: \"" + name + "\"\r" +
+                            errorMessage(std::current_exception()),
+                        true);
+            throw;
+        }
+    }
+    int result;
+    if (value <= 0) result = -1;
+    else if (Increment <= 0) result = static_cast<int>(value);
+    else result = static_cast<int>(value + 1 - Increment);
+    LastId = result;
+    return result;
+}
+
+int TGenId::NextIdAsk(std::string_view GenName, int Increment) {
+    const std::string name = upperAscii(GenName);
+    for (;;) {
+        int id = -1;
+        try {
+            id = GetNextId(GenName, Increment);
+        } catch (const std::exception&) {
+            id = -1;
+        }
+        if (id >= 0) return id;
+        const std::string text = "Программе не удалось получить номер системного счетчика для таблицы: \"" + name + "\"";
+        const int button = AskRetry ? AskRetry("Внимание!", text) : (ShowWarning(text), 2);
+        if (button != 1) return id;
+    }
+}
+
+int TGenId::ReturnId(std::string_view GenName, int /*Id*/) {
+    if (DataBaseName.empty()) return -1;
+    const std::string name = upperAscii(GenName);
+    int64_t value = 0;
+    try {
+        value = readGenerator(name, 0);
+    } catch (const std::exception&) {
+        createGenerator(name, 0);
+        try {
+            value = readGenerator(name, 0);
+        } catch (const std::exception&) {
+            ShowInfo("Непредвиденная ошибка при создании генератора " + name);
+            return -1;
+        }
+    }
+    LastId = static_cast<int>(value);
+    return LastId;
+}
+
+int TGenId::SetGenerator(std::string_view GenName, int Value) {
+    if (DataBaseName.empty()) return -1;
+    const std::string name = upperAscii(GenName);
+    std::string gen;
+    try {
+        gen = qx::db::sqlIdentifier(name);
+    } catch (const std::invalid_argument&) {
+        return -1;
+    }
+    const std::string set = "SET GENERATOR " + gen + " TO " + std::to_string(Value);
+    if (CommonQuery(DataBaseName, set)) return Value;
+    if (!CommonQuery(DataBaseName, "CREATE GENERATOR " + gen)) {
+        ShowInfo("Непредвиденная ошибка при создании генератора " + name);
+        return -1;
+    }
+    return CommonQuery(DataBaseName, set) ? Value : -1;
+}

@@ -1,0 +1,133 @@
+#include "core/data/GenId.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/Schema.h"
+#include "core/data/csDialog.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TGenIdTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db = new qx::test::FirebirdDatabase();
+        schema::ensureSchema(db->attachment(), {schema::coreDataSchema()});
+        db->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
+                  "INSERT INTO Goods VALUES (40, 'a')", "INSERT INTO Goods VALUES (7, 'b')",
+                  "CREATE TABLE EmptyTable (Id INTEGER NOT NULL PRIMARY KEY)"});
+        conn = new TqxSqlConnection("RADerovi");
+        conn->Params = db->params();
+        conn->Open();
+    }
+    static void TearDownTestSuite() {
+        delete conn;
+        delete db;
+    }
+    void SetUp() override {
+        gen.DataBaseName = "RADerovi";
+        gen.TableNameForSelect = "Setting";
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return 1;
+        });
+    }
+    void TearDown() override { SetMessageHandler(previous); }
+
+    static int64_t current(const std::string& generator) {
+        return SelectOneValue("RADerovi", "SELECT GEN_ID(" + generator + ", 0) FROM rdb$database").asInt64();
+    }
+
+    static inline qx::test::FirebirdDatabase* db = nullptr;
+    static inline TqxSqlConnection* conn = nullptr;
+    TGenId gen;
+    MessageHandler previous;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(TGenIdTest, TheConstructorPreparesTheIdStatement) {
+    TGenId fresh;
+    EXPECT_EQ(fresh.SQLText(), "Select GEN_ID(MAIN,1) as Id from rdb$database");
+    EXPECT_EQ(fresh.TableNameForSelect, "rdb$database");
+}
+
+TEST_F(TGenIdTest, AnIncrementReservesABlockAndReturnsItsFirstId) {
+    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE GENERATOR BLOCK_TEST"));
+    ASSERT_EQ(gen.SetGenerator("BLOCK_TEST", 100), 100);
+    EXPECT_EQ(gen.GetNextId("BLOCK_TEST", 5), 101);
+    EXPECT_EQ(current("BLOCK_TEST"), 105);
+    EXPECT_EQ(gen.LastId, 101);
+    EXPECT_EQ(gen.NextId("BLOCK_TEST"), 106);
+    EXPECT_EQ(gen.CurrentId("BLOCK_TEST"), 106);
+    EXPECT_EQ(gen.SQLText(), "Select GEN_ID(BLOCK_TEST,0) as Id from Setting");
+}
+
+TEST_F(TGenIdTest, AMissingTableGeneratorStartsAboveTheLargestId) {
+    EXPECT_EQ(gen.NextId("Goods"), 42);
+    EXPECT_EQ(current("GOODS"), 42);
+    EXPECT_EQ(gen.NextId("EmptyTable"), 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TGenIdTest, AMissingDocumentCounterStartsAtZero) {
+    EXPECT_EQ(gen.NextId("NDOC_12"), 1);
+    EXPECT_EQ(gen.NextId("ndoc_13"), 1);
+    // A counter without a table of its name starts at 0 as well.
+    EXPECT_EQ(gen.NextId("NO_SUCH_TABLE"), 1);
+}
+
+TEST_F(TGenIdTest, CurrentIdOfAGeneratorAtZeroIsMinusOne) {
+    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE GENERATOR AT_ZERO"));
+    EXPECT_EQ(gen.CurrentId("AT_ZERO"), -1);
+}
+
+TEST_F(TGenIdTest, AReturnedIdIsNeverHandedOutAgain) {
+    ASSERT_EQ(gen.SetGenerator("RETURN_TEST", 57), 57);
+    EXPECT_EQ(gen.ReturnId("RETURN_TEST", 57), 57);
+    EXPECT_EQ(current("RETURN_TEST"), 57);
+    EXPECT_EQ(gen.ReturnId("RETURN_TEST", 55), 57);
+    EXPECT_EQ(gen.NextId("RETURN_TEST"), 58);
+    TGenId blank;
+    EXPECT_EQ(blank.ReturnId("RETURN_TEST", 58), -1);
+    EXPECT_EQ(blank.SetGenerator("RETURN_TEST", 1), -1);
+}
+
+TEST_F(TGenIdTest, ANameThatCannotStandInSqlIsRefused) {
+    EXPECT_THROW(gen.NextId("Goods; DROP TABLE Goods"), std::invalid_argument);
+    EXPECT_EQ(gen.SetGenerator("X TO 0; --", 1), -1);
+}
+
+TEST_F(TGenIdTest, AnUnreadableGeneratorIsReportedAndRaised) {
+    TGenId broken;
+    broken.DataBaseName = "NoSuchConnection";
+    EXPECT_ANY_THROW(broken.NextId("GOODS"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Непредвиденная ошибка при создании генератора для таблицы: \"GOODS\""),
+              std::string::npos);
+}
+
+TEST_F(TGenIdTest, NextIdAskRetriesUntilTheUserGivesUp) {
+    TGenId broken;
+    broken.DataBaseName = "NoSuchConnection";
+    std::vector<std::string> asked;
+    int answers[] = {1, 0};  // "Повтор", then Esc
+    broken.AskRetry = [&](const std::string& caption, const std::string& text) {
+        asked.push_back(caption + "|" + text);
+        return answers[asked.size() - 1];
+    };
+    EXPECT_LT(broken.NextIdAsk("GOODS", 1), 0);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "Внимание!|Программе не удалось получить номер системного счетчика для таблицы: \"GOODS\"");
+
+    // Without anyone to answer, it gives up at once.
+    TGenId unattended;
+    unattended.DataBaseName = "NoSuchConnection";
+    EXPECT_LT(unattended.NextIdAsk("GOODS", 1), 0);
+}
+
+} // namespace
