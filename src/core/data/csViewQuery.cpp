@@ -248,7 +248,7 @@ Variant SQLSelect(std::string_view SQLText) {
     if (IsEmptyStr(SQLText)) return result;
     try {
         TcsViewQuery q;
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSQL(std::string(SQLText));
         q.open();
         if (!q.isEmpty() && q.fieldCount() > 0) {

@@ -240,7 +240,7 @@ Variant SQLExecute(std::string_view SQLText) {
     if (IsEmptyStr(SQLText)) return result;
     try {
         TcsExecSQLQuery q;
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSQL(std::string(SQLText));
         result = Variant(q.ExecSQL());
         if (q.Prepared()) q.UnPrepare();

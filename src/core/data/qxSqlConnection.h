@@ -62,7 +62,8 @@ public:
     // The level of the transaction the dataset reads in.
     virtual uint32_t BoundTransactionLevel() const = 0;
     // Queries of the program close when their transaction ends; any other
-    // dataset still open then is only recorded in the error logs.
+    // dataset still open then is only recorded in the error logs. (A
+    // client-dataset query reports the level of the query it reads through.)
     virtual bool ClosesWithTransaction() const { return true; }
     // The statement text, written to the log for a dataset left open.
     virtual std::string LoggedSqlText() const { return {}; }
@@ -174,6 +175,8 @@ private:
 
 // The main connection (the main window's RADerovi); nullptr before it is made.
 extern TqxSqlConnection* MainConnection;
+// The component name of the main connection, which queries name in DatabaseName.
+inline constexpr const char* MainConnectionName = "RADerovi";
 
 // The connection a query's DatabaseName names: the main connection when its
 // name matches (case ignored), else another living connection of that name;
