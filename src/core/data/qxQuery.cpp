@@ -439,9 +439,8 @@ int64_t TqxQuery::ExecSQL() {
     std::vector<std::pair<std::string, Value>> values;
     for (const auto& p : params().items()) values.emplace_back(p.name, p.value);
     q.SetParams(values);
-    const int64_t rows = q.ExecSQL();
-    SQLQuery.SetSQL(sql());
-    return rows;
+    rowsAffected_ = q.ExecSQL();
+    return rowsAffected_;
 }
 
 std::vector<std::string> TqxQuery::EffectiveKeyFields() const {

@@ -104,7 +104,7 @@ public:
     // The parameter of that name, or nullptr when the statement has none.
     qx::db::Param* ParamByName(std::string_view Name);
     int ParamCount() const { return params().count(); }
-    int64_t RowsAffected() const { return SQLQuery.RowsAffected(); }
+    int64_t RowsAffected() const { return rowsAffected_; }
 
     void Prepare();
     void UnPrepare();
@@ -193,6 +193,7 @@ private:
     bool fetchedAll_ = false;
     bool prepared_ = false;
     std::string lastError_;
+    int64_t rowsAffected_ = 0;
     bool destroying_ = false;
 };
 

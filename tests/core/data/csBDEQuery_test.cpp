@@ -1,11 +1,14 @@
 #include "core/data/csBDEQuery.h"
 
 #include "core/data/CommonUtilDataSet.h"
+#include "core/data/DeadLockMessage.h"
 #include "core/data/csDialog.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +160,38 @@ TEST_F(LocalQueryTest, RefreshByIdReturnsToTheSameRow) {
     local->execSql("DELETE FROM D_ROWS WHERE ID = 1");
     RefreshBDEQueryById(*q);
     EXPECT_EQ((*q)["ID"].asInteger(), 2);
+}
+
+// Another program holds the table file while it writes; the statement waits
+// in the lock-conflict window and goes through once the file is free.
+TEST_F(LocalQueryTest, ExecuteWaitsOutATableHeldByAnotherWriter) {
+    struct Host : TDeadLockWaitHost {
+        std::chrono::steady_clock::time_point Now() override { return now; }
+        void ProcessMessages(std::chrono::milliseconds period) override {
+            now += period;
+            ++pauses;
+            if (onPause) onPause();
+        }
+        bool Interactive() const override { return true; }
+        std::chrono::steady_clock::time_point now{};
+        int pauses = 0;
+        std::function<void()> onPause;
+    } host;
+    TDeadLockWaitHost* previousHost = SetDeadLockWaitHost(&host);
+    DeadLockRetryInterval = 3000;
+    DeadLockRetryCount = 10;
+
+    qx::db::LocalDatabase other(dir.path() / "DBTEMP");
+    other.startTransaction({"D_ROWS"});
+    other.execSql("UPDATE D_ROWS SET NAME = 'held' WHERE ID = 3");
+    host.onPause = [&] {
+        if (other.inTransaction()) other.commit();
+    };
+    q->SetSqlText("UPDATE D_ROWS SET QTY = 30 WHERE ID = 3");
+    EXPECT_NO_THROW(q->csExecSQL());
+    SetDeadLockWaitHost(previousHost);
+    EXPECT_GE(host.pauses, 1);
+    EXPECT_EQ(rows().back(), "3/held/30");
 }
 
 } // namespace

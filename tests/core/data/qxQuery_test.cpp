@@ -273,6 +273,7 @@ TEST_F(QxQueryTest, ExecSqlRunsInTheStatementTransaction) {
     q.ParamByName("Name")->set("x");
     q.ParamByName("Id")->set(3);
     EXPECT_EQ(q.ExecSQL(), 1);
+    EXPECT_EQ(q.RowsAffected(), 1);
     qx::db::Attachment other = db->attachAnother();
     qx::db::Transaction tx(other, {.readOnly = true});
     EXPECT_EQ(qx::db::selectValue(other, tx, "select Name from M where Id = 3").asString(), "x");
