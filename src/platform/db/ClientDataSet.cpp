@@ -121,7 +121,7 @@ void ClientDataSet::createDataSet() {
 void ClientDataSet::emptyDataSet() {
     checkActive();
     cancel();
-    records().clear();
+    dropRecords();
     deleted_.clear();
     cursor_.reset();  // the rows not fetched yet are dropped as well
     dataChanged();
@@ -176,6 +176,7 @@ void ClientDataSet::mergeChangeLog() {
 void ClientDataSet::cancelUpdates() {
     if (!active()) return;
     cancel();
+    Bookmark keep = bookmark();
     auto& recs = records();
     recs.erase(std::remove_if(recs.begin(), recs.end(),
                               [](const auto& r) { return r->status == RecordStatus::Inserted; }),
@@ -193,7 +194,7 @@ void ClientDataSet::cancelUpdates() {
         restoreRecord(std::move(rec));
     }
     deleted_.clear();
-    dataChanged();
+    dataChanged(keep);
 }
 
 std::string ClientDataSet::resolveMainTable() const {

@@ -204,9 +204,9 @@ void DataSet::restoreRecord(std::unique_ptr<RecordData> rec) {
     records_.insert(it, std::move(rec));
 }
 
-void DataSet::dataChanged() {
-    uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
-    rebuildView(id);
+void DataSet::dataChanged(Bookmark keep) {
+    view_.clear();  // may hold records that are gone
+    rebuildView(keep.id);
     notifyLinks(kLinkDataSet);
 }
 

@@ -264,8 +264,10 @@ protected:
     std::vector<std::unique_ptr<RecordData>>& records() { return records_; }
     // Puts a record back into the store at its place by id (cancelled deletes).
     void restoreRecord(std::unique_ptr<RecordData> rec);
-    // Rebuilds the view after the store changed, keeping the current record.
-    void dataChanged();
+    // Rebuilds the view after the store changed and tells the links. Call it
+    // with the bookmark taken before the change: the view may point at
+    // records that are gone, so it is not read here.
+    void dataChanged(Bookmark keep = {});
     void dropRecords();  // empties the store and the view
     void notifyLinks(int kind, Field* field = nullptr, int distance = 0);
     void checkActive() const;

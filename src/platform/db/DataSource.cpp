@@ -28,9 +28,8 @@ void DataSource::setDataSet(DataSet* dataSet) {
 
 void DataSource::setEnabled(bool on) {
     if (on == enabled_) return;
-    enabled_ = true;  // so that the notice goes out
-    notify(kLinkActive, nullptr, 0);
     enabled_ = on;
+    deliver(kLinkActive, nullptr, 0);  // the links hear it either way
 }
 
 bool DataSource::edit() {
@@ -46,7 +45,10 @@ DataSetState DataSource::state() const {
 }
 
 void DataSource::notify(int kind, Field* field, int distance) {
-    if (!enabled_) return;
+    if (enabled_) deliver(kind, field, distance);
+}
+
+void DataSource::deliver(int kind, Field* field, int distance) {
     switch (kind) {
         case kLinkActive:
         case kLinkEditing:

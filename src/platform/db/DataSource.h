@@ -44,6 +44,7 @@ private:
     friend class DataLink;
     friend class DataSet;
     void notify(int kind, Field* field, int distance);
+    void deliver(int kind, Field* field, int distance);
 
     DataSet* dataSet_ = nullptr;
     bool enabled_ = true;

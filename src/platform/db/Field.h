@@ -57,6 +57,11 @@ struct FieldDef {
 // and keep their identity (and settings such as display format, hooks and
 // required flags) across Close/Open as long as the column keeps its name.
 //
+// Dates and times are DateTime (Value.h): whole days since 30.12.1899 plus
+// the time of day in 1/10000 s; DateTime::toDouble() gives the classic
+// floating form (days.fraction) and the empty date is day 0 at midnight.
+// Money is exact: asCurrency() is the amount as int64 scaled by 10,000.
+//
 // Storage per type (what value() returns): strings and memos std::string,
 // integers int64_t, Float double, Currency Decimal with scale 4, Boolean bool,
 // Date/Time/DateTime the Date/Time/TimeStamp wrappers of DateTime, Blob Blob.

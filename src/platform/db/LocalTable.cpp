@@ -115,7 +115,7 @@ void LocalTable::emptyTable() {
     db_.execSql("DELETE FROM " + quoteId(db_.canonicalName(tableName_)));
     if (active()) {
         cancel();
-        records().clear();
+        dropRecords();
         dataChanged();
     }
 }

@@ -358,3 +358,22 @@ TEST_F(Goods, GridRowsShowTheInsertedRecord) {
     ds.cancel();
     EXPECT_EQ(ds.displayRowCount(), 5);
 }
+
+TEST_F(Goods, ADisabledSourceLooksInactiveToItsLinks) {
+    DataSource src(&ds);
+    struct Probe : DataLink {
+        std::vector<bool> seen;
+        void activeChanged() override { seen.push_back(active()); }
+    } probe;
+    probe.setDataSource(&src);
+    src.setEnabled(false);
+    ds.next();
+    src.setEnabled(true);
+    EXPECT_EQ(probe.seen, (std::vector<bool>{true, false, true}));
+    ds.first();
+    EXPECT_TRUE(src.edit());
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    ds.cancel();
+    src.setAutoEdit(false);
+    EXPECT_FALSE(src.edit());
+}
