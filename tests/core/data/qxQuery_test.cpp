@@ -22,7 +22,9 @@ protected:
                   "Note varchar(40), Qty integer check (Qty < 100), primary key (Id, Code))",
                   "create table M (Id integer not null primary key, Name varchar(20))",
                   "create table D (Id integer not null primary key, IdM integer, Name varchar(20))",
-                  "create table P (Id integer not null primary key, D date, S varchar(10))"});
+                  "create table P (Id integer not null primary key, D date, S varchar(10))",
+                  "create table V (Id integer not null primary key, Summa numeric(15,4), Price numeric(15,2), "
+                  "Kol double precision, D date, Memo blob sub_type text, Flag smallint)"});
     }
     static void TearDownTestSuite() { db.reset(); }
 
@@ -159,7 +161,7 @@ TEST_F(QxQueryTest, KeyFieldAlsoExcludedIsNeitherKeyNorWritten) {
 TEST_F(QxQueryTest, EmptyKeyFieldsMeansId) {
     auto q = std::make_unique<TqxQuery>();
     q->SetDatabaseName("RADerovi");
-    q->SetSqlText("select Id, Name from M");
+    q->SetSqlText("select Id, Name from M order by Id");
     q->open();
     q->edit();
     (*q)["Name"].setAsString("first");
@@ -195,6 +197,31 @@ TEST_F(QxQueryTest, ParameterKeepsItsValueAcrossATextChangeOnlyWhenNotSetAgain) 
     q.ParamByName("D")->set(qx::db::Date{qx::db::DateTime::fromParts(2024, 3, 1)});
     q.open();
     EXPECT_EQ(q["Id"].asInteger(), 1);
+}
+
+TEST_F(QxQueryTest, ColumnKindsReadAndWriteBackExactly) {
+    db->exec({"delete from V", "insert into V values (1, 12345.6789, 10.25, 1.5, '15.01.2024 10:30:00', 'текст', 1)"});
+    TqxQuery q;
+    q.SetDatabaseName("RADerovi");
+    q.SetSqlText("select Id, Summa, Price, Kol, D, Memo, Flag from V");
+    q.open();
+    EXPECT_EQ(q["Summa"].asCurrency(), 123456789);
+    EXPECT_EQ(q["Price"].asCurrency(), 102500);
+    EXPECT_EQ(q["Kol"].asFloat(), 1.5);
+    EXPECT_EQ(q["D"].asString(), "15.01.2024 10:30:00");  // a dialect 1 date carries the time
+    EXPECT_EQ(q["Memo"].asString(), "текст");
+    EXPECT_EQ(q["Flag"].asInteger(), 1);
+    q.edit();
+    q["Summa"].setAsCurrency(10001);  // 1.0001
+    q["Memo"].setAsString("другой текст");
+    q["D"].clear();
+    q.post();
+    q.ApplyUpdates();
+    q.close();
+    q.open();
+    EXPECT_EQ(q["Summa"].asCurrency(), 10001);
+    EXPECT_EQ(q["Memo"].asString(), "другой текст");
+    EXPECT_TRUE(q["D"].isNull());
 }
 
 TEST_F(QxQueryTest, UnknownParameterIsNullWithoutError) {
