@@ -1,0 +1,602 @@
+#include "core/data/ModifySettingU.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/SettingSecret.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/db/SqlText.h"
+#include "platform/os/Environment.h"
+
+#include <stdexcept>
+
+TcsCommonSetting* csCommonSetting = nullptr;
+
+namespace {
+
+constexpr std::string_view kReportSection = "НАСТРОЙКИ ОТЧЕТОВ";
+// What the change log and messages show instead of a secret.
+constexpr std::string_view kHidden = "*****";
+// Text columns of the change log.
+constexpr int kLogTextLength = 250;
+
+std::string trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string upperLatin(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::string cacheKey(std::string_view section, std::string_view name) {
+    return UpperCaseRus(std::string(section) + "," + std::string(name));
+}
+
+// The setting a secret belongs to; enciphered values are bound to it.
+std::string secretContext(std::string_view section, std::string_view name) {
+    return UpperCaseRus(section) + "," + UpperCaseRus(name);
+}
+
+std::vector<std::string> splitAt(std::string_view s, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = s.find(sep, start);
+        parts.emplace_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+        if (p == std::string_view::npos) break;
+        start = p + 1;
+    }
+    return parts;
+}
+
+// A TableSpec or choice text as stored lines (";" between the items).
+std::vector<std::string> specLines(std::string_view spec) { return splitAt(spec, ';'); }
+
+std::string formatFloat(double x) { return roundedDecimalText(x, 6, RoundingRule::HalfAwayFromZero); }
+
+// The current transaction id pair for a write of the store: the global
+// transaction while one is open, else a transaction of its own.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(TqxSqlConnection& conn) : conn_(conn) {
+        if (!conn_.IsGlobalTransaction && !conn_.Connected()) conn_.Open();
+        if (conn_.IsGlobalTransaction) {
+            level_ = conn_.GlobalTransDesc.TransactionID;
+        } else {
+            conn_.FillTransDesc(false, own_);
+            conn_.StartTrans(own_);
+            owns_ = true;
+            level_ = own_.TransactionID;
+        }
+    }
+    ~WriteTransaction() {
+        if (owns_) conn_.RollbackTrans(own_);
+    }
+    uint32_t Level() const { return level_; }
+    void Commit() {
+        if (!owns_) return;
+        owns_ = false;
+        conn_.CommitTrans(own_);
+    }
+
+private:
+    TqxSqlConnection& conn_;
+    TTransactionDesc own_;
+    bool owns_ = false;
+    uint32_t level_ = 0;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ shared helpers
+
+bool SettingTextIsTrue(std::string_view VarValue) {
+    const std::string t = trimmed(VarValue);
+    if (t == "1") return true;
+    const std::u32string chars = DecodeUtf8(t);
+    if (chars.empty()) return false;
+    const std::string first = UpperCaseRus(EncodeUtf8(chars.substr(0, 1)));
+    return first == "Y" || first == "T" || first == "Д";
+}
+
+std::string SettingBoolText(bool Value) { return Value ? "Да" : "Нет"; }
+
+TSettingTableSpec ParseSettingTableSpec(std::string_view Spec) {
+    TSettingTableSpec s;
+    for (const std::string& line : SettingTextLines(UpperCaseRus(Spec))) {
+        for (const std::string& item : specLines(line)) {
+            const size_t eq = item.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = trimmed(std::string_view(item).substr(0, eq));
+            const std::string value = trimmed(std::string_view(item).substr(eq + 1));
+            if (key == "TABLENAME") s.TableName = value;
+            else if (key == "FIELDID") s.FieldId = value;
+            else if (key == "FIELDNAME") s.FieldName = value;
+        }
+    }
+    return s;
+}
+
+std::vector<std::string> SettingTextLines(std::string_view Text) {
+    std::vector<std::string> lines;
+    if (Text.empty()) return lines;
+    std::string cur;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(cur));
+            cur.clear();
+            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(std::move(cur));
+    return lines;
+}
+
+std::string SettingLinesText(const std::vector<std::string>& Lines) {
+    std::string s;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        if (i) s += "\r\n";
+        s += Lines[i];
+    }
+    return s;
+}
+
+// ------------------------------------------------------------------ store
+
+TcsCommonSetting::TcsCommonSetting() : ComputerName(qx::os::computerName()) {}
+
+TcsCommonSetting::~TcsCommonSetting() = default;
+
+TqxSqlConnection& TcsCommonSetting::connection() const { return ConnectionByName(DatabaseName); }
+
+TGenId& TcsCommonSetting::generator() {
+    if (GenId) return *GenId;
+    if (!ownGenId_) ownGenId_ = std::make_unique<TGenId>();
+    ownGenId_->DataBaseName = DatabaseName;
+    return *ownGenId_;
+}
+
+void TcsCommonSetting::SetTableName(std::string Name) {
+    CacheLoaded = false;
+    if (Name != tableName_) FreeQuery();
+    tableName_ = std::move(Name);
+}
+
+void TcsCommonSetting::PrepareQuery() {
+    SettingAdded = false;
+    if (!query_) {
+        query_ = std::make_unique<TReadQuery>();
+        query_->SetSQL("SELECT VarType, VarValue, VarInfo, VarText FROM " + qx::db::sqlIdentifier(tableName_) +
+                       "\nWHERE Section = :Section AND VarName = :VarName");
+        query_->Prepare();
+    }
+    TqxSqlConnection& conn = connection();
+    if (query_->SQLConnection() != &conn) {
+        query_->SetSQLConnection(&conn);
+        query_->Prepare();
+    }
+}
+
+void TcsCommonSetting::FreeQuery() { query_.reset(); }
+
+std::optional<TcsCommonSetting::Row> TcsCommonSetting::readRow(std::string_view Section, std::string_view VarName) {
+    PrepareQuery();
+    query_->ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
+    query_->ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
+    const TSelectedRows rows = query_->OpenRows();
+    if (rows.Empty()) return std::nullopt;
+    Row r;
+    const qx::db::Value& type = rows.Rows[0][0];
+    r.VarType = type.isNull() ? 0 : static_cast<int>(type.asInt64());
+    r.VarValue = rows.Rows[0][1].asString();
+    r.VarInfo = rows.Rows[0][2].asString();
+    r.VarText = rows.Rows[0][3].asString();
+    return r;
+}
+
+std::optional<std::string> TcsCommonSetting::value(std::string_view Section, std::string_view VarName) {
+    if (CacheLoaded && cache_) {
+        const int i = cache_->IndexOfKey(cacheKey(Section, VarName));
+        if (i >= 0) return cache_->StringAt(i);
+    }
+    if (auto row = readRow(Section, VarName)) return row->VarValue;
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------------ readers
+
+bool TcsCommonSetting::ReadBool(std::string_view Section, std::string_view VarName, bool Default,
+                                std::string_view Caption) {
+    if (auto v = value(Section, VarName)) return SettingTextIsTrue(*v);
+    AddSetting(Section, VarName, nullptr, skBool, SettingBoolText(Default), Caption);
+    return Default;
+}
+
+void TcsCommonSetting::ReadString(std::string_view Section, std::string_view VarName, std::string& Value,
+                                  std::string_view Default, std::string_view Caption) {
+    if (auto v = value(Section, VarName)) {
+        Value = trimmed(*v);
+        return;
+    }
+    AddSetting(Section, VarName, nullptr, skString, Default, Caption);
+    Value = trimmed(Default);
+}
+
+void TcsCommonSetting::ReadPassword(std::string_view Section, std::string_view VarName, std::string& Value,
+                                    std::string_view Default, std::string_view Caption) {
+    if (auto v = value(Section, VarName)) {
+        if (auto plain = RevealSettingSecret(*v, secretContext(Section, VarName))) {
+            Value = trimmed(*plain);
+        } else {
+            WriteErrorLog("Пароль в настройке " + UpperCaseRus(Section) + "/" + UpperCaseRus(VarName) +
+                          " не удалось расшифровать: нет ключа или ключ другой");
+            Value = trimmed(Default);
+        }
+        return;
+    }
+    AddSetting(Section, VarName, nullptr, skPassword, Default, Caption);
+    Value = trimmed(Default);
+}
+
+int TcsCommonSetting::ReadInteger(std::string_view Section, std::string_view VarName, int Default,
+                                  std::string_view Caption) {
+    if (auto v = value(Section, VarName)) return StrToIntSafe(*v);
+    AddSetting(Section, VarName, nullptr, skInteger, std::to_string(Default), Caption);
+    return Default;
+}
+
+int TcsCommonSetting::ReadColor(std::string_view Section, std::string_view VarName, int Default,
+                                std::string_view Caption) {
+    if (auto v = value(Section, VarName)) return StrToIntSafe(*v);
+    AddSetting(Section, VarName, nullptr, skColor, std::to_string(Default), Caption);
+    return Default;
+}
+
+Currency TcsCommonSetting::ReadCurrency(std::string_view Section, std::string_view VarName, Currency Default,
+                                        std::string_view Caption) {
+    if (auto v = value(Section, VarName)) return RoundMoney(StrToMoney(*v));
+    AddSetting(Section, VarName, nullptr, skCurrency, RoundMoney(Default).toString(), Caption);
+    return Default;
+}
+
+double TcsCommonSetting::ReadFloat(std::string_view Section, std::string_view VarName, double Default,
+                                   std::string_view Caption) {
+    if (auto v = value(Section, VarName)) return StrToFloatSafe(*v);
+    AddSetting(Section, VarName, nullptr, skFloat, formatFloat(Default), Caption);
+    return Default;
+}
+
+TDateTime TcsCommonSetting::ReadDate(std::string_view Section, std::string_view VarName, TDateTime Default,
+                                     std::string_view Caption) {
+    if (auto v = value(Section, VarName)) return StrToDateSafe(*v);
+    AddSetting(Section, VarName, nullptr, skDate, FormatDateTime("dd.mm.yyyy", Default), Caption);
+    return Default;
+}
+
+int TcsCommonSetting::ReadChoice(std::string_view Section, std::string_view VarName, std::string_view Choices,
+                                 int Default, std::string_view Caption) {
+    if (auto v = value(Section, VarName)) {
+        const std::string u = UpperCaseRus(trimmed(*v));
+        if (u == "ДА") return 1;
+        if (u == "НЕТ") return 0;
+        return StrToIntSafe(*v);
+    }
+    const std::vector<std::string> items = specLines(Choices);
+    AddSetting(Section, VarName, &items, skChoice, std::to_string(Default), Caption);
+    return Default;
+}
+
+int TcsCommonSetting::ReadTableValue(std::string_view Section, std::string_view VarName, std::string_view TableSpec,
+                                     int Default, std::string_view Caption) {
+    if (!ParseSettingTableSpec(TableSpec).Valid()) {
+        ShowInfo("Общие параметры системы\rВнимание!!! Неверно определены атрибуты для параметра: " +
+                 std::string(VarName) + "(Раздел: " + std::string(Section) + ")");
+        return Default;
+    }
+    if (auto v = value(Section, VarName)) return StrToIntSafe(*v);
+    const std::vector<std::string> lines = specLines(TableSpec);
+    AddSetting(Section, VarName, &lines, skTableValue, std::to_string(Default), Caption);
+    return Default;
+}
+
+void TcsCommonSetting::ReadTableSet(std::string_view Section, std::string_view VarName, std::string& Value,
+                                    std::string_view TableSpec, std::string_view Default, std::string_view Caption) {
+    if (!ParseSettingTableSpec(TableSpec).Valid()) {
+        ShowInfo("Общие параметры системы\rВнимание!!! Неверно определены атрибуты для параметра: " +
+                 std::string(VarName) + "(Раздел: " + std::string(Section) + ")");
+        Value = std::string(Default);
+        return;
+    }
+    if (auto v = value(Section, VarName)) {
+        Value = trimmed(*v);
+        return;
+    }
+    const std::vector<std::string> lines = specLines(TableSpec);
+    AddSetting(Section, VarName, &lines, skTableSet, Default, Caption);
+    Value = std::string(Default);
+}
+
+void TcsCommonSetting::ReadMemo(std::string_view Section, std::string_view VarName, std::vector<std::string>& List,
+                                std::string_view Caption) {
+    if (auto row = readRow(Section, VarName)) {
+        List = SettingTextLines(row->VarInfo);
+        return;
+    }
+    const std::vector<std::string> lines = List;
+    AddSetting(Section, VarName, &lines, skMemo, "", Caption);
+}
+
+void TcsCommonSetting::ReadFormula(std::string_view Section, std::string_view VarName, std::vector<std::string>& List,
+                                   std::string_view Default, std::string_view Caption) {
+    auto row = readRow(Section, VarName);
+    if (!row) {
+        AddSetting(Section, VarName, nullptr, skFormula, Default, Caption);
+        return;
+    }
+    std::string text = trimmed(row->VarInfo);
+    if (text.empty()) text = row->VarValue;
+    List = SettingTextLines(trimmed(upperLatin(text)));
+}
+
+// ------------------------------------------------------------------ writers
+
+std::string TcsCommonSetting::lookUpRowName(const std::vector<std::string>& InfoLines, std::string_view Value) {
+    try {
+        const TSettingTableSpec spec = ParseSettingTableSpec(SettingLinesText(InfoLines));
+        if (!spec.Valid()) return {};
+        TqxSqlConnection& conn = connection();
+        TReadQuery q;
+        q.SetSQLConnection(&conn);
+        q.SetSQL("SELECT * FROM " + CheckedTableName(conn, spec.TableName) + "\nWHERE " +
+                 CheckedFieldName(conn, spec.TableName, spec.FieldId) + " = :Value");
+        CheckedFieldName(conn, spec.TableName, spec.FieldName);
+        q.ParamByName("Value") = qx::db::Value(std::string(Value));
+        const TSelectedRows rows = q.OpenRows();
+        if (rows.Empty()) return {};
+        return rows.Field(0, spec.FieldName).asString();
+    } catch (...) {
+        return {};
+    }
+}
+
+bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view VarName,
+                                  const std::vector<std::string>* InfoLines, int VarType, std::string_view Value,
+                                  std::string_view Caption) {
+    try {
+        TqxSqlConnection& conn = connection();
+        // The catalogue tells whether the table the row goes to has an ID
+        // column and how long a caption it takes.
+        const std::vector<TCatalogueField> fields = CatalogueFields(conn, tableName_);
+        if (fields.empty()) throw std::invalid_argument("Таблица " + tableName_ + " не найдена в базе данных");
+        bool hasId = false;
+        int noteLength = 0;
+        for (const TCatalogueField& f : fields) {
+            if (f.Name == "ID") hasId = true;
+            if (f.Name == "VARNOTE") noteLength = f.CharLength;
+        }
+        const std::string table = CheckedTableName(conn, tableName_);
+
+        std::string sql = "INSERT INTO " + table + " (" + (hasId ? "ID, " : "") +
+                          "Section, VarName, VarType, VarValue, VarNote, IdSettingGroup" +
+                          (InfoLines ? ", VarInfo, VarText" : "") + ")\nVALUES (" + (hasId ? ":Id," : "") +
+                          ":Section, :VarName, :VarType, :VarValue, :VarNote, :IdSettingGroup" +
+                          (InfoLines ? ", :VarInfo, :VarText" : "") + ")";
+        TcsExecSQLQuery q;
+        q.SetSQLConnection(&conn);
+        q.SetSQL(sql);
+        // Ids of the table come from its own generator, so that the settings
+        // editor, which takes ids from the same one, never meets them again.
+        if (hasId) q.ParamByName("Id") = qx::db::Value(generator().NextId(tableName_));
+        q.ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
+        q.ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
+        q.ParamByName("VarNote") =
+            qx::db::Value(noteLength > 0 ? SubStr(Caption, 1, noteLength) : std::string(Caption));
+        q.ParamByName("VarType") = qx::db::Value(VarType);
+        q.ParamByName("IdSettingGroup") = qx::db::Value(IdSettingGroup);
+        q.ParamByName("VarValue") = qx::db::Value(
+            VarType == skPassword ? ProtectSettingSecret(Value, secretContext(Section, VarName)) : std::string(Value));
+        if (InfoLines) {
+            q.ParamByName("VarInfo") = qx::db::Value(SettingLinesText(*InfoLines));
+            std::string text;
+            if (VarType == skChoice) {
+                const int n = StrToIntSafe(Value);
+                if (n >= 0 && n < static_cast<int>(InfoLines->size())) text = (*InfoLines)[static_cast<size_t>(n)];
+            } else if (VarType == skTableValue) {
+                text = lookUpRowName(*InfoLines, Value);
+            }
+            q.ParamByName("VarText") = qx::db::Value(text);
+        }
+        q.ExecSQL();
+        SettingAdded = true;
+        return true;
+    } catch (...) {
+        ShowInfo("Ошибка при попытке установить значение по умолчанию (\"" + tableName_ + ")\"\rSection = " +
+                 std::string(Section) + "\rVarName = " + std::string(VarName) + "\rVarNote = " +
+                 std::string(Caption) + "\rVarValue = " +
+                 (VarType == skPassword ? std::string(kHidden) : std::string(Value)) + "\r" + GetErrorText());
+        return false;
+    }
+}
+
+bool TcsCommonSetting::WriteValue(std::string_view Section, std::string_view VarName, std::string_view Value,
+                                  std::string_view Note) {
+    const std::string section = UpperCaseRus(Section);
+    const std::string name = UpperCaseRus(VarName);
+    try {
+        TqxSqlConnection& conn = connection();
+        const std::string table = qx::db::sqlIdentifier(tableName_);
+        WriteTransaction tx(conn);
+
+        TReadQuery old;
+        old.SetSQLConnection(&conn);
+        old.JoinTransactionLevel = tx.Level();
+        old.SetSQL("SELECT VarType, VarValue FROM " + table +
+                   " WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
+        old.ParamByName("Section") = qx::db::Value(section);
+        old.ParamByName("VarName") = qx::db::Value(name);
+        const TSelectedRows rows = old.OpenRows();
+        const bool secret = !rows.Empty() && !rows.Rows[0][0].isNull() && rows.Rows[0][0].asInt64() == skPassword;
+        const std::string oldValue = rows.Empty() ? std::string() : rows.Rows[0][1].asString();
+
+        const std::string stored =
+            secret ? ProtectSettingSecret(Value, secretContext(Section, VarName)) : std::string(Value);
+        TqxSQLQuery update;
+        update.SetSQLConnection(&conn);
+        update.TransactionLevel = tx.Level();
+        update.SetSQL("UPDATE " + table + " SET VarValue = :VarValue, VarNote = :VarNote " +
+                      "WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
+        update.ParamByName("VarValue") = qx::db::Value(stored);
+        update.ParamByName("VarNote") = qx::db::Value(std::string(Note));
+        update.ParamByName("Section") = qx::db::Value(section);
+        update.ParamByName("VarName") = qx::db::Value(name);
+        update.ExecSQL();
+
+        bool changed = !rows.Empty();
+        if (changed && secret) {
+            const auto before = RevealSettingSecret(oldValue, secretContext(Section, VarName));
+            changed = !before || *before != Value;
+        } else if (changed) {
+            changed = oldValue != Value;
+        }
+        if (changed)
+            logChange(tx.Level(), Section, VarName, 1, "", secret ? kHidden : Value, secret ? kHidden : oldValue);
+        tx.Commit();
+
+        if (cache_ && !rows.Empty()) {
+            const std::string key = cacheKey(Section, VarName);
+            if (cache_->IndexOfKey(key) >= 0) cache_->SetString(key, stored);
+        }
+        return true;
+    } catch (...) {
+        WriteErrorLog("Ошибка при попытке установить значение " + section + "/" + name + ": " + GetErrorText());
+        ShowInfo("Ошибка при попытке установить значение");
+        return false;
+    }
+}
+
+void TcsCommonSetting::logChange(uint32_t TransactionLevel, std::string_view Section, std::string_view VarName,
+                                 int IdAction, std::string_view Prim, std::string_view NewValue,
+                                 std::string_view OldValue) {
+    const std::string sql =
+        "INSERT INTO COMMONSETTINGAction (Id, Section, VarName, OldVarValue, NewVarValue, IdAction, Prim, "
+        "ComputerName, IdUser, DateAction)\nVALUES (:Id, :Section, :VarName, :OldVarValue, :NewVarValue, "
+        ":IdAction, :Prim, :ComputerName, :IdUser, :DateAction)";
+    auto fill = [&](TSQLQuery& q) {
+        q.SetSQLConnection(&connection());
+        q.SetSQL(sql);
+        q.ParamByName("Id") = qx::db::Value(generator().NextId("COMMONSETTINGAction"));
+        q.ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
+        q.ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
+        q.ParamByName("OldVarValue") = qx::db::Value(SubStr(OldValue, 1, kLogTextLength));
+        q.ParamByName("NewVarValue") = qx::db::Value(SubStr(NewValue, 1, kLogTextLength));
+        q.ParamByName("IdAction") = qx::db::Value(IdAction);
+        q.ParamByName("Prim") = qx::db::Value(SubStr(Prim, 1, kLogTextLength));
+        q.ParamByName("ComputerName") = qx::db::Value(SubStr(ComputerName, 1, 100));
+        q.ParamByName("IdUser") = qx::db::Value(IdUser);
+        q.ParamByName("DateAction") =
+            qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(TDateTime::now().Value)});
+    };
+    if (TransactionLevel != 0) {
+        TqxSQLQuery q;
+        fill(q);
+        q.TransactionLevel = TransactionLevel;
+        q.ExecSQL();
+    } else {
+        TcsExecSQLQuery q;
+        fill(q);
+        q.ExecSQL();
+    }
+}
+
+void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarName, int IdAction,
+                                 std::string_view Prim, std::string_view NewValue, std::string_view OldValue) {
+    logChange(0, Section, VarName, IdAction, Prim, NewValue, OldValue);
+}
+
+// ------------------------------------------------------------------ cache
+
+void TcsCommonSetting::LoadCache() {
+    if (!cache_) cache_ = std::make_unique<TSortedList>();
+    cache_->Clear();
+    // Settings with an empty value are cached too: they exist.
+    cache_->DeleteEmpty = false;
+    TReadQuery q;
+    q.SetSQLConnection(&connection());
+    q.SetSQL("select Section, VarName, VarValue from CommonSetting order by Section, VarName");
+    for (const auto& r : q.OpenRows().Rows) cache_->SetString(cacheKey(r[0].asString(), r[1].asString()), r[2].asString());
+    CacheLoaded = true;
+}
+
+void TcsCommonSetting::FreeCache() {
+    cache_.reset();
+    CacheLoaded = false;
+}
+
+// ------------------------------------------------------------------ routines
+
+namespace {
+
+bool settingExists(const std::string& databaseName, const std::string& table, std::string_view section,
+                   std::string_view name) {
+    const qx::db::Value n = SelectOneValue(
+        databaseName, "select count(*) from " + table + " where Section = :Section and VarName = :VarName",
+        {{"Section", qx::db::Value(UpperCaseRus(section))}, {"VarName", qx::db::Value(UpperCaseRus(name))}});
+    return !n.isNull() && n.asInt64() > 0;
+}
+
+// Sets a store's group for the time of one insert.
+class GroupScope {
+public:
+    GroupScope(TcsCommonSetting& s, int group) : s_(s) { s_.IdSettingGroup = group; }
+    ~GroupScope() { s_.IdSettingGroup = 0; }
+
+private:
+    TcsCommonSetting& s_;
+};
+
+} // namespace
+
+bool InsertCommonSetting(std::string_view SectionName, std::string_view VarName, int VarType,
+                         std::string_view VarNote, std::string_view VarInfo, int IdSettingGroup) {
+    if (!csCommonSetting) return false;
+    try {
+        if (settingExists(csCommonSetting->DatabaseName, "CommonSetting", SectionName, VarName)) return false;
+    } catch (...) {
+        ReportError("TcsCommonSetting", "InsertCommonSetting", "", true);
+        return false;
+    }
+    GroupScope group(*csCommonSetting, IdSettingGroup);
+    const std::vector<std::string> lines = specLines(VarInfo);
+    return csCommonSetting->AddSetting(SectionName, VarName, &lines, VarType, "", VarNote);
+}
+
+bool InsertReportSetting(std::string_view VarName, int VarType, std::string_view VarNote, std::string_view VarInfo,
+                         int IdSettingGroup) {
+    if (!csCommonSetting) return false;
+    try {
+        if (settingExists(csCommonSetting->DatabaseName, "ReportSetting", kReportSection, VarName)) return false;
+    } catch (...) {
+        ReportError("TcsCommonSetting", "InsertReportSetting", "", true);
+        return false;
+    }
+    TcsCommonSetting store;
+    store.DatabaseName = csCommonSetting->DatabaseName;
+    store.GenId = csCommonSetting->GenId;
+    store.IdSettingGroup = IdSettingGroup;
+    store.SetTableName("ReportSetting");
+    const std::vector<std::string> lines = specLines(VarInfo);
+    return store.AddSetting(kReportSection, VarName, &lines, VarType, "", VarNote);
+}

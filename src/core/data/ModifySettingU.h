@@ -1,0 +1,182 @@
+#pragma once
+
+// The common settings store: the enterprise's settings in table CommonSetting
+// (and ReportSetting, same layout), one row per setting addressed by a section
+// and a name, both kept upper-case. Each typed reader gets a default and a
+// caption; a setting that does not exist yet is created with them, so every
+// database builds its own catalogue of settings as the program runs and the
+// settings editor can show and change them. A whole-table cache makes the
+// many reads at start-up cheap.
+//
+//   TcsCommonSetting s;
+//   s.DatabaseName = "RADerovi";
+//   s.LoadCache();
+//   int n = s.ReadInteger("ОСНОВНАЯ_НАСТРОЙКА", "CountRepeatInDeadLock", 10, "Количество повторов ...");
+//
+// Password settings (kind 13) are stored enciphered (SettingSecret.h).
+
+#include "core/data/Currency.h"
+#include "core/data/DateTime.h"
+#include "core/data/SortedList.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGenId;
+class TReadQuery;
+class TqxSqlConnection;
+
+// Kinds of setting (column VarType).
+enum TSettingKind : int {
+    skBool = 0,         // "Логический"
+    skString = 1,       // "Строка"
+    skInteger = 2,      // "Целое число"
+    skCurrency = 3,     // "Денежный формат"
+    skFloat = 4,        // "Дробное число"
+    skDate = 5,         // "Дата"
+    skChoice = 6,       // "Значение из списка"
+    skTableValue = 7,   // "Значение из таблицы"
+    skTableSet = 8,     // "Множество из таблицы"
+    skMemo = 9,         // "Многострочный текст"
+    skFormula = 10,     // "Формула"
+    skColor = 11,       // "Цвет"
+    skTime = 12,        // "Время"
+    skPassword = 13,    // "Пароль"
+};
+
+// The one reading of a boolean setting's text, shared with the settings
+// editor so that a true setting never turns false when it is saved: true when
+// the first letter, upper-cased, is Y, T or Д, or the text is "1".
+bool SettingTextIsTrue(std::string_view VarValue);
+// The text a boolean setting is stored with: "Да" or "Нет".
+std::string SettingBoolText(bool Value);
+
+// A table description of kinds 7 and 8 ("TableName=...;FieldId=...;FieldName=..."),
+// keys and values upper-cased.
+struct TSettingTableSpec {
+    std::string TableName, FieldId, FieldName;
+    bool Valid() const { return !TableName.empty() && !FieldId.empty() && !FieldName.empty(); }
+};
+TSettingTableSpec ParseSettingTableSpec(std::string_view Spec);
+
+// Lines of a text (CR LF, LF or CR) and back (joined by CR LF).
+std::vector<std::string> SettingTextLines(std::string_view Text);
+std::string SettingLinesText(const std::vector<std::string>& Lines);
+
+class TcsCommonSetting {
+public:
+    TcsCommonSetting();
+    ~TcsCommonSetting();
+    TcsCommonSetting(const TcsCommonSetting&) = delete;
+    TcsCommonSetting& operator=(const TcsCommonSetting&) = delete;
+
+    // The connection the store reads and writes ("RADerovi").
+    std::string DatabaseName;
+    // Cleared when the settings editor opens; set by it after a save or delete.
+    bool Changed = false;
+    // The group that created settings receive (0: none).
+    int IdSettingGroup = 0;
+    bool CacheLoaded = false;
+    // Set after AddSetting inserted a row; cleared by PrepareQuery.
+    bool SettingAdded = false;
+    // Called by the settings card when it builds a formula editor.
+    std::function<void(const std::string& Section, const std::string& VarName)> OnFillFormulaVariables;
+
+    // The business object's generator; without one the store uses its own.
+    TGenId* GenId = nullptr;
+    // Who changes settings, for the change log: the workstation (its name by
+    // default) and the logged-in user's id.
+    std::string ComputerName;
+    int IdUser = 0;
+
+    const std::string& TableName() const { return tableName_; }
+    // Switches to another table of the same layout (ReportSetting).
+    void SetTableName(std::string Name);
+
+    // ---- readers ---------------------------------------------------------------
+    // Section and VarName are compared upper-cased. A missing setting is
+    // created with the default (and the caption) and the default returned.
+    bool ReadBool(std::string_view Section, std::string_view VarName, bool Default, std::string_view Caption);
+    void ReadString(std::string_view Section, std::string_view VarName, std::string& Value, std::string_view Default,
+                    std::string_view Caption);
+    void ReadPassword(std::string_view Section, std::string_view VarName, std::string& Value,
+                      std::string_view Default, std::string_view Caption);
+    int ReadInteger(std::string_view Section, std::string_view VarName, int Default, std::string_view Caption);
+    int ReadColor(std::string_view Section, std::string_view VarName, int Default, std::string_view Caption);
+    Currency ReadCurrency(std::string_view Section, std::string_view VarName, Currency Default,
+                          std::string_view Caption);
+    double ReadFloat(std::string_view Section, std::string_view VarName, double Default, std::string_view Caption);
+    TDateTime ReadDate(std::string_view Section, std::string_view VarName, TDateTime Default,
+                       std::string_view Caption);
+    // Choices: the items separated by ";".
+    int ReadChoice(std::string_view Section, std::string_view VarName, std::string_view Choices, int Default,
+                   std::string_view Caption);
+    // TableSpec: "TableName=...;FieldId=...;FieldName=..." (see ParseSettingTableSpec).
+    int ReadTableValue(std::string_view Section, std::string_view VarName, std::string_view TableSpec, int Default,
+                       std::string_view Caption);
+    void ReadTableSet(std::string_view Section, std::string_view VarName, std::string& Value,
+                      std::string_view TableSpec, std::string_view Default, std::string_view Caption);
+    // List holds the default on entry and the text on return.
+    void ReadMemo(std::string_view Section, std::string_view VarName, std::vector<std::string>& List,
+                  std::string_view Caption);
+    void ReadFormula(std::string_view Section, std::string_view VarName, std::vector<std::string>& List,
+                     std::string_view Default, std::string_view Caption);
+
+    // ---- writers ---------------------------------------------------------------
+    // Inserts one setting row; on failure shows why and returns false.
+    bool AddSetting(std::string_view Section, std::string_view VarName, const std::vector<std::string>* InfoLines,
+                    int VarType, std::string_view Value, std::string_view Caption);
+    // Overwrites value and caption of an existing row and, when the value
+    // changed, writes the change log row in the same transaction. The cache,
+    // when loaded, gets the new value. On failure shows
+    // "Ошибка при попытке установить значение" and returns false.
+    bool WriteValue(std::string_view Section, std::string_view VarName, std::string_view Value,
+                    std::string_view Note);
+    // Appends a row to the change log COMMONSETTINGAction (IdAction: 1 edit,
+    // 2 insert, 0 other). Raises on failure.
+    void LogChange(std::string_view Section, std::string_view VarName, int IdAction, std::string_view Prim,
+                   std::string_view NewValue, std::string_view OldValue);
+
+    // ---- cache and reading query -------------------------------------------------
+    void LoadCache();
+    void FreeCache();
+    const TSortedList* Cache() const { return cache_.get(); }
+    void PrepareQuery();
+    void FreeQuery();
+
+private:
+    struct Row {
+        int VarType = 0;
+        std::string VarValue, VarInfo, VarText;
+    };
+    // The cached value (only while the cache is loaded), else the row's value;
+    // nothing when the setting does not exist.
+    std::optional<std::string> value(std::string_view Section, std::string_view VarName);
+    std::optional<Row> readRow(std::string_view Section, std::string_view VarName);
+    TGenId& generator();
+    TqxSqlConnection& connection() const;
+    void logChange(uint32_t TransactionLevel, std::string_view Section, std::string_view VarName, int IdAction,
+                   std::string_view Prim, std::string_view NewValue, std::string_view OldValue);
+    std::string lookUpRowName(const std::vector<std::string>& InfoLines, std::string_view Value);
+
+    std::string tableName_ = "COMMONSETTING";
+    std::unique_ptr<TReadQuery> query_;
+    std::unique_ptr<TSortedList> cache_;
+    std::unique_ptr<TGenId> ownGenId_;
+};
+
+// The main window's store (set at start-up; nullptr before).
+extern TcsCommonSetting* csCommonSetting;
+
+// Register a setting description without a value when the setting does not
+// exist yet (scripts use them). VarInfo: lines separated by ";". True when a
+// row was added.
+bool InsertCommonSetting(std::string_view SectionName, std::string_view VarName, int VarType,
+                         std::string_view VarNote, std::string_view VarInfo, int IdSettingGroup);
+bool InsertReportSetting(std::string_view VarName, int VarType, std::string_view VarNote, std::string_view VarInfo,
+                         int IdSettingGroup);

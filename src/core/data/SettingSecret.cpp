@@ -1,0 +1,180 @@
+#include "core/data/SettingSecret.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kPrefix = "enc1:";
+constexpr size_t kKeySize = 32;
+constexpr size_t kNonceSize = 12;
+constexpr size_t kTagSize = 16;
+
+std::mutex& keyMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& keyStore() {
+    static std::string key;
+    return key;
+}
+
+std::string currentKey() {
+    std::lock_guard lock(keyMutex());
+    return keyStore();
+}
+
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+std::string base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::optional<std::string> unbase64(std::string_view text) {
+    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+    std::string out(3 * text.size() / 4, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    size_t len = static_cast<size_t>(n);
+    // EVP_DecodeBlock counts the padding as zero bytes.
+    if (text.size() >= 1 && text.back() == '=') --len;
+    if (text.size() >= 2 && text[text.size() - 2] == '=') --len;
+    out.resize(len);
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+void SetSettingSecretKey(std::string Key) {
+    if (!Key.empty() && Key.size() != kKeySize) throw std::invalid_argument("the settings key must be 32 bytes");
+    std::lock_guard lock(keyMutex());
+    keyStore() = std::move(Key);
+}
+
+bool HasSettingSecretKey() { return !currentKey().empty(); }
+
+bool LoadSettingSecretKeyFile(const std::filesystem::path& File, std::string& Error) {
+    Error.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(File, ec)) {
+        unsigned char key[kKeySize];
+        if (RAND_bytes(key, sizeof key) != 1) {
+            Error = "Не удалось создать ключ";
+            return false;
+        }
+        static const char* digits = "0123456789abcdef";
+        std::string hex;
+        for (unsigned char b : key) {
+            hex += digits[b >> 4];
+            hex += digits[b & 15];
+        }
+        const mode_t old = ::umask(077);
+        std::ofstream out(File, std::ios::binary | std::ios::trunc);
+        out << hex << '\n';
+        out.close();
+        ::umask(old);
+        if (!out) {
+            Error = "Не удалось записать файл ключа " + File.string();
+            return false;
+        }
+        std::filesystem::permissions(File, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     ec);
+    }
+    std::ifstream in(File, std::ios::binary);
+    std::string text;
+    if (!in || !std::getline(in, text)) {
+        Error = "Не удалось прочитать файл ключа " + File.string();
+        return false;
+    }
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    if (text.size() != 2 * kKeySize) {
+        Error = "Файл ключа " + File.string() + " не содержит ключа";
+        return false;
+    }
+    std::string key;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) {
+            Error = "Файл ключа " + File.string() + " не содержит ключа";
+            return false;
+        }
+        key += static_cast<char>(hi * 16 + lo);
+    }
+    SetSettingSecretKey(std::move(key));
+    return true;
+}
+
+bool IsProtectedSettingSecret(std::string_view Stored) { return Stored.substr(0, kPrefix.size()) == kPrefix; }
+
+std::string ProtectSettingSecret(std::string_view Plain, std::string_view Context) {
+    if (Plain.empty()) return {};
+    const std::string key = currentKey();
+    if (key.empty()) throw std::runtime_error("Не задан ключ для хранения паролей в настройках");
+
+    std::string nonce(kNonceSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<int>(nonce.size())) != 1)
+        throw std::runtime_error("RAND_bytes failed");
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::string cipher(Plain.size(), '\0');
+    std::string tag(kTagSize, '\0');
+    int len = 0;
+    auto u = [](auto* p) { return reinterpret_cast<unsigned char*>(p); };
+    auto cu = [](const auto* p) { return reinterpret_cast<const unsigned char*>(p); };
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) != 1 ||
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, cu(key.data()), cu(nonce.data())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, cu(Context.data()), static_cast<int>(Context.size())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), u(cipher.data()), &len, cu(Plain.data()), static_cast<int>(Plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), u(cipher.data()) + len, &len) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), tag.data()) != 1)
+        throw std::runtime_error("AES-GCM failed");
+    return std::string(kPrefix) + base64(nonce + cipher + tag);
+}
+
+std::optional<std::string> RevealSettingSecret(std::string_view Stored, std::string_view Context) {
+    if (!IsProtectedSettingSecret(Stored)) return std::string(Stored);
+    const std::string key = currentKey();
+    if (key.empty()) return std::nullopt;
+    const std::optional<std::string> raw = unbase64(Stored.substr(kPrefix.size()));
+    if (!raw || raw->size() < kNonceSize + kTagSize) return std::nullopt;
+    const std::string nonce = raw->substr(0, kNonceSize);
+    const std::string cipher = raw->substr(kNonceSize, raw->size() - kNonceSize - kTagSize);
+    std::string tag = raw->substr(raw->size() - kTagSize);
+
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::string plain(cipher.size(), '\0');
+    int len = 0;
+    auto u = [](auto* p) { return reinterpret_cast<unsigned char*>(p); };
+    auto cu = [](const auto* p) { return reinterpret_cast<const unsigned char*>(p); };
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceSize), nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, cu(key.data()), cu(nonce.data())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, cu(Context.data()), static_cast<int>(Context.size())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), u(plain.data()), &len, cu(cipher.data()), static_cast<int>(cipher.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) != 1)
+        return std::nullopt;
+    int finalLen = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), u(plain.data()) + len, &finalLen) != 1) return std::nullopt;
+    return plain;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// Protection of secrets kept among the common settings (password settings).
+//
+// The settings table can be read by every user of the enterprise database,
+// so a secret is stored enciphered with AES-256-GCM under a key that is not in
+// the database: a key file of the enterprise that the administrator hands to
+// its workstations (64 hexadecimal digits, readable by the owner only). The
+// stored text is "enc1:" + base64(nonce, ciphertext, tag). The setting's
+// section and name are authenticated with it, so a value copied to another
+// setting does not open. Without a key no secret is stored at all.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Sets the key (32 bytes); an empty text removes it.
+void SetSettingSecretKey(std::string Key);
+bool HasSettingSecretKey();
+
+// Reads the key file; when the file does not exist, a new random key is
+// written to it first (owner read and write only). False with the reason in
+// Error when the file cannot be read or written or holds no key.
+bool LoadSettingSecretKeyFile(const std::filesystem::path& File, std::string& Error);
+
+// Whether a stored value is an enciphered one.
+bool IsProtectedSettingSecret(std::string_view Stored);
+
+// The text to store for a secret; an empty secret is stored empty. Context
+// names the setting (section and name). Raises std::runtime_error without a key.
+std::string ProtectSettingSecret(std::string_view Plain, std::string_view Context);
+
+// The secret of a stored value: an enciphered value opened with the key, a
+// value stored before secrets were enciphered as it stands. Nothing when the
+// value cannot be opened (no key, another key, another setting, damaged).
+std::optional<std::string> RevealSettingSecret(std::string_view Stored, std::string_view Context);

@@ -1,0 +1,61 @@
+#include "core/data/SettingSecret.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct KeyReset {
+    ~KeyReset() { SetSettingSecretKey(""); }
+};
+
+TEST(SettingSecret, ASecretOpensOnlyWithItsKeyAndForItsSetting) {
+    KeyReset reset;
+    SetSettingSecretKey(std::string(32, 'a'));
+    const std::string stored = ProtectSettingSecret("пароль", "ПОЧТА,ПАРОЛЬ");
+    EXPECT_TRUE(IsProtectedSettingSecret(stored));
+    EXPECT_EQ(stored.find("пароль"), std::string::npos);
+    EXPECT_NE(stored, ProtectSettingSecret("пароль", "ПОЧТА,ПАРОЛЬ"));  // a fresh nonce each time
+    EXPECT_EQ(RevealSettingSecret(stored, "ПОЧТА,ПАРОЛЬ"), "пароль");
+    EXPECT_EQ(RevealSettingSecret(stored, "ПОЧТА,ДРУГОЙ"), std::nullopt);
+
+    std::string damaged = stored;
+    damaged[10] = damaged[10] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(RevealSettingSecret(damaged, "ПОЧТА,ПАРОЛЬ"), std::nullopt);
+
+    SetSettingSecretKey(std::string(32, 'b'));
+    EXPECT_EQ(RevealSettingSecret(stored, "ПОЧТА,ПАРОЛЬ"), std::nullopt);
+    SetSettingSecretKey("");
+    EXPECT_EQ(RevealSettingSecret(stored, "ПОЧТА,ПАРОЛЬ"), std::nullopt);
+    EXPECT_THROW(ProtectSettingSecret("x", "C"), std::runtime_error);
+    // Nothing to hide in an empty secret, and a value from before stays readable.
+    EXPECT_EQ(ProtectSettingSecret("", "C"), "");
+    EXPECT_EQ(RevealSettingSecret("old clear text", "C"), "old clear text");
+}
+
+TEST(SettingSecret, AMissingKeyFileIsCreatedForTheOwnerOnlyAndLoadsAgain) {
+    KeyReset reset;
+    qx::test::TempDir dir;
+    const auto file = dir.path() / "settings.key";
+    std::string error;
+    ASSERT_TRUE(LoadSettingSecretKeyFile(file, error)) << error;
+    EXPECT_TRUE(HasSettingSecretKey());
+    const auto perms = std::filesystem::status(file).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    const std::string stored = ProtectSettingSecret("s", "C");
+
+    SetSettingSecretKey("");
+    ASSERT_TRUE(LoadSettingSecretKeyFile(file, error)) << error;
+    EXPECT_EQ(RevealSettingSecret(stored, "C"), "s");
+
+    std::ofstream(dir.path() / "bad.key") << "not a key\n";
+    EXPECT_FALSE(LoadSettingSecretKeyFile(dir.path() / "bad.key", error));
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace
