@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +30,8 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -123,17 +126,58 @@ ShiftState toShift(Qt::KeyboardModifiers m, int qtKey) {
 }
 
 // The window of a form: the close box asks the model.
+// The window of a form: a menu bar (when the form has a main menu) over
+// the client area where the controls sit; the close box asks the model.
 class FormWidget : public QWidget {
 public:
-    explicit FormWidget(Form* form) : form_(form) {}
+    explicit FormWidget(Form* form) : form_(form) {
+        auto* lay = new QVBoxLayout(this);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        client = new QWidget(this);
+        lay->addWidget(client, 1);
+    }
+    void setMenu(MainMenu* menu) {
+        if (!menu) {
+            if (bar) bar->hide();
+            return;
+        }
+        if (!bar) {
+            bar = new QMenuBar(this);
+            static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
+        }
+        bar->clear();
+        for (MenuItem* top : menu->items().items()) {
+            if (!top->visible()) continue;
+            if (top->count() == 0) {
+                QAction* a = bar->addAction(qs(top->caption()));
+                Watch<MenuItem> w(top);
+                QObject::connect(a, &QAction::triggered, [w] {
+                    guarded([&] { if (MenuItem* m = w.get()) m->click(); });
+                });
+            } else {
+                QMenu* m = bar->addMenu(qs(top->caption()));
+                m->setEnabled(top->enabled());
+                fillMenuOf(m, *top);
+            }
+        }
+        bar->show();
+    }
+    int barHeight() const { return bar && bar->isVisible() ? bar->sizeHint().height() : 0; }
+
     Watch<Form> form_;
+    QWidget* client = nullptr;
+    QMenuBar* bar = nullptr;
+    static void (*fillMenuOf)(QMenu*, MenuItem&);
 
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (Form* f = form_.get()) f->close();
+        guarded([&] { if (Form* f = form_.get()) f->close(); });
     }
 };
+
+void (*FormWidget::fillMenuOf)(QMenu*, MenuItem&) = nullptr;
 
 // The rows of a data grid for a QTableView; the grid answers every cell.
 class GridModel : public QAbstractTableModel {
@@ -160,7 +204,11 @@ public:
         int col = columnIndex(index.column());
         if (col < 0) return {};
         switch (role) {
-        case Qt::DisplayRole: return qs(grid_->cellText(index.row(), col));
+        case Qt::DisplayRole:
+            // The cell being typed in shows the editor's text.
+            if (grid_->editorMode() && index.row() == grid_->focusedRow() && col == grid_->focusedColumn())
+                return qs(grid_->editText());
+            return qs(grid_->cellText(index.row(), col));
         case Qt::TextAlignmentRole: return int(toQAlign(grid_->column(col)->alignment()));
         case Qt::BackgroundRole: {
             CellStyle s = grid_->cellStyle(index.row(), col);
@@ -255,6 +303,24 @@ private:
     int height_ = 0;
 };
 
+// A combo box whose list opening and closing reach the model.
+class ComboWidget : public QComboBox {
+public:
+    ComboWidget(QWidget* parent, ComboBox* c, const int* syncing) : QComboBox(parent), combo_(c), syncing_(syncing) {}
+    void showPopup() override {
+        if (ComboBox* c = combo_.get(); c && !*syncing_ && !c->droppedDown()) guarded([&] { c->dropDown(); });
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (ComboBox* c = combo_.get(); c && !*syncing_ && c->droppedDown()) guarded([&] { c->closeUp(true); });
+    }
+
+private:
+    Watch<ComboBox> combo_;
+    const int* syncing_;
+};
+
 void fillMenu(QMenu* qm, MenuItem& item) {
     for (MenuItem* i : item.items()) {
         if (!i->visible()) continue;
@@ -281,9 +347,10 @@ void fillMenu(QMenu* qm, MenuItem& item) {
 } // namespace
 
 QtPresenter::QtPresenter() {
+    FormWidget::fillMenuOf = &fillMenu;
     pump_ = new QTimer(this);
     pump_->setInterval(10);
-    QObject::connect(pump_, &QTimer::timeout, [] { app().dispatchPosted(); });
+    QObject::connect(pump_, &QTimer::timeout, [] { guarded([] { app().dispatchPosted(); }); });
     pump_->start();
     qApp->installEventFilter(this);
     app().setPresenter(this);
@@ -320,7 +387,7 @@ Control* QtPresenter::controlOf(const QWidget* w) const {
 
 QWidget* QtPresenter::containerFor(Control& c) {
     QWidget* w = widgetOf(c);
-    if (auto* sa = dynamic_cast<ScrollBox*>(&c); sa && w) return w;
+    if (auto* fw = dynamic_cast<FormWidget*>(w)) return fw->client;
     return w;
 }
 
@@ -341,6 +408,10 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     } else if (auto* m = dynamic_cast<Memo*>(cp)) {
         auto* q = new QPlainTextEdit(parentWidget);
         Watch<Memo> wm(m);
+        QObject::connect(q, &QPlainTextEdit::cursorPositionChanged, [this, wm, q] {
+            QTextCursor cur = q->textCursor();
+            if (Memo* x = wm.get(); x && !syncing_) x->setCaret(cur.positionInBlock(), cur.blockNumber());
+        });
         QObject::connect(q, &QPlainTextEdit::textChanged, [this, wm, q] {
             Memo* x = wm.get();
             if (!x || syncing_) return;
@@ -399,7 +470,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         (void)rg;
         w = q;
     } else if (auto* co = dynamic_cast<ComboBox*>(cp)) {
-        auto* q = new QComboBox(parentWidget);
+        auto* q = new ComboWidget(parentWidget, co, &syncing_);
         Watch<ComboBox> wc(co);
         QObject::connect(q, QOverload<int>::of(&QComboBox::activated), [this, wc](int i) {
             guarded([&] { if (ComboBox* x = wc.get(); x && !syncing_) x->selectByUser(i); });
@@ -508,6 +579,9 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
                                  x->setFocusedColumn(model->columnIndex(cur.column()));
                              });
                          });
+        QObject::connect(q, &QTableView::doubleClicked, [wg](const QModelIndex&) {
+            guarded([&] { if (DataGrid* x = wg.get()) x->dblClick(); });
+        });
         QObject::connect(q->horizontalHeader(), &QHeaderView::sectionClicked, [wg, model](int section) {
             guarded([&] { if (DataGrid* x = wg.get()) x->titleClick(model->columnIndex(section)); });
         });
@@ -538,7 +612,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
 }
 
 void QtPresenter::buildChildren(Control& c) {
-    QWidget* w = widgetOf(c);
+    QWidget* w = containerFor(c);
     if (!w) return;
     for (Control* child : c.children()) {
         QWidget* cw = widgetOf(*child);
@@ -565,8 +639,8 @@ void QtPresenter::syncGeometry(Control& c) {
     QWidget* w = widgetOf(c);
     if (!w || dynamic_cast<TabSheet*>(&c)) return;
     const Rect& r = c.bounds();
-    if (dynamic_cast<Form*>(&c)) {
-        w->resize(r.width, r.height);
+    if (auto* fw = dynamic_cast<FormWidget*>(w)) {
+        fw->resize(r.width, r.height + fw->barHeight());
         return;
     }
     w->setGeometry(r.left, r.top, r.width, r.height);
@@ -629,6 +703,7 @@ void QtPresenter::sync(Control& c, Change what) {
             if (f->borderIcons() & border_icon::Maximize) flags |= Qt::WindowMaximizeButtonHint;
         }
         if (f->formStyle() == FormStyle::StayOnTop) flags |= Qt::WindowStaysOnTopHint;
+        static_cast<FormWidget*>(w)->setMenu(f->menu());
         if (w->windowFlags() != flags) {
             bool wasVisible = w->isVisible();
             w->setWindowFlags(flags);
@@ -844,7 +919,7 @@ void QtPresenter::runModal(Form& form) {
     while (Form* f = self.get()) {
         if (f->modalResult() != mr::None && f->closeModal()) break;
         loop.processEvents(QEventLoop::WaitForMoreEvents);
-        app().dispatchPosted();
+        guarded([] { app().dispatchPosted(); });
     }
 }
 

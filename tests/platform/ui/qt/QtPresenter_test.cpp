@@ -3,12 +3,14 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 
@@ -174,4 +176,30 @@ TEST_F(Screen, AMessageBoxOnScreenReturnsThePressedButton) {
                 if (auto* b = f->find<Button>("B_2")) b->click();
     });
     EXPECT_EQ(app().messageBox(r), 2);
+}
+
+TEST_F(Screen, TheMainMenuIsAMenuBarOverTheControls) {
+    auto* mm = form->make<MainMenu>("mmMain");
+    int refreshed = 0;
+    mm->add("Файл")->add("Обновить", textToShortCut("F11"), [&](Component*) { ++refreshed; });
+    form->setMenu(mm);
+    form->show();
+    QWidget* w = presenter->widgetOf(*form);
+    auto* bar = w->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    EXPECT_EQ(bar->actions()[0]->text(), QString("Файл"));
+    bar->actions()[0]->menu()->actions()[0]->trigger();
+    EXPECT_EQ(refreshed, 1);
+    // The controls keep their places below the bar.
+    EXPECT_EQ(presenter->widgetOf(*name)->geometry().top(), 12);
+}
+
+TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
+    form->show();
+    auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
+    cb->showPopup();
+    EXPECT_TRUE(kind->droppedDown());
+    cb->hidePopup();
+    EXPECT_FALSE(kind->droppedDown());
 }
