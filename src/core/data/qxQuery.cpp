@@ -67,19 +67,27 @@ private:
 
 // The statements of one apply. In a transaction chosen by the query (the
 // statement transaction, the query's own or the global one) or, without
-// one, in a short transaction of the apply's own.
+// one, in a short transaction of the apply's own. In a transaction that
+// someone else ends (the query's own, the global one) the apply runs under a
+// savepoint, so that a refused apply leaves nothing of itself behind to be
+// committed later.
 class ConnectionApplyScope : public qx::db::ApplyScope {
 public:
     ConnectionApplyScope(TqxSqlConnection& conn, uint32_t level, bool commitLevel)
         : conn_(conn), level_(level), commitLevel_(commitLevel) {
-        if (level_ == 0) own_.emplace(conn_.Attachment());
+        if (level_ == 0) {
+            own_.emplace(conn_.Attachment());
+        } else if (!commitLevel_) {
+            conn_.Attachment().executeImmediate(conn_.Transaction(level_), "SAVEPOINT QX_APPLY");
+            savepoint_ = true;
+        }
     }
     ~ConnectionApplyScope() override {
-        if (own_ && own_->isActive()) {
-            try {
-                own_->rollback();
-            } catch (...) {
-            }
+        try {
+            if (own_ && own_->isActive()) own_->rollback();
+            if (savepoint_ && !committed_ && conn_.InTransaction(level_))
+                conn_.Attachment().executeImmediate(conn_.Transaction(level_), "ROLLBACK TO SAVEPOINT QX_APPLY");
+        } catch (...) {
         }
     }
 
@@ -96,13 +104,18 @@ public:
             TTransactionDesc desc = conn_.StatementTransDesc;
             desc.TransactionID = level_;
             conn_.CommitTrans(desc);
+        } else if (savepoint_) {
+            conn_.Attachment().executeImmediate(conn_.Transaction(level_), "RELEASE SAVEPOINT QX_APPLY");
         }
+        committed_ = true;
     }
 
 private:
     TqxSqlConnection& conn_;
     uint32_t level_;
     bool commitLevel_;
+    bool savepoint_ = false;
+    bool committed_ = false;
     std::optional<qx::db::Transaction> own_;
 };
 

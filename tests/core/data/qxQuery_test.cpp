@@ -278,6 +278,25 @@ TEST_F(QxQueryTest, OwnReadWriteTransactionKeepsAppliedChangesUntilClose) {
     EXPECT_EQ(committedG().front(), "1/A/pending/n1");
 }
 
+TEST_F(QxQueryTest, RefusedApplyInOwnTransactionLeavesNothingToCommit) {
+    auto q = std::make_unique<TqxQuery>();
+    q->SetDatabaseName("RADerovi");
+    q->SetSqlText("select Id, Code, Name, Qty from G order by Id, Code");
+    q->KeyFields = "Id;Code";
+    q->IsRWTransaction = true;
+    q->open();
+    q->edit();
+    (*q)["Name"].setAsString("half");
+    q->post();
+    q->next();
+    q->edit();
+    (*q)["Qty"].setAsInteger(500);  // breaks the check constraint
+    q->post();
+    EXPECT_THROW(q->ApplyUpdates(), qx::db::ApplyUpdatesError);
+    q->close();  // commits the query's own transaction
+    EXPECT_EQ(committedG().front(), "1/A/one A/n1");
+}
+
 TEST_F(QxQueryTest, QueryInGlobalTransactionReadsAndAppliesInIt) {
     conn.StartGlobalTransaction();
     auto q = queryG();
