@@ -256,6 +256,31 @@ TEST_F(DatabaseHelpers, RefreshByIdFindsTheSameRowAfterTheOrderChanged) {
     EXPECT_EQ(q.recNo(), 1);
 }
 
+TEST_F(DatabaseHelpers, SnapshotWritesBackOnlyWhatDiffers) {
+    q.SetSqlText("select Id, Name, Qty from M where Id = 1");
+    q.open();
+    TRecordStrings list;
+    RecordToStrings(q, list);
+    q.edit();
+    EXPECT_FALSE(StringsToRecordIfChanged(q, list));
+    TRecordStrings changed;
+    changed.Add("NAME=new");
+    changed.Add("QTY=1");
+    changed.Add("NOSUCHFIELD=x");
+    EXPECT_TRUE(StringsToRecordIfChanged(q, changed));
+    EXPECT_EQ(q["Name"].asString(), "new");
+}
+
+TEST_F(DatabaseHelpers, RefreshByTextKeyFindsTheSameRow) {
+    q.SetSqlText("select Id, Name from M order by Name");
+    q.open();
+    q.next();
+    ASSERT_EQ(q["Name"].asString(), "b");
+    otherWorkstation("update M set Name = 'z' where Id = 1");
+    RefreshDataSetByStrKey(q, "Name");
+    EXPECT_EQ(q["Name"].asString(), "b");
+}
+
 TEST_F(DatabaseHelpers, FailedApplyKeepsTheChangesAndReportsTheError) {
     q.SetSqlText("select Id, Qty from M order by Id");
     q.open();
