@@ -104,6 +104,16 @@ void Component::setProperty(std::string_view name, const Variant& value) {
     it->second.set(value);
 }
 
+void Component::defineMethod(std::string_view name, Method fn) { methods_[upperAscii(name)] = std::move(fn); }
+
+bool Component::hasMethod(std::string_view name) const { return methods_.count(upperAscii(name)) != 0; }
+
+Variant Component::callMethod(std::string_view name, const std::vector<Variant>& args) {
+    auto it = methods_.find(upperAscii(name));
+    if (it == methods_.end()) throw UiError("Unknown method " + std::string(name) + " of " + name_);
+    return it->second(args);
+}
+
 std::vector<std::string> Component::propertyNames() const {
     std::vector<std::string> names;
     for (const auto& [key, p] : properties_) names.push_back(p.name);

@@ -86,6 +86,11 @@ public:
     bool trySetProperty(std::string_view name, const Variant& value);
     std::vector<std::string> propertyNames() const;
 
+    // Named methods, case ignored, for scripts ("SetFocus", "Click", "Clear").
+    using Method = std::function<Variant(const std::vector<Variant>& args)>;
+    bool hasMethod(std::string_view name) const;
+    Variant callMethod(std::string_view name, const std::vector<Variant>& args = {});  // raises when unknown
+
     // A token that expires when the component is freed: hold it with the
     // pointer (see Watch) when the component may go away first.
     std::weak_ptr<void> lifeToken() const { return alive_; }
@@ -98,6 +103,7 @@ protected:
     // Subclasses publish their properties in their constructors; a later
     // definition with the same name replaces the earlier one.
     void defineProperty(std::string_view name, Getter get, Setter set = {});
+    void defineMethod(std::string_view name, Method fn);
 
     // Frees the owned components now; destructors of classes whose members
     // the owned components use call it first.
@@ -118,6 +124,7 @@ private:
     std::string name_;
     int64_t tag_ = 0;
     std::map<std::string, Property> properties_;  // keyed by the upper-cased name
+    std::map<std::string, Method> methods_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool destroying_ = false;
 };

@@ -73,6 +73,18 @@ Control::Control(Component* owner) : Component(owner) {
     defineProperty("Font.Bold", [this] { return Variant(font_.bold); },
                    [this](const Variant& v) { Font f = font_; f.bold = v.asBool(); setFont(f); });
     defineProperty("Focused", [this] { return Variant(focused()); });
+    defineMethod("SetFocus", [this](const std::vector<Variant>&) {
+        setFocus();
+        return Variant();
+    });
+    defineMethod("Click", [this](const std::vector<Variant>&) {
+        click();
+        return Variant();
+    });
+    defineMethod("Repaint", [this](const std::vector<Variant>&) {
+        repaint();
+        return Variant();
+    });
 }
 
 Control::~Control() {

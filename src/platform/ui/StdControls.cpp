@@ -65,6 +65,30 @@ std::string applyCharCase(std::string_view text, CharCase cc) {
     return fromU32(u);
 }
 
+namespace {
+
+std::string joinLines(const std::vector<std::string>& items) {
+    std::string t;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) t += '\n';
+        t += items[i];
+    }
+    return t;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+} // namespace
+
 // --- Label -------------------------------------------------------------------
 
 Label::Label(Component* owner) : Control(owner) {
@@ -122,6 +146,20 @@ Edit::Edit(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setCharCase(CharCase(v.asInt())); });
     defineProperty("Modified", [this] { return Variant(modified_); },
                    [this](const Variant& v) { modified_ = v.asBool(); });
+    defineProperty("PasswordChar",
+                   [this] {
+                       std::string s;
+                       if (passwordChar_) appendUtf8(s, passwordChar_);
+                       return Variant(s);
+                   },
+                   [this](const Variant& v) {
+                       std::string s = v.asString();
+                       setPasswordChar(s.empty() ? 0 : char32_t(static_cast<unsigned char>(s[0])));
+                   });
+    defineMethod("Clear", [this](const std::vector<Variant>&) {
+        clear();
+        return Variant();
+    });
 }
 
 bool Edit::wantsKey(KeyCode key, ShiftState) const {
@@ -470,7 +508,7 @@ void SpinEdit::typeChar(char32_t ch) {
 
 Memo::Memo(Component* owner) : Edit(owner) {
     setBounds(0, 0, 185, 89);
-    defineProperty("Lines.Text", [this] { return Variant(text()); },
+    defineProperty("Lines", [this] { return Variant(text()); },
                    [this](const Variant& v) { setText(v.asString()); });
 }
 
@@ -560,6 +598,8 @@ RadioGroup::RadioGroup(Component* owner) : Control(owner) {
     setBounds(0, 0, 185, 105);
     defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
                    [this](const Variant& v) { setItemIndex(int(v.asInt())); });
+    defineProperty("Items", [this] { return Variant(joinLines(items_)); },
+                   [this](const Variant& v) { setItems(splitLines(v.asString())); });
 }
 
 bool RadioGroup::wantsKey(KeyCode key, ShiftState) const {
@@ -595,19 +635,8 @@ ComboBox::ComboBox(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setItemIndex(int(v.asInt())); });
     defineProperty("DroppedDown", [this] { return Variant(droppedDown_); },
                    [this](const Variant& v) { setDroppedDown(v.asBool()); });
-    defineProperty("Items.Text",
-                   [this] {
-                       std::string t;
-                       for (const auto& i : items_) t += i + "\n";
-                       return Variant(t);
-                   },
-                   [this](const Variant& v) {
-                       std::vector<std::string> items;
-                       std::istringstream in(v.asString());
-                       std::string line;
-                       while (std::getline(in, line)) items.push_back(line);
-                       setItems(items);
-                   });
+    defineProperty("Items", [this] { return Variant(joinLines(items_)); },
+                   [this](const Variant& v) { setItems(splitLines(v.asString())); });
     defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
                    [this](const Variant& v) { setReadOnly(v.asBool()); });
 }
@@ -769,6 +798,8 @@ ListBox::ListBox(Component* owner) : Control(owner) {
     setBounds(0, 0, 121, 97);
     defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
                    [this](const Variant& v) { setItemIndex(int(v.asInt())); });
+    defineProperty("Items", [this] { return Variant(joinLines(items_)); },
+                   [this](const Variant& v) { setItems(splitLines(v.asString())); });
 }
 
 bool ListBox::wantsKey(KeyCode key, ShiftState) const {

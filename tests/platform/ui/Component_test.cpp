@@ -66,3 +66,21 @@ TEST(Component, PropertiesAreReachedByNameIgnoringCase) {
     EXPECT_THROW(e->setProperty("ClassName", "X"), UiError);
     EXPECT_FALSE(e->trySetProperty("NoSuch", 1));
 }
+
+TEST(Component, MethodsAndListPropertiesAreReachedByName) {
+    Component owner;
+    auto* c = owner.make<ComboBox>("KIND");
+    c->setProperty("ITEMS", "Товар\nУслуга\r\nТара");
+    EXPECT_EQ(c->items().size(), 3u);
+    EXPECT_EQ(c->items()[1], "Услуга");
+    c->setProperty("ItemIndex", 2);
+    EXPECT_EQ(c->property("TEXT").asString(), "Тара");
+    auto* e = owner.make<Edit>("PASS");
+    e->setProperty("PasswordChar", "*");
+    e->setText("секрет");
+    e->callMethod("clear");
+    EXPECT_EQ(e->text(), "");
+    EXPECT_EQ(e->passwordChar(), U'*');
+    EXPECT_TRUE(e->hasMethod("SETFOCUS"));
+    EXPECT_THROW(e->callMethod("Explode"), UiError);
+}
