@@ -218,11 +218,13 @@ void Application::runModal(Form& form) {
 
 namespace {
 
-ModalResult defaultResultOf(Form& form) {
+// The button that answers a form nobody sees: the focused button (a general
+// dialog focuses its default one), else the form's default button.
+Button* defaultButtonOf(Form& form) {
+    if (auto* b = dynamic_cast<Button*>(form.activeControl()); b && b->canFocus()) return b;
     for (Component* c : form.components())
-        if (auto* b = dynamic_cast<Button*>(c); b && b->isDefault() && b->modalResult() != mr::None)
-            return b->modalResult();
-    return mr::Cancel;
+        if (auto* b = dynamic_cast<Button*>(c); b && b->isDefault() && b->canFocus()) return b;
+    return nullptr;
 }
 
 std::string formLabel(const Form& form) {
@@ -272,12 +274,16 @@ void Application::answerModalHeadless(Form& form) {
         return;
     }
     if (mode_ == InteractionMode::Unattended) {
-        ModalResult r = defaultResultOf(form);
-        writeProtocol(formLabel(form) + " -> " + std::to_string(r));
-        form.setModalResult(r);
+        Button* b = defaultButtonOf(form);
+        writeProtocol(formLabel(form) + (b ? " [" + b->caption() + "]" : std::string(" [-]")));
+        if (b) b->click();  // its handler may set the result or close the form
+        Form* f = self.get();
+        if (!f) return;
+        if (f->modalResult() == mr::None) f->setModalResult(b && b->modalResult() != mr::None ? b->modalResult() : mr::Cancel);
+        ModalResult r = f->modalResult();
         if (settled()) return;
         // A form that refuses its default answer is closed anyway: nobody can answer it.
-        form.setModalResult(r);
+        if (Form* g = self.get()) g->setModalResult(r);
         return;
     }
     throw UnansweredError("Form " + formLabel(form) + " was shown modally and no answer was queued");

@@ -87,6 +87,8 @@ void Form::doCreate() {
 bool Form::setActiveControl(Control* c) {
     if (c == activeControl_) return true;
     if (c && c->form() != this) throw UiError("The control is not on this form");
+    if (c && visible_ && !c->canFocus())
+        throw UiError("Cannot focus a disabled or invisible control " + c->name());
     if (!visible_) {
         // A hidden form only remembers its choice; the focus moves when it is shown.
         activeControl_ = c;

@@ -55,9 +55,24 @@ TEST_F(UiTest, UnattendedRunsAnswerWithTheDefaultAndWriteTheProtocol) {
     EXPECT_EQ(f->showModal(), mr::Ok);
     auto* g = app().createForm<Form>("frmPlain");
     EXPECT_EQ(g->showModal(), mr::Cancel);
-    ASSERT_EQ(protocol.size(), 3u);
+    // A general dialog: the focused button answers, through its own click handler.
+    auto* d = app().createForm<Form>("frmAny");
+    int pressed = -1;
+    for (int i = 1; i <= 3; ++i) {
+        auto* b = d->add<Button>("B_" + std::to_string(i));
+        b->setCaption(i == 2 ? "Нет" : "x");
+        b->OnClick = [&pressed, d, i](Component*) {
+            pressed = i;
+            d->close();
+        };
+    }
+    d->setActiveControl(d->find<Button>("B_2"));
+    d->showModal();
+    EXPECT_EQ(pressed, 2);
+    ASSERT_EQ(protocol.size(), 4u);
     EXPECT_EQ(protocol[0], "Внимание!: Удалить запись? [Нет]");
     EXPECT_NE(protocol[1].find("Параметры"), std::string::npos);
+    EXPECT_NE(protocol[3].find("[Нет]"), std::string::npos);
 }
 
 TEST_F(UiTest, ScriptsAreMatchedByFormNameClassNameOrAnyForm) {
