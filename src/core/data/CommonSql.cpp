@@ -156,11 +156,11 @@ std::string GetNameFromCommaString(std::string_view IdList, std::string_view Dat
     const TSqlCondition where = SQLWhereFromCommaString(IdList, key);
     if (where.Empty()) return {};
 
-    TReadQuery q;
+    TcsViewQuery q;
     q.SetSQLConnection(&conn);
     q.SetSQL("SELECT " + name + " FROM " + table + " WHERE " + where.Text);
     where.ApplyTo(q);
-    const TSelectedRows rows = q.OpenRows();
+    const TSelectedRows rows = OpenRows(q);
     std::string result;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         if (i) result += Separator;
@@ -413,13 +413,13 @@ void LoadQueryParams(TSQLQuery& Query, const std::vector<std::string>& List) {
 // ------------------------------------------------------------ catalogue
 
 std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::string_view TableName) {
-    TReadQuery q;
+    TcsViewQuery q;
     q.SetSQLConnection(&Connection);
     q.SetSQL("SELECT TRIM(rf.rdb$field_name) AS FieldName, f.rdb$character_length AS CharLength "
              "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
              "WHERE rf.rdb$relation_name = :TableName ORDER BY rf.rdb$field_position");
     q.ParamByName("TableName") = qx::db::Value(upperAscii(trimmed(TableName)));
-    const TSelectedRows rows = q.OpenRows();
+    const TSelectedRows rows = OpenRows(q);
     std::vector<TCatalogueField> fields;
     for (const auto& r : rows.Rows)
         fields.push_back({r.at(0).asString(), r.at(1).isNull() ? 0 : static_cast<int>(r.at(1).asInt64())});

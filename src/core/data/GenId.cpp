@@ -32,7 +32,7 @@ std::string errorMessage(const std::exception_ptr& e) {
 
 } // namespace
 
-TGenId::TGenId() : query_(std::make_unique<TReadQuery>()) {
+TGenId::TGenId() : query_(std::make_unique<TcsViewQuery>()) {
     query_->SetSQL("Select GEN_ID(MAIN,1) as Id from rdb$database");
 }
 
@@ -52,7 +52,7 @@ int64_t TGenId::readGenerator(const std::string& name, int increment) {
                             ") as Id from " + selectTable();
     if (query_->SQLText() != sql) query_->SetSQL(sql);
     query_->TransactionLevel = static_cast<uint32_t>(TransactionLevel < 0 ? 0 : TransactionLevel);
-    const TSelectedRows rows = query_->OpenRows();
+    const TSelectedRows rows = OpenRows(*query_);
     if (rows.Rows.empty()) throw qx::db::DbError("Таблица " + selectTable() + " не содержит строк");
     return rows.Field(0, "Id").asInt64();
 }
@@ -64,10 +64,10 @@ bool TGenId::createGenerator(const std::string& name, int increment) {
         // The generator carries its table's name: it starts above the ids
         // the table already holds. No such table: it starts at 0.
         try {
-            TReadQuery max;
+            TcsViewQuery max;
             max.SetSQLConnection(&ConnectionByName(DataBaseName));
             max.SetSQL("select Max(Id) as Max_Id from " + gen);
-            const TSelectedRows rows = max.OpenRows();
+            const TSelectedRows rows = OpenRows(max);
             const qx::db::Value v = rows.Empty() ? qx::db::Value() : rows.Field(0, "Max_Id");
             start = increment + (v.isNull() ? 0 : v.asInt64());
         } catch (...) {

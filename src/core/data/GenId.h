@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-class TReadQuery;
+class TcsViewQuery;
 
 class TGenId {
 public:
@@ -76,5 +76,5 @@ private:
     bool createGenerator(const std::string& name, int increment);
     std::string selectTable() const;
 
-    std::unique_ptr<TReadQuery> query_;
+    std::unique_ptr<TcsViewQuery> query_;
 };

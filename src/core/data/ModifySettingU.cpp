@@ -178,7 +178,7 @@ void TcsCommonSetting::SetTableName(std::string Name) {
 void TcsCommonSetting::PrepareQuery() {
     SettingAdded = false;
     if (!query_) {
-        query_ = std::make_unique<TReadQuery>();
+        query_ = std::make_unique<TcsViewQuery>();
         query_->SetSQL("SELECT VarType, VarValue, VarInfo, VarText FROM " + qx::db::sqlIdentifier(tableName_) +
                        "\nWHERE Section = :Section AND VarName = :VarName");
         query_->Prepare();
@@ -196,7 +196,7 @@ std::optional<TcsCommonSetting::Row> TcsCommonSetting::readRow(std::string_view 
     PrepareQuery();
     query_->ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
     query_->ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
-    const TSelectedRows rows = query_->OpenRows();
+    const TSelectedRows rows = OpenRows(*query_);
     if (rows.Empty()) return std::nullopt;
     Row r;
     const qx::db::Value& type = rows.Rows[0][0];
@@ -358,13 +358,13 @@ std::string TcsCommonSetting::lookUpRowName(const std::vector<std::string>& Info
         const TSettingTableSpec spec = ParseSettingTableSpec(SettingLinesText(InfoLines));
         if (!spec.Valid()) return {};
         TqxSqlConnection& conn = connection();
-        TReadQuery q;
+        TcsViewQuery q;
         q.SetSQLConnection(&conn);
         q.SetSQL("SELECT * FROM " + CheckedTableName(conn, spec.TableName) + "\nWHERE " +
                  CheckedFieldName(conn, spec.TableName, spec.FieldId) + " = :Value");
         CheckedFieldName(conn, spec.TableName, spec.FieldName);
         q.ParamByName("Value") = qx::db::Value(std::string(Value));
-        const TSelectedRows rows = q.OpenRows();
+        const TSelectedRows rows = OpenRows(q);
         if (rows.Empty()) return {};
         return rows.Field(0, spec.FieldName).asString();
     } catch (...) {
@@ -440,14 +440,14 @@ bool TcsCommonSetting::WriteValue(std::string_view Section, std::string_view Var
         const std::string table = qx::db::sqlIdentifier(tableName_);
         WriteTransaction tx(conn);
 
-        TReadQuery old;
+        TcsViewQuery old;
         old.SetSQLConnection(&conn);
-        old.JoinTransactionLevel = tx.Level();
+        old.JoinTransactionLevel = static_cast<int16_t>(tx.Level());
         old.SetSQL("SELECT VarType, VarValue FROM " + table +
                    " WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
         old.ParamByName("Section") = qx::db::Value(section);
         old.ParamByName("VarName") = qx::db::Value(name);
-        const TSelectedRows rows = old.OpenRows();
+        const TSelectedRows rows = OpenRows(old);
         const bool secret = !rows.Empty() && !rows.Rows[0][0].isNull() && rows.Rows[0][0].asInt64() == skPassword;
         const std::string oldValue = rows.Empty() ? std::string() : rows.Rows[0][1].asString();
 
@@ -533,10 +533,10 @@ void TcsCommonSetting::LoadCache() {
     cache_->Clear();
     // Settings with an empty value are cached too: they exist.
     cache_->DeleteEmpty = false;
-    TReadQuery q;
+    TcsViewQuery q;
     q.SetSQLConnection(&connection());
     q.SetSQL("select Section, VarName, VarValue from CommonSetting order by Section, VarName");
-    for (const auto& r : q.OpenRows().Rows) cache_->SetString(cacheKey(r[0].asString(), r[1].asString()), r[2].asString());
+    for (const auto& r : OpenRows(q).Rows) cache_->SetString(cacheKey(r[0].asString(), r[1].asString()), r[2].asString());
     CacheLoaded = true;
 }
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 class TGenId;
-class TReadQuery;
+class TcsViewQuery;
 class TqxSqlConnection;
 
 // Kinds of setting (column VarType).
@@ -165,7 +165,7 @@ private:
     std::string lookUpRowName(const std::vector<std::string>& InfoLines, std::string_view Value);
 
     std::string tableName_ = "COMMONSETTING";
-    std::unique_ptr<TReadQuery> query_;
+    std::unique_ptr<TcsViewQuery> query_;
     std::unique_ptr<TSortedList> cache_;
     std::unique_ptr<TGenId> ownGenId_;
 };

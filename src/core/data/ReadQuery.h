@@ -1,25 +1,19 @@
 #pragma once
 
-// A small read query that fetches its whole result at once: the generator
-// reads, the settings store and the catalogue look-ups use it. It keeps the
-// rules of the program's read queries: it reads in the connection's long
-// read-only transaction, inside the global transaction while one is open, in
-// a transaction the caller names through JoinTransactionLevel, and in a short
-// read-only transaction of its own when the connection cannot run several
-// transactions (IsRestrictAutoTransaction). The statement stays prepared
-// between reads while Prepare() is on.
+// Whole results of small reads: the generator reads, the settings store and
+// the catalogue look-ups take every row of a read query at once.
 
-#include "core/data/qxSQLQuery.h"
-#include "platform/db/Firebird.h"
+#include "core/data/csViewQuery.h"
 #include "platform/db/Value.h"
 
-#include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The rows of one read.
 struct TSelectedRows {
-    std::vector<qx::db::ColumnInfo> Columns;
+    std::vector<std::string> Columns;
     std::vector<std::vector<qx::db::Value>> Rows;
 
     bool Empty() const { return Rows.empty(); }
@@ -30,21 +24,16 @@ struct TSelectedRows {
     const qx::db::Value& Field(size_t Row, std::string_view Name) const;
 };
 
-class TReadQuery : public TSQLQuery {
+// Opens the query, takes all its rows and closes it again.
+TSelectedRows OpenRows(TcsViewQuery& Query);
+
+// A read query whose whole result is taken at once.
+class TReadQuery : public TcsViewQuery {
 public:
-    TReadQuery();
-
-    bool IsRestrictAutoTransaction = false;
-    // Above 0: the read runs in that transaction of the connection (the
-    // caller reads inside its own writing transaction).
-    uint32_t JoinTransactionLevel = 0;
-
-    // Runs the SELECT and returns all its rows. Opens the connection when it
-    // is closed; a lost connection is recovered before the error is raised.
-    TSelectedRows OpenRows();
+    TSelectedRows OpenRows() { return ::OpenRows(*this); }
 };
 
-// One value of the first row (the first column by default), or null when
-// there is no row. Reads on the named connection.
+// One value of the first row (its first column), or null when there is no
+// row. Reads on the named connection.
 qx::db::Value SelectOneValue(std::string_view DatabaseName, std::string_view Sql,
                              const std::vector<std::pair<std::string, qx::db::Value>>& Params = {});

@@ -154,12 +154,12 @@ protected:
     void SetUp() override { GlobalLikeSymbol = "%"; }
 
     static std::vector<int64_t> findIds(const TSqlCondition& c) {
-        TReadQuery q;
+        TcsViewQuery q;
         q.SetDatabaseName("RADerovi");
         q.SetSQL("SELECT Id FROM Goods WHERE" + c.Text + "ORDER BY Id");
         c.ApplyTo(q);
         std::vector<int64_t> ids;
-        for (const auto& r : q.OpenRows().Rows) ids.push_back(r.at(0).asInt64());
+        for (const auto& r : OpenRows(q).Rows) ids.push_back(r.at(0).asInt64());
         return ids;
     }
 

@@ -58,13 +58,13 @@ protected:
     }
 
     static StoredRow stored(std::string_view section, std::string_view name, const std::string& table = "CommonSetting") {
-        TReadQuery q;
+        TcsViewQuery q;
         q.SetDatabaseName("RADerovi");
         q.SetSQL("SELECT Id, VarType, VarValue, VarNote, VarInfo, VarText, IdSettingGroup FROM " + table +
                  " WHERE Section = :S AND VarName = :N");
         q.ParamByName("S") = Value(std::string(section));
         q.ParamByName("N") = Value(std::string(name));
-        const TSelectedRows rows = q.OpenRows();
+        const TSelectedRows rows = OpenRows(q);
         StoredRow r;
         if (rows.Empty()) return r;
         const auto& v = rows.Rows[0];
@@ -267,11 +267,11 @@ TEST_F(CommonSettingTest, WriteValueBindsTheTextsAndLogsTheChange) {
     store.ReadString("Запись", "Имя", s, "", "");
     EXPECT_EQ(s, tricky);  // the cache follows the write
 
-    TReadQuery log;
+    TcsViewQuery log;
     log.SetDatabaseName("RADerovi");
     log.SetSQL("SELECT OldVarValue, NewVarValue, IdAction, ComputerName, IdUser FROM COMMONSETTINGAction "
                "WHERE Section = 'ЗАПИСЬ' AND VarName = 'ИМЯ'");
-    const TSelectedRows rows = log.OpenRows();
+    const TSelectedRows rows = OpenRows(log);
     ASSERT_EQ(rows.Rows.size(), 1u);
     EXPECT_EQ(rows.Rows[0][0].asString(), "old");
     EXPECT_EQ(rows.Rows[0][1].asString(), tricky);
@@ -281,7 +281,7 @@ TEST_F(CommonSettingTest, WriteValueBindsTheTextsAndLogsTheChange) {
 
     // The same value again changes nothing worth a log row.
     ASSERT_TRUE(store.WriteValue("Запись", "Имя", tricky, "Подпись"));
-    EXPECT_EQ(log.OpenRows().Rows.size(), 1u);
+    EXPECT_EQ(OpenRows(log).Rows.size(), 1u);
     // A quote in the section cannot widen the statement.
     EXPECT_TRUE(store.WriteValue("x' OR '1'='1", "Имя", "all", ""));
     EXPECT_EQ(stored("ЗАПИСЬ", "ИМЯ").value, tricky);
