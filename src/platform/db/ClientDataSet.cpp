@@ -148,9 +148,11 @@ void ClientDataSet::masterChanged() {
         DataSet::masterChanged();
         return;
     }
-    // A query detail reads its rows for the master's record anew. A failure
-    // leaves it closed, with the reason in lastErrorText().
+    // A query detail reads its rows for the master's record anew (a pending
+    // edit is posted first; a log not applied by then is dropped with the
+    // rows). A failure leaves it closed, with the reason in lastErrorText().
     try {
+        checkBrowseMode();
         close();
         open();
     } catch (const std::exception& e) {

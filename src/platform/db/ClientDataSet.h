@@ -54,6 +54,10 @@ private:
 // or an UPDATE/DELETE that hits no row or more than one) rolls everything back,
 // keeps the whole log and raises ApplyUpdatesError.
 //
+// The log is applied in the order deletes, updates, inserts, so that a key
+// deleted and inserted again works. A detail query (setMasterSource) reopens
+// when its master moves: apply its changes on post, or they go with the rows.
+//
 // Without a source (or after createDataSet()) it is a plain in-memory table:
 // declare fields with addFieldDef(), createDataSet(), then Append/Post.
 class ClientDataSet : public DataSet {

@@ -284,6 +284,26 @@ void DataSet::rebuildView(uint64_t keepId) {
     else bof_ = eof_ = false;
 }
 
+void DataSet::placeInView(RecordData* rec, int hint) {
+    // One record changed: put it in its place without rebuilding the view.
+    if (passes(*rec)) {
+        int at;
+        if (sortIdx_.empty()) {
+            at = std::clamp(hint, 0, static_cast<int>(view_.size()));
+        } else {
+            auto it = std::upper_bound(view_.begin(), view_.end(), rec, [this](const RecordData* a, const RecordData* b) {
+                return compareKeys(*a, *b) < 0;
+            });
+            at = static_cast<int>(it - view_.begin());
+        }
+        view_.insert(view_.begin() + at, rec);
+        cursor_ = at;
+    } else {
+        cursor_ = view_.empty() ? -1 : std::clamp(hint, 0, static_cast<int>(view_.size()) - 1);
+    }
+    bof_ = eof_ = view_.empty();
+}
+
 int DataSet::findInView(uint64_t id) const {
     for (size_t i = 0; i < view_.size(); ++i)
         if (view_[i]->id == id) return static_cast<int>(i);
@@ -477,31 +497,36 @@ void DataSet::post() {
     for (auto& f : fields_)
         if (f->required() && buffer_[static_cast<size_t>(f->index())].isNull())
             throw DataSetError("Поле '" + f->displayLabel() + "' должно иметь значение");
-    uint64_t id;
+    RecordData* placed;
+    int hint;
     if (state_ == DataSetState::Insert) {
         auto rec = std::make_unique<RecordData>();
         rec->id = nextId_;
         writeRecord(*rec, buffer_, true);  // may throw: the insert stays pending
         ++nextId_;
         rec->values = std::move(buffer_);
-        id = rec->id;
+        placed = rec.get();
         auto pos = records_.end();
+        hint = static_cast<int>(view_.size());
         if (!appendMode_ && insertRow_ >= 0 && insertRow_ < static_cast<int>(view_.size())) {
             const RecordData* before = view_[insertRow_];
             pos = std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == before; });
+            hint = insertRow_;
         }
         records_.insert(pos, std::move(rec));
     } else {
         RecordData& rec = *view_[cursor_];
         writeRecord(rec, buffer_, false);
         rec.values = std::move(buffer_);
-        id = rec.id;
+        placed = &rec;
+        hint = cursor_;
+        view_.erase(view_.begin() + cursor_);
     }
     buffer_.clear();
     insertRow_ = -1;
     state_ = DataSetState::Browse;
     modified_ = false;
-    rebuildView(id);
+    placeInView(placed, hint);
     fire(afterPost);
     notifyLinks(kLinkEditing);
     notifyLinks(kLinkDataSet);
@@ -537,11 +562,10 @@ void DataSet::deleteRecord() {
         notifyLinks(kLinkEditing);
     }
     int pos = cursor_;
-    uint64_t keep = pos + 1 < static_cast<int>(view_.size()) ? view_[pos + 1]->id
-                    : pos > 0                                 ? view_[pos - 1]->id
-                                                              : 0;
+    view_.erase(view_.begin() + pos);
     records_.erase(std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.get() == rec; }));
-    rebuildView(keep);
+    cursor_ = view_.empty() ? -1 : std::min(pos, static_cast<int>(view_.size()) - 1);
+    bof_ = eof_ = view_.empty();
     fire(afterDelete);
     fire(afterScroll);
     notifyLinks(kLinkDataSet);
@@ -893,7 +917,7 @@ void DataSet::computeMasterFilter() {
 
 void DataSet::masterChanged() {
     if (!active() || masterFields_.empty()) return;
-    if (editing()) cancel();
+    checkBrowseMode();  // a pending edit is posted, not lost
     computeMasterFilter();
     rebuildView(0);
     cursor_ = view_.empty() ? -1 : 0;

@@ -291,6 +291,7 @@ private:
     void fetchAllRecords();
     void scrollTo(int index, bool atBof, bool atEof);
     int findInView(uint64_t id) const;
+    void placeInView(RecordData* rec, int hint);
     void applySortSpec();
     void computeMasterFilter();
     int findRecord(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options);

@@ -377,3 +377,31 @@ TEST_F(Goods, ADisabledSourceLooksInactiveToItsLinks) {
     src.setAutoEdit(false);
     EXPECT_FALSE(src.edit());
 }
+
+TEST_F(Goods, PostingPlacesTheRecordByTheSortOrderAndFilter) {
+    ds.setIndexFieldNames("Cena DESC");
+    ds.first();
+    ds.append();
+    ds["Id"].setAsInteger(6);
+    ds["Cena"].setAsString("50");
+    ds.post();
+    EXPECT_EQ(ids(), (std::vector<int>{4, 3, 6, 1, 2, 5}));
+    EXPECT_EQ(ds["Id"].asInteger(), 6);
+    EXPECT_EQ(ds.recNo(), 3);
+    ds.edit();
+    ds["Cena"].setAsString("0.5");
+    ds.post();
+    EXPECT_EQ(ids(), (std::vector<int>{4, 3, 1, 2, 5, 6}));
+    ds.setFilter("Cena > 1");
+    ds.setFiltered(true);
+    ds.locate("Id", 3);
+    ds.edit();
+    ds["Cena"].setAsString("1");  // leaves the filter: the cursor stays at the same row
+    ds.post();
+    EXPECT_EQ(ds["Id"].asInteger(), 1);
+    EXPECT_EQ(ids(), (std::vector<int>{4, 1, 2, 5}));
+    ds.last();
+    ds.deleteRecord();  // the last row goes: the new last one is current
+    EXPECT_EQ(ds["Id"].asInteger(), 2);
+    EXPECT_EQ(ds.recordCount(), 3);
+}
