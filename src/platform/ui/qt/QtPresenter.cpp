@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -321,6 +322,38 @@ private:
     const int* syncing_;
 };
 
+QIcon iconOf(ImageList* list, int index) {
+    if (!list || index < 0 || index >= list->count()) return {};
+    QPixmap pm;
+    const std::string& d = list->dataAt(index);
+    pm.loadFromData(reinterpret_cast<const uchar*>(d.data()), uint(d.size()));
+    return QIcon(pm);
+}
+
+// The bar between aligned controls: dragging it moves the model's splitter.
+class SplitterWidget : public QFrame {
+public:
+    SplitterWidget(QWidget* parent, Splitter* s) : QFrame(parent), splitter_(s) {
+        setCursor(s->align() == Align::Top || s->align() == Align::Bottom ? Qt::SplitVCursor : Qt::SplitHCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { last_ = e->globalPosition().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        Splitter* s = splitter_.get();
+        if (!s || !(e->buttons() & Qt::LeftButton)) return;
+        QPoint p = e->globalPosition().toPoint();
+        bool vertical = s->align() == Align::Top || s->align() == Align::Bottom;
+        int delta = vertical ? p.y() - last_.y() : p.x() - last_.x();
+        last_ = p;
+        if (delta) guarded([&] { s->moveBy(delta); });
+    }
+
+private:
+    Watch<Splitter> splitter_;
+    QPoint last_;
+};
+
 void fillMenu(QMenu* qm, MenuItem& item) {
     for (MenuItem* i : item.items()) {
         if (!i->visible()) continue;
@@ -510,11 +543,8 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         auto* q = new QFrame(parentWidget);
         q->setAutoFillBackground(true);
         w = q;
-    } else if (dynamic_cast<Splitter*>(cp)) {
-        auto* q = new QFrame(parentWidget);
-        q->setFrameShape(QFrame::NoFrame);
-        q->setCursor(Qt::SplitHCursor);
-        w = q;
+    } else if (auto* sp = dynamic_cast<Splitter*>(cp)) {
+        w = new SplitterWidget(parentWidget, sp);
     } else if (dynamic_cast<StatusBar*>(cp)) {
         auto* q = new QFrame(parentWidget);
         q->setFrameShape(QFrame::StyledPanel);
@@ -842,6 +872,11 @@ void QtPresenter::sync(Control& c, Change what) {
         tbtn->setCheckable(x->style() == ToolButton::Style::Check);
         tbtn->setChecked(x->down());
         tbtn->setToolTip(qs(c.hint()));
+        if (auto* bar = dynamic_cast<ToolBar*>(c.parent())) {
+            tbtn->setIcon(iconOf(bar->images(), x->imageIndex()));
+            tbtn->setToolButtonStyle(bar->showCaptions() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+            if (tbtn->icon().isNull()) tbtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
     } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
         auto* tv = static_cast<TreeView*>(cp);
         tree->clear();
@@ -850,6 +885,8 @@ void QtPresenter::sync(Control& c, Change what) {
             QTreeWidgetItem* item = n->parent() ? new QTreeWidgetItem(items[n->parent()])
                                                 : new QTreeWidgetItem(tree);
             item->setText(0, qs(n->text()));
+            QIcon icon = iconOf(tv->images(), n->imageIndex());
+            if (!icon.isNull()) item->setIcon(0, icon);
             item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(n)));
             if (n->hasChildren() && n->count() == 0)
                 item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
