@@ -2,12 +2,14 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/qxQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -310,6 +312,50 @@ bool ExecSQLWithRetry(TSQLQuery& Query, int Attempts) {
         }
     }
     return false;
+}
+
+namespace {
+
+// The parameter value for OpenByParam, or nothing to leave it as it is.
+std::optional<qx::db::Value> openParamValue(const Variant& v) {
+    if (const int64_t* i = v.asInt()) return qx::db::Value(*i);
+    if (const std::string* t = v.asText()) return qx::db::Value(*t);
+    return std::nullopt;
+}
+
+bool isEmptyText(const Variant& v) {
+    const std::string* t = v.asText();
+    return t && t->empty();
+}
+
+template <class DataSet, class SetParam>
+bool openByParam(DataSet& ds, const Variant& value, SetParam setParam) {
+    try {
+        ds.close();
+        if (auto v = openParamValue(value)) setParam(std::move(*v));
+        ds.open();
+        ds.first();
+        return !ds.eof();
+    } catch (...) {
+        if (isEmptyText(value)) return false;
+        throw;
+    }
+}
+
+} // namespace
+
+bool OpenByParam(TcsViewQuery* DataSet, std::string_view ParamName, const Variant& Value) {
+    if (!DataSet) return false;
+    return openByParam(*DataSet, Value, [&](qx::db::Value v) { DataSet->ParamByName(ParamName) = std::move(v); });
+}
+
+bool OpenByParam(TqxQuery* DataSet, std::string_view ParamName, const Variant& Value) {
+    if (!DataSet) return false;
+    return openByParam(*DataSet, Value, [&](qx::db::Value v) {
+        qx::db::Param* p = DataSet->ParamByName(ParamName);
+        if (!p) throw std::out_of_range("Параметр " + std::string(ParamName) + " не найден");
+        p->set(std::move(v));
+    });
 }
 
 // ------------------------------------------------------------ builders

@@ -12,6 +12,7 @@
 // field names that come from data (settings, definitions) are checked against
 // the database catalogue before they stand in a statement.
 
+#include "core/data/Variant.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/Params.h"
 #include "platform/db/Value.h"
@@ -101,6 +102,16 @@ bool CommonQueryEx(std::string_view DatabaseName, std::string_view SQL, int Extr
 // Executes the query up to Attempts + 1 times (Attempts below 1 counts as 1)
 // until one execution succeeds; errors are swallowed.
 bool ExecSQLWithRetry(TSQLQuery& Query, int Attempts);
+
+// Reopens a read query with one parameter set and moves to its first record;
+// true when there is one, false for no dataset. An integer value is set as an
+// integer, a text as a text, any other value leaves the parameter as it is.
+// With an empty text, errors of opening give false; otherwise they reach the
+// caller.
+class TcsViewQuery;
+class TqxQuery;
+bool OpenByParam(TcsViewQuery* DataSet, std::string_view ParamName, const Variant& Value);
+bool OpenByParam(TqxQuery* DataSet, std::string_view ParamName, const Variant& Value);
 
 // ---------------------------------------------------------------------------
 // Statement builders. Each compares the built text with the query's text and

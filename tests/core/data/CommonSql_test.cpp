@@ -1,6 +1,7 @@
 #include "core/data/CommonSql.h"
 
 #include "core/data/ReadQuery.h"
+#include "core/data/qxQuery.h"
 #include "core/data/Schema.h"
 #include "support/FirebirdDatabase.h"
 
@@ -217,6 +218,47 @@ TEST_F(CommonSqlDb, CatalogueChecksTablesAndFields) {
     for (const auto& f : CatalogueFields(*conn, "CommonSetting"))
         if (f.Name == "VARNOTE") found = f.CharLength == 250;
     EXPECT_TRUE(found);
+}
+
+TEST_F(CommonSqlDb, OpenByParamReopensOnOneParameter) {
+    TcsViewQuery q;
+    q.SetDatabaseName("RADerovi");
+    q.SetSQL("SELECT Name FROM Goods WHERE Id = :Id");
+    EXPECT_TRUE(OpenByParam(&q, "Id", Variant(2)));
+    EXPECT_EQ(q["Name"].asString(), "Кефир");
+    EXPECT_FALSE(OpenByParam(&q, "Id", Variant(99)));
+    EXPECT_FALSE(OpenByParam(static_cast<TcsViewQuery*>(nullptr), "Id", Variant(2)));
+    // A text the server cannot take as an Id: an empty one gives false, any other raises.
+    EXPECT_FALSE(OpenByParam(&q, "Id", Variant("")));
+    EXPECT_ANY_THROW(OpenByParam(&q, "Id", Variant("abc")));
+
+    TqxQuery cq;
+    cq.SetDatabaseName("RADerovi");
+    cq.SetSqlText("SELECT Name FROM Goods WHERE Id = :Id");
+    EXPECT_TRUE(OpenByParam(&cq, "Id", Variant(1)));
+    EXPECT_EQ(cq.fieldByName("Name").asString(), "Молоко ");
+}
+
+TEST_F(CommonSqlDb, SavedParametersOpenTheSameRowsAgain) {
+    TqxQuery first;
+    first.SetDatabaseName("RADerovi");
+    first.SetSqlText("SELECT Id FROM Goods WHERE Id >= :IdFrom AND Name LIKE :Name AND CAST('01.02.2024' AS DATE) >= :DateFrom");
+    first.ParamByName("IdFrom")->set(Value(int64_t{2}));
+    first.ParamByName("Name")->set(Value("К%"));
+    first.ParamByName("DateFrom")->set(Value(qx::db::Date{qx::db::DateTime::fromParts(2024, 2, 1)}));
+    std::vector<std::string> lines;
+    SaveQueryParams(first.params(), lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"IdFrom=(I) 2", "Name=(S) К%", "DateFrom=(D) 01.02.2024"}));
+
+    TqxQuery second;
+    second.SetDatabaseName("RADerovi");
+    second.SetSqlText(first.SqlText());
+    LoadQueryParams(second.params(), lines);
+    second.open();
+    ASSERT_FALSE(second.eof());
+    EXPECT_EQ(second.fieldByName("Id").asInteger(), 2);
+    second.next();
+    EXPECT_TRUE(second.eof());
 }
 
 } // namespace
