@@ -290,7 +290,10 @@ void Application::answerModalHeadless(Form& form) {
 }
 
 int Application::messageBox(const MessageBoxRequest& request) {
-    if (mode_ == InteractionMode::Screen && presenter_) return showBoxOnScreen(request);
+    if (mode_ == InteractionMode::Screen && presenter_) {
+        if (OnShowBox) return OnShowBox(request);
+        return showBoxOnScreen(request);
+    }
     return answerBoxHeadless(request);
 }
 
@@ -363,6 +366,7 @@ void Application::reset() {
     activeForm_ = nullptr;
     mode_ = presenter_ ? InteractionMode::Screen : InteractionMode::Scripted;
     OnException = nullptr;
+    OnShowBox = nullptr;
     terminated_ = false;
     if (!presenter_) screen_ = ScreenInfo{};
     manualClock_ = false;

@@ -193,7 +193,11 @@ public:
     void handleException(std::exception_ptr e);
 
     // The one entry point of message boxes; returns the pressed button's result.
+    // Headless the responder answers (a queued answer, else the default in
+    // unattended runs, else UnansweredError); on screen OnShowBox shows it
+    // (the program's own box forms), or a plain box form of the model.
     int messageBox(const MessageBoxRequest& request);
+    std::function<int(const MessageBoxRequest&)> OnShowBox;
 
     // The program's loop: on screen until terminate() or until the main
     // form closes; headless it runs the posted work and returns.

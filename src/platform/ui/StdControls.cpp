@@ -379,10 +379,8 @@ void NumberEdit::setValue(std::optional<double> v) {
         setText("");
         return;
     }
-    double x = *v;
-    if (min_ && x < *min_) x = *min_;
-    if (max_ && x > *max_) x = *max_;
-    setText(formatFixed(x, decimals_));
+    // Limits bind what the person types, not what the program shows.
+    setText(formatFixed(*v, decimals_));
 }
 
 int64_t NumberEdit::valueScaled4() const {
