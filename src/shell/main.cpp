@@ -2,6 +2,21 @@
 #include "platform/os/Version.h"
 #include "shell/ProgramStart.h"
 
+#ifdef QUAXEL_WITH_QT
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/qt/QtPresenter.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,8 +25,60 @@
 namespace {
 
 #ifdef QUAXEL_WITH_QT
-int runDesktop(int, char**, StartedEnterprise& enterprise) {
-    std::printf("%s: %s\n", enterprise.baseName.c_str(), enterprise.params.database.c_str());
+std::atomic<bool> gQuitRequested{false};
+
+// SIGINT and SIGTERM must not land in a thread of the embedded database
+// engine (an interrupted wait there can leave it spinning at detach). They
+// are blocked before any thread starts, so every thread inherits the block,
+// and one waiter takes them and asks the main loop to end; the normal close
+// then detaches from the database.
+void takeQuitSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        int sig = 0;
+        sigwait(&set, &sig);
+        gQuitRequested = true;
+    }).detach();
+}
+
+// The main window until the shell's own one takes its place: the program's
+// title, the enterprise and its database.
+int runDesktop(int argc, char** argv, StartedEnterprise& enterprise) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName("Кваксел");
+    qx::ui::qt::QtPresenter presenter;
+    auto& app = qx::ui::Application::instance();
+    app.setMode(qx::ui::InteractionMode::Screen);
+
+    auto* form = app.createForm<qx::ui::Form>("frmMain");
+    form->setCaption("Кваксел");
+    form->setClientSize(560, 120);
+    form->setPosition(qx::ui::FormPosition::ScreenCenter);
+    const std::pair<const char*, std::string> lines[] = {
+        {"lblEnterprise", "Предприятие: " + enterprise.baseName},
+        {"lblDatabase", "База данных: " + enterprise.params.database},
+        {"lblVersion", "Версия сервера: " + enterprise.database.attachment.serverVersion()},
+    };
+    int top = 16;
+    for (const auto& [name, text] : lines) {
+        auto* label = form->add<qx::ui::Label>(name);
+        label->setCaption(text);
+        label->setBounds(16, top, 528, 20);
+        top += 28;
+    }
+    app.setMainForm(form);
+    form->show();
+
+    QTimer quitPoll;
+    QObject::connect(&quitPoll, &QTimer::timeout, [] {
+        if (gQuitRequested) QApplication::quit();
+    });
+    quitPoll.start(200);
+    app.run();
     return 0;
 }
 #endif
@@ -64,6 +131,7 @@ int main(int argc, char** argv) {
             return 2;
         }
 #ifdef QUAXEL_WITH_QT
+        takeQuitSignals();
         auto started = startEnterprise(home);
         if (!started) return 0;
         return runDesktop(argc, argv, *started);
