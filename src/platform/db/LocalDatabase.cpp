@@ -396,6 +396,12 @@ LocalDatabase::Rewritten LocalDatabase::rewrite(std::string_view sql) {
     std::string out(sql);
     // Replacements from the back keep earlier offsets valid.
     std::vector<std::pair<const Tok*, std::string>> repl;
+    // SQLite folds only ASCII letters in names: a table written in another
+    // case of Cyrillic letters is given its own spelling.
+    auto respell = [&](const Tok& tok, const std::string& t) {
+        if (t.empty() || t == tok.text || sameName(t, tok.text)) return;
+        repl.emplace_back(&tok, quoteId(t));
+    };
 
     if (isKw(toks, 0, "CREATE") && isKw(toks, 1, "TABLE")) {
         size_t i = 2;
@@ -410,7 +416,11 @@ LocalDatabase::Rewritten LocalDatabase::rewrite(std::string_view sql) {
         r.table = t;
         repl.emplace_back(&toks[i], quoteId(t) + "." + quoteId(t));
         for (size_t k = i + 1; k < toks.size(); ++k)
-            if (isName(toks, k) && !toks[k].afterColon) addTable(tableOf(toks[k].text));
+            if (isName(toks, k) && !toks[k].afterColon) {
+                std::string other = tableOf(toks[k].text);
+                addTable(other);
+                respell(toks[k], other);
+            }
     } else if (isKw(toks, 0, "CREATE") && (isKw(toks, 1, "INDEX") || (isKw(toks, 1, "UNIQUE") && isKw(toks, 2, "INDEX")))) {
         size_t i = isKw(toks, 1, "UNIQUE") ? 3 : 2;
         if (isKw(toks, i, "IF") && isKw(toks, i + 1, "NOT") && isKw(toks, i + 2, "EXISTS")) i += 3;
@@ -419,6 +429,7 @@ LocalDatabase::Rewritten LocalDatabase::rewrite(std::string_view sql) {
         std::string t = tableOf(toks[i + 2].text);
         if (t.empty()) throw LocalDbError("Локальная таблица '" + toks[i + 2].text + "' не найдена", SQLITE_NOTFOUND);
         repl.emplace_back(&toks[i], quoteId(t) + "." + quoteId(toks[i].text));
+        respell(toks[i + 2], t);
         addTable(t);
     } else if (isKw(toks, 0, "DROP") && isKw(toks, 1, "TABLE")) {
         size_t i = 2;
@@ -447,7 +458,11 @@ LocalDatabase::Rewritten LocalDatabase::rewrite(std::string_view sql) {
         throw LocalDbError("Команда не допускается в локальном SQL: " + std::string(sql), SQLITE_AUTH);
     } else {
         for (size_t k = 0; k < toks.size(); ++k)
-            if (isName(toks, k) && !toks[k].afterColon) addTable(tableOf(toks[k].text));
+            if (isName(toks, k) && !toks[k].afterColon) {
+                std::string t = tableOf(toks[k].text);
+                addTable(t);
+                respell(toks[k], t);
+            }
     }
     for (auto it = repl.rbegin(); it != repl.rend(); ++it)
         out.replace(it->first->begin, it->first->end - it->first->begin, it->second);
@@ -468,17 +483,23 @@ std::unique_ptr<LocalDatabase::Prepared> LocalDatabase::prepare(std::string_view
     if (r.kind == Rewritten::CreateTable) attach(r.table, true);
     ensureAttached(r.tables, false);
     beginIfPending();
-    ParsedSql ps = parseNamedParams(r.sql);
     auto p = std::make_unique<Prepared>();
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db_, ps.text.c_str(), static_cast<int>(ps.text.size()), &p->stmt, &tail);
+    int rc = sqlite3_prepare_v2(db_, r.sql.c_str(), static_cast<int>(r.sql.size()), &p->stmt, &tail);
     if (rc != SQLITE_OK) fail("Ошибка в локальном SQL <" + std::string(sql) + ">", rc);
     if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos)
         throw LocalDbError("Локальный SQL выполняется по одному оператору: " + std::string(sql), SQLITE_MISUSE);
-    for (size_t i = 0; i < ps.names.size(); ++i) {
-        const Param* prm = params.find(ps.names[i]);
-        if (!prm) throw LocalDbError("Не задан параметр :" + ps.names[i], SQLITE_RANGE);
-        int pos = static_cast<int>(i) + 1;
+    // SQLite finds ":Name" itself (Cyrillic names included); each is bound by name.
+    const int count = sqlite3_bind_parameter_count(p->stmt);
+    for (int pos = 1; pos <= count; ++pos) {
+        const char* raw = sqlite3_bind_parameter_name(p->stmt, pos);
+        if (!raw || raw[0] != ':')
+            throw LocalDbError("В локальном SQL параметры пишутся как :Имя: " + std::string(sql), SQLITE_RANGE);
+        std::string name(raw + 1);
+        const Param* prm = nullptr;
+        for (auto& q : params.items())
+            if (equalsNoCase(q.name, name)) { prm = &q; break; }
+        if (!prm) throw LocalDbError("Не задан параметр :" + name, SQLITE_RANGE);
         const Value& v = prm->value;
         if (v.isNull()) rc = sqlite3_bind_null(p->stmt, pos);
         else if (v.is<bool>()) rc = sqlite3_bind_int(p->stmt, pos, v.get<bool>() ? 1 : 0);
@@ -495,7 +516,7 @@ std::unique_ptr<LocalDatabase::Prepared> LocalDatabase::prepare(std::string_view
                                                 : v.get<std::string>();
             rc = sqlite3_bind_text(p->stmt, pos, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         }
-        if (rc != SQLITE_OK) fail("Параметр :" + ps.names[i], rc);
+        if (rc != SQLITE_OK) fail("Параметр :" + name, rc);
     }
     return p;
 }

@@ -104,3 +104,12 @@ TEST_F(LocalDb, TransactionsCommitOrRollBackTogether) {
     db.commit();
     EXPECT_EQ(db.selectValue("SELECT count(*) FROM A").asInt64(), 1);
 }
+
+TEST_F(LocalDb, CyrillicTableAndColumnNamesWork) {
+    db.execSql("CREATE TABLE Остатки (Код VARCHAR(10), Кол FLOAT)");
+    db.execSql("INSERT INTO Остатки (Код, Кол) VALUES (:Код, :Кол)", params({{"Код", "А-1"}, {"Кол", 2.5}}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(db.folder() / "Остатки.db"));
+    EXPECT_DOUBLE_EQ(db.selectValue("SELECT sum(Кол) FROM остатки WHERE Код = 'А-1'").asDouble(), 2.5);
+    EXPECT_EQ(db.tableColumns("Остатки"), (std::vector<std::string>{"Код", "Кол"}));
+    EXPECT_THROW(db.execSql("DELETE FROM Остатки WHERE Код = ?"), LocalDbError);  // names only
+}
