@@ -170,7 +170,45 @@ void Edit::setText(std::string_view t) {
     std::string s = applyCharCase(t, charCase_);
     if (s == text()) return;
     Control::setText(s);
+    selStart_ = int(utf8Length(text()));
+    selLength_ = 0;
     change();
+}
+
+void Edit::setSelection(int start, int length) {
+    int n = int(utf8Length(text()));
+    selStart_ = std::clamp(start, 0, n);
+    selLength_ = std::clamp(length, 0, n - selStart_);
+    changed(Change::State);
+}
+
+std::string Edit::selText() const {
+    std::u32string u = toU32(text());
+    return fromU32(u.substr(std::min<size_t>(selStart_, u.size()), selLength_));
+}
+
+std::string Edit::textWithoutSelection() const {
+    std::u32string u = toU32(text());
+    size_t at = std::min<size_t>(selStart_, u.size());
+    u.erase(at, std::min<size_t>(selLength_, u.size() - at));
+    return fromU32(u);
+}
+
+void Edit::replaceSelection(std::string_view s) {
+    std::u32string u = toU32(text());
+    size_t at = std::min<size_t>(selStart_, u.size());
+    u.erase(at, std::min<size_t>(selLength_, u.size() - at));
+    std::u32string ins = toU32(s);
+    u.insert(at, ins);
+    int caret = int(at + ins.size());
+    setText(fromU32(u));
+    selStart_ = std::min(caret, int(utf8Length(text())));
+    selLength_ = 0;
+}
+
+void Edit::doEnter() {
+    if (autoSelect_ && !dynamic_cast<Memo*>(this)) selectAll();
+    Control::doEnter();
 }
 
 void Edit::change() {
@@ -184,11 +222,11 @@ void Edit::setCharCase(CharCase c) {
 
 void Edit::typeChar(char32_t ch) {
     if (readOnly_ || ch < 32) return;
-    std::string t = text();
-    if (maxLength_ > 0 && int(utf8Length(t)) >= maxLength_) return;
-    appendUtf8(t, ch);
+    if (maxLength_ > 0 && int(utf8Length(textWithoutSelection())) >= maxLength_) return;
+    std::string s;
+    appendUtf8(s, ch);
     modified_ = true;
-    setText(t);
+    replaceSelection(s);
 }
 
 bool Edit::acceptUserText(std::string_view t) {
@@ -200,10 +238,15 @@ bool Edit::acceptUserText(std::string_view t) {
 
 void Edit::backspace() {
     if (readOnly_ || text().empty()) return;
-    std::string t = text();
-    popUtf8(t);
     modified_ = true;
-    setText(t);
+    if (selLength_ > 0) {
+        replaceSelection("");
+        return;
+    }
+    if (selStart_ == 0) return;
+    --selStart_;
+    selLength_ = 1;
+    replaceSelection("");
 }
 
 void Edit::defaultKeyPress(char32_t& ch) {
@@ -258,7 +301,7 @@ void MaskEdit::typeChar(char32_t ch) {
     }
     if (readOnly()) return;
     std::u32string u = toU32(text());
-    if (u.size() != slots_.size()) u = toU32(emptyText());
+    if (u.size() != slots_.size() || (selLength() > 0 && selLength() >= int(u.size()))) u = toU32(emptyText());
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i].kind || u[i] != char32_t(blank_)) continue;
         char k = slots_[i].kind;
@@ -282,6 +325,10 @@ void MaskEdit::backspace() {
     if (readOnly()) return;
     std::u32string u = toU32(text());
     if (u.size() != slots_.size()) return;
+    if (selLength() > 0 && selLength() >= int(u.size())) {
+        setText(emptyText());
+        return;
+    }
     for (size_t i = slots_.size(); i-- > 0;)
         if (slots_[i].kind && u[i] != char32_t(blank_)) {
             u[i] = char32_t(blank_);
@@ -407,9 +454,9 @@ void NumberEdit::typeChar(char32_t ch) {
     if (ch == ',') ch = '.';
     if (isDigit(ch)) {
         Edit::typeChar(ch);
-    } else if (ch == '.' && decimals_ > 0 && text().find('.') == std::string::npos) {
+    } else if (ch == '.' && decimals_ > 0 && textWithoutSelection().find('.') == std::string::npos) {
         Edit::typeChar(ch);
-    } else if (ch == '-' && (!min_ || *min_ < 0) && text().empty()) {
+    } else if (ch == '-' && (!min_ || *min_ < 0) && textWithoutSelection().empty()) {
         Edit::typeChar(ch);
     }
 }
@@ -499,7 +546,7 @@ void SpinEdit::defaultKeyDown(KeyCode& key, ShiftState shift) {
 }
 
 void SpinEdit::typeChar(char32_t ch) {
-    if (isDigit(ch) || (ch == '-' && text().empty())) Edit::typeChar(ch);
+    if (isDigit(ch) || (ch == '-' && textWithoutSelection().empty())) Edit::typeChar(ch);
 }
 
 // --- Memo --------------------------------------------------------------------
@@ -550,11 +597,11 @@ void Memo::addLine(std::string_view line) {
 
 void Memo::typeChar(char32_t ch) {
     if (ch == 13) {
-        if (wantReturns_ && !readOnly()) setText(text() + "\n");
+        if (wantReturns_ && !readOnly()) replaceSelection("\n");
         return;
     }
     if (ch == 9) {
-        if (wantTabs_ && !readOnly()) setText(text() + "\t");
+        if (wantTabs_ && !readOnly()) replaceSelection("\t");
         return;
     }
     Edit::typeChar(ch);

@@ -95,6 +95,16 @@ public:
     void setModified(bool v) { modified_ = v; }
     void clear() { setText(""); }
 
+    // Selection and caret in characters. The caret stands at the end of the
+    // text unless code moves it; typing replaces the selection. Entering a
+    // one-line edit selects its whole text when AutoSelect is on, so typing
+    // into a field reached by Enter or Tab replaces what it held.
+    int selStart() const { return selStart_; }
+    int selLength() const { return selLength_; }
+    void setSelection(int start, int length);
+    void selectAll() { setSelection(0, int(utf8Length(text()))); }
+    std::string selText() const;
+
     // Text typed by the user (one character); the control applies case,
     // length and read-only rules.
     virtual void typeChar(char32_t ch);
@@ -106,9 +116,15 @@ public:
 
 protected:
     void defaultKeyPress(char32_t& ch) override;
+    void doEnter() override;
     virtual void change();
+    // The text as it would be with the selection taken out (typing rules look at it).
+    std::string textWithoutSelection() const;
+    // Puts text in place of the selection and moves the caret after it.
+    void replaceSelection(std::string_view s);
 
 private:
+    int selStart_ = 0, selLength_ = 0;
     int maxLength_ = 0;
     bool readOnly_ = false, autoSelect_ = true, modified_ = false;
     char32_t passwordChar_ = 0;

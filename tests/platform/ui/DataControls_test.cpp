@@ -62,15 +62,17 @@ TEST_F(DataControlsTest, TypingPutsTheDatasetIntoEditAndLeavingWritesTheField) {
     name->setDataSource(&src);
     name->setDataField("NAME");
     form->show();
-    name->setFocus();
+    name->setFocus();  // selects the whole text: typing replaces it
+    form->typeText("Кефиир");
     form->pressKey(vk::Back);
-    form->typeText("ко!");
+    form->pressKey(vk::Back);
+    form->typeText("р!");
     EXPECT_EQ(ds.state(), db::DataSetState::Edit);
     EXPECT_EQ(ds["NAME"].asString(), "Молоко");  // not written yet
     other->setFocus();
-    EXPECT_EQ(ds["NAME"].asString(), "Молокко!");
+    EXPECT_EQ(ds["NAME"].asString(), "Кефир!");
     ds.post();
-    EXPECT_EQ(ds["NAME"].asString(), "Молокко!");
+    EXPECT_EQ(ds["NAME"].asString(), "Кефир!");
 }
 
 TEST_F(DataControlsTest, PostWritesTheTextStillBeingTyped) {
@@ -79,9 +81,9 @@ TEST_F(DataControlsTest, PostWritesTheTextStillBeingTyped) {
     name->setDataField("NAME");
     form->show();
     name->setFocus();
-    form->typeText("2");
+    form->typeText("Сыр");
     ds.post();
-    EXPECT_EQ(ds["NAME"].asString(), "Молоко2");
+    EXPECT_EQ(ds["NAME"].asString(), "Сыр");
 }
 
 TEST_F(DataControlsTest, AReadOnlyFieldTakesNoTyping) {
@@ -143,10 +145,7 @@ TEST_F(DataControlsTest, NumberCheckAndLookupControlsFollowTheirFields) {
     form->pressKey(vk::Space);
     EXPECT_FALSE(ds["ISUSLUGA"].asBoolean());
     cena->setFocus();
-    form->pressKey(vk::Back);
-    form->pressKey(vk::Back);
-    form->pressKey(vk::Back);
-    form->typeText(".25");
+    form->typeText("100.25");
     kind->setFocus();
     EXPECT_EQ(ds["CENA"].asCurrency(), 1002500);
 }

@@ -175,3 +175,25 @@ TEST_F(Controls, LabelsMeasureTheirTextRoughly) {
     EXPECT_GT(l->textHeight(), 20);
     EXPECT_FALSE(l->canFocus());
 }
+
+TEST_F(Controls, EnteringAnEditSelectsItsTextSoTypingReplacesIt) {
+    auto* a = form->add<Edit>("a");
+    auto* b = form->add<Edit>("b");
+    b->setText("старое");
+    form->show();
+    form->pressKey(vk::Tab);
+    EXPECT_EQ(b->selText(), "старое");
+    form->typeText("новое");
+    EXPECT_EQ(b->text(), "новое");
+    b->setSelection(1, 3);  // "ово"
+    form->typeText("ы");
+    EXPECT_EQ(b->text(), "ные");
+    form->pressKey(vk::Back);
+    EXPECT_EQ(b->text(), "не");
+    // Without AutoSelect the caret stays where it was (after the "н").
+    b->setAutoSelect(false);
+    a->setFocus();
+    b->setFocus();
+    form->typeText("!");
+    EXPECT_EQ(b->text(), "н!е");
+}

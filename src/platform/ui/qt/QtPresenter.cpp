@@ -759,6 +759,7 @@ void QtPresenter::sync(Control& c, Change what) {
         le->setReadOnly(e->readOnly());
         le->setEchoMode(e->passwordChar() ? QLineEdit::Password : QLineEdit::Normal);
         if (dynamic_cast<NumberEdit*>(cp)) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (e->selLength() > 0) le->setSelection(e->selStart(), e->selLength());
     } else if (auto* lb = dynamic_cast<QLabel*>(w); lb && dynamic_cast<Label*>(cp)) {
         auto* l = static_cast<Label*>(cp);
         lb->setText(qs(c.caption()));

@@ -134,10 +134,13 @@ TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
     auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
     name->setText("Кефир");
     EXPECT_EQ(le->text(), QString("Кефир"));
-    name->setFocus();
+    name->setFocus();  // selects the text, in the widget too: typing replaces it
+    EXPECT_EQ(le->selectedText(), QString("Кефир"));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
     QCoreApplication::sendEvent(le, &press);
-    EXPECT_EQ(name->text(), "Кефир1");
+    QKeyEvent press2(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+    QCoreApplication::sendEvent(le, &press2);
+    EXPECT_EQ(name->text(), "12");
     // Tab is the model's: the focus moves in the tab order.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(le, &tab);
