@@ -2,6 +2,8 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
 #include "core/data/qxQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/db/DbError.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -267,13 +270,41 @@ bool CommonQuery(std::string_view DatabaseName, std::string_view SQL) {
     return CommonQuery(DatabaseName, SQL, {});
 }
 
+namespace {
+
+// The server connection a statement by name runs on: "RADerovi" in any case
+// names the main connection (unless the shortcut is off), else a connection
+// of that name; nullptr when there is none.
+TqxSqlConnection* serverConnection(std::string_view name, bool mainShortcut) {
+    if (mainShortcut && upperAscii(name) == "RADEROVI" && MainConnection) return MainConnection;
+    return name.empty() ? nullptr : FindConnection(name);
+}
+
+// Runs one statement on the server connection of that name, else on the
+// local database of that alias. Raises on any error.
+void runByName(std::string_view name, std::string_view sql, const TSqlParamValues& params, bool mainShortcut) {
+    if (TqxSqlConnection* conn = serverConnection(name, mainShortcut)) {
+        TcsExecSQLQuery q;
+        q.SetSQLConnection(conn);
+        q.SetSQL(std::string(sql));
+        q.SetParams(params);
+        q.ExecSQL();
+        return;
+    }
+    TcsBDEQuery q;
+    q.SetDatabaseName(std::string(name));
+    if (!q.Database()) throw qx::db::DbError("Нет соединения с базой данных " + std::string(name));
+    q.SetSqlText(std::string(sql));
+    for (const auto& [n, v] : params)
+        if (qx::db::Param* p = q.ParamByName(n)) p->set(v);
+    q.ExecSQL();
+}
+
+} // namespace
+
 bool CommonQuery(std::string_view DatabaseName, std::string_view SQL, const TSqlParamValues& Params) {
     try {
-        TcsExecSQLQuery q;
-        q.SetSQLConnection(&ConnectionByName(DatabaseName));
-        q.SetSQL(std::string(SQL));
-        q.SetParams(Params);
-        q.ExecSQL();
+        runByName(DatabaseName, SQL, Params, true);
         return true;
     } catch (...) {
         return false;
@@ -283,12 +314,7 @@ bool CommonQuery(std::string_view DatabaseName, std::string_view SQL, const TSql
 bool CommonQueryErr(std::string_view DatabaseName, std::string_view SQL, std::string& ErrorText) {
     ErrorText.clear();
     try {
-        TqxSqlConnection* conn = DatabaseName.empty() ? nullptr : FindConnection(DatabaseName);
-        if (!conn) throw qx::db::DbError("Нет соединения с базой данных " + std::string(DatabaseName));
-        TcsExecSQLQuery q;
-        q.SetSQLConnection(conn);
-        q.SetSQL(std::string(SQL));
-        q.ExecSQL();
+        runByName(DatabaseName, SQL, {}, false);
         return true;
     } catch (const std::exception& e) {
         ErrorText = e.what();
@@ -300,6 +326,36 @@ bool CommonQueryErr(std::string_view DatabaseName, std::string_view SQL, std::st
 
 bool CommonQueryEx(std::string_view DatabaseName, std::string_view SQL, int /*Extra*/) {
     return CommonQuery(DatabaseName, SQL);
+}
+
+bool CreateFileBySQL(std::string_view DatabaseName, const std::filesystem::path& FileName, std::string_view SQL) {
+    std::error_code ec;
+    if (std::filesystem::exists(FileName, ec)) {
+        // A table file of the local database goes through the database, which
+        // may hold it open; any other file is simply removed.
+        bool dropped = false;
+        if (qx::db::LocalDatabase* local = FindLocalDatabase(DatabaseName)) {
+            try {
+                for (const std::string& t : local->tableNames())
+                    if (local->tableFile(t) == FileName) {
+                        local->dropTable(t);
+                        dropped = true;
+                        break;
+                    }
+            } catch (...) {
+            }
+        }
+        if (!dropped) std::filesystem::remove(FileName, ec);
+    }
+    if (std::filesystem::exists(FileName, ec)) {
+        ShowInfo("Ошибка при удалении временного файла '" + FileName.string() + "'");
+        return false;
+    }
+    if (!CommonQuery(DatabaseName, SQL) || !std::filesystem::exists(FileName, ec)) {
+        ShowInfo("Ошибка при создании временного файла '" + FileName.string() + "'");
+        return false;
+    }
+    return true;
 }
 
 bool ExecSQLWithRetry(TSQLQuery& Query, int Attempts) {

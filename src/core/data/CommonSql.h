@@ -18,6 +18,7 @@
 #include "platform/db/Value.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,14 +91,22 @@ TSqlCondition GetSearchString(std::string_view FieldName, std::string_view Searc
 
 // Runs one statement on the named connection ("RADerovi" in any case names the
 // main connection) in a short transaction of its own, or in the global
-// transaction while one is open. False on any error, which is swallowed, and
-// when no connection has that name.
+// transaction while one is open; a name that no connection has is taken as
+// the alias of a local database. False on any error, which is swallowed, and
+// when nothing has that name.
 bool CommonQuery(std::string_view DatabaseName, std::string_view SQL);
 bool CommonQuery(std::string_view DatabaseName, std::string_view SQL, const TSqlParamValues& Params);
-// The same, with the error message in ErrorText (cleared first).
+// The same, with the error message in ErrorText (cleared first); "RADerovi"
+// is found by its name like any other connection.
 bool CommonQueryErr(std::string_view DatabaseName, std::string_view SQL, std::string& ErrorText);
 // CommonQuery; the third argument is not used.
 bool CommonQueryEx(std::string_view DatabaseName, std::string_view SQL, int Extra);
+
+// For statements that create a table file of a local database: FileName is
+// deleted first, the statement run, and the file must exist afterwards.
+// Failures show "Ошибка при удалении временного файла '...'" or "Ошибка при
+// создании временного файла '...'" and give false.
+bool CreateFileBySQL(std::string_view DatabaseName, const std::filesystem::path& FileName, std::string_view SQL);
 
 // Executes the query up to Attempts + 1 times (Attempts below 1 counts as 1)
 // until one execution succeeds; errors are swallowed.

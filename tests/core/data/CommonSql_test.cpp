@@ -1,7 +1,11 @@
 #include "core/data/CommonSql.h"
 
 #include "core/data/ReadQuery.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
 #include "core/data/qxQuery.h"
+#include "platform/db/LocalDatabase.h"
+#include "support/TempDir.h"
 #include "core/data/Schema.h"
 #include "support/FirebirdDatabase.h"
 
@@ -259,6 +263,32 @@ TEST_F(CommonSqlDb, SavedParametersOpenTheSameRowsAgain) {
     EXPECT_EQ(second.fieldByName("Id").asInteger(), 2);
     second.next();
     EXPECT_TRUE(second.eof());
+}
+
+TEST(CommonQueryLocal, ANameWithoutServerConnectionRunsOnTheLocalDatabase) {
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path());
+    RegisterLocalDatabase("DBTEMP_SQL", &local);
+    std::vector<std::string> boxes;
+    MessageHandler previous = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
+
+    EXPECT_TRUE(CommonQuery("dbtemp_sql", "CREATE TABLE T1 (ID INTEGER)"));
+    EXPECT_TRUE(local.tableExists("T1"));
+    EXPECT_FALSE(CommonQuery("DBTEMP_SQL", "CREATE TABLE"));
+    const auto file = local.tableFile("T2");
+    EXPECT_TRUE(CreateFileBySQL("DBTEMP_SQL", file, "CREATE TABLE T2 (ID INTEGER)"));
+    // An old file of that name is replaced.
+    EXPECT_TRUE(CreateFileBySQL("DBTEMP_SQL", file, "CREATE TABLE T2 (ID INTEGER, NAME VARCHAR(10))"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_FALSE(CreateFileBySQL("DBTEMP_SQL", local.tableFile("T3"), "CREATE TABLE T4 (ID INTEGER)"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Ошибка при создании временного файла '" + local.tableFile("T3").string() + "'");
+
+    SetMessageHandler(previous);
+    RegisterLocalDatabase("DBTEMP_SQL", nullptr);
 }
 
 } // namespace
