@@ -249,6 +249,29 @@ void Edit::backspace() {
     replaceSelection("");
 }
 
+void Edit::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    // The caret keys of a one-line edit; Shift is not taken to extend the selection.
+    ShiftState m = shift::keys(shift);
+    if (m & (shift::Ctrl | shift::Alt)) return;
+    int n = int(utf8Length(text()));
+    switch (key) {
+    case vk::Left: setSelection(selLength_ > 0 ? selStart_ : selStart_ - 1, 0); break;
+    case vk::Right: setSelection(selLength_ > 0 ? selStart_ + selLength_ : selStart_ + 1, 0); break;
+    case vk::Home: setSelection(0, 0); break;
+    case vk::End: setSelection(n, 0); break;
+    case vk::Delete:
+        if (readOnly_) break;
+        if (selLength_ == 0) {
+            if (selStart_ >= n) break;
+            selLength_ = 1;
+        }
+        modified_ = true;
+        replaceSelection("");
+        break;
+    default: break;
+    }
+}
+
 void Edit::defaultKeyPress(char32_t& ch) {
     if (ch == 8) backspace();
     else if (ch >= 32 || ch == 13 || ch == 9) typeChar(ch);
@@ -540,9 +563,11 @@ void SpinEdit::setValue(int64_t v) {
 bool SpinEdit::wantsKey(KeyCode key, ShiftState shift) const { return Edit::wantsKey(key, shift); }
 
 void SpinEdit::defaultKeyDown(KeyCode& key, ShiftState shift) {
-    if (shift::keys(shift) != shift::None || readOnly()) return;
-    if (key == vk::Up) setValue(value() + increment_);
-    else if (key == vk::Down) setValue(value() - increment_);
+    if (shift::keys(shift) == shift::None && !readOnly() && (key == vk::Up || key == vk::Down)) {
+        setValue(value() + (key == vk::Up ? increment_ : -increment_));
+        return;
+    }
+    Edit::defaultKeyDown(key, shift);
 }
 
 void SpinEdit::typeChar(char32_t ch) {

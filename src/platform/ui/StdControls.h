@@ -115,6 +115,7 @@ public:
     virtual void backspace();
 
 protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
     void doEnter() override;
     virtual void change();

@@ -197,3 +197,21 @@ TEST_F(Controls, EnteringAnEditSelectsItsTextSoTypingReplacesIt) {
     form->typeText("!");
     EXPECT_EQ(b->text(), "н!е");
 }
+
+TEST_F(Controls, CaretKeysAndDeleteEditInsideTheText) {
+    auto* e = form->add<Edit>("e");
+    e->setText("Молоко");
+    e->setAutoSelect(false);
+    form->show();
+    form->pressKey(vk::Home);
+    form->pressKey(vk::Delete);
+    form->typeText("Х");
+    EXPECT_EQ(e->text(), "Холоко");
+    form->pressKey(vk::Right);
+    form->pressKey(vk::Right);
+    form->pressKey(vk::Back);
+    EXPECT_EQ(e->text(), "Хооко");
+    form->pressKey(vk::End);
+    form->pressKey(vk::Delete);  // nothing after the caret
+    EXPECT_EQ(e->text(), "Хооко");
+}
