@@ -512,6 +512,57 @@ void LoadQueryParams(TSQLQuery& Query, const std::vector<std::string>& List) {
     Query.SetParams(values);
 }
 
+namespace {
+
+// The value of one parameter from the list, or nothing to leave it as it is.
+std::optional<qx::db::Value> valueFromLine(const qx::db::Value& current, std::string_view name, TcsViewQuery& source,
+                                           const std::vector<TParamValueLine>& list) {
+    const TParamValueLine* line = nullptr;
+    std::string_view text;
+    for (const TParamValueLine& l : list) {
+        const size_t eq = l.Line.find('=');
+        if (eq != std::string::npos && qx::db::sameName(trimmed(std::string_view(l.Line).substr(0, eq)), name)) {
+            line = &l;
+            text = std::string_view(l.Line).substr(eq + 1);
+            break;
+        }
+    }
+    const qx::db::Field* field = source.findField(name);
+    if (!line || !field) {
+        if (!current.isNull()) return std::nullopt;
+        if (field && field->type() == qx::db::FieldType::String) return qx::db::Value(std::string());
+        return qx::db::Value();
+    }
+    using qx::db::FieldType;
+    switch (field->type()) {
+        case FieldType::String: return qx::db::Value(std::string(text));
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt: return qx::db::Value(int64_t{StrToIntSafe(text)});
+        case FieldType::Float:
+        case FieldType::Currency: return qx::db::Value(StrToFloatSafe(text));
+        case FieldType::Date:
+        case FieldType::DateTime: return dateValue(StrToDateTimeSafe(text));
+        default:
+            if (line->Data) return qx::db::Value(qx::db::Blob{*line->Data});
+            return qx::db::Value(std::string(text));
+    }
+}
+
+} // namespace
+
+void ValuesToParams(TSQLQuery& Query, TcsViewQuery& Source, const std::vector<TParamValueLine>& List) {
+    TSqlParamValues values = Query.Params();
+    for (auto& [name, value] : values)
+        if (auto v = valueFromLine(value, name, Source, List)) value = std::move(*v);
+    Query.SetParams(values);
+}
+
+void ValuesToParams(qx::db::Params& Params, TcsViewQuery& Source, const std::vector<TParamValueLine>& List) {
+    for (qx::db::Param& p : Params.items())
+        if (auto v = valueFromLine(p.value, p.name, Source, List)) p.set(std::move(*v));
+}
+
 // ------------------------------------------------------------ catalogue
 
 std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::string_view TableName) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -155,6 +156,24 @@ void SaveQueryParams(const TSQLQuery& Query, std::vector<std::string>& List);
 void LoadQueryParams(TSqlParamValues& Params, const std::vector<std::string>& List);
 void LoadQueryParams(qx::db::Params& Params, const std::vector<std::string>& List);
 void LoadQueryParams(TSQLQuery& Query, const std::vector<std::string>& List);
+
+// One line of a ValuesToParams list: "NAME=value text", with the bytes of an
+// object that the line carries (the text of a string list, a saved picture).
+struct TParamValueLine {
+    std::string Line;
+    std::optional<std::string> Data;
+};
+
+// Sets the parameters of Query from the list: a parameter that has a line of
+// its name, when Source has a field of that name, gets the text converted by
+// the field's type (strings as they are; integers, floats and money, dates
+// and time stamps through the safe conversions); for a field of another type
+// the line's object bytes as a blob, or without one the text. A parameter
+// without line or field that is null becomes "" when Source's field of that
+// name is a string and stays null otherwise.
+class TcsViewQuery;
+void ValuesToParams(TSQLQuery& Query, TcsViewQuery& Source, const std::vector<TParamValueLine>& List);
+void ValuesToParams(qx::db::Params& Params, TcsViewQuery& Source, const std::vector<TParamValueLine>& List);
 
 // ---------------------------------------------------------------------------
 // Catalogue

@@ -265,6 +265,30 @@ TEST_F(CommonSqlDb, SavedParametersOpenTheSameRowsAgain) {
     EXPECT_TRUE(second.eof());
 }
 
+TEST_F(CommonSqlDb, ValuesToParamsConvertsTextsByTheSourceFieldTypes) {
+    TcsViewQuery source;
+    source.SetDatabaseName("RADerovi");
+    source.SetSQL("SELECT Id, Name, CAST(1.5 AS DOUBLE PRECISION) AS Price, CAST('01.02.2024' AS DATE) AS D "
+                  "FROM Goods WHERE Id = 1");
+    source.open();
+    TcsExecSQLQuery q;
+    q.SetSQL("UPDATE Goods SET Name = :Name WHERE Id = :Id AND :Price > 0 AND :D > :Other");
+    q.ParamByName("Other") = Value("kept");
+    ValuesToParams(q, source, {{"ID=12", {}}, {"Name=Кефир", {}}, {"PRICE=2.5", {}}, {"D=03.04.2024", {}}});
+    EXPECT_EQ(q.ParamByName("Id"), Value(int64_t{12}));
+    EXPECT_EQ(q.ParamByName("Name"), Value("Кефир"));
+    EXPECT_EQ(q.ParamByName("Price"), Value(2.5));
+    EXPECT_EQ(q.ParamByName("D"), Value(qx::db::Date{qx::db::DateTime::fromParts(2024, 4, 3)}));
+    EXPECT_EQ(q.ParamByName("Other"), Value("kept"));
+
+    // Without a line a null string parameter becomes "", others stay null.
+    TcsExecSQLQuery empty;
+    empty.SetSQL("UPDATE Goods SET Name = :Name WHERE Id = :Id");
+    ValuesToParams(empty, source, {});
+    EXPECT_EQ(empty.ParamByName("Name"), Value(std::string()));
+    EXPECT_TRUE(empty.ParamByName("Id").isNull());
+}
+
 TEST(CommonQueryLocal, ANameWithoutServerConnectionRunsOnTheLocalDatabase) {
     qx::test::TempDir dir;
     qx::db::LocalDatabase local(dir.path());
