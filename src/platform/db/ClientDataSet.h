@@ -124,6 +124,7 @@ protected:
     void openData() override;
     bool fetchMore() override;
     void closeData() override;
+    bool rereadable() const override { return !inMemory_; }
     void writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) override;
     void removeRecord(RecordData& rec) override;
     void masterChanged() override;

@@ -171,6 +171,10 @@ void DataSet::refresh() {
     checkActive();
     checkBrowseMode();
     Bookmark b = bookmark();
+    if (!rereadable()) {
+        dataChanged(b);
+        return;
+    }
     disableControls();
     try {
         close();

@@ -110,7 +110,8 @@ public:
     void close();
     void setActive(bool on) { on ? open() : close(); }
     // Close and open again, returning to the same record (by bookmark) when
-    // it is still there.
+    // it is still there. A dataset that has nothing to read again (an
+    // in-memory table) keeps its records and only tells its links.
     void refresh();
 
     // ---- navigation ---------------------------------------------------------
@@ -248,6 +249,8 @@ protected:
     virtual bool fetchMore() { return false; }
     virtual bool allFetched() const { return true; }
     virtual void closeData() {}
+    // Whether refresh() reads the records again (false: they live only here).
+    virtual bool rereadable() const { return true; }
     // Called by post() before the store changes: a throw keeps the edit.
     // newValues may be completed (defaults the source filled in).
     virtual void writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) {

@@ -74,6 +74,13 @@ TEST_F(Goods, NavigationSetsBofEofAndRecNo) {
     EXPECT_EQ(ds.recNo(), 5);
 }
 
+TEST_F(Goods, RefreshKeepsTheRowsOfAnInMemoryTable) {
+    ds.setRecNo(3);
+    ds.refresh();
+    EXPECT_EQ(ds.recordCount(), 5);
+    EXPECT_EQ(ds["Id"].asInteger(), 3);
+}
+
 TEST_F(Goods, EmptyDataSetIsBofAndEof) {
     ds.emptyDataSet();
     EXPECT_TRUE(ds.isEmpty());
