@@ -339,12 +339,12 @@ int Application::showBoxOnScreen(const MessageBoxRequest& request) {
     int left = (width - (n * 105 - 15)) / 2;
     Button* focus = nullptr;
     for (int i = 0; i < n; ++i) {
-        const auto& spec = request.buttons[i];
+        const auto& button = request.buttons[i];
         auto* b = box->add<Button>("B_" + std::to_string(i + 1));
-        b->setCaption(spec.caption);
+        b->setCaption(button.caption);
         b->setBounds(left + i * 105, 110, 90, 32);
-        b->setCancel(spec.isCancel);
-        int value = spec.result;
+        b->setCancel(button.isCancel);
+        int value = button.result;
         Form* f = box.get();
         b->OnClick = [&result, value, f](Component*) {
             result = value;
