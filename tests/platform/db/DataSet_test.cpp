@@ -1,3 +1,4 @@
+#include "GoodsTable.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FieldText.h"
@@ -8,48 +9,8 @@
 #include <vector>
 
 using namespace qx::db;
+using qx::test::Goods;
 
-namespace {
-
-// A plain in-memory table with a few goods rows.
-struct Goods : ::testing::Test {
-    ClientDataSet ds;
-
-    void SetUp() override {
-        ds.setName("Goods");
-        ds.addFieldDef("Id", FieldType::Integer, 0, true);
-        ds.addFieldDef("Name", FieldType::String, 20);
-        ds.addFieldDef("Cena", FieldType::Currency);
-        ds.addFieldDef("DateDoc", FieldType::Date);
-        ds.createDataSet();
-        add(1, "Молоко", "45.5", "01.02.2024");
-        add(2, "хлеб", "30", "03.02.2024");
-        add(3, "Масло", "120.1234", "02.02.2024");
-        add(4, "Ёлка", "999.99", "");
-        add(5, "apple", "10", "01.02.2024");
-    }
-
-    void add(int id, const char* name, const char* cena, const char* date) {
-        ds.append();
-        ds["Id"].setAsInteger(id);
-        ds["Name"].setAsString(name);
-        ds["Cena"].setAsString(cena);
-        ds["DateDoc"].setAsString(date);
-        ds.post();
-    }
-
-    std::vector<int> ids() {
-        std::vector<int> out;
-        Bookmark b = ds.bookmark();
-        ds.disableControls();
-        for (ds.first(); !ds.eof(); ds.next()) out.push_back(ds["Id"].asInteger());
-        if (!b.empty() && ds.bookmarkValid(b)) ds.gotoBookmark(b);
-        ds.enableControls();
-        return out;
-    }
-};
-
-} // namespace
 
 TEST_F(Goods, NavigationSetsBofEofAndRecNo) {
     ds.first();
@@ -171,36 +132,6 @@ TEST_F(Goods, InsertGoesBeforeTheCurrentRecord) {
     EXPECT_EQ(ds["Id"].asInteger(), 10);
 }
 
-TEST_F(Goods, FieldsConvertAndFormat) {
-    ds.locate("Id", 3);
-    EXPECT_EQ(ds["Cena"].asCurrency(), 1201234);
-    EXPECT_EQ(ds["Cena"].asString(), "120.1234");
-    EXPECT_DOUBLE_EQ(ds["Cena"].asFloat(), 120.1234);
-    ds["Cena"].setDisplayFormat("#,##0.00");
-    ds.locate("Id", 4);
-    EXPECT_EQ(ds["Cena"].displayText(), "999.99");
-    EXPECT_TRUE(ds["DateDoc"].isNull());
-    EXPECT_EQ(ds["DateDoc"].asDateTime().days, 0);
-    ds.locate("Id", 1);
-    EXPECT_EQ(ds["DateDoc"].asString(), "01.02.2024");
-    ds["DateDoc"].setDisplayFormat("yyyy-mm-dd");
-    EXPECT_EQ(ds["DateDoc"].displayText(), "2024-02-01");
-    ds["Name"].setOnGetText([](const Field& f, bool display) { return display ? "<" + f.asString() + ">" : f.asString(); });
-    EXPECT_EQ(ds["Name"].displayText(), "<Молоко>");
-    EXPECT_EQ(ds.displayText(1, ds.fieldIndex("Name")), "<хлеб>");
-
-    ds.edit();
-    ds["Cena"].setAsFloat(0.12345);  // money from a float rounds to 4 decimals
-    EXPECT_EQ(ds["Cena"].asCurrency(), 1235);
-    ds["Name"].setAsString("Очень длинное название товара");  // cut to 20 characters
-    EXPECT_EQ(ds["Name"].asString(), "Очень длинное назван");
-    EXPECT_THROW(ds["Id"].setAsString("12x"), DataSetError);
-    EXPECT_THROW(ds["DateDoc"].setAsString("31.02.2024"), DataSetError);
-    ds["DateDoc"].setAsString("");
-    EXPECT_TRUE(ds["DateDoc"].isNull());
-    ds.cancel();
-}
-
 TEST_F(Goods, SortingByIndexFieldsKeepsBookmarks) {
     ds.locate("Id", 3);
     Bookmark b = ds.bookmark();
@@ -294,66 +225,6 @@ TEST(DataSetMasterDetail, DetailNarrowsToTheMasterRecord) {
     EXPECT_EQ(rows.recordCount(), 0);
 }
 
-namespace {
-struct RecordingLink : DataLink {
-    std::vector<std::string> log;
-    void activeChanged() override { log.push_back("active"); }
-    void dataSetChanged() override { log.push_back("data"); }
-    void recordChanged(Field* f) override { log.push_back(std::string("record:") + (f ? f->name() : "*")); }
-    void dataSetScrolled(int d) override { log.push_back("scroll:" + std::to_string(d)); }
-    void editingChanged() override { log.push_back("editing"); }
-    void updateData() override { log.push_back("update"); }
-};
-} // namespace
-
-TEST_F(Goods, DataLinksHearChangesAndDisablingCounts) {
-    DataSource src(&ds);
-    RecordingLink link;
-    link.setDataSource(&src);
-    EXPECT_TRUE(link.active());
-    link.log.clear();
-    ds.first();
-    ds.next();
-    ds.edit();
-    ds["Name"].setAsString("x");
-    ds.post();
-    EXPECT_EQ(link.log, (std::vector<std::string>{"scroll:-4", "scroll:1", "editing", "record:Name", "update",
-                                                  "editing", "data"}));
-    link.log.clear();
-    ds.disableControls();
-    ds.disableControls();
-    ds.next();
-    ds.enableControls();
-    EXPECT_TRUE(ds.controlsDisabled());
-    EXPECT_TRUE(link.log.empty());
-    ds.enableControls();
-    EXPECT_EQ(link.log, (std::vector<std::string>{"data"}));
-    link.log.clear();
-    for (int i = 0; i < 3; ++i) ds.disableControls();
-    ds.enableControlsFully();
-    EXPECT_FALSE(ds.controlsDisabled());
-    ClientDataSet other;
-    other.addFieldDef("A", FieldType::Integer);
-    src.setDataSet(&other);
-    EXPECT_FALSE(link.active());
-    EXPECT_EQ(link.log, (std::vector<std::string>{"data", "active"}));
-}
-
-TEST(DataSetLinks, LinksOutliveTheirSourceAndDataSet) {
-    RecordingLink link;
-    {
-        auto ds = std::make_unique<ClientDataSet>();
-        ds->addFieldDef("A", FieldType::Integer);
-        ds->createDataSet();
-        DataSource src(ds.get());
-        link.setDataSource(&src);
-        ds.reset();  // the source forgets the dataset
-        EXPECT_EQ(src.dataSet(), nullptr);
-        EXPECT_FALSE(link.active());
-    }
-    EXPECT_EQ(link.dataSource(), nullptr);
-}
-
 TEST_F(Goods, GridRowsShowTheInsertedRecord) {
     ds.setRecNo(2);
     ds.insert();
@@ -364,25 +235,6 @@ TEST_F(Goods, GridRowsShowTheInsertedRecord) {
     EXPECT_EQ(ds.displayValue(2, 0).asInt64(), 2);
     ds.cancel();
     EXPECT_EQ(ds.displayRowCount(), 5);
-}
-
-TEST_F(Goods, ADisabledSourceLooksInactiveToItsLinks) {
-    DataSource src(&ds);
-    struct Probe : DataLink {
-        std::vector<bool> seen;
-        void activeChanged() override { seen.push_back(active()); }
-    } probe;
-    probe.setDataSource(&src);
-    src.setEnabled(false);
-    ds.next();
-    src.setEnabled(true);
-    EXPECT_EQ(probe.seen, (std::vector<bool>{true, false, true}));
-    ds.first();
-    EXPECT_TRUE(src.edit());
-    EXPECT_EQ(ds.state(), DataSetState::Edit);
-    ds.cancel();
-    src.setAutoEdit(false);
-    EXPECT_FALSE(src.edit());
 }
 
 TEST_F(Goods, PostingPlacesTheRecordByTheSortOrderAndFilter) {
