@@ -297,3 +297,31 @@ TEST(LocalQuery, AppliesItsChangesIntoALocalTableAllOrNothing) {
     EXPECT_EQ(db.selectValue("SELECT count(*) FROM Sel").asInt64(), 3);  // the delete of 3 was rolled back
     EXPECT_EQ(q.changeCount(), 2);
 }
+
+TEST(LocalQuery, ChangesUndoneBeforeApplyingWriteNothingAndEditsOfNewRowsInsertOnce) {
+    qx::test::TempDir dir("quaxel-localquery");
+    LocalDatabase db(dir.path());
+    db.execSql("CREATE TABLE Sel (Id INTEGER PRIMARY KEY, Name VARCHAR(20))");
+    db.execSql("INSERT INTO Sel (Id, Name) VALUES (1, 'один')");
+    ClientDataSet q(&db);
+    q.setSql("SELECT * FROM Sel");
+    std::vector<std::string> log;
+    q.onStatement = [&](const std::string& sql, const Params&) { log.push_back(sql); };
+    q.open();
+    q.appendRecord({Value(2), Value("два")});
+    q.deleteRecord();  // inserted and deleted: nothing to write
+    q.appendRecord({Value(3), Value("три")});
+    q.edit();
+    q["Name"].setAsString("три!");
+    q.post();
+    q.first();
+    q.edit();
+    q["Id"].setAsInteger(10);
+    q.post();
+    q.deleteRecord();  // changed key, then deleted: deleted by the key it had
+    EXPECT_EQ(q.changeCount(), 2);
+    q.applyUpdates();
+    EXPECT_EQ(log, (std::vector<std::string>{"DELETE FROM \"Sel\" WHERE \"Id\" = :Old_Id",
+                                             "INSERT INTO \"Sel\" (\"Id\", \"Name\") VALUES (:Id, :Name)"}));
+    EXPECT_EQ(db.selectValue("SELECT group_concat(Id || ':' || Name) FROM Sel").asString(), "3:три!");
+}

@@ -11,7 +11,6 @@
 using namespace qx::db;
 using qx::test::Goods;
 
-
 TEST_F(Goods, NavigationSetsBofEofAndRecNo) {
     ds.first();
     EXPECT_TRUE(ds.bof());
