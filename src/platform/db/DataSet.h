@@ -37,9 +37,9 @@ struct FilterOptions {
     bool noPartialCompare = false;  // off: 'abc*' in "F = 'abc*'" matches a prefix
 };
 
-// A named sort order: fields separated by ';'. In an IndexDef each name may be
-// followed by " DESC"; caseInsensitive is informational (text always sorts
-// without case first, then by code point).
+// A named sort order: fields separated by ';', each name may be followed by
+// " DESC". Text always sorts without case first (Ё next to Е), then by code
+// point, so the order is the same whatever the source.
 struct IndexDef {
     std::string name;
     std::string fields;
