@@ -1,0 +1,233 @@
+#include "ui/base/FormKart.h"
+
+#include "platform/ui/Application.h"
+
+#include <array>
+#include <string_view>
+
+using namespace qx::ui;
+
+namespace {
+
+// Controls in which Enter does its own work (a new line, a grid action, a
+// search) and must not move the focus. Compared by exact class name.
+constexpr std::array<std::string_view, 9> kEnterKeepingClasses = {
+    "TCSSYNTAXMEMO", "TCXGRIDSITE", "TINCREMENTALSEARCH", "TQXINCREMENTALSEARCH", "TCONTEXTSEARCH",
+    "TQXCONTEXTSEARCH", "TDBGRID", "TQXDBGRID", "TBDBGRID"};
+
+bool isListOpen(const Control* c) {
+    auto* combo = dynamic_cast<const ComboBox*>(c);
+    return combo && combo->droppedDown();
+}
+
+} // namespace
+
+TFormKart::TFormKart(Component* owner) : Form(owner) {
+    setKeyPreview(true);
+    setShowHint(true);
+    defineProperty("ShowHintBar", [this] { return Variant(showHintBar_); },
+                   [this](const Variant& v) { SetShowHintBar(v.asBool()); });
+}
+
+TFormKart::~TFormKart() {
+    try {
+        OkButton = nullptr;
+        hintBar_ = nullptr;
+    } catch (...) {
+    }
+}
+
+void TFormKart::SetShowHintBar(bool value) {
+    if (value) {
+        if (!hintBar_) {
+            hintBar_ = make<StatusBar>();
+            hintBar_->setVisible(false);
+        }
+        if (!showHintBar_) setHeight(height() + hintBar_->height());
+        hintBar_->setParent(this);
+        hintBar_->setTop(height() - hintBar_->height());
+        hintBar_->setAlign(Align::Bottom);
+        hintBar_->setVisible(true);
+    } else if (hintBar_) {
+        if (showHintBar_) setHeight(height() - hintBar_->height());
+        StatusBar* bar = hintBar_;
+        hintBar_ = nullptr;
+        bar->free();
+    }
+    showHintBar_ = value;
+}
+
+void TFormKart::UpdateHintBar() {
+    try {
+        Control* active = activeControl();
+        if (!showHintBar_ || !hintBar_ || !active) return;
+        std::vector<StatusPanel> panels = hintBar_->panels();
+        if (panels.size() != 1) {
+            panels.clear();
+            panels.emplace_back();
+        }
+        bool dirty = hintBar_->panels().size() != 1;
+        if (panels[0].width != width()) {
+            panels[0].width = width();
+            dirty = true;
+        }
+        if (panels[0].text != active->hint()) {
+            panels[0].text = active->hint();
+            dirty = true;
+        }
+        if (dirty) hintBar_->setPanels(std::move(panels));
+    } catch (...) {
+    }
+}
+
+void TFormKart::SetFocus() {
+    if (visible()) app().setActiveForm(this);
+    if (windowState() == WindowState::Minimized) setWindowState(WindowState::Normal);
+}
+
+bool TFormKart::activeIsGridEditor() const {
+    Control* c = activeControl();
+    if (!c || !c->parent() || !c->parent()->parent()) return false;
+    Control* ggp = c->parent()->parent()->parent();
+    return ggp && ggp->isClass("TQXDBGRID");
+}
+
+bool TFormKart::enterStaysInControl() const {
+    Control* c = activeControl();
+    if (!c || dynamic_cast<Memo*>(c)) return true;
+    for (std::string_view name : kEnterKeepingClasses)
+        if (c->isClass(name)) return true;
+    return activeIsGridEditor() || isListOpen(c);
+}
+
+void TFormKart::moveFocus(bool forward) { selectNext(activeControl(), forward, true); }
+
+bool TFormKart::dialogKey(KeyCode key, ShiftState shift) {
+    FocusMovedByDialogKey = false;
+    try {
+        if (OnDialogKey) {
+            if (OnDialogKey(this, key, shift)) return true;
+            return Form::dialogKey(key, shift);
+        }
+        if ((key == vk::Down || key == vk::Up) && shift::keys(shift) == shift::None &&
+            dynamic_cast<Button*>(activeControl())) {
+            FocusMovedByDialogKey = true;
+            moveFocus(key == vk::Down);
+            // The key goes on to the button and to the form's key-down rules,
+            // which see that the focus has already moved.
+            return false;
+        }
+        return Form::dialogKey(key, shift);
+    } catch (...) {
+        return false;
+    }
+}
+
+void TFormKart::keyDown(KeyCode& key, ShiftState shift) {
+    ShiftState m = shift::keys(shift);
+    try {
+        Control* active = activeControl();
+        if (key == vk::Return && m == shift::None) {
+            if (OnBeforeEnterNext) OnBeforeEnterNext(active);
+            if (!enterStaysInControl()) moveFocus(true);
+        } else if ((key == vk::Down || key == vk::Up) && m == shift::None && !FocusMovedByDialogKey) {
+            bool forward = key == vk::Down;
+            if (activeIsGridEditor()) {
+            } else if (auto* combo = dynamic_cast<ComboBox*>(active)) {
+                // A closed list: leave the field and keep the chosen item.
+                if (!combo->droppedDown()) {
+                    moveFocus(forward);
+                    key = 0;
+                }
+            } else if ((dynamic_cast<Edit*>(active) && !dynamic_cast<Memo*>(active)) ||
+                       dynamic_cast<CheckBox*>(active)) {
+                // Memos keep their arrows for moving between lines.
+                moveFocus(forward);
+            }
+        } else if (key == vk::Escape && m == shift::None) {
+            if (active && active->isClass("TDBLOOKUPCOMBOBOX"))
+                if (auto* combo = dynamic_cast<ComboBox*>(active); combo && combo->droppedDown())
+                    combo->closeUp(false);
+        } else if (key == vk::Tab && m == shift::Ctrl) {
+            if (active && active->isClass("TCSSYNTAXMEMO")) moveFocus(true);
+        } else if (key == vk::Return && m == shift::Ctrl) {
+            Button* ok = OkButton.get();
+            if (ok && ok->enabled() && ok->visible() && ok->canFocus()) {
+                // Leaving the field first lets its exit handling post what was typed.
+                try {
+                    ok->setFocus();
+                } catch (...) {
+                }
+            }
+            ok = OkButton.get();
+            if (ok && ok->enabled() && ok->visible()) {
+                if (modalResult() == mr::None) ok->click();
+                key = 0;
+            }
+        }
+    } catch (...) {
+    }
+    FocusMovedByDialogKey = false;
+    Form::keyDown(key, shift);
+}
+
+bool TFormKart::setFocusedControl(Control* c) {
+    // A hidden form only remembers the control; it gets the focus on show.
+    if (!visible()) return true;
+    bool result = false;
+    try {
+        result = Form::setFocusedControl(c);
+    } catch (...) {
+        result = false;
+    }
+    UpdateHintBar();
+    return result;
+}
+
+void TFormKart::activeChanged() {
+    try {
+        Form::activeChanged();
+        if (!visible()) return;
+        UpdateHintBar();
+        try {
+            if (OnActiveControlChange) OnActiveControlChange(activeControl());
+        } catch (...) {
+        }
+        repaint();
+    } catch (...) {
+    }
+}
+
+void TFormKart::click() {
+    Form::click();
+    UpdateHintBar();
+    try {
+        if (OnActiveControlChange) OnActiveControlChange(activeControl());
+    } catch (...) {
+    }
+}
+
+void TFormKart::deactivate() {
+    for (Component* c : components()) {
+        try {
+            if (auto* combo = dynamic_cast<ComboBox*>(c); combo && combo->isClass("TDBLOOKUPCOMBOBOX") &&
+                                                         combo->droppedDown())
+                combo->closeUp(false);
+        } catch (...) {
+        }
+    }
+    Form::deactivate();
+}
+
+TBtnOk::TBtnOk(Component* owner) : Button(owner) {
+    setModalResult(mr::Ok);
+    setCaption("Ok");
+    setGlyph("CSBBOK");
+    setDefault(false);
+}
+
+TBtnCancel::TBtnCancel(Component* owner) : Button(owner) {
+    setModalResult(mr::Cancel);
+    setCaption("Отмена");
+    setGlyph("CSBBCANCEL");
+}
