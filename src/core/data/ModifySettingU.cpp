@@ -472,7 +472,7 @@ bool TcsCommonSetting::WriteValue(std::string_view Section, std::string_view Var
             changed = oldValue != Value;
         }
         if (changed)
-            logChange(tx.Level(), Section, VarName, 1, "", secret ? kHidden : Value, secret ? kHidden : oldValue);
+            LogChange(Section, VarName, 1, "", secret ? kHidden : Value, secret ? kHidden : oldValue, tx.Level());
         tx.Commit();
 
         if (cache_ && !rows.Empty()) {
@@ -487,9 +487,9 @@ bool TcsCommonSetting::WriteValue(std::string_view Section, std::string_view Var
     }
 }
 
-void TcsCommonSetting::logChange(uint32_t TransactionLevel, std::string_view Section, std::string_view VarName,
-                                 int IdAction, std::string_view Prim, std::string_view NewValue,
-                                 std::string_view OldValue) {
+void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarName, int IdAction,
+                                 std::string_view Prim, std::string_view NewValue, std::string_view OldValue,
+                                 uint32_t TransactionLevel) {
     const std::string sql =
         "INSERT INTO COMMONSETTINGAction (Id, Section, VarName, OldVarValue, NewVarValue, IdAction, Prim, "
         "ComputerName, IdUser, DateAction)\nVALUES (:Id, :Section, :VarName, :OldVarValue, :NewVarValue, "
@@ -519,11 +519,6 @@ void TcsCommonSetting::logChange(uint32_t TransactionLevel, std::string_view Sec
         fill(q);
         q.ExecSQL();
     }
-}
-
-void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarName, int IdAction,
-                                 std::string_view Prim, std::string_view NewValue, std::string_view OldValue) {
-    logChange(0, Section, VarName, IdAction, Prim, NewValue, OldValue);
 }
 
 // ------------------------------------------------------------------ cache

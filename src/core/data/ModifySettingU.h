@@ -138,9 +138,12 @@ public:
     bool WriteValue(std::string_view Section, std::string_view VarName, std::string_view Value,
                     std::string_view Note);
     // Appends a row to the change log COMMONSETTINGAction (IdAction: 1 edit,
-    // 2 insert, 0 other). Raises on failure.
+    // 2 insert, 0 other). With a TransactionLevel the row is written in that
+    // transaction of the connection (the one that writes the change itself),
+    // else in a short one of its own. Raises on failure. Callers pass
+    // "*****" instead of the values of a password setting.
     void LogChange(std::string_view Section, std::string_view VarName, int IdAction, std::string_view Prim,
-                   std::string_view NewValue, std::string_view OldValue);
+                   std::string_view NewValue, std::string_view OldValue, uint32_t TransactionLevel = 0);
 
     // ---- cache and reading query -------------------------------------------------
     void LoadCache();
@@ -160,8 +163,6 @@ private:
     std::optional<Row> readRow(std::string_view Section, std::string_view VarName);
     TGenId& generator();
     TqxSqlConnection& connection() const;
-    void logChange(uint32_t TransactionLevel, std::string_view Section, std::string_view VarName, int IdAction,
-                   std::string_view Prim, std::string_view NewValue, std::string_view OldValue);
     std::string lookUpRowName(const std::vector<std::string>& InfoLines, std::string_view Value);
 
     std::string tableName_ = "COMMONSETTING";

@@ -80,6 +80,8 @@ TEST(GetSearchString, TypedWildcardsAndQuotesStayInTheValue) {
     const TSqlCondition r = GetSearchString("NAME", "10%_x' or '1'='1");
     EXPECT_EQ(r.Text, " (NAME like CAST(:Search1 AS VARCHAR(250)) escape '\\') ");
     EXPECT_EQ(paramText(r), "Search1=10\\%\\_x' or '1'='1%;");
+    // A quote never reaches the statement text.
+    EXPECT_EQ(GetSearchString("NAME", "O'Brien' --").Text, GetSearchString("NAME", "OBrien").Text);
 }
 
 // ---------------------------------------------------------------- builders
