@@ -55,12 +55,6 @@ bool isLostConnection(const std::exception_ptr& e) {
     return false;
 }
 
-std::string trimmedText(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
 
 void writeBlock(const std::vector<std::string>& lines, bool workstationFirst) {
     std::string first, second;
@@ -92,9 +86,9 @@ std::string WorkstationErrorLogName() {
 }
 
 std::string ErrorFolderFromSettings(const qx::os::IniFile& settings, std::string_view homeFolder) {
-    std::string folder = trimmedText(settings.ReadString("PROTOKOLS", "ERROR_DIR", ""));
+    std::string folder = Trim(settings.ReadString("PROTOKOLS", "ERROR_DIR", ""));
     if (folder.empty())
-        folder = trimmedText(settings.ReadString("COMMON", "ERRORS", qx::os::joinPath(homeFolder, "Errors")));
+        folder = Trim(settings.ReadString("COMMON", "ERRORS", qx::os::joinPath(homeFolder, "Errors")));
     return folder.empty() ? std::string() : qx::os::withTrailingSeparator(qx::os::toNativePath(folder));
 }
 

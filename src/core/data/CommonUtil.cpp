@@ -34,11 +34,6 @@ std::string withoutSpaces(std::string_view s) {
     return out;
 }
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-    return std::string(s);
-}
 
 // "1234567.50" -> "1 234 567.50"
 std::string groupThousands(const std::string& fixed) {
@@ -193,7 +188,7 @@ double StrToFloatSafe(std::string_view S) {
 }
 
 int StrToIntSafe(std::string_view S) {
-    auto v = TextToInt(trimmed(S));
+    auto v = TextToInt(Trim(S));
     if (!v || *v > std::numeric_limits<int>::max() || *v < std::numeric_limits<int>::min()) return 0;
     return static_cast<int>(*v);
 }
@@ -212,7 +207,7 @@ std::string DecimalDisplayFormat(int Digits) {
 }
 
 bool StrToBoolRus(std::string_view S) {
-    std::string t = UpperCaseRus(trimmed(S));
+    std::string t = UpperCaseRus(Trim(S));
     return t == "1" || t == "ДА" || t == "Д" || t == "T" || t == "TRUE";
 }
 
@@ -222,7 +217,7 @@ int BoolToInt(bool B) { return B ? 1 : 0; }
 
 TDateTime StrToDateSafe(std::string_view S) {
     if (auto d = ParseDateTime(S)) return d->datePart();
-    std::string text = trimmed(S);
+    std::string text = Trim(S);
     for (auto& c : text)
         if (c == '/') c = '.';
     if (text.empty()) return {};

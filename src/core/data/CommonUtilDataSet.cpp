@@ -18,11 +18,6 @@ using qx::db::Value;
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return std::string(s);
-}
 
 qx::db::DateTime toDbDateTime(TDateTime d) { return qx::db::DateTime::fromDouble(d.Value); }
 TDateTime toDateTime(const qx::db::DateTime& d) { return TDateTime(d.toDouble()); }
@@ -132,7 +127,7 @@ void SetFieldFromStrIfChanged(Field& F, std::string_view Text, bool& Changed) {
     if (isNumeric(t)) {
         differs = FormatFloatTwoToSix(StrToFloatSafe(Text)) != FormatFloatTwoToSix(F.asFloat());
     } else if (t == FieldType::String) {
-        differs = std::string(Text) != trimmed(F.text());
+        differs = std::string(Text) != Trim(F.text());
     } else if (isDateKind(t)) {
         differs = StrToDateTimeSafe(Text).Value != F.asDateTime().toDouble();
     }
@@ -188,7 +183,7 @@ bool FieldAsBool(const Field& F) {
 
 void WarnFieldTruncation(const Field& F, std::string_view Value, std::string_view Caption) {
     if (F.type() != FieldType::String || F.size() <= 0) return;
-    if (Utf8Length(trimmed(Value)) <= F.size()) return;
+    if (Utf8Length(Trim(Value)) <= F.size()) return;
     ShowWarning("Длина поля <" + std::string(Caption) + "> (" + std::to_string(F.size()) +
                 ") не позволяет сохранить полностью значение " + std::string(Value) + "\r" + "Будет записано " +
                 SubStr(Value, 1, F.size()));

@@ -17,12 +17,6 @@
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
 
 bool startsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
@@ -32,8 +26,8 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 bool splitNameValue(std::string_view line, std::string& name, std::string& value) {
     auto eq = line.find('=');
     if (eq == std::string_view::npos) return false;
-    name = trimmed(line.substr(0, eq));
-    value = trimmed(line.substr(eq + 1));
+    name = Trim(line.substr(0, eq));
+    value = Trim(line.substr(eq + 1));
     return true;
 }
 
@@ -177,7 +171,7 @@ std::vector<std::string> SplitDefineBaseText(std::string_view text) {
 }
 
 std::string DefineBaseConfig::commonValue(std::string_view name) const {
-    const std::string wanted = UpperCaseRus(trimmed(name));
+    const std::string wanted = UpperCaseRus(Trim(name));
     for (const auto& line : common) {
         std::string n, v;
         if (splitNameValue(line, n, v) && n == wanted) return v;
@@ -189,7 +183,7 @@ DbxConnectionParams ApplyDbxParams(const std::vector<std::string>& lines, std::s
     DbxConnectionParams p;
     p.connectionName = std::move(connectionName);
     for (const auto& raw : lines) {
-        std::string line = trimmed(raw);
+        std::string line = Trim(raw);
         std::string name, value;
         if (!splitNameValue(line, name, value)) continue;
         const std::string key = UpperCaseRus(name);
@@ -274,7 +268,7 @@ DefineBaseConfig ParseDefineBase(const std::vector<std::string>& lines) {
     int section = 0;
     int aliasLines = 0;
     for (const auto& raw : lines) {
-        const std::string t = trimmed(raw);
+        const std::string t = Trim(raw);
         if (startsWith(t, "[")) {
             ++section;
             continue;
@@ -304,7 +298,7 @@ DefineBaseConfig ParseDefineBase(const std::vector<std::string>& lines) {
     enum class In { None, Dbx, Dbase, Extra } in = In::None;
     std::vector<std::pair<std::string, std::vector<std::string>>> extraSections;
     for (const auto& raw : lines) {
-        const std::string t = trimmed(raw);
+        const std::string t = Trim(raw);
         if (startsWith(t, "[")) {
             const std::string u = UpperCaseRus(t);
             in = In::None;
@@ -332,22 +326,22 @@ DefineBaseConfig ParseDefineBase(const std::vector<std::string>& lines) {
 }
 
 qx::db::ConnectParams DbxConnectionParams::toConnectParams() const {
-    if (!database || trimmed(*database).empty())
+    if (!database || Trim(*database).empty())
         throw std::runtime_error("В параметрах подключения не указана база данных (DATABASE)");
     qx::db::ConnectParams cp;
-    const std::string db = trimmed(*database);
+    const std::string db = Trim(*database);
     // "host:path" (a host name of more than one letter before the colon)
     // reaches a server and keeps the path as the server knows it; anything
     // else is a file of this computer, written perhaps in the Windows form.
     auto colon = db.find(':');
     bool remote = colon != std::string::npos && colon > 1 && db.find('/') != 0 && db.find('\\') > colon;
     cp.database = remote ? db : qx::os::toNativePath(db);
-    if (userName && !trimmed(*userName).empty()) cp.user = trimmed(*userName);
+    if (userName && !Trim(*userName).empty()) cp.user = Trim(*userName);
     if (password) cp.password = *password;
-    if (roleName) cp.role = trimmed(*roleName);
+    if (roleName) cp.role = Trim(*roleName);
     cp.dialect = 1;
     if (sqlDialect) {
-        const std::string d = trimmed(*sqlDialect);
+        const std::string d = Trim(*sqlDialect);
         if (d == "1" || d == "3") cp.dialect = d[0] - '0';
         else throw std::runtime_error("Недопустимое значение параметра SQLDIALECT=" + *sqlDialect);
     }

@@ -1,4 +1,5 @@
 #include "core/data/IdListField.h"
+#include "core/data/StrProc.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -13,15 +14,9 @@ namespace {
 std::mutex chooserMutex;
 CheckedIdsChooser chooser;
 
-std::string trimmed(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
 
 std::string withEdgeCommas(std::string_view listText) {
-    std::string text = trimmed(listText);
+    std::string text = Trim(listText);
     if (text.empty() || text.front() != ',') text.insert(text.begin(), ',');
     if (text.back() != ',') text += ',';
     return text;

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
 
 } // namespace
 
@@ -43,7 +37,7 @@ std::string GetComputerNameText() {
     if (::gethostname(host, sizeof host - 1) != 0) return {};
     std::string name(host);
     if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
-    return trimmed(name.substr(0, 15));
+    return Trim(name.substr(0, 15));
 }
 
 std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal) {
@@ -52,8 +46,8 @@ std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkF
         name = env.computerName + "-" + env.userName;
     } else {
         if (!canWorkFromTerminal) name = env.clientName;
-        if (trimmed(name).empty() || UpperCaseRus(trimmed(name)) == "CONSOLE") name = env.computerName;
-        if (trimmed(name).empty()) name = trimmed(env.systemComputerName);
+        if (Trim(name).empty() || UpperCaseRus(Trim(name)) == "CONSOLE") name = env.computerName;
+        if (Trim(name).empty()) name = Trim(env.systemComputerName);
     }
     return UpperCaseRus(name);
 }
@@ -97,7 +91,7 @@ std::vector<std::string> TcsSelectBase::FillBaseList() {
 bool TcsSelectBase::Execute(bool Ask) {
     if (IniFile) {
         AskAlways = IniFile->ReadBool("LAST_BASE", "ASK_ALWAYS", true);
-        if (BaseName.empty()) BaseName = trimmed(IniFile->ReadString("LAST_BASE", "NAME", ""));
+        if (BaseName.empty()) BaseName = Trim(IniFile->ReadString("LAST_BASE", "NAME", ""));
         FilterByComputerName = IniFile->ReadBool("COMMON", "FILTERDEFFILESBYCOMPUTERNAME", false);
     }
     SelectBaseChoice choice;
@@ -146,7 +140,7 @@ void TcsSelectBase::OpenBase(const std::string& baseName) {
     config_ = ParseDefineBase(*lines);
     S_Common = config_.common;
     const std::string where = "\"" + storedPath + "\"";
-    const std::string workstation = "\"" + trimmed(UpperCaseRus(GetWorkstationName())) + "\"";
+    const std::string workstation = "\"" + Trim(UpperCaseRus(GetWorkstationName())) + "\"";
     if (!config_.bde.valid) {
         ShowError("Ошибка при подключении к базе. \r  Конфигурационный файл " + where + "\r" + "Имя компьютера: " +
                   workstation);
