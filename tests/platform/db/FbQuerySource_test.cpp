@@ -44,7 +44,9 @@ TEST_F(FbSource, ColumnsBecomeFieldsOfTheirKind) {
     for (auto& e : expect) {
         Field& f = q[e.name];
         EXPECT_EQ(f.type(), e.type) << e.name;
-        if (e.size) EXPECT_EQ(f.size(), e.size) << e.name;
+        if (e.size) {
+            EXPECT_EQ(f.size(), e.size) << e.name;
+        }
     }
     EXPECT_TRUE(q["Id"].required());
     EXPECT_EQ(q["C"].asString(), "ab");  // CHAR without its padding
