@@ -358,17 +358,26 @@ bool CreateFileBySQL(std::string_view DatabaseName, const std::filesystem::path&
     return true;
 }
 
-bool ExecSQLWithRetry(TSQLQuery& Query, int Attempts) {
-    if (Attempts < 1) Attempts = 1;
-    for (int i = 0; i <= Attempts; ++i) {
+namespace {
+
+template <class Query>
+bool execWithRetry(Query& q, int attempts) {
+    if (attempts < 1) attempts = 1;
+    for (int i = 0; i <= attempts; ++i) {
         try {
-            Query.ExecSQL();
+            q.ExecSQL();
             return true;
         } catch (...) {
         }
     }
     return false;
 }
+
+} // namespace
+
+bool ExecSQLWithRetry(TSQLQuery& Query, int Attempts) { return execWithRetry(Query, Attempts); }
+bool ExecSQLWithRetry(TqxQuery& Query, int Attempts) { return execWithRetry(Query, Attempts); }
+bool ExecSQLWithRetry(TcsBDEQuery& Query, int Attempts) { return execWithRetry(Query, Attempts); }
 
 namespace {
 
@@ -438,6 +447,11 @@ void setIfDifferent(TSQLQuery& q, std::string text) {
     if (q.SQLText() != text) q.SetSQL(std::move(text));
 }
 
+template <class DataSetQuery>
+void setTextIfDifferent(DataSetQuery& q, std::string text) {
+    if (q.SqlText() != text) q.SetSqlText(std::move(text));
+}
+
 } // namespace
 
 std::string UpdateSQLByIdLabelText(const std::vector<std::string>& Fields, std::string_view TableName) {
@@ -458,8 +472,16 @@ std::string InsertSQLText(const std::vector<std::string>& Fields, std::string_vi
     return joinLines(lines);
 }
 
-void SetUpdateSQLByIdLabel(const std::vector<std::string>& Fields, TSQLQuery& Query, std::string_view TableName) {
-    setIfDifferent(Query, UpdateSQLByIdLabelText(Fields, TableName));
+void SetUpdateSQLByIdLabel(const std::vector<std::string>& Fields, TcsBDEQuery& Query, std::string_view TableName) {
+    setTextIfDifferent(Query, UpdateSQLByIdLabelText(Fields, TableName));
+}
+
+void SetUpdateSQLById(const std::vector<std::string>& Fields, TqxQuery& Query, std::string_view TableName) {
+    setTextIfDifferent(Query, UpdateSQLByIdText(Fields, TableName));
+}
+
+void SetInsertSQL(const std::vector<std::string>& Fields, TqxQuery& Query, std::string_view TableName) {
+    setTextIfDifferent(Query, InsertSQLText(Fields, TableName));
 }
 
 void SetUpdateSQLById(const std::vector<std::string>& Fields, TSQLQuery& Query, std::string_view TableName) {

@@ -111,7 +111,11 @@ bool CreateFileBySQL(std::string_view DatabaseName, const std::filesystem::path&
 
 // Executes the query up to Attempts + 1 times (Attempts below 1 counts as 1)
 // until one execution succeeds; errors are swallowed.
+class TqxQuery;
+class TcsBDEQuery;
 bool ExecSQLWithRetry(TSQLQuery& Query, int Attempts);
+bool ExecSQLWithRetry(TqxQuery& Query, int Attempts);
+bool ExecSQLWithRetry(TcsBDEQuery& Query, int Attempts);
 
 // Reopens a read query with one parameter set and moves to its first record;
 // true when there is one, false for no dataset. An integer value is set as an
@@ -135,9 +139,11 @@ std::string UpdateSQLByIdText(const std::vector<std::string>& Fields, std::strin
 // "INSERT INTO T (" names ") VALUES (" :names ")".
 std::string InsertSQLText(const std::vector<std::string>& Fields, std::string_view TableName);
 
-void SetUpdateSQLByIdLabel(const std::vector<std::string>& Fields, TSQLQuery& Query, std::string_view TableName);
+void SetUpdateSQLByIdLabel(const std::vector<std::string>& Fields, TcsBDEQuery& Query, std::string_view TableName);
 void SetUpdateSQLById(const std::vector<std::string>& Fields, TSQLQuery& Query, std::string_view TableName);
+void SetUpdateSQLById(const std::vector<std::string>& Fields, TqxQuery& Query, std::string_view TableName);
 void SetInsertSQL(const std::vector<std::string>& Fields, TSQLQuery& Query, std::string_view TableName);
+void SetInsertSQL(const std::vector<std::string>& Fields, TqxQuery& Query, std::string_view TableName);
 
 // ---------------------------------------------------------------------------
 // Parameters as text: one line "NAME=(X) value" per parameter, X being D for

@@ -102,6 +102,13 @@ TEST(StatementBuilders, TheTextIsReplacedOnlyWhenItDiffers) {
     EXPECT_TRUE(q.Prepared());
     SetInsertSQL({"Id"}, q, "Doc");
     EXPECT_FALSE(q.Prepared());
+
+    TqxQuery cq;
+    SetUpdateSQLById({"Id", "Name"}, cq, "Doc");
+    EXPECT_EQ(cq.SqlText(), UpdateSQLByIdText({"Id", "Name"}, "Doc"));
+    TcsBDEQuery lq;
+    SetUpdateSQLByIdLabel({"Id", "IdLabel", "Kol"}, lq, "D_ROWS");
+    EXPECT_EQ(lq.SqlText(), "UPDATE D_ROWS SET \n Kol = :Kol\nWHERE id = :Id and IdLabel = :IdLabel");
 }
 
 // ---------------------------------------------------------------- parameters as text
