@@ -1,0 +1,50 @@
+#pragma once
+
+// The question box ("Ok" / "Отмена", "Один" / "Все" / "Отмена") and the
+// general dialog whose buttons come from a button text (AnyDialog,
+// AnyDialog2).
+
+#include "core/data/csDialog.h"
+#include "ui/base/FormKart.h"
+
+#include <string>
+
+class TfrmQuest : public TFormKart {
+public:
+    explicit TfrmQuest(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmQuest"; }
+
+    qx::ui::Panel* pnlTop = nullptr;
+    qx::ui::Panel* pnlImg = nullptr;
+    qx::ui::Image* Image2 = nullptr;
+    qx::ui::Panel* pnlMsg = nullptr;
+    qx::ui::Label* msg = nullptr;
+    TBtnOk* BtnOk = nullptr;       // modal result 1
+    TBtnOk* btn3 = nullptr;        // "Все", modal result 8
+    TBtnCancel* BtnCancel = nullptr;  // modal result 2
+
+    // Font from MessageFontSize, the CSBBALL glyph on btn3 and the focus on
+    // the button chosen before showing (the first one otherwise).
+    void FormShow();
+    qx::ui::Watch<qx::ui::Control> FocusOnShow;
+};
+
+// The click collector of the general dialogs: every generated button
+// ("B_1", "B_2" ...) stores its number here and closes its form.
+class TC_ButtonClick : public qx::ui::Component {
+public:
+    explicit TC_ButtonClick(qx::ui::Component* owner = nullptr) : Component(owner) {}
+    std::string className() const override { return "TC_ButtonClick"; }
+    // The pressed button's number; -1 until one is pressed.
+    int Result = -1;
+    void ButtonClick(qx::ui::Component* Sender);
+};
+
+// Shows MessageBoxForm::Quest and QuestOneAllCancel boxes; returns the modal
+// result (1, 8 or 2; 2 when closed by the close box).
+int RunQuestBox(const MessageRequest& Request);
+// Shows a general dialog (MessageBoxForm::AnyDialog or AnyDialog2) with the
+// request's buttons; returns the pressed button's result, -1 when closed
+// without a button.
+int RunAnyDialog(const MessageRequest& Request);
+int RunAnyDialog2(const MessageRequest& Request);
