@@ -211,19 +211,19 @@ TEST_F(CommonSettingTest, TheCacheAnswersWithoutReadingTheTable) {
 }
 
 TEST_F(CommonSettingTest, ABadTableSpecShowsTheAttributeMessageAndReadsNothing) {
-    EXPECT_EQ(store.ReadTableValue("Spec", "Bad", "TableName=;FieldId=Id;FieldName=Name", 3, ""), 3);
+    EXPECT_EQ(store.ReadTableValue("Описание", "Bad", "TableName=;FieldId=Id;FieldName=Name", 3, ""), 3);
     std::string s;
-    store.ReadTableSet("Spec", "Bad2", s, "TableName=Goods;FieldId=Id", "1", "");
+    store.ReadTableSet("Описание", "Bad2", s, "TableName=Goods;FieldId=Id", "1", "");
     EXPECT_EQ(s, "1");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0],
-              "Общие параметры системы\rВнимание!!! Неверно определены атрибуты для параметра: Bad(Раздел: Spec)");
-    EXPECT_FALSE(stored("SPEC", "BAD").found);
+              "Общие параметры системы\rВнимание!!! Неверно определены атрибуты для параметра: Bad(Раздел: Описание)");
+    EXPECT_FALSE(stored("ОПИСАНИЕ", "BAD").found);
 }
 
 TEST_F(CommonSettingTest, ATableSpecFromDataCannotReachOtherTables) {
-    store.ReadTableValue("Spec", "Injected", "TableName=Goods WHERE 1=1 --;FieldId=Id;FieldName=Name", 1, "");
-    const StoredRow r = stored("SPEC", "INJECTED");
+    store.ReadTableValue("Описание", "Injected", "TableName=Goods WHERE 1=1 --;FieldId=Id;FieldName=Name", 1, "");
+    const StoredRow r = stored("ОПИСАНИЕ", "INJECTED");
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.text, "");  // the name is not looked up for a table the catalogue does not know
 }
