@@ -107,8 +107,8 @@ int TGenId::GetNextId(std::string_view GenName, int Increment, bool /*Flag*/) {
 
 int TGenId::NextIdAsk(std::string_view GenName, int Increment) {
     const std::string name = upperAscii(GenName);
-    for (;;) {
-        int id = -1;
+    int id = -1;
+    for (int asked = 0; asked < kMaxRetryQuestions; ++asked) {
         try {
             id = GetNextId(GenName, Increment);
         } catch (const std::exception&) {
@@ -116,9 +116,12 @@ int TGenId::NextIdAsk(std::string_view GenName, int Increment) {
         }
         if (id >= 0) return id;
         const std::string text = "Программе не удалось получить номер системного счетчика для таблицы: \"" + name + "\"";
-        const int button = AskRetry ? AskRetry("Внимание!", text) : (ShowWarning(text), 2);
+        // "Повтор" is the default; Esc gives up.
+        const int button = AskRetry ? AskRetry("Внимание!", text)
+                                    : AnyDialog("Внимание!", text, "!Повтор(bkOk);?Отмена(bkCancel)");
         if (button != 1) return id;
     }
+    return id;
 }
 
 int TGenId::ReturnId(std::string_view GenName, int /*Id*/) {

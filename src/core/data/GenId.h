@@ -38,10 +38,12 @@ public:
 
     // Asks whether to try again after an id could not be taken: gets the
     // caption and the text, returns the button pressed: 1 "Повтор", anything
-    // else (2 "Отмена", 0 for Esc or a closed box) gives up. Without an
-    // answer installed the text goes to the warning box and the call gives
-    // up, so that nothing can wait for ever without a screen.
+    // else ("Отмена", Esc, a closed box) gives up. Without one installed the
+    // general dialog asks, "Повтор" being its default and Esc "Отмена".
     std::function<int(const std::string& Caption, const std::string& Text)> AskRetry;
+    // The question is asked at most this many times in one call, so that a
+    // run without a screen, which always takes the default, ends.
+    static constexpr int kMaxRetryQuestions = 20;
 
     // Reserves Increment values of the generator and returns the first of
     // them; with Increment 0 (or less) the current value; -1 when the
@@ -52,7 +54,7 @@ public:
     int NextIdFlagged(std::string_view GenName) { return GetNextId(GenName, 1, true); }
     int CurrentId(std::string_view GenName) { return GetNextId(GenName, 0); }
     // GetNextId; on failure asks whether to try again (AskRetry). A negative
-    // result means the user gave up.
+    // result means the user gave up (or the questions ran out).
     int NextIdAsk(std::string_view GenName, int Increment);
 
     // Gives back an id that was not used. The generator is not stepped back;

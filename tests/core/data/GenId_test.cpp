@@ -124,10 +124,26 @@ TEST_F(TGenIdTest, NextIdAskRetriesUntilTheUserGivesUp) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], "Внимание!|Программе не удалось получить номер системного счетчика для таблицы: \"GOODS\"");
 
-    // Without anyone to answer, it gives up at once.
-    TGenId unattended;
-    unattended.DataBaseName = "NoSuchConnection";
-    EXPECT_LT(unattended.NextIdAsk("GOODS", 1), 0);
+}
+
+TEST_F(TGenIdTest, TheRetryQuestionTakesEscAsCancelAndEndsWithoutAScreen) {
+    TGenId broken;
+    broken.DataBaseName = "NoSuchConnection";
+    std::vector<MessageRequest> questions;
+    MessageHandler outer = SetMessageHandler([&](const MessageRequest& r) {
+        if (r.form != MessageBoxForm::AnyDialog) return 1;
+        questions.push_back(r);
+        // An unattended run takes the default button every time.
+        return r.buttons.at(static_cast<size_t>(r.defaultButton)).result;
+    });
+    EXPECT_LT(broken.NextIdAsk("GOODS", 1), 0);
+    SetMessageHandler(outer);
+    ASSERT_EQ(questions.size(), static_cast<size_t>(TGenId::kMaxRetryQuestions));
+    const MessageRequest& q = questions.front();
+    EXPECT_EQ(q.caption, "Внимание!");
+    ASSERT_EQ(q.buttons.size(), 2u);
+    EXPECT_EQ(q.buttons[static_cast<size_t>(q.defaultButton)].caption, "Повтор");
+    EXPECT_EQ(q.buttons[static_cast<size_t>(q.cancelButton)].caption, "Отмена");
 }
 
 } // namespace
