@@ -1,5 +1,7 @@
 #include "platform/ui/Components.h"
 
+#include <map>
+
 #include "platform/ui/Application.h"
 
 namespace qx::ui {
@@ -44,6 +46,21 @@ int ImageList::indexOf(std::string_view name) const {
     for (size_t i = 0; i < entries_.size(); ++i)
         if (sameName(entries_[i].name, name)) return int(i);
     return -1;
+}
+
+namespace {
+std::map<std::string, std::string, std::less<>>& glyphTable() {
+    static std::map<std::string, std::string, std::less<>> table;
+    return table;
+}
+} // namespace
+
+void registerGlyph(std::string name, std::string bytes) { glyphTable()[upperAscii(name)] = std::move(bytes); }
+
+const std::string* findGlyph(std::string_view name) {
+    auto& t = glyphTable();
+    auto it = t.find(upperAscii(name));
+    return it == t.end() ? nullptr : &it->second;
 }
 
 } // namespace qx::ui

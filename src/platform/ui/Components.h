@@ -57,4 +57,12 @@ private:
     std::vector<Entry> entries_;
 };
 
+// Named pictures (encoded PNG or BMP bytes) that the program registers at
+// start-up: button glyphs such as "CSBBOK", which the presenter draws for a
+// button whose Glyph names them. A glyph twice as wide as it is high holds
+// the normal and the disabled picture side by side.
+void registerGlyph(std::string name, std::string bytes);
+// Null when no glyph of that name was registered.
+const std::string* findGlyph(std::string_view name);
+
 } // namespace qx::ui

@@ -748,6 +748,21 @@ void QtPresenter::sync(Control& c, Change what) {
     } else if (auto* b = dynamic_cast<QPushButton*>(w)) {
         b->setText(qs(c.caption()));
         b->setDefault(static_cast<Button*>(cp)->isDefault());
+        // A registered glyph; a double-width one holds the normal and the disabled picture.
+        QIcon icon;
+        const std::string& glyphName = static_cast<Button*>(cp)->glyph();
+        if (const std::string* g = glyphName.empty() ? nullptr : findGlyph(glyphName)) {
+            QPixmap pm;
+            pm.loadFromData(reinterpret_cast<const uchar*>(g->data()), uint(g->size()));
+            int h = pm.height();
+            if (h > 0 && pm.width() == 2 * h) {
+                icon.addPixmap(pm.copy(0, 0, h, h), QIcon::Normal);
+                icon.addPixmap(pm.copy(h, 0, h, h), QIcon::Disabled);
+            } else if (!pm.isNull()) {
+                icon = QIcon(pm);
+            }
+        }
+        b->setIcon(icon);
     } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w)) {
         if (pe->toPlainText() != qs(c.text())) pe->setPlainText(qs(c.text()));
         auto* m = static_cast<Memo*>(cp);
