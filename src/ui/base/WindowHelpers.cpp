@@ -1,0 +1,46 @@
+#include "ui/base/WindowHelpers.h"
+
+#include "platform/os/Version.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/StdControls.h"
+
+#include <string>
+
+using namespace qx::ui;
+
+Form* FindVisibleForm(std::string_view Name) {
+    Form* found = nullptr;
+    for (Form* f : app().forms())
+        if (f->visible() && sameName(f->name(), Name)) found = f;
+    return found;
+}
+
+Control* FindChildControl(const Control* Parent, std::string_view ClassName, std::string_view Name) {
+    if (!Parent) return nullptr;
+    for (Control* child : Parent->children()) {
+        if (sameName(child->className(), ClassName) && sameName(child->name(), Name)) return child;
+        if (!child->children().empty())
+            if (Control* c = FindChildControl(child, ClassName, Name)) return c;
+    }
+    return nullptr;
+}
+
+int ScaleToScreen(int Pixels) {
+    return int(int64_t(Pixels) * app().screen().pixelsPerInch / 96);
+}
+
+int TextWidthOfChars(const Font& F, int N) {
+    if (N <= 0) return 0;
+    Label probe;
+    probe.setFont(F);
+    probe.setCaption(std::string(size_t(N / 2), 'M') + std::string(size_t(N / 2), 'N'));
+    return probe.textWidth() + ScaleToScreen(10);
+}
+
+void GetExeVersion(uint16_t& Major, uint16_t& Minor, uint16_t& Release, uint16_t& Build) {
+    const qx::os::VersionNumbers v = qx::os::programVersionNumbers();
+    Major = uint16_t(v.major);
+    Minor = uint16_t(v.minor);
+    Release = uint16_t(v.patch);
+    Build = 0;
+}
