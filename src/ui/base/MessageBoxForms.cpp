@@ -5,9 +5,15 @@
 #include "ui/base/MsgQuest.h"
 #include "ui/base/MsgQuestMemo.h"
 
+#include <cstdio>
+#include <thread>
+
 using namespace qx::ui;
 
 namespace {
+
+// The forms belong to the user-interface thread: the one that installed them.
+std::thread::id uiThread;
 
 TDeadLockScreenHost& screenHost() {
     static TDeadLockScreenHost host;
@@ -82,11 +88,21 @@ int RunMessageBoxForm(const MessageRequest& r) {
 }
 
 int ShowMessageBoxForm(const MessageRequest& r) {
+    if (std::this_thread::get_id() != uiThread) {
+        // A background worker has no windows: its boxes go to the protocol
+        // with their default answer, as in an unattended run.
+        std::string text = r.text;
+        for (char& c : text)
+            if (c == '\r') c = '\n';
+        std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), text.c_str());
+        return DefaultAnswer(r);
+    }
     if (onScreen()) return RunMessageBoxForm(r);
     return app().messageBox(ToModelBox(r));
 }
 
 void InstallMessageBoxForms() {
+    uiThread = std::this_thread::get_id();
     SetMessageHandler(ShowMessageBoxForm);
     app().OnShowBox = [](const MessageBoxRequest& box) { return RunMessageBoxForm(FromModelBox(box)); };
     SetDeadLockWaitHost(&screenHost());

@@ -13,7 +13,9 @@
 
 // Installs the box windows as the message handler, as the form model's own
 // box (Application::messageBox on screen) and the lock-conflict window as the
-// wait host of the calling (user-interface) thread.
+// wait host of the calling (user-interface) thread. Boxes asked from other
+// threads (background workers) are written to standard error and get their
+// default answer.
 void InstallMessageBoxForms();
 // Restores the defaults of the data layer and the form model.
 void UninstallMessageBoxForms();

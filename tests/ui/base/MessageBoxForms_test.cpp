@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace qx::ui;
 
 namespace {
@@ -48,6 +50,17 @@ TEST_F(MessageBoxFormsTest, TheUnattendedModeLogsTheTextAndTakesTheDefault) {
     EXPECT_EQ(protocol[0], "Выбор: Дальше? [Нет]");
     EXPECT_EQ(protocol[1], "Удаление: Удалить запись? [Нет]");
     EXPECT_NE(protocol[2].find("Нет связи"), std::string::npos);
+}
+
+TEST_F(MessageBoxFormsTest, ABoxFromABackgroundWorkerGetsItsDefaultWithoutAWindow) {
+    int answer = 0;
+    testing::internal::CaptureStderr();
+    std::thread worker([&] { answer = AnyDialog("Обмен", "Повторить?", "Да,!Нет"); });
+    worker.join();
+    const std::string protocol = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, 2);
+    EXPECT_TRUE(responder().log().empty());
+    EXPECT_NE(protocol.find("Обмен: Повторить?"), std::string::npos);
 }
 
 TEST_F(MessageBoxFormsTest, TheModelsOwnBoxesBecomeTheProgramsBoxes) {
