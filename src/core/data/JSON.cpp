@@ -1,5 +1,7 @@
 #include "core/data/JSON.h"
 
+#include "platform/os/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -20,52 +22,7 @@ std::string IndexError(int index, int count) {
   return "Index (" + std::to_string(index) + ") is outside the array (" + std::to_string(count) + ")";
 }
 
-// ---- UTF-8 -----------------------------------------------------------------
-
-// Decodes the code point starting at text[i]; false (and length 1) for a byte
-// that does not start a well-formed sequence.
-bool DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& cp, std::size_t& len) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  len = 1;
-  if (b0 < 0x80) {
-    cp = b0;
-    return true;
-  }
-  if (b0 < 0xC2 || b0 > 0xF4) return false;
-  const std::size_t need = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (i + need > text.size()) return false;
-  std::uint32_t v = b0 & (0xFF >> (need + 1));
-  for (std::size_t k = 1; k < need; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return false;
-    v = (v << 6) | (b & 0x3F);
-  }
-  const std::uint32_t minimum = need == 2 ? 0x80 : need == 3 ? 0x800 : 0x10000;
-  if (v < minimum || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-  cp = v;
-  len = need;
-  return true;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-constexpr std::uint32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = 0xFFFD;
 
 // Text quoted in an error message: at most `limit` characters, broken bytes
 // shown as U+FFFD so that the message itself stays valid UTF-8.
@@ -73,10 +30,10 @@ std::string MessageText(std::string_view text, std::size_t limit = std::string_v
   std::string out;
   std::size_t i = 0;
   for (std::size_t n = 0; i < text.size() && n < limit; ++n) {
-    std::uint32_t cp;
+    char32_t cp;
     std::size_t len;
-    if (!DecodeUtf8(text, i, cp, len)) cp = kReplacement;
-    AppendUtf8(out, cp);
+    if (!qx::os::decodeUtf8(text, i, cp, len)) cp = kReplacement;
+    qx::os::appendUtf8(out, cp);
     i += len;
   }
   return out;
@@ -281,9 +238,9 @@ private:
         Fail("Control character (" + std::to_string(c) + ") encountered at position " + std::to_string(i + 1) +
              " in " + MessageText(raw));
       if (c >= 0x80) {
-        std::uint32_t cp;
+        char32_t cp;
         std::size_t len;
-        if (!DecodeUtf8(raw, i, cp, len))
+        if (!qx::os::decodeUtf8(raw, i, cp, len))
           Fail("Invalid UTF-8 sequence at position " + std::to_string(i + 1) + " in " + quoted());
         out.append(raw.substr(i, len));
         i += len;
@@ -322,7 +279,7 @@ private:
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             cp = kReplacement;
           }
-          AppendUtf8(out, cp);
+          qx::os::appendUtf8(out, cp);
           continue;
         }
         default:
@@ -551,9 +508,9 @@ void TJSONbase::WriteString(JSONTextBuilder& out, std::string_view text) {
   out.Append('"');
   std::size_t i = 0;
   while (i < text.size()) {
-    std::uint32_t cp;
+    char32_t cp;
     std::size_t len;
-    if (!DecodeUtf8(text, i, cp, len)) cp = kReplacement;
+    if (!qx::os::decodeUtf8(text, i, cp, len)) cp = kReplacement;
     i += len;
     switch (cp) {
       case '\b': out.Append("\\b"); continue;

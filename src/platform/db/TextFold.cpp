@@ -1,5 +1,7 @@
 #include "platform/db/TextFold.h"
 
+#include "platform/os/Utf8.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,20 +27,7 @@ char32_t decode(std::string_view s, size_t& i) {
 
 void encode(char32_t cp, std::string& out) {
     if (cp >= 0x110000u) { out.push_back(static_cast<char>(cp - 0x110000u)); return; }
-    if (cp < 0x80) out.push_back(static_cast<char>(cp));
-    else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    qx::os::appendUtf8(out, cp);
 }
 
 char32_t toUpper(char32_t c) {
