@@ -16,22 +16,23 @@ NativeInputScope::NativeInputScope() : saved_(gNativeInput) { gNativeInput = tru
 NativeInputScope::~NativeInputScope() { gNativeInput = saved_; }
 bool NativeInputScope::active() { return gNativeInput; }
 
-void appendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
+std::u32string toCodePoints(std::string_view s) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        int len;
+        if (c < 0x80) { cp = c; len = 1; }
+        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
+        else { cp = c & 0x07; len = 4; }
+        for (int k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += len;
+        out.push_back(cp);
     }
+    return out;
 }
 
 void popUtf8(std::string& s) {
@@ -151,13 +152,7 @@ Control* Control::findControl(std::string_view name) const {
 void Control::setBounds(int l, int t, int w, int h) {
     Rect r{l, t, std::max(0, w), std::max(0, h)};
     if (r == bounds_) return;
-    bool resized = r.width != bounds_.width || r.height != bounds_.height;
-    bounds_ = r;
-    changed(Change::Bounds);
-    if (resized) {
-        realign();
-        if (OnResize) OnResize(this);
-    }
+    setBoundsNoAlign(r);
     if (parent_ && align_ != Align::None) parent_->realign();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/os/Utf8.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Keys.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx::ui {
@@ -217,7 +219,10 @@ private:
 };
 
 // Appends one character to UTF-8 text.
-void appendUtf8(std::string& s, char32_t ch);
+using qx::os::appendUtf8;
+// The characters of UTF-8 text as typed into controls: a broken sequence
+// gives one character of whatever bits it has, never an error.
+std::u32string toCodePoints(std::string_view s);
 // Removes the last UTF-8 character.
 void popUtf8(std::string& s);
 size_t utf8Length(std::string_view s);

@@ -394,20 +394,7 @@ void Form::pressKey(KeyCode key, ShiftState shift) {
 }
 
 void Form::typeText(std::string_view utf8) {
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp;
-        int len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
-        else { cp = c & 0x07; len = 4; }
-        for (int k = 1; k < len && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += len;
-        dispatchKeyPress(cp);
-    }
+    for (char32_t cp : toCodePoints(utf8)) dispatchKeyPress(cp);
 }
 
 } // namespace qx::ui

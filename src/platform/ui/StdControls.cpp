@@ -12,25 +12,6 @@ namespace qx::ui {
 
 namespace {
 
-std::u32string toU32(std::string_view s) {
-    std::u32string out;
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
-        else { cp = c & 0x07; len = 4; }
-        for (int k = 1; k < len && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += len;
-        out.push_back(cp);
-    }
-    return out;
-}
-
 std::string fromU32(const std::u32string& s) {
     std::string out;
     for (char32_t c : s) appendUtf8(out, c);
@@ -60,7 +41,7 @@ bool isLetter(char32_t c) {
 
 std::string applyCharCase(std::string_view text, CharCase cc) {
     if (cc == CharCase::Normal) return std::string(text);
-    std::u32string u = toU32(text);
+    std::u32string u = toCodePoints(text);
     for (char32_t& c : u) c = cc == CharCase::Upper ? upperChar(c) : lowerChar(c);
     return fromU32(u);
 }
@@ -183,22 +164,22 @@ void Edit::setSelection(int start, int length) {
 }
 
 std::string Edit::selText() const {
-    std::u32string u = toU32(text());
+    std::u32string u = toCodePoints(text());
     return fromU32(u.substr(std::min<size_t>(selStart_, u.size()), selLength_));
 }
 
 std::string Edit::textWithoutSelection() const {
-    std::u32string u = toU32(text());
+    std::u32string u = toCodePoints(text());
     size_t at = std::min<size_t>(selStart_, u.size());
     u.erase(at, std::min<size_t>(selLength_, u.size() - at));
     return fromU32(u);
 }
 
 void Edit::replaceSelection(std::string_view s) {
-    std::u32string u = toU32(text());
+    std::u32string u = toCodePoints(text());
     size_t at = std::min<size_t>(selStart_, u.size());
     u.erase(at, std::min<size_t>(selLength_, u.size() - at));
-    std::u32string ins = toU32(s);
+    std::u32string ins = toCodePoints(s);
     u.insert(at, ins);
     int caret = int(at + ins.size());
     setText(fromU32(u));
@@ -294,7 +275,7 @@ void MaskEdit::setEditMask(std::string_view mask) {
         auto rest = mask.substr(p + 1);
         if (auto q = rest.find(';'); q != std::string_view::npos && q + 1 < rest.size()) blank_ = rest[q + 1];
     }
-    std::u32string u = toU32(body);
+    std::u32string u = toCodePoints(body);
     for (size_t i = 0; i < u.size(); ++i) {
         char32_t c = u[i];
         if (c == '!' || c == '>' || c == '<') continue;
@@ -323,8 +304,8 @@ void MaskEdit::typeChar(char32_t ch) {
         return;
     }
     if (readOnly()) return;
-    std::u32string u = toU32(text());
-    if (u.size() != slots_.size() || (selLength() > 0 && selLength() >= int(u.size()))) u = toU32(emptyText());
+    std::u32string u = toCodePoints(text());
+    if (u.size() != slots_.size() || (selLength() > 0 && selLength() >= int(u.size()))) u = toCodePoints(emptyText());
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i].kind || u[i] != char32_t(blank_)) continue;
         char k = slots_[i].kind;
@@ -346,7 +327,7 @@ void MaskEdit::backspace() {
         return;
     }
     if (readOnly()) return;
-    std::u32string u = toU32(text());
+    std::u32string u = toCodePoints(text());
     if (u.size() != slots_.size()) return;
     if (selLength() > 0 && selLength() >= int(u.size())) {
         setText(emptyText());
