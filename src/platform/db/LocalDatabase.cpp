@@ -29,15 +29,6 @@ bool validTableName(std::string_view name) {
     return true;
 }
 
-std::string quoteId(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // ---- tokens of local SQL ----------------------------------------------------
 
 struct Tok {
@@ -308,7 +299,7 @@ void LocalDatabase::copyTable(std::string_view from, std::string_view to) {
     if (src != to) {
         std::string t(to);
         attach(t, false);
-        std::string sql = "ALTER TABLE " + quoteId(t) + "." + quoteId(src) + " RENAME TO " + quoteId(t);
+        std::string sql = "ALTER TABLE " + quoteIdentifier(t) + "." + quoteIdentifier(src) + " RENAME TO " + quoteIdentifier(t);
         char* err = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
             std::string m = err ? err : "";
@@ -334,7 +325,7 @@ void LocalDatabase::attach(const std::string& name, bool create) {
         // Let go of the table used longest ago (a table with an open cursor cannot go).
         bool freed = false;
         for (auto r = attached_.rbegin(); r != attached_.rend(); ++r) {
-            std::string sql = "DETACH DATABASE " + quoteId(*r);
+            std::string sql = "DETACH DATABASE " + quoteIdentifier(*r);
             if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
                 attached_.erase(std::next(r).base());
                 freed = true;
@@ -346,7 +337,7 @@ void LocalDatabase::attach(const std::string& name, bool create) {
     Params p;
     p.set("File", Value(tableFile(name).string()));
     sqlite3_stmt* st = nullptr;
-    std::string sql = "ATTACH DATABASE ? AS " + quoteId(name);
+    std::string sql = "ATTACH DATABASE ? AS " + quoteIdentifier(name);
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail("ATTACH " + name, sqlite3_errcode(db_));
     std::string file = tableFile(name).string();
     sqlite3_bind_text(st, 1, file.c_str(), static_cast<int>(file.size()), SQLITE_TRANSIENT);
@@ -356,7 +347,7 @@ void LocalDatabase::attach(const std::string& name, bool create) {
     attached_.push_front(name);
     // A committed write reaches the file before the call returns; the fewer
     // syncs keep appends of document rows fast.
-    std::string pragma = "PRAGMA " + quoteId(name) + ".synchronous = NORMAL";
+    std::string pragma = "PRAGMA " + quoteIdentifier(name) + ".synchronous = NORMAL";
     sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
 }
 
@@ -369,7 +360,7 @@ void LocalDatabase::ensureAttached(const std::vector<std::string>& names, bool) 
 void LocalDatabase::detach(const std::string& name) {
     auto it = std::find(attached_.begin(), attached_.end(), name);
     if (it == attached_.end()) return;
-    std::string sql = "DETACH DATABASE " + quoteId(name);
+    std::string sql = "DETACH DATABASE " + quoteIdentifier(name);
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("Таблица '" + name + "' занята", sqlite3_extended_errcode(db_));
     attached_.erase(it);
@@ -400,7 +391,7 @@ LocalDatabase::Rewritten LocalDatabase::rewrite(std::string_view sql) {
     // case of Cyrillic letters is given its own spelling.
     auto respell = [&](const Tok& tok, const std::string& t) {
         if (t.empty() || t == tok.text || sameName(t, tok.text)) return;
-        repl.emplace_back(&tok, quoteId(t));
+        repl.emplace_back(&tok, quoteIdentifier(t));
     };
 
     if (isKw(toks, 0, "CREATE") && isKw(toks, 1, "TABLE")) {
@@ -414,7 +405,7 @@ LocalDatabase::Rewritten LocalDatabase::rewrite(std::string_view sql) {
         r.createsFile = t.empty();
         if (t.empty()) t = toks[i].text;
         r.table = t;
-        repl.emplace_back(&toks[i], quoteId(t) + "." + quoteId(t));
+        repl.emplace_back(&toks[i], quoteIdentifier(t) + "." + quoteIdentifier(t));
         for (size_t k = i + 1; k < toks.size(); ++k)
             if (isName(toks, k) && !toks[k].afterColon) {
                 std::string other = tableOf(toks[k].text);
@@ -428,7 +419,7 @@ LocalDatabase::Rewritten LocalDatabase::rewrite(std::string_view sql) {
             throw LocalDbError("Ожидается CREATE INDEX имя ON таблица: " + std::string(sql), SQLITE_ERROR);
         std::string t = tableOf(toks[i + 2].text);
         if (t.empty()) throw LocalDbError("Локальная таблица '" + toks[i + 2].text + "' не найдена", SQLITE_NOTFOUND);
-        repl.emplace_back(&toks[i], quoteId(t) + "." + quoteId(toks[i].text));
+        repl.emplace_back(&toks[i], quoteIdentifier(t) + "." + quoteIdentifier(toks[i].text));
         respell(toks[i + 2], t);
         addTable(t);
     } else if (isKw(toks, 0, "DROP") && isKw(toks, 1, "TABLE")) {
@@ -535,14 +526,14 @@ int64_t LocalDatabase::run(std::string_view sql, const Params& params) {
         std::vector<std::string> candidates = r.table.empty() ? tableNames() : std::vector<std::string>{canonicalName(r.table)};
         for (auto& t : candidates) {
             attach(t, false);
-            std::string check = "SELECT 1 FROM " + quoteId(t) + ".sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE";
+            std::string check = "SELECT 1 FROM " + quoteIdentifier(t) + ".sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE";
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(db_, check.c_str(), -1, &st, nullptr);
             sqlite3_bind_text(st, 1, r.index.c_str(), -1, SQLITE_TRANSIENT);
             bool found = sqlite3_step(st) == SQLITE_ROW;
             sqlite3_finalize(st);
             if (!found) continue;
-            std::string drop = "DROP INDEX " + quoteId(t) + "." + quoteId(r.index);
+            std::string drop = "DROP INDEX " + quoteIdentifier(t) + "." + quoteIdentifier(r.index);
             beginIfPending();
             if (sqlite3_exec(db_, drop.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(drop, sqlite3_extended_errcode(db_));
             return 0;
@@ -674,7 +665,7 @@ std::vector<FieldDef> LocalDatabase::tableFields(std::string_view name) {
     std::string t = canonicalName(name);
     attach(t, false);
     std::vector<FieldDef> out;
-    std::string sql = "PRAGMA " + quoteId(t) + ".table_info(" + quoteId(t) + ")";
+    std::string sql = "PRAGMA " + quoteIdentifier(t) + ".table_info(" + quoteIdentifier(t) + ")";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sql, sqlite3_errcode(db_));
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -694,7 +685,7 @@ std::string LocalDatabase::primaryKey(std::string_view name) {
     std::string t = canonicalName(name);
     attach(t, false);
     std::vector<std::pair<int, std::string>> pk;
-    std::string sql = "PRAGMA " + quoteId(t) + ".table_info(" + quoteId(t) + ")";
+    std::string sql = "PRAGMA " + quoteIdentifier(t) + ".table_info(" + quoteIdentifier(t) + ")";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sql, sqlite3_errcode(db_));
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -712,7 +703,7 @@ std::vector<IndexDef> LocalDatabase::tableIndexes(std::string_view name) {
     std::vector<IndexDef> out;
     std::string pk = primaryKey(t);
     if (!pk.empty()) out.push_back({"PRIMARY", pk, true, true});
-    std::string sql = "PRAGMA " + quoteId(t) + ".index_list(" + quoteId(t) + ")";
+    std::string sql = "PRAGMA " + quoteIdentifier(t) + ".index_list(" + quoteIdentifier(t) + ")";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(sql, sqlite3_errcode(db_));
     std::vector<IndexDef> found;
@@ -723,7 +714,7 @@ std::vector<IndexDef> LocalDatabase::tableIndexes(std::string_view name) {
     }
     sqlite3_finalize(st);
     for (auto& d : found) {
-        std::string q = "PRAGMA " + quoteId(t) + ".index_xinfo(" + quoteId(d.name) + ")";
+        std::string q = "PRAGMA " + quoteIdentifier(t) + ".index_xinfo(" + quoteIdentifier(d.name) + ")";
         if (sqlite3_prepare_v2(db_, q.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(q, sqlite3_errcode(db_));
         while (sqlite3_step(st) == SQLITE_ROW) {
             if (sqlite3_column_int(st, 5) == 0 || sqlite3_column_type(st, 2) == SQLITE_NULL) continue;  // not a key column
@@ -745,7 +736,7 @@ std::vector<std::string> LocalDatabase::tableColumns(const std::string& table) {
     return out;
 }
 
-std::string LocalDatabase::sqlIdentifier(const std::string& name) const { return quoteId(name); }
+std::string LocalDatabase::sqlIdentifier(const std::string& name) const { return quoteIdentifier(name); }
 
 bool LocalDatabase::isLockConflict(const std::exception& e) const {
     auto* l = dynamic_cast<const LocalDbError*>(&e);

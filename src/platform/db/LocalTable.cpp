@@ -1,19 +1,10 @@
 #include "platform/db/LocalTable.h"
 
+#include "platform/db/SqlText.h"
+
 #include <sqlite3.h>
 
 namespace qx::db {
-
-namespace {
-std::string quoteId(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-} // namespace
 
 LocalTable::LocalTable(LocalDatabase& db, std::string tableName) : db_(db), tableName_(std::move(tableName)) {
     setName(tableName_);
@@ -43,12 +34,12 @@ void LocalTable::openData() {
     columnSql_.clear();
     std::string cols;
     for (auto& f : fieldDefs()) {
-        columnSql_.push_back(quoteId(f.name));
+        columnSql_.push_back(quoteIdentifier(f.name));
         cols += ", " + columnSql_.back();
     }
     std::string order;
-    for (auto& f : splitFieldNames(db_.primaryKey(t))) order += (order.empty() ? " ORDER BY " : ", ") + quoteId(f);
-    auto cursor = db_.openCursor("SELECT rowid" + cols + " FROM " + quoteId(t) + order, {});
+    for (auto& f : splitFieldNames(db_.primaryKey(t))) order += (order.empty() ? " ORDER BY " : ", ") + quoteIdentifier(f);
+    auto cursor = db_.openCursor("SELECT rowid" + cols + " FROM " + quoteIdentifier(t) + order, {});
     const auto& defs = fieldDefs();
     std::vector<Value> raw;
     while (cursor->fetch(raw)) {
@@ -65,7 +56,7 @@ void LocalTable::closeData() {
 
 void LocalTable::writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) {
     if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
-    const std::string table = quoteId(lock_ ? lock_->name() : tableName_);
+    const std::string table = quoteIdentifier(lock_ ? lock_->name() : tableName_);
     Params params;
     if (inserted) {
         std::string cols, vals;
@@ -107,12 +98,12 @@ void LocalTable::removeRecord(RecordData& rec) {
     if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
     Params params;
     params.set("RowId", Value(static_cast<long long>(rec.sourceKey)));
-    db_.execSql("DELETE FROM " + quoteId(lock_ ? lock_->name() : tableName_) + " WHERE rowid = :RowId", params);
+    db_.execSql("DELETE FROM " + quoteIdentifier(lock_ ? lock_->name() : tableName_) + " WHERE rowid = :RowId", params);
 }
 
 void LocalTable::emptyTable() {
     if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
-    db_.execSql("DELETE FROM " + quoteId(db_.canonicalName(tableName_)));
+    db_.execSql("DELETE FROM " + quoteIdentifier(db_.canonicalName(tableName_)));
     if (active()) {
         cancel();
         dropRecords();

@@ -71,12 +71,7 @@ bool isPlainIdentifier(std::string_view name) {
     return true;
 }
 
-std::string sqlIdentifier(std::string_view name, int dialect) {
-    if (dialect < 3) {
-        if (!isPlainIdentifier(name))
-            throw std::invalid_argument("not a valid identifier: " + std::string(name));
-        return std::string(name);
-    }
+std::string quoteIdentifier(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {
         if (c == '"') out.push_back('"');
@@ -84,6 +79,15 @@ std::string sqlIdentifier(std::string_view name, int dialect) {
     }
     out.push_back('"');
     return out;
+}
+
+std::string sqlIdentifier(std::string_view name, int dialect) {
+    if (dialect < 3) {
+        if (!isPlainIdentifier(name))
+            throw std::invalid_argument("not a valid identifier: " + std::string(name));
+        return std::string(name);
+    }
+    return quoteIdentifier(name);
 }
 
 } // namespace qx::db

@@ -23,6 +23,10 @@ bool sameName(std::string_view a, std::string_view b);
 // A plain identifier: a letter, then letters, digits, "_" or "$", at most 31 bytes.
 bool isPlainIdentifier(std::string_view name);
 
+// The name in double quotes, inner quotes doubled: any name can stand in
+// dialect 3 and in local SQL this way.
+std::string quoteIdentifier(std::string_view name);
+
 // An identifier ready to stand in SQL text. Dialect 3 quotes it ("Name", inner
 // quotes doubled). Dialect 1 has no quoted identifiers (double quotes are text
 // there), so only a plain identifier is accepted, and anything else throws
