@@ -773,31 +773,26 @@ void DataSet::setIndexFieldNames(std::string names) {
     std::string oldNames = indexFieldNames_, oldIndex = indexName_;
     indexFieldNames_ = std::move(names);
     indexName_.clear();
-    if (!active()) return;
-    checkBrowseMode();
-    try {
-        applySortSpec();
-    } catch (...) {
-        indexFieldNames_ = oldNames;
-        indexName_ = oldIndex;
-        throw;
-    }
-    if (!sortIdx_.empty()) fetchAllRecords();
-    rebuildView(bookmark().id);
-    notifyLinks(kLinkDataSet);
+    resortOrRestore(std::move(oldNames), std::move(oldIndex));
 }
 
 void DataSet::setIndexName(std::string name) {
     std::string oldNames = indexFieldNames_, oldIndex = indexName_;
     indexName_ = std::move(name);
     indexFieldNames_.clear();
+    resortOrRestore(std::move(oldNames), std::move(oldIndex));
+}
+
+// Sorts an open data set by the index setting just made; a setting that
+// cannot be applied is replaced by the one it replaced before the error goes on.
+void DataSet::resortOrRestore(std::string oldNames, std::string oldIndex) {
     if (!active()) return;
     checkBrowseMode();
     try {
         applySortSpec();
     } catch (...) {
-        indexFieldNames_ = oldNames;
-        indexName_ = oldIndex;
+        indexFieldNames_ = std::move(oldNames);
+        indexName_ = std::move(oldIndex);
         throw;
     }
     if (!sortIdx_.empty()) fetchAllRecords();
@@ -805,10 +800,15 @@ void DataSet::setIndexName(std::string name) {
     notifyLinks(kLinkDataSet);
 }
 
-bool DataSet::findKey(const std::vector<Value>& values) {
+// Key searches and ranges need an open data set in browse mode with an order.
+void DataSet::checkSortedBrowse() {
     checkActive();
     checkBrowseMode();
     if (sortIdx_.empty()) throw DataSetError("Набор данных " + name_ + " не упорядочен по индексу");
+}
+
+bool DataSet::findKey(const std::vector<Value>& values) {
+    checkSortedBrowse();
     std::vector<Value> key = convertKey(values);
     auto it = std::lower_bound(view_.begin(), view_.end(), key, [this](const RecordData* r, const std::vector<Value>& k) {
         return compareToKey(*r, k, false) < 0;
@@ -820,9 +820,7 @@ bool DataSet::findKey(const std::vector<Value>& values) {
 }
 
 void DataSet::findNearest(const std::vector<Value>& values) {
-    checkActive();
-    checkBrowseMode();
-    if (sortIdx_.empty()) throw DataSetError("Набор данных " + name_ + " не упорядочен по индексу");
+    checkSortedBrowse();
     std::vector<Value> key = convertKey(values);
     auto it = std::lower_bound(view_.begin(), view_.end(), key, [this](const RecordData* r, const std::vector<Value>& k) {
         return compareToKey(*r, k, true) < 0;
@@ -833,9 +831,7 @@ void DataSet::findNearest(const std::vector<Value>& values) {
 }
 
 void DataSet::setRange(const std::vector<Value>& start, const std::vector<Value>& end) {
-    checkActive();
-    checkBrowseMode();
-    if (sortIdx_.empty()) throw DataSetError("Набор данных " + name_ + " не упорядочен по индексу");
+    checkSortedBrowse();
     rangeStart_ = convertKey(start);
     rangeEnd_ = convertKey(end);
     rangeOn_ = true;

@@ -296,6 +296,8 @@ private:
     int findInView(uint64_t id) const;
     void placeInView(RecordData* rec, int hint);
     void applySortSpec();
+    void resortOrRestore(std::string oldNames, std::string oldIndex);
+    void checkSortedBrowse();
     void computeMasterFilter();
     int findRecord(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options);
     const std::vector<Value>& rowValues(int row) const;
