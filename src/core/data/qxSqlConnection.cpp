@@ -253,26 +253,13 @@ void TqxSqlConnection::StartGlobalTransaction() {
     IsGlobalTransaction = true;
 }
 
-void TqxSqlConnection::CommitGlobalTransaction() {
-    const uint32_t id = GlobalTransDesc.TransactionID;
-    auto it = transactions_.find(id);
-    if (!IsGlobalTransaction || it == transactions_.end())
-        throw qx::db::DbError("Глобальная транзакция не открыта");
-    std::unique_ptr<qx::db::Transaction> tx = std::move(it->second);
-    transactions_.erase(it);
-    try {
-        tx->commit();
-    } catch (const std::exception& e) {
-        CloseTransactionDataSets(id);
-        IsGlobalTransaction = false;
-        CheckLostConnection(e);
-        throw;
-    }
-    CloseTransactionDataSets(id);
-    IsGlobalTransaction = false;
-}
+void TqxSqlConnection::CommitGlobalTransaction() { EndGlobalTransaction(true); }
 
-void TqxSqlConnection::RollbackGlobalTransaction() {
+void TqxSqlConnection::RollbackGlobalTransaction() { EndGlobalTransaction(false); }
+
+// The global transaction is over whether its end succeeds or not: its data
+// sets are closed and a lost connection is noted before the error goes on.
+void TqxSqlConnection::EndGlobalTransaction(bool Commit) {
     const uint32_t id = GlobalTransDesc.TransactionID;
     auto it = transactions_.find(id);
     if (!IsGlobalTransaction || it == transactions_.end())
@@ -280,7 +267,10 @@ void TqxSqlConnection::RollbackGlobalTransaction() {
     std::unique_ptr<qx::db::Transaction> tx = std::move(it->second);
     transactions_.erase(it);
     try {
-        tx->rollback();
+        if (Commit)
+            tx->commit();
+        else
+            tx->rollback();
     } catch (const std::exception& e) {
         CloseTransactionDataSets(id);
         IsGlobalTransaction = false;

@@ -165,6 +165,7 @@ public:
 private:
     qx::db::TransactionOptions OptionsFor(const TTransactionDesc& Desc) const;
     void EndServerTransactions();
+    void EndGlobalTransaction(bool Commit);
 
     std::string name_;
     std::unique_ptr<qx::db::Attachment> attachment_;
