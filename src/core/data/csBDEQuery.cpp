@@ -34,6 +34,22 @@ std::string requirePlain(std::string_view name, const char* what) {
     return std::string(name);
 }
 
+// The statement builders work from the fields of the open data set, and the
+// keyed ones from the key field too; without them the user is told and
+// nothing is built.
+bool readyToBuild(const TcsBDEQuery& Query) {
+    if (Query.active()) return true;
+    ShowInfo("Набор данных должен быть открыт (Active := True)");
+    return false;
+}
+
+bool readyToBuildKeyed(const TcsBDEQuery& Query, std::string_view FieldId) {
+    if (!readyToBuild(Query)) return false;
+    if (!FieldId.empty()) return true;
+    ShowInfo("Определите FieldId");
+    return false;
+}
+
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) {
@@ -83,10 +99,7 @@ void TcsBDEQuery::SetDatabase(qx::db::LocalDatabase* Database) {
 
 bool TcsBDEQuery::BuilderFields(std::string_view Excluded, std::vector<std::string>& Fields) {
     Fields.clear();
-    if (!active()) {
-        ShowInfo("Набор данных должен быть открыт (Active := True)");
-        return false;
-    }
+    if (!readyToBuild(*this)) return false;
     std::string list;
     for (char c : Excluded)
         if (c != ' ') list += c == ';' ? ',' : c;
@@ -126,14 +139,7 @@ void TcsBDEQuery::InitModifySQLQuery(std::string_view TableName, std::string_vie
 
 void TcsBDEQuery::InitModifySQLQuery(std::string_view TableName, std::string_view FieldId,
                                      std::string_view NoUpdateFields) {
-    if (!active()) {
-        ShowInfo("Набор данных должен быть открыт (Active := True)");
-        return;
-    }
-    if (FieldId.empty()) {
-        ShowInfo("Определите FieldId");
-        return;
-    }
+    if (!readyToBuildKeyed(*this, FieldId)) return;
     std::vector<std::string> fields;
     if (!BuilderFields(NoUpdateFields, fields)) return;
     const std::string table = requirePlain(TableName, "Таблица");
@@ -148,14 +154,7 @@ void TcsBDEQuery::InitModifySQLQuery(std::string_view TableName, std::string_vie
 }
 
 void TcsBDEQuery::InitDeleteSQLQuery(std::string_view TableName, std::string_view FieldId) {
-    if (!active()) {
-        ShowInfo("Набор данных должен быть открыт (Active := True)");
-        return;
-    }
-    if (FieldId.empty()) {
-        ShowInfo("Определите FieldId");
-        return;
-    }
+    if (!readyToBuildKeyed(*this, FieldId)) return;
     const std::string table = requirePlain(TableName, "Таблица");
     const std::string id = requirePlain(FieldId, "Поле");
     EnsureUpdateObject().DeleteSQL = {"DELETE FROM " + table, "WHERE " + id + "= :Old_" + id};
