@@ -244,6 +244,24 @@ std::vector<FieldDef> TqxDatasetProvider::describe(const std::string& sql) {
 
 // ------------------------------------------------------------------ TqxQuery
 
+bool IsHandledFieldType(FieldType Type) {
+    switch (Type) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::String:
+        case FieldType::DateTime:
+        case FieldType::Date:
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::Boolean:
+        case FieldType::Memo:
+        case FieldType::Blob:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::vector<std::string> SplitKeyFieldList(std::string_view Names) {
     std::vector<std::string> out;
     std::string cur;
@@ -522,21 +540,9 @@ void TqxQuery::ReadFields() {
     fieldsBuilt_ = false;
     const std::vector<FieldDef> defs = provider_.describe(sql());
     for (const FieldDef& d : defs) {
-        switch (d.type) {
-            case FieldType::SmallInt:
-            case FieldType::Integer:
-            case FieldType::String:
-            case FieldType::DateTime:
-            case FieldType::Date:
-            case FieldType::Float:
-            case FieldType::Currency:
-            case FieldType::Boolean:
-            case FieldType::Memo:
-            case FieldType::Blob:
-                break;
-            default:
-                ShowError("qxQuery.ReadFields: Тип поля '" + d.name + "' не найден !!!!");
-                return;
+        if (!IsHandledFieldType(d.type)) {
+            ShowError("qxQuery.ReadFields: Тип поля '" + d.name + "' не найден !!!!");
+            return;
         }
     }
     if (!active()) fieldDefs() = defs;

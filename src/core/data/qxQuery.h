@@ -199,3 +199,7 @@ private:
 
 // Splits "Id; Code" or "A,B" into upper-cased names, blanks removed.
 std::vector<std::string> SplitKeyFieldList(std::string_view Names);
+
+// Whether the program has fields for columns of this kind (numbers, texts,
+// dates, money, Booleans, memos and binary data).
+bool IsHandledFieldType(qx::db::FieldType Type);
