@@ -361,24 +361,12 @@ void RecreateQueryFields(TcsQuery& Query) {
     std::vector<qx::db::FieldDef> defs = Query.Provider().describe(Query.SqlText());
     std::vector<qx::db::FieldDef> kept;
     for (const auto& d : defs) {
-        switch (d.type) {
-            case FieldType::Integer:
-            case FieldType::SmallInt:
-            case FieldType::String:
-            case FieldType::DateTime:
-            case FieldType::Date:
-            case FieldType::Float:
-            case FieldType::Currency:
-            case FieldType::Boolean:
-            case FieldType::Blob:
-            case FieldType::Memo:
-                kept.push_back(d);
-                break;
-            default:
-                Query.fieldDefs() = kept;
-                ShowInfo("Тип поля '" + d.name + "' не найден");
-                return;
+        if (!IsHandledFieldType(d.type)) {
+            Query.fieldDefs() = kept;
+            ShowInfo("Тип поля '" + d.name + "' не найден");
+            return;
         }
+        kept.push_back(d);
     }
     Query.fieldDefs() = kept;
 }
@@ -420,6 +408,23 @@ bool ApplyBDEQueryUpdates(TcsBDEQuery& Query, bool Commit, std::string* Error) {
 
 namespace {
 
+// Closes and opens D with its controls off; `restore` then puts the cursor
+// back from the bookmark taken before. Controls are enabled fully at the
+// end, also when the reopening fails.
+void reopenWithControlsOff(DataSet& D, const std::function<void(const qx::db::Bookmark&)>& restore) {
+    const qx::db::Bookmark b = D.active() ? D.bookmark() : qx::db::Bookmark{};
+    D.disableControls();
+    try {
+        D.close();
+        D.open();
+        restore(b);
+    } catch (...) {
+        D.enableControlsFully();
+        throw;
+    }
+    D.enableControlsFully();
+}
+
 // Reopens and returns to the bookmark (tested first when `checkValid`),
 // then, when the record there has another key, looks the key up (the first
 // record when it is gone). Controls are enabled fully at the end.
@@ -432,11 +437,7 @@ void reopenAtKey(DataSet& D, std::string_view keyField, bool checkValid,
             if (Field* f = D.findField(keyField)) key = read(*f);
     } catch (...) {
     }
-    const qx::db::Bookmark b = D.active() ? D.bookmark() : qx::db::Bookmark{};
-    D.disableControls();
-    try {
-        D.close();
-        D.open();
+    reopenWithControlsOff(D, [&](const qx::db::Bookmark& b) {
         try {
             if (!b.empty() && (!checkValid || D.bookmarkValid(b))) D.gotoBookmark(b);
         } catch (...) {
@@ -455,11 +456,7 @@ void reopenAtKey(DataSet& D, std::string_view keyField, bool checkValid,
             } catch (...) {
             }
         }
-    } catch (...) {
-        D.enableControlsFully();
-        throw;
-    }
-    D.enableControlsFully();
+    });
 }
 
 void reopenById(DataSet& D, std::string_view keyField, bool checkValid) {
@@ -483,34 +480,18 @@ void RefreshDataSetByStrKey(TcsQuery& Query, std::string_view KeyField) {
 }
 
 void RefreshDataSet(DataSet& D) {
-    const qx::db::Bookmark b = D.active() ? D.bookmark() : qx::db::Bookmark{};
-    D.disableControls();
-    try {
-        D.close();
-        D.open();
+    reopenWithControlsOff(D, [&D](const qx::db::Bookmark& b) {
         if (!b.empty() && D.bookmarkValid(b)) D.gotoBookmark(b);
-    } catch (...) {
-        D.enableControlsFully();
-        throw;
-    }
-    D.enableControlsFully();
+    });
 }
 
 void RefreshDataSetAtBookmark(DataSet& D) {
-    const qx::db::Bookmark b = D.active() ? D.bookmark() : qx::db::Bookmark{};
-    D.disableControls();
-    try {
-        D.close();
-        D.open();
+    reopenWithControlsOff(D, [&D](const qx::db::Bookmark& b) {
         try {
             if (!b.empty()) D.gotoBookmark(b);
         } catch (...) {
         }
-    } catch (...) {
-        D.enableControlsFully();
-        throw;
-    }
-    D.enableControlsFully();
+    });
 }
 
 void RefreshDataSetSafe(TcsTable& Table) {
