@@ -1,9 +1,10 @@
 #include "core/data/csBDEQuery.h"
 
 #include "core/data/CommonUtilDataSet.h"
-#include "core/data/DeadLockMessage.h"
 #include "core/data/csDialog.h"
 #include "support/TempDir.h"
+
+#include "ConnectionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -165,18 +166,7 @@ TEST_F(LocalQueryTest, RefreshByIdReturnsToTheSameRow) {
 // Another program holds the table file while it writes; the statement waits
 // in the lock-conflict window and goes through once the file is free.
 TEST_F(LocalQueryTest, ExecuteWaitsOutATableHeldByAnotherWriter) {
-    struct Host : TDeadLockWaitHost {
-        std::chrono::steady_clock::time_point Now() override { return now; }
-        void ProcessMessages(std::chrono::milliseconds period) override {
-            now += period;
-            ++pauses;
-            if (onPause) onPause();
-        }
-        bool Interactive() const override { return true; }
-        std::chrono::steady_clock::time_point now{};
-        int pauses = 0;
-        std::function<void()> onPause;
-    } host;
+    ScriptedWaitHost host;
     TDeadLockWaitHost* previousHost = SetDeadLockWaitHost(&host);
     DeadLockRetryInterval = 3000;
     DeadLockRetryCount = 10;
@@ -184,7 +174,7 @@ TEST_F(LocalQueryTest, ExecuteWaitsOutATableHeldByAnotherWriter) {
     qx::db::LocalDatabase other(dir.path() / "DBTEMP");
     other.startTransaction({"D_ROWS"});
     other.execSql("UPDATE D_ROWS SET NAME = 'held' WHERE ID = 3");
-    host.onPause = [&] {
+    host.onPause = [&](int) {
         if (other.inTransaction()) other.commit();
     };
     q->SetSqlText("UPDATE D_ROWS SET QTY = 30 WHERE ID = 3");

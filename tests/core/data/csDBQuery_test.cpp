@@ -1,7 +1,6 @@
 #include "core/data/csDBQuery.h"
 
-#include "core/data/DeadLockMessage.h"
-#include "support/FirebirdDatabase.h"
+#include "ConnectionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Time passes only when the wait asks for it; the test acts during the pauses.
-class PausingWaitHost : public TDeadLockWaitHost {
-public:
-    std::chrono::steady_clock::time_point Now() override { return now; }
-    void ProcessMessages(std::chrono::milliseconds period) override {
-        ++pauses;
-        now += period;
-        if (onPause) onPause(pauses);
-    }
-    bool Interactive() const override { return true; }
-
-    std::chrono::steady_clock::time_point now{};
-    int pauses = 0;
-    std::function<void(int)> onPause;
-};
-
-class CsQueryTest : public ::testing::Test {
+class CsQueryTest : public ConnectionFixture {
 protected:
     static void SetUpTestSuite() {
         db = std::make_unique<qx::test::FirebirdDatabase>("csquery.fdb");
@@ -40,24 +23,13 @@ protected:
 
     void SetUp() override {
         db->exec({"delete from T", "insert into T values (1, 0, 'a')", "insert into T values (2, 0, 'b')"});
-        conn.Params = db->params();
-        conn.ResetTransactions();
-        conn.Open();
-        MainConnection = &conn;
-        holder = std::make_unique<qx::db::Attachment>(db->attachAnother());
-        previousHost = SetDeadLockWaitHost(&host);
-        DeadLockRetryInterval = 3000;
-        DeadLockRetryCount = 10;
+        Connect(*db);
         q.SetDatabaseName("RADerovi");
         q.SetSqlText("select Id, N from T order by Id");
     }
     void TearDown() override {
         q.close();
-        SetDeadLockWaitHost(previousHost);
-        MainConnection = nullptr;
-        holderTx.reset();
-        holder.reset();
-        conn.Close();
+        Disconnect();
     }
 
     int64_t committedN(int id) {
@@ -84,12 +56,7 @@ protected:
     }
 
     static std::unique_ptr<qx::test::FirebirdDatabase> db;
-    TqxSqlConnection conn{"RADerovi"};
     TcsQuery q;
-    std::unique_ptr<qx::db::Attachment> holder;
-    std::unique_ptr<qx::db::Transaction> holderTx;
-    PausingWaitHost host;
-    TDeadLockWaitHost* previousHost = nullptr;
 };
 
 std::unique_ptr<qx::test::FirebirdDatabase> CsQueryTest::db;

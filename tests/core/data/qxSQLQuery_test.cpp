@@ -1,9 +1,9 @@
 #include "core/data/qxSQLQuery.h"
 
 #include "core/data/AppHooks.h"
-#include "core/data/DeadLockMessage.h"
 #include "platform/db/DbError.h"
-#include "support/FirebirdDatabase.h"
+
+#include "ConnectionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Time that passes only when the wait asks for it; each pause is one call
-// of ProcessMessages, during which the test can act as the program would.
-class ScriptedWaitHost : public TDeadLockWaitHost {
-public:
-    std::chrono::steady_clock::time_point Now() override { return now; }
-    void ProcessMessages(std::chrono::milliseconds period) override {
-        ++pauses;
-        now += period;
-        if (onPause) onPause(pauses);
-    }
-    bool Interactive() const override { return interactive; }
-    void WindowShown(TfrmDeadLockMessage& w) override { attemptTexts.push_back(w.AttemptText); }
-
-    std::chrono::steady_clock::time_point now{};
-    int pauses = 0;
-    bool interactive = true;
-    std::function<void(int)> onPause;
-    std::vector<std::string> attemptTexts;
-};
-
-class QueryTest : public ::testing::Test {
+class QueryTest : public ConnectionFixture {
 protected:
     static void SetUpTestSuite() {
         db = std::make_unique<qx::test::FirebirdDatabase>();
@@ -47,22 +27,9 @@ protected:
 
     void SetUp() override {
         db->exec({"delete from T", "insert into T (Id, N) values (1, 0)", "insert into T (Id, N) values (2, 0)"});
-        conn.Params = db->params();
-        conn.ResetTransactions();
-        conn.Open();
-        MainConnection = &conn;
-        holder = std::make_unique<qx::db::Attachment>(db->attachAnother());
-        previousHost = SetDeadLockWaitHost(&host);
-        DeadLockRetryInterval = 3000;
-        DeadLockRetryCount = 10;
+        Connect(*db);
     }
-    void TearDown() override {
-        SetDeadLockWaitHost(previousHost);
-        MainConnection = nullptr;
-        holderTx.reset();
-        holder.reset();
-        conn.Close();
-    }
+    void TearDown() override { Disconnect(); }
 
     int64_t committedN(int id) {
         qx::db::Attachment& a = db->attachment();
@@ -87,11 +54,6 @@ protected:
     }
 
     static std::unique_ptr<qx::test::FirebirdDatabase> db;
-    TqxSqlConnection conn{"RADerovi"};
-    std::unique_ptr<qx::db::Attachment> holder;
-    std::unique_ptr<qx::db::Transaction> holderTx;
-    ScriptedWaitHost host;
-    TDeadLockWaitHost* previousHost = nullptr;
 };
 
 std::unique_ptr<qx::test::FirebirdDatabase> QueryTest::db;

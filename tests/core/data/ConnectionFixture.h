@@ -1,0 +1,67 @@
+#pragma once
+
+// Shared by the query tests that meet lock conflicts: the main connection on
+// the suite's database, a second workstation that can hold rows, and the
+// lock-conflict wait run by the test's own clock.
+
+#include "core/data/DeadLockMessage.h"
+#include "core/data/qxSqlConnection.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Time that passes only when the wait asks for it; each pause is one call
+// of ProcessMessages, during which the test can act as the program would.
+class ScriptedWaitHost : public TDeadLockWaitHost {
+public:
+    std::chrono::steady_clock::time_point Now() override { return now; }
+    void ProcessMessages(std::chrono::milliseconds period) override {
+        ++pauses;
+        now += period;
+        if (onPause) onPause(pauses);
+    }
+    bool Interactive() const override { return interactive; }
+    void WindowShown(TfrmDeadLockMessage& w) override { attemptTexts.push_back(w.AttemptText); }
+
+    std::chrono::steady_clock::time_point now{};
+    int pauses = 0;
+    bool interactive = true;
+    std::function<void(int)> onPause;
+    std::vector<std::string> attemptTexts;
+};
+
+// "RADerovi" open as the main connection, `holder` attached as another
+// workstation, and lock conflicts waited out through `host` (retried every
+// 3 s, ten times). Connect from SetUp, Disconnect from TearDown.
+class ConnectionFixture : public ::testing::Test {
+protected:
+    void Connect(qx::test::FirebirdDatabase& db) {
+        conn.Params = db.params();
+        conn.ResetTransactions();
+        conn.Open();
+        MainConnection = &conn;
+        holder = std::make_unique<qx::db::Attachment>(db.attachAnother());
+        previousHost = SetDeadLockWaitHost(&host);
+        DeadLockRetryInterval = 3000;
+        DeadLockRetryCount = 10;
+    }
+    void Disconnect() {
+        SetDeadLockWaitHost(previousHost);
+        MainConnection = nullptr;
+        holderTx.reset();
+        holder.reset();
+        conn.Close();
+    }
+
+    TqxSqlConnection conn{"RADerovi"};
+    std::unique_ptr<qx::db::Attachment> holder;
+    std::unique_ptr<qx::db::Transaction> holderTx;
+    ScriptedWaitHost host;
+    TDeadLockWaitHost* previousHost = nullptr;
+};
