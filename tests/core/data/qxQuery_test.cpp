@@ -63,6 +63,13 @@ protected:
         return rows;
     }
 
+    // The first value of a statement as another workstation sees it.
+    Value committedValue(const std::string& sql) {
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction tx(other, {.readOnly = true});
+        return qx::db::selectValue(other, tx, sql);
+    }
+
     std::unique_ptr<TqxQuery> queryG() {
         auto q = std::make_unique<TqxQuery>();
         q->SetDatabaseName("RADerovi");
@@ -133,9 +140,7 @@ TEST_F(QxQueryTest, RefusedApplyWritesNothingAndKeepsTheChanges) {
     EXPECT_FALSE(q->LastErrorText().empty());
     EXPECT_EQ(q->changeCount(), 2);
     EXPECT_FALSE(conn.InTransaction(conn.StatementTransDesc.TransactionID));
-    qx::db::Attachment other = db->attachAnother();
-    qx::db::Transaction tx(other, {.readOnly = true});
-    EXPECT_EQ(qx::db::selectValue(other, tx, "select sum(Qty) from G").asInt64(), 6);
+    EXPECT_EQ(committedValue("select sum(Qty) from G").asInt64(), 6);
 }
 
 TEST_F(QxQueryTest, KeyFieldAlsoExcludedIsNeitherKeyNorWritten) {
@@ -167,9 +172,7 @@ TEST_F(QxQueryTest, EmptyKeyFieldsMeansId) {
     (*q)["Name"].setAsString("first");
     q->post();
     q->ApplyUpdates();
-    qx::db::Attachment other = db->attachAnother();
-    qx::db::Transaction tx(other, {.readOnly = true});
-    EXPECT_EQ(qx::db::selectValue(other, tx, "select Name from M where Id = 1").asString(), "first");
+    EXPECT_EQ(committedValue("select Name from M where Id = 1").asString(), "first");
 }
 
 TEST_F(QxQueryTest, ParameterKeepsItsValueAcrossATextChangeOnlyWhenNotSetAgain) {
@@ -320,9 +323,7 @@ TEST_F(QxQueryTest, ExecSqlRunsInTheStatementTransaction) {
     q.ParamByName("Id")->set(3);
     EXPECT_EQ(q.ExecSQL(), 1);
     EXPECT_EQ(q.RowsAffected(), 1);
-    qx::db::Attachment other = db->attachAnother();
-    qx::db::Transaction tx(other, {.readOnly = true});
-    EXPECT_EQ(qx::db::selectValue(other, tx, "select Name from M where Id = 3").asString(), "x");
+    EXPECT_EQ(committedValue("select Name from M where Id = 3").asString(), "x");
 }
 
 TEST_F(QxQueryTest, OpeningWithoutConnectionShowsTheErrorBox) {
