@@ -1,0 +1,140 @@
+#include "ui/base/InfoMemo.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+
+#include <fstream>
+
+namespace ui = qx::ui;
+
+namespace {
+
+void replaceTabs(std::vector<std::string>& lines) {
+    for (std::string& line : lines)
+        for (size_t p; (p = line.find('\t')) != std::string::npos;) line.replace(p, 1, "  ");
+}
+
+// The window belongs to the application while it is shown and is freed
+// when the call ends, also when showing it raises.
+class InfoMemoWindow {
+public:
+    InfoMemoWindow() : form_(ui::app().createForm<TfrmInfoMemo>()) {}
+    ~InfoMemoWindow() {
+        if (TfrmInfoMemo* f = form_.get()) f->free();
+    }
+    TfrmInfoMemo* operator->() const { return form_.get(); }
+
+private:
+    ui::Watch<TfrmInfoMemo> form_;
+};
+
+} // namespace
+
+TfrmInfoMemo::TfrmInfoMemo(ui::Component* owner) : TFormKart(owner) {
+    setCaption("Внимание!");
+    setBounds(0, 0, 640, 420);
+    setPosition(ui::FormPosition::ScreenCenter);
+
+    Panel5 = add<ui::Panel>("Panel5");
+    Panel5->setHeight(41);
+    Panel5->setAlign(ui::Align::Bottom);
+    Panel5->setBevelOuter(ui::Bevel::None);
+    Panel3 = Panel5->add<ui::Panel>("Panel3");
+    Panel3->setWidth(190);
+    Panel3->setAlign(ui::Align::Right);
+    Panel3->setBevelOuter(ui::Bevel::None);
+    BtnOk1 = Panel3->add<TBtnOk>("BtnOk1");
+    BtnOk1->setBounds(8, 8, 85, 25);
+    BtnCancel1 = Panel3->add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setBounds(98, 8, 85, 25);
+    BtnCancel1->setVisible(false);
+
+    dxStatusBar2 = add<ui::StatusBar>("dxStatusBar2");
+    dxStatusBar2->addPanel({}, 80);
+
+    Memo = add<ui::Memo>("Memo");
+    Memo->setAlign(ui::Align::Client);
+    Memo->setWordWrap(false);
+    Memo->setTabStop(true);
+    auto caret = [this](ui::Component*) { UpdateCaretPosition(); };
+    Memo->OnClick = caret;
+    Memo->OnDblClick = caret;
+    Memo->OnKeyUp = [this](ui::Component*, ui::KeyCode&, ui::ShiftState) { UpdateCaretPosition(); };
+
+    OkButton = BtnOk1;
+    SetEditing(false);
+    SetShowHintBar(false);
+    setActiveControl(BtnOk1);
+}
+
+void TfrmInfoMemo::SetEditing(bool editing) {
+    Memo->setReadOnly(!editing);
+    Memo->setColor(editing ? ui::color::Window : ui::color::BtnFace);
+    BtnCancel1->setVisible(editing);
+}
+
+void TfrmInfoMemo::UpdateCaretPosition() {
+    dxStatusBar2->setPanelText(0, std::to_string(Memo->caretX()) + ":" + std::to_string(Memo->caretY()));
+}
+
+void TfrmInfoMemo::doShow() {
+    TFormKart::doShow();
+    UpdateCaretPosition();
+}
+
+void TfrmInfoMemo::keyDown(ui::KeyCode& key, ui::ShiftState shift) {
+    if (key == ui::vk::Tab && ui::shift::keys(shift) == ui::shift::Ctrl) {
+        // Ctrl+Tab goes round: memo, OK, Cancel (when shown), memo. Plain
+        // Tab stays free for the memo.
+        ui::Control* next = Memo;
+        if (activeControl() == Memo) next = BtnOk1;
+        else if (activeControl() == BtnOk1 && BtnCancel1->visible()) next = BtnCancel1;
+        if (next->canFocus()) next->setFocus();
+        key = 0;
+        return;
+    }
+    TFormKart::keyDown(key, shift);
+}
+
+int ShowInfoMemoLines(std::vector<std::string>& Lines, const std::string& Caption) {
+    InfoMemoWindow w;
+    w->setCaption(Caption);
+    if (Lines.size() < 500) replaceTabs(Lines);
+    w->Memo->setLines(Lines);
+    if (w->Memo->lineCount() < 4) w->setHeight(200 * ui::app().screen().pixelsPerInch / 96);
+    w->BtnOk1->setDefault(true);
+    return w->showModal();
+}
+
+int ShowInfoMemoFile(const std::string& FileName, const std::string& Caption) {
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in) {
+        ShowInfo("Файл \"" + FileName + "\"");
+        return ui::mr::None;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return ShowInfoMemoLines(lines, Caption);
+}
+
+int EditInfoMemo(std::vector<std::string>& Lines, const std::string& Caption) {
+    InfoMemoWindow w;
+    w->setCaption(Caption);
+    w->SetEditing(true);
+    replaceTabs(Lines);
+    w->Memo->setLines(Lines);
+    int result = w->showModal();
+    if (result == ui::mr::Ok) Lines = w->Memo->lines();
+    return result;
+}
+
+void InstallInfoMemoWindow() {
+    SetInfoMemoPresenter([](const std::vector<std::string>& lines, const std::string& caption) {
+        std::vector<std::string> copy = lines;
+        ShowInfoMemoLines(copy, caption);
+    });
+}

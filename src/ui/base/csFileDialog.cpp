@@ -1,0 +1,63 @@
+#include "ui/base/csFileDialog.h"
+
+#include "platform/ui/Application.h"
+
+namespace {
+
+FileDialogRunner& runner() {
+    static FileDialogRunner r;
+    return r;
+}
+
+qx::ui::Watch<TcsOpenDialog>& current() {
+    static qx::ui::Watch<TcsOpenDialog> w;
+    return w;
+}
+
+} // namespace
+
+FileDialogRunner SetFileDialogRunner(FileDialogRunner r) {
+    FileDialogRunner old = std::move(runner());
+    runner() = std::move(r);
+    return old;
+}
+
+TcsOpenDialog* CurrentCommonDialog() { return current().get(); }
+
+TcsOpenDialog::TcsOpenDialog(qx::ui::Component* owner) : Component(owner) {}
+
+void TcsOpenDialog::SetChecked(bool Checked) {
+    hasBox_ = true;
+    checked_ = Checked;
+}
+
+bool TcsOpenDialog::GetChecked() const { return hasBox_ && !CheckBoxCaption.empty() && checked_; }
+
+bool TcsOpenDialog::Execute() {
+    FileDialogRequest request;
+    request.kind = kind();
+    request.title = Title;
+    request.filter = Filter;
+    request.initialDir = InitialDir;
+    request.defaultExt = DefaultExt;
+    request.fileName = FileName;
+    if (!CheckBoxCaption.empty()) {
+        request.checkBoxCaption = CheckBoxCaption;
+        request.checked = hasBox_ && checked_;
+    }
+    if (!runner()) {
+        qx::ui::app().writeProtocol("File dialog cancelled without a screen: " + Title);
+        return false;
+    }
+    current() = this;
+    struct Clear {
+        ~Clear() { current() = nullptr; }
+    } clear;
+    if (!runner()(request)) return false;
+    FileName = request.fileName;
+    if (!CheckBoxCaption.empty()) {
+        hasBox_ = true;
+        checked_ = request.checked;
+    }
+    return true;
+}

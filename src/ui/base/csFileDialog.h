@@ -1,0 +1,61 @@
+#pragma once
+
+// Open and save dialogs that can carry one extra check box under the file
+// list ("Сохранить с настройками" and the like). The dialog itself is shown
+// by the runner that the screen layer installs; without one (no screen) the
+// dialog is cancelled and its title goes to the run's protocol.
+
+#include "platform/ui/Component.h"
+
+#include <functional>
+#include <string>
+
+struct FileDialogRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    std::string title, filter, initialDir, defaultExt;
+    std::string fileName;          // in: proposed; out: chosen
+    std::string checkBoxCaption;   // empty: no check box
+    bool checked = false;          // in: initial state; out: the person's choice
+};
+
+// Shows the dialog and returns True when a file was chosen.
+using FileDialogRunner = std::function<bool(FileDialogRequest&)>;
+// Installs the runner; returns the previous one.
+FileDialogRunner SetFileDialogRunner(FileDialogRunner runner);
+
+class TcsOpenDialog : public qx::ui::Component {
+public:
+    explicit TcsOpenDialog(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TcsOpenDialog"; }
+
+    std::string FileName, Filter, InitialDir, Title, DefaultExt;
+    // The caption of the extra check box; empty means no check box.
+    std::string CheckBoxCaption;
+
+    bool Execute();
+    // The box's state before Execute and the person's choice after it;
+    // False when there is no box.
+    void SetChecked(bool Checked);
+    bool GetChecked() const;
+
+protected:
+    virtual FileDialogRequest::Kind kind() const { return FileDialogRequest::Kind::Open; }
+
+private:
+    bool hasBox_ = false;
+    bool checked_ = false;
+};
+
+class TcsSaveDialog : public TcsOpenDialog {
+public:
+    explicit TcsSaveDialog(qx::ui::Component* owner = nullptr) : TcsOpenDialog(owner) {}
+    std::string className() const override { return "TcsSaveDialog"; }
+
+protected:
+    FileDialogRequest::Kind kind() const override { return FileDialogRequest::Kind::Save; }
+};
+
+// The file dialog being shown now (the main window brings it to the front
+// when the program is activated again); null when none.
+TcsOpenDialog* CurrentCommonDialog();

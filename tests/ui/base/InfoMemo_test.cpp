@@ -1,0 +1,137 @@
+#include "ui/base/InfoMemo.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class InfoMemoTest : public ::testing::Test {
+protected:
+    void SetUp() override { app().reset(); }
+    void TearDown() override { app().reset(); }
+
+    // Answers the next memo window and records what it showed.
+    void answer(ModalResult r, std::function<void(TfrmInfoMemo&)> inside = {}) {
+        app().responder().whenShown("TfrmInfoMemo").action([this, r, inside](Form& f) {
+            auto& m = static_cast<TfrmInfoMemo&>(f);
+            shownText = m.Memo->lines();
+            shownHeight = m.height();
+            cancelShown = m.BtnCancel1->visible();
+            readOnly = m.Memo->readOnly();
+            focused = m.activeControl();
+            okButton = m.BtnOk1;
+            caption = m.caption();
+            if (inside) inside(m);
+            m.setModalResult(r);
+        });
+    }
+
+    std::vector<std::string> shownText;
+    int shownHeight = 0;
+    bool cancelShown = false, readOnly = false;
+    Control* focused = nullptr;
+    Control* okButton = nullptr;
+    std::string caption;
+};
+
+std::vector<std::string> linesWithTabs(size_t n) {
+    std::vector<std::string> lines(n, "a\tb");
+    return lines;
+}
+
+TEST_F(InfoMemoTest, ShortListsLoseTheirTabsLongOnesKeepThem) {
+    auto lines = linesWithTabs(499);
+    answer(mr::Ok);
+    EXPECT_EQ(ShowInfoMemoLines(lines, "Проверка"), mr::Ok);
+    EXPECT_EQ(lines[0], "a  b");
+    EXPECT_EQ(shownText[498], "a  b");
+    EXPECT_EQ(caption, "Проверка");
+    EXPECT_TRUE(readOnly);
+    EXPECT_FALSE(cancelShown);
+    EXPECT_EQ(focused, okButton);
+
+    auto many = linesWithTabs(500);
+    answer(mr::Ok);
+    ShowInfoMemoLines(many, "Проверка");
+    EXPECT_EQ(many[0], "a\tb");
+}
+
+TEST_F(InfoMemoTest, FewLinesGiveAShortWindow) {
+    std::vector<std::string> three{"1", "2", "3"};
+    answer(mr::Ok);
+    ShowInfoMemoLines(three, "x");
+    EXPECT_EQ(shownHeight, 200);
+    std::vector<std::string> four{"1", "2", "3", "4"};
+    answer(mr::Ok);
+    ShowInfoMemoLines(four, "x");
+    EXPECT_EQ(shownHeight, 420);
+}
+
+TEST_F(InfoMemoTest, EditingWithCancelKeepsTheLinesButTheirTabs) {
+    std::vector<std::string> lines{"a\tb", "c"};
+    answer(mr::Cancel, [](TfrmInfoMemo& m) { m.Memo->setLines({"changed"}); });
+    EXPECT_EQ(EditInfoMemo(lines, "Правка"), mr::Cancel);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a  b", "c"}));
+
+    answer(mr::Ok, [](TfrmInfoMemo& m) { m.Memo->setLines({"new", "text"}); });
+    EXPECT_EQ(EditInfoMemo(lines, "Правка"), mr::Ok);
+    EXPECT_EQ(lines, (std::vector<std::string>{"new", "text"}));
+    EXPECT_TRUE(app().forms().empty());  // the windows are freed
+}
+
+TEST_F(InfoMemoTest, CtrlTabGoesRoundMemoOkAndCancel) {
+    std::vector<std::string> lines{"x"};
+    std::vector<std::string> visited;
+    answer(mr::Ok, [&](TfrmInfoMemo& m) {
+        m.Memo->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            m.pressKey(vk::Tab, shift::Ctrl);
+            visited.push_back(m.activeControl()->name());
+        }
+    });
+    EditInfoMemo(lines, "x");
+    EXPECT_EQ(visited, (std::vector<std::string>{"BtnOk1", "BtnCancel1", "Memo"}));
+}
+
+TEST_F(InfoMemoTest, AFileIsShownAndAMissingOneReported) {
+    qx::test::TempDir dir;
+    std::string path = (dir.path() / "log.txt").string();
+    std::ofstream(path) << "первая\r\nвторая\n";
+    answer(mr::Ok);
+    ShowInfoMemoFile(path, "Журнал");
+    EXPECT_EQ(shownText, (std::vector<std::string>{"первая", "вторая"}));
+
+    std::vector<std::string> boxes;
+    auto old = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
+    EXPECT_EQ(ShowInfoMemoFile("/nonexistent/x.txt", "Журнал"), mr::None);
+    SetMessageHandler(old);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Файл \"/nonexistent/x.txt\""}));
+}
+
+TEST_F(InfoMemoTest, TheProgramWideHookShowsTheWindow) {
+    auto old = SetInfoMemoPresenter({});
+    InstallInfoMemoWindow();
+    answer(mr::Ok);
+    ShowInfoMemo({"строка"}, "Итог");
+    EXPECT_EQ(shownText, (std::vector<std::string>{"строка"}));
+    SetInfoMemoPresenter(old);
+}
+
+TEST(IntMax, GivesTheLarger) {
+    EXPECT_EQ(IntMax(3, 7), 7);
+    EXPECT_EQ(IntMax(-1, -5), -1);
+}
+
+} // namespace

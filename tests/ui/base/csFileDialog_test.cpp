@@ -1,0 +1,58 @@
+#include "ui/base/csFileDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RunnerScope {
+    explicit RunnerScope(FileDialogRunner r) : old(SetFileDialogRunner(std::move(r))) {}
+    ~RunnerScope() { SetFileDialogRunner(std::move(old)); }
+    FileDialogRunner old;
+};
+
+TEST(csSaveDialog, TheCheckBoxStartsAsSetAndReadsThePersonsChoice) {
+    FileDialogRequest seen;
+    TcsOpenDialog* during = nullptr;
+    RunnerScope scope([&](FileDialogRequest& r) {
+        seen = r;
+        during = CurrentCommonDialog();
+        r.fileName = "/tmp/report.xls";
+        r.checked = false;  // the person unticks the box
+        return true;
+    });
+    TcsSaveDialog dlg;
+    dlg.CheckBoxCaption = "Сохранить с настройками";
+    dlg.SetChecked(true);
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(seen.kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(seen.checkBoxCaption, "Сохранить с настройками");
+    EXPECT_TRUE(seen.checked);
+    EXPECT_EQ(during, &dlg);
+    EXPECT_EQ(CurrentCommonDialog(), nullptr);
+    EXPECT_EQ(dlg.FileName, "/tmp/report.xls");
+    EXPECT_FALSE(dlg.GetChecked());
+}
+
+TEST(csSaveDialog, WithoutACaptionThereIsNoBox) {
+    FileDialogRequest seen;
+    RunnerScope scope([&](FileDialogRequest& r) {
+        seen = r;
+        r.checked = true;
+        return true;
+    });
+    TcsSaveDialog dlg;
+    dlg.SetChecked(true);
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_TRUE(seen.checkBoxCaption.empty());
+    EXPECT_FALSE(dlg.GetChecked());
+}
+
+TEST(csOpenDialog, WithoutAScreenTheDialogIsCancelled) {
+    RunnerScope scope({});
+    TcsOpenDialog dlg;
+    dlg.FileName = "a.txt";
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, "a.txt");
+}
+
+} // namespace
