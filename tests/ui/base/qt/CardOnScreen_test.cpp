@@ -1,0 +1,121 @@
+// A card built from the program's edit controls, shown through the Qt
+// presenter on the offscreen platform and saved as a picture.
+
+#include "platform/ui/qt/QtPresenter.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/FormKart.h"
+#include "ui/base/StatusBarForGrid.h"
+#include "ui/base/csCommonBitmap.h"
+#include "ui/base/csMaskEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "ui_base_qt_tests";
+        static char* argv[] = {name, nullptr};
+        qapp_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { qapp_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> qapp_;
+};
+
+const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+Label* caption(Form* form, const char* text, int top) {
+    auto* l = form->add<Label>();
+    l->setCaption(text);
+    l->setBounds(12, top + 3, 130, 20);
+    return l;
+}
+
+TEST(CardOnScreen, ShowsTheEditControlsAndSavesAScreenshot) {
+    app().reset();
+    LoadCommonBitmaps();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+
+    auto* form = app().createForm<TFormKart>("frmGoodsCard");
+    form->setCaption("Карточка товара");
+    form->setBounds(0, 0, 440, 330);
+
+    caption(form, "Наименование", 12);
+    auto* name = form->add<TcsTextEdit>("edName");
+    name->setBounds(150, 12, 270, 22);
+    name->setText("Сметана 20%");
+    name->setHint("Полное наименование товара");
+
+    caption(form, "Вид", 42);
+    auto* kind = form->add<TqxCombobox>("cbKind");
+    kind->setBounds(150, 42, 170, 22);
+    kind->setStyle(ComboBox::Style::DropDownList);
+    kind->setItems({"Товар", "Услуга", "Тара (закрыт)", "Комплект"});
+    kind->SetItemDisabled(2, true);
+    kind->setItemIndex(0);
+
+    caption(form, "Цена", 72);
+    auto* price = form->add<TEditNumber>("edPrice");
+    price->setLeft(150);
+    price->setTop(72);
+    price->SetDecimalCount(2);
+    price->SetValue(1234.5);
+
+    caption(form, "Дата прихода", 102);
+    auto* date = form->add<TEditDate>("edDate");
+    date->setBounds(150, 102, 100, 22);
+    date->SetDate(::Variant(TDateTime::fromDate(2026, 12, 14)));
+
+    caption(form, "Округление", 132);
+    auto* exact = form->add<TComboExact>("cbExact");
+    exact->setBounds(150, 132, 170, 22);
+    exact->SetExact(2);
+
+    auto* active = form->add<TcsCheckBox>("chkActive");
+    active->setCaption("Продается");
+    active->setBounds(150, 164, 200, 20);
+    active->setChecked(true);
+
+    auto* ok = form->add<TBtnOk>("BtnOk1");
+    ok->setBounds(238, 200, 90, 28);
+    auto* cancel = form->add<TBtnCancel>("BtnCancel1");
+    cancel->setBounds(334, 200, 90, 28);
+    form->OkButton = ok;
+    form->SetShowHintBar(true);
+
+    form->show();
+    name->setFocus();
+
+    auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*price));
+    auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*exact));
+    auto* pb = qobject_cast<QPushButton*>(presenter->widgetOf(*ok));
+    ASSERT_TRUE(le && cb && pb);
+    EXPECT_EQ(le->text(), QString("1 234.50"));
+    EXPECT_EQ(cb->currentText(), QString("До сотых"));
+    EXPECT_FALSE(pb->icon().isNull());
+    EXPECT_EQ(form->HintBar()->panels().at(0).text, "Полное наименование товара");
+
+    QPixmap shot = presenter->grab(*form);
+    ASSERT_FALSE(shot.isNull());
+    std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_base_card.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+
+    app().reset();
+    presenter.reset();
+}
+
+} // namespace
