@@ -3,6 +3,8 @@
 #include "core/data/csDialog.h"
 #include "support/TempDir.h"
 
+#include "MessageLog.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,19 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Collects the boxes shown while it lives.
-struct MessageLog {
-    std::vector<MessageRequest> shown;
-    MessageHandler previous;
-    MessageLog() {
-        previous = SetMessageHandler([this](const MessageRequest& r) {
-            shown.push_back(r);
-            return 1;
-        });
-    }
-    ~MessageLog() { SetMessageHandler(previous); }
-};
 
 const Lines kFullConfig = {
     "; written by the installer",

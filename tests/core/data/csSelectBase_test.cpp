@@ -7,6 +7,8 @@
 #include "support/FirebirdDatabase.h"
 #include "support/TempDir.h"
 
+#include "MessageLog.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,19 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Collects the boxes shown while it lives.
-struct MessageLog {
-    std::vector<MessageRequest> shown;
-    MessageHandler previous;
-    MessageLog() {
-        previous = SetMessageHandler([this](const MessageRequest& r) {
-            shown.push_back(r);
-            return 1;
-        });
-    }
-    ~MessageLog() { SetMessageHandler(previous); }
-};
 
 // A configuration with the three positional sections and a main connection.
 Lines configFor(const std::string& database, const Lines& more = {}) {
