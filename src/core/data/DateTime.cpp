@@ -1,5 +1,7 @@
 #include "core/data/DateTime.h"
 
+#include "core/data/StrProc.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -34,12 +36,6 @@ bool readNumber(std::string_view s, std::size_t& pos, int maxDigits, int& value,
         ++digits;
     }
     return digits > 0 && (pos >= s.size() || !isDigit(s[pos]));
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
 }
 
 std::optional<double> parseTime(std::string_view s) {
@@ -218,7 +214,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value) {
 }
 
 std::optional<TDateTime> ParseDateTime(std::string_view text, char separator) {
-    text = trimmed(text);
+    text = TrimmedView(text);
     if (text.empty()) return std::nullopt;
     auto blank = text.find(' ');
     if (blank == std::string_view::npos) {
@@ -230,7 +226,7 @@ std::optional<TDateTime> ParseDateTime(std::string_view text, char separator) {
         return parseDate(text, separator);
     }
     auto date = parseDate(text.substr(0, blank), separator);
-    auto time = parseTime(trimmed(text.substr(blank + 1)));
+    auto time = parseTime(TrimmedView(text.substr(blank + 1)));
     if (!date || !time) return std::nullopt;
     return TDateTime(date->Value >= 0 ? date->Value + *time : date->Value - *time);
 }

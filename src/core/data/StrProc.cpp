@@ -172,11 +172,13 @@ std::string RepeatStr(std::string_view S, int Count) {
     return out;
 }
 
-std::string Trim(std::string_view S) {
+std::string_view TrimmedView(std::string_view S) {
     while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') S.remove_prefix(1);
     while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
-    return std::string(S);
+    return S;
 }
+
+std::string Trim(std::string_view S) { return std::string(TrimmedView(S)); }
 
 std::string TrimEdgeCommas(std::string_view S) {
     if (!S.empty() && S.back() == ',') S.remove_suffix(1);

@@ -34,8 +34,10 @@ std::string PadRightStr(std::string_view S, int Width, std::string_view Pad);
 std::string PadCenterStr(std::string_view S, int Width, std::string_view Pad);
 std::string ReplicateStr(std::string_view S, int Count);
 std::string RepeatStr(std::string_view S, int Count);
-// The text without the blanks and control characters (codes 0-32) at its ends.
+// The text without the blanks and control characters (codes 0-32) at its ends;
+// the view form points into S.
 std::string Trim(std::string_view S);
+std::string_view TrimmedView(std::string_view S);
 std::string TrimEdgeCommas(std::string_view S);
 // True when nothing but characters with codes 0-32 is left after trimming them.
 bool IsEmptyStr(std::string_view S);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/data/NumberText.h"
+#include "core/data/StrProc.h"
 
 namespace {
 
@@ -101,9 +102,7 @@ bool Variant::toBool() const {
         return asDate()->Value != 0;
     case Kind::Text: {
         std::string t = *asText();
-        std::string_view s = t;
-        while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-        while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+        const std::string_view s = TrimmedView(t);
         std::string lower;
         for (char c : s) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
         if (lower == "true") return true;

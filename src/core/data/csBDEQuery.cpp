@@ -313,9 +313,7 @@ void TcsBDEQuery::csGotoBookmark(const qx::db::Bookmark& Bookmark) {
 }
 
 void TcsBDEQuery::CheckLengthOfStringParam(std::string_view ParName, int L) {
-    std::string_view n = ParName;
-    while (!n.empty() && static_cast<unsigned char>(n.front()) <= ' ') n.remove_prefix(1);
-    while (!n.empty() && static_cast<unsigned char>(n.back()) <= ' ') n.remove_suffix(1);
+    const std::string_view n = TrimmedView(ParName);
     if (n.empty() || L <= 0) return;
     qx::db::Param* p = ParamByName(UpperCaseRus(n));
     if (!p) throw std::out_of_range("Параметр " + std::string(n) + " не найден");

@@ -61,10 +61,7 @@ void TcsQuery::csGotoBookmark(const qx::db::Bookmark& Bookmark) {
 }
 
 void TcsQuery::CheckLengthOfStringParam(std::string_view ParName, int L) {
-    std::string_view n = ParName;
-    while (!n.empty() && static_cast<unsigned char>(n.front()) <= ' ') n.remove_prefix(1);
-    while (!n.empty() && static_cast<unsigned char>(n.back()) <= ' ') n.remove_suffix(1);
-    const std::string trimmed = UpperCaseRus(n);
+    const std::string trimmed = UpperCaseRus(TrimmedView(ParName));
     if (trimmed.empty() || L <= 0) return;
     qx::db::Param* p = ParamByName(trimmed);
     if (!p) throw std::out_of_range("Параметр " + trimmed + " не найден");
