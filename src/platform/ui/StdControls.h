@@ -344,6 +344,11 @@ public:
     int itemIndex() const { return itemIndex_; }
     void setItemIndex(int i);
     int indexOf(std::string_view text) const;
+    // Items a subclass disables are shown greyed in the list.
+    virtual bool itemEnabled(int index) const {
+        (void)index;
+        return true;
+    }
     int dropDownRows() const { return dropDownRows_; }
     void setDropDownRows(int n) { dropDownRows_ = n; }
     bool readOnly() const { return readOnly_; }

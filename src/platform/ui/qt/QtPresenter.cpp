@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
@@ -828,6 +829,10 @@ void QtPresenter::sync(Control& c, Change what) {
             co->clear();
             co->addItems(items);
         }
+        if (auto* m = qobject_cast<QStandardItemModel*>(co->model()))
+            for (int i = 0; i < m->rowCount(); ++i)
+                if (QStandardItem* it = m->item(i); it && it->isEnabled() != x->itemEnabled(i))
+                    it->setEnabled(x->itemEnabled(i));
         co->setCurrentIndex(x->itemIndex());
         if (co->isEditable() && co->currentText() != qs(x->text())) co->setEditText(qs(x->text()));
         co->setMaxVisibleItems(std::max(1, x->dropDownRows()));
