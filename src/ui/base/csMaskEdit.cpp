@@ -15,12 +15,13 @@ TqxCombobox::TqxCombobox(ui::Component* owner) : ComboBox(owner) {}
 void TqxCombobox::SetItemDisabled(int Index, bool Disabled) {
     if (Index >= 0 && Index < int(disabled_.size())) {
         disabled_[Index] = Disabled;
-        return;
-    }
-    if (Disabled && validIndex(Index)) {
+    } else if (Disabled && validIndex(Index)) {
         disabled_.resize(Index + 1, false);
         disabled_[Index] = true;
+    } else {
+        return;
     }
+    changed(qx::ui::Change::Items);
 }
 
 bool TqxCombobox::IsItemDisabled(int Index) const {

@@ -54,6 +54,7 @@ public:
     // enabling beyond them does nothing.
     void SetItemDisabled(int Index, bool Disabled);
     bool IsItemDisabled(int Index) const;
+    bool itemEnabled(int index) const override { return !IsItemDisabled(index); }
     // After the items were loaded: every item enabled.
     void Loaded();
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -106,6 +107,11 @@ TEST(CardOnScreen, ShowsTheEditControlsAndSavesAScreenshot) {
     EXPECT_EQ(le->text(), QString("1 234.50"));
     EXPECT_EQ(cb->currentText(), QString("До сотых"));
     EXPECT_FALSE(pb->icon().isNull());
+    // A disabled item of the kind list is greyed out.
+    auto* kinds = qobject_cast<QStandardItemModel*>(qobject_cast<QComboBox*>(presenter->widgetOf(*kind))->model());
+    ASSERT_TRUE(kinds);
+    EXPECT_FALSE(kinds->item(2)->isEnabled());
+    EXPECT_TRUE(kinds->item(3)->isEnabled());
     EXPECT_EQ(form->HintBar()->panels().at(0).text, "Полное наименование товара");
 
     QPixmap shot = presenter->grab(*form);
