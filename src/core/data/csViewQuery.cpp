@@ -166,9 +166,7 @@ int64_t TcsViewQuery::ExecSQL() {
         TransactionLevel = conn.GlobalTransDesc.TransactionID;
     } else if (!IsRestrictAutoTransaction) {
         if (!conn.Connected()) conn.Open();
-        if (conn.InTransaction(conn.StatementTransDesc.TransactionID)) conn.FillTransDesc(false, own);
-        else own = conn.StatementTransDesc;
-        conn.StartTrans(own);
+        own = conn.StartStatementTransaction();
         ownsTransaction = true;
         TransactionLevel = own.TransactionID;
     } else {

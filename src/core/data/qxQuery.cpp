@@ -496,14 +496,7 @@ void TqxQuery::ApplyUpdates() {
     if (!IsRestrictAutoTransaction && IsRWTransaction && ownDesc_.TransactionID != 0) {
         level = ownDesc_.TransactionID;  // stays open until the query ends it
     } else if (!IsRestrictAutoTransaction && !conn.IsGlobalTransaction) {
-        if (conn.InTransaction(conn.StatementTransDesc.TransactionID)) {
-            // A statement waiting out a lock conflict holds the shared
-            // statement transaction: this apply takes one of its own.
-            conn.FillTransDesc(false, started);
-        } else {
-            started = conn.StatementTransDesc;
-        }
-        conn.StartTrans(started);
+        started = conn.StartStatementTransaction();
         startedStatement = true;
         level = started.TransactionID;
     } else if (conn.IsGlobalTransaction) {

@@ -188,16 +188,7 @@ int64_t TcsExecSQLQuery::ExecSQL() {
     bool ownsTransaction = false;
     if (!IsRestrictAutoTransaction && !conn.IsGlobalTransaction) {
         if (!conn.Connected()) conn.Open();
-        if (conn.InTransaction(conn.StatementTransDesc.TransactionID)) {
-            // Another statement of this connection still runs in the shared
-            // statement transaction (it waits out a lock conflict while the
-            // program goes on): this one must not commit or roll back that
-            // work, so it takes a transaction of its own.
-            conn.FillTransDesc(false, own);
-        } else {
-            own = conn.StatementTransDesc;
-        }
-        conn.StartTrans(own);
+        own = conn.StartStatementTransaction();
         ownsTransaction = true;
         TransactionLevel = own.TransactionID;
     } else if (conn.IsGlobalTransaction && TransactionLevel == 0) {

@@ -197,6 +197,16 @@ void TqxSqlConnection::StartTrans(const TTransactionDesc& Desc) {
     }
 }
 
+TTransactionDesc TqxSqlConnection::StartStatementTransaction() {
+    TTransactionDesc desc;
+    if (InTransaction(StatementTransDesc.TransactionID))
+        FillTransDesc(false, desc);
+    else
+        desc = StatementTransDesc;
+    StartTrans(desc);
+    return desc;
+}
+
 void TqxSqlConnection::CommitTrans(const TTransactionDesc& Desc) {
     const uint32_t id = Desc.TransactionID;
     if (!IsTransactionIdReserved(id)) return;

@@ -122,6 +122,12 @@ public:
 
     // Reserves the id and starts the transaction on the server (connecting first when needed).
     void StartTrans(const TTransactionDesc& Desc);
+    // Starts the transaction of one statement: the shared statement
+    // transaction, or a write transaction of the statement's own while the
+    // shared one is busy (another statement of the connection is waiting out
+    // a lock conflict in it, and this one must not end that work). Gives the
+    // transaction started.
+    TTransactionDesc StartStatementTransaction();
     // Commits. An id that is not reserved is left alone. A failure always
     // reaches the caller; when the connection was lost it is reopened first.
     void CommitTrans(const TTransactionDesc& Desc);
