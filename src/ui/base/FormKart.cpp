@@ -1,6 +1,7 @@
 #include "ui/base/FormKart.h"
 
 #include "platform/ui/Application.h"
+#include "ui/base/csCommonBitmap.h"
 
 #include <array>
 #include <string_view>
@@ -220,6 +221,8 @@ void TFormKart::deactivate() {
 }
 
 TBtnOk::TBtnOk(Component* owner) : Button(owner) {
+    // The shared glyphs are made with the first button that shows one.
+    LoadCommonBitmaps();
     setModalResult(mr::Ok);
     setCaption("Ok");
     setGlyph("CSBBOK");
@@ -227,6 +230,7 @@ TBtnOk::TBtnOk(Component* owner) : Button(owner) {
 }
 
 TBtnCancel::TBtnCancel(Component* owner) : Button(owner) {
+    LoadCommonBitmaps();
     setModalResult(mr::Cancel);
     setCaption("Отмена");
     setGlyph("CSBBCANCEL");

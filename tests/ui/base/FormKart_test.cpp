@@ -254,6 +254,26 @@ TEST_F(CardTest, HintBarGrowsOnceShowsTheFocusedHintAndShrinksOnce) {
     EXPECT_EQ(form->HintBar(), nullptr);
 }
 
+TEST_F(CardTest, FocusChangesAndClicksReportTheActiveControl) {
+    std::vector<Component*> seen;
+    form->OnActiveControlChange = [&](Component* c) { seen.push_back(c); };
+    combo->setFocus();
+    form->click();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], combo);
+    EXPECT_EQ(seen[1], combo);
+    // A failing handler never escapes the form's focus handling.
+    form->OnActiveControlChange = [](Component*) { throw std::runtime_error("handler"); };
+    EXPECT_NO_THROW(memo->setFocus());
+    EXPECT_EQ(active(), memo);
+}
+
+TEST_F(CardTest, SetFocusRestoresAMinimisedForm) {
+    form->setWindowState(WindowState::Minimized);
+    form->SetFocus();
+    EXPECT_EQ(form->windowState(), WindowState::Normal);
+}
+
 TEST(FormKartHidden, AHiddenFormIgnoresFocusChanges) {
     app().reset();
     auto* form = app().createForm<TFormKart>("frmHidden");
