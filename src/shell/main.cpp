@@ -1,9 +1,11 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Version.h"
+#include "platform/ui/Application.h"
 #include "shell/ProgramStart.h"
+#include "ui/base/LoadLocalUserProfile.h"
+#include "ui/base/MessageBoxForms.h"
 
 #ifdef QUAXEL_WITH_QT
-#include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/qt/QtPresenter.h"
@@ -53,6 +55,7 @@ int runDesktop(int argc, char** argv, StartedEnterprise& enterprise) {
     qx::ui::qt::QtPresenter presenter;
     auto& app = qx::ui::Application::instance();
     app.setMode(qx::ui::InteractionMode::Screen);
+    InstallMessageBoxForms();
 
     auto* form = app.createForm<qx::ui::Form>("frmMain");
     form->setCaption("Кваксел");
@@ -79,6 +82,11 @@ int runDesktop(int argc, char** argv, StartedEnterprise& enterprise) {
     });
     quitPoll.start(200);
     app.run();
+    try {
+        SaveLocalUserProfile();
+    } catch (...) {
+        // The profile is a convenience; failing to save it never stops the exit.
+    }
     return 0;
 }
 #endif
@@ -92,6 +100,11 @@ void printUsage() {
 }
 
 int check(const std::string& home) {
+    // No screen: every box is answered by its default and written to stderr.
+    auto& app = qx::ui::Application::instance();
+    app.setMode(qx::ui::InteractionMode::Unattended);
+    app.setProtocol([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    InstallMessageBoxForms();
     auto started = startEnterprise(home);
     if (!started) {
         std::fprintf(stderr, "no enterprise was chosen\n");
@@ -131,6 +144,11 @@ int main(int argc, char** argv) {
             return 2;
         }
 #ifdef QUAXEL_WITH_QT
+        try {
+            ReadLocalUserProfile();
+        } catch (...) {
+            // A damaged look-and-feel profile never stops the start; defaults apply.
+        }
         takeQuitSignals();
         auto started = startEnterprise(home);
         if (!started) return 0;
