@@ -13,8 +13,7 @@ namespace {
 
 std::string variable(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
+    return environmentVariable(name).value_or(std::string());
 }
 
 } // namespace
@@ -38,17 +37,28 @@ std::string windowsEnvironmentVariable(std::string_view name)
     return environmentVariable(name).value_or(std::string());
 }
 
-std::string userName()
+UserAccount currentUserAccount()
 {
-    if (std::string name = variable("USERNAME"); !name.empty())
-        return name;
+    UserAccount account;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry {};
     passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name
-        && *found->pw_name)
-        return found->pw_name;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+        if (found->pw_name)
+            account.name = found->pw_name;
+        if (found->pw_dir)
+            account.home = found->pw_dir;
+    }
+    return account;
+}
+
+std::string userName()
+{
+    if (std::string name = variable("USERNAME"); !name.empty())
+        return name;
+    if (UserAccount account = currentUserAccount(); account.name && !account.name->empty())
+        return *account.name;
     if (std::string name = variable("LOGNAME"); !name.empty())
         return name;
     return variable("USER");

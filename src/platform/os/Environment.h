@@ -15,6 +15,14 @@ std::optional<std::string> environmentVariable(std::string_view name);
 // computerName(); every other variable its own value, or "" when unset.
 std::string windowsEnvironmentVariable(std::string_view name);
 
+// The effective user's login name and home folder as the password database
+// has them; each is nothing when there is no entry or the entry has none.
+struct UserAccount {
+    std::optional<std::string> name;
+    std::optional<std::string> home;
+};
+UserAccount currentUserAccount();
+
 // The user's name: USERNAME when set and not empty, otherwise the login name
 // of the effective user (the password database, then LOGNAME and USER).
 std::string userName();

@@ -1,5 +1,6 @@
 #include "platform/os/Folders.h"
 
+#include "platform/os/Environment.h"
 #include "platform/os/Paths.h"
 
 #include <cstdlib>
@@ -14,20 +15,15 @@ namespace {
 
 std::string variable(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
+    return environmentVariable(name).value_or(std::string());
 }
 
 std::string userHomeFolder()
 {
     if (std::string home = variable("HOME"); !home.empty())
         return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
+    if (UserAccount account = currentUserAccount(); account.home)
+        return *account.home;
     return "/";
 }
 

@@ -25,6 +25,15 @@ TEST(Environment, UserNameIsUsernameVariableElseLoginName)
     EXPECT_FALSE(environmentVariable("USERNAME"));
 }
 
+TEST(Environment, CurrentUserAccountIsThePasswordDatabaseEntry)
+{
+    const passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    const UserAccount account = currentUserAccount();
+    EXPECT_EQ(account.name, pw->pw_name);
+    EXPECT_EQ(account.home, pw->pw_dir);
+}
+
 TEST(Environment, ComputerNameIsComputernameVariableElseShortHostName)
 {
     {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace qx::os;
 
@@ -51,6 +53,15 @@ TEST(Folders, AppDataIsXdgConfigHomeElseDotConfig)
     }
     ScopedEnvironment unset("XDG_CONFIG_HOME", nullptr);
     EXPECT_EQ(appDataFolder(), "/home/anna/.config/");
+}
+
+TEST(Folders, AppDataWithoutHomeIsUnderTheAccountsHome)
+{
+    ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnvironment home("HOME", nullptr);
+    const passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(appDataFolder(), std::filesystem::path(pw->pw_dir) / ".config/");
 }
 
 TEST(Folders, TempAndRuntimeFoldersExistAndEndWithSeparator)
