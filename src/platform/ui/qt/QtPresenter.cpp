@@ -1,6 +1,7 @@
 #include "platform/ui/qt/QtPresenter.h"
 
 #include "platform/ui/Components.h"
+#include "platform/ui/qt/QtFileDialog.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
@@ -388,6 +389,7 @@ QtPresenter::QtPresenter() {
     pump_->start();
     qApp->installEventFilter(this);
     app().setPresenter(this);
+    setFileDialogRunner(&showQtFileDialog);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         ScreenInfo info;
         info.width = s->geometry().width();
@@ -400,6 +402,7 @@ QtPresenter::QtPresenter() {
 QtPresenter::~QtPresenter() {
     qApp->removeEventFilter(this);
     if (app().presenter() == this) app().setPresenter(nullptr);
+    setFileDialogRunner({});
     for (auto& [c, w] : widgets_)
         if (!w->parentWidget()) delete w;
     widgets_.clear();

@@ -1,0 +1,29 @@
+#pragma once
+
+// Open and save dialogs. The presenter shows them on screen; without one
+// (tests, unattended runs) a dialog is cancelled and its title written to
+// the run's protocol, unless a test installs a runner that answers it.
+
+#include <functional>
+#include <string>
+
+namespace qx::ui {
+
+struct FileDialogRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    std::string title, initialDir, defaultExt;
+    // "Description|*.ext;*.ex2|All files|*.*", the classic filter text.
+    std::string filter;
+    std::string fileName;          // in: proposed; out: chosen
+    std::string checkBoxCaption;   // empty: no extra check box
+    bool checked = false;          // in: initial state; out: the person's choice
+};
+
+// Shows the dialog; True when a file was chosen.
+using FileDialogRunner = std::function<bool(FileDialogRequest&)>;
+// Installs the runner (the presenter does at start); returns the previous one.
+FileDialogRunner setFileDialogRunner(FileDialogRunner runner);
+bool runFileDialog(FileDialogRequest& request);
+
+} // namespace qx::ui

@@ -1,0 +1,56 @@
+#include "platform/ui/qt/QtFileDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+
+#include <vector>
+
+namespace qx::ui::qt {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
+std::string us(const QString& s) { return s.toUtf8().toStdString(); }
+} // namespace
+
+std::string qtFilterOf(const std::string& classicFilter) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t p; (p = classicFilter.find('|', start)) != std::string::npos; start = p + 1)
+        parts.push_back(classicFilter.substr(start, p - start));
+    parts.push_back(classicFilter.substr(start));
+    std::string out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns)
+            if (c == ';') c = ' ';
+        if (!out.empty()) out += ";;";
+        out += parts[i] + " (" + patterns + ")";
+    }
+    return out;
+}
+
+bool showQtFileDialog(FileDialogRequest& r) {
+    bool save = r.kind == FileDialogRequest::Kind::Save;
+    QFileDialog dlg(QApplication::activeWindow(), qs(r.title), qs(r.initialDir));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, !r.checkBoxCaption.empty());
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.filter.empty()) dlg.setNameFilter(qs(qtFilterOf(r.filter)));
+    if (!r.defaultExt.empty()) dlg.setDefaultSuffix(qs(r.defaultExt));
+    if (!r.fileName.empty()) dlg.selectFile(qs(r.fileName));
+    QCheckBox* box = nullptr;
+    if (!r.checkBoxCaption.empty()) {
+        box = new QCheckBox(qs(r.checkBoxCaption), &dlg);
+        box->setObjectName("extraCheckBox");
+        box->setChecked(r.checked);
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) grid->addWidget(box, grid->rowCount(), 0, 1, -1);
+    }
+    if (dlg.exec() != QDialog::Accepted) return false;
+    r.fileName = us(dlg.selectedFiles().value(0));
+    if (box) r.checked = box->isChecked();
+    return true;
+}
+
+} // namespace qx::ui::qt
