@@ -1,13 +1,6 @@
 #include "ui/base/csFileDialog.h"
 
-#include "platform/ui/Application.h"
-
 namespace {
-
-FileDialogRunner& runner() {
-    static FileDialogRunner r;
-    return r;
-}
 
 qx::ui::Watch<TcsOpenDialog>& current() {
     static qx::ui::Watch<TcsOpenDialog> w;
@@ -15,12 +8,6 @@ qx::ui::Watch<TcsOpenDialog>& current() {
 }
 
 } // namespace
-
-FileDialogRunner SetFileDialogRunner(FileDialogRunner r) {
-    FileDialogRunner old = std::move(runner());
-    runner() = std::move(r);
-    return old;
-}
 
 TcsOpenDialog* CurrentCommonDialog() { return current().get(); }
 
@@ -45,15 +32,11 @@ bool TcsOpenDialog::Execute() {
         request.checkBoxCaption = CheckBoxCaption;
         request.checked = hasBox_ && checked_;
     }
-    if (!runner()) {
-        qx::ui::app().writeProtocol("File dialog cancelled without a screen: " + Title);
-        return false;
-    }
     current() = this;
     struct Clear {
         ~Clear() { current() = nullptr; }
     } clear;
-    if (!runner()(request)) return false;
+    if (!qx::ui::runFileDialog(request)) return false;
     FileName = request.fileName;
     if (!CheckBoxCaption.empty()) {
         hasBox_ = true;

@@ -1,28 +1,15 @@
 #pragma once
 
 // Open and save dialogs that can carry one extra check box under the file
-// list ("Сохранить с настройками" and the like). The dialog itself is shown
-// by the runner that the screen layer installs; without one (no screen) the
-// dialog is cancelled and its title goes to the run's protocol.
+// list. The dialog itself is shown by the presenter (qx::ui::runFileDialog);
+// without a screen it is cancelled and its title goes to the run's protocol.
 
 #include "platform/ui/Component.h"
+#include "platform/ui/FileDialog.h"
 
-#include <functional>
 #include <string>
 
-struct FileDialogRequest {
-    enum class Kind { Open, Save };
-    Kind kind = Kind::Open;
-    std::string title, filter, initialDir, defaultExt;
-    std::string fileName;          // in: proposed; out: chosen
-    std::string checkBoxCaption;   // empty: no check box
-    bool checked = false;          // in: initial state; out: the person's choice
-};
-
-// Shows the dialog and returns True when a file was chosen.
-using FileDialogRunner = std::function<bool(FileDialogRequest&)>;
-// Installs the runner; returns the previous one.
-FileDialogRunner SetFileDialogRunner(FileDialogRunner runner);
+using FileDialogRequest = qx::ui::FileDialogRequest;
 
 class TcsOpenDialog : public qx::ui::Component {
 public:

@@ -5,9 +5,9 @@
 namespace {
 
 struct RunnerScope {
-    explicit RunnerScope(FileDialogRunner r) : old(SetFileDialogRunner(std::move(r))) {}
-    ~RunnerScope() { SetFileDialogRunner(std::move(old)); }
-    FileDialogRunner old;
+    explicit RunnerScope(qx::ui::FileDialogRunner r) : old(qx::ui::setFileDialogRunner(std::move(r))) {}
+    ~RunnerScope() { qx::ui::setFileDialogRunner(std::move(old)); }
+    qx::ui::FileDialogRunner old;
 };
 
 TEST(csSaveDialog, TheCheckBoxStartsAsSetAndReadsThePersonsChoice) {
