@@ -181,6 +181,12 @@ public:
     PopupMenu* dropdownMenu() const { return menu_.get(); }
     void setDropdownMenu(PopupMenu* m);
     void click() override;
+    // A button that acts while it is held (auto-repeat) gets the press and
+    // the release of the mouse and clicks itself; the release then clicks
+    // no more.
+    virtual bool actsWhileHeld() const { return false; }
+    virtual void mouseDown() {}
+    virtual void mouseUp() {}
 
 private:
     Style style_ = Style::Button;

@@ -564,7 +564,13 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         auto* q = new QToolButton(parentWidget);
         Watch<ToolButton> wt(tb);
         QObject::connect(q, &QToolButton::clicked, [wt] {
-            guarded([&] { if (ToolButton* x = wt.get()) x->click(); });
+            guarded([&] { if (ToolButton* x = wt.get(); x && !x->actsWhileHeld()) x->click(); });
+        });
+        QObject::connect(q, &QToolButton::pressed, [wt] {
+            guarded([&] { if (ToolButton* x = wt.get(); x && x->actsWhileHeld()) x->mouseDown(); });
+        });
+        QObject::connect(q, &QToolButton::released, [wt] {
+            guarded([&] { if (ToolButton* x = wt.get(); x && x->actsWhileHeld()) x->mouseUp(); });
         });
         w = q;
     } else if (auto* tv = dynamic_cast<TreeView*>(cp)) {
