@@ -25,6 +25,10 @@ public:
     void MouseUp();
     bool Pressed() const { return pressed_; }
 
+    bool actsWhileHeld() const override { return (NavStyle & nsAllowTimer) != 0; }
+    void mouseDown() override { MouseDown(); }
+    void mouseUp() override { MouseUp(); }
+
 private:
     void timerTick();
     qx::ui::Timer* repeatTimer_ = nullptr;

@@ -2,6 +2,7 @@
 // presenter on the offscreen platform and saved as a picture.
 
 #include "platform/ui/qt/QtPresenter.h"
+#include "ui/base/DbNavButton.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/StatusBarForGrid.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QToolButton>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -120,6 +122,32 @@ TEST(CardOnScreen, ShowsTheEditControlsAndSavesAScreenshot) {
     ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
 
+    app().reset();
+    presenter.reset();
+}
+
+TEST(CardOnScreen, HoldingANavigatorButtonRepeatsItsClick) {
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    auto* form = app().createForm<TFormKart>("frmList");
+    auto* bar = form->add<ToolBar>("tbNavigator");
+    bar->setAlign(Align::Top);
+    auto* next = bar->add<TDbNavButton>("btnNext");
+    next->NavStyle = nsAllowTimer;
+    int clicks = 0;
+    next->OnClick = [&](Component*) { ++clicks; };
+    form->show();
+    auto* q = qobject_cast<QToolButton*>(presenter->widgetOf(*next));
+    ASSERT_TRUE(q);
+    app().useManualClock(true);
+    emit q->pressed();
+    EXPECT_EQ(clicks, 1);
+    app().advanceClock(500);
+    EXPECT_EQ(clicks, 3);
+    emit q->released();
+    emit q->clicked();
+    app().advanceClock(500);
+    EXPECT_EQ(clicks, 3);
     app().reset();
     presenter.reset();
 }
