@@ -16,6 +16,10 @@ constexpr std::array<std::string_view, 9> kEnterKeepingClasses = {
     "TCSSYNTAXMEMO", "TCXGRIDSITE", "TINCREMENTALSEARCH", "TQXINCREMENTALSEARCH", "TCONTEXTSEARCH",
     "TQXCONTEXTSEARCH", "TDBGRID", "TQXDBGRID", "TBDBGRID"};
 
+// Memos move between lines and spin edits step their value with the
+// arrows; the key goes on to them, so moving the focus as well would act twice.
+bool usesArrowsItself(const Control* c) { return dynamic_cast<const Memo*>(c) || dynamic_cast<const SpinEdit*>(c); }
+
 bool isListOpen(const Control* c) {
     auto* combo = dynamic_cast<const ComboBox*>(c);
     return combo && combo->droppedDown();
@@ -140,9 +144,8 @@ void TFormKart::keyDown(KeyCode& key, ShiftState shift) {
                     moveFocus(forward);
                     key = 0;
                 }
-            } else if ((dynamic_cast<Edit*>(active) && !dynamic_cast<Memo*>(active)) ||
+            } else if ((dynamic_cast<Edit*>(active) && !usesArrowsItself(active)) ||
                        dynamic_cast<CheckBox*>(active)) {
-                // Memos keep their arrows for moving between lines.
                 moveFocus(forward);
             }
         } else if (key == vk::Escape && m == shift::None) {

@@ -202,6 +202,13 @@ TEST_F(CardTest, ArrowsMoveFromEditsAndCheckBoxesButNotFromAMemo) {
     last->setFocus();
     form->pressKey(vk::Up);
     EXPECT_EQ(active(), cancel);
+    // A spin edit steps its value instead.
+    auto* spin = form->add<SpinEdit>("seCount");
+    spin->setValue(5);
+    spin->setFocus();
+    form->pressKey(vk::Down);
+    EXPECT_EQ(active(), spin);
+    EXPECT_EQ(spin->value(), 4);
 }
 
 TEST_F(CardTest, EscClosesAnOpenLookupListWithoutTakingTheHighlightedEntry) {
