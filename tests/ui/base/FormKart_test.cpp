@@ -231,6 +231,22 @@ TEST_F(CardTest, EscClosesAnOpenLookupListWithoutTakingTheHighlightedEntry) {
     EXPECT_EQ(lc->itemIndex(), 0);
 }
 
+TEST_F(CardTest, LeavingTheFormClosesOpenLookupListsWithoutChoosing) {
+    class Lookup : public LookupComboBox {
+    public:
+        using LookupComboBox::LookupComboBox;
+        std::string className() const override { return "TDBLookupComboBox"; }
+    };
+    auto* lc = form->add<Lookup>("lcGroup");
+    lc->setList({"a", "b"}, {Variant(int64_t(1)), Variant(int64_t(2))});
+    lc->setItemIndex(0);
+    lc->dropDown();
+    lc->selectByUser(1);
+    form->deactivate();
+    EXPECT_FALSE(lc->droppedDown());
+    EXPECT_EQ(lc->itemIndex(), 0);
+}
+
 TEST_F(CardTest, AHookThatHandlesTabStopsTabNavigation) {
     form->OnDialogKey = [](Component*, KeyCode k, ShiftState) { return k == vk::Tab; };
     first->setFocus();
