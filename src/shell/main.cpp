@@ -2,8 +2,10 @@
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
 #include "shell/ProgramStart.h"
+#include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/MessageBoxForms.h"
+#include "ui/base/csCommonBitmap.h"
 
 #ifdef QUAXEL_WITH_QT
 #include "platform/ui/Form.h"
@@ -55,7 +57,9 @@ int runDesktop(int argc, char** argv, StartedEnterprise& enterprise) {
     qx::ui::qt::QtPresenter presenter;
     auto& app = qx::ui::Application::instance();
     app.setMode(qx::ui::InteractionMode::Screen);
+    LoadCommonBitmaps();
     InstallMessageBoxForms();
+    InstallInfoMemoWindow();
 
     auto* form = app.createForm<qx::ui::Form>("frmMain");
     form->setCaption("Кваксел");
@@ -105,6 +109,7 @@ int check(const std::string& home) {
     app.setMode(qx::ui::InteractionMode::Unattended);
     app.setProtocol([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     InstallMessageBoxForms();
+    InstallInfoMemoWindow();
     auto started = startEnterprise(home);
     if (!started) {
         std::fprintf(stderr, "no enterprise was chosen\n");
