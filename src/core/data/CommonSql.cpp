@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
 std::string upperAscii(std::string_view s) {
     std::string r(s);
     for (char& c : r)
@@ -34,18 +27,6 @@ std::string upperAscii(std::string_view s) {
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endsWith(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
-std::vector<std::string> splitAt(std::string_view s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = s.find(sep, start);
-        parts.emplace_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
-        if (p == std::string_view::npos) break;
-        start = p + 1;
-    }
-    return parts;
 }
 
 bool parseInt64(std::string_view s, int64_t& out) {
@@ -77,7 +58,7 @@ const std::string* paramLine(const std::vector<std::string>& list, std::string_v
     for (const std::string& line : list) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        if (qx::db::sameName(trimmed(std::string_view(line).substr(0, eq)), name)) {
+        if (qx::db::sameName(Trim(std::string_view(line).substr(0, eq)), name)) {
             value = std::string_view(line).substr(eq + 1);
             return &line;
         }
@@ -88,7 +69,7 @@ const std::string* paramLine(const std::vector<std::string>& list, std::string_v
 // Applies a parameter line to one value; false when the letter is unknown.
 bool loadParam(qx::db::Value& target, std::string_view value) {
     if (value.size() < 2) return false;
-    const std::string text = value.size() > 3 ? trimmed(value.substr(3)) : std::string();
+    const std::string text = value.size() > 3 ? Trim(value.substr(3)) : std::string();
     switch (value[1]) {
         case 'D': target = dateValue(StrToDateTimeSafe(text)); return true;
         case 'I': target = qx::db::Value(int64_t{StrToIntSafe(text)}); return true;
@@ -120,8 +101,8 @@ std::vector<int64_t> ParseIdList(std::string_view List) {
     for (char& c : text)
         if (c == ';') c = ',';
     std::vector<int64_t> ids;
-    for (const std::string& item : splitAt(text, ',')) {
-        const std::string t = trimmed(item);
+    for (const std::string& item : SplitText(text, ',')) {
+        const std::string t = Trim(item);
         if (t.empty()) continue;
         int64_t id = 0;
         if (!parseInt64(t, id)) throw std::invalid_argument("В списке кодов не число: '" + t + "'");
@@ -169,7 +150,7 @@ std::string GetNameFromCommaString(std::string_view IdList, std::string_view Dat
     std::string result;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         if (i) result += Separator;
-        result += trimmed(rows.Rows[i].at(0).asString());
+        result += Trim(rows.Rows[i].at(0).asString());
     }
     return result;
 }
@@ -431,7 +412,7 @@ std::string updateText(const std::vector<std::string>& fields, std::string_view 
     std::vector<std::string> lines{"UPDATE " + std::string(table) + " SET "};
     std::vector<std::string> set;
     for (const std::string& f : fields) {
-        const std::string u = upperAscii(trimmed(f));
+        const std::string u = upperAscii(Trim(f));
         if (u == "ID" || (skipIdLabel && u == "IDLABEL")) continue;
         set.push_back(f);
     }
@@ -543,7 +524,7 @@ std::optional<qx::db::Value> valueFromLine(const qx::db::Value& current, std::st
     std::string_view text;
     for (const TParamValueLine& l : list) {
         const size_t eq = l.Line.find('=');
-        if (eq != std::string::npos && qx::db::sameName(trimmed(std::string_view(l.Line).substr(0, eq)), name)) {
+        if (eq != std::string::npos && qx::db::sameName(Trim(std::string_view(l.Line).substr(0, eq)), name)) {
             line = &l;
             text = std::string_view(l.Line).substr(eq + 1);
             break;
@@ -593,7 +574,7 @@ std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::
     q.SetSQL("SELECT TRIM(rf.rdb$field_name) AS FieldName, f.rdb$character_length AS CharLength "
              "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
              "WHERE rf.rdb$relation_name = :TableName ORDER BY rf.rdb$field_position");
-    q.ParamByName("TableName") = qx::db::Value(upperAscii(trimmed(TableName)));
+    q.ParamByName("TableName") = qx::db::Value(upperAscii(Trim(TableName)));
     const TSelectedRows rows = OpenRows(q);
     std::vector<TCatalogueField> fields;
     for (const auto& r : rows.Rows)
@@ -602,14 +583,14 @@ std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::
 }
 
 std::string CheckedTableName(TqxSqlConnection& Connection, std::string_view TableName) {
-    const std::string name = upperAscii(trimmed(TableName));
+    const std::string name = upperAscii(Trim(TableName));
     if (!qx::db::isPlainIdentifier(name) || CatalogueFields(Connection, name).empty())
         throw std::invalid_argument("Таблица " + std::string(TableName) + " не найдена в базе данных");
     return qx::db::sqlIdentifier(name, Connection.Attachment().dialect());
 }
 
 std::string CheckedFieldName(TqxSqlConnection& Connection, std::string_view TableName, std::string_view FieldName) {
-    const std::string name = upperAscii(trimmed(FieldName));
+    const std::string name = upperAscii(Trim(FieldName));
     bool found = false;
     if (qx::db::isPlainIdentifier(name))
         for (const TCatalogueField& f : CatalogueFields(Connection, TableName)) found = found || f.Name == name;

@@ -24,13 +24,6 @@ constexpr std::string_view kHidden = "*****";
 // Text columns of the change log.
 constexpr int kLogTextLength = 250;
 
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
 std::string upperLatin(std::string_view s) {
     std::string r(s);
     for (char& c : r)
@@ -47,20 +40,8 @@ std::string secretContext(std::string_view section, std::string_view name) {
     return UpperCaseRus(section) + "," + UpperCaseRus(name);
 }
 
-std::vector<std::string> splitAt(std::string_view s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = s.find(sep, start);
-        parts.emplace_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
-        if (p == std::string_view::npos) break;
-        start = p + 1;
-    }
-    return parts;
-}
-
 // A TableSpec or choice text as stored lines (";" between the items).
-std::vector<std::string> specLines(std::string_view spec) { return splitAt(spec, ';'); }
+std::vector<std::string> specLines(std::string_view spec) { return SplitText(spec, ';'); }
 
 std::string formatFloat(double x) { return roundedDecimalText(x, 6, RoundingRule::HalfAwayFromZero); }
 
@@ -101,7 +82,7 @@ private:
 // ------------------------------------------------------------------ shared helpers
 
 bool SettingTextIsTrue(std::string_view VarValue) {
-    const std::string t = trimmed(VarValue);
+    const std::string t = Trim(VarValue);
     if (t == "1") return true;
     const std::u32string chars = DecodeUtf8(t);
     if (chars.empty()) return false;
@@ -117,8 +98,8 @@ TSettingTableSpec ParseSettingTableSpec(std::string_view Spec) {
         for (const std::string& item : specLines(line)) {
             const size_t eq = item.find('=');
             if (eq == std::string::npos) continue;
-            const std::string key = trimmed(std::string_view(item).substr(0, eq));
-            const std::string value = trimmed(std::string_view(item).substr(eq + 1));
+            const std::string key = Trim(std::string_view(item).substr(0, eq));
+            const std::string value = Trim(std::string_view(item).substr(eq + 1));
             if (key == "TABLENAME") s.TableName = value;
             else if (key == "FIELDID") s.FieldId = value;
             else if (key == "FIELDNAME") s.FieldName = value;
@@ -128,21 +109,10 @@ TSettingTableSpec ParseSettingTableSpec(std::string_view Spec) {
 }
 
 std::vector<std::string> SettingTextLines(std::string_view Text) {
-    std::vector<std::string> lines;
-    if (Text.empty()) return lines;
-    std::string cur;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        const char c = Text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(cur));
-            cur.clear();
-            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) lines.push_back(std::move(cur));
-    return lines;
+    // A text that is not empty splits the same way as an SQL text; only the
+    // empty text differs: it has no lines here, not one empty line.
+    if (Text.empty()) return {};
+    return SqlTextLines(Text);
 }
 
 std::string SettingLinesText(const std::vector<std::string>& Lines) {
@@ -228,27 +198,27 @@ bool TcsCommonSetting::ReadBool(std::string_view Section, std::string_view VarNa
 void TcsCommonSetting::ReadString(std::string_view Section, std::string_view VarName, std::string& Value,
                                   std::string_view Default, std::string_view Caption) {
     if (auto v = value(Section, VarName)) {
-        Value = trimmed(*v);
+        Value = Trim(*v);
         return;
     }
     AddSetting(Section, VarName, nullptr, skString, Default, Caption);
-    Value = trimmed(Default);
+    Value = Trim(Default);
 }
 
 void TcsCommonSetting::ReadPassword(std::string_view Section, std::string_view VarName, std::string& Value,
                                     std::string_view Default, std::string_view Caption) {
     if (auto v = value(Section, VarName)) {
         if (auto plain = RevealSettingSecret(*v, secretContext(Section, VarName))) {
-            Value = trimmed(*plain);
+            Value = Trim(*plain);
         } else {
             WriteErrorLog("Пароль в настройке " + UpperCaseRus(Section) + "/" + UpperCaseRus(VarName) +
                           " не удалось расшифровать: нет ключа или ключ другой");
-            Value = trimmed(Default);
+            Value = Trim(Default);
         }
         return;
     }
     AddSetting(Section, VarName, nullptr, skPassword, Default, Caption);
-    Value = trimmed(Default);
+    Value = Trim(Default);
 }
 
 int TcsCommonSetting::ReadInteger(std::string_view Section, std::string_view VarName, int Default,
@@ -289,7 +259,7 @@ TDateTime TcsCommonSetting::ReadDate(std::string_view Section, std::string_view 
 int TcsCommonSetting::ReadChoice(std::string_view Section, std::string_view VarName, std::string_view Choices,
                                  int Default, std::string_view Caption) {
     if (auto v = value(Section, VarName)) {
-        const std::string u = UpperCaseRus(trimmed(*v));
+        const std::string u = UpperCaseRus(Trim(*v));
         if (u == "ДА") return 1;
         if (u == "НЕТ") return 0;
         return StrToIntSafe(*v);
@@ -321,7 +291,7 @@ void TcsCommonSetting::ReadTableSet(std::string_view Section, std::string_view V
         return;
     }
     if (auto v = value(Section, VarName)) {
-        Value = trimmed(*v);
+        Value = Trim(*v);
         return;
     }
     const std::vector<std::string> lines = specLines(TableSpec);
@@ -346,9 +316,9 @@ void TcsCommonSetting::ReadFormula(std::string_view Section, std::string_view Va
         AddSetting(Section, VarName, nullptr, skFormula, Default, Caption);
         return;
     }
-    std::string text = trimmed(row->VarInfo);
+    std::string text = Trim(row->VarInfo);
     if (text.empty()) text = row->VarValue;
-    List = SettingTextLines(trimmed(upperLatin(text)));
+    List = SettingTextLines(Trim(upperLatin(text)));
 }
 
 // ------------------------------------------------------------------ writers

@@ -180,6 +180,18 @@ std::string_view TrimmedView(std::string_view S) {
 
 std::string Trim(std::string_view S) { return std::string(TrimmedView(S)); }
 
+std::vector<std::string> SplitText(std::string_view S, char Sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = S.find(Sep, start);
+        parts.emplace_back(S.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+        if (p == std::string_view::npos) break;
+        start = p + 1;
+    }
+    return parts;
+}
+
 std::string TrimEdgeCommas(std::string_view S) {
     if (!S.empty() && S.back() == ',') S.remove_suffix(1);
     if (!S.empty() && S.front() == ',') S.remove_prefix(1);

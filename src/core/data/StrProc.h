@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/data/DateTime.h"
 #include "core/data/Variant.h"
@@ -39,6 +40,9 @@ std::string RepeatStr(std::string_view S, int Count);
 std::string Trim(std::string_view S);
 std::string_view TrimmedView(std::string_view S);
 std::string TrimEdgeCommas(std::string_view S);
+// The pieces of S between the Sep bytes, empty ones included ("" gives one
+// empty piece).
+std::vector<std::string> SplitText(std::string_view S, char Sep);
 // True when nothing but characters with codes 0-32 is left after trimming them.
 bool IsEmptyStr(std::string_view S);
 // S without every character that occurs in `Chars`; S ends at a character 0.
