@@ -61,6 +61,21 @@ void TC_ButtonClick::ButtonClick(Component* Sender) {
         if (Form* f = c->form()) f->close();
 }
 
+void CentreOneAllCancel(int FormWidth, Button& Ok, Button& All, Button& Cancel) {
+    const int middle = int(std::lround((FormWidth - All.width()) / 2.0)) - ScaleByDpi(2);
+    All.setLeft(middle);
+    Ok.setLeft(middle - ScaleByDpi(8) - Ok.width());
+    Cancel.setLeft(middle + All.width() + ScaleByDpi(8));
+}
+
+Button* AddDialogButton(Control& Parent, const DialogButton& Spec, bool Cancel, TC_ButtonClick& Collector) {
+    auto* b = Parent.add<Button>("B_" + std::to_string(Spec.result));
+    b->setCaption(Spec.caption);
+    b->setCancel(Cancel);
+    b->OnClick = [c = &Collector](Component* sender) { c->ButtonClick(sender); };
+    return b;
+}
+
 namespace {
 
 void setMessage(TfrmQuest& f, const MessageRequest& r) {
@@ -92,10 +107,7 @@ int RunQuestBox(const MessageRequest& r) {
     f.btn3->setVisible(oneAll);
     if (labelWidth > 100) f.setWidth(ScaleByDpi(labelWidth + 84));
     if (oneAll) {
-        const int middle = half(f.width() - f.btn3->width()) - ScaleByDpi(2);
-        f.btn3->setLeft(middle);
-        f.BtnOk->setLeft(middle - ScaleByDpi(8) - f.BtnOk->width());
-        f.BtnCancel->setLeft(middle + f.btn3->width() + ScaleByDpi(8));
+        CentreOneAllCancel(f.width(), *f.BtnOk, *f.btn3, *f.BtnCancel);
         if (r.stayOnTop) f.setFormStyle(FormStyle::StayOnTop);
     } else {
         if (f.width() < 250) f.setWidth(250);
@@ -125,12 +137,9 @@ int RunAnyDialog(const MessageRequest& r) {
     std::vector<Button*> buttons;
     for (int i = 0; i < n; ++i) {
         const DialogButton& spec = r.buttons[i];
-        auto* b = f.add<Button>("B_" + std::to_string(spec.result));
+        Button* b = AddDialogButton(f, spec, i == r.cancelButton, *collector);
         b->setBounds(ScaleByDpi(i * 105 + 8), 0, ScaleByDpi(90), ScaleByDpi(32));
-        b->setCaption(spec.caption);
         b->setGlyph(spec.glyph);
-        b->setCancel(i == r.cancelButton);
-        b->OnClick = [c = collector.get()](Component* sender) { c->ButtonClick(sender); };
         buttons.push_back(b);
     }
     const int labelWidth = f.msg->width();
@@ -176,12 +185,9 @@ int RunAnyDialog2(const MessageRequest& r) {
     Button* focus = nullptr;
     for (int i = 0; i < n; ++i) {
         const DialogButton& spec = r.buttons[i];
-        auto* b = f.add<Button>("B_" + std::to_string(spec.result));
+        Button* b = AddDialogButton(f, spec, i == r.cancelButton, *collector);
         b->setBounds(ScaleByDpi(i * 105 + 20), ScaleByDpi(100), ScaleByDpi(90), 25);
-        b->setCaption(spec.caption);
         b->setGlyph(spec.glyph);
-        b->setCancel(i == r.cancelButton);
-        b->OnClick = [c = collector.get()](Component* sender) { c->ButtonClick(sender); };
         if (i == r.defaultButton) focus = b;
     }
     Watch<Control> focusOnShow(focus);

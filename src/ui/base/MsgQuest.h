@@ -40,6 +40,16 @@ public:
     void ButtonClick(qx::ui::Component* Sender);
 };
 
+// Helpers the question boxes share (the plain one and the one with a memo).
+
+// Places "Один" / "Все" / "Отмена" as one row centred in a form FormWidth wide.
+void CentreOneAllCancel(int FormWidth, qx::ui::Button& Ok, qx::ui::Button& All, qx::ui::Button& Cancel);
+// A generated button "B_<result>" of a general dialog in Parent, with the
+// request button's caption, Cancel set when asked, and a click that Collector
+// takes; its bounds are the caller's.
+qx::ui::Button* AddDialogButton(qx::ui::Control& Parent, const DialogButton& Spec, bool Cancel,
+                                TC_ButtonClick& Collector);
+
 // Shows MessageBoxForm::Quest and QuestOneAllCancel boxes; returns the modal
 // result (1, 8 or 2; 2 when closed by the close box).
 int RunQuestBox(const MessageRequest& Request);

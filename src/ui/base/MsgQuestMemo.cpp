@@ -78,10 +78,7 @@ int RunQuestMemoBox(const MessageRequest& r) {
     }
     f.btn3->setVisible(oneAll);
     if (oneAll) {
-        const int middle = half(f.width() - f.btn3->width()) - ScaleByDpi(2);
-        f.btn3->setLeft(middle);
-        f.BtnOk->setLeft(middle - ScaleByDpi(8) - f.BtnOk->width());
-        f.BtnCancel->setLeft(middle + f.btn3->width() + ScaleByDpi(8));
+        CentreOneAllCancel(f.width(), *f.BtnOk, *f.btn3, *f.BtnCancel);
     } else {
         f.BtnCancel->setLeft(ScaleByDpi(8) + half(f.width()));
         f.BtnOk->setLeft(half(f.width()) - ScaleByDpi(8) - f.BtnOk->width());
@@ -105,11 +102,8 @@ int RunAnyDialogMemo(const MessageRequest& r) {
     std::vector<Button*> buttons;
     for (int i = 0; i < n; ++i) {
         const DialogButton& spec = r.buttons[i];
-        auto* b = f.Panel2->add<Button>("B_" + std::to_string(spec.result));
+        Button* b = AddDialogButton(*f.Panel2, spec, i == r.cancelButton, *collector);
         b->setBounds(ScaleByDpi(i * 110 + 8), ScaleByDpi(6), ScaleByDpi(90), 32);
-        b->setCaption(spec.caption);
-        b->setCancel(i == r.cancelButton);
-        b->OnClick = [c = collector.get()](Component* sender) { c->ButtonClick(sender); };
         buttons.push_back(b);
     }
     if (f.width() < n * 110 + 16) f.setWidth(ScaleByDpi(n * 110 + 16));
