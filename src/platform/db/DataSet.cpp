@@ -154,13 +154,17 @@ void DataSet::open() {
     notifyLinks(kLinkActive);
 }
 
+void DataSet::leaveEditing(DataSetState next) {
+    buffer_.clear();
+    insertRow_ = -1;
+    state_ = next;
+    modified_ = false;
+}
+
 void DataSet::close() {
     if (!active()) return;
     fire(beforeClose);
-    buffer_.clear();
-    insertRow_ = -1;
-    state_ = DataSetState::Inactive;
-    modified_ = false;
+    leaveEditing(DataSetState::Inactive);
     closeData();
     dropRecords();
     fire(afterClose);
@@ -526,10 +530,7 @@ void DataSet::post() {
         hint = cursor_;
         view_.erase(view_.begin() + cursor_);
     }
-    buffer_.clear();
-    insertRow_ = -1;
-    state_ = DataSetState::Browse;
-    modified_ = false;
+    leaveEditing(DataSetState::Browse);
     placeInView(placed, hint);
     fire(afterPost);
     notifyLinks(kLinkEditing);
@@ -539,10 +540,7 @@ void DataSet::post() {
 void DataSet::cancel() {
     if (!editing()) return;
     fire(beforeCancel);
-    buffer_.clear();
-    insertRow_ = -1;
-    state_ = DataSetState::Browse;
-    modified_ = false;
+    leaveEditing(DataSetState::Browse);
     fire(afterCancel);
     notifyLinks(kLinkEditing);
     notifyLinks(kLinkDataSet);

@@ -272,6 +272,7 @@ protected:
     // records that are gone, so it is not read here.
     void dataChanged(Bookmark keep = {});
     void dropRecords();  // empties the store and the view
+    void leaveEditing(DataSetState next);  // drops the edit buffer and the insert row
     void notifyLinks(int kind, Field* field = nullptr, int distance = 0);
     void checkActive() const;
     // The master's data source values of the link fields (pairs detail, master).
