@@ -17,29 +17,14 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "support/QtTestEnvironment.h"
+
 using namespace qx::ui;
 namespace db = qx::db;
 
 namespace {
 
-// One QApplication for the whole run, on the offscreen platform unless
-// another one is asked for (QT_QPA_PLATFORM=xcb under Xvfb).
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "platform_ui_qt_tests";
-        static char* argv[] = {name, nullptr};
-        qapp_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { qapp_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> qapp_;
-};
-
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("platform_ui_qt_tests"));
 
 // A small goods card: an edit, a combo box, a grid over a dataset, OK and Cancel.
 struct Screen : ::testing::Test {

@@ -19,26 +19,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "support/QtTestEnvironment.h"
+
 using namespace qx::ui;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_base_qt_tests";
-        static char* argv[] = {name, nullptr};
-        qapp_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { qapp_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> qapp_;
-};
-
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("ui_base_qt_tests"));
 
 Label* caption(Form* form, const char* text, int top) {
     auto* l = form->add<Label>();
