@@ -7,7 +7,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
 #include "core/data/Schema.h"
-#include "support/FirebirdDatabase.h"
+#include "ConnectionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -148,22 +148,16 @@ TEST(QueryParamsText, AnUnknownLetterChangesNothing) {
 // ---------------------------------------------------------------- with a database
 
 // One database for the suite; the tests only add rows of their own.
-class CommonSqlDb : public ::testing::Test {
+class CommonSqlDb : public SuiteDatabaseFixture {
 protected:
     static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        schema::ensureSchema(db->attachment(), {schema::coreDataSchema()});
-        db->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
+        OpenSuiteDatabase({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
                   "INSERT INTO Goods VALUES (1, 'Молоко ')", "INSERT INTO Goods VALUES (2, 'Кефир')",
                   "INSERT INTO Goods VALUES (3, '10% скидка')", "INSERT INTO Goods VALUES (4, 'O''Brien')",
                   "INSERT INTO Goods VALUES (6, 'spare')"});
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = db->params();
-        conn->Open();
     }
     static void TearDownTestSuite() {
-        delete conn;
-        delete db;
+        CloseSuiteDatabase();
     }
     void SetUp() override { GlobalLikeSymbol = "%"; }
 
@@ -177,8 +171,6 @@ protected:
         return ids;
     }
 
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
 };
 
 TEST_F(CommonSqlDb, SearchConditionsFindTheRightRows) {

@@ -2,9 +2,11 @@
 
 // Shared by the query tests that meet lock conflicts: the main connection on
 // the suite's database, a second workstation that can hold rows, and the
-// lock-conflict wait run by the test's own clock.
+// lock-conflict wait run by the test's own clock. Also the plain suite
+// database with "RADerovi" open on it, for the suites that need no more.
 
 #include "core/data/DeadLockMessage.h"
+#include "core/data/Schema.h"
 #include "core/data/qxSqlConnection.h"
 #include "support/FirebirdDatabase.h"
 
@@ -12,8 +14,10 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Time that passes only when the wait asks for it; each pause is one call
@@ -64,4 +68,28 @@ protected:
     std::unique_ptr<qx::db::Transaction> holderTx;
     ScriptedWaitHost host;
     TDeadLockWaitHost* previousHost = nullptr;
+};
+
+// One database for a suite: the core tables plus what Statements create and
+// fill, with "RADerovi" open on it. Call OpenSuiteDatabase from
+// SetUpTestSuite and CloseSuiteDatabase from TearDownTestSuite.
+class SuiteDatabaseFixture : public ::testing::Test {
+protected:
+    static void OpenSuiteDatabase(std::initializer_list<std::string_view> Statements) {
+        db = new qx::test::FirebirdDatabase();
+        schema::ensureSchema(db->attachment(), {schema::coreDataSchema()});
+        db->exec(Statements);
+        conn = new TqxSqlConnection("RADerovi");
+        conn->Params = db->params();
+        conn->Open();
+    }
+    static void CloseSuiteDatabase() {
+        delete conn;
+        conn = nullptr;
+        delete db;
+        db = nullptr;
+    }
+
+    static inline qx::test::FirebirdDatabase* db = nullptr;
+    static inline TqxSqlConnection* conn = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/Schema.h"
 #include "core/data/csDialog.h"
-#include "support/FirebirdDatabase.h"
+#include "ConnectionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +13,15 @@
 
 namespace {
 
-class TGenIdTest : public ::testing::Test {
+class TGenIdTest : public SuiteDatabaseFixture {
 protected:
     static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        schema::ensureSchema(db->attachment(), {schema::coreDataSchema()});
-        db->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
+        OpenSuiteDatabase({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
                   "INSERT INTO Goods VALUES (40, 'a')", "INSERT INTO Goods VALUES (7, 'b')",
                   "CREATE TABLE EmptyTable (Id INTEGER NOT NULL PRIMARY KEY)"});
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = db->params();
-        conn->Open();
     }
     static void TearDownTestSuite() {
-        delete conn;
-        delete db;
+        CloseSuiteDatabase();
     }
     void SetUp() override {
         gen.DataBaseName = "RADerovi";
@@ -43,8 +37,6 @@ protected:
         return SelectOneValue("RADerovi", "SELECT GEN_ID(" + generator + ", 0) FROM rdb$database").asInt64();
     }
 
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
     TGenId gen;
     MessageHandler previous;
     std::vector<std::string> boxes;

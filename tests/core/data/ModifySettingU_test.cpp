@@ -6,7 +6,7 @@
 #include "core/data/Schema.h"
 #include "core/data/SettingSecret.h"
 #include "core/data/csDialog.h"
-#include "support/FirebirdDatabase.h"
+#include "ConnectionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +25,16 @@ struct StoredRow {
     int64_t group = 0;
 };
 
-class CommonSettingTest : public ::testing::Test {
+class CommonSettingTest : public SuiteDatabaseFixture {
 protected:
     static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        schema::ensureSchema(db->attachment(), {schema::coreDataSchema()});
-        db->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
+        OpenSuiteDatabase({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
                   "INSERT INTO Goods VALUES (1, 'Молоко')", "INSERT INTO Goods VALUES (2, 'Кефир')"});
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = db->params();
-        conn->Open();
         SetSettingSecretKey(std::string(32, 'k'));
     }
     static void TearDownTestSuite() {
         SetSettingSecretKey("");
-        delete conn;
-        delete db;
+        CloseSuiteDatabase();
     }
     void SetUp() override {
         gen.DataBaseName = "RADerovi";
@@ -83,8 +77,6 @@ protected:
         ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
     }
 
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
     TGenId gen;
     TcsCommonSetting store;
     MessageHandler previous;
