@@ -20,6 +20,13 @@ private:
     std::string cls_;
 };
 
+// A lookup list as the data-aware one calls itself.
+class DbLookup : public LookupComboBox {
+public:
+    using LookupComboBox::LookupComboBox;
+    std::string className() const override { return "TDBLookupComboBox"; }
+};
+
 class CardTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,6 +48,13 @@ protected:
     void TearDown() override { app().reset(); }
 
     Control* active() const { return form->activeControl(); }
+    // A lookup list "lcGroup" of two entries with the first one chosen.
+    LookupComboBox* addGroupLookup() {
+        auto* lc = form->add<DbLookup>("lcGroup");
+        lc->setList({"a", "b"}, {Variant(int64_t(1)), Variant(int64_t(2))});
+        lc->setItemIndex(0);
+        return lc;
+    }
 
     TFormKart* form = nullptr;
     Edit* first = nullptr;
@@ -214,14 +228,7 @@ TEST_F(CardTest, ArrowsMoveFromEditsAndCheckBoxesButNotFromAMemo) {
 TEST_F(CardTest, EscClosesAnOpenLookupListWithoutTakingTheHighlightedEntry) {
     auto* lookup = form->add<NamedEdit>("x", "TEdit");  // keeps tab order simple
     (void)lookup;
-    class Lookup : public LookupComboBox {
-    public:
-        using LookupComboBox::LookupComboBox;
-        std::string className() const override { return "TDBLookupComboBox"; }
-    };
-    auto* lc = form->add<Lookup>("lcGroup");
-    lc->setList({"a", "b"}, {Variant(int64_t(1)), Variant(int64_t(2))});
-    lc->setItemIndex(0);
+    LookupComboBox* lc = addGroupLookup();
     lc->setFocus();
     lc->dropDown();
     form->pressKey(vk::Down);
@@ -232,14 +239,7 @@ TEST_F(CardTest, EscClosesAnOpenLookupListWithoutTakingTheHighlightedEntry) {
 }
 
 TEST_F(CardTest, LeavingTheFormClosesOpenLookupListsWithoutChoosing) {
-    class Lookup : public LookupComboBox {
-    public:
-        using LookupComboBox::LookupComboBox;
-        std::string className() const override { return "TDBLookupComboBox"; }
-    };
-    auto* lc = form->add<Lookup>("lcGroup");
-    lc->setList({"a", "b"}, {Variant(int64_t(1)), Variant(int64_t(2))});
-    lc->setItemIndex(0);
+    LookupComboBox* lc = addGroupLookup();
     lc->dropDown();
     lc->selectByUser(1);
     form->deactivate();
