@@ -459,34 +459,21 @@ void DataSet::edit() {
     notifyLinks(kLinkEditing);
 }
 
-void DataSet::append() {
-    checkActive();
-    checkBrowseMode();
-    fire(beforeInsert);
-    fire(beforeScroll);
-    fetchAllRecords();
-    buffer_.assign(fields_.size(), Value());
-    initNewRecord(buffer_);
-    appendMode_ = true;
-    insertRow_ = static_cast<int>(view_.size());
-    state_ = DataSetState::Insert;
-    modified_ = false;
-    fire(onNewRecord);
-    fire(afterInsert);
-    fire(afterScroll);
-    notifyLinks(kLinkEditing);
-    notifyLinks(kLinkDataSet);
-}
+void DataSet::append() { beginInsert(true); }
 
-void DataSet::insert() {
+void DataSet::insert() { beginInsert(false); }
+
+void DataSet::beginInsert(bool atEnd) {
     checkActive();
     checkBrowseMode();
     fire(beforeInsert);
     fire(beforeScroll);
+    // The new row goes after the last record, so all of them must be here.
+    if (atEnd) fetchAllRecords();
     buffer_.assign(fields_.size(), Value());
     initNewRecord(buffer_);
-    appendMode_ = false;
-    insertRow_ = cursor_ < 0 ? 0 : cursor_;
+    appendMode_ = atEnd;
+    insertRow_ = atEnd ? static_cast<int>(view_.size()) : (cursor_ < 0 ? 0 : cursor_);
     state_ = DataSetState::Insert;
     modified_ = false;
     fire(onNewRecord);

@@ -273,6 +273,7 @@ protected:
     void dataChanged(Bookmark keep = {});
     void dropRecords();  // empties the store and the view
     void leaveEditing(DataSetState next);  // drops the edit buffer and the insert row
+    void beginInsert(bool atEnd);  // append (atEnd) or insert at the cursor
     void notifyLinks(int kind, Field* field = nullptr, int distance = 0);
     void checkActive() const;
     // The master's data source values of the link fields (pairs detail, master).
