@@ -11,20 +11,12 @@
 using namespace qx::ui;
 
 TfrmQuest::TfrmQuest(Component* owner) : TFormKart(owner) {
-    setCaption("Внимание!");
-    setBorderStyle(BorderStyle::Dialog);
-    setPosition(FormPosition::ScreenCenter);
-    setClientSize(348, 144);
+    SetUpBoxFrame(*this, 348, 144);
 
     pnlTop = add<Panel>("pnlTop");
     pnlTop->setBevelOuter(Bevel::None);
     pnlTop->setBounds(0, 0, 348, 96);
-    pnlImg = pnlTop->add<Panel>("pnlImg");
-    pnlImg->setBevelOuter(Bevel::None);
-    pnlImg->setWidth(55);
-    pnlImg->setAlign(Align::Left);
-    Image2 = pnlImg->add<Image>("Image2");
-    Image2->setBounds(5, 8, 45, 45);
+    pnlImg = AddBoxImageColumn(*pnlTop, "pnlImg", Image2);
     pnlMsg = pnlTop->add<Panel>("pnlMsg");
     pnlMsg->setBevelOuter(Bevel::None);
     pnlMsg->setAlign(Align::Client);
@@ -59,6 +51,23 @@ void TC_ButtonClick::ButtonClick(Component* Sender) {
     }
     if (auto* c = dynamic_cast<Control*>(Sender))
         if (Form* f = c->form()) f->close();
+}
+
+void SetUpBoxFrame(TFormKart& Form, int ClientWidth, int ClientHeight) {
+    Form.setCaption("Внимание!");
+    Form.setBorderStyle(BorderStyle::Dialog);
+    Form.setPosition(FormPosition::ScreenCenter);
+    Form.setClientSize(ClientWidth, ClientHeight);
+}
+
+Panel* AddBoxImageColumn(Control& Parent, std::string_view PanelName, Image*& Picture) {
+    auto* panel = Parent.add<Panel>(PanelName);
+    panel->setBevelOuter(Bevel::None);
+    panel->setWidth(55);
+    panel->setAlign(Align::Left);
+    Picture = panel->add<Image>("Image2");
+    Picture->setBounds(5, 8, 45, 45);
+    return panel;
 }
 
 void CentreOneAllCancel(int FormWidth, Button& Ok, Button& All, Button& Cancel) {

@@ -8,6 +8,7 @@
 #include "ui/base/FormKart.h"
 
 #include <string>
+#include <string_view>
 
 class TfrmQuest : public TFormKart {
 public:
@@ -41,6 +42,13 @@ public:
 };
 
 // Helpers the question boxes share (the plain one and the one with a memo).
+
+// The frame of a box window: caption "Внимание!", a dialog border, centred
+// on the screen, with the given client size.
+void SetUpBoxFrame(TFormKart& Form, int ClientWidth, int ClientHeight);
+// The picture column at the left of Parent: a 55 wide borderless panel with
+// the 45 x 45 picture "Image2" in it.
+qx::ui::Panel* AddBoxImageColumn(qx::ui::Control& Parent, std::string_view PanelName, qx::ui::Image*& Picture);
 
 // Places "Один" / "Все" / "Отмена" as one row centred in a form FormWidth wide.
 void CentreOneAllCancel(int FormWidth, qx::ui::Button& Ok, qx::ui::Button& All, qx::ui::Button& Cancel);

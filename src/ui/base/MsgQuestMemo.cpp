@@ -11,10 +11,7 @@
 using namespace qx::ui;
 
 TfrmQuestMemo::TfrmQuestMemo(Component* owner) : TFormKart(owner) {
-    setCaption("Внимание!");
-    setBorderStyle(BorderStyle::Dialog);
-    setPosition(FormPosition::ScreenCenter);
-    setClientSize(442, 301);
+    SetUpBoxFrame(*this, 442, 301);
 
     Panel2 = add<Panel>("Panel2");
     Panel2->setHeight(53);
@@ -22,12 +19,7 @@ TfrmQuestMemo::TfrmQuestMemo(Component* owner) : TFormKart(owner) {
     Panel1 = add<Panel>("Panel1");
     Panel1->setBevelInner(Bevel::Lowered);
     Panel1->setAlign(Align::Client);
-    Panel4 = Panel1->add<Panel>("Panel4");
-    Panel4->setBevelOuter(Bevel::None);
-    Panel4->setWidth(55);
-    Panel4->setAlign(Align::Left);
-    Image2 = Panel4->add<Image>("Image2");
-    Image2->setBounds(5, 8, 45, 45);
+    Panel4 = AddBoxImageColumn(*Panel1, "Panel4", Image2);
     Panel3 = Panel1->add<Panel>("Panel3");
     Panel3->setBevelOuter(Bevel::None);
     Panel3->setBorderWidth(8);
