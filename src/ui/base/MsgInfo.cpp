@@ -155,6 +155,8 @@ int RunInfoBox(const MessageRequest& r) {
                         f.BtnOk1->width(), f.BtnOk1->height());
     f.btnAssist->setTop(f.height() - 40);
     f.Image1->setImage(f.ImageList, r.icon >= 0 && r.icon <= 2 ? r.icon : 0);
+    // The plain message (icon -1) has no picture.
+    f.Image1->setVisible(r.icon >= 0);
     f.setCaption(r.caption);
     const ModalResult result = f.showModal();
     return result == mr::Ok ? 1 : 2;
