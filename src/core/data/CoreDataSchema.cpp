@@ -50,6 +50,12 @@ Unit coreDataSchema() {
     u.indexes.push_back({"CommonSetting_Var", "CommonSetting", "Section, VarName", true});
     u.indexes.push_back({"ReportSetting_Var", "ReportSetting", "Section, VarName", true});
 
+    // The database's own domains, which the tables of every subsystem use.
+    u.objects.push_back({"domain", "N_INTEGER", "CREATE DOMAIN N_INTEGER AS INTEGER"});
+    u.objects.push_back({"domain", "NMONEY", "CREATE DOMAIN NMONEY AS NUMERIC(15,4)"});
+    u.objects.push_back(
+        {"domain", "BLOB_TEXT", "CREATE DOMAIN BLOB_TEXT AS BLOB SUB_TYPE 1 SEGMENT SIZE 100 CHARACTER SET WIN1251"});
+
     u.seeds.push_back({"Setting (its one row)", "SELECT COUNT(*) FROM Setting",
                        "INSERT INTO Setting (Id) VALUES (1)"});
     return u;
