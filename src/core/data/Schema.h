@@ -24,7 +24,7 @@ struct Column {
     // The value that the rows already in the table get when the column is
     // added to it (SQL text, e.g. "0"); empty leaves them NULL. Only for a
     // type without a DEFAULT of its own.
-    std::string fill;
+    std::string fill = {};
 };
 
 struct Table {
