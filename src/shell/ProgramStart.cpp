@@ -6,6 +6,7 @@
 #include "core/data/csDialog.h"
 #include "platform/os/Environment.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Application.h"
 #include "shell/EnterpriseDatabase.h"
 #include "shell/SchemaUpgrade.h"
 
@@ -20,6 +21,10 @@ std::unique_ptr<qx::os::NamedMutex>& singleInstanceLock() {
 }
 
 } // namespace
+
+void InstallAppExceptionHandler() {
+    qx::ui::app().OnException = [](std::exception_ptr e) { AppExceptionHandler("TApplication", e); };
+}
 
 bool CheckSingleInstance(const std::string& home) {
     const qx::os::IniFile setting(MachineSettingsPath(home));

@@ -26,6 +26,10 @@ inline constexpr const char* kPrintQueueLockName = "Global\\{F638B7F0-9AC4-4130-
 // "Приложение уже запущенo" (its last letter is the Latin "o").
 inline constexpr const char* kAlreadyRunningText = "Приложение уже запущенo";
 
+// Makes `AppExceptionHandler` the handler of errors that escape the event
+// handlers of the program's windows.
+void InstallAppExceptionHandler();
+
 // The single-instance check: when [APPLICATION] ONLYONEINSTANCE of home +
 // "Setting.ini" is 1, the per-user lock must be free; it is then held until
 // the process ends. True when this instance may run (also when the setting

@@ -1,4 +1,3 @@
-#include "core/data/AppExceptionHandler.h"
 #include "core/data/csDialog.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Version.h"
@@ -32,11 +31,6 @@
 #include <vector>
 
 namespace {
-
-// Errors that escape the handlers of the program's windows.
-void installExceptionHandler() {
-    qx::ui::app().OnException = [](std::exception_ptr e) { AppExceptionHandler("TApplication", e); };
-}
 
 void printTerminal(std::FILE* to, const std::string& text) {
     std::fprintf(to, "%s\n", TextForTerminal(text).c_str());
@@ -138,7 +132,7 @@ int runDesktop(int argc, char** argv, const std::string& home) {
         ShowMessage(kAlreadyRunningText);
         return 1;
     }
-    installExceptionHandler();
+    InstallAppExceptionHandler();
     PrintQueueLock();
     if (PrintQueueLock().Owned()) printPrintQueue();
 
@@ -210,7 +204,7 @@ int check(const std::string& home) {
         ShowMessage(kAlreadyRunningText);
         return 1;
     }
-    installExceptionHandler();
+    InstallAppExceptionHandler();
     PrintQueueLock();
 
     TProgramStart start(home);

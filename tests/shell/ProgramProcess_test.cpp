@@ -64,6 +64,29 @@ TEST(ProgramProcess, FirstStartInAnAwkwardHomeMakesTheDemoAndSaysWhere) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(ProgramProcess, HomeIsTheProgramsFolderWithATrailingBinSteppedOver) {
+    ProcessSandbox sandbox;
+    const struct {
+        const char* folder;
+        const char* home;
+    } cases[] = {
+        {"Магазин/bin", "Магазин/"},
+        {"Магазин/BIN", "Магазин/"},
+        {"Магазин/prog", "Магазин/prog/"},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = sandbox.root() / c.folder;
+        fs::create_directories(folder);
+        fs::copy_file(QUAXEL_EXECUTABLE, folder / "quaxel", fs::copy_options::overwrite_existing);
+        QuaxelProcess::Options options{{"--check"}, {{"QUAXEL_HOME", ""}}, {}, {}, (folder / "quaxel").string()};
+        std::string out, err;
+        ASSERT_EQ(runQuaxel(sandbox, options, &out, &err), 0) << out << err;
+        EXPECT_TRUE(contains(out, "home: " + (sandbox.root() / c.home).string() + "\n")) << c.folder << "\n" << out;
+        EXPECT_TRUE(fs::exists(sandbox.root() / c.home / "Demo.DEF")) << c.folder;
+        fs::remove_all(sandbox.root() / "Магазин");
+    }
+}
+
 TEST(ProgramProcess, StartsKilledAtAnyMomentAreFinishedByTheNextStart) {
     ProcessSandbox sandbox;
     int round = 0;

@@ -59,6 +59,7 @@ public:
         std::map<std::string, std::string> env;  // set (an empty value unsets)
         std::string stdinText;
         std::filesystem::path workingFolder;
+        std::string executable = QUAXEL_EXECUTABLE;  // a copy of the program elsewhere
     };
 
     QuaxelProcess(ProcessSandbox& sandbox, const Options& options) : out_(sandbox.nextOutput()) {
@@ -82,7 +83,7 @@ public:
         for (auto& e : envText) envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        std::vector<std::string> argText{QUAXEL_EXECUTABLE};
+        std::vector<std::string> argText{options.executable};
         argText.insert(argText.end(), options.args.begin(), options.args.end());
         std::vector<char*> argv;
         for (auto& a : argText) argv.push_back(a.data());
@@ -98,7 +99,7 @@ public:
             posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
         const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) throw std::runtime_error("cannot start " + std::string(QUAXEL_EXECUTABLE));
+        if (rc != 0) throw std::runtime_error("cannot start " + options.executable);
     }
 
     ~QuaxelProcess() {
