@@ -8,6 +8,7 @@
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/MessageBoxForms.h"
 #include "ui/base/csCommonBitmap.h"
+#include "ui/grids/FormLayout.h"
 
 #ifdef QUAXEL_WITH_QT
 #include "platform/ui/Form.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -88,8 +90,15 @@ void showPlaceholderMainWindow(TProgramStart& start) {
     auto& app = qx::ui::app();
     auto* form = app.createForm<qx::ui::Form>("frmMain");
     form->setCaption("Кваксел: " + start.csSelectBase.BaseName);
-    form->setClientSize(560, 120);
-    form->setPosition(qx::ui::FormPosition::ScreenCenter);
+    const qx::ui::ScreenInfo& screen = app.screen();
+    form->setBounds((screen.width - 560) / 2, (screen.height - 120) / 2, 560, 120);
+    // The main window keeps its place in the per-user folder, apart from
+    // the enterprise's user folder (there is no user yet).
+    auto* layout = form->make<TFormLayout>("FormLayout1");
+    layout->ProfilePath = qx::os::appDataFolder() + "Quaxel/";
+    std::error_code ignored;
+    std::filesystem::create_directories(layout->ProfilePath, ignored);
+    layout->SetLayoutName(form->name());
     const std::pair<const char*, std::string> lines[] = {
         {"lblEnterprise", "Предприятие: " + start.csSelectBase.BaseName},
         {"lblDatabase", "База данных: " + start.RADerovi.Params.database},
