@@ -58,10 +58,17 @@ TEST(ProgramProcess, FirstStartInAnAwkwardHomeMakesTheDemoAndSaysWhere) {
     ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0) << out << err;
     EXPECT_FALSE(contains(out, "first start")) << out;
     EXPECT_TRUE(contains(out, "schema: up to date")) << out;
-    // The engine's lock files are in the user's own runtime folder.
+    // The engine's lock files are in the user's own runtime folder, unless
+    // FIREBIRD_LOCK names another.
     struct stat st {};
     ASSERT_EQ(::stat((sandbox.runtime() / "firebird").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const fs::path chosen = sandbox.root() / "блокировки";
+    fs::create_directories(chosen);
+    QuaxelProcess::Options options = checkIn(home);
+    options.env["FIREBIRD_LOCK"] = chosen.string();
+    ASSERT_EQ(runQuaxel(sandbox, options, &out, &err), 0) << out << err;
+    EXPECT_FALSE(fs::is_empty(chosen));
 }
 
 TEST(ProgramProcess, HomeIsTheProgramsFolderWithATrailingBinSteppedOver) {

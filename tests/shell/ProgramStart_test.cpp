@@ -104,4 +104,22 @@ TEST(ProgramStart, AnEnterpriseThatCannotBeOpenedEndsTheStartWithAFailure) {
     SetErrorLogWriter({});
 }
 
+TEST(ProgramStart, AnUpgradeThatFailsEndsTheStartWithAFailure) {
+    qx::test::TempDir dir;
+    Boxes boxes;
+    {
+        TProgramStart start(dir.path().string());
+        ASSERT_EQ(start.Run(), TStartResult::Started);
+        // A view stands where the bank payment orders should be.
+        qx::db::executeSql(start.RADerovi.Attachment(), "DROP TABLE PLATBANK");
+        qx::db::executeSql(start.RADerovi.Attachment(), "CREATE VIEW PLATBANK (Id) AS SELECT 1 FROM rdb$database");
+    }
+    TProgramStart start(dir.path().string());
+    EXPECT_EQ(start.Run(), TStartResult::Failed);
+    EXPECT_NE(start.FailureText.find("PLATBANK"), std::string::npos) << start.FailureText;
+    EXPECT_FALSE(boxes.memos.empty());
+    SetErrorLogNames("", "");
+    SetErrorLogWriter({});
+}
+
 } // namespace
