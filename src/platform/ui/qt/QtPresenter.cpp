@@ -2,6 +2,7 @@
 
 #include "platform/ui/Components.h"
 #include "platform/ui/qt/QtFileDialog.h"
+#include "platform/ui/qt/QtPicture.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
@@ -390,6 +391,7 @@ QtPresenter::QtPresenter() {
     qApp->installEventFilter(this);
     app().setPresenter(this);
     setFileDialogRunner(&showQtFileDialog);
+    installQtClipboard();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         ScreenInfo info;
         info.width = s->geometry().width();
@@ -403,6 +405,7 @@ QtPresenter::~QtPresenter() {
     qApp->removeEventFilter(this);
     if (app().presenter() == this) app().setPresenter(nullptr);
     setFileDialogRunner({});
+    uninstallQtClipboard();
     for (auto& [c, w] : widgets_)
         if (!w->parentWidget()) delete w;
     widgets_.clear();
@@ -559,7 +562,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     } else if (dynamic_cast<ProgressBar*>(cp)) {
         w = new QProgressBar(parentWidget);
     } else if (dynamic_cast<Image*>(cp)) {
-        w = new QLabel(parentWidget);
+        w = new PictureWidget(parentWidget);
     } else if (auto* tb = dynamic_cast<ToolButton*>(cp)) {
         auto* q = new QToolButton(parentWidget);
         Watch<ToolButton> wt(tb);
@@ -800,6 +803,7 @@ void QtPresenter::sync(Control& c, Change what) {
             pm.loadFromData(reinterpret_cast<const uchar*>(d.data()), uint(d.size()));
         }
         lbi->setPixmap(pm);
+        if (auto* pw = dynamic_cast<PictureWidget*>(lbi)) pw->setBitmap(im->bitmap());
         lbi->setScaledContents(im->stretch() && !im->proportional());
         lbi->setAlignment(im->center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
     } else if (auto* ch = dynamic_cast<QCheckBox*>(w)) {
