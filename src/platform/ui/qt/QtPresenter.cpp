@@ -93,7 +93,19 @@ Qt::Alignment toQAlign(Alignment a) {
     }
 }
 
-KeyCode toKeyCode(int qtKey) {
+KeyCode toKeyCode(int qtKey, Qt::KeyboardModifiers m) {
+    if (m & Qt::KeypadModifier) {
+        // The keypad's own codes, which picture zoom and number entry tell apart.
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return KeyCode(vk::Numpad0 + (qtKey - Qt::Key_0));
+        switch (qtKey) {
+        case Qt::Key_Plus: return vk::Add;
+        case Qt::Key_Minus: return vk::Subtract;
+        case Qt::Key_Asterisk: return vk::Multiply;
+        case Qt::Key_Slash: return vk::Divide;
+        case Qt::Key_Period: case Qt::Key_Comma: return vk::Decimal;
+        default: break;
+        }
+    }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return KeyCode('A' + (qtKey - Qt::Key_A));
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return KeyCode('0' + (qtKey - Qt::Key_0));
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return KeyCode(vk::F1 + (qtKey - Qt::Key_F1));
@@ -1085,7 +1097,7 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* ke = static_cast<QKeyEvent*>(event);
-    KeyCode key = toKeyCode(ke->key());
+    KeyCode key = toKeyCode(ke->key(), ke->modifiers());
     ShiftState shift = toShift(ke->modifiers(), ke->key());
     QString text = ke->text();
     char32_t ch = 0;
