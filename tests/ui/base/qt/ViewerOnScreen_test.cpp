@@ -17,14 +17,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "support/QtTestEnvironment.h"
-
 using namespace qx::ui;
 namespace img = qx::image;
 
 namespace {
-
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("ui_base_qt_tests"));
 
 // A landscape: sky, sun and a hill, with a transparent-free edge.
 img::Picture landscape(int w, int h) {
