@@ -33,6 +33,14 @@ void errorExit(j_common_ptr cinfo) {
 
 void quietMessage(j_common_ptr) {}
 
+// Errors jump back to the caller's setjmp; warnings are not printed.
+jpeg_error_mgr* quietErrors(ErrorManager& err) {
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.output_message = quietMessage;
+    return &err.pub;
+}
+
 void scanLimit(j_common_ptr cinfo) {
     if (cinfo->is_decompressor) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -71,9 +79,7 @@ void cmykRow(const std::uint8_t* src, std::uint8_t* dst, int width, bool inverte
 }
 
 bool runRead(ReadState& s, std::string_view bytes) {
-    s.cinfo.err = jpeg_std_error(&s.err.pub);
-    s.err.pub.error_exit = errorExit;
-    s.err.pub.output_message = quietMessage;
+    s.cinfo.err = quietErrors(s.err);
     if (setjmp(s.err.jump)) return false;
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
@@ -121,9 +127,7 @@ struct WriteState {
 };
 
 bool runWrite(WriteState& s, const Picture& p, int quality) {
-    s.cinfo.err = jpeg_std_error(&s.err.pub);
-    s.err.pub.error_exit = errorExit;
-    s.err.pub.output_message = quietMessage;
+    s.cinfo.err = quietErrors(s.err);
     if (setjmp(s.err.jump)) return false;
     jpeg_create_compress(&s.cinfo);
     s.created = true;

@@ -16,12 +16,16 @@ namespace qx::image::codec {
 
 namespace {
 
-struct ReadState {
+// The text of the error that ended a read or a write.
+struct ErrorText {
+    char message[200] = {};
+};
+
+struct ReadState : ErrorText {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::string_view bytes;
     std::size_t at = 0;
-    char message[200] = {};
     Picture pic;
     std::vector<png_bytep> rows;
     bool tooLarge = false;
@@ -32,7 +36,7 @@ struct ReadState {
 };
 
 void onError(png_structp png, png_const_charp text) {
-    auto* s = static_cast<ReadState*>(png_get_error_ptr(png));
+    auto* s = static_cast<ErrorText*>(png_get_error_ptr(png));
     std::snprintf(s->message, sizeof s->message, "%s", text ? text : "");
     png_longjmp(png, 1);
 }
@@ -47,7 +51,7 @@ void readData(png_structp png, png_bytep out, png_size_t length) {
 }
 
 bool runRead(ReadState& s, const DecodeLimits& limits) {
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, static_cast<ErrorText*>(&s), onError, onWarning);
     if (!s.png) return false;
     s.info = png_create_info_struct(s.png);
     if (!s.info) return false;
@@ -85,23 +89,16 @@ bool runRead(ReadState& s, const DecodeLimits& limits) {
     return true;
 }
 
-struct WriteState {
+struct WriteState : ErrorText {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::string out;
-    char message[200] = {};
     std::vector<png_bytep> rows;
     std::vector<std::uint8_t> rgb;
     ~WriteState() {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     }
 };
-
-void onWriteError(png_structp png, png_const_charp text) {
-    auto* s = static_cast<WriteState*>(png_get_error_ptr(png));
-    std::snprintf(s->message, sizeof s->message, "%s", text ? text : "");
-    png_longjmp(png, 1);
-}
 
 void writeData(png_structp png, png_bytep data, png_size_t length) {
     auto* s = static_cast<WriteState*>(png_get_io_ptr(png));
@@ -115,7 +112,7 @@ void writeData(png_structp png, png_bytep data, png_size_t length) {
 void flushData(png_structp) {}
 
 bool runWrite(WriteState& s, const Picture& p) {
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, onWriteError, onWarning);
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, static_cast<ErrorText*>(&s), onError, onWarning);
     if (!s.png) return false;
     s.info = png_create_info_struct(s.png);
     if (!s.info) return false;

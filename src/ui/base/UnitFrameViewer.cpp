@@ -365,6 +365,19 @@ bool TcsFrameImageViewer::decodeInto(std::string_view Bytes, img::ImageFormat Fo
     }
 }
 
+bool TcsFrameImageViewer::readPictureFile(const std::string& Name, std::string& Bytes, std::string& Error) {
+    try {
+        Bytes = img::readFileBytes(Name);
+        setPicture(img::decodePicture(Bytes, limits()));
+        PictureFileName = Name;
+        PictureFileSize = std::int64_t(Bytes.size());
+        return true;
+    } catch (const img::ImageError& e) {
+        Error = e.what();
+        return false;
+    }
+}
+
 void TcsFrameImageViewer::ResetView() {
     Changed = true;
     Zoom = 1;
@@ -379,18 +392,7 @@ void TcsFrameImageViewer::ResetView() {
 void TcsFrameImageViewer::LoadFromFile(const std::string& Name) {
     clearPicture();
     std::string bytes, error;
-    bool loaded = false;
-    if (fs::exists(Name)) {
-        try {
-            bytes = img::readFileBytes(Name);
-            setPicture(img::decodePicture(bytes, limits()));
-            PictureFileName = Name;
-            PictureFileSize = std::int64_t(bytes.size());
-            loaded = true;
-        } catch (const img::ImageError& e) {
-            error = e.what();
-        }
-    }
+    const bool loaded = fs::exists(Name) && readPictureFile(Name, bytes, error);
     ResetView();
     if (loaded) {
         KeptBytes = std::move(bytes);
@@ -717,17 +719,8 @@ void TcsFrameImageViewer::ToolButtonOpenClick() {
     if (dlg.Execute()) {
         const std::string chosen = dlg.FileName;
         std::string bytes, error;
-        bool loaded = false;
         clearPicture();
-        try {
-            bytes = img::readFileBytes(chosen);
-            setPicture(img::decodePicture(bytes, limits()));
-            PictureFileName = chosen;
-            PictureFileSize = std::int64_t(bytes.size());
-            loaded = true;
-        } catch (const img::ImageError& e) {
-            error = e.what();
-        }
+        const bool loaded = readPictureFile(chosen, bytes, error);
         EncodeForFile = true;
         ResetView();
         if (loaded) {

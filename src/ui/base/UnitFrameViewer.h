@@ -226,6 +226,8 @@ private:
     void setPicture(std::shared_ptr<const qx::image::Picture> p);
     void setPicture(qx::image::Picture p);
     void clearPicture();
+    // Reads and decodes a picture file; False with the error's text when it cannot.
+    bool readPictureFile(const std::string& Name, std::string& Bytes, std::string& Error);
     // Decodes bytes as a file or stream picture; False when they are none.
     bool decodeInto(std::string_view Bytes, qx::image::ImageFormat Format);
     std::string nativeExtension() const;

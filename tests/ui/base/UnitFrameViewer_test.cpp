@@ -109,7 +109,9 @@ TEST(ViewerLogic, ThumbnailSizesKeepProportions) {
     for (const Case& c : cases) {
         const auto s = ThumbnailSize(c.w, c.h, c.tw, c.th);
         ASSERT_EQ(s.has_value(), c.size.has_value());
-        if (s) EXPECT_EQ(std::pair(s->width, s->height), *c.size);
+        if (s) {
+            EXPECT_EQ(std::pair(s->width, s->height), *c.size);
+        }
     }
 }
 
