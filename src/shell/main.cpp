@@ -35,7 +35,7 @@
 namespace {
 
 void printTerminal(std::FILE* to, const std::string& text) {
-    std::fprintf(to, "%s\n", TextForTerminal(text).c_str());
+    std::fprintf(to, "%s\n", BoxTextWithLineFeeds(text).c_str());
     std::fflush(to);
 }
 

@@ -222,7 +222,7 @@ void ReportError(std::string_view ClassName, std::string_view MethodName, std::s
     // words in the log, for whoever has to find the cause.
     const std::string raw = ExceptionMessage(std::current_exception());
     if (!errorText.empty() && errorText.front() != '<' && !raw.empty() && errorText.find(raw) == std::string::npos)
-        block.push_back("\t" + TextForTerminal(raw));
+        block.push_back("\t" + BoxTextWithLineFeeds(raw));
     writeBlock(block, false);
     if (!Show) return;
     if (ClassName == "TcsQuery") {

@@ -27,7 +27,7 @@ const char* kindName(MessageKind kind) {
 
 int protocolHandler(const MessageRequest& r) {
     const int answer = DefaultAnswer(r);
-    const std::string text = TextForTerminal(r.text);
+    const std::string text = BoxTextWithLineFeeds(r.text);
     std::string line = std::string("[") + kindName(r.kind) + "] ";
     if (r.kind == MessageKind::Question || r.kind == MessageKind::Dialog) line += r.caption + ": ";
     line += text;
@@ -129,7 +129,7 @@ MessageRequest generalDialog(MessageBoxForm form, std::string_view caption, std:
 
 } // namespace
 
-std::string TextForTerminal(std::string_view Text) {
+std::string BoxTextWithLineFeeds(std::string_view Text) {
     std::string out;
     out.reserve(Text.size());
     for (size_t i = 0; i < Text.size(); ++i) {

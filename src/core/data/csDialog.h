@@ -91,9 +91,9 @@ extern bool YesByDefault;
 // windows' own font. Set to 14 on workstations with a small monitor.
 extern int MessageFontSize;
 
-// A box's text as a terminal shows it: the line breaks of the boxes (CR, and
-// CR LF) become LF, so that no line is overwritten by the next.
-std::string TextForTerminal(std::string_view Text);
+// A box's text with the line breaks of the boxes (CR, and CR LF) as LF: how
+// a terminal or a label shows it, so that no line is overwritten by the next.
+std::string BoxTextWithLineFeeds(std::string_view Text);
 
 // The application's title, the caption of the plain message box.
 extern std::string ApplicationTitle;

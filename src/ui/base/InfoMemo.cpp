@@ -101,7 +101,7 @@ int ShowInfoMemoLines(std::vector<std::string>& Lines, const std::string& Captio
     if (ui::app().mode() == ui::InteractionMode::Unattended) {
         // Nobody reads the window: its text goes to the run's protocol.
         std::string text = Caption.empty() ? std::string() : Caption + ":\n";
-        for (const auto& line : Lines) text += TextForTerminal(line) + "\n";
+        for (const auto& line : Lines) text += BoxTextWithLineFeeds(line) + "\n";
         if (!text.empty()) text.pop_back();
         ui::app().writeProtocol(text);
     }

@@ -91,7 +91,7 @@ int ShowMessageBoxForm(const MessageRequest& r) {
     if (std::this_thread::get_id() != uiThread) {
         // A background worker has no windows: its boxes go to the protocol
         // with their default answer, as in an unattended run.
-        std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), TextForTerminal(r.text).c_str());
+        std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), BoxTextWithLineFeeds(r.text).c_str());
         return DefaultAnswer(r);
     }
     if (onScreen()) return RunMessageBoxForm(r);

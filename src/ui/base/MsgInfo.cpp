@@ -25,19 +25,7 @@ constexpr int64_t kScannerGapMs = 9;
 
 } // namespace
 
-std::string BoxLabelText(std::string_view Text) {
-    std::string out;
-    out.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-        } else {
-            out += Text[i];
-        }
-    }
-    return out;
-}
+std::string BoxLabelText(std::string_view Text) { return BoxTextWithLineFeeds(Text); }
 
 int ScaleByDpi(int Pixels) { return app().scaleByDpi(Pixels); }
 

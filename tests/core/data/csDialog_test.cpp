@@ -154,8 +154,8 @@ TEST_F(csDialogHandlerTest, PlainMessageHasTheApplicationTitleAndNoPicture) {
 }
 
 TEST(csDialogTerminalTest, BoxLineBreaksBecomeTerminalLineBreaks) {
-    EXPECT_EQ(TextForTerminal("Ошибка\rФайл:\r\nБаза\n\rконец\r"), "Ошибка\nФайл:\nБаза\n\nконец\n");
-    EXPECT_EQ(TextForTerminal(""), "");
+    EXPECT_EQ(BoxTextWithLineFeeds("Ошибка\rФайл:\r\nБаза\n\rконец\r"), "Ошибка\nФайл:\nБаза\n\nконец\n");
+    EXPECT_EQ(BoxTextWithLineFeeds(""), "");
 }
 
 TEST(csDialogDefaultTest, WithoutAHandlerEveryBoxGetsItsDefaultAnswer) {
