@@ -1,0 +1,268 @@
+#pragma once
+
+// TShop: the one business object of the running program (`MainShop`). It
+// binds the business modules to the database connection and to the shared
+// services of the main window: the module objects hang off it, the queries
+// it makes are bound to its DatabaseName, and forms, scripts and reports
+// reach the settings, the user and the devices through it. It also offers
+// the statement helpers with their error log, the field catalogue, record
+// locks, and the small lookups below.
+//
+//   TShop shop;
+//   shop.SetDatabaseName("RADerovi");
+//   shop.User = &user; shop.GenId = &gen; shop.csCommonSetting = &settings;
+//   if (!shop.ExecSQL("update Main set Status = 0 where Id = 12")) ...   // logged, never raises
+//   if (shop.LockDoc("Main", 12, true, 0)) { ...; shop.UnLockDoc("Main", 12); }
+//
+// Members of subsystems that are not built yet stay null.
+
+#include "core/data/Currency.h"
+#include "core/data/DateTime.h"
+#include "core/data/SortedList.h"
+#include "core/data/Variant.h"
+#include "core/data/qxSqlConnection.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TcsCommonSetting;
+class TcsExecSQLQuery;
+class TcsQuery;
+class TcsViewQuery;
+class TGenId;
+class TSQLQuery;
+class TUser;
+class TShopMakeRights;
+
+// Module objects and services of other subsystems; they are created by their
+// subsystems and stay null until those exist.
+class TcsReport;
+class TcsBarCode;
+class TcsScripter;
+class TcsEquipment;
+class TQXPascalParser;
+class TcsParserFormula;
+class TcsInterpretator;
+class TShopKart;
+class TShopKartByCell;
+class TShopLabel;
+class TShopChangeCena;
+class TShopPlatByDoc;
+class TShopDoc;
+class TShopTempKart;
+class TShopInvoice;
+class TShopKartByBatch;
+class TShopResort;
+class TShopDocChain;
+class TBuhOper;
+class TcsShopGenOper;
+class TShopExpedition;
+class TShopSalary;
+class TShopContracts;
+class TShopStoreHouse;
+class TShop_KKM;
+class TcsCurrency;
+class TcsRelation;
+class TcsDocPrice;
+
+class TShop {
+public:
+    TShop();
+    ~TShop();
+    TShop(const TShop&) = delete;
+    TShop& operator=(const TShop&) = delete;
+
+    // ---- connection and folders ------------------------------------------------
+    // The connection every query of the object is bound to ("RADerovi").
+    const std::string& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(std::string Value) { databaseName_ = std::move(Value); }
+    // The main connection; when unset, the connection DatabaseName names.
+    TqxSqlConnection* MainDatabase = nullptr;
+    std::string TempDir;
+    // Folder of the work protocols, with a trailing separator.
+    std::string LogDir;
+    // The workstation error protocol (error folder + "Err_" + workstation +
+    // ".prt"; empty without an error folder) and the program's ("Err.Prt" in
+    // the home folder). WriteErrorLog skips an empty one.
+    std::string ErrorLogFile;
+    std::string MainErrorLogFile;
+    std::string ComputerName;
+
+    // ---- services of the main window (not owned) ----------------------------------
+    TUser* User = nullptr;
+    TGenId* GenId = nullptr;
+    TcsCommonSetting* csCommonSetting = nullptr;
+    TcsReport* csReport = nullptr;
+    TcsBarCode* csBarCode = nullptr;
+    void* SymbolInGrid = nullptr;
+
+    // ---- owned services and module objects -------------------------------------------
+    TShopMakeRights* ShopMakeRights() const { return makeRights_.get(); }
+    TcsScripter* Scripter = nullptr;
+    TcsEquipment* Devices = nullptr;
+    TQXPascalParser* PascalParser = nullptr;
+    TcsParserFormula* ParserFormula = nullptr;
+    TcsInterpretator* Interpretator = nullptr;
+    TShopKart* ShopKart = nullptr;
+    TShopKartByCell* ShopKartByCell = nullptr;
+    TShopLabel* ShopLabel = nullptr;
+    TShopChangeCena* ShopChangeCena = nullptr;
+    TShopPlatByDoc* ShopPlatByDoc = nullptr;
+    TShopDoc* ShopDoc = nullptr;
+    TShopTempKart* ShopTempKart = nullptr;
+    TShopInvoice* ShopInvoice = nullptr;
+    TShopKartByBatch* ShopKartByBatch = nullptr;
+    TShopResort* ShopResort = nullptr;
+    TShopDocChain* ShopDocChain = nullptr;
+    TBuhOper* ShopBuhOper = nullptr;
+    TcsShopGenOper* ShopGenOper = nullptr;
+    TShopExpedition* ShopExpedition = nullptr;
+    TShopSalary* ShopSalary = nullptr;
+    TShopContracts* ShopContracts = nullptr;
+    TShopStoreHouse* ShopStoreHouse = nullptr;
+    TShop_KKM* ShopKKM = nullptr;
+    TcsCurrency* csCurrency = nullptr;
+    TcsRelation* csRelation = nullptr;
+    TcsDocPrice* csDocPrice = nullptr;
+
+    // Repeated attempts of a record-lock insert (two attempts in all).
+    uint16_t LockRetries = 1;
+
+    // ---- SQL literals --------------------------------------------------------------
+    // "'dd.mm.yyyy'" and "'dd.mm.yyyy hh:nn:ss'", the same on every
+    // workstation whatever its regional settings. New code binds dates as
+    // parameters instead.
+    static std::string DateToSqlStr(TDateTime Date);
+    static std::string DateTimeToSqlStr(TDateTime Value);
+
+    // ---- the current price list ---------------------------------------------------------
+    std::string PriceSection;
+    int NPrice = 0;
+    int NPriceBasic = 0;
+    std::vector<std::string> PriceNames;
+    std::vector<std::string> PriceRounds;
+    std::vector<std::string> PriceRoundSchemes;
+    // Per column: its number as text and its calculation formula.
+    std::vector<std::pair<std::string, std::vector<std::string>>> PriceFormulas;
+    std::vector<std::string> PriceCurrencies;
+
+    // The price field of a kind of price: 0 "Cena_R", 1 "LastCena_P", 2 none,
+    // 3.. "CenaPrice" + (Kind - 2) while that column exists.
+    std::string GetCenaFieldName(int16_t Kind) const;
+    std::string GetCenaFieldNameByColumn(int16_t Kind, int16_t Column) const;
+    // The kinds of price in the order of GetCenaFieldName.
+    void FillPriceKindList(std::vector<std::string>& List) const;
+    // Column N (from 1) of the current price list; the defaults for 0 and
+    // for a column beyond the list: "", 2, 0, nullptr, 0.
+    std::string GetPriceColumnName(int N) const;
+    int GetPriceColumnRound(int N) const;
+    int GetPriceColumnRoundScheme(int N) const;
+    const std::vector<std::string>* GetPriceColumnFormula(int N) const;
+    int GetPriceColumnCurrency(int N) const;
+
+    // ---- lookups ----------------------------------------------------------------------
+    // For a name "FR.<variable>": Value := the report variable; other names
+    // leave Value as it is.
+    void GetReportVariable(std::string_view Name, Variant& Value) const;
+    // Length of the code field of an analytic reference type; 10 when unknown.
+    int GetSprCodeLength(int IdTypeSpr);
+    // The Russian caption of a table; empty when TableDescription has none.
+    void GetTableCaption(std::string_view TableName, std::string& Caption) const;
+    // The model of calculation set for an object of accounting in a models
+    // text ("12=5,2;14=7,1"): IdModel 0 and Mode -1 when there is none.
+    static void GetModelCalcOfTypeOper(std::string_view Text, int IdTypeOper, int& Mode, int& IdModel);
+    std::string LastLabelSearch;
+    void SetLastLabelSearch(std::string Text) { LastLabelSearch = std::move(Text); }
+    std::string GetLastLabelSearch();
+    // The TreeTask row standing for an analytic dictionary; -999 when none.
+    int GetIdTreeTaskForSpr(int IdDictionary);
+    // The open query on the one row of the old settings table Setting.
+    TcsViewQuery& GetSettingRow();
+    void CloseSettingRow();
+
+    // ---- statements and the error log -------------------------------------------------
+    // Run one statement, or a prepared query, in its own short transaction.
+    // A failure never raises: it is written to the error logs with the
+    // statement and its parameters (secret ones as "*****") and the result is
+    // false. A query of a class that runs no statement is left alone (true).
+    bool ExecSQL(std::string_view SQL);
+    bool ExecSQLWithError(std::string_view SQL, std::string& ErrorText);
+    bool ExecQuery(TSQLQuery* Query);
+    bool ExecQuery(TcsQuery* Query);
+    bool ExecQueryWithError(TSQLQuery* Query, std::string& ErrorText);
+    bool ExecQueryWithError(TcsQuery* Query, std::string& ErrorText);
+    // Appends a line to MainErrorLogFile, then ErrorLogFile (each when named).
+    void WriteErrorLog(const std::string& Line) const;
+
+    // ---- field catalogue --------------------------------------------------------------
+    // True with the character length of a text column; false for a column
+    // of another type or one the catalogue does not have.
+    bool GetFieldLength(std::string_view TableName, std::string_view FieldName, int& Length);
+    // The same for "TABLE.FIELD" or "TABLE_FIELD" (split at the first "." or "_").
+    bool GetFieldLengthByName(std::string_view Name, int& Length);
+    // Forgets the cached columns of a table.
+    void ClearFieldLengthCache(std::string_view TableName);
+
+    // ---- record locks -----------------------------------------------------------------
+    // Takes the lock of a record: true when this call took it. A record
+    // already locked by a living holder (this workstation included) gives
+    // false, telling who holds it when ShowMessage is set. A lock whose
+    // holder's connection is gone counts as free and is taken over.
+    bool LockDoc(std::string_view TableName, int IdRecord, bool ShowMessage, int IsStatus);
+    // Releases the lock. The holder releases its own; another workstation can
+    // only clear a lock whose holder is gone (written to DocAction). A lock
+    // that stays is reported ("Не удается разблокировать документ").
+    void UnLockDoc(std::string_view TableName, int IdRecord);
+    // Whether this object holds the lock of the record.
+    bool HoldsLock(std::string_view TableName, int IdRecord) const;
+    // The text of a lock's message: "Документ открыт" for MAIN and DOCPRICE,
+    // else "Запись заблокирована".
+    static std::string LockText(std::string_view UpperTableName);
+
+    // The connection of the object (MainDatabase, else the one DatabaseName
+    // names); raises when there is none.
+    TqxSqlConnection& Connection() const;
+
+private:
+    struct HeldLock;
+    bool execute(TSQLQuery* Query, TcsQuery* CsQuery, std::string* ErrorText);
+    void logFailedQuery(const std::string& ErrorText, const std::string& Sql,
+                        const std::vector<std::pair<std::string, std::string>>& Params) const;
+    bool holderAlive(const std::string& Name, int IdRecord);
+    bool insertAndHold(const std::string& Name, int IdRecord, int IsStatus, TDateTime Now);
+    void releaseHeld(const std::string& Name, int IdRecord);
+    int currentUserId() const;
+    std::string currentMachine() const;
+
+    std::string databaseName_;
+    std::unique_ptr<TShopMakeRights> makeRights_;
+    std::unique_ptr<TSortedList> fieldTypeCache_;
+    std::unique_ptr<TcsViewQuery> catalogueQuery_;
+    std::unique_ptr<TSortedList> codeLengthCache_;
+    std::map<int, int> treeTaskCache_;
+    std::unique_ptr<TcsViewQuery> settingRow_;
+    std::unique_ptr<TcsViewQuery> lockQuery_;
+    std::unique_ptr<TcsExecSQLQuery> lockInsert_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<HeldLock>> heldLocks_;
+};
+
+// The business object of the running program; nullptr while there is none.
+extern TShop* MainShop;
+
+// The column cache of the field catalogue (created with each TShop, which
+// makes its own the current one): "TABLE_FIELD" = "S;<length>", "N", "D",
+// "B" or "?".
+extern TSortedList* FieldTypeCache;
+
+// True when any positive id of IdList (separated by commas) is in CommaList.
+bool IsAnyIdInCommaList(std::string_view IdList, std::string_view CommaList);
+
+// Whether a parameter carries a secret (password, key, PIN, card code):
+// its value is never written to a log.
+bool IsSecretParamName(std::string_view Name);
