@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
@@ -10,6 +11,7 @@
 #include "reports/ReportVariables.h"
 #include "trade/core/ShopLock.h"
 #include "trade/core/ShopMakeRights.h"
+#include "shell/User.h"
 
 #include <stdexcept>
 
@@ -53,60 +55,6 @@ std::string TShop::DateToSqlStr(TDateTime Date) { return "'" + FormatDateTime("d
 
 std::string TShop::DateTimeToSqlStr(TDateTime Value) {
     return "'" + FormatDateTime("dd.mm.yyyy hh:nn:ss", Value) + "'";
-}
-
-// ---------------------------------------------------------------------------
-// Price columns
-
-std::string TShop::GetCenaFieldName(int16_t Kind) const {
-    switch (Kind) {
-    case 0: return "Cena_R";
-    case 1: return "LastCena_P";
-    case 2: return {};
-    default:
-        if (Kind >= 3 && Kind - 2 <= NPrice) return "CenaPrice" + std::to_string(Kind - 2);
-        return {};
-    }
-}
-
-std::string TShop::GetCenaFieldNameByColumn(int16_t Kind, int16_t Column) const {
-    switch (Kind) {
-    case 0: return "Cena_R";
-    case 1: return "LastCena_P";
-    case 3: return "CenaPrice" + std::to_string(Column);
-    default: return {};
-    }
-}
-
-void TShop::FillPriceKindList(std::vector<std::string>& List) const {
-    List = {"Учетная цена", "Цена последнего прихода", "Не показывать"};
-    List.insert(List.end(), PriceNames.begin(), PriceNames.end());
-}
-
-std::string TShop::GetPriceColumnName(int N) const {
-    if (N <= 0 || static_cast<int>(PriceRounds.size()) < N || static_cast<int>(PriceNames.size()) < N) return {};
-    return PriceNames[N - 1];
-}
-
-int TShop::GetPriceColumnRound(int N) const {
-    if (N <= 0 || N > static_cast<int>(PriceRounds.size())) return 2;
-    return StrToIntSafe(PriceRounds[N - 1]);
-}
-
-int TShop::GetPriceColumnRoundScheme(int N) const {
-    if (N <= 0 || N > static_cast<int>(PriceRounds.size()) || N > static_cast<int>(PriceRoundSchemes.size()))
-        return 0;
-    return StrToIntSafe(PriceRoundSchemes[N - 1]);
-}
-
-const std::vector<std::string>* TShop::GetPriceColumnFormula(int N) const {
-    if (N <= 0 || N > static_cast<int>(PriceFormulas.size())) return nullptr;
-    return &PriceFormulas[N - 1].second;
-}
-
-int TShop::GetPriceColumnCurrency(int N) const {
-    if (N <= 0 || N > static_cast<int>(PriceCurrencies.size())) return 0;
-    return StrToIntSafe(PriceCurrencies[N - 1]);
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 #include "core/data/SortedList.h"
 #include "core/data/Variant.h"
 #include "core/data/qxSqlConnection.h"
+#include "trade/core/PriceSetting.h"
+#include "trade/core/ShopSettings.h"
 
 #include <cstdint>
 #include <map>
@@ -71,7 +73,7 @@ class TcsCurrency;
 class TcsRelation;
 class TcsDocPrice;
 
-class TShop {
+class TShop : public TPriceListSetting, public TShopSettingValues {
 public:
     TShop();
     ~TShop();
@@ -141,30 +143,33 @@ public:
     static std::string DateToSqlStr(TDateTime Date);
     static std::string DateTimeToSqlStr(TDateTime Value);
 
-    // ---- the current price list ---------------------------------------------------------
-    std::string PriceSection;
-    int NPrice = 0;
-    int NPriceBasic = 0;
-    std::vector<std::string> PriceNames;
-    std::vector<std::string> PriceRounds;
-    std::vector<std::string> PriceRoundSchemes;
-    // Per column: its number as text and its calculation formula.
-    std::vector<std::pair<std::string, std::vector<std::string>>> PriceFormulas;
-    std::vector<std::string> PriceCurrencies;
+    // ---- price lists ---------------------------------------------------------------
+    // The current price list (TPriceListSetting, which TShop is) is the one of
+    // the group last read; PriceSetting gives a group's own list without
+    // switching. Loading a list creates its missing settings and asks whether
+    // missing price columns are to be added to the price tables.
+    void ReadPriceSetting(int IdShop);
+    const TPriceListSetting& PriceSetting(int IdShop);
 
-    // The price field of a kind of price: 0 "Cena_R", 1 "LastCena_P", 2 none,
-    // 3.. "CenaPrice" + (Kind - 2) while that column exists.
-    std::string GetCenaFieldName(int16_t Kind) const;
-    std::string GetCenaFieldNameByColumn(int16_t Kind, int16_t Column) const;
-    // The kinds of price in the order of GetCenaFieldName.
-    void FillPriceKindList(std::vector<std::string>& List) const;
-    // Column N (from 1) of the current price list; the defaults for 0 and
-    // for a column beyond the list: "", 2, 0, nullptr, 0.
-    std::string GetPriceColumnName(int N) const;
-    int GetPriceColumnRound(int N) const;
-    int GetPriceColumnRoundScheme(int N) const;
-    const std::vector<std::string>* GetPriceColumnFormula(int N) const;
-    int GetPriceColumnCurrency(int N) const;
+    // ---- common settings and module objects ----------------------------------------
+    // Reads every common setting of the trade core into the members
+    // (creating the missing ones with their defaults and captions), prepares
+    // the cached queries and creates the module objects that exist.
+    void LoadSettingsAndModules();
+    // The import options (also read again by the importer before an import).
+    void ReadImportSettings();
+    // The date of actuality, never earlier than MinDate.
+    void SetDateActual(TDateTime Date);
+    // Cached lookups prepared by LoadSettingsAndModules or on first use.
+    std::unique_ptr<TcsViewQuery> ShopsQuery, CommonSprQuery, AnyTableInfoQuery;
+
+    // ---- script constants -------------------------------------------------------------
+    // Named values by which forms, scripts and report functions hand
+    // parameters to each other (names compared with case ignored).
+    void SetConst(std::string_view Name, const Variant& Value);
+    Variant GetConst(std::string_view Name) const;
+    void ClearConst() { constants_.clear(); }
+    const std::map<std::string, Variant>& Constants() const { return constants_; }
 
     // ---- lookups ----------------------------------------------------------------------
     // For a name "FR.<variable>": Value := the report variable; other names
@@ -237,6 +242,8 @@ private:
     bool holderAlive(const std::string& Name, int IdRecord);
     bool insertAndHold(const std::string& Name, int IdRecord, int IsStatus, TDateTime Now);
     void releaseHeld(const std::string& Name, int IdRecord);
+    TPriceListSetting loadPriceList(int IdShop, const std::string& Section);
+    void addMissingPriceColumns(int Count);
     int currentUserId() const;
     std::string currentMachine() const;
 
@@ -250,6 +257,10 @@ private:
     std::unique_ptr<TcsViewQuery> lockQuery_;
     std::unique_ptr<TcsExecSQLQuery> lockInsert_;
     std::map<std::pair<std::string, int>, std::unique_ptr<HeldLock>> heldLocks_;
+    std::map<std::string, TPriceListSetting> priceLists_;
+    std::map<std::string, Variant> constants_;
+    std::unique_ptr<TUser> ownUser_;
+    std::unique_ptr<TcsCommonSetting> ownSettings_;
 };
 
 // The business object of the running program; nullptr while there is none.
