@@ -13,6 +13,7 @@
 #include "core/data/csSelectBase.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
+#include "platform/os/CodePage.h"
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Version.h"
@@ -66,6 +67,15 @@ std::string oldParamsKey() {
 }
 
 constexpr std::string_view kParamsContext = "USERS.PARAMS";
+
+// A password as the old program stored it: enciphered in code page 1251
+// under the key word and the upper-cased code, cut at its first zero byte.
+std::string oldEncipheredPassword(std::string_view Word, std::string_view Code, std::string_view Password,
+                                  int MaxLength) {
+    std::string text = qx::os::cp1251ToUtf8(Rc4String(std::string(Word) + UpperCaseRus(Code),
+                                                      qx::os::utf8ToCp1251(Password)));
+    return MaxLength > 0 ? StrLeft(text, MaxLength) : text;
+}
 
 std::map<std::string, std::string> parseParams(std::string_view Text) {
     std::map<std::string, std::string> out;
@@ -280,8 +290,7 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
         }
         const std::string word = oldPasswordKeyWord();
         if (!word.empty()) {
-            std::string enciphered = Rc4String(word + UpperCaseRus(code), typed);
-            if (MaxPasswLength > 0) enciphered = StrLeft(enciphered, MaxPasswLength);
+            const std::string enciphered = oldEncipheredPassword(word, code, typed, MaxPasswLength);
             if (!enciphered.empty() && ConstantTimeEquals(enciphered, old)) {
                 found = static_cast<int>(i);
                 newHash = HashUserPassword(typed);
@@ -325,7 +334,8 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     if (IsProtectedSettingSecret(params)) {
         if (auto plain = RevealSettingSecret(params, kParamsContext)) DbLoginParams = parseParams(*plain);
     } else if (!Trim(params).empty()) {
-        DbLoginParams = parseParams(Rc4String(oldParamsKey(), params));
+        DbLoginParams = parseParams(
+            qx::os::cp1251ToUtf8(Rc4String(oldParamsKey(), qx::os::utf8ToCp1251(params))));
         if (HasSettingSecretKey()) {
             TcsExecSQLQuery up;
             up.SetSQLConnection(&conn);
