@@ -21,11 +21,15 @@
 #include "core/data/SortedList.h"
 #include "core/data/Variant.h"
 #include "core/data/qxSqlConnection.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
 #include "trade/core/PriceSetting.h"
 #include "trade/core/ShopSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +167,41 @@ public:
     // Cached lookups prepared by LoadSettingsAndModules or on first use.
     std::unique_ptr<TcsViewQuery> ShopsQuery, CommonSprQuery, AnyTableInfoQuery;
 
+    // ---- objects of accounting and their groups ----------------------------------------
+    // The open query of an object's Type_oper row (empty when there is none).
+    TcsViewQuery& GetTypeOper(int IdType);
+    TcsViewQuery& GetCommonSpr(int Id);
+    bool ReadOpers(int IdType, Opers& Oper);
+    // False with a cleared record for a group that does not exist (also for
+    // IdShop below 1).
+    bool ReadShops(int IdShop, Shops& Shop);
+    int GetTypeOperBySpr(int IdSpr);
+    int GetIdShopBySpr(int IdSpr);
+    // The group a task works in: chosen from the list (AskShop) or the main one.
+    bool SelectShop();
+    int CurrentIdShop = -1;
+    std::string CurrentShopName;
+    // The generator of document numbers of an object: by its code when the
+    // code is a plain name, else by its id.
+    void GetNDocGeneratorName(int Id, std::string_view Sign, std::string& Name);
+    void GetNewNDoc(std::string_view Formula, std::string_view NumFormula, int IdTypeOperIn, int IdTypeOperOut,
+                    int IdTypeOper, std::string& NDoc);
+
+    // ---- kinds of movement ---------------------------------------------------------------
+    // Fills the record of a kind of movement and makes its group's price list
+    // current; options that cannot work together are repaired in the record
+    // and reported (once per kind and finding while the program runs).
+    bool ReadMoves(int IdMove, Moves& Move);
+    std::unique_ptr<TcsViewQuery> MovesQuery;
+
+    // ---- rights numbers ---------------------------------------------------------------------
+    // A free rights number for a new row of AdditionReestrDoc, Moves or
+    // Type_oper (-1 when the ranges are full). The number is claimed in
+    // RightsIdClaim, so two workstations never get the same one.
+    int GetFreeAdditionReestrRightsId();
+    int GetFreeMovesRightsId();
+    int GetFreeTypeOperRightsId();
+
     // ---- script constants -------------------------------------------------------------
     // Named values by which forms, scripts and report functions hand
     // parameters to each other (names compared with case ignored).
@@ -243,6 +282,11 @@ private:
     bool insertAndHold(const std::string& Name, int IdRecord, int IsStatus, TDateTime Now);
     void releaseHeld(const std::string& Name, int IdRecord);
     TPriceListSetting loadPriceList(int IdShop, const std::string& Section);
+    int claimRightsId(const char* Table, const std::function<int(const std::vector<int>&)>& Search);
+    std::vector<int> rightsIdsOf(const char* Table, const std::string& Sql);
+    std::unique_ptr<TcsViewQuery> typeOperQuery_, defineSprQuery_;
+    std::map<int, int> idShopBySpr_;
+    std::set<std::pair<int, int>> movesChecksShown_;
     void addMissingPriceColumns(int Count);
     int currentUserId() const;
     std::string currentMachine() const;
@@ -262,6 +306,12 @@ private:
     std::unique_ptr<TUser> ownUser_;
     std::unique_ptr<TcsCommonSetting> ownSettings_;
 };
+
+// The list window of the groups of objects of accounting (the reference list
+// window installs it): shows the rows of Shops and gives the chosen id and
+// name; false when cancelled.
+using ShopListWindowRunner = std::function<bool(TcsViewQuery& Shops, int& Id, std::string& Name)>;
+ShopListWindowRunner SetShopListWindow(ShopListWindowRunner Runner);
 
 // The business object of the running program; nullptr while there is none.
 extern TShop* MainShop;

@@ -9,6 +9,7 @@
 // released by its holder.
 
 #include "trade/core/ShopLock.h"
+#include "trade/core/ShopTransaction.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -36,34 +37,6 @@ TDateTime toDateTime(const qx::db::Value& v) {
 }
 
 qx::db::Value timeStamp(TDateTime t) { return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(t.Value)}); }
-
-// A write transaction of the connection that is rolled back unless committed.
-class OwnTransaction {
-public:
-    explicit OwnTransaction(TqxSqlConnection& conn) : conn_(conn) {
-        conn_.FillTransDesc(false, desc_);
-        conn_.StartTrans(desc_);
-    }
-    ~OwnTransaction() {
-        if (!done_) conn_.RollbackTrans(desc_);
-    }
-    qx::db::Transaction& tx() { return conn_.Transaction(desc_.TransactionID); }
-    qx::db::Attachment& att() { return conn_.Attachment(); }
-    void commit() {
-        done_ = true;
-        conn_.CommitTrans(desc_);
-    }
-    // Hands the running transaction over to the caller.
-    TTransactionDesc release() {
-        done_ = true;
-        return desc_;
-    }
-
-private:
-    TqxSqlConnection& conn_;
-    TTransactionDesc desc_;
-    bool done_ = false;
-};
 
 } // namespace
 
