@@ -11,7 +11,7 @@
 #include "platform/os/CodePage.h"
 #include "shell/DatabaseSchema.h"
 #include "shell/UserPassword.h"
-#include "support/FirebirdDatabase.h"
+#include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +19,8 @@ namespace {
 
 using qx::db::Value;
 
-class UserTest : public ::testing::Test {
+class UserTest : public EnterpriseDatabaseFixture {
 protected:
-    static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        schema::ensureSchema(db->attachment(), allSchemaUnits());
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = db->params();
-        conn->Open();
-        MainConnection = conn;
-    }
-    static void TearDownTestSuite() {
-        MainConnection = nullptr;
-        delete conn;
-        delete db;
-    }
     void SetUp() override {
         previous = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);
@@ -71,8 +58,6 @@ protected:
               {"Hash", Value(HashUserPassword(password, 2000))}});
     }
 
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
     MessageHandler previous;
     std::vector<std::string> boxes;
     TGenId gen;

@@ -1,6 +1,7 @@
 // Kinds of movement: TShop::ReadMoves.
 
 #include "trade/core/Shop.h"
+#include "trade/core/ShopColumns.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -13,6 +14,8 @@
 #include <variant>
 
 namespace {
+
+using namespace shopcolumns;
 
 // ---------------------------------------------------------------------------
 // Options kept as key=value lines in SettingValues.
@@ -251,33 +254,9 @@ const MovesCheck kChecks[] = {
      ": Определите вид печатаемого чека на ККМ", nullptr},
 };
 
-qx::db::Value column(TcsViewQuery& q, std::string_view name) {
-    qx::db::Field* f = q.findField(name);
-    if (!f || q.eof()) return {};
-    return f->value();
-}
-
-int asInt(const qx::db::Value& v) {
-    if (v.isNull()) return 0;
-    try {
-        return static_cast<int>(v.asInt64());
-    } catch (...) {
-        return 0;
-    }
-}
-
-bool asBool(const qx::db::Value& v) {
-    if (v.isNull()) return false;
-    if (v.is<bool>()) return v.get<bool>();
-    if (v.is<std::string>()) return Trim(v.get<std::string>()) == "T" || Trim(v.get<std::string>()) == "1";
-    try {
-        return v.asInt64() == 1;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
+
+using namespace shopcolumns;
 
 bool TShop::ReadMoves(int IdMove, Moves& Move) {
     if (!MovesQuery) {

@@ -1,6 +1,7 @@
 // Objects of accounting (Type_oper), their groups (Shops) and document numbers.
 
 #include "trade/core/Shop.h"
+#include "trade/core/ShopColumns.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -15,38 +16,9 @@
 
 namespace {
 
+using namespace shopcolumns;
+
 ShopListWindowRunner gShopListWindow;
-
-// A column of the current row: null when the dataset has no such column or
-// no row.
-qx::db::Value column(TcsViewQuery& q, std::string_view name) {
-    qx::db::Field* f = q.findField(name);
-    if (!f || q.eof()) return {};
-    return f->value();
-}
-
-int asInt(const qx::db::Value& v) {
-    if (v.isNull()) return 0;
-    try {
-        return static_cast<int>(v.asInt64());
-    } catch (...) {
-        return 0;
-    }
-}
-
-// Booleans as they are, the text "T", numbers equal to 1.
-bool asBool(const qx::db::Value& v) {
-    if (v.isNull()) return false;
-    if (v.is<bool>()) return v.get<bool>();
-    if (v.is<std::string>()) return Trim(v.get<std::string>()) == "T" || Trim(v.get<std::string>()) == "1";
-    try {
-        return v.asInt64() == 1;
-    } catch (...) {
-        return false;
-    }
-}
-
-std::string asText(const qx::db::Value& v) { return v.isNull() ? std::string() : v.asString(); }
 
 bool plainName(std::string_view s) {
     if (s.empty()) return false;
@@ -57,6 +29,8 @@ bool plainName(std::string_view s) {
 }
 
 } // namespace
+
+using namespace shopcolumns;
 
 ShopListWindowRunner SetShopListWindow(ShopListWindowRunner Runner) {
     ShopListWindowRunner previous = std::move(gShopListWindow);

@@ -19,12 +19,12 @@ struct Stored {
 class ShopLoadTest : public TradeCoreFixture {
 protected:
     static void SetUpTestSuite() {
-        TradeCoreFixture::SetUpTestSuite();
+        EnterpriseDatabaseFixture::SetUpTestSuite();
         SetSettingSecretKey(std::string(32, 's'));
     }
     static void TearDownTestSuite() {
         SetSettingSecretKey("");
-        TradeCoreFixture::TearDownTestSuite();
+        EnterpriseDatabaseFixture::TearDownTestSuite();
     }
     void SetUp() override {
         TradeCoreFixture::SetUp();

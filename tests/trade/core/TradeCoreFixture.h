@@ -10,9 +10,8 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
-#include "shell/DatabaseSchema.h"
 #include "shell/User.h"
-#include "support/FirebirdDatabase.h"
+#include "support/EnterpriseDatabaseFixture.h"
 #include "trade/core/Shop.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +20,8 @@
 #include <string>
 #include <vector>
 
-class TradeCoreFixture : public ::testing::Test {
+class TradeCoreFixture : public EnterpriseDatabaseFixture {
 protected:
-    static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        schema::ensureSchema(db->attachment(), allSchemaUnits());
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = db->params();
-        conn->Open();
-        MainConnection = conn;
-    }
-    static void TearDownTestSuite() {
-        MainConnection = nullptr;
-        delete conn;
-        conn = nullptr;
-        delete db;
-        db = nullptr;
-    }
     void SetUp() override {
         previous = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);
@@ -70,8 +54,6 @@ protected:
         return SelectOneValue("RADerovi", sql, params);
     }
 
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
     MessageHandler previous;
     std::vector<std::string> boxes;
     int answer = 1;
