@@ -50,9 +50,9 @@ Unit coreDataSchema() {
     u.indexes.push_back({"CommonSetting_Var", "CommonSetting", "Section, VarName", true});
     u.indexes.push_back({"ReportSetting_Var", "ReportSetting", "Section, VarName", true});
 
-    // The database's own domains, which the tables of every subsystem use.
-    u.objects.push_back({"domain", "N_INTEGER", "CREATE DOMAIN N_INTEGER AS INTEGER"});
-    u.objects.push_back({"domain", "NMONEY", "CREATE DOMAIN NMONEY AS NUMERIC(15,4)"});
+    // The text blob domain of the database, which tables of several
+    // subsystems use (the numeric and character domains are the trade
+    // core's).
     u.objects.push_back(
         {"domain", "BLOB_TEXT", "CREATE DOMAIN BLOB_TEXT AS BLOB SUB_TYPE 1 SEGMENT SIZE 100 CHARACTER SET WIN1251"});
 
