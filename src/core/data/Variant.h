@@ -80,6 +80,14 @@ public:
     // The stored value of one kind, or nullptr.
     const bool* asBool() const noexcept { return std::get_if<bool>(&value_); }
     const std::int64_t* asInt() const noexcept { return std::get_if<std::int64_t>(&value_); }
+    std::int64_t* asInt() noexcept { return std::get_if<std::int64_t>(&value_); }
+    // Stores an integer, in place when the value holds one already.
+    void setInt(std::int64_t v) {
+        if (auto* p = std::get_if<std::int64_t>(&value_)) *p = v;
+        else value_ = v;
+    }
+    // Holds a text, an object or an array (something with storage of its own).
+    bool holdsResource() const noexcept { return value_.index() >= 7; }
     const double* asFloat() const noexcept { return std::get_if<double>(&value_); }
     const Currency* asMoney() const noexcept { return std::get_if<Currency>(&value_); }
     const TDateTime* asDate() const noexcept { return std::get_if<TDateTime>(&value_); }

@@ -26,7 +26,7 @@ void setCurrentExec(Exec* x) { g_exec = x; }
 
 // ---------------------------------------------------------------- slot stack
 
-Variant* SlotStack::alloc(std::size_t n) {
+Variant* SlotStack::allocSlow(std::size_t n) {
     if (n == 0) return nullptr;
     if (chunks_.empty()) {
         chunks_.push_back({std::make_unique<Variant[]>(4096), 4096});
@@ -47,20 +47,14 @@ Variant* SlotStack::alloc(std::size_t n) {
     return p;
 }
 
-void SlotStack::release(Mark m) {
-    // Clear what was used above the mark so values do not outlive their frame.
-    while (chunk_ > m.chunk || (chunk_ == m.chunk && top_ > m.top)) {
-        std::size_t from = chunk_ == m.chunk ? m.top : 0;
-        Variant* d = chunks_[chunk_].data.get();
-        for (std::size_t i = from; i < top_; ++i) d[i] = Variant();
-        if (chunk_ == m.chunk) {
-            top_ = m.top;
-            break;
-        }
-        --chunk_;
-        top_ = chunks_[chunk_].size;
-        // The chunk below was filled only up to where the next one began;
-        // the loop clears it down to the mark (cleared slots stay cleared).
+void SlotStack::releaseSlow(Mark m) {
+    if (chunks_.empty()) return;
+    for (std::size_t c = chunk_ + 1; c-- > m.chunk;) {
+        Variant* d = chunks_[c].data.get();
+        std::size_t from = c == m.chunk ? m.top : 0;
+        std::size_t to = c == chunk_ ? top_ : chunks_[c].size;
+        for (std::size_t i = from; i < to; ++i)
+            if (d[i].holdsResource()) d[i] = Variant();
     }
     top_ = m.top;
     chunk_ = m.chunk;
@@ -123,8 +117,21 @@ enum class BinOp { Add, Sub, Mul, Div, IntDiv, Mod, Shl, Shr, Xor };
 template <BinOp Op>
 struct BinNode : Expr {
     ExprP l, r;
-    BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) {}
+    BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) {
+        pure = (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul) && l->pure && r->pure;
+    }
+    bool evalInt(Exec& x, std::int64_t& out) const override {
+        std::int64_t a, b;
+        if (!pure || !l->evalInt(x, a) || !r->evalInt(x, b)) return false;
+        return !(Op == BinOp::Add   ? __builtin_add_overflow(a, b, &out)
+                 : Op == BinOp::Sub ? __builtin_sub_overflow(a, b, &out)
+                                    : __builtin_mul_overflow(a, b, &out));
+    }
     Variant eval(Exec& x) const override {
+        if constexpr (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul) {
+            std::int64_t v;
+            if (pure && evalInt(x, v)) return Variant(v);
+        }
         Variant ta, tb;
         const Variant* a = l->peek(x);
         if (!a) {
@@ -169,6 +176,17 @@ struct CmpNode : Expr {
     ExprP l, r;
     CmpNode(CmpOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
     bool test(Exec& x) const {
+        std::int64_t ia0, ib0;
+        if (l->pure && r->pure && l->evalInt(x, ia0) && r->evalInt(x, ib0)) {
+            switch (op) {
+            case CmpOp::Eq: return ia0 == ib0;
+            case CmpOp::Ne: return ia0 != ib0;
+            case CmpOp::Lt: return ia0 < ib0;
+            case CmpOp::Gt: return ia0 > ib0;
+            case CmpOp::Le: return ia0 <= ib0;
+            case CmpOp::Ge: return ia0 >= ib0;
+            }
+        }
         Variant ta, tb;
         const Variant* a = l->peek(x);
         if (!a) {
@@ -365,7 +383,12 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
     DepthGuard depth(x);
     SlotStack::Mark mark = x.stack.mark();
     std::size_t nArgs = src.exprs ? src.exprs->size() : src.values->size();
-    Variant* slots = x.stack.alloc(static_cast<std::size_t>(f.slotCount) + f.params.size());
+    std::size_t tempCount = f.refCount > 0 ? f.params.size() : 0;
+    Variant* slots = x.stack.alloc(static_cast<std::size_t>(f.slotCount) + tempCount);
+    for (int i : f.resets)
+        if (!slots[i].isUnassigned()) slots[i] = Variant();
+    for (std::size_t i = f.slotCount; i < f.slotCount + tempCount; ++i)
+        if (!slots[i].isUnassigned()) slots[i] = Variant();
     Variant* temps = slots + f.slotCount;
     Variant* refsLocal[8];
     std::unique_ptr<Variant*[]> refsHeap;
@@ -393,6 +416,12 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
                 }
                 refs[p.index] = a;
             } else {
+                std::int64_t iv;
+                if (src.exprs && (p.type.base == BaseType::Integer || p.type.base == BaseType::Variant) &&
+                    (*src.exprs)[i]->pure && (*src.exprs)[i]->evalInt(x, iv)) {
+                    slots[p.index].setInt(iv);
+                    continue;
+                }
                 Variant v = src.exprs ? (*src.exprs)[i]->eval(x) : (*src.values)[i];
                 coerce(v, p.type);
                 slots[p.index] = std::move(v);
@@ -404,7 +433,10 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
             slots[p.index] = coerced(p.defaultValue, p.type);
         }
     }
-    for (const auto& [slot, t] : f.inits) slots[slot] = initialValue(t);
+    for (const auto& [slot, t] : f.inits) {
+        if (t.base == BaseType::Integer) slots[slot].setInt(0);
+        else slots[slot] = initialValue(t);
+    }
     Frame fr;
     fr.slots = slots;
     fr.refs = refs;
@@ -976,6 +1008,13 @@ struct AssignVarStmt : Stmt {
     ExprP target, value;
     Flow exec(Exec& x) const override {
         enter(x, pos);
+        if (value->pure && (target->type.base == BaseType::Integer || target->type.base == BaseType::Variant)) {
+            std::int64_t i;
+            if (value->evalInt(x, i)) {
+                target->address(x)->setInt(i);
+                return Flow::Normal;
+            }
+        }
         Variant v = value->eval(x);
         coerce(v, target->type);
         *target->address(x) = std::move(v);
@@ -1053,7 +1092,7 @@ struct ForStmt : Stmt {
         std::int64_t i = a;
         Variant* slot = var->address(x);
         for (std::uint64_t n = 0;; ++n) {
-            if (slot) *slot = Variant(i);
+            if (slot) slot->setInt(i);
             else var->store(x, Variant(i));
             Flow f = body ? body->exec(x) : Flow::Normal;
             if (f == Flow::Break) break;
@@ -1545,6 +1584,12 @@ public:
         block->body.push_back(std::move(body));
         f->body = std::move(block);
         f->defined = true;
+        std::vector<bool> assigned(static_cast<std::size_t>(f->slotCount), false);
+        for (const ParamSlot& p : f->params)
+            if (!p.byRef()) assigned[p.index] = true;
+        for (const auto& [slot, t] : f->inits) assigned[slot] = true;
+        for (int i = 0; i < f->slotCount; ++i)
+            if (!assigned[i]) f->resets.push_back(i);
         scope = savedScope;
         fn = savedFn;
         withs = std::move(savedWiths);

@@ -48,10 +48,31 @@ public:
         std::size_t top = 0;
     };
     Mark mark() const { return {chunk_, top_}; }
-    Variant* alloc(std::size_t n);
-    void release(Mark m);
+    Variant* alloc(std::size_t n) {
+        if (!chunks_.empty() && top_ + n <= chunks_[chunk_].size) {
+            Variant* p = chunks_[chunk_].data.get() + top_;
+            top_ += n;
+            return p;
+        }
+        return allocSlow(n);
+    }
+    // Texts, objects and arrays must not outlive their frame (an object a
+    // local held is freed when the routine ends); plain values are left for
+    // the next frame, which resets its slots on entry.
+    void release(Mark m) {
+        if (m.chunk == chunk_ && !chunks_.empty()) {
+            Variant* d = chunks_[chunk_].data.get();
+            for (std::size_t i = m.top; i < top_; ++i)
+                if (d[i].holdsResource()) d[i] = Variant();
+            top_ = m.top;
+            return;
+        }
+        releaseSlow(m);
+    }
 
 private:
+    Variant* allocSlow(std::size_t n);
+    void releaseSlow(Mark m);
     struct Chunk {
         std::unique_ptr<Variant[]> data;
         std::size_t size = 0;
@@ -95,6 +116,11 @@ struct Expr {
     virtual bool assignable() const { return false; }
     virtual void store(Exec& x, Variant v) const;
     virtual bool evalBool(Exec& x) const;
+    // For nodes marked `pure` (variables, constants and arithmetic of them,
+    // which may be evaluated again without harm): the value when it is an
+    // integer, false otherwise (the caller then uses eval).
+    virtual bool evalInt(Exec&, std::int64_t&) const { return false; }
+    bool pure = false;
     // The routine named when this expression is a bare procedure name (event binding).
     virtual const Function* routine() const { return nullptr; }
 };
@@ -129,6 +155,7 @@ struct Function {
     int slotCount = 0;
     int refCount = 0;
     std::vector<std::pair<int, Type>> inits;  // locals (and the result) with non-Variant start values
+    std::vector<int> resets;  // the other slots that are not value parameters: Unassigned on entry
     StmtP body;
     Pos pos;
     Scope* scope = nullptr;

@@ -19,14 +19,28 @@ namespace qx::script::rt {
 
 struct ConstNode : Expr {
     Variant value;
-    explicit ConstNode(Variant v) : value(std::move(v)) {}
+    explicit ConstNode(Variant v) : value(std::move(v)) { pure = true; }
+    bool evalInt(Exec&, std::int64_t& out) const override {
+        if (const std::int64_t* p = value.asInt()) {
+            out = *p;
+            return true;
+        }
+        return false;
+    }
     Variant eval(Exec&) const override { return value; }
     const Variant* peek(Exec&) const override { return &value; }
 };
 
 struct LocalNode : Expr {
     int slot;
-    explicit LocalNode(int s) : slot(s) {}
+    explicit LocalNode(int s) : slot(s) { pure = true; }
+    bool evalInt(Exec& x, std::int64_t& out) const override {
+        if (const std::int64_t* p = x.frame->slots[slot].asInt()) {
+            out = *p;
+            return true;
+        }
+        return false;
+    }
     Variant eval(Exec& x) const override { return x.frame->slots[slot]; }
     const Variant* peek(Exec& x) const override { return &x.frame->slots[slot]; }
     Variant* address(Exec& x) const override { return &x.frame->slots[slot]; }
@@ -39,7 +53,14 @@ struct LocalNode : Expr {
 
 struct OuterNode : Expr {
     int hops, slot;
-    OuterNode(int h, int s) : hops(h), slot(s) {}
+    OuterNode(int h, int s) : hops(h), slot(s) { pure = true; }
+    bool evalInt(Exec& x, std::int64_t& out) const override {
+        if (const std::int64_t* p = at(x)->asInt()) {
+            out = *p;
+            return true;
+        }
+        return false;
+    }
     Variant* at(Exec& x) const {
         Frame* f = x.frame;
         for (int i = 0; i < hops; ++i) f = f->up;
@@ -57,7 +78,14 @@ struct OuterNode : Expr {
 
 struct GlobalNode : Expr {
     int slot;
-    explicit GlobalNode(int s) : slot(s) {}
+    explicit GlobalNode(int s) : slot(s) { pure = true; }
+    bool evalInt(Exec& x, std::int64_t& out) const override {
+        if (const std::int64_t* p = x.globals->slots[slot].asInt()) {
+            out = *p;
+            return true;
+        }
+        return false;
+    }
     Variant eval(Exec& x) const override { return x.globals->slots[slot]; }
     const Variant* peek(Exec& x) const override { return &x.globals->slots[slot]; }
     Variant* address(Exec& x) const override { return &x.globals->slots[slot]; }
