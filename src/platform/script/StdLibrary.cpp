@@ -10,6 +10,7 @@
 #include "platform/script/Lexer.h"
 #include "platform/script/Ops.h"
 #include "platform/script/ScriptObjects.h"
+#include "platform/script/StdClasses.h"
 
 namespace qx::script {
 
@@ -758,9 +759,17 @@ public:
 
 void engineModules(std::vector<std::pair<std::string, ModuleFactory>>& out);
 
+namespace {
+class ClassesModule : public Module {
+public:
+    explicit ClassesModule(Unit& u) { registerStdClasses(u); }
+};
+} // namespace
+
 void engineModules(std::vector<std::pair<std::string, ModuleFactory>>& out) {
     out.push_back({"SYSTEM", [](Unit& u) { return std::make_unique<SystemModule>(u); }});
     out.push_back({"OBJECTS", [](Unit& u) { return std::make_unique<ObjectModule>(u); }});
+    out.push_back({"CLASSES", [](Unit& u) { return std::make_unique<ClassesModule>(u); }});
 }
 
 } // namespace qx::script
