@@ -82,3 +82,39 @@ void assignEvent(Exec& x, const Variant& object, const EventInfo& event, const V
 } // namespace rt
 
 } // namespace qx::script
+
+#include <any>
+
+namespace qx::ui {
+class Component;
+}
+
+namespace qx::script {
+
+// A host object whose events are not plain fields of the form model (a grid
+// of the program, a navigator) takes the typed handler an adapter makes and
+// keeps it as its event; an empty `handler` clears the event.
+class ScriptEventHost {
+public:
+    virtual ~ScriptEventHost() = default;
+    // `event` in capitals; false when the object has no such event.
+    virtual bool setScriptEvent(const std::string& event, std::any handler) = 0;
+};
+
+// Hands `handler` to the object's event: a ScriptEventHost takes it by name.
+// False when the object has no such event. The binding's reset clears it again.
+bool setHostEvent(const Variant& object, const EventInfo& event, std::any handler,
+                  const std::shared_ptr<EventBinding>& binding);
+
+// The engine's own adapters: a sender only (TNotifyEvent), key down and up
+// (Sender, var Key: Word, Shift: Integer) and a key press (Sender, var Key: Char).
+std::shared_ptr<const EventAdapterClass> notifyEventAdapter();
+std::shared_ptr<const EventAdapterClass> keyEventAdapter();
+std::shared_ptr<const EventAdapterClass> keyPressEventAdapter();
+
+// The handler types the engine's adapters give a ScriptEventHost.
+using ScriptNotifyHandler = std::function<void(const Variant& sender)>;
+using ScriptKeyHandler = std::function<void(const Variant& sender, int& key, int shift)>;
+using ScriptKeyPressHandler = std::function<void(const Variant& sender, std::string& key)>;
+
+} // namespace qx::script

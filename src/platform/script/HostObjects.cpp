@@ -157,3 +157,24 @@ Variant paramsRef(qx::db::Params* p) {
 }
 
 } // namespace qx::script
+
+#include "platform/script/Registry.h"
+
+namespace qx::script {
+
+void addForm(Unit& unit, qx::ui::Component* form) {
+    if (!form) return;
+    if (ClassInfo* cls = unit.addClass(form->className(), "TForm")) {
+        // Members only on a class made here: a form of the plain TForm class
+        // reaches its components through reflection instead.
+        for (qx::ui::Component* c : form->components()) {
+            if (c->name().empty()) continue;
+            qx::ui::Watch<qx::ui::Component> watch(c);
+            unit.addProperty(cls, c->name(), c->className(),
+                             [watch](const Variant&, const ClassInfo*, const std::string&) { return componentRef(watch.get()); });
+        }
+    }
+    if (!form->name().empty()) unit.addObject(form->name(), componentRef(form));
+}
+
+} // namespace qx::script

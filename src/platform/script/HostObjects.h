@@ -59,3 +59,11 @@ Variant fieldRef(qx::db::Field* f);
 Variant paramsRef(qx::db::Params* p);
 
 } // namespace qx::script
+
+namespace qx::script {
+class Unit;
+// Registers a form: its class (ancestor "TForm" unless a class of that name
+// is registered already), each named component it owns as a member of that
+// class, and the form itself as an object under its name.
+void addForm(Unit& unit, qx::ui::Component* form);
+} // namespace qx::script

@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Params.h"
 #include "platform/os/CodePage.h"
+#include "platform/script/Events.h"
 #include "platform/script/HostObjects.h"
 #include "platform/script/Lexer.h"
 #include "platform/script/Ops.h"
@@ -1023,6 +1024,12 @@ Variant nodeRef(qx::ui::TreeView* tree, qx::ui::TreeNode* n) {
     return Variant::object(std::make_shared<TreeNodeObject>(tree, n));
 }
 
+} // namespace
+
+Variant treeNodeRef(qx::ui::TreeView* tree, qx::ui::TreeNode* n) { return nodeRef(tree, n); }
+
+namespace {
+
 qx::ui::TreeNode& node(Self v) {
     auto* o = dynamic_cast<TreeNodeObject*>(v.liveObject());
     if (!o) raiseError("Узел дерева не существует", "EAccessViolation");
@@ -1128,6 +1135,11 @@ void registerComponents(Reg& r) {
         ctl<qx::ui::Control>(v, "TControl").setBounds(idx(a[0]), idx(a[1]), idx(a[2]), idx(a[3]));
         return Variant();
     });
+    for (const char* e : {"OnClick", "OnDblClick", "OnEnter", "OnExit", "OnChange", "OnResize"})
+        r.u.addEvent(control, e, notifyEventAdapter());
+    r.u.addEvent(win, "OnKeyDown", keyEventAdapter());
+    r.u.addEvent(win, "OnKeyUp", keyEventAdapter());
+    r.u.addEvent(win, "OnKeyPress", keyPressEventAdapter());
     r.prop(control, "Font", "TFont", [](Self v) { return Variant::object(std::make_shared<FontObject>(&comp(v))); });
     r.prop(win, "ControlCount", "Integer", [](Self v) {
         return Variant(static_cast<std::int64_t>(ctl<qx::ui::Control>(v, "TWinControl").children().size()));
@@ -1240,6 +1252,8 @@ void registerComponents(Reg& r) {
         r.prop(r.cls(c, "TWinControl"), "Items", "TStrings", linesOf("Items"), setLines("Items"));
 
     ClassInfo* menuItem = r.cls("TMenuItem", "TComponent");
+    r.u.addEvent(menuItem, "OnClick", notifyEventAdapter());
+    r.u.addEvent(r.cls("TTimer", "TComponent"), "OnTimer", notifyEventAdapter());
     r.prop(menuItem, "Count", "Integer", [](Self v) { return Variant(std::int64_t{ctl<qx::ui::MenuItem>(v, "TMenuItem").count()}); });
     r.indexed(menuItem, "Items", "Integer", "TMenuItem", [](Self v, auto& a) {
         auto& m = ctl<qx::ui::MenuItem>(v, "TMenuItem");

@@ -92,6 +92,15 @@ private:
 Variant newMemoryStream();
 StreamObject* streamOf(const Variant& v);
 
+}  // namespace qx::script
+namespace qx::ui {
+class TreeView;
+class TreeNode;
+}  // namespace qx::ui
+namespace qx::script {
+// A tree node of the form model as scripts see it (TTreeNode).
+Variant treeNodeRef(qx::ui::TreeView* tree, qx::ui::TreeNode* node);
+
 // Registers the engine's standard classes into a unit (part of the engine's
 // own modules).
 class Unit;
