@@ -2,6 +2,7 @@
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
 #include "shell/ProgramStart.h"
+#include "shell/ScriptHost.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/MessageBoxForms.h"
@@ -61,6 +62,7 @@ int runDesktop(int argc, char** argv, StartedEnterprise& enterprise) {
     InstallMessageBoxForms();
     InstallInfoMemoWindow();
 
+    startScriptHost(enterprise.params.database);
     auto* form = app.createForm<qx::ui::Form>("frmMain");
     form->setCaption("Кваксел");
     form->setClientSize(560, 120);
@@ -125,6 +127,7 @@ int check(const std::string& home) {
         std::printf("schema: up to date\n");
     else
         std::printf("schema: brought up to date (%zu objects created)\n", db.schema.created.size());
+    std::printf("%s\n", startScriptHost(started->params.database).c_str());
     return 0;
 }
 

@@ -1,0 +1,21 @@
+#include "shell/ScriptHost.h"
+
+#include "platform/script/Script.h"
+#include "platform/ui/Application.h"
+#include "script/library/csFunctions.h"
+
+std::string startScriptHost(const std::string& databaseName) {
+    FunctionsHost().MainForm = [] { return qx::ui::app().mainForm(); };
+    FunctionsHost().MainDatabaseName = [databaseName] { return databaseName; };
+    RegisterFunctionLibrary();
+    // A unit made before (by an earlier start in the same process) is made again with the library.
+    qx::script::resetGlobalUnit();
+    qx::script::Unit& unit = qx::script::globalUnit();
+    qx::script::Script probe;
+    probe.setText("var Ok: Boolean; begin Ok := IsScriptRunFromQuaxel; end.");
+    bool ok = probe.compile();
+    if (ok) probe.execute();
+    return "script engine: " + std::to_string(unit.functions().size()) + " functions, " +
+           std::to_string(unit.classes().size()) + " classes" +
+           (ok && probe.variable("Ok").toBool() ? "" : " (not ready: " + probe.errorMessage() + ")");
+}
