@@ -8,7 +8,6 @@
 #include "platform/script/ScriptObjects.h"
 #include "platform/ui/Form.h"
 #include "script/library/csEventAdapters.h"
-#include "script/library/csVariables.h"
 #include "ui/base/csCommonBitmap.h"
 
 using qx::script::ClassInfo;
@@ -21,53 +20,70 @@ TcsFunctionsHost& FunctionsHost() {
 
 namespace {
 
-// A named value list as scripts see it (TcsVariables, TfrVariables).
+// The report variables and the importer's values as scripts see them
+// (TfrVariables), and the business object's constants (TcsVariables).
 class VariablesObject : public qx::script::ScriptObject {
 public:
-    VariablesObject(TcsVariables& list, std::string cls) : list_(list), class_(std::move(cls)) {}
-    void* address() const noexcept override { return &list_; }
+    VariablesObject(TReportVariables* list, std::string cls) : list_(list), class_(std::move(cls)) {}
+    void* address() const noexcept override { return list_ ? static_cast<void*>(list_) : const_cast<VariablesObject*>(this); }
     std::string className() const override { return class_; }
-    TcsVariables& list() const { return list_; }
+    TReportVariables* list() const { return list_; }
 
 private:
-    TcsVariables& list_;
+    TReportVariables* list_;  // nullptr: the business object's constants
     std::string class_;
 };
 
-TcsVariables& listOf(const Variant& v) {
+VariablesObject& variablesOf(const Variant& v) {
     auto* o = dynamic_cast<VariablesObject*>(v.liveObject());
     if (!o) qx::script::raiseError("Список переменных не существует", "EAccessViolation");
-    return o->list();
+    return *o;
+}
+
+template <class F>
+const F& constants(const F& f) {
+    if (!f) qx::script::raiseError("Бизнес-объект не создан: констант скриптов нет", "EAccessViolation");
+    return f;
 }
 
 void variableListMembers(Unit& u, ClassInfo* c) {
     u.addDefaultProperty(c, "Variable", "String", "Variant",
                          [](const Variant& self, const ClassInfo*, const std::string& name, std::vector<Variant>& a) {
-                             TcsVariables& l = listOf(self);
+                             VariablesObject& o = variablesOf(self);
                              std::string key = qx::script::toText(a.at(0));
-                             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".SET") == 0) {
-                                 l.Set(key, a.at(1));
-                                 return Variant();
+                             bool set = name.size() > 4 && name.compare(name.size() - 4, 4, ".SET") == 0;
+                             if (TReportVariables* l = o.list()) {
+                                 if (!set) return l->Get(key);
+                                 l->Set(key, a.at(1));
+                             } else {
+                                 if (!set) return constants(FunctionsHost().GetConst)(key);
+                                 constants(FunctionsHost().SetConst)(key, a.at(1));
                              }
-                             return l.Get(key);
+                             return Variant();
                          });
     u.addMethod(c, "procedure Clear", [](const Variant& self, const ClassInfo*, const std::string&, std::vector<Variant>&) {
-        listOf(self).Clear();
+        if (TReportVariables* l = variablesOf(self).list()) l->Clear();
+        else constants(FunctionsHost().ClearConst)();
         return Variant();
     });
-    u.addMethod(c, "procedure Delete(Index: Variant)", [](const Variant& self, const ClassInfo*, const std::string&, std::vector<Variant>& a) {
-        TcsVariables& l = listOf(self);
-        if (a.at(0).kind() == Variant::Kind::Int) {
-            std::int64_t i = *a[0].asInt();
-            if (i >= 0 && i < l.Count()) l.Delete(l.NameAt(static_cast<int>(i)));
+    u.addMethod(c, "procedure Delete(Name: Variant)", [](const Variant& self, const ClassInfo*, const std::string&, std::vector<Variant>& a) {
+        std::string key = qx::script::toText(a.at(0));
+        if (TReportVariables* l = variablesOf(self).list()) {
+            // A number is the position among the names.
+            if (a[0].kind() == Variant::Kind::Int) {
+                std::vector<std::string> names = l->Names();
+                std::int64_t i = *a[0].asInt();
+                if (i >= 0 && i < static_cast<std::int64_t>(names.size())) key = names[static_cast<std::size_t>(i)];
+            }
+            l->Remove(key);
         } else {
-            l.Delete(qx::script::toText(a[0]));
+            constants(FunctionsHost().DeleteConst)(key);
         }
         return Variant();
     });
 }
 
-Variant variablesRef(TcsVariables& list, const char* cls) {
+Variant variablesRef(TReportVariables* list, const char* cls) {
     return Variant::object(std::make_shared<VariablesObject>(list, cls));
 }
 
@@ -172,7 +188,7 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
     variableListMembers(u, csVars);
 
     // Objects and constants.
-    u.addObject("frVariables", variablesRef(frVariables(), "TfrVariables"));
+    u.addObject("frVariables", variablesRef(&ReportVariables(), "TfrVariables"));
     u.addObject("csDbNavImageList", qx::script::componentRef(CommonImages));
     u.addObject("csDbNavHotImageList", qx::script::componentRef(CommonImagesHot));
     u.addObject("csDbNavDisImageList", qx::script::componentRef(CommonImagesDisabled));
@@ -202,8 +218,8 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
         {"ImagePriorPageIndex", DBT_PRIORPAGE},
     };
     for (auto [n, v] : pictures) u.addConst(n, "Integer", Variant(std::int64_t{v}));
-    u.addObject("csVariables", variablesRef(csVariables(), "TcsVariables"));
-    u.addObject("ImportValues", variablesRef(ImportValues(), "TfrVariables"));
+    u.addObject("csVariables", variablesRef(nullptr, "TcsVariables"));
+    u.addObject("ImportValues", variablesRef(&ImportValues(), "TfrVariables"));
 
     // The program's own classes.
     classes(u, {{"TSortedList", "TPersistent"}});
@@ -321,6 +337,11 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
                 {"TqxSQLQuery", "TSQLQuery"}});
 
     u.setOwnerMark(nullptr);
+}
+
+TReportVariables& ImportValues() {
+    static TReportVariables list;
+    return list;
 }
 
 void RegisterFunctionLibrary() {

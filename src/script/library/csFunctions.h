@@ -9,8 +9,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "core/data/Variant.h"
 #include "platform/script/Registry.h"
+#include "reports/ReportVariables.h"
 
 namespace qx::ui {
 class Form;
@@ -22,6 +25,12 @@ struct TcsFunctionsHost {
     std::function<qx::ui::Form*()> MainForm;
     // The global business object's database name (the constant MainDatabaseName).
     std::function<std::string()> MainDatabaseName;
+    // The business object's named script constants (the object csVariables):
+    // SetConst, GetConst, ClearConst and the removal of one name.
+    std::function<void(std::string_view Name, const Variant& Value)> SetConst;
+    std::function<Variant(std::string_view Name)> GetConst;
+    std::function<void()> ClearConst;
+    std::function<void(std::string_view Name)> DeleteConst;
 };
 TcsFunctionsHost& FunctionsHost();
 
@@ -45,6 +54,10 @@ public:
     const std::string catOther = "ctOther";
     const std::string catEquipment = "Торговое оборудование";
 };
+
+// The exchange-file importer's value list, shared by the importer and
+// scripts ("ImportValues"); made on first use.
+TReportVariables& ImportValues();
 
 // Puts TcsFunctions into the engine's list of module classes (done once at
 // program start, before the global unit is first used).

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <map>
+
+#include "core/data/StrProc.h"
 
 #include "platform/script/HostObjects.h"
 #include "platform/script/Ops.h"
@@ -19,6 +22,8 @@ class FunctionLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         FunctionsHost().MainDatabaseName = [this] { return databaseName; };
+        FunctionsHost().SetConst = [this](std::string_view n, const Variant& v) { constants[UpperCaseRus(n)] = v; };
+        FunctionsHost().GetConst = [this](std::string_view n) { return constants[UpperCaseRus(n)]; };
         RegisterFunctionLibrary();
         resetGlobalUnit();
         globalUnit();
@@ -36,6 +41,7 @@ protected:
         return s.variable(var);
     }
     std::string databaseName = "C:\\Base\\SHOP.FDB";
+    std::map<std::string, Variant> constants;
 };
 
 TEST_F(FunctionLibrary, ConstantsHaveTheirValues) {
@@ -220,12 +226,12 @@ TEST_F(FunctionLibrary, AnEventFiredAfterTheScriptWasClearedDoesNothing) {
 }
 
 TEST_F(FunctionLibrary, VariableListsAreSharedWithTheProgram) {
-    run("var r: Variant; begin csVariables['StopChangeStatus'] := True; ImportValues['X'] := 5; r := 1; end.");
-    Script s;
-    s.setText("var r: Variant; begin r := csVariables['stopchangestatus']; end.");
-    ASSERT_TRUE(s.compile());
-    s.execute();
-    EXPECT_EQ(s.variable("r").toString(), "True");
+    ReportVariables().Set("IdDoc", Variant(17));
+    run("var r: Variant; begin csVariables['StopChangeStatus'] := True; ImportValues['X'] := 5; frVariables['Total'] := frVariables['IdDoc'] + 1; r := 1; end.");
+    EXPECT_EQ(constants["STOPCHANGESTATUS"].toString(), "True");
+    EXPECT_EQ(ImportValues().Get("x").toString(), "5");
+    EXPECT_EQ(ReportVariables().Get("TOTAL").toString(), "18");
+    ReportVariables().Clear();
 }
 
 } // namespace
