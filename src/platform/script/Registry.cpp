@@ -502,36 +502,21 @@ void Unit::removeByOwner(const void* owner) {
 
 std::uint64_t Unit::generation() { return g_generation.load(); }
 
-std::vector<std::shared_ptr<FunctionInfo>> Unit::functions() const {
-    std::vector<std::shared_ptr<FunctionInfo>> out;
-    for (const Symbol& s : order_)
-        if (live(s.function)) out.push_back(s.function);
+namespace {
+template <class T>
+std::vector<std::shared_ptr<T>> liveEntries(const std::vector<Symbol>& order, std::shared_ptr<T> Symbol::*member) {
+    std::vector<std::shared_ptr<T>> out;
+    for (const Symbol& s : order)
+        if (live(s.*member)) out.push_back(s.*member);
     return out;
 }
-std::vector<std::shared_ptr<ClassInfo>> Unit::classes() const {
-    std::vector<std::shared_ptr<ClassInfo>> out;
-    for (const Symbol& s : order_)
-        if (live(s.cls)) out.push_back(s.cls);
-    return out;
-}
-std::vector<std::shared_ptr<ConstInfo>> Unit::constants() const {
-    std::vector<std::shared_ptr<ConstInfo>> out;
-    for (const Symbol& s : order_)
-        if (live(s.constant)) out.push_back(s.constant);
-    return out;
-}
-std::vector<std::shared_ptr<VarInfo>> Unit::variables() const {
-    std::vector<std::shared_ptr<VarInfo>> out;
-    for (const Symbol& s : order_)
-        if (live(s.variable)) out.push_back(s.variable);
-    return out;
-}
-std::vector<std::shared_ptr<TypeInfo>> Unit::types() const {
-    std::vector<std::shared_ptr<TypeInfo>> out;
-    for (const Symbol& s : order_)
-        if (live(s.type)) out.push_back(s.type);
-    return out;
-}
+} // namespace
+
+std::vector<std::shared_ptr<FunctionInfo>> Unit::functions() const { return liveEntries(order_, &Symbol::function); }
+std::vector<std::shared_ptr<ClassInfo>> Unit::classes() const { return liveEntries(order_, &Symbol::cls); }
+std::vector<std::shared_ptr<ConstInfo>> Unit::constants() const { return liveEntries(order_, &Symbol::constant); }
+std::vector<std::shared_ptr<VarInfo>> Unit::variables() const { return liveEntries(order_, &Symbol::variable); }
+std::vector<std::shared_ptr<TypeInfo>> Unit::types() const { return liveEntries(order_, &Symbol::type); }
 
 // ---------------------------------------------------------------- module classes
 

@@ -278,59 +278,62 @@ bool Script::isExecutableLine(int line, std::string_view unitName) const {
     return false;
 }
 
-Variant Script::evaluate(std::string_view expression) {
-    if (!program_) throw RuntimeError("Скрипт не откомпилирован");
-    auto program = program_;
-    const rt::Function* fn = exec_ && exec_->frame ? exec_->frame->fn : nullptr;
-    rt::ExprP e;
-    try {
-        e = rt::compileInScope(*this, *program, fn, expression);
-    } catch (const CompileError& ce) {
-        throw RuntimeError(ce.what());
-    }
-    if (globals_.size() != static_cast<std::size_t>(program->globalCount)) initGlobals();
-    return withRun(*this, exec_, program, globalsFrame_, globals_, running_, [&](Exec& x) -> Variant {
+namespace {
+// Runs `body` in the frame where the script stands (or among the globals),
+// with no line events while it runs and the position kept.
+template <class Compile, class Body>
+auto inPausedFrame(Script& script, std::unique_ptr<Exec>& exec, const std::shared_ptr<rt::Program>& program,
+                   std::unique_ptr<rt::Frame>& globalsFrame, std::vector<Variant>& globals, int& running,
+                   Compile compile, Body body) {
+    if (!program) throw RuntimeError("Скрипт не откомпилирован");
+    const rt::Function* fn = exec && exec->frame ? exec->frame->fn : nullptr;
+    auto node = [&] {
+        try {
+            return compile(*program, fn);
+        } catch (const CompileError& ce) {
+            throw RuntimeError(ce.what());
+        }
+    }();
+    return withRun(script, exec, program, globalsFrame, globals, running, [&](Exec& x) {
         Pos saved = x.pos;
         bool attention = x.attention;
-        x.attention = false;  // no line events inside an inspection
+        x.attention = false;
+        struct Restore {
+            Exec& x;
+            Pos pos;
+            bool attention;
+            ~Restore() {
+                x.pos = pos;
+                x.attention = attention;
+            }
+        } restore{x, saved, attention};
         try {
-            Variant v = e->eval(x);
-            x.pos = saved;
-            x.attention = attention;
-            return v;
+            return body(x, *node);
         } catch (...) {
             x.pos = saved;
-            x.attention = attention;
             rt::rethrowLocated(x);
         }
     });
 }
+} // namespace
+
+Variant Script::evaluate(std::string_view expression) {
+    if (program_ && globals_.size() != static_cast<std::size_t>(program_->globalCount)) initGlobals();
+    return inPausedFrame(
+        *this, exec_, program_, globalsFrame_, globals_, running_,
+        [&](rt::Program& p, const rt::Function* fn) { return rt::compileInScope(*this, p, fn, expression); },
+        [](Exec& x, const rt::Expr& e) { return e.eval(x); });
+}
 
 void Script::runStatements(std::string_view text) {
-    if (!program_) throw RuntimeError("Скрипт не откомпилирован");
-    auto program = program_;
-    const rt::Function* fn = exec_ && exec_->frame ? exec_->frame->fn : nullptr;
-    rt::StmtP s;
-    try {
-        s = rt::compileStatementsInScope(*this, *program, fn, text);
-    } catch (const CompileError& ce) {
-        throw RuntimeError(ce.what());
-    }
-    if (globals_.size() != static_cast<std::size_t>(program->globalCount)) initGlobals();
-    withRun(*this, exec_, program, globalsFrame_, globals_, running_, [&](Exec& x) {
-        Pos saved = x.pos;
-        bool attention = x.attention;
-        x.attention = false;
-        try {
-            s->exec(x);
-        } catch (...) {
-            x.pos = saved;
-            x.attention = attention;
-            rt::rethrowLocated(x);
-        }
-        x.pos = saved;
-        x.attention = attention;
-    });
+    if (program_ && globals_.size() != static_cast<std::size_t>(program_->globalCount)) initGlobals();
+    inPausedFrame(
+        *this, exec_, program_, globalsFrame_, globals_, running_,
+        [&](rt::Program& p, const rt::Function* fn) { return rt::compileStatementsInScope(*this, p, fn, text); },
+        [](Exec& x, const rt::Stmt& s) {
+            s.exec(x);
+            return 0;
+        });
 }
 
 // ---------------------------------------------------------------- compiled form
