@@ -13,8 +13,10 @@ using namespace qx::ui;
 
 namespace {
 
-constexpr int kWidth = 430;
-constexpr int kLabelLeft = 10, kFieldLeft = 150, kFieldWidth = 150, kRowHeight = 30;
+constexpr int kWidth = 450;
+constexpr int kLabelLeft = 10, kFieldLeft = 150, kFieldWidth = 130, kRowHeight = 30;
+// The buttons "Изменить пароль" right of the fields.
+constexpr int kButtonLeft = kFieldLeft + kFieldWidth + 8, kButtonWidth = kWidth - 16 - kButtonLeft - 8;
 constexpr int kGroupTitle = 22;
 
 Label* label(Control* parent, const char* name, const char* caption) {
@@ -177,7 +179,7 @@ TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     edtCode->OnExit = [this](Component*) { codeLeft(); };
     BitBtn1 = pnlCode->add<Button>("BitBtn1");
     BitBtn1->setCaption("Изменить пароль");
-    BitBtn1->setBounds(kFieldLeft + kFieldWidth + 8, 0, 244 - kFieldWidth + 8, 28);
+    BitBtn1->setBounds(kButtonLeft, 0, kButtonWidth, 28);
     BitBtn1->OnClick = [this](Component*) { OpenPasswordEdits(); };
     lblPassword = label(pnlCode, "lblPassword", "Пароль");
     edtPass1 = edit(pnlCode, "edtPass1", true);
@@ -200,7 +202,7 @@ TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     edtRoleName->setBounds(kFieldLeft, 0, kFieldWidth, 24);
     BitBtn2 = pnlBase->add<Button>("BitBtn2");
     BitBtn2->setCaption("Изменить пароль");
-    BitBtn2->setBounds(BitBtn1->left(), 0, BitBtn1->width(), 28);
+    BitBtn2->setBounds(kButtonLeft, 0, kButtonWidth, 28);
     BitBtn2->OnClick = [this](Component*) { OpenDbPasswordEdits(); };
     Label5 = label(pnlBase, "Label5", "Пароль");
     edtBasePass = edit(pnlBase, "edtBasePass", true);

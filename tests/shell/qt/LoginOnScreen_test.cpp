@@ -4,6 +4,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "shell/EditUser.h"
 #include "shell/UserPassword.h"
 #include "shell/UserPasswordDlg.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -138,6 +139,32 @@ TEST_F(LoginOnScreen, EscapeOnScreenCancels) {
     });
     EXPECT_FALSE(user.Login());
     EXPECT_EQ(user.UserCode, "");
+}
+
+TEST_F(LoginOnScreen, TheAccountCardMasksBothNewPasswords) {
+    auto card = makeForm<TfrmEditUser>(nullptr);
+    card->edtName->setText("Анна Петрова");
+    card->edtCode->setText("ANNA");
+    card->edtBaseName->setItems({"SYSDBA", "OPER"});
+    card->edtRoleName->setItems({"R_SALES", "R_STOCK"});
+    card->Model.Params = {{"DB_USERNAME", "CLERK"}, {"DB_ROLENAME", "R_SALES"}};
+    card->show();
+    card->BitBtn1->click();
+    ASSERT_EQ(card->activeControl(), card->edtPass1);
+    type(*card->edtPass1, "секрет");
+    key(presenter->widgetOf(*card->edtPass1), Qt::Key_Tab);
+    EXPECT_EQ(card->activeControl(), card->edtPass2);
+    type(*card->edtPass2, "секрет");
+    for (Control* c : {static_cast<Control*>(card->edtPass1), static_cast<Control*>(card->edtPass2)}) {
+        auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*c));
+        ASSERT_TRUE(le);
+        EXPECT_EQ(le->echoMode(), QLineEdit::Password);
+    }
+    EXPECT_EQ(card->edtPass2->text(), "секрет");
+    save(*card, "account_card.png");
+    key(presenter->widgetOf(*card->edtPass2), Qt::Key_Tab);
+    EXPECT_TRUE(card->Model.PasswordConfirmed);
+    EXPECT_FALSE(presenter->widgetOf(*card->edtPass1)->isVisible());
 }
 
 } // namespace
