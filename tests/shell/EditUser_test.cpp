@@ -1,6 +1,7 @@
 #include "shell/EditUser.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/MessageLog.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "shell/UserPassword.h"
@@ -17,10 +18,6 @@ class EditUserTest : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {
         app().reset();
-        previous = SetMessageHandler([this](const MessageRequest& r) {
-            boxes.push_back(r.text);
-            return 1;
-        });
         exec("DELETE FROM Users WHERE Id > 1");
         for (auto [id, code] : {std::pair{10, "ANNA"}, std::pair{11, "BORIS"}, std::pair{12, "O'HARA"}})
             exec("INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (:Id, :Code, :Code, :H, 0)",
@@ -28,7 +25,6 @@ protected:
     }
     void TearDown() override {
         SetOwnLoginCard(nullptr);
-        SetMessageHandler(previous);
         app().reset();
     }
     static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
@@ -44,8 +40,7 @@ protected:
         return c;
     }
 
-    MessageHandler previous;
-    std::vector<std::string> boxes;
+    MessageLog log;
 };
 
 TEST_F(EditUserTest, TheGroupBoxHidesTheLoginPanels) {
@@ -81,10 +76,10 @@ TEST_F(EditUserTest, PasswordConfirmationRules) {
     };
     TEditUserModel m;
     for (const Case& c : cases) {
-        boxes.clear();
+        log.shown.clear();
         EXPECT_EQ(m.ConfirmPassword(c.password, c.confirmation), c.entry) << c.password << "/" << c.confirmation;
         EXPECT_EQ(m.PasswordConfirmed, c.confirmed) << c.password << "/" << c.confirmation;
-        EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(log.texts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     }
 }
 
@@ -99,7 +94,7 @@ TEST_F(EditUserTest, TypingTheNewPasswordTwice) {
     c->pressKey(vk::Tab);
     c->typeText("секреТ");
     c->pressKey(vk::Tab);
-    EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при вводе пароля"});
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Ошибка при вводе пароля"});
     EXPECT_FALSE(c->Model.PasswordConfirmed);
     EXPECT_EQ(c->activeControl(), c->edtPass1);
     c->pressKey(vk::Tab);
@@ -111,7 +106,7 @@ TEST_F(EditUserTest, TypingTheNewPasswordTwice) {
     EXPECT_TRUE(c->BtnOk1->enabled());
     EXPECT_EQ(c->activeControl(), c->BtnOk1);
     EXPECT_EQ(c->NewPassword(), "секрет");
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(log.texts().size(), 1u);
 }
 
 TEST_F(EditUserTest, ChangingTheCodeAsksForTheNewPassword) {
@@ -119,12 +114,12 @@ TEST_F(EditUserTest, ChangingTheCodeAsksForTheNewPassword) {
     c->edtCode->setFocus();
     c->typeText("ANNA");
     c->pressKey(vk::Tab);
-    EXPECT_TRUE(boxes.empty());  // the same code again: nothing to say
+    EXPECT_TRUE(log.texts().empty());  // the same code again: nothing to say
     EXPECT_FALSE(c->edtPass1->visible());
     c->edtCode->setFocus();
     c->typeText("ANNA2");
     c->pressKey(vk::Tab);
-    EXPECT_EQ(boxes, std::vector<std::string>{"После смены кода требуется повторить ввод пароля!"});
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"После смены кода требуется повторить ввод пароля!"});
     EXPECT_TRUE(c->edtPass1->visible());
     EXPECT_EQ(c->activeControl(), c->edtPass1);
 }
@@ -152,7 +147,7 @@ TEST_F(EditUserTest, TheDatabaseLoginPanel) {
     c->pressKey(vk::Tab);
     c->typeText("new2");
     c->pressKey(vk::Tab);
-    EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка при вводе пароля"});
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Ошибка при вводе пароля"});
     EXPECT_EQ(c->edtBasePass->text(), "dbpass");
     EXPECT_TRUE(c->BtnOk1->enabled());
     EXPECT_FALSE(c->edtBasePass->visible());
@@ -211,7 +206,7 @@ TEST_F(EditUserTest, ADuplicateCodeKeepsTheCardOpen) {
         {0, "NEWCODE", false, nullptr},
     };
     for (const Case& c : cases) {
-        boxes.clear();
+        log.shown.clear();
         bool stayed = false;
         app().responder()
             .whenShown("TfrmEditUser")
@@ -232,7 +227,7 @@ TEST_F(EditUserTest, ADuplicateCodeKeepsTheCardOpen) {
         form->Model.AccountId = c.id;
         EXPECT_EQ(form->showModal(), mr::Ok) << c.code;
         EXPECT_EQ(stayed, c.box != nullptr) << c.code;
-        EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.code;
+        EXPECT_EQ(log.texts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.code;
         app().responder().clear();
     }
     EXPECT_TRUE(UserCodeTaken(*conn, "ANNA", 0));
@@ -287,11 +282,11 @@ TEST_F(EditUserTest, OwnCodeAndPasswordThroughTheCard) {
         .key(vk::Return);
     EXPECT_TRUE(user.ChangeOwnLogin());
     EXPECT_EQ(user.UserCode, "BORIS2");
-    EXPECT_EQ(boxes, std::vector<std::string>{"После смены кода требуется повторить ввод пароля!"});
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"После смены кода требуется повторить ввод пароля!"});
     EXPECT_TRUE(user.CheckLogin("BORIS2", "новый"));
 
     // A wrong current password changes nothing.
-    boxes.clear();
+    log.shown.clear();
     app().responder()
         .whenShown("TfrmEditUser")
         .type("wrong")
@@ -304,7 +299,7 @@ TEST_F(EditUserTest, OwnCodeAndPasswordThroughTheCard) {
         .key(vk::Tab)
         .key(vk::Return);
     EXPECT_TRUE(user.ChangeOwnLogin());
-    EXPECT_EQ(boxes, std::vector<std::string>{"Неверный текущий пароль"});
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Неверный текущий пароль"});
     EXPECT_TRUE(user.CheckLogin("BORIS2", "новый"));
 }
 

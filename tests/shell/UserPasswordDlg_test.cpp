@@ -1,6 +1,7 @@
 #include "shell/UserPasswordDlg.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/MessageLog.h"
 #include "core/data/csDialog.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/Application.h"
@@ -22,10 +23,6 @@ class LoginDialogTest : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {
         app().reset();
-        previous = SetMessageHandler([this](const MessageRequest& r) {
-            boxes.push_back(r.text);
-            return 1;
-        });
         user.DataBaseName = "RADerovi";
         exec("DELETE FROM Users WHERE Id > 1");
         exec("UPDATE Users SET PassHash = :H, PassMustChange = 0 WHERE Id = 1",
@@ -46,7 +43,6 @@ protected:
     void TearDown() override {
         SetLoginDialog(nullptr);
         SetKeyboardLayoutSource(nullptr);
-        SetMessageHandler(previous);
         unsetenv("$QUAXELUSER$");
         unsetenv("$QUAXELPASSWORD$");
         app().reset();
@@ -62,8 +58,7 @@ protected:
 
     qx::test::TempDir dir{"quaxel-login"};
     LocalProfilePaths paths;
-    MessageHandler previous;
-    std::vector<std::string> boxes;
+    MessageLog log;
     TUser user;
 };
 
@@ -85,11 +80,11 @@ TEST_F(LoginDialogTest, TypingCodeEnterPasswordEnterLogsIn) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(user.UserId, 10);
     EXPECT_TRUE(user.HasRight(304, 1));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(log.texts().empty());
     // A wrong password closes the dialog too: one dialog is one attempt.
     whenShown().type("ANNA").key(vk::Return).type("не тот").key(vk::Return);
     EXPECT_FALSE(user.Login());
-    EXPECT_EQ(boxes, std::vector<std::string>{"Отказ в регистрации"});
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Отказ в регистрации"});
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
 }
 
@@ -123,7 +118,7 @@ TEST_F(LoginDialogTest, CancelLeavesNobodyLoggedIn) {
     EXPECT_EQ(user.UserName, "");
     EXPECT_TRUE(user.Rights.Text().empty());
     EXPECT_EQ(user.UserPageMenu, "-200");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(log.texts().empty());
 }
 
 TEST_F(LoginDialogTest, KeypadDigitsGoToTheFocusedEdit) {
@@ -190,7 +185,7 @@ TEST_F(LoginDialogTest, TheFirstPasswordIsAskedTwice) {
         .key(vk::Return);
     EXPECT_TRUE(user.Login());
     EXPECT_EQ(user.UserName, "Администратор");
-    EXPECT_EQ(boxes, (std::vector<std::string>{first, "Ошибка при вводе пароля",
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{first, "Ошибка при вводе пароля",
                                                "Ошибка при вводе пароля - Пустой пароль"}));
     EXPECT_FALSE(user.NeedsFirstPassword("ADMIN"));
     // From now on the password is an ordinary one: no confirmation row.

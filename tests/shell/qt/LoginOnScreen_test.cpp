@@ -2,6 +2,7 @@
 // presenter (offscreen platform), with a picture of it saved.
 
 #include "core/data/CommonSql.h"
+#include "core/data/MessageLog.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/EditUser.h"
@@ -32,10 +33,6 @@ protected:
     void SetUp() override {
         app().reset();
         presenter = std::make_unique<qt::QtPresenter>();
-        previous = SetMessageHandler([this](const MessageRequest& r) {
-            boxes.push_back(r.text);
-            return 1;
-        });
         ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Users WHERE Id > 1"));
         ASSERT_TRUE(CommonQuery("RADerovi",
                                 "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (10, 'ANNA', "
@@ -54,7 +51,6 @@ protected:
     void TearDown() override {
         SetLoginDialog(nullptr);
         SetKeyboardLayoutSource(nullptr);
-        SetMessageHandler(previous);
         app().reset();
         presenter.reset();
     }
@@ -79,8 +75,7 @@ protected:
 
     qx::test::TempDir dir{"quaxel-login-screen"};
     std::unique_ptr<qt::QtPresenter> presenter;
-    MessageHandler previous;
-    std::vector<std::string> boxes;
+    MessageLog log;
     TUser user;
 };
 
@@ -126,7 +121,7 @@ TEST_F(LoginOnScreen, TypingKeyByKeyLogsInAndThePasswordIsMasked) {
     EXPECT_TRUE(user.Login());
     EXPECT_TRUE(typed);
     EXPECT_EQ(user.UserName, "Анна Петрова");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(log.texts().empty());
 }
 
 TEST_F(LoginOnScreen, EscapeOnScreenCancels) {
