@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core xvfb
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxlsxwriter-dev
 )
 
 missing=()
