@@ -1034,6 +1034,8 @@ void DataSet::notifyLinks(int kind, Field* field, int distance) {
 
 // ---- totals ------------------------------------------------------------------------
 
+int DataSet::compareValues(const Value& a, const Value& b) { return compareStored(a, b); }
+
 bool DataSet::viewRestricted() const {
     return masterFilterOn_ || rangeOn_ || (filtered_ && (filterExpr_ || onFilterRecord_));
 }

@@ -259,6 +259,11 @@ public:
     // instead. One value per ask, null where there is nothing to total. Sum
     // is exact for money and integers.
     virtual std::vector<Value> aggregates(const std::vector<AggregateAsk>& asks);
+    // total + v (or - v); the exact kinds stay exact (money, integers).
+    static Value addToTotal(const Value& total, const Value& v, bool subtract = false);
+    // The order of two stored values of one field, as sorting uses it: null
+    // first, text without case (then by code point), numbers by value.
+    static int compareValues(const Value& a, const Value& b);
 
     // ---- row access for grids ------------------------------------------------
     // Rows of the view as shown, counting a record being inserted (0-based);
@@ -327,8 +332,6 @@ protected:
     int dataFieldCount() const { return static_cast<int>(fieldDefs_.size()); }
     // The view holds fewer records than the store: a filter, a range or a master narrows it.
     bool viewRestricted() const;
-    // total + v (or - v); the exact kinds stay exact (money, integers).
-    static Value addToTotal(const Value& total, const Value& v, bool subtract = false);
 
 private:
     friend class DataSource;

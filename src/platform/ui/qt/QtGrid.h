@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 
+class QTableView;
 class QWidget;
 
 namespace qx::ui {
@@ -19,5 +20,7 @@ QWidget* buildGridWidget(DataGrid& grid, QWidget* parentWidget, const int* synci
 bool syncGridWidget(DataGrid& grid, QWidget* widget, Change what);
 // The grid goes before its widget: the widget must stop reading it.
 void forgetGridWidget(QWidget* widget);
+// The table of a band (0 frozen, 1 main) inside a grid's widget, for tests.
+QTableView* gridBandView(QWidget* gridWidget, int band);
 
 } // namespace qx::ui::qt
