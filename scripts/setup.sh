@@ -8,6 +8,7 @@ packages=(
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
   qt6-base-dev fonts-dejavu-core xvfb
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
+  libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
 )
