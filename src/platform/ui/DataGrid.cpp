@@ -461,16 +461,16 @@ void DataGrid::clearColumns() {
 }
 
 void DataGrid::componentRemoved(Component* c) {
-    if (auto* col = dynamic_cast<GridColumn*>(c)) {
-        auto it = std::find(columns_.begin(), columns_.end(), col);
-        if (it != columns_.end()) {
-            columns_.erase(it);
-            sortOrder_.erase(std::remove(sortOrder_.begin(), sortOrder_.end(), col), sortOrder_.end());
-            if (focusedColumn_ >= int(columns_.size())) focusedColumn_ = 0;
-            if (!destroying()) columnsChanged();
-        }
+    // The column is no column any more (its own destructor ran): found by address.
+    auto same = [c](const GridColumn* col) { return static_cast<const Component*>(col) == c; };
+    auto it = std::find_if(columns_.begin(), columns_.end(), same);
+    if (it != columns_.end()) {
+        columns_.erase(it);
+        sortOrder_.erase(std::remove_if(sortOrder_.begin(), sortOrder_.end(), same), sortOrder_.end());
+        if (focusedColumn_ >= int(columns_.size())) focusedColumn_ = 0;
+        if (!destroying()) columnsChanged();
     }
-    if (c == site_) site_ = nullptr;
+    if (c == static_cast<Component*>(site_)) site_ = nullptr;
     Control::componentRemoved(c);
 }
 

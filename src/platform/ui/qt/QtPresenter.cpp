@@ -7,6 +7,7 @@
 #include "platform/ui/qt/QtSupport.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ImageComboBox.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/TreeView.h"
@@ -637,6 +638,8 @@ void QtPresenter::sync(Control& c, Change what) {
             for (int i = 0; i < m->rowCount(); ++i)
                 if (QStandardItem* it = m->item(i); it && it->isEnabled() != x->itemEnabled(i))
                     it->setEnabled(x->itemEnabled(i));
+        if (auto* ic = dynamic_cast<ImageComboBox*>(cp))
+            for (int i = 0; i < co->count(); ++i) co->setItemIcon(i, iconOf(ic->images(), ic->imageIndexAt(i)));
         co->setCurrentIndex(x->itemIndex());
         if (co->isEditable() && co->currentText() != qs(x->text())) co->setEditText(qs(x->text()));
         co->setMaxVisibleItems(std::max(1, x->dropDownRows()));
