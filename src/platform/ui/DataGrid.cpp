@@ -1632,8 +1632,12 @@ void DataGrid::defaultKeyPress(char32_t& ch) {
     showEditor();
     Watch<Control> e(editor());
     if (!e) return;
-    // The first character replaces what the cell held.
-    if (auto* edit = dynamic_cast<Edit*>(e.get())) edit->selectAll();
+    // The first character replaces what the cell held (cleared first, so
+    // that no selection of the old text is left to show).
+    if (auto* edit = dynamic_cast<Edit*>(e.get())) {
+        edit->setSelection(0, 0);
+        edit->setText("");
+    }
     e->keyPress(ch);
 }
 

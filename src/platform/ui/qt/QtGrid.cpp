@@ -39,6 +39,31 @@ ShiftState shiftOf(Qt::KeyboardModifiers m) {
 
 class GridWidget;
 
+// Pictures of the grid's image list, decoded once.
+class Pictures {
+public:
+    QPixmap get(ImageList* list, int index) {
+        if (!list || index < 0 || index >= list->count()) return {};
+        if (list != list_ || list->count() != count_) {
+            cache_.clear();
+            list_ = list;
+            count_ = list->count();
+        }
+        auto it = cache_.find(index);
+        if (it != cache_.end()) return it->second;
+        QPixmap pm;
+        const std::string& d = list->dataAt(index);
+        pm.loadFromData(reinterpret_cast<const uchar*>(d.data()), uint(d.size()));
+        cache_[index] = pm;
+        return pm;
+    }
+
+private:
+    ImageList* list_ = nullptr;
+    int count_ = 0;
+    std::map<int, QPixmap> cache_;
+};
+
 // The columns of one band of the grid (0 the frozen band with the row
 // indicator, 1 the main band) for a QTableView; the grid answers every cell
 // and the delegate paints it.
@@ -104,41 +129,13 @@ public:
     }
     Watch<DataGrid> grid_;
     int band_;
+    // Living with the widget: pixmaps must go before the application does.
+    mutable Pictures pictures;
 
 private:
     std::vector<GridColumn*> cols_;
     int rows_ = 0;
 };
-
-// Pictures of the grid's image list, decoded once.
-class Pictures {
-public:
-    QPixmap get(ImageList* list, int index) {
-        if (!list || index < 0 || index >= list->count()) return {};
-        if (list != list_ || list->count() != count_) {
-            cache_.clear();
-            list_ = list;
-            count_ = list->count();
-        }
-        auto it = cache_.find(index);
-        if (it != cache_.end()) return it->second;
-        QPixmap pm;
-        const std::string& d = list->dataAt(index);
-        pm.loadFromData(reinterpret_cast<const uchar*>(d.data()), uint(d.size()));
-        cache_[index] = pm;
-        return pm;
-    }
-
-private:
-    ImageList* list_ = nullptr;
-    int count_ = 0;
-    std::map<int, QPixmap> cache_;
-};
-
-Pictures& pictures() {
-    static Pictures p;
-    return p;
-}
 
 void drawTriangle(QPainter* p, QRect r, bool up, QColor c) {
     QPainterPath path;
@@ -177,16 +174,24 @@ public:
         QColor fg = toQColor(cell.style.font.color);
         p->setPen(fg.isValid() ? fg : option.palette.text().color());
         if (cell.kind == GridCell::Kind::Group) {
+            // One caption across both bands: the main band draws it from
+            // where the frozen band began, and each band shows its part.
+            int frozen = 0;
+            for (GridColumn* c : g->visibleColumns())
+                if (c->band() == 0) frozen += c->width();
+            int origin = model_->band_ == 1 ? r.left() - frozen : r.left();
+            int right = model_->band_ == 1 || frozen == 0 ? r.right() : r.right() + 100000;
             if (index.column() == 0) {
-                int x = r.left() + 4 + cell.groupLevel * 16;
+                int x = origin + 4 + cell.groupLevel * 16;
                 QRect box(x, r.center().y() - 4, 9, 9);
                 p->drawRect(box);
                 p->drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
                 if (!g->rowExpanded(index.row()))
                     p->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
-                QRect text = r.adjusted(x - r.left() + 14, 0, -2, 0);
-                p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                            QFontMetrics(font).elidedText(qs(cell.text), Qt::ElideRight, text.width()));
+                QRect text(x + 14, r.top(), std::max(0, right - x - 14 - 2), r.height());
+                QString caption = qs(cell.text);
+                if (right < 100000) caption = QFontMetrics(font).elidedText(caption, Qt::ElideRight, text.width());
+                p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, caption);
             }
             p->restore();
             return;
@@ -200,7 +205,7 @@ public:
         }
         QRect textRect = r.adjusted(2, 0, -2, 0);
         if (cell.imageIndex >= 0) {
-            QPixmap pm = pictures().get(g->images(), cell.imageIndex);
+            QPixmap pm = model_->pictures.get(g->images(), cell.imageIndex);
             if (!pm.isNull()) {
                 QRect pr(0, 0, pm.width(), pm.height());
                 if (cell.text.empty()) pr.moveCenter(r.center());
@@ -323,7 +328,7 @@ protected:
         opt.section = logical;
         style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
         int image = g->indicatorImageIndex(logical);
-        QPixmap pm = pictures().get(g->images(), image);
+        QPixmap pm = model_->pictures.get(g->images(), image);
         if (!pm.isNull()) {
             QRect pr(0, 0, pm.width(), pm.height());
             pr.moveCenter(rect.center());
@@ -671,11 +676,12 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* e) {
     if (!g || !c.get() || resized) return;
     ShiftState shift = shiftOf(e->modifiers());
     if (!dragged) {
-        if (logicalIndexAt(pos) == pressed && rect().contains(pos)) guarded([&] { g->titleClick(c->index(), shift); });
+        if (logicalIndexAt(pos) == pressed && viewport()->rect().contains(pos))
+            guarded([&] { g->titleClick(c->index(), shift); });
         return;
     }
     // Dropped on the group box: grouped by the column.
-    QPoint inBox = owner_->groupBox()->mapFrom(this, pos);
+    QPoint inBox = owner_->groupBox()->mapFromGlobal(e->globalPosition().toPoint());
     if (g->showGroupBox() && owner_->groupBox()->rect().contains(inBox)) {
         int next = 0;
         for (int i = 0; i < g->columnCount(); ++i) next = std::max(next, g->column(i)->groupIndex() + 1);
@@ -683,7 +689,7 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* e) {
         return;
     }
     // Dropped on another title of the band: the column takes its place.
-    if (!rect().contains(QPoint(pos.x(), height() / 2))) return;
+    if (!viewport()->rect().contains(QPoint(pos.x(), height() / 2))) return;
     int target = logicalIndexAt(pos);
     if (GridColumn* t = model_->columnAt(target); t && t != c.get()) {
         int to = t->index();
