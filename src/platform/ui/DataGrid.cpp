@@ -67,8 +67,6 @@ int roughWrappedHeight(const Font& font, std::string_view text, int width) {
     return lines * lineHeight;
 }
 
-bool sameFont(const Font& a, const Font& b) { return a == b; }
-
 std::string numberText(const db::Value& v, const db::Field* f) {
     if (v.isNull()) return {};
     if (f && !f->displayFormat().empty()) {
@@ -206,12 +204,21 @@ void GridColumn::setColor(Color c) {
     if (grid_) grid_->changed(Change::Data);
 }
 
-int GridColumn::index() const {
-    if (!grid_) return -1;
-    auto& cols = grid_->columns_;
-    auto it = std::find(cols.begin(), cols.end(), this);
-    return it == cols.end() ? -1 : int(it - cols.begin());
+namespace {
+
+int placeOf(const std::vector<GridColumn*>& list, const GridColumn* c) {
+    auto it = std::find(list.begin(), list.end(), c);
+    return it == list.end() ? -1 : int(it - list.begin());
 }
+
+// Columns of the frozen band (they lead the list).
+int frozenCount(const std::vector<GridColumn*>& cols) {
+    return int(std::count_if(cols.begin(), cols.end(), [](const GridColumn* c) { return c->band() == 0; }));
+}
+
+} // namespace
+
+int GridColumn::index() const { return grid_ ? placeOf(grid_->columns_, this) : -1; }
 
 void GridColumn::setIndex(int position) {
     if (!grid_) return;
@@ -220,7 +227,7 @@ void GridColumn::setIndex(int position) {
     if (from < 0) return;
     // The band keeps its place: band 0 first.
     int first = 0, last = int(cols.size()) - 1;
-    int frozen = int(std::count_if(cols.begin(), cols.end(), [](const GridColumn* c) { return c->band_ == 0; }));
+    int frozen = frozenCount(cols);
     if (band_ == 0) last = frozen - 1;
     else first = frozen;
     position = std::clamp(position, first, last);
@@ -247,8 +254,7 @@ void GridColumn::setBand(int band) {
 int GridColumn::positionInBand() const {
     int i = index();
     if (i < 0 || band_ == 0) return i;
-    auto& cols = grid_->columns_;
-    return i - int(std::count_if(cols.begin(), cols.end(), [](const GridColumn* c) { return c->band_ == 0; }));
+    return i - frozenCount(grid_->columns_);
 }
 
 void GridColumn::setPositionInBand(int position) {
@@ -257,8 +263,7 @@ void GridColumn::setPositionInBand(int position) {
         setIndex(position);
         return;
     }
-    auto& cols = grid_->columns_;
-    setIndex(position + int(std::count_if(cols.begin(), cols.end(), [](const GridColumn* c) { return c->band_ == 0; })));
+    setIndex(position + frozenCount(grid_->columns_));
 }
 
 void GridColumn::setFooterKind(FooterKind k) {
@@ -281,12 +286,7 @@ void GridColumn::setSortOrder(SortOrder order) {
     grid_->changed(Change::Structure);
 }
 
-int GridColumn::sortIndex() const {
-    if (!grid_) return -1;
-    auto& list = grid_->sortOrder_;
-    auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : int(it - list.begin());
-}
+int GridColumn::sortIndex() const { return grid_ ? placeOf(grid_->sortOrder_, this) : -1; }
 
 void GridColumn::setGroupIndex(int level) {
     groupIndex_ = level < 0 ? -1 : level;
@@ -442,8 +442,7 @@ GridColumn* DataGrid::addColumn(std::string fieldName, std::string title, int wi
 
 GridColumn* DataGrid::insertColumn(int position, std::string fieldName, std::string title, int width) {
     GridColumn* c = addColumn(std::move(fieldName), std::move(title), width);
-    int frozen = int(std::count_if(columns_.begin(), columns_.end(), [](const GridColumn* x) { return x->band_ == 0; }));
-    if (position < frozen && frozen > 0) c->setBand(0);
+    if (position < frozenCount(columns_)) c->setBand(0);
     c->setIndex(position);
     return c;
 }

@@ -125,89 +125,59 @@ int patternDecimals(const std::string& pattern) {
     return n;
 }
 
-template <class E>
-E* placed(DataGrid& grid, GridEditContainer& container) {
+// An editor of kind E in the container, owned by the grid, set up by
+// `setup` and then bound to the column's field (binding shows the value).
+template <class E, class Setup>
+Control* placed(DataGrid& grid, GridColumn& column, GridEditContainer& container, Setup setup) {
     E* e = grid.make<E>();
     e->setParent(&container);
+    setup(*e);
+    e->setDataSource(grid.dataSource());
+    e->setDataField(column.fieldName());
+    e->setFont(column.font());
     return e;
 }
 
 } // namespace
 
 Control* makeGridEditor(DataGrid& grid, GridColumn& column, GridEditContainer& container) {
-    db::DataSource* src = grid.dataSource();
-    const std::string& field = column.fieldName();
-    Control* made = nullptr;
+    db::Field* f = column.field();
     switch (column.editorKind()) {
-    case EditorKind::Number: {
-        auto* e = placed<GridNumberEditor>(grid, container);
-        db::Field* f = column.field();
-        int decimals = f ? patternDecimals(f->displayFormat()) : -1;
-        if (decimals < 0) decimals = !f || db::isIntegerType(f->type()) ? 0 : (f->type() == db::FieldType::Currency ? 2 : 4);
-        e->setDecimalPlaces(decimals);
-        e->setDataSource(src);
-        e->setDataField(field);
-        made = e;
-        break;
-    }
-    case EditorKind::Date: {
-        auto* e = placed<GridDateEditor>(grid, container);
-        db::Field* f = column.field();
-        if (f && f->type() == db::FieldType::DateTime) e->setKind(DateTimeEdit::Kind::DateTime);
-        else if (f && f->type() == db::FieldType::Time) e->setKind(DateTimeEdit::Kind::Time);
-        e->setDataSource(src);
-        e->setDataField(field);
-        made = e;
-        break;
-    }
-    case EditorKind::Combo: {
-        auto* e = placed<GridComboEditor>(grid, container);
-        e->setItems(column.pickList());
-        e->setDataSource(src);
-        e->setDataField(field);
-        made = e;
-        break;
-    }
-    case EditorKind::CheckBox: {
-        auto* e = placed<GridCheckEditor>(grid, container);
-        e->valueChecked = column.checkedValue();
-        e->valueUnchecked = column.uncheckedValue();
-        e->setDataSource(src);
-        e->setDataField(field);
-        made = e;
-        break;
-    }
-    case EditorKind::ImageCombo: {
-        auto* e = placed<GridImageComboEditor>(grid, container);
-        e->setImages(grid.images());
-        e->setImageItems(column.imageItems(), column.showDescriptions());
-        e->setDataSource(src);
-        e->setDataField(field);
-        made = e;
-        break;
-    }
-    case EditorKind::ButtonEdit: {
-        auto* e = placed<GridButtonEditor>(grid, container);
-        Watch<GridColumn> wc(&column);
-        e->OnButtonClick = [wc](Component*, int) {
-            if (GridColumn* c = wc.get(); c && c->OnEditButtonClick) c->OnEditButtonClick(*c);
-        };
-        e->setDataSource(src);
-        e->setDataField(field);
-        made = e;
-        break;
-    }
+    case EditorKind::Number:
+        return placed<GridNumberEditor>(grid, column, container, [&](GridNumberEditor& e) {
+            int decimals = f ? patternDecimals(f->displayFormat()) : -1;
+            if (decimals < 0)
+                decimals = !f || db::isIntegerType(f->type()) ? 0 : (f->type() == db::FieldType::Currency ? 2 : 4);
+            e.setDecimalPlaces(decimals);
+        });
+    case EditorKind::Date:
+        return placed<GridDateEditor>(grid, column, container, [&](GridDateEditor& e) {
+            if (f && f->type() == db::FieldType::DateTime) e.setKind(DateTimeEdit::Kind::DateTime);
+            else if (f && f->type() == db::FieldType::Time) e.setKind(DateTimeEdit::Kind::Time);
+        });
+    case EditorKind::Combo:
+        return placed<GridComboEditor>(grid, column, container, [&](GridComboEditor& e) { e.setItems(column.pickList()); });
+    case EditorKind::CheckBox:
+        return placed<GridCheckEditor>(grid, column, container, [&](GridCheckEditor& e) {
+            e.valueChecked = column.checkedValue();
+            e.valueUnchecked = column.uncheckedValue();
+        });
+    case EditorKind::ImageCombo:
+        return placed<GridImageComboEditor>(grid, column, container, [&](GridImageComboEditor& e) {
+            e.setImages(grid.images());
+            e.setImageItems(column.imageItems(), column.showDescriptions());
+        });
+    case EditorKind::ButtonEdit:
+        return placed<GridButtonEditor>(grid, column, container, [&](GridButtonEditor& e) {
+            Watch<GridColumn> wc(&column);
+            e.OnButtonClick = [wc](Component*, int) {
+                if (GridColumn* c = wc.get(); c && c->OnEditButtonClick) c->OnEditButtonClick(*c);
+            };
+        });
     case EditorKind::Auto:
-    case EditorKind::Text: {
-        auto* e = placed<GridTextEditor>(grid, container);
-        e->setDataSource(src);
-        e->setDataField(field);
-        made = e;
-        break;
+    case EditorKind::Text: break;
     }
-    }
-    made->setFont(column.font());
-    return made;
+    return placed<GridTextEditor>(grid, column, container, [](GridTextEditor&) {});
 }
 
 } // namespace qx::ui

@@ -24,15 +24,6 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-const char* kindName(GridCell::Kind k) {
-    switch (k) {
-    case GridCell::Kind::Group: return "group";
-    case GridCell::Kind::GroupFooter: return "groupfooter";
-    case GridCell::Kind::Data: break;
-    }
-    return "row";
-}
-
 std::string csvField(const std::string& text, char separator) {
     if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) return text;
     std::string out = "\"";

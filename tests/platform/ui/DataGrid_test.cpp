@@ -3,7 +3,7 @@
 #include "UiTestSupport.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/FbQuerySource.h"
-#include "support/FirebirdDatabase.h"
+#include "platform/ui/ServerGoods.h"
 
 using namespace qx::ui;
 using qx::ui::test::UiTest;
@@ -424,12 +424,7 @@ namespace {
 
 // A thousand goods on the server, read in packets of 50.
 struct PacketGridTest : UiTest {
-    static void SetUpTestSuite() {
-        fb = new qx::test::FirebirdDatabase("grid.fdb");
-        fb->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40), Summa NUMERIC(15,4))",
-                  "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1000) DO BEGIN "
-                  "INSERT INTO Goods VALUES (:i, 'Товар ' || :i, :i * 1.0101); i = i + 1; END END"});
-    }
+    static void SetUpTestSuite() { fb = qx::test::serverGoods("grid.fdb", 1000).release(); }
     static void TearDownTestSuite() {
         delete fb;
         fb = nullptr;

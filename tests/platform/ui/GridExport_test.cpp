@@ -120,20 +120,28 @@ struct ExportTest : UiTest {
 } // namespace
 
 TEST_F(ExportTest, TextAndCsvHoldTheShownTextsOfTheVisibleColumns) {
-    exportGrid(*grid, path("grid.txt"), exportFormatOf("grid.TXT"));
-    EXPECT_EQ(readFile(path("grid.txt")),
-              "Наименование\tСумма\tГруппа\r\n"
-              "Молоко \"Весёлое\"; 3,2%\t91.50\tА\r\n"
-              "Хлеб <ржаной> & батон\t30.00\tБ\r\n"
-              "Масло\t360.38\tА\r\n"
-              "\tИтого: 481.88\t\r\n");
-    exportGrid(*grid, path("grid.csv"), exportFormatOf("grid.csv"));
-    EXPECT_EQ(readFile(path("grid.csv")),
-              "\xEF\xBB\xBFНаименование;Сумма;Группа\r\n"
-              "\"Молоко \"\"Весёлое\"\"; 3,2%\";91.50;А\r\n"
-              "Хлеб <ржаной> & батон;30.00;Б\r\n"
-              "Масло;360.38;А\r\n"
-              ";Итого: 481.88;\r\n");
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"grid.TXT",
+         "Наименование\tСумма\tГруппа\r\n"
+         "Молоко \"Весёлое\"; 3,2%\t91.50\tА\r\n"
+         "Хлеб <ржаной> & батон\t30.00\tБ\r\n"
+         "Масло\t360.38\tА\r\n"
+         "\tИтого: 481.88\t\r\n"},
+        {"grid.csv",
+         "\xEF\xBB\xBFНаименование;Сумма;Группа\r\n"
+         "\"Молоко \"\"Весёлое\"\"; 3,2%\";91.50;А\r\n"
+         "Хлеб <ржаной> & батон;30.00;Б\r\n"
+         "Масло;360.38;А\r\n"
+         ";Итого: 481.88;\r\n"},
+    };
+    for (const Case& c : cases) {
+        exportGrid(*grid, path(c.file), exportFormatOf(c.file));
+        EXPECT_EQ(readFile(path(c.file)), c.expected) << c.file;
+    }
 }
 
 TEST_F(ExportTest, HtmlAndXmlKeepGroupsAndFootersOfTheView) {

@@ -7,7 +7,7 @@
 #include "platform/ui/Components.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/qt/QtPresenter.h"
-#include "support/FirebirdDatabase.h"
+#include "platform/ui/ServerGoods.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -225,12 +225,7 @@ TEST_F(GridScreen, TitleClicksWithShiftSortBySeveralColumnsAndDraggedWidthsReach
 namespace {
 
 struct PacketScreen : GridScreen {
-    static void SetUpTestSuite() {
-        fb = new qx::test::FirebirdDatabase("gridscreen.fdb");
-        fb->exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40))",
-                  "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 500) DO BEGIN "
-                  "INSERT INTO Goods VALUES (:i, 'Товар ' || :i); i = i + 1; END END"});
-    }
+    static void SetUpTestSuite() { fb = qx::test::serverGoods("gridscreen.fdb", 500).release(); }
     static void TearDownTestSuite() {
         delete fb;
         fb = nullptr;
