@@ -932,8 +932,7 @@ bool DataGrid::moveRow(int distance) {
     int cur = focusedRow();
     if (gridMode_) {
         db::DataSet* ds = dataSet();
-        if (ds->editing() && ds->modified() && ds->state() != db::DataSetState::Insert) ds->postFromControl();
-        else if (ds->editing() && ds->modified()) ds->postFromControl();
+        if (ds->editing() && ds->modified()) ds->postFromControl();
         return ds->moveBy(distance) != 0;
     }
     int target = std::clamp(cur + distance, 0, std::max(0, rowCount() - 1));
@@ -1532,7 +1531,8 @@ void DataGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
         if (m & (shift::Ctrl | shift::Alt)) return;
         if (multiSelect_ && (m & shift::Shift)) markCurrent(true);
         if (ds->state() == db::DataSetState::Insert && !ds->modified()) return;
-        if (!moveRow(1) && ds->eof() && canModify && !restrictAppend_) {
+        // The last row: the dataset's end in grid mode, the view's in default mode.
+        if (!moveRow(1) && (!gridMode_ || ds->eof()) && canModify && !restrictAppend_) {
             if (ds->editing()) ds->postFromControl();
             ds->append();
         }
@@ -1641,7 +1641,8 @@ void DataGrid::defaultKeyPress(char32_t& ch) {
 }
 
 void DataGrid::doExit() {
-    if (editorMode_ && !editor()) commitEditor();
+    // An editor that never had the focus (a form not shown) is written when the grid is left.
+    if (Control* e = editor(); e && !e->focused()) commitEditor();
     Control::doExit();
 }
 
