@@ -1,19 +1,21 @@
-// The data grid over a 100,000-row client dataset, without a screen:
+// The data grid over a 100,000-row client dataset, without a screen, each
+// against its raw counterpart, interleaved, with the ratio ours/raw printed:
 //  - scrolling screen by screen through the grid (every cell of every screen
-//    as the presenter asks it: text, style, picture) next to walking the
-//    dataset itself and reading every field's shown text, interleaved in
-//    each iteration; the counter "grid/dataset" is the ratio of the two
-//    (the grid should stay within 2);
-//  - the cells of one screen with 100,000 marked rows (under 1 ms a screen).
+//    as the presenter asks it: text, style, picture) against walking the
+//    dataset itself and reading every field's shown text (the grid should
+//    stay within 2);
+//  - the styles of one screen's cells with 100,000 marked rows against a grid
+//    with none (a screen well under 1 ms).
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
 
+#include "Interleaved.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -59,56 +61,56 @@ Goods& goods() {
     return *g;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-void ScrollGridAgainstWalkingTheDataSet(benchmark::State& state) {
+void scrollThroughTheGrid() {
     Goods& g = goods();
     DataGrid& grid = *g.grid;
     const int screen = grid.visibleRowCount();
     const int columns = grid.columnCount();
-    double gridSeconds = 0, walkSeconds = 0;
-    for (auto _ : state) {
-        auto t = std::chrono::steady_clock::now();
-        for (int top = 0; top < kRows; top += screen) {
-            grid.setTopRow(top);
-            for (int r = top; r < top + screen && r < kRows; ++r)
-                for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(grid.drawCell(r, c));
-        }
-        gridSeconds += secondsSince(t);
-
-        // The dataset itself, its controls quiet.
-        t = std::chrono::steady_clock::now();
-        g.ds.disableControls();
-        for (g.ds.first(); !g.ds.eof(); g.ds.next())
-            for (int f = 0; f < g.ds.fieldCount(); ++f) benchmark::DoNotOptimize(g.ds.field(f).displayText());
-        g.ds.first();
-        g.ds.enableControls();
-        walkSeconds += secondsSince(t);
+    for (int top = 0; top < kRows; top += screen) {
+        grid.setTopRow(top);
+        for (int r = top; r < top + screen && r < kRows; ++r)
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(grid.drawCell(r, c));
     }
-    state.counters["grid ms"] = gridSeconds * 1000 / double(state.iterations());
-    state.counters["dataset ms"] = walkSeconds * 1000 / double(state.iterations());
-    state.counters["grid/dataset"] = gridSeconds / walkSeconds;
 }
-BENCHMARK(ScrollGridAgainstWalkingTheDataSet)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void OneScreenWithAHundredThousandMarks(benchmark::State& state) {
+// The dataset itself, its controls quiet: every record, every field's shown text.
+void walkTheDataSet() {
     Goods& g = goods();
-    DataGrid& grid = *g.grid;
-    grid.setMultiSelect(true);
-    for (int i = 0; i < kRows; i += 1) grid.setKeyMarked(db::Value(i), true);
-    grid.setTopRow(kRows / 2);
-    const int screen = grid.visibleRowCount();
-    const int columns = grid.columnCount();
-    for (auto _ : state) {
-        for (int r = grid.topRow(); r < grid.topRow() + screen; ++r)
-            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(grid.cellStyle(r, c));
-    }
-    state.counters["cells"] = double(screen * columns);
-    grid.setMultiSelect(false);
+    g.ds.disableControls();
+    for (g.ds.first(); !g.ds.eof(); g.ds.next())
+        for (int f = 0; f < g.ds.fieldCount(); ++f) benchmark::DoNotOptimize(g.ds.field(f).displayText());
+    g.ds.first();
+    g.ds.enableControls();
 }
-BENCHMARK(OneScreenWithAHundredThousandMarks)->Unit(benchmark::kMicrosecond);
+
+void ScrollGridVsWalkingTheDataSet(benchmark::State& state) {
+    qx::bench::RunInterleaved(state, {scrollThroughTheGrid, walkTheDataSet, {}}, 7);
+}
+BENCHMARK(ScrollGridVsWalkingTheDataSet)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The cells of one screen in the middle of the rows, a hundred times, with
+// 100,000 marked rows (ours) and with none (raw, a second grid).
+void screenStyles(DataGrid& grid) {
+    const int screen = grid.visibleRowCount();
+    for (int round = 0; round < 100; ++round)
+        for (int r = kRows / 2; r < kRows / 2 + screen; ++r)
+            for (int c = 0; c < grid.columnCount(); ++c) benchmark::DoNotOptimize(grid.cellStyle(r, c));
+}
+
+void ScreenStylesWithAHundredThousandMarksVsNone(benchmark::State& state) {
+    Goods& g = goods();
+    DataGrid* marked = g.grid;
+    DataGrid* plain = g.form->add<DataGrid>("grdPlain");
+    plain->setBounds(0, 0, 800, 600);
+    plain->setDataSource(&g.src);
+    marked->setMultiSelect(true);
+    for (int i = 0; i < kRows; ++i) marked->setKeyMarked(db::Value(i), true);
+    // ours_ms / 100 is one screen.
+    qx::bench::RunInterleaved(state, {[=] { screenStyles(*marked); }, [=] { screenStyles(*plain); }, {}}, 15);
+    marked->setMultiSelect(false);
+    plain->free();
+}
+BENCHMARK(ScreenStylesWithAHundredThousandMarksVsNone)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
