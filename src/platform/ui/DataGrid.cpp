@@ -1313,7 +1313,16 @@ void DataGrid::showEditor() {
     placeEditor();
     site_->setVisible(true);
     changed(Change::State);
-    if (Form* form = this->form(); form && e->canFocus()) e->setFocus();
+    if (Form* form = this->form(); form && e->canFocus()) {
+        showingEditor_ = true;
+        try {
+            e->setFocus();
+        } catch (...) {
+            showingEditor_ = false;
+            throw;
+        }
+        showingEditor_ = false;
+    }
 }
 
 void DataGrid::placeEditor() {
@@ -1641,8 +1650,9 @@ void DataGrid::defaultKeyPress(char32_t& ch) {
 }
 
 void DataGrid::doExit() {
-    // An editor that never had the focus (a form not shown) is written when the grid is left.
-    if (Control* e = editor(); e && !e->focused()) commitEditor();
+    // An editor that never had the focus (a form not shown) is written when
+    // the grid is left for another control; the editor taking it is no leaving.
+    if (Control* e = editor(); e && !e->focused() && !showingEditor_) commitEditor();
     Control::doExit();
 }
 

@@ -518,7 +518,7 @@ private:
     mutable bool totalsValid_ = false;
     mutable std::vector<db::Value> totals_;  // per column
 
-    bool editorMode_ = false, hidingEditor_ = false;
+    bool editorMode_ = false, hidingEditor_ = false, showingEditor_ = false;
     GridSite* site_ = nullptr;
 
     bool searching_ = false;
