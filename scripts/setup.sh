@@ -11,6 +11,7 @@ packages=(
   libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
+  liblua5.4-dev
 )
 
 # One query for all packages: a start of the program runs this every time.
