@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "shell/EnterpriseDatabase.h"
 #include "shell/SchemaUpgrade.h"
+#include "ui/grids/BDBGrid.h"
 
 #include <filesystem>
 
@@ -85,6 +86,11 @@ TStartResult TProgramStart::Run() {
         }
 
         Directories = ReadDirectorySettings(IniFile, Home);
+        // The classic grids keep their layouts in the enterprise database and
+        // hand MEMO texts to this workstation's own viewer, if it has one.
+        GridDatabaseName = "RADEROVI";
+        GridTempDir = Directories.TempDir;
+        GridExtTextEditor = Trim(IniFile.ReadString("COMMON", "EXT_TEXT_EDITOR", ""));
         // The workstation log is named as the user object names the
         // workstation (the terminal client unless it is the console).
         InitErrorLogs(Home, Directories.ErrorDir, WorkstationNameFrom(CurrentWorkstationEnvironment(), false));

@@ -1,5 +1,7 @@
 #include "shell/User.h"
 
+#include "ui/grids/BDBGrid.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -194,7 +196,12 @@ bool TUser::Login() {
     }
 
     ShowLoginDialog();
-    if (IsLogged) setReportVariables();
+    if (IsLogged) {
+        setReportVariables();
+        // The classic grids read the profile's layouts and need the design right to be reshaped.
+        GridIdUserProfile = IdUserProfile;
+        GridDesignRight = HasRight(3, 373);
+    }
     if (IsLogged && WriteConnectLog) {
         if (IdGenerator) {
             IdUserConnection = IdGenerator->NextId("USERCONNECTION");

@@ -1,9 +1,11 @@
 #include "platform/ui/qt/QtFileDialog.h"
+
 #include "platform/ui/qt/QtSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGridLayout>
 
 #include <vector>
@@ -52,6 +54,21 @@ bool showQtFileDialog(FileDialogRequest& r) {
     r.fileName = us(dlg.selectedFiles().value(0));
     if (int i = int(filters.indexOf(dlg.selectedNameFilter())); i >= 0) r.filterIndex = i + 1;
     if (box) r.checked = box->isChecked();
+    return true;
+}
+
+bool showQtFontDialog(FontDialogRequest& request) {
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, toQFont(request.font), QApplication::activeWindow(),
+                                        QString::fromStdString(request.title));
+    if (!ok) return false;
+    request.font.name = chosen.family().toStdString();
+    request.font.size = chosen.pointSize() > 0 ? chosen.pointSize() : request.font.size;
+    if (request.maxSize > 0 && request.font.size > request.maxSize) request.font.size = request.maxSize;
+    request.font.bold = chosen.bold();
+    request.font.italic = chosen.italic();
+    request.font.underline = chosen.underline();
+    request.font.strikeOut = chosen.strikeOut();
     return true;
 }
 

@@ -711,6 +711,10 @@ QWidget* buildGridWidget(DataGrid& grid, QWidget* parentWidget, const int* synci
             QFontMetrics fm(toQFont(font));
             return fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, qs(std::string(text))).height();
         });
+        setGridTextWidthMeasurer([](const Font& font, std::string_view text) {
+            if (!QCoreApplication::instance()) return -1;
+            return QFontMetrics(toQFont(font)).horizontalAdvance(qs(std::string(text)));
+        });
         measurerInstalled = true;
     }
     return new GridWidget(&grid, parentWidget, syncing);

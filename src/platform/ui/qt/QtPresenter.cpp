@@ -231,6 +231,7 @@ QtPresenter::QtPresenter() {
     qApp->installEventFilter(this);
     app().setPresenter(this);
     setFileDialogRunner(&showQtFileDialog);
+    setFontDialogRunner(&showQtFontDialog);
     installQtClipboard();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         ScreenInfo info;
@@ -245,6 +246,7 @@ QtPresenter::~QtPresenter() {
     qApp->removeEventFilter(this);
     if (app().presenter() == this) app().setPresenter(nullptr);
     setFileDialogRunner({});
+    setFontDialogRunner({});
     uninstallQtClipboard();
     for (auto& [c, w] : widgets_)
         if (!w->parentWidget()) delete w;

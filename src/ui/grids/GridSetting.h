@@ -1,0 +1,64 @@
+#pragma once
+
+// The settings window of a grid, "Параметры реестра": which columns are
+// shown and in which order (a check tree), the grid font, the frozen left
+// columns, and the program's control style and skin. The caller fills the
+// working font, the frozen-column count and the tree, shows the window and,
+// on OK, reads them back. And the small window that picks the MEMO field a
+// classic grid shows.
+
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/TreeView.h"
+#include "ui/base/FormKart.h"
+
+class TfrmGridSetting : public TFormKart {
+public:
+    explicit TfrmGridSetting(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmGridSetting"; }
+
+    qx::ui::Font WorkFont;
+    int FixedColumnCount = 0;
+
+    qx::ui::Edit* edtFont = nullptr;
+    qx::ui::Button* btnFont = nullptr;
+    qx::ui::Button* btnUp = nullptr;
+    qx::ui::Button* btnDown = nullptr;
+    qx::ui::SpinEdit* edtnFixedColumn = nullptr;
+    qx::ui::TreeView* csTreeView = nullptr;
+    qx::ui::Panel* pnlSkin = nullptr;
+    qx::ui::ComboBox* cmbSkin = nullptr;
+    qx::ui::Panel* pnlStyle = nullptr;
+    qx::ui::ComboBox* cxcbStyle = nullptr;
+    qx::ui::CheckBox* cbHighlightAlternate = nullptr;
+    qx::ui::ComboBox* cbAlternateColor = nullptr;
+    qx::ui::Button* BtnOk1 = nullptr;
+    qx::ui::Button* BtnCancel1 = nullptr;
+    qx::ui::PopupMenu* PopupMenu1 = nullptr;
+
+    // The column moves of the buttons and of Ctrl+Up, Ctrl+Down.
+    void MoveUp();
+    void MoveDown();
+    // Moves the selected column before the item (a drop on it).
+    void DropOn(qx::ui::TreeNode* Target);
+    // "Назначить шрифт": the size is kept at 16 or less.
+    void ChooseFont();
+    // Checks or clears every column.
+    void CheckAll(bool On);
+
+    void doShow() override;
+    void doClose(qx::ui::CloseAction& action) override;
+
+private:
+    void styleChanged();
+    void skinChanged();
+    bool fillingSkins_ = false;
+};
+
+class TfrmbdbGridMemoSelect : public qx::ui::Form {
+public:
+    explicit TfrmbdbGridMemoSelect(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmbdbGridMemoSelect"; }
+    qx::ui::ListBox* lbFields = nullptr;
+};
