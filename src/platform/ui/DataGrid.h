@@ -434,6 +434,8 @@ public:
     virtual void sortDataSet(const std::vector<GridColumn*>& columns);
     // A click on a cell: focuses it; a check box toggles.
     virtual void cellClick(int row, int col, ShiftState shift);
+    // A click on the top-left corner cell (above the row indicator); nothing by default.
+    virtual void cornerClick() {}
 
     // ---- events for the form ----------------------------------------------------------------
     std::function<void(const GridColumn& column, int row, std::string& text)> OnGetCellText;

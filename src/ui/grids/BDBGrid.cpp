@@ -489,6 +489,10 @@ void TBDBGrid::titleClick(int col, ShiftState shift) {
     TitleMouseUp(col);
 }
 
+void TBDBGrid::cornerClick() {
+    if (runTimePropEditor_ && GridDesignRight) ShowSettingsDialog();
+}
+
 void TBDBGrid::keyUp(KeyCode& key, ShiftState shift) {
     if (key == vk::Control) SetMultiSortMode(false);
     DataGrid::keyUp(key, shift);

@@ -168,6 +168,8 @@ public:
     void TitleMouseDown(int Col, qx::ui::ShiftState Shift);
     void TitleMouseUp(int Col);
     void titleClick(int col, qx::ui::ShiftState shift) override;
+    // With RunTimePropEditor the corner opens the settings window.
+    void cornerClick() override;
     void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
 protected:

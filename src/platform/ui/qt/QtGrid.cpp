@@ -4,6 +4,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/qt/QtSupport.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFontMetrics>
@@ -486,6 +487,15 @@ public:
                 ShiftState s = shiftOf(currentModifiers());
                 guarded([&] { x->cellClick(i.row(), model->columnIndexAt(i.column()), s); });
             });
+            if (band == 0) {
+                // The top-left corner cell belongs to the grid, not to select-all.
+                if (auto* corner = view->findChild<QAbstractButton*>()) {
+                    QObject::disconnect(corner, nullptr, view, nullptr);
+                    QObject::connect(corner, &QAbstractButton::clicked, [wg] {
+                        guarded([&] { if (DataGrid* x = wg.get()) x->cornerClick(); });
+                    });
+                }
+            }
             QObject::connect(view, &QTableView::doubleClicked, [wg](const QModelIndex&) {
                 guarded([&] { if (DataGrid* x = wg.get()) x->dblClick(); });
             });

@@ -10,7 +10,9 @@
 #include "support/QtTestEnvironment.h"
 #include "ui/grids/BDBGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -133,4 +135,21 @@ TEST_F(ClassicGridScreen, TitleClicksSortAndCtrlClicksCollectFieldsUntilCtrlIsRe
     ds.first();
     EXPECT_EQ(ds["ID"].asInteger(), 2);
     EXPECT_EQ(grid->TitleBtn(), tbSorted);
+}
+
+TEST_F(ClassicGridScreen, TheCornerCellOpensTheSettingsWindowWithTheDesignRight) {
+    grid->SetRunTimePropEditor(true);
+    form->show();
+    std::string opened;
+    QTimer::singleShot(50, [&] {
+        if (Form* f = app().activeForm()) {
+            opened = f->caption();
+            f->setModalResult(mr::Cancel);
+        }
+    });
+    auto* corner = band(0)->findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    corner->click();
+    EXPECT_EQ(opened, "Параметры реестра");
+    EXPECT_EQ(grid->columnCount(), 4);  // cancelled: unchanged
 }
