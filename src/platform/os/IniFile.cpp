@@ -20,12 +20,14 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// Blanks around names and values; a carriage return that a line end left
+// behind ("X=3\r\r\n") is no part of a value either.
 std::string_view trimBlanks(std::string_view s)
 {
-    const auto first = s.find_first_not_of(" \t");
+    const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
         return {};
-    const auto last = s.find_last_not_of(" \t");
+    const auto last = s.find_last_not_of(" \t\r");
     return s.substr(first, last - first + 1);
 }
 
@@ -119,6 +121,15 @@ void replaceFile(const std::filesystem::path& path, const std::string& data)
         }
         done += static_cast<size_t>(n);
     }
+    // On the disk before it takes the old file's name: a crash right after
+    // the rename must not leave an empty file behind.
+    if (::fsync(fd) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = saved;
+        fail("sync");
+    }
     if (::close(fd) != 0) {
         const int saved = errno;
         ::unlink(tmp.c_str());
@@ -130,6 +141,13 @@ void replaceFile(const std::filesystem::path& path, const std::string& data)
         ::unlink(tmp.c_str());
         errno = saved;
         fail("rename");
+    }
+    // The rename itself lives in the folder.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
 }
 
