@@ -159,7 +159,7 @@ TEST_F(QxQueryTest, KeyFieldAlsoExcludedIsNeitherKeyNorWritten) {
     std::string update;
     q->onStatement = [&](const std::string& sql, const qx::db::Params&) { update = sql; };
     q->ApplyUpdates();
-    EXPECT_EQ(update, "UPDATE G SET NAME = :NAME WHERE ID = :Old_ID");
+    EXPECT_EQ(update, "UPDATE G SET NAME = :New_NAME WHERE ID = :Old_ID");
     EXPECT_EQ(committedG().back(), "2/A/two/n3");
 }
 
