@@ -16,9 +16,13 @@ using ErrorLogWriter = std::function<void(const std::string& line)>;
 // Installs the writer; returns the previous one.
 ErrorLogWriter SetErrorLogWriter(ErrorLogWriter writer);
 
-// Shows lines of text in the memo window under a caption.
-void ShowInfoMemo(const std::vector<std::string>& Lines, const std::string& Caption);
-using InfoMemoPresenter = std::function<void(const std::vector<std::string>& lines, const std::string& caption)>;
+// Shows lines of text in the memo window under a caption and returns the
+// window's modal result. A list of fewer than 500 lines has its tabs
+// replaced by two blanks first, in the caller's list too.
+int ShowInfoMemo(std::vector<std::string>& Lines, const std::string& Caption);
+// The same for lines the caller does not keep.
+int ShowInfoMemo(const std::vector<std::string>& Lines, const std::string& Caption);
+using InfoMemoPresenter = std::function<int(const std::vector<std::string>& lines, const std::string& caption)>;
 // Installs the presenter; returns the previous one. Without one the lines
-// go to the error log.
+// go to the error log and the result is 0.
 InfoMemoPresenter SetInfoMemoPresenter(InfoMemoPresenter presenter);

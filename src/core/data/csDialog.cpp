@@ -153,6 +153,15 @@ int ShowMessageIconFont(std::string_view Text, int Icon, const DialogFont& Font)
     return show(r);
 }
 
+int ShowMessage(std::string_view Text) {
+    MessageRequest r = informationBox(Text, -1);
+    r.kind = MessageKind::Info;
+    r.form = MessageBoxForm::Plain;
+    r.caption.clear();  // the window shows the program's name
+    r.stayOnTop = false;
+    return show(r);
+}
+
 int ShowInfo(std::string_view Text) { return ShowMessageIcon(Text, 0); }
 int ShowError(std::string_view Text) { return ShowMessageIcon(Text, 1); }
 int ShowWarning(std::string_view Text) { return ShowMessageIcon(Text, 2); }

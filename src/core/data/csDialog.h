@@ -23,6 +23,7 @@ enum class MessageKind { Info, Error, Warning, Question, Dialog };
 // The window that shows a box.
 enum class MessageBoxForm {
     Info,                   // information, error or warning with one "Ok" button
+    Plain,                  // the plain message: text and "Ok", no picture, the program's title
     Quest,                  // "Ok" / "Отмена"
     QuestOneAllCancel,      // "Один" / "Все" / "Отмена"
     AnyDialog,              // the question window with buttons from a button text
@@ -99,6 +100,8 @@ int ShowWarning(std::string_view Text);
 int ShowWarningFont(std::string_view Text, const DialogFont& Font);
 // Icon: 0 information, 1 error, 2 warning.
 int ShowMessageIcon(std::string_view Text, int Icon);
+// The plain message box: no picture, the program's title as caption.
+int ShowMessage(std::string_view Text);
 int ShowMessageIconFont(std::string_view Text, int Icon, const DialogFont& Font);
 
 // --------------------------------------------------------------- questions

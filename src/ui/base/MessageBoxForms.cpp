@@ -75,7 +75,8 @@ MessageRequest FromModelBox(const MessageBoxRequest& box) {
 
 int RunMessageBoxForm(const MessageRequest& r) {
     switch (r.form) {
-    case MessageBoxForm::Info: return RunInfoBox(r);
+    case MessageBoxForm::Info:
+    case MessageBoxForm::Plain: return RunInfoBox(r);
     case MessageBoxForm::Quest:
     case MessageBoxForm::QuestOneAllCancel: return RunQuestBox(r);
     case MessageBoxForm::AnyDialog: return RunAnyDialog(r);

@@ -98,7 +98,7 @@ TfrmInfo::TfrmInfo(Component* owner) : TFormKart(owner) {
 }
 
 void TfrmInfo::FormShow() {
-    ApplyMessageFontSize(*this, msg);
+    ApplyMessageFontSize(*this, LabelFontFromCaller ? nullptr : msg);
     BtnOk1->setModalResult(mr::None);
     setActiveControl(BtnOk1);
 }
@@ -133,8 +133,9 @@ int RunInfoBox(const MessageRequest& r) {
         font.underline = r.font->underline;
         font.strikeOut = r.font->strikeOut;
         f.msg->setFont(font);
+        f.LabelFontFromCaller = true;
     }
-    ApplyMessageFontSize(f, f.msg);
+    ApplyMessageFontSize(f, f.LabelFontFromCaller ? nullptr : f.msg);
     // A long text is broken into lines no wider than the screen allows.
     const int maxLabel = app().screen().width * 2 / 3;
     int labelWidth = f.msg->textWidth();
@@ -155,6 +156,7 @@ int RunInfoBox(const MessageRequest& r) {
                         f.BtnOk1->width(), f.BtnOk1->height());
     f.btnAssist->setTop(f.height() - 40);
     f.Image1->setImage(f.ImageList, r.icon >= 0 && r.icon <= 2 ? r.icon : 0);
+    f.Image1->setVisible(r.form != MessageBoxForm::Plain);  // the plain message has no picture
     f.setCaption(r.caption);
     const ModalResult result = f.showModal();
     return result == mr::Ok ? 1 : 2;
