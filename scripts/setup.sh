@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need,
 # only when some are missing.
+#
+#   scripts/setup.sh            what the build, the tests and CI need
+#   scripts/setup.sh sanitize   also clang with its sanitizer and libFuzzer
+#                               runtimes (scripts/sanitize.sh, scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -10,6 +14,12 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+for extra in "$@"; do
+  case "$extra" in
+    sanitize) packages+=(clang libclang-rt-dev) ;;
+    *) echo "setup.sh: unknown package group '$extra'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
