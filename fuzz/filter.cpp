@@ -61,8 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const int id = ds["Id"].asInteger();
         check(id >= 1 && id <= 4);
     }
-    // The same text as a LIKE pattern against itself and a long value.
-    likeMatch(text, text);
-    likeMatch(std::string(200, 'a'), text);
+    // The same text as a LIKE pattern against itself and a long value (the
+    // work grows with text times pattern, so the sizes are kept to what a
+    // filter holds).
+    if (text.size() <= 4096) {
+        likeMatch(text, text);
+        likeMatch(std::string(200, 'a'), text);
+    }
     return 0;
 }

@@ -24,8 +24,13 @@ void check(bool condition) {
 }
 
 const std::filesystem::path& scratch() {
+    // In memory when the system offers it: every write is synced to disk.
     static const std::filesystem::path dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quaxel-fuzz-ini-XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string tmpl = (base / "quaxel-fuzz-ini-XXXXXX").string();
         return std::filesystem::path(::mkdtemp(tmpl.data()));
     }();
     return dir;

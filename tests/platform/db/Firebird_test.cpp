@@ -149,11 +149,14 @@ TEST_F(FirebirdTest, LongTextEitherFitsOrFailsWithTruncation) {
     // Text that fits goes in whole, also when long; a long value reaches a blob whole.
     Transaction tx(att());
     Statement ins(att(), "INSERT INTO Goods (Id, Name, Note) VALUES (2, :Name, :Note)");
-    ins.set("Name", std::string(40, 'y'));
-    ins.set("Note", std::string(70000, 'z') + "я");
+    const std::string name(40, 'y');
+    std::string note(70000, 'z');
+    note += "я";
+    ins.set("Name", name);
+    ins.set("Note", note);
     ins.execute(tx);
-    EXPECT_EQ(selectValue(att(), tx, "SELECT Name FROM Goods WHERE Id = 2").asString(), std::string(40, 'y'));
-    EXPECT_EQ(selectValue(att(), tx, "SELECT Note FROM Goods WHERE Id = 2").asString(), std::string(70000, 'z') + "я");
+    EXPECT_EQ(selectValue(att(), tx, "SELECT Name FROM Goods WHERE Id = 2").asString(), name);
+    EXPECT_EQ(selectValue(att(), tx, "SELECT Note FROM Goods WHERE Id = 2").asString(), note);
 }
 
 } // namespace
