@@ -17,14 +17,12 @@ out=${SANITIZE_DIR:-build-sanitize}
 
 build() {
   scripts/setup.sh sanitize
-  # The whole program is instrumented for coverage too, so that the fuzz
-  # targets see into the libraries they call.
-  local flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+  # A fuzzing build: clang, every unit with AddressSanitizer,
+  # UndefinedBehaviorSanitizer and coverage for libFuzzer (see CMakeLists.txt).
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DQUAXEL_FUZZ=ON -DQUAXEL_BUILD_BENCH=OFF
+    -DCMAKE_C_FLAGS=-fno-omit-frame-pointer -DCMAKE_CXX_FLAGS=-fno-omit-frame-pointer \
+    -DQUAXEL_BUILD_FUZZ=ON -DQUAXEL_BUILD_BENCH=OFF
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   cmake --build "$out" -j "${JOBS:-$(nproc)}" "${targets[@]}"

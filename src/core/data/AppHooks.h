@@ -6,6 +6,7 @@
 // show are written to the error log, and the error log drops its lines.
 
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,13 @@ using InfoMemoPresenter = std::function<int(const std::vector<std::string>& line
 // Installs the presenter; returns the previous one. Without one the lines
 // go to the error log and the result is 0.
 InfoMemoPresenter SetInfoMemoPresenter(InfoMemoPresenter presenter);
+// A presenter that gives no result (a test's recorder): the result is 0.
+template <class F>
+    requires std::is_void_v<std::invoke_result_t<F&, const std::vector<std::string>&, const std::string&>>
+InfoMemoPresenter SetInfoMemoPresenter(F presenter) {
+    return SetInfoMemoPresenter(InfoMemoPresenter(
+        [p = std::move(presenter)](const std::vector<std::string>& lines, const std::string& caption) mutable {
+            p(lines, caption);
+            return 0;
+        }));
+}

@@ -169,7 +169,7 @@ protected:
         app().reset();
         previousHandler = SetMessageHandler([this](const MessageRequest& r) {
             messages.push_back(r.text);
-            forms.push_back(r.form);
+            icons.push_back(r.icon);
             return 1;
         });
         form = app().createForm<Form>("frmDate");
@@ -189,7 +189,7 @@ protected:
 
     MessageHandler previousHandler;
     std::vector<std::string> messages;
-    std::vector<MessageBoxForm> forms;
+    std::vector<int> icons;
     Form* form = nullptr;
     TcsDateTimeEdit* date = nullptr;
     Edit* other = nullptr;
@@ -219,7 +219,7 @@ TEST_F(DateEditTest, AnImpossibleDateIsReportedAndThePreviousValueRestored) {
     typeAndLeave("31.02.2020");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Введена неверная дата: 31.02.2020");
-    EXPECT_EQ(forms[0], MessageBoxForm::Plain);  // the plain message box, not the information box
+    EXPECT_EQ(icons[0], -1);  // the plain message box, not the information box
     EXPECT_EQ(date->text(), "15.03.2024");
 }
 

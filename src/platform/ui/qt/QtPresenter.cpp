@@ -2,6 +2,7 @@
 
 #include "platform/ui/Components.h"
 #include "platform/ui/qt/QtFileDialog.h"
+#include "platform/ui/qt/QtPicture.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
@@ -92,7 +93,19 @@ Qt::Alignment toQAlign(Alignment a) {
     }
 }
 
-KeyCode toKeyCode(int qtKey) {
+KeyCode toKeyCode(int qtKey, Qt::KeyboardModifiers m) {
+    if (m & Qt::KeypadModifier) {
+        // The keypad's own codes, which picture zoom and number entry tell apart.
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return KeyCode(vk::Numpad0 + (qtKey - Qt::Key_0));
+        switch (qtKey) {
+        case Qt::Key_Plus: return vk::Add;
+        case Qt::Key_Minus: return vk::Subtract;
+        case Qt::Key_Asterisk: return vk::Multiply;
+        case Qt::Key_Slash: return vk::Divide;
+        case Qt::Key_Period: case Qt::Key_Comma: return vk::Decimal;
+        default: break;
+        }
+    }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return KeyCode('A' + (qtKey - Qt::Key_A));
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return KeyCode('0' + (qtKey - Qt::Key_0));
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return KeyCode(vk::F1 + (qtKey - Qt::Key_F1));
@@ -390,6 +403,7 @@ QtPresenter::QtPresenter() {
     qApp->installEventFilter(this);
     app().setPresenter(this);
     setFileDialogRunner(&showQtFileDialog);
+    installQtClipboard();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         ScreenInfo info;
         info.width = s->geometry().width();
@@ -403,6 +417,7 @@ QtPresenter::~QtPresenter() {
     qApp->removeEventFilter(this);
     if (app().presenter() == this) app().setPresenter(nullptr);
     setFileDialogRunner({});
+    uninstallQtClipboard();
     for (auto& [c, w] : widgets_)
         if (!w->parentWidget()) delete w;
     widgets_.clear();
@@ -562,7 +577,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     } else if (dynamic_cast<ProgressBar*>(cp)) {
         w = new QProgressBar(parentWidget);
     } else if (dynamic_cast<Image*>(cp)) {
-        w = new QLabel(parentWidget);
+        w = new PictureWidget(parentWidget);
     } else if (auto* tb = dynamic_cast<ToolButton*>(cp)) {
         auto* q = new QToolButton(parentWidget);
         Watch<ToolButton> wt(tb);
@@ -803,6 +818,7 @@ void QtPresenter::sync(Control& c, Change what) {
             pm.loadFromData(reinterpret_cast<const uchar*>(d.data()), uint(d.size()));
         }
         lbi->setPixmap(pm);
+        if (auto* pw = dynamic_cast<PictureWidget*>(lbi)) pw->setBitmap(im->bitmap());
         lbi->setScaledContents(im->stretch() && !im->proportional());
         lbi->setAlignment(im->center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
     } else if (auto* ch = dynamic_cast<QCheckBox*>(w)) {
@@ -1084,7 +1100,7 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* ke = static_cast<QKeyEvent*>(event);
-    KeyCode key = toKeyCode(ke->key());
+    KeyCode key = toKeyCode(ke->key(), ke->modifiers());
     ShiftState shift = toShift(ke->modifiers(), ke->key());
     QString text = ke->text();
     char32_t ch = 0;

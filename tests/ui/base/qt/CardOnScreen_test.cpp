@@ -20,13 +20,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "support/QtTestEnvironment.h"
-
 using namespace qx::ui;
 
 namespace {
-
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("ui_base_qt_tests"));
 
 Label* caption(Form* form, const char* text, int top) {
     auto* l = form->add<Label>();
