@@ -6,7 +6,7 @@
 #   scripts/fuzz.sh <target> [seconds]     e.g. scripts/fuzz.sh filter 600
 #
 # Targets are the fuzz/*.cpp files (json_parse, filter, sql_text, values,
-# ini_file, define_base, zip, image_decode). The corpus grows in
+# ini_file, define_base, zip, image_decode, script_parse). The corpus grows in
 # ${SANITIZE_DIR:-build-sanitize}/corpus/<target>, seeded from
 # fuzz/seeds/<target>; a crashing input is left beside it.
 set -euo pipefail

@@ -14,6 +14,8 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
   libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxlsxwriter-dev
+  liblua5.4-dev
 )
 for extra in "$@"; do
   case "$extra" in
