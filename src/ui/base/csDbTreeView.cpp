@@ -6,6 +6,7 @@
 #include "ui/base/csCommonBitmap.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -125,19 +126,13 @@ TreeNode* TcsDbTreeView::addItem(TreeNode* parent, const std::string& text, cons
     return n;
 }
 
-void TcsDbTreeView::LoadTree() {
-    beginUpdate();
-    struct End {
-        TcsDbTreeView* t;
-        ~End() { t->endUpdate(); }
-    } end{this};
-    clearItems();
+std::vector<TcsDbTreeView::Row> TcsDbTreeView::readRows(bool TaskTree) const {
     TcsViewQuery q;
     q.SetDatabaseName(DataBaseName);
-    q.SetSQL(TreeSql(false));
+    q.SetSQL(TreeSql(TaskTree));
     q.open();
     std::vector<Row> rows;
-    const bool hasGroup = q.findField("IsGroup") != nullptr;
+    const bool hasGroup = !TaskTree && q.findField("IsGroup") != nullptr;
     const bool hasKind = !Trim(FieldTypeOper).empty();
     for (; !q.eof(); q.next()) {
         Row r;
@@ -148,28 +143,46 @@ void TcsDbTreeView::LoadTree() {
         r.group = hasGroup && !q["IsGroup"].isNull() && q["IsGroup"].asInteger() == 1;
         rows.push_back(std::move(r));
     }
-    q.close();
-    // Roots first, then every row whose parent is in the tree, pass after
-    // pass: a child read before its parent still finds it.
-    std::map<std::string, TreeNode*> byId;
+    return rows;
+}
+
+// Roots first, then every row whose parent is in the tree, pass after pass:
+// a child read before its parent still finds it. place() answers the row's
+// parent node (null for a root) or false when its parent is not there yet.
+void TcsDbTreeView::linkRows(const std::vector<Row>& rows,
+                             const std::function<bool(const Row&, TreeNode*&, std::string&)>& place) {
     std::vector<bool> added(rows.size(), false);
-    const std::string init = std::to_string(InitId);
     for (bool progress = true; progress;) {
         progress = false;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (added[i]) continue;
-            const Row& r = rows[i];
-            auto it = byId.find(r.parent);
             TreeNode* parent = nullptr;
-            if (it != byId.end()) parent = it->second;
-            else if (r.parent != init) continue;
-            const std::string text = r.group ? "(Группа) " + r.name : r.name;
-            TreeNode* n = addItem(parent, text, r.id, r.parent, r.kind, "");
-            byId.emplace(r.id, n);
+            std::string key;
+            if (!place(rows[i], parent, key)) continue;
             added[i] = true;
             progress = true;
         }
     }
+}
+
+void TcsDbTreeView::LoadTree() {
+    beginUpdate();
+    struct End {
+        TcsDbTreeView* t;
+        ~End() { t->endUpdate(); }
+    } end{this};
+    clearItems();
+    const std::vector<Row> rows = readRows(false);
+    std::map<std::string, TreeNode*> byId;
+    const std::string init = std::to_string(InitId);
+    linkRows(rows, [&](const Row& r, TreeNode*& parent, std::string&) {
+        auto it = byId.find(r.parent);
+        if (it != byId.end()) parent = it->second;
+        else if (r.parent != init) return false;
+        const std::string text = r.group ? "(Группа) " + r.name : r.name;
+        byId.emplace(r.id, addItem(parent, text, r.id, r.parent, r.kind, ""));
+        return true;
+    });
 }
 
 void TcsDbTreeView::LoadTaskTree() {
@@ -179,51 +192,28 @@ void TcsDbTreeView::LoadTaskTree() {
         ~End() { t->endUpdate(); }
     } end{this};
     clearItems();
-    TcsViewQuery q;
-    q.SetDatabaseName(DataBaseName);
-    q.SetSQL(TreeSql(true));
-    q.open();
-    std::vector<Row> rows;
-    const bool hasKind = !Trim(FieldTypeOper).empty();
-    for (; !q.eof(); q.next()) {
-        Row r;
-        r.id = q["Id"].asString();
-        r.parent = q["Parent"].asString();
-        r.name = q["Name"].asString();
-        if (hasKind) r.kind = q["Typeoper"].asString();
-        rows.push_back(std::move(r));
-    }
-    q.close();
+    const std::vector<Row> rows = readRows(true);
     std::map<std::string, TreeNode*> byKey;
-    std::vector<bool> added(rows.size(), false);
     const std::string init = std::to_string(InitId);
-    for (bool progress = true; progress;) {
-        progress = false;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (added[i]) continue;
-            const Row& r = rows[i];
-            const int id = std::atoi(r.id.c_str()), par = std::atoi(r.parent.c_str());
-            std::string kind = id == 999 ? TreeTaskRightsKey(par, par) : TreeTaskRightsKey(id, par);
-            TreeNode* parent = nullptr;
-            if (kind == "1_2") {
-                if (auto it = byKey.find("2_" + r.parent); it != byKey.end()) {
-                    parent = it->second;
-                    kind = "1";
-                } else if (auto it2 = byKey.find("1_" + r.parent); it2 != byKey.end()) {
-                    parent = it2->second;
-                    kind = "2";
-                }
-            } else if (auto it = byKey.find(kind + "_" + r.parent); it != byKey.end()) {
+    linkRows(rows, [&](const Row& r, TreeNode*& parent, std::string& key) {
+        const int id = std::atoi(r.id.c_str()), par = std::atoi(r.parent.c_str());
+        std::string kind = id == 999 ? TreeTaskRightsKey(par, par) : TreeTaskRightsKey(id, par);
+        if (kind == "1_2") {
+            if (auto it = byKey.find("2_" + r.parent); it != byKey.end()) {
                 parent = it->second;
+                kind = "1";
+            } else if (auto it2 = byKey.find("1_" + r.parent); it2 != byKey.end()) {
+                parent = it2->second;
+                kind = "2";
             }
-            if (!parent && r.parent != init) continue;
-            const std::string key = kind + "_" + r.id;
-            TreeNode* n = addItem(parent, r.name, key, r.parent, r.kind, "");
-            byKey.emplace(key, n);
-            added[i] = true;
-            progress = true;
+        } else if (auto it = byKey.find(kind + "_" + r.parent); it != byKey.end()) {
+            parent = it->second;
         }
-    }
+        if (!parent && r.parent != init) return false;
+        key = kind + "_" + r.id;
+        byKey.emplace(key, addItem(parent, r.name, key, r.parent, r.kind, ""));
+        return true;
+    });
 }
 
 void TcsDbTreeView::LoadFunctionTree() {

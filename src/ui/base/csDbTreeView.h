@@ -15,6 +15,7 @@
 #include "platform/ui/Components.h"
 #include "platform/ui/TreeView.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,9 @@ private:
         bool group = false;
     };
     void clearItems();
+    std::vector<Row> readRows(bool TaskTree) const;
+    void linkRows(const std::vector<Row>& rows,
+                  const std::function<bool(const Row&, qx::ui::TreeNode*&, std::string&)>& place);
     qx::ui::TreeNode* addItem(qx::ui::TreeNode* parent, const std::string& text, const std::string& key,
                               const std::string& parentId, const std::string& kind, const std::string& funcKey);
     int indexOf(const qx::ui::TreeNode* node) const;

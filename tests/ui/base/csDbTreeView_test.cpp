@@ -4,7 +4,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
-#include "support/FirebirdDatabase.h"
+#include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,7 @@ namespace {
 class CheckTreeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        fb = new qx::test::FirebirdDatabase();
-        fb->exec({"CREATE TABLE Users (Id INTEGER NOT NULL PRIMARY KEY, Parent INTEGER, Name VARCHAR(40), "
+        base = new MainConnectionDatabase({"CREATE TABLE Users (Id INTEGER NOT NULL PRIMARY KEY, Parent INTEGER, Name VARCHAR(40), "
                   "isGroup SMALLINT)",
                   // A child listed before its parent (by name), and an orphan.
                   "INSERT INTO Users VALUES (1, 0, 'Склад', 1)",
@@ -44,18 +43,8 @@ protected:
                   "INSERT INTO TreeTask VALUES (104, 500, 'Раздел О''Нил', 1)",
                   "INSERT INTO TreeTask VALUES (500, 1, 'Документы', 1)",
                   "INSERT INTO TreeTask VALUES (160, 104, 'Цены', 2)"});
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = fb->params();
-        conn->IsROSupported = true;
-        conn->IsCustomSupported = true;
-        conn->Open();
-        MainConnection = conn;
     }
-    static void TearDownTestSuite() {
-        MainConnection = nullptr;
-        delete conn;
-        delete fb;
-    }
+    static void TearDownTestSuite() { delete base; }
     void SetUp() override {
         app().reset();
         form = app().createForm<Form>("frmTree");
@@ -65,8 +54,7 @@ protected:
     }
     void TearDown() override { app().reset(); }
 
-    static inline qx::test::FirebirdDatabase* fb = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
+    static inline MainConnectionDatabase* base = nullptr;
     Form* form = nullptr;
     TcsDbTreeView* tree = nullptr;
 };

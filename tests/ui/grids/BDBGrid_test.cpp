@@ -8,7 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/Form.h"
-#include "support/FirebirdDatabase.h"
+#include "support/MainConnectionDatabase.h"
 #include "ui/grids/GridSetting.h"
 #include "ui/grids/GridsSchema.h"
 #include "ui/grids/SortSql.h"
@@ -130,26 +130,17 @@ namespace {
 class ClassicGridTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        fb = new qx::test::FirebirdDatabase();
-        schema::ensureSchema(fb->attachment(), {schema::gridsSchema()});
-        fb->exec({"CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), KOL INTEGER, "
-                  "RecordFont VARCHAR(20), RecordColor VARCHAR(20))",
-                  "INSERT INTO GOODS VALUES (1, 'Молоко', 3, 'B;255', '')",
-                  "INSERT INTO GOODS VALUES (2, 'Хлеб', 1, '', '')",
-                  "INSERT INTO GOODS VALUES (3, 'Масло', 2, '', '65535')",
-                  "INSERT INTO GOODS VALUES (4, 'Батон', 2, '', '')"});
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = fb->params();
-        conn->IsROSupported = true;
-        conn->IsCustomSupported = true;
-        conn->Open();
-        MainConnection = conn;
+        base = new MainConnectionDatabase(
+            {"CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), KOL INTEGER, "
+             "RecordFont VARCHAR(20), RecordColor VARCHAR(20))",
+             "INSERT INTO GOODS VALUES (1, 'Молоко', 3, 'B;255', '')",
+             "INSERT INTO GOODS VALUES (2, 'Хлеб', 1, '', '')",
+             "INSERT INTO GOODS VALUES (3, 'Масло', 2, '', '65535')",
+             "INSERT INTO GOODS VALUES (4, 'Батон', 2, '', '')"},
+            {schema::gridsSchema()});
+        conn = &base->conn;
     }
-    static void TearDownTestSuite() {
-        MainConnection = nullptr;
-        delete conn;
-        delete fb;
-    }
+    static void TearDownTestSuite() { delete base; }
     void SetUp() override {
         app().reset();
         GridIdUserProfile = 0;
@@ -197,7 +188,7 @@ protected:
         return n;
     }
 
-    static inline qx::test::FirebirdDatabase* fb = nullptr;
+    static inline MainConnectionDatabase* base = nullptr;
     static inline TqxSqlConnection* conn = nullptr;
     TcsQuery q;
     db::DataSource src;

@@ -4,7 +4,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
-#include "support/FirebirdDatabase.h"
+#include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +15,13 @@ namespace {
 class PanelCodeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        fb = new qx::test::FirebirdDatabase();
-        fb->exec({"CREATE TABLE LABEL (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(20), "
-                  "Status INTEGER, Qty INTEGER)",
-                  "INSERT INTO LABEL VALUES (1, '105', 'Молоко', 0, 3)",
-                  "INSERT INTO LABEL VALUES (2, 'O''1', 'Хлеб', 0, 1)",
-                  "INSERT INTO LABEL VALUES (3, '200', 'Масло', -1, 2)"});
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = fb->params();
-        conn->IsROSupported = true;
-        conn->IsCustomSupported = true;
-        conn->Open();
-        MainConnection = conn;
+        base = new MainConnectionDatabase({"CREATE TABLE LABEL (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), "
+                                           "Name VARCHAR(20), Status INTEGER, Qty INTEGER)",
+                                           "INSERT INTO LABEL VALUES (1, '105', 'Молоко', 0, 3)",
+                                           "INSERT INTO LABEL VALUES (2, 'O''1', 'Хлеб', 0, 1)",
+                                           "INSERT INTO LABEL VALUES (3, '200', 'Масло', -1, 2)"});
     }
-    static void TearDownTestSuite() {
-        MainConnection = nullptr;
-        delete conn;
-        delete fb;
-    }
+    static void TearDownTestSuite() { delete base; }
     void SetUp() override {
         app().reset();
         GlobalLikeSymbol = "%";
@@ -47,8 +36,7 @@ protected:
     }
     void TearDown() override { app().reset(); }
 
-    static inline qx::test::FirebirdDatabase* fb = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
+    static inline MainConnectionDatabase* base = nullptr;
     Form* form = nullptr;
     TcsPanelCode* panel = nullptr;
     int afterEvents = 0;
