@@ -87,6 +87,7 @@ TDBNavigator1::TDBNavigator1(Component* owner) : ToolBar(owner) {
         return;
     }
     if (auto* c = dynamic_cast<Control*>(owner)) setParent(c);
+    setAlign(Align::None);
     LoadCommonBitmaps();
     setImages(CommonImages);
     setDisabledImages(CommonImagesDisabled);

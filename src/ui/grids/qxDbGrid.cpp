@@ -136,10 +136,10 @@ OrderSpan findOuterOrder(const std::string& s) {
     auto t = tokens(s);
     auto isTail = [&](size_t k) {
         const std::string& w = t[k].word;
-        if (w == "ROWS" || w == "PLAN" || w == "OFFSET" || w == "FETCH") return true;
+        if (w == "ROWS" || w == "OFFSET" || w == "FETCH") return true;
         if (k + 1 < t.size() && w == "FOR" && t[k + 1].word == "UPDATE") return true;
         if (k + 1 < t.size() && w == "WITH" && t[k + 1].word == "LOCK") return true;
-        return false;
+        return t[k].word.empty() && s[t[k].begin] == ';';
     };
     for (size_t k = 0; k < t.size(); ++k) {
         if (t[k].depth != 0) continue;
@@ -151,12 +151,11 @@ OrderSpan findOuterOrder(const std::string& s) {
             ++k;
             continue;
         }
-        if (isTail(k) || (t[k].word.empty() && s[t[k].begin] == ';')) {
-            if (span.begin != std::string::npos && span.tail == std::string::npos) span.listEnd = t[k].begin;
-            if (span.tail == std::string::npos) span.tail = t[k].begin;
-            // A clause before the order (PLAN before ORDER BY is legal): keep looking.
-            if (span.begin == std::string::npos) span.tail = std::string::npos;
-            else break;
+        // A PLAN stands before the order; a plan after the order ends it too.
+        if (isTail(k) || (span.begin != std::string::npos && t[k].word == "PLAN")) {
+            if (span.begin != std::string::npos) span.listEnd = t[k].begin;
+            span.tail = t[k].begin;
+            break;
         }
     }
     return span;

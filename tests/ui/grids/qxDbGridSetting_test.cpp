@@ -117,9 +117,11 @@ TEST_F(GridLayoutTest, ADocumentCarriesTheGridStateAcross) {
     EXPECT_FALSE(other->GridMode());
     EXPECT_TRUE(other->HighlightAlternationRows);
     EXPECT_EQ(other->SearchFieldName, "NAME");
-    EXPECT_EQ(other->SortFieldList, (std::vector<std::string>{"KOL", "NAME"}));
+    // The stored sort is the last field given (a multi-column sort is the
+    // text a Shift click builds).
+    EXPECT_EQ(other->SortFieldList, (std::vector<std::string>{"NAME"}));
     EXPECT_EQ(other->ColumnByField("NAME")->sortOrder(), SortOrder::Ascending);
-    EXPECT_EQ(other->ColumnByField("KOL")->sortOrder(), SortOrder::Ascending);
+    EXPECT_EQ(other->ColumnByField("KOL")->sortOrder(), SortOrder::None);
     EXPECT_EQ(other->ColumnByField("CODE")->sortOrder(), SortOrder::None);
     EXPECT_TRUE(other->font().bold);
     EXPECT_EQ(other->font().size, 11);
