@@ -123,7 +123,8 @@ TEST_F(GridOnScreen, GroupedInDefaultModeAndSortedByAHeaderClick) {
     grid->expandAll();
     std::vector<std::string> rows;
     for (int r = 0; r < grid->rowCount(); ++r)
-        rows.push_back(grid->rowKind(r) == DataGrid::RowKind::Group ? grid->groupText(r)
+        if (grid->rowKind(r) != DataGrid::RowKind::GroupFooter)
+            rows.push_back(grid->rowKind(r) == DataGrid::RowKind::Group ? grid->groupText(r)
                                                                     : grid->cellText(r, grid->ColumnByField("NAME")->index()));
     EXPECT_EQ(rows, (std::vector<std::string>{"Группа: Молочное", "Кефир", "Молоко", "Группа: Хлебное", "Батон",
                                               "Бородинский"}));
