@@ -377,7 +377,7 @@ void TqxIncrementalSearch::keyDown(KeyCode& key, ShiftState shift) {
     TcsTextEdit::keyDown(key, shift);
     if (k == vk::Return || k == vk::Escape || k == vk::Up || k == vk::Down || k == vk::F1 || k == vk::F2 ||
         k == vk::F3)
-        endSearch();
+        EndSearch();
 }
 
 void TqxIncrementalSearch::doEnter() {
@@ -387,7 +387,7 @@ void TqxIncrementalSearch::doEnter() {
     timer_->restart();
 }
 
-void TqxIncrementalSearch::endSearch() {
+void TqxIncrementalSearch::EndSearch() {
     if (!visible() || !enabled()) return;
     try {
         if (typing_ && OnSearchExit) {
@@ -408,7 +408,7 @@ void TqxIncrementalSearch::endSearch() {
 }
 
 void TqxIncrementalSearch::doExit() {
-    endSearch();
+    EndSearch();
     TcsTextEdit::doExit();
 }
 

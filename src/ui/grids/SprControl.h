@@ -17,6 +17,9 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/ui/Components.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/grids/qxDbGrid.h"
@@ -94,6 +97,9 @@ public:
     void GridKeyPress(char32_t& Ch);
 
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+    // The exit handling: a pending text is searched, found style, the
+    // grid takes the focus back.
+    void EndSearch();
 
 protected:
     void doEnter() override;
@@ -101,7 +107,6 @@ protected:
 
 private:
     bool dataSetEditing() const;
-    void endSearch();
 
     qx::ui::Timer* timer_ = nullptr;
     qx::ui::Watch<TqxDBGrid> grid_;
@@ -144,4 +149,105 @@ protected:
 private:
     qx::ui::Watch<TqxDBGrid> grid_;
     std::string lastText_;
+};
+
+// ---- popup menus that mirror a navigator -----------------------------------------------------
+
+class TDBNavigator1;
+class TcsInsBDBGrid;
+class TcsStatusBar;
+class TcsFormSpr;
+
+class TSprPopup : public qx::ui::PopupMenu {
+public:
+    using TSprPopupPopup = std::function<void(qx::ui::Component* Sender, int X, int Y, bool& DoShowPopup)>;
+
+    explicit TSprPopup(qx::ui::Component* owner = nullptr);
+    ~TSprPopup() override;
+    std::string className() const override { return "TSprPopup"; }
+
+    TDBNavigator1* DBNavigator() const;
+    // Builds the navigator's items ("Меню" and a separator before the items
+    // the menu already holds, the rest after them).
+    void SetDBNavigator(TDBNavigator1* Navigator);
+    TSprPopupPopup SprPopupPopup;
+
+    // Shows, hides, enables and disables the items as the navigator's
+    // buttons; parks the hot keys of hidden disabled named items.
+    void CheckItems();
+    void Popup(int X, int Y);
+    const std::vector<std::string>& ParkedHotKeys() const { return parked_; }
+    qx::ui::MenuItem* MenuMenuItem() const { return menuItem_; }
+    qx::ui::MenuItem* PropertiesItem() const { return propertiesItem_; }
+
+private:
+    struct NavItem {
+        qx::ui::MenuItem* item;
+        int button;
+    };
+    qx::ui::Watch<qx::ui::Component> navigator_;
+    std::vector<NavItem> navItems_;
+    qx::ui::MenuItem* menuItem_ = nullptr;
+    qx::ui::MenuItem* propertiesItem_ = nullptr;
+    std::vector<std::string> parked_;
+};
+
+// ---- the reference list window -----------------------------------------------------------------
+
+enum TcsTypeDataset { csUnknownDataset, csQuery, csTable };
+
+class TFormSprList : public qx::ui::Component {
+public:
+    explicit TFormSprList(qx::ui::Component* owner = nullptr, bool OwnColumns = false);
+    ~TFormSprList() override;
+    std::string className() const override { return "TFormSprList"; }
+
+    TcsFormSpr* Form = nullptr;
+    qx::ui::Panel* BottomPanel = nullptr;
+    TDBNavigator1* Navigator = nullptr;
+    TcsInsBDBGrid* Grid = nullptr;
+    TSprPopup* Popup = nullptr;
+    TqxIncrementalSearch* Search = nullptr;
+    TqxContextSearch* ContextSearch = nullptr;
+    qx::db::DataSource DataSource;
+    TcsStatusBar* StatusBar = nullptr;
+    std::string TableName;
+    qx::db::DataSet* DataSet = nullptr;
+    TcsTypeDataset DatasetKind = csUnknownDataset;
+    bool OwnColumns = false;
+    std::string PendingSearchText;
+
+    const std::string& CodeField() const { return codeField_; }
+    void SetCodeField(const std::string& Name);
+    const std::string& NameField() const { return nameField_; }
+    void SetNameField(const std::string& Name);
+    int CodeWidth() const { return codeWidth_; }
+    void SetCodeWidth(int Width);
+
+    virtual qx::ui::ModalResult Execute();
+    virtual void SetDataSet(qx::db::DataSet* DataSet);
+    virtual void GridKeyDown(qx::ui::Component* Sender, qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    void FilterOffClick();
+    void SizeColumns();
+
+private:
+    std::string codeField_, nameField_;
+    int codeWidth_ = 0;
+};
+
+// The pick list over a local table.
+class TFormSprList2 : public TFormSprList {
+public:
+    explicit TFormSprList2(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TFormSprList2"; }
+    void SetDataSet(qx::db::DataSet* DataSet) override;
+};
+
+// A small flat button that clears a lookup control.
+class TDBClearFilterButton : public qx::ui::Button {
+public:
+    explicit TDBClearFilterButton(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TDBClearFilterButton"; }
+    qx::ui::Watch<qx::ui::LookupComboBox> LookupControl;
+    void click() override;
 };
