@@ -144,6 +144,14 @@ int TDBNavigator1::BarWidth() const {
 }
 
 void TDBNavigator1::fitSize() {
+    // The shown buttons side by side in the bar's order.
+    int x = 0;
+    for (TNavigateBtn1 kind : kBarOrder) {
+        TNavButton1* b = buttons_[size_t(kind)];
+        if (!b || !NavHas(visibleButtons_, kind)) continue;
+        b->setBounds(x, 0, b->BarWidth(), kButtonSize);
+        x += b->BarWidth();
+    }
     int w = BarWidth();
     if (w != width() || height() != kButtonSize) setBounds(left(), top(), w, kButtonSize);
 }

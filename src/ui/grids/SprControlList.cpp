@@ -19,8 +19,13 @@ namespace db = qx::db;
 TcsFormSpr::TcsFormSpr(Component* owner) : Form(owner) {
     setCaption("csFormSpr");
     setBounds(0, 0, 560, 420);
+    // The bar at the top that holds the navigator.
+    auto* bar = add<Panel>("dxBar");
+    bar->setBounds(0, 0, width(), 25);
+    bar->setAlign(Align::Top);
+    bar->setCaption("");
     DBNavigator1 = make<TDBNavigator1>("DBNavigator1");
-    DBNavigator1->setParent(this);
+    DBNavigator1->setParent(bar);
 }
 
 // ---- TSprPopup -------------------------------------------------------------------------------

@@ -9,10 +9,15 @@
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/QtTestEnvironment.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csInsBDBGrid.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTableView>
@@ -134,6 +139,36 @@ TEST_F(GridOnScreen, GroupedInDefaultModeAndSortedByAHeaderClick) {
     const std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "grid_grouped.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+TEST_F(GridOnScreen, TheListWindowWithItsSearchAndKeyHints) {
+    add(1, "101", "Молоко");
+    add(2, "102", "Кефир");
+    add(3, "103", "Батон");
+    TFormSprList list(nullptr);
+    list.SetCodeField("GRP");
+    list.SetNameField("NAME");
+    list.SetCodeWidth(80);
+    list.SetDataSet(&ds);
+    list.Form->setCaption("Товары");
+    list.Form->show();
+    ds.first();
+    // Typing into the grid goes into the search edit.
+    QWidget* grid = presenter->widgetOf(*list.Grid);
+    ASSERT_NE(grid, nullptr);
+    for (QString ch : {QStringLiteral("к"), QStringLiteral("е")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+        QCoreApplication::sendEvent(grid, &press);
+    }
+    EXPECT_EQ(list.Search->text(), "КЕ");
+    EXPECT_FALSE(list.StatusBar->panels().empty());
+
+    QPixmap shot = presenter->grab(*list.Form);
+    ASSERT_FALSE(shot.isNull());
+    const std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "list_window.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    list.Form->hide();
 }
 
 } // namespace
