@@ -73,16 +73,21 @@ std::vector<TGridColumnSettingRow> ReadGridColumnSettings(const TGridSettingKey&
 
 namespace {
 
+// The older values of a row: font, sort, search field, frozen columns.
+void bindValues(db::Statement& st, const TGridSettingRow& Row) {
+    st.set("GridFont", Row.GridFont);
+    st.set("SortFieldName", Row.SortFieldName);
+    st.set("SearchFieldName", Row.SearchFieldName);
+    st.set("nFixedColumn", Row.nFixedColumn);
+}
+
 void insertRow(db::Attachment& att, db::Transaction& tx, const TGridSettingKey& Key, const TGridSettingRow& Row,
                const db::Value& Settings) {
     db::Statement ins(att, "Insert Into UsersGridSetting (IdUser,FormName,GridName,GridFont, SortFieldName,"
                            "SearchFieldName, nFixedColumn, SETTINGS) Values (:IdUser,:FormName,:GridName,"
                            ":GridFont,:SortFieldName,:SearchFieldName,:nFixedColumn,:SETTINGS)");
     bindKey(ins, Key);
-    ins.set("GridFont", Row.GridFont);
-    ins.set("SortFieldName", Row.SortFieldName);
-    ins.set("SearchFieldName", Row.SearchFieldName);
-    ins.set("nFixedColumn", Row.nFixedColumn);
+    bindValues(ins, Row);
     ins.set("SETTINGS", Settings);
     ins.execute(tx);
 }
@@ -105,10 +110,7 @@ void WriteGridSettingValues(const TGridSettingKey& Key, const TGridSettingRow& V
                               "SearchFieldName = :SearchFieldName, nFixedColumn = :nFixedColumn "
                               "WHERE IdUser = :IdUser AND FormName = :FormName AND GridName = :GridName");
         bindKey(up, Key);
-        up.set("GridFont", Values.GridFont);
-        up.set("SortFieldName", Values.SortFieldName);
-        up.set("SearchFieldName", Values.SearchFieldName);
-        up.set("nFixedColumn", Values.nFixedColumn);
+        bindValues(up, Values);
         if (up.execute(tx) == 0) insertRow(att, tx, Key, Values, db::Value());
     });
 }

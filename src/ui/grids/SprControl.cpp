@@ -18,37 +18,11 @@ namespace {
 
 std::string utf8Of(char32_t c) {
     std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
+    appendUtf8(s, c);
     return s;
 }
 
-// The characters of a UTF-8 text.
-std::u32string chars(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t v = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k < n && i + k < s.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += v;
-        i += size_t(n);
-    }
-    return out;
-}
+std::u32string chars(std::string_view s) { return toCodePoints(s); }
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -497,8 +471,10 @@ void TqxContextSearch::SetCurrentControl(TqxDBGrid* Grid) {
     auto show = [self](Component*) {
         if (TqxContextSearch* s = self.get()) s->ShowSearch();
     };
-    if (!hasCaption) menu->add("Поиск по фрагменту", makeShortCut(vk::F7, shift::Shift), show);
-    if (!hasF7) menu->add("Поиск по фрагменту", f7, show)->setVisible(false);
+    if (!hasCaption)
+        menu->items().insert(menu->items().count() == 0 ? 0 : 1, "Поиск по фрагменту", makeShortCut(vk::F7, shift::Shift),
+                             show);
+    if (!hasF7) menu->items().insert(0, "Поиск по фрагменту", f7, show)->setVisible(false);
 }
 
 void TqxContextSearch::ShowSearch() {

@@ -231,6 +231,7 @@ public:
     void SizeColumns();
 
 private:
+    qx::ui::Watch<qx::ui::Form> form_;  // the window may go first when the application resets
     std::string codeField_, nameField_;
     int codeWidth_ = 0;
 };

@@ -143,6 +143,7 @@ void TSprPopup::Popup(int X, int Y) {
 
 TFormSprList::TFormSprList(Component* owner, bool ownColumns) : Component(owner), OwnColumns(ownColumns) {
     Form = app().createForm<TcsFormSpr>();
+    form_ = Form;
     Form->setPosition(FormPosition::ScreenCenter);
     Form->OnResize = [this](Component*) { SizeColumns(); };
     BottomPanel = Form->add<Panel>("BottomPanel");
@@ -210,7 +211,7 @@ TFormSprList::TFormSprList(Component* owner, bool ownColumns) : Component(owner)
 
 TFormSprList::~TFormSprList() {
     DataSource.setDataSet(nullptr);
-    delete Form;
+    delete form_.get();
 }
 
 void TFormSprList::SetCodeField(const std::string& Name) {

@@ -753,7 +753,7 @@ void TqxDBGrid::keyDown(KeyCode& key, ShiftState shift) {
         return;
     }
     if (!searching() && OnKeyDown) OnKeyDown(this, key, shift);
-    if (key != 0) defaultKeyDown(key, shift);
+    if (key != 0 && !NativeInputScope::active()) defaultKeyDown(key, shift);
 }
 
 bool TqxDBGrid::mouseWheel(int steps, ShiftState) {

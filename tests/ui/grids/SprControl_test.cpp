@@ -144,6 +144,35 @@ TEST_F(SearchTest, TheLikeFilterWaitsForEnoughCharacters) {
     EXPECT_EQ(edit->HintText(), "Это не поиск по фрагменту !!!");
 }
 
+TEST_F(SearchTest, TheContextSearchAddsItsMenuItemsAndFindsTheNextRow) {
+    PopupMenu* menu = form->make<PopupMenu>("pmGrid");
+    menu->add("Открыть", makeShortCut(vk::Return, 0));
+    grid->setPopupMenu(menu);
+    auto* ctx = form->add<TqxContextSearch>("edContext");
+    ctx->SetCurrentControl(grid);
+    ASSERT_EQ(menu->items().count(), 3);
+    EXPECT_EQ(menu->items().items()[0]->shortCut(), makeShortCut(vk::F7, 0));
+    EXPECT_FALSE(menu->items().items()[0]->visible());
+    EXPECT_EQ(menu->items().items()[2]->caption(), "Поиск по фрагменту");
+    EXPECT_EQ(menu->items().items()[2]->shortCut(), makeShortCut(vk::F7, shift::Shift));
+
+    ctx->TableForSearch = &ds;
+    ctx->FieldName = "NAME";
+    ds.first();
+    ctx->setText("АН");
+    ctx->DoSearch();
+    EXPECT_EQ(ds["NAME"].asString(), "БАНАН");
+    std::vector<std::string> boxes;
+    auto previous = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
+    ctx->DoSearch();
+    SetMessageHandler(previous);
+    EXPECT_EQ(ds["NAME"].asString(), "БАНАН");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Поиск окончен"}));
+}
+
 TEST(StatusBar, ShortcutsInTheirOrder) {
     PopupMenu menu;
     menu.add("Меню", makeShortCut(vk::F12, 0));

@@ -385,6 +385,22 @@ TEST_F(GridSortTest, AVetoOrAFailingStatementKeepsTheOldOrder) {
     EXPECT_EQ(codes(), (std::vector<std::string>{"A", "B", "C"}));
 }
 
+TEST_F(GridSortTest, TheSortMenuListsShownColumnsAndSortsByTheChosenOne) {
+    grid->ColumnByField("CODE")->setTitle("Код");
+    grid->ColumnByField("NAME")->setTitle("Наименование");
+    grid->NoSortFields = {"NAME"};
+    int shown = 0;
+    grid->SortMenu()->showHook = [&](PopupMenu&, int, int) { ++shown; };
+    grid->ShowSortMenu();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(grid->SortMenu()->items().count(), 1);
+    grid->SortMenu()->items().items()[0]->click();
+    EXPECT_EQ(q.SqlText(), "select * from Label l ORDER BY CODE");
+    EXPECT_EQ(codes(), (std::vector<std::string>{"A", "B", "C"}));
+    grid->ShowSortMenu();
+    EXPECT_TRUE(grid->SortMenu()->items().items()[0]->checked());
+}
+
 TEST_F(GridSortTest, AnEditInTheGridIsAppliedThroughTheQuery) {
     q.AutoApplyUpdatesOnPost = true;
     grid->SetReadOnly(false);
