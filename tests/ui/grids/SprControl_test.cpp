@@ -10,6 +10,8 @@
 #include "ui/grids/GridsSchema.h"
 #include "ui/grids/csStatusBar.h"
 
+#include "GridsDatabase.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -202,27 +204,16 @@ TEST(StatusBar, ShortcutsInTheirOrder) {
 
 // ---- a search query on Firebird ---------------------------------------------------------------------
 
-class QuerySearchTest : public test::UiTest {
+class QuerySearchTest : public GridsDatabaseTest<QuerySearchTest> {
 protected:
     static void SetUpTestSuite() {
-        fb = new qx::test::FirebirdDatabase("search.fdb", [](db::Attachment& att) {
+        open("search.fdb", [](db::Attachment& att) {
             db::executeSql(att, "create table Goods (Id integer not null primary key, Name varchar(40))");
             int id = 0;
             for (const char* n : {"Молоко 3,2%", "Молоко 32", "Сок_яблочный", "Сок яблочный", "Чай 'Восток'", "Чай Восток"})
                 db::executeSql(att, "insert into Goods values (:Id, :Name)", {{"Id", ++id}, {"Name", n}});
         });
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = fb->params();
-        conn->Open();
-        MainConnection = conn;
     }
-    static void TearDownTestSuite() {
-        MainConnection = nullptr;
-        delete conn;
-        delete fb;
-    }
-    static inline qx::test::FirebirdDatabase* fb = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
 };
 
 TEST_F(QuerySearchTest, TypedQuotesPercentAndUnderscoreFindLiterally) {

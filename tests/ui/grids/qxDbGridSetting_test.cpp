@@ -11,6 +11,8 @@
 #include "ui/grids/GridsSchema.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include "GridsDatabase.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -18,21 +20,10 @@ namespace db = qx::db;
 
 namespace {
 
-class GridLayoutTest : public test::UiTest {
+class GridLayoutTest : public GridsDatabaseTest<GridLayoutTest> {
 protected:
     static void SetUpTestSuite() {
-        fb = new qx::test::FirebirdDatabase("layouts.fdb", [](db::Attachment& att) {
-            schema::ensureSchema(att, {schema::gridsSchema()});
-        });
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = fb->params();
-        conn->Open();
-        MainConnection = conn;
-    }
-    static void TearDownTestSuite() {
-        MainConnection = nullptr;
-        delete conn;
-        delete fb;
+        open("layouts.fdb", nullptr);
     }
     void SetUp() override {
         UiTest::SetUp();
@@ -80,8 +71,6 @@ protected:
         return out;
     }
 
-    static inline qx::test::FirebirdDatabase* fb = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
     db::ClientDataSet ds;
     db::DataSource src{&ds};
     TqxDBGrid* grid = nullptr;

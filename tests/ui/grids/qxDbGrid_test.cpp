@@ -11,6 +11,8 @@
 #include "ui/grids/GridSetting.h"
 #include "ui/grids/GridsSchema.h"
 
+#include "GridsDatabase.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -292,26 +294,16 @@ TEST_F(GridTest, TheDataWindowNeedsTheRightAndHidesSecrets) {
 
 // ---- sorting through the statement, on Firebird ---------------------------------------------
 
-class GridSortTest : public test::UiTest {
+class GridSortTest : public GridsDatabaseTest<GridSortTest> {
 protected:
     static void SetUpTestSuite() {
-        fb = new qx::test::FirebirdDatabase("grids.fdb", [](db::Attachment& att) {
-            schema::ensureSchema(att, {schema::gridsSchema()});
+        open("grids.fdb", [](db::Attachment& att) {
             db::executeSql(att, "create table Label (Id integer not null primary key, Code varchar(20), "
                                 "Name varchar(40))");
             db::executeSql(att, "insert into Label values (1, 'B', 'Молоко')");
             db::executeSql(att, "insert into Label values (2, 'A', 'Хлеб')");
             db::executeSql(att, "insert into Label values (3, 'C', 'Яблоко')");
         });
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = fb->params();
-        conn->Open();
-        MainConnection = conn;
-    }
-    static void TearDownTestSuite() {
-        MainConnection = nullptr;
-        delete conn;
-        delete fb;
     }
     void SetUp() override {
         UiTest::SetUp();
@@ -336,8 +328,6 @@ protected:
         return out;
     }
 
-    static inline qx::test::FirebirdDatabase* fb = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
     TcsQuery q;
     db::DataSource src{&q};
     Form* form = nullptr;
