@@ -19,6 +19,7 @@
 #include "platform/ui/Application.h"
 #include "reports/ReportVariables.h"
 #include "shell/UserPassword.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -241,6 +242,7 @@ bool TUser::NeedsFirstPassword(std::string_view Code) {
 bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     clearAccount();
     ProfileUserId = 0;
+    GridProfileUserId = 0;
     if (IsEmptyStr(Code) || IsEmptyStr(Password)) return refuse("Отказ в регистрации");
 
     TqxSqlConnection& conn = Connection();
@@ -394,6 +396,7 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     if (source.IndexOf("IdUserProfile") >= 0) {
         IdUserProfile = intField(source, sourceRow, "IdUserProfile");
         ProfileUserId = IdUserProfile;
+        GridProfileUserId = IdUserProfile;
         ProfileIds[UserId] = IdUserProfile;
     }
 
