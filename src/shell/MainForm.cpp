@@ -13,6 +13,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "reports/ReportVariables.h"
+#include "shell/CommandLine.h"
 #include "shell/EnterpriseDatabase.h"
 #include "shell/MachineSettings.h"
 #include "shell/OpenWindow.h"
@@ -139,6 +140,9 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
 
 TfrmMain::~TfrmMain() {
     beginDestroy();
+    // The close saved the layout; the layout component goes with the other
+    // components before the form's own destruction would call on it.
+    OnDestroy = nullptr;
     freeComponents();
     try {
         RADerovi.Close();
@@ -271,7 +275,16 @@ void TfrmMain::doShow() {
     // runs no second start-up.
     if (showDone_) return;
     showDone_ = true;
+    // A close asked for while the start-up runs (a quit signal while the
+    // login dialog is open) waits until the start-up is over: the objects
+    // it builds are still in use further up.
+    starting_ = true;
     FormShow();
+    starting_ = false;
+    if (closeAfterStart_) {
+        closeAfterStart_ = false;
+        close();
+    }
 }
 
 void TfrmMain::protocol(const std::string& Line) {
@@ -284,6 +297,11 @@ void TfrmMain::SkipStep(const std::string& What) { protocol("skipped: " + What);
 void TfrmMain::endStart(TStartResult Result, std::string Text) {
     StartResult = Result;
     FailureText = std::move(Text);
+    // A start that failed leaves no business object behind.
+    if (Result == TStartResult::Failed) {
+        if (MainShop == shop_.get()) MainShop = nullptr;
+        shop_.reset();
+    }
     FreeSplashWindow();
     ui::app().terminate();
 }
@@ -364,7 +382,9 @@ void TfrmMain::FormShow() {
         S_Rights.Clear();
         return endStart(TStartResult::Cancelled);
     }
-    // The check run never enters the message loop.
+    // The command words run after the start-up; an unattended run never
+    // enters the message loop.
+    if (RunMode == TRunMode::Commands) ExecuteParamCommands();
     if (HasParams()) ui::app().terminate();
 }
 
@@ -423,6 +443,7 @@ void TfrmMain::csSelectBaseAfterExecute() {
     // The upgrade comes before the system objects are built: it brings the
     // tables of every subsystem that the start-up steps read.
     if (!UpgradeSchema()) return;
+    if (OnEnterpriseOpen) OnEnterpriseOpen();
 
     // The key of the secret settings of this enterprise, kept beside its
     // configuration on each workstation.
@@ -464,6 +485,17 @@ void TfrmMain::ShowSplashProgress(const std::string& Text) {
         splash->show();
     }
     splash->ShowStep(Text);
+}
+
+void TfrmMain::ExecuteParamCommands() {
+    CommandsOk = false;
+    CommandProtocol.clear();
+    // Without the service account's valid login nothing runs.
+    if (!User.IsLogged) {
+        CommandProtocol.push_back("ОШИБКА: " + LoginState);
+        return;
+    }
+    CommandsOk = ::ExecuteParamCommands(ProgramArgs, CommandProtocol, User);
 }
 
 // ---------------------------------------------------------------------------
@@ -603,6 +635,11 @@ void TfrmMain::DeletePrivateDir() {
 // Close
 
 void TfrmMain::doClose(ui::CloseAction& action) {
+    if (starting_) {
+        closeAfterStart_ = true;
+        action = ui::CloseAction::None;
+        return;
+    }
     ui::Form::doClose(action);
     if (action == ui::CloseAction::None) return;
     FormClose();

@@ -27,6 +27,7 @@
 #include "platform/ui/StdControls.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/Rights.h"
+#include "shell/SectionDispatcher.h"
 #include "shell/Shutdown.h"
 #include "shell/User.h"
 #include "ui/grids/FormLayout.h"
@@ -177,10 +178,14 @@ public:
     TStartResult StartResult = TStartResult::Started;
     // Who is logged in after the start of an unattended run, or why nobody.
     std::string LoginState;
+    // What the script engine offers after the start ("script engine: ...").
+    std::string ScriptHostState;
     std::string FailureText;
     schema::Report Upgrade;
     std::optional<TNewEnterprise> CreatedDemo;
     std::function<void(const TNewEnterprise&)> OnDemoCreated;
+    // The enterprise is open and its schema up to date (before the login).
+    std::function<void()> OnEnterpriseOpen;
 
     // ---- start-up --------------------------------------------------------------------
     // The creation: the per-user folder of the layout, the home folder and
@@ -199,6 +204,13 @@ public:
     void InitShopComponent(bool FullStart);
     // The schema upgrade of the opened enterprise; false when it failed.
     bool UpgradeSchema();
+
+    // ---- command-line mode --------------------------------------------------------
+    // Runs ProgramArgs as the service account; CommandsOk tells whether every
+    // command succeeded, CommandProtocol what each did.
+    void ExecuteParamCommands();
+    bool CommandsOk = false;
+    std::vector<std::string> CommandProtocol;
 
     // ---- login -----------------------------------------------------------------------
     void UserLogin();
@@ -219,6 +231,24 @@ public:
     // The application became active.
     void ApplicationActivate();
 
+    // ---- menus and the section dispatcher --------------------------------------------
+    void MakeReestrMenu();
+    void MakeTovarMenu();
+    void MakeMenuForUser();
+    // The click of every generated item: the code after the first "_" of
+    // the sender's name goes to RunProcessByIdRights.
+    void itemAnyMenuItemClick(qx::ui::Component* Sender);
+    void itemReestrClick(qx::ui::Component* Sender);
+    void itemTovar_Click(qx::ui::Component* Sender);
+    // Checks the user's right on the code and opens its section; Sender is
+    // null when a report or script asks (the caption then comes from the
+    // rights tree).
+    void RunProcessByIdRights(qx::ui::Component* Sender, int Code, std::string Caption);
+    void OpenSection(const TSectionRequest& Request);
+    bool HideDisableItem = false;
+    // The page menu has been built (page-menu mode in force).
+    bool PageMenuBuilt = false;
+
     // A step whose subsystem is not built yet: written to the start protocol.
     void SkipStep(const std::string& What);
 
@@ -235,11 +265,16 @@ private:
     void endStart(TStartResult Result, std::string Text = {});
     void loginFromCredentials();
     TLayoutUser* layoutUser() const;
+    void applyItemRight(qx::ui::MenuItem* Item, bool Enabled);
+    bool menuHasName(const std::string& Name) const;
+    TSectionModules sectionModules() const;
 
     std::unique_ptr<LayoutUser> layoutUser_;
     std::unique_ptr<TShop> shop_;
     std::unique_ptr<TWaitMessage> wait_;
     bool showDone_ = false;
+    bool starting_ = false;
+    bool closeAfterStart_ = false;
 };
 
 // The number formatting the program relies on ("." between the whole and the

@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "reports/ReportVariables.h"
 #include "shell/ProgramStart.h"
+#include "shell/ScriptHost.h"
 #include "shell/ServiceAccount.h"
 #include "shell/SetDateActual.h"
 #include "shell/TempFolderCleanup.h"
@@ -56,7 +57,10 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     int length = 0;
     if (shop.GetFieldLength("USERS", "USERPASS", length)) User.MaxPasswLength = length;
     if (shop.GetFieldLength("USERS", "USERCODE", length)) User.MaxCodeLength = length;
-    SkipStep("the script host of the business object (stored scripts are not built yet)");
+    // The script engine learns the program's function library and reads
+    // the business object's script constants.
+    ScriptHostState = startScriptHost(RADerovi.Params.database);
+    protocol(ScriptHostState);
 
     csCommonSetting.LoadCache();
     csCommonSetting.ReadBool("FASTSCRIPT", "IsDateTimeAsDate", true,
@@ -157,8 +161,12 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         for (ui::MenuItem* top : MainMenu1->items().items()) top->setVisible(true);
         itemWindow->setVisible(false);
         PageControl1->setVisible(false);
-        S_Rights.Clear();
         setMenu(MainMenu1);
+        S_Rights.Clear();
+        MakeReestrMenu();
+        MakeTovarMenu();
+        SkipStep("the user reports of the menu (user reports are not built yet)");
+        MakeMenuForUser();
     }
 
     if (FullStart) {

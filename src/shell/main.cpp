@@ -2,10 +2,13 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
+#include "shell/EditUser.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
+#include "shell/ScriptHost.h"
 #include "shell/ServiceAccount.h"
+#include "shell/UserPasswordDlg.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/MessageBoxForms.h"
@@ -127,9 +130,20 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     InstallAppExceptionHandler();
     PrintQueueLock();
     if (PrintQueueLock().Owned()) printPrintQueue();
+    // The user logs in through the login dialog and changes his own code
+    // and password on his card.
+    InstallLoginDialog();
+    InstallOwnLoginCard();
 
     {
-        HomeDir = home;
+        // An instance without the print queue takes it over when its host ends,
+        // also while the start-up waits in the login dialog.
+        QTimer printQueueRetry;
+        QObject::connect(&printQueueRetry, &QTimer::timeout, [] {
+            if (PrintQueueLock().TryTakeOver()) printPrintQueue();
+        });
+        if (!PrintQueueLock().Owned()) printQueueRetry.start(TPrintQueueLock::RetryIntervalMs);
+                HomeDir = home;
         qx::ui::Watch<TfrmMain> form(app.createForm<TfrmMain>("frmMain"));
         form->OnDemoCreated = [](const TNewEnterprise& demo) {
             printDemoCreated(demo);
@@ -137,6 +151,11 @@ int runDesktop(int argc, char** argv, const std::string& home) {
                      "\rБаза данных: " + demo.database);
         };
         form->OnStartProtocol = printStartLine;
+        form->OnEnterpriseOpen = [f = form.get()] {
+            std::printf("quaxel: enterprise \"%s\" is open: %s\n", f->csSelectBase.BaseName.c_str(),
+                        f->RADerovi.Params.database.c_str());
+            std::fflush(stdout);
+        };
         app.setMainForm(form.get());
         // The showing runs the whole start-up.
         form->show();
@@ -150,16 +169,7 @@ int runDesktop(int argc, char** argv, const std::string& home) {
             if (TfrmMain* f = form.get()) f->free();
             return 0;
         }
-        std::printf("quaxel: enterprise \"%s\" is open: %s\n", form->csSelectBase.BaseName.c_str(),
-                    form->RADerovi.Params.database.c_str());
-        std::fflush(stdout);
-        // An instance without the print queue takes it over when its host ends.
-        QTimer printQueueRetry;
-        QObject::connect(&printQueueRetry, &QTimer::timeout, [] {
-            if (PrintQueueLock().TryTakeOver()) printPrintQueue();
-        });
-        if (!PrintQueueLock().Owned()) printQueueRetry.start(TPrintQueueLock::RetryIntervalMs);
-        app.run();
+app.run();
         if (TfrmMain* f = form.get()) f->free();
     }
     try {
@@ -170,6 +180,57 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     return 0;
 }
 #endif
+
+// Command words or a task file run unattended as the service account:
+// every box answered by its default and written to standard error, the
+// protocol of the commands on standard output, and 0 only when every command
+// succeeded.
+int runCommands(const std::string& home, const std::vector<std::string>& args) {
+    std::string credentials;
+    std::vector<std::string> words;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--credentials" && i + 1 < args.size()) credentials = args[++i];
+        else words.push_back(args[i]);
+    }
+    if (words.empty()) throw std::invalid_argument("no command given");
+    auto& app = qx::ui::app();
+    app.setMode(qx::ui::InteractionMode::Unattended);
+    app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
+    InstallMessageBoxForms();
+    InstallInfoMemoWindow();
+    if (!CheckSingleInstance(home)) {
+        ShowMessage(kAlreadyRunningText);
+        return 1;
+    }
+    InstallAppExceptionHandler();
+    PrintQueueLock();
+
+    HomeDir = home;
+    qx::ui::Watch<TfrmMain> form(app.createForm<TfrmMain>("frmMain"));
+    form->RunMode = TRunMode::Commands;
+    form->ProgramArgs = words;
+    form->CredentialsFile = credentials;
+    form->OnDemoCreated = printDemoCreated;
+    form->OnStartProtocol = printStartLine;
+    app.setMainForm(form.get());
+    form->show();
+    if (!form) return 1;
+    int rc = 0;
+    if (form->StartResult != TStartResult::Started) {
+        printTerminal(stderr, "quaxel: " + (form->StartResult == TStartResult::Cancelled
+                                                 ? std::string("no enterprise was chosen")
+                                                 : form->FailureText));
+        rc = 1;
+    } else {
+        for (const std::string& line : form->CommandProtocol) printTerminal(stdout, line);
+        rc = form->CommandsOk ? 0 : 1;
+    }
+    if (TfrmMain* m = form.get()) {
+        m->close();
+        m->free();
+    }
+    return rc;
+}
 
 void printUsage() {
     std::printf(
@@ -188,6 +249,11 @@ void printUsage() {
         "                       the database password from the first line of standard input\n"
         "  --create-enterprise  add an enterprise with a new database file (default\n"
         "                       NAME.fdb in the home folder)\n"
+        "       quaxel [--credentials FILE] COMMAND [ARGUMENTS...]\n"
+        "       quaxel [--credentials FILE] EXECUTE TASKFILE\n"
+        "  COMMAND              run one command unattended as the service account\n"
+        "                       (HELP lists the commands); EXECUTE runs a task file;\n"
+        "                       0 only when every command succeeded\n"
         "The service account's file (\"code=\" and \"password=\" lines, mode 0600) is\n"
         "~/.config/Quaxel/service-account unless --credentials names another.\n"
         "The home folder is $QUAXEL_HOME, else the program's folder (a last folder named\n"
@@ -249,6 +315,7 @@ int check(const std::string& home, const std::string& credentials) {
         std::printf("schema: up to date\n");
     else
         std::printf("schema: brought up to date (%zu objects created)\n", start.Upgrade.created.size());
+    std::printf("%s\n", start.ScriptHostState.c_str());
     std::printf("login: %s\n", start.LoginState.c_str());
     printPrintQueue();
     return 0;
@@ -319,6 +386,8 @@ int main(int argc, char** argv) {
         }
         if (command == "--add-enterprise" || command == "--create-enterprise")
             return addEnterprise(home, args, command == "--create-enterprise");
+        if (!command.empty() && command.rfind("--", 0) != 0) return runCommands(home, args);
+        if (command == "--credentials") return runCommands(home, args);
         if (!command.empty()) {
             std::fprintf(stderr, "unknown command: %s\n", command.c_str());
             printUsage();

@@ -1,6 +1,7 @@
 #include "shell/Shutdown.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
 

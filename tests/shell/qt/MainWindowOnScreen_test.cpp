@@ -3,6 +3,7 @@
 // and a picture of it saved.
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/MainForm.h"
