@@ -153,7 +153,7 @@ void TfrmMain::MakeTovarMenu() {
         ReestrItems.Add(itemName + "=" + std::to_string(rights));
         S_Rights.Add(itemName + "=" + std::to_string(rights));
     }
-    if (csCommonSetting.ReadBool("МЕСТА_ХРАНЕНИЯ", "UseKartByCell", false, "Использовать учет по местам хранения")) {
+    if (MainShop && MainShop->UseKartByCell) {
         itemTovar->addSeparator();
         ui::MenuItem* cell = itemTovar->add("Перемещение ТМЦ между ячейками");
         cell->setName("ITEMMOVEBYCELL");
@@ -164,8 +164,9 @@ void TfrmMain::MakeTovarMenu() {
 }
 
 void TfrmMain::MakeMenuForUser() {
-    HideDisableItem = csCommonSetting.ReadBool("ИНТЕРФЕЙС", "HideDisableItem", false, "Скрывать недоступные пункты меню");
-    const bool revalue = csCommonSetting.ReadBool("ПЕРЕОЦЕНКА", "USE", false, "Использовать переоценку");
+    // The business object has read these common settings at the start-up.
+    HideDisableItem = MainShop && MainShop->HideDisableItem;
+    const bool revalue = MainShop && MainShop->UseRevaluation;
     auto right = [this](int Id) { return User.HasRight(3, Id); };
     if (!(UseAnyMenuSet && PageMenuBuilt)) {
         const std::pair<ui::MenuItem*, int> fixed[] = {

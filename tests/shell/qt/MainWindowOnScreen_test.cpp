@@ -27,9 +27,10 @@ namespace {
 const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("shell_qt_tests"));
 
 // Runs the start-up of a main window on screen in the home.
-Watch<TfrmMain> startOnScreen(const fs::path& home) {
+Watch<TfrmMain> startOnScreen(const fs::path& home, TRunMode mode = TRunMode::Desktop) {
     HomeDir = home.string();
     Watch<TfrmMain> form(app().createForm<TfrmMain>("frmMain"));
+    form->RunMode = mode;
     app().setMainForm(form.get());
     form->show();
     QApplication::processEvents();
@@ -43,9 +44,11 @@ TEST(MainWindowOnScreen, TheStartEndsInTheMainWindowWithItsMenuBar) {
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
     {
-        // The first start makes the demo; its administrator has no password
-        // yet and nobody logs in.
-        Watch<TfrmMain> first = startOnScreen(home);
+        // The first start makes the demo, as the check run does: no dialog
+        // (the dates of actuality are still empty) and nobody logs in.
+        SetLoginDialog(nullptr);
+        app().setMode(InteractionMode::Unattended);
+        Watch<TfrmMain> first = startOnScreen(home, TRunMode::Check);
         ASSERT_EQ(first->StartResult, TStartResult::Started) << first->FailureText;
         ASSERT_TRUE(CommonQuery("RADerovi",
                                 "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (5, 'ANNA', "
