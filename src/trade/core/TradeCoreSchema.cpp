@@ -84,7 +84,7 @@ Unit tradeCoreSchema() {
                                  "Has_nacenka", "KindTypeOperList", "MakeN1", "MakeN2", "Make2Reestr", "OrderInPlat",
                                  "PlatOperByDefault", "ShowCurrentSaldoSpr", "ShowDocByPlat", "ShowInReestr",
                                  "TypeKontrAgent", "Type_Spr", "UseCurrency", "UsePlat", "UseSF", "UseSrokOpl",
-                                 "Status"}));
+                                 "Status", "Nomer"}));
     u.tables.push_back({"Type_oper", typeOper, "Id"});
 
     // Kinds of movement.
@@ -116,14 +116,20 @@ Unit tradeCoreSchema() {
                               "TypeCena1", "TypeCena2New", "TypeCenaInSeb", "TypeKart", "UseBack", "UseCena1",
                               "UseCena2", "UseCurrency", "UseKonsignCena", "UseNacenka", "UseNP", "UsePlat",
                               "UseRecalcPrice", "UseSF", "UseSkidka", "UseSkidkaFromCenaInDoc", "UseSrokOpl",
-                              "UseTempKart", "UseZatrat", "WriteToTempKart"}));
+                              "UseTempKart", "UseZatrat", "WriteToTempKart", "Nomer"}));
     u.tables.push_back({"Moves", moves, "Id"});
 
     u.tables.push_back({"AdditionReestrDoc",
                         {{"Id", "INTEGER NOT NULL"},
                          {"Name", "VARCHAR(100)"},
                          {"IdRights", "INTEGER"},
-                         {"SettingValues", "BLOB SUB_TYPE 1"}},
+                         {"SettingValues", "BLOB SUB_TYPE 1"},
+                         {"IdTypeOper", "INTEGER"},
+                         {"IdMoves", "INTEGER"},
+                         {"TypeMove", "VARCHAR(5)"},
+                         {"IsRestrictChangeDoc", "INTEGER"},
+                         {"FilterText", "VARCHAR(1000)"},
+                         {"DefaultValues", "BLOB SUB_TYPE 1"}},
                         "Id"});
 
     // Rights numbers handed out but perhaps not yet saved with their row: the
