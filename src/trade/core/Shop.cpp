@@ -8,6 +8,8 @@
 #include "core/data/csDBQuery.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
+#include "documents/ShopDoc.h"
+#include "references/csRelation.h"
 #include "reports/ReportVariables.h"
 #include "trade/core/ShopLock.h"
 #include "trade/core/ShopMakeRights.h"

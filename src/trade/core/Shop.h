@@ -269,6 +269,85 @@ public:
     // else "Запись заблокирована".
     static std::string LockText(std::string_view UpperTableName);
 
+    // ---- analytic saldo ------------------------------------------------------------------
+    // The running balances of an analytic record (CommonSpr.CurrentSaldo and
+    // CurrentSaldoV) move with the documents and payments that name it.
+    // IdType is accepted and not used. Nothing is run (true) for IdSpr 0 or
+    // less or two zero amounts. With ListSprForSaldo set only records of the
+    // listed types keep a balance: the others are left alone (true).
+    bool AddSprSaldo(int IdType, int IdSpr, Currency Summa, Currency SummaV);
+    bool SubSprSaldo(int IdType, int IdSpr, Currency Summa, Currency SummaV);
+    // The stored balances (0 without a record).
+    Currency GetCurrentSaldo(int IdSpr);
+    Currency GetCurrentSaldoV(int IdSpr);
+    // Whether the stored balances equal the ones calculated from the posted
+    // ordinary documents (typs 0, no customer orders), both rounded to money.
+    bool IsSprSaldoValid(int IdSpr);
+    // Sets the stored balances to the calculated ones. The record stays
+    // locked from the reading of the documents to the commit, so a posting of
+    // another workstation meanwhile waits and then adds to the corrected
+    // value. False when the record could not be corrected (logged).
+    bool RecalcSprSaldo(int IdSpr);
+    // Checks every record, writes the suspects to a protocol file in LogDir
+    // and repairs them (after a question when AskBeforeRepair).
+    void CheckCurrentSaldo(bool AskBeforeRepair, std::string& ProtocolFile);
+    // Whether the quantities later rows took from each row of a document
+    // (Kol<Suffix>) and their money value (Main.Summa<Suffix>) match the
+    // posted linked rows; with Repair they are set to them.
+    bool CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix);
+
+    // ---- reference-setup diagnostics ------------------------------------------------------
+    // Compares the field definitions (DefineSprFields) with the tables:
+    // missing user tables are created, missing columns reported (added with
+    // AddMissing), columns of the wrong kind reported. With ShowResult the
+    // protocol is shown at the end.
+    void CheckFieldsSetting(bool AddMissing, bool ShowResult);
+    // The CREATE TABLE statement of a definition (of its addition table with
+    // IsAddition). Table and field names must be plain identifiers
+    // (std::invalid_argument otherwise).
+    void BuildCreateTableSQL(std::vector<std::string>& Lines, std::string_view TableName, int IdTypeSpr,
+                             bool IsAddition, std::string_view RealTableName);
+    // The SQL type of a field kind and length; empty for kinds without a
+    // column. IsUnique and IsAlways do not change it.
+    static void GetFieldSQLType(int FieldType, std::string_view FieldLength, std::string& SQLType, int IsUnique,
+                                int IsAlways);
+
+    // ---- reference-usage registry and generators -----------------------------------------------
+    // Rebuilds SprConstraints and the table captions from the built-in
+    // knowledge and the reference-valued user fields, one workstation at a
+    // time, in one transaction.
+    void RebuildSprConstraints();
+    // Raises the id generator of every table with a numeric Id that lags
+    // behind its largest Id. With LowerToo a generator ahead of it is set
+    // back too, but only while no other attachment uses the database.
+    void RestoreGenerators(bool LowerToo);
+
+    // ---- one-time upgrade tasks ------------------------------------------------------------
+    // Runs the work of every key word in SpecialNotes and removes the key
+    // words whose work is done.
+    void RunNewVersionTasks();
+    bool DeleteSpecialNote(std::string_view Note);
+
+    // ---- action log and exclusive processes -------------------------------------------------
+    // Marks a whole-database procedure as started here: false (with the
+    // holder's workstation and start time) while another workstation runs
+    // it. The procedure then holds the mark through TExclusiveProcess.
+    bool ClaimProcess(int IdProcess, std::string& HolderComputer, TDateTime& HolderDateBegin);
+    // One row of the action log BaseAction, when DoWriteTextProtokolToBase
+    // is on; every line not starting with a blank gets one in front.
+    void InsertBaseAction(int IdAction, int IdRecord, std::string_view Prim, TDateTime DateBegin, TDateTime DateEnd,
+                          std::vector<std::string>* Lines, int IdOwnerBase);
+    void WriteBaseAction(int IdAction, std::string_view Prim, TDateTime DateBegin, TDateTime DateEnd,
+                         std::vector<std::string>* Lines, int IdOwnerBase);
+
+    // A statement with bound values, run as ExecSQL runs one.
+    bool ExecSQL(std::string_view SQL, const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+
+    // The document service, created on first use when no one was attached.
+    TShopDoc& Documents();
+    // The registry of reference links, created and prepared on first use.
+    TcsRelation& Relation();
+
     // The connection of the object (MainDatabase, else the one DatabaseName
     // names); raises when there is none.
     TqxSqlConnection& Connection() const;
@@ -305,7 +384,59 @@ private:
     std::map<std::string, Variant> constants_;
     std::unique_ptr<TUser> ownUser_;
     std::unique_ptr<TcsCommonSetting> ownSettings_;
+    std::unique_ptr<TShopDoc> ownShopDoc_;
+    std::unique_ptr<TcsRelation> ownRelation_;
+    std::unique_ptr<TcsExecSQLQuery> saldoUpdate_;
+    std::string saldoUpdateTypes_;
+    struct SaldoSums;
+    SaldoSums saldoSums(TqxSqlConnection& Conn, qx::db::Transaction* Tx, int IdSpr);
 };
+
+// Whole-database procedures that one workstation at a time may run: the
+// procedure claims its ProcessesList row, then deletes it inside the global
+// transaction of the connection, whose lock on the row keeps every other
+// claim failing until the procedure commits or rolls back. Without Commit
+// the transaction is rolled back when the object goes.
+class TExclusiveProcess {
+public:
+    TExclusiveProcess(TShop& Shop, int IdProcess);
+    ~TExclusiveProcess();
+    TExclusiveProcess(const TExclusiveProcess&) = delete;
+    TExclusiveProcess& operator=(const TExclusiveProcess&) = delete;
+    // False when another workstation holds the process.
+    bool Claimed() const { return claimed_; }
+    const std::string& HolderComputer() const { return holderComputer_; }
+    TDateTime HolderDateBegin() const { return holderDateBegin_; }
+    void Commit();
+
+private:
+    TqxSqlConnection& conn_;
+    bool claimed_ = false;
+    bool open_ = false;
+    std::string holderComputer_;
+    TDateTime holderDateBegin_;
+};
+
+// Work of other subsystems that the trade core runs when it is there. A
+// one-time upgrade task whose work is missing keeps its key word, so it runs
+// at a later start once the subsystem installs the work; the registry
+// rebuild leaves out the links of a module that is not installed.
+struct TTradeCoreServices {
+    // Reference definitions of the system references (each true when it
+    // succeeded).
+    std::function<bool()> RestoreSystemSprDescriptions;
+    std::function<bool()> InstallShopsSprDescription;
+    std::function<bool()> InstallNdsRulesSprDescription;
+    std::function<bool()> InstallUsersConfigurationsSprDescription;
+    // Cost price: restores the empty row links of CalcSum0.
+    std::function<void()> RecalcEmptyIdRow;
+    // The settings group of the salary module (0: no salary module).
+    std::function<int()> SalarySettingGroup;
+    // The object of accounting that the goods' production-cost calculation
+    // names (0: the calculation is off).
+    std::function<int()> ProductionCostTypeOper;
+};
+TTradeCoreServices& TradeCoreServices();
 
 // The list window of the groups of objects of accounting (the reference list
 // window installs it): shows the rows of Shops and gives the chosen id and
