@@ -4,7 +4,9 @@
 
 namespace schema {
 
-// The list of print forms and reports.
+// The tables of reports and print forms: so far the list of reports with
+// the status that hides a report (Status < 0), as a tree of folders and
+// report files.
 Unit reportsSchema();
 
 } // namespace schema

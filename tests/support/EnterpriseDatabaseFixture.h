@@ -17,6 +17,9 @@ protected:
         schema::ensureSchema(db->attachment(), allSchemaUnits());
         conn = new TqxSqlConnection("RADerovi");
         conn->Params = db->params();
+        // As the program's enterprise configurations set the main connection.
+        conn->IsROSupported = true;
+        conn->IsCustomSupported = true;
         conn->Open();
         MainConnection = conn;
     }
