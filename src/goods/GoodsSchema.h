@@ -4,7 +4,7 @@
 
 namespace schema {
 
-// Goods items and their regrading.
+// Goods items, their regrading and the stock card index.
 Unit goodsSchema();
 
 } // namespace schema

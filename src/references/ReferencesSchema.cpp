@@ -6,7 +6,11 @@ Unit referencesSchema() {
     Unit u;
     u.name = "references";
     u.tables.push_back({"DefineSpr",
-                        {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"Status", "INTEGER DEFAULT 0"}},
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         // Runs before a record of the reference is deleted; may forbid it.
+                         {"OnDeleteScript", "BLOB SUB_TYPE 1"}},
                         "Id"});
     u.tables.push_back({"CommonSpr",
                         {{"Id", "INTEGER NOT NULL"},
@@ -40,7 +44,8 @@ Unit referencesSchema() {
                          {"TableName", "VARCHAR(31)"},
                          {"FieldName", "VARCHAR(31)"},
                          {"FieldCode", "VARCHAR(31)"},
-                         {"IsVirtual", "INTEGER DEFAULT 0"}},
+                         {"IsVirtual", "INTEGER DEFAULT 0"},
+                         {"OnDeleteScript", "BLOB SUB_TYPE 1"}},
                         "Id"});
     // Pick lists over tables of the database, for reference-valued fields.
     u.tables.push_back(
@@ -51,7 +56,8 @@ Unit referencesSchema() {
                         {{"Id", "INTEGER NOT NULL"},
                          {"Name", "VARCHAR(100)"},
                          {"TypeDoc", "INTEGER DEFAULT 0"},
-                         {"Status", "INTEGER DEFAULT 0"}},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"OnDeleteScript", "BLOB SUB_TYPE 1"}},
                         "Id"});
     // Every column that holds ids of a reference table, consulted before a
     // reference record is deleted.

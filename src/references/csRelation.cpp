@@ -1,10 +1,14 @@
 #include "references/csRelation.h"
 
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/qxSQLQuery.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -109,4 +113,110 @@ void TcsRelation::WriteTableDescription(std::string_view TableName, std::string_
     if (Description) q["Decription"].setAsString(joinLines(*Description));
     q.Post();
     q.close();
+}
+
+// ---------------------------------------------------------------------------
+// Delete checks
+
+bool TcsRelation::CanDelete(std::string_view TableName, int Id, std::string& ErrorText, int ParentId) {
+    // Child rows deleted together with their master do not hold it.
+    static const std::map<std::string, std::vector<std::string>> kOwnChildren = {
+        {"MF_CALCULATION", {"MF_LABELCALCULATION,IDCALCULATION"}},
+        {"RESTAURANT_CALCS", {"RESTAURANT_CALCITEMS,IDCALC"}},
+        {"RESTAURANT_PRICE", {"RESTAURANT_PRICELABELS,IDPRICE", "RESTAURANT_PRICELOGS,IDPRICE"}},
+    };
+    const auto own = kOwnChildren.find(UpperCaseRus(TableName));
+    return check(TableName, Id, own == kOwnChildren.end() ? nullptr : &own->second, ErrorText, ParentId);
+}
+
+bool TcsRelation::CanDeleteExcept(std::string_view TableName, int Id, std::vector<std::string>& Exceptions,
+                                  std::string& ErrorText, int ParentId) {
+    for (std::string& line : Exceptions) line = UpperCaseRus(line);
+    return check(TableName, Id, &Exceptions, ErrorText, ParentId);
+}
+
+bool TcsRelation::check(std::string_view TableName, int Id, const std::vector<std::string>* Exceptions,
+                        std::string& ErrorText, int ParentId) {
+    ErrorText.clear();
+    const std::string table = UpperCaseRus(TableName);
+    TqxSqlConnection& conn = ConnectionByName(DataBaseName);
+    const bool byKind = table == "COMMONSPR" || table == "SPRATTR";
+    TcsViewQuery relations;
+    relations.SetSQLConnection(&conn);
+    relations.SetSQL(
+        "SELECT SprConstraints.TableName, SprConstraints.FieldName, SprConstraints.RelationType, "
+        "SprConstraints.RusFieldName, TableDescription.RusTableName \nFROM SprConstraints \n"
+        "\tLEFT OUTER JOIN TableDescription ON TableDescription.TableName = SprConstraints.TableName\n" +
+        std::string(byKind ? "WHERE SprConstraints.SprTableName = :SprTableName and ( SprConstraints.SprParentFieldId "
+                             "= :SprParentFieldId or  SprConstraints.SprParentFieldId = 0) "
+                           : "WHERE SprConstraints.SprTableName = :SprTableName") +
+        "\nGROUP BY SprConstraints.TableName, SprConstraints.FieldName, SprConstraints.RelationType, "
+        "SprConstraints.RusFieldName, TableDescription.RusTableName");
+    relations.ParamByName("SprTableName") = qx::db::Value(table);
+    if (byKind) relations.ParamByName("SprParentFieldId") = qx::db::Value(ParentId);
+    const TSelectedRows rows = OpenRows(relations);
+
+    const std::string id = std::to_string(Id);
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        auto text = [&](const char* c) {
+            const qx::db::Value& v = rows.Field(i, c);
+            return v.isNull() ? std::string() : Trim(v.asString());
+        };
+        const std::string refTable = text("TableName"), refField = text("FieldName"), kind = text("RelationType");
+        std::string excluded;
+        bool skipped = false;
+        if (Exceptions) {
+            const std::string key = UpperCaseRus(refTable + "," + refField);
+            for (const std::string& line : *Exceptions) {
+                if (line == key) skipped = true;
+                else if (line.starts_with(key + ",")) excluded += line.substr(key.size() + 1) + ",";
+            }
+        }
+        if (skipped) continue;
+
+        // The referring names come from the registry: only those of the catalogue stand in the statement.
+        std::string sql;
+        TSqlParamValues params;
+        try {
+            const std::string t = CheckedTableName(conn, refTable);
+            const std::string f = CheckedFieldName(conn, refTable, refField);
+            std::string where;
+            if (kind == "S") {
+                where = f + "= :Id";
+                params.emplace_back("Id", qx::db::Value(Id));
+            } else {
+                // A comma list, with or without commas at its ends; a list of
+                // this one id alone holds it too.
+                where = f + " = :Pattern0";
+                params.emplace_back("Pattern0", qx::db::Value(id));
+                const std::string patterns[] = {id + ",%", "," + id + ",%", "," + id + ",", "%," + id + ",%",
+                                                "%," + id};
+                for (size_t p = 0; p < std::size(patterns); ++p) {
+                    const std::string name = "Pattern" + std::to_string(p + 1);
+                    where += " or " + f + " Like :" + name;
+                    params.emplace_back(name, qx::db::Value(patterns[p]));
+                }
+            }
+            sql = "Select count(*) as cnt from " + t + " where (" + where + ")";
+            const TSqlCondition notThese = SQLWhereFromCommaString(excluded, "Id", "Excluded");
+            if (!notThese.Empty()) {
+                sql += " and not " + notThese.Text;
+                params.insert(params.end(), notThese.Params.begin(), notThese.Params.end());
+            }
+        } catch (const std::invalid_argument&) {
+            const std::string dashes(47, '-');
+            ShowInfoMemo({"Ошибка описания в SprConstrains", dashes, "Проверяется таблица : " + table,
+                          "IdParent : " + std::to_string(ParentId), "Id : " + id, dashes,
+                          "Найдены ограничения для : " + refTable, "Поле : " + refField, "Тип Связи : " + kind, dashes,
+                          "Предположительная ошибка : Отсутствует поле " + refField + " в таблице : " + refTable},
+                         "Контроль целостности данных");
+            throw;
+        }
+        if (SelectOneValue(conn.Name(), sql, params).asInt64() > 0) {
+            ErrorText = "\rИмеются связанные записи\rТаблица : " + text("RusTableName") + "   (" + refTable +
+                        ")\rПоле : " + text("RusFieldName") + "   (" + refField + ")";
+            return false;
+        }
+    }
+    return true;
 }

@@ -57,6 +57,18 @@ public:
                           std::string_view SprTableName, int ParentFieldId, std::string_view ParentFieldName);
     void DeleteConstraint(std::string_view TableName, std::string_view FieldName, int ParentFieldId);
 
+    // True when no registered column refers to record Id of TableName;
+    // otherwise false with the first referring table and column in
+    // ErrorText. ParentId is the kind of the record (Id_Type of an analytic
+    // record, the dictionary of an attribute), used for COMMONSPR and SPRATTR.
+    // A registered column that the database lacks is shown and raised.
+    bool CanDelete(std::string_view TableName, int Id, std::string& ErrorText, int ParentId);
+    // The same, skipping the relations of Exceptions: lines "TABLE,FIELD"
+    // (the relation is skipped) or "TABLE,FIELD,id,id" (those referring
+    // records do not count); the lines are upper-cased in place.
+    bool CanDeleteExcept(std::string_view TableName, int Id, std::vector<std::string>& Exceptions,
+                         std::string& ErrorText, int ParentId);
+
     // Inserts or updates the caption row of the upper-cased table name (the
     // description only when one is given).
     void WriteTableDescription(std::string_view TableName, std::string_view RusTableName,
@@ -65,6 +77,8 @@ public:
 private:
     TGenId& generator();
     void requirePrepared() const;
+    bool check(std::string_view TableName, int Id, const std::vector<std::string>* Exceptions,
+               std::string& ErrorText, int ParentId);
 
     std::unique_ptr<TcsExecSQLQuery> delete_, insert_;
     std::unique_ptr<TGenId> ownGenId_;

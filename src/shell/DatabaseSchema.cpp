@@ -1,5 +1,6 @@
 #include "shell/DatabaseSchema.h"
 
+#include "bookkeeping/BookkeepingSchema.h"
 #include "documents/DocumentsSchema.h"
 #include "goods/GoodsSchema.h"
 #include "loyalty/LoyaltySchema.h"
@@ -17,5 +18,5 @@ std::vector<schema::Unit> allSchemaUnits() {
     return {schema::coreDataSchema(),   schema::gridsSchema(),     schema::userSchema(),
             schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),
             schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),
-            schema::paymentsSchema(),   schema::loyaltySchema()};
+            schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema()};
 }

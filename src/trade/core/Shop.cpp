@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"

@@ -38,6 +38,9 @@
 #include <vector>
 
 class TcsCommonSetting;
+namespace qx::db {
+class DataSet;
+}
 class TcsExecSQLQuery;
 class TcsQuery;
 class TcsViewQuery;
@@ -269,6 +272,70 @@ public:
     // else "Запись заблокирована".
     static std::string LockText(std::string_view UpperTableName);
 
+    // ---- exchange text file -----------------------------------------------------------------
+    // Appends the current record of a saved reference to the exchange file
+    // of the parallel write (PathToWriteDocInTXT + the name from
+    // FormulaTXTFileName); every problem is shown to the user.
+    void WriteRecordToFile(qx::db::DataSet* DataSet, std::string_view TableName, int IdTypeSpr);
+    // The file name from the template, its placeholders ([IDTYPESPR],
+    // [TABLENAME], [DATE], [TIME], [IDUSER], [IDOWNERBASE], [COMPUTERNAME])
+    // replaced; empty without a template.
+    void GetExchangeFileName(std::string_view TableName, int IdTypeSpr, std::string& FileName);
+
+    // ---- delete checks --------------------------------------------------------------------------
+    // The delete script of definition IdDefinition of the kind of record
+    // (MAIN, COMMONSPR, ANYTABLE, LABEL, LABELBYBATCH): Stop when it forbids
+    // the deletion of IdRecord, with its reason in Message (possibly empty).
+    // A blank script forbids nothing; a script that cannot run forbids.
+    void RunOnDeleteScript(int IdRecord, std::string_view TableName, std::string& Message, bool& Stop,
+                           int IdDefinition);
+    // Whether the analytic record may be deleted: no opening balance, no
+    // card-index quantities, repricing rows, payment orders or documents
+    // (told when ShowMessages), nothing in the reference-usage registry, and
+    // its delete script agrees (both always told). Deletes nothing.
+    bool CheckCommonSprDelete(int IdSpr, bool ShowMessages);
+    // Deletes the analytic record with its empty card-index rows, together,
+    // after the user confirmed the deletion.
+    bool DeleteCommonSprRecord(int IdSpr);
+
+    // ---- copies and renames of accounting settings -----------------------------------------------
+    // Copies the kinds of movement of IdList (comma list) with the fragment
+    // Find of their names replaced, into the object IdTypeSection and the
+    // group IdShop, each with a free rights id and its rights node. Without
+    // Find, Replace and IdTypeSection the replacement dialog asks for them.
+    void CopyMoves(std::string_view IdList, int IdTypeSection, std::string Replace, std::string Find, int IdShop);
+    // Copies the objects of accounting of IdList for the firm IdSpr, their
+    // codes ending in CodeEnd and links between them leading to the copies.
+    void CopyTypeOpers(std::string_view IdList, int IdSpr, std::string CodeEnd, std::string Replace,
+                       std::string Find);
+    // Replaces a fragment in the names of objects of accounting (case
+    // ignored), kinds of movement and the captions of menu pages (same
+    // case), in one transaction. UserList is accepted and not used.
+    void ReplaceNamesInSettings(bool InMoves, bool InTypeOper, std::string Replace, std::string Find,
+                                std::string_view UserList, bool InMenu);
+
+    // ---- small services ----------------------------------------------------------------------
+    // Hands the marked records of a list to print forms: the report variable
+    // "InsertRecordList" ("5,7,") and, with UseInsertDoc, this workstation's
+    // rows of InsertDoc for the table (replaced together).
+    void FillInsertDoc(std::string_view TableName, const std::vector<std::string>& Ids);
+    // Closes (Status -1) or reopens (Status 0) a row of a table of the
+    // catalogue; false after telling the user.
+    bool SetRecordClosed(std::string_view TableName, bool Reopen, std::string_view Caption, int Id);
+    // The field of a linked record: Spec is "alias.field", Links holds
+    // "alias=table,keyfield,..." lines. Table and key field must be in the
+    // catalogue (std::invalid_argument otherwise). The row stays open for
+    // the next call with the same link and id.
+    void GetLinkedFieldValue(const std::vector<std::string>& Links, int IdRecord, Variant& Value,
+                             std::string_view Spec);
+    void CloseLinkedFieldQuery();
+    std::unique_ptr<TcsViewQuery> LinkedFieldQuery;
+    // Whether a typical bookkeeping operation allows manual entries by
+    // document; asked of the database once.
+    bool HasManualOperByDoc();
+    bool ManualOperChecked = false;
+    bool HasManualOper = false;
+
     // ---- analytic saldo ------------------------------------------------------------------
     // The running balances of an analytic record (CommonSpr.CurrentSaldo and
     // CurrentSaldoV) move with the documents and payments that name it.
@@ -343,6 +410,8 @@ public:
     // A statement with bound values, run as ExecSQL runs one.
     bool ExecSQL(std::string_view SQL, const std::vector<std::pair<std::string, qx::db::Value>>& Params);
 
+    // GenId, or a generator of the object's own connection.
+    TGenId& idGenerator();
     // The document service, created on first use when no one was attached.
     TShopDoc& Documents();
     // The registry of reference links, created and prepared on first use.
@@ -385,6 +454,7 @@ private:
     std::unique_ptr<TUser> ownUser_;
     std::unique_ptr<TcsCommonSetting> ownSettings_;
     std::unique_ptr<TShopDoc> ownShopDoc_;
+    std::unique_ptr<TGenId> ownGenId_;
     std::unique_ptr<TcsRelation> ownRelation_;
     std::unique_ptr<TcsExecSQLQuery> saldoUpdate_;
     std::string saldoUpdateTypes_;
@@ -428,6 +498,12 @@ struct TTradeCoreServices {
     std::function<bool()> InstallShopsSprDescription;
     std::function<bool()> InstallNdsRulesSprDescription;
     std::function<bool()> InstallUsersConfigurationsSprDescription;
+    // Runs a delete script (its lines framed by begin and end) with
+    // FORM.IDRECORD set; Stop and Message from FORM.STOPDELETE and
+    // FORM.STOPDELETEMESSAGE, or Stop with the errors when it failed.
+    std::function<void(const std::vector<std::string>& Lines, int IdRecord, const std::string& TableName,
+                       int IdDefinition, std::string& Message, bool& Stop)>
+        RunDeleteScript;
     // Cost price: restores the empty row links of CalcSum0.
     std::function<void()> RecalcEmptyIdRow;
     // The settings group of the salary module (0: no salary module).
@@ -437,6 +513,21 @@ struct TTradeCoreServices {
     std::function<int()> ProductionCostTypeOper;
 };
 TTradeCoreServices& TradeCoreServices();
+
+// The dialog "Замена фрагментов наименования в настройках" as the copy and
+// rename operations fill it in: the controls an operation does not use are
+// named in Hidden; on OK the values come back in the request.
+struct TReplaceNameRequest {
+    std::string Caption;
+    std::set<std::string> Hidden;
+    bool InMoves = false, InTypeOper = false, InMenu = false, WriteOnlyInSuccess = false;
+    std::string Find, Replace, CodeEnd;
+    int IdTypeOper = 0, IdShop = 0, IdFirm = 0, IdBuhBook = 0;
+};
+// The window layer installs the dialog; false when cancelled. Without one
+// the operations that need it end as if cancelled.
+using ReplaceNameDialogRunner = std::function<bool(TReplaceNameRequest& Request)>;
+ReplaceNameDialogRunner SetReplaceNameDialog(ReplaceNameDialogRunner Runner);
 
 // The list window of the groups of objects of accounting (the reference list
 // window installs it): shows the rows of Shops and gives the chosen id and

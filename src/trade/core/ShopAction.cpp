@@ -51,6 +51,15 @@ bool TShop::ExecSQL(std::string_view SQL, const std::vector<std::pair<std::strin
     return ExecQuery(&q);
 }
 
+TGenId& TShop::idGenerator() {
+    if (GenId) return *GenId;
+    if (!ownGenId_) {
+        ownGenId_ = std::make_unique<TGenId>();
+        ownGenId_->DataBaseName = Connection().Name();
+    }
+    return *ownGenId_;
+}
+
 TShopDoc& TShop::Documents() {
     if (!ShopDoc) {
         ownShopDoc_ = std::make_unique<TShopDoc>(*this);

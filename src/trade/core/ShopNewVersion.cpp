@@ -384,9 +384,7 @@ bool TNewVersionTasks::anyTables() {
 
 bool TNewVersionTasks::systemReports() {
     wait_.ShowMessage("Обработка системных отчетов");
-    TGenId ownGen;
-    ownGen.DataBaseName = conn_.Name();
-    TGenId& gen = shop_.GenId ? *shop_.GenId : ownGen;
+    TGenId& gen = shop_.idGenerator();
     // A new row of the list of reports: zero in every numeric field it does not name.
     auto append = [&](int parent, const std::string& name, const std::string& fileName) {
         TcsQuery q;

@@ -327,18 +327,7 @@ bool TShop::CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix) 
     if (ok || !Repair) return ok;
 
     // The corrections of one document stand or fall together.
-    struct Unit {
-        TqxSqlConnection& conn;
-        bool own = !conn.IsGlobalTransaction;
-        bool open = false;
-        explicit Unit(TqxSqlConnection& c) : conn(c) {
-            if (own) conn.StartGlobalTransaction();
-            open = own;
-        }
-        ~Unit() {
-            if (open) conn.RollbackGlobalTransaction();
-        }
-    } unit(conn);
+    OwnGlobalTransaction unit(conn);
     ok = true;
     for (const Row& row : rows) {
         if (!ok) break;
@@ -349,9 +338,6 @@ bool TShop::CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix) 
     if (ok && headerSum() != RoundMoney(total))
         ok = ExecSQL("UPDATE Main SET\tSumma" + sfx + " = :Summa" + sfx + "\nWHERE Id = :IdDoc",
                      {{"Summa" + sfx, moneyValue(RoundMoney(total))}, {"IdDoc", qx::db::Value(IdDoc)}});
-    if (ok && unit.open) {
-        unit.open = false;
-        conn.CommitGlobalTransaction();
-    }
+    if (ok) unit.commit();
     return ok;
 }

@@ -427,9 +427,7 @@ void TShop::RestoreGenerators(bool LowerToo) {
     const std::string caption = "Восстановление значений генераторов ID";
     const TDateTime start = TDateTime::now();
     TqxSqlConnection& conn = Connection();
-    TGenId ownGen;
-    ownGen.DataBaseName = conn.Name();
-    TGenId& gen = GenId ? *GenId : ownGen;
+    TGenId& gen = idGenerator();
 
     std::vector<std::string> protocol;
     bool lowerRefused = false;

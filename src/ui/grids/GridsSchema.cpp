@@ -12,6 +12,11 @@ Unit gridsSchema() {
                          // The layout document, compressed; older databases lack it.
                          {"SETTINGS", "BLOB SUB_TYPE 0 SEGMENT SIZE 4096"}},
                         "IdUser, FormName, GridName"});
+    // The records a workstation marked in a list, for print forms that join them.
+    u.tables.push_back({"InsertDoc",
+                        {{"ComputerName", "VARCHAR(100)"}, {"TableName", "VARCHAR(31)"}, {"IdDoc", "INTEGER"}},
+                        ""});
+    u.indexes.push_back({"InsertDoc_Owner", "InsertDoc", "ComputerName, TableName", false});
     return u;
 }
 
