@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
   libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxlsxwriter-dev
+  liblua5.4-dev
 )
 
 # One query for all packages: a start of the program runs this every time.

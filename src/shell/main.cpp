@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/ProgramStart.h"
+#include "shell/ScriptHost.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/MessageBoxForms.h"
@@ -88,6 +89,7 @@ void endOnRequest() {
 // title, the enterprise and its database.
 void showPlaceholderMainWindow(TProgramStart& start) {
     auto& app = qx::ui::app();
+    startScriptHost(start.RADerovi.Params.database);
     auto* form = app.createForm<qx::ui::Form>("frmMain");
     form->setCaption("Кваксел: " + start.csSelectBase.BaseName);
     const qx::ui::ScreenInfo& screen = app.screen();
@@ -239,6 +241,7 @@ int check(const std::string& home) {
         std::printf("schema: up to date\n");
     else
         std::printf("schema: brought up to date (%zu objects created)\n", start.Upgrade.created.size());
+    std::printf("%s\n", startScriptHost(start.RADerovi.Params.database).c_str());
     printPrintQueue();
     return 0;
 }

@@ -13,8 +13,8 @@
 class EnterpriseDatabaseFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        schema::ensureSchema(db->attachment(), allSchemaUnits());
+        db = new qx::test::FirebirdDatabase(
+            "test.fdb", [](qx::db::Attachment& att) { schema::ensureSchema(att, allSchemaUnits()); });
         conn = new TqxSqlConnection("RADerovi");
         conn->Params = db->params();
         // As the program's enterprise configurations set the main connection.

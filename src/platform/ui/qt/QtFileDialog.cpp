@@ -1,4 +1,5 @@
 #include "platform/ui/qt/QtFileDialog.h"
+#include "platform/ui/qt/QtSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,11 +9,6 @@
 #include <vector>
 
 namespace qx::ui::qt {
-
-namespace {
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
-std::string us(const QString& s) { return s.toUtf8().toStdString(); }
-} // namespace
 
 std::string qtFilterOf(const std::string& classicFilter) {
     std::vector<std::string> parts;

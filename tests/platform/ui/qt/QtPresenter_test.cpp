@@ -1,5 +1,7 @@
 #include "platform/ui/qt/QtPresenter.h"
 
+#include "platform/ui/qt/QtGrid.h"
+
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -99,7 +102,7 @@ TEST_F(Screen, ShowsTheFormWithItsControlsAndSavesAScreenshot) {
     form->show();
     auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
     auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
-    auto* tv = qobject_cast<QTableView*>(presenter->widgetOf(*grid));
+    QTableView* tv = qt::gridBandView(presenter->widgetOf(*grid), 1);
     ASSERT_TRUE(le && cb && tv);
     EXPECT_EQ(le->text(), QString("Сметана 20%"));
     EXPECT_EQ(cb->currentText(), QString("Товар"));
@@ -137,13 +140,17 @@ TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
 
 TEST_F(Screen, TheGridFollowsTheDatasetCursor) {
     form->show();
-    auto* tv = qobject_cast<QTableView*>(presenter->widgetOf(*grid));
+    QTableView* tv = qt::gridBandView(presenter->widgetOf(*grid), 1);
+    QTableView* indicator = qt::gridBandView(presenter->widgetOf(*grid), 0);
     ds.next();
-    EXPECT_EQ(tv->currentIndex().row(), 1);
+    EXPECT_EQ(indicator->model()->headerData(1, Qt::Vertical).toString(), QString("▶"));
     ds.appendRecord({4, "Соль", 1.0, db::Decimal::fromScaled4(150000)});
     EXPECT_EQ(tv->model()->rowCount(), 4);
-    EXPECT_EQ(tv->currentIndex().row(), 3);
-    tv->setCurrentIndex(tv->model()->index(0, 1));
+    EXPECT_EQ(indicator->model()->headerData(3, Qt::Vertical).toString(), QString("▶"));
+    QPoint at = tv->visualRect(tv->model()->index(0, 1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, tv->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(tv->viewport(), &press);
     EXPECT_EQ(ds["ID"].asInteger(), 1);
 }
 
