@@ -3,6 +3,8 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
+#include "reports/csInterpretator.h"
+#include "script/library/csScripter.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"

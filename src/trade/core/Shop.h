@@ -315,6 +315,20 @@ public:
                                 std::string_view UserList, bool InMenu);
 
     // ---- small services ----------------------------------------------------------------------
+    // Rounds Value by the user's rounding scheme IdScheme (RoundScheme.Scheme,
+    // the body of a function of S): true when rounded or the scheme is
+    // blank (Value unchanged); false with the engine's message in Error.
+    bool RoundByScheme(double& Value, int IdScheme, std::string& Error);
+    int RoundSchemeId = 0;
+    std::vector<std::string> RoundSchemeScript;
+    double RoundValue = 0;
+    // The variable event of the program's interpreter: its own variable, else
+    // for "FR." names the report variable; otherwise Value stays.
+    void GetInterpreterVariable(const std::string& Name, Variant& Value);
+    // The script runner and the interpreter, created on first use when the
+    // main window attached none.
+    TcsScripter& scripter();
+    TcsInterpretator& interpretator();
     // Hands the marked records of a list to print forms: the report variable
     // "InsertRecordList" ("5,7,") and, with UseInsertDoc, this workstation's
     // rows of InsertDoc for the table (replaced together).
@@ -455,6 +469,8 @@ private:
     std::unique_ptr<TcsCommonSetting> ownSettings_;
     std::unique_ptr<TShopDoc> ownShopDoc_;
     std::unique_ptr<TGenId> ownGenId_;
+    std::unique_ptr<TcsScripter> ownScripter_;
+    std::unique_ptr<TcsInterpretator> ownInterpretator_;
     std::unique_ptr<TcsRelation> ownRelation_;
     std::unique_ptr<TcsExecSQLQuery> saldoUpdate_;
     std::string saldoUpdateTypes_;
@@ -498,12 +514,6 @@ struct TTradeCoreServices {
     std::function<bool()> InstallShopsSprDescription;
     std::function<bool()> InstallNdsRulesSprDescription;
     std::function<bool()> InstallUsersConfigurationsSprDescription;
-    // Runs a delete script (its lines framed by begin and end) with
-    // FORM.IDRECORD set; Stop and Message from FORM.STOPDELETE and
-    // FORM.STOPDELETEMESSAGE, or Stop with the errors when it failed.
-    std::function<void(const std::vector<std::string>& Lines, int IdRecord, const std::string& TableName,
-                       int IdDefinition, std::string& Message, bool& Stop)>
-        RunDeleteScript;
     // Cost price: restores the empty row links of CalcSum0.
     std::function<void()> RecalcEmptyIdRow;
     // The settings group of the salary module (0: no salary module).

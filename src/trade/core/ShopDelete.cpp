@@ -12,6 +12,8 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "references/csRelation.h"
+#include "reports/csInterpretator.h"
+#include "core/data/AppHooks.h"
 #include "ui/base/WaitMessage.h"
 
 using namespace shopcolumns;
@@ -26,6 +28,12 @@ const char* deleteScriptTable(const std::string& Table) {
     if (Table == "LABEL") return "LabelCategory";
     if (Table == "LABELBYBATCH") return "BatchList";
     return nullptr;
+}
+
+std::string errorsText(const std::vector<std::string>& Errors) {
+    std::string out;
+    for (const std::string& e : Errors) out += (out.empty() ? "" : "\n") + e;
+    return out;
 }
 
 } // namespace
@@ -48,14 +56,23 @@ void TShop::RunOnDeleteScript(int IdRecord, std::string_view TableName, std::str
     if (lines.empty()) return;
     lines.insert(lines.begin(), "begin");
     lines.push_back("end");
-    const TTradeCoreServices& services = TradeCoreServices();
-    if (!services.RunDeleteScript) {
-        // A script that cannot run must not let the deletion through.
+    const std::string table = UpperCaseRus(TableName);
+    TcsInterpretator interpreter;
+    interpreter.Variables.Set("FORM.IDRECORD", Variant(IdRecord));
+    if (interpreter.RunScript(lines) > 0) {
         Stop = true;
-        Message = "Скрипт удаления не выполнен: интерпретатор скриптов не установлен";
+        Message = "Возникли ошибки при выполнении скрипта: " + errorsText(interpreter.Errors);
+        if (ShowInterpretateErrors) ShowInfoMemo(interpreter.Errors, "Ошибки при выполнении скрипта");
+        WriteErrorLog("Скрипт удаления " + table + " " + std::to_string(IdDefinition) + ": " +
+                      errorsText(interpreter.Errors));
         return;
     }
-    services.RunDeleteScript(lines, IdRecord, UpperCaseRus(TableName), IdDefinition, Message, Stop);
+    if (interpreter.Variables.Exists("FORM.STOPDELETE")) {
+        const Variant stop = interpreter.Variables.Get("FORM.STOPDELETE");
+        const bool* flag = stop.asBool();
+        Stop = flag ? *flag : (stop.asInt() && *stop.asInt() == 1) || (stop.asFloat() && *stop.asFloat() == 1.0);
+        if (Stop) Message = interpreter.Variables.Get("FORM.STOPDELETEMESSAGE").toString();
+    }
 }
 
 bool TShop::CheckCommonSprDelete(int IdSpr, bool ShowMessages) {

@@ -14,7 +14,10 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
+#include "platform/script/Script.h"
 #include "reports/ReportVariables.h"
+#include "reports/csInterpretator.h"
+#include "script/library/csScripter.h"
 
 using namespace shopcolumns;
 
@@ -120,4 +123,78 @@ bool TShop::HasManualOperByDoc() {
         HasManualOper = false;
     }
     return HasManualOper;
+}
+
+TcsScripter& TShop::scripter() {
+    if (Scripter) return *Scripter;
+    if (!ownScripter_) {
+        ownScripter_ = std::make_unique<TcsScripter>();
+        ownScripter_->DatabaseName = Connection().Name();
+    }
+    return *ownScripter_;
+}
+
+TcsInterpretator& TShop::interpretator() {
+    if (Interpretator) return *Interpretator;
+    if (!ownInterpretator_) {
+        ownInterpretator_ = std::make_unique<TcsInterpretator>();
+        ownInterpretator_->OnGetValue = [this](const std::string& Name, Variant& Value) {
+            GetInterpreterVariable(Name, Value);
+        };
+    }
+    return *ownInterpretator_;
+}
+
+bool TShop::RoundByScheme(double& Value, int IdScheme, std::string& Error) {
+    Error.clear();
+    if (IdScheme != RoundSchemeId) {
+        RoundSchemeScript.clear();
+        TcsViewQuery q;
+        q.SetSQLConnection(&Connection());
+        q.SetSQL("SELECT * FROM RoundScheme WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(IdScheme);
+        q.open();
+        if (!q.eof())
+            for (const std::string& line : SqlTextLines(asText(column(q, "Scheme"))))
+                if (!IsEmptyStr(line)) RoundSchemeScript.push_back(line);
+        q.close();
+        if (!RoundSchemeScript.empty()) {
+            RoundSchemeScript.insert(RoundSchemeScript.begin(),
+                                     {"var Result : Extended;", "function RoundByScheme(s : Extended) : Extended;"});
+            RoundSchemeScript.insert(RoundSchemeScript.end(), {"begin", " Result := RoundByScheme(S);", "end."});
+        }
+        RoundSchemeId = IdScheme;
+    }
+    if (RoundSchemeScript.empty()) return true;
+
+    std::string text;
+    for (const std::string& line : RoundSchemeScript) text += line + "\n";
+    const std::string name = "SCRIPTROUNDBYSCHEME_ID_" + std::to_string(IdScheme);
+    TcsScripter& runner = scripter();
+    runner.SetScriptText(name, text);
+    RoundValue = Value;
+    runner.OnBeforeRun = [this](qx::script::Script& engine) { engine.setVariable("S", Variant(RoundValue)); };
+    const bool ran = runner.RunScriptByName(name, true);
+    runner.OnBeforeRun = nullptr;
+    if (!ran) {
+        Error = runner.ErrorMessage;
+        return false;
+    }
+    try {
+        Value = runner.Engine(name)->variable("Result").toFloat();
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
+    return true;
+}
+
+void TShop::GetInterpreterVariable(const std::string& Name, Variant& Value) {
+    TcsInterpretator& interpreter = interpretator();
+    if (interpreter.Variables.Exists(Name)) {
+        Value = interpreter.Variables.Get(Name);
+        return;
+    }
+    const std::string upper = UpperCaseRus(Name);
+    if (upper.starts_with("FR.")) GetReportVariable(upper, Value);
 }

@@ -70,7 +70,9 @@ Unit tradeCoreSchema() {
     // Key words of the data work a new version left for the next start.
     u.tables.push_back({"SpecialNotes", {{"Notes", "VARCHAR(100)"}}, ""});
     u.tables.push_back({"ImpExpSet", {{"Id", "INTEGER NOT NULL"}, {"IdOwner", "INTEGER"}}, "Id"});
-    u.tables.push_back({"RoundScheme", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
+    // A rounding scheme: Scheme is the body of a function of S that returns the rounded value.
+    u.tables.push_back(
+        {"RoundScheme", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"Scheme", "BLOB SUB_TYPE 1"}}, "Id"});
     u.tables.push_back({"Shops",
                         {{"Id", "INTEGER NOT NULL"},
                          {"Name", "VARCHAR(100)"},

@@ -111,34 +111,58 @@ TEST_F(ShopDeleteTest, TheRegistryRefusesRecordsThatListsOrColumnsStillHold) {
 }
 
 TEST_F(ShopDeleteTest, ADeleteScriptHasItsSay) {
-    exec("UPDATE DefineSpr SET OnDeleteScript = :S WHERE Id = 3", {{"S", "  \r\n\r\n"}});
+    auto runWith = [&](const std::string& script) {
+        exec("UPDATE DefineSpr SET OnDeleteScript = :S WHERE Id = 3", {{"S", script}});
+        std::string message = "x";
+        bool stop = false;
+        shop->RunOnDeleteScript(10, "CommonSpr", message, stop, 3);
+        return std::pair{stop, message};
+    };
+    struct Case {
+        const char* Script;
+        bool Stop;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"  \r\n\r\n", false, ""},
+        {"FORM.STOPDELETE := 1;", true, ""},
+        {"FORM.STOPDELETE := False;", false, ""},
+        {"FORM.STOPDELETE := 0;", false, ""},
+        {"if FORM.IDRECORD = 10 then\r\n begin\r\n FORM.STOPDELETE := True;\r\n"
+         " FORM.STOPDELETEMESSAGE := 'Склад ' + IntToStr(FORM.IdRecord) + '; занят';\r\n end;",
+         true, "Склад 10; занят"},
+        {"if FORM.IDRECORD = 11 then FORM.STOPDELETE := 1;", false, ""},
+    };
+    for (const Case& c : cases) {
+        const auto [stop, message] = runWith(c.Script);
+        EXPECT_EQ(stop, c.Stop) << c.Script;
+        EXPECT_EQ(message, c.Message) << c.Script;
+    }
+    // A script that fails stops the deletion with its errors.
+    shop->ShowInterpretateErrors = false;
+    for (const char* broken : {"FORM.STOPDELETE := ;", "FORM.STOPDELETE := FORM.UNKNOWN + 1;"}) {
+        const auto [stop, message] = runWith(broken);
+        EXPECT_TRUE(stop) << broken;
+        EXPECT_TRUE(message.starts_with("Возникли ошибки при выполнении скрипта: ")) << message;
+    }
+    EXPECT_EQ(runWith("FORM.STOPDELETE := FORM.UNKNOWN;").second,
+              "Возникли ошибки при выполнении скрипта: Переменная \"FORM.UNKNOWN\" не определена");
+    // Other kinds of record and blank definitions have no script.
     std::string message;
     bool stop = true;
-    shop->RunOnDeleteScript(10, "CommonSpr", message, stop, 3);
+    shop->RunOnDeleteScript(10, "Goods", message, stop, 3);
     EXPECT_FALSE(stop);
 
-    exec("UPDATE DefineSpr SET OnDeleteScript = :S WHERE Id = 3", {{"S", "FORM.STOPDELETE := 1;\r\n"}});
-    // Without an interpreter the script cannot allow anything.
-    EXPECT_FALSE(shop->CheckCommonSprDelete(10, true));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Нельзя удалять запись: Скрипт удаления не выполнен: интерпретатор скриптов не установлен");
-
-    std::vector<std::string> ran;
-    TradeCoreServices().RunDeleteScript = [&](const std::vector<std::string>& lines, int idRecord,
-                                              const std::string& table, int idDefinition, std::string& msg,
-                                              bool& stopped) {
-        ran = lines;
-        EXPECT_EQ(idRecord, 10);
-        EXPECT_EQ(table, "COMMONSPR");
-        EXPECT_EQ(idDefinition, 3);
-        msg.clear();
-        stopped = true;
-    };
+    exec("UPDATE DefineSpr SET OnDeleteScript = 'FORM.STOPDELETE := 1;' WHERE Id = 3");
     boxes.clear();
     EXPECT_FALSE(shop->CheckCommonSprDelete(10, true));
-    EXPECT_EQ(ran, (std::vector<std::string>{"begin", "FORM.STOPDELETE := 1;", "end"}));
     EXPECT_EQ(boxes, std::vector<std::string>{"Нельзя удалять запись: Отказ от удаления записи"});
     EXPECT_EQ(kartRows(), 2);
+    // An opening balance refuses the deletion first; the script still runs.
+    exec("UPDATE CommonSpr SET Saldo0 = 1 WHERE Id = 10");
+    boxes.clear();
+    EXPECT_FALSE(shop->CheckCommonSprDelete(10, false));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Нельзя удалять запись: Отказ от удаления записи"});
 }
 
 } // namespace
