@@ -28,6 +28,11 @@ Unit gridsSchema() {
                          {"ColumnWidth", "INTEGER"}},
                         ""});
     u.indexes.push_back({"UsersGridColumnSetting_Key", "UsersGridColumnSetting", "IdUser, FormName, GridName"});
+    // The records a workstation marked in a list, for print forms that join them.
+    u.tables.push_back({"InsertDoc",
+                        {{"ComputerName", "VARCHAR(100)"}, {"TableName", "VARCHAR(31)"}, {"IdDoc", "INTEGER"}},
+                        ""});
+    u.indexes.push_back({"InsertDoc_Owner", "InsertDoc", "ComputerName, TableName", false});
     return u;
 }
 
