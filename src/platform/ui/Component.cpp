@@ -41,12 +41,16 @@ Component::~Component() {
     }
 }
 
-void Component::free() { delete this; }
+void Component::free() {
+    prepareDestroy();
+    delete this;
+}
 
 void Component::freeComponents() {
     // The youngest first, each leaving the list itself.
     while (!components_.empty()) {
         Component* c = components_.back();
+        c->prepareDestroy();
         delete c;
     }
 }

@@ -112,6 +112,10 @@ protected:
 
     // Called on the owner chain when a component it owns is about to be freed.
     virtual void componentRemoved(Component* c);
+    // Runs while the component is still whole, just before its owner or
+    // free() deletes it: what must let go of the component before any of
+    // its destructors runs does it here (a control leaves its widget).
+    virtual void prepareDestroy() {}
 
 private:
     struct Property {

@@ -1,5 +1,6 @@
 #include "platform/ui/StdControls.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 
 #include <algorithm>
@@ -127,6 +128,14 @@ Edit::Edit(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setCharCase(CharCase(v.asInt())); });
     defineProperty("Modified", [this] { return Variant(modified_); },
                    [this](const Variant& v) { modified_ = v.asBool(); });
+    defineProperty("AutoSelect", [this] { return Variant(autoSelect_); },
+                   [this](const Variant& v) { autoSelect_ = v.asBool(); });
+    defineProperty("SelStart", [this] { return Variant(selStart_); },
+                   [this](const Variant& v) { setSelection(int(v.asInt()), 0); });
+    defineProperty("SelLength", [this] { return Variant(selLength_); },
+                   [this](const Variant& v) { setSelection(selStart_, int(v.asInt())); });
+    defineProperty("SelText", [this] { return Variant(selText()); },
+                   [this](const Variant& v) { replaceSelection(v.asString()); });
     defineProperty("PasswordChar",
                    [this] {
                        std::string s;
@@ -134,11 +143,15 @@ Edit::Edit(Component* owner) : Control(owner) {
                        return Variant(s);
                    },
                    [this](const Variant& v) {
-                       std::string s = v.asString();
-                       setPasswordChar(s.empty() ? 0 : char32_t(static_cast<unsigned char>(s[0])));
+                       std::u32string s = toCodePoints(v.asString());
+                       setPasswordChar(s.empty() ? 0 : s[0]);
                    });
     defineMethod("Clear", [this](const std::vector<Variant>&) {
         clear();
+        return Variant();
+    });
+    defineMethod("SelectAll", [this](const std::vector<Variant>&) {
+        selectAll();
         return Variant();
     });
 }
@@ -150,16 +163,54 @@ bool Edit::wantsKey(KeyCode key, ShiftState) const {
 void Edit::setText(std::string_view t) {
     std::string s = applyCharCase(t, charCase_);
     if (s == text()) return;
-    Control::setText(s);
-    selStart_ = int(utf8Length(text()));
+    // The caret goes to the end before anyone is told: a presenter that
+    // mirrors the change must not see the old selection over the new text.
+    selStart_ = int(utf8Length(s));
     selLength_ = 0;
+    caretAtStart_ = false;
+    Control::setText(s);
+    change();
+}
+
+void Edit::setTextKeepingCaret(std::string_view t, int caretPos) {
+    std::string s = applyCharCase(t, charCase_);
+    int n = int(utf8Length(s));
+    caretPos = std::clamp(caretPos, 0, n);
+    bool same = s == text();
+    if (same && selStart_ == caretPos && selLength_ == 0) return;
+    selStart_ = caretPos;
+    selLength_ = 0;
+    caretAtStart_ = false;
+    if (same) {
+        changed(Change::State);
+        return;
+    }
+    Control::setText(s);
     change();
 }
 
 void Edit::setSelection(int start, int length) {
     int n = int(utf8Length(text()));
-    selStart_ = std::clamp(start, 0, n);
-    selLength_ = std::clamp(length, 0, n - selStart_);
+    int s = std::clamp(start, 0, n);
+    int l = std::clamp(length, 0, n - s);
+    if (s == selStart_ && l == selLength_ && !caretAtStart_) return;
+    selStart_ = s;
+    selLength_ = l;
+    caretAtStart_ = false;
+    changed(Change::State);
+}
+
+void Edit::select(int anchorPos, int caretPos) {
+    int n = int(utf8Length(text()));
+    anchorPos = std::clamp(anchorPos, 0, n);
+    caretPos = std::clamp(caretPos, 0, n);
+    int s = std::min(anchorPos, caretPos);
+    int l = std::abs(caretPos - anchorPos);
+    bool atStart = caretPos < anchorPos;
+    if (s == selStart_ && l == selLength_ && atStart == caretAtStart_) return;
+    selStart_ = s;
+    selLength_ = l;
+    caretAtStart_ = atStart;
     changed(Change::State);
 }
 
@@ -181,10 +232,18 @@ void Edit::replaceSelection(std::string_view s) {
     u.erase(at, std::min<size_t>(selLength_, u.size() - at));
     std::u32string ins = toCodePoints(s);
     u.insert(at, ins);
-    int caret = int(at + ins.size());
-    setText(fromU32(u));
-    selStart_ = std::min(caret, int(utf8Length(text())));
-    selLength_ = 0;
+    setTextKeepingCaret(fromU32(u), int(at + ins.size()));
+}
+
+bool Edit::startUserEdit() { return !readOnly_; }
+
+void Edit::userEdited() { modified_ = true; }
+
+bool Edit::userChange(std::string_view newText, int caretPos) {
+    if (!startUserEdit()) return false;
+    setTextKeepingCaret(newText, caretPos);
+    userEdited();
+    return true;
 }
 
 void Edit::doEnter() {
@@ -204,53 +263,167 @@ void Edit::setCharCase(CharCase c) {
 void Edit::typeChar(char32_t ch) {
     if (readOnly_ || ch < 32) return;
     if (maxLength_ > 0 && int(utf8Length(textWithoutSelection())) >= maxLength_) return;
-    std::string s;
-    appendUtf8(s, ch);
-    modified_ = true;
-    replaceSelection(s);
+    std::u32string u = toCodePoints(textWithoutSelection());
+    size_t at = std::min<size_t>(selStart_, u.size());
+    u.insert(u.begin() + at, ch);
+    userChange(fromU32(u), int(at + 1));
+}
+
+void Edit::insertText(std::string_view t) {
+    for (char32_t ch : toCodePoints(t)) {
+        if (ch == '\r' || ch == '\n') break;  // one line: the rest of a pasted text stays out
+        typeChar(ch == '\t' ? U' ' : ch);
+    }
 }
 
 bool Edit::acceptUserText(std::string_view t) {
     if (readOnly_) return false;
-    modified_ = true;
-    setText(t);
+    std::u32string was = toCodePoints(text()), now = toCodePoints(t);
+    size_t prefix = 0;
+    while (prefix < was.size() && prefix < now.size() && was[prefix] == now[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < was.size() - prefix && suffix < now.size() - prefix &&
+           was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+        ++suffix;
+    std::u32string inserted = now.substr(prefix, now.size() - prefix - suffix);
+    setSelection(int(prefix), int(was.size() - prefix - suffix));
+    if (selLength() > 0 && inserted.empty()) {
+        deleteForward();
+    } else if (!inserted.empty()) {
+        insertText(fromU32(inserted));
+    }
     return true;
 }
 
 void Edit::backspace() {
     if (readOnly_ || text().empty()) return;
-    modified_ = true;
+    std::u32string u = toCodePoints(text());
     if (selLength_ > 0) {
-        replaceSelection("");
+        u.erase(selStart_, selLength_);
+        userChange(fromU32(u), selStart_);
         return;
     }
     if (selStart_ == 0) return;
-    --selStart_;
-    selLength_ = 1;
-    replaceSelection("");
+    u.erase(selStart_ - 1, 1);
+    userChange(fromU32(u), selStart_ - 1);
+}
+
+void Edit::deleteForward() {
+    if (readOnly_) return;
+    std::u32string u = toCodePoints(text());
+    if (selLength_ > 0) {
+        u.erase(selStart_, selLength_);
+    } else {
+        if (selStart_ >= int(u.size())) return;
+        u.erase(selStart_, 1);
+    }
+    userChange(fromU32(u), selStart_);
+}
+
+void Edit::copyToClipboard() const {
+    // A password is never handed out.
+    if (selLength_ > 0 && !passwordChar_) app().setClipboardText(selText());
+}
+
+void Edit::cutToClipboard() {
+    if (selLength_ == 0 || passwordChar_ || readOnly_) return;
+    copyToClipboard();
+    deleteForward();
+}
+
+void Edit::pasteFromClipboard() {
+    if (readOnly_) return;
+    std::string t = app().clipboardText();
+    if (t.empty()) return;
+    insertText(t);
+}
+
+namespace {
+
+bool isWordChar(char32_t c) { return c == '_' || isDigit(c) || isLetter(c); }
+
+// The next word start to the right of pos, or the previous one to the left.
+int wordStep(const std::u32string& u, int pos, bool forward) {
+    int n = int(u.size());
+    if (forward) {
+        while (pos < n && isWordChar(u[pos])) ++pos;
+        while (pos < n && !isWordChar(u[pos])) ++pos;
+    } else {
+        while (pos > 0 && !isWordChar(u[pos - 1])) --pos;
+        while (pos > 0 && isWordChar(u[pos - 1])) --pos;
+    }
+    return pos;
+}
+
+} // namespace
+
+bool Edit::editsWithKey(KeyCode key, ShiftState shift) const {
+    ShiftState m = shift::keys(shift);
+    switch (key) {
+    case vk::Back:
+    case vk::Delete:
+    case vk::Left:
+    case vk::Right:
+    case vk::Home:
+    case vk::End:
+    case vk::Insert: return !(m & shift::Alt);
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Z':
+    case 'Y': return m == shift::Ctrl;
+    default: return false;
+    }
 }
 
 void Edit::defaultKeyDown(KeyCode& key, ShiftState shift) {
-    // The caret keys of a one-line edit; Shift is not taken to extend the selection.
     ShiftState m = shift::keys(shift);
-    if (m & (shift::Ctrl | shift::Alt)) return;
-    int n = int(utf8Length(text()));
-    switch (key) {
-    case vk::Left: setSelection(selLength_ > 0 ? selStart_ : selStart_ - 1, 0); break;
-    case vk::Right: setSelection(selLength_ > 0 ? selStart_ + selLength_ : selStart_ + 1, 0); break;
-    case vk::Home: setSelection(0, 0); break;
-    case vk::End: setSelection(n, 0); break;
-    case vk::Delete:
-        if (readOnly_) break;
-        if (selLength_ == 0) {
-            if (selStart_ >= n) break;
-            selLength_ = 1;
+    if (m & shift::Alt) return;
+    bool ctrl = m & shift::Ctrl, extend = m & shift::Shift;
+    if (ctrl && !extend) {
+        switch (key) {
+        case 'A': selectAll(); return;
+        case 'C':
+        case vk::Insert: copyToClipboard(); return;
+        case 'X': cutToClipboard(); return;
+        case 'V': pasteFromClipboard(); return;
+        default: break;
         }
-        modified_ = true;
-        replaceSelection("");
-        break;
-    default: break;
     }
+    if (extend && !ctrl) {
+        if (key == vk::Insert) {
+            pasteFromClipboard();
+            return;
+        }
+        if (key == vk::Delete) {
+            cutToClipboard();
+            return;
+        }
+    }
+    std::u32string u = toCodePoints(text());
+    int n = int(u.size());
+    int to = -1;
+    switch (key) {
+    case vk::Left:
+        to = ctrl ? wordStep(u, caret(), false) : (!extend && selLength_ > 0 ? selStart_ : caret() - 1);
+        break;
+    case vk::Right:
+        to = ctrl ? wordStep(u, caret(), true) : (!extend && selLength_ > 0 ? selStart_ + selLength_ : caret() + 1);
+        break;
+    case vk::Home: to = 0; break;
+    case vk::End: to = n; break;
+    case vk::Delete:
+        if (ctrl) {
+            if (selLength_ == 0) setSelection(caret(), wordStep(u, caret(), true) - caret());
+        }
+        deleteForward();
+        return;
+    default: return;
+    }
+    to = std::clamp(to, 0, n);
+    if (extend) select(anchor(), to);
+    else select(to, to);
 }
 
 void Edit::defaultKeyPress(char32_t& ch) {
@@ -315,8 +488,10 @@ void MaskEdit::typeChar(char32_t ch) {
                                                      : true;
         if (!ok) return;
         u[i] = ch;
-        setModified(true);
-        setText(fromU32(u));
+        // The caret stands before the next blank, past the literals.
+        size_t at = i + 1;
+        while (at < slots_.size() && !slots_[at].kind) ++at;
+        userChange(fromU32(u), int(at));
         return;
     }
 }
@@ -330,15 +505,34 @@ void MaskEdit::backspace() {
     std::u32string u = toCodePoints(text());
     if (u.size() != slots_.size()) return;
     if (selLength() > 0 && selLength() >= int(u.size())) {
-        setText(emptyText());
+        userChange(emptyText(), 0);
         return;
     }
     for (size_t i = slots_.size(); i-- > 0;)
         if (slots_[i].kind && u[i] != char32_t(blank_)) {
             u[i] = char32_t(blank_);
-            setText(fromU32(u));
+            userChange(fromU32(u), int(i));
             return;
         }
+}
+
+void MaskEdit::deleteForward() {
+    if (slots_.empty()) {
+        Edit::deleteForward();
+        return;
+    }
+    if (readOnly()) return;
+    std::u32string u = toCodePoints(text());
+    if (u.size() != slots_.size()) return;
+    // The slots stay; what they held becomes blank.
+    size_t from = size_t(selStart()), to = from + size_t(std::max(selLength(), 1));
+    bool any = false;
+    for (size_t i = from; i < to && i < u.size(); ++i)
+        if (slots_[i].kind && u[i] != char32_t(blank_)) {
+            u[i] = char32_t(blank_);
+            any = true;
+        }
+    if (any) userChange(fromU32(u), int(from));
 }
 
 // --- ButtonEdit --------------------------------------------------------------
@@ -530,23 +724,48 @@ SpinEdit::SpinEdit(Component* owner) : Edit(owner) {
 
 int64_t SpinEdit::value() const {
     try {
-        return text().empty() ? 0 : std::stoll(text());
+        return clamped(text().empty() ? 0 : std::stoll(text()));
     } catch (...) {
-        return 0;
+        return clamped(0);
     }
 }
 
-void SpinEdit::setValue(int64_t v) {
-    if (min_ != 0 || max_ != 0) v = std::clamp(v, min_, max_);
-    setText(std::to_string(v));
+void SpinEdit::doExit() {
+    // What was typed beyond the limits comes back within them.
+    if (std::string t = std::to_string(value()); t != text()) setText(t);
+    Edit::doExit();
 }
+
+int64_t SpinEdit::clamped(int64_t v) const {
+    if (min_ != 0 || max_ != 0) v = std::clamp(v, min_, max_);
+    return v;
+}
+
+void SpinEdit::setValue(int64_t v) { setText(std::to_string(clamped(v))); }
 
 bool SpinEdit::wantsKey(KeyCode key, ShiftState shift) const { return Edit::wantsKey(key, shift); }
 
+bool SpinEdit::editsWithKey(KeyCode key, ShiftState shift) const {
+    if ((key == vk::Up || key == vk::Down || key == vk::Prior || key == vk::Next) &&
+        shift::keys(shift) == shift::None)
+        return true;
+    return Edit::editsWithKey(key, shift);
+}
+
+void SpinEdit::stepBy(int steps) {
+    std::string t = std::to_string(clamped(value() + steps * increment_));
+    userChange(t, int(t.size()));
+}
+
 void SpinEdit::defaultKeyDown(KeyCode& key, ShiftState shift) {
-    if (shift::keys(shift) == shift::None && !readOnly() && (key == vk::Up || key == vk::Down)) {
-        setValue(value() + (key == vk::Up ? increment_ : -increment_));
-        return;
+    if (shift::keys(shift) == shift::None) {
+        switch (key) {
+        case vk::Up: stepBy(1); return;
+        case vk::Down: stepBy(-1); return;
+        case vk::Prior: stepBy(10); return;
+        case vk::Next: stepBy(-10); return;
+        default: break;
+        }
     }
     Edit::defaultKeyDown(key, shift);
 }
@@ -561,12 +780,28 @@ Memo::Memo(Component* owner) : Edit(owner) {
     setBounds(0, 0, 185, 89);
     defineProperty("Lines", [this] { return Variant(text()); },
                    [this](const Variant& v) { setText(v.asString()); });
+    defineProperty("WordWrap", [this] { return Variant(wordWrap_); },
+                   [this](const Variant& v) { setWordWrap(v.asBool()); });
+    defineProperty("WantReturns", [this] { return Variant(wantReturns_); },
+                   [this](const Variant& v) { wantReturns_ = v.asBool(); });
+    defineProperty("WantTabs", [this] { return Variant(wantTabs_); },
+                   [this](const Variant& v) { wantTabs_ = v.asBool(); });
+    defineProperty("CaretX", [this] { return Variant(caretX()); },
+                   [this](const Variant& v) { setCaret(int(v.asInt()), caretY()); });
+    defineProperty("CaretY", [this] { return Variant(caretY()); },
+                   [this](const Variant& v) { setCaret(caretX(), int(v.asInt())); });
 }
 
 bool Memo::wantsKey(KeyCode key, ShiftState shift) const {
     if (key == vk::Return) return wantReturns_;
     if (key == vk::Tab) return wantTabs_;
     return Edit::wantsKey(key, shift);
+}
+
+bool Memo::editsWithKey(KeyCode key, ShiftState shift) const {
+    // Moving between lines follows the lines as the widget breaks them: the widget moves the caret.
+    if (key == vk::Home || key == vk::End) return false;
+    return Edit::editsWithKey(key, shift);
 }
 
 std::vector<std::string> Memo::lines() const {
@@ -601,16 +836,154 @@ void Memo::addLine(std::string_view line) {
     setLines(l);
 }
 
+int Memo::caretX() const {
+    std::u32string u = toCodePoints(text());
+    int c = std::min(caret(), int(u.size())), x = 0;
+    while (c - x > 0 && u[c - x - 1] != '\n') ++x;
+    return x;
+}
+
+int Memo::caretY() const {
+    std::u32string u = toCodePoints(text());
+    int c = std::min(caret(), int(u.size()));
+    return int(std::count(u.begin(), u.begin() + c, U'\n'));
+}
+
+int Memo::positionOf(int x, int y) const {
+    std::u32string u = toCodePoints(text());
+    int pos = 0;
+    for (int line = 0; line < y && pos < int(u.size()); ++pos)
+        if (u[pos] == '\n') ++line;
+    int end = pos;
+    while (end < int(u.size()) && u[end] != '\n') ++end;
+    return pos + std::clamp(x, 0, end - pos);
+}
+
+void Memo::setCaret(int x, int y) {
+    int p = positionOf(x, y);
+    select(p, p);
+}
+
 void Memo::typeChar(char32_t ch) {
     if (ch == 13) {
-        if (wantReturns_ && !readOnly()) replaceSelection("\n");
+        if (wantReturns_) insertText("\n");
         return;
     }
     if (ch == 9) {
-        if (wantTabs_ && !readOnly()) replaceSelection("\t");
+        if (wantTabs_) insertText("\t");
         return;
     }
     Edit::typeChar(ch);
+}
+
+void Memo::insertText(std::string_view t) {
+    if (readOnly()) return;
+    std::string clean;
+    clean.reserve(t.size());
+    for (char c : t)
+        if (c != '\r') clean += c;
+    std::u32string ins = toCodePoints(clean);
+    std::u32string u = toCodePoints(textWithoutSelection());
+    if (maxLength() > 0) {
+        if (int(u.size()) >= maxLength()) return;
+        ins.resize(std::min(ins.size(), size_t(maxLength()) - u.size()));
+    }
+    size_t at = std::min<size_t>(selStart(), u.size());
+    u.insert(at, ins);
+    userChange(fromU32(u), int(at + ins.size()));
+}
+
+void Memo::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    ShiftState m = shift::keys(shift);
+    bool extend = m & shift::Shift;
+    if (!(m & (shift::Ctrl | shift::Alt))) {
+        int to = -1;
+        switch (key) {
+        case vk::Home: to = positionOf(0, caretY()); break;
+        case vk::End: to = positionOf(INT32_MAX, caretY()); break;
+        case vk::Up:
+            if (caretY() > 0) to = positionOf(caretX(), caretY() - 1);
+            break;
+        case vk::Down: to = positionOf(caretX(), caretY() + 1); break;
+        default: break;
+        }
+        if (key == vk::Home || key == vk::End || key == vk::Up || key == vk::Down) {
+            if (to >= 0) {
+                if (extend) select(anchor(), to);
+                else select(to, to);
+            }
+            return;
+        }
+    }
+    if (m == shift::Ctrl && (key == vk::Home || key == vk::End)) {
+        int to = key == vk::Home ? 0 : int(utf8Length(text()));
+        select(to, to);
+        return;
+    }
+    Edit::defaultKeyDown(key, shift);
+}
+
+namespace {
+
+// The position of what in text from start (forward) or before start (backward); -1 when absent.
+int findIn(const std::u32string& text, const std::u32string& what, int start, bool forward) {
+    if (what.empty() || what.size() > text.size()) return -1;
+    size_t p = forward ? text.find(what, size_t(std::max(start, 0)))
+                       : (start <= 0 ? std::u32string::npos : text.rfind(what, size_t(start - 1)));
+    return p == std::u32string::npos ? -1 : int(p);
+}
+
+std::u32string foldedIf(std::string_view s, bool matchCase) {
+    return toCodePoints(matchCase ? std::string(s) : applyCharCase(s, CharCase::Upper));
+}
+
+} // namespace
+
+bool Memo::find(std::string_view what, bool matchCase, bool forward) {
+    std::u32string hay = foldedIf(text(), matchCase), needle = foldedIf(what, matchCase);
+    int start = forward ? selStart() + selLength() : selStart();
+    int p = findIn(hay, needle, start, forward);
+    if (p < 0) return false;
+    select(p, p + int(needle.size()));
+    return true;
+}
+
+bool Memo::replace(std::string_view what, std::string_view with, bool matchCase) {
+    if (selLength() > 0 && foldedIf(selText(), matchCase) == foldedIf(what, matchCase) && !readOnly()) {
+        int at = selStart();
+        std::u32string u = toCodePoints(text()), ins = toCodePoints(with);
+        u.replace(at, selLength(), ins);
+        userChange(fromU32(u), at + int(ins.size()));
+    }
+    return find(what, matchCase, true);
+}
+
+int Memo::replaceAll(std::string_view what, std::string_view with, bool matchCase) {
+    if (readOnly() || what.empty()) return 0;
+    std::u32string u = toCodePoints(text()), ins = toCodePoints(with);
+    std::u32string hay = foldedIf(text(), matchCase), needle = foldedIf(what, matchCase);
+    std::u32string out;
+    int count = 0;
+    size_t pos = 0;
+    for (size_t p; (p = hay.find(needle, pos)) != std::u32string::npos; pos = p + needle.size()) {
+        out.append(u, pos, p - pos);
+        out += ins;
+        ++count;
+    }
+    if (count == 0) return 0;
+    out.append(u, pos, std::u32string::npos);
+    userChange(fromU32(out), 0);
+    return count;
+}
+
+Font Memo::displayFont() const {
+    if (fontAssigned()) return font();
+    const LookAndFeel& look = app().lookAndFeel();
+    if (look.memoFontName.empty() || look.memoFontSize <= 0) return font();
+    Font f = font();
+    f.name = look.memoFontName;
+    f.size = look.memoFontSize;
+    return f;
 }
 
 // --- CheckBox ----------------------------------------------------------------

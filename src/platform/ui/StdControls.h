@@ -73,6 +73,12 @@ private:
 };
 
 // A one-line text editor. OnChange runs whenever the text changes.
+//
+// What a person types reaches the text through one path, on screen and
+// without one: the key goes to the model (keyDown, keyPress), the edit's
+// rules decide (typeChar of each class: case, length, digits, mask) and the
+// presenter only shows the outcome. Text that arrives whole from a widget
+// (a native paste, an input method) is typed through the same rules.
 class Edit : public Control {
 public:
     explicit Edit(Component* owner = nullptr);
@@ -102,17 +108,37 @@ public:
     int selStart() const { return selStart_; }
     int selLength() const { return selLength_; }
     void setSelection(int start, int length);
+    // The caret and the other end of the selection (Shift+arrows move the caret).
+    int caret() const { return caretAtStart_ ? selStart_ : selStart_ + selLength_; }
+    int anchor() const { return caretAtStart_ ? selStart_ + selLength_ : selStart_; }
+    void select(int anchor, int caret);
     void selectAll() { setSelection(0, int(utf8Length(text()))); }
     std::string selText() const;
 
     // Text typed by the user (one character); the control applies case,
     // length and read-only rules.
     virtual void typeChar(char32_t ch);
-    // The whole text as a person left it in a real widget; False when the
-    // control refuses it (read-only, a field that cannot be edited) and the
-    // widget shows the old text again.
+    // Text typed as a whole (a paste, an insertion at the caret): each
+    // character through typeChar.
+    virtual void insertText(std::string_view text);
+    // The whole text as a person left it in a real widget: the difference
+    // to the current text is typed through the same rules. False when the
+    // control refuses it (read-only, a field that cannot be edited); the
+    // widget then shows the model's text again.
     virtual bool acceptUserText(std::string_view text);
     virtual void backspace();
+    // Deletes the selection, or the character after the caret.
+    virtual void deleteForward();
+
+    // The clipboard (the application's; the system's on screen).
+    void copyToClipboard() const;
+    void cutToClipboard();
+    void pasteFromClipboard();
+
+    // Whether the edit acts on this key itself in the model (caret keys,
+    // deletion, the clipboard keys), so a widget that shows it must not.
+    // Characters always go to the model.
+    virtual bool editsWithKey(KeyCode key, ShiftState shift) const;
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
@@ -123,9 +149,20 @@ protected:
     std::string textWithoutSelection() const;
     // Puts text in place of the selection and moves the caret after it.
     void replaceSelection(std::string_view s);
+    // Every change a person makes to the text passes here: False when the
+    // edit refuses changes now (read-only; a data field that cannot be edited).
+    virtual bool startUserEdit();
+    // After a person changed the text.
+    virtual void userEdited();
+    // A person's change: the new text with the caret at a character
+    // position; False when startUserEdit refused it.
+    bool userChange(std::string_view newText, int caretPos);
+    // The text set without selecting its end (a mask edit keeps its caret).
+    void setTextKeepingCaret(std::string_view t, int caretPos);
 
 private:
     int selStart_ = 0, selLength_ = 0;
+    bool caretAtStart_ = false;
     int maxLength_ = 0;
     bool readOnly_ = false, autoSelect_ = true, modified_ = false;
     char32_t passwordChar_ = 0;
@@ -148,6 +185,7 @@ public:
     bool isEmpty() const { return text() == emptyText(); }
     void typeChar(char32_t ch) override;
     void backspace() override;
+    void deleteForward() override;
 
 private:
     struct Slot {
@@ -239,12 +277,17 @@ public:
     int64_t increment() const { return increment_; }
     void setIncrement(int64_t i) { increment_ = i; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
+    bool editsWithKey(KeyCode key, ShiftState shift) const override;
+    // One increment up or down, as the arrow keys and the spin buttons do.
+    void stepBy(int steps);
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void typeChar(char32_t ch) override;
+    void doExit() override;
 
 private:
+    int64_t clamped(int64_t v) const;
     int64_t min_ = 0, max_ = 0, increment_ = 1;  // min == max == 0: no limits
 };
 
@@ -254,6 +297,7 @@ public:
     explicit Memo(Component* owner = nullptr);
     std::string className() const override { return "TMemo"; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
+    bool editsWithKey(KeyCode key, ShiftState shift) const override;
     std::vector<std::string> lines() const;
     void setLines(const std::vector<std::string>& lines);
     void addLine(std::string_view line);
@@ -264,15 +308,34 @@ public:
     void setWantReturns(bool v) { wantReturns_ = v; }
     bool wantTabs() const { return wantTabs_; }
     void setWantTabs(bool v) { wantTabs_ = v; }
-    // Caret as column and line, from 0.
-    int caretX() const { return caretX_; }
-    int caretY() const { return caretY_; }
-    void setCaret(int x, int y) { caretX_ = x; caretY_ = y; changed(Change::State); }
+    // Caret as column and line, from 0 (the caret of the selection).
+    int caretX() const;
+    int caretY() const;
+    void setCaret(int x, int y);
+    // The character position of a column and line, clamped to the text.
+    int positionOf(int x, int y) const;
     void typeChar(char32_t ch) override;
+    // Inserts the text at the caret in place of the selection, line breaks
+    // and all (a paste, a variable chosen from a list).
+    void insertText(std::string_view text) override;
+
+    // Searches from the caret (after the selection when forward) and selects
+    // what it finds; False when the text does not occur there. Case is
+    // ignored unless matchCase (Cyrillic included).
+    bool find(std::string_view what, bool matchCase = false, bool forward = true);
+    // Replaces the selection when it is the text searched for, then finds the next one.
+    bool replace(std::string_view what, std::string_view with, bool matchCase = false);
+    // Replaces every occurrence; the number replaced.
+    int replaceAll(std::string_view what, std::string_view with, bool matchCase = false);
+
+    // Memos without a font of their own show in the look-and-feel profile's memo font.
+    Font displayFont() const override;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
 
 private:
     bool wordWrap_ = true, wantReturns_ = true, wantTabs_ = false;
-    int caretX_ = 0, caretY_ = 0;
 };
 
 enum class CheckState { Unchecked, Checked, Grayed };

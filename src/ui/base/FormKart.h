@@ -36,8 +36,10 @@ public:
     // Fired when Enter is pressed, before the form moves on (sender: the active control).
     qx::ui::NotifyEvent OnBeforeEnterNext;
     // Consulted first for dialog keys (Tab, arrows, Enter, Esc); True means
-    // handled, and the form's own dialog-key handling is skipped. The key is
-    // passed by value: changes made by the hook are not used.
+    // handled, and the form's own dialog-key handling (tab navigation,
+    // default and cancel buttons) is skipped; the key still reaches KeyDown
+    // and the focused control. The key is passed by value: changes made by
+    // the hook are not used.
     std::function<bool(qx::ui::Component* sender, qx::ui::KeyCode key, qx::ui::ShiftState shift)> OnDialogKey;
 
     bool ShowHintBar() const { return showHintBar_; }

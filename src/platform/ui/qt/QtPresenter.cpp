@@ -58,6 +58,36 @@ void guarded(F&& f) {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
 std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
+// The model counts characters, Qt counts UTF-16 units.
+int toQtPos(const QString& s, int chars) {
+    int i = 0;
+    for (int n = 0; i < s.size() && n < chars; ++n) i += s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+    return i;
+}
+
+int fromQtPos(const QString& s, int units) {
+    int n = 0;
+    for (int i = 0; i < units && i < s.size(); ++n) i += s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+    return n;
+}
+
+// Puts the model's text into a text document by replacing only what
+// differs, so the caret, the scroll position and the undo of the rest stay.
+void applyTextChange(QPlainTextEdit* pe, const QString& want) {
+    QString have = pe->toPlainText();
+    if (have == want) return;
+    int prefix = 0;
+    while (prefix < have.size() && prefix < want.size() && have[prefix] == want[prefix]) ++prefix;
+    int suffix = 0;
+    while (suffix < have.size() - prefix && suffix < want.size() - prefix &&
+           have[have.size() - 1 - suffix] == want[want.size() - 1 - suffix])
+        ++suffix;
+    QTextCursor cur(pe->document());
+    cur.setPosition(prefix);
+    cur.setPosition(have.size() - suffix, QTextCursor::KeepAnchor);
+    cur.insertText(want.mid(prefix, want.size() - prefix - suffix));
+}
+
 QColor toQColor(Color c) {
     if (c == color::Default || c == color::None) return {};
     if (color::isSystem(c)) {
@@ -445,36 +475,58 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     } else if (auto* m = dynamic_cast<Memo*>(cp)) {
         auto* q = new QPlainTextEdit(parentWidget);
         Watch<Memo> wm(m);
-        QObject::connect(q, &QPlainTextEdit::cursorPositionChanged, [this, wm, q] {
-            QTextCursor cur = q->textCursor();
-            if (Memo* x = wm.get(); x && !syncing_) x->setCaret(cur.positionInBlock(), cur.blockNumber());
-        });
-        QObject::connect(q, &QPlainTextEdit::textChanged, [this, wm, q] {
+        // The caret and selection a person makes with the mouse or the
+        // arrows become the model's; typing goes through the model's keys.
+        auto caretToModel = [this, wm, q] {
             Memo* x = wm.get();
             if (!x || syncing_) return;
-            bool ok = false;
-            guarded([&] { ok = x->acceptUserText(us(q->toPlainText())); });
-            if (!ok) {
-                ++syncing_;
-                q->setPlainText(qs(x->text()));
-                --syncing_;
-            }
+            QTextCursor cur = q->textCursor();
+            QString t = q->toPlainText();
+            guarded([&] { x->select(fromQtPos(t, cur.anchor()), fromQtPos(t, cur.position())); });
+        };
+        QObject::connect(q, &QPlainTextEdit::cursorPositionChanged, caretToModel);
+        QObject::connect(q, &QPlainTextEdit::selectionChanged, caretToModel);
+        QObject::connect(q, &QPlainTextEdit::textChanged, [this, wm, q] {
+            // Text that reached the widget by itself (its own menu, a drop):
+            // typed into the model by its rules, then shown as the model has it.
+            Memo* x = wm.get();
+            if (!x || syncing_) return;
+            guarded([&] { x->acceptUserText(us(q->toPlainText())); });
+            if (Memo* y = wm.get()) sync(*y, Change::Text);
         });
         w = q;
     } else if (auto* e = dynamic_cast<Edit*>(cp)) {
         auto* q = new QLineEdit(parentWidget);
         Watch<Edit> we(e);
-        QObject::connect(q, &QLineEdit::textEdited, [this, we, q](const QString& text) {
+        auto caretToModel = [this, we, q] {
             Edit* x = we.get();
             if (!x || syncing_) return;
-            bool ok = false;
-            guarded([&] { ok = x->acceptUserText(us(text)); });
-            if (!ok || qs(x->text()) != text) {
-                ++syncing_;
-                q->setText(qs(x->text()));
-                --syncing_;
+            QString t = q->text();
+            int caret = q->cursorPosition(), anchor = caret;
+            if (q->hasSelectedText()) {
+                int start = q->selectionStart(), end = start + q->selectionLength();
+                anchor = caret == start ? end : start;
             }
+            guarded([&] { x->select(fromQtPos(t, anchor), fromQtPos(t, caret)); });
+        };
+        QObject::connect(q, &QLineEdit::cursorPositionChanged, caretToModel);
+        QObject::connect(q, &QLineEdit::selectionChanged, caretToModel);
+        QObject::connect(q, &QLineEdit::textEdited, [this, we](const QString& text) {
+            Edit* x = we.get();
+            if (!x || syncing_) return;
+            guarded([&] { x->acceptUserText(us(text)); });
+            if (Edit* y = we.get()) sync(*y, Change::Text);
         });
+        if (auto* se = dynamic_cast<SpinEdit*>(e)) {
+            Watch<SpinEdit> ws(se);
+            for (int step : {1, -1}) {
+                QAction* a = q->addAction(QIcon(), QLineEdit::TrailingPosition);
+                a->setText(step > 0 ? QStringLiteral("▲") : QStringLiteral("▼"));
+                QObject::connect(a, &QAction::triggered, [ws, step] {
+                    guarded([&] { if (SpinEdit* x = ws.get(); x && x->enabledChain()) x->stepBy(step); });
+                });
+            }
+        }
         if (auto* be = dynamic_cast<ButtonEdit*>(e)) {
             int i = 0;
             for (const auto& cap : be->buttons()) {
@@ -774,17 +826,28 @@ void QtPresenter::sync(Control& c, Change what) {
         }
         b->setIcon(icon);
     } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w)) {
-        if (pe->toPlainText() != qs(c.text())) pe->setPlainText(qs(c.text()));
         auto* m = static_cast<Memo*>(cp);
+        QString t = qs(c.text());
+        applyTextChange(pe, t);
+        QTextCursor cur = pe->textCursor();
+        int anchor = toQtPos(t, m->anchor()), caret = toQtPos(t, m->caret());
+        if (cur.anchor() != anchor || cur.position() != caret) {
+            cur.setPosition(anchor);
+            cur.setPosition(caret, QTextCursor::KeepAnchor);
+            pe->setTextCursor(cur);
+        }
         pe->setReadOnly(m->readOnly());
         pe->setLineWrapMode(m->wordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     } else if (auto* le = dynamic_cast<QLineEdit*>(w)) {
-        if (le->text() != qs(c.text())) le->setText(qs(c.text()));
         auto* e = static_cast<Edit*>(cp);
+        QString t = qs(c.text());
+        if (le->text() != t) le->setText(t);
         le->setReadOnly(e->readOnly());
         le->setEchoMode(e->passwordChar() ? QLineEdit::Password : QLineEdit::Normal);
         if (dynamic_cast<NumberEdit*>(cp)) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (e->selLength() > 0) le->setSelection(e->selStart(), e->selLength());
+        int anchor = toQtPos(t, e->anchor()), caret = toQtPos(t, e->caret());
+        if (anchor == caret) le->setCursorPosition(caret);
+        else le->setSelection(anchor, caret - anchor);
     } else if (auto* lb = dynamic_cast<QLabel*>(w); lb && dynamic_cast<Label*>(cp)) {
         auto* l = static_cast<Label*>(cp);
         lb->setText(qs(c.caption()));
@@ -1092,7 +1155,14 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
     if (key == vk::Tab) ch = 0;
 
     Control* active = form->activeControl() ? form->activeControl() : c;
-    bool textWidget = dynamic_cast<Edit*>(active) != nullptr;
+    // Edits decide every change of their text themselves: characters and
+    // the keys they act on go to the model alone (its rules for case,
+    // length, digits, masks and steps), and the widget only shows the
+    // outcome. Keys an edit leaves alone (moving between the lines of a
+    // memo) stay the widget's.
+    auto* edit = dynamic_cast<Edit*>(active);
+    bool modelEdits = edit && (ch != 0 || edit->editsWithKey(key, shift));
+    bool textWidget = edit != nullptr;
     if (auto* combo = dynamic_cast<ComboBox*>(active); combo && combo->style() == ComboBox::Style::DropDown)
         textWidget = ch >= 32 || key == vk::Back || key == vk::Delete || key == vk::Left || key == vk::Right ||
                      key == vk::Home || key == vk::End;
@@ -1101,9 +1171,17 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
             if (ke->isAutoRepeat() || key == 0) return false;
             NativeInputScope scope;
             form->dispatchKeyUp(key, shift);
-            return !textWidget;
+            return !textWidget || modelEdits;
         }
         bool used = false;
+        if (modelEdits) {
+            Watch<Control> target(active);
+            if (key) used = form->dispatchKeyDown(key, shift);
+            // The character goes to the control the key went down in.
+            if (!used && ch && wf && target && form->activeControl() == target.get()) form->dispatchKeyPress(ch);
+            if (auto* pe = qobject_cast<QPlainTextEdit*>(widgetOf(*active)); pe && target) pe->ensureCursorVisible();
+            return true;
+        }
         if (textWidget) {
             NativeInputScope scope;
             if (key) used = form->dispatchKeyDown(key, shift);

@@ -15,8 +15,10 @@
 #include <QTableView>
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "support/KeyStrokes.h"
 #include "support/QtTestEnvironment.h"
 
 using namespace qx::ui;
@@ -119,7 +121,8 @@ TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
     auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
     name->setText("Кефир");
     EXPECT_EQ(le->text(), QString("Кефир"));
-    name->setFocus();  // selects the text, in the widget too: typing replaces it
+    kind->setFocus();
+    name->setFocus();  // entering selects the text, in the widget too: typing replaces it
     EXPECT_EQ(le->selectedText(), QString("Кефир"));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
     QCoreApplication::sendEvent(le, &press);
@@ -191,3 +194,112 @@ TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     cb->hidePopup();
     EXPECT_FALSE(kind->droppedDown());
 }
+
+namespace {
+
+using qx::ui::test::KeyStroke;
+using qx::ui::test::stroke;
+using qx::ui::test::typed;
+
+// One field on a small form, reached by Tab from the edit before it, and
+// what the person types into it.
+struct TypingCase {
+    const char* name;
+    std::function<Edit*(Form&)> make;
+    std::vector<KeyStroke> keys;
+    std::string expected;
+};
+
+std::vector<TypingCase> typingCases() {
+    auto left = stroke(Qt::Key_Left, vk::Left), home = stroke(Qt::Key_Home, vk::Home),
+         del = stroke(Qt::Key_Delete, vk::Delete), back = stroke(Qt::Key_Backspace, vk::Back),
+         up = stroke(Qt::Key_Up, vk::Up), shiftEnd = stroke(Qt::Key_End, vk::End, Qt::ShiftModifier);
+    return {
+        {"a filled edit is replaced by what is typed",
+         [](Form& f) {
+             auto* e = f.add<Edit>("e");
+             e->setText("Кефир");
+             return e;
+         },
+         typed("123"), "123"},
+        {"MaxLength stops the typing",
+         [](Form& f) {
+             auto* e = f.add<Edit>("e");
+             e->setMaxLength(3);
+             return e;
+         },
+         typed("12345"), "123"},
+        {"CharCase makes capitals of Cyrillic too",
+         [](Form& f) {
+             auto* e = f.add<Edit>("e");
+             e->setCharCase(CharCase::Upper);
+             return e;
+         },
+         typed("ёлка"), "ЁЛКА"},
+        {"a number edit refuses letters and a second separator",
+         [](Form& f) {
+             auto* e = f.add<NumberEdit>("e");
+             e->setDecimalPlaces(2);
+             return e;
+         },
+         typed("12ab,5.7"), "12.57"},
+        {"a mask puts its literals between the digits",
+         [](Form& f) {
+             auto* e = f.add<MaskEdit>("e");
+             e->setEditMask("##.##.####");
+             return e;
+         },
+         typed("15032024"), "15.03.2024"},
+        {"a spin edit steps with the arrows within its range",
+         [](Form& f) {
+             auto* e = f.add<SpinEdit>("e");
+             e->setRange(0, 2);
+             return e;
+         },
+         std::vector<KeyStroke>{up, up, up}, "2"},
+        {"the caret keys and deletion edit in the middle",
+         [](Form& f) { return f.add<Edit>("e"); },
+         typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + del + left + typed("x") +
+             stroke(Qt::Key_End, vk::End) + back,
+         "xac"},
+        {"Shift selects and typing replaces the selection",
+         [](Form& f) { return f.add<Edit>("e"); },
+         typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + shiftEnd + typed("Z"), "aZ"},
+    };
+}
+
+struct TypingScreen : ::testing::TestWithParam<size_t> {
+    void SetUp() override { app().reset(); }
+    void TearDown() override { app().reset(); }
+
+    // Makes the form, tabs into the field and types; returns the field's text.
+    static std::string run(const TypingCase& c, qt::QtPresenter* presenter) {
+        auto* form = app().createForm<Form>("frmTyping");
+        form->setClientSize(300, 100);
+        auto* before = form->add<Edit>("before");
+        before->setBounds(10, 10, 200, 24);
+        Edit* field = c.make(*form);
+        field->setBounds(10, 40, 200, 24);
+        form->show();
+        before->setFocus();
+        auto keys = std::vector<KeyStroke>{stroke(Qt::Key_Tab, vk::Tab)} + c.keys;
+        if (presenter) qx::ui::test::strokeOnScreen(*presenter, *form, keys);
+        else qx::ui::test::strokeHeadless(*form, keys);
+        EXPECT_EQ(form->activeControl(), field);
+        std::string text = field->text();
+        form->free();
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_P(TypingScreen, TypingEndsTheSameOnScreenAndWithout) {
+    const TypingCase c = typingCases()[GetParam()];
+    EXPECT_EQ(run(c, nullptr), c.expected) << c.name << " (without a screen)";
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    EXPECT_EQ(run(c, presenter.get()), c.expected) << c.name << " (on screen)";
+    app().reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypingScreen, ::testing::Range<size_t>(0, typingCases().size()));
