@@ -846,7 +846,8 @@ void QtPresenter::sync(Control& c, Change what) {
         le->setEchoMode(e->passwordChar() ? QLineEdit::Password : QLineEdit::Normal);
         if (dynamic_cast<NumberEdit*>(cp)) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         int anchor = toQtPos(t, e->anchor()), caret = toQtPos(t, e->caret());
-        if (anchor == caret) le->setCursorPosition(caret);
+        // As the classic edits hide theirs, the selection shows only while the edit has the focus.
+        if (anchor == caret || !e->focused()) le->setCursorPosition(caret);
         else le->setSelection(anchor, caret - anchor);
     } else if (auto* lb = dynamic_cast<QLabel*>(w); lb && dynamic_cast<Label*>(cp)) {
         auto* l = static_cast<Label*>(cp);
@@ -1086,6 +1087,9 @@ void QtPresenter::controlDestroyed(Control& c) {
 }
 
 void QtPresenter::focusChanged(Form&, Control* c) {
+    // An edit left shows no selection (the model keeps it).
+    if (Control* last = lastFocused_.get(); last && last != c) sync(*last, Change::State);
+    lastFocused_ = c;
     if (!c) return;
     QWidget* w = widgetOf(*c);
     if (!w || !w->isVisible()) return;

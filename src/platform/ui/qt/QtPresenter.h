@@ -56,6 +56,7 @@ private:
     std::unordered_map<const QWidget*, Control*> controls_;
     QTimer* pump_ = nullptr;
     int syncing_ = 0;
+    Watch<Control> lastFocused_;
 };
 
 } // namespace qx::ui::qt
