@@ -64,3 +64,24 @@ const std::string* findGlyph(std::string_view name) {
 }
 
 } // namespace qx::ui
+
+namespace qx::ui {
+
+namespace {
+std::map<Cursor, CursorPicture>& cursorTable() {
+    static std::map<Cursor, CursorPicture> table;
+    return table;
+}
+} // namespace
+
+void registerCursor(Cursor id, std::string bytes, int hotX, int hotY) {
+    cursorTable()[id] = CursorPicture{std::move(bytes), hotX, hotY};
+}
+
+const CursorPicture* findCursor(Cursor id) {
+    auto& t = cursorTable();
+    auto it = t.find(id);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+} // namespace qx::ui

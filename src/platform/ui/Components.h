@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Component.h"
+#include "platform/ui/Control.h"
 
 #include <string>
 #include <vector>
@@ -64,5 +65,15 @@ private:
 void registerGlyph(std::string name, std::string bytes);
 // Null when no glyph of that name was registered.
 const std::string* findGlyph(std::string_view name);
+
+// The program's own mouse pointers (positive numbers, as the picture viewer's
+// open and closed hand and its magnifiers): a picture and its hot spot.
+struct CursorPicture {
+    std::string bytes;
+    int hotX = 0, hotY = 0;
+};
+void registerCursor(Cursor id, std::string bytes, int hotX, int hotY);
+// Null when no picture was registered under that number.
+const CursorPicture* findCursor(Cursor id);
 
 } // namespace qx::ui

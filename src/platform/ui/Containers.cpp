@@ -31,9 +31,43 @@ ScrollBox::ScrollBox(Component* owner) : Control(owner) {
 }
 
 void ScrollBox::scrollTo(int x, int y) {
-    scrollX_ = std::max(0, x);
-    scrollY_ = std::max(0, y);
+    Point range = scrollRange();
+    Rect client = clientRect();
+    x = std::clamp(x, 0, std::max(0, range.x - client.width));
+    y = std::clamp(y, 0, std::max(0, range.y - client.height));
+    if (x == scrollX_ && y == scrollY_) return;
+    scrollX_ = x;
+    scrollY_ = y;
     changed(Change::State);
+}
+
+Point ScrollBox::scrollRange() const {
+    Point r;
+    for (const Control* c : children()) {
+        if (!c->visible()) continue;
+        r.x = std::max(r.x, c->right());
+        r.y = std::max(r.y, c->bottom());
+    }
+    return r;
+}
+
+void ScrollBox::userScroll(bool horizontal, int position) {
+    if (horizontal) scrollTo(position, scrollY_);
+    else scrollTo(scrollX_, position);
+}
+
+void ScrollBox::childrenChanged() {
+    Control::childrenChanged();
+    // The range changed: the bars follow, and content that shrank scrolls back.
+    changed(Change::Structure);
+    scrollTo(scrollX_, scrollY_);
+}
+
+bool ScrollBox::defaultMouseWheel(ShiftState shift, int wheelDelta, int, int) {
+    int step = -wheelDelta / 120 * 3 * 16;
+    if (shift::keys(shift) & shift::Shift) userScroll(true, scrollX_ + step);
+    else userScroll(false, scrollY_ + step);
+    return true;
 }
 
 void ScrollBox::scrollInView(Control* c) {

@@ -39,16 +39,30 @@ public:
     Rect clientRect() const override;
 };
 
-// A container whose content may be larger than itself.
+// A container whose content may be larger than itself. The children keep
+// their places in the content; the scroll position moves the content under
+// the box. Its range follows the children: when one moves, resizes, shows
+// or hides, the presenter's bars follow.
 class ScrollBox : public Control {
 public:
     explicit ScrollBox(Component* owner = nullptr);
     std::string className() const override { return "TScrollBox"; }
     int scrollX() const { return scrollX_; }
     int scrollY() const { return scrollY_; }
+    // Within 0 and the range less the client size.
     void scrollTo(int x, int y);
     // Scrolls so that the control (inside this box) is in view.
     void scrollInView(Control* c);
+    // The size of the content: the right and bottom edges of the showing children.
+    virtual Point scrollRange() const;
+    // A person moved a bar to position (the presenter's bars, the wheel).
+    virtual void userScroll(bool horizontal, int position);
+    Point childOrigin() const override { return {-scrollX_, -scrollY_}; }
+
+protected:
+    void childrenChanged() override;
+    // The wheel scrolls the content (Shift: sideways), three lines a notch.
+    bool defaultMouseWheel(ShiftState shift, int wheelDelta, int x, int y) override;
 
 private:
     int scrollX_ = 0, scrollY_ = 0;

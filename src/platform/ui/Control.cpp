@@ -126,7 +126,7 @@ void Control::setParent(Control* parent) {
         parent_ = nullptr;
         old->realign();
         old->changed(Change::Children);
-        old->childrenChanged();
+        if (!old->destroying()) old->childrenChanged();
     }
     parent_ = parent;
     if (parent_) {
@@ -164,7 +164,7 @@ void Control::setAlign(Align a) {
     align_ = a;
     if (parent_) {
         parent_->realign();
-        parent_->childrenChanged();
+        if (!parent_->destroying()) parent_->childrenChanged();
     }
 }
 
@@ -252,7 +252,7 @@ void Control::setVisible(bool v) {
     }
     changed(Change::Visible);
     if (parent_ && align_ != Align::None) parent_->realign();
-    if (parent_) parent_->childrenChanged();
+    if (parent_ && !parent_->destroying()) parent_->childrenChanged();
 }
 
 bool Control::showing() const {

@@ -6,7 +6,24 @@ using namespace qx::ui;
 
 TScrollBox::TScrollBox(Component* owner) : ScrollBox(owner) {
     HorzScrollBar.SmallChange = VertScrollBar.SmallChange = 8;
-    OnResize = [this](Component*) { UpdateScrollBars(); };
+}
+
+void TScrollBox::resized() {
+    ScrollBox::resized();
+    UpdateScrollBars();
+}
+
+void TScrollBox::childrenChanged() {
+    if (aligning_) return;
+    aligning_ = true;
+    try {
+        AlignControls();
+    } catch (...) {
+        aligning_ = false;
+        throw;
+    }
+    aligning_ = false;
+    ScrollBox::childrenChanged();
 }
 
 unsigned TScrollBox::Anchors(const Control* child) const {

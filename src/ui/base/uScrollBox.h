@@ -48,6 +48,15 @@ public:
 
     int HorzRange() const { return rangeH_; }
     int VertRange() const { return rangeV_; }
+    qx::ui::Point scrollRange() const override { return {rangeH_, rangeV_}; }
+    // The bars on screen scroll as the program's bars do.
+    void userScroll(bool horizontal, int position) override { ScrollBarScroll(horizontal, position); }
+
+protected:
+    // A resize, and any child that moves, aligns, shows or hides, brings the
+    // alignment and the bars up to date.
+    void resized() override;
+    void childrenChanged() override;
 
 private:
     struct AnchorEntry {
@@ -57,4 +66,5 @@ private:
     int extent(bool horizontal) const;
     std::vector<AnchorEntry> anchors_;
     int rangeH_ = 0, rangeV_ = 0;
+    bool aligning_ = false;
 };

@@ -8,8 +8,15 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/TreeView.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -158,7 +165,76 @@ ShiftState toShift(Qt::KeyboardModifiers m, int qtKey) {
     return s;
 }
 
-// The window of a form: the close box asks the model.
+Qt::MouseButton toQtButton(MouseButton b) {
+    switch (b) {
+    case MouseButton::Right: return Qt::RightButton;
+    case MouseButton::Middle: return Qt::MiddleButton;
+    default: return Qt::LeftButton;
+    }
+}
+
+std::optional<MouseButton> fromQtButton(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return std::nullopt;
+    }
+}
+
+ShiftState buttonsOf(Qt::MouseButtons b) {
+    ShiftState s = shift::None;
+    if (b & Qt::LeftButton) s |= shift::LeftButton;
+    if (b & Qt::RightButton) s |= shift::RightButton;
+    if (b & Qt::MiddleButton) s |= shift::MiddleButton;
+    return s;
+}
+
+QCursor toQCursor(Cursor c) {
+    if (c > 0) {
+        if (const CursorPicture* p = findCursor(c)) {
+            QPixmap pm;
+            pm.loadFromData(reinterpret_cast<const uchar*>(p->bytes.data()), uint(p->bytes.size()));
+            if (!pm.isNull()) return QCursor(pm, p->hotX, p->hotY);
+        }
+        return QCursor(Qt::ArrowCursor);
+    }
+    switch (c) {
+    case cursor::Cross: return Qt::CrossCursor;
+    case cursor::IBeam: return Qt::IBeamCursor;
+    case cursor::SizeNESW: return Qt::SizeBDiagCursor;
+    case cursor::SizeNS: return Qt::SizeVerCursor;
+    case cursor::SizeNWSE: return Qt::SizeFDiagCursor;
+    case cursor::SizeWE: return Qt::SizeHorCursor;
+    case cursor::UpArrow: return Qt::UpArrowCursor;
+    case cursor::HourGlass:
+    case cursor::SqlWait: return Qt::WaitCursor;
+    case cursor::Drag:
+    case cursor::MultiDrag: return Qt::DragMoveCursor;
+    case cursor::NoDrop:
+    case cursor::No: return Qt::ForbiddenCursor;
+    case cursor::HSplit: return Qt::SplitHCursor;
+    case cursor::VSplit: return Qt::SplitVCursor;
+    case cursor::AppStart: return Qt::BusyCursor;
+    case cursor::Help: return Qt::WhatsThisCursor;
+    case cursor::HandPoint: return Qt::PointingHandCursor;
+    case cursor::SizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+// A widget that acts on the mouse itself (a real button, an edit, a list):
+// the model's own mouse behaviour is skipped for it.
+void markNative(QWidget* w) { w->setProperty("qxNative", true); }
+
+bool isNative(QWidget* from, QWidget* upTo) {
+    for (QWidget* w = from; w; w = w->parentWidget()) {
+        if (w->property("qxNative").toBool()) return true;
+        if (w == upTo) break;
+    }
+    return false;
+}
+
 // The window of a form: a menu bar (when the form has a main menu) over
 // the client area where the controls sit; the close box asks the model.
 class FormWidget : public QWidget {
@@ -202,11 +278,21 @@ public:
     QWidget* client = nullptr;
     QMenuBar* bar = nullptr;
     static void (*fillMenuOf)(QMenu*, MenuItem&);
+    // The person moved or resized the window: the model's form follows.
+    std::function<void()> onGeometry;
 
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         guarded([&] { if (Form* f = form_.get()) f->close(); });
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        if (onGeometry) onGeometry();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (onGeometry) onGeometry();
     }
 };
 
@@ -418,8 +504,10 @@ QtPresenter::QtPresenter() {
     QObject::connect(pump_, &QTimer::timeout, [] { guarded([] { app().dispatchPosted(); }); });
     pump_->start();
     qApp->installEventFilter(this);
+    nativeStyle_ = QApplication::style()->name();
     app().setPresenter(this);
     setFileDialogRunner(&showQtFileDialog);
+    applyLookAndFeel();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         ScreenInfo info;
         info.width = s->geometry().width();
@@ -431,6 +519,7 @@ QtPresenter::QtPresenter() {
 
 QtPresenter::~QtPresenter() {
     qApp->removeEventFilter(this);
+    if (overrideCursor_) QApplication::restoreOverrideCursor();
     if (app().presenter() == this) app().setPresenter(nullptr);
     setFileDialogRunner({});
     for (auto& [c, w] : widgets_)
@@ -455,6 +544,7 @@ Control* QtPresenter::controlOf(const QWidget* w) const {
 QWidget* QtPresenter::containerFor(Control& c) {
     QWidget* w = widgetOf(c);
     if (auto* fw = dynamic_cast<FormWidget*>(w)) return fw->client;
+    if (auto* sa = dynamic_cast<QScrollArea*>(w)) return sa->widget();
     return w;
 }
 
@@ -463,9 +553,15 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     QWidget* w = nullptr;
     Control* cp = &c;
     if (auto* f = dynamic_cast<Form*>(cp)) {
-        w = new FormWidget(f);
+        auto* fw = new FormWidget(f);
+        Watch<Form> wf(f);
+        fw->onGeometry = [this, wf] {
+            if (Form* x = wf.get(); x && !syncing_) guarded([&] { formGeometryChanged(*x); });
+        };
+        w = fw;
     } else if (auto* b = dynamic_cast<Button*>(cp)) {
         auto* q = new QPushButton(parentWidget);
+        markNative(q);
         Watch<Button> wb(b);
         QObject::connect(q, &QPushButton::clicked, [wb] {
             guarded([&] { if (Button* x = wb.get()) x->click(); });
@@ -474,6 +570,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = q;
     } else if (auto* m = dynamic_cast<Memo*>(cp)) {
         auto* q = new QPlainTextEdit(parentWidget);
+        markNative(q);
         Watch<Memo> wm(m);
         // The caret and selection a person makes with the mouse or the
         // arrows become the model's; typing goes through the model's keys.
@@ -497,6 +594,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = q;
     } else if (auto* e = dynamic_cast<Edit*>(cp)) {
         auto* q = new QLineEdit(parentWidget);
+        markNative(q);
         Watch<Edit> we(e);
         auto caretToModel = [this, we, q] {
             Edit* x = we.get();
@@ -545,6 +643,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = new QLabel(parentWidget);
     } else if (auto* cb = dynamic_cast<CheckBox*>(cp)) {
         auto* q = new QCheckBox(parentWidget);
+        markNative(q);
         Watch<CheckBox> wc(cb);
         QObject::connect(q, &QCheckBox::clicked, [this, wc](bool) {
             if (CheckBox* x = wc.get(); x && !syncing_) {
@@ -555,11 +654,13 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = q;
     } else if (auto* rg = dynamic_cast<RadioGroup*>(cp)) {
         auto* q = new QGroupBox(parentWidget);
+        markNative(q);
         new QVBoxLayout(q);
         (void)rg;
         w = q;
     } else if (auto* co = dynamic_cast<ComboBox*>(cp)) {
         auto* q = new ComboWidget(parentWidget, co, &syncing_);
+        markNative(q);
         Watch<ComboBox> wc(co);
         QObject::connect(q, QOverload<int>::of(&QComboBox::activated), [this, wc](int i) {
             guarded([&] { if (ComboBox* x = wc.get(); x && !syncing_) x->selectByUser(i); });
@@ -576,6 +677,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = q;
     } else if (auto* lb = dynamic_cast<ListBox*>(cp)) {
         auto* q = new QListWidget(parentWidget);
+        markNative(q);
         Watch<ListBox> wl(lb);
         QObject::connect(q, &QListWidget::currentRowChanged, [this, wl](int r) {
             guarded([&] { if (ListBox* x = wl.get(); x && !syncing_) x->setItemIndex(r); });
@@ -583,6 +685,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = q;
     } else if (auto* pc = dynamic_cast<PageControl*>(cp)) {
         auto* q = new QTabWidget(parentWidget);
+        markNative(q);
         Watch<PageControl> wp(pc);
         QObject::connect(q, &QTabWidget::currentChanged, [this, wp, q](int i) {
             PageControl* x = wp.get();
@@ -595,12 +698,30 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = new QWidget(parentWidget);
     } else if (dynamic_cast<GroupBox*>(cp)) {
         w = new QGroupBox(parentWidget);
-    } else if (dynamic_cast<Panel*>(cp) || dynamic_cast<ScrollBox*>(cp) || dynamic_cast<ToolBar*>(cp)) {
+    } else if (auto* sb = dynamic_cast<ScrollBox*>(cp)) {
+        // The content is a widget of the scroll range's size; the bars move
+        // the model's scroll position, which places the content.
+        auto* q = new QScrollArea(parentWidget);
+        q->setWidgetResizable(false);
+        q->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        content->setAutoFillBackground(true);
+        q->setWidget(content);
+        Watch<ScrollBox> ws(sb);
+        for (bool horizontal : {true, false}) {
+            QScrollBar* bar = horizontal ? q->horizontalScrollBar() : q->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::valueChanged, [this, ws, horizontal](int v) {
+                if (ScrollBox* x = ws.get(); x && !syncing_) guarded([&] { x->userScroll(horizontal, v); });
+            });
+        }
+        w = q;
+    } else if (dynamic_cast<Panel*>(cp) || dynamic_cast<ToolBar*>(cp)) {
         auto* q = new QFrame(parentWidget);
         q->setAutoFillBackground(true);
         w = q;
     } else if (auto* sp = dynamic_cast<Splitter*>(cp)) {
         w = new SplitterWidget(parentWidget, sp);
+        markNative(w);
     } else if (dynamic_cast<StatusBar*>(cp)) {
         auto* q = new QFrame(parentWidget);
         q->setFrameShape(QFrame::StyledPanel);
@@ -614,6 +735,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = new QLabel(parentWidget);
     } else if (auto* tb = dynamic_cast<ToolButton*>(cp)) {
         auto* q = new QToolButton(parentWidget);
+        markNative(q);
         Watch<ToolButton> wt(tb);
         QObject::connect(q, &QToolButton::clicked, [wt] {
             guarded([&] { if (ToolButton* x = wt.get(); x && !x->actsWhileHeld()) x->click(); });
@@ -627,6 +749,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = q;
     } else if (auto* tv = dynamic_cast<TreeView*>(cp)) {
         auto* q = new QTreeWidget(parentWidget);
+        markNative(q);
         q->setHeaderHidden(true);
         Watch<TreeView> wt(tv);
         // Each item carries its node; the model's nodes live as long as the items show them.
@@ -653,6 +776,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         w = q;
     } else if (auto* g = dynamic_cast<DataGrid*>(cp)) {
         auto* q = new GridView(parentWidget);
+        markNative(q);
         auto* model = new GridModel(g);
         model->setParent(q);
         q->setModel(model);
@@ -683,6 +807,10 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     }
     widgets_[&c] = w;
     controls_[w] = &c;
+    // Moves without a pressed button reach the model too (hover, the pointer over a picture).
+    w->setMouseTracking(true);
+    if (auto* fw = dynamic_cast<FormWidget*>(w)) fw->client->setMouseTracking(true);
+    if (auto* sa = dynamic_cast<QScrollArea*>(w)) sa->widget()->setMouseTracking(true);
     if (PopupMenu* pm = c.popupMenu()) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         Watch<Control> wc(&c);
@@ -747,7 +875,7 @@ void QtPresenter::sync(Control& c, Change what) {
     if (!w) return;
     ++syncing_;
     Control* cp = &c;
-    if (what == Change::Bounds) {
+    if (what == Change::Bounds && !dynamic_cast<ScrollBox*>(cp)) {
         syncGeometry(c);
         --syncing_;
         return;
@@ -992,6 +1120,16 @@ void QtPresenter::sync(Control& c, Change what) {
         }
         for (auto& [n, item] : items) item->setExpanded(n->expanded());
         if (tv->selected()) tree->setCurrentItem(items[tv->selected()]);
+    } else if (auto* sa = dynamic_cast<QScrollArea*>(w)) {
+        auto* x = static_cast<ScrollBox*>(cp);
+        Point range = x->scrollRange();
+        const Rect& r = c.bounds();
+        // A content that fits leaves the bars away; one that does not gets them.
+        sa->setHorizontalScrollBarPolicy(range.x > r.width ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        sa->setVerticalScrollBarPolicy(range.y > r.height ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        sa->widget()->resize(std::max(range.x, sa->viewport()->width()), std::max(range.y, sa->viewport()->height()));
+        sa->horizontalScrollBar()->setValue(x->scrollX());
+        sa->verticalScrollBar()->setValue(x->scrollY());
     } else if (auto* fr = dynamic_cast<QFrame*>(w); fr && dynamic_cast<Panel*>(cp)) {
         auto* p = static_cast<Panel*>(cp);
         fr->setFrameShape(p->bevelOuter() == Bevel::None ? QFrame::NoFrame : QFrame::Panel);
@@ -1000,7 +1138,9 @@ void QtPresenter::sync(Control& c, Change what) {
     // Common to every widget.
     w->setToolTip(qs(c.hint()));
     w->setEnabled(c.enabled());
-    w->setFont(toQFont(c.font()));
+    w->setFont(toQFont(c.displayFont()));
+    if (c.cursor() != cursor::Default) w->setCursor(toQCursor(c.cursor()));
+    else if (!dynamic_cast<Splitter*>(cp)) w->unsetCursor();
     if (!dynamic_cast<Form*>(cp) && !color::isSystem(c.color())) {
         QPalette pal = w->palette();
         QColor col = toQColor(c.color());
@@ -1037,7 +1177,30 @@ void QtPresenter::formShown(Form& form) {
     w->show();
     w->raise();
     w->activateWindow();
+    // The model's form stands where the window's client area is.
+    Watch<Form> self(&form);
+    ++syncing_;
+    guarded([&] { formGeometryChanged(form); });
+    --syncing_;
+    if (!self) return;
     if (Control* a = form.activeControl()) focusChanged(form, a);
+}
+
+void QtPresenter::formGeometryChanged(Form& form) {
+    auto* fw = dynamic_cast<FormWidget*>(widgetOf(form));
+    if (!fw || !fw->isVisible()) return;
+    QPoint origin = fw->client->mapToGlobal(QPoint(0, 0));
+    QSize size = fw->client->size();
+    if (fw->bar && fw->bar->isVisible()) size = QSize(fw->width(), fw->height() - fw->barHeight());
+    else size = fw->size();
+    Rect r{origin.x(), origin.y(), size.width(), size.height()};
+    if (r == form.bounds()) return;
+    // A move only tells the model where the form is; a resize lays its controls out again.
+    bool wasSyncing = syncing_ > 0;
+    ++syncing_;
+    form.setBounds(r);
+    --syncing_;
+    (void)wasSyncing;
 }
 
 void QtPresenter::formHidden(Form& form) {
@@ -1108,6 +1271,116 @@ void QtPresenter::repaint(Control& c) {
     if (QWidget* w = widgetOf(c); w && w->isVisible()) w->repaint();
 }
 
+std::optional<std::string> QtPresenter::clipboardText() {
+    if (QClipboard* cb = QGuiApplication::clipboard()) return us(cb->text());
+    return std::nullopt;
+}
+
+bool QtPresenter::setClipboardText(const std::string& text) {
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb) return false;
+    cb->setText(qs(text));
+    return true;
+}
+
+void QtPresenter::lookAndFeelChanged() { applyLookAndFeel(); }
+
+namespace {
+
+// The look of each control style, as colours over the Fusion style: the
+// classic styles are greyer and squarer, the office style is light blue.
+struct StyleLook {
+    const char* window;
+    const char* button;
+    const char* highlight;
+    const char* sheet;
+};
+
+StyleLook styleLook(const std::string& style) {
+    if (style == "flat")
+        return {"#ECE9D8", "#ECE9D8", "#316AC5",
+                "QPushButton, QToolButton { border: 1px solid #808080; border-radius: 0; padding: 3px 8px; "
+                "background: #ECE9D8; } QPushButton:pressed { background: #D4D0C8; }"};
+    if (style == "ultraflat")
+        return {"#F0F0F0", "#F0F0F0", "#316AC5",
+                "QPushButton, QToolButton { border: 1px solid #A0A0A0; border-radius: 0; padding: 3px 8px; "
+                "background: #F7F7F7; } QLineEdit, QComboBox, QPlainTextEdit { border: 1px solid #A0A0A0; "
+                "border-radius: 0; }"};
+    if (style == "office") return {"#E3EFFF", "#D5E5FA", "#316AC5", ""};
+    return {"#D4D0C8", "#D4D0C8", "#0A246A", ""};  // standard
+}
+
+} // namespace
+
+void QtPresenter::applyLookAndFeel() {
+    const LookAndFeel& look = app().lookAndFeel();
+    QString sheet;
+    if (look.style == "native") {
+        if (QStyle* st = QStyleFactory::create(nativeStyle_)) QApplication::setStyle(st);
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    } else {
+        if (QStyle* st = QStyleFactory::create("Fusion")) QApplication::setStyle(st);
+        StyleLook sl = styleLook(look.style);
+        QPalette pal = QApplication::style()->standardPalette();
+        pal.setColor(QPalette::Window, QColor(sl.window));
+        pal.setColor(QPalette::Button, QColor(sl.button));
+        pal.setColor(QPalette::Highlight, QColor(sl.highlight));
+        pal.setColor(QPalette::HighlightedText, Qt::white);
+        QApplication::setPalette(pal);
+        sheet = sl.sheet;
+    }
+    if (!look.skin.empty()) {
+        // The skin's colours over the style's.
+        QPalette pal = QApplication::palette();
+        const std::pair<const char*, QPalette::ColorRole> roles[] = {
+            {"Window", QPalette::Window},       {"WindowText", QPalette::WindowText},
+            {"Base", QPalette::Base},           {"Text", QPalette::Text},
+            {"Button", QPalette::Button},       {"ButtonText", QPalette::ButtonText},
+            {"Highlight", QPalette::Highlight}, {"HighlightedText", QPalette::HighlightedText}};
+        for (const auto& [key, role] : roles)
+            if (auto it = look.skin.find(key); it != look.skin.end()) {
+                QColor c(qs(it->second));
+                if (c.isValid()) pal.setColor(role, c);
+            }
+        QApplication::setPalette(pal);
+        if (auto it = look.skin.find("StyleSheet"); it != look.skin.end()) sheet += " " + qs(it->second);
+    }
+    qApp->setStyleSheet(sheet);
+    // Memos follow the profile's memo font.
+    std::vector<Watch<Control>> memos;
+    for (auto& [c, w] : widgets_)
+        if (dynamic_cast<const Memo*>(c)) memos.emplace_back(const_cast<Control*>(c));
+    for (auto& m : memos)
+        if (Control* c = m.get()) sync(*c, Change::Font);
+}
+
+void QtPresenter::screenCursorChanged() {
+    Cursor c = app().effectiveScreenCursor();
+    if (c == cursor::Default) {
+        if (overrideCursor_) QApplication::restoreOverrideCursor();
+        overrideCursor_ = false;
+        return;
+    }
+    if (overrideCursor_) QApplication::changeOverrideCursor(toQCursor(c));
+    else QApplication::setOverrideCursor(toQCursor(c));
+    overrideCursor_ = true;
+}
+
+Control* QtPresenter::controlAtScreen(Point screen, Point& local) {
+    QPoint g(screen.x, screen.y);
+    QWidget* w = QApplication::widgetAt(g);
+    Control* c = controlOf(w);
+    if (!c) return nullptr;
+    QWidget* cw = widgetOf(*c);
+    if (auto* fw = dynamic_cast<FormWidget*>(cw)) cw = fw->client;
+    if (auto* sa = dynamic_cast<QScrollArea*>(cw)) cw = sa->widget();
+    if (!cw) return nullptr;
+    QPoint p = cw->mapFromGlobal(g);
+    if (auto* sa = dynamic_cast<QScrollArea*>(widgetOf(*c))) p = sa->mapFromGlobal(g);
+    local = {p.x(), p.y()};
+    return c;
+}
+
 QPixmap QtPresenter::grab(Form& form) {
     QWidget* w = widgetOf(form);
     if (!w) return {};
@@ -1115,8 +1388,73 @@ QPixmap QtPresenter::grab(Form& form) {
     return w->grab();
 }
 
+bool QtPresenter::mouseEvent(QWidget* widget, QEvent* event) {
+    Control* c = controlOf(widget);
+    if (!c) return false;
+    QWidget* cw = widgetOf(*c);
+    if (auto* fw = dynamic_cast<FormWidget*>(cw)) cw = fw->client;
+    if (!cw) return false;
+    auto type = event->type();
+    bool native = isNative(widget, widgetOf(*c));
+    try {
+        if (type == QEvent::Wheel) {
+            auto* we = static_cast<QWheelEvent*>(event);
+            QPointF gp = we->globalPosition();
+            QPoint local = cw->mapFromGlobal(gp.toPoint());
+            // Every widget that scrolls does so by itself; the model's
+            // handlers run and may use the wheel up.
+            NativeInputScope scope;
+            return app().mouseWheel(c, toShift(we->modifiers(), 0), we->angleDelta().y(), {local.x(), local.y()},
+                                    {int(gp.x()), int(gp.y())});
+        }
+        auto* me = static_cast<QMouseEvent*>(event);
+        QPointF gp = me->globalPosition();
+        QPoint local = cw->mapFromGlobal(gp.toPoint());
+        Point screen{int(gp.x()), int(gp.y())};
+        ShiftState s = toShift(me->modifiers(), 0);
+        std::optional<NativeInputScope> scope;
+        if (native) scope.emplace();
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (auto b = fromQtButton(me->button()))
+                app().mouseDown(c, *b, s, {local.x(), local.y()}, screen, type == QEvent::MouseButtonDblClick);
+            return false;
+        case QEvent::MouseMove: {
+            bool dragging = app().dragging();
+            app().mouseMove(c, s | buttonsOf(me->buttons()), {local.x(), local.y()}, screen);
+            // While the model drags, the widget under the button does not select or scroll.
+            return dragging || app().dragging();
+        }
+        case QEvent::MouseButtonRelease:
+            if (auto b = fromQtButton(me->button()))
+                app().mouseUp(c, *b, s, {local.x(), local.y()}, screen,
+                              qobject_cast<QAbstractButton*>(widgetOf(*c)) != nullptr);
+            return false;
+        default: return false;
+        }
+    } catch (...) {
+        app().handleException(std::current_exception());
+        return false;
+    }
+}
+
 bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
     auto type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget->isWindow() && !dynamic_cast<FormWidget*>(widget))) return false;
+        // An event a child left unused travels on to its parents: the model hears it once.
+        auto* in = static_cast<QInputEvent*>(event);
+        QPointF gp = type == QEvent::Wheel ? static_cast<QWheelEvent*>(event)->globalPosition()
+                                           : static_cast<QMouseEvent*>(event)->globalPosition();
+        if (event == lastMouse_.event && in->timestamp() == lastMouse_.timestamp && type == lastMouse_.type &&
+            gp == lastMouse_.global)
+            return false;
+        lastMouse_ = {event, in->timestamp(), type, gp};
+        return mouseEvent(widget, event);
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::FocusIn &&
         type != QEvent::ShortcutOverride)
         return false;

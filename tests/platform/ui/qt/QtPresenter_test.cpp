@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 #include <filesystem>
@@ -303,3 +306,61 @@ TEST_P(TypingScreen, TypingEndsTheSameOnScreenAndWithout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypingScreen, ::testing::Range<size_t>(0, typingCases().size()));
+
+TEST_F(Screen, TheLookAndFeelReachesEveryWindow) {
+    auto* memo = form->add<Memo>("mmNote");
+    memo->setBounds(12, 260, 200, 60);
+    auto* fixed = form->add<Memo>("mmFixed");
+    fixed->setBounds(220, 260, 60, 60);
+    Font own = fixed->font();
+    own.name = "DejaVu Sans Mono";
+    fixed->setFont(own);
+    form->show();
+    QString nativeStyle = QApplication::style()->name();
+
+    LookAndFeel look;
+    look.style = "flat";
+    look.skinName = "Black";
+    look.skin = {{"Window", "#202020"}, {"WindowText", "#F0F0F0"}, {"StyleSheet", "QLineEdit { color: #ff0000; }"}};
+    look.memoFontName = "DejaVu Serif";
+    look.memoFontSize = 14;
+    app().setLookAndFeel(look);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor("#202020"));
+    EXPECT_TRUE(qApp->styleSheet().contains("QLineEdit"));
+    // Memos without a font of their own take the profile's.
+    EXPECT_EQ(presenter->widgetOf(*memo)->font().family(), QString("DejaVu Serif"));
+    EXPECT_EQ(presenter->widgetOf(*memo)->font().pointSize(), 14);
+    EXPECT_EQ(presenter->widgetOf(*fixed)->font().family(), QString("DejaVu Sans Mono"));
+
+    look = LookAndFeel{};
+    look.style = "native";
+    app().setLookAndFeel(look);
+    EXPECT_EQ(QApplication::style()->name(), nativeStyle);
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}
+
+TEST_F(Screen, AScrollBoxScrollsOnScreenAndItsBarsFollowTheChildren) {
+    auto* box = form->add<ScrollBox>("sbxCard");
+    box->setBounds(12, 84, 200, 120);
+    grid->setVisible(false);
+    auto* inner = box->add<Panel>("pnlInner");
+    inner->setBounds(0, 0, 150, 100);
+    form->show();
+    auto* area = qobject_cast<QScrollArea*>(presenter->widgetOf(*box));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // A child that moves past the bottom brings the bar; the bar scrolls the model.
+    inner->setTop(300);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCoreApplication::processEvents();
+    area->verticalScrollBar()->setValue(100);
+    EXPECT_EQ(box->scrollY(), 100);
+    // The model scrolls the widget, and content that shrinks scrolls back.
+    box->scrollTo(0, 40);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 40);
+    inner->setTop(0);
+    EXPECT_EQ(box->scrollY(), 0);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The child's widget sits in the scrolled content.
+    EXPECT_EQ(presenter->widgetOf(*inner)->parentWidget(), area->widget());
+}
