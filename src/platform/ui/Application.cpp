@@ -437,7 +437,8 @@ void Application::mouseDown(Control* receiver, MouseButton button, ShiftState sh
     }
     Watch<Control> self(target);
     ShiftState s = shift::keys(shift) | buttonFlag(button) | (doubleClick ? shift::Double : 0);
-    press_ = Press{Watch<Control>(target), button, screen};
+    // The release after a double click clicks no more.
+    press_ = Press{Watch<Control>(doubleClick ? nullptr : target), button, screen};
     if (!capture_) {
         capture_ = target;
         implicitCapture_ = true;

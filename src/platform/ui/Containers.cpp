@@ -283,6 +283,22 @@ void ToolButton::setDropdownMenu(PopupMenu* m) { menu_ = m; }
 
 ToolButton::ToolButton(Component* owner) : Control(owner) { setTabStop(false); }
 
+void ToolButton::mouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Watch<Control> self(this);
+    Control::mouseDown(button, shift, x, y);
+    if (self && button == MouseButton::Left && actsWhileHeld() && enabledChain()) heldDown();
+}
+
+void ToolButton::mouseUp(MouseButton button, ShiftState shift, int x, int y) {
+    Watch<Control> self(this);
+    Control::mouseUp(button, shift, x, y);
+    if (self && button == MouseButton::Left && actsWhileHeld()) heldUp();
+}
+
+void ToolButton::mouseClick() {
+    if (!actsWhileHeld()) click();
+}
+
 void ToolButton::click() {
     if (!enabledChain()) return;
     if (style_ == Style::Check) setDown(!down_);

@@ -195,12 +195,15 @@ public:
     PopupMenu* dropdownMenu() const { return menu_.get(); }
     void setDropdownMenu(PopupMenu* m);
     void click() override;
-    // A button that acts while it is held (auto-repeat) gets the press and
-    // the release of the mouse and clicks itself; the release then clicks
-    // no more.
+    // A button that acts while it is held (auto-repeat) hears the press and
+    // the release of the left button (heldDown, heldUp) and clicks itself;
+    // the release then clicks no more.
     virtual bool actsWhileHeld() const { return false; }
-    virtual void mouseDown() {}
-    virtual void mouseUp() {}
+    virtual void heldDown() {}
+    virtual void heldUp() {}
+    void mouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+    void mouseUp(MouseButton button, ShiftState shift, int x, int y) override;
+    void mouseClick() override;
 
 private:
     Style style_ = Style::Button;

@@ -4,6 +4,7 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/Keys.h"
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ public:
     Control* source() const;
     std::string kind;
     Variant data;
+    // What the source hands over besides (a tree node, a grid column).
+    std::any payload;
     // Modifier keys and buttons at the last move or at the drop (Ctrl or Shift: copy).
     ShiftState shift = 0;
     // The control under the pointer that accepted it at the last move; null when none.

@@ -1044,6 +1044,25 @@ void RadioGroup::setItemIndex(int i) {
     click();
 }
 
+int RadioGroup::itemAt(int x, int y) const {
+    int n = int(items_.size());
+    if (n == 0) return -1;
+    // Under the caption the rows share the height; the items fill the columns top down.
+    const int top = 16, inner = std::max(1, height() - top - 2);
+    int rows = (n + columns_ - 1) / columns_;
+    int row = (y - top) * rows / inner;
+    int col = x * columns_ / std::max(1, width());
+    if (y < top || row < 0 || row >= rows || col < 0 || col >= columns_) return -1;
+    int i = col * rows + row;
+    return i < n ? i : -1;
+}
+
+void RadioGroup::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Control::defaultMouseDown(button, shift, x, y);
+    if (button != MouseButton::Left) return;
+    if (int i = itemAt(x, y); i >= 0) setItemIndex(i);
+}
+
 void RadioGroup::defaultKeyDown(KeyCode& key, ShiftState shift) {
     if (shift::keys(shift) != shift::None || items_.empty()) return;
     if (key == vk::Down || key == vk::Right) setItemIndex(std::min(itemIndex_ + 1, int(items_.size()) - 1));
@@ -1133,6 +1152,22 @@ void ComboBox::change() {
     if (OnChange) OnChange(this);
 }
 
+bool ComboBox::acceptUserText(std::string_view t) {
+    if (readOnly_ || style_ != Style::DropDown) return false;
+    std::string s = applyCharCase(t, charCase_);
+    if (maxLength_ > 0 && int(utf8Length(s)) > maxLength_) return false;
+    if (s == text()) return true;
+    Control::setText(s);
+    itemIndex_ = indexOf(s);
+    change();
+    return true;
+}
+
+void ComboBox::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Control::defaultMouseDown(button, shift, x, y);
+    if (button == MouseButton::Left && !readOnly_ && enabledChain()) setDroppedDown(!droppedDown_);
+}
+
 void ComboBox::defaultKeyDown(KeyCode& key, ShiftState shift) {
     ShiftState m = shift::keys(shift);
     if ((key == vk::Down && m == shift::Alt) || (key == vk::F4 && m == shift::None)) {
@@ -1220,6 +1255,15 @@ void LookupComboBox::setKeyValue(const Variant& key) {
 ListBox::ListBox(Component* owner) : Control(owner) {
     setColor(color::Window);
     setBounds(0, 0, 121, 97);
+    defineProperty("ItemHeight", [this] { return Variant(itemHeight_); },
+                   [this](const Variant& v) { setItemHeight(int(v.asInt())); });
+    defineProperty("TopIndex", [this] { return Variant(topIndex_); },
+                   [this](const Variant& v) { setTopIndex(int(v.asInt())); });
+    defineProperty("MultiSelect", [this] { return Variant(multiSelect_); },
+                   [this](const Variant& v) { setMultiSelect(v.asBool()); });
+    defineProperty("SelCount", [this] { return Variant(selCount()); });
+    defineProperty("Style", [this] { return Variant(int(style_)); },
+                   [this](const Variant& v) { setStyle(Style(v.asInt())); });
     defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
                    [this](const Variant& v) { setItemIndex(int(v.asInt())); });
     defineProperty("Items", [this] { return Variant(joinLines(items_)); },
@@ -1264,6 +1308,59 @@ void ListBox::setSelected(int i, bool v) {
 }
 
 int ListBox::selCount() const { return int(std::count(selected_.begin(), selected_.end(), true)); }
+
+void ListBox::setTopIndex(int i) {
+    i = std::clamp(i, 0, std::max(0, int(items_.size()) - 1));
+    if (i == topIndex_) return;
+    topIndex_ = i;
+    changed(Change::State);
+}
+
+int ListBox::itemAt(int, int y) const {
+    if (y < 0) return -1;
+    int i = topIndex_ + y / itemHeight_;
+    return i < int(items_.size()) ? i : -1;
+}
+
+void ListBox::drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state) {
+    if (OnDrawItem) {
+        OnDrawItem(this, index, canvas, rect, state);
+        return;
+    }
+    canvas.brushColor = state.selected ? color::Highlight : color();
+    canvas.fillRect(rect);
+    canvas.font = displayFont();
+    canvas.font.color = state.selected ? color::HighlightText : state.disabled ? color::GrayText : font().color;
+    if (index >= 0 && index < int(items_.size()))
+        canvas.textRect({rect.left + 2, rect.top, rect.width - 4, rect.height}, items_[index], {Alignment::Left, true});
+}
+
+void ListBox::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Control::defaultMouseDown(button, shift, x, y);
+    if (button != MouseButton::Left) return;
+    int i = itemAt(x, y);
+    if (i < 0) return;
+    ShiftState m = shift::keys(shift);
+    if (multiSelect_ && (m & shift::Ctrl)) {
+        setSelected(i, !selected(i));
+        if (i != itemIndex_) {
+            itemIndex_ = i;
+            changed(Change::ItemIndex);
+            click();
+        }
+        return;
+    }
+    if (multiSelect_ && (m & shift::Shift) && itemIndex_ >= 0) {
+        int from = std::min(i, itemIndex_), to = std::max(i, itemIndex_);
+        for (int k = from; k <= to; ++k) selected_[k] = true;
+        changed(Change::State);
+    } else if (multiSelect_) {
+        selected_.assign(items_.size(), false);
+        selected_[i] = true;
+        changed(Change::State);
+    }
+    setItemIndex(i);
+}
 
 void ListBox::defaultKeyDown(KeyCode& key, ShiftState shift) {
     if (shift::keys(shift) != shift::None || items_.empty()) return;

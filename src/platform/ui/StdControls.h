@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
 
@@ -355,6 +356,8 @@ public:
     virtual void toggle();
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool v) { readOnly_ = v; }
+    // A click of the mouse toggles (which clicks).
+    void mouseClick() override { toggle(); }
 
 protected:
     void defaultKeyPress(char32_t& ch) override;
@@ -377,9 +380,12 @@ public:
     void setItemIndex(int i);
     int columns() const { return columns_; }
     void setColumns(int n) { columns_ = std::max(1, n); changed(Change::Items); }
+    // The item whose button is at the point (rows share the height under the caption); -1 none.
+    int itemAt(int x, int y) const;
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
 
 private:
     std::vector<std::string> items_;
@@ -430,11 +436,17 @@ public:
     // The user chooses an item (a click in the list, arrow keys).
     void selectByUser(int index);
 
+    // Text that a widget took by itself (typed into an editable list): the
+    // case and length rules apply; False when refused.
+    bool acceptUserText(std::string_view text);
+
     NotifyEvent OnDropDown, OnCloseUp, OnSelect;
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
+    // A press on the control opens or closes the list.
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
     virtual void change();
 
 private:
@@ -484,15 +496,39 @@ public:
     bool selected(int i) const;
     void setSelected(int i, bool v);
     int selCount() const;
+    // Rows of ItemHeight pixels from TopIndex; the item at a point, -1 below the last.
+    int itemHeight() const { return itemHeight_; }
+    void setItemHeight(int h) { itemHeight_ = std::max(1, h); changed(Change::Items); }
+    int topIndex() const { return topIndex_; }
+    void setTopIndex(int i);
+    int itemAt(int x, int y) const;
+
+    // Items drawn by the program: OnDrawItem paints each row on the canvas
+    // (the presenter's on screen, a printer's), the state telling whether
+    // the row is selected and focused.
+    enum class Style { Standard, OwnerDrawFixed };
+    Style style() const { return style_; }
+    void setStyle(Style s) { style_ = s; changed(Change::Structure); }
+    struct DrawState {
+        bool selected = false, focused = false, disabled = false;
+    };
+    std::function<void(Component* sender, int index, Canvas& canvas, const Rect& rect, DrawState state)> OnDrawItem;
+    // Paints one row: OnDrawItem, or the item's text over the row's colour.
+    virtual void drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state);
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    // A press chooses the row under the pointer; with Ctrl in a multi-select
+    // list it marks or unmarks it, with Shift it marks the rows up to it.
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
 
 private:
     std::vector<std::string> items_;
     std::vector<bool> selected_;
     int itemIndex_ = -1;
     bool multiSelect_ = false;
+    int itemHeight_ = 16, topIndex_ = 0;
+    Style style_ = Style::Standard;
 };
 
 class ProgressBar : public Control {

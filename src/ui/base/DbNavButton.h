@@ -26,8 +26,8 @@ public:
     bool Pressed() const { return pressed_; }
 
     bool actsWhileHeld() const override { return (NavStyle & nsAllowTimer) != 0; }
-    void mouseDown() override { MouseDown(); }
-    void mouseUp() override { MouseUp(); }
+    void heldDown() override { MouseDown(); }
+    void heldUp() override { MouseUp(); }
 
 private:
     void timerTick();

@@ -215,3 +215,33 @@ TEST_F(Controls, CaretKeysAndDeleteEditInsideTheText) {
     form->pressKey(vk::Delete);  // nothing after the caret
     EXPECT_EQ(e->text(), "Хооко");
 }
+
+TEST_F(Controls, TheMouseTicksChoosesAndOpens) {
+    auto* ch = form->add<CheckBox>("ch");
+    ch->setBounds(0, 0, 100, 20);
+    auto* lb = form->add<ListBox>("lb");
+    lb->setBounds(0, 30, 100, 100);
+    lb->setItems({"a", "b", "c", "d"});
+    lb->setMultiSelect(true);
+    auto* cb = form->add<ComboBox>("cb");
+    cb->setBounds(0, 140, 100, 20);
+    auto* rg = form->add<RadioGroup>("rg");
+    rg->setBounds(120, 0, 100, 76);
+    rg->setItems({"Приход", "Расход", "Перемещение"});
+    form->show();
+    form->clickAt(5, 5);
+    EXPECT_TRUE(ch->checked());
+    EXPECT_EQ(form->activeControl(), ch);
+    form->clickAt(5, 30 + 16 + 2);  // the second row
+    EXPECT_EQ(lb->itemIndex(), 1);
+    form->clickAt(5, 30 + 3 * 16 + 2, shift::Shift);
+    form->clickAt(5, 30 + 2, shift::Ctrl);
+    EXPECT_EQ(lb->selCount(), 4);
+    form->clickAt(5, 30 + 2 * 16 + 2, shift::Ctrl);
+    EXPECT_FALSE(lb->selected(2));
+    EXPECT_EQ(lb->selCount(), 3);
+    form->clickAt(5, 145);
+    EXPECT_TRUE(cb->droppedDown());
+    form->clickAt(125, 16 + 2 * 19 + 5);  // the third of three rows under the caption
+    EXPECT_EQ(rg->itemIndex(), 2);
+}

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -448,6 +449,38 @@ QIcon iconOf(ImageList* list, int index) {
     return QIcon(pm);
 }
 
+// A tree whose items stand for the model's nodes; each item carries its node.
+class TreeWidget : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::unordered_map<TreeNode*, QTreeWidgetItem*> items;
+    static TreeNode* nodeOf(QTreeWidgetItem* item) {
+        return item ? static_cast<TreeNode*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+    }
+};
+
+// The picture of a node: its state picture and its picture side by side.
+QIcon nodeIcon(const TreeView& tv, const TreeNode& n) {
+    int index = &n == tv.selected() && n.selectedIndex() >= 0 ? n.selectedIndex() : n.imageIndex();
+    QPixmap state, image;
+    auto load = [](ImageList* list, int i, QPixmap& pm) {
+        if (!list || i < 0 || i >= list->count()) return;
+        const std::string& d = list->dataAt(i);
+        pm.loadFromData(reinterpret_cast<const uchar*>(d.data()), uint(d.size()));
+    };
+    load(tv.stateImages(), n.stateIndex(), state);
+    load(tv.images(), index, image);
+    if (state.isNull()) return image.isNull() ? QIcon() : QIcon(image);
+    if (image.isNull()) return QIcon(state);
+    QPixmap both(state.width() + image.width(), std::max(state.height(), image.height()));
+    both.fill(Qt::transparent);
+    QPainter p(&both);
+    p.drawPixmap(0, 0, state);
+    p.drawPixmap(state.width(), 0, image);
+    p.end();
+    return QIcon(both);
+}
+
 // The bar between aligned controls: dragging it moves the model's splitter.
 class SplitterWidget : public QFrame {
 public:
@@ -740,38 +773,33 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         QObject::connect(q, &QToolButton::clicked, [wt] {
             guarded([&] { if (ToolButton* x = wt.get(); x && !x->actsWhileHeld()) x->click(); });
         });
-        QObject::connect(q, &QToolButton::pressed, [wt] {
-            guarded([&] { if (ToolButton* x = wt.get(); x && x->actsWhileHeld()) x->mouseDown(); });
-        });
-        QObject::connect(q, &QToolButton::released, [wt] {
-            guarded([&] { if (ToolButton* x = wt.get(); x && x->actsWhileHeld()) x->mouseUp(); });
-        });
         w = q;
     } else if (auto* tv = dynamic_cast<TreeView*>(cp)) {
-        auto* q = new QTreeWidget(parentWidget);
+        auto* q = new TreeWidget(parentWidget);
         markNative(q);
         q->setHeaderHidden(true);
+        q->setUniformRowHeights(true);
+        q->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         Watch<TreeView> wt(tv);
-        // Each item carries its node; the model's nodes live as long as the items show them.
-        auto nodeOf = [](QTreeWidgetItem* item) {
-            return item ? static_cast<TreeNode*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
-        };
-        QObject::connect(q, &QTreeWidget::currentItemChanged, [this, wt, nodeOf](QTreeWidgetItem* cur, QTreeWidgetItem*) {
-            if (TreeView* x = wt.get(); x && !syncing_) guarded([&] { x->setSelected(nodeOf(cur)); });
+        QObject::connect(q, &QTreeWidget::currentItemChanged, [this, wt](QTreeWidgetItem* cur, QTreeWidgetItem*) {
+            if (TreeView* x = wt.get(); x && !syncing_) guarded([&] { x->setSelected(TreeWidget::nodeOf(cur)); });
         });
-        QObject::connect(q, &QTreeWidget::itemChanged, [this, wt, nodeOf](QTreeWidgetItem* item, int) {
-            TreeNode* n = nodeOf(item);
+        QObject::connect(q, &QTreeWidget::itemChanged, [this, wt](QTreeWidgetItem* item, int) {
+            TreeNode* n = TreeWidget::nodeOf(item);
             if (!wt.get() || syncing_ || !n) return;
             CheckState s = item->checkState(0) == Qt::Checked          ? CheckState::Checked
                            : item->checkState(0) == Qt::PartiallyChecked ? CheckState::Grayed
                                                                          : CheckState::Unchecked;
             guarded([&] { n->setCheckState(s); });
         });
-        QObject::connect(q, &QTreeWidget::itemExpanded, [this, wt, nodeOf](QTreeWidgetItem* item) {
-            if (TreeNode* n = nodeOf(item); wt.get() && !syncing_ && n) guarded([&] { n->expand(); });
+        QObject::connect(q, &QTreeWidget::itemExpanded, [this, wt](QTreeWidgetItem* item) {
+            if (TreeNode* n = TreeWidget::nodeOf(item); wt.get() && !syncing_ && n) guarded([&] { n->expand(); });
         });
-        QObject::connect(q, &QTreeWidget::itemCollapsed, [this, wt, nodeOf](QTreeWidgetItem* item) {
-            if (TreeNode* n = nodeOf(item); wt.get() && !syncing_ && n) guarded([&] { n->collapse(); });
+        QObject::connect(q, &QTreeWidget::itemCollapsed, [this, wt](QTreeWidgetItem* item) {
+            if (TreeNode* n = TreeWidget::nodeOf(item); wt.get() && !syncing_ && n) guarded([&] { n->collapse(); });
+        });
+        QObject::connect(q->verticalScrollBar(), &QScrollBar::valueChanged, [this, wt](int v) {
+            if (TreeView* x = wt.get(); x && !syncing_) guarded([&] { x->setTopIndex(v); });
         });
         w = q;
     } else if (auto* g = dynamic_cast<DataGrid*>(cp)) {
@@ -1099,27 +1127,41 @@ void QtPresenter::sync(Control& c, Change what) {
             tbtn->setToolButtonStyle(bar->showCaptions() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
             if (tbtn->icon().isNull()) tbtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
         }
-    } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
+    } else if (auto* tree = dynamic_cast<TreeWidget*>(w)) {
         auto* tv = static_cast<TreeView*>(cp);
-        tree->clear();
-        std::unordered_map<TreeNode*, QTreeWidgetItem*> items;
-        for (TreeNode* n : tv->allNodes()) {
-            QTreeWidgetItem* item = n->parent() ? new QTreeWidgetItem(items[n->parent()])
-                                                : new QTreeWidgetItem(tree);
-            item->setText(0, qs(n->text()));
-            QIcon icon = iconOf(tv->images(), n->imageIndex());
-            if (!icon.isNull()) item->setIcon(0, icon);
-            item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(n)));
-            if (n->hasChildren() && n->count() == 0)
-                item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-            if (tv->checkBoxes())
-                item->setCheckState(0, n->checkState() == CheckState::Checked  ? Qt::Checked
-                                       : n->checkState() == CheckState::Grayed ? Qt::PartiallyChecked
-                                                                               : Qt::Unchecked);
-            items[n] = item;
+        if (what == Change::Items || what == Change::Structure || tree->items.empty()) {
+            tree->clear();
+            tree->items.clear();
+            tree->setIndentation(tv->indent());
+            if (ImageList* im = tv->images()) {
+                int stateWidth = tv->stateImages() ? tv->stateImages()->width() : 0;
+                tree->setIconSize(QSize(im->width() + stateWidth, im->height()));
+            }
+            for (TreeNode* n : tv->allNodes()) {
+                QTreeWidgetItem* item = n->parent() ? new QTreeWidgetItem(tree->items[n->parent()])
+                                                    : new QTreeWidgetItem(tree);
+                item->setText(0, qs(n->text()));
+                item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(n)));
+                item->setSizeHint(0, QSize(-1, tv->rowHeight()));
+                if (n->hasChildren() && n->count() == 0)
+                    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                if (tv->checkBoxes())
+                    item->setCheckState(0, n->checkState() == CheckState::Checked  ? Qt::Checked
+                                           : n->checkState() == CheckState::Grayed ? Qt::PartiallyChecked
+                                                                                   : Qt::Unchecked);
+                tree->items[n] = item;
+            }
+            for (auto& [n, item] : tree->items) item->setExpanded(n->expanded());
         }
-        for (auto& [n, item] : items) item->setExpanded(n->expanded());
-        if (tv->selected()) tree->setCurrentItem(items[tv->selected()]);
+        // The pictures (the selected node may show another) and the node a drag is over.
+        for (auto& [n, item] : tree->items) {
+            item->setIcon(0, nodeIcon(*tv, *n));
+            item->setBackground(0, n == tv->dropTarget() ? QBrush(QApplication::palette().color(QPalette::Highlight).lighter(160))
+                                                         : QBrush());
+        }
+        auto sel = tree->items.find(tv->selected());
+        tree->setCurrentItem(sel == tree->items.end() ? nullptr : sel->second);
+        tree->verticalScrollBar()->setValue(tv->topIndex());
     } else if (auto* sa = dynamic_cast<QScrollArea*>(w)) {
         auto* x = static_cast<ScrollBox*>(cp);
         Point range = x->scrollRange();
@@ -1449,10 +1491,10 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
         auto* in = static_cast<QInputEvent*>(event);
         QPointF gp = type == QEvent::Wheel ? static_cast<QWheelEvent*>(event)->globalPosition()
                                            : static_cast<QMouseEvent*>(event)->globalPosition();
-        if (event == lastMouse_.event && in->timestamp() == lastMouse_.timestamp && type == lastMouse_.type &&
-            gp == lastMouse_.global)
+        // (Qt hands the parents a copy: the same moment, kind and place.)
+        if (in->timestamp() == lastMouse_.timestamp && type == lastMouse_.type && gp == lastMouse_.global)
             return false;
-        lastMouse_ = {event, in->timestamp(), type, gp};
+        lastMouse_ = {in->timestamp(), type, gp};
         return mouseEvent(widget, event);
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::FocusIn &&

@@ -68,7 +68,6 @@ private:
     Watch<Control> lastFocused_;
     QString nativeStyle_;
     struct SeenMouseEvent {
-        const QEvent* event = nullptr;
         quint64 timestamp = 0;
         int type = 0;
         QPointF global;

@@ -1,12 +1,19 @@
 #include "platform/ui/qt/QtPresenter.h"
 
 #include "platform/db/ClientDataSet.h"
+#include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/TreeView.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCursor>
+#include <QPainter>
+#include <QTreeWidget>
+#include <QtTest/QTest>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -363,4 +370,129 @@ TEST_F(Screen, AScrollBoxScrollsOnScreenAndItsBarsFollowTheChildren) {
     EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     // The child's widget sits in the scrolled content.
     EXPECT_EQ(presenter->widgetOf(*inner)->parentWidget(), area->widget());
+}
+
+namespace {
+
+// A small picture: a filled square with a darker frame, as PNG bytes.
+std::string square(QColor fill, int size = 16) {
+    QPixmap pm(size, size);
+    pm.fill(fill);
+    QPainter p(&pm);
+    p.setPen(fill.darker(180));
+    p.drawRect(0, 0, size - 1, size - 1);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    pm.save(&buf, "PNG");
+    return bytes.toStdString();
+}
+
+// What a person's double click gives a widget: press, release, double click, release.
+void doubleClick(QWidget* w, QPoint at) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+TEST_F(Screen, ATreeShowsItsPicturesAndChecksAndFollowsTheMouse) {
+    grid->setVisible(false);
+    auto* icons = form->make<ImageList>("ilTree");
+    icons->add("folder", square(QColor("#E8C060")));
+    icons->add("open", square(QColor("#F0D890")));
+    icons->add("item", square(QColor("#70A0E0")));
+    auto* states = form->make<ImageList>("ilState");
+    states->add("locked", square(QColor("#D04040"), 16));
+    auto* tv = form->add<TreeView>("tvGroups");
+    tv->setBounds(12, 84, 300, 170);
+    tv->setImages(icons);
+    tv->setStateImages(states);
+    tv->setCheckBoxes(true);
+    TreeNode* goods = tv->add(nullptr, "Товары", 1);
+    goods->setImageIndex(0);
+    goods->setSelectedIndex(1);
+    TreeNode* milk = tv->add(goods, "Молочные продукты", 11);
+    milk->setImageIndex(0);
+    milk->setSelectedIndex(1);
+    milk->setCheckState(CheckState::Checked);
+    for (const char* name : {"Сыры", "Кефир", "Сметана"}) {
+        TreeNode* n = tv->add(milk, name);
+        n->setImageIndex(2);
+        n->setSelectedIndex(2);
+    }
+    milk->child(0)->setStateIndex(0);
+    milk->child(1)->setCheckState(CheckState::Checked);
+    TreeNode* services = tv->add(nullptr, "Услуги", 2);
+    services->setImageIndex(0);
+    goods->expand(true);
+    form->show();
+    tv->setSelected(milk);
+
+    auto* q = qobject_cast<QTreeWidget*>(presenter->widgetOf(*tv));
+    ASSERT_TRUE(q);
+    QTreeWidgetItem* milkItem = q->topLevelItem(0)->child(0);
+    EXPECT_EQ(milkItem->text(0), QString("Молочные продукты"));
+    EXPECT_EQ(milkItem->checkState(0), Qt::Checked);
+    EXPECT_FALSE(milkItem->icon(0).isNull());
+    EXPECT_EQ(q->currentItem(), milkItem);
+    // Rows stand where the model has them: a click on the third row selects "Сыры".
+    QRect row = q->visualItemRect(milkItem->child(0));
+    EXPECT_EQ(tv->nodeAt(40, row.center().y() + q->viewport()->y()), milk->child(0));
+    QTest::mouseClick(q->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(tv->selected(), milk->child(0));
+    // A double click opens and closes a node.
+    int dbl = 0;
+    tv->OnDblClick = [&](Component*) { ++dbl; };
+
+    doubleClick(q->viewport(), q->visualItemRect(q->topLevelItem(0)).center());
+    EXPECT_EQ(tv->selected(), goods);
+    EXPECT_FALSE(goods->expanded());
+    EXPECT_EQ(dbl, 1);
+    doubleClick(q->viewport(), q->visualItemRect(q->topLevelItem(0)).center());
+    EXPECT_TRUE(goods->expanded());
+
+    tv->setSelected(milk);
+    QPixmap shot = presenter->grab(*form);
+    std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_tree_screenshot.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST_F(Screen, TheMouseOnScreenReachesTheModelAndDragsBetweenControls) {
+    grid->setVisible(false);
+    auto* from = form->add<Panel>("pnlFrom");
+    from->setBounds(12, 84, 150, 100);
+    from->setDragMode(DragMode::Automatic);
+    auto* to = form->add<Panel>("pnlTo");
+    to->setBounds(200, 84, 150, 100);
+    std::vector<std::string> log;
+    from->OnMouseDown = [&](Component*, MouseButton b, ShiftState, int x, int y) {
+        log.push_back("down " + std::to_string(int(b)) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    to->OnDragOver = [&](Component*, DragObject& d, int, int, DragState, bool& accept) { accept = d.source() == from; };
+    to->OnDragDrop = [&](Component*, DragObject&, int x, int y) {
+        log.push_back("drop " + std::to_string(x) + "," + std::to_string(y));
+    };
+    to->setCursor(cursor::HandPoint);
+    form->show();
+    QWidget* fw = presenter->widgetOf(*from);
+    QWidget* tw = presenter->widgetOf(*to);
+    EXPECT_EQ(tw->cursor().shape(), Qt::PointingHandCursor);
+    // The model's form stands where its window's client area is.
+    EXPECT_EQ(from->clientToScreen({0, 0}), (Point{fw->mapToGlobal(QPoint(0, 0)).x(), fw->mapToGlobal(QPoint(0, 0)).y()}));
+    QTest::mousePress(fw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    QTest::mouseMove(fw, QPoint(60, 20));
+    EXPECT_TRUE(app().dragging());
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+              Qt::ForbiddenCursor);
+    // Over the other panel (the button still held in the first one).
+    QPoint over = fw->mapFromGlobal(tw->mapToGlobal(QPoint(30, 40)));
+    QTest::mouseMove(fw, over);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::DragMoveCursor);
+    QTest::mouseRelease(fw, Qt::LeftButton, Qt::NoModifier, over);
+    EXPECT_FALSE(app().dragging());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 0 10,20", "drop 30,40"}));
 }

@@ -128,12 +128,11 @@ TEST(CardOnScreen, HoldingANavigatorButtonRepeatsItsClick) {
     auto* q = qobject_cast<QToolButton*>(presenter->widgetOf(*next));
     ASSERT_TRUE(q);
     app().useManualClock(true);
-    emit q->pressed();
+    QTest::mousePress(q, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(clicks, 1);
     app().advanceClock(500);
     EXPECT_EQ(clicks, 3);
-    emit q->released();
-    emit q->clicked();
+    QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     app().advanceClock(500);
     EXPECT_EQ(clicks, 3);
     app().reset();
