@@ -1273,6 +1273,9 @@ void QtPresenter::controlChanged(Control& c, Change what) {
 void QtPresenter::controlDestroyed(Control& c) {
     QWidget* w = widgetOf(c);
     if (!w) return;
+    // Nothing the widgets do while they go (a list closing as it hides)
+    // reaches the model any more.
+    ++syncing_;
     // Widgets inside this one go with it; forget the controls they showed.
     for (auto it = controls_.begin(); it != controls_.end();) {
         if (it->first != w && w->isAncestorOf(it->first)) {
@@ -1284,11 +1287,13 @@ void QtPresenter::controlDestroyed(Control& c) {
     }
     widgets_.erase(&c);
     controls_.erase(w);
+    if (lastFocused_.get() == &c) lastFocused_ = nullptr;
     if (auto* tv = qobject_cast<QTableView*>(w))
         if (auto* m = dynamic_cast<GridModel*>(tv->model())) m->grid_ = Watch<DataGrid>();
     w->hide();
     w->setParent(nullptr);
     w->deleteLater();
+    --syncing_;
 }
 
 void QtPresenter::focusChanged(Form&, Control* c) {

@@ -496,3 +496,36 @@ TEST_F(Screen, TheMouseOnScreenReachesTheModelAndDragsBetweenControls) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"down 0 10,20", "drop 30,40"}));
 }
+
+namespace {
+
+// A combo box that checks, when its own destructor runs, that the screen
+// has let go of it already.
+struct WatchedCombo : ComboBox {
+    using ComboBox::ComboBox;
+    qt::QtPresenter* presenter = nullptr;
+    bool* widgetLeftFirst = nullptr;
+    ~WatchedCombo() override {
+        if (presenter && widgetLeftFirst) *widgetLeftFirst = presenter->widgetOf(*this) == nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(Screen, AFormFreedWithItsListOpenLetsGoOfTheWidgetsFirst) {
+    bool widgetLeftFirst = false;
+    int closeUps = 0;
+    auto* combo = form->add<WatchedCombo>("cbWatched");
+    combo->setBounds(340, 46, 160, 24);
+    combo->setItems({"Один", "Два"});
+    combo->presenter = presenter.get();
+    combo->widgetLeftFirst = &widgetLeftFirst;
+    combo->OnCloseUp = [&](Component*) { ++closeUps; };
+    form->show();
+    combo->dropDown();
+    ASSERT_TRUE(qobject_cast<QComboBox*>(presenter->widgetOf(*combo))->view()->isVisible());
+    form->free();
+    EXPECT_TRUE(widgetLeftFirst);
+    EXPECT_EQ(closeUps, 0);
+    form = nullptr;
+}
