@@ -26,6 +26,7 @@ public:
     void Sync();
 
 protected:
+    void doShow() override;
     void doClose(qx::ui::CloseAction& action) override;
 
 private:

@@ -26,11 +26,16 @@ public:
 
     void FormShow();
     void FormKeyPress(char32_t ch);
+    void keyPress(char32_t& ch) override;
     // Closes the box with 1 unless a digit key came less than 8.64
     // milliseconds ago: a bar-code scanner that types digits and Enter into
     // the box does not close it, a person's Enter or click does.
     void BtnOk1Click();
     void btnAssistClick();
+
+protected:
+    // The box's own handling, before the handlers a caller assigns.
+    void doShow() override;
 
 private:
     std::optional<int64_t> lastDigitMs_;

@@ -28,6 +28,10 @@ public:
     // the button chosen before showing (the first one otherwise).
     void FormShow();
     qx::ui::Watch<qx::ui::Control> FocusOnShow;
+
+protected:
+    // The box's own handling, before the handlers a caller assigns.
+    void doShow() override;
 };
 
 // The click collector of the general dialogs: every generated button

@@ -24,6 +24,9 @@ public:
     TBtnCancel* BtnCancel = nullptr;  // modal result 2, Esc presses it
 
     qx::ui::Watch<qx::ui::Control> FocusOnShow;
+
+protected:
+    void doShow() override;
 };
 
 // Shows MessageBoxForm::QuestMemo and QuestOneAllCancelMemo boxes; returns

@@ -42,6 +42,10 @@ public:
     qx::ui::Label* lblTimeEnd = nullptr;
     // The bar mirrored on the program's task-bar button while the window is open.
     bool TaskbarProgressActive = false;
+
+protected:
+    void doShow() override;
+    void doClose(qx::ui::CloseAction& action) override;
 };
 
 class TProgressForm : public qx::ui::Component {

@@ -84,6 +84,14 @@ TEST_F(ScrollBoxTest, TheBarsFollowChildrenThatMoveAlignOrHide) {
     EXPECT_EQ(side->height(), 200);
 }
 
+TEST_F(ScrollBoxTest, AFormsResizeHandlerLeavesTheBarsToTheBox) {
+    int resized = 0;
+    box->OnResize = [&](Component*) { ++resized; };
+    box->setWidth(100);
+    EXPECT_EQ(resized, 1);
+    EXPECT_TRUE(box->HorzScrollBar.Visible);
+}
+
 TEST_F(ScrollBoxTest, TheWheelScrollsTheContent) {
     child->setHeight(1000);
     form->show();
