@@ -14,6 +14,7 @@
 
 namespace qx::ui {
 
+class PopupMenu;
 class Timer;
 
 // The kinds of message box.
@@ -57,6 +58,12 @@ public:
     virtual bool setClipboardText(const std::string& text) {
         (void)text;
         return false;
+    }
+    // Shows a popup menu at a point of the screen until an item is chosen or it closes.
+    virtual void popupMenu(PopupMenu& menu, int x, int y) {
+        (void)menu;
+        (void)x;
+        (void)y;
     }
     // The look and feel or the pointer over the whole program changed.
     virtual void lookAndFeelChanged() {}

@@ -259,11 +259,43 @@ ToolButton* ToolBar::addButton(std::string_view name, std::string_view caption, 
     auto* b = add<ToolButton>(name);
     b->setCaption(caption);
     b->setImageIndex(imageIndex);
-    int x = 0;
-    for (Control* c : children())
-        if (c != b) x = std::max(x, c->right());
-    b->setBounds(x, 0, 23, 22);
     return b;
+}
+
+ToolButton* ToolBar::addSeparator(std::string_view name, int width) {
+    auto* b = add<ToolButton>(name);
+    b->setStyle(ToolButton::Style::Separator);
+    b->setWidth(width);
+    return b;
+}
+
+void ToolBar::setButtonSize(int width, int height) {
+    buttonWidth_ = std::max(1, width);
+    buttonHeight_ = std::max(1, height);
+    arrange();
+}
+
+void ToolBar::childrenChanged() {
+    Control::childrenChanged();
+    arrange();
+}
+
+void ToolBar::arrange() {
+    if (arranging_) return;
+    arranging_ = true;
+    int x = 0;
+    for (Control* c : children()) {
+        if (!c->visible() || c->align() != Align::None) continue;
+        int w = c->width(), h = c->height();
+        if (auto* b = dynamic_cast<ToolButton*>(c)) {
+            h = buttonHeight_;
+            if (b->style() != ToolButton::Style::Separator)
+                w = buttonWidth_ + (b->style() == ToolButton::Style::DropDown ? kDropDownArrow : 0);
+        }
+        c->setBounds(x, std::max(0, (height() - h) / 2), w, h);
+        x += w;
+    }
+    arranging_ = false;
 }
 
 std::vector<ToolButton*> ToolBar::buttons() const {
@@ -299,10 +331,26 @@ void ToolButton::mouseClick() {
     if (!actsWhileHeld()) click();
 }
 
+void ToolButton::setStyle(Style s) {
+    if (s == style_) return;
+    style_ = s;
+    changed(Change::State);
+    if (auto* bar = dynamic_cast<ToolBar*>(parent())) bar->arrange();
+}
+
 void ToolButton::click() {
     if (!enabledChain()) return;
     if (style_ == Style::Check) setDown(!down_);
+    Watch<Control> self(this);
     Control::click();
+    if (self && style_ != Style::DropDown && menu_) dropDown();
+}
+
+void ToolButton::dropDown() {
+    PopupMenu* m = menu_.get();
+    if (!m || !enabledChain()) return;
+    Point at = clientToScreen({0, height()});
+    m->popup(at.x, at.y);
 }
 
 } // namespace qx::ui

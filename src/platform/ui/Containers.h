@@ -161,12 +161,25 @@ private:
 
 class ToolButton;
 
+// A bar of tool buttons and any other controls (a combo box, a spin edit,
+// an edit, a check box): its children stand side by side in the order they
+// were added, buttons ButtonWidth by ButtonHeight (a drop-down button wider
+// by its arrow, a separator its own width), other controls their own size,
+// centred in the bar's height.
 class ToolBar : public Control {
 public:
     explicit ToolBar(Component* owner = nullptr);
     std::string className() const override { return "TToolBar"; }
     ToolButton* addButton(std::string_view name, std::string_view caption, int imageIndex = -1);
+    ToolButton* addSeparator(std::string_view name = {}, int width = 8);
     std::vector<ToolButton*> buttons() const;
+    int buttonWidth() const { return buttonWidth_; }
+    int buttonHeight() const { return buttonHeight_; }
+    void setButtonSize(int width, int height);
+    // Places the children again (done by itself when children come, go, show or hide).
+    void arrange();
+    // The arrow a drop-down button adds to its width.
+    static constexpr int kDropDownArrow = 12;
     ImageList* images() const { return images_.get(); }
     void setImages(ImageList* l);
     ImageList* disabledImages() const { return disabledImages_.get(); }
@@ -176,9 +189,14 @@ public:
     bool showCaptions() const { return showCaptions_; }
     void setShowCaptions(bool v) { showCaptions_ = v; changed(Change::Structure); }
 
+protected:
+    void childrenChanged() override;
+
 private:
     Watch<ImageList> images_, disabledImages_, hotImages_;
     bool showCaptions_ = false;
+    int buttonWidth_ = 23, buttonHeight_ = 22;
+    bool arranging_ = false;
 };
 
 class ToolButton : public Control {
@@ -187,14 +205,18 @@ public:
     explicit ToolButton(Component* owner = nullptr);
     std::string className() const override { return "TToolButton"; }
     Style style() const { return style_; }
-    void setStyle(Style s) { style_ = s; changed(Change::State); }
+    void setStyle(Style s);
     int imageIndex() const { return imageIndex_; }
     void setImageIndex(int i) { imageIndex_ = i; changed(Change::Data); }
     bool down() const { return down_; }
     void setDown(bool v) { down_ = v; changed(Change::State); }
     PopupMenu* dropdownMenu() const { return menu_.get(); }
     void setDropdownMenu(PopupMenu* m);
+    // A button of a drop-down style shows its menu from its arrow; any
+    // other button with a menu shows it when clicked.
     void click() override;
+    // The arrow of a drop-down button: the menu pops up under the button.
+    void dropDown();
     // A button that acts while it is held (auto-repeat) hears the press and
     // the release of the left button (heldDown, heldUp) and clicks itself;
     // the release then clicks no more.

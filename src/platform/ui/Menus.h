@@ -9,6 +9,7 @@
 namespace qx::ui {
 
 class ImageList;
+class Menu;
 
 // A menu command or sub-menu. A caption of "-" makes a separator.
 class MenuItem : public Component {
@@ -45,6 +46,11 @@ public:
     void setImageIndex(int i) { imageIndex_ = i; }
     const std::string& hint() const { return hint_; }
     void setHint(std::string h) { hint_ = std::move(h); }
+    // The default item of a menu, shown in bold (the one a double click would choose).
+    bool isDefault() const { return default_; }
+    void setDefault(bool v);
+    // The menu the item belongs to (for its image list), null when none.
+    Menu* menu() const;
 
     // Runs the command (nothing when disabled).
     void click();
@@ -61,7 +67,8 @@ private:
     MenuItem* parent_ = nullptr;
     std::string caption_, hint_;
     ShortCut shortCut_ = 0;
-    bool enabled_ = true, visible_ = true, checked_ = false, radioItem_ = false, autoCheck_ = false;
+    bool enabled_ = true, visible_ = true, checked_ = false, radioItem_ = false, autoCheck_ = false,
+         default_ = false;
     int groupIndex_ = 0;
     int imageIndex_ = -1;
 };
@@ -88,10 +95,11 @@ class PopupMenu : public Menu {
 public:
     explicit PopupMenu(Component* owner = nullptr) : Menu(owner) {}
     std::string className() const override { return "TPopupMenu"; }
-    // Headless: runs OnPopup; the presenter shows the menu at (x, y) on screen.
+    // Runs OnPopup; on screen the presenter then shows the menu at (x, y),
+    // screen coordinates.
     void popup(int x, int y);
     NotifyEvent OnPopup;
-    // Set by the presenter to show the menu.
+    // Shows the menu instead of the presenter (a test that picks an item).
     std::function<void(PopupMenu&, int, int)> showHook;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
+#include "platform/ui/Dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -539,8 +540,49 @@ void MaskEdit::deleteForward() {
 
 ButtonEdit::ButtonEdit(Component* owner) : Edit(owner) {}
 
+void ButtonEdit::setButtons(std::vector<EditButton> buttons) {
+    buttons_ = std::move(buttons);
+    changed(Change::Structure);
+}
+
+void ButtonEdit::setButtonCaptions(std::vector<std::string> captions) {
+    std::vector<EditButton> b;
+    for (auto& c : captions) b.push_back(EditButton{std::move(c)});
+    setButtons(std::move(b));
+}
+
+int ButtonEdit::addButton(EditButton button) {
+    buttons_.push_back(std::move(button));
+    changed(Change::Structure);
+    return int(buttons_.size()) - 1;
+}
+
+void ButtonEdit::setButtonVisible(int index, bool v) {
+    if (index < 0 || index >= int(buttons_.size()) || buttons_[index].visible == v) return;
+    buttons_[index].visible = v;
+    changed(Change::Structure);
+}
+
+void ButtonEdit::setButtonEnabled(int index, bool v) {
+    if (index < 0 || index >= int(buttons_.size()) || buttons_[index].enabled == v) return;
+    buttons_[index].enabled = v;
+    changed(Change::Structure);
+}
+
+void ButtonEdit::setButtonHint(int index, std::string hint) {
+    if (index < 0 || index >= int(buttons_.size())) return;
+    buttons_[index].hint = std::move(hint);
+    changed(Change::Structure);
+}
+
+void ButtonEdit::setImages(ImageList* l) {
+    images_ = l;
+    changed(Change::Structure);
+}
+
 void ButtonEdit::clickButton(int index) {
-    if (!enabledChain()) return;
+    if (!enabledChain() || index < 0 || index >= int(buttons_.size())) return;
+    if (!buttons_[index].visible || !buttons_[index].enabled) return;
     if (OnButtonClick) OnButtonClick(this, index);
 }
 
@@ -711,6 +753,77 @@ std::optional<DateTimeEdit::Moment> DateTimeEdit::parse(std::string_view text, K
 }
 
 std::optional<DateTimeEdit::Moment> DateTimeEdit::value() const { return parse(text(), kind_); }
+
+void DateTimeEdit::openCalendar() {
+    if (calendarOpen_ || kind_ == Kind::Time || readOnly()) return;
+    calendarOpen_ = true;
+    changed(Change::DroppedDown);
+}
+
+void DateTimeEdit::closeCalendar() {
+    if (!calendarOpen_) return;
+    calendarOpen_ = false;
+    changed(Change::DroppedDown);
+    if (OnCloseUp) OnCloseUp(this);
+}
+
+std::chrono::sys_days DateTimeEdit::calendarDay() const {
+    using namespace std::chrono;
+    if (auto v = value()) return floor<days>(*v);
+    return floor<days>(system_clock::now());
+}
+
+void DateTimeEdit::pickDay(std::chrono::sys_days day) {
+    using namespace std::chrono;
+    Moment m = Moment{day};
+    if (auto v = value(); v && kind_ == Kind::DateTime) m += *v - floor<days>(*v);
+    std::string t = format(m, kind_);
+    userChange(t, int(utf8Length(t)));
+    closeCalendar();
+}
+
+void DateTimeEdit::pressCalendarButton(CalendarButton button) {
+    using namespace std::chrono;
+    auto buttons = calendarButtons();
+    if (std::find(buttons.begin(), buttons.end(), button) == buttons.end()) return;
+    if (button == CalendarButton::Today) {
+        pickDay(floor<days>(system_clock::now()));
+        return;
+    }
+    userChange("", 0);
+    closeCalendar();
+}
+
+bool DateTimeEdit::wantsKey(KeyCode key, ShiftState shift) const {
+    if (calendarOpen_ && (key == vk::Escape || key == vk::Return)) return true;
+    return Edit::wantsKey(key, shift);
+}
+
+bool DateTimeEdit::editsWithKey(KeyCode key, ShiftState shift) const {
+    ShiftState m = shift::keys(shift);
+    if ((key == vk::Down && m == shift::Alt) || (key == vk::F4 && m == shift::None)) return true;
+    if (calendarOpen_ && (key == vk::Escape || key == vk::Return)) return true;
+    return Edit::editsWithKey(key, shift);
+}
+
+void DateTimeEdit::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    ShiftState m = shift::keys(shift);
+    if ((key == vk::Down && m == shift::Alt) || (key == vk::F4 && m == shift::None)) {
+        if (calendarOpen_) closeCalendar();
+        else openCalendar();
+        return;
+    }
+    if (calendarOpen_ && m == shift::None && (key == vk::Escape || key == vk::Return)) {
+        closeCalendar();
+        return;
+    }
+    Edit::defaultKeyDown(key, shift);
+}
+
+void DateTimeEdit::doExit() {
+    closeCalendar();
+    Edit::doExit();
+}
 
 void DateTimeEdit::setValue(std::optional<Moment> v) { setText(v ? format(*v, kind_) : std::string()); }
 
@@ -1152,6 +1265,19 @@ void ComboBox::change() {
     if (OnChange) OnChange(this);
 }
 
+void ComboBox::drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state) {
+    if (OnDrawItem) {
+        OnDrawItem(this, index, canvas, rect, state);
+        return;
+    }
+    canvas.brushColor = state.selected ? color::Highlight : color::Window;
+    canvas.fillRect(rect);
+    canvas.font = displayFont();
+    canvas.font.color = state.selected ? color::HighlightText : state.disabled ? color::GrayText : color::WindowText;
+    if (index >= 0 && index < int(items_.size()))
+        canvas.textRect({rect.left + 2, rect.top, rect.width - 4, rect.height}, items_[index], {Alignment::Left, true});
+}
+
 bool ComboBox::acceptUserText(std::string_view t) {
     if (readOnly_ || style_ != Style::DropDown) return false;
     std::string s = applyCharCase(t, charCase_);
@@ -1218,6 +1344,132 @@ void ComboBox::defaultKeyPress(char32_t& ch) {
     Control::setText(t);
     itemIndex_ = indexOf(t);
     change();
+}
+
+// --- ColorComboBox -----------------------------------------------------------
+
+namespace {
+
+struct NamedColor {
+    Color color;
+    const char* name;
+};
+
+// The sixteen colours of the classic palette.
+constexpr NamedColor kStandardColors[] = {
+    {0x000000, "Черный"},      {0x000080, "Бордовый"},     {0x008000, "Зеленый"},   {0x008080, "Оливковый"},
+    {0x800000, "Темно-синий"}, {0x800080, "Фиолетовый"},   {0x808000, "Сине-зеленый"}, {0x808080, "Серый"},
+    {0xC0C0C0, "Серебристый"}, {0x0000FF, "Красный"},      {0x00FF00, "Салатовый"}, {0x00FFFF, "Желтый"},
+    {0xFF0000, "Синий"},       {0xFF00FF, "Розовый"},      {0xFFFF00, "Голубой"},   {0xFFFFFF, "Белый"}};
+
+constexpr const char* kCustomColor = "Другой...";
+
+std::string colorName(Color c) {
+    for (const auto& n : kStandardColors)
+        if (n.color == c) return n.name;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
+                  unsigned((c >> 16) & 0xFF));
+    return buf;
+}
+
+} // namespace
+
+ColorComboBox::ColorComboBox(Component* owner) : ComboBox(owner) {
+    setStyle(Style::DropDownList);
+    setOwnerDraw(true);
+    setDropDownRows(20);
+    for (const auto& n : kStandardColors) colors_.push_back(n.color);
+    rebuild();
+    defineProperty("ColorValue",
+                   [this] {
+                       auto c = selectedColor();
+                       return c ? Variant(int64_t(*c)) : Variant();
+                   },
+                   [this](const Variant& v) {
+                       if (v.isEmpty()) setSelectedColor(std::nullopt);
+                       else setSelectedColor(Color(v.asInt()));
+                   });
+}
+
+void ColorComboBox::rebuild() {
+    int keep = itemIndex();
+    std::vector<std::string> items;
+    for (Color c : colors_) items.push_back(showNames_ ? colorName(c) : std::string());
+    if (allowCustom_) items.push_back(kCustomColor);
+    setItems(std::move(items));
+    if (keep >= 0 && keep < int(colors_.size())) setItemIndex(keep);
+}
+
+std::optional<Color> ColorComboBox::colorAt(int index) const {
+    if (index < 0 || index >= int(colors_.size())) return std::nullopt;
+    return colors_[index];
+}
+
+std::optional<Color> ColorComboBox::selectedColor() const { return colorAt(itemIndex()); }
+
+void ColorComboBox::setSelectedColor(std::optional<Color> c) {
+    if (!c) {
+        setItemIndex(-1);
+        return;
+    }
+    auto it = std::find(colors_.begin(), colors_.end(), *c);
+    if (it == colors_.end()) {
+        colors_.push_back(*c);
+        rebuild();
+        it = colors_.end() - 1;
+    }
+    setItemIndex(int(it - colors_.begin()));
+}
+
+void ColorComboBox::setShowNames(bool v) {
+    if (v == showNames_) return;
+    showNames_ = v;
+    rebuild();
+}
+
+void ColorComboBox::setAllowCustom(bool v) {
+    if (v == allowCustom_) return;
+    allowCustom_ = v;
+    rebuild();
+}
+
+void ColorComboBox::change() {
+    if (itemIndex() == customIndex() && !choosing_) {
+        // The last entry asks for any colour; cancelled, the list keeps no choice of it.
+        choosing_ = true;
+        ColorDialogRequest r;
+        r.color = colors_.empty() ? color::Black : colors_.back();
+        bool chosen = runColorDialog(r);
+        if (chosen) setSelectedColor(r.color);
+        else setItemIndex(-1);
+        choosing_ = false;
+    }
+    ComboBox::change();
+}
+
+void ColorComboBox::drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state) {
+    if (OnDrawItem) {
+        OnDrawItem(this, index, canvas, rect, state);
+        return;
+    }
+    canvas.brushColor = state.selected ? color::Highlight : color::Window;
+    canvas.fillRect(rect);
+    canvas.font = displayFont();
+    canvas.font.color = state.selected ? color::HighlightText : color::WindowText;
+    if (auto c = colorAt(index)) {
+        int w = showNames_ ? std::min(rect.width, rect.height * 2) : rect.width - 4;
+        Rect swatch{rect.left + 2, rect.top + 2, w, std::max(0, rect.height - 4)};
+        canvas.brushColor = *c;
+        canvas.fillRect(swatch);
+        canvas.penColor = color::Black;
+        canvas.frameRect(swatch);
+        if (showNames_)
+            canvas.textRect({swatch.right() + 4, rect.top, rect.right() - swatch.right() - 4, rect.height},
+                            colorName(*c), {Alignment::Left, true});
+    } else if (index == customIndex()) {
+        canvas.textRect({rect.left + 4, rect.top, rect.width - 4, rect.height}, kCustomColor, {Alignment::Left, true});
+    }
 }
 
 // --- LookupComboBox ----------------------------------------------------------

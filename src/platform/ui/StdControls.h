@@ -199,17 +199,37 @@ private:
 };
 
 // An edit with buttons inside its right edge (the "..." of a lookup).
+// One button of a button edit: a caption, or a picture (a registered glyph
+// by name, or an image of the edit's image list), with its own hint.
+struct EditButton {
+    std::string caption = "...";
+    std::string glyph;
+    int imageIndex = -1;
+    std::string hint;
+    bool visible = true, enabled = true;
+};
+
 class ButtonEdit : public Edit {
 public:
     explicit ButtonEdit(Component* owner = nullptr);
     std::string className() const override { return "TButtonEdit"; }
-    const std::vector<std::string>& buttons() const { return buttons_; }
-    void setButtons(std::vector<std::string> captions) { buttons_ = std::move(captions); changed(Change::Structure); }
+    const std::vector<EditButton>& buttons() const { return buttons_; }
+    void setButtons(std::vector<EditButton> buttons);
+    // Buttons with these captions, no pictures.
+    void setButtonCaptions(std::vector<std::string> captions);
+    int addButton(EditButton button);
+    void setButtonVisible(int index, bool v);
+    void setButtonEnabled(int index, bool v);
+    void setButtonHint(int index, std::string hint);
+    ImageList* images() const { return images_.get(); }
+    void setImages(ImageList* l);
+    // A visible, enabled button in an enabled edit runs OnButtonClick.
     void clickButton(int index);
     std::function<void(Component* sender, int buttonIndex)> OnButtonClick;
 
 private:
-    std::vector<std::string> buttons_{"..."};
+    std::vector<EditButton> buttons_{EditButton{}};
+    Watch<ImageList> images_;
 };
 
 // A number editor: the text is the number with DecimalPlaces decimals.
@@ -261,8 +281,29 @@ public:
     static std::string format(Moment m, Kind kind);
     static std::optional<Moment> parse(std::string_view text, Kind kind);
 
+    // The calendar that drops down under a date (Alt+Down, F4, its button):
+    // the person picks a day or presses one of its buttons; Esc closes it.
+    enum class CalendarButton { Today, Clear };
+    bool calendarOpen() const { return calendarOpen_; }
+    void openCalendar();
+    void closeCalendar();
+    // The day the calendar shows first: the value, else today.
+    std::chrono::sys_days calendarDay() const;
+    virtual std::vector<CalendarButton> calendarButtons() const { return {CalendarButton::Today}; }
+    // The person's choices in the open calendar (a day keeps the time of a date and time).
+    void pickDay(std::chrono::sys_days day);
+    void pressCalendarButton(CalendarButton button);
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+    bool editsWithKey(KeyCode key, ShiftState shift) const override;
+    NotifyEvent OnCloseUp;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    void doExit() override;
+
 private:
     Kind kind_;
+    bool calendarOpen_ = false;
 };
 
 // A whole number with up and down steps.
@@ -440,6 +481,16 @@ public:
     // case and length rules apply; False when refused.
     bool acceptUserText(std::string_view text);
 
+    // Items drawn by the program (the presenter's list calls drawItem for
+    // each row): OnDrawItem, else the text over the row's colour.
+    bool ownerDraw() const { return ownerDraw_; }
+    void setOwnerDraw(bool v) { ownerDraw_ = v; changed(Change::Structure); }
+    struct DrawState {
+        bool selected = false, disabled = false;
+    };
+    std::function<void(Component* sender, int index, Canvas& canvas, const Rect& rect, DrawState state)> OnDrawItem;
+    virtual void drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state);
+
     NotifyEvent OnDropDown, OnCloseUp, OnSelect;
 
 protected:
@@ -458,6 +509,37 @@ private:
     int savedIndex_ = -1;
     int maxLength_ = 0;
     CharCase charCase_ = CharCase::Normal;
+    bool ownerDraw_ = false;
+};
+
+// A list of colours to choose from, each shown as a swatch (with its name
+// when ShowNames); with AllowCustom the last entry opens the colour dialog,
+// and the colour chosen there joins the list. No colour chosen is a state
+// of its own (Null).
+class ColorComboBox : public ComboBox {
+public:
+    explicit ColorComboBox(Component* owner = nullptr);
+    std::string className() const override { return "TColorComboBox"; }
+    const std::vector<Color>& colors() const { return colors_; }
+    std::optional<Color> selectedColor() const;
+    void setSelectedColor(std::optional<Color> c);
+    bool showNames() const { return showNames_; }
+    void setShowNames(bool v);
+    bool allowCustom() const { return allowCustom_; }
+    void setAllowCustom(bool v);
+    // The entry that opens the colour dialog (-1 without AllowCustom).
+    int customIndex() const { return allowCustom_ ? int(colors_.size()) : -1; }
+    // The colour of an entry; none for the custom entry.
+    std::optional<Color> colorAt(int index) const;
+    void drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state) override;
+
+protected:
+    void change() override;
+
+private:
+    void rebuild();
+    std::vector<Color> colors_;
+    bool showNames_ = true, allowCustom_ = true, choosing_ = false;
 };
 
 // A combo box whose items stand for key values: KeyValue is the key of the

@@ -60,6 +60,9 @@ public:
 
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int h) { itemHeight_ = h; }
+    // The list draws its own rows: the chosen one highlighted with white
+    // text, the others black on white, disabled ones greyed.
+    void drawItem(int index, qx::ui::Canvas& canvas, const qx::ui::Rect& rect, DrawState state) override;
 
     qx::ui::NotifyEvent OnSelfOnCloseUp;
 

@@ -1,5 +1,10 @@
 #include "platform/ui/qt/QtPresenter.h"
 
+#include "platform/ui/qt/QtCanvas.h"
+#include "platform/ui/qt/QtConvert.h"
+#include "platform/ui/qt/QtDialogs.h"
+#include "platform/ui/qt/QtPrinting.h"
+
 #include "platform/ui/Components.h"
 #include "platform/ui/qt/QtFileDialog.h"
 #include "platform/ui/Containers.h"
@@ -13,14 +18,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleFactory>
 #include <QWheelEvent>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
@@ -53,19 +62,6 @@ namespace qx::ui::qt {
 
 namespace {
 
-// Errors must not cross Qt's event loop: they go to the application's handler.
-template <class F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        app().handleException(std::current_exception());
-    }
-}
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
-std::string us(const QString& s) { return s.toUtf8().toStdString(); }
-
 // The model counts characters, Qt counts UTF-16 units.
 int toQtPos(const QString& s, int chars) {
     int i = 0;
@@ -94,40 +90,6 @@ void applyTextChange(QPlainTextEdit* pe, const QString& want) {
     cur.setPosition(prefix);
     cur.setPosition(have.size() - suffix, QTextCursor::KeepAnchor);
     cur.insertText(want.mid(prefix, want.size() - prefix - suffix));
-}
-
-QColor toQColor(Color c) {
-    if (c == color::Default || c == color::None) return {};
-    if (color::isSystem(c)) {
-        QPalette p = QApplication::palette();
-        switch (c) {
-        case color::Window: return p.color(QPalette::Base);
-        case color::WindowText: return p.color(QPalette::Text);
-        case color::BtnFace: return p.color(QPalette::Window);
-        case color::Highlight: return p.color(QPalette::Highlight);
-        case color::HighlightText: return p.color(QPalette::HighlightedText);
-        case color::GrayText: return p.color(QPalette::PlaceholderText);
-        default: return {};
-        }
-    }
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-QFont toQFont(const Font& f) {
-    QFont q(qs(f.name), f.size);
-    q.setBold(f.bold);
-    q.setItalic(f.italic);
-    q.setUnderline(f.underline);
-    q.setStrikeOut(f.strikeOut);
-    return q;
-}
-
-Qt::Alignment toQAlign(Alignment a) {
-    switch (a) {
-    case Alignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case Alignment::Center: return Qt::AlignCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
-    }
 }
 
 KeyCode toKeyCode(int qtKey) {
@@ -449,6 +411,110 @@ QIcon iconOf(ImageList* list, int index) {
     return QIcon(pm);
 }
 
+// A small picture of a text (a button of an edit that has no picture).
+QIcon textIcon(const QString& text) {
+    QFont f = QApplication::font();
+    QFontMetrics fm(f);
+    int w = std::max(16, fm.horizontalAdvance(text) + 4), h = 16;
+    QPixmap pm(w, h);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setFont(f);
+    p.setPen(QApplication::palette().color(QPalette::ButtonText));
+    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, text);
+    p.end();
+    return QIcon(pm);
+}
+
+// A registered glyph; a double-width one holds the normal and the disabled picture.
+QIcon glyphIcon(const std::string& name) {
+    QIcon icon;
+    if (const std::string* g = name.empty() ? nullptr : findGlyph(name)) {
+        QPixmap pm;
+        pm.loadFromData(reinterpret_cast<const uchar*>(g->data()), uint(g->size()));
+        int h = pm.height();
+        if (h > 0 && pm.width() == 2 * h) {
+            icon.addPixmap(pm.copy(0, 0, h, h), QIcon::Normal);
+            icon.addPixmap(pm.copy(h, 0, h, h), QIcon::Disabled);
+        } else if (!pm.isNull()) {
+            icon = QIcon(pm);
+        }
+    }
+    return icon;
+}
+
+// The buttons of a button edit as actions at the edit's right edge, made again when they change.
+void syncEditButtons(QLineEdit* le, ButtonEdit& be) {
+    for (QAction* a : le->actions())
+        if (a->property("qxEditButton").isValid()) {
+            le->removeAction(a);
+            a->deleteLater();
+        }
+    Watch<ButtonEdit> wbe(&be);
+    for (int i = 0; i < int(be.buttons().size()); ++i) {
+        const EditButton& b = be.buttons()[i];
+        QIcon icon = glyphIcon(b.glyph);
+        if (icon.isNull()) icon = iconOf(be.images(), b.imageIndex);
+        if (icon.isNull()) icon = textIcon(qs(b.caption));
+        QAction* a = le->addAction(icon, QLineEdit::TrailingPosition);
+        a->setProperty("qxEditButton", i);
+        a->setText(qs(b.caption));
+        a->setToolTip(qs(b.hint.empty() ? b.caption : b.hint));
+        a->setVisible(b.visible);
+        a->setEnabled(b.enabled);
+        QObject::connect(a, &QAction::triggered, [wbe, i] {
+            guarded([&] { if (ButtonEdit* x = wbe.get()) x->clickButton(i); });
+        });
+    }
+}
+
+// The calendar that drops down under a date edit: a month to pick a day
+// from and the edit's buttons (today, clear). Closing it by a click
+// elsewhere closes the model's calendar.
+class CalendarPopup : public QFrame {
+public:
+    CalendarPopup(DateTimeEdit* edit, const int* syncing) : QFrame(nullptr, Qt::Popup), edit_(edit), syncing_(syncing) {
+        setFrameShape(QFrame::StyledPanel);
+        auto* lay = new QVBoxLayout(this);
+        lay->setContentsMargins(2, 2, 2, 2);
+        calendar = new QCalendarWidget(this);
+        calendar->setGridVisible(true);
+        calendar->setFirstDayOfWeek(Qt::Monday);
+        lay->addWidget(calendar);
+        auto* row = new QHBoxLayout;
+        for (DateTimeEdit::CalendarButton b : edit->calendarButtons()) {
+            auto* pb = new QPushButton(b == DateTimeEdit::CalendarButton::Today ? QStringLiteral("Сегодня")
+                                                                                : QStringLiteral("Очистить"),
+                                       this);
+            pb->setObjectName(b == DateTimeEdit::CalendarButton::Today ? "btnToday" : "btnClear");
+            QObject::connect(pb, &QPushButton::clicked, [this, b] {
+                guarded([&] { if (DateTimeEdit* x = edit_.get()) x->pressCalendarButton(b); });
+            });
+            row->addWidget(pb);
+        }
+        row->addStretch(1);
+        lay->addLayout(row);
+        QObject::connect(calendar, &QCalendarWidget::clicked, [this](QDate d) {
+            using namespace std::chrono;
+            guarded([&] {
+                if (DateTimeEdit* x = edit_.get())
+                    x->pickDay(sys_days{year{d.year()} / month{unsigned(d.month())} / day{unsigned(d.day())}});
+            });
+        });
+    }
+    QCalendarWidget* calendar = nullptr;
+
+protected:
+    void hideEvent(QHideEvent* e) override {
+        QFrame::hideEvent(e);
+        if (DateTimeEdit* x = edit_.get(); x && !*syncing_ && x->calendarOpen()) guarded([&] { x->closeCalendar(); });
+    }
+
+private:
+    Watch<DateTimeEdit> edit_;
+    const int* syncing_;
+};
+
 // A tree whose items stand for the model's nodes; each item carries its node.
 class TreeWidget : public QTreeWidget {
 public:
@@ -481,6 +547,107 @@ QIcon nodeIcon(const TreeView& tv, const TreeNode& n) {
     return QIcon(both);
 }
 
+// Rows that the model paints (an owner-drawn list or combo): each row's
+// face is drawn on a canvas over Qt's painter.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    // False when the model leaves the row to Qt (a list that is not owner-drawn).
+    using Paint = std::function<bool(int row, Canvas& canvas, const Rect& rect, bool selected, bool disabled)>;
+    OwnerDrawDelegate(QObject* parent, Paint paint, std::function<int()> rowHeight)
+        : QStyledItemDelegate(parent), paint_(std::move(paint)), rowHeight_(std::move(rowHeight)) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        p->save();
+        QtCanvas canvas(*p, {option.rect.width(), option.rect.height()});
+        const QRect& r = option.rect;
+        bool disabled = !(index.flags() & Qt::ItemIsEnabled);
+        bool painted = false;
+        guarded([&] {
+            painted = paint_(index.row(), canvas, {r.left(), r.top(), r.width(), r.height()},
+                             option.state & QStyle::State_Selected, disabled);
+        });
+        p->restore();
+        if (!painted) QStyledItemDelegate::paint(p, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        if (rowHeight_) s.setHeight(rowHeight_());
+        return s;
+    }
+
+private:
+    Paint paint_;
+    std::function<int()> rowHeight_;
+};
+
+// A colour as a small picture (the face of a colour box).
+QIcon swatch(Color c) {
+    QPixmap pm(24, 14);
+    pm.fill(toQColor(c));
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 23, 13);
+    p.end();
+    return QIcon(pm);
+}
+
+// The edit of a spin edit: two small arrows at its right edge step the value.
+class SpinLineEdit : public QLineEdit {
+public:
+    SpinLineEdit(QWidget* parent, SpinEdit* spin) : QLineEdit(parent), spin_(spin) { setTextMargins(0, 0, kArrows, 0); }
+    static constexpr int kArrows = 14;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QLineEdit::paintEvent(e);
+        QPainter p(this);
+        QStyleOption opt;
+        opt.initFrom(this);
+        int x = width() - kArrows - 2, h = height() / 2;
+        for (int half = 0; half < 2; ++half) {
+            opt.rect = QRect(x, half * h + 1, kArrows, h - 1);
+            style()->drawPrimitive(half == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &opt, &p, this);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && e->position().x() >= width() - kArrows - 2) {
+            int steps = e->position().y() < height() / 2 ? 1 : -1;
+            guarded([&] { if (SpinEdit* s = spin_.get(); s && s->enabledChain()) s->stepBy(steps); });
+            e->accept();
+            return;
+        }
+        QLineEdit::mousePressEvent(e);
+    }
+
+private:
+    Watch<SpinEdit> spin_;
+};
+
+// A tool button; a separator draws a line in its middle.
+class ToolButtonWidget : public QToolButton {
+public:
+    ToolButtonWidget(QWidget* parent, ToolButton* b) : QToolButton(parent), button_(b) {}
+    // The menu of the arrow, shown only for a drop-down button with a menu.
+    QMenu* arrowMenu = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        ToolButton* b = button_.get();
+        if (!b || b->style() != ToolButton::Style::Separator) {
+            QToolButton::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        int x = width() / 2;
+        p.drawLine(x, 2, x, height() - 3);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(x + 1, 2, x + 1, height() - 3);
+    }
+
+private:
+    Watch<ToolButton> button_;
+};
+
 // The bar between aligned controls: dragging it moves the model's splitter.
 class SplitterWidget : public QFrame {
 public:
@@ -512,14 +679,20 @@ void fillMenu(QMenu* qm, MenuItem& item) {
             qm->addSeparator();
             continue;
         }
+        Menu* owner = i->menu();
+        QIcon icon = iconOf(owner ? owner->images() : nullptr, i->imageIndex());
         if (i->count() > 0) {
-            fillMenu(qm->addMenu(qs(i->caption())), *i);
+            QMenu* sub = qm->addMenu(icon, qs(i->caption()));
+            sub->setEnabled(i->enabled());
+            fillMenu(sub, *i);
             continue;
         }
-        QAction* a = qm->addAction(qs(i->caption()));
+        QAction* a = qm->addAction(icon, qs(i->caption()));
         a->setEnabled(i->enabled());
         a->setCheckable(i->checked() || i->autoCheck());
         a->setChecked(i->checked());
+        a->setToolTip(qs(i->hint()));
+        if (i->isDefault()) qm->setDefaultAction(a);
         if (i->shortCut()) a->setShortcut(QKeySequence(qs(shortCutToText(i->shortCut()))));
         Watch<MenuItem> w(i);
         QObject::connect(a, &QAction::triggered, [w] {
@@ -540,6 +713,8 @@ QtPresenter::QtPresenter() {
     nativeStyle_ = QApplication::style()->name();
     app().setPresenter(this);
     setFileDialogRunner(&showQtFileDialog);
+    installDialogs();
+    installPrinting(true);
     applyLookAndFeel();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         ScreenInfo info;
@@ -555,6 +730,8 @@ QtPresenter::~QtPresenter() {
     if (overrideCursor_) QApplication::restoreOverrideCursor();
     if (app().presenter() == this) app().setPresenter(nullptr);
     setFileDialogRunner({});
+    uninstallDialogs();
+    uninstallPrinting();
     for (auto& [c, w] : widgets_)
         if (!w->parentWidget()) delete w;
     widgets_.clear();
@@ -626,7 +803,8 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         });
         w = q;
     } else if (auto* e = dynamic_cast<Edit*>(cp)) {
-        auto* q = new QLineEdit(parentWidget);
+        auto* se = dynamic_cast<SpinEdit*>(e);
+        QLineEdit* q = se ? new SpinLineEdit(parentWidget, se) : new QLineEdit(parentWidget);
         markNative(q);
         Watch<Edit> we(e);
         auto caretToModel = [this, we, q] {
@@ -648,28 +826,18 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
             guarded([&] { x->acceptUserText(us(text)); });
             if (Edit* y = we.get()) sync(*y, Change::Text);
         });
-        if (auto* se = dynamic_cast<SpinEdit*>(e)) {
-            Watch<SpinEdit> ws(se);
-            for (int step : {1, -1}) {
-                QAction* a = q->addAction(QIcon(), QLineEdit::TrailingPosition);
-                a->setText(step > 0 ? QStringLiteral("▲") : QStringLiteral("▼"));
-                QObject::connect(a, &QAction::triggered, [ws, step] {
-                    guarded([&] { if (SpinEdit* x = ws.get(); x && x->enabledChain()) x->stepBy(step); });
+        if (auto* de = dynamic_cast<DateTimeEdit*>(e); de && de->kind() != DateTimeEdit::Kind::Time) {
+            Watch<DateTimeEdit> wd(de);
+            QAction* a = q->addAction(textIcon(QStringLiteral("▼")), QLineEdit::TrailingPosition);
+            a->setObjectName("calendarButton");
+            QObject::connect(a, &QAction::triggered, [wd] {
+                guarded([&] {
+                    if (DateTimeEdit* x = wd.get(); x && x->enabledChain()) {
+                        if (x->canFocus() && !x->focused()) x->setFocus();
+                        x->openCalendar();
+                    }
                 });
-            }
-        }
-        if (auto* be = dynamic_cast<ButtonEdit*>(e)) {
-            int i = 0;
-            for (const auto& cap : be->buttons()) {
-                QAction* a = q->addAction(QIcon(), QLineEdit::TrailingPosition);
-                a->setText(qs(cap));
-                a->setToolTip(qs(cap));
-                Watch<ButtonEdit> wbe(be);
-                QObject::connect(a, &QAction::triggered, [wbe, i] {
-                    guarded([&] { if (ButtonEdit* x = wbe.get()) x->clickButton(i); });
-                });
-                ++i;
-            }
+            });
         }
         w = q;
     } else if (dynamic_cast<Label*>(cp)) {
@@ -695,6 +863,15 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         auto* q = new ComboWidget(parentWidget, co, &syncing_);
         markNative(q);
         Watch<ComboBox> wc(co);
+        q->view()->setItemDelegate(new OwnerDrawDelegate(
+            q,
+            [wc](int row, Canvas& canvas, const Rect& r, bool selected, bool disabled) {
+                ComboBox* x = wc.get();
+                if (!x || !x->ownerDraw()) return false;
+                x->drawItem(row, canvas, r, {selected, disabled});
+                return true;
+            },
+            {}));
         QObject::connect(q, QOverload<int>::of(&QComboBox::activated), [this, wc](int i) {
             guarded([&] { if (ComboBox* x = wc.get(); x && !syncing_) x->selectByUser(i); });
         });
@@ -712,6 +889,16 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         auto* q = new QListWidget(parentWidget);
         markNative(q);
         Watch<ListBox> wl(lb);
+        q->setUniformItemSizes(true);
+        q->setItemDelegate(new OwnerDrawDelegate(
+            q,
+            [wl](int row, Canvas& canvas, const Rect& r, bool selected, bool) {
+                ListBox* x = wl.get();
+                if (!x || x->style() != ListBox::Style::OwnerDrawFixed) return false;
+                x->drawItem(row, canvas, r, {selected, false, !x->enabledChain()});
+                return true;
+            },
+            [wl] { return wl.get() ? wl->itemHeight() : 16; }));
         QObject::connect(q, &QListWidget::currentRowChanged, [this, wl](int r) {
             guarded([&] { if (ListBox* x = wl.get(); x && !syncing_) x->setItemIndex(r); });
         });
@@ -767,12 +954,26 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     } else if (dynamic_cast<Image*>(cp)) {
         w = new QLabel(parentWidget);
     } else if (auto* tb = dynamic_cast<ToolButton*>(cp)) {
-        auto* q = new QToolButton(parentWidget);
+        auto* q = new ToolButtonWidget(parentWidget, tb);
         markNative(q);
         Watch<ToolButton> wt(tb);
         QObject::connect(q, &QToolButton::clicked, [wt] {
             guarded([&] { if (ToolButton* x = wt.get(); x && !x->actsWhileHeld()) x->click(); });
         });
+        // The arrow of a drop-down button: the model's menu, made afresh each time.
+        auto* menu = new QMenu(q);
+        QObject::connect(menu, &QMenu::aboutToShow, [wt, menu] {
+            menu->clear();
+            guarded([&] {
+                ToolButton* x = wt.get();
+                PopupMenu* pm = x ? x->dropdownMenu() : nullptr;
+                if (!pm) return;
+                Watch<PopupMenu> wpm(pm);
+                if (pm->OnPopup) pm->OnPopup(pm);
+                if (PopupMenu* m = wpm.get()) fillMenu(menu, m->items());
+            });
+        });
+        q->arrowMenu = menu;
         w = q;
     } else if (auto* tv = dynamic_cast<TreeView*>(cp)) {
         auto* q = new TreeWidget(parentWidget);
@@ -839,20 +1040,15 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     w->setMouseTracking(true);
     if (auto* fw = dynamic_cast<FormWidget*>(w)) fw->client->setMouseTracking(true);
     if (auto* sa = dynamic_cast<QScrollArea*>(w)) sa->widget()->setMouseTracking(true);
-    if (PopupMenu* pm = c.popupMenu()) {
+    if (c.popupMenu()) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         Watch<Control> wc(&c);
         QObject::connect(w, &QWidget::customContextMenuRequested, [wc, w](const QPoint& p) {
             if (Control* x = wc.get(); x && x->popupMenu()) {
                 QPoint g = w->mapToGlobal(p);
-                x->popupMenu()->popup(g.x(), g.y());
+                guarded([&] { x->popupMenu()->popup(g.x(), g.y()); });
             }
         });
-        pm->showHook = [](PopupMenu& menu, int x, int y) {
-            QMenu qm;
-            fillMenu(&qm, menu.items());
-            qm.exec(QPoint(x, y));
-        };
     }
     buildChildren(c);
     syncAll(c);
@@ -966,20 +1162,7 @@ void QtPresenter::sync(Control& c, Change what) {
     } else if (auto* b = dynamic_cast<QPushButton*>(w)) {
         b->setText(qs(c.caption()));
         b->setDefault(static_cast<Button*>(cp)->isDefault());
-        // A registered glyph; a double-width one holds the normal and the disabled picture.
-        QIcon icon;
-        const std::string& glyphName = static_cast<Button*>(cp)->glyph();
-        if (const std::string* g = glyphName.empty() ? nullptr : findGlyph(glyphName)) {
-            QPixmap pm;
-            pm.loadFromData(reinterpret_cast<const uchar*>(g->data()), uint(g->size()));
-            int h = pm.height();
-            if (h > 0 && pm.width() == 2 * h) {
-                icon.addPixmap(pm.copy(0, 0, h, h), QIcon::Normal);
-                icon.addPixmap(pm.copy(h, 0, h, h), QIcon::Disabled);
-            } else if (!pm.isNull()) {
-                icon = QIcon(pm);
-            }
-        }
+        QIcon icon = glyphIcon(static_cast<Button*>(cp)->glyph());
         b->setIcon(icon);
     } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w)) {
         auto* m = static_cast<Memo*>(cp);
@@ -1001,6 +1184,24 @@ void QtPresenter::sync(Control& c, Change what) {
         le->setReadOnly(e->readOnly());
         le->setEchoMode(e->passwordChar() ? QLineEdit::Password : QLineEdit::Normal);
         if (dynamic_cast<NumberEdit*>(cp)) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (auto* be = dynamic_cast<ButtonEdit*>(cp); be && (what == Change::Structure || what == Change::Enabled))
+            syncEditButtons(le, *be);
+        if (auto* de = dynamic_cast<DateTimeEdit*>(cp)) {
+            auto* popup = le->findChild<CalendarPopup*>(QString(), Qt::FindDirectChildrenOnly);
+            if (de->calendarOpen() && le->isVisible() && !(popup && popup->isVisible())) {
+                delete popup;
+                popup = new CalendarPopup(de, &syncing_);
+                popup->setParent(le, Qt::Popup);
+                using namespace std::chrono;
+                year_month_day ymd{de->calendarDay()};
+                popup->calendar->setSelectedDate(QDate(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))));
+                popup->move(le->mapToGlobal(QPoint(0, le->height())));
+                popup->show();
+            } else if (!de->calendarOpen() && popup) {
+                popup->hide();
+                popup->deleteLater();
+            }
+        }
         int anchor = toQtPos(t, e->anchor()), caret = toQtPos(t, e->caret());
         // As the classic edits hide theirs, the selection shows only while the edit has the focus.
         if (anchor == caret || !e->focused()) le->setCursorPosition(caret);
@@ -1058,6 +1259,9 @@ void QtPresenter::sync(Control& c, Change what) {
             co->clear();
             co->addItems(items);
         }
+        if (auto* cc = dynamic_cast<ColorComboBox*>(cp))
+            for (int i = 0; i < co->count(); ++i)
+                if (auto c = cc->colorAt(i)) co->setItemIcon(i, swatch(*c));
         if (auto* m = qobject_cast<QStandardItemModel*>(co->model()))
             for (int i = 0; i < m->rowCount(); ++i)
                 if (QStandardItem* it = m->item(i); it && it->isEnabled() != x->itemEnabled(i))
@@ -1122,6 +1326,11 @@ void QtPresenter::sync(Control& c, Change what) {
         tbtn->setCheckable(x->style() == ToolButton::Style::Check);
         tbtn->setChecked(x->down());
         tbtn->setToolTip(qs(c.hint()));
+        tbtn->setAutoRaise(true);
+        bool arrow = x->style() == ToolButton::Style::DropDown && x->dropdownMenu();
+        if (auto* tw = dynamic_cast<ToolButtonWidget*>(tbtn)) tbtn->setMenu(arrow ? tw->arrowMenu : nullptr);
+        tbtn->setPopupMode(arrow ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+        if (x->style() == ToolButton::Style::Separator) tbtn->setEnabled(false);
         if (auto* bar = dynamic_cast<ToolBar*>(c.parent())) {
             tbtn->setIcon(iconOf(bar->images(), x->imageIndex()));
             tbtn->setToolButtonStyle(bar->showCaptions() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
@@ -1426,6 +1635,12 @@ Control* QtPresenter::controlAtScreen(Point screen, Point& local) {
     if (auto* sa = dynamic_cast<QScrollArea*>(widgetOf(*c))) p = sa->mapFromGlobal(g);
     local = {p.x(), p.y()};
     return c;
+}
+
+void QtPresenter::popupMenu(PopupMenu& menu, int x, int y) {
+    QMenu qm;
+    fillMenu(&qm, menu.items());
+    qm.exec(QPoint(x, y));
 }
 
 QPixmap QtPresenter::grab(Form& form) {

@@ -39,6 +39,7 @@ public:
     std::optional<std::string> clipboardText() override;
     bool setClipboardText(const std::string& text) override;
     void lookAndFeelChanged() override;
+    void popupMenu(PopupMenu& menu, int x, int y) override;
     void screenCursorChanged() override;
     Control* controlAtScreen(Point screen, Point& local) override;
 

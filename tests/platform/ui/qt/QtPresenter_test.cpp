@@ -5,19 +5,26 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/TreeView.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCalendarWidget>
+#include <QClipboard>
 #include <QCursor>
 #include <QPainter>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -528,4 +535,174 @@ TEST_F(Screen, AFormFreedWithItsListOpenLetsGoOfTheWidgetsFirst) {
     EXPECT_TRUE(widgetLeftFirst);
     EXPECT_EQ(closeUps, 0);
     form = nullptr;
+}
+
+TEST_F(Screen, AToolBarWithAComboADropDownButtonAndItsMenu) {
+    // A list window of its own: the bar over a memo.
+    form = app().createForm<Form>("frmList");
+    form->setCaption("Прайс-лист");
+    form->setClientSize(520, 110);
+    auto* body = form->add<Memo>("mmBody");
+    body->setAlign(Align::Client);
+    body->setText("Молоко 3,2%\t65.00\nХлеб ржаной\t42.50");
+    auto* icons = form->make<ImageList>("ilBar");
+    icons->add("save", square(QColor("#50A050")));
+    icons->add("print", square(QColor("#5070C0")));
+    icons->add("excel", square(QColor("#30A030")));
+    auto* bar = form->add<ToolBar>("tbMain");
+    bar->setImages(icons);
+    auto* save = bar->addButton("tbSave", "Сохранить", 0);
+    save->setHint("Сохранить в файле");
+    bar->addSeparator("sep1", 10);
+    auto* kind = bar->add<ComboBox>("cbPrice");
+    kind->setWidth(150);
+    kind->setStyle(ComboBox::Style::DropDownList);
+    kind->setItems({"Розничная цена", "Оптовая цена", "Закупочная цена"});
+    kind->setItemIndex(0);
+    auto* copies = bar->add<SpinEdit>("spCopies");
+    copies->setWidth(60);
+    copies->setValue(2);
+    auto* all = bar->add<CheckBox>("chAll");
+    all->setCaption("Все");
+    all->setWidth(50);
+    bar->addSeparator("sep2", 10);
+    auto* excel = bar->addButton("tbExcel", "Экспорт", 2);
+    auto* menu = form->make<PopupMenu>("pmExport");
+    menu->setImages(icons);
+    menu->add("Экспорт таблицы в Excel")->setDefault(true);
+    menu->items().items()[0]->setImageIndex(2);
+    int dataExports = 0;
+    menu->add("Экспорт данных в Excel", 0, [&](Component*) { ++dataExports; });
+    int popups = 0;
+    menu->OnPopup = [&](Component*) { ++popups; };
+    excel->setDropdownMenu(menu);
+    excel->setStyle(ToolButton::Style::DropDown);
+    auto* print = bar->addButton("tbPrint", "Печать", 1);
+    (void)print;
+    form->show();
+
+    auto* q = qobject_cast<QToolButton*>(presenter->widgetOf(*excel));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_EQ(q->geometry().left(), excel->left());
+    emit q->menu()->aboutToShow();
+    EXPECT_EQ(popups, 1);
+    ASSERT_EQ(q->menu()->actions().size(), 2);
+    EXPECT_EQ(q->menu()->defaultAction(), q->menu()->actions()[0]);
+    EXPECT_FALSE(q->menu()->actions()[0]->icon().isNull());
+    q->menu()->actions()[1]->trigger();
+    EXPECT_EQ(dataExports, 1);
+    EXPECT_EQ(presenter->widgetOf(*save)->toolTip(), QString("Сохранить в файле"));
+    // The combo on the bar works as anywhere: a choice on screen reaches the model.
+    auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
+    ASSERT_TRUE(cb);
+    EXPECT_EQ(cb->parentWidget(), presenter->widgetOf(*bar));
+    emit cb->activated(1);
+    EXPECT_EQ(kind->itemIndex(), 1);
+
+    // The spin edit on the bar steps with its arrows.
+    auto* spin = presenter->widgetOf(*copies);
+    QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(spin->width() - 6, 4));
+    EXPECT_EQ(copies->value(), 3);
+    QPixmap shot = presenter->grab(*form);
+    std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_toolbar_screenshot.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST_F(Screen, EditsWithPictureButtonsADateCalendarAndAColourBox) {
+    grid->setVisible(false);
+    registerGlyph("TESTCLEAR", square(QColor("#C04040"), 16));
+    auto* lookup = form->add<ButtonEdit>("edGroup");
+    lookup->setBounds(12, 84, 250, 24);
+    lookup->setButtons({EditButton{"...", "", -1, "Выбрать из справочника"},
+                        EditButton{"", "TESTCLEAR", -1, "Очистить"}});
+    int pressed = -1;
+    lookup->OnButtonClick = [&](Component*, int i) { pressed = i; };
+    auto* date = form->add<DateTimeEdit>("edDate");
+    date->setBounds(12, 114, 120, 24);
+    using namespace std::chrono;
+    date->setValue(sys_days{2024y / March / 15d});
+    auto* colour = form->add<ColorComboBox>("cbColour");
+    colour->setBounds(12, 144, 160, 24);
+    colour->setSelectedColor(color::Red);
+    form->show();
+
+    auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*lookup));
+    std::vector<QAction*> buttons;
+    for (QAction* a : le->actions())
+        if (a->property("qxEditButton").isValid()) buttons.push_back(a);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[1]->toolTip(), QString("Очистить"));
+    EXPECT_FALSE(buttons[1]->icon().isNull());
+    buttons[1]->trigger();
+    EXPECT_EQ(pressed, 1);
+    lookup->setButtonVisible(1, false);
+    for (QAction* a : le->actions())
+        if (a->property("qxEditButton").toInt() == 1) EXPECT_FALSE(a->isVisible());
+
+    // F4 in the date drops the calendar down; a day picked there is the value.
+    date->setFocus();
+    qx::ui::test::strokeOnScreen(*presenter, *form, {stroke(Qt::Key_F4, vk::F4)});
+    ASSERT_TRUE(date->calendarOpen());
+    auto* calendar = presenter->widgetOf(*date)->findChild<QCalendarWidget*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 15));
+    emit calendar->clicked(QDate(2024, 3, 20));
+    EXPECT_EQ(date->text(), "20.03.2024");
+    EXPECT_FALSE(date->calendarOpen());
+
+    auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*colour));
+    EXPECT_EQ(cb->currentIndex(), 9);
+    EXPECT_FALSE(cb->itemIcon(9).isNull());
+}
+
+TEST_F(Screen, AnOwnerDrawnListIsPaintedByTheModel) {
+    grid->setVisible(false);
+    auto* list = form->add<ListBox>("lbStatus");
+    list->setBounds(12, 84, 200, 100);
+    list->setItems({"Проведен", "Черновик", "Удален"});
+    list->setStyle(ListBox::Style::OwnerDrawFixed);
+    list->setItemHeight(20);
+    list->OnDrawItem = [](Component*, int i, Canvas& c, const Rect& r, ListBox::DrawState) {
+        c.brushColor = i == 2 ? color::Red : color::White;
+        c.fillRect(r);
+        c.font.color = color::Black;
+        c.textRect(r, i == 0 ? "Проведен" : i == 1 ? "Черновик" : "Удален", {Alignment::Center, true});
+    };
+    form->show();
+    auto* lw = qobject_cast<QListWidget*>(presenter->widgetOf(*list));
+    ASSERT_TRUE(lw);
+    QImage face = lw->viewport()->grab().toImage();
+    QRect third = lw->visualItemRect(lw->item(2));
+    EXPECT_EQ(third.height(), 20);
+    EXPECT_EQ(QColor(face.pixel(third.left() + 3, third.top() + 3)), QColor(Qt::red));
+    EXPECT_EQ(QColor(face.pixel(third.left() + 3, third.top() - 17)), QColor(Qt::white));
+}
+
+TEST_F(Screen, AMemoOnScreenTypesAtItsCaretAndPastesThroughTheModel) {
+    grid->setVisible(false);
+    auto* memo = form->add<Memo>("mmNote");
+    memo->setBounds(12, 84, 300, 120);
+    memo->setMaxLength(30);
+    memo->setLines({"первая", "третья"});
+    form->show();
+    memo->setFocus();
+    memo->setCaret(6, 0);
+    qx::ui::test::strokeOnScreen(*presenter, *form, std::vector{stroke(Qt::Key_Return, vk::Return)} + typed("вторая"));
+    EXPECT_EQ(memo->lines(), (std::vector<std::string>{"первая", "вторая", "третья"}));
+    auto* pe = qobject_cast<QPlainTextEdit*>(presenter->widgetOf(*memo));
+    EXPECT_EQ(pe->toPlainText(), QString("первая\nвторая\nтретья"));
+    EXPECT_EQ(pe->textCursor().position(), 13);
+    // The paste goes through the model's rules: the length limit cuts it.
+    QGuiApplication::clipboard()->setText("\nочень длинная вставка");
+    qx::ui::test::strokeOnScreen(*presenter, *form, {stroke(Qt::Key_V, 'V', Qt::ControlModifier)});
+    EXPECT_EQ(memo->text(), "первая\nвторая\nочень дли\nтретья");
+    // A selection made on the widget is the model's.
+    QTextCursor cur = pe->textCursor();
+    cur.setPosition(0);
+    cur.setPosition(6, QTextCursor::KeepAnchor);
+    pe->setTextCursor(cur);
+    EXPECT_EQ(memo->selText(), "первая");
+    EXPECT_TRUE(memo->find("третья"));
+    EXPECT_EQ(pe->textCursor().selectedText(), QString("третья"));
 }
