@@ -177,6 +177,7 @@ public:
     static Application& instance();
 
     std::string className() const override { return "TApplication"; }
+    QX_ANCESTRY(Application, Component)
 
     // Every form that exists, in the order of creation, and the visible ones.
     const std::vector<Form*>& forms() const { return forms_; }

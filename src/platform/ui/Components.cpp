@@ -35,7 +35,11 @@ void Timer::fire() {
     if (OnTimer) OnTimer(this);
 }
 
-ImageList::ImageList(Component* owner, int width, int height) : Component(owner), width_(width), height_(height) {}
+ImageList::ImageList(Component* owner, int width, int height) : Component(owner), width_(width), height_(height) {
+    defineProperty("Width", [this] { return Variant(width_); }, [this](const Variant& v) { width_ = int(v.asInt()); });
+    defineProperty("Height", [this] { return Variant(height_); }, [this](const Variant& v) { height_ = int(v.asInt()); });
+    defineProperty("Count", [this] { return Variant(count()); });
+}
 
 int ImageList::add(std::string name, std::string bytes) {
     entries_.push_back({std::move(name), std::move(bytes)});

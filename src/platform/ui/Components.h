@@ -15,6 +15,7 @@ public:
     explicit Timer(Component* owner = nullptr);
     ~Timer() override;
     std::string className() const override { return "TTimer"; }
+    QX_ANCESTRY(Timer, Component)
 
     int interval() const { return interval_; }
     void setInterval(int ms);
@@ -39,6 +40,7 @@ class ImageList : public Component {
 public:
     explicit ImageList(Component* owner = nullptr, int width = 16, int height = 16);
     std::string className() const override { return "TImageList"; }
+    QX_ANCESTRY(ImageList, Component)
     int width() const { return width_; }
     int height() const { return height_; }
     void setSize(int w, int h) { width_ = w; height_ = h; }

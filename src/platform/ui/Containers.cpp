@@ -11,6 +11,14 @@ namespace qx::ui {
 Panel::Panel(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 185, 41);
+    defineProperty("BevelInner", [this] { return Variant(int(bevelInner_)); },
+                   [this](const Variant& v) { setBevelInner(Bevel(v.asInt())); });
+    defineProperty("BevelOuter", [this] { return Variant(int(bevelOuter_)); },
+                   [this](const Variant& v) { setBevelOuter(Bevel(v.asInt())); });
+    defineProperty("BorderWidth", [this] { return Variant(borderWidth_); },
+                   [this](const Variant& v) { setBorderWidth(int(v.asInt())); });
+    defineProperty("Alignment", [this] { return Variant(int(alignment_)); },
+                   [this](const Variant& v) { setAlignment(Alignment(v.asInt())); });
 }
 
 Rect Panel::clientRect() const {
@@ -28,6 +36,10 @@ Rect GroupBox::clientRect() const { return {2, 16, std::max(0, width() - 4), std
 ScrollBox::ScrollBox(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 185, 41);
+    defineProperty("HorzScrollBar.Position", [this] { return Variant(scrollX_); },
+                   [this](const Variant& v) { scrollTo(int(v.asInt()), scrollY_); });
+    defineProperty("VertScrollBar.Position", [this] { return Variant(scrollY_); },
+                   [this](const Variant& v) { scrollTo(scrollX_, int(v.asInt())); });
 }
 
 void ScrollBox::scrollTo(int x, int y) {
@@ -88,6 +100,7 @@ Splitter::Splitter(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 3, 100);
     setAlign(Align::Left);
+    defineProperty("MinSize", [this] { return Variant(minSize_); }, [this](const Variant& v) { setMinSize(int(v.asInt())); });
 }
 
 Control* Splitter::resizedControl() const {
@@ -125,6 +138,11 @@ void Splitter::moveBy(int delta) {
 TabSheet::TabSheet(Component* owner) : Control(owner) {
     setTabStop(false);
     setAlign(Align::Client);
+    defineProperty("TabVisible", [this] { return Variant(tabVisible_); },
+                   [this](const Variant& v) { setTabVisible(v.asBool()); });
+    defineProperty("PageIndex", [this] { return Variant(pageIndex()); });
+    defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
+                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
 }
 
 PageControl* TabSheet::pageControl() const { return dynamic_cast<PageControl*>(parent()); }
@@ -222,6 +240,10 @@ StatusBar::StatusBar(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 200, 20);
     setAlign(Align::Bottom);
+    defineProperty("SimplePanel", [this] { return Variant(simplePanel_); },
+                   [this](const Variant& v) { setSimplePanel(v.asBool()); });
+    defineProperty("SimpleText", [this] { return Variant(simpleText_); },
+                   [this](const Variant& v) { setSimpleText(v.asString()); });
 }
 
 void StatusBar::setPanels(std::vector<StatusPanel> panels) {
@@ -253,6 +275,12 @@ ToolBar::ToolBar(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 200, 29);
     setAlign(Align::Top);
+    defineProperty("ShowCaptions", [this] { return Variant(showCaptions_); },
+                   [this](const Variant& v) { setShowCaptions(v.asBool()); });
+    defineProperty("ButtonWidth", [this] { return Variant(buttonWidth_); },
+                   [this](const Variant& v) { setButtonSize(int(v.asInt()), buttonHeight_); });
+    defineProperty("ButtonHeight", [this] { return Variant(buttonHeight_); },
+                   [this](const Variant& v) { setButtonSize(buttonWidth_, int(v.asInt())); });
 }
 
 ToolButton* ToolBar::addButton(std::string_view name, std::string_view caption, int imageIndex) {
@@ -313,7 +341,21 @@ void ToolBar::setDisabledImages(ImageList* l) { disabledImages_ = l; }
 void ToolBar::setHotImages(ImageList* l) { hotImages_ = l; }
 void ToolButton::setDropdownMenu(PopupMenu* m) { menu_ = m; }
 
-ToolButton::ToolButton(Component* owner) : Control(owner) { setTabStop(false); }
+ToolButton::ToolButton(Component* owner) : Control(owner) {
+    setTabStop(false);
+    defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asInt())); });
+    defineProperty("Down", [this] { return Variant(down_); }, [this](const Variant& v) { setDown(v.asBool()); });
+    defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
+                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
+    defineProperty("DropdownMenu", [this] { return Variant(menu_ ? menu_->name() : std::string()); },
+                   [this](const Variant& v) {
+                       std::string n = v.asString();
+                       PopupMenu* m = nullptr;
+                       for (Component* o = this->owner(); o && !n.empty() && !m; o = o->owner()) m = o->find<PopupMenu>(n);
+                       if (!n.empty() && !m) throw UiError("No popup menu named " + n);
+                       setDropdownMenu(m);
+                   });
+}
 
 void ToolButton::mouseDown(MouseButton button, ShiftState shift, int x, int y) {
     Watch<Control> self(this);

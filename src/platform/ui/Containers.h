@@ -16,6 +16,7 @@ class Panel : public Control {
 public:
     explicit Panel(Component* owner = nullptr);
     std::string className() const override { return "TPanel"; }
+    QX_ANCESTRY(Panel, Control)
     Bevel bevelInner() const { return bevelInner_; }
     Bevel bevelOuter() const { return bevelOuter_; }
     void setBevelInner(Bevel b) { bevelInner_ = b; changed(Change::State); }
@@ -36,6 +37,7 @@ class GroupBox : public Control {
 public:
     explicit GroupBox(Component* owner = nullptr);
     std::string className() const override { return "TGroupBox"; }
+    QX_ANCESTRY(GroupBox, Control)
     Rect clientRect() const override;
 };
 
@@ -47,6 +49,7 @@ class ScrollBox : public Control {
 public:
     explicit ScrollBox(Component* owner = nullptr);
     std::string className() const override { return "TScrollBox"; }
+    QX_ANCESTRY(ScrollBox, Control)
     int scrollX() const { return scrollX_; }
     int scrollY() const { return scrollY_; }
     // Within 0 and the range less the client size.
@@ -73,6 +76,7 @@ class Splitter : public Control {
 public:
     explicit Splitter(Component* owner = nullptr);
     std::string className() const override { return "TSplitter"; }
+    QX_ANCESTRY(Splitter, Control)
     int minSize() const { return minSize_; }
     void setMinSize(int v) { minSize_ = v; }
     // The control the splitter resizes: the aligned sibling just before it.
@@ -91,6 +95,7 @@ class TabSheet : public Control {
 public:
     explicit TabSheet(Component* owner = nullptr);
     std::string className() const override { return "TTabSheet"; }
+    QX_ANCESTRY(TabSheet, Control)
     PageControl* pageControl() const;
     void setPageControl(PageControl* pc);
     bool tabVisible() const { return tabVisible_; }
@@ -109,6 +114,7 @@ class PageControl : public Control {
 public:
     explicit PageControl(Component* owner = nullptr);
     std::string className() const override { return "TPageControl"; }
+    QX_ANCESTRY(PageControl, Control)
     bool canHaveFocus() const override { return true; }
     TabSheet* addPage(std::string_view name, std::string_view caption);
     std::vector<TabSheet*> pages() const;
@@ -142,6 +148,7 @@ class StatusBar : public Control {
 public:
     explicit StatusBar(Component* owner = nullptr);
     std::string className() const override { return "TStatusBar"; }
+    QX_ANCESTRY(StatusBar, Control)
     const std::vector<StatusPanel>& panels() const { return panels_; }
     void setPanels(std::vector<StatusPanel> panels);
     StatusPanel& addPanel(std::string text = {}, int width = 50);
@@ -170,6 +177,7 @@ class ToolBar : public Control {
 public:
     explicit ToolBar(Component* owner = nullptr);
     std::string className() const override { return "TToolBar"; }
+    QX_ANCESTRY(ToolBar, Control)
     ToolButton* addButton(std::string_view name, std::string_view caption, int imageIndex = -1);
     ToolButton* addSeparator(std::string_view name = {}, int width = 8);
     std::vector<ToolButton*> buttons() const;
@@ -204,6 +212,7 @@ public:
     enum class Style { Button, Check, DropDown, Separator };
     explicit ToolButton(Component* owner = nullptr);
     std::string className() const override { return "TToolButton"; }
+    QX_ANCESTRY(ToolButton, Control)
     Style style() const { return style_; }
     void setStyle(Style s);
     int imageIndex() const { return imageIndex_; }

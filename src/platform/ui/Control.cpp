@@ -73,6 +73,39 @@ Control::Control(Component* owner) : Component(owner) {
                    [this](const Variant& v) { Font f = font_; f.color = Color(v.asInt()); setFont(f); });
     defineProperty("Font.Bold", [this] { return Variant(font_.bold); },
                    [this](const Variant& v) { Font f = font_; f.bold = v.asBool(); setFont(f); });
+    defineProperty("Font.Italic", [this] { return Variant(font_.italic); },
+                   [this](const Variant& v) { Font f = font_; f.italic = v.asBool(); setFont(f); });
+    defineProperty("Font.Underline", [this] { return Variant(font_.underline); },
+                   [this](const Variant& v) { Font f = font_; f.underline = v.asBool(); setFont(f); });
+    defineProperty("Font.StrikeOut", [this] { return Variant(font_.strikeOut); },
+                   [this](const Variant& v) { Font f = font_; f.strikeOut = v.asBool(); setFont(f); });
+    defineProperty("Cursor", [this] { return Variant(cursor_); }, [this](const Variant& v) { setCursor(Cursor(v.asInt())); });
+    defineProperty("DragMode", [this] { return Variant(int(dragMode_)); },
+                   [this](const Variant& v) { setDragMode(DragMode(v.asInt())); });
+    // Other components by their names: the parent among the form's controls,
+    // the menu among the components of the form (or of the owner).
+    defineProperty("Parent", [this] { return Variant(parent_ ? parent_->name() : std::string()); },
+                   [this](const Variant& v) {
+                       std::string n = v.asString();
+                       if (n.empty()) {
+                           setParent(nullptr);
+                           return;
+                       }
+                       Form* f = form();
+                       Control* p = f && sameName(f->name(), n) ? f : f ? f->findControl(n) : nullptr;
+                       if (!p && this->owner()) p = dynamic_cast<Control*>(this->owner()->findComponent(n));
+                       if (!p) throw UiError("No control named " + n + " to place " + name() + " into");
+                       setParent(p);
+                   });
+    defineProperty("PopupMenu", [this] { return Variant(popupMenu() ? popupMenu()->name() : std::string()); },
+                   [this](const Variant& v) {
+                       std::string n = v.asString();
+                       PopupMenu* m = nullptr;
+                       for (Component* o = this->owner(); o && !n.empty() && !m; o = o->owner())
+                           m = o->find<PopupMenu>(n);
+                       if (!n.empty() && !m) throw UiError("No popup menu named " + n);
+                       setPopupMenu(m);
+                   });
     defineProperty("Focused", [this] { return Variant(focused()); });
     defineMethod("SetFocus", [this](const std::vector<Variant>&) {
         setFocus();

@@ -128,6 +128,7 @@ public:
     ~Control() override;
 
     std::string className() const override { return "TControl"; }
+    QX_ANCESTRY(Control, Component)
 
     // Makes a control owned by this control's form (or by this control when
     // it has no form) and placed into this control.

@@ -79,6 +79,7 @@ public:
     explicit DataGrid(Component* owner = nullptr);
     ~DataGrid() override;
     std::string className() const override { return "TDBGrid"; }
+    QX_ANCESTRY(DataGrid, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
 

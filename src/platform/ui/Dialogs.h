@@ -36,6 +36,7 @@ class FontDialog : public Component {
 public:
     explicit FontDialog(Component* owner = nullptr);
     std::string className() const override { return "TFontDialog"; }
+    QX_ANCESTRY(FontDialog, Component)
     Font font;
     std::string title;
     bool execute();
@@ -45,6 +46,7 @@ class ColorDialog : public Component {
 public:
     explicit ColorDialog(Component* owner = nullptr);
     std::string className() const override { return "TColorDialog"; }
+    QX_ANCESTRY(ColorDialog, Component)
     Color color = color::Black;
     std::string title;
     bool execute();

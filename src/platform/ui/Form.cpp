@@ -56,6 +56,20 @@ Form::Form(Component* owner) : Control(owner) {
                    [this](const Variant& v) { keyPreview_ = v.asBool(); });
     defineProperty("ModalResult", [this] { return Variant(modalResult_); },
                    [this](const Variant& v) { setModalResult(ModalResult(v.asInt())); });
+    defineProperty("BorderStyle", [this] { return Variant(int(borderStyle_)); },
+                   [this](const Variant& v) { setBorderStyle(BorderStyle(v.asInt())); });
+    defineProperty("FormStyle", [this] { return Variant(int(formStyle_)); },
+                   [this](const Variant& v) { setFormStyle(FormStyle(v.asInt())); });
+    defineProperty("Position", [this] { return Variant(int(position_)); },
+                   [this](const Variant& v) { setPosition(FormPosition(v.asInt())); });
+    defineProperty("WindowState", [this] { return Variant(int(windowState_)); },
+                   [this](const Variant& v) { setWindowState(WindowState(v.asInt())); });
+    defineProperty("BorderIcons", [this] { return Variant(borderIcons_); },
+                   [this](const Variant& v) { setBorderIcons(unsigned(v.asInt())); });
+    defineProperty("ClientWidth", [this] { return Variant(width()); },
+                   [this](const Variant& v) { setClientSize(int(v.asInt()), height()); });
+    defineProperty("ClientHeight", [this] { return Variant(height()); },
+                   [this](const Variant& v) { setClientSize(width(), int(v.asInt())); });
 }
 
 Form::~Form() {

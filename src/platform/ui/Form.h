@@ -41,6 +41,7 @@ public:
     ~Form() override;
 
     std::string className() const override { return "TForm"; }
+    QX_ANCESTRY(Form, Control)
 
     // Runs the creation handlers (OnCreate). Application::createForm and
     // makeForm call it once the object is complete; a form made otherwise

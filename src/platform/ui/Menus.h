@@ -16,6 +16,7 @@ class MenuItem : public Component {
 public:
     explicit MenuItem(Component* owner = nullptr);
     std::string className() const override { return "TMenuItem"; }
+    QX_ANCESTRY(MenuItem, Component)
 
     // Adds a sub-item owned by this item.
     MenuItem* add(std::string caption, ShortCut shortCut = 0, NotifyEvent onClick = {});
@@ -95,6 +96,7 @@ class PopupMenu : public Menu {
 public:
     explicit PopupMenu(Component* owner = nullptr) : Menu(owner) {}
     std::string className() const override { return "TPopupMenu"; }
+    QX_ANCESTRY(PopupMenu, Menu)
     // Runs OnPopup; on screen the presenter then shows the menu at (x, y),
     // screen coordinates.
     void popup(int x, int y);
@@ -107,6 +109,7 @@ class MainMenu : public Menu {
 public:
     explicit MainMenu(Component* owner = nullptr) : Menu(owner) {}
     std::string className() const override { return "TMainMenu"; }
+    QX_ANCESTRY(MainMenu, Menu)
 };
 
 } // namespace qx::ui

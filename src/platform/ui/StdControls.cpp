@@ -79,6 +79,16 @@ Label::Label(Component* owner) : Control(owner) {
     setBounds(0, 0, 65, 17);
     defineProperty("WordWrap", [this] { return Variant(wordWrap_); },
                    [this](const Variant& v) { setWordWrap(v.asBool()); });
+    defineProperty("Alignment", [this] { return Variant(int(alignment_)); },
+                   [this](const Variant& v) { setAlignment(Alignment(v.asInt())); });
+    defineProperty("AutoSize", [this] { return Variant(autoSize_); }, [this](const Variant& v) { setAutoSize(v.asBool()); });
+    defineProperty("Transparent", [this] { return Variant(transparent_); },
+                   [this](const Variant& v) { setTransparent(v.asBool()); });
+    defineProperty("FocusControl", [this] { return Variant(focusControl_ ? focusControl_->name() : std::string()); },
+                   [this](const Variant& v) {
+                       Form* f = form();
+                       setFocusControl(f && !v.asString().empty() ? f->findControl(v.asString()) : nullptr);
+                   });
 }
 
 int Label::textWidth() const {
@@ -105,6 +115,9 @@ Button::Button(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setDefault(v.asBool()); });
     defineProperty("Cancel", [this] { return Variant(cancel_); },
                    [this](const Variant& v) { setCancel(v.asBool()); });
+    defineProperty("Glyph", [this] { return Variant(glyph_); }, [this](const Variant& v) { setGlyph(v.asString()); });
+    defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
+                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
 }
 
 void Button::click() {
@@ -705,7 +718,9 @@ CurrencyEdit::CurrencyEdit(Component* owner) : NumberEdit(owner) { setDecimalPla
 
 // --- DateTimeEdit ------------------------------------------------------------
 
-DateTimeEdit::DateTimeEdit(Component* owner, Kind kind) : Edit(owner), kind_(kind) {}
+DateTimeEdit::DateTimeEdit(Component* owner, Kind kind) : Edit(owner), kind_(kind) {
+    defineProperty("Kind", [this] { return Variant(int(kind_)); }, [this](const Variant& v) { setKind(Kind(v.asInt())); });
+}
 
 void DateTimeEdit::setKind(Kind k) {
     auto v = value();
@@ -1107,6 +1122,9 @@ CheckBox::CheckBox(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setChecked(v.asBool()); });
     defineProperty("State", [this] { return Variant(int(state_)); },
                    [this](const Variant& v) { setState(CheckState(v.asInt())); });
+    defineProperty("AllowGrayed", [this] { return Variant(allowGrayed_); },
+                   [this](const Variant& v) { setAllowGrayed(v.asBool()); });
+    defineProperty("ReadOnly", [this] { return Variant(readOnly_); }, [this](const Variant& v) { setReadOnly(v.asBool()); });
 }
 
 void CheckBox::setState(CheckState s) {
@@ -1137,6 +1155,7 @@ RadioGroup::RadioGroup(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setItemIndex(int(v.asInt())); });
     defineProperty("Items", [this] { return Variant(joinLines(items_)); },
                    [this](const Variant& v) { setItems(splitLines(v.asString())); });
+    defineProperty("Columns", [this] { return Variant(columns_); }, [this](const Variant& v) { setColumns(int(v.asInt())); });
 }
 
 bool RadioGroup::wantsKey(KeyCode key, ShiftState) const {
@@ -1195,6 +1214,13 @@ ComboBox::ComboBox(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setItems(splitLines(v.asString())); });
     defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
                    [this](const Variant& v) { setReadOnly(v.asBool()); });
+    defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asInt())); });
+    defineProperty("DropDownCount", [this] { return Variant(dropDownRows_); },
+                   [this](const Variant& v) { setDropDownRows(int(v.asInt())); });
+    defineProperty("MaxLength", [this] { return Variant(maxLength_); },
+                   [this](const Variant& v) { setMaxLength(int(v.asInt())); });
+    defineProperty("CharCase", [this] { return Variant(int(charCase_)); },
+                   [this](const Variant& v) { setCharCase(CharCase(v.asInt())); });
 }
 
 bool ComboBox::wantsKey(KeyCode key, ShiftState) const {
@@ -1631,6 +1657,8 @@ ProgressBar::ProgressBar(Component* owner) : Control(owner) {
     defineProperty("Position", [this] { return Variant(position_); },
                    [this](const Variant& v) { setPosition(v.asInt()); });
     defineProperty("Max", [this] { return Variant(max_); }, [this](const Variant& v) { setMax(v.asInt()); });
+    defineProperty("Min", [this] { return Variant(min_); }, [this](const Variant& v) { setMin(v.asInt()); });
+    defineProperty("Step", [this] { return Variant(step_); }, [this](const Variant& v) { setStep(v.asInt()); });
 }
 
 void ProgressBar::setPosition(int64_t v) {
@@ -1643,6 +1671,10 @@ void ProgressBar::setPosition(int64_t v) {
 Image::Image(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 105, 105);
+    defineProperty("Stretch", [this] { return Variant(stretch_); }, [this](const Variant& v) { setStretch(v.asBool()); });
+    defineProperty("Center", [this] { return Variant(center_); }, [this](const Variant& v) { setCenter(v.asBool()); });
+    defineProperty("Proportional", [this] { return Variant(proportional_); },
+                   [this](const Variant& v) { setProportional(v.asBool()); });
 }
 
 bool Image::loadFromFile(const std::string& path) {

@@ -22,6 +22,7 @@ class Label : public Control {
 public:
     explicit Label(Component* owner = nullptr);
     std::string className() const override { return "TLabel"; }
+    QX_ANCESTRY(Label, Control)
     bool wordWrap() const { return wordWrap_; }
     void setWordWrap(bool v) { wordWrap_ = v; changed(Change::Text); }
     bool autoSize() const { return autoSize_; }
@@ -48,6 +49,7 @@ class Button : public Control {
 public:
     explicit Button(Component* owner = nullptr);
     std::string className() const override { return "TButton"; }
+    QX_ANCESTRY(Button, Control)
     bool canHaveFocus() const override { return true; }
     ModalResult modalResult() const { return modalResult_; }
     void setModalResult(ModalResult r) { modalResult_ = r; }
@@ -84,6 +86,7 @@ class Edit : public Control {
 public:
     explicit Edit(Component* owner = nullptr);
     std::string className() const override { return "TEdit"; }
+    QX_ANCESTRY(Edit, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     void setText(std::string_view t) override;
@@ -178,6 +181,7 @@ class MaskEdit : public Edit {
 public:
     explicit MaskEdit(Component* owner = nullptr);
     std::string className() const override { return "TMaskEdit"; }
+    QX_ANCESTRY(MaskEdit, Edit)
     const std::string& editMask() const { return mask_; }
     void setEditMask(std::string_view mask);
     char blankChar() const { return blank_; }
@@ -213,6 +217,7 @@ class ButtonEdit : public Edit {
 public:
     explicit ButtonEdit(Component* owner = nullptr);
     std::string className() const override { return "TButtonEdit"; }
+    QX_ANCESTRY(ButtonEdit, Edit)
     const std::vector<EditButton>& buttons() const { return buttons_; }
     void setButtons(std::vector<EditButton> buttons);
     // Buttons with these captions, no pictures.
@@ -238,6 +243,7 @@ class NumberEdit : public Edit {
 public:
     explicit NumberEdit(Component* owner = nullptr);
     std::string className() const override { return "TNumberEdit"; }
+    QX_ANCESTRY(NumberEdit, Edit)
     int decimalPlaces() const { return decimals_; }
     void setDecimalPlaces(int n);
     std::optional<double> value() const;
@@ -263,6 +269,7 @@ class CurrencyEdit : public NumberEdit {
 public:
     explicit CurrencyEdit(Component* owner = nullptr);
     std::string className() const override { return "TCurrencyEdit"; }
+    QX_ANCESTRY(CurrencyEdit, NumberEdit)
 };
 
 // A date, a time or both, shown as "dd.mm.yyyy", "hh:nn:ss" or both.
@@ -273,6 +280,7 @@ public:
 
     explicit DateTimeEdit(Component* owner = nullptr, Kind kind = Kind::Date);
     std::string className() const override { return "TDateTimeEdit"; }
+    QX_ANCESTRY(DateTimeEdit, Edit)
     Kind kind() const { return kind_; }
     void setKind(Kind k);
     // Empty for an empty or unreadable text.
@@ -311,6 +319,7 @@ class SpinEdit : public Edit {
 public:
     explicit SpinEdit(Component* owner = nullptr);
     std::string className() const override { return "TSpinEdit"; }
+    QX_ANCESTRY(SpinEdit, Edit)
     int64_t value() const;
     void setValue(int64_t v);
     int64_t minValue() const { return min_; }
@@ -338,6 +347,7 @@ class Memo : public Edit {
 public:
     explicit Memo(Component* owner = nullptr);
     std::string className() const override { return "TMemo"; }
+    QX_ANCESTRY(Memo, Edit)
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     bool editsWithKey(KeyCode key, ShiftState shift) const override;
     std::vector<std::string> lines() const;
@@ -386,6 +396,7 @@ class CheckBox : public Control {
 public:
     explicit CheckBox(Component* owner = nullptr);
     std::string className() const override { return "TCheckBox"; }
+    QX_ANCESTRY(CheckBox, Control)
     bool canHaveFocus() const override { return true; }
     bool checked() const { return state_ == CheckState::Checked; }
     // A change of state runs OnClick, as a click does.
@@ -413,6 +424,7 @@ class RadioGroup : public Control {
 public:
     explicit RadioGroup(Component* owner = nullptr);
     std::string className() const override { return "TRadioGroup"; }
+    QX_ANCESTRY(RadioGroup, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     const std::vector<std::string>& items() const { return items_; }
@@ -442,6 +454,7 @@ public:
     enum class Style { DropDown, DropDownList };
     explicit ComboBox(Component* owner = nullptr);
     std::string className() const override { return "TComboBox"; }
+    QX_ANCESTRY(ComboBox, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
 
@@ -520,6 +533,7 @@ class ColorComboBox : public ComboBox {
 public:
     explicit ColorComboBox(Component* owner = nullptr);
     std::string className() const override { return "TColorComboBox"; }
+    QX_ANCESTRY(ColorComboBox, ComboBox)
     const std::vector<Color>& colors() const { return colors_; }
     std::optional<Color> selectedColor() const;
     void setSelectedColor(std::optional<Color> c);
@@ -548,6 +562,7 @@ class LookupComboBox : public ComboBox {
 public:
     explicit LookupComboBox(Component* owner = nullptr);
     std::string className() const override { return "TLookupComboBox"; }
+    QX_ANCESTRY(LookupComboBox, ComboBox)
     void setList(std::vector<std::string> captions, std::vector<Variant> keys);
     const std::vector<Variant>& keys() const { return keys_; }
     Variant keyValue() const;
@@ -566,6 +581,7 @@ class ListBox : public Control {
 public:
     explicit ListBox(Component* owner = nullptr);
     std::string className() const override { return "TListBox"; }
+    QX_ANCESTRY(ListBox, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     const std::vector<std::string>& items() const { return items_; }
@@ -617,6 +633,7 @@ class ProgressBar : public Control {
 public:
     explicit ProgressBar(Component* owner = nullptr);
     std::string className() const override { return "TProgressBar"; }
+    QX_ANCESTRY(ProgressBar, Control)
     int64_t min() const { return min_; }
     int64_t max() const { return max_; }
     int64_t position() const { return position_; }
@@ -635,6 +652,7 @@ class Image : public Control {
 public:
     explicit Image(Component* owner = nullptr);
     std::string className() const override { return "TImage"; }
+    QX_ANCESTRY(Image, Control)
     const std::string& pictureData() const { return data_; }
     void setPictureData(std::string bytes) { data_ = std::move(bytes); changed(Change::Data); }
     bool loadFromFile(const std::string& path);

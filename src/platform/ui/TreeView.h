@@ -79,6 +79,7 @@ public:
     explicit TreeView(Component* owner = nullptr);
     ~TreeView() override;
     std::string className() const override { return "TTreeView"; }
+    QX_ANCESTRY(TreeView, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
 

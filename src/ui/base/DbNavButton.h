@@ -16,6 +16,7 @@ public:
     explicit TDbNavButton(qx::ui::Component* owner = nullptr);
     ~TDbNavButton() override;
     std::string className() const override { return "TDbNavButton"; }
+    QX_ANCESTRY(TDbNavButton, qx::ui::ToolButton)
 
     // nsAllowTimer allows the repeat.
     TNavStyle NavStyle = 0;

@@ -27,6 +27,7 @@ public:
     ~TFormKart() override;
 
     std::string className() const override { return "TFormKart"; }
+    QX_ANCESTRY(TFormKart, qx::ui::Form)
 
     // The confirming button; Ctrl+Enter clicks it. Empty by default.
     qx::ui::Watch<qx::ui::Button> OkButton;
@@ -82,6 +83,7 @@ class TBtnOk : public qx::ui::Button {
 public:
     explicit TBtnOk(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TBtnOk"; }
+    QX_ANCESTRY(TBtnOk, qx::ui::Button)
     // Glyph images side by side in the glyph bitmap (normal and disabled).
     int NumGlyphs = 2;
 };
@@ -93,5 +95,6 @@ class TBtnCancel : public qx::ui::Button {
 public:
     explicit TBtnCancel(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TBtnCancel"; }
+    QX_ANCESTRY(TBtnCancel, qx::ui::Button)
     int NumGlyphs = 2;
 };

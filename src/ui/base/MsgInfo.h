@@ -13,6 +13,7 @@ class TfrmInfo : public TFormKart {
 public:
     explicit TfrmInfo(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmInfo"; }
+    QX_ANCESTRY(TfrmInfo, TFormKart)
 
     qx::ui::Panel* pnlTop = nullptr;
     qx::ui::Panel* pnlImg = nullptr;

@@ -14,6 +14,7 @@ class TfrmQuest : public TFormKart {
 public:
     explicit TfrmQuest(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmQuest"; }
+    QX_ANCESTRY(TfrmQuest, TFormKart)
 
     qx::ui::Panel* pnlTop = nullptr;
     qx::ui::Panel* pnlImg = nullptr;
@@ -40,6 +41,7 @@ class TC_ButtonClick : public qx::ui::Component {
 public:
     explicit TC_ButtonClick(qx::ui::Component* owner = nullptr) : Component(owner) {}
     std::string className() const override { return "TC_ButtonClick"; }
+    QX_ANCESTRY(TC_ButtonClick, qx::ui::Component)
     // The pressed button's number; -1 until one is pressed.
     int Result = -1;
     void ButtonClick(qx::ui::Component* Sender);

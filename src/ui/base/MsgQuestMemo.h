@@ -12,6 +12,7 @@ class TfrmQuestMemo : public TFormKart {
 public:
     explicit TfrmQuestMemo(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmQuestMemo"; }
+    QX_ANCESTRY(TfrmQuestMemo, TFormKart)
 
     qx::ui::Panel* Panel1 = nullptr;
     qx::ui::Panel* Panel4 = nullptr;

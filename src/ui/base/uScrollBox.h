@@ -27,6 +27,7 @@ class TScrollBox : public qx::ui::ScrollBox {
 public:
     explicit TScrollBox(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TScrollBox"; }
+    QX_ANCESTRY(TScrollBox, qx::ui::ScrollBox)
 
     TcxScrollBar HorzScrollBar, VertScrollBar;
     // Thickness of the bars and the margin the platform adds to a range.
