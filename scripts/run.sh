@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program. On the first start a demo
-# enterprise is created in the home folder (QUAXEL_HOME, default ~/quaxel).
+# Sets up, builds when needed and starts the program. On the first start a
+# demo enterprise is created in the home folder (QUAXEL_HOME, default
+# ~/quaxel). Arguments go to the program (quaxel --help lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+build_dir=${BUILD_DIR:-build}
+# Configured once; later starts only let the build tool bring the program up
+# to date, which does nothing when nothing changed. Its output is shown only
+# when the build fails.
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S . -B "$build_dir" -G Ninja ${CMAKE_ARGS:-} > "$build_dir.configure.log" 2>&1 ||
+    { cat "$build_dir.configure.log"; exit 1; }
+fi
+log=$(mktemp)
+if ! cmake --build "$build_dir" --target quaxel -j "$(nproc)" > "$log" 2>&1; then
+  cat "$log"
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
 export QUAXEL_HOME=${QUAXEL_HOME:-$HOME/quaxel}
-exec "${BUILD_DIR:-build}/src/shell/quaxel" "$@"
+exec "$build_dir/src/shell/quaxel" "$@"

@@ -8,14 +8,22 @@ packages=(
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
   qt6-base-dev fonts-dejavu-core xvfb
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
+  libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxlsxwriter-dev
+  liblua5.4-dev
 )
 
+# One query for all packages: a start of the program runs this every time.
+# dpkg-query fails when a package is unknown; the others are still listed.
+installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
+  awk '/ install ok installed$/ { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  case "$installed" in
+    *" $p "*) ;;
+    *) missing+=("$p") ;;
+  esac
 done
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -1,5 +1,18 @@
 #include "shell/DatabaseSchema.h"
 
+#include "loyalty/LoyaltySchema.h"
+#include "payments/PaymentsSchema.h"
+#include "prices/PricesSchema.h"
+#include "references/ReferencesSchema.h"
+#include "reports/ReportsSchema.h"
+#include "shell/UserSchema.h"
+#include "trade/core/TradeCoreSchema.h"
+#include "ui/grids/GridsSchema.h"
+
+// In the order of the subsystems: later units use the domains and tables of
+// earlier ones.
 std::vector<schema::Unit> allSchemaUnits() {
-    return {schema::coreDataSchema()};
+    return {schema::coreDataSchema(),   schema::gridsSchema(),      schema::userSchema(),
+            schema::tradeCoreSchema(),  schema::referencesSchema(), schema::pricesSchema(),
+            schema::reportsSchema(),    schema::paymentsSchema(),   schema::loyaltySchema()};
 }

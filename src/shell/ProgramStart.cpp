@@ -1,53 +1,123 @@
 #include "shell/ProgramStart.h"
 
-#include "core/data/csSelectBase.h"
-#include "platform/os/IniFile.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/FileUtils.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/os/Environment.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Application.h"
+#include "shell/EnterpriseDatabase.h"
+#include "shell/SchemaUpgrade.h"
 
 #include <filesystem>
-#include <stdexcept>
 
 namespace {
-const char* const kDemoName = "Demo";
+
+// Held for the life of the process once the check has taken it.
+std::unique_ptr<qx::os::NamedMutex>& singleInstanceLock() {
+    static std::unique_ptr<qx::os::NamedMutex> lock;
+    return lock;
 }
 
-void createDemoEnterprise(const std::string& home) {
-    const std::string def = qx::os::joinPath(home, std::string(kDemoName) + ".DEF");
-    WriteDefineBaseFile(def, {
-                                 "[COMMON]",
-                                 "DBASE=" + home,
-                                 "REPORTS=" + qx::os::joinPath(home, "REPORTS"),
-                                 "USER_DIR=" + qx::os::joinPath(home, "USERS"),
-                                 "[ALIAS]",
-                                 "ALIAS=QUAXEL_DEMO",
-                                 "DRIVER=INTRBASE",
-                                 "LOGIN=0",
-                                 "[ALIAS_PARAMS]",
-                                 "[DBEXPRESS_PARAMS]",
-                                 "DATABASE=" + qx::os::joinPath(home, std::string(kDemoName) + ".fdb"),
-                                 "USER_NAME=SYSDBA",
-                                 "SQLDIALECT=1",
-                             });
-    qx::os::IniFile setting(qx::os::joinPath(home, "Setting.ini"));
-    setting.WriteString("LAST_BASE", "NAME", kDemoName);
-    setting.WriteBool("LAST_BASE", "ASK_ALWAYS", false);
+} // namespace
+
+void InstallAppExceptionHandler() {
+    qx::ui::app().OnException = [](std::exception_ptr e) { AppExceptionHandler("TApplication", e); };
 }
 
-std::optional<StartedEnterprise> startEnterprise(const std::string& home) {
-    std::filesystem::create_directories(home);
-    TcsSelectBase chooser;
-    chooser.SetDirectory(home);
-    if (chooser.FillBaseList().empty()) createDemoEnterprise(home);
+bool CheckSingleInstance(const std::string& home) {
+    const qx::os::IniFile setting(MachineSettingsPath(home));
+    if (setting.ReadInteger("APPLICATION", "ONLYONEINSTANCE", 0) != 1) return true;
+    auto& lock = singleInstanceLock();
+    if (lock && lock->owned()) return true;
+    lock = std::make_unique<qx::os::NamedMutex>(kSingleInstanceLockName + qx::os::userName());
+    return lock->tryLock();
+}
 
-    qx::os::IniFile setting(qx::os::joinPath(home, "Setting.ini"));
-    chooser.IniFile = &setting;
-    if (!chooser.Execute(false)) return std::nullopt;
+TPrintQueueLock::TPrintQueueLock() : lock_(kPrintQueueLockName) { TryTakeOver(); }
 
-    const std::string defineFile = qx::os::joinPath(home, chooser.BaseName + "." + chooser.DefineBaseFileType);
-    const DefineBaseConfig& config = chooser.Config();
-    if (!config.main.database)
-        throw std::runtime_error("the configuration file " + defineFile + " names no database");
-    const qx::db::ConnectParams params = config.main.toConnectParams();
-    return StartedEnterprise{qx::os::withTrailingSeparator(home), chooser.BaseName, defineFile, params,
-                             openEnterpriseDatabase(params)};
+bool TPrintQueueLock::TryTakeOver() {
+    if (lock_.owned()) return false;
+    return lock_.tryLock();
+}
+
+TPrintQueueLock& PrintQueueLock() {
+    static TPrintQueueLock lock;
+    return lock;
+}
+
+// ---------------------------------------------------------------------------
+
+TProgramStart::TProgramStart(std::string home)
+    : Home(qx::os::withTrailingSeparator(home)), IniFile(MachineSettingsPath(Home)) {
+    MainConnection = &RADerovi;
+    csSelectBase.DefineBaseFileType = "DEF";
+    csSelectBase.AskAlways = false;
+    csSelectBase.DBEDatabase = &RADerovi;
+    csSelectBase.IniFile = &IniFile;
+    csSelectBase.SetDirectory(Home);
+    csSelectBase.AfterExecute = [this] { csSelectBaseAfterExecute(); };
+}
+
+TProgramStart::~TProgramStart() {
+    try {
+        RADerovi.Close();
+    } catch (...) {
+    }
+    if (MainConnection == &RADerovi) MainConnection = nullptr;
+}
+
+TStartResult TProgramStart::fail(std::string text) {
+    FailureText = std::move(text);
+    return TStartResult::Failed;
+}
+
+TStartResult TProgramStart::Run() {
+    try {
+        std::filesystem::create_directories(Home);
+        // What a killed first start or a killed --create-enterprise left behind.
+        removeHalfMadeDatabases(Home);
+        if (csSelectBase.FillBaseList().empty()) {
+            CreatedDemo = CreateDemoEnterprise(Home);
+            IniFile.Reload();
+            if (OnDemoCreated) OnDemoCreated(*CreatedDemo);
+        }
+
+        Directories = ReadDirectorySettings(IniFile, Home);
+        // The workstation log is named as the user object names the
+        // workstation (the terminal client unless it is the console).
+        InitErrorLogs(Home, Directories.ErrorDir, WorkstationNameFrom(CurrentWorkstationEnvironment(), false));
+    } catch (const std::exception& e) {
+        const std::string text = GetErrorText();
+        ReportError("TfrmMain", "FormShow", e.what(), false);
+        ShowError(text);
+        return fail(text);
+    }
+
+    try {
+        if (!csSelectBase.Execute(false)) return TStartResult::Cancelled;
+    } catch (const std::exception& e) {
+        const std::string text = GetErrorText();
+        ReportError("TcsSelectBase", "Execute", e.what(), false);
+        ShowError(text);
+        return fail(text);
+    }
+    if (!RADerovi.Connected()) {
+        const std::string defineFile = csSelectBase.Directory() + csSelectBase.BaseName + ".DEF";
+        return fail("не удалось открыть предприятие \"" + csSelectBase.BaseName + "\" (" + defineFile + ")" +
+                    (csSelectBase.LastConnectError.empty() ? "" : ": " + csSelectBase.LastConnectError));
+    }
+
+    Upgrade = UpgradeSchema(RADerovi.Attachment());
+    if (!Upgrade.failures.empty())
+        return fail("схема базы данных не обновлена: " + Upgrade.failures.front().object + ": " +
+                    Upgrade.failures.front().message);
+    return TStartResult::Started;
+}
+
+void TProgramStart::csSelectBaseAfterExecute() {
+    // The enterprise's folders are taken from its configuration; a relative
+    // one lies under the home folder.
+    DataDir = qx::os::withTrailingSeparator(Trim(csSelectBase.DBaseDir));
 }

@@ -3,22 +3,41 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
 namespace {
 
-TEST(EnterpriseDatabaseTest, FirstOpenCreatesTheDatabaseAndTheSecondReusesIt) {
+TEST(EnterpriseDatabaseTest, NewDatabaseIsMadeWholeUnderItsOwnNameOnlyOnce) {
     qx::test::TempDir dir;
     qx::db::ConnectParams p;
-    p.database = (dir / "data" / "Demo.fdb").string();
+    p.database = (dir / "Документы и базы" / "Демо база.fdb").string();
+    // A half-made file of a killed start is replaced.
+    fs::create_directories(dir / "Документы и базы");
+    std::ofstream(halfMadeDatabaseName(p.database)) << "half a database";
 
+    const schema::Report made = createEnterpriseDatabase(p);
+    EXPECT_FALSE(made.created.empty());
+    EXPECT_TRUE(fs::exists(p.database));
+    EXPECT_FALSE(fs::exists(halfMadeDatabaseName(p.database)));
     {
-        OpenedDatabase first = openEnterpriseDatabase(p);
-        EXPECT_TRUE(first.created);
-        EXPECT_FALSE(first.schema.upToDate());
-        EXPECT_EQ(first.attachment.databaseDialect(), 1);
+        qx::db::Attachment att = qx::db::Attachment::attach(p);
+        EXPECT_EQ(att.databaseDialect(), 1);
     }
-    OpenedDatabase second = openEnterpriseDatabase(p);
-    EXPECT_FALSE(second.created);
-    EXPECT_TRUE(second.schema.upToDate());
+    EXPECT_THROW(createEnterpriseDatabase(p), std::runtime_error);
+    p.database = "server:/db/shop.fdb";
+    EXPECT_THROW(createEnterpriseDatabase(p), std::runtime_error);
+}
+
+TEST(EnterpriseDatabaseTest, HalfMadeDatabasesOfAFolderAreRemoved) {
+    qx::test::TempDir dir;
+    std::ofstream(dir / "Demo.fdb.creating") << "x";
+    std::ofstream(dir / "Demo.fdb") << "a real one stays";
+    removeHalfMadeDatabases(dir.path().string());
+    EXPECT_FALSE(fs::exists(dir / "Demo.fdb.creating"));
+    EXPECT_TRUE(fs::exists(dir / "Demo.fdb"));
 }
 
 TEST(EnterpriseDatabaseTest, ServerPathsAreNotLocal) {

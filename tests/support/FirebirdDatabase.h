@@ -3,6 +3,7 @@
 #include "platform/db/Firebird.h"
 #include "support/TempDir.h"
 
+#include <functional>
 #include <string>
 
 namespace qx::test {
@@ -11,7 +12,16 @@ namespace qx::test {
 // are (dialect 1, WIN1251 by default, attached with UTF8). Removed at the end.
 class FirebirdDatabase {
 public:
+    // Fills a database the first time a test program asks for it.
+    using Builder = std::function<void(db::Attachment&)>;
+
     explicit FirebirdDatabase(const std::string& name = "test.fdb");
+    // A copy of a database that `build` filled once for this test program.
+    // ctest runs every test in a process of its own, so a suite fixture that
+    // built a large schema itself would build it again for each test; the
+    // copy costs a file copy instead. The template is made again whenever
+    // the test program was rebuilt.
+    FirebirdDatabase(const std::string& name, const Builder& build);
     ~FirebirdDatabase();
 
     db::Attachment& attachment() { return att_; }

@@ -8,6 +8,8 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 std::vector<std::string>* ImportErrorList = nullptr;
@@ -35,6 +37,33 @@ const Translation kTranslations[] = {
      "Попытка сохранить дублирующее значение (видимое в активной транзакции) в уникальном индексе"},
     {"Invalid input value.  Use escape key to abandon changes",
      "Неправильно введенное значение (не соответствует маске ввода). Нажмите Esc чтобы отменить изменения"},
+};
+
+// The engine's messages that reach users most often (a server that cannot
+// be reached, a database file that is taken, shut down or not ours to
+// write, a lock conflict), each replaced whole by its Russian text when all
+// its phrases occur in the upper-cased message. The engine's own words stay
+// in the error log.
+struct EngineMessage {
+    std::vector<const char*> phrases;
+    const char* replacement;
+};
+const EngineMessage kEngineMessages[] = {
+    {{"DATABASE ALREADY OPENED WITH ENGINE INSTANCE"},
+     "База данных уже открыта другой программой или другим экземпляром программы."},
+    {{"CAN NOT ACCESS LOCK FILES DIRECTORY"},
+     "Нет доступа к папке файлов блокировки сервера БД. Укажите свою папку в переменной окружения FIREBIRD_LOCK."},
+    {{"NO PERMISSION FOR READ-WRITE ACCESS TO DATABASE"}, "Нет прав на запись в файл базы данных."},
+    {{"YOUR USER NAME AND PASSWORD ARE NOT DEFINED"},
+     "Неверное имя пользователя или пароль для подключения к базе данных."},
+    {{"IS NOT A VALID DATABASE"}, "Файл не является базой данных или повреждён."},
+    {{"I/O ERROR DURING", "PERMISSION DENIED"}, "Нет прав на доступ к файлу базы данных."},
+    {{"I/O ERROR DURING \"OPEN\"", "NO SUCH FILE OR DIRECTORY"}, "Не найден файл базы данных."},
+    {{"CONNECTION SHUTDOWN"}, "Соединение с сервером БД закрыто сервером."},
+    {{"DATABASE", "SHUTDOWN"}, "База данных остановлена администратором."},
+    {{"LOCK CONFLICT ON NO WAIT TRANSACTION"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
+    {{"DEADLOCK"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
+    {{"LOCK TIME-OUT ON WAIT TRANSACTION"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
 };
 
 std::string upperLatin(std::string_view s) {
@@ -128,6 +157,14 @@ std::string TranslateDbError(std::string_view Text) {
             result = kLostConnection;
         } else if (u.find("INTERNAL GDS SOFTWARE CONSISTENCY CHECK (") != std::string::npos) {
             result = "Обнаружено повреждение базы данных. Вызовите специалиста.\rТекст ошибки: \r" + std::string(Text);
+        } else if (auto known = std::find_if(std::begin(kEngineMessages), std::end(kEngineMessages),
+                                             [&](const EngineMessage& m) {
+                                                 return std::all_of(m.phrases.begin(), m.phrases.end(), [&](const char* p) {
+                                                     return u.find(p) != std::string::npos;
+                                                 });
+                                             });
+                   known != std::end(kEngineMessages)) {
+            result = known->replacement;
         } else {
             std::function<bool()> probe;
             {
@@ -179,9 +216,14 @@ std::string GetErrorText() { return GetErrorText(std::current_exception()); }
 void ReportError(std::string_view ClassName, std::string_view MethodName, std::string_view Text, bool Show) {
     const std::string errorText = GetErrorText();
     const std::string now = NowToStr();
-    writeBlock({kStars + now, "", std::string(ClassName),
-                "\t" + std::string(MethodName) + " : " + std::string(Text), "\t" + errorText},
-               false);
+    std::vector<std::string> block{kStars + now, "", std::string(ClassName),
+                                   "\t" + std::string(MethodName) + " : " + std::string(Text), "\t" + errorText};
+    // A message replaced whole by its Russian text keeps the engine's own
+    // words in the log, for whoever has to find the cause.
+    const std::string raw = ExceptionMessage(std::current_exception());
+    if (!errorText.empty() && errorText.front() != '<' && !raw.empty() && errorText.find(raw) == std::string::npos)
+        block.push_back("\t" + BoxTextWithLineFeeds(raw));
+    writeBlock(block, false);
     if (!Show) return;
     if (ClassName == "TcsQuery") {
         ShowError(errorText);

@@ -50,6 +50,12 @@ Unit coreDataSchema() {
     u.indexes.push_back({"CommonSetting_Var", "CommonSetting", "Section, VarName", true});
     u.indexes.push_back({"ReportSetting_Var", "ReportSetting", "Section, VarName", true});
 
+    // The text blob domain of the database, which tables of several
+    // subsystems use (the numeric and character domains are the trade
+    // core's).
+    u.objects.push_back(
+        {"domain", "BLOB_TEXT", "CREATE DOMAIN BLOB_TEXT AS BLOB SUB_TYPE 1 SEGMENT SIZE 100 CHARACTER SET WIN1251"});
+
     u.seeds.push_back({"Setting (its one row)", "SELECT COUNT(*) FROM Setting",
                        "INSERT INTO Setting (Id) VALUES (1)"});
     return u;

@@ -7,6 +7,7 @@
 #include "platform/os/Paths.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -197,8 +198,8 @@ DbxConnectionParams ApplyDbxParams(const std::vector<std::string>& lines, std::s
         else if (key == "VENDORLIB") p.vendorLib = value;
         else if (key == "SQLDIALECT") p.sqlDialect = value;
         else if (key == "READONLYTRANSACTIONSUPPORTED" || key == "CUSTOMISOLATIONLEVELSUPPORTED") {
-            bool& flag = key == "READONLYTRANSACTIONSUPPORTED" ? p.readOnlyTransactionSupported
-                                                               : p.customIsolationLevelSupported;
+            std::optional<bool>& flag = key == "READONLYTRANSACTIONSUPPORTED" ? p.readOnlyTransactionSupported
+                                                                              : p.customIsolationLevelSupported;
             const std::string v = UpperCaseRus(value);
             if (v == "TRUE") flag = true;
             else if (v == "FALSE") flag = false;
@@ -325,17 +326,29 @@ DefineBaseConfig ParseDefineBase(const std::vector<std::string>& lines) {
     return c;
 }
 
-qx::db::ConnectParams DbxConnectionParams::toConnectParams() const {
-    if (!database || Trim(*database).empty())
-        throw std::runtime_error("В параметрах подключения не указана база данных (DATABASE)");
-    qx::db::ConnectParams cp;
-    const std::string db = Trim(*database);
+bool IsServerDatabase(std::string_view database) {
+    const std::string db = Trim(database);
     // "host:path" (a host name of more than one letter before the colon)
     // reaches a server and keeps the path as the server knows it; anything
     // else is a file of this computer, written perhaps in the Windows form.
     auto colon = db.find(':');
-    bool remote = colon != std::string::npos && colon > 1 && db.find('/') != 0 && db.find('\\') > colon;
-    cp.database = remote ? db : qx::os::toNativePath(db);
+    return colon != std::string::npos && colon > 1 && db.find('/') != 0 && db.find('\\') > colon;
+}
+
+std::string ResolveDefinePath(std::string_view baseFolder, std::string_view path) {
+    const std::string native = qx::os::toNativePath(Trim(path));
+    if (native.empty()) return native;
+    std::filesystem::path p(native);
+    if (p.is_relative() && !baseFolder.empty()) p = std::filesystem::path(qx::os::toNativePath(baseFolder)) / p;
+    return p.lexically_normal().string();
+}
+
+qx::db::ConnectParams DbxConnectionParams::toConnectParams(std::string_view baseFolder) const {
+    if (!database || Trim(*database).empty())
+        throw std::runtime_error("В параметрах подключения не указана база данных (DATABASE)");
+    qx::db::ConnectParams cp;
+    const std::string db = Trim(*database);
+    cp.database = IsServerDatabase(db) ? db : ResolveDefinePath(baseFolder, db);
     if (userName && !Trim(*userName).empty()) cp.user = Trim(*userName);
     if (password) cp.password = *password;
     if (roleName) cp.role = Trim(*roleName);

@@ -4,8 +4,15 @@
 // and the parse of their sections into connection parameters.
 //
 // A configuration file is RC4-enciphered text in code page 1251, keyed by the
-// file's own name (with its extension, without its folder). It holds at most
-// 1024 bytes. Files written by the program are readable by their owner only.
+// file's own name (with its extension, without its folder). The classic
+// files hold at most 1024 bytes; the program reads and writes up to
+// kDefineBaseFileMaxSize, so that long paths and several extra connections
+// fit. Files written by the program are readable by their owner only.
+//
+// Paths in a configuration (the database file, the folders of the first
+// section) may be relative: they are taken from the folder of the
+// configuration files, the program's home folder, never from the current
+// folder of the process.
 
 #include "platform/db/Firebird.h"
 
@@ -17,7 +24,7 @@
 
 
 // Largest configuration file the program reads or writes.
-inline constexpr std::size_t kDefineBaseFileMaxSize = 1024;
+inline constexpr std::size_t kDefineBaseFileMaxSize = 64 * 1024;
 
 // ---------------------------------------------------------------------------
 // Configuration files
@@ -61,9 +68,10 @@ struct DbxConnectionParams {
     std::optional<std::string> sqlDialect;
 
     // Whether queries may use read-only transactions / their own isolation
-    // level on this connection. Off unless the file says TRUE.
-    bool readOnlyTransactionSupported = false;
-    bool customIsolationLevelSupported = false;
+    // level on this connection: what the file says (TRUE or FALSE), nothing
+    // when it says nothing valid, so that the connection keeps its value.
+    std::optional<bool> readOnlyTransactionSupported;
+    std::optional<bool> customIsolationLevelSupported;
     // Built from [DBASE_PARAMS] because [DBEXPRESS_PARAMS] gave no line.
     bool builtInDriver = false;
 
@@ -73,12 +81,13 @@ struct DbxConnectionParams {
     std::vector<std::string> errors;
 
     // The parameters for the engine: the database as a local path (a Windows
-    // form is mapped to this system's) or "host:path" left as written, the
+    // form is mapped to this system's; a relative path is taken from
+    // `baseFolder` when one is given) or "host:path" left as written, the
     // user (SYSDBA when the file names none), password (may be empty: an
     // embedded database needs none), role and dialect (1 when missing);
     // the program always attaches with the UTF8 character set. Throws
     // std::runtime_error when DATABASE is missing or SQLDIALECT is not 1 or 3.
-    qx::db::ConnectParams toConnectParams() const;
+    qx::db::ConnectParams toConnectParams(std::string_view baseFolder = {}) const;
 };
 
 // The alias section (second positional section) of a configuration.
@@ -113,6 +122,16 @@ std::vector<std::string> SplitDefineBaseText(std::string_view text);
 
 // Parses the lines of a configuration file.
 DefineBaseConfig ParseDefineBase(const std::vector<std::string>& lines);
+
+// True for a DATABASE value that names a server ("host:path",
+// "host/port:path"); false for a file of this computer, also one written in
+// the Windows form ("C:\\Shop\\Base.gdb").
+bool IsServerDatabase(std::string_view database);
+
+// A path from a configuration as this system's path: the Windows form
+// mapped, a relative path joined to `baseFolder`, "." and ".." resolved.
+// An empty path stays empty.
+std::string ResolveDefinePath(std::string_view baseFolder, std::string_view path);
 
 // Applies "name=value" lines to connection parameters: the recognised keys
 // are noted, the two support flags read from TRUE/FALSE, and the parameter

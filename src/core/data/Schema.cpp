@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 using namespace qx::db;
 
@@ -25,19 +26,8 @@ bool exists(Attachment& att, std::string_view probe, const std::vector<std::stri
     return c.next() && c[0].asInt64() > 0;
 }
 
-void run(Attachment& att, const std::string& ddl) {
-    Transaction tx(att);
-    att.executeImmediate(tx, ddl);
-    tx.commit();
-}
-
 bool tableExists(Attachment& att, const std::string& table) {
     return exists(att, "SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = :T", {table});
-}
-
-bool columnExists(Attachment& att, const std::string& table, const std::string& column) {
-    return exists(att, "SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = :T "
-                       "AND rdb$field_name = :F", {table, column});
 }
 
 bool objectExists(Attachment& att, const Object& o) {
@@ -55,14 +45,86 @@ bool objectExists(Attachment& att, const Object& o) {
     throw DbError("unknown kind of schema object: " + o.kind);
 }
 
+// How a column stands in the catalogue.
+enum class ColumnState { Missing, Present, FillPending };
+
+// A column added with a fill value carries that value as its DEFAULT until
+// the rows have it; a DEFAULT still in place means a fill that a previous run
+// did not finish.
+ColumnState columnState(Attachment& att, const std::string& table, const Column& column) {
+    Transaction tx(att, {.readOnly = true});
+    Statement s(att, "SELECT rdb$default_source FROM rdb$relation_fields WHERE rdb$relation_name = :T "
+                     "AND rdb$field_name = :F");
+    s.set("T", upper(table));
+    s.set("F", upper(column.name));
+    Cursor c = s.open(tx);
+    if (!c.next()) return ColumnState::Missing;
+    return !column.fill.empty() && !c[0].isNull() ? ColumnState::FillPending : ColumnState::Present;
+}
+
+// The engine's major version ("3.0.11" gives 3).
+int engineMajor(Attachment& att) {
+    const std::string v = att.serverVersion();
+    return v.empty() ? 0 : std::atoi(v.c_str());
+}
+
+// Runs the steps of one ensureSchema call: each step's failure raises or is
+// recorded, as asked.
+class Runner {
+public:
+    Runner(Attachment& att, OnFailure onFailure) : att_(att), onFailure_(onFailure) {}
+
+    // Runs `step`; true when it went through. `statement` names what ran
+    // last, for the failure record.
+    template <class Step>
+    bool step(const std::string& object, Step&& fn) {
+        statement_.clear();
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            if (onFailure_ == OnFailure::Raise) throw;
+            report.failures.push_back({object, statement_, e.what()});
+            return false;
+        }
+    }
+
+    void run(const std::string& ddl) {
+        statement_ = ddl;
+        Transaction tx(att_);
+        att_.executeImmediate(tx, ddl);
+        tx.commit();
+    }
+    void lookUp(const std::string& probe) { statement_ = probe; }
+
+    int major() {
+        if (major_ < 0) major_ = engineMajor(att_);
+        return major_;
+    }
+
+    Report report;
+
+private:
+    Attachment& att_;
+    OnFailure onFailure_;
+    std::string statement_;
+    int major_ = -1;
+};
+
 } // namespace
 
-Report ensureSchema(Attachment& att, const std::vector<Unit>& units) {
-    Report report;
+Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure onFailure) {
+    Runner r(att, onFailure);
     for (const Unit& unit : units) {
         for (const Table& t : unit.tables) {
             const std::string name = sqlIdentifier(t.name);
-            if (!tableExists(att, t.name)) {
+            bool exists = false;
+            if (!r.step("table " + t.name, [&] {
+                    r.lookUp("table " + t.name);
+                    exists = tableExists(att, t.name);
+                }))
+                continue;
+            if (!exists) {
                 std::string ddl = "CREATE TABLE " + name + " (";
                 for (size_t i = 0; i < t.columns.size(); ++i) {
                     if (i) ddl += ", ";
@@ -70,51 +132,79 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units) {
                 }
                 if (!t.primaryKey.empty()) ddl += ", PRIMARY KEY (" + t.primaryKey + ")";
                 ddl += ")";
-                run(att, ddl);
-                report.created.push_back("table " + t.name);
+                if (r.step("table " + t.name, [&] { r.run(ddl); })) r.report.created.push_back("table " + t.name);
                 continue;
             }
             for (const Column& c : t.columns) {
-                if (columnExists(att, t.name, c.name)) continue;
-                run(att, "ALTER TABLE " + name + " ADD " + sqlIdentifier(c.name) + " " + c.type);
-                report.created.push_back("column " + t.name + "." + c.name);
+                const std::string object = "column " + t.name + "." + c.name;
+                const std::string column = sqlIdentifier(c.name);
+                r.step(object, [&] {
+                    r.lookUp("column " + t.name + "." + c.name);
+                    ColumnState state = columnState(att, t.name, c);
+                    if (state == ColumnState::Present) return;
+                    if (state == ColumnState::Missing) {
+                        r.run("ALTER TABLE " + name + " ADD " + column + " " + c.type +
+                              (c.fill.empty() ? "" : " DEFAULT " + c.fill));
+                        r.report.created.push_back(object);
+                        if (c.fill.empty()) return;
+                    }
+                    r.run("UPDATE " + name + " SET " + column + " = " + c.fill + " WHERE " + column + " IS NULL");
+                    r.run("ALTER TABLE " + name + " ALTER " + column + " DROP DEFAULT");
+                    if (state == ColumnState::FillPending) r.report.created.push_back("rows " + object);
+                });
             }
         }
         for (const Object& o : unit.objects) {
-            if (objectExists(att, o)) continue;
-            run(att, o.ddl);
-            report.created.push_back(o.kind + " " + o.name);
+            const std::string object = o.kind + " " + o.name;
+            r.step(object, [&] {
+                r.lookUp(object);
+                if (objectExists(att, o)) return;
+                r.run(o.ddl);
+                r.report.created.push_back(object);
+            });
         }
         for (const Seed& s : unit.seeds) {
-            Transaction tx(att);
-            if (selectValue(att, tx, s.probe).asInt64() == 0) {
-                att.executeImmediate(tx, s.insert);
-                report.created.push_back("rows " + s.description);
-            }
-            tx.commit();
+            r.step("rows " + s.description, [&] {
+                r.lookUp(s.probe);
+                Transaction tx(att);
+                if (selectValue(att, tx, s.probe).asInt64() == 0) {
+                    r.lookUp(s.insert);
+                    att.executeImmediate(tx, s.insert);
+                    tx.commit();
+                    r.report.created.push_back("rows " + s.description);
+                }
+            });
         }
         for (const Generator& g : unit.generators) {
-            if (exists(att, "SELECT COUNT(*) FROM rdb$generators WHERE rdb$generator_name = :N", {g.name}))
-                continue;
-            run(att, "CREATE GENERATOR " + sqlIdentifier(g.name));
-            if (!g.table.empty()) {
-                // Start above the ids already there, so the next id is free.
-                Transaction tx(att);
-                const int64_t maxId =
-                    selectValue(att, tx, "SELECT MAX(Id) FROM " + sqlIdentifier(g.table)).asInt64();
-                tx.commit();
-                if (maxId > 0) run(att, "SET GENERATOR " + sqlIdentifier(g.name) + " TO " + std::to_string(maxId));
-            }
-            report.created.push_back("generator " + g.name);
+            r.step("generator " + g.name, [&] {
+                r.lookUp("generator " + g.name);
+                if (exists(att, "SELECT COUNT(*) FROM rdb$generators WHERE rdb$generator_name = :N", {g.name}))
+                    return;
+                int64_t maxId = 0;
+                if (!g.table.empty()) {
+                    // Start above the ids already there, so the next id is free.
+                    Transaction tx(att, {.readOnly = true});
+                    maxId = selectValue(att, tx, "SELECT MAX(Id) FROM " + sqlIdentifier(g.table)).asInt64();
+                }
+                // One statement makes the generator and its start, so no run
+                // can leave it made and not yet set. Engines before 4 take the
+                // start as the current value, later ones as the next one.
+                const int64_t start = r.major() >= 4 ? maxId + 1 : maxId;
+                r.run("CREATE SEQUENCE " + sqlIdentifier(g.name) + " START WITH " + std::to_string(start));
+                r.report.created.push_back("generator " + g.name);
+            });
         }
         for (const Index& ix : unit.indexes) {
-            if (exists(att, "SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = :N", {ix.name})) continue;
-            run(att, std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + sqlIdentifier(ix.name) +
-                         " ON " + sqlIdentifier(ix.table) + " (" + ix.columns + ")");
-            report.created.push_back("index " + ix.name);
+            r.step("index " + ix.name, [&] {
+                r.lookUp("index " + ix.name);
+                if (exists(att, "SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = :N", {ix.name})) return;
+                r.run(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + sqlIdentifier(ix.name) +
+                      " ON " + sqlIdentifier(ix.table) + " (" + ix.columns + ")");
+                r.report.created.push_back("index " + ix.name);
+            });
         }
     }
-    return report;
+    return r.report;
 }
 
 } // namespace schema

@@ -4,6 +4,11 @@
 // the objects it needs in one schema unit; ensureSchema() compares them with
 // the Firebird catalogue and creates only what is missing, so running it on
 // an up-to-date database changes nothing.
+//
+// Every step is one look-up of the catalogue and, when the object is
+// missing, one committed statement (a column with a fill value: the column,
+// then the fill); a run that ends half way, by a failure or a killed
+// process, is finished by the next run.
 
 #include "platform/db/Firebird.h"
 
@@ -16,6 +21,10 @@ namespace schema {
 struct Column {
     std::string name;
     std::string type;  // SQL type with its constraints, e.g. "VARCHAR(40) NOT NULL"
+    // The value that the rows already in the table get when the column is
+    // added to it (SQL text, e.g. "0"); empty leaves them NULL. Only for a
+    // type without a DEFAULT of its own.
+    std::string fill = {};
 };
 
 struct Table {
@@ -62,18 +71,32 @@ struct Unit {
     std::vector<Seed> seeds;
 };
 
+// A step that failed: the object, the statement (or look-up) and the
+// engine's message.
+struct Failure {
+    std::string object;     // "column ListReports.Status"
+    std::string statement;
+    std::string message;
+};
+
 struct Report {
     std::vector<std::string> created;  // "table CommonSetting", "column Label.NDS", ...
-    bool upToDate() const { return created.empty(); }
+    std::vector<Failure> failures;     // with OnFailure::Continue
+    bool upToDate() const { return created.empty() && failures.empty(); }
+};
+
+enum class OnFailure {
+    Raise,     // the first failure raises
+    Continue,  // a failed step is recorded and the next one runs
 };
 
 // Brings the database up to the units, in their order: tables and their
 // columns, other objects, seed rows, generators (after the seeds, so that
 // they start above seeded ids), indexes. Each object is created
-// and committed on its own, so that later ones can refer to earlier ones; a
-// failure raises and leaves what was created before it in place (the next
-// run goes on from there).
-Report ensureSchema(qx::db::Attachment& att, const std::vector<Unit>& units);
+// and committed on its own, so that later ones can refer to earlier ones;
+// what was created before a failure stays in place (the next run goes on
+// from there). A table that could not be made is skipped with its columns.
+Report ensureSchema(qx::db::Attachment& att, const std::vector<Unit>& units, OnFailure onFailure = OnFailure::Raise);
 
 // The objects of the data-access and common-services subsystem.
 Unit coreDataSchema();

@@ -180,6 +180,11 @@ std::string_view TrimmedView(std::string_view S) {
 
 std::string Trim(std::string_view S) { return std::string(TrimmedView(S)); }
 
+std::string TrimRight(std::string_view S) {
+    while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
+    return std::string(S);
+}
+
 std::vector<std::string> SplitText(std::string_view S, char Sep) {
     std::vector<std::string> parts;
     size_t start = 0;

@@ -38,6 +38,8 @@ std::string RepeatStr(std::string_view S, int Count);
 // The text without the blanks and control characters (codes 0-32) at its ends;
 // the view form points into S.
 std::string Trim(std::string_view S);
+// The same at the end only (trailing blanks of fixed-width columns).
+std::string TrimRight(std::string_view S);
 std::string_view TrimmedView(std::string_view S);
 std::string TrimEdgeCommas(std::string_view S);
 // The pieces of S between the Sep bytes, empty ones included ("" gives one

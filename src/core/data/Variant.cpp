@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <limits>
 
 #include "core/data/NumberText.h"
@@ -41,6 +42,11 @@ std::string Variant::toString() const {
     }
     case Kind::Text:
         return *asText();
+    case Kind::Object:
+        if (auto* o = liveObject()) return o->className();
+        return {};
+    case Kind::Array:
+        return {};
     }
     return {};
 }
@@ -114,4 +120,46 @@ bool Variant::toBool() const {
         break;
     }
     throw EConvertError(cannotConvert(*this, "логическое значение"));
+}
+
+VariantArray::VariantArray(std::vector<Bounds> bounds) : dims(std::move(bounds)) {
+    std::size_t n = dims.empty() ? 0 : 1;
+    for (const Bounds& b : dims) n *= static_cast<std::size_t>(b.count());
+    items.resize(n);
+}
+
+std::shared_ptr<VariantArray> VariantArray::oneDim(std::int64_t low, std::int64_t high) {
+    return std::make_shared<VariantArray>(std::vector<Bounds>{{low, high}});
+}
+
+std::int64_t VariantArray::offset(const std::int64_t* index, std::size_t count) const {
+    if (count != dims.size()) return -1;
+    std::int64_t pos = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Bounds& b = dims[i];
+        if (index[i] < b.low || index[i] > b.high) return -1;
+        pos = pos * b.count() + (index[i] - b.low);
+    }
+    return pos;
+}
+
+void VariantArray::redim(std::int64_t high) {
+    if (dims.empty()) dims.push_back({0, -1});
+    if (high < dims.back().low - 1) high = dims.back().low - 1;
+    if (dims.size() == 1) {
+        dims[0].high = high;
+        items.resize(static_cast<std::size_t>(dims[0].count()));
+        return;
+    }
+    // Several dimensions: the elements move to their new places.
+    VariantArray grown(dims);
+    grown.dims.back().high = high;
+    grown.items.assign(grown.items.size(), Variant());
+    std::size_t inner = static_cast<std::size_t>(dims.back().count());
+    std::size_t newInner = static_cast<std::size_t>(grown.dims.back().count());
+    std::size_t keep = std::min(inner, newInner);
+    std::size_t rows = inner ? items.size() / inner : 0;
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < keep; ++c) grown.items[r * newInner + c] = std::move(items[r * inner + c]);
+    *this = std::move(grown);
 }

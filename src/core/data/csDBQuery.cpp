@@ -11,12 +11,20 @@ TcsQuery::TcsQuery() {
     if (QueryRetryInterval == 0) QueryRetryInterval = 5000;
 }
 
+void TcsQuery::post() {
+    TqxQuery::post();
+    ApplyAfterPost();
+}
+
 void TcsQuery::Post() {
     if (editing()) post();
-    if (AutoApplyUpdatesOnPost) {
-        ApplyUpdates();
-        if (AutoCommitUpdatesOnPost) CommitUpdates();
-    }
+    else ApplyAfterPost();
+}
+
+void TcsQuery::ApplyAfterPost() {
+    if (!AutoApplyUpdatesOnPost) return;
+    ApplyUpdates();
+    if (AutoCommitUpdatesOnPost) CommitUpdates();
 }
 
 void TcsQuery::WaitOutLockConflict(const std::function<void()>& Operation) {

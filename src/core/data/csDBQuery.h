@@ -21,11 +21,15 @@ public:
     // csOpen enables and csClose disables the controls of the query.
     bool csAutoEnableControls = false;
 
-    // Posts a pending edit; then, with AutoApplyUpdatesOnPost, applies the
-    // change log (and "commits" with AutoCommitUpdatesOnPost). Without a
-    // pending edit only the apply runs, so a post whose apply failed can be
-    // repeated.
+    // The dataset's post; then, with AutoApplyUpdatesOnPost, the change log
+    // is applied (and "committed" with AutoCommitUpdatesOnPost). Every post
+    // takes this way, also the one the dataset makes before it scrolls.
+    void post() override;
+    // Posts a pending edit as post() does; without one only the apply runs,
+    // so a post whose apply failed can be repeated.
     void Post();
+    // A control's post (a grid leaving its row) waits out lock conflicts.
+    void postFromControl() override { csPost(); }
 
     // Post and ApplyUpdates that wait out a lock conflict: the operation is
     // repeated until it succeeds or the wait ends, and then the first lock
@@ -47,5 +51,6 @@ public:
     std::string ClassName() const override { return "TcsQuery"; }
 
 private:
+    void ApplyAfterPost();
     void WaitOutLockConflict(const std::function<void()>& Operation);
 };

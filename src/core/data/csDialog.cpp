@@ -7,6 +7,7 @@
 
 bool YesByDefault = false;
 int MessageFontSize = 0;
+std::string ApplicationTitle = "Кваксел";
 
 namespace {
 
@@ -26,9 +27,7 @@ const char* kindName(MessageKind kind) {
 
 int protocolHandler(const MessageRequest& r) {
     const int answer = DefaultAnswer(r);
-    std::string text = r.text;
-    for (char& c : text)
-        if (c == '\r') c = '\n';
+    const std::string text = BoxTextWithLineFeeds(r.text);
     std::string line = std::string("[") + kindName(r.kind) + "] ";
     if (r.kind == MessageKind::Question || r.kind == MessageKind::Dialog) line += r.caption + ": ";
     line += text;
@@ -130,6 +129,20 @@ MessageRequest generalDialog(MessageBoxForm form, std::string_view caption, std:
 
 } // namespace
 
+std::string BoxTextWithLineFeeds(std::string_view Text) {
+    std::string out;
+    out.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+        } else {
+            out += Text[i];
+        }
+    }
+    return out;
+}
+
 MessageHandler SetMessageHandler(MessageHandler handler) {
     std::lock_guard lock(handlerMutex);
     MessageHandler previous = std::move(currentHandler);
@@ -150,6 +163,15 @@ int ShowMessageIcon(std::string_view Text, int Icon) { return show(informationBo
 int ShowMessageIconFont(std::string_view Text, int Icon, const DialogFont& Font) {
     MessageRequest r = informationBox(Text, Icon);
     r.font = Font;
+    return show(r);
+}
+
+int ShowMessage(std::string_view Text) {
+    MessageRequest r = informationBox(Text, -1);
+    r.kind = MessageKind::Info;
+    r.caption = ApplicationTitle;
+    r.buttons = {button("OK", 1)};
+    r.stayOnTop = false;
     return show(r);
 }
 

@@ -56,7 +56,8 @@ struct MessageRequest {
     std::string text;
     std::string caption = "Внимание!";
     MessageBoxForm form = MessageBoxForm::Info;
-    // Icon of an information box: 0 information, 1 error, 2 warning.
+    // Icon of an information box: 0 information, 1 error, 2 warning; -1 none
+    // (the plain message).
     int icon = 0;
     // The lines of a memo box (text holds them joined with "\r").
     std::vector<std::string> lines;
@@ -90,7 +91,18 @@ extern bool YesByDefault;
 // windows' own font. Set to 14 on workstations with a small monitor.
 extern int MessageFontSize;
 
+// A box's text with the line breaks of the boxes (CR, and CR LF) as LF: how
+// a terminal or a label shows it, so that no line is overwritten by the next.
+std::string BoxTextWithLineFeeds(std::string_view Text);
+
+// The application's title, the caption of the plain message box.
+extern std::string ApplicationTitle;
+
 // ------------------------------------------------------------ information
+
+// The plain message of the class library: the application's title as the
+// caption, the text and "OK", no picture (icon -1). Result as ShowInfo.
+int ShowMessage(std::string_view Text);
 
 // Result: 1 OK, 2 when closed by the window's close box.
 int ShowInfo(std::string_view Text);

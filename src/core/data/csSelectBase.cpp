@@ -12,12 +12,9 @@
 #include "platform/os/Paths.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
-
-namespace {
-
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Workstation name
@@ -130,7 +127,7 @@ void TcsSelectBase::OpenBase(const std::string& baseName) {
     const std::string path = Directory() + baseName + "." + DefineBaseFileType;
     auto stored = qx::os::findIgnoringCase(path);
     if (!stored) {
-        ShowInfo("Не найден файл " + path);
+        ShowMessage("Не найден файл " + path);
         return;
     }
     // The key of the cipher is the name as it is stored in the folder.
@@ -147,13 +144,26 @@ void TcsSelectBase::OpenBase(const std::string& baseName) {
         return;
     }
     if (ConnectDbx(config_, DBEDatabase)) {
-        DBaseDir = config_.commonValue("DBASE");
+        DBaseDir = ResolvePath(config_.commonValue("DBASE"));
     } else {
         ShowInfoMemo({"Ошибка при подключении к базе данных.\r Конфигурационный файл " + where + "\r" +
                           "Имя компьютера: " + workstation + "\r" + LastConnectError},
                      "");
     }
 }
+
+std::string TcsSelectBase::ResolvePath(std::string_view path) const { return ResolveDefinePath(Directory(), path); }
+
+namespace {
+
+// A flag that the configuration leaves unsaid (or says wrongly) keeps the
+// connection's value.
+void applySupportFlags(const DbxConnectionParams& params, TqxSqlConnection& connection) {
+    if (params.readOnlyTransactionSupported) connection.IsROSupported = *params.readOnlyTransactionSupported;
+    if (params.customIsolationLevelSupported) connection.IsCustomSupported = *params.customIsolationLevelSupported;
+}
+
+} // namespace
 
 bool TcsSelectBase::ConnectDbx(const DefineBaseConfig& config, TqxSqlConnection* connection) {
     LastConnectError.clear();
@@ -162,11 +172,15 @@ bool TcsSelectBase::ConnectDbx(const DefineBaseConfig& config, TqxSqlConnection*
         for (const auto& e : config.main.errors) ShowError(e);
         if (connection) {
             connection->Close();
-            connection->Params = config.main.toConnectParams();
-            connection->IsROSupported = config.main.readOnlyTransactionSupported;
-            connection->IsCustomSupported = config.main.customIsolationLevelSupported;
+            connection->Params = config.main.toConnectParams(Directory());
+            applySupportFlags(config.main, *connection);
             connection->IsBuiltInDriver = config.main.builtInDriver;
             connection->ResetTransactions();
+            // A database file of an existing enterprise is never made anew
+            // here: a missing one is an error that names it.
+            const std::string& database = connection->Params.database;
+            if (!IsServerDatabase(database) && !std::filesystem::exists(database))
+                throw std::runtime_error("Не найден файл базы данных \"" + database + "\"");
             connection->Open();
             // A stored procedure's own error text is cut out of the message
             // only on a connection built for the built-in driver.
@@ -180,14 +194,16 @@ bool TcsSelectBase::ConnectDbx(const DefineBaseConfig& config, TqxSqlConnection*
         for (const auto& params : config.extra) {
             for (const auto& e : params.errors) ShowError(e);
             auto extra = std::make_unique<TqxSqlConnection>(params.connectionName);
-            extra->Params = params.toConnectParams();
-            extra->IsROSupported = params.readOnlyTransactionSupported;
-            extra->IsCustomSupported = params.customIsolationLevelSupported;
+            extra->Params = params.toConnectParams(Directory());
+            applySupportFlags(params, *extra);
             extra->ResetTransactions();
             extra_.push_back(std::move(extra));
         }
     } catch (const std::exception& e) {
-        LastConnectError = e.what();
+        // The user reads the translated text; the engine's own words go to
+        // the error log.
+        LastConnectError = GetErrorText();
+        ReportError("TcsSelectBase", "ConnectDbx", e.what(), false);
     } catch (...) {
         LastConnectError = "Неизвестная ошибка";
     }

@@ -98,6 +98,10 @@ public:
 
     std::string GetWorkstationName() const;
 
+    // A path of the configuration (DBASE, REPORTS, USER_DIR, DATABASE) as a
+    // path of this system: a relative one is taken from Directory().
+    std::string ResolvePath(std::string_view path) const;
+
     // The extra named connections of the last run, in file order.
     const std::vector<std::unique_ptr<TqxSqlConnection>>& ExtraConnections() const { return extra_; }
 

@@ -4,6 +4,7 @@
 #include "core/data/StrProc.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/SqlText.h"
 
 #include <algorithm>
 
@@ -193,17 +194,7 @@ int64_t TcsViewQuery::ExecSQL() {
 // ------------------------------------------------------------------- count
 
 std::string TcsViewQuery::CountStatement(std::string_view SQLText, size_t ColumnCount) {
-    std::string text(SQLText);
-    // A trailing ";" or blank would end up inside the parentheses.
-    while (!text.empty() && (text.back() == ';' || static_cast<unsigned char>(text.back()) <= ' ')) text.pop_back();
-    // The closing parenthesis goes on a line of its own, after a possible
-    // trailing "--" comment.
-    // The derived table names its columns itself: the statement's own may
-    // be unnamed (an expression) or repeated (a join's two "ID").
-    std::string columns;
-    for (size_t i = 1; i <= std::max<size_t>(ColumnCount, 1); ++i)
-        columns += (i > 1 ? ", C" : "C") + std::to_string(i);
-    return "select Count(*) as cnt from (\n" + text + "\n) Q (" + columns + ")";
+    return qx::db::derivedTableStatement(SQLText, ColumnCount, {"Count(*) as cnt"});
 }
 
 int TcsViewQuery::RecordCount() {

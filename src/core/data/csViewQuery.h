@@ -44,6 +44,10 @@ public:
     // Moves to the last record (fetches every row).
     void Last() { last(); }
 
+    // A read query: its rows are never edited, inserted or deleted.
+    bool canModify() const override { return false; }
+    bool allFetched() const override { return !cursor_; }
+
     // Runs the text as a statement (no lock-conflict wait) in the statement
     // transaction, committed at once; inside a global transaction it runs
     // there and commits nothing.
@@ -67,7 +71,6 @@ public:
 protected:
     void openData() override;
     bool fetchMore() override;
-    bool allFetched() const override { return !cursor_; }
     void closeData() override;
     void StatementChanging() override;
 

@@ -448,7 +448,6 @@ void TqxQuery::openData() {
 
 void TqxQuery::closeData() {
     TqxClientDataSet::closeData();
-    EmptiedMark = false;
     fetchedAll_ = false;
     std::exception_ptr error;
     try {

@@ -150,8 +150,9 @@ public:
     bool FetchAll();
     bool FetchedAll() const { return fetchedAll_; }
     // Set by the incremental search when it empties the query under a too
-    // short LIKE filter; cleared at close.
-    bool EmptiedMark = false;
+    // short LIKE filter (the dataset's emptied flag); cleared at close.
+    bool EmptiedMark() const { return emptied(); }
+    void SetEmptiedMark(bool On) { setEmptied(On); }
 
     // ---- master-detail ---------------------------------------------------------------
     qx::db::DataSource* DataSource() const { return masterSource(); }

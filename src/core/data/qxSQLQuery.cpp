@@ -236,9 +236,13 @@ Variant SQLExecute(std::string_view SQLText) {
         result = Variant(q.ExecSQL());
         if (q.Prepared()) q.UnPrepare();
     } catch (const std::exception& e) {
-        std::vector<std::string> lines{"Возникла ошибка при выполнении запроса: \r<" + std::string(e.what()) + ">"};
-        for (auto& line : SqlTextLines(SQLText)) lines.push_back(std::move(line));
-        ShowInfoMemo(lines, "Ошибка!");
+        ShowStatementError(e.what(), SQLText);
     }
     return result;
+}
+
+void ShowStatementError(std::string_view Message, std::string_view SQLText) {
+    std::vector<std::string> lines{"Возникла ошибка при выполнении запроса: \r<" + std::string(Message) + ">"};
+    for (auto& line : SqlTextLines(SQLText)) lines.push_back(std::move(line));
+    ShowInfoMemo(lines, "Ошибка!");
 }

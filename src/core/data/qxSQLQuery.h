@@ -134,6 +134,10 @@ public:
 // variant). A blank text gives Unassigned. On an error the memo window
 // "Ошибка!" shows the message and the statement, and the result is Unassigned.
 Variant SQLExecute(std::string_view SQLText);
+// The memo window "Ошибка!" of a statement that failed: the message in angle
+// brackets after "Возникла ошибка при выполнении запроса: ", then the
+// statement's lines.
+void ShowStatementError(std::string_view Message, std::string_view SQLText);
 
 // Splits a text into its lines (CR, LF or CR LF).
 std::vector<std::string> SqlTextLines(std::string_view Text);

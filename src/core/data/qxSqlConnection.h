@@ -106,8 +106,9 @@ public:
     TTransactionDesc StatementTransDesc;
     TTransactionDesc ReadOnlyTransDesc;
     bool IsGlobalTransaction = false;
-    bool IsROSupported = true;
-    bool IsCustomSupported = true;
+    // Off until the enterprise configuration says the driver supports them.
+    bool IsROSupported = false;
+    bool IsCustomSupported = false;
     bool IsBuiltInDriver = false;
 
     static std::string FormatTransactionId(uint32_t id);

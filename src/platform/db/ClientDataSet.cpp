@@ -58,6 +58,7 @@ void ClientDataSet::setParam(std::string_view name, Value value) { params_.set(n
 
 void ClientDataSet::openData() {
     deleted_.clear();
+    serverTotals_.clear();
     lastErrorText_.clear();
     if (inMemory_ || (sql_.empty() && !fieldDefs().empty())) {
         if (fieldDefs().empty()) throw DataSetError("Набор данных " + name() + ": поля не определены");
@@ -109,6 +110,7 @@ bool ClientDataSet::fetchAll() {
 void ClientDataSet::closeData() {
     cursor_.reset();
     deleted_.clear();
+    serverTotals_.clear();
 }
 
 void ClientDataSet::createDataSet() {
@@ -124,6 +126,7 @@ void ClientDataSet::emptyDataSet() {
     dropRecords();
     deleted_.clear();
     cursor_.reset();  // the rows not fetched yet are dropped as well
+    setEmptied(true);
     dataChanged();
 }
 
@@ -225,7 +228,7 @@ int ClientDataSet::applyUpdates() {
         std::string param;  // parameter name
     };
     std::vector<Col> writable;
-    for (int i = 0; i < fieldCount(); ++i) {
+    for (int i = 0; i < dataFieldCount(); ++i) {
         const Field& f = field(i);
         const std::string* cat = catalogueName(columns, f.name());
         if (!cat || containsName(noUpdate, f.name())) continue;
@@ -329,7 +332,87 @@ int ClientDataSet::applyUpdates() {
         fail(none, e.what(), -1, source_->isLockConflict(e), std::current_exception());
     }
     mergeChangeLog();
+    serverTotals_.clear();  // the server holds what was applied now
     return static_cast<int>(work.size());
+}
+
+std::vector<Value> ClientDataSet::serverAggregates(const std::vector<AggregateAsk>& asks) {
+    static const char* const kFunctions[] = {"SUM", "COUNT", "MIN", "MAX"};
+    auto keyOf = [](const AggregateAsk& a) {
+        return std::string(kFunctions[static_cast<int>(a.kind)]) + ":" + std::to_string(a.fieldIndex);
+    };
+    auto cached = [&](const std::string& key) -> const Value* {
+        for (auto& [k, v] : serverTotals_)
+            if (k == key) return &v;
+        return nullptr;
+    };
+    std::vector<std::string> expressions, keys;
+    for (const AggregateAsk& a : asks) {
+        std::string key = keyOf(a);
+        if (cached(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        keys.push_back(key);
+        expressions.push_back(std::string(kFunctions[static_cast<int>(a.kind)]) + "(C" +
+                              std::to_string(a.fieldIndex + 1) + ")");
+    }
+    if (!expressions.empty()) {
+        auto c = source_->openCursor(derivedTableStatement(sql_, static_cast<size_t>(dataFieldCount()), expressions),
+                                     params_);
+        std::vector<Value> row;
+        if (!c->fetch(row) || row.size() != keys.size()) throw DataSetError("Итоги запроса не получены");
+        for (size_t i = 0; i < keys.size(); ++i) serverTotals_.emplace_back(keys[i], row[i]);
+    }
+    std::vector<Value> out;
+    for (const AggregateAsk& a : asks) {
+        Value v = *cached(keyOf(a));
+        const Field& f = field(a.fieldIndex);
+        // The server's kinds (BIGINT sums, NUMERIC(18,4)) in the field's storage form.
+        if (a.kind == AggregateKind::Count) v = v.isNull() ? Value(0LL) : Value(static_cast<long long>(v.asInt64()));
+        else if (a.kind == AggregateKind::Sum && isIntegerType(f.type()) && !v.isNull())
+            v = Value(static_cast<long long>(v.asInt64()));
+        else if (!v.isNull()) v = f.convert(v);
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::vector<Value> ClientDataSet::aggregates(const std::vector<AggregateAsk>& asks) {
+    bool server = active() && source_ && !inMemory_ && !allFetched() && !viewRestricted() && !emptied();
+    const bool logged = changeCount() > 0;
+    for (const AggregateAsk& a : asks) {
+        if (!server) break;
+        if (a.fieldIndex < 0 || a.fieldIndex >= dataFieldCount()) server = false;
+        // A changed record may have held the smallest or the largest value.
+        else if ((a.kind == AggregateKind::Min || a.kind == AggregateKind::Max) && logged) server = false;
+    }
+    if (!server) return DataSet::aggregates(asks);
+    std::vector<Value> out;
+    try {
+        out = serverAggregates(asks);
+    } catch (const std::exception&) {
+        // A statement that the server cannot take as a derived table (a
+        // common table expression, a procedure call): count the rows here.
+        return DataSet::aggregates(asks);
+    }
+    if (!logged) return out;
+    // What the log changed and the server does not know yet.
+    auto change = [&](size_t a, const Value& v, bool subtract) {
+        if (v.isNull()) return;
+        if (asks[a].kind == AggregateKind::Count) out[a] = addToTotal(out[a], Value(1LL), subtract);
+        else if (asks[a].kind == AggregateKind::Sum) out[a] = addToTotal(out[a], v, subtract);
+    };
+    for (size_t a = 0; a < asks.size(); ++a) {
+        size_t i = static_cast<size_t>(asks[a].fieldIndex);
+        for (auto& r : records()) {
+            if (r->status == RecordStatus::Inserted) {
+                change(a, r->values[i], false);
+            } else if (r->status == RecordStatus::Modified && r->original) {
+                change(a, r->values[i], false);
+                change(a, (*r->original)[i], true);
+            }
+        }
+        for (auto& d : deleted_) change(a, d.values[i], true);
+    }
+    return out;
 }
 
 int64_t ClientDataSet::execSql() {

@@ -117,6 +117,12 @@ public:
     // stays open, empty, until it is opened again).
     void emptyDataSet();
 
+    // Totals over the whole result: while rows are still to be fetched the
+    // server totals the statement (the answer is kept until the query is
+    // opened again or its log applied) and the change log not applied yet is
+    // added; otherwise, or when the server cannot, the rows here are counted.
+    std::vector<Value> aggregates(const std::vector<AggregateAsk>& asks) override;
+
     // Sees every generated statement before it runs (diagnostics, tests).
     std::function<void(const std::string& sql, const Params& params)> onStatement;
 
@@ -139,6 +145,7 @@ private:
 
     bool fetchRows(int limit);
     std::string resolveMainTable() const;
+    std::vector<Value> serverAggregates(const std::vector<AggregateAsk>& asks);
 
     QuerySource* source_ = nullptr;
     std::string sql_;
@@ -153,6 +160,7 @@ private:
     bool logChanges_ = true;
     std::vector<DeletedRecord> deleted_;
     std::string lastErrorText_;
+    std::vector<std::pair<std::string, Value>> serverTotals_;  // "SUM:3" -> the server's answer
 };
 
 // The first table name after the top-level FROM of a SELECT, or "".

@@ -103,20 +103,75 @@ void DataSet::clearRequiredFlags() {
     for (auto& f : fields_) f->setRequired(false);
 }
 
+void DataSet::addCalculatedField(std::string name, FieldType type, int size) {
+    if (active()) throw DataSetError("Набор данных " + name_ + " открыт: вычисляемое поле добавляется до открытия");
+    computed_.push_back({{std::move(name), type, size, false}, FieldKind::Calculated, {}});
+}
+
+void DataSet::addLookupField(std::string name, FieldType type, int size, LookupSpec spec) {
+    if (active()) throw DataSetError("Набор данных " + name_ + " открыт: поле подстановки добавляется до открытия");
+    if (!spec.dataSet || spec.dataSet == this)
+        throw DataSetError("Поле подстановки '" + name + "': не задан набор данных для подстановки");
+    computed_.push_back({{std::move(name), type, size, false}, FieldKind::Lookup, std::move(spec)});
+}
+
 void DataSet::buildFields() {
     std::vector<std::unique_ptr<Field>> next;
-    for (size_t i = 0; i < fieldDefs_.size(); ++i) {
-        const FieldDef& d = fieldDefs_[i];
+    auto place = [&](const FieldDef& d) {
+        int index = static_cast<int>(next.size());
         auto it = std::find_if(fields_.begin(), fields_.end(),
                                [&](const auto& f) { return f && equalsNoCase(f->name(), d.name); });
         if (it != fields_.end()) {
-            (*it)->redefine(d, static_cast<int>(i));
+            (*it)->redefine(d, index);
             next.push_back(std::move(*it));
         } else {
-            next.push_back(std::make_unique<Field>(*this, d, static_cast<int>(i)));
+            next.push_back(std::make_unique<Field>(*this, d, index));
         }
+        return next.back().get();
+    };
+    for (const FieldDef& d : fieldDefs_) place(d)->kind_ = FieldKind::Data;
+    for (const ComputedField& c : computed_) {
+        Field* f = place(c.def);
+        f->kind_ = c.kind;
+        f->lookup_ = c.lookup;
     }
     fields_ = std::move(next);
+}
+
+void DataSet::calculate(std::vector<Value>& row) {
+    if (computed_.empty()) return;
+    row.resize(fields_.size());
+    const std::vector<Value>* savedRead = readRow_;
+    std::vector<Value>* savedCalc = calcRow_;
+    readRow_ = &row;
+    calcRow_ = &row;
+    try {
+        for (size_t i = fieldDefs_.size(); i < fields_.size(); ++i) {
+            const Field& f = *fields_[i];
+            row[i] = Value();
+            if (f.kind() != FieldKind::Lookup) continue;
+            const LookupSpec& spec = f.lookup();
+            if (!spec.dataSet || !spec.dataSet->active()) continue;
+            std::vector<Value> key;
+            for (auto& n : splitFieldNames(spec.keyFields)) key.push_back(fieldByName(n).value());
+            auto found = spec.dataSet->lookup(spec.lookupKeyFields, key, spec.resultField);
+            if (!found.empty()) row[i] = f.convert(found.front());
+        }
+        fire(onCalcFields);
+    } catch (...) {
+        readRow_ = savedRead;
+        calcRow_ = savedCalc;
+        throw;
+    }
+    readRow_ = savedRead;
+    calcRow_ = savedCalc;
+}
+
+void DataSet::recalculateFields() {
+    if (!active() || computed_.empty()) return;
+    for (auto& r : records_) calculate(r->values);
+    if (editing()) calculate(buffer_);
+    notifyLinks(kLinkDataSet);
 }
 
 void DataSet::checkActive() const {
@@ -133,6 +188,9 @@ void DataSet::open() {
         nextId_ = 1;
         openData();
         buildFields();
+        fieldsReady_ = true;
+        if (!computed_.empty())
+            for (auto& r : records_) calculate(r->values);
         if (filterExpr_) filterExpr_->bind(*this);
         computeMasterFilter();
         applySortSpec();
@@ -144,6 +202,7 @@ void DataSet::open() {
         eof_ = view_.empty();
     } catch (...) {
         state_ = DataSetState::Inactive;
+        fieldsReady_ = false;
         dropRecords();
         try { closeData(); } catch (...) {}
         throw;
@@ -167,6 +226,8 @@ void DataSet::close() {
     leaveEditing(DataSetState::Inactive);
     closeData();
     dropRecords();
+    fieldsReady_ = false;
+    emptied_ = false;
     fire(afterClose);
     notifyLinks(kLinkActive);
 }
@@ -203,6 +264,7 @@ RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
     rec->id = nextId_++;
     rec->values = std::move(values);
     rec->sourceKey = sourceKey;
+    if (fieldsReady_) calculate(rec->values);
     records_.push_back(std::move(rec));
     return *records_.back();
 }
@@ -429,13 +491,39 @@ const Value& DataSet::currentValue(int fieldIndex) const {
 }
 
 void DataSet::writeCurrentValue(int fieldIndex, Value v) {
+    Field& f = field(fieldIndex);
+    if (calcRow_) {
+        // onCalcFields writes the computed fields of the row it computes.
+        if (f.kind() == FieldKind::Data)
+            throw DataSetError("Поле '" + f.name() + "' нельзя изменить при вычислении полей");
+        (*calcRow_)[static_cast<size_t>(fieldIndex)] = std::move(v);
+        return;
+    }
     if (!editing())
         throw DataSetError("Набор данных " + name_ + " не находится в режиме редактирования или вставки");
-    Field& f = field(fieldIndex);
-    if (f.readOnly()) throw DataSetError("Поле '" + f.name() + "' нельзя изменить");
+    if (f.readOnly() || f.kind() == FieldKind::Calculated)
+        throw DataSetError("Поле '" + f.name() + "' нельзя изменить");
+    if (f.kind() == FieldKind::Lookup) {
+        // Choosing a looked-up value chooses its record: its key goes into the key fields.
+        const LookupSpec& spec = f.lookup();
+        auto keyFields = splitFieldNames(spec.keyFields);
+        std::vector<Value> key(keyFields.size());
+        if (!v.isNull()) {
+            key = spec.dataSet->lookup(spec.resultField, {v}, spec.lookupKeyFields);
+            if (key.size() != keyFields.size())
+                throw DataSetError("'" + valueText(v) + "' - нет такого значения для поля '" + f.name() + "'");
+        }
+        for (size_t k = 0; k < keyFields.size(); ++k) fieldByName(keyFields[k]).setValue(key[k]);
+        return;
+    }
     buffer_[static_cast<size_t>(fieldIndex)] = std::move(v);
     modified_ = true;
+    if (f.kind() == FieldKind::Data) calculate(buffer_);
     notifyLinks(kLinkRecord, &f);
+}
+
+void DataSet::checkCanModify() const {
+    if (!canModify()) throw DataSetError("Невозможно изменить набор данных только для чтения " + name_);
 }
 
 void DataSet::checkBrowseMode() {
@@ -447,6 +535,7 @@ void DataSet::checkBrowseMode() {
 void DataSet::edit() {
     checkActive();
     if (editing()) return;
+    checkCanModify();
     if (view_.empty()) {
         append();
         return;
@@ -465,6 +554,7 @@ void DataSet::insert() { beginInsert(false); }
 
 void DataSet::beginInsert(bool atEnd) {
     checkActive();
+    checkCanModify();
     checkBrowseMode();
     fire(beforeInsert);
     fire(beforeScroll);
@@ -472,6 +562,7 @@ void DataSet::beginInsert(bool atEnd) {
     if (atEnd) fetchAllRecords();
     buffer_.assign(fields_.size(), Value());
     initNewRecord(buffer_);
+    calculate(buffer_);
     appendMode_ = atEnd;
     insertRow_ = atEnd ? static_cast<int>(view_.size()) : (cursor_ < 0 ? 0 : cursor_);
     state_ = DataSetState::Insert;
@@ -540,6 +631,7 @@ void DataSet::deleteRecord() {
         return;
     }
     if (view_.empty()) throw DataSetError("Невозможно выполнить операцию над пустым набором данных " + name_);
+    checkCanModify();
     fire(beforeDelete);
     fire(beforeScroll);
     RecordData* rec = view_[cursor_];
@@ -938,6 +1030,59 @@ void DataSet::notifyLinks(int kind, Field* field, int distance) {
     for (DataSource* s : std::vector<DataSource*>(dataSources_))
         if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end())
             s->notify(kind, field, distance);
+}
+
+// ---- totals ------------------------------------------------------------------------
+
+int DataSet::compareValues(const Value& a, const Value& b) { return compareStored(a, b); }
+
+bool DataSet::viewRestricted() const {
+    return masterFilterOn_ || rangeOn_ || (filtered_ && (filterExpr_ || onFilterRecord_));
+}
+
+Value DataSet::addToTotal(const Value& total, const Value& v, bool subtract) {
+    if (v.isNull()) return total;
+    const int sign = subtract ? -1 : 1;
+    if (v.is<Decimal>()) {
+        int64_t t = total.isNull() ? 0 : (total.is<Decimal>() ? total.get<Decimal>().toScaled4() : total.asScaled4());
+        return Value(Decimal::fromScaled4(t + sign * v.get<Decimal>().toScaled4()));
+    }
+    if (v.is<int64_t>() && (total.isNull() || total.is<int64_t>()))
+        return Value(static_cast<long long>((total.isNull() ? 0 : total.get<int64_t>()) + sign * v.get<int64_t>()));
+    double t = total.isNull() ? 0.0 : (total.is<Decimal>() ? total.get<Decimal>().toDouble() : total.asDouble());
+    double x = v.is<Decimal>() ? v.get<Decimal>().toDouble() : v.asDouble();
+    return Value(t + sign * x);
+}
+
+std::vector<Value> DataSet::aggregates(const std::vector<AggregateAsk>& asks) {
+    std::vector<Value> out(asks.size());
+    if (!active()) return out;
+    fetchAllRecords();
+    std::vector<int64_t> counts(asks.size(), 0);
+    for (const RecordData* r : view_) {
+        for (size_t a = 0; a < asks.size(); ++a) {
+            size_t i = static_cast<size_t>(asks[a].fieldIndex);
+            if (i >= r->values.size()) continue;
+            const Value& v = r->values[i];
+            if (v.isNull()) continue;
+            ++counts[a];
+            switch (asks[a].kind) {
+            case AggregateKind::Sum:
+                if (isNumericType(fields_[i]->type())) out[a] = addToTotal(out[a], v);
+                break;
+            case AggregateKind::Min:
+                if (out[a].isNull() || compareStored(v, out[a]) < 0) out[a] = v;
+                break;
+            case AggregateKind::Max:
+                if (out[a].isNull() || compareStored(v, out[a]) > 0) out[a] = v;
+                break;
+            case AggregateKind::Count: break;
+            }
+        }
+    }
+    for (size_t a = 0; a < asks.size(); ++a)
+        if (asks[a].kind == AggregateKind::Count) out[a] = Value(static_cast<long long>(counts[a]));
+    return out;
 }
 
 // ---- rows for grids ------------------------------------------------------------------

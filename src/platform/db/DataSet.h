@@ -47,6 +47,13 @@ struct IndexDef {
     bool primary = false;
 };
 
+// Totals over a field (Count counts the values that are not null).
+enum class AggregateKind { Sum, Count, Min, Max };
+struct AggregateAsk {
+    AggregateKind kind = AggregateKind::Sum;
+    int fieldIndex = -1;
+};
+
 // How records are kept by the in-memory store.
 enum class RecordStatus { Unmodified, Inserted, Modified };
 
@@ -100,11 +107,33 @@ public:
     void clearRequiredFlags();
     Field& operator[](std::string_view name) const { return fieldByName(name); }
 
+    // Fields the dataset computes itself, declared before open: calculated
+    // fields take their values from onCalcFields (which may write only them),
+    // lookup fields the result field of the matching record of another
+    // dataset. They follow the source's fields and keep their values in every
+    // record, so grids show, sort, filter and total them like the others; a
+    // changed field of the edit buffer computes them again.
+    void addCalculatedField(std::string name, FieldType type, int size = 0);
+    void addLookupField(std::string name, FieldType type, int size, LookupSpec spec);
+    // Computes every record again (the lookup dataset or the rule changed).
+    void recalculateFields();
+
     // ---- state --------------------------------------------------------------
     DataSetState state() const { return state_; }
     bool active() const { return state_ != DataSetState::Inactive; }
     bool editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
     bool modified() const { return modified_; }  // the edit buffer was written to
+    // Whether records may be edited, inserted and deleted; a dataset that
+    // cannot raises DataSetError on Edit, Insert, Append and Delete.
+    virtual bool canModify() const { return !readOnly_; }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+    // Every row of the source has been fetched (always for in-memory data).
+    virtual bool allFetched() const { return true; }
+    // Set when code emptied the dataset on purpose (a search that found its
+    // text too short); controls show nothing for it then. Cleared by Close.
+    bool emptied() const { return emptied_; }
+    void setEmptied(bool on) { emptied_ = on; }
 
     void open();
     void close();
@@ -130,12 +159,18 @@ public:
     int recordCount() const;
 
     // ---- editing ------------------------------------------------------------
-    void append();  // a new record at the end
-    void insert();  // a new record before the current one
-    void edit();
-    void post();
-    void cancel();
-    void deleteRecord();
+    // Subclasses may extend these (a query that writes every post through at
+    // once); the dataset itself calls them, so its own posts of a pending
+    // edit before scrolling take the same way.
+    virtual void append();  // a new record at the end
+    virtual void insert();  // a new record before the current one
+    virtual void edit();
+    virtual void post();
+    virtual void cancel();
+    virtual void deleteRecord();
+    // The post a control makes for a person (a grid leaving its row): the
+    // plain post here; a query that waits out lock conflicts overrides it.
+    virtual void postFromControl() { post(); }
     // Posts an edit that was written to, cancels an untouched one.
     void checkBrowseMode();
     // Sets the fields of the current record (Edit when browsing) from values in field order.
@@ -218,6 +253,18 @@ public:
     bool controlsDisabled() const { return disableCount_ > 0; }
     const std::vector<DataSource*>& dataSources() const { return dataSources_; }
 
+    // ---- totals ----------------------------------------------------------------
+    // Totals over the whole current view, also the rows not fetched yet: the
+    // default fetches everything and counts here; a query may ask its server
+    // instead. One value per ask, null where there is nothing to total. Sum
+    // is exact for money and integers.
+    virtual std::vector<Value> aggregates(const std::vector<AggregateAsk>& asks);
+    // total + v (or - v); the exact kinds stay exact (money, integers).
+    static Value addToTotal(const Value& total, const Value& v, bool subtract = false);
+    // The order of two stored values of one field, as sorting uses it: null
+    // first, text without case (then by code point), numbers by value.
+    static int compareValues(const Value& a, const Value& b);
+
     // ---- row access for grids ------------------------------------------------
     // Rows of the view as shown, counting a record being inserted (0-based);
     // reading them neither scrolls nor fires events.
@@ -235,6 +282,8 @@ public:
     Event beforePost, afterPost, beforeCancel, afterCancel;
     Event beforeDelete, afterDelete;
     Event onNewRecord;
+    // Computes the calculated fields of a record (see addCalculatedField).
+    Event onCalcFields;
 
     // Value of a field of the record the fields read now (edit buffer, tested
     // record while filtering, current record); null when there is none.
@@ -247,7 +296,6 @@ protected:
     virtual void openData() = 0;
     // Load the next packet; return false when the source is exhausted.
     virtual bool fetchMore() { return false; }
-    virtual bool allFetched() const { return true; }
     virtual void closeData() {}
     // Whether refresh() reads the records again (false: they live only here).
     virtual bool rereadable() const { return true; }
@@ -280,13 +328,25 @@ protected:
     std::vector<std::pair<std::string, std::string>> masterFieldPairs() const;
     // Subclasses that follow a master by reopening call this after it moved.
     bool masterHasRecord() const;
+    // Fields that come from the source (the computed ones follow them).
+    int dataFieldCount() const { return static_cast<int>(fieldDefs_.size()); }
+    // The view holds fewer records than the store: a filter, a range or a master narrows it.
+    bool viewRestricted() const;
 
 private:
     friend class DataSource;
     friend class Field;
     class MasterLink;
+    struct ComputedField {
+        FieldDef def;
+        FieldKind kind;
+        LookupSpec lookup;
+    };
 
     void buildFields();
+    void checkCanModify() const;
+    // Fills the computed fields of a row (resized to every field).
+    void calculate(std::vector<Value>& row);
     void rebuildView(uint64_t keepId);
     bool passes(const RecordData& rec) const;
     int compareKeys(const RecordData& a, const RecordData& b) const;
@@ -307,9 +367,14 @@ private:
 
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
+    std::vector<ComputedField> computed_;
     std::vector<std::unique_ptr<Field>> fields_;
+    bool fieldsReady_ = false;  // fields built: new records get their computed values
+    std::vector<Value>* calcRow_ = nullptr;  // the row onCalcFields writes
     DataSetState state_ = DataSetState::Inactive;
     bool modified_ = false;
+    bool readOnly_ = false;
+    bool emptied_ = false;
 
     std::vector<std::unique_ptr<RecordData>> records_;  // store order
     std::vector<RecordData*> view_;                     // what navigation sees

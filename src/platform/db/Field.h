@@ -43,6 +43,19 @@ bool isDateType(FieldType type);      // Date, Time, DateTime
 bool isTextType(FieldType type);      // String, Memo
 bool isBlobType(FieldType type);      // Memo, Blob
 
+// Where a field's values come from: the source's column, the dataset's
+// onCalcFields handler, or a record of another dataset (a lookup).
+enum class FieldKind { Data, Calculated, Lookup };
+
+// A lookup field shows ResultField of the record of DataSet whose
+// LookupKeyFields equal this dataset's KeyFields (names separated by ';').
+struct LookupSpec {
+    std::string keyFields;
+    DataSet* dataSet = nullptr;
+    std::string lookupKeyFields;
+    std::string resultField;
+};
+
 // Definition of a column: what a cursor reports or what code declares before
 // creating an in-memory table. Size is the character length of strings.
 struct FieldDef {
@@ -88,6 +101,8 @@ public:
     int size() const { return size_; }
     int index() const { return index_; }  // position among the dataset's fields
     FieldDef def() const { return {name_, type_, size_, required_}; }
+    FieldKind kind() const { return kind_; }
+    const LookupSpec& lookup() const { return lookup_; }
 
     bool required() const { return required_; }
     void setRequired(bool on) { required_ = on; }
@@ -155,6 +170,8 @@ private:
     std::string displayFormat_;
     GetTextHandler onGetText_;
     ChangeHandler onChange_;
+    FieldKind kind_ = FieldKind::Data;
+    LookupSpec lookup_;
 };
 
 // Converts a value to the storage form of a type (see Field). Raises

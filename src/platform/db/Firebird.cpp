@@ -1,12 +1,16 @@
 #include "platform/db/Firebird.h"
 
 #include "platform/db/SqlText.h"
+#include "platform/os/Folders.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
 #include <mutex>
 #include <stdexcept>
 
@@ -19,8 +23,41 @@ namespace {
 // Days from 17.11.1858 (the engine's day 0) to 30.12.1899 (ours).
 constexpr int32_t kEngineDayShift = 15018;
 
+// The embedded engine keeps its lock files in one folder per computer,
+// created by whoever starts first and closed to everybody else. Unless
+// FIREBIRD_LOCK names one, each user gets a private folder of its own; the
+// engine reads the variable when it first starts, so this runs before any
+// other call into the client library.
+void useUsersOwnLockFolder() {
+    if (const char* set = std::getenv("FIREBIRD_LOCK"); set && *set) return;
+    try {
+        ::setenv("FIREBIRD_LOCK", qx::os::privateRuntimeFolder("firebird").c_str(), 0);
+    } catch (const std::exception&) {
+        // Without a private folder the engine's own default applies.
+    }
+}
+
+bool utf8CharacterLocale() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The engine converts file names through the C library's character-type
+// locale, and a process starts in the "C" locale, in which no Cyrillic
+// letter converts. The program's text is UTF-8 throughout, so that locale
+// becomes UTF-8: the user's own when it is, else C.UTF-8.
+void useUtf8FileNames() {
+    if (utf8CharacterLocale()) return;
+    if (std::setlocale(LC_CTYPE, "") && utf8CharacterLocale()) return;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 IMaster* master() {
-    static IMaster* m = fb_get_master_interface();
+    static IMaster* m = [] {
+        useUtf8FileNames();
+        useUsersOwnLockFolder();
+        return fb_get_master_interface();
+    }();
     return m;
 }
 
@@ -78,6 +115,9 @@ IXpbBuilder* makeDpb(Status& st, const ConnectParams& p) {
     if (!p.user.empty()) dpb->insertString(&st, isc_dpb_user_name, p.user.c_str());
     if (!p.password.empty()) dpb->insertString(&st, isc_dpb_password, p.password.c_str());
     if (!p.role.empty()) dpb->insertString(&st, isc_dpb_sql_role_name, p.role.c_str());
+    // File names (and every other text of the block) are UTF-8, so a
+    // database in a folder with Cyrillic letters is found.
+    dpb->insertTag(&st, isc_dpb_utf8_filename);
     dpb->insertString(&st, isc_dpb_lc_ctype, p.charset.c_str());
     dpb->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
     st.check();

@@ -55,12 +55,12 @@ void LocalTable::closeData() {
 }
 
 void LocalTable::writeRecord(RecordData& rec, std::vector<Value>& newValues, bool inserted) {
-    if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
+    if (readOnly()) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
     const std::string table = quoteIdentifier(lock_ ? lock_->name() : tableName_);
     Params params;
     if (inserted) {
         std::string cols, vals;
-        for (size_t i = 0; i < newValues.size(); ++i) {
+        for (size_t i = 0; i < columnSql_.size(); ++i) {
             if (newValues[i].isNull()) continue;
             std::string p = "P" + std::to_string(i);
             cols += (cols.empty() ? "" : ", ") + columnSql_[i];
@@ -74,7 +74,7 @@ void LocalTable::writeRecord(RecordData& rec, std::vector<Value>& newValues, boo
         // Columns left empty may have taken their defaults.
         Params key;
         key.set("RowId", Value(static_cast<long long>(rec.sourceKey)));
-        for (size_t i = 0; i < newValues.size(); ++i)
+        for (size_t i = 0; i < columnSql_.size(); ++i)
             if (newValues[i].isNull()) {
                 Value v = db_.selectValue("SELECT " + columnSql_[i] + " FROM " + table + " WHERE rowid = :RowId", key);
                 if (!v.isNull()) newValues[i] = field(static_cast<int>(i)).convert(v);
@@ -82,7 +82,7 @@ void LocalTable::writeRecord(RecordData& rec, std::vector<Value>& newValues, boo
         return;
     }
     std::string set;
-    for (size_t i = 0; i < newValues.size(); ++i) {
+    for (size_t i = 0; i < columnSql_.size(); ++i) {
         if (newValues[i] == rec.values[i]) continue;
         std::string p = "P" + std::to_string(i);
         set += (set.empty() ? "" : ", ") + columnSql_[i] + " = :" + p;
@@ -95,14 +95,14 @@ void LocalTable::writeRecord(RecordData& rec, std::vector<Value>& newValues, boo
 }
 
 void LocalTable::removeRecord(RecordData& rec) {
-    if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
+    if (readOnly()) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
     Params params;
     params.set("RowId", Value(static_cast<long long>(rec.sourceKey)));
     db_.execSql("DELETE FROM " + quoteIdentifier(lock_ ? lock_->name() : tableName_) + " WHERE rowid = :RowId", params);
 }
 
 void LocalTable::emptyTable() {
-    if (readOnly_) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
+    if (readOnly()) throw DataSetError("Таблица '" + tableName_ + "' открыта только для чтения");
     db_.execSql("DELETE FROM " + quoteIdentifier(db_.canonicalName(tableName_)));
     if (active()) {
         cancel();

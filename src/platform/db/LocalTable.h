@@ -34,9 +34,6 @@ public:
 
     bool exclusive() const { return exclusive_; }
     void setExclusive(bool on);  // applies at the next open
-    bool readOnly() const { return readOnly_; }
-    void setReadOnly(bool on) { readOnly_ = on; }
-
     bool exists() const { return db_.tableExists(tableName_); }
     // Deletes every row (the table stays open when it was).
     void emptyTable();
@@ -51,7 +48,6 @@ private:
     LocalDatabase& db_;
     std::string tableName_;
     bool exclusive_ = false;
-    bool readOnly_ = false;
     std::unique_ptr<LocalDatabase::TableLock> lock_;
     std::vector<std::string> columnSql_;  // quoted column names in field order
 };

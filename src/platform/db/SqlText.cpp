@@ -1,5 +1,6 @@
 #include "platform/db/SqlText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -88,6 +89,18 @@ std::string sqlIdentifier(std::string_view name, int dialect) {
         return std::string(name);
     }
     return quoteIdentifier(name);
+}
+
+std::string derivedTableStatement(std::string_view sql, size_t columnCount, const std::vector<std::string>& expressions) {
+    std::string text(sql);
+    // A trailing ";" or blank would end up inside the parentheses; the
+    // closing parenthesis goes on a line of its own, after a possible
+    // trailing "--" comment.
+    while (!text.empty() && (text.back() == ';' || static_cast<unsigned char>(text.back()) <= ' ')) text.pop_back();
+    std::string columns, selected;
+    for (size_t i = 1; i <= std::max<size_t>(columnCount, 1); ++i) columns += (i > 1 ? ", C" : "C") + std::to_string(i);
+    for (const auto& e : expressions) selected += (selected.empty() ? "" : ", ") + e;
+    return "select " + selected + " from (\n" + text + "\n) Q (" + columns + ")";
 }
 
 } // namespace qx::db

@@ -34,4 +34,9 @@ std::string quoteIdentifier(std::string_view name);
 // or the program's own.
 std::string sqlIdentifier(std::string_view name, int dialect = 1);
 
+// A statement over the rows of another: the statement becomes a derived
+// table whose columns are named C1..Cn (its own may be unnamed or repeated),
+// and `expressions` (such as "Sum(C3)") are selected from it.
+std::string derivedTableStatement(std::string_view sql, size_t columnCount, const std::vector<std::string>& expressions);
+
 } // namespace qx::db

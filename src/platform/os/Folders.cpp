@@ -3,9 +3,13 @@
 #include "platform/os/Environment.h"
 #include "platform/os/Paths.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -38,8 +42,13 @@ std::string appDataFolder()
 
 std::string programHomeFolder()
 {
-    if (std::string home = variable("QUAXEL_HOME"); !home.empty())
-        return withTrailingSeparator(home);
+    if (std::string home = variable("QUAXEL_HOME"); !home.empty()) {
+        // Fixed once as an absolute path, so that a later change of the
+        // current folder never moves the home.
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(home, ec);
+        return withTrailingSeparator(ec ? home : absolute.lexically_normal().string());
+    }
     return homeFolderForProgram(executablePath());
 }
 
@@ -75,6 +84,26 @@ std::string runtimeFolder()
     if (!runtime.empty() && runtime.front() == '/' && std::filesystem::is_directory(runtime, ec))
         return withTrailingSeparator(runtime);
     return tempFolder();
+}
+
+std::string privateRuntimeFolder(std::string_view name)
+{
+    const std::string runtime = variable("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    const bool usable = !runtime.empty() && runtime.front() == '/' && std::filesystem::is_directory(runtime, ec);
+    const std::string folder = usable ? joinPath(runtime, name)
+                                      : joinPath(tempFolder(), std::string(name) + "-" + std::to_string(geteuid()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("Cannot create the folder " + folder + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0)
+        throw std::runtime_error("Cannot read the folder " + folder + ": " + std::strerror(errno));
+    // In a shared temp folder another user may have made the name first.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        throw std::runtime_error("The folder " + folder + " does not belong to this user");
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        throw std::runtime_error("The folder " + folder + " is open to other users");
+    return withTrailingSeparator(folder);
 }
 
 } // namespace qx::os

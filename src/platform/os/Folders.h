@@ -14,8 +14,9 @@ namespace qx::os {
 std::string appDataFolder();
 
 // The program's home folder (its settings file, enterprise configuration
-// files, logs): $QUAXEL_HOME when set and not empty, otherwise
-// homeFolderForProgram() of the running executable.
+// files, logs): $QUAXEL_HOME when set and not empty (a relative value is
+// taken from the current folder at the moment of the call), otherwise
+// homeFolderForProgram() of the running executable. Always absolute.
 std::string programHomeFolder();
 
 // The folder of a program file, stepping over a last folder named "bin"
@@ -32,5 +33,13 @@ std::string tempFolder();
 // The user's private folder for lock files and the like: $XDG_RUNTIME_DIR
 // when it is an existing absolute folder, otherwise tempFolder().
 std::string runtimeFolder();
+
+// A folder of `name` that only this user may enter, for the lock files of a
+// library that would otherwise share one folder between all users:
+// runtimeFolder() + name when $XDG_RUNTIME_DIR is usable, else tempFolder()
+// + name + "-" + the user id. Created with mode 0700 when missing. Throws
+// std::runtime_error when it exists but is no folder, belongs to another
+// user or is open to others.
+std::string privateRuntimeFolder(std::string_view name);
 
 } // namespace qx::os

@@ -1,6 +1,7 @@
 #include "platform/os/IniFile.h"
 
 #include "platform/os/CodePage.h"
+#include "platform/os/FileReplace.h"
 #include "platform/os/Paths.h"
 
 #include <algorithm>
@@ -87,50 +88,6 @@ std::string readWholeFile(const std::filesystem::path& path, bool& ok)
     if (!ok)
         return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Writes `data` beside `path` and renames it over the file, so readers see
-// either the old or the new file whole.
-void replaceFile(const std::filesystem::path& path, const std::string& data)
-{
-    const auto fail = [&](const char* what) {
-        throw std::runtime_error("Cannot write the file " + path.string() + ": " + what + ": " + std::strerror(errno));
-    };
-    std::string tmp = path.string() + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        fail("create");
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    else
-        fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = saved;
-            fail("write");
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        const int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        fail("close");
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        fail("rename");
-    }
 }
 
 } // namespace

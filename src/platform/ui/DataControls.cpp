@@ -19,7 +19,7 @@ db::Field* FieldDataLink::field() const {
 
 bool FieldDataLink::canModify() const {
     db::Field* f = field();
-    return f && !f->readOnly();
+    return f && !f->readOnly() && f->kind() != db::FieldKind::Calculated && dataSet()->canModify();
 }
 
 bool FieldDataLink::editing() const { return active() && dataSet()->editing(); }

@@ -15,6 +15,8 @@ struct FileDialogRequest {
     std::string title, initialDir, defaultExt;
     // "Description|*.ext;*.ex2|All files|*.*", the classic filter text.
     std::string filter;
+    // The chosen pair of the filter, from 1: in the one shown first, out the person's.
+    int filterIndex = 1;
     std::string fileName;          // in: proposed; out: chosen
     std::string checkBoxCaption;   // empty: no extra check box
     bool checked = false;          // in: initial state; out: the person's choice

@@ -1686,6 +1686,11 @@ bool Image::loadFromFile(const std::string& path) {
     return true;
 }
 
+void Image::setBitmap(std::shared_ptr<const qx::image::Picture> picture) {
+    bitmap_ = std::move(picture);
+    changed(Change::Data);
+}
+
 void Image::setImage(ImageList* list, int index) {
     images_ = list;
     imageIndex_ = index;

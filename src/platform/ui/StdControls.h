@@ -5,9 +5,14 @@
 #include "platform/ui/Form.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace qx::image {
+struct Picture;
+}
 
 namespace qx::ui {
 
@@ -647,7 +652,9 @@ private:
     int64_t min_ = 0, max_ = 100, position_ = 0, step_ = 10;
 };
 
-// A picture: encoded image bytes (PNG, JPEG, BMP) or an image of an image list.
+// A picture: encoded image bytes (PNG, JPEG, BMP), an image of an image
+// list, or a decoded picture (Bitmap) drawn scaled to the control's bounds,
+// which is how the picture viewer shows a zoomed picture.
 class Image : public Control {
 public:
     explicit Image(Component* owner = nullptr);
@@ -666,9 +673,14 @@ public:
     ImageList* images() const { return images_.get(); }
     int imageIndex() const { return imageIndex_; }
     void setImage(ImageList* list, int index);
+    // Shared with its owner, never changed in place: a new picture is a new
+    // pointer. Drawn instead of PictureData while set.
+    const std::shared_ptr<const qx::image::Picture>& bitmap() const { return bitmap_; }
+    void setBitmap(std::shared_ptr<const qx::image::Picture> picture);
 
 private:
     std::string data_;
+    std::shared_ptr<const qx::image::Picture> bitmap_;
     bool stretch_ = false, center_ = false, proportional_ = false;
     Watch<ImageList> images_;
     int imageIndex_ = -1;

@@ -98,6 +98,13 @@ void TfrmInfoMemo::keyDown(ui::KeyCode& key, ui::ShiftState shift) {
 }
 
 int ShowInfoMemoLines(std::vector<std::string>& Lines, const std::string& Caption) {
+    if (ui::app().mode() == ui::InteractionMode::Unattended) {
+        // Nobody reads the window: its text goes to the run's protocol.
+        std::string text = Caption.empty() ? std::string() : Caption + ":\n";
+        for (const auto& line : Lines) text += BoxTextWithLineFeeds(line) + "\n";
+        if (!text.empty()) text.pop_back();
+        ui::app().writeProtocol(text);
+    }
     InfoMemoWindow w;
     w->setCaption(Caption);
     if (Lines.size() < 500) replaceTabs(Lines);

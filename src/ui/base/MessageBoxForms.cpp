@@ -91,10 +91,7 @@ int ShowMessageBoxForm(const MessageRequest& r) {
     if (std::this_thread::get_id() != uiThread) {
         // A background worker has no windows: its boxes go to the protocol
         // with their default answer, as in an unattended run.
-        std::string text = r.text;
-        for (char& c : text)
-            if (c == '\r') c = '\n';
-        std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), text.c_str());
+        std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), BoxTextWithLineFeeds(r.text).c_str());
         return DefaultAnswer(r);
     }
     if (onScreen()) return RunMessageBoxForm(r);

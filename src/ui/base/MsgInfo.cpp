@@ -25,19 +25,7 @@ constexpr int64_t kScannerGapMs = 9;
 
 } // namespace
 
-std::string BoxLabelText(std::string_view Text) {
-    std::string out;
-    out.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-        } else {
-            out += Text[i];
-        }
-    }
-    return out;
-}
+std::string BoxLabelText(std::string_view Text) { return BoxTextWithLineFeeds(Text); }
 
 int ScaleByDpi(int Pixels) { return app().scaleByDpi(Pixels); }
 
@@ -163,6 +151,8 @@ int RunInfoBox(const MessageRequest& r) {
                         f.BtnOk1->width(), f.BtnOk1->height());
     f.btnAssist->setTop(f.height() - 40);
     f.Image1->setImage(f.ImageList, r.icon >= 0 && r.icon <= 2 ? r.icon : 0);
+    // The plain message (icon -1) has no picture.
+    f.Image1->setVisible(r.icon >= 0);
     f.setCaption(r.caption);
     const ModalResult result = f.showModal();
     return result == mr::Ok ? 1 : 2;

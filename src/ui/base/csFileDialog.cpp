@@ -28,6 +28,7 @@ bool TcsOpenDialog::Execute() {
     request.initialDir = InitialDir;
     request.defaultExt = DefaultExt;
     request.fileName = FileName;
+    request.filterIndex = FilterIndex;
     if (!CheckBoxCaption.empty()) {
         request.checkBoxCaption = CheckBoxCaption;
         request.checked = hasBox_ && checked_;
@@ -38,6 +39,7 @@ bool TcsOpenDialog::Execute() {
     } clear;
     if (!qx::ui::runFileDialog(request)) return false;
     FileName = request.fileName;
+    FilterIndex = request.filterIndex;
     if (!CheckBoxCaption.empty()) {
         hasBox_ = true;
         checked_ = request.checked;

@@ -18,6 +18,8 @@ public:
     QX_ANCESTRY(TcsOpenDialog, qx::ui::Component)
 
     std::string FileName, Filter, InitialDir, Title, DefaultExt;
+    // The filter pair shown first and, after Execute, the one chosen (from 1).
+    int FilterIndex = 1;
     // The caption of the extra check box; empty means no check box.
     std::string CheckBoxCaption;
 

@@ -83,6 +83,19 @@ TEST(GetErrorText, TranslatesTheCommonMessages) {
          "Обнаружено повреждение базы данных. Вызовите специалиста.\rТекст ошибки: \r"
          "<internal gds software consistency check (decompression overran buffer (179))>"},
         {"", ""},
+        // The common engine messages of connecting and locking, replaced whole.
+        {"Database already opened with engine instance, incompatible with current",
+         "База данных уже открыта другой программой или другим экземпляром программы."},
+        {"no permission for read-write access to database /srv/shop.fdb", "Нет прав на запись в файл базы данных."},
+        {"I/O error during \"open\" operation for file \"/srv/shop.fdb\"\n-Error while trying to open file\n"
+         "-Permission denied",
+         "Нет прав на доступ к файлу базы данных."},
+        {"Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
+         "Неверное имя пользователя или пароль для подключения к базе данных."},
+        {"file /srv/a.txt is not a valid database", "Файл не является базой данных или повреждён."},
+        {"lock conflict on no wait transaction\n-deadlock", "Запись изменяется другим пользователем (конфликт блокировок)."},
+        // A permission the engine refuses on a table is not about the file.
+        {"no permission for SELECT access to TABLE GOODS", "<no permission for SELECT access to TABLE GOODS>"},
     };
     for (const auto& c : cases) EXPECT_EQ(errorTextOf(c.message), c.expected) << c.message;
 }
@@ -128,6 +141,20 @@ TEST_F(ErrorLogs, ReportErrorWritesTheBlockToBothLogs) {
     const std::string& box = boxes[0].text;
     EXPECT_EQ(box.rfind("Ошибка !!!\rClassName = TFormDoc\rMethodName = Save\rsaving\r", 0), 0u) << box;
     EXPECT_NE(box.find(" Сообщение об ошибке: \r<Нарушение условия уникальности."), std::string::npos);
+}
+
+TEST_F(ErrorLogs, TranslatedEngineMessageKeepsItsOwnWordsInTheLog) {
+    InitErrorLogs(dir.path().string(), "", "SHOP1");
+    try {
+        throw std::runtime_error("Database already opened with engine instance, incompatible with current");
+    } catch (...) {
+        ReportError("TcsSelectBase", "ConnectDbx", "connecting", false);
+    }
+    Lines lines = readLines(programLog());
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "\tБаза данных уже открыта другой программой или другим экземпляром программы.");
+    EXPECT_EQ(lines[5], "\tDatabase already opened with engine instance, incompatible with current");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(ErrorLogs, WithoutErrorFolderOnlyProgramLogGrows) {

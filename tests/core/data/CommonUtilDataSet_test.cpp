@@ -3,6 +3,8 @@
 #include "core/data/csDialog.h"
 #include "support/FirebirdDatabase.h"
 
+#include "ConnectionFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -207,6 +209,7 @@ protected:
         db->exec({"delete from M", "insert into M values (1, 'a', 1)", "insert into M values (2, 'b', 2)",
                   "insert into M values (3, 'c', 3)"});
         conn.Params = db->params();
+        SupportReadOnlyAndCustomIsolation(conn);
         conn.ResetTransactions();
         conn.Open();
         MainConnection = &conn;

@@ -20,6 +20,14 @@
 #include <string_view>
 #include <vector>
 
+// A connection set up as the enterprise configurations of the program set
+// the main connection: the driver supports read-only transactions and the
+// custom isolation levels (both off on a new connection).
+inline void SupportReadOnlyAndCustomIsolation(TqxSqlConnection& c) {
+    c.IsROSupported = true;
+    c.IsCustomSupported = true;
+}
+
 // Time that passes only when the wait asks for it; each pause is one call
 // of ProcessMessages, during which the test can act as the program would.
 class ScriptedWaitHost : public TDeadLockWaitHost {
@@ -47,6 +55,7 @@ class ConnectionFixture : public ::testing::Test {
 protected:
     void Connect(qx::test::FirebirdDatabase& db) {
         conn.Params = db.params();
+        SupportReadOnlyAndCustomIsolation(conn);
         conn.ResetTransactions();
         conn.Open();
         MainConnection = &conn;
@@ -81,6 +90,7 @@ protected:
         db->exec(Statements);
         conn = new TqxSqlConnection("RADerovi");
         conn->Params = db->params();
+        SupportReadOnlyAndCustomIsolation(*conn);
         conn->Open();
     }
     static void CloseSuiteDatabase() {

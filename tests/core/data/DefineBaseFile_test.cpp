@@ -80,8 +80,8 @@ TEST(DefineBaseParser, DbExpressSectionGivesMainConnectionInFixedOrder) {
     DbxConnectionParams p = ParseDefineBase(kFullConfig).main;
     EXPECT_EQ(p.connectionName, "IB");
     EXPECT_FALSE(p.builtInDriver);
-    EXPECT_TRUE(p.readOnlyTransactionSupported);
-    EXPECT_FALSE(p.customIsolationLevelSupported);
+    EXPECT_EQ(p.readOnlyTransactionSupported, true);
+    EXPECT_EQ(p.customIsolationLevelSupported, false);
     EXPECT_TRUE(p.errors.empty());
     EXPECT_EQ(p.paramLines, (Lines{"DATABASE=srv:/db/shop.fdb", "USER_NAME=CASHIER", "PASSWORD=secret",
                                    "ROLENAME=SELLER", "SQLDIALECT=1", "TRIM CHAR=True", "BlobSize=-1",
@@ -96,15 +96,16 @@ TEST(DefineBaseParser, DbExpressSectionGivesMainConnectionInFixedOrder) {
     EXPECT_EQ(cp.charset, "UTF8");
 }
 
-TEST(DefineBaseParser, SupportFlagsStayOffWithoutKeysAndBadValuesAreReported) {
+TEST(DefineBaseParser, SupportFlagsAreUnsaidWithoutKeysAndBadValuesAreReported) {
     DbxConnectionParams p = ApplyDbxParams({"DATABASE=/db/a.fdb"}, "IB");
-    EXPECT_FALSE(p.readOnlyTransactionSupported);
-    EXPECT_FALSE(p.customIsolationLevelSupported);
+    EXPECT_FALSE(p.readOnlyTransactionSupported.has_value());
+    EXPECT_FALSE(p.customIsolationLevelSupported.has_value());
     EXPECT_EQ(p.paramLines.front(), "DATABASE=/db/a.fdb");
     EXPECT_EQ(p.paramLines[1], "SQLDIALECT=1");
 
-    p = ApplyDbxParams({"ReadOnlyTransactionSupported=yes"}, "IB");
-    EXPECT_FALSE(p.readOnlyTransactionSupported);
+    p = ApplyDbxParams({"ReadOnlyTransactionSupported=yes", "CustomIsolationLevelSupported=true"}, "IB");
+    EXPECT_FALSE(p.readOnlyTransactionSupported.has_value());
+    EXPECT_EQ(p.customIsolationLevelSupported, true);
     EXPECT_EQ(p.errors, (Lines{"Недопустимое значение параметра ReadOnlyTransactionSupported=yes"}));
 }
 
@@ -114,8 +115,8 @@ TEST(DefineBaseParser, WithoutDbExpressLinesFallsBackToBuiltInDriver) {
                                           "USER NAME=SYSDBA", "PASSWORD=masterkey", "server name=ignored"});
     const DbxConnectionParams& p = c.main;
     EXPECT_TRUE(p.builtInDriver);
-    EXPECT_TRUE(p.readOnlyTransactionSupported);
-    EXPECT_TRUE(p.customIsolationLevelSupported);
+    EXPECT_EQ(p.readOnlyTransactionSupported, true);
+    EXPECT_EQ(p.customIsolationLevelSupported, true);
     EXPECT_EQ(p.paramLines, (Lines{"TRIM CHAR=TRUE", "BlobSize=-1", "CommitRetain=False", "Database=/db/shop.fdb",
                                    "DriverName=DevartInterBase", "ErrorResourceFile=", "Password=masterkey",
                                    "ServerCharSet=win1251", "SQLDialect=1", "Interbase TransIsolation=ReadCommited",
@@ -142,6 +143,23 @@ TEST(DefineBaseParser, DatabaseInWindowsFormBecomesLocalPath) {
               "srv:C:\\Shop\\Base.gdb");
     EXPECT_EQ(ApplyDbxParams({"DATABASE=/var/db/b.fdb"}, "IB").toConnectParams().user, "SYSDBA");
     EXPECT_THROW(ApplyDbxParams({"USER_NAME=A"}, "IB").toConnectParams(), std::runtime_error);
+    // A relative file is taken from the folder of the configuration files,
+    // whatever the current folder is; a server path is left alone.
+    const struct {
+        const char* database;
+        const char* expected;
+    } relative[] = {
+        {"Demo.fdb", "/home/anna/Документы/quaxel/Demo.fdb"},
+        {"data/../Базы/shop.fdb", "/home/anna/Документы/quaxel/Базы/shop.fdb"},
+        {"/var/db/b.fdb", "/var/db/b.fdb"},
+        {"srv:shop.fdb", "srv:shop.fdb"},
+    };
+    for (const auto& c : relative)
+        EXPECT_EQ(ApplyDbxParams({std::string("DATABASE=") + c.database}, "IB")
+                      .toConnectParams("/home/anna/Документы/quaxel/")
+                      .database,
+                  c.expected)
+            << c.database;
     EXPECT_THROW(ApplyDbxParams({"DATABASE=/a", "SQLDIALECT=2"}, "IB").toConnectParams(), std::runtime_error);
 }
 
@@ -190,12 +208,13 @@ TEST(DefineBaseFile, LongerFileIsRefusedAndNotWritten) {
     std::vector<std::string> lines;
     std::string error;
     EXPECT_FALSE(ReadDefineBaseLines(path, lines, error));
-    EXPECT_NE(error.find("1024"), std::string::npos);
+    EXPECT_NE(error.find(std::to_string(kDefineBaseFileMaxSize)), std::string::npos);
 
     MessageLog boxes;
     EXPECT_FALSE(ReadDefineBaseFile(path));
     EXPECT_EQ(boxes.shown.size(), 1u);
 
-    EXPECT_THROW(WriteDefineBaseFile((dir / "Too.DEF").string(), {std::string(1025, 'y')}), std::runtime_error);
+    EXPECT_THROW(WriteDefineBaseFile((dir / "Too.DEF").string(), {std::string(kDefineBaseFileMaxSize + 1, 'y')}),
+                 std::runtime_error);
     EXPECT_FALSE(fs::exists(dir / "Too.DEF"));
 }

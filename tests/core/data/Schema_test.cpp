@@ -48,4 +48,48 @@ TEST(SchemaTest, MissingColumnsAndGeneratorsAreAddedToAnOldDatabase) {
     EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM Goods").asInt64(), 1);
 }
 
+TEST(SchemaTest, ColumnWithAFillGivesTheOldRowsItsValueAndAnUnfinishedFillIsFinished) {
+    qx::test::FirebirdDatabase db;
+    db.exec({"CREATE TABLE Reports (Id INTEGER NOT NULL PRIMARY KEY)", "INSERT INTO Reports (Id) VALUES (1)",
+             // A previous run added Status and was killed before its fill.
+             "CREATE TABLE Lists (Id INTEGER NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0)",
+             "INSERT INTO Lists (Id) VALUES (1)"});
+    schema::Unit u;
+    u.tables.push_back({"Reports", {{"Id", "INTEGER NOT NULL"}, {"Status", "INTEGER", "0"}}, "Id"});
+    u.tables.push_back({"Lists", {{"Id", "INTEGER NOT NULL"}, {"Status", "INTEGER", "0"}}, "Id"});
+    const schema::Report first = schema::ensureSchema(db.attachment(), {u});
+    EXPECT_EQ(first.created, (std::vector<std::string>{"column Reports.Status", "rows column Lists.Status"}));
+    EXPECT_TRUE(schema::ensureSchema(db.attachment(), {u}).upToDate());
+
+    Transaction tx(db.attachment());
+    for (const char* table : {"Reports", "Lists"}) {
+        EXPECT_EQ(selectValue(db.attachment(), tx, std::string("SELECT Status FROM ") + table).asInt64(), 0) << table;
+        // The fill value is no default for later rows.
+        EXPECT_TRUE(selectValue(db.attachment(), tx,
+                                "SELECT rdb$default_source FROM rdb$relation_fields WHERE rdb$relation_name = :T "
+                                "AND rdb$field_name = 'STATUS'",
+                                {{"T", std::string(table) == "Reports" ? "REPORTS" : "LISTS"}})
+                        .isNull())
+            << table;
+    }
+}
+
+TEST(SchemaTest, AFailedStepIsRecordedAndTheNextOneRunsWhenAskedToGoOn) {
+    qx::test::FirebirdDatabase db;
+    schema::Unit u;
+    u.tables.push_back({"Broken", {{"Id", "NO_SUCH_DOMAIN"}}, ""});
+    u.tables.push_back({"Fine", {{"Id", "INTEGER"}}, ""});
+    u.objects.push_back({"domain", "Bad", "CREATE DOMAIN Bad AS NOTHING"});
+    EXPECT_THROW(schema::ensureSchema(db.attachment(), {u}), DbError);
+
+    const schema::Report r = schema::ensureSchema(db.attachment(), {u}, schema::OnFailure::Continue);
+    ASSERT_EQ(r.failures.size(), 2u);
+    EXPECT_EQ(r.failures[0].object, "table Broken");
+    EXPECT_NE(r.failures[0].statement.find("CREATE TABLE Broken"), std::string::npos);
+    EXPECT_FALSE(r.failures[0].message.empty());
+    EXPECT_EQ(r.failures[1].object, "domain Bad");
+    EXPECT_EQ(r.created, (std::vector<std::string>{"table Fine"}));
+    EXPECT_FALSE(r.upToDate());
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "core/data/csDBQuery.h"
 
 #include "ConnectionFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,37 @@ TEST_F(CsQueryTest, StringParameterIsCutKeepingTheWildcard) {
     q.CheckLengthOfStringParam("S", 0);
     EXPECT_EQ(q.ParamByName("S")->value.asString(), "ABCDE");
     EXPECT_THROW(q.CheckLengthOfStringParam("Nope", 5), std::out_of_range);
+}
+
+// A grid's in-place editor writes into the query; leaving the row posts
+// through the query's own post, applied at once after waiting out the lock
+// that another workstation holds on the row.
+TEST_F(CsQueryTest, AGridEditPostsAndAppliesThroughTheQueryWaitingOutALock) {
+    using namespace qx::ui;
+    app().reset();
+    qx::db::DataSource src(&q);
+    q.AutoApplyUpdatesOnPost = true;
+    q.open();
+    Form* form = app().createForm<Form>("frmT");
+    auto* grid = form->add<DataGrid>("grdT");
+    grid->setDataSource(&src);
+    form->show();
+    grid->setFocus();
+    grid->setFocusedColumn(grid->columnByField("N")->index());
+    holdRow();
+    host.onPause = [&](int) {
+        if (host.now >= std::chrono::steady_clock::time_point{} + 4s && holderTx->isActive()) holderTx->commit();
+    };
+    form->typeText("9");
+    EXPECT_TRUE(grid->editorMode());
+    EXPECT_EQ(q.state(), qx::db::DataSetState::Edit);
+    form->pressKey(vk::Down);
+    EXPECT_EQ(committedN(1), 9);
+    EXPECT_FALSE(q.hasChanges());
+    EXPECT_GE(host.pauses, 1);
+    EXPECT_EQ(q["Id"].asInteger(), 2);
+    EXPECT_EQ(form->activeControl(), grid);
+    app().reset();
 }
 
 } // namespace

@@ -141,10 +141,27 @@ TEST_F(csDialogHandlerTest, BoxesDescribeTheirButtonsAndResults) {
     EXPECT_EQ(asked[2].lines.size(), 2u);
 }
 
+TEST_F(csDialogHandlerTest, PlainMessageHasTheApplicationTitleAndNoPicture) {
+    answer = 1;
+    EXPECT_EQ(ShowMessage("Приложение уже запущенo"), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, MessageKind::Info);
+    EXPECT_EQ(asked[0].form, MessageBoxForm::Info);
+    EXPECT_EQ(asked[0].caption, "Кваксел");
+    EXPECT_EQ(asked[0].icon, -1);
+    ASSERT_EQ(asked[0].buttons.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Приложение уже запущенo");
+}
+
+TEST(csDialogTerminalTest, BoxLineBreaksBecomeTerminalLineBreaks) {
+    EXPECT_EQ(BoxTextWithLineFeeds("Ошибка\rФайл:\r\nБаза\n\rконец\r"), "Ошибка\nФайл:\nБаза\n\nконец\n");
+    EXPECT_EQ(BoxTextWithLineFeeds(""), "");
+}
+
 TEST(csDialogDefaultTest, WithoutAHandlerEveryBoxGetsItsDefaultAnswer) {
     MessageHandler previous = SetMessageHandler({});
     testing::internal::CaptureStderr();
-    const int info = ShowInfo("Готово");
+    const int info = ShowInfo("Готово\r\nвсё");
     const int dialog = AnyDialog("Выбор", "Дальше?", "Да,!Нет,Отмена");
     const int closed = AnyDialog("Выбор", "Без кнопок", "");
     const std::string protocol = testing::internal::GetCapturedStderr();
@@ -153,6 +170,7 @@ TEST(csDialogDefaultTest, WithoutAHandlerEveryBoxGetsItsDefaultAnswer) {
     EXPECT_EQ(dialog, 2);
     EXPECT_EQ(closed, -1);
     EXPECT_NE(protocol.find("[INFO] Готово"), std::string::npos);
+    EXPECT_EQ(protocol.find('\r'), std::string::npos);
     EXPECT_NE(protocol.find("Выбор: Дальше? [Нет]"), std::string::npos);
 }
 

@@ -206,6 +206,51 @@ TEST_F(SelectBaseTest, BadAliasSectionAndMissingFileAreReported) {
     sb.OpenBase("None");
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, "Не найден файл " + (dir / "None.DEF").string());
+    // The plain message, not one of the program's information boxes.
+    EXPECT_EQ(boxes.shown[1].icon, -1);
+    EXPECT_EQ(boxes.shown[1].caption, ApplicationTitle);
+}
+
+TEST_F(SelectBaseTest, BadSupportFlagKeepsTheConnectionsValueAndIsReported) {
+    qx::test::FirebirdDatabase db;
+    writeDef("Shop.DEF", configFor(db.params().database,
+                                   {"ReadOnlyTransactionSupported=да", "CustomIsolationLevelSupported=TRUE"}));
+    TqxSqlConnection main("RADerovi");
+    EXPECT_FALSE(main.IsROSupported);  // a new connection starts with both off
+    EXPECT_FALSE(main.IsCustomSupported);
+    main.IsROSupported = true;
+    sb.DBEDatabase = &main;
+    EXPECT_TRUE(sb.Execute(false));
+    EXPECT_TRUE(main.Connected());
+    EXPECT_TRUE(main.IsROSupported);
+    EXPECT_TRUE(main.IsCustomSupported);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(boxes.shown[0].text, "Недопустимое значение параметра ReadOnlyTransactionSupported=да");
+    main.Close();
+}
+
+TEST_F(SelectBaseTest, RelativeDatabaseIsTakenFromTheDirectoryAndAMissingOneIsNotCreated) {
+    qx::test::FirebirdDatabase db;
+    fs::copy_file(db.params().database, dir / "Копия базы.fdb");
+    writeDef("Shop.DEF", configFor("Копия базы.fdb"));
+    writeDef("Gone.DEF", configFor("Нет такой.fdb"));
+    TqxSqlConnection main("RADerovi");
+    sb.DBEDatabase = &main;
+    sb.OpenBase("Shop");
+    EXPECT_TRUE(main.Connected()) << sb.LastConnectError;
+    EXPECT_EQ(main.Params.database, (dir / "Копия базы.fdb").string());
+    main.Close();
+
+    std::vector<std::string> memo;
+    InfoMemoPresenter previous = SetInfoMemoPresenter([&](const Lines& lines, const std::string&) { memo = lines; });
+    sb.OpenBase("Gone");
+    SetInfoMemoPresenter(previous);
+    EXPECT_FALSE(main.Connected());
+    EXPECT_FALSE(fs::exists(dir / "Нет такой.fdb"));
+    EXPECT_NE(sb.LastConnectError.find((dir / "Нет такой.fdb").string()), std::string::npos) << sb.LastConnectError;
+    ASSERT_EQ(memo.size(), 1u);
+    EXPECT_NE(memo[0].find(sb.LastConnectError), std::string::npos);
 }
 
 TEST_F(SelectBaseTest, StoredCaseOfFileNameIsTheKey) {

@@ -5,6 +5,8 @@
 #include "platform/db/DbError.h"
 #include "support/FirebirdDatabase.h"
 
+#include "ConnectionFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,6 +36,7 @@ protected:
                   "insert into Label values (4, 2, 'батон', 'B1', 30.00, '04.02.2024')",
                   "insert into Label values (5, 2, 'кефир', 'B2', 31.00, '05.02.2024')"});
         conn.Params = db->params();
+        SupportReadOnlyAndCustomIsolation(conn);
         conn.ResetTransactions();
         conn.Open();
         MainConnection = &conn;

@@ -4,6 +4,8 @@
 #include "platform/db/DataSource.h"
 #include "support/FirebirdDatabase.h"
 
+#include "ConnectionFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,6 +38,7 @@ protected:
                   "insert into D values (11, 1, 'd11')", "insert into D values (20, 2, 'd20')", "delete from P",
                   "insert into P values (1, '01.03.2024', 'x')", "insert into P values (2, '02.03.2024', null)"});
         conn.Params = db->params();
+        SupportReadOnlyAndCustomIsolation(conn);
         conn.ResetTransactions();
         conn.Open();
         MainConnection = &conn;

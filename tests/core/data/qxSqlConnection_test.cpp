@@ -5,6 +5,8 @@
 #include "platform/db/DbError.h"
 #include "support/FirebirdDatabase.h"
 
+#include "ConnectionFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -73,6 +75,7 @@ TEST(TqxSqlConnectionIds, DescriptorIsolationFollowsTheDriverAbilities) {
     };
     for (const auto& c : cases) {
         TqxSqlConnection conn;
+        conn.IsROSupported = true;
         conn.IsCustomSupported = c.custom;
         conn.IsBuiltInDriver = c.builtIn;
         TTransactionDesc d;
@@ -111,6 +114,7 @@ protected:
         db.exec({"create table T (Id integer not null primary key, N integer)",
                  "insert into T (Id, N) values (1, 0)"});
         conn.Params = db.params();
+        SupportReadOnlyAndCustomIsolation(conn);
         conn.ResetTransactions();
         conn.Open();
         other = std::make_unique<qx::db::Attachment>(db.attachAnother());

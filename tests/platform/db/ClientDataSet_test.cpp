@@ -325,3 +325,59 @@ TEST(LocalQuery, ChangesUndoneBeforeApplyingWriteNothingAndEditsOfNewRowsInsertO
                                              "INSERT INTO \"Sel\" (\"Id\", \"Name\") VALUES (:Id, :Name)"}));
     EXPECT_EQ(db.selectValue("SELECT group_concat(Id || ':' || Name) FROM Sel").asString(), "3:три!");
 }
+
+// Totals of a query that is still fetching: the server totals the
+// statement, and changes not applied yet count as well.
+TEST_F(ClientDataSetTest, TotalsOfAFetchingQueryCoverEveryRowAndTheLog) {
+    fb->exec({"DELETE FROM Goods",
+              "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1000) DO BEGIN "
+              "INSERT INTO Goods (Id, Name, Cena, Kol) VALUES (:i, 'g' || :i, :i * 1.0001, :i / 4.0); "
+              "i = i + 1; END END"});
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT g.Id, g.Name, g.Cena, g.Kol, g.Id FROM Goods g WHERE g.Id > :Low ORDER BY g.Id");
+    q.setParam("Low", 0);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 50);
+    const std::vector<AggregateAsk> asks = {{AggregateKind::Sum, 2}, {AggregateKind::Count, 2},
+                                            {AggregateKind::Sum, 0}, {AggregateKind::Max, 3}};
+    auto totals = q.aggregates(asks);
+    EXPECT_EQ(q.recordCount(), 50);  // nothing more fetched
+    Transaction tx(att(), {.readOnly = true});
+    Statement s(att(), "SELECT SUM(Cena), COUNT(Cena), SUM(Id), MAX(Kol) FROM Goods");
+    Cursor c = s.open(tx);
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(valueText(totals[0]), valueText(c[0]));
+    EXPECT_EQ(totals[0].asScaled4(), 500500LL * 10001);
+    EXPECT_EQ(totals[1].asInt64(), 1000);
+    EXPECT_EQ(totals[2].asInt64(), 500500);
+    EXPECT_DOUBLE_EQ(totals[3].asDouble(), 250.0);
+
+    q.first();
+    q.edit();
+    q["Cena"].setAsString("1");  // was 1.0001
+    q.post();
+    q.next();
+    q.deleteRecord();            // 2.0002 goes
+    q.append();                  // fetches everything: the rows here count from now on
+    q.field(0).setAsInteger(5000);
+    q.field(4).setAsInteger(5000);
+    q["Cena"].setAsString("3");
+    q.post();
+    totals = q.aggregates(asks);
+    EXPECT_EQ(totals[0].asScaled4(), 500500LL * 10001 - 1 - 20002 + 30000);
+    EXPECT_EQ(totals[1].asInt64(), 1000);
+
+    q.close();
+    q.setParam("Low", 10);
+    q.open();
+    q.edit();
+    q["Cena"].setAsString("0");  // was 11.0011
+    q.post();
+    totals = q.aggregates({{AggregateKind::Sum, 2}});
+    EXPECT_EQ(totals[0].asScaled4(), (500500LL - 55) * 10001 - 110011);
+    EXPECT_FALSE(q.allFetched());  // the server's total and the log were enough
+    totals = q.aggregates({{AggregateKind::Max, 2}});  // a max with a log is counted here
+    EXPECT_EQ(valueText(totals[0]), "1000.1");
+    EXPECT_TRUE(q.allFetched());
+}

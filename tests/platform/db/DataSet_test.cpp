@@ -263,3 +263,82 @@ TEST_F(Goods, PostingPlacesTheRecordByTheSortOrderAndFilter) {
     EXPECT_EQ(ds["Id"].asInteger(), 2);
     EXPECT_EQ(ds.recordCount(), 3);
 }
+
+TEST_F(Goods, CalculatedAndLookupFieldsFollowTheRecordAndTheEditBuffer) {
+    ClientDataSet units;
+    units.addFieldDef("Code", FieldType::Integer);
+    units.addFieldDef("Caption", FieldType::String, 10);
+    units.createDataSet();
+    units.appendRecord({Value(1), Value("шт")});
+    units.appendRecord({Value(2), Value("кг")});
+
+    ds.close();
+    ds.addFieldDef("IdUnit", FieldType::Integer);
+    ds.addCalculatedField("Doubled", FieldType::Currency);
+    ds.addLookupField("Unit", FieldType::String, 10, {"IdUnit", &units, "Code", "Caption"});
+    ds.onCalcFields = [](DataSet& d) {
+        if (!d["Cena"].isNull()) d["Doubled"].setAsCurrency(d["Cena"].asCurrency() * 2);
+    };
+    ds.createDataSet();
+    ds.appendRecord({Value(1), Value("Молоко"), Value("45.5"), Value(), Value(2)});
+    ds.appendRecord({Value(2), Value("Хлеб"), Value(), Value(), Value(7)});
+    ds.first();
+    EXPECT_EQ(ds["Doubled"].asString(), "91");
+    EXPECT_EQ(ds["Unit"].asString(), "кг");
+    EXPECT_EQ(ds["Doubled"].kind(), FieldKind::Calculated);
+    ds.next();
+    EXPECT_TRUE(ds["Doubled"].isNull());
+    EXPECT_TRUE(ds["Unit"].isNull());  // no unit 7
+
+    // Edits compute again at once; choosing a looked-up text writes its key.
+    ds.first();
+    ds.edit();
+    ds["Cena"].setAsString("10");
+    EXPECT_EQ(ds["Doubled"].asString(), "20");
+    ds["Unit"].setAsString("шт");
+    EXPECT_EQ(ds["IdUnit"].asInteger(), 1);
+    EXPECT_THROW(ds["Doubled"].setAsString("5"), DataSetError);
+    EXPECT_THROW(ds["Unit"].setAsString("м"), DataSetError);
+    ds.post();
+    EXPECT_EQ(ds.displayText(0, ds.fieldIndex("Unit")), "шт");
+
+    // They sort and total like the source's fields.
+    ds.setIndexFieldNames("Doubled DESC");
+    ds.first();
+    EXPECT_EQ(ds["Id"].asInteger(), 1);
+    auto totals = ds.aggregates({{AggregateKind::Sum, ds.fieldIndex("Doubled")},
+                                 {AggregateKind::Count, ds.fieldIndex("Unit")}});
+    EXPECT_EQ(valueText(totals[0]), "20");
+    EXPECT_EQ(totals[1].asInt64(), 1);
+}
+
+TEST_F(Goods, AReadOnlyDataSetRefusesEveryChange) {
+    ds.setReadOnly(true);
+    EXPECT_FALSE(ds.canModify());
+    EXPECT_THROW(ds.edit(), DataSetError);
+    EXPECT_THROW(ds.append(), DataSetError);
+    EXPECT_THROW(ds.insert(), DataSetError);
+    EXPECT_THROW(ds.deleteRecord(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST_F(Goods, TotalsCoverTheViewExactly) {
+    auto totals = ds.aggregates({{AggregateKind::Sum, 2}, {AggregateKind::Count, 3}, {AggregateKind::Min, 1},
+                                 {AggregateKind::Max, 2}});
+    EXPECT_EQ(valueText(totals[0]), "1205.6134");
+    EXPECT_EQ(totals[1].asInt64(), 4);  // one date is empty
+    EXPECT_EQ(totals[2].asString(), "apple");
+    EXPECT_EQ(valueText(totals[3]), "999.99");
+    ds.setFilter("Id > 3");
+    ds.setFiltered(true);
+    EXPECT_EQ(valueText(ds.aggregates({{AggregateKind::Sum, 2}})[0]), "1009.99");
+}
+
+TEST_F(Goods, EmptyingMarksTheDataSetUntilItCloses) {
+    EXPECT_FALSE(ds.emptied());
+    ds.emptyDataSet();
+    EXPECT_TRUE(ds.emptied());
+    ds.close();
+    EXPECT_FALSE(ds.emptied());
+}

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qx::os;
@@ -34,6 +36,11 @@ TEST(Folders, QuaxelHomeOverridesTheProgramFolder)
     {
         ScopedEnvironment home("QUAXEL_HOME", "/srv/shop");
         EXPECT_EQ(programHomeFolder(), "/srv/shop/");
+    }
+    {
+        // A relative home is fixed against the current folder once.
+        ScopedEnvironment home("QUAXEL_HOME", "shop/../Магазин");
+        EXPECT_EQ(programHomeFolder(), (std::filesystem::current_path() / "Магазин/").string());
     }
     ScopedEnvironment unset("QUAXEL_HOME", nullptr);
     EXPECT_EQ(programHomeFolder(), homeFolderForProgram(executablePath()));
@@ -74,6 +81,38 @@ TEST(Folders, TempAndRuntimeFoldersExistAndEndWithSeparator)
     }
     ScopedEnvironment runtime("XDG_RUNTIME_DIR", tempFolder().c_str());
     EXPECT_EQ(runtimeFolder(), tempFolder());
+}
+
+TEST(Folders, PrivateRuntimeFolderIsTheUsersOwnAndClosedToOthers)
+{
+    const std::filesystem::path base = std::filesystem::path(tempFolder()) / ("quaxel-private-" + std::to_string(getpid()));
+    std::filesystem::create_directories(base);
+    {
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", base.c_str());
+        const std::string folder = privateRuntimeFolder("firebird");
+        EXPECT_EQ(folder, (base / "firebird/").string());
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        // An existing folder opened to others is closed again.
+        ::chmod(folder.c_str(), 0777);
+        EXPECT_EQ(privateRuntimeFolder("firebird"), folder);
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        // A file in the way is refused.
+        std::FILE* f = std::fopen((base / "taken").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        EXPECT_THROW(privateRuntimeFolder("taken"), std::runtime_error);
+    }
+    {
+        // Without a runtime folder: the temp folder, with the user id in the name.
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+        const std::string folder = privateRuntimeFolder("quaxel-test-private");
+        EXPECT_EQ(folder, tempFolder() + "quaxel-test-private-" + std::to_string(geteuid()) + "/");
+        std::filesystem::remove(folder);
+    }
+    std::filesystem::remove_all(base);
 }
 
 } // namespace

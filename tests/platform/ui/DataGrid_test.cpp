@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/FbQuerySource.h"
+#include "platform/ui/ServerGoods.h"
 
 using namespace qx::ui;
 using qx::ui::test::UiTest;
@@ -181,4 +183,318 @@ TEST_F(GridTest, MarksFollowTheRecordsThroughSorting) {
     EXPECT_FALSE(grid->isRowMarked(2));
     grid->clearMarks();
     EXPECT_EQ(grid->markedCount(), 0);
+}
+
+namespace {
+
+// A goods list with suppliers, for the default mode: the grid sorts,
+// filters and groups its own view.
+struct ViewTest : GridTest {
+    void SetUp() override {
+        GridTest::SetUp();
+        ds.close();
+        ds.addFieldDef("SUPPLIER", db::FieldType::String, 20);
+        ds.addFieldDef("DONE", db::FieldType::Integer);
+        ds.createDataSet();
+        row(1, "Молоко", 2, "91", "Ромашка", 1);
+        row(2, "Хлеб", 1, "30.5", "Колос", 0);
+        row(3, "Масло", 3, "360.37", "Ромашка", {});
+        row(4, "Батон", 5, "100", "Колос", 1);
+        row(5, "Кефир", 1, "45", "Ромашка", 0);
+        ds.first();
+        grid->clearColumns();
+        grid->addColumn("NAME", "Наименование", 150);
+        grid->addColumn("SUMMA", "Сумма", 80)->setFooterKind(FooterKind::Sum);
+        grid->addColumn("SUPPLIER", "Поставщик", 100);
+        grid->addColumn("DONE", "Готово", 50)->setCheckBox(true);
+        grid->setGridMode(false);
+    }
+    void row(int id, const char* name, double kol, const char* summa, const char* supplier, db::Value done) {
+        ds.appendRecord({id, name, kol, summa, supplier, done});
+    }
+    // What the rows show: data rows by name, groups and footers by their text.
+    std::vector<std::string> shown() {
+        std::vector<std::string> out;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            switch (grid->rowKind(r)) {
+            case DataGrid::RowKind::Group: out.push_back("[" + grid->groupText(r) + "]"); break;
+            case DataGrid::RowKind::GroupFooter: out.push_back("=" + grid->cellText(r, 1)); break;
+            case DataGrid::RowKind::Data: out.push_back(grid->cellText(r, 0)); break;
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(GridTest, ColumnsAreNamedComponentsThatMoveWithinTheirBands) {
+    grid->clearColumns();
+    auto* name = grid->createColumn("colName");
+    name->setFieldName("NAME");
+    grid->addColumn("KOL", "Кол-во", 60);
+    grid->addColumn("SUMMA", "Сумма", 90);
+    EXPECT_EQ(grid->columnByName("COLNAME"), name);
+    EXPECT_EQ(grid->findComponent("colName"), name);
+    name->setProperty("Width", 120);
+    EXPECT_EQ(name->width(), 120);
+    EXPECT_EQ(name->property("Caption").asString(), "NAME");
+
+    auto* id = grid->insertColumn(1, "ID", "Код", 40);
+    EXPECT_EQ(id->index(), 1);
+    grid->column(3)->setIndex(0);  // SUMMA first
+    std::vector<std::string> order;
+    for (GridColumn* c : grid->visibleColumns()) order.push_back(c->fieldName());
+    EXPECT_EQ(order, (std::vector<std::string>{"SUMMA", "NAME", "ID", "KOL"}));
+
+    // The frozen band leads and does not scroll; a main column that is
+    // scrolled out has no place on screen.
+    grid->setBounds(0, 0, 300, 200);
+    grid->setFixedColumnCount(1);
+    EXPECT_EQ(grid->column(0)->band(), 0);
+    EXPECT_EQ(grid->fixedColumnCount(), 1);
+    grid->column(3)->setIndex(0);  // stays behind the frozen band
+    EXPECT_EQ(grid->column(1)->fieldName(), "KOL");
+    int dataLeft = grid->dataArea().left;
+    EXPECT_EQ(grid->columnLeft(0), dataLeft);
+    EXPECT_EQ(grid->columnLeft(1), dataLeft + 90);
+    grid->setLeftColumn(1);
+    EXPECT_EQ(grid->columnLeft(0), dataLeft);
+    EXPECT_EQ(grid->columnLeft(1), -1);
+    EXPECT_EQ(grid->columnLeft(2), dataLeft + 90);
+    name->free();
+    EXPECT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->columnByField("NAME"), nullptr);
+}
+
+TEST_F(GridTest, TitleClicksMarkOneOrSeveralColumnsAndGridModeHandsTheSortToTheDataSet) {
+    grid->titleClick(1);                // NAME ascending
+    grid->titleClick(2, shift::Shift);  // then KOL
+    grid->titleClick(2, shift::Shift);  // KOL descending
+    EXPECT_EQ(ds.indexFieldNames(), "NAME;KOL DESC");
+    EXPECT_EQ(grid->column(1)->sortIndex(), 0);
+    EXPECT_EQ(grid->column(2)->sortIndex(), 1);
+    EXPECT_EQ(grid->column(2)->sortOrder(), SortOrder::Descending);
+    grid->titleClick(1, shift::Ctrl);   // NAME out of the sort
+    EXPECT_EQ(grid->column(1)->sortOrder(), SortOrder::None);
+    EXPECT_EQ(grid->column(2)->sortIndex(), 0);
+    EXPECT_EQ(ds.indexFieldNames(), "KOL DESC");
+    grid->titleClick(3);                // a plain click: the only sort
+    EXPECT_EQ(grid->sortedColumns(), std::vector<GridColumn*>{grid->column(3)});
+    // A refused sort keeps the marks it found.
+    grid->OnSort = [](Component*, GridColumn&, bool, bool& allow) { allow = false; };
+    grid->titleClick(1, shift::Shift);
+    EXPECT_EQ(grid->sortedColumns(), std::vector<GridColumn*>{grid->column(3)});
+    EXPECT_EQ(ds.indexFieldNames(), "SUMMA");
+}
+
+TEST_F(ViewTest, TheViewSortsWithoutTouchingTheDataSet) {
+    grid->titleClick(1, shift::None);       // SUMMA
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Хлеб", "Кефир", "Молоко", "Батон", "Масло"}));
+    grid->titleClick(2, shift::None);       // SUPPLIER, then
+    grid->titleClick(0, shift::Shift);      // NAME
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Батон", "Хлеб", "Кефир", "Масло", "Молоко"}));
+    EXPECT_EQ(ds.indexFieldNames(), "");
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(grid->focusedRow(), 4);  // Молоко, the current record
+    grid->setFocusedRow(0);
+    EXPECT_EQ(ds["NAME"].asString(), "Батон");
+    grid->column(2)->setFilterValues({"Колос"});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Батон", "Хлеб"}));
+    EXPECT_EQ(grid->footerText(1), "130.5");
+}
+
+TEST_F(ViewTest, GroupingShowsGroupRowsAndFootersThatFollowEdits) {
+    grid->setShowFooter(true);
+    grid->column(2)->setGroupIndex(0);
+    grid->titleClick(0);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"[Поставщик: Колос]", "Батон", "Хлеб", "=130.5",
+                                                 "[Поставщик: Ромашка]", "Кефир", "Масло", "Молоко", "=496.37"}));
+    EXPECT_EQ(grid->visibleColumns().size(), 3u);  // the grouped column shows in its group rows
+    EXPECT_EQ(grid->footerValue(1).asScaled4(), 6268700);
+    EXPECT_EQ(ds.recordCount(), 5);
+
+    // Editing a record moves it and counts its group again.
+    grid->setFocusedRow(1);  // Батон
+    ds.edit();
+    ds["SUMMA"].setAsString("10");
+    ds["SUPPLIER"].setAsString("Ромашка");
+    ds.post();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"[Поставщик: Колос]", "Хлеб", "=30.5", "[Поставщик: Ромашка]", "Батон",
+                                                 "Кефир", "Масло", "Молоко", "=506.37"}));
+    EXPECT_EQ(grid->footerValue(1).asScaled4(), 5368700);
+
+    grid->setFocusedRow(0);
+    form->show();
+    grid->setFocus();
+    form->pressKey(vk::Left);  // collapses the group
+    EXPECT_EQ(shown(), (std::vector<std::string>{"[Поставщик: Колос]", "[Поставщик: Ромашка]", "Батон", "Кефир",
+                                                 "Масло", "Молоко", "=506.37"}));
+    form->pressKey(vk::Down);
+    form->pressKey(vk::Down);
+    EXPECT_EQ(ds["NAME"].asString(), "Батон");
+    grid->column(2)->setGroupIndex(-1);
+    EXPECT_EQ(grid->rowCount(), 5);
+}
+
+TEST_F(ViewTest, CheckBoxAndPictureColumnsShowAndWriteTheirValues) {
+    grid->addColumn("ID", "Вид", 40)->setImageItems({{"1", 3, "Товар"}, {"2", 5, "Услуга"}});
+    // 1 ticks, 0 and null show a clear box.
+    EXPECT_EQ(grid->drawCell(0, 3).checkBox, CheckState::Checked);
+    EXPECT_EQ(grid->drawCell(1, 3).checkBox, CheckState::Unchecked);
+    EXPECT_EQ(grid->drawCell(2, 3).checkBox, CheckState::Unchecked);
+    EXPECT_EQ(grid->drawCell(1, 4).imageIndex, 5);
+    EXPECT_EQ(grid->drawCell(1, 4).text, "");
+    EXPECT_EQ(grid->drawCell(2, 4).imageIndex, -1);
+
+    form->show();
+    grid->setFocus();
+    grid->setFocusedRow(2);  // Масло, DONE null
+    grid->setFocusedColumn(3);
+    form->pressKey(vk::Space);
+    EXPECT_EQ(ds["DONE"].asInteger(), 1);
+    auto* box = dynamic_cast<CheckBox*>(grid->editor());
+    ASSERT_NE(box, nullptr);
+    form->pressKey(vk::Space);
+    EXPECT_EQ(ds["DONE"].asInteger(), 0);
+    form->pressKey(vk::Down);  // leaves the row: posted
+    EXPECT_EQ(ds.state(), db::DataSetState::Browse);
+    EXPECT_FALSE(grid->editorMode());
+}
+
+TEST_F(GridTest, TheEditorIsAControlOfTheFormThreeLevelsUnderTheGrid) {
+    form->show();
+    grid->setFocus();
+    grid->setFocusedColumn(3);  // SUMMA: money
+    form->typeText("12");
+    Control* e = grid->editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(dynamic_cast<NumberEdit*>(e), nullptr);
+    EXPECT_EQ(e->parent()->parent()->parent(), grid);
+    EXPECT_EQ(form->activeControl(), e);
+    EXPECT_EQ(e->text(), "12");
+    form->pressKey(vk::Escape);  // what was typed goes
+    EXPECT_FALSE(grid->editorMode());
+    EXPECT_EQ(form->activeControl(), grid);
+    EXPECT_EQ(ds["SUMMA"].asString(), "91");
+    form->typeText("5,5");
+    form->pressKey(vk::Down);  // written, posted, next row
+    EXPECT_EQ(ds.state(), db::DataSetState::Browse);
+    EXPECT_EQ(ds["ID"].asInteger(), 2);
+    ds.first();
+    EXPECT_EQ(ds["SUMMA"].asString(), "5.5");
+    // A read-only dataset shows no editor.
+    ds.setReadOnly(true);
+    form->typeText("7");
+    EXPECT_FALSE(grid->editorMode());
+}
+
+TEST_F(GridTest, IncrementalSearchFindsTheTypedStartAndMarksIt) {
+    form->show();
+    grid->setFocus();
+    grid->setFocusedColumn(1);
+    form->pressKey(KeyCode('F'), shift::Ctrl);
+    EXPECT_TRUE(grid->searching());
+    form->typeText("ма");
+    EXPECT_EQ(ds["NAME"].asString(), "Масло");
+    EXPECT_EQ(grid->searchText(), "ма");
+    EXPECT_EQ(grid->drawCell(grid->focusedRow(), 1).matchLength, 2);
+    form->typeText("x");  // no such start: the text stays
+    EXPECT_EQ(grid->searchText(), "ма");
+    form->pressKey(vk::Back);
+    form->pressKey(vk::Escape);
+    EXPECT_FALSE(grid->searching());
+    EXPECT_FALSE(grid->editorMode());
+}
+
+TEST_F(GridTest, MarkedRowsAreFoundByKeyAmongManyMarks) {
+    grid->setMultiSelect(true);
+    for (int k = 1000; k < 101000; ++k) grid->setKeyMarked(db::Value(k), true);
+    grid->setKeyMarked(db::Value(2), true);
+    EXPECT_EQ(grid->markedCount(), 100001);
+    EXPECT_TRUE(grid->isRowMarked(1));
+    EXPECT_FALSE(grid->isRowMarked(0));
+    EXPECT_EQ(grid->cellStyle(1, 1).background, color::Highlight);
+    grid->setKeyMarked(db::Value(2), false);
+    EXPECT_FALSE(grid->isRowMarked(1));
+    EXPECT_EQ(grid->markedKeys().front(), db::Value(1000));
+}
+
+namespace {
+
+// A thousand goods on the server, read in packets of 50.
+struct PacketGridTest : UiTest {
+    static void SetUpTestSuite() { fb = qx::test::serverGoods("grid.fdb", 1000).release(); }
+    static void TearDownTestSuite() {
+        delete fb;
+        fb = nullptr;
+    }
+    void SetUp() override {
+        UiTest::SetUp();
+        q.setSql("SELECT Id, Name, Summa FROM Goods ORDER BY Id");
+        q.open();
+        form = app().createForm<Form>("frmGoods");
+        grid = form->add<DataGrid>("grdGoods");
+        grid->setBounds(0, 0, 400, 300);
+        grid->setDataSource(&src);
+    }
+    void TearDown() override {
+        app().reset();
+        UiTest::TearDown();
+    }
+    db::Value sqlSum() {
+        db::Transaction tx(fb->attachment(), {.readOnly = true});
+        return db::selectValue(fb->attachment(), tx, "SELECT SUM(Summa) FROM Goods", {});
+    }
+
+    static qx::test::FirebirdDatabase* fb;
+    db::FbQuerySource source{fb->attachment()};
+    db::ClientDataSet q{&source};
+    db::DataSource src{&q};
+    Form* form = nullptr;
+    DataGrid* grid = nullptr;
+};
+qx::test::FirebirdDatabase* PacketGridTest::fb = nullptr;
+
+} // namespace
+
+TEST_F(PacketGridTest, TotalsCoverTheWholeResultWhatEverWasFetched) {
+    grid->column(2)->setFooterKind(FooterKind::Sum);
+    grid->column(0)->setFooterKind(FooterKind::Count);
+    grid->column(1)->setFooterKind(FooterKind::Max);
+    grid->setShowFooter(true);
+    EXPECT_EQ(q.recordCount(), 50);
+    EXPECT_EQ(grid->footerValue(2), sqlSum());
+    EXPECT_EQ(grid->footerValue(0).asInt64(), 1000);
+    EXPECT_EQ(grid->footerText(1), "Товар 999");
+    EXPECT_EQ(q.recordCount(), 50);  // the server counted
+
+    // An edit that is not applied yet counts too.
+    q.edit();
+    q["Summa"].setAsString("0");
+    q.post();
+    EXPECT_EQ(grid->footerValue(2).asScaled4(), sqlSum().asScaled4() - 10101);
+    // Default mode counts the loaded rows once.
+    grid->setGridMode(false);
+    EXPECT_EQ(q.recordCount(), 1000);
+    EXPECT_EQ(grid->footerValue(2).asScaled4(), sqlSum().asScaled4() - 10101);
+}
+
+TEST_F(PacketGridTest, ScrollingFetchesWhatTheScreenNeeds) {
+    EXPECT_EQ(q.recordCount(), 50);
+    int rows = grid->visibleRowCount();
+    grid->setTopRow(45);
+    EXPECT_EQ(q.recordCount(), 100);
+    EXPECT_EQ(grid->topRow(), 45);
+    EXPECT_EQ(grid->rowCount(), 100);
+    grid->setTopRow(1000);
+    EXPECT_EQ(grid->topRow(), grid->rowCount() - rows);
+    // Keys fetch as they move, and the focused row stays on screen.
+    form->show();
+    grid->setFocus();
+    form->pressKey(vk::End, shift::Ctrl);
+    EXPECT_EQ(q.recordCount(), 1000);
+    EXPECT_EQ(grid->topRow(), 1000 - rows);
+    form->pressKey(vk::Home, shift::Ctrl);
+    EXPECT_EQ(grid->topRow(), 0);
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/qt/QtFileDialog.h"
+#include "platform/ui/qt/QtSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,11 +9,6 @@
 #include <vector>
 
 namespace qx::ui::qt {
-
-namespace {
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
-std::string us(const QString& s) { return s.toUtf8().toStdString(); }
-} // namespace
 
 std::string qtFilterOf(const std::string& classicFilter) {
     std::vector<std::string> parts;
@@ -37,7 +33,12 @@ bool showQtFileDialog(FileDialogRequest& r) {
     dlg.setOption(QFileDialog::DontUseNativeDialog, !r.checkBoxCaption.empty());
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!r.filter.empty()) dlg.setNameFilter(qs(qtFilterOf(r.filter)));
+    QStringList filters;
+    if (!r.filter.empty()) {
+        filters = qs(qtFilterOf(r.filter)).split(";;");
+        dlg.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.selectNameFilter(filters[r.filterIndex - 1]);
+    }
     if (!r.defaultExt.empty()) dlg.setDefaultSuffix(qs(r.defaultExt));
     if (!r.fileName.empty()) dlg.selectFile(qs(r.fileName));
     QCheckBox* box = nullptr;
@@ -49,6 +50,7 @@ bool showQtFileDialog(FileDialogRequest& r) {
     }
     if (dlg.exec() != QDialog::Accepted) return false;
     r.fileName = us(dlg.selectedFiles().value(0));
+    if (int i = int(filters.indexOf(dlg.selectedNameFilter())); i >= 0) r.filterIndex = i + 1;
     if (box) r.checked = box->isChecked();
     return true;
 }

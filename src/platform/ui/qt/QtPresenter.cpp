@@ -7,14 +7,17 @@
 
 #include "platform/ui/Components.h"
 #include "platform/ui/qt/QtFileDialog.h"
+#include "platform/ui/qt/QtGrid.h"
+#include "platform/ui/qt/QtPicture.h"
+#include "platform/ui/qt/QtSupport.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ImageComboBox.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/TreeView.h"
 
 #include <QAbstractButton>
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -34,7 +37,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,12 +49,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -92,7 +93,19 @@ void applyTextChange(QPlainTextEdit* pe, const QString& want) {
     cur.insertText(want.mid(prefix, want.size() - prefix - suffix));
 }
 
-KeyCode toKeyCode(int qtKey) {
+KeyCode toKeyCode(int qtKey, Qt::KeyboardModifiers m) {
+    if (m & Qt::KeypadModifier) {
+        // The keypad's own codes, which picture zoom and number entry tell apart.
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return KeyCode(vk::Numpad0 + (qtKey - Qt::Key_0));
+        switch (qtKey) {
+        case Qt::Key_Plus: return vk::Add;
+        case Qt::Key_Minus: return vk::Subtract;
+        case Qt::Key_Asterisk: return vk::Multiply;
+        case Qt::Key_Slash: return vk::Divide;
+        case Qt::Key_Period: case Qt::Key_Comma: return vk::Decimal;
+        default: break;
+        }
+    }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return KeyCode('A' + (qtKey - Qt::Key_A));
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return KeyCode('0' + (qtKey - Qt::Key_0));
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return KeyCode(vk::F1 + (qtKey - Qt::Key_F1));
@@ -126,14 +139,6 @@ ShiftState toShift(Qt::KeyboardModifiers m, int qtKey) {
     if (m & Qt::ControlModifier) s |= shift::Ctrl;
     if (m & Qt::AltModifier) s |= shift::Alt;
     return s;
-}
-
-Qt::MouseButton toQtButton(MouseButton b) {
-    switch (b) {
-    case MouseButton::Right: return Qt::RightButton;
-    case MouseButton::Middle: return Qt::MiddleButton;
-    default: return Qt::LeftButton;
-    }
 }
 
 std::optional<MouseButton> fromQtButton(Qt::MouseButton b) {
@@ -260,130 +265,6 @@ protected:
 };
 
 void (*FormWidget::fillMenuOf)(QMenu*, MenuItem&) = nullptr;
-
-// The rows of a data grid for a QTableView; the grid answers every cell.
-class GridModel : public QAbstractTableModel {
-public:
-    explicit GridModel(DataGrid* g) : grid_(g) {}
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !grid_ ? 0 : grid_->rowCount();
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !grid_ ? 0 : int(grid_->visibleColumns().size());
-    }
-    int columnIndex(int visible) const {
-        auto cols = grid_->visibleColumns();
-        return visible >= 0 && visible < int(cols.size()) ? cols[visible]->index() : -1;
-    }
-    int visibleIndex(int col) const {
-        auto cols = grid_->visibleColumns();
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (cols[i]->index() == col) return int(i);
-        return -1;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!grid_ || !index.isValid()) return {};
-        int col = columnIndex(index.column());
-        if (col < 0) return {};
-        switch (role) {
-        case Qt::DisplayRole:
-            // The cell being typed in shows the editor's text.
-            if (grid_->editorMode() && index.row() == grid_->focusedRow() && col == grid_->focusedColumn())
-                return qs(grid_->editText());
-            return qs(grid_->cellText(index.row(), col));
-        case Qt::TextAlignmentRole: return int(toQAlign(grid_->column(col)->alignment()));
-        case Qt::BackgroundRole: {
-            CellStyle s = grid_->cellStyle(index.row(), col);
-            QColor c = toQColor(s.background);
-            return c.isValid() ? QVariant(c) : QVariant();
-        }
-        case Qt::ForegroundRole: {
-            CellStyle s = grid_->cellStyle(index.row(), col);
-            QColor c = toQColor(s.font.color);
-            return c.isValid() ? QVariant(c) : QVariant();
-        }
-        default: return {};
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (!grid_ || role != Qt::DisplayRole) return {};
-        if (o == Qt::Horizontal) {
-            int col = columnIndex(section);
-            if (col < 0) return {};
-            std::string t = grid_->column(col)->title();
-            if (grid_->sortColumn() == col) t += grid_->sortDescending() ? " ▼" : " ▲";
-            return qs(t);
-        }
-        if (grid_->isRowMarked(section)) return QStringLiteral("✓");
-        return section == grid_->focusedRow() ? QStringLiteral("▶") : QString();
-    }
-    void refresh() {
-        beginResetModel();
-        endResetModel();
-    }
-    void refreshData() {
-        if (rowCount() == 0 || columnCount() == 0) return;
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-    }
-    Watch<DataGrid> grid_;
-};
-
-// A table with a footer band under the rows (the sums of the data grid).
-class GridView : public QTableView {
-public:
-    explicit GridView(QWidget* parent) : QTableView(parent), footer_(new QFrame(this)) {
-        footer_->setFrameShape(QFrame::StyledPanel);
-        footer_->hide();
-        QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, [this] { layoutFooter(); });
-        QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, [this] { layoutFooter(); });
-    }
-    void setFooter(bool show, int height, const std::vector<std::pair<QString, Qt::Alignment>>& cells) {
-        height_ = show ? height : 0;
-        keepMargins();
-        footer_->setVisible(show);
-        for (QLabel* l : labels_) delete l;
-        labels_.clear();
-        if (show)
-            for (const auto& [text, align] : cells) {
-                auto* l = new QLabel(text, footer_);
-                l->setAlignment(align);
-                l->show();
-                labels_.push_back(l);
-            }
-        layoutFooter();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QTableView::resizeEvent(e);
-        layoutFooter();
-    }
-    void updateGeometries() override {
-        QTableView::updateGeometries();
-        keepMargins();
-        layoutFooter();
-    }
-
-private:
-    // The table sets its margins for the headers; the footer's bottom margin is added back.
-    void keepMargins() {
-        QMargins m = viewportMargins();
-        if (m.bottom() != height_) setViewportMargins(m.left(), m.top(), m.right(), height_);
-    }
-    void layoutFooter() {
-        if (!height_) return;
-        QRect vp = viewport()->geometry();
-        footer_->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), height_);
-        for (int i = 0; i < int(labels_.size()); ++i) {
-            int x = horizontalHeader()->sectionViewportPosition(i);
-            labels_[i]->setGeometry(x + 2, 0, std::max(0, horizontalHeader()->sectionSize(i) - 4), height_);
-        }
-    }
-    QFrame* footer_;
-    std::vector<QLabel*> labels_;
-    int height_ = 0;
-};
 
 // A combo box whose list opening and closing reach the model.
 class ComboWidget : public QComboBox {
@@ -716,6 +597,7 @@ QtPresenter::QtPresenter() {
     installDialogs();
     installPrinting(true);
     applyLookAndFeel();
+    installQtClipboard();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         ScreenInfo info;
         info.width = s->geometry().width();
@@ -732,6 +614,7 @@ QtPresenter::~QtPresenter() {
     setFileDialogRunner({});
     uninstallDialogs();
     uninstallPrinting();
+    uninstallQtClipboard();
     for (auto& [c, w] : widgets_)
         if (!w->parentWidget()) delete w;
     widgets_.clear();
@@ -952,7 +835,7 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     } else if (dynamic_cast<ProgressBar*>(cp)) {
         w = new QProgressBar(parentWidget);
     } else if (dynamic_cast<Image*>(cp)) {
-        w = new QLabel(parentWidget);
+        w = new PictureWidget(parentWidget);
     } else if (auto* tb = dynamic_cast<ToolButton*>(cp)) {
         auto* q = new ToolButtonWidget(parentWidget, tb);
         markNative(q);
@@ -1004,33 +887,8 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         });
         w = q;
     } else if (auto* g = dynamic_cast<DataGrid*>(cp)) {
-        auto* q = new GridView(parentWidget);
-        markNative(q);
-        auto* model = new GridModel(g);
-        model->setParent(q);
-        q->setModel(model);
-        q->setSelectionMode(QAbstractItemView::SingleSelection);
-        q->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        q->verticalHeader()->setDefaultSectionSize(g->rowHeight());
-        q->verticalHeader()->setFixedWidth(18);
-        q->horizontalHeader()->setHighlightSections(false);
-        Watch<DataGrid> wg(g);
-        QObject::connect(q->selectionModel(), &QItemSelectionModel::currentChanged,
-                         [this, wg, model](const QModelIndex& cur, const QModelIndex&) {
-                             DataGrid* x = wg.get();
-                             if (!x || syncing_ || !cur.isValid()) return;
-                             guarded([&] {
-                                 x->setFocusedRow(cur.row());
-                                 x->setFocusedColumn(model->columnIndex(cur.column()));
-                             });
-                         });
-        QObject::connect(q, &QTableView::doubleClicked, [wg](const QModelIndex&) {
-            guarded([&] { if (DataGrid* x = wg.get()) x->dblClick(); });
-        });
-        QObject::connect(q->horizontalHeader(), &QHeaderView::sectionClicked, [wg, model](int section) {
-            guarded([&] { if (DataGrid* x = wg.get()) x->titleClick(model->columnIndex(section)); });
-        });
-        w = q;
+        w = buildGridWidget(*g, parentWidget, &syncing_);
+        markNative(w);
     } else {
         w = new QWidget(parentWidget);
     }
@@ -1109,32 +967,9 @@ void QtPresenter::sync(Control& c, Change what) {
         --syncing_;
         return;
     }
-    auto* grid = dynamic_cast<DataGrid*>(cp);
-    auto* table = dynamic_cast<QTableView*>(w);
-    if (grid && table) {
-        auto* model = static_cast<GridModel*>(table->model());
-        if (what == Change::Structure || what == Change::Items) model->refresh();
-        else model->refreshData();
-        int row = grid->focusedRow();
-        int col = model->visibleIndex(grid->focusedColumn());
-        if (row >= 0 && col >= 0) {
-            table->setCurrentIndex(model->index(row, col));
-            table->scrollTo(model->index(row, col));
-        }
-        if (what == Change::Structure || what == Change::Items) {
-            for (int i = 0; i < model->columnCount(); ++i)
-                table->setColumnWidth(i, grid->column(model->columnIndex(i))->width());
-        }
-        if (auto* gv = dynamic_cast<GridView*>(table)) {
-            std::vector<std::pair<QString, Qt::Alignment>> cells;
-            for (GridColumn* col : grid->visibleColumns())
-                cells.emplace_back(qs(grid->footerText(col->index())), toQAlign(col->alignment()));
-            gv->setFooter(grid->showFooter(), grid->rowHeight() + 4, cells);
-        }
-        if (what != Change::Structure) {
-            --syncing_;
-            return;
-        }
+    if (auto* grid = dynamic_cast<DataGrid*>(cp); grid && !syncGridWidget(*grid, w, what)) {
+        --syncing_;
+        return;
     }
     if (auto* f = dynamic_cast<Form*>(cp)) {
         w->setWindowTitle(qs(c.caption()));
@@ -1221,6 +1056,7 @@ void QtPresenter::sync(Control& c, Change what) {
             pm.loadFromData(reinterpret_cast<const uchar*>(d.data()), uint(d.size()));
         }
         lbi->setPixmap(pm);
+        if (auto* pw = dynamic_cast<PictureWidget*>(lbi)) pw->setBitmap(im->bitmap());
         lbi->setScaledContents(im->stretch() && !im->proportional());
         lbi->setAlignment(im->center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
     } else if (auto* ch = dynamic_cast<QCheckBox*>(w)) {
@@ -1266,6 +1102,8 @@ void QtPresenter::sync(Control& c, Change what) {
             for (int i = 0; i < m->rowCount(); ++i)
                 if (QStandardItem* it = m->item(i); it && it->isEnabled() != x->itemEnabled(i))
                     it->setEnabled(x->itemEnabled(i));
+        if (auto* ic = dynamic_cast<ImageComboBox*>(cp))
+            for (int i = 0; i < co->count(); ++i) co->setItemIcon(i, iconOf(ic->images(), ic->imageIndexAt(i)));
         co->setCurrentIndex(x->itemIndex());
         if (co->isEditable() && co->currentText() != qs(x->text())) co->setEditText(qs(x->text()));
         co->setMaxVisibleItems(std::max(1, x->dropDownRows()));
@@ -1497,8 +1335,7 @@ void QtPresenter::controlDestroyed(Control& c) {
     widgets_.erase(&c);
     controls_.erase(w);
     if (lastFocused_.get() == &c) lastFocused_ = nullptr;
-    if (auto* tv = qobject_cast<QTableView*>(w))
-        if (auto* m = dynamic_cast<GridModel*>(tv->model())) m->grid_ = Watch<DataGrid>();
+    forgetGridWidget(w);
     w->hide();
     w->setParent(nullptr);
     w->deleteLater();
@@ -1748,7 +1585,7 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* ke = static_cast<QKeyEvent*>(event);
-    KeyCode key = toKeyCode(ke->key());
+    KeyCode key = toKeyCode(ke->key(), ke->modifiers());
     ShiftState shift = toShift(ke->modifiers(), ke->key());
     QString text = ke->text();
     char32_t ch = 0;

@@ -1,5 +1,7 @@
 #include "platform/ui/qt/QtPresenter.h"
 
+#include "platform/ui/qt/QtGrid.h"
+
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,7 +121,7 @@ TEST_F(Screen, ShowsTheFormWithItsControlsAndSavesAScreenshot) {
     form->show();
     auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
     auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
-    auto* tv = qobject_cast<QTableView*>(presenter->widgetOf(*grid));
+    QTableView* tv = qt::gridBandView(presenter->widgetOf(*grid), 1);
     ASSERT_TRUE(le && cb && tv);
     EXPECT_EQ(le->text(), QString("Сметана 20%"));
     EXPECT_EQ(cb->currentText(), QString("Товар"));
@@ -157,13 +160,17 @@ TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
 
 TEST_F(Screen, TheGridFollowsTheDatasetCursor) {
     form->show();
-    auto* tv = qobject_cast<QTableView*>(presenter->widgetOf(*grid));
+    QTableView* tv = qt::gridBandView(presenter->widgetOf(*grid), 1);
+    QTableView* indicator = qt::gridBandView(presenter->widgetOf(*grid), 0);
     ds.next();
-    EXPECT_EQ(tv->currentIndex().row(), 1);
+    EXPECT_EQ(indicator->model()->headerData(1, Qt::Vertical).toString(), QString("▶"));
     ds.appendRecord({4, "Соль", 1.0, db::Decimal::fromScaled4(150000)});
     EXPECT_EQ(tv->model()->rowCount(), 4);
-    EXPECT_EQ(tv->currentIndex().row(), 3);
-    tv->setCurrentIndex(tv->model()->index(0, 1));
+    EXPECT_EQ(indicator->model()->headerData(3, Qt::Vertical).toString(), QString("▶"));
+    QPoint at = tv->visualRect(tv->model()->index(0, 1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, tv->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(tv->viewport(), &press);
     EXPECT_EQ(ds["ID"].asInteger(), 1);
 }
 
@@ -638,7 +645,9 @@ TEST_F(Screen, EditsWithPictureButtonsADateCalendarAndAColourBox) {
     EXPECT_EQ(pressed, 1);
     lookup->setButtonVisible(1, false);
     for (QAction* a : le->actions())
-        if (a->property("qxEditButton").toInt() == 1) EXPECT_FALSE(a->isVisible());
+        if (a->property("qxEditButton").toInt() == 1) {
+            EXPECT_FALSE(a->isVisible());
+        }
 
     // F4 in the date drops the calendar down; a day picked there is the value.
     date->setFocus();
@@ -706,3 +715,4 @@ TEST_F(Screen, AMemoOnScreenTypesAtItsCaretAndPastesThroughTheModel) {
     EXPECT_TRUE(memo->find("третья"));
     EXPECT_EQ(pe->textCursor().selectedText(), QString("третья"));
 }
+

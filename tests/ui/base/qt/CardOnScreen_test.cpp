@@ -26,8 +26,6 @@ using namespace qx::ui;
 
 namespace {
 
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("ui_base_qt_tests"));
-
 Label* caption(Form* form, const char* text, int top) {
     auto* l = form->add<Label>();
     l->setCaption(text);

@@ -1,0 +1,14 @@
+#include "payments/PaymentsSchema.h"
+
+namespace schema {
+
+Unit paymentsSchema() {
+    Unit u;
+    u.name = "payments";
+    u.tables.push_back({"PLATBANK",
+                        {{"Id", "INTEGER NOT NULL"}, {"IDState", "N_INTEGER"}, {"BatchNumber", "N_INTEGER"}},
+                        "Id"});
+    return u;
+}
+
+} // namespace schema

@@ -1,0 +1,168 @@
+#pragma once
+
+// The syntax tree of a script, shared by every front end: a syntax is a parser
+// that builds this tree, and the compiler turns the tree into the executable
+// form. Names are kept as written plus folded.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data/Variant.h"
+#include "platform/script/ScriptError.h"
+
+namespace qx::script::ast {
+
+struct Name {
+    std::string text;   // as written
+    std::string upper;  // folded
+    Pos pos;
+};
+
+// ---- types as written in declarations
+
+struct TypeSpec {
+    enum class Form { Named, StaticArray, DynamicArray, OpenArray };
+    Form form = Form::Named;
+    Name name;                        // Named: the type's name ("" = Variant)
+    struct Range { std::int64_t low = 0, high = -1; };
+    std::vector<Range> ranges;        // StaticArray
+    std::shared_ptr<TypeSpec> element;  // arrays; nullptr = Variant
+    Pos pos;
+};
+
+// ---- expressions
+
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
+enum class ExprKind {
+    Literal,   // value
+    Ident,     // name
+    Bracketed, // name (expression mode: a [bracketed] name)
+    Member,    // left.name
+    Call,      // left(args) - also a call of a name without parentheses is an Ident
+    Index,     // left[args]
+    Unary,     // op left
+    Binary,    // left op right
+    SetCtor,   // [items] where an item may be a range (left..right in a Binary ".." node)
+    Inherited, // not supported; kept for messages
+    AddressOf, // @name
+};
+
+struct Expr {
+    ExprKind kind;
+    Pos pos;
+    Variant value;              // Literal
+    Name name;                  // Ident, Bracketed, Member
+    std::string op;             // Unary/Binary: folded operator ("+", "DIV", "AND", "..")
+    ExprPtr left, right;
+    std::vector<ExprPtr> args;  // Call, Index, SetCtor
+    bool parens = false;        // Call written with parentheses
+
+    explicit Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
+};
+
+// ---- statements
+
+struct Stmt;
+using StmtPtr = std::unique_ptr<Stmt>;
+
+enum class StmtKind {
+    Empty, Compound, Assign, Call, If, Case, For, While, Repeat, With,
+    TryExcept, TryFinally, Raise, Exit, Break, Continue,
+};
+
+struct CaseBranch {
+    std::vector<ExprPtr> labels;  // a label may be a Binary ".." range
+    StmtPtr body;
+};
+
+struct ExceptHandler {
+    Name var;            // "" when "on Exception do" without a name
+    Name className;
+    StmtPtr body;
+};
+
+struct Stmt {
+    StmtKind kind;
+    Pos pos;
+    ExprPtr target;            // Assign: target; For: loop variable; Case/If/While/Repeat: expression
+    ExprPtr value;             // Assign: value; For: start; Exit: result; Raise: object
+    ExprPtr limit;             // For: limit
+    bool downto = false;
+    std::vector<StmtPtr> body; // Compound, Repeat, Try bodies
+    StmtPtr then, otherwise;   // If; For/While/With body in `then`; Case else in `otherwise`
+    std::vector<CaseBranch> branches;
+    std::vector<ExprPtr> withObjects;
+    std::vector<StmtPtr> handlerBody;      // TryExcept without "on": the except part; TryFinally: the finally part
+    std::vector<ExceptHandler> handlers;   // TryExcept with "on" clauses
+    bool hasHandlerElse = false;           // "else" after the on-handlers (its statements in handlerBody)
+
+    explicit Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
+};
+
+// ---- declarations
+
+struct VarDecl {
+    std::vector<Name> names;
+    std::shared_ptr<TypeSpec> type;  // nullptr = Variant
+    ExprPtr init;
+    Pos pos;
+};
+
+struct ConstDecl {
+    Name name;
+    std::shared_ptr<TypeSpec> type;
+    ExprPtr value;
+    Pos pos;
+};
+
+struct TypeDecl {
+    Name name;
+    std::shared_ptr<TypeSpec> type;
+    std::vector<Name> enumLiterals;  // type T = (a, b, c)
+};
+
+enum class ParamMode { Value, Const, Var, Out };
+
+struct ParamDecl {
+    std::vector<Name> names;
+    ParamMode mode = ParamMode::Value;
+    std::shared_ptr<TypeSpec> type;  // nullptr = Variant (untyped)
+    ExprPtr defaultValue;
+};
+
+struct FuncDecl;
+
+struct Block {
+    std::vector<VarDecl> vars;
+    std::vector<ConstDecl> consts;
+    std::vector<TypeDecl> types;
+    std::vector<std::unique_ptr<FuncDecl>> funcs;
+    // Declarations in their written order: 'v' var, 'c' const, 't' type, 'f' function
+    // with the index into the lists above.
+    std::vector<std::pair<char, std::size_t>> order;
+};
+
+struct FuncDecl {
+    Name name;
+    bool isFunction = false;
+    std::vector<ParamDecl> params;
+    std::shared_ptr<TypeSpec> result;  // functions; nullptr = Variant
+    bool forward = false;
+    Block locals;
+    StmtPtr body;  // Compound
+    Pos pos;
+    Pos endPos;
+};
+
+struct Program {
+    std::string unitName;      // "" for the main script
+    std::vector<Name> uses;
+    Block decls;
+    StmtPtr main;              // nullptr for a unit without a main block
+    Pos endPos;
+};
+
+} // namespace qx::script::ast

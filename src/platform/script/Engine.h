@@ -1,0 +1,232 @@
+#pragma once
+
+// The executable form of a compiled script: a tree of nodes whose names were
+// resolved to slots, registry entries or routines when the script was
+// compiled, so nothing is looked up by name while it runs. Internal to the
+// engine; hosts use Script and Expression.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/data/Variant.h"
+#include "platform/script/Registry.h"
+#include "platform/script/Parser.h"
+#include "platform/script/ScriptError.h"
+#include "platform/script/Types.h"
+
+namespace qx::script {
+class Script;
+struct Resolver;
+}
+
+namespace qx::script::rt {
+
+struct Function;
+struct Program;
+struct Scope;
+
+struct Frame {
+    Variant* slots = nullptr;
+    Variant** refs = nullptr;   // addresses of the arguments passed by reference
+    Frame* up = nullptr;        // frame of the enclosing routine
+    Frame* caller = nullptr;
+    const Function* fn = nullptr;  // nullptr for the main block
+    Pos callPos;
+};
+
+// The value stack of a run: frames take slots from it and give them back in
+// reverse order. Chunks never move, so addresses of slots stay valid.
+class SlotStack {
+public:
+    struct Mark {
+        std::size_t chunk = 0;
+        std::size_t top = 0;
+    };
+    Mark mark() const { return {chunk_, top_}; }
+    Variant* alloc(std::size_t n) {
+        if (!chunks_.empty() && top_ + n <= chunks_[chunk_].size) {
+            Variant* p = chunks_[chunk_].data.get() + top_;
+            top_ += n;
+            return p;
+        }
+        return allocSlow(n);
+    }
+    // Texts, objects and arrays must not outlive their frame (an object a
+    // local held is freed when the routine ends); plain values are left for
+    // the next frame, which resets its slots on entry.
+    void release(Mark m) {
+        if (m.chunk == chunk_ && !chunks_.empty()) {
+            Variant* d = chunks_[chunk_].data.get();
+            for (std::size_t i = m.top; i < top_; ++i)
+                if (d[i].holdsResource()) d[i] = Variant();
+            top_ = m.top;
+            return;
+        }
+        releaseSlow(m);
+    }
+
+private:
+    Variant* allocSlow(std::size_t n);
+    void releaseSlow(Mark m);
+    struct Chunk {
+        std::unique_ptr<Variant[]> data;
+        std::size_t size = 0;
+    };
+    std::vector<Chunk> chunks_;
+    std::size_t chunk_ = 0;
+    std::size_t top_ = 0;
+};
+
+enum class Flow { Normal, Break, Continue, Exit };
+
+struct Exec {
+    Script* script = nullptr;
+    const Program* program = nullptr;
+    Frame* frame = nullptr;
+    Frame* globals = nullptr;
+    Pos pos;
+    int depth = 0;
+    const char* stackBase = nullptr;
+    bool attention = false;  // a line hook or a termination wants to be seen
+    SlotStack stack;
+    std::vector<const RuntimeError*> handling;  // exceptions whose except part runs now
+
+    void attend();  // Script.cpp
+};
+
+inline void enter(Exec& x, const Pos& p) {
+    x.pos = p;
+    if (x.attention) x.attend();
+}
+
+struct Expr {
+    Pos pos;
+    Type type;  // static type; Variant when not known
+    virtual ~Expr() = default;
+    virtual Variant eval(Exec& x) const = 0;
+    // The stored value itself, without a copy (variables and constants).
+    virtual const Variant* peek(Exec&) const { return nullptr; }
+    // Storage that stays put during a call (variables); nullptr otherwise.
+    virtual Variant* address(Exec&) const { return nullptr; }
+    virtual bool assignable() const { return false; }
+    virtual void store(Exec& x, Variant v) const;
+    virtual bool evalBool(Exec& x) const;
+    // For nodes marked `pure` (variables, constants and arithmetic of them,
+    // which may be evaluated again without harm): the value when it is an
+    // integer, false otherwise (the caller then uses eval).
+    virtual bool evalInt(Exec&, std::int64_t&) const { return false; }
+    bool pure = false;
+    // The routine named when this expression is a bare procedure name (event binding).
+    virtual const Function* routine() const { return nullptr; }
+};
+using ExprP = std::unique_ptr<Expr>;
+
+struct Stmt {
+    Pos pos;
+    virtual ~Stmt() = default;
+    virtual Flow exec(Exec& x) const = 0;
+};
+using StmtP = std::unique_ptr<Stmt>;
+
+struct ParamSlot {
+    std::string name;
+    Param::Mode mode = Param::Mode::Value;
+    Type type;
+    bool hasDefault = false;
+    Variant defaultValue;
+    int index = 0;  // slot, or ref index for var/out
+    bool byRef() const { return mode == Param::Mode::Var || mode == Param::Mode::Out; }
+};
+
+struct Function {
+    std::string name;
+    std::string upper;
+    int level = 1;
+    int unit = 0;
+    bool isFunction = false;
+    std::vector<ParamSlot> params;
+    Type resultType;
+    int resultSlot = -1;
+    int slotCount = 0;
+    int refCount = 0;
+    std::vector<std::pair<int, Type>> inits;  // locals (and the result) with non-Variant start values
+    std::vector<int> resets;  // the other slots that are not value parameters: Unassigned on entry
+    StmtP body;
+    Pos pos;
+    Scope* scope = nullptr;
+    bool defined = false;  // a body was given (not only forward)
+    std::size_t required() const {
+        std::size_t n = params.size();
+        while (n > 0 && params[n - 1].hasDefault) --n;
+        return n;
+    }
+};
+
+// What a name stands for while compiling.
+struct Sym {
+    enum class Kind { Var, Ref, Const, Func, Type } kind = Kind::Var;
+    int level = 0;
+    int index = 0;
+    Type type;
+    Variant value;
+    Function* fn = nullptr;
+};
+
+struct Scope {
+    Scope* outer = nullptr;
+    Function* fn = nullptr;   // nullptr at unit level
+    int level = 0;
+    int unit = 0;
+    std::unordered_map<std::string, Sym> names;
+    std::vector<Scope*> imports;  // unit level: scopes of the used units
+};
+
+struct Program {
+    std::vector<std::string> unitNames;  // by Pos::unit; [0] is the script itself ("")
+    std::vector<std::string> texts;      // source of each unit, same order
+    std::vector<std::unique_ptr<Function>> functions;
+    std::vector<std::unique_ptr<Scope>> scopes;
+    std::vector<StmtP> inits;  // main blocks of the used units, run first
+    StmtP main;
+    int globalCount = 0;
+    std::vector<std::pair<int, Type>> globalInits;
+    std::vector<std::set<int>> executableLines;  // by unit
+    std::uint64_t generation = 0;
+    Scope* mainScope = nullptr;
+    ExprP expression;  // expression mode: the one expression
+};
+
+// The run under way in this thread (host functions that need the script).
+Exec* currentExec();
+void setCurrentExec(Exec* x);
+
+// Gives an error its position and unit (when it has none yet).
+void locateError(const Exec& x, RuntimeError& e);
+// Converts whatever is in flight (inside a catch block) into a located
+// RuntimeError; Terminated passes unchanged.
+[[noreturn]] void rethrowLocated(Exec& x);
+
+// Compiles the script text and its used units (asked for through the
+// script's unit handler unless `texts` already holds them, the script's own
+// first). Raises CompileError.
+std::shared_ptr<Program> compileProgram(Script& script, Syntax syntax, std::vector<std::string>& unitNames,
+                                        std::vector<std::string>& texts, bool haveUnits);
+std::shared_ptr<Program> compileExpression(Script& script, std::string_view text,
+                                           std::shared_ptr<const qx::script::Resolver> resolver, bool bracketed);
+// Debugger: an expression or statements in the scope of a routine (nullptr:
+// the main block); the nodes are kept by the caller.
+ExprP compileInScope(Script& script, Program& program, const Function* fn, std::string_view text);
+StmtP compileStatementsInScope(Script& script, Program& program, const Function* fn, std::string_view text);
+
+// Compiles `ast` (and the used units it names) into a program; units are
+// asked for through `getUnit`. Raises CompileError.
+struct CompileOptions {
+    bool expressionMode = false;  // unknown names go to the resolver
+};
+
+} // namespace qx::script::rt

@@ -1,0 +1,58 @@
+#include "platform/script/Expression.h"
+
+#include "platform/script/Engine.h"
+#include "platform/script/Script.h"
+
+namespace qx::script {
+
+Expression::Expression() : script_(std::make_unique<Script>()) {}
+Expression::Expression(Unit* parent) : script_(std::make_unique<Script>(parent ? parent : &globalUnit())) {}
+Expression::~Expression() = default;
+
+bool Expression::compile(std::string_view text, Resolver resolver, bool bracketedNames) {
+    error_.clear();
+    script_->clear();
+    try {
+        script_->program_ = rt::compileExpression(*script_, text, std::make_shared<const Resolver>(std::move(resolver)),
+                                                  bracketedNames);
+        script_->globals_.clear();
+        script_->text_ = std::string(text);
+        return true;
+    } catch (const CompileError& e) {
+        error_ = e.what();
+        if (e.pos.valid()) error_ += " (" + std::to_string(e.pos.line) + ":" + std::to_string(e.pos.col) + ")";
+        return false;
+    }
+}
+
+Variant Expression::evaluate() {
+    auto program = script_->program_;
+    if (!program || !program->expression) throw RuntimeError("Выражение не откомпилировано");
+    rt::Exec x;
+    x.script = script_.get();
+    x.program = program.get();
+    rt::Frame globals;
+    x.frame = x.globals = &globals;
+    char probe;
+    x.stackBase = &probe;
+    x.pos = program->expression->pos;
+    rt::Exec* previous = rt::currentExec();
+    rt::setCurrentExec(&x);
+    struct Restore {
+        rt::Exec* p;
+        ~Restore() { rt::setCurrentExec(p); }
+    } restore{previous};
+    try {
+        return program->expression->eval(x);
+    } catch (...) {
+        rt::rethrowLocated(x);
+    }
+}
+
+Variant Expression::calculate(std::string_view text, Resolver resolver, Unit* parent) {
+    Expression e(parent);
+    if (!e.compile(text, std::move(resolver))) throw CompileError(e.errorMessage(), Pos{});
+    return e.evaluate();
+}
+
+} // namespace qx::script

@@ -1,0 +1,180 @@
+#include "platform/script/HostObjects.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Params.h"
+#include "platform/script/Lexer.h"
+#include "platform/script/Ops.h"
+#include "platform/script/Reflection.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Form.h"
+
+namespace qx::script {
+
+ComponentObject::ComponentObject(qx::ui::Component* c, bool owned)
+    : c_(c), alive_(c->lifeToken()), class_(c->className()) {
+    if (owned) owned_.reset(c);
+}
+
+ComponentObject::~ComponentObject() {
+    // A component the script made and never freed goes with the last reference.
+    if (owned_ && alive_.expired()) owned_.release();
+}
+
+void* ComponentObject::address() const noexcept { return alive_.expired() ? nullptr : c_; }
+
+std::string ComponentObject::className() const {
+    if (auto* c = component()) return c->className();
+    return class_;
+}
+
+std::string ComponentObject::baseClassName() const {
+    auto* c = component();
+    if (dynamic_cast<qx::ui::Form*>(c)) return "TForm";
+    if (dynamic_cast<qx::ui::Control*>(c)) return "TWinControl";
+    return "TComponent";
+}
+
+bool ComponentObject::free() {
+    qx::ui::Component* c = component();
+    if (!c) return true;
+    if (owned_) {
+        owned_.reset();
+        return true;
+    }
+    if (c->owner()) {
+        c->free();
+        return true;
+    }
+    return false;
+}
+
+Variant componentRef(qx::ui::Component* c, bool owned) {
+    if (!c) return Variant::nil();
+    return Variant::object(std::make_shared<ComponentObject>(c, owned));
+}
+
+qx::ui::Component* componentOf(const Variant& v) {
+    auto* o = dynamic_cast<ComponentObject*>(v.liveObject());
+    return o ? o->component() : nullptr;
+}
+
+Variant fromUi(const qx::ui::Variant& v) {
+    const auto& s = v.storage();
+    if (auto* b = std::get_if<bool>(&s)) return Variant(*b);
+    if (auto* i = std::get_if<int64_t>(&s)) return Variant(*i);
+    if (auto* d = std::get_if<double>(&s)) return Variant(*d);
+    if (auto* t = std::get_if<std::string>(&s)) return Variant(*t);
+    return Variant();
+}
+
+qx::ui::Variant toUi(const Variant& v) {
+    switch (v.kind()) {
+    case Variant::Kind::Bool: return qx::ui::Variant(*v.asBool());
+    case Variant::Kind::Int: return qx::ui::Variant(static_cast<long long>(*v.asInt()));
+    case Variant::Kind::Float: return qx::ui::Variant(*v.asFloat());
+    case Variant::Kind::Money: return qx::ui::Variant(v.asMoney()->toDouble());
+    case Variant::Kind::Date: return qx::ui::Variant(v.asDate()->Value);
+    case Variant::Kind::Text: return qx::ui::Variant(*v.asText());
+    case Variant::Kind::Unassigned:
+    case Variant::Kind::Null: return qx::ui::Variant();
+    default: return qx::ui::Variant(toText(v));
+    }
+}
+
+namespace {
+
+class DataObject : public ScriptObject {
+public:
+    DataObject(void* p, std::string cls, std::string base) : p_(p), class_(std::move(cls)), base_(std::move(base)) {}
+    void* address() const noexcept override { return p_; }
+    std::string className() const override { return class_; }
+    std::string baseClassName() const override { return base_; }
+
+private:
+    void* p_;
+    std::string class_, base_;
+};
+
+// Published properties and methods of components, by name, without a handler.
+class ComponentReflector : public Reflector {
+public:
+    bool get(const Variant& object, const std::string& name, Variant& out) override {
+        auto* c = componentOf(object);
+        if (!c) return false;
+        if (c->hasProperty(name)) {
+            out = fromUi(c->property(name));
+            return true;
+        }
+        if (c->hasMethod(name)) {
+            out = fromUi(c->callMethod(name, {}));
+            return true;
+        }
+        // An owned component by name (Form1.Button1 of a form built at run time).
+        if (auto* owned = c->findComponent(name)) {
+            out = componentRef(owned);
+            return true;
+        }
+        return false;
+    }
+    bool set(const Variant& object, const std::string& name, const Variant& value) override {
+        auto* c = componentOf(object);
+        if (!c || !c->hasProperty(name)) return false;
+        c->setProperty(name, toUi(value));
+        return true;
+    }
+    bool call(const Variant& object, const std::string& name, std::vector<Variant>& args, Variant& out) override {
+        auto* c = componentOf(object);
+        if (!c || !c->hasMethod(name)) return false;
+        std::vector<qx::ui::Variant> a;
+        for (const Variant& v : args) a.push_back(toUi(v));
+        out = fromUi(c->callMethod(name, a));
+        return true;
+    }
+};
+
+struct ReflectorInstaller {
+    ReflectorInstaller() { addReflector(std::make_shared<ComponentReflector>()); }
+};
+
+} // namespace
+
+void installComponentReflector() { static ReflectorInstaller once; }
+
+Variant dataSetRef(qx::db::DataSet* ds, std::string className) {
+    if (!ds) return Variant::nil();
+    return Variant::object(std::make_shared<DataObject>(ds, std::move(className), "TDataSet"));
+}
+
+Variant fieldRef(qx::db::Field* f) {
+    if (!f) return Variant::nil();
+    return Variant::object(std::make_shared<DataObject>(f, "TField", "TField"));
+}
+
+Variant paramsRef(qx::db::Params* p) {
+    if (!p) return Variant::nil();
+    return Variant::object(std::make_shared<DataObject>(p, "TParams", "TParams"));
+}
+
+} // namespace qx::script
+
+#include "platform/script/Registry.h"
+
+namespace qx::script {
+
+void addForm(Unit& unit, qx::ui::Component* form) {
+    if (!form) return;
+    if (ClassInfo* cls = unit.addClass(form->className(), "TForm")) {
+        // Members only on a class made here: a form of the plain TForm class
+        // reaches its components through reflection instead.
+        for (qx::ui::Component* c : form->components()) {
+            if (c->name().empty()) continue;
+            qx::ui::Watch<qx::ui::Component> watch(c);
+            unit.addProperty(cls, c->name(), c->className(),
+                             [watch](const Variant&, const ClassInfo*, const std::string&) { return componentRef(watch.get()); });
+        }
+    }
+    if (!form->name().empty()) unit.addObject(form->name(), componentRef(form));
+}
+
+} // namespace qx::script

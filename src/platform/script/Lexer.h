@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/script/ScriptError.h"
+
+namespace qx::script {
+
+enum class Tok {
+    End,
+    Ident,     // text: as written; upper: folded
+    Int,       // intValue
+    Float,     // floatValue
+    String,    // text: the characters (UTF-8)
+    Bracketed, // expression mode: [any text] as one name
+    Symbol,    // text: ":=", "+", "..", "(" ...
+};
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string text;
+    std::string upper;
+    std::int64_t intValue = 0;
+    double floatValue = 0;
+    Pos pos;
+
+    bool is(std::string_view symbol) const { return kind == Tok::Symbol && text == symbol; }
+    // An identifier whose folded form is `word` (keywords are identifiers to the lexer).
+    bool isWord(std::string_view word) const { return kind == Tok::Ident && upper == word; }
+};
+
+// Splits the text of a script into tokens: identifiers (Latin and Cyrillic
+// letters, digits, "_"), numbers (decimal, $hex, floats with exponent),
+// strings ('it''s' joined with #13#10 or #$0D codes), symbols; comments //,
+// { } and (* *) and directives {$...} are skipped. Columns count characters.
+// With `bracketedNames` a "[" starts a name that runs to the next "]".
+std::vector<Token> tokenize(std::string_view text, int unit, bool bracketedNames = false);
+
+// The identifier folding of the language: Latin and Cyrillic letters in capitals.
+std::string foldName(std::string_view name);
+
+// Chr and Ord of the single-byte world: codes 128-255 are the Cyrillic code page.
+std::string charOfCode(std::int64_t code);
+std::int64_t codeOfChar(std::string_view character);
+
+} // namespace qx::script

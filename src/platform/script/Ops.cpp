@@ -1,0 +1,495 @@
+#include "platform/script/Ops.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/data/NumberText.h"
+#include "platform/db/FieldText.h"
+#include "platform/script/Lexer.h"
+
+namespace qx::script {
+
+using K = Variant::Kind;
+
+void raiseError(const std::string& message, const char* className) { throw RuntimeError(message, className); }
+
+namespace {
+
+[[noreturn]] void cannot(const Variant& v, const char* target) {
+    const char* kind = "";
+    switch (v.kind()) {
+    case K::Unassigned: kind = "Unassigned"; break;
+    case K::Null: kind = "Null"; break;
+    case K::Bool: kind = "Boolean"; break;
+    case K::Int: kind = "Integer"; break;
+    case K::Float: kind = "Double"; break;
+    case K::Money: kind = "Currency"; break;
+    case K::Date: kind = "Date"; break;
+    case K::Text: kind = "String"; break;
+    case K::Object: kind = "Object"; break;
+    case K::Array: kind = "Array"; break;
+    }
+    std::string shown = v.kind() == K::Text ? " '" + *v.asText() + "'" : "";
+    raiseError("Невозможно преобразовать значение типа " + std::string(kind) + shown + " в " + target,
+               "EConvertError");
+}
+
+bool isNumeric(K k) { return k == K::Int || k == K::Float || k == K::Money || k == K::Bool; }
+
+// A text that reads as a number: an integer when it is one, else a float.
+bool textNumber(const std::string& s, Variant& out) {
+    if (auto i = qx::db::parseInteger(s)) {
+        out = Variant(*i);
+        return true;
+    }
+    if (auto f = qx::db::parseFloat(s)) {
+        out = Variant(*f);
+        return true;
+    }
+    return false;
+}
+
+// The value as a number for arithmetic: Unassigned 0, Boolean 0/1, text read.
+Variant numeric(const Variant& v) {
+    switch (v.kind()) {
+    case K::Unassigned: return Variant(std::int64_t{0});
+    case K::Bool: return Variant(std::int64_t{*v.asBool() ? 1 : 0});
+    case K::Int:
+    case K::Float:
+    case K::Money:
+    case K::Date: return v;
+    case K::Text: {
+        Variant n;
+        if (textNumber(*v.asText(), n)) return n;
+        cannot(v, "число");
+    }
+    default: cannot(v, "число");
+    }
+}
+
+enum class Arith { Add, Sub, Mul };
+
+Variant arith(Arith op, const Variant& a0, const Variant& b0) {
+    if (a0.isNull() || b0.isNull()) return Variant::null();
+    Variant a = numeric(a0), b = numeric(b0);
+    K ka = a.kind(), kb = b.kind();
+    if (ka == K::Int && kb == K::Int) {
+        std::int64_t x = *a.asInt(), y = *b.asInt(), r = 0;
+        bool over = op == Arith::Add   ? __builtin_add_overflow(x, y, &r)
+                    : op == Arith::Sub ? __builtin_sub_overflow(x, y, &r)
+                                       : __builtin_mul_overflow(x, y, &r);
+        if (!over) return Variant(r);
+        double dx = static_cast<double>(x), dy = static_cast<double>(y);
+        return Variant(op == Arith::Add ? dx + dy : op == Arith::Sub ? dx - dy : dx * dy);
+    }
+    if (ka == K::Date || kb == K::Date) {
+        double x = toFloat(a), y = toFloat(b);
+        if (op == Arith::Add && !(ka == K::Date && kb == K::Date)) return Variant(TDateTime(x + y));
+        if (op == Arith::Sub && ka == K::Date && kb != K::Date) return Variant(TDateTime(x - y));
+        return Variant(op == Arith::Add ? x + y : op == Arith::Sub ? x - y : x * y);
+    }
+    if ((ka == K::Money || kb == K::Money) && ka != K::Float && kb != K::Float) {
+        try {
+            Currency x = ka == K::Money ? *a.asMoney() : Currency(*a.asInt());
+            Currency y = kb == K::Money ? *b.asMoney() : Currency(*b.asInt());
+            switch (op) {
+            case Arith::Add: return Variant(x + y);
+            case Arith::Sub: return Variant(x - y);
+            case Arith::Mul:
+                if (ka == K::Int) return Variant(y * *a.asInt());
+                if (kb == K::Int) return Variant(x * *b.asInt());
+                return Variant(x * y);
+            }
+        } catch (const std::overflow_error&) {
+            raiseError("Переполнение при вычислении с типом Currency", "EOverflow");
+        }
+    }
+    double x = toFloat(a), y = toFloat(b);
+    return Variant(op == Arith::Add ? x + y : op == Arith::Sub ? x - y : x * y);
+}
+
+std::int64_t intOperand(const Variant& v) {
+    switch (v.kind()) {
+    case K::Int: return *v.asInt();
+    case K::Bool: return *v.asBool() ? 1 : 0;
+    case K::Unassigned: return 0;
+    default: return toInt(v);
+    }
+}
+
+} // namespace
+
+Variant opAdd(const Variant& a, const Variant& b) {
+    const std::string* ta = a.asText();
+    const std::string* tb = b.asText();
+    if (ta && tb) {
+        std::string r;
+        r.reserve(ta->size() + tb->size());
+        r += *ta;
+        r += *tb;
+        return Variant(std::move(r));
+    }
+    if ((ta && b.isUnassigned()) || (tb && a.isUnassigned())) return ta ? a : b;
+    return arith(Arith::Add, a, b);
+}
+
+Variant opSub(const Variant& a, const Variant& b) { return arith(Arith::Sub, a, b); }
+Variant opMul(const Variant& a, const Variant& b) { return arith(Arith::Mul, a, b); }
+
+Variant opDiv(const Variant& a, const Variant& b) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    double y = toFloat(numeric(b));
+    if (y == 0) raiseError("Деление на ноль", "EZeroDivide");
+    return Variant(toFloat(numeric(a)) / y);
+}
+
+Variant opIntDiv(const Variant& a, const Variant& b) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    std::int64_t x = intOperand(a), y = intOperand(b);
+    if (y == 0) raiseError("Деление на ноль", "EDivByZero");
+    if (x == std::numeric_limits<std::int64_t>::min() && y == -1) return Variant(x);
+    return Variant(x / y);
+}
+
+Variant opMod(const Variant& a, const Variant& b) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    std::int64_t x = intOperand(a), y = intOperand(b);
+    if (y == 0) raiseError("Деление на ноль", "EDivByZero");
+    if (y == -1) return Variant(std::int64_t{0});
+    return Variant(x % y);
+}
+
+Variant opShl(const Variant& a, const Variant& b) {
+    std::int64_t x = intOperand(a), y = intOperand(b);
+    if (y < 0 || y > 63) return Variant(std::int64_t{0});
+    return Variant(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << y));
+}
+
+Variant opShr(const Variant& a, const Variant& b) {
+    std::int64_t x = intOperand(a), y = intOperand(b);
+    if (y < 0 || y > 63) return Variant(std::int64_t{0});
+    return Variant(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) >> y));
+}
+
+Variant opAnd(const Variant& a, const Variant& b) {
+    if (a.asBool() && b.asBool()) return Variant(*a.asBool() && *b.asBool());
+    if (a.isNull() || b.isNull()) return Variant::null();
+    if (a.asBool() || b.asBool()) return Variant(toBool(a) && toBool(b));
+    return Variant(intOperand(a) & intOperand(b));
+}
+
+Variant opOr(const Variant& a, const Variant& b) {
+    if (a.asBool() && b.asBool()) return Variant(*a.asBool() || *b.asBool());
+    if (a.isNull() || b.isNull()) return Variant::null();
+    if (a.asBool() || b.asBool()) return Variant(toBool(a) || toBool(b));
+    return Variant(intOperand(a) | intOperand(b));
+}
+
+Variant opXor(const Variant& a, const Variant& b) {
+    if (a.asBool() && b.asBool()) return Variant(*a.asBool() != *b.asBool());
+    if (a.isNull() || b.isNull()) return Variant::null();
+    if (a.asBool() || b.asBool()) return Variant(toBool(a) != toBool(b));
+    return Variant(intOperand(a) ^ intOperand(b));
+}
+
+Variant opNeg(const Variant& a) {
+    if (a.isNull()) return Variant::null();
+    Variant n = numeric(a);
+    switch (n.kind()) {
+    case K::Int:
+        if (*n.asInt() == std::numeric_limits<std::int64_t>::min()) return Variant(-static_cast<double>(*n.asInt()));
+        return Variant(-*n.asInt());
+    case K::Float: return Variant(-*n.asFloat());
+    case K::Money: return Variant(-*n.asMoney());
+    case K::Date: return Variant(TDateTime(-n.asDate()->Value));
+    default: return Variant(-toFloat(n));
+    }
+}
+
+Variant opNot(const Variant& a) {
+    if (auto* b = a.asBool()) return Variant(!*b);
+    if (a.isNull()) return Variant::null();
+    if (a.kind() == K::Text) {
+        // "True"/"False" texts act as Booleans, numbers bitwise.
+        Variant n;
+        if (textNumber(*a.asText(), n)) return Variant(~toInt(n));
+        return Variant(!toBool(a));
+    }
+    return Variant(~intOperand(a));
+}
+
+namespace {
+
+template <class T>
+int cmp3(T x, T y) {
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+const void* addressOf(const Variant& v) {
+    if (auto* o = v.liveObject()) return o->address();
+    return nullptr;
+}
+
+} // namespace
+
+int compareValues(const Variant& a, const Variant& b, bool& ordered) {
+    ordered = true;
+    K ka = a.kind(), kb = b.kind();
+    if (ka == K::Int && kb == K::Int) return cmp3(*a.asInt(), *b.asInt());
+    if (ka == K::Null || kb == K::Null) {
+        ordered = false;
+        bool bothEmpty = (ka == K::Null || ka == K::Unassigned) && (kb == K::Null || kb == K::Unassigned);
+        return bothEmpty ? 0 : 1;
+    }
+    if (ka == K::Object || kb == K::Object) {
+        const void* x = ka == K::Object ? addressOf(a) : nullptr;
+        const void* y = kb == K::Object ? addressOf(b) : nullptr;
+        if ((ka != K::Object && !(ka == K::Unassigned || (ka == K::Int && *a.asInt() == 0))) ||
+            (kb != K::Object && !(kb == K::Unassigned || (kb == K::Int && *b.asInt() == 0)))) {
+            ordered = false;
+            return 1;
+        }
+        return cmp3(reinterpret_cast<std::uintptr_t>(x), reinterpret_cast<std::uintptr_t>(y));
+    }
+    if (ka == K::Array || kb == K::Array) {
+        ordered = false;
+        return a.asArray() == b.asArray() ? 0 : 1;
+    }
+    if (ka == K::Unassigned && kb == K::Unassigned) return 0;
+    if (ka == K::Text && kb == K::Text) return a.asText()->compare(*b.asText()) < 0 ? -1 : (*a.asText() == *b.asText() ? 0 : 1);
+    if (ka == K::Text || kb == K::Text) {
+        const Variant& t = ka == K::Text ? a : b;
+        const Variant& o = ka == K::Text ? b : a;
+        int sign = ka == K::Text ? 1 : -1;
+        if (o.kind() == K::Unassigned) return sign * (t.asText()->empty() ? 0 : 1);
+        if (o.kind() == K::Date) {
+            if (auto d = ParseDateTime(*t.asText())) return sign * cmp3(d->Value, o.asDate()->Value);
+        } else if (o.kind() != K::Bool) {
+            Variant n;
+            if (textNumber(*t.asText(), n)) {
+                bool ord = true;
+                return sign * compareValues(n, o, ord);
+            }
+        }
+        std::string other = toText(o);
+        return sign * (t.asText()->compare(other) < 0 ? -1 : (*t.asText() == other ? 0 : 1));
+    }
+    if (ka == K::Money && kb == K::Money) return cmp3(*a.asMoney(), *b.asMoney());
+    if ((ka == K::Money && kb == K::Int) || (ka == K::Int && kb == K::Money)) {
+        std::int64_t i = ka == K::Int ? *a.asInt() : *b.asInt();
+        if (i < INT64_MAX / Currency::Scale && i > INT64_MIN / Currency::Scale) {
+            Currency x = ka == K::Money ? *a.asMoney() : Currency(i);
+            Currency y = kb == K::Money ? *b.asMoney() : Currency(i);
+            return cmp3(x, y);
+        }
+    }
+    return cmp3(toFloat(a), toFloat(b));
+}
+
+bool valuesEqual(const Variant& a, const Variant& b) {
+    bool ordered = true;
+    return compareValues(a, b, ordered) == 0;
+}
+
+bool opIn(const Variant& item, const Variant& set) {
+    if (auto* arr = set.asArray()) {
+        for (const Variant& v : arr->items)
+            if (valuesEqual(item, v)) return true;
+        return false;
+    }
+    if (set.isNull() || set.isUnassigned()) return false;
+    std::int64_t bits = toInt(set);
+    std::int64_t x = toInt(item);
+    return (bits & x) != 0;
+}
+
+// ---------------------------------------------------------------- conversions
+
+std::int64_t toInt(const Variant& v) {
+    switch (v.kind()) {
+    case K::Int: return *v.asInt();
+    case K::Unassigned:
+    case K::Null: return 0;
+    case K::Bool: return *v.asBool() ? 1 : 0;
+    case K::Text: {
+        Variant n;
+        if (textNumber(*v.asText(), n)) return n.kind() == K::Int ? *n.asInt() : n.toInt();
+        cannot(v, "целое число");
+    }
+    case K::Array: {
+        // A set written as a list: its members combined.
+        std::int64_t bits = 0;
+        for (const Variant& e : v.asArray()->items) bits |= toInt(e);
+        return bits;
+    }
+    case K::Object:
+        if (v.isNil()) return 0;
+        cannot(v, "целое число");
+    default:
+        try {
+            return v.toInt();
+        } catch (const std::exception&) {
+            cannot(v, "целое число");
+        }
+    }
+}
+
+double toFloat(const Variant& v) {
+    switch (v.kind()) {
+    case K::Float: return *v.asFloat();
+    case K::Int: return static_cast<double>(*v.asInt());
+    case K::Unassigned:
+    case K::Null: return 0;
+    case K::Text: {
+        Variant n;
+        if (textNumber(*v.asText(), n)) return n.toFloat();
+        cannot(v, "число");
+    }
+    case K::Object:
+    case K::Array: cannot(v, "число");
+    default: return v.toFloat();
+    }
+}
+
+std::string toText(const Variant& v) {
+    if (auto* t = v.asText()) return *t;
+    if (v.kind() == K::Array) cannot(v, "строку");
+    return v.toString();
+}
+
+bool toBool(const Variant& v) {
+    switch (v.kind()) {
+    case K::Bool: return *v.asBool();
+    case K::Unassigned:
+    case K::Null: return false;
+    case K::Int: return *v.asInt() != 0;
+    case K::Object: return !v.isNil();
+    case K::Array: cannot(v, "логическое значение");
+    default:
+        try {
+            return v.toBool();
+        } catch (const std::exception&) {
+            cannot(v, "логическое значение");
+        }
+    }
+}
+
+Currency toMoney(const Variant& v) {
+    try {
+        switch (v.kind()) {
+        case K::Money: return *v.asMoney();
+        case K::Int: return Currency(*v.asInt());
+        case K::Unassigned:
+        case K::Null: return Currency();
+        case K::Bool: return Currency(*v.asBool() ? 1 : 0);
+        case K::Float: return Currency::fromDouble(*v.asFloat());
+        case K::Date: return Currency::fromDouble(v.asDate()->Value);
+        case K::Text: {
+            std::string t = *v.asText();
+            for (char& c : t)
+                if (c == ',') c = '.';
+            if (auto c = Currency::parse(t)) return *c;
+            Variant n;
+            if (textNumber(*v.asText(), n)) return toMoney(n);
+            break;
+        }
+        default: break;
+        }
+    } catch (const std::overflow_error&) {
+        raiseError("Значение вне диапазона типа Currency", "EOverflow");
+    }
+    cannot(v, "Currency");
+}
+
+TDateTime toDate(const Variant& v) {
+    switch (v.kind()) {
+    case K::Date: return *v.asDate();
+    case K::Unassigned:
+    case K::Null: return TDateTime();
+    case K::Int:
+    case K::Float:
+    case K::Money:
+    case K::Bool: return TDateTime(toFloat(v));
+    case K::Text:
+        if (auto d = ParseDateTime(*v.asText())) return *d;
+        if (auto f = qx::db::parseFloat(*v.asText())) return TDateTime(*f);
+        break;
+    default: break;
+    }
+    cannot(v, "дату");
+}
+
+void coerce(Variant& v, const Type& type) {
+    switch (type.base) {
+    case BaseType::Variant: return;
+    case BaseType::Integer:
+        if (v.kind() != K::Int) v = Variant(toInt(v));
+        return;
+    case BaseType::Float:
+        if (v.kind() != K::Float) v = Variant(toFloat(v));
+        return;
+    case BaseType::Currency:
+        if (v.kind() != K::Money) v = Variant(toMoney(v));
+        return;
+    case BaseType::Date:
+        if (v.kind() != K::Date) v = Variant(toDate(v));
+        return;
+    case BaseType::Bool:
+        if (v.kind() != K::Bool) v = Variant(toBool(v));
+        return;
+    case BaseType::Char:
+        if (v.kind() == K::Int) v = Variant(charOfCode(*v.asInt()));
+        else if (v.kind() != K::Text) v = Variant(toText(v));
+        if (charCount(*v.asText()) > 1) v = Variant(charAt(*v.asText(), 1));
+        return;
+    case BaseType::String:
+        if (v.kind() != K::Text) v = Variant(toText(v));
+        return;
+    case BaseType::Object:
+        if (v.kind() == K::Object) return;
+        if (v.isUnassigned() || v.isNull() || (v.kind() == K::Int && *v.asInt() == 0)) {
+            v = Variant::nil();
+            return;
+        }
+        cannot(v, "объект");
+    case BaseType::Array:
+        if (v.kind() == K::Array || v.isUnassigned()) return;
+        cannot(v, "массив");
+    }
+}
+
+Variant coerced(Variant v, const Type& type) {
+    coerce(v, type);
+    return v;
+}
+
+// ---------------------------------------------------------------- characters
+
+std::int64_t charCount(const std::string& s) {
+    std::int64_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::size_t byteOffset(const std::string& s, std::int64_t index) {
+    if (index <= 1) return 0;
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            ++n;
+            if (n == index) return i;
+        }
+    return s.size();
+}
+
+std::string charAt(const std::string& s, std::int64_t index) {
+    if (index < 1) return {};
+    std::size_t b = byteOffset(s, index);
+    if (b >= s.size()) return {};
+    std::size_t e = b + 1;
+    while (e < s.size() && (static_cast<unsigned char>(s[e]) & 0xC0) == 0x80) ++e;
+    return s.substr(b, e - b);
+}
+
+} // namespace qx::script

@@ -1,0 +1,263 @@
+#include "platform/ui/GridExport.h"
+
+#include <pugixml.hpp>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+
+namespace qx::ui {
+
+namespace {
+
+[[noreturn]] void cannotWrite(const std::string& path) {
+    throw std::runtime_error("Не удалось записать файл '" + path + "'");
+}
+
+std::string lowerExtension(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return {};
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+std::string csvField(const std::string& text, char separator) {
+    if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string htmlText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+const char* htmlAlign(Alignment a) {
+    switch (a) {
+    case Alignment::Right: return "right";
+    case Alignment::Center: return "center";
+    case Alignment::Left: break;
+    }
+    return "left";
+}
+
+// Decimals of a shown number ("1 234,50" gives 2).
+int shownDecimals(const std::string& text) {
+    size_t sep = text.find_last_of(".,");
+    if (sep == std::string::npos) return 0;
+    int n = 0;
+    for (size_t i = sep + 1; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) ++n;
+    return n;
+}
+
+void writeText(const GridExportTable& t, std::ostream& out, char separator, bool csv) {
+    auto line = [&](const std::vector<std::string>& cells) {
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i) out << separator;
+            out << (csv ? csvField(cells[i], separator) : cells[i]);
+        }
+        out << "\r\n";
+    };
+    std::vector<std::string> titles;
+    for (auto& c : t.columns) titles.push_back(c.title);
+    line(titles);
+    for (auto& l : t.lines) line(l.texts);
+    if (!t.footer.empty()) line(t.footer);
+}
+
+void writeHtml(const GridExportTable& t, std::ostream& out) {
+    out << "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"></head>\n<body>\n"
+           "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<thead><tr>";
+    for (auto& c : t.columns) out << "<th>" << htmlText(c.title) << "</th>";
+    out << "</tr></thead>\n<tbody>\n";
+    for (auto& l : t.lines) {
+        out << "<tr>";
+        if (l.kind == GridCell::Kind::Group) {
+            out << "<td colspan=\"" << t.columns.size() << "\"><b>" << htmlText(l.texts.empty() ? "" : l.texts[0])
+                << "</b></td>";
+        } else {
+            for (size_t i = 0; i < l.texts.size(); ++i) {
+                out << "<td align=\"" << htmlAlign(t.columns[i].alignment) << "\">";
+                if (l.kind == GridCell::Kind::GroupFooter) out << "<i>" << htmlText(l.texts[i]) << "</i>";
+                else out << htmlText(l.texts[i]);
+                out << "</td>";
+            }
+        }
+        out << "</tr>\n";
+    }
+    out << "</tbody>\n";
+    if (!t.footer.empty()) {
+        out << "<tfoot><tr>";
+        for (size_t i = 0; i < t.footer.size(); ++i)
+            out << "<td align=\"" << htmlAlign(t.columns[i].alignment) << "\"><b>" << htmlText(t.footer[i]) << "</b></td>";
+        out << "</tr></tfoot>\n";
+    }
+    out << "</table>\n</body>\n</html>\n";
+}
+
+void writeXml(const GridExportTable& t, const std::string& path) {
+    pugi::xml_document doc;
+    auto decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    auto grid = doc.append_child("Grid");
+    auto columns = grid.append_child("Columns");
+    for (auto& c : t.columns) {
+        auto n = columns.append_child("Column");
+        n.append_attribute("FieldName") = c.fieldName.c_str();
+        n.append_attribute("Caption") = c.title.c_str();
+        n.append_attribute("Width") = c.width;
+    }
+    auto rows = grid.append_child("Rows");
+    for (auto& l : t.lines) {
+        auto n = rows.append_child(l.kind == GridCell::Kind::Group         ? "Group"
+                                   : l.kind == GridCell::Kind::GroupFooter ? "GroupFooter"
+                                                                           : "Row");
+        if (l.kind != GridCell::Kind::Data) n.append_attribute("Level") = l.level;
+        if (l.kind == GridCell::Kind::Group) {
+            n.text() = l.texts.empty() ? "" : l.texts[0].c_str();
+            continue;
+        }
+        for (size_t i = 0; i < l.texts.size(); ++i) {
+            auto cell = n.append_child("Cell");
+            cell.append_attribute("FieldName") = t.columns[i].fieldName.c_str();
+            cell.text() = l.texts[i].c_str();
+        }
+    }
+    if (!t.footer.empty()) {
+        auto footer = grid.append_child("Footer");
+        for (size_t i = 0; i < t.footer.size(); ++i) {
+            auto cell = footer.append_child("Cell");
+            cell.append_attribute("FieldName") = t.columns[i].fieldName.c_str();
+            cell.text() = t.footer[i].c_str();
+        }
+    }
+    if (!doc.save_file(path.c_str(), "  ", pugi::format_default, pugi::encoding_utf8)) cannotWrite(path);
+}
+
+void writeXlsx(const GridExportTable& t, const std::string& path) {
+    lxw_workbook* book = workbook_new(path.c_str());
+    if (!book) cannotWrite(path);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* italic = workbook_add_format(book);
+    format_set_italic(italic);
+    std::vector<lxw_format*> decimals(7, nullptr);
+    auto numberFormat = [&](int places) {
+        places = std::clamp(places, 0, 6);
+        if (!decimals[size_t(places)]) {
+            decimals[size_t(places)] = workbook_add_format(book);
+            std::string pattern = places ? "0." + std::string(size_t(places), '0') : "0";
+            format_set_num_format(decimals[size_t(places)], pattern.c_str());
+        }
+        return decimals[size_t(places)];
+    };
+    for (size_t c = 0; c < t.columns.size(); ++c) {
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(4.0, t.columns[c].width / 7.0), nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), t.columns[c].title.c_str(), bold);
+    }
+    lxw_row_t row = 1;
+    for (auto& l : t.lines) {
+        for (size_t c = 0; c < l.texts.size(); ++c) {
+            const db::Value& v = c < l.values.size() ? l.values[c] : db::Value();
+            if (!v.isNull()) {
+                double x = v.is<db::Decimal>() ? v.get<db::Decimal>().toDouble() : v.asDouble();
+                worksheet_write_number(sheet, row, lxw_col_t(c), x, numberFormat(shownDecimals(l.texts[c])));
+            } else if (!l.texts[c].empty()) {
+                lxw_format* f = l.kind == GridCell::Kind::Group ? bold : l.kind == GridCell::Kind::GroupFooter ? italic : nullptr;
+                worksheet_write_string(sheet, row, lxw_col_t(c), l.texts[c].c_str(), f);
+            }
+        }
+        ++row;
+    }
+    for (size_t c = 0; c < t.footer.size(); ++c)
+        if (!t.footer[c].empty()) worksheet_write_string(sheet, row, lxw_col_t(c), t.footer[c].c_str(), bold);
+    if (workbook_close(book) != LXW_NO_ERROR) cannotWrite(path);
+}
+
+} // namespace
+
+GridExportTable gridExportTable(DataGrid& grid) {
+    GridExportTable t;
+    grid.loadAllRows();
+    std::vector<GridColumn*> cols = grid.visibleColumns();
+    for (GridColumn* c : cols) t.columns.push_back({c->fieldName(), c->title(), c->width(), c->alignment()});
+    for (int r = 0, n = grid.rowCount(); r < n; ++r) {
+        GridExportTable::Line line;
+        line.kind = grid.rowKind(r);
+        line.level = grid.groupLevel(r);
+        line.texts.resize(cols.size());
+        line.values.resize(cols.size());
+        if (line.kind == GridCell::Kind::Group) {
+            if (!cols.empty()) line.texts[0] = grid.groupText(r);
+        } else {
+            for (size_t i = 0; i < cols.size(); ++i) {
+                GridColumn* c = cols[i];
+                if (line.kind == GridCell::Kind::Data && c->isCheckBox()) {
+                    db::Value v = grid.cellValue(r, c->index());
+                    line.texts[i] = v.isNull() ? std::string() : db::valueText(v);
+                    continue;
+                }
+                line.texts[i] = grid.cellText(r, c->index());
+                db::Field* f = c->field();
+                if (line.kind == GridCell::Kind::Data && f && db::isNumericType(f->type()) && !c->isImageCombo())
+                    line.values[i] = grid.cellValue(r, c->index());
+            }
+        }
+        t.lines.push_back(std::move(line));
+    }
+    if (grid.showFooter()) {
+        for (GridColumn* c : cols) t.footer.push_back(grid.footerText(c->index()));
+    }
+    return t;
+}
+
+GridExportFormat exportFormatOf(const std::string& path) {
+    std::string ext = lowerExtension(path);
+    if (ext == "csv") return GridExportFormat::Csv;
+    if (ext == "htm" || ext == "html") return GridExportFormat::Html;
+    if (ext == "xml") return GridExportFormat::Xml;
+    if (ext == "xlsx") return GridExportFormat::Xlsx;
+    return GridExportFormat::Text;
+}
+
+void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format, char separator) {
+    GridExportTable t = gridExportTable(grid);
+    switch (format) {
+    case GridExportFormat::Xml: writeXml(t, path); return;
+    case GridExportFormat::Xlsx: writeXlsx(t, path); return;
+    default: break;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) cannotWrite(path);
+    switch (format) {
+    case GridExportFormat::Text: writeText(t, out, '\t', false); break;
+    case GridExportFormat::Csv:
+        out << "\xEF\xBB\xBF";
+        writeText(t, out, separator, true);
+        break;
+    case GridExportFormat::Html: writeHtml(t, out); break;
+    default: break;
+    }
+    out.close();
+    if (!out) cannotWrite(path);
+}
+
+} // namespace qx::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+// The report variables: one program-wide list of named values that reports,
+// print forms, formulas and scripts read, and that the shell and the business
+// objects fill ("UserId", "UserName", "IdShop", "IdSclad2", ...). Names are
+// compared with case ignored. A variable that was never set reads as an
+// unassigned value (empty text, 0).
+
+#include "core/data/Variant.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TReportVariables {
+public:
+    // Replaces the value of the variable or adds it.
+    void Set(std::string_view Name, const Variant& Value);
+    // The value; unassigned when the variable does not exist.
+    Variant Get(std::string_view Name) const;
+    bool Exists(std::string_view Name) const;
+    void Remove(std::string_view Name);
+    void Clear();
+    std::vector<std::string> Names() const;
+
+private:
+    struct Item {
+        std::string name;  // as first set
+        std::string key;   // upper-cased
+        Variant value;
+    };
+    const Item* find(std::string_view Name) const;
+    std::vector<Item> items_;
+};
+
+// The program's list.
+TReportVariables& ReportVariables();

@@ -1,0 +1,14 @@
+#include "shell/SchemaUpgrade.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/qxSQLQuery.h"
+#include "shell/DatabaseSchema.h"
+
+schema::Report UpgradeSchema(qx::db::Attachment& att) {
+    schema::Report report = schema::ensureSchema(att, allSchemaUnits(), schema::OnFailure::Continue);
+    for (const schema::Failure& f : report.failures) {
+        WriteErrorLogBlock({"UpgradeSchema: " + f.object, f.statement, f.message});
+        ShowStatementError(f.message, f.statement);
+    }
+    return report;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The schema upgrade that follows the opening of an enterprise database:
+// every subsystem's objects are looked up in the catalogue and what is
+// missing is made, each step in its own transaction, so an up-to-date
+// database only sees the look-ups and a killed upgrade is finished by the
+// next start. Older databases get here the status of the report list, the
+// state and batch of bank payment orders, the text domain, the log of bonus
+// certificates and the stored grid layouts.
+
+#include "core/data/Schema.h"
+#include "platform/db/Firebird.h"
+
+// Runs the upgrade (the main window's `UpgradeSchema`). A failed step is
+// shown in the statement error window "Ошибка!" with its message and
+// statement (an unattended run writes it to its protocol) and the next step
+// runs; the report tells what was made and what failed, for a caller that
+// must end with a failure.
+schema::Report UpgradeSchema(qx::db::Attachment& att);

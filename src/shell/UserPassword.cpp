@@ -1,0 +1,90 @@
+#include "shell/UserPassword.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/StrProc.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const std::string kPrefix = "pbkdf2-sha256$";
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+std::string base64(const unsigned char* data, int n) {
+    std::string out(4 * ((n + 2) / 3) + 1, '\0');
+    const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, n);
+    out.resize(len);
+    return out;
+}
+
+bool unbase64(std::string_view text, std::vector<unsigned char>& out) {
+    if (text.empty() || text.size() % 4 != 0) return false;
+    out.assign(3 * text.size() / 4 + 1, 0);
+    const int len = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                    static_cast<int>(text.size()));
+    if (len < 0) return false;
+    size_t pad = 0;
+    if (text.ends_with("==")) pad = 2;
+    else if (text.ends_with("=")) pad = 1;
+    out.resize(static_cast<size_t>(len) - pad);
+    return true;
+}
+
+bool derive(std::string_view password, const unsigned char* salt, int saltLen, int iterations, unsigned char* out,
+            int outLen) {
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, saltLen, iterations,
+                             EVP_sha256(), outLen, out) == 1;
+}
+
+struct Parsed {
+    int iterations = 0;
+    std::vector<unsigned char> salt, hash;
+};
+
+bool parse(std::string_view stored, Parsed& p) {
+    if (!stored.starts_with(kPrefix)) return false;
+    const std::vector<std::string> parts = SplitText(stored.substr(kPrefix.size()), '$');
+    if (parts.size() != 3) return false;
+    p.iterations = StrToIntSafe(parts[0]);
+    if (p.iterations < 1000 || p.iterations > 100000000) return false;
+    return unbase64(parts[1], p.salt) && unbase64(parts[2], p.hash) && p.salt.size() >= 8 && p.hash.size() == kHashBytes;
+}
+
+} // namespace
+
+std::string HashUserPassword(std::string_view Password, int Iterations) {
+    unsigned char salt[kSaltBytes];
+    unsigned char hash[kHashBytes];
+    if (RAND_bytes(salt, kSaltBytes) != 1 || !derive(Password, salt, kSaltBytes, Iterations, hash, kHashBytes))
+        throw std::runtime_error("Не удалось вычислить свертку пароля");
+    return kPrefix + std::to_string(Iterations) + "$" + base64(salt, kSaltBytes) + "$" + base64(hash, kHashBytes);
+}
+
+bool IsUserPasswordHash(std::string_view Stored) {
+    Parsed p;
+    return parse(Stored, p);
+}
+
+bool VerifyUserPassword(std::string_view Password, std::string_view Stored) {
+    Parsed p;
+    if (!parse(Stored, p)) return false;
+    unsigned char hash[kHashBytes];
+    if (!derive(Password, p.salt.data(), static_cast<int>(p.salt.size()), p.iterations, hash, kHashBytes))
+        return false;
+    return CRYPTO_memcmp(hash, p.hash.data(), kHashBytes) == 0;
+}
+
+bool ConstantTimeEquals(std::string_view A, std::string_view B) {
+    // Compare digests so that the length of the stored text leaks nothing either.
+    unsigned char da[32], db[32];
+    unsigned int la = 0, lb = 0;
+    EVP_Digest(A.data(), A.size(), da, &la, EVP_sha256(), nullptr);
+    EVP_Digest(B.data(), B.size(), db, &lb, EVP_sha256(), nullptr);
+    return CRYPTO_memcmp(da, db, 32) == 0 && A.size() == B.size();
+}

@@ -1,0 +1,247 @@
+// Record locks of TShop: rows of EditedRecord.
+//
+// A row tells who holds a record and since when; the holder keeps the row
+// locked by an open transaction of its own. Whether a lock is alive is asked
+// of the engine: another workstation updates the row without waiting, which
+// fails while the holder's transaction runs. A row nobody holds any more (its
+// workstation stopped or lost the connection) counts as free and is removed
+// by the next workstation that wants the record. A living lock can only be
+// released by its holder.
+
+#include "trade/core/ShopLock.h"
+#include "trade/core/ShopTransaction.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
+#include "core/data/DeadLockMessage.h"
+#include "core/data/GenId.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "shell/User.h"
+
+namespace {
+
+const std::string kStars = "******************";
+
+struct LockRow {
+    bool found = false;
+    std::string machine, userName;
+    TDateTime dateLock;
+};
+
+TDateTime toDateTime(const qx::db::Value& v) {
+    if (v.isNull()) return TDateTime();
+    return TDateTime(v.asDateTime().toDouble());
+}
+
+qx::db::Value timeStamp(TDateTime t) { return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(t.Value)}); }
+
+} // namespace
+
+std::string TShop::LockText(std::string_view UpperTableName) {
+    return UpperTableName == "MAIN" || UpperTableName == "DOCPRICE" ? "Документ открыт" : "Запись заблокирована";
+}
+
+int TShop::currentUserId() const { return User ? User->UserId : 0; }
+
+std::string TShop::currentMachine() const { return User ? User->ComputerName : ComputerName; }
+
+bool TShop::HoldsLock(std::string_view TableName, int IdRecord) const {
+    return heldLocks_.count({UpperCaseRus(TableName), IdRecord}) > 0;
+}
+
+namespace {
+
+LockRow readLockRow(TqxSqlConnection& conn, std::unique_ptr<TcsViewQuery>& query, const std::string& name,
+                    int idRecord) {
+    if (!query) {
+        query = std::make_unique<TcsViewQuery>();
+        query->SetSQL("SELECT EditedRecord.IdMachine, EditedRecord.DateLock, Users.UserName\n"
+                      "  FROM EditedRecord LEFT OUTER JOIN Users ON EditedRecord.IdUser = Users.Id\n"
+                      "WHERE IdRecord = :IdRecord AND TableName = :TableName");
+    }
+    query->SetSQLConnection(&conn);
+    query->close();
+    query->ParamByName("IdRecord") = qx::db::Value(idRecord);
+    query->ParamByName("TableName") = qx::db::Value(name);
+    query->open();
+    LockRow row;
+    if (!query->eof()) {
+        row.found = true;
+        row.machine = TrimRight(query->fieldByName("IdMachine").asString());
+        row.userName = TrimRight(query->fieldByName("UserName").asString());
+        row.dateLock = toDateTime(query->fieldByName("DateLock").value());
+    }
+    query->close();
+    return row;
+}
+
+} // namespace
+
+bool TShop::holderAlive(const std::string& Name, int IdRecord) {
+    TqxSqlConnection& conn = Connection();
+    OwnTransaction t(conn);
+    try {
+        qx::db::Statement touch(t.att(), "UPDATE EditedRecord SET LockId = LockId "
+                                         "WHERE TableName = :TableName AND IdRecord = :IdRecord");
+        touch.set("TableName", Name);
+        touch.set("IdRecord", IdRecord);
+        if (touch.execute(t.tx()) > 0) {
+            // Nobody holds the row: its holder is gone, and the row with it.
+            qx::db::Statement del(t.att(),
+                                  "DELETE FROM EditedRecord WHERE TableName = :TableName AND IdRecord = :IdRecord");
+            del.set("TableName", Name);
+            del.set("IdRecord", IdRecord);
+            del.execute(t.tx());
+            t.commit();
+        }
+        return false;
+    } catch (const std::exception& e) {
+        if (IsLockConflict(e)) return true;
+        throw;
+    }
+}
+
+bool TShop::insertAndHold(const std::string& Name, int IdRecord, int IsStatus, TDateTime Now) {
+    TqxSqlConnection& conn = Connection();
+    int lockId = 0;
+    if (GenId) {
+        lockId = GenId->NextId("EDITEDRECORD");
+    } else {
+        TGenId gen;
+        gen.DataBaseName = conn.Name();
+        lockId = gen.NextId("EDITEDRECORD");
+    }
+    {
+        OwnTransaction t(conn);
+        qx::db::Statement ins(t.att(),
+                              "INSERT INTO EditedRecord (TableName, IdRecord, IdUser, IdMachine, DateLock, IsStatus, "
+                              "LockId)\nVALUES (:TableName, :IdRecord, :IdUser, :IdMachine, :DateLock, :IsStatus, "
+                              ":LockId)");
+        ins.set("TableName", Name);
+        ins.set("IdRecord", IdRecord);
+        ins.set("IdUser", currentUserId());
+        ins.set("IdMachine", currentMachine());
+        ins.set("DateLock", timeStamp(Now));
+        ins.set("IsStatus", IsStatus);
+        ins.set("LockId", lockId);
+        if (ins.execute(t.tx()) != 1) return false;
+        t.commit();
+    }
+    // From here the row is ours as long as this transaction runs.
+    OwnTransaction hold(conn);
+    try {
+        qx::db::Statement touch(hold.att(), "UPDATE EditedRecord SET LockId = LockId WHERE TableName = :TableName "
+                                            "AND IdRecord = :IdRecord AND LockId = :LockId");
+        touch.set("TableName", Name);
+        touch.set("IdRecord", IdRecord);
+        touch.set("LockId", lockId);
+        if (touch.execute(hold.tx()) != 1) return false;
+    } catch (const std::exception& e) {
+        if (IsLockConflict(e)) return false;
+        throw;
+    }
+    auto held = std::make_unique<HeldLock>();
+    held->LockId = lockId;
+    held->Generation = conn.ConnectGeneration();
+    held->Desc = hold.release();
+    heldLocks_[{Name, IdRecord}] = std::move(held);
+    return true;
+}
+
+void TShop::releaseHeld(const std::string& Name, int IdRecord) {
+    auto it = heldLocks_.find({Name, IdRecord});
+    if (it == heldLocks_.end()) return;
+    const std::unique_ptr<HeldLock> held = std::move(it->second);
+    heldLocks_.erase(it);
+    TqxSqlConnection& conn = Connection();
+    // Without the connection the lock has ended with it; the row that may be
+    // left is free for the next workstation.
+    if (!conn.Connected()) return;
+    if (conn.ConnectGeneration() == held->Generation &&
+        conn.InTransaction(held->Desc.TransactionID)) {
+        try {
+            qx::db::Statement del(conn.Attachment(), "DELETE FROM EditedRecord WHERE TableName = :TableName "
+                                                     "AND IdRecord = :IdRecord AND LockId = :LockId");
+            del.set("TableName", Name);
+            del.set("IdRecord", IdRecord);
+            del.set("LockId", held->LockId);
+            del.execute(conn.Transaction(held->Desc.TransactionID));
+            conn.CommitTrans(held->Desc);
+            return;
+        } catch (...) {
+            conn.RollbackTrans(held->Desc);
+            throw;
+        }
+    }
+    // The connection was made anew meanwhile: the row, if still there, is
+    // held by nobody; remove it when it is still ours.
+    OwnTransaction t(conn);
+    qx::db::Statement del(t.att(), "DELETE FROM EditedRecord WHERE TableName = :TableName "
+                                   "AND IdRecord = :IdRecord AND LockId = :LockId");
+    del.set("TableName", Name);
+    del.set("IdRecord", IdRecord);
+    del.set("LockId", held->LockId);
+    del.execute(t.tx());
+    t.commit();
+}
+
+bool TShop::LockDoc(std::string_view TableName, int IdRecord, bool ShowMessage, int IsStatus) {
+    const std::string name = UpperCaseRus(TableName);
+    const std::string text = LockText(name);
+    TqxSqlConnection& conn = Connection();
+
+    const LockRow row = readLockRow(conn, lockQuery_, name, IdRecord);
+    if (row.found && (HoldsLock(name, IdRecord) || holderAlive(name, IdRecord))) {
+        if (ShowMessage)
+            ShowInfo(text + " пользователем '" + row.userName + "' на компьютере '" + row.machine + "' " +
+                     FormatDateTime("dd.mm.yyyy hh:nn:ss", row.dateLock));
+        return false;
+    }
+
+    const TDateTime now = TDateTime::now();
+    bool taken = false;
+    for (int attempt = 0; attempt <= LockRetries && !taken; ++attempt) {
+        try {
+            taken = insertAndHold(name, IdRecord, IsStatus, now);
+            if (!taken) break;  // another workstation was quicker
+        } catch (...) {
+            if (ShowMessage) ReportError("TShop", "LockDoc", "", false);
+        }
+    }
+    if (!taken && ShowMessage) ShowInfo("Не удается заблокировать запись");
+    return taken;
+}
+
+void TShop::UnLockDoc(std::string_view TableName, int IdRecord) {
+    const std::string name = UpperCaseRus(TableName);
+    const std::string text = LockText(name);
+    TqxSqlConnection& conn = Connection();
+    try {
+        if (HoldsLock(name, IdRecord)) {
+            releaseHeld(name, IdRecord);
+        } else {
+            const LockRow row = readLockRow(conn, lockQuery_, name, IdRecord);
+            if (row.found && !holderAlive(name, IdRecord) && User)
+                User->WriteDocAction(0, IdRecord, 0, name,
+                                     "Снята блокировка (" + row.userName + ", " + row.machine + ", " +
+                                         FormatDateTime("dd.mm.yyyy hh:nn:ss", row.dateLock) + ")",
+                                     0);
+        }
+    } catch (...) {
+        ReportError("TShop", "LockDoc",
+                    "Удаление блокировки по записи (" + name + ", ID=" + std::to_string(IdRecord) + ")", true);
+    }
+    try {
+        if (readLockRow(conn, lockQuery_, name, IdRecord).found) {
+            ShowError("Не удается разблокировать документ");
+            WriteErrorLog(kStars + NowToStr());
+            WriteErrorLog(ComputerName + "  Не удается разблокировать " + text + ". ID = " + std::to_string(IdRecord) +
+                          "(" + name + ")");
+        }
+    } catch (...) {
+        ReportError("TShop", "UnLockDoc", "", false);
+    }
+}

@@ -1,0 +1,106 @@
+#include "trade/core/ShopMakeRights.h"
+
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSQLQuery.h"
+#include "trade/core/Shop.h"
+#include "trade/core/ShopTransaction.h"
+
+#include <set>
+#include <vector>
+
+TShopMakeRights::TShopMakeRights(TShop& Shop) : shop_(Shop) {}
+TShopMakeRights::~TShopMakeRights() = default;
+
+bool TShopMakeRights::DeleteTreeTaskGroup(int Id) {
+    if (Id <= 0) return false;
+    try {
+        TqxSqlConnection& conn = shop_.Connection();
+        OwnTransaction t(conn);
+        // The whole subtree, walked level by level; a parent chain that
+        // loops back is followed only once.
+        std::set<int> subtree{Id};
+        std::vector<int> level{Id};
+        qx::db::Statement children(t.att(), "SELECT Id FROM TreeTask WHERE Parent = :Parent");
+        while (!level.empty()) {
+            std::vector<int> next;
+            for (int parent : level) {
+                children.set("Parent", parent);
+                qx::db::Cursor c = children.open(t.tx());
+                while (c.next()) {
+                    const int child = static_cast<int>(c[0].asInt64());
+                    if (subtree.insert(child).second) next.push_back(child);
+                }
+            }
+            level = std::move(next);
+        }
+        qx::db::Statement del(t.att(), "DELETE FROM TreeTask WHERE Id = :Id");
+        for (int id : subtree) {
+            del.set("Id", id);
+            del.execute(t.tx());
+        }
+        t.commit();
+        return true;
+    } catch (...) {
+        ShowInfo("Ошибка при попытке удалить группу прав");
+        return false;
+    }
+}
+
+bool TShopMakeRights::insert(int Id, int Parent, int TypeOper, std::string_view Name, int IsMenuItem, int Id1,
+                             int Id2) {
+    try {
+        if (!insertTreeTaskQuery_) {
+            insertTreeTaskQuery_ = std::make_unique<TcsExecSQLQuery>();
+            insertTreeTaskQuery_->SetSQLConnection(&shop_.Connection());
+            insertTreeTaskQuery_->SetSQL("INSERT INTO TreeTask (Id, Parent, TypeOper, Name, IsMenuItem, Id1,Id2) VALUES \n"
+                                         " (:Id, :Parent, :TypeOper, :Name, :IsMenuItem, :Id1, :Id2)");
+        }
+        TcsExecSQLQuery& q = *insertTreeTaskQuery_;
+        q.ParamByName("Id") = qx::db::Value(Id);
+        q.ParamByName("Parent") = qx::db::Value(Parent);
+        q.ParamByName("TypeOper") = qx::db::Value(TypeOper);
+        q.ParamByName("Name") = qx::db::Value(std::string(Name));
+        q.ParamByName("IsMenuItem") = qx::db::Value(IsMenuItem);
+        q.ParamByName("Id1") = qx::db::Value(Id1);
+        q.ParamByName("Id2") = qx::db::Value(Id2);
+        q.ExecSQL();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TShopMakeRights::AddTreeTaskItem(int Parent, int TypeOper, std::string_view Name, int IsMenuItem) {
+    if (TypeOper == PrintTask && !shop_.UseRightsOnPrint) return false;
+    return insert(999, Parent, TypeOper, Name, IsMenuItem, 0, 0);
+}
+
+bool TShopMakeRights::AddTreeTaskFromTask(int Parent, int TaskId, int IsMenuItem) {
+    if (TaskId == PrintTask && !shop_.UseRightsOnPrint) return false;
+    std::string name;
+    try {
+        if (!tasksQuery_) {
+            tasksQuery_ = std::make_unique<TcsViewQuery>();
+            tasksQuery_->SetSQLConnection(&shop_.Connection());
+            tasksQuery_->SetSQL("SELECT * FROM Tasks WHERE Id = :Id");
+        }
+        tasksQuery_->close();
+        tasksQuery_->ParamByName("Id") = qx::db::Value(TaskId);
+        const TSelectedRows rows = OpenRows(*tasksQuery_);
+        if (!rows.Empty()) name = TrimRight(rows.Field(0, "Name").asString());
+    } catch (...) {
+        return false;
+    }
+    return insert(999, Parent, TaskId, name, IsMenuItem, 0, 0);
+}
+
+bool TShopMakeRights::AddTreeTaskRow(int Id, int Parent, std::string_view Name, int Id1, int Id2, int IsMenuItem) {
+    std::string name(Name);
+    int length = 0;
+    if (shop_.GetFieldLength("TREETASK", "NAME", length) && length > 0) name = StrLeft(name, length);
+    if (Id <= 0) return false;
+    return insert(Id, Parent, Id, name, IsMenuItem, Id1, Id2);
+}

@@ -1,0 +1,286 @@
+#pragma once
+
+// The common settings of the trade core as members of the business object,
+// and the table that describes them: section, key, kind, default, caption,
+// the list or table a value is chosen from, and the member that receives the
+// value. TShop::LoadSettingsAndModules reads them in the table's order; a
+// setting that does not exist yet is created with its default and caption.
+
+#include "core/data/Currency.h"
+#include "core/data/DateTime.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct TShopSettingValues {
+    // ОСНОВНАЯ_НАСТРОЙКА
+    int CodeShop = 0;
+    bool AskShop = false;
+    bool ExcludeIndexInOrder = false;
+    TDateTime MinDateDocView;
+    int IdTypeSprOfOwners = 12;
+    int IdTypeSprOfManagers = 9;
+    std::string LikeSymbol = "%";
+    bool UseSTPForUpdateKart = false;
+    bool UseSTPForChangeStatus = false;
+    bool RedKolCheck = false;
+    bool RedKolAllowed = true;
+    // ИНТЕРФЕЙС
+    bool isReportActivateLastForm = true;
+    bool UseRightsOnFields = false;
+    bool UseRightsOnPrint = false;
+    bool ShowInterpretateErrors = true;
+    bool UseGridSetting = false;
+    bool MovesKartAllowed = true;
+    bool UseHotKeyOnReports = false;
+    bool HideDisableItem = false;
+    bool UseRecordFont = false;
+    std::string ExtTextEditor;
+    // ДОСТАВКА
+    bool ISUSEDELIVERY = false;
+    int IdDeliveryDevision = 0;
+    std::string DeliveryLabelList;
+    // ДОКУМЕНТ
+    bool ShowLinkToTerminalMenu = true;
+    std::string DocFormulaTXTFileName;
+    std::string DocPathToWriteDocInTXT;
+    bool BACK_NUM_BY_ESCAPE = false;
+    bool DoControlOnSeb = false;
+    bool isCalcNDSW4Digit = false;
+    bool isControlSubjectByKKMPay = false;
+    bool MakeKolOnSpace = false;
+    bool RunAScriptInView = false;
+    bool MakeUnionLabelInDoc = false;
+    bool LetRedKolInUnionDoc = false;
+    bool LetEditSectionInFullDoc = false;
+    std::string SF_GeneratorFormula = "'DOC_SF2'";
+    std::string SF_Formula;
+    std::string MainFieldListInBack;
+    bool CenaIsFirstInDocKart = false;
+    bool KolLargeIsFirstInDocKart = true;
+    bool SaveDocLocal = true;
+    bool ShowMessageInBadSearch = true;
+    bool ShowMessageInZeroKol = true;
+    bool DoWriteNacenkaInDoc = false;
+    bool LetInputTimeInDoc = false;
+    bool UseDocRowPrim = false;
+    bool ShowKolFreeLargeFont = false;
+    bool UseQuickInterface = false;
+    bool DateDocQuickInterface = false;
+    std::string MovesForUseDocCheck;
+    std::string MovesForUseScannerAccept;
+    // КАРТОТЕКА
+    int IdSprIn = 0;
+    std::string RESTInventoryURL;
+    std::string RESTInventoryConst;
+    std::string RESTInventoryHotKey;
+    bool UseKol0InKart = true;
+    int CenaInKart = 2;
+    // РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ
+    int KPM_PRINTCHECKBYIDSUBJECT = 0;
+    bool IsHideAskChangeinReturn = false;
+    bool KPM_SHOWONLYMAINCOL = false;
+    bool KPM_WriteLogs = false;
+    int KPM_LockBarCodeEvent = 0;
+    Currency KPM_MaxRoundError;
+    std::string KPM_FreeDisplayText1 = "Свободная касса";
+    std::string KPM_FreeDisplayText2;
+    std::string KPM_BeepIfFound;
+    bool KPM_HideChangeWindow = true;
+    bool KPM_PrintRowWithZeroPrice = true;
+    std::string KPM_BeepIfNotFound;
+    bool ByEnterAddRow = true;
+    bool FixRows = true;
+    bool RestrictDelKol = true;
+    bool RestrictNotEmptyExit = true;
+    bool OpenBoxBeforeMoney = true;
+    bool SearchF7OnlyFullName = false;
+    bool QuickOrderF1F2F3 = false;
+    bool KPM_StopInSomeLabel = false;
+    // Handed to the receipt object when it exists.
+    bool isAlwaysWRITEPAYLISTBYDOC = false;
+    int IdScriptBeforeReport_Z = 0;
+    // ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ
+    std::string IDOPERS;
+    int IDREESTRFIELDS = 0;
+    bool isCommonNumber = false;
+    bool isOnly2LinePrimInPlatBank = false;
+    bool isUseSprAccount = false;
+    int idDefaultPol = 0;
+    // ДОГОВОРА, ЛОГИСТИКА (the rest of it goes to the warehouse-logistics object)
+    bool UseContracts = false;
+    bool UseStoreHouse = false;
+    std::string PrintLabelFieldPrice = "price";
+    int StoreHouseManagerSpr = 9;
+    int StoreHouseWorkerSpr = 8;
+    std::string StoreHouseCustomers = "2,24";
+    int IDSCRIPTMAKEORDERS = 0;
+    int IDSCRIPTMAKEINS = 0;
+    int IDSCRIPTMAKEDOCS = 0;
+    int IDSCRIPTEDITORDERS = 0;
+    int IDSCRIPTMAKEDOCINS = 0;
+    bool IsInputSupervisorInParts = false;
+    bool IsInputDeltainRows = false;
+    std::string LabelCodeFiledNameIn = "CODE";
+    std::string LabelCodeFiledNameOut = "CODE";
+    bool IsInputMakeDocMove = false;
+    bool IsShowPrintedDocs = false;
+    bool MakeIndividualOrder = false;
+    std::string PROCEDURE_MAKEORDER = "STOREHOUSE_MAKEORDER";
+    std::string PROCEDURE_MAKEORDER_BYIN = "STOREHOUSE_MAKEORDER_BYIN";
+    std::string PROCEDURE_MakeDoc = "STOREHOUSE_MAKEDOC";
+    std::string PROCEDURE_MAKEIN = "STOREHOUSE_MAKEINCOMING";
+    std::string PROCEDURE_MAKEDOCIN = "STOREHOUSE_MAKEDOCIN";
+    // ПРАЙС
+    bool UseDocPrice = false;
+    bool UsePriceGroups = false;
+    bool PriceByIdShop = false;
+    bool ShowSebInCtrlP = false;
+    bool LOOK_PRICE_NACENKA = true;
+    // НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК
+    bool UseLabelAnalog = false;
+    bool RememberLastSearchLabel = false;
+    bool UseDateSebInLabel = false;
+    bool UseCategoryBySection = false;
+    // СЕБЕСТОИМОСТЬ
+    bool WriteShortProtocol = false;
+    std::string FieldCenaIn = "CenaSeb";
+    std::string FieldSummaSebIn = "SUMMASEB";
+    // СПРАВОЧНИКИ
+    std::string FormulaTXTFileName;
+    std::string PathToWriteDocInTXT;
+    bool SPR_AUTO_SHOW = false;
+    bool SprAttrSaveLastSearch = true;
+    bool EDITBYPRESSKEYF4 = true;
+    bool SPRATTRPANELSHOWCLOSED = true;
+    // SMS, SMTP, FTP (the passwords are kept enciphered in the settings)
+    int SMSPROVIDER = 0;
+    std::string SMSLOGIN;
+    std::string SMSPASS;
+    std::string SMSSENDERNAME;
+    std::string SMTSERVER;
+    std::string SMTPLOGIN;
+    std::string SMTPPass;
+    std::string SMTPSenderName;
+    std::string SMTPSenderEmail;
+    std::string FTP_SERVER;
+    std::string FTP_LOGIN;
+    std::string FTP_Pass;
+    // РЕЕСТРЫ_ДОКУМЕНТОВ, ЭКСПЕДИЦИЯ, ОБОРУДОВАНИЕ
+    bool RememberFiltrOnReestr = false;
+    bool isShowNDSColumnInReestr = true;
+    std::string ReestrDocShow_Moves;
+    bool UseExpedition = false;
+    bool CloseScannerPort = false;
+    bool UseKKM = false;
+    // МЕДИАБИБЛИОТЕКА
+    std::string MediaFilesPath;
+    int ThumbSmallSizeWidth = 163;
+    int ThumbSmallSizeHeight = 163;
+    int ThumbNormalSizeWidth = 800;
+    int ThumbNormalSizeHeight = 800;
+    bool ThumbSmallSizeChangeName = false;
+    // ПЕЧАТЬ_ЦЕННИКОВ, МЕСТА_ХРАНЕНИЯ, ЗАКАЗ
+    int CenaInCennicPrint = 0;
+    bool UseKartByCell = false;
+    std::string CELLGETIDSECTIONSQLTEXT;
+    bool UseInvoice = true;
+    // АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ
+    int KreditorSaldoKoef = 1;
+    bool AutoFiltrAnalit = true;
+    bool ShowClosedAnalitInDoc = true;
+    bool ShowClosedAnalitInReport = true;
+    std::string ListSprForSaldo;
+    // ПЕРЕОЦЕНКА, ПЕЧАТНЫЕ ФОРМЫ, БЮДЖЕТИРОВАНИЕ, ПРОТОКОЛЫ, КАЛЬКУЛЯЦИИ
+    bool UseRevaluation = false;
+    bool UseInsertDoc = true;
+    bool RightsOnModifyReport = false;
+    bool ISUSEBUDGET = false;
+    bool DoProtokolLabelCena = true;
+    bool DoProtokolPlatByDoc = true;
+    bool DoWriteTextProtokolToBase = false;
+    bool DoProtokolDocRow = false;
+    std::string MFCALCPRICEPROCEDURE;
+    std::string MFCALCPRICEFIELDNAME;
+    // ИМПОРТ
+    bool UseDocPriceByImport = false;
+    bool ImportUseInReestr = true;
+    bool ImportUseDocStatus2 = false;
+    bool ImportWithDocStatus2 = false;
+    bool DeleteBarcodes = false;
+    bool SaveDocID = false;
+    bool SaveDocIDFromOwner = false;
+    bool DoCacheOfLabel = true;
+    bool DoCacheOfAnyTable = true;
+    bool DoCacheOfLabelByBatch = true;
+    bool DoCacheOfSprAttr = true;
+    bool ImportPriceWithRecalc = true;
+    bool DoInsertCommonSpr = true;
+    bool DoUpdateCommonSpr = false;
+    bool DocPriceInStatus1 = false;
+    int DocPriceReWrite = 0;
+    bool DoInsertLabel = true;
+    bool DoUpdateLabel = false;
+    bool DoInsertLabelByBatch = true;
+    bool DoUpdateLabelByBatch = false;
+    bool ImportLetRewriteLocal = false;
+    int ImportLabelByKey = 1;
+    int ImportLabelByBatchByKey = 0;
+
+    // Values of the old settings row and of the database.
+    TDateTime DateActual;
+    TDateTime DateFiltrDoc;
+    TDateTime MinDate;
+    // The grid font as the old settings row describes it.
+    std::string GridFont;
+    std::string KPMLogFileName;
+    int IdOwnerBase = 0;
+    std::vector<std::string> StockTypeOpers;
+    bool HasShopsKindCena0 = false;
+    int LabelFullNameLength = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The table
+
+enum class TShopSettingKind { Bool, String, Integer, Money, Date, Choice, RowId, IdList, Lines, Password };
+
+// When a setting is read (Always: in its section's turn).
+enum class TShopSettingWhen {
+    Always,
+    WhenDelivery,    // only when ISUSEDELIVERY
+    WhenIdOpers,     // only when IDOPERS is not empty
+    WhenStoreHouse,  // only when UseStoreHouse
+    WhenDocPrice,    // only when UseDocPrice (else the member is false)
+    Separately,      // read by the loader at its own point
+};
+
+// What is done with a value after it is read.
+enum class TShopSettingThen { Keep, Trim, CommaWrap, TrailingBackslash, TrailingSemicolon, Upper };
+
+struct TShopSettingDef {
+    using Target = std::variant<std::monostate, bool TShopSettingValues::*, int TShopSettingValues::*,
+                                std::string TShopSettingValues::*, Currency TShopSettingValues::*,
+                                TDateTime TShopSettingValues::*>;
+    std::string_view Section;
+    std::string_view Key;
+    TShopSettingKind Kind;
+    std::string_view Default;  // as text: "1"/"0" for Booleans, "30.12.1899" for no date
+    std::string_view Caption;
+    std::string_view Info;  // the choices, or the table spec
+    Target Held;
+    // The column of the old settings row Setting whose value, when the row
+    // has the column, is the default instead.
+    std::string_view SettingColumn = {};
+    TShopSettingWhen When = TShopSettingWhen::Always;
+    TShopSettingThen Then = TShopSettingThen::Keep;
+};
+
+// Every setting of the trade core, in the order they are read.
+const std::vector<TShopSettingDef>& ShopSettingTable();
+// The settings of the import ("ИМПОРТ" and the two cost-price fields).
+const std::vector<TShopSettingDef>& ShopImportSettingTable();
+// The definition of a setting; nullptr when the table has none.
+const TShopSettingDef* FindShopSetting(std::string_view Section, std::string_view Key);

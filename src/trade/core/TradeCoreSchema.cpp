@@ -1,0 +1,149 @@
+#include "trade/core/TradeCoreSchema.h"
+
+#include <string>
+
+namespace schema {
+
+namespace {
+
+std::vector<Column> intColumns(std::initializer_list<const char*> names) {
+    std::vector<Column> cols;
+    for (const char* n : names) cols.push_back({n, "INTEGER"});
+    return cols;
+}
+
+void append(std::vector<Column>& to, const std::vector<Column>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+} // namespace
+
+Unit tradeCoreSchema() {
+    Unit u;
+    u.name = "trade core";
+
+    // Domains that columns added at run time are declared with.
+    u.objects.push_back({"domain", "N_INTEGER", "CREATE DOMAIN N_INTEGER AS INTEGER DEFAULT 0"});
+    u.objects.push_back({"domain", "NMONEY", "CREATE DOMAIN NMONEY AS NUMERIC(15,4) DEFAULT 0"});
+    for (int n : {1, 3, 4, 5, 6, 10, 12, 13, 15, 20, 25, 30, 40, 50, 80, 100, 200}) {
+        const std::string name = "CHAR" + std::to_string(n);
+        u.objects.push_back({"domain", name, "CREATE DOMAIN " + name + " AS VARCHAR(" + std::to_string(n) + ")"});
+    }
+
+    // One row per locked record; the holder keeps its row locked (see ShopLock.cpp).
+    u.tables.push_back({"EditedRecord",
+                        {{"TableName", "VARCHAR(31) NOT NULL"},
+                         {"IdRecord", "INTEGER NOT NULL"},
+                         {"IdUser", "INTEGER"},
+                         {"IdMachine", "VARCHAR(100)"},
+                         {"DateLock", "TIMESTAMP"},
+                         {"IsStatus", "INTEGER DEFAULT 0"},
+                         {"LockId", "INTEGER"}},
+                        ""});
+    u.indexes.push_back({"EditedRecord_Record", "EditedRecord", "TableName, IdRecord", true});
+    u.generators.push_back({"EDITEDRECORD", ""});
+
+    u.tables.push_back({"TableDescription",
+                        {{"Id", "INTEGER NOT NULL"}, {"TableName", "VARCHAR(31)"}, {"RusTableName", "VARCHAR(100)"}},
+                        "Id"});
+    u.tables.push_back({"ImpExpSet", {{"Id", "INTEGER NOT NULL"}, {"IdOwner", "INTEGER"}}, "Id"});
+    u.tables.push_back({"RoundScheme", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
+    u.tables.push_back({"Shops",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"FieldCena", "VARCHAR(31)"},
+                         {"KindCena", "INTEGER DEFAULT 0"},
+                         {"LabelCategories", "VARCHAR(250)"},
+                         {"PrintForms", "VARCHAR(250)"},
+                         {"FieldCenaInForSeb", "VARCHAR(31)"}},
+                        "Id"});
+
+    // Objects of accounting.
+    std::vector<Column> typeOper = {{"Id", "INTEGER NOT NULL"},
+                                    {"Code", "VARCHAR(10)"},
+                                    {"Name", "VARCHAR(100)"},
+                                    {"AnalitName", "VARCHAR(100)"},
+                                    {"SettingValues", "BLOB SUB_TYPE 1"},
+                                    {"CodeSprDefault", "VARCHAR(20)"},
+                                    {"CorrOper", "VARCHAR(250)"},
+                                    {"PrintForms", "VARCHAR(250)"},
+                                    {"KontrAgentName", "VARCHAR(50)"},
+                                    {"KontrAgentName1", "VARCHAR(50)"},
+                                    {"KontrAgentName2", "VARCHAR(50)"},
+                                    {"ModelsCalc", "VARCHAR(250)"},
+                                    {"NameReestr1", "VARCHAR(100)"},
+                                    {"NameReestr2", "VARCHAR(100)"},
+                                    {"NDocGeneratorFormula1", "VARCHAR(250)"},
+                                    {"NDocFormula1", "VARCHAR(250)"},
+                                    {"NDocGeneratorFormula2", "VARCHAR(250)"},
+                                    {"NDocFormula2", "VARCHAR(250)"},
+                                    {"PlatOper", "VARCHAR(250)"},
+                                    {"SprReportForms", "VARCHAR(250)"}};
+    append(typeOper, intColumns({"IdSpr", "IdBuhBook", "AskDeletePlatOutDoc", "CorrOperDefault1",
+                                 "CorrOperDefault2", "DefaultStatus", "IdCurrency", "IdReestrFields1",
+                                 "IdReestrFieldsInDoc1", "IdReestrFields2", "IdReestrFieldsInDoc2", "IdTreeTaskKart",
+                                 "IdRights", "IdRights1", "IdRights2", "IdShop", "IdShopCena", "Has_row",
+                                 "Has_nacenka", "KindTypeOperList", "MakeN1", "MakeN2", "Make2Reestr", "OrderInPlat",
+                                 "PlatOperByDefault", "ShowCurrentSaldoSpr", "ShowDocByPlat", "ShowInReestr",
+                                 "TypeKontrAgent", "Type_Spr", "UseCurrency", "UsePlat", "UseSF", "UseSrokOpl",
+                                 "Status"}));
+    u.tables.push_back({"Type_oper", typeOper, "Id"});
+
+    // Kinds of movement.
+    std::vector<Column> moves = {{"Id", "INTEGER NOT NULL"},
+                                 {"Name", "VARCHAR(100)"},
+                                 {"SettingValues", "BLOB SUB_TYPE 1"},
+                                 {"CorrOper", "VARCHAR(250)"},
+                                 {"KontrAgentName1", "VARCHAR(50)"},
+                                 {"KontrAgentName2", "VARCHAR(50)"},
+                                 {"ModelsCalc", "VARCHAR(250)"},
+                                 {"NameCena1", "VARCHAR(50)"},
+                                 {"NameCena2", "VARCHAR(50)"},
+                                 {"NDocGeneratorFormula", "VARCHAR(250)"},
+                                 {"NDocFormula", "VARCHAR(250)"},
+                                 {"PlatOper", "VARCHAR(250)"},
+                                 {"PrintForms", "VARCHAR(250)"},
+                                 {"PrintFormsInDoc", "VARCHAR(250)"},
+                                 {"TypeMove", "VARCHAR(5)"}};
+    append(moves, intColumns({"Status", "AskSkidkaOnExitDoc", "AutoDocByCell", "AutoMakeLarge", "BackLimitKol",
+                              "BackOnlyByDoc", "CalcNDS", "CashReal", "CenaInLargeKart", "CenaRound", "CenaRound2",
+                              "CorrOperDefault", "DefaultNP", "DefaultStatus", "DefaultSrokOpl", "DoReserveInInvoice",
+                              "EditCena1", "EditCena2", "IdRights", "IdReestrFields", "IdReestrFieldsInDoc",
+                              "IdScaleForAutoSkidkaByDocSum", "IdShop", "IdTypeSection", "IgnoreRedKolSetting",
+                              "IsInvoice", "IsIdLabelUnique", "IsKKM", "KindChekKKM", "LetCellRevision",
+                              "LetInvoiceOut", "LetSelectTypeCena", "MakeLabelIn", "MakeN", "NalogFromCena2",
+                              "NPInCena", "NPriceCena1", "NPriceCena2", "NPriceToRecalc", "NPriceVToRecalc",
+                              "PlatOperByDefault", "RememberLastCena_P", "RememberTempKartByExit", "ShowSummaBack",
+                              "ShowPlatByDoc", "ShowKolScladIn", "ShowCloseLabel", "ShowKoltek", "ShowCena",
+                              "TypeCena1", "TypeCena2New", "TypeCenaInSeb", "TypeKart", "UseBack", "UseCena1",
+                              "UseCena2", "UseCurrency", "UseKonsignCena", "UseNacenka", "UseNP", "UsePlat",
+                              "UseRecalcPrice", "UseSF", "UseSkidka", "UseSkidkaFromCenaInDoc", "UseSrokOpl",
+                              "UseTempKart", "UseZatrat", "WriteToTempKart"}));
+    u.tables.push_back({"Moves", moves, "Id"});
+
+    u.tables.push_back({"AdditionReestrDoc",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"IdRights", "INTEGER"},
+                         {"SettingValues", "BLOB SUB_TYPE 1"}},
+                        "Id"});
+
+    // Rights numbers handed out but perhaps not yet saved with their row: the
+    // key makes sure two workstations never get the same number.
+    u.tables.push_back({"RightsIdClaim",
+                        {{"IdRights", "INTEGER NOT NULL"}, {"TableName", "VARCHAR(31)"}, {"DateClaim", "TIMESTAMP"}},
+                        "IdRights"});
+
+    // Rows of the rights tree written with the placeholder id 999 take ids
+    // above every rights number; the rebuild of the tree renumbers them.
+    u.objects.push_back({"trigger", "TREETASK_PLACEHOLDER",
+                         "CREATE TRIGGER TREETASK_PLACEHOLDER FOR TreeTask ACTIVE BEFORE INSERT POSITION 0 AS\n"
+                         "BEGIN\n"
+                         "  IF (NEW.Id = 999) THEN NEW.Id = 1000000 + GEN_ID(TREETASK, 1);\n"
+                         "END"});
+
+    for (const char* t : {"TableDescription", "ImpExpSet", "RoundScheme", "Shops", "Type_oper", "Moves",
+                          "AdditionReestrDoc"})
+        u.generators.push_back({t, t});
+    return u;
+}
+
+} // namespace schema

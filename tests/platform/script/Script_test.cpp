@@ -1,0 +1,360 @@
+#include "platform/script/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/script/Ops.h"
+#include "platform/script/ScriptObjects.h"
+#include "platform/script/StdLibrary.h"
+
+using namespace qx::script;
+
+namespace {
+
+// A script with a host-registered Print that collects what the script writes.
+struct Printer {
+    Script script;
+    std::vector<std::string> lines;
+    Printer() {
+        script.addFunction("procedure Print(S: Variant)", [this](const Variant&, const ClassInfo*, const std::string&,
+                                                                 std::vector<Variant>& a) {
+            lines.push_back(a[0].toString());
+            return Variant();
+        });
+    }
+    std::vector<std::string> run(const std::string& text) {
+        lines.clear();
+        script.setText(text);
+        if (!script.compile()) {
+            ADD_FAILURE() << "compile: " << script.errorMessage() << " at " << script.errorPos() << "\n" << text;
+            return {};
+        }
+        script.execute();
+        return lines;
+    }
+};
+
+struct Row {
+    const char* feature;
+    const char* program;
+    std::vector<std::string> output;
+};
+
+const Row kPrograms[] = {
+    {"integer arithmetic and precedence", "begin Print(2 + 3 * 4); Print((2 + 3) * 4); Print(7 div 2); Print(7 mod 3); Print(-7 div 2); end.",
+     {"14", "20", "3", "1", "-3"}},
+    {"real division and floats", "begin Print(7 / 2); Print(1.5 * 2); Print(10 / 4 * 2); end.", {"3.5", "3", "5"}},
+    {"strings, concatenation, quotes and char codes", "begin Print('It''s ' + 'ok'); Print('a'#66'c'); Print(#$41); end.",
+     {"It's ok", "aBc", "A"}},
+    {"comparisons of mixed values", "begin Print(1 < 2); Print('a' < 'b'); Print(2 = 2.0); Print('10' = 10); Print(1 <> 1); end.",
+     {"True", "True", "True", "True", "False"}},
+    {"boolean and bitwise operators", "begin Print(True and not False); Print(5 and 3); Print(5 or 2); Print(5 xor 1); Print(1 shl 4); Print(256 shr 4); end.",
+     {"True", "1", "7", "4", "16", "16"}},
+    {"variables and typed assignment", "var i: Integer; s: String; d: Double; b: Boolean; begin i := 2.6; s := 15; d := 3; b := 1; Print(i); Print(s + '!'); Print(d / 2); Print(b); end.",
+     {"3", "15!", "1.5", "True"}},
+    {"constants", "const N = 10; S = 'x' + 'y'; begin Print(N * 2); Print(S); end.", {"20", "xy"}},
+    {"if then else", "var x: Integer; begin x := 5; if x > 3 then Print('big') else Print('small'); if x > 7 then Print('no') else if x = 5 then Print('five'); end.",
+     {"big", "five"}},
+    {"case with ranges, lists and else", "var i: Integer; begin for i := 1 to 5 do case i of 1: Print('one'); 2, 3: Print('few'); 4..9: Print('many') else Print('?') end; end.",
+     {"one", "few", "few", "many", "many"}},
+    {"case on strings", "var s: String; begin s := 'b'; case s of 'a': Print(1); 'b': Print(2); end; end.", {"2"}},
+    {"for to and downto", "var i: Integer; s: String; begin for i := 1 to 3 do s := s + IntToStr(i); for i := 3 downto 1 do s := s + IntToStr(i); Print(s); end.",
+     {"123321"}},
+    {"while, repeat, break and continue", "var i, n: Integer; begin i := 0; n := 0; while True do begin Inc(i); if i > 10 then Break; if i mod 2 = 0 then Continue; n := n + i; end; Print(n); repeat Dec(i) until i < 5; Print(i); end.",
+     {"25", "4"}},
+    {"procedures with value, var, const and out parameters", "procedure P(a: Integer; var b: Integer; const c: String; out d: String); begin a := a + 1; b := b + a; d := c + '!'; end; var x, y: Integer; s: String; begin x := 1; y := 10; P(x, y, 'hi', s); Print(x); Print(y); Print(s); end.",
+     {"1", "12", "hi!"}},
+    {"functions: Result and the function name", "function Sq(x: Integer): Integer; begin Result := x * x; end; function Cube(x: Integer): Integer; begin Cube := x * Sq(x); end; begin Print(Sq(4)); Print(Cube(3)); end.",
+     {"16", "27"}},
+    {"default parameter values", "function F(a: Integer; b: Integer = 10; c: String = 'z'): String; begin Result := IntToStr(a + b) + c; end; begin Print(F(1)); Print(F(1, 2)); Print(F(1, 2, 'q')); end.",
+     {"11z", "3z", "3q"}},
+    {"open array parameters", "function Sum(const A: array of Variant): Integer; var i: Integer; begin Result := 0; for i := 0 to High(A) do Result := Result + A[i]; end; begin Print(Sum([1, 2, 3, 4])); Print(Sum([])); end.",
+     {"10", "0"}},
+    {"recursion, forward declarations and calls of routines declared later",
+     "function Later(x: Integer): Integer; forward; function Fact(n: Integer): Integer; begin if n <= 1 then Result := 1 else Result := n * Fact(n - 1); end; function A: Integer; begin Result := B * 2; end; function B: Integer; begin Result := Later(1) div 50; end; function Later(x: Integer): Integer; begin Result := x * 100; end; begin Print(Fact(10)); Print(A); end.",
+     {"3628800", "4"}},
+    {"nested routines reach the outer locals", "function Outer(x: Integer): Integer; var k: Integer; procedure Add(n: Integer); begin k := k + n * x; end; begin k := 0; Add(1); Add(2); Result := k; end; begin Print(Outer(10)); end.",
+     {"30"}},
+    {"exit with and without a value", "function F(x: Integer): String; begin if x < 0 then Exit('neg'); Result := 'pos'; end; procedure P; begin Print('a'); Exit; Print('b'); end; begin Print(F(-1)); Print(F(1)); P; end.",
+     {"neg", "pos", "a"}},
+    {"static arrays", "var a: array[1..3] of Integer; m: array[0..1, 0..1] of String; i: Integer; begin for i := 1 to 3 do a[i] := i * i; Print(a[1] + a[2] + a[3]); m[1, 0] := 'x'; m[0][1] := 'y'; Print(m[1][0] + m[0, 1]); Print(Low(a)); Print(High(a)); end.",
+     {"14", "xy", "1", "3"}},
+    {"dynamic arrays", "var a: array of String; i: Integer; begin SetLength(a, 3); for i := 0 to 2 do a[i] := Chr(65 + i); SetLength(a, 4); a[3] := 'D'; Print(Length(a)); Print(a[0] + a[3]); end.",
+     {"4", "AD"}},
+    {"variant arrays of several dimensions", "var v: Variant; begin v := VarArrayCreate([0, 2, 1, 3], varVariant); v[2, 3] := 'z'; Print(VarArrayHighBound(v, 1)); Print(VarArrayLowBound(v, 2)); Print(v[2, 3]); Print(VarArrayDimCount(v)); end.",
+     {"2", "1", "z", "2"}},
+    {"redim preserving and VarArrayOf", "var v: Variant; begin v := VarArrayOf([1, 'two', 3.5]); VarArrayRedim(v, 4); v[4] := 5; Print(v[1]); Print(v[2]); Print(VarArrayHighBound(v, 1)); Print(v[4]); end.",
+     {"two", "3.5", "4", "5"}},
+    {"sets as integers and in", "const A = 1; B = 2; C = 4; var s: Integer; begin s := A + C; Print(C in s); Print(B in s); Print(3 in [1, 2, 3]); Print(7 in [1..5]); Print('b' in ['a', 'b']); s := [A, B]; Print(s); end.",
+     {"True", "False", "True", "False", "True", "3"}},
+    {"try except with ExceptionMessage and on E", "begin try raise Exception.Create('bad'); except Print(ExceptionMessage); end; try StrToInt('x'); except on E: EConvertError do Print(E.ClassName); end; end.",
+     {"bad", "EConvertError"}},
+    {"try finally runs on exit paths", "procedure P; begin try Print('body'); Exit; finally Print('finally'); end; end; begin P; Print('after'); end.",
+     {"body", "finally", "after"}},
+    {"raise re-raises inside except", "begin try try raise Exception.Create('inner'); except Print('caught'); raise; end; except Print('outer ' + ExceptionMessage); end; end.",
+     {"caught", "outer inner"}},
+    {"with on a script-made object", "var e: Exception; begin e := Exception.Create('m'); with e do Print(Message); e.Free; end.", {"m"}},
+    {"Cyrillic identifiers, case folding and comments", "var Сумма: Integer; { block } (* old *) begin // line\n сумма := 5; СУММА := СуММа + 1; Print(Сумма); end.",
+     {"6"}},
+    {"text counts characters, Chr and Ord use the Cyrillic code page", "var s: String; begin s := 'Привет'; Print(Length(s)); Print(Copy(s, 2, 3)); Print(Pos('вет', s)); Print(Chr(200)); Print(Ord('я')); Delete(s, 1, 3); Print(s); Insert('Мир', s, 4); Print(s); Print(s[1]); end.",
+     {"6", "рив", "4", "И", "255", "вет", "ветМир", "в"}},
+    {"string helpers", "begin Print(UpperCase('абвgh')); Print(Trim('  x  ') + '|'); Print(IntToStr(-5) + FloatToStr(0.1 + 0.2)); Print(Format('%d-%s-%.2f-%5s|', [7, 'x', 3.14159, 'ab'])); Print(StringOfChar('*', 3)); end.",
+     {"АБВGH", "x|", "-50.3", "7-x-3.14-   ab|", "***"}},
+    {"money stays exact", "var c: Currency; i: Integer; begin c := 0; for i := 1 to 10 do c := c + 0.1; Print(c); Print(c * 3); Print(c = 1); end.",
+     {"1", "3", "True"}},
+    {"dates", "var d: TDateTime; y, m, dd: Word; begin d := EncodeDate(2024, 2, 28) + 1; DecodeDate(d, y, m, dd); Print(dd); Print(FormatDateTime('dd.mm.yyyy', d)); Print(DateToStr(IncMonth(d, 1))); end.",
+     {"29", "29.02.2024", "29.03.2024"}},
+    {"null and unassigned", "var v: Variant; begin Print(VarIsEmpty(v)); v := Null; Print(VarIsNull(v)); Print(v = Null); Print(v + 1 = Null); end.",
+     {"True", "True", "True", "True"}},
+    {"typecasts", "begin Print(Integer('A')); Print(String(5) + '!'); Print(Boolean(0)); end.", {"65", "5!", "False"}},
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.feature; }
+
+class Programs : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Programs, WriteTheExpectedLines) {
+    Printer p;
+    EXPECT_EQ(p.run(GetParam().program), GetParam().output) << GetParam().feature;
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, Programs, ::testing::ValuesIn(kPrograms));
+
+struct ErrorRow {
+    const char* program;
+    const char* pos;
+    const char* messagePart;
+};
+
+TEST(Compile, ErrorsGiveMessageAndPosition) {
+    const ErrorRow rows[] = {
+        {"begin\n  x := 1;\nend.", "2:3", "x"},
+        {"var i: Integer;\nbegin\n  i := 1\n  i := 2;\nend.", "4:3", "';'"},
+        {"begin\n  Foo(1);\nend.", "2:3", "Foo"},
+        {"var s: TNoSuchType;\nbegin end.", "1:8", "TNoSuchType"},
+        {"procedure P(var a: Integer); begin end;\nbegin\n  P(1 + 2);\nend.", "3:5", "a"},
+        {"begin\n  Break;\nend.", "2:3", "break"},
+        {"begin\n  s := 'open\nend.", "2:8", "строка"},
+        {"const C = 1;\nbegin\n  C := 2;\nend.", "3:3", "C"},
+    };
+    for (const ErrorRow& r : rows) {
+        Script s;
+        s.setText(r.program);
+        EXPECT_FALSE(s.compile()) << r.program;
+        EXPECT_EQ(s.errorPos(), r.pos) << r.program << "\n" << s.errorMessage();
+        EXPECT_NE(s.errorMessage().find(r.messagePart), std::string::npos) << s.errorMessage();
+    }
+}
+
+TEST(Compile, OtherSyntaxesAreRefusedWithAClearMessage) {
+    Script s;
+    s.setSyntaxName("C++Script");
+    s.setText("{ int a = 1; }");
+    EXPECT_FALSE(s.compile());
+    EXPECT_NE(s.errorMessage().find("C++Script"), std::string::npos);
+    EXPECT_NE(s.errorMessage().find("не поддерживается"), std::string::npos);
+}
+
+TEST(Compile, UsesAsksForUnitsAndNamesTheFaultyUnit) {
+    Printer p;
+    p.script.onGetUnit = [](Script&, const std::string& name, std::string& text) {
+        if (name == "Lib") text = "var Counter: Integer;\nfunction Twice(x: Integer): Integer; begin Result := x * 2; end;\nbegin Counter := 5; end.";
+        else if (name == "Broken") text = "procedure X;\nbegin\n  y := 1;\nend;\nbegin end.";
+        else return false;
+        return true;
+    };
+    EXPECT_EQ(p.run("uses Lib; begin Print(Twice(Counter)); end."), std::vector<std::string>{"10"});
+    EXPECT_TRUE(p.script.isExecutableLine(3, "Lib"));
+
+    p.script.setText("uses Broken; begin end.");
+    EXPECT_FALSE(p.script.compile());
+    EXPECT_EQ(p.script.errorUnit(), "Broken");
+    EXPECT_EQ(p.script.errorPos(), "3:3");
+
+    p.script.setText("uses Missing; begin end.");
+    EXPECT_FALSE(p.script.compile());
+    EXPECT_NE(p.script.errorMessage().find("Missing"), std::string::npos);
+}
+
+TEST(Run, ErrorsCarryPositionUnitAndCallChain) {
+    Printer p;
+    p.script.setText("procedure Inner;\nbegin\n  Print(1 div 0);\nend;\nprocedure Outer;\nbegin\n  Inner;\nend;\nbegin\n  Outer;\nend.");
+    ASSERT_TRUE(p.script.compile());
+    try {
+        p.script.execute();
+        FAIL() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.pos.line, 3);
+        EXPECT_EQ(e.className, "EDivByZero");
+        ASSERT_EQ(e.callChain.size(), 2u);
+        EXPECT_EQ(e.callChain[0], "Inner (3:3)");
+        EXPECT_EQ(e.callChain[1], "Outer (7:3)");
+    }
+    EXPECT_EQ(p.script.errorPos(), "3:3");
+}
+
+TEST(Run, FaultsBecomeScriptErrorsNotCrashes) {
+    const char* programs[] = {
+        "function F(n: Integer): Integer; begin Result := F(n + 1); end; begin F(1); end.",
+        "var a: array[0..2] of Integer; begin a[5] := 1; end.",
+        "var e: Exception; begin Print(e.Message); end.",
+        "var s: String; begin s := 'abc'; Print(s[10]); end.",
+        "var x: Double; begin x := 1 / 0; end.",
+        "begin Print(StrToInt('12a')); end.",
+    };
+    for (const char* text : programs) {
+        Printer p;
+        p.script.setText(text);
+        ASSERT_TRUE(p.script.compile()) << text << p.script.errorMessage();
+        EXPECT_THROW(p.script.execute(), RuntimeError) << text;
+    }
+}
+
+TEST(Run, TryFinallyAndRaiseRunInOrder) {
+    Printer p;
+    auto out = p.run(
+        "procedure Work; begin try Print('work'); raise Exception.Create('boom'); Print('never'); finally Print('cleanup'); end; end;\n"
+        "begin try Work; except Print('handled ' + ExceptionMessage); end; try try Print('a'); finally Print('b'); end; finally Print('c'); end; end.");
+    EXPECT_EQ(out, (std::vector<std::string>{"work", "cleanup", "handled boom", "a", "b", "c"}));
+}
+
+TEST(Run, HostVariablesAreSetBeforeAndReadAfter) {
+    Printer p;
+    p.script.setVariable("Input", 20);
+    p.script.setText("var Result: Variant; begin Result := Input * 2 + 2; Input := 0; end.");
+    ASSERT_TRUE(p.script.compile()) << p.script.errorMessage();
+    p.script.execute();
+    EXPECT_EQ(p.script.variable("Result").toString(), "42");
+    EXPECT_EQ(p.script.variable("input").toString(), "0");
+    // Clear keeps host variables; the compiled program goes.
+    p.script.clear();
+    EXPECT_FALSE(p.script.compiled());
+    EXPECT_TRUE(p.script.hasVariable("Input"));
+}
+
+TEST(Run, CallFunctionRunsOneRoutineWithoutTheMainBlock) {
+    Printer p;
+    p.script.setText("function Add(a, b: Integer): Integer; begin Result := a + b; end;\n"
+                     "procedure Swap(var a, b: Variant); var t: Variant; begin t := a; a := b; b := t; end;\n"
+                     "begin Print('main'); end.");
+    ASSERT_TRUE(p.script.compile());
+    EXPECT_EQ(p.script.callFunction("add", {2, 3}).toString(), "5");
+    std::vector<Variant> args{Variant("x"), Variant("y")};
+    p.script.callFunction("Swap", args, true);
+    EXPECT_EQ(args[0].toString(), "y");
+    EXPECT_EQ(args[1].toString(), "x");
+    EXPECT_TRUE(p.lines.empty());
+    EXPECT_THROW(p.script.callFunction("Nope"), RuntimeError);
+}
+
+TEST(Run, TerminateFromTheLineHookEndsAnEndlessLoop) {
+    Printer p;
+    int lines = 0;
+    p.script.onRunLine = [&](Script& s, const std::string& unit, const std::string& pos) {
+        EXPECT_EQ(unit, "");
+        EXPECT_FALSE(pos.empty());
+        if (++lines == 100) s.terminate();
+    };
+    p.script.setText("var i: Integer; begin while True do Inc(i); end.");
+    ASSERT_TRUE(p.script.compile());
+    p.script.execute();
+    EXPECT_TRUE(p.script.terminated());
+    EXPECT_EQ(lines, 100);
+    EXPECT_FALSE(p.script.running());
+}
+
+TEST(Run, TerminateIsNotCaughtByExcept) {
+    Printer p;
+    p.script.onRunLine = [&](Script& s, const std::string&, const std::string& pos) {
+        if (pos.rfind("3:", 0) == 0) s.terminate();
+    };
+    auto out = p.run("begin\n  try\n    Print('in');\n  except\n    Print('caught');\n  end;\n  Print('after');\nend.");
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(Debug, EvaluateAndRunStatementsInThePausedFrame) {
+    Printer p;
+    std::string seen;
+    p.script.onRunLine = [&](Script& s, const std::string&, const std::string& pos) {
+        if (pos.rfind("3:", 0) == 0 && seen.empty()) {
+            seen = s.evaluate("x * 10 + g").toString();
+            s.runStatements("x := 7");
+        }
+    };
+    auto out = p.run("var g: Integer;\nprocedure P(x: Integer);\nbegin Print(x);\nend;\nbegin g := 2; P(4); end.");
+    EXPECT_EQ(seen, "42");
+    EXPECT_EQ(out, std::vector<std::string>{"7"});
+    EXPECT_TRUE(p.script.isExecutableLine(3));
+    EXPECT_FALSE(p.script.isExecutableLine(2));
+}
+
+TEST(CompiledForm, SavedFormLoadsAndRunsAndAChangedTextRecompiles) {
+    Printer p;
+    p.script.onGetUnit = [](Script&, const std::string&, std::string& text) {
+        text = "function Ten: Integer; begin Result := 10; end; begin end.";
+        return true;
+    };
+    const std::string text = "uses U; begin Print(Ten + 1); end.";
+    p.script.setText(text);
+    ASSERT_TRUE(p.script.compile());
+    std::stringstream code;
+    p.script.saveCompiled(code);
+
+    Printer q;  // no unit handler: the saved form carries the unit
+    std::stringstream in(code.str());
+    ASSERT_TRUE(q.script.loadCompiled(in, text));
+    q.script.execute();
+    EXPECT_EQ(q.lines, std::vector<std::string>{"11"});
+
+    std::stringstream again(code.str());
+    EXPECT_FALSE(q.script.loadCompiled(again, "begin Print(1); end."));
+    std::stringstream garbage("not a compiled form");
+    EXPECT_FALSE(q.script.loadCompiled(garbage));
+}
+
+TEST(Scripts, SeveralInterpretersAndAScriptThatRunsAnother) {
+    Script inner;
+    inner.setText("var N: Integer; begin N := N * 3; end.");
+    ASSERT_TRUE(inner.compile());
+    Printer outer;
+    outer.script.addFunction("function RunInner(X: Integer): Integer",
+                             [&](const Variant&, const ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                                 inner.setVariable("N", a[0]);
+                                 inner.execute();
+                                 return inner.variable("N");
+                             });
+    EXPECT_EQ(outer.run("begin Print(RunInner(2) + RunInner(5)); end."), std::vector<std::string>{"21"});
+}
+
+TEST(Host, VarArgumentsOfHostFunctionsAreWrittenBack) {
+    Printer p;
+    p.script.addFunction("procedure Pair(var A, B: Integer; C: Integer = 1)",
+                         [](const Variant&, const ClassInfo*, const std::string& name, std::vector<Variant>& a) {
+                             EXPECT_EQ(name, "PAIR");
+                             EXPECT_EQ(a.size(), 3u);
+                             a[0] = Variant(std::int64_t{7});
+                             a[1] = Variant(toText(a[1]) + "!");
+                             return Variant();
+                         });
+    auto out = p.run("var x: Integer; s: Variant; begin s := 'k'; Pair(x, s); Print(x); Print(s); end.");
+    EXPECT_EQ(out, (std::vector<std::string>{"7", "k!"}));
+}
+
+TEST(Host, HandlerExceptionsEndTheScriptWithThePosition) {
+    Printer p;
+    p.script.addFunction("procedure Fail", [](const Variant&, const ClassInfo*, const std::string&, std::vector<Variant>&) -> Variant {
+        throw std::runtime_error("handler failed");
+    });
+    p.script.setText("begin\n  Print(1);\n  Fail;\nend.");
+    ASSERT_TRUE(p.script.compile());
+    try {
+        p.script.execute();
+        FAIL();
+    } catch (const RuntimeError& e) {
+        EXPECT_STREQ(e.what(), "handler failed");
+        EXPECT_EQ(e.pos.line, 3);
+    }
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "platform/ui/GridExport.h"
+
+#include "UiTestSupport.h"
+#include "platform/db/ClientDataSet.h"
+#include "support/TempDir.h"
+
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace qx::ui;
+using qx::ui::test::UiTest;
+namespace db = qx::db;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The members of a zip file (an XLSX), read through its central directory.
+std::map<std::string, std::string> unzip(const std::string& zip) {
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(zip[at])) | unsigned(uint8_t(zip[at + 1])) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    std::map<std::string, std::string> out;
+    size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos) return out;
+    size_t entries = u16(end + 10), at = u32(end + 16);
+    for (size_t i = 0; i < entries; ++i) {
+        if (zip.compare(at, 4, std::string("PK\x01\x02", 4)) != 0) break;
+        unsigned method = u16(at + 10);
+        size_t packed = u32(at + 20), size = u32(at + 24);
+        size_t nameLen = u16(at + 28), extraLen = u16(at + 30), commentLen = u16(at + 32);
+        size_t local = u32(at + 42);
+        std::string name = zip.substr(at + 46, nameLen);
+        size_t data = local + 30 + u16(local + 26) + u16(local + 28);
+        std::string bytes = zip.substr(data, packed);
+        if (method == 8) {
+            std::string plain(size, '\0');
+            z_stream z{};
+            inflateInit2(&z, -MAX_WBITS);
+            z.next_in = reinterpret_cast<Bytef*>(bytes.data());
+            z.avail_in = uInt(bytes.size());
+            z.next_out = reinterpret_cast<Bytef*>(plain.data());
+            z.avail_out = uInt(plain.size());
+            inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            bytes = std::move(plain);
+        }
+        out[name] = std::move(bytes);
+        at += 46 + nameLen + extraLen + commentLen;
+    }
+    return out;
+}
+
+// The cells of the first sheet of an XLSX by reference ("A1"): texts, and
+// numbers as the sheet stores them.
+std::map<std::string, std::string> xlsxCells(const std::string& file) {
+    auto parts = unzip(file);
+    std::vector<std::string> shared;
+    pugi::xml_document strings;
+    if (strings.load_string(parts["xl/sharedStrings.xml"].c_str()))
+        for (auto si : strings.child("sst").children("si")) shared.push_back(si.child("t").text().get());
+    pugi::xml_document sheet;
+    sheet.load_string(parts["xl/worksheets/sheet1.xml"].c_str());
+    std::map<std::string, std::string> cells;
+    for (auto row : sheet.child("worksheet").child("sheetData").children("row"))
+        for (auto c : row.children("c")) {
+            std::string v = c.child("v").text().get();
+            std::string type = c.attribute("t").value();
+            if (type == "s") v = shared.at(std::stoul(v));
+            else if (type == "inlineStr") v = c.child("is").child("t").text().get();
+            cells[c.attribute("r").value()] = v;
+        }
+    return cells;
+}
+
+struct ExportTest : UiTest {
+    db::ClientDataSet ds;
+    db::DataSource src{&ds};
+    Form* form = nullptr;
+    DataGrid* grid = nullptr;
+    qx::test::TempDir dir;
+
+    void SetUp() override {
+        UiTest::SetUp();
+        ds.addFieldDef("ID", db::FieldType::Integer);
+        ds.addFieldDef("NAME", db::FieldType::String, 40);
+        ds.addFieldDef("SUMMA", db::FieldType::Currency);
+        ds.addFieldDef("GRP", db::FieldType::String, 10);
+        ds.createDataSet();
+        ds.appendRecord({1, "Молоко \"Весёлое\"; 3,2%", db::Value("91.5"), "А"});
+        ds.appendRecord({2, "Хлеб <ржаной> & батон", db::Value("30"), "Б"});
+        ds.appendRecord({3, "Масло", db::Value("360.375"), "А"});
+        ds["SUMMA"].setDisplayFormat("0.00");
+        form = app().createForm<Form>("frmList");
+        grid = form->add<DataGrid>("grdList");
+        grid->addColumn("NAME", "Наименование", 200);
+        grid->addColumn("ID", "Код", 40)->setVisible(false);
+        grid->addColumn("SUMMA", "Сумма", 80)->setFooterKind(FooterKind::Sum);
+        grid->column(2)->setFooterFormat("Итого: ");
+        grid->addColumn("GRP", "Группа", 40);
+        grid->setShowFooter(true);
+        grid->setDataSource(&src);
+    }
+    void TearDown() override {
+        app().reset();
+        UiTest::TearDown();
+    }
+    std::string path(const char* name) { return (dir.path() / name).string(); }
+};
+
+} // namespace
+
+TEST_F(ExportTest, TextAndCsvHoldTheShownTextsOfTheVisibleColumns) {
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"grid.TXT",
+         "Наименование\tСумма\tГруппа\r\n"
+         "Молоко \"Весёлое\"; 3,2%\t91.50\tА\r\n"
+         "Хлеб <ржаной> & батон\t30.00\tБ\r\n"
+         "Масло\t360.38\tА\r\n"
+         "\tИтого: 481.88\t\r\n"},
+        {"grid.csv",
+         "\xEF\xBB\xBFНаименование;Сумма;Группа\r\n"
+         "\"Молоко \"\"Весёлое\"\"; 3,2%\";91.50;А\r\n"
+         "Хлеб <ржаной> & батон;30.00;Б\r\n"
+         "Масло;360.38;А\r\n"
+         ";Итого: 481.88;\r\n"},
+    };
+    for (const Case& c : cases) {
+        exportGrid(*grid, path(c.file), exportFormatOf(c.file));
+        EXPECT_EQ(readFile(path(c.file)), c.expected) << c.file;
+    }
+}
+
+TEST_F(ExportTest, HtmlAndXmlKeepGroupsAndFootersOfTheView) {
+    grid->setGridMode(false);
+    grid->column(3)->setGroupIndex(0);
+    exportGrid(*grid, path("grid.html"), GridExportFormat::Html);
+    std::string html = readFile(path("grid.html"));
+    EXPECT_NE(html.find("<th>Наименование</th><th>Сумма</th></tr>"), std::string::npos);
+    EXPECT_NE(html.find("<td colspan=\"2\"><b>Группа: А</b></td>"), std::string::npos);
+    EXPECT_NE(html.find("Хлеб &lt;ржаной&gt; &amp; батон"), std::string::npos);
+    EXPECT_NE(html.find("<i>Итого: 451.88</i>"), std::string::npos);  // the group footer
+
+    exportGrid(*grid, path("grid.xml"), GridExportFormat::Xml);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(path("grid.xml").c_str()));
+    auto rows = doc.child("Grid").child("Rows");
+    std::vector<std::string> seen;
+    for (auto n : rows.children()) {
+        std::string name = n.name();
+        if (name == "Group") seen.push_back("[" + std::string(n.text().get()) + "]");
+        else seen.push_back(n.first_child().text().get() + std::string("|") + n.first_child().next_sibling().text().get());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"[Группа: А]", "Молоко \"Весёлое\"; 3,2%|91.50", "Масло|360.38",
+                                              "|Итого: 451.88", "[Группа: Б]", "Хлеб <ржаной> & батон|30.00",
+                                              "|Итого: 30.00"}));
+    EXPECT_STREQ(doc.child("Grid").child("Footer").child("Cell").next_sibling().text().get(), "Итого: 481.88");
+    EXPECT_STREQ(doc.child("Grid").child("Columns").child("Column").attribute("Caption").value(), "Наименование");
+}
+
+TEST_F(ExportTest, XlsxKeepsNumbersAsNumbers) {
+    exportGrid(*grid, path("grid.xlsx"), exportFormatOf("grid.xlsx"));
+    auto cells = xlsxCells(readFile(path("grid.xlsx")));
+    EXPECT_EQ(cells["A1"], "Наименование");
+    EXPECT_EQ(cells["B1"], "Сумма");
+    EXPECT_EQ(cells["A2"], "Молоко \"Весёлое\"; 3,2%");
+    EXPECT_EQ(cells["B2"], "91.5");
+    EXPECT_EQ(cells["B4"], "360.375");
+    EXPECT_EQ(cells["C3"], "Б");
+    EXPECT_EQ(cells["B5"], "Итого: 481.88");
+    EXPECT_EQ(cells.count("D1"), 0u);
+}
+
+TEST_F(ExportTest, AFileThatCannotBeWrittenRaises) {
+    EXPECT_THROW(exportGrid(*grid, path("missing/grid.txt"), GridExportFormat::Text), std::runtime_error);
+    EXPECT_THROW(exportGrid(*grid, path("missing/grid.xlsx"), GridExportFormat::Xlsx), std::runtime_error);
+}

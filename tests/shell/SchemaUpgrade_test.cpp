@@ -1,0 +1,78 @@
+#include "shell/SchemaUpgrade.h"
+
+#include "core/data/AppHooks.h"
+#include "shell/DatabaseSchema.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace qx::db;
+
+namespace {
+
+// Collects the statement error windows.
+struct Memos {
+    Memos() {
+        previous = SetInfoMemoPresenter([this](const std::vector<std::string>& lines, const std::string& caption) {
+            shown.push_back({caption, lines});
+        });
+    }
+    ~Memos() { SetInfoMemoPresenter(previous); }
+    std::vector<std::pair<std::string, std::vector<std::string>>> shown;
+    InfoMemoPresenter previous;
+};
+
+bool has(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+TEST(SchemaUpgrade, TwiceOnOneDatabaseRunsNoStatementTheSecondTime) {
+    qx::test::FirebirdDatabase db;
+    Memos memos;
+    const schema::Report first = UpgradeSchema(db.attachment());
+    EXPECT_TRUE(first.failures.empty());
+    for (const char* object :
+         {"table ListReports", "table PLATBANK", "domain BLOB_TEXT", "table BONUSCERTACTION", "table UsersGridSetting"})
+        EXPECT_TRUE(has(first.created, object)) << object;
+    const schema::Report second = UpgradeSchema(db.attachment());
+    EXPECT_TRUE(second.upToDate()) << (second.created.empty() ? "" : second.created.front());
+    EXPECT_TRUE(memos.shown.empty());
+}
+
+TEST(SchemaUpgrade, AnOlderDatabaseGetsExactlyWhatItLacks) {
+    qx::test::FirebirdDatabase db;
+    Memos memos;
+    ASSERT_TRUE(UpgradeSchema(db.attachment()).failures.empty());
+    // An older installation: the report list without its status (two
+    // reports in it), the payment orders without their batch number.
+    db.exec({"ALTER TABLE ListReports DROP Status", "ALTER TABLE PLATBANK DROP BatchNumber",
+             "INSERT INTO ListReports (Id) VALUES (1)", "INSERT INTO ListReports (Id) VALUES (2)"});
+    const schema::Report r = UpgradeSchema(db.attachment());
+    EXPECT_EQ(r.created, (std::vector<std::string>{"column ListReports.Status", "column PLATBANK.BatchNumber"}));
+    Transaction tx(db.attachment());
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM ListReports WHERE Status = 0").asInt64(), 2);
+    EXPECT_TRUE(memos.shown.empty());
+}
+
+TEST(SchemaUpgrade, AFailingStepIsShownAndTheOthersStillRun) {
+    qx::test::FirebirdDatabase db;
+    // A table of that name that is no table of ours: its missing column
+    // cannot be added while a view stands in its place.
+    db.exec({"CREATE VIEW PLATBANK (Id) AS SELECT 1 FROM rdb$database"});
+    Memos memos;
+    const schema::Report r = UpgradeSchema(db.attachment());
+    ASSERT_FALSE(r.failures.empty());
+    EXPECT_EQ(r.failures.front().object, "column PLATBANK.IDState");
+    ASSERT_FALSE(memos.shown.empty());
+    EXPECT_EQ(memos.shown.front().first, "Ошибка!");
+    EXPECT_EQ(memos.shown.front().second.front().rfind("Возникла ошибка при выполнении запроса: \r<", 0), 0u);
+    EXPECT_NE(std::find(memos.shown.front().second.begin(), memos.shown.front().second.end(),
+                        "ALTER TABLE PLATBANK ADD IDState N_INTEGER"),
+              memos.shown.front().second.end());
+    // The steps after it ran.
+    EXPECT_TRUE(has(r.created, "table BONUSCERTACTION"));
+}
+
+} // namespace

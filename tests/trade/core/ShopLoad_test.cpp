@@ -1,0 +1,209 @@
+#include "trade/core/Shop.h"
+
+#include "TradeCoreFixture.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/SettingSecret.h"
+#include "core/data/StrProc.h"
+#include "reports/ReportVariables.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Stored {
+    bool found = false;
+    int type = -1;
+    std::string value, note;
+};
+
+class ShopLoadTest : public TradeCoreFixture {
+protected:
+    static void SetUpTestSuite() {
+        EnterpriseDatabaseFixture::SetUpTestSuite();
+        SetSettingSecretKey(std::string(32, 's'));
+    }
+    static void TearDownTestSuite() {
+        SetSettingSecretKey("");
+        EnterpriseDatabaseFixture::TearDownTestSuite();
+    }
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        exec("DELETE FROM CommonSetting");
+        exec("DELETE FROM Type_oper");
+        exec("DELETE FROM Shops");
+        answer = 2;  // no new price columns unless a test says so
+    }
+    static Stored stored(std::string_view section, std::string_view key) {
+        TcsViewQuery q;
+        q.SetDatabaseName("RADerovi");
+        q.SetSQL("SELECT VarType, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N");
+        q.ParamByName("S") = qx::db::Value(UpperCaseRus(section));
+        q.ParamByName("N") = qx::db::Value(UpperCaseRus(key));
+        const TSelectedRows rows = OpenRows(q);
+        Stored s;
+        if (rows.Empty()) return s;
+        s.found = true;
+        s.type = static_cast<int>(rows.Rows[0][0].asInt64());
+        s.value = rows.Rows[0][1].asString();
+        s.note = rows.Rows[0][2].asString();
+        return s;
+    }
+    void set(std::string_view section, std::string_view key, int type, std::string_view value) {
+        ASSERT_TRUE(settings.AddSetting(section, key, nullptr, type, value, "test"));
+    }
+};
+
+TEST_F(ShopLoadTest, AnEmptyDatabaseGetsEverySettingWithItsDefaultAndCaption) {
+    set("ОСНОВНАЯ_НАСТРОЙКА", "CodeShop", skInteger, "1");  // the main group, whose price list is read
+    shop->LoadSettingsAndModules();
+    struct Row {
+        const char* section;
+        const char* key;
+        int type;
+        const char* value;
+        const char* note;
+    };
+    // As the settings are described for the trade core.
+    const Row rows[] = {
+        {"ОСНОВНАЯ_НАСТРОЙКА", "CountRepeatInDeadLock", skInteger, "10",
+         "Количество повторов SQL запросов при ошибке блокировки записи"},
+        {"ОСНОВНАЯ_НАСТРОЙКА", "LikeSymbol", skString, "%", "LIKE символ в SQL запросах"},
+        {"ОСНОВНАЯ_НАСТРОЙКА", "RedKol", skChoice, "0", "Красные остатки"},
+        {"ОСНОВНАЯ_НАСТРОЙКА", "IdTypeSprOfOwners", skTableValue, "12", "Справочник субъектов хозяйствования"},
+        {"ИНТЕРФЕЙС", "isMovesKartByRights", skBool, "Да", "Форма \"Движение товара\" доступна всем"},
+        {"ДОКУМЕНТ", "DoсControlOnSeb", skBool, "Нет", "Контроль по цене себестоимости в документах"},
+        {"ДОКУМЕНТ", "SF_GeneratorFormula", skString, "'DOC_SF2'", "Формула генератора для счетов-фактур на реализацию"},
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_WriteLogs ", skBool, "Нет", "Вести расширенный протокол работы"},
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_MaxRoundError", skCurrency, "0.03",
+         "Максимально допустимая сумма ошибки округления, списываемая как скидка"},
+        {"РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfFound", skString, "1000,50;1500,50;1000,50;",
+         "В пакетном вводе - звук если найден товар (длительность,частота через \";\")"},
+        {"ЛОГИСТИКА", "UseStoreHouse", skBool, "Нет", "Подключить модуль \"Складская логистика\""},
+        {"СЕБЕСТОИМОСТЬ", "FieldSummaSebIn", skString, "SUMMASEB",
+         "Поле  в  приходных  документах  для  записи  суммы  себестоимости"},
+        {"ПЕРЕОЦЕНКА", "USE", skBool, "Нет", "Использовать переоценки (учетные цены))"},
+        {"ПЕЧАТНЫЕ ФОРМЫ", "UseInsertDoc", skBool, "Да", "Использовать таблицу INSERTDOC для отмеченных записей"},
+        {"МЕДИАБИБЛИОТЕКА", "ThumbNormalSizeHeight", skInteger, "800", "Normal изображения. Высота"},
+        {"МЕСТА_ХРАНЕНИЯ", "CELLGETIDSECTIONSQLTEXT", skMemo, "", "Текст SQL запроса для поиска IdSection для ТМЦ"},
+        {"ИМПОРТ", "ImportLabelByKey", skChoice, "1", "Импорт номенклатурного справочника по ключу"},
+        {"ПРАЙС", "NPrice", skInteger, "0", "Количество колонок в прайсе"},
+        {"ПРАЙС_1", "Name", skString, "Прайс_1", "Наименование"},
+        {"ПРАЙС_2", "Round", skInteger, "2", "Округление цены"},
+        {"КАЛЬКУЛЯЦИИ", "MFCALCPRICEFIELDNAME", skString, "", "Имя поля у процедуры для расчета цены в калькуляциях"},
+    };
+    for (const Row& r : rows) {
+        const Stored s = stored(r.section, r.key);
+        EXPECT_TRUE(s.found) << r.section << "/" << r.key;
+        if (!s.found) continue;
+        EXPECT_EQ(s.type, r.type) << r.key;
+        EXPECT_EQ(s.value, r.value) << r.key;
+        EXPECT_EQ(s.note, r.note) << r.key;
+    }
+    EXPECT_EQ(value("SELECT IdSettingGroup FROM CommonSetting WHERE VarName = 'MFCALCPRICEPROCEDURE'").asInt64(), 10);
+    // Read only when another setting asks for them.
+    for (const auto& [section, key] : {std::pair{"ДОСТАВКА", "IdDeliveryDevision"},
+                                       std::pair{"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isCommonNumber"},
+                                       std::pair{"ЛОГИСТИКА", "CheckQuantityPack"},
+                                       std::pair{"ИМПОРТ", "UseDocPriceByImport"}})
+        EXPECT_FALSE(stored(section, key).found) << key;
+
+    // The members hold the defaults.
+    EXPECT_TRUE(shop->UseInvoice);
+    EXPECT_EQ(shop->CenaInKart, 2);
+    EXPECT_EQ(shop->KreditorSaldoKoef, 1);
+    EXPECT_EQ(shop->FieldCenaIn, "CenaSeb");
+    EXPECT_EQ(shop->KPM_MaxRoundError, StrToMoney("0.03"));
+    EXPECT_EQ(shop->NPrice, 2);
+    EXPECT_FALSE(shop->UseKKM);
+    EXPECT_FALSE(shop->RedKolCheck);
+    EXPECT_TRUE(shop->RedKolAllowed);
+    EXPECT_EQ(shop->User, &user);
+}
+
+TEST_F(ShopLoadTest, DependentReads) {
+    set("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "IDOPERS", skTableSet, "12,15");
+    set("ПРАЙС", "NPrice", skInteger, "2");
+    set("ОСНОВНАЯ_НАСТРОЙКА", "CodeShop", skInteger, "1");
+    set("КАРТОТЕКА", "CenaInKart", skChoice, "5");
+    set("ОСНОВНАЯ_НАСТРОЙКА", "RedKol", skChoice, "2");
+    set("ОБОРУДОВАНИЕ", "UseKKM", skChoice, "1");
+    set("СЕБЕСТОИМОСТЬ", "FIELD_CENA_IN", skString, "SUMMA");
+    set("АНАЛИТИЧЕСКИЕ_СПРАВОЧНИКИ", "KreditorSaldoKoef", skBool, "Да");
+    set("СПРАВОЧНИКИ", "PathToWriteDocInTXT", skString, "/srv/exchange");
+    set("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfNotFound", skString, "500,200");
+    set("ДОКУМЕНТ", "MovesForUseDocCheck", skTableSet, "4");
+    exec("INSERT INTO Type_oper (Id, IdShop, Has_row) VALUES (5, 2, 1)");
+    exec("INSERT INTO Type_oper (Id, IdShop, Has_row) VALUES (6, 3, 0)");
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Главная', 0)");
+    shop->LoadSettingsAndModules();
+
+    EXPECT_EQ(shop->IDOPERS, ",12,15,");
+    EXPECT_TRUE(stored("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "isCommonNumber").found);
+    EXPECT_EQ(shop->CenaInKart, 2);
+    EXPECT_TRUE(shop->RedKolCheck);
+    EXPECT_FALSE(shop->RedKolAllowed);
+    const Stored port = stored("ККМ_" + user.GetComputerName(), "NPort");
+    EXPECT_TRUE(port.found);
+    EXPECT_EQ(port.value, "0");
+    EXPECT_FALSE(shop->UseKKM);
+    EXPECT_EQ(shop->FieldCenaIn, "");
+    EXPECT_EQ(shop->KreditorSaldoKoef, -1);
+    EXPECT_EQ(shop->PathToWriteDocInTXT, "/srv/exchange/");
+    EXPECT_EQ(shop->KPM_BeepIfNotFound, "500,200;");
+    EXPECT_EQ(shop->MovesForUseDocCheck, ",4,");
+    EXPECT_EQ(shop->StockTypeOpers, std::vector<std::string>{"5"});
+    EXPECT_EQ(ReportVariables().Get("IdSclad2").toInt(), 5);
+    EXPECT_TRUE(shop->HasShopsKindCena0);
+}
+
+TEST_F(ShopLoadTest, RedStockAndPriceKindChoices) {
+    struct Case {
+        const char* redKol;
+        bool check, allowed;
+        const char* cenaInKart;
+        int kart;
+    };
+    for (const Case& c : {Case{"0", false, true, "4", 4}, Case{"1", true, true, "3", 3}}) {
+        exec("DELETE FROM CommonSetting");
+        set("ПРАЙС", "NPrice", skInteger, "2");
+        set("ОСНОВНАЯ_НАСТРОЙКА", "CodeShop", skInteger, "1");
+        set("ОСНОВНАЯ_НАСТРОЙКА", "RedKol", skChoice, c.redKol);
+        set("КАРТОТЕКА", "CenaInKart", skChoice, c.cenaInKart);
+        TShop s;
+        s.SetDatabaseName("RADerovi");
+        s.MainDatabase = conn;
+        s.User = &user;
+        s.csCommonSetting = &settings;
+        s.LoadSettingsAndModules();
+        EXPECT_EQ(s.RedKolCheck, c.check) << c.redKol;
+        EXPECT_EQ(s.RedKolAllowed, c.allowed) << c.redKol;
+        EXPECT_EQ(s.CenaInKart, c.kart) << c.cenaInKart;
+    }
+}
+
+TEST_F(ShopLoadTest, PasswordsAreKeptAsSecretsAndNotGivenToScripts) {
+    shop->LoadSettingsAndModules();
+    for (const auto& [section, key] : {std::pair{"SMS", "SMSPASS"}, std::pair{"SMTP", "SMTPPass"},
+                                       std::pair{"FTP", "FTP_Pass"}})
+        EXPECT_EQ(stored(section, key).type, skPassword) << key;
+    ASSERT_TRUE(settings.WriteValue("FTP", "FTP_SERVER", "ftp.example", ""));
+    TShop again;
+    again.SetDatabaseName("RADerovi");
+    again.MainDatabase = conn;
+    again.User = &user;
+    again.csCommonSetting = &settings;
+    again.LoadSettingsAndModules();
+    EXPECT_EQ(again.GetConst("ftp_server").toString(), "ftp.example");
+    EXPECT_FALSE(again.GetConst("FTP_LOGIN").isUnassigned());
+    EXPECT_TRUE(again.GetConst("FTP_Pass").isUnassigned());
+}
+
+TEST_F(ShopLoadTest, ContradictingImportOptionsAreRepairedAndShown) {
+    set("ИМПОРТ", "ImportUseDocStatus2", skBool, "Да");
+    shop->LoadSettingsAndModules();
+    EXPECT_TRUE(shop->ImportWithDocStatus2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("противоречат друг другу"), std::string::npos);
+}
+
+} // namespace

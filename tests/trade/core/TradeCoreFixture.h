@@ -1,0 +1,64 @@
+#pragma once
+
+// A fresh enterprise database for a suite (every subsystem's schema on it),
+// with "RADerovi" open as the main connection, a TShop bound to it and the
+// boxes shown during a test collected instead of shown.
+
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
+#include "shell/User.h"
+#include "support/EnterpriseDatabaseFixture.h"
+#include "trade/core/Shop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TradeCoreFixture : public EnterpriseDatabaseFixture {
+protected:
+    void SetUp() override {
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return answer;
+        });
+        gen.DataBaseName = "RADerovi";
+        settings.DatabaseName = "RADerovi";
+        settings.GenId = &gen;
+        csCommonSetting = &settings;
+        user.DataBaseName = "RADerovi";
+        user.UserId = 1;
+        shop = std::make_unique<TShop>();
+        shop->SetDatabaseName("RADerovi");
+        shop->MainDatabase = conn;
+        shop->GenId = &gen;
+        shop->User = &user;
+        shop->csCommonSetting = &settings;
+        shop->ComputerName = user.ComputerName;
+    }
+    void TearDown() override {
+        shop.reset();
+        csCommonSetting = nullptr;
+        SetMessageHandler(previous);
+    }
+
+    static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
+        ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
+    }
+    static qx::db::Value value(const std::string& sql, const TSqlParamValues& params = {}) {
+        return SelectOneValue("RADerovi", sql, params);
+    }
+
+    MessageHandler previous;
+    std::vector<std::string> boxes;
+    int answer = 1;
+    TGenId gen;
+    TcsCommonSetting settings;
+    TUser user;
+    std::unique_ptr<TShop> shop;
+};
