@@ -894,6 +894,8 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     }
     widgets_[&c] = w;
     controls_[w] = &c;
+    // A control that never takes the focus (a keypad's key) leaves it where it is when clicked.
+    if (!c.canHaveFocus() && !dynamic_cast<Form*>(&c)) w->setFocusPolicy(Qt::NoFocus);
     // Moves without a pressed button reach the model too (hover, the pointer over a picture).
     w->setMouseTracking(true);
     if (auto* fw = dynamic_cast<FormWidget*>(w)) fw->client->setMouseTracking(true);
@@ -1018,6 +1020,11 @@ void QtPresenter::sync(Control& c, Change what) {
         if (le->text() != t) le->setText(t);
         le->setReadOnly(e->readOnly());
         le->setEchoMode(e->passwordChar() ? QLineEdit::Password : QLineEdit::Normal);
+        // The mask is the edit's own character, not the style's.
+        QString mask = e->passwordChar() ? QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
+                                               .arg(uint(e->passwordChar()))
+                                         : QString();
+        if (le->styleSheet() != mask) le->setStyleSheet(mask);
         if (dynamic_cast<NumberEdit*>(cp)) le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (auto* be = dynamic_cast<ButtonEdit*>(cp); be && (what == Change::Structure || what == Change::Enabled))
             syncEditButtons(le, *be);

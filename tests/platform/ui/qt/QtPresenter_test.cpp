@@ -716,3 +716,50 @@ TEST_F(Screen, AMemoOnScreenTypesAtItsCaretAndPastesThroughTheModel) {
     EXPECT_EQ(pe->textCursor().selectedText(), QString("третья"));
 }
 
+// A login window's pieces on screen: the password shows the edit's own mask
+// character, a click on a picture reaches the model, and a key that never
+// takes the focus leaves it in the edit it types into.
+TEST_F(Screen, PasswordMaskPictureClicksAndKeysWithoutFocus) {
+    grid->setVisible(false);
+    name->setPasswordChar(U'*');
+    name->setText("");
+    auto* flag = form->add<Image>("imgFlag");
+    flag->setPictureData(square(QColor("#D04040"), 24));
+    flag->setBounds(12, 100, 24, 24);
+    std::vector<std::string> heard;
+    flag->OnMouseDown = [&](Component*, MouseButton, ShiftState, int x, int y) {
+        heard.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    flag->OnClick = [&](Component*) { heard.push_back("click"); };
+    struct KeyButton : Button {
+        using Button::Button;
+        bool canHaveFocus() const override { return false; }
+    };
+    auto* digit = form->add<KeyButton>("btn7");
+    digit->setCaption("7");
+    digit->setBounds(50, 100, 32, 32);
+    digit->OnClick = [&](Component*) { name->setText(name->text() + "7"); };
+    form->show();
+    name->setFocus();
+    auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
+    ASSERT_TRUE(le);
+    QWidget* window = presenter->widgetOf(*form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(le->hasFocus());
+    test::strokeOnScreen(*presenter, *form, test::typed("пар"));
+    EXPECT_EQ(name->text(), "пар");
+    EXPECT_EQ(le->displayText(), QString("***"));
+
+    QWidget* fw = presenter->widgetOf(*flag);
+    QTest::mouseClick(fw, Qt::LeftButton, Qt::NoModifier, QPoint(5, 7));
+    EXPECT_EQ(heard, (std::vector<std::string>{"down 5,7", "click"}));
+
+    QWidget* bw = presenter->widgetOf(*digit);
+    EXPECT_EQ(bw->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(bw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(name->text(), "пар7");
+    EXPECT_EQ(form->activeControl(), name);
+    EXPECT_TRUE(le->hasFocus());
+    EXPECT_EQ(le->displayText(), QString("****"));
+}
