@@ -1568,6 +1568,11 @@ void DataGrid::defaultMouseDown(MouseButton button, ShiftState shift, int x, int
     else if (hit.part == GridHit::Part::Indicator && linkActive()) setFocusedRow(hit.row);
 }
 
+bool DataGrid::defaultMouseWheel(ShiftState shift, int wheelDelta, int, int) {
+    int steps = wheelDelta / 120;
+    return steps != 0 && mouseWheel(steps, shift);
+}
+
 void DataGrid::setMultiSelect(bool v) {
     multiSelect_ = v;
     if (!v) clearMarks();

@@ -469,6 +469,8 @@ protected:
     void defaultKeyPress(char32_t& ch) override;
     // A press on a cell clicks it, on the row indicator focuses the row.
     void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+    // The wheel without a screen scrolls as the grid's widget does (a notch of 120 a step).
+    bool defaultMouseWheel(ShiftState shift, int wheelDelta, int x, int y) override;
     void doExit() override;
     void componentRemoved(Component* c) override;
 

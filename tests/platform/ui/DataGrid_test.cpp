@@ -521,6 +521,12 @@ TEST_F(GridTest, HitTestsFindTheTitleTheRowAndTheCell) {
         EXPECT_EQ(h.row, c.row) << c.x << "," << c.y;
         EXPECT_EQ(h.col, c.col) << c.x << "," << c.y;
     }
+    // A press on a cell focuses its row and column.
+    form->show();
+    form->mouseDownAt(cell.left + 2, cell.top + 2);
+    form->mouseUpAt(cell.left + 2, cell.top + 2);
+    EXPECT_EQ(grid->focusedRow(), 1);
+    EXPECT_EQ(grid->focusedColumn(), 1);
 }
 
 // Rows dragged out of a grid carry their keys: the marked ones, else the
