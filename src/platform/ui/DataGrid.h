@@ -160,6 +160,14 @@ private:
 };
 
 // What the style hook may change for one cell.
+// What is at a point of the grid (grid coordinates): the part and, where
+// it has them, the row and the column (an index into the columns).
+struct GridHit {
+    enum class Part { Nowhere, GroupBox, Title, Indicator, Cell, Footer };
+    Part part = Part::Nowhere;
+    int row = -1, col = -1;
+};
+
 struct CellStyle {
     Color background = color::Window;
     Font font;
@@ -218,6 +226,7 @@ public:
     explicit DataGrid(Component* owner = nullptr);
     ~DataGrid() override;
     std::string className() const override { return "TDBGrid"; }
+    QX_ANCESTRY(DataGrid, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
 
@@ -323,6 +332,8 @@ public:
     int columnLeft(int col) const;
     // The rectangle of a cell on screen; empty when it is not shown.
     Rect cellRect(int row, int col) const;
+    // What the point falls on: a drop target asks it for the row under the pointer.
+    GridHit hitAt(int x, int y) const;
 
     // ---- rows ------------------------------------------------------------------------
     using RowKind = GridCell::Kind;
@@ -438,6 +449,12 @@ public:
     virtual void cellClick(int row, int col, ShiftState shift);
     // A click on the indicator's title (the top-left corner) at a screen point.
     virtual void indicatorTitleClick(int screenX, int screenY) { (void)screenX, (void)screenY; }
+    // A drag of rows (DragMode Automatic, or beginDrag): kind "GridRows",
+    // data the focused row's key, payload the keys of the marked rows (the
+    // focused one when none is marked) as std::vector<db::Value>.
+    void startDrag(std::unique_ptr<DragObject>& dragObject) override;
+    // The keys a drag of rows from a grid carries; empty for other drags.
+    static std::vector<db::Value> draggedKeys(const DragObject& drag);
 
     // ---- events for the form ----------------------------------------------------------------
     std::function<void(const GridColumn& column, int row, std::string& text)> OnGetCellText;
@@ -459,6 +476,10 @@ public:
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
+    // A press on a cell clicks it, on the row indicator focuses the row.
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+    // The wheel without a screen scrolls as the grid's widget does (a notch of 120 a step).
+    bool defaultMouseWheel(ShiftState shift, int wheelDelta, int x, int y) override;
     void doExit() override;
     void componentRemoved(Component* c) override;
 
