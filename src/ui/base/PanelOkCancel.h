@@ -42,6 +42,10 @@ public:
     void OkClick(qx::ui::Component* Sender);
     void CancelClick(qx::ui::Component* Sender);
 
+protected:
+    // The inner controls belong to the panel, so that two panels can stand on one form.
+    qx::ui::Component* ownerForChildren() override { return this; }
+
 private:
     bool editing() const;
     TOkCancelDataLink link_{this};

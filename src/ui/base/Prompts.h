@@ -41,6 +41,10 @@ public:
     TDateTime DateToValue() const;
 
     void EnterKeyDown(qx::ui::Component* Sender, qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+protected:
+    // The inner controls belong to the panel, so that two panels can stand on one form.
+    qx::ui::Component* ownerForChildren() override { return this; }
+
 };
 
 // The number prompt's content: a label, a TEditNumber, "Ok" and "Отмена".
@@ -56,6 +60,10 @@ public:
     TBtnCancel* BtnCancel = nullptr;
 
     void EnterKeyDown(qx::ui::Component* Sender, qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+protected:
+    // The inner controls belong to the panel, so that two panels can stand on one form.
+    qx::ui::Component* ownerForChildren() override { return this; }
+
 };
 
 // True on OK with both dates (date part only); Cancel leaves them unchanged.

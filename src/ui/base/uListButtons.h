@@ -63,6 +63,10 @@ public:
     // the next change of the list or paging.
     void FrameResize(qx::ui::Component* Sender);
 
+protected:
+    // The inner controls belong to the panel, so that two panels can stand on one form.
+    qx::ui::Component* ownerForChildren() override { return this; }
+
 private:
     std::vector<std::string> list_;
     std::vector<TcsListButton*> buttons_;
