@@ -13,7 +13,6 @@
 #include "core/data/csSelectBase.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
-#include "platform/os/CodePage.h"
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Version.h"
@@ -72,8 +71,7 @@ constexpr std::string_view kParamsContext = "USERS.PARAMS";
 // under the key word and the upper-cased code, cut at its first zero byte.
 std::string oldEncipheredPassword(std::string_view Word, std::string_view Code, std::string_view Password,
                                   int MaxLength) {
-    std::string text = qx::os::cp1251ToUtf8(Rc4String(std::string(Word) + UpperCaseRus(Code),
-                                                      qx::os::utf8ToCp1251(Password)));
+    std::string text = Rc4String(std::string(Word) + UpperCaseRus(Code), Password);
     return MaxLength > 0 ? StrLeft(text, MaxLength) : text;
 }
 
@@ -334,8 +332,7 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     if (IsProtectedSettingSecret(params)) {
         if (auto plain = RevealSettingSecret(params, kParamsContext)) DbLoginParams = parseParams(*plain);
     } else if (!Trim(params).empty()) {
-        DbLoginParams = parseParams(
-            qx::os::cp1251ToUtf8(Rc4String(oldParamsKey(), qx::os::utf8ToCp1251(params))));
+        DbLoginParams = parseParams(Rc4String(oldParamsKey(), params));
         if (HasSettingSecretKey()) {
             TcsExecSQLQuery up;
             up.SetSQLConnection(&conn);
