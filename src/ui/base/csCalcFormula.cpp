@@ -21,7 +21,7 @@ bool isBlank(std::string_view s) {
     return true;
 }
 
-std::string quoted(std::string_view text) {
+std::string formulaQuoted(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
         if (c == '\'') out += '\'';
@@ -92,7 +92,7 @@ std::string FieldToFormulaLiteral(const qx::db::Field& Field) {
     case FieldType::Currency:
         return FormatNumberByFormat("0.#####", Field.isNull() ? 0.0 : Field.asFloat());
     case FieldType::String:
-        return quoted(Field.isNull() ? std::string() : Field.asString());
+        return formulaQuoted(Field.isNull() ? std::string() : Field.asString());
     case FieldType::Date:
     case FieldType::DateTime: {
         if (Field.isNull()) return {};
@@ -213,7 +213,7 @@ void TcsCalcFormula::FillReportVariables() {
 void TcsCalcFormula::SetValue(std::string_view Name, const Variant& Value) {
     int i = indexOf(std::string(Name));
     if (i < 0) return;
-    std::string text = Value.asText() ? quoted(*Value.asText()) : Value.toString();
+    std::string text = Value.asText() ? formulaQuoted(*Value.asText()) : Value.toString();
     setLine(i, nameOf(Variables[i]), text, Value);
 }
 
