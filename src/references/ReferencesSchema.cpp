@@ -6,14 +6,21 @@ Unit referencesSchema() {
     Unit u;
     u.name = "references";
     u.tables.push_back({"DefineSpr",
-                        {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"Status", "INTEGER DEFAULT 0"}},
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         // Runs before a record of the reference is deleted; may forbid it.
+                         {"OnDeleteScript", "BLOB SUB_TYPE 1"}},
                         "Id"});
     u.tables.push_back({"CommonSpr",
                         {{"Id", "INTEGER NOT NULL"},
                          {"Id_Type", "INTEGER"},
                          {"Code", "VARCHAR(20)"},
                          {"Name", "VARCHAR(100)"},
-                         {"Status", "INTEGER DEFAULT 0"}},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"Saldo0", "NUMERIC(15,4) DEFAULT 0"},
+                         {"CurrentSaldo", "NUMERIC(15,4) DEFAULT 0"},
+                         {"CurrentSaldoV", "NUMERIC(15,4) DEFAULT 0"}},
                         "Id"});
     u.tables.push_back({"DefineSprFields",
                         {{"Id", "INTEGER NOT NULL"},
@@ -22,20 +29,58 @@ Unit referencesSchema() {
                          {"FieldName", "VARCHAR(31)"},
                          {"FieldNote", "VARCHAR(100)"},
                          {"FieldLength", "VARCHAR(10)"},
-                         {"Nomer", "INTEGER"}},
+                         {"Nomer", "INTEGER"},
+                         {"AdditionTableName", "VARCHAR(31)"},
+                         {"FieldType", "INTEGER DEFAULT 0"},
+                         {"FieldSpr", "VARCHAR(40)"},
+                         {"Is_Always", "INTEGER DEFAULT 0"},
+                         {"IsUnique", "INTEGER DEFAULT 0"},
+                         {"IsVirtual", "INTEGER DEFAULT 0"},
+                         {"Status", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.tables.push_back({"DefineSprInAnyTable",
                         {{"Id", "INTEGER NOT NULL"},
                          {"Name", "VARCHAR(100)"},
                          {"TableName", "VARCHAR(31)"},
                          {"FieldName", "VARCHAR(31)"},
-                         {"FieldCode", "VARCHAR(31)"}},
+                         {"FieldCode", "VARCHAR(31)"},
+                         {"IsVirtual", "INTEGER DEFAULT 0"},
+                         {"OnDeleteScript", "BLOB SUB_TYPE 1"}},
                         "Id"});
+    // Pick lists over tables of the database, for reference-valued fields.
+    u.tables.push_back(
+        {"DefineAnySpr", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"TableName", "VARCHAR(31)"}}, "Id"});
+    // Additional information to documents: its fields live in Main (TypeDoc
+    // 0) or in the storage-cell movement headers.
+    u.tables.push_back({"ReestrListFields",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"TypeDoc", "INTEGER DEFAULT 0"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"OnDeleteScript", "BLOB SUB_TYPE 1"}},
+                        "Id"});
+    // Every column that holds ids of a reference table, consulted before a
+    // reference record is deleted.
+    u.tables.push_back({"SprConstraints",
+                        {{"TableName", "VARCHAR(31)"},
+                         {"FieldName", "VARCHAR(31)"},
+                         {"ParentFieldName", "VARCHAR(31)"},
+                         {"ParentFieldId", "INTEGER DEFAULT 0"},
+                         {"SprTableName", "VARCHAR(31)"},
+                         {"SprParentFieldName", "VARCHAR(31)"},
+                         {"SprParentFieldId", "INTEGER DEFAULT 0"},
+                         {"RelationType", "VARCHAR(1)"},
+                         {"RusFieldName", "VARCHAR(250)"},
+                         {"Description", "BLOB SUB_TYPE 1"}},
+                        ""});
     u.tables.push_back(
         {"CurrencyList", {{"Id", "INTEGER NOT NULL"}, {"Code", "VARCHAR(10)"}, {"Name", "VARCHAR(100)"}}, "Id"});
-    for (const char* t : {"DefineSpr", "CommonSpr", "DefineSprFields", "DefineSprInAnyTable", "CurrencyList"})
+    for (const char* t :
+         {"DefineSpr", "CommonSpr", "DefineSprFields", "DefineSprInAnyTable", "CurrencyList", "DefineAnySpr",
+          "ReestrListFields"})
         u.generators.push_back({t, t});
     u.indexes.push_back({"CommonSpr_Type", "CommonSpr", "Id_Type", false});
+    u.indexes.push_back({"SprConstraints_Spr", "SprConstraints", "SprTableName", false});
     return u;
 }
 

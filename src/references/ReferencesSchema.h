@@ -5,7 +5,8 @@
 namespace schema {
 
 // Analytic references, the definitions of references, user-defined tables
-// and their fields, currencies.
+// and their fields, pick lists, additional document information,
+// currencies, and the registry of the columns that refer to references.
 Unit referencesSchema();
 
 } // namespace schema

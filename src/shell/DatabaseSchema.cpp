@@ -1,5 +1,8 @@
 #include "shell/DatabaseSchema.h"
 
+#include "bookkeeping/BookkeepingSchema.h"
+#include "documents/DocumentsSchema.h"
+#include "goods/GoodsSchema.h"
 #include "loyalty/LoyaltySchema.h"
 #include "payments/PaymentsSchema.h"
 #include "prices/PricesSchema.h"
@@ -12,7 +15,8 @@
 // In the order of the subsystems: later units use the domains and tables of
 // earlier ones.
 std::vector<schema::Unit> allSchemaUnits() {
-    return {schema::coreDataSchema(),   schema::gridsSchema(),      schema::userSchema(),
-            schema::tradeCoreSchema(),  schema::referencesSchema(), schema::pricesSchema(),
-            schema::reportsSchema(),    schema::paymentsSchema(),   schema::loyaltySchema()};
+    return {schema::coreDataSchema(),   schema::gridsSchema(),     schema::userSchema(),
+            schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),
+            schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),
+            schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema()};
 }

@@ -1,22 +1,13 @@
 #pragma once
 
-// The entry of the process: the home folder and its "Setting.ini", the rule
-// that keeps one running copy of the program per user when the workstation
-// asks for it, the machine-wide lock that elects the instance hosting the
-// restaurant print queue, and the start-up that the main window runs: the
-// working folders and error logs, the demo enterprise of the first start,
-// the choice and opening of the enterprise and the schema upgrade.
+// The entry of the process: the rule that keeps one running copy of the
+// program per user when the workstation asks for it, the machine-wide lock
+// that elects the instance hosting the restaurant print queue, and the
+// handler of errors that escape the windows. The start-up itself is the main
+// window's (MainForm.h).
 
-#include "core/data/Schema.h"
-#include "core/data/csSelectBase.h"
-#include "core/data/qxSqlConnection.h"
-#include "platform/os/IniFile.h"
 #include "platform/os/NamedMutex.h"
-#include "shell/EnterpriseSetup.h"
-#include "shell/MachineSettings.h"
 
-#include <memory>
-#include <optional>
 #include <string>
 
 // The per-user lock: this text directly followed by the user's name.
@@ -55,47 +46,3 @@ private:
 
 // The process's print-queue lock, tried at its first use.
 TPrintQueueLock& PrintQueueLock();
-
-// How a start-up ended.
-enum class TStartResult {
-    Started,     // the enterprise is open and its schema up to date
-    Cancelled,   // the user cancelled the choice of the enterprise
-    Failed,      // shown to the user; the program ends with a failure
-};
-
-// The start-up that the main window runs before its message loop. It owns
-// what the main window will own: the machine settings file, the main
-// connection `RADerovi` (the program's MainConnection while it lives) and the
-// enterprise chooser.
-class TProgramStart {
-public:
-    explicit TProgramStart(std::string home);
-    ~TProgramStart();
-    TProgramStart(const TProgramStart&) = delete;
-    TProgramStart& operator=(const TProgramStart&) = delete;
-
-    // The working folders and error logs, the first start's demo enterprise,
-    // the choice of the enterprise, the connection and the schema upgrade.
-    // Errors reach the user in the message boxes (and the error logs); the
-    // result tells the caller how to end.
-    TStartResult Run();
-
-    const std::string Home;  // ends with "/"
-    qx::os::IniFile IniFile;
-    TqxSqlConnection RADerovi{"RADerovi"};
-    TcsSelectBase csSelectBase;
-    TDirectorySettings Directories;
-    std::string DataDir;                       // the enterprise's data folder
-    std::optional<TNewEnterprise> CreatedDemo; // made by this start
-    schema::Report Upgrade;
-    // The text of the failure when Run gave Failed, for the terminal.
-    std::string FailureText;
-
-    // Called when the first start has made the demo enterprise (the program
-    // says so on the terminal and on screen).
-    std::function<void(const TNewEnterprise&)> OnDemoCreated;
-
-private:
-    TStartResult fail(std::string text);
-    void csSelectBaseAfterExecute();
-};

@@ -21,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "reports/ReportVariables.h"
 #include "shell/UserPassword.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -196,9 +197,8 @@ bool TUser::Login() {
     ShowLoginDialog();
     if (IsLogged) {
         setReportVariables();
-        // The classic grids read the profile's layouts and need the design right to be reshaped.
-        GridIdUserProfile = IdUserProfile;
-        GridDesignRight = HasRight(3, 373);
+        // Grid layouts may be reshaped only with the design right.
+        CanChangeGrids = HasRight(3, 373);
     }
     if (IsLogged && WriteConnectLog) {
         if (IdGenerator) {
@@ -248,6 +248,7 @@ bool TUser::NeedsFirstPassword(std::string_view Code) {
 bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     clearAccount();
     ProfileUserId = 0;
+    GridProfileUserId = 0;
     if (IsEmptyStr(Code) || IsEmptyStr(Password)) return refuse("Отказ в регистрации");
 
     TqxSqlConnection& conn = Connection();
@@ -401,6 +402,7 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     if (source.IndexOf("IdUserProfile") >= 0) {
         IdUserProfile = intField(source, sourceRow, "IdUserProfile");
         ProfileUserId = IdUserProfile;
+        GridProfileUserId = IdUserProfile;
         ProfileIds[UserId] = IdUserProfile;
     }
 

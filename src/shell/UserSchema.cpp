@@ -60,10 +60,20 @@ Unit userSchema() {
                          {"Id2", "INTEGER"}},
                         "Id"});
     u.tables.push_back({"Tasks", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
+    // Menu pages of the main window; SheetMenu holds the buttons (a line
+    // "section=caption,code;caption,code;..." per section), SheetCoolBar the
+    // tool bars alike.
+    u.tables.push_back({"USERSSHEETSETTING",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"SheetMenu", "BLOB SUB_TYPE 1"},
+                         {"SheetCoolBar", "BLOB SUB_TYPE 1"}},
+                        "Id"});
 
     u.generators.push_back({"USERS", "Users"});
     u.generators.push_back({"USERCONNECTION", "UserConnection"});
     u.generators.push_back({"TREETASK", ""});
+    u.generators.push_back({"USERSSHEETSETTING", "USERSSHEETSETTING"});
     u.indexes.push_back({"Users_Code", "Users", "UserCode", false});
     u.indexes.push_back({"DocAction_Doc", "DocAction", "TableName, IdDoc", false});
 

@@ -2,9 +2,13 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
+#include "shell/EditUser.h"
 #include "shell/EnterpriseSetup.h"
+#include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
 #include "shell/ScriptHost.h"
+#include "shell/ServiceAccount.h"
+#include "shell/UserPasswordDlg.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/MessageBoxForms.h"
@@ -25,6 +29,7 @@
 #include <thread>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -45,6 +50,11 @@ void printDemoCreated(const TNewEnterprise& demo) {
                 "  configuration: %s\n"
                 "  database: %s\n",
                 demo.name.c_str(), demo.defineFile.c_str(), demo.database.c_str());
+    std::fflush(stdout);
+}
+
+void printStartLine(const std::string& line) {
+    std::printf("start: %s\n", line.c_str());
     std::fflush(stdout);
 }
 
@@ -81,40 +91,14 @@ void endOnRequest() {
     auto& app = qx::ui::app();
     for (qx::ui::Form* f : app.openForms())
         if (f->isModal() && f->modalResult() == qx::ui::mr::None) f->setModalResult(qx::ui::mr::Cancel);
+    // The main window's close shuts the program down (logout, private
+    // folder, layout, detach) when its start-up is over.
+    if (qx::ui::Form* main = app.mainForm(); main && main->visible() && !app.terminated() &&
+                                             std::none_of(app.openForms().begin(), app.openForms().end(),
+                                                          [](qx::ui::Form* f) { return f->isModal(); }))
+        main->close();
     app.terminate();
     QApplication::quit();
-}
-
-// The main window until the shell's own one takes its place: the program's
-// title, the enterprise and its database.
-void showPlaceholderMainWindow(TProgramStart& start) {
-    auto& app = qx::ui::app();
-    startScriptHost(start.RADerovi.Params.database);
-    auto* form = app.createForm<qx::ui::Form>("frmMain");
-    form->setCaption("Кваксел: " + start.csSelectBase.BaseName);
-    const qx::ui::ScreenInfo& screen = app.screen();
-    form->setBounds((screen.width - 560) / 2, (screen.height - 120) / 2, 560, 120);
-    // The main window keeps its place in the per-user folder, apart from
-    // the enterprise's user folder (there is no user yet).
-    auto* layout = form->make<TFormLayout>("FormLayout1");
-    layout->ProfilePath = qx::os::appDataFolder() + "Quaxel/";
-    std::error_code ignored;
-    std::filesystem::create_directories(layout->ProfilePath, ignored);
-    layout->SetLayoutName(form->name());
-    const std::pair<const char*, std::string> lines[] = {
-        {"lblEnterprise", "Предприятие: " + start.csSelectBase.BaseName},
-        {"lblDatabase", "База данных: " + start.RADerovi.Params.database},
-        {"lblVersion", "Версия сервера: " + start.RADerovi.Attachment().serverVersion()},
-    };
-    int top = 16;
-    for (const auto& [name, text] : lines) {
-        auto* label = form->add<qx::ui::Label>(name);
-        label->setCaption(text);
-        label->setBounds(16, top, 528, 20);
-        top += 28;
-    }
-    app.setMainForm(form);
-    form->show();
 }
 
 // The program on screen. The application and its windows exist before the
@@ -146,33 +130,47 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     InstallAppExceptionHandler();
     PrintQueueLock();
     if (PrintQueueLock().Owned()) printPrintQueue();
+    // The user logs in through the login dialog and changes his own code
+    // and password on his card.
+    InstallLoginDialog();
+    InstallOwnLoginCard();
 
     {
-        TProgramStart start(home);
-        start.OnDemoCreated = [](const TNewEnterprise& demo) {
-            printDemoCreated(demo);
-            ShowInfo("Создано демонстрационное предприятие \"" + demo.name + "\".\rКонфигурация: " + demo.defineFile +
-                     "\rБаза данных: " + demo.database);
-        };
-        const TStartResult result = start.Run();
-        if (result == TStartResult::Failed) {
-            printTerminal(stderr, "quaxel: " + start.FailureText);
-            return 1;
-        }
-        if (result == TStartResult::Cancelled || gQuitRequested) return 0;
-
-        showPlaceholderMainWindow(start);
-        std::printf("quaxel: enterprise \"%s\" is open: %s\n", start.csSelectBase.BaseName.c_str(),
-                    start.RADerovi.Params.database.c_str());
-        std::fflush(stdout);
-        // An instance without the print queue takes it over when its host ends.
+        // An instance without the print queue takes it over when its host ends,
+        // also while the start-up waits in the login dialog.
         QTimer printQueueRetry;
         QObject::connect(&printQueueRetry, &QTimer::timeout, [] {
             if (PrintQueueLock().TryTakeOver()) printPrintQueue();
         });
         if (!PrintQueueLock().Owned()) printQueueRetry.start(TPrintQueueLock::RetryIntervalMs);
-        app.run();
-        if (auto* main = app.mainForm()) main->free();
+                HomeDir = home;
+        qx::ui::Watch<TfrmMain> form(app.createForm<TfrmMain>("frmMain"));
+        form->OnDemoCreated = [](const TNewEnterprise& demo) {
+            printDemoCreated(demo);
+            ShowInfo("Создано демонстрационное предприятие \"" + demo.name + "\".\rКонфигурация: " + demo.defineFile +
+                     "\rБаза данных: " + demo.database);
+        };
+        form->OnStartProtocol = printStartLine;
+        form->OnEnterpriseOpen = [f = form.get()] {
+            std::printf("quaxel: enterprise \"%s\" is open: %s\n", f->csSelectBase.BaseName.c_str(),
+                        f->RADerovi.Params.database.c_str());
+            std::fflush(stdout);
+        };
+        app.setMainForm(form.get());
+        // The showing runs the whole start-up.
+        form->show();
+        const TStartResult result = form ? form->StartResult : TStartResult::Failed;
+        if (result == TStartResult::Failed) {
+            printTerminal(stderr, "quaxel: " + (form ? form->FailureText : std::string("the main window is gone")));
+            if (TfrmMain* f = form.get()) f->free();
+            return 1;
+        }
+        if (result == TStartResult::Cancelled || gQuitRequested) {
+            if (TfrmMain* f = form.get()) f->free();
+            return 0;
+        }
+app.run();
+        if (TfrmMain* f = form.get()) f->free();
     }
     try {
         SaveLocalUserProfile();
@@ -183,29 +181,18 @@ int runDesktop(int argc, char** argv, const std::string& home) {
 }
 #endif
 
-void printUsage() {
-    std::printf(
-        "Usage: quaxel [--version | --help | --check]\n"
-        "       quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]\n"
-        "       quaxel --create-enterprise NAME [DATABASE]\n"
-        "  (no arguments)       start the program on screen\n"
-        "  --version            print the program's version\n"
-        "  --check              open the enterprise database without a window (on the first\n"
-        "                       start: create the demo enterprise), print its state and exit;\n"
-        "                       0 when all is well\n"
-        "  --add-enterprise     add an enterprise over an existing database, or change the\n"
-        "                       database of an existing one: a file path, or host:path and\n"
-        "                       host/port:path for a Firebird server; --password-stdin reads\n"
-        "                       the database password from the first line of standard input\n"
-        "  --create-enterprise  add an enterprise with a new database file (default\n"
-        "                       NAME.fdb in the home folder)\n"
-        "The home folder is $QUAXEL_HOME, else the program's folder (a last folder named\n"
-        "\"bin\" stepped over).\n");
-}
-
-// The start-up without a screen: every box is answered by its default and
-// written to standard error.
-int check(const std::string& home) {
+// Command words or a task file run unattended as the service account:
+// every box answered by its default and written to standard error, the
+// protocol of the commands on standard output, and 0 only when every command
+// succeeded.
+int runCommands(const std::string& home, const std::vector<std::string>& args) {
+    std::string credentials;
+    std::vector<std::string> words;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--credentials" && i + 1 < args.size()) credentials = args[++i];
+        else words.push_back(args[i]);
+    }
+    if (words.empty()) throw std::invalid_argument("no command given");
     auto& app = qx::ui::app();
     app.setMode(qx::ui::InteractionMode::Unattended);
     app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
@@ -218,20 +205,107 @@ int check(const std::string& home) {
     InstallAppExceptionHandler();
     PrintQueueLock();
 
-    TProgramStart start(home);
-    start.OnDemoCreated = printDemoCreated;
-    const TStartResult result = start.Run();
-    if (result == TStartResult::Cancelled) {
+    HomeDir = home;
+    qx::ui::Watch<TfrmMain> form(app.createForm<TfrmMain>("frmMain"));
+    form->RunMode = TRunMode::Commands;
+    form->ProgramArgs = words;
+    form->CredentialsFile = credentials;
+    form->OnDemoCreated = printDemoCreated;
+    form->OnStartProtocol = printStartLine;
+    app.setMainForm(form.get());
+    form->show();
+    if (!form) return 1;
+    int rc = 0;
+    if (form->StartResult != TStartResult::Started) {
+        printTerminal(stderr, "quaxel: " + (form->StartResult == TStartResult::Cancelled
+                                                 ? std::string("no enterprise was chosen")
+                                                 : form->FailureText));
+        rc = 1;
+    } else {
+        for (const std::string& line : form->CommandProtocol) printTerminal(stdout, line);
+        rc = form->CommandsOk ? 0 : 1;
+    }
+    if (TfrmMain* m = form.get()) {
+        m->close();
+        m->free();
+    }
+    return rc;
+}
+
+void printUsage() {
+    std::printf(
+        "Usage: quaxel [--version | --help | --check [--credentials FILE]]\n"
+        "       quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]\n"
+        "       quaxel --create-enterprise NAME [DATABASE]\n"
+        "  (no arguments)       start the program on screen\n"
+        "  --version            print the program's version\n"
+        "  --check              open the enterprise database without a window (on the first\n"
+        "                       start: create the demo enterprise), print its state and exit;\n"
+        "                       0 when all is well; the service account (see below) logs in\n"
+        "                       and the login is reported\n"
+        "  --add-enterprise     add an enterprise over an existing database, or change the\n"
+        "                       database of an existing one: a file path, or host:path and\n"
+        "                       host/port:path for a Firebird server; --password-stdin reads\n"
+        "                       the database password from the first line of standard input\n"
+        "  --create-enterprise  add an enterprise with a new database file (default\n"
+        "                       NAME.fdb in the home folder)\n"
+        "       quaxel [--credentials FILE] COMMAND [ARGUMENTS...]\n"
+        "       quaxel [--credentials FILE] EXECUTE TASKFILE\n"
+        "  COMMAND              run one command unattended as the service account\n"
+        "                       (HELP lists the commands); EXECUTE runs a task file;\n"
+        "                       0 only when every command succeeded\n"
+        "The service account's file (\"code=\" and \"password=\" lines, mode 0600) is\n"
+        "~/.config/Quaxel/service-account unless --credentials names another.\n"
+        "The home folder is $QUAXEL_HOME, else the program's folder (a last folder named\n"
+        "\"bin\" stepped over).\n");
+}
+
+// The start-up without a screen: every box is answered by its default and
+// written to standard error. The service account logs in when its file is
+// there; the state of the login is reported.
+int check(const std::string& home, const std::string& credentials) {
+    auto& app = qx::ui::app();
+    app.setMode(qx::ui::InteractionMode::Unattended);
+    app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
+    InstallMessageBoxForms();
+    InstallInfoMemoWindow();
+    if (!CheckSingleInstance(home)) {
+        ShowMessage(kAlreadyRunningText);
+        return 1;
+    }
+    InstallAppExceptionHandler();
+    PrintQueueLock();
+
+    HomeDir = home;
+    qx::ui::Watch<TfrmMain> form(app.createForm<TfrmMain>("frmMain"));
+    form->RunMode = TRunMode::Check;
+    form->CredentialsFile = credentials;
+    form->OnDemoCreated = printDemoCreated;
+    form->OnStartProtocol = printStartLine;
+    app.setMainForm(form.get());
+    form->show();
+    struct FreeAtEnd {
+        qx::ui::Watch<TfrmMain>& f;
+        ~FreeAtEnd() {
+            if (TfrmMain* m = f.get()) {
+                m->close();
+                m->free();
+            }
+        }
+    } freeAtEnd{form};
+    if (!form) return 1;
+    if (form->StartResult == TStartResult::Cancelled) {
         printTerminal(stderr, "quaxel: no enterprise was chosen");
         return 1;
     }
-    if (result == TStartResult::Failed) {
-        printTerminal(stderr, "quaxel: " + start.FailureText);
+    if (form->StartResult == TStartResult::Failed) {
+        printTerminal(stderr, "quaxel: " + form->FailureText);
         return 1;
     }
+    TfrmMain& start = *form.get();
     qx::db::Attachment& att = start.RADerovi.Attachment();
     const bool created = start.CreatedDemo && start.CreatedDemo->databaseCreated;
-    std::printf("home: %s\n", start.Home.c_str());
+    std::printf("home: %s\n", HomeDir.c_str());
     std::printf("enterprise: %s (%s%s.%s)\n", start.csSelectBase.BaseName.c_str(), start.csSelectBase.Directory().c_str(),
                 start.csSelectBase.BaseName.c_str(), start.csSelectBase.DefineBaseFileType.c_str());
     std::printf("database: %s%s\n", start.RADerovi.Params.database.c_str(), created ? " (created)" : "");
@@ -241,7 +315,8 @@ int check(const std::string& home) {
         std::printf("schema: up to date\n");
     else
         std::printf("schema: brought up to date (%zu objects created)\n", start.Upgrade.created.size());
-    std::printf("%s\n", startScriptHost(start.RADerovi.Params.database).c_str());
+    std::printf("%s\n", start.ScriptHostState.c_str());
+    std::printf("login: %s\n", start.LoginState.c_str());
     printPrintQueue();
     return 0;
 }
@@ -301,9 +376,18 @@ int main(int argc, char** argv) {
             return 0;
         }
         const std::string home = qx::os::programHomeFolder();
-        if (command == "--check") return check(home);
+        if (command == "--check") {
+            std::string credentials;
+            for (size_t i = 2; i < args.size(); ++i) {
+                if (args[i] == "--credentials" && i + 1 < args.size()) credentials = args[++i];
+                else throw std::invalid_argument("unknown option: " + args[i]);
+            }
+            return check(home, credentials);
+        }
         if (command == "--add-enterprise" || command == "--create-enterprise")
             return addEnterprise(home, args, command == "--create-enterprise");
+        if (!command.empty() && command.rfind("--", 0) != 0) return runCommands(home, args);
+        if (command == "--credentials") return runCommands(home, args);
         if (!command.empty()) {
             std::fprintf(stderr, "unknown command: %s\n", command.c_str());
             printUsage();

@@ -44,6 +44,14 @@ TEST(MachineSettings, FoldersFollowTheirKeysAndDefaultsUnderTheHome) {
         {{{{"PROTOKOLS", "LOG_DIR", home.c_str()}}, {{"COMMON", "LOGS", "Журналы"}}}, home + "Errors/", home + "temp/",
          home + "REPORTS/", home + "Журналы/"},
         {{{{"PROTOKOLS", "LOG_DIR", "logs2"}}}, home + "Errors/", home + "temp/", home + "REPORTS/", home + "logs2/"},
+        // Trailing separators are neither doubled nor required; Windows
+        // separators become this system's.
+        {{{{"PROTOKOLS", "ERROR_DIR", "/var/err//"}}, {{"COMMON", "TEMP_DIR", "C:\\Shop\\Temp\\"}},
+          {{"PROTOKOLS", "LOG_DIR", "/var/log/quaxel"}}},
+         "/var/err/", "/Shop/Temp/", home + "REPORTS/", "/var/log/quaxel/"},
+        // An empty ERROR_DIR leaves the choice to ERRORS.
+        {{{{"PROTOKOLS", "ERROR_DIR", "  "}}, {{"COMMON", "ERRORS", "/var/errors"}}}, "/var/errors/", home + "temp/",
+         home + "REPORTS/", home + "LOGS/"},
     };
     for (const auto& c : cases) {
         fs::remove(dir / "Setting.ini");

@@ -582,6 +582,16 @@ std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::
     return fields;
 }
 
+std::vector<std::string> CatalogueTableNames(TqxSqlConnection& Connection, bool WithViews) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Connection);
+    q.SetSQL(std::string("SELECT TRIM(rdb$relation_name) FROM rdb$relations WHERE COALESCE(rdb$system_flag, 0) = 0") +
+             (WithViews ? "" : " AND rdb$view_blr IS NULL") + " ORDER BY 1");
+    std::vector<std::string> names;
+    for (const auto& r : OpenRows(q).Rows) names.push_back(r.at(0).asString());
+    return names;
+}
+
 std::string CheckedTableName(TqxSqlConnection& Connection, std::string_view TableName) {
     const std::string name = upperAscii(Trim(TableName));
     if (!qx::db::isPlainIdentifier(name) || CatalogueFields(Connection, name).empty())

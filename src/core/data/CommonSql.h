@@ -198,6 +198,10 @@ TqxSqlConnection& ConnectionByName(std::string_view DatabaseName);
 // the catalogue has no such table.
 std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::string_view TableName);
 
+// The names of the database's own tables (system tables left out), upper
+// case, in name order; with WithViews the views too.
+std::vector<std::string> CatalogueTableNames(TqxSqlConnection& Connection, bool WithViews);
+
 // The name ready to stand in a statement when the catalogue has the table
 // (and the field); std::invalid_argument otherwise.
 std::string CheckedTableName(TqxSqlConnection& Connection, std::string_view TableName);

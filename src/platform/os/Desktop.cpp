@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -57,6 +58,30 @@ std::string findDesktopOpener()
     return {};
 }
 
+namespace {
+
+// Waits up to `wait` for a started child: its wait status when it ended;
+// nothing when it still runs (it is reaped in the background when it ends)
+// or was reaped elsewhere (SIGCHLD ignored), which both mean it did start.
+std::optional<int> waitChild(pid_t pid, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return status;
+        if (done < 0 && errno != EINTR)
+            return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return std::nullopt;
+}
+
+} // namespace
+
 bool openWithDesktop(std::string_view target, std::string& error, const DesktopOpenOptions& options)
 {
     error.clear();
@@ -105,27 +130,47 @@ bool openWithDesktop(std::string_view target, std::string& error, const DesktopO
         return false;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + options.waitForResult;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                return true;
-            error = WIFEXITED(status) ? fileName(opener) + " could not open " + argument + " (code "
-                                            + std::to_string(WEXITSTATUS(status)) + ")"
-                                      : fileName(opener) + " ended abnormally while opening " + argument;
-            return false;
-        }
-        if (done < 0 && errno != EINTR)
-            return true; // the child was reaped elsewhere (SIGCHLD ignored): it did start
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::optional<int> status = waitChild(pid, options.waitForResult);
+    if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0))
+        return true;
+    error = WIFEXITED(*status) ? fileName(opener) + " could not open " + argument + " (code "
+                                     + std::to_string(WEXITSTATUS(*status)) + ")"
+                               : fileName(opener) + " ended abnormally while opening " + argument;
+    return false;
+}
+
+bool requestPowerOff(std::string& error, const PowerOffOptions& options)
+{
+    error.clear();
+    std::string program = options.program;
+    if (program.empty())
+        for (const char* candidate : {"/usr/bin/systemctl", "/bin/systemctl"})
+            if (::access(candidate, X_OK) == 0) {
+                program = candidate;
+                break;
+            }
+    if (program.empty() || program.front() != '/' || ::access(program.c_str(), X_OK) != 0) {
+        error = program.empty() ? std::string("No service manager (systemctl) is installed")
+                                : "The service manager " + program + " cannot be run";
+        return false;
     }
-    // Still running: let it run and reap it when it ends.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    return true;
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::string programName = fileName(program);
+    std::string command = "poweroff";
+    std::vector<char*> argv{programName.data(), command.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions.value, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        error = "Cannot start " + program + ": " + std::strerror(rc);
+        return false;
+    }
+    const std::optional<int> status = waitChild(pid, options.waitForResult);
+    if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0))
+        return true;
+    error = "The power-off was refused (" + fileName(program) + " code "
+            + std::to_string(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1) + ")";
+    return false;
 }
 
 } // namespace qx::os

@@ -31,4 +31,18 @@ std::string findDesktopOpener();
 // with a failure.
 bool openWithDesktop(std::string_view target, std::string& error, const DesktopOpenOptions& options = {});
 
+struct PowerOffOptions {
+    // Absolute path of the service manager's control program; empty: the
+    // usual places of systemctl.
+    std::string program;
+    std::chrono::milliseconds waitForResult{10000};
+};
+
+// Asks the login manager to power the computer off: "systemctl poweroff"
+// without --force, which the login manager (logind) carries out as a normal
+// shutdown (services stopped in order, inhibitors and other sessions
+// honoured, the policy of the machine asked). False with an error text when
+// the request could not be made or was refused.
+bool requestPowerOff(std::string& error, const PowerOffOptions& options = {});
+
 } // namespace qx::os

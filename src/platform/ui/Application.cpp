@@ -4,6 +4,7 @@
 #include "platform/ui/StdControls.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qx::ui {
 
@@ -358,6 +359,245 @@ int Application::showBoxOnScreen(const MessageBoxRequest& request) {
     return result;
 }
 
+// --- look and feel, clipboard, pointer ------------------------------------------
+
+void Application::setLookAndFeel(const LookAndFeel& look) {
+    if (look == lookAndFeel_) return;
+    lookAndFeel_ = look;
+    if (presenter_) presenter_->lookAndFeelChanged();
+}
+
+std::string Application::clipboardText() const {
+    if (presenter_)
+        if (auto t = presenter_->clipboardText()) return *t;
+    return clipboard_;
+}
+
+void Application::setClipboardText(const std::string& text) {
+    clipboard_ = text;
+    if (presenter_) presenter_->setClipboardText(text);
+}
+
+void Application::setScreenCursor(Cursor c) {
+    if (c == screenCursor_) return;
+    screenCursor_ = c;
+    if (presenter_) presenter_->screenCursorChanged();
+}
+
+Cursor Application::effectiveScreenCursor() const {
+    if (drag_) return drag_->accepted() ? cursor::Drag : cursor::NoDrop;
+    return screenCursor_;
+}
+
+// --- mouse -----------------------------------------------------------------------
+
+namespace {
+
+ShiftState buttonFlag(MouseButton b) {
+    switch (b) {
+    case MouseButton::Left: return shift::LeftButton;
+    case MouseButton::Right: return shift::RightButton;
+    case MouseButton::Middle: return shift::MiddleButton;
+    }
+    return 0;
+}
+
+} // namespace
+
+void Application::setCaptureControl(Control* c) {
+    capture_ = c;
+    implicitCapture_ = false;
+}
+
+Control* Application::controlAtScreen(Point screen, Point& local) {
+    if (presenter_)
+        if (Control* c = presenter_->controlAtScreen(screen, local)) return c;
+    // The active form lies on top, then the others, the youngest first.
+    std::vector<Form*> order;
+    if (activeForm_ && activeForm_->visible()) order.push_back(activeForm_);
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+        if (*it != activeForm_ && (*it)->visible()) order.push_back(*it);
+    for (Form* f : order) {
+        Point p = f->screenToClient(screen);
+        if (Control* hit = f->controlAt(p.x, p.y)) {
+            local = hit->screenToClient(screen);
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+void Application::mouseDown(Control* receiver, MouseButton button, ShiftState shift, Point local, Point screen,
+                            bool doubleClick) {
+    if (!receiver) return;
+    Control* target = receiver;
+    if (Control* c = capture_.get(); c && c != receiver) {
+        target = c;
+        local = c->screenToClient(screen);
+    }
+    Watch<Control> self(target);
+    ShiftState s = shift::keys(shift) | buttonFlag(button) | (doubleClick ? shift::Double : 0);
+    // The release after a double click clicks no more.
+    press_ = Press{Watch<Control>(doubleClick ? nullptr : target), button, screen};
+    if (!capture_) {
+        capture_ = target;
+        implicitCapture_ = true;
+    }
+    if (doubleClick && button == MouseButton::Left) target->dblClick();
+    if (Control* t = self.get()) t->mouseDown(button, s, local.x, local.y);
+    if (Control* t = self.get(); t && button == MouseButton::Left && !doubleClick && t->dragMode() == DragMode::Automatic &&
+                                 !drag_)
+        beginPendingDrag(t, 5);
+}
+
+void Application::mouseMove(Control* receiver, ShiftState shift, Point local, Point screen) {
+    if (pendingDrag_) {
+        int dx = screen.x - pendingDrag_->screen.x, dy = screen.y - pendingDrag_->screen.y;
+        if (std::abs(dx) >= pendingDrag_->threshold || std::abs(dy) >= pendingDrag_->threshold) {
+            Watch<Control> source = pendingDrag_->source;
+            pendingDrag_.reset();
+            if (Control* src = source.get()) beginDrag(src);
+        }
+    }
+    if (drag_) {
+        Point l;
+        Control* under = controlAtScreen(screen, l);
+        dragOver(under, l, shift);
+        return;
+    }
+    if (!receiver) return;
+    if (!capture_ && receiver != hover_.get()) {
+        Watch<Control> old = hover_;
+        hover_ = receiver;
+        if (Control* o = old.get()) o->mouseLeave();
+        if (Control* r = hover_.get()) r->mouseEnter();
+    }
+    Control* target = receiver;
+    if (Control* c = capture_.get(); c && c != receiver) {
+        target = c;
+        local = c->screenToClient(screen);
+    }
+    target->mouseMove(shift, local.x, local.y);
+}
+
+void Application::mouseUp(Control* receiver, MouseButton button, ShiftState shift, Point local, Point screen,
+                          bool nativeClick) {
+    pendingDrag_.reset();
+    if (drag_) {
+        press_.reset();
+        if (implicitCapture_) {
+            capture_ = nullptr;
+            implicitCapture_ = false;
+        }
+        Point l;
+        Control* under = controlAtScreen(screen, l);
+        endDrag(under, l, shift);
+        return;
+    }
+    Control* target = capture_.get() ? capture_.get() : receiver;
+    if (!target) return;
+    if (target != receiver) local = target->screenToClient(screen);
+    bool click = button == MouseButton::Left && press_ && press_->button == MouseButton::Left &&
+                 press_->control.get() == target && target->hitTest(local.x, local.y) && !nativeClick;
+    press_.reset();
+    if (implicitCapture_) {
+        capture_ = nullptr;
+        implicitCapture_ = false;
+    }
+    Watch<Control> self(target);
+    ShiftState s = shift::keys(shift) | buttonFlag(button);
+    // As the classic controls do: the click first, then the release.
+    if (click && target->enabledChain()) target->mouseClick();
+    if (Control* t = self.get()) t->mouseUp(button, s, local.x, local.y);
+}
+
+bool Application::mouseWheel(Control* receiver, ShiftState shift, int wheelDelta, Point local, Point screen) {
+    Control* target = capture_.get() ? capture_.get() : receiver;
+    if (!target) return false;
+    if (target != receiver) local = target->screenToClient(screen);
+    for (Control* c = target; c; c = c->parent()) {
+        Watch<Control> self(c);
+        Point p = c == target ? local : c->screenToClient(screen);
+        if (c->mouseWheel(shift, wheelDelta, p.x, p.y)) return true;
+        if (!self) return true;
+    }
+    return false;
+}
+
+// --- drag and drop -------------------------------------------------------------
+
+void Application::beginPendingDrag(Control* source, int threshold) {
+    if (!source || drag_) return;
+    Point at = press_ ? press_->screen : source->clientToScreen({0, 0});
+    pendingDrag_ = PendingDrag{Watch<Control>(source), at, threshold};
+}
+
+void Application::beginDrag(Control* source, std::unique_ptr<DragObject> object) {
+    if (!source || drag_) return;
+    pendingDrag_.reset();
+    Watch<Control> self(source);
+    source->startDrag(object);
+    if (!self) return;
+    if (!object) object = std::make_unique<DragObject>(source);
+    if (!object->source()) {
+        object->source_ = source;
+        object->sourceToken_ = source->lifeToken();
+    }
+    drag_ = std::move(object);
+    if (presenter_) presenter_->screenCursorChanged();
+}
+
+void Application::dragOver(Control* target, Point local, ShiftState shift) {
+    if (!drag_) return;
+    DragObject& d = *drag_;
+    d.shift = shift;
+    Control* old = d.target();
+    if (old && old != target) {
+        bool ignored = false;
+        Point p = local;
+        if (target) p = old->screenToClient(target->clientToScreen(local));
+        old->dragOver(d, p.x, p.y, DragState::Leave, ignored);
+    }
+    bool wasAccepted = d.accepted_;
+    d.target_ = target;
+    d.targetToken_ = target ? target->lifeToken() : std::weak_ptr<void>();
+    d.accepted_ = false;
+    if (target) {
+        bool accept = false;
+        target->dragOver(d, local.x, local.y, old == target ? DragState::Move : DragState::Enter, accept);
+        if (drag_.get() == &d) d.accepted_ = accept;
+    }
+    if (presenter_ && drag_ && wasAccepted != drag_->accepted_) presenter_->screenCursorChanged();
+}
+
+bool Application::endDrag(Control* target, Point local, ShiftState shift) {
+    if (!drag_) return false;
+    dragOver(target, local, shift);
+    if (!drag_) return false;
+    bool drop = drag_->accepted() && drag_->target() == target && target;
+    finishDrag(target, local, drop);
+    return drop;
+}
+
+void Application::cancelDrag() {
+    pendingDrag_.reset();
+    if (!drag_) return;
+    if (Control* t = drag_->target()) {
+        bool ignored = false;
+        t->dragOver(*drag_, 0, 0, DragState::Leave, ignored);
+    }
+    finishDrag(nullptr, {}, false);
+}
+
+void Application::finishDrag(Control* target, Point local, bool drop) {
+    // The drag is over before anyone hears of it: handlers may start another.
+    std::unique_ptr<DragObject> d = std::move(drag_);
+    Watch<Control> t(target);
+    if (drop && target) target->dragDrop(*d, local.x, local.y);
+    if (Control* src = d->source()) src->endDrag(drop ? t.get() : nullptr, local.x, local.y);
+    if (presenter_) presenter_->screenCursorChanged();
+}
+
 void Application::reset() {
     // The application's own forms, then every form still listed (made by tests).
     freeComponents();
@@ -371,6 +611,18 @@ void Application::reset() {
     if (!presenter_) screen_ = ScreenInfo{};
     manualClock_ = false;
     protocol_ = nullptr;
+    drag_.reset();
+    pendingDrag_.reset();
+    press_.reset();
+    capture_ = nullptr;
+    hover_ = nullptr;
+    implicitCapture_ = false;
+    clipboard_.clear();
+    screenCursor_ = cursor::Default;
+    if (!(lookAndFeel_ == LookAndFeel{})) {
+        lookAndFeel_ = LookAndFeel{};
+        if (presenter_) presenter_->lookAndFeelChanged();
+    }
 }
 
 } // namespace qx::ui

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
+#include <memory>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -12,6 +14,7 @@
 
 namespace qx::ui {
 
+class PopupMenu;
 class Timer;
 
 // The kinds of message box.
@@ -50,6 +53,44 @@ public:
     // The program's main loop: runs until Application::terminate.
     virtual void runMainLoop() = 0;
     virtual void quitMainLoop() = 0;
+    // The system clipboard; null when the presenter has none.
+    virtual std::optional<std::string> clipboardText() { return std::nullopt; }
+    virtual bool setClipboardText(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    // Shows a popup menu at a point of the screen until an item is chosen or it closes.
+    virtual void popupMenu(PopupMenu& menu, int x, int y) {
+        (void)menu;
+        (void)x;
+        (void)y;
+    }
+    // The look and feel or the pointer over the whole program changed.
+    virtual void lookAndFeelChanged() {}
+    virtual void screenCursorChanged() {}
+    // The control under a point of the screen and the point in its
+    // coordinates, as the screen has it; null to let the model decide by
+    // its own geometry.
+    virtual Control* controlAtScreen(Point screen, Point& local) {
+        (void)screen;
+        (void)local;
+        return nullptr;
+    }
+};
+
+// How the program looks, from the person's look-and-feel profile: the
+// style of the controls, a skin (named colours and a style sheet the
+// presenter applies) and the font of memo fields.
+struct LookAndFeel {
+    // "native" (the desktop's own), "flat", "standard", "ultraflat" or "office".
+    std::string style = "office";
+    std::string skinName;
+    // Keys of the skin: Window, WindowText, Base, Text, Button, ButtonText,
+    // Highlight, HighlightedText ("#RRGGBB") and StyleSheet.
+    std::map<std::string, std::string> skin;
+    std::string memoFontName;
+    int memoFontSize = 0;
+    friend bool operator==(const LookAndFeel&, const LookAndFeel&) = default;
 };
 
 // The screen as layout code sees it; sizes in pixels.
@@ -136,6 +177,7 @@ public:
     static Application& instance();
 
     std::string className() const override { return "TApplication"; }
+    QX_ANCESTRY(Application, Component)
 
     // Every form that exists, in the order of creation, and the visible ones.
     const std::vector<Form*>& forms() const { return forms_; }
@@ -178,6 +220,54 @@ public:
 
     Presenter* presenter() const { return presenter_; }
     void setPresenter(Presenter* p);
+
+    // The look and feel every window follows; the presenter applies it.
+    const LookAndFeel& lookAndFeel() const { return lookAndFeel_; }
+    void setLookAndFeel(const LookAndFeel& look);
+
+    // The clipboard: the system's on screen, the program's own without one.
+    std::string clipboardText() const;
+    void setClipboardText(const std::string& text);
+
+    // The pointer over every window (an hourglass while the program is busy);
+    // Default lets each control show its own.
+    Cursor screenCursor() const { return screenCursor_; }
+    void setScreenCursor(Cursor c);
+    // The pointer shown now: the drag's while dragging, else the screen's.
+    Cursor effectiveScreenCursor() const;
+
+    // The person's mouse, as the presenter or Form's test input gives it:
+    // the control the event arrived at, the point in its coordinates and on
+    // the screen. The application keeps the capture (a pressed button
+    // captures the control until released), makes clicks and double clicks,
+    // and runs drags: a pending drag starts after its threshold, the
+    // control under the pointer is asked whether it accepts, the release
+    // drops. nativeClick: the widget clicks by itself (a real button).
+    void mouseDown(Control* receiver, MouseButton button, ShiftState shift, Point local, Point screen,
+                   bool doubleClick = false);
+    void mouseMove(Control* receiver, ShiftState shift, Point local, Point screen);
+    void mouseUp(Control* receiver, MouseButton button, ShiftState shift, Point local, Point screen,
+                 bool nativeClick = false);
+    // The wheel goes to the control and, unused, up to its parents; True when used.
+    bool mouseWheel(Control* receiver, ShiftState shift, int wheelDelta, Point local, Point screen);
+    Control* captureControl() const { return capture_.get(); }
+    void setCaptureControl(Control* c);
+    // The control under the pointer (for hover: enter and leave).
+    Control* hoverControl() const { return hover_.get(); }
+    // The showing control at a point of the screen (the topmost form first)
+    // and the point in its coordinates; null when no form is there.
+    Control* controlAtScreen(Point screen, Point& local);
+
+    // Dragging inside the program; one drag at a time.
+    DragObject* dragObject() const { return drag_.get(); }
+    bool dragging() const { return drag_ != nullptr; }
+    void beginDrag(Control* source, std::unique_ptr<DragObject> object = {});
+    void beginPendingDrag(Control* source, int threshold);
+    // The pointer over a target (null over nothing), in its coordinates.
+    void dragOver(Control* target, Point local, ShiftState shift);
+    // Drops on the target when it accepts; the source hears the end either way.
+    bool endDrag(Control* target, Point local, ShiftState shift);
+    void cancelDrag();
 
     InteractionMode mode() const { return mode_; }
     void setMode(InteractionMode m) { mode_ = m; }
@@ -224,8 +314,28 @@ private:
     int answerBoxHeadless(const MessageBoxRequest& request);
     int showBoxOnScreen(const MessageBoxRequest& request);
 
+    void finishDrag(Control* target, Point local, bool drop);
+
     std::vector<Form*> forms_;
     Form* activeForm_ = nullptr;
+    LookAndFeel lookAndFeel_;
+    std::string clipboard_;
+    Cursor screenCursor_ = cursor::Default;
+    Watch<Control> capture_, hover_;
+    bool implicitCapture_ = false;
+    struct Press {
+        Watch<Control> control;
+        MouseButton button = MouseButton::Left;
+        Point screen;
+    };
+    std::optional<Press> press_;
+    struct PendingDrag {
+        Watch<Control> source;
+        Point screen;
+        int threshold = 5;
+    };
+    std::optional<PendingDrag> pendingDrag_;
+    std::unique_ptr<DragObject> drag_;
     Watch<Form> mainForm_;
     struct Posted {
         std::function<void()> fn;

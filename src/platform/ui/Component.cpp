@@ -41,12 +41,16 @@ Component::~Component() {
     }
 }
 
-void Component::free() { delete this; }
+void Component::free() {
+    prepareDestroy();
+    delete this;
+}
 
 void Component::freeComponents() {
     // The youngest first, each leaving the list itself.
     while (!components_.empty()) {
         Component* c = components_.back();
+        c->prepareDestroy();
         delete c;
     }
 }
@@ -75,6 +79,25 @@ void Component::setName(std::string_view name) {
 
 void Component::defineProperty(std::string_view name, Getter get, Setter set) {
     properties_[upperAscii(name)] = Property{std::string(name), std::move(get), std::move(set)};
+}
+
+std::vector<std::string> Component::classAncestry() const {
+    std::vector<std::string> chain;
+    collectAncestry(chain);
+    // A class that names itself without joining the ancestry still ends it.
+    if (chain.empty() || chain.back() != className()) chain.push_back(className());
+    return chain;
+}
+
+bool Component::inheritsFrom(std::string_view name) const {
+    for (const std::string& c : classAncestry())
+        if (sameName(c, name)) return true;
+    return false;
+}
+
+bool Component::isPropertyWritable(std::string_view name) const {
+    auto it = properties_.find(upperAscii(name));
+    return it != properties_.end() && it->second.set != nullptr;
 }
 
 bool Component::hasProperty(std::string_view name) const {

@@ -10,6 +10,14 @@
 #include <string_view>
 #include <vector>
 
+// Puts a class into the ancestry of class names (classAncestry): a class
+// that names itself in className() names itself and its base here.
+#define QX_ANCESTRY(Class, Base)                                             \
+    void collectAncestry(std::vector<std::string>& out) const override {     \
+        Base::collectAncestry(out);                                         \
+        out.push_back(Class::className());                                  \
+    }
+
 namespace qx::ui {
 
 // The root of the form model's errors: a bad property name, a duplicate
@@ -75,12 +83,22 @@ public:
     // subclasses of the business layer return their own names.
     virtual std::string className() const { return "TComponent"; }
     bool isClass(std::string_view name) const { return sameName(className(), name); }
+    // The class names from the root down to this class ("TComponent",
+    // "TControl", "TEdit", "TcsTextEdit"): what scripts test with "is".
+    std::vector<std::string> classAncestry() const;
+    // Whether this class or one of its ancestors has the name (case ignored).
+    bool inheritsFrom(std::string_view className) const;
+    // Used by QX_ANCESTRY: each class adds its name after its base's.
+    virtual void collectAncestry(std::vector<std::string>& out) const { out.push_back(Component::className()); }
 
     int64_t tag() const { return tag_; }
     void setTag(int64_t t) { tag_ = t; }
 
-    // Named properties, case ignored, for scripts and card builders.
+    // Named properties, case ignored, for scripts and card builders: the
+    // published properties of each class. Enumerations read and write as
+    // their numbers, other components (Parent, PopupMenu) by their names.
     bool hasProperty(std::string_view name) const;
+    bool isPropertyWritable(std::string_view name) const;
     Variant property(std::string_view name) const;          // raises UiError when unknown
     void setProperty(std::string_view name, const Variant& value);  // raises when unknown or read-only
     bool trySetProperty(std::string_view name, const Variant& value);
@@ -112,6 +130,10 @@ protected:
 
     // Called on the owner chain when a component it owns is about to be freed.
     virtual void componentRemoved(Component* c);
+    // Runs while the component is still whole, just before its owner or
+    // free() deletes it: what must let go of the component before any of
+    // its destructors runs does it here (a control leaves its widget).
+    virtual void prepareDestroy() {}
 
 private:
     struct Property {

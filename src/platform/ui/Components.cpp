@@ -35,7 +35,11 @@ void Timer::fire() {
     if (OnTimer) OnTimer(this);
 }
 
-ImageList::ImageList(Component* owner, int width, int height) : Component(owner), width_(width), height_(height) {}
+ImageList::ImageList(Component* owner, int width, int height) : Component(owner), width_(width), height_(height) {
+    defineProperty("Width", [this] { return Variant(width_); }, [this](const Variant& v) { width_ = int(v.asInt()); });
+    defineProperty("Height", [this] { return Variant(height_); }, [this](const Variant& v) { height_ = int(v.asInt()); });
+    defineProperty("Count", [this] { return Variant(count()); });
+}
 
 int ImageList::add(std::string name, std::string bytes) {
     entries_.push_back({std::move(name), std::move(bytes)});
@@ -60,6 +64,27 @@ void registerGlyph(std::string name, std::string bytes) { glyphTable()[upperAsci
 const std::string* findGlyph(std::string_view name) {
     auto& t = glyphTable();
     auto it = t.find(upperAscii(name));
+    return it == t.end() ? nullptr : &it->second;
+}
+
+} // namespace qx::ui
+
+namespace qx::ui {
+
+namespace {
+std::map<Cursor, CursorPicture>& cursorTable() {
+    static std::map<Cursor, CursorPicture> table;
+    return table;
+}
+} // namespace
+
+void registerCursor(Cursor id, std::string bytes, int hotX, int hotY) {
+    cursorTable()[id] = CursorPicture{std::move(bytes), hotX, hotY};
+}
+
+const CursorPicture* findCursor(Cursor id) {
+    auto& t = cursorTable();
+    auto it = t.find(id);
     return it == t.end() ? nullptr : &it->second;
 }
 

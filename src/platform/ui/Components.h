@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Component.h"
+#include "platform/ui/Control.h"
 
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ public:
     explicit Timer(Component* owner = nullptr);
     ~Timer() override;
     std::string className() const override { return "TTimer"; }
+    QX_ANCESTRY(Timer, Component)
 
     int interval() const { return interval_; }
     void setInterval(int ms);
@@ -38,6 +40,7 @@ class ImageList : public Component {
 public:
     explicit ImageList(Component* owner = nullptr, int width = 16, int height = 16);
     std::string className() const override { return "TImageList"; }
+    QX_ANCESTRY(ImageList, Component)
     int width() const { return width_; }
     int height() const { return height_; }
     void setSize(int w, int h) { width_ = w; height_ = h; }
@@ -64,5 +67,15 @@ private:
 void registerGlyph(std::string name, std::string bytes);
 // Null when no glyph of that name was registered.
 const std::string* findGlyph(std::string_view name);
+
+// The program's own mouse pointers (positive numbers, as the picture viewer's
+// open and closed hand and its magnifiers): a picture and its hot spot.
+struct CursorPicture {
+    std::string bytes;
+    int hotX = 0, hotY = 0;
+};
+void registerCursor(Cursor id, std::string bytes, int hotX, int hotY);
+// Null when no picture was registered under that number.
+const CursorPicture* findCursor(Cursor id);
 
 } // namespace qx::ui

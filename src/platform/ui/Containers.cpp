@@ -11,6 +11,14 @@ namespace qx::ui {
 Panel::Panel(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 185, 41);
+    defineProperty("BevelInner", [this] { return Variant(int(bevelInner_)); },
+                   [this](const Variant& v) { setBevelInner(Bevel(v.asInt())); });
+    defineProperty("BevelOuter", [this] { return Variant(int(bevelOuter_)); },
+                   [this](const Variant& v) { setBevelOuter(Bevel(v.asInt())); });
+    defineProperty("BorderWidth", [this] { return Variant(borderWidth_); },
+                   [this](const Variant& v) { setBorderWidth(int(v.asInt())); });
+    defineProperty("Alignment", [this] { return Variant(int(alignment_)); },
+                   [this](const Variant& v) { setAlignment(Alignment(v.asInt())); });
 }
 
 Rect Panel::clientRect() const {
@@ -28,12 +36,50 @@ Rect GroupBox::clientRect() const { return {2, 16, std::max(0, width() - 4), std
 ScrollBox::ScrollBox(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 185, 41);
+    defineProperty("HorzScrollBar.Position", [this] { return Variant(scrollX_); },
+                   [this](const Variant& v) { scrollTo(int(v.asInt()), scrollY_); });
+    defineProperty("VertScrollBar.Position", [this] { return Variant(scrollY_); },
+                   [this](const Variant& v) { scrollTo(scrollX_, int(v.asInt())); });
 }
 
 void ScrollBox::scrollTo(int x, int y) {
-    scrollX_ = std::max(0, x);
-    scrollY_ = std::max(0, y);
+    Point range = scrollRange();
+    Rect client = clientRect();
+    x = std::clamp(x, 0, std::max(0, range.x - client.width));
+    y = std::clamp(y, 0, std::max(0, range.y - client.height));
+    if (x == scrollX_ && y == scrollY_) return;
+    scrollX_ = x;
+    scrollY_ = y;
     changed(Change::State);
+}
+
+Point ScrollBox::scrollRange() const {
+    Point r;
+    for (const Control* c : children()) {
+        if (!c->visible()) continue;
+        r.x = std::max(r.x, c->right());
+        r.y = std::max(r.y, c->bottom());
+    }
+    return r;
+}
+
+void ScrollBox::userScroll(bool horizontal, int position) {
+    if (horizontal) scrollTo(position, scrollY_);
+    else scrollTo(scrollX_, position);
+}
+
+void ScrollBox::childrenChanged() {
+    Control::childrenChanged();
+    // The range changed: the bars follow, and content that shrank scrolls back.
+    changed(Change::Structure);
+    scrollTo(scrollX_, scrollY_);
+}
+
+bool ScrollBox::defaultMouseWheel(ShiftState shift, int wheelDelta, int, int) {
+    int step = -wheelDelta / 120 * 3 * 16;
+    if (shift::keys(shift) & shift::Shift) userScroll(true, scrollX_ + step);
+    else userScroll(false, scrollY_ + step);
+    return true;
 }
 
 void ScrollBox::scrollInView(Control* c) {
@@ -54,6 +100,7 @@ Splitter::Splitter(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 3, 100);
     setAlign(Align::Left);
+    defineProperty("MinSize", [this] { return Variant(minSize_); }, [this](const Variant& v) { setMinSize(int(v.asInt())); });
 }
 
 Control* Splitter::resizedControl() const {
@@ -91,6 +138,11 @@ void Splitter::moveBy(int delta) {
 TabSheet::TabSheet(Component* owner) : Control(owner) {
     setTabStop(false);
     setAlign(Align::Client);
+    defineProperty("TabVisible", [this] { return Variant(tabVisible_); },
+                   [this](const Variant& v) { setTabVisible(v.asBool()); });
+    defineProperty("PageIndex", [this] { return Variant(pageIndex()); });
+    defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
+                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
 }
 
 PageControl* TabSheet::pageControl() const { return dynamic_cast<PageControl*>(parent()); }
@@ -188,6 +240,10 @@ StatusBar::StatusBar(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 200, 20);
     setAlign(Align::Bottom);
+    defineProperty("SimplePanel", [this] { return Variant(simplePanel_); },
+                   [this](const Variant& v) { setSimplePanel(v.asBool()); });
+    defineProperty("SimpleText", [this] { return Variant(simpleText_); },
+                   [this](const Variant& v) { setSimpleText(v.asString()); });
 }
 
 void StatusBar::setPanels(std::vector<StatusPanel> panels) {
@@ -219,17 +275,55 @@ ToolBar::ToolBar(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 200, 29);
     setAlign(Align::Top);
+    defineProperty("ShowCaptions", [this] { return Variant(showCaptions_); },
+                   [this](const Variant& v) { setShowCaptions(v.asBool()); });
+    defineProperty("ButtonWidth", [this] { return Variant(buttonWidth_); },
+                   [this](const Variant& v) { setButtonSize(int(v.asInt()), buttonHeight_); });
+    defineProperty("ButtonHeight", [this] { return Variant(buttonHeight_); },
+                   [this](const Variant& v) { setButtonSize(buttonWidth_, int(v.asInt())); });
 }
 
 ToolButton* ToolBar::addButton(std::string_view name, std::string_view caption, int imageIndex) {
     auto* b = add<ToolButton>(name);
     b->setCaption(caption);
     b->setImageIndex(imageIndex);
-    int x = 0;
-    for (Control* c : children())
-        if (c != b) x = std::max(x, c->right());
-    b->setBounds(x, 0, 23, 22);
     return b;
+}
+
+ToolButton* ToolBar::addSeparator(std::string_view name, int width) {
+    auto* b = add<ToolButton>(name);
+    b->setStyle(ToolButton::Style::Separator);
+    b->setWidth(width);
+    return b;
+}
+
+void ToolBar::setButtonSize(int width, int height) {
+    buttonWidth_ = std::max(1, width);
+    buttonHeight_ = std::max(1, height);
+    arrange();
+}
+
+void ToolBar::childrenChanged() {
+    Control::childrenChanged();
+    arrange();
+}
+
+void ToolBar::arrange() {
+    if (arranging_) return;
+    arranging_ = true;
+    int x = 0;
+    for (Control* c : children()) {
+        if (!c->visible() || c->align() != Align::None) continue;
+        int w = c->width(), h = c->height();
+        if (auto* b = dynamic_cast<ToolButton*>(c)) {
+            h = buttonHeight_;
+            if (b->style() != ToolButton::Style::Separator)
+                w = buttonWidth_ + (b->style() == ToolButton::Style::DropDown ? kDropDownArrow : 0);
+        }
+        c->setBounds(x, std::max(0, (height() - h) / 2), w, h);
+        x += w;
+    }
+    arranging_ = false;
 }
 
 std::vector<ToolButton*> ToolBar::buttons() const {
@@ -247,12 +341,58 @@ void ToolBar::setDisabledImages(ImageList* l) { disabledImages_ = l; }
 void ToolBar::setHotImages(ImageList* l) { hotImages_ = l; }
 void ToolButton::setDropdownMenu(PopupMenu* m) { menu_ = m; }
 
-ToolButton::ToolButton(Component* owner) : Control(owner) { setTabStop(false); }
+ToolButton::ToolButton(Component* owner) : Control(owner) {
+    setTabStop(false);
+    defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asInt())); });
+    defineProperty("Down", [this] { return Variant(down_); }, [this](const Variant& v) { setDown(v.asBool()); });
+    defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
+                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
+    defineProperty("DropdownMenu", [this] { return Variant(menu_ ? menu_->name() : std::string()); },
+                   [this](const Variant& v) {
+                       std::string n = v.asString();
+                       PopupMenu* m = nullptr;
+                       for (Component* o = this->owner(); o && !n.empty() && !m; o = o->owner()) m = o->find<PopupMenu>(n);
+                       if (!n.empty() && !m) throw UiError("No popup menu named " + n);
+                       setDropdownMenu(m);
+                   });
+}
+
+void ToolButton::mouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Watch<Control> self(this);
+    Control::mouseDown(button, shift, x, y);
+    if (self && button == MouseButton::Left && actsWhileHeld() && enabledChain()) heldDown();
+}
+
+void ToolButton::mouseUp(MouseButton button, ShiftState shift, int x, int y) {
+    Watch<Control> self(this);
+    Control::mouseUp(button, shift, x, y);
+    if (self && button == MouseButton::Left && actsWhileHeld()) heldUp();
+}
+
+void ToolButton::mouseClick() {
+    if (!actsWhileHeld()) click();
+}
+
+void ToolButton::setStyle(Style s) {
+    if (s == style_) return;
+    style_ = s;
+    changed(Change::State);
+    if (auto* bar = dynamic_cast<ToolBar*>(parent())) bar->arrange();
+}
 
 void ToolButton::click() {
     if (!enabledChain()) return;
     if (style_ == Style::Check) setDown(!down_);
+    Watch<Control> self(this);
     Control::click();
+    if (self && style_ != Style::DropDown && menu_) dropDown();
+}
+
+void ToolButton::dropDown() {
+    PopupMenu* m = menu_.get();
+    if (!m || !enabledChain()) return;
+    Point at = clientToScreen({0, height()});
+    m->popup(at.x, at.y);
 }
 
 } // namespace qx::ui

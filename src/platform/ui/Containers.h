@@ -16,6 +16,7 @@ class Panel : public Control {
 public:
     explicit Panel(Component* owner = nullptr);
     std::string className() const override { return "TPanel"; }
+    QX_ANCESTRY(Panel, Control)
     Bevel bevelInner() const { return bevelInner_; }
     Bevel bevelOuter() const { return bevelOuter_; }
     void setBevelInner(Bevel b) { bevelInner_ = b; changed(Change::State); }
@@ -36,19 +37,35 @@ class GroupBox : public Control {
 public:
     explicit GroupBox(Component* owner = nullptr);
     std::string className() const override { return "TGroupBox"; }
+    QX_ANCESTRY(GroupBox, Control)
     Rect clientRect() const override;
 };
 
-// A container whose content may be larger than itself.
+// A container whose content may be larger than itself. The children keep
+// their places in the content; the scroll position moves the content under
+// the box. Its range follows the children: when one moves, resizes, shows
+// or hides, the presenter's bars follow.
 class ScrollBox : public Control {
 public:
     explicit ScrollBox(Component* owner = nullptr);
     std::string className() const override { return "TScrollBox"; }
+    QX_ANCESTRY(ScrollBox, Control)
     int scrollX() const { return scrollX_; }
     int scrollY() const { return scrollY_; }
+    // Within 0 and the range less the client size.
     void scrollTo(int x, int y);
     // Scrolls so that the control (inside this box) is in view.
     void scrollInView(Control* c);
+    // The size of the content: the right and bottom edges of the showing children.
+    virtual Point scrollRange() const;
+    // A person moved a bar to position (the presenter's bars, the wheel).
+    virtual void userScroll(bool horizontal, int position);
+    Point childOrigin() const override { return {-scrollX_, -scrollY_}; }
+
+protected:
+    void childrenChanged() override;
+    // The wheel scrolls the content (Shift: sideways), three lines a notch.
+    bool defaultMouseWheel(ShiftState shift, int wheelDelta, int x, int y) override;
 
 private:
     int scrollX_ = 0, scrollY_ = 0;
@@ -59,6 +76,7 @@ class Splitter : public Control {
 public:
     explicit Splitter(Component* owner = nullptr);
     std::string className() const override { return "TSplitter"; }
+    QX_ANCESTRY(Splitter, Control)
     int minSize() const { return minSize_; }
     void setMinSize(int v) { minSize_ = v; }
     // The control the splitter resizes: the aligned sibling just before it.
@@ -77,6 +95,7 @@ class TabSheet : public Control {
 public:
     explicit TabSheet(Component* owner = nullptr);
     std::string className() const override { return "TTabSheet"; }
+    QX_ANCESTRY(TabSheet, Control)
     PageControl* pageControl() const;
     void setPageControl(PageControl* pc);
     bool tabVisible() const { return tabVisible_; }
@@ -95,6 +114,7 @@ class PageControl : public Control {
 public:
     explicit PageControl(Component* owner = nullptr);
     std::string className() const override { return "TPageControl"; }
+    QX_ANCESTRY(PageControl, Control)
     bool canHaveFocus() const override { return true; }
     TabSheet* addPage(std::string_view name, std::string_view caption);
     std::vector<TabSheet*> pages() const;
@@ -128,6 +148,7 @@ class StatusBar : public Control {
 public:
     explicit StatusBar(Component* owner = nullptr);
     std::string className() const override { return "TStatusBar"; }
+    QX_ANCESTRY(StatusBar, Control)
     const std::vector<StatusPanel>& panels() const { return panels_; }
     void setPanels(std::vector<StatusPanel> panels);
     StatusPanel& addPanel(std::string text = {}, int width = 50);
@@ -147,12 +168,26 @@ private:
 
 class ToolButton;
 
+// A bar of tool buttons and any other controls (a combo box, a spin edit,
+// an edit, a check box): its children stand side by side in the order they
+// were added, buttons ButtonWidth by ButtonHeight (a drop-down button wider
+// by its arrow, a separator its own width), other controls their own size,
+// centred in the bar's height.
 class ToolBar : public Control {
 public:
     explicit ToolBar(Component* owner = nullptr);
     std::string className() const override { return "TToolBar"; }
+    QX_ANCESTRY(ToolBar, Control)
     ToolButton* addButton(std::string_view name, std::string_view caption, int imageIndex = -1);
+    ToolButton* addSeparator(std::string_view name = {}, int width = 8);
     std::vector<ToolButton*> buttons() const;
+    int buttonWidth() const { return buttonWidth_; }
+    int buttonHeight() const { return buttonHeight_; }
+    void setButtonSize(int width, int height);
+    // Places the children again (done by itself when children come, go, show or hide).
+    void arrange();
+    // The arrow a drop-down button adds to its width.
+    static constexpr int kDropDownArrow = 12;
     ImageList* images() const { return images_.get(); }
     void setImages(ImageList* l);
     ImageList* disabledImages() const { return disabledImages_.get(); }
@@ -162,9 +197,14 @@ public:
     bool showCaptions() const { return showCaptions_; }
     void setShowCaptions(bool v) { showCaptions_ = v; changed(Change::Structure); }
 
+protected:
+    void childrenChanged() override;
+
 private:
     Watch<ImageList> images_, disabledImages_, hotImages_;
     bool showCaptions_ = false;
+    int buttonWidth_ = 23, buttonHeight_ = 22;
+    bool arranging_ = false;
 };
 
 class ToolButton : public Control {
@@ -172,21 +212,29 @@ public:
     enum class Style { Button, Check, DropDown, Separator };
     explicit ToolButton(Component* owner = nullptr);
     std::string className() const override { return "TToolButton"; }
+    QX_ANCESTRY(ToolButton, Control)
     Style style() const { return style_; }
-    void setStyle(Style s) { style_ = s; changed(Change::State); }
+    void setStyle(Style s);
     int imageIndex() const { return imageIndex_; }
     void setImageIndex(int i) { imageIndex_ = i; changed(Change::Data); }
     bool down() const { return down_; }
     void setDown(bool v) { down_ = v; changed(Change::State); }
     PopupMenu* dropdownMenu() const { return menu_.get(); }
     void setDropdownMenu(PopupMenu* m);
+    // A button of a drop-down style shows its menu from its arrow; any
+    // other button with a menu shows it when clicked.
     void click() override;
-    // A button that acts while it is held (auto-repeat) gets the press and
-    // the release of the mouse and clicks itself; the release then clicks
-    // no more.
+    // The arrow of a drop-down button: the menu pops up under the button.
+    void dropDown();
+    // A button that acts while it is held (auto-repeat) hears the press and
+    // the release of the left button (heldDown, heldUp) and clicks itself;
+    // the release then clicks no more.
     virtual bool actsWhileHeld() const { return false; }
-    virtual void mouseDown() {}
-    virtual void mouseUp() {}
+    virtual void heldDown() {}
+    virtual void heldUp() {}
+    void mouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+    void mouseUp(MouseButton button, ShiftState shift, int x, int y) override;
+    void mouseClick() override;
 
 private:
     Style style_ = Style::Button;

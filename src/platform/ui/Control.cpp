@@ -73,6 +73,39 @@ Control::Control(Component* owner) : Component(owner) {
                    [this](const Variant& v) { Font f = font_; f.color = Color(v.asInt()); setFont(f); });
     defineProperty("Font.Bold", [this] { return Variant(font_.bold); },
                    [this](const Variant& v) { Font f = font_; f.bold = v.asBool(); setFont(f); });
+    defineProperty("Font.Italic", [this] { return Variant(font_.italic); },
+                   [this](const Variant& v) { Font f = font_; f.italic = v.asBool(); setFont(f); });
+    defineProperty("Font.Underline", [this] { return Variant(font_.underline); },
+                   [this](const Variant& v) { Font f = font_; f.underline = v.asBool(); setFont(f); });
+    defineProperty("Font.StrikeOut", [this] { return Variant(font_.strikeOut); },
+                   [this](const Variant& v) { Font f = font_; f.strikeOut = v.asBool(); setFont(f); });
+    defineProperty("Cursor", [this] { return Variant(cursor_); }, [this](const Variant& v) { setCursor(Cursor(v.asInt())); });
+    defineProperty("DragMode", [this] { return Variant(int(dragMode_)); },
+                   [this](const Variant& v) { setDragMode(DragMode(v.asInt())); });
+    // Other components by their names: the parent among the form's controls,
+    // the menu among the components of the form (or of the owner).
+    defineProperty("Parent", [this] { return Variant(parent_ ? parent_->name() : std::string()); },
+                   [this](const Variant& v) {
+                       std::string n = v.asString();
+                       if (n.empty()) {
+                           setParent(nullptr);
+                           return;
+                       }
+                       Form* f = form();
+                       Control* p = f && sameName(f->name(), n) ? f : f ? f->findControl(n) : nullptr;
+                       if (!p && this->owner()) p = dynamic_cast<Control*>(this->owner()->findComponent(n));
+                       if (!p) throw UiError("No control named " + n + " to place " + name() + " into");
+                       setParent(p);
+                   });
+    defineProperty("PopupMenu", [this] { return Variant(popupMenu() ? popupMenu()->name() : std::string()); },
+                   [this](const Variant& v) {
+                       std::string n = v.asString();
+                       PopupMenu* m = nullptr;
+                       for (Component* o = this->owner(); o && !n.empty() && !m; o = o->owner())
+                           m = o->find<PopupMenu>(n);
+                       if (!n.empty() && !m) throw UiError("No popup menu named " + n);
+                       setPopupMenu(m);
+                   });
     defineProperty("Focused", [this] { return Variant(focused()); });
     defineMethod("SetFocus", [this](const std::vector<Variant>&) {
         setFocus();
@@ -90,6 +123,7 @@ Control::Control(Component* owner) : Component(owner) {
 
 Control::~Control() {
     beginDestroy();
+    if (app().captureControl() == this) app().setCaptureControl(nullptr);
     // Owned controls may sit in this control; they go while it is whole.
     freeComponents();
     if (auto* p = app().presenter()) p->controlDestroyed(*this);
@@ -126,6 +160,7 @@ void Control::setParent(Control* parent) {
         old->realign();
         old->changed(Change::Children);
         old->childLayoutChanged(*this);
+        if (!old->destroying()) old->childrenChanged();
     }
     parent_ = parent;
     if (parent_) {
@@ -134,6 +169,7 @@ void Control::setParent(Control* parent) {
         parent_->realign();
         parent_->changed(Change::Children);
         parent_->childLayoutChanged(*this);
+        parent_->childrenChanged();
     }
 }
 
@@ -161,7 +197,10 @@ void Control::setBounds(int l, int t, int w, int h) {
 void Control::setAlign(Align a) {
     if (a == align_) return;
     align_ = a;
-    if (parent_) parent_->realign();
+    if (parent_) {
+        parent_->realign();
+        if (!parent_->destroying()) parent_->childrenChanged();
+    }
 }
 
 void Control::realign() {
@@ -221,15 +260,22 @@ void Control::realign() {
 
 void Control::setBoundsNoAlign(const Rect& r) {
     if (r == bounds_) return;
-    bool resized = r.width != bounds_.width || r.height != bounds_.height;
+    bool sizeChanged = r.width != bounds_.width || r.height != bounds_.height;
     bounds_ = r;
     changed(Change::Bounds);
-    if (resized) {
+    if (sizeChanged) {
         realign();
-        if (OnResize) OnResize(this);
+        resized();
     }
     if (parent_) parent_->childLayoutChanged(*this);
+    if (parent_ && !parent_->destroying()) parent_->childrenChanged();
 }
+
+void Control::resized() {
+    if (OnResize) OnResize(this);
+}
+
+void Control::childrenChanged() {}
 
 void Control::setVisible(bool v) {
     if (v == visible_) return;
@@ -243,6 +289,7 @@ void Control::setVisible(bool v) {
     changed(Change::Visible);
     if (parent_ && align_ != Align::None) parent_->realign();
     if (parent_) parent_->childLayoutChanged(*this);
+    if (parent_ && !parent_->destroying()) parent_->childrenChanged();
 }
 
 bool Control::showing() const {
@@ -293,6 +340,7 @@ void Control::setTabOrder(int order) {
 void Control::setPopupMenu(PopupMenu* m) { popupMenu_ = m; }
 
 void Control::setFont(const Font& f) {
+    fontAssigned_ = true;
     if (f == font_) return;
     font_ = f;
     changed(Change::Font);
@@ -347,6 +395,138 @@ void Control::click() {
 
 void Control::dblClick() {
     if (OnDblClick) OnDblClick(this);
+    if (!NativeInputScope::active()) defaultDblClick();
+}
+
+void Control::defaultDblClick() {}
+
+// --- mouse -------------------------------------------------------------------
+
+void Control::mouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Watch<Control> self(this);
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+    if (self && !NativeInputScope::active()) defaultMouseDown(button, shift, x, y);
+}
+
+void Control::mouseMove(ShiftState shift, int x, int y) {
+    Watch<Control> self(this);
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+    if (self && !NativeInputScope::active()) defaultMouseMove(shift, x, y);
+}
+
+void Control::mouseUp(MouseButton button, ShiftState shift, int x, int y) {
+    Watch<Control> self(this);
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+    if (self && !NativeInputScope::active()) defaultMouseUp(button, shift, x, y);
+}
+
+bool Control::mouseWheel(ShiftState shift, int wheelDelta, int x, int y) {
+    bool handled = false;
+    Watch<Control> self(this);
+    if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, x, y, handled);
+    if (!handled && self && !NativeInputScope::active()) handled = defaultMouseWheel(shift, wheelDelta, x, y);
+    return handled;
+}
+
+void Control::mouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void Control::mouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void Control::mouseClick() { click(); }
+
+void Control::defaultMouseDown(MouseButton button, ShiftState, int, int) {
+    if (button != MouseButton::Left) return;
+    if (canFocus() && !focused()) {
+        Form* f = form();
+        f->setActiveControl(this);
+    }
+    if (dragMode_ == DragMode::Automatic) beginDrag(false);
+}
+
+void Control::defaultMouseMove(ShiftState, int, int) {}
+void Control::defaultMouseUp(MouseButton, ShiftState, int, int) {}
+bool Control::defaultMouseWheel(ShiftState, int, int, int) { return false; }
+
+void Control::setCursor(Cursor c) {
+    if (c == cursor_) return;
+    cursor_ = c;
+    changed(Change::Cursor);
+}
+
+void Control::setCapture() { app().setCaptureControl(this); }
+
+void Control::releaseCapture() {
+    if (mouseCaptured()) app().setCaptureControl(nullptr);
+}
+
+bool Control::mouseCaptured() const { return app().captureControl() == this; }
+
+bool Control::hitTest(int x, int y) const { return x >= 0 && y >= 0 && x < bounds_.width && y < bounds_.height; }
+
+Control* Control::controlAt(int x, int y, bool allowDisabled) {
+    if (!hitTest(x, y)) return nullptr;
+    Point o = childOrigin();
+    // The last child lies on top.
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        Control* c = *it;
+        if (!c->visible_ || (!allowDisabled && !c->enabled_)) continue;
+        int cx = x - o.x - c->bounds_.left, cy = y - o.y - c->bounds_.top;
+        if (Control* hit = c->controlAt(cx, cy, allowDisabled)) return hit;
+    }
+    return this;
+}
+
+Point Control::clientToScreen(Point p) const {
+    for (const Control* c = this; c; c = c->parent_) {
+        p.x += c->bounds_.left;
+        p.y += c->bounds_.top;
+        if (c->parent_) {
+            Point o = c->parent_->childOrigin();
+            p.x += o.x;
+            p.y += o.y;
+        }
+    }
+    return p;
+}
+
+Point Control::screenToClient(Point p) const {
+    Point origin = clientToScreen({0, 0});
+    return {p.x - origin.x, p.y - origin.y};
+}
+
+// --- drag and drop -------------------------------------------------------------
+
+DragObject::DragObject(Control* source, std::string k, Variant d)
+    : kind(std::move(k)), data(std::move(d)), source_(source), sourceToken_(source ? source->lifeToken() : std::weak_ptr<void>()) {}
+
+Control* DragObject::source() const { return sourceToken_.expired() ? nullptr : source_; }
+
+Control* DragObject::target() const { return targetToken_.expired() ? nullptr : target_; }
+
+void Control::beginDrag(bool immediate, int threshold) {
+    if (immediate) app().beginDrag(this);
+    else app().beginPendingDrag(this, threshold < 0 ? 5 : threshold);
+}
+
+void Control::startDrag(std::unique_ptr<DragObject>& dragObject) {
+    if (OnStartDrag) OnStartDrag(this, dragObject);
+}
+
+void Control::dragOver(DragObject& drag, int x, int y, DragState state, bool& accept) {
+    accept = OnDragOver != nullptr;
+    if (OnDragOver) OnDragOver(this, drag, x, y, state, accept);
+}
+
+void Control::dragDrop(DragObject& drag, int x, int y) {
+    if (OnDragDrop) OnDragDrop(this, drag, x, y);
+}
+
+void Control::endDrag(Control* target, int x, int y) {
+    if (OnEndDrag) OnEndDrag(this, target, x, y);
 }
 
 void Control::doEnter() {
@@ -376,5 +556,11 @@ void Control::repaint() {
 }
 
 void Control::componentRemoved(Component* c) { Component::componentRemoved(c); }
+
+void Control::prepareDestroy() {
+    Component::prepareDestroy();
+    // The widget stops calling into the control before its destructors run.
+    if (auto* p = app().presenter()) p->controlDestroyed(*this);
+}
 
 } // namespace qx::ui

@@ -4,8 +4,10 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/Keys.h"
 
+#include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +42,59 @@ struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
     int right() const { return left + width; }
     int bottom() const { return top + height; }
+    bool contains(int x, int y) const { return x >= left && y >= top && x < right() && y < bottom(); }
     friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Point {
+    int x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// Mouse pointers with the desktop tradition's numbers; the program's own
+// pictures take positive numbers (registerCursor).
+using Cursor = int;
+namespace cursor {
+constexpr Cursor Default = 0, Arrow = -2, Cross = -3, IBeam = -4, SizeNESW = -6, SizeNS = -7, SizeNWSE = -8,
+                 SizeWE = -9, UpArrow = -10, HourGlass = -11, Drag = -12, NoDrop = -13, HSplit = -14,
+                 VSplit = -15, MultiDrag = -16, SqlWait = -17, No = -18, AppStart = -19, Help = -20,
+                 HandPoint = -21, SizeAll = -22;
+} // namespace cursor
+
+// The drag modes: Automatic starts a drag when the left button is pressed
+// on the control and the mouse moves a few pixels.
+enum class DragMode { Manual, Automatic };
+enum class DragState { Enter, Leave, Move };
+
+class Control;
+
+// What is being dragged inside the program: a column header, a tree node,
+// grid rows. The source control makes it (OnStartDrag may put its own in
+// place); targets look at its kind and data to decide whether they accept.
+class DragObject {
+public:
+    explicit DragObject(Control* source = nullptr, std::string kind = {}, Variant data = {});
+    virtual ~DragObject() = default;
+    Control* source() const;
+    std::string kind;
+    Variant data;
+    // What the source hands over besides (a tree node, a grid column).
+    std::any payload;
+    // Modifier keys and buttons at the last move or at the drop (Ctrl or Shift: copy).
+    ShiftState shift = 0;
+    // The control under the pointer that accepted it at the last move; null when none.
+    Control* target() const;
+    bool accepted() const { return accepted_; }
+
+private:
+    friend class Application;
+    Control* source_ = nullptr;
+    std::weak_ptr<void> sourceToken_;
+    Control* target_ = nullptr;
+    std::weak_ptr<void> targetToken_;
+    bool accepted_ = false;
 };
 
 enum class Align { None, Top, Bottom, Left, Right, Client };
@@ -49,11 +103,21 @@ enum class Alignment { Left, Right, Center };
 // What changed on a control, for the presenter that mirrors it on screen.
 enum class Change {
     Bounds, Visible, Enabled, Text, Font, Color, Hint, Items, ItemIndex, Value, State,
-    DroppedDown, ReadOnly, Children, Data, Structure, Caption
+    DroppedDown, ReadOnly, Children, Data, Structure, Caption, Cursor
 };
 
 using KeyEvent = std::function<void(Component* sender, KeyCode& key, ShiftState shift)>;
 using KeyPressEvent = std::function<void(Component* sender, char32_t& ch)>;
+using MouseEvent = std::function<void(Component* sender, MouseButton button, ShiftState shift, int x, int y)>;
+using MouseMoveEvent = std::function<void(Component* sender, ShiftState shift, int x, int y)>;
+// Set handled when the wheel was used up; otherwise it goes on to the parent.
+using MouseWheelEvent =
+    std::function<void(Component* sender, ShiftState shift, int wheelDelta, int x, int y, bool& handled)>;
+using StartDragEvent = std::function<void(Component* sender, std::unique_ptr<DragObject>& dragObject)>;
+using DragOverEvent =
+    std::function<void(Component* sender, DragObject& drag, int x, int y, DragState state, bool& accept)>;
+using DragDropEvent = std::function<void(Component* sender, DragObject& drag, int x, int y)>;
+using EndDragEvent = std::function<void(Component* sender, Control* target, int x, int y)>;
 
 // A visible element of a form. Controls sit in a parent (a form, panel,
 // group box, tab sheet...) that lays them out; the owner (usually the form)
@@ -64,6 +128,7 @@ public:
     ~Control() override;
 
     std::string className() const override { return "TControl"; }
+    QX_ANCESTRY(Control, Component)
 
     // Makes a control owned by this control's form (or by this control when
     // it has no form) and placed into this control.
@@ -130,6 +195,10 @@ public:
 
     const Font& font() const { return font_; }
     void setFont(const Font& f);
+    // Whether code gave the control a font of its own (else it follows defaults).
+    bool fontAssigned() const { return fontAssigned_; }
+    // The font the control is shown with: its own, or a default it follows.
+    virtual Font displayFont() const { return font_; }
     Color color() const { return color_; }
     void setColor(Color c);
 
@@ -155,9 +224,62 @@ public:
     virtual void keyUp(KeyCode& key, ShiftState shift);
 
     virtual void click();
+    // OnDblClick, then what the control does on a double click itself
+    // (a tree expands its node) unless a widget already did.
     virtual void dblClick();
     virtual void doEnter();
     virtual void doExit();
+
+    // The mouse, in the control's own coordinates. Each raises its event,
+    // then the control's own behaviour (defaultMouse...) unless the input
+    // came from a real widget that already acted (NativeInputScope).
+    // Application::mouseDown/Move/Up route a person's mouse here (capture,
+    // clicks, drags); tests drive it through Form::mouseDownAt and the like.
+    virtual void mouseDown(MouseButton button, ShiftState shift, int x, int y);
+    virtual void mouseMove(ShiftState shift, int x, int y);
+    virtual void mouseUp(MouseButton button, ShiftState shift, int x, int y);
+    // True when the wheel was used up here.
+    virtual bool mouseWheel(ShiftState shift, int wheelDelta, int x, int y);
+    virtual void mouseEnter();
+    virtual void mouseLeave();
+    // A press and release of the left button over the control: click()
+    // (a check box toggles, which clicks).
+    virtual void mouseClick();
+
+    // The pointer over the control.
+    Cursor cursor() const { return cursor_; }
+    void setCursor(Cursor c);
+    // Mouse capture: until released, every mouse event goes to this control.
+    void setCapture();
+    void releaseCapture();
+    bool mouseCaptured() const;
+
+    // Hit tests in the control's coordinates: whether the point is on the
+    // control, and the deepest showing child at it (this control when no
+    // child is; null outside). Disabled children count only when asked.
+    virtual bool hitTest(int x, int y) const;
+    Control* controlAt(int x, int y, bool allowDisabled = false);
+    // Where the children's coordinates start in this control's (a scroll box
+    // moves them by its scroll position).
+    virtual Point childOrigin() const { return {0, 0}; }
+    // Screen coordinates: a form's left and top are where its client area is.
+    Point clientToScreen(Point p) const;
+    Point screenToClient(Point p) const;
+
+    // Dragging inside the program.
+    DragMode dragMode() const { return dragMode_; }
+    void setDragMode(DragMode m) { dragMode_ = m; }
+    // Starts a drag of this control: at once, or (not immediate) when the
+    // mouse has moved threshold pixels with the button held (-1: the default 5).
+    void beginDrag(bool immediate, int threshold = -1);
+    // The source makes its drag object (OnStartDrag may supply its own).
+    virtual void startDrag(std::unique_ptr<DragObject>& dragObject);
+    // A target under the pointer: accept is preset to whether OnDragOver is
+    // assigned, as the classic controls do; the handler decides.
+    virtual void dragOver(DragObject& drag, int x, int y, DragState state, bool& accept);
+    virtual void dragDrop(DragObject& drag, int x, int y);
+    // The source hears where its drag ended (target null when nothing took it).
+    virtual void endDrag(Control* target, int x, int y);
 
     // A message sent to the control (now by perform, later by Application::postMessage).
     struct Message {
@@ -171,6 +293,14 @@ public:
     NotifyEvent OnClick, OnDblClick, OnEnter, OnExit, OnChange, OnResize;
     KeyEvent OnKeyDown, OnKeyUp;
     KeyPressEvent OnKeyPress;
+    MouseEvent OnMouseDown, OnMouseUp;
+    MouseMoveEvent OnMouseMove;
+    MouseWheelEvent OnMouseWheel;
+    NotifyEvent OnMouseEnter, OnMouseLeave;
+    StartDragEvent OnStartDrag;
+    DragOverEvent OnDragOver;
+    DragDropEvent OnDragDrop;
+    EndDragEvent OnEndDrag;
     std::function<void(Component* sender, Message& msg)> OnMessage;
 
     // Tells the presenter (if any) that something visible changed.
@@ -182,7 +312,23 @@ protected:
     // The control's own reaction to keys, skipped for keys a widget already handled.
     virtual void defaultKeyDown(KeyCode& key, ShiftState shift);
     virtual void defaultKeyPress(char32_t& ch);
+    // The control's own reaction to the mouse, skipped when a widget did it.
+    // The default of a left press focuses a control that can take the focus
+    // and starts an automatic drag.
+    virtual void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y);
+    virtual void defaultMouseMove(ShiftState shift, int x, int y);
+    virtual void defaultMouseUp(MouseButton button, ShiftState shift, int x, int y);
+    virtual bool defaultMouseWheel(ShiftState shift, int wheelDelta, int x, int y);
+    virtual void defaultDblClick();
+    // After the control's size changed: raises OnResize. Subclasses that
+    // follow their size do it here (and call this) instead of taking the
+    // event that forms assign.
+    virtual void resized();
+    // After a child moved, resized, showed, hid, came or went: containers
+    // that depend on their children (a scroll box's range) follow here.
+    virtual void childrenChanged();
     void componentRemoved(Component* c) override;
+    void prepareDestroy() override;
     virtual Component* ownerForChildren();
     // Bounds set by the parent's alignment: no realignment of the parent again.
     void setBoundsNoAlign(const Rect& r);
@@ -204,8 +350,11 @@ private:
     std::vector<Control*> tabList_;  // children in tab order
     bool tabStop_ = true;
     Font font_;
+    bool fontAssigned_ = false;
     Color color_ = color::BtnFace;
     Watch<PopupMenu> popupMenu_;
+    Cursor cursor_ = cursor::Default;
+    DragMode dragMode_ = DragMode::Manual;
 };
 
 // Set while keys or clicks that a real widget has already acted on are fed

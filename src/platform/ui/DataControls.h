@@ -74,24 +74,14 @@ public:
     db::Field* field() const { return link_.field(); }
     FieldDataLink& dataLink() { return link_; }
 
-    void typeChar(char32_t ch) override {
-        if (!link_.edit()) return;
-        Base::typeChar(ch);
-        link_.setModified();
-    }
-    void backspace() override {
-        if (!link_.edit()) return;
-        Base::backspace();
-        link_.setModified();
-    }
-    bool acceptUserText(std::string_view text) override {
-        if (!link_.edit()) return false;
-        if (!Base::acceptUserText(text)) return false;
-        link_.setModified();
-        return true;
-    }
-
 protected:
+    // The first change a person makes puts the dataset into Edit; a field
+    // that cannot be edited refuses it.
+    bool startUserEdit() override { return Base::startUserEdit() && link_.edit(); }
+    void userEdited() override {
+        Base::userEdited();
+        link_.setModified();
+    }
     void doExit() override {
         link_.updateRecord();
         Base::doExit();

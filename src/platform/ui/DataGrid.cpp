@@ -661,6 +661,59 @@ Rect DataGrid::cellRect(int row, int col) const {
     return {x, y, columns_[size_t(col)]->width(), rowHeight_};
 }
 
+GridHit DataGrid::hitAt(int x, int y) const {
+    GridHit hit;
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return hit;
+    Rect area = dataArea();
+    // The column whose band covers x, by the left edges of the shown columns.
+    auto columnAtX = [&](int px) {
+        for (GridColumn* c : visibleColumns())
+            if (int left = columnLeft(c->index()); left >= 0 && px >= left && px < left + c->width() && px < area.right())
+                return c->index();
+        return -1;
+    };
+    if (y < 1 + groupBoxHeight()) {
+        hit.part = showGroupBox() ? GridHit::Part::GroupBox : GridHit::Part::Nowhere;
+        return hit;
+    }
+    if (y < area.top) {
+        hit.col = columnAtX(x);
+        if (hit.col >= 0) hit.part = GridHit::Part::Title;
+        return hit;
+    }
+    if (y >= area.bottom()) {
+        if (showFooter() && y >= height() - 1 - footerHeight()) hit.part = GridHit::Part::Footer;
+        hit.col = hit.part == GridHit::Part::Footer ? columnAtX(x) : -1;
+        return hit;
+    }
+    int row = topRow_ + (y - area.top) / rowHeight_;
+    if (row >= rowCount()) return hit;
+    hit.row = row;
+    if (x < area.left) {
+        hit.part = x >= 1 ? GridHit::Part::Indicator : GridHit::Part::Nowhere;
+        return hit;
+    }
+    hit.col = columnAtX(x);
+    hit.part = hit.col >= 0 ? GridHit::Part::Cell : GridHit::Part::Nowhere;
+    return hit;
+}
+
+void DataGrid::startDrag(std::unique_ptr<DragObject>& dragObject) {
+    Control::startDrag(dragObject);
+    if (dragObject || focusedRow() < 0) return;
+    db::Value current = currentKey();
+    std::vector<db::Value> keys = markedKeys();
+    if (keys.empty() && !current.isNull()) keys.push_back(current);
+    dragObject = std::make_unique<DragObject>(this, "GridRows", toVariant(current));
+    dragObject->payload = std::move(keys);
+}
+
+std::vector<db::Value> DataGrid::draggedKeys(const DragObject& drag) {
+    if (drag.kind != "GridRows" || !dynamic_cast<DataGrid*>(drag.source())) return {};
+    const auto* keys = std::any_cast<std::vector<db::Value>>(&drag.payload);
+    return keys ? *keys : std::vector<db::Value>{};
+}
+
 void DataGrid::scrollToFocused() {
     int f = focusedRow();
     int vis = visibleRowCount();
@@ -1448,13 +1501,13 @@ bool DataGrid::setCellText(int col, std::string_view text) {
 
 // --- incremental search -----------------------------------------------------------
 
-void DataGrid::setSearching(bool on) {
+void DataGrid::setSearching(bool on, int column) {
     if (on == searching_) return;
     if (on) {
         if (editorMode_) commitEditor();
         searching_ = true;
         searchText_.clear();
-        searchColumn_ = focusedColumn_;
+        searchColumn_ = column >= 0 && column < int(columns_.size()) ? column : focusedColumn_;
     } else {
         endSearch();
         return;
@@ -1519,6 +1572,20 @@ void DataGrid::cellClick(int row, int col, ShiftState shift) {
         setRowExpanded(row, !rowExpanded(row));
     }
     if (OnCellClick) OnCellClick(this);
+}
+
+void DataGrid::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Watch<DataGrid> self(this);
+    Control::defaultMouseDown(button, shift, x, y);
+    if (!self || button != MouseButton::Left) return;
+    GridHit hit = hitAt(x, y);
+    if (hit.part == GridHit::Part::Cell) cellClick(hit.row, hit.col, shift);
+    else if (hit.part == GridHit::Part::Indicator && linkActive()) setFocusedRow(hit.row);
+}
+
+bool DataGrid::defaultMouseWheel(ShiftState shift, int wheelDelta, int, int) {
+    int steps = wheelDelta / 120;
+    return steps != 0 && mouseWheel(steps, shift);
 }
 
 void DataGrid::setMultiSelect(bool v) {

@@ -160,6 +160,14 @@ private:
 };
 
 // What the style hook may change for one cell.
+// What is at a point of the grid (grid coordinates): the part and, where
+// it has them, the row and the column (an index into the columns).
+struct GridHit {
+    enum class Part { Nowhere, GroupBox, Title, Indicator, Cell, Footer };
+    Part part = Part::Nowhere;
+    int row = -1, col = -1;
+};
+
 struct CellStyle {
     Color background = color::Window;
     Font font;
@@ -223,6 +231,7 @@ public:
     explicit DataGrid(Component* owner = nullptr);
     ~DataGrid() override;
     std::string className() const override { return "TDBGrid"; }
+    QX_ANCESTRY(DataGrid, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
 
@@ -285,6 +294,12 @@ public:
     // Titles wrap at word boundaries and the title row grows to the tallest.
     bool titleWordWrap() const { return titleWordWrap_; }
     void setTitleWordWrap(bool v) { titleWordWrap_ = v; changed(Change::Structure); }
+    // A cell's whole text as its hint.
+    bool cellHints() const { return cellHints_; }
+    void setCellHints(bool v) { cellHints_ = v; }
+    // Shown in the rows' area while the grid has no rows.
+    const std::string& emptyText() const { return emptyText_; }
+    void setEmptyText(std::string t) { emptyText_ = std::move(t); changed(Change::State); }
     int minTitleHeight() const { return minTitleHeight_; }
     void setMinTitleHeight(int h) { minTitleHeight_ = h; changed(Change::Structure); }
     // Pictures of cells, picture combos and the row indicator.
@@ -322,6 +337,8 @@ public:
     int columnLeft(int col) const;
     // The rectangle of a cell on screen; empty when it is not shown.
     Rect cellRect(int row, int col) const;
+    // What the point falls on: a drop target asks it for the row under the pointer.
+    GridHit hitAt(int x, int y) const;
 
     // ---- rows ------------------------------------------------------------------------
     using RowKind = GridCell::Kind;
@@ -414,7 +431,8 @@ public:
     // Ctrl+F switches it on over the focused column; what is typed then
     // moves to the first row from the focused one whose text starts with it.
     bool searching() const { return searching_; }
-    void setSearching(bool on);
+    // On over a column (-1: the focused one).
+    void setSearching(bool on, int column = -1);
     const std::string& searchText() const { return searchText_; }
     int searchColumn() const { return searchColumn_; }
     // Finds the text from the row (forward); false when no row has it.
@@ -434,8 +452,14 @@ public:
     virtual void sortDataSet(const std::vector<GridColumn*>& columns);
     // A click on a cell: focuses it; a check box toggles.
     virtual void cellClick(int row, int col, ShiftState shift);
-    // A click on the top-left corner cell (above the row indicator); nothing by default.
-    virtual void cornerClick() {}
+    // A click on the indicator's title (the top-left corner) at a screen point.
+    virtual void indicatorTitleClick(int screenX, int screenY) { (void)screenX, (void)screenY; }
+    // A drag of rows (DragMode Automatic, or beginDrag): kind "GridRows",
+    // data the focused row's key, payload the keys of the marked rows (the
+    // focused one when none is marked) as std::vector<db::Value>.
+    void startDrag(std::unique_ptr<DragObject>& dragObject) override;
+    // The keys a drag of rows from a grid carries; empty for other drags.
+    static std::vector<db::Value> draggedKeys(const DragObject& drag);
 
     // ---- events for the form ----------------------------------------------------------------
     std::function<void(const GridColumn& column, int row, std::string& text)> OnGetCellText;
@@ -457,6 +481,10 @@ public:
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
+    // A press on a cell clicks it, on the row indicator focuses the row.
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+    // The wheel without a screen scrolls as the grid's widget does (a notch of 120 a step).
+    bool defaultMouseWheel(ShiftState shift, int wheelDelta, int x, int y) override;
     void doExit() override;
     void componentRemoved(Component* c) override;
 
@@ -510,6 +538,8 @@ private:
     int focusedGroupRow_ = -1;  // default mode: a focused group row (the dataset stays)
     Watch<ImageList> images_;
     std::string keyFieldName_ = "ID";
+    std::string emptyText_;
+    bool cellHints_ = false;
     std::vector<db::Value> markOrder_;
     std::unordered_set<db::Value, MarkHash> marks_;
     std::vector<GridColumn*> sortOrder_;  // the sorted columns in their order

@@ -56,6 +56,20 @@ Form::Form(Component* owner) : Control(owner) {
                    [this](const Variant& v) { keyPreview_ = v.asBool(); });
     defineProperty("ModalResult", [this] { return Variant(modalResult_); },
                    [this](const Variant& v) { setModalResult(ModalResult(v.asInt())); });
+    defineProperty("BorderStyle", [this] { return Variant(int(borderStyle_)); },
+                   [this](const Variant& v) { setBorderStyle(BorderStyle(v.asInt())); });
+    defineProperty("FormStyle", [this] { return Variant(int(formStyle_)); },
+                   [this](const Variant& v) { setFormStyle(FormStyle(v.asInt())); });
+    defineProperty("Position", [this] { return Variant(int(position_)); },
+                   [this](const Variant& v) { setPosition(FormPosition(v.asInt())); });
+    defineProperty("WindowState", [this] { return Variant(int(windowState_)); },
+                   [this](const Variant& v) { setWindowState(WindowState(v.asInt())); });
+    defineProperty("BorderIcons", [this] { return Variant(borderIcons_); },
+                   [this](const Variant& v) { setBorderIcons(unsigned(v.asInt())); });
+    defineProperty("ClientWidth", [this] { return Variant(width()); },
+                   [this](const Variant& v) { setClientSize(int(v.asInt()), height()); });
+    defineProperty("ClientHeight", [this] { return Variant(height()); },
+                   [this](const Variant& v) { setClientSize(width(), int(v.asInt())); });
 }
 
 Form::~Form() {
@@ -69,6 +83,8 @@ Form::~Form() {
         visible_ = false;
         if (auto* p = app().presenter()) p->formHidden(*this);
     }
+    // The window and its widgets go while the controls on it are whole.
+    if (auto* p = app().presenter()) p->controlDestroyed(*this);
     activeControl_ = nullptr;
     freeComponents();
     app().formDestroyed(this);
@@ -363,8 +379,10 @@ int Form::dispatchKeyDownEx(KeyCode key, ShiftState shift) {
 
 bool Form::dispatchKeyDown(KeyCode key, ShiftState shift) { return dispatchKeyDownEx(key, shift) != 0; }
 
-bool Form::dispatchKeyPress(char32_t ch) {
-    Watch<Control> target(activeControl_);
+bool Form::dispatchKeyPress(char32_t ch) { return dispatchKeyPressTo(activeControl_, ch); }
+
+bool Form::dispatchKeyPressTo(Control* control, char32_t ch) {
+    Watch<Control> target(control);
     if (keyPreview_ || !target) {
         keyPress(ch);
         if (ch == 0) return true;
@@ -385,12 +403,70 @@ void Form::dispatchKeyUp(KeyCode key, ShiftState shift) {
     if (Control* t = target.get(); t && t != this) t->keyUp(key, shift);
 }
 
-void Form::pressKey(KeyCode key, ShiftState shift) {
-    int outcome = dispatchKeyDownEx(key, shift);
-    if (outcome != 2) {
-        if (char32_t ch = keyToChar(key, shift)) dispatchKeyPress(ch);
+void Form::pressKey(KeyCode key, ShiftState shift) { pressKey(key, shift, keyToChar(key, shift)); }
+
+void Form::pressKey(KeyCode key, ShiftState shift, char32_t typed) {
+    Watch<Control> target(activeControl_);
+    int outcome = key ? dispatchKeyDownEx(key, shift) : 0;
+    if (outcome != 2 && typed) {
+        Control* t = target.get();
+        dispatchKeyPressTo(t ? t : activeControl_, typed);
     }
-    dispatchKeyUp(key, shift);
+    if (key) dispatchKeyUp(key, shift);
+}
+
+Control* Form::mouseTarget(int x, int y, Point& local) {
+    Control* hit = controlAt(x, y);
+    if (!hit) hit = this;
+    Point screen = clientToScreen({x, y});
+    local = hit->screenToClient(screen);
+    return hit;
+}
+
+void Form::mouseDownAt(int x, int y, MouseButton button, ShiftState shift) {
+    Point local;
+    Control* c = mouseTarget(x, y, local);
+    app().mouseDown(c, button, shift, local, clientToScreen({x, y}));
+}
+
+void Form::mouseMoveTo(int x, int y, ShiftState shift) {
+    Point local;
+    Control* c = mouseTarget(x, y, local);
+    app().mouseMove(c, shift, local, clientToScreen({x, y}));
+}
+
+void Form::mouseUpAt(int x, int y, MouseButton button, ShiftState shift) {
+    Point local;
+    Control* c = mouseTarget(x, y, local);
+    app().mouseUp(c, button, shift, local, clientToScreen({x, y}));
+}
+
+void Form::clickAt(int x, int y, ShiftState shift) {
+    mouseDownAt(x, y, MouseButton::Left, shift);
+    mouseUpAt(x, y, MouseButton::Left, shift);
+}
+
+void Form::dblClickAt(int x, int y, ShiftState shift) {
+    clickAt(x, y, shift);
+    Point local;
+    Control* c = mouseTarget(x, y, local);
+    app().mouseDown(c, MouseButton::Left, shift, local, clientToScreen({x, y}), true);
+    mouseUpAt(x, y, MouseButton::Left, shift);
+}
+
+bool Form::wheelAt(int x, int y, int wheelDelta, ShiftState shift) {
+    Point local;
+    Control* c = mouseTarget(x, y, local);
+    return app().mouseWheel(c, shift, wheelDelta, local, clientToScreen({x, y}));
+}
+
+void Form::dragMouse(Point from, Point to, ShiftState shift) {
+    mouseDownAt(from.x, from.y, MouseButton::Left, shift);
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i)
+        mouseMoveTo(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps,
+                    shift | shift::LeftButton);
+    mouseUpAt(to.x, to.y, MouseButton::Left, shift);
 }
 
 void Form::typeText(std::string_view utf8) {

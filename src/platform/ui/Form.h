@@ -41,6 +41,7 @@ public:
     ~Form() override;
 
     std::string className() const override { return "TForm"; }
+    QX_ANCESTRY(Form, Control)
 
     // Runs the creation handlers (OnCreate). Application::createForm and
     // makeForm call it once the object is complete; a form made otherwise
@@ -107,10 +108,25 @@ public:
     bool dispatchKeyDown(KeyCode key, ShiftState shift);
     bool dispatchKeyPress(char32_t ch);
     void dispatchKeyUp(KeyCode key, ShiftState shift);
-    // Down, the character it types (if any) and up: what a person's key stroke does.
+    // Down, the character it types (if any) and up: what a person's key
+    // stroke does. The character goes to the control that had the focus
+    // when the key went down, also when the key moved the focus on.
     void pressKey(KeyCode key, ShiftState shift = shift::None);
+    // The same for a key whose character the keyboard layout gives (0: none).
+    void pressKey(KeyCode key, ShiftState shift, char32_t typed);
     // Types the text into the focused control, character by character.
     void typeText(std::string_view utf8);
+
+    // A person's mouse at a point of the form's client area, through the
+    // application's routing (capture, clicks, drags), as on screen.
+    void mouseDownAt(int x, int y, MouseButton button = MouseButton::Left, ShiftState shift = shift::None);
+    void mouseMoveTo(int x, int y, ShiftState shift = shift::None);
+    void mouseUpAt(int x, int y, MouseButton button = MouseButton::Left, ShiftState shift = shift::None);
+    void clickAt(int x, int y, ShiftState shift = shift::None);
+    void dblClickAt(int x, int y, ShiftState shift = shift::None);
+    bool wheelAt(int x, int y, int wheelDelta, ShiftState shift = shift::None);
+    // Presses at from, moves in steps to to and releases there.
+    void dragMouse(Point from, Point to, ShiftState shift = shift::None);
 
     // The dialog-key phase: Tab and Shift+Tab move through the tab stops,
     // arrows move to the next or previous control (any, not only tab stops),
@@ -143,6 +159,9 @@ private:
     void forgetControl(Control* c);
     // 0: the key went through, 1: a handler cleared it, 2: a shortcut or dialog key took it.
     int dispatchKeyDownEx(KeyCode key, ShiftState shift);
+    bool dispatchKeyPressTo(Control* target, char32_t ch);
+    // The control under a point of the client area, and the point in its coordinates.
+    Control* mouseTarget(int x, int y, Point& local);
     friend class Control;
 
     Control* activeControl_ = nullptr;

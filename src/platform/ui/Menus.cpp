@@ -1,5 +1,6 @@
 #include "platform/ui/Menus.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@ MenuItem::MenuItem(Component* owner) : Component(owner) {
                    [this](const Variant& v) { visible_ = v.asBool(); });
     defineProperty("Checked", [this] { return Variant(checked_); },
                    [this](const Variant& v) { setChecked(v.asBool()); });
+    defineProperty("Default", [this] { return Variant(default_); },
+                   [this](const Variant& v) { setDefault(v.asBool()); });
+    defineProperty("Hint", [this] { return Variant(hint_); }, [this](const Variant& v) { hint_ = v.asString(); });
+    defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
+                   [this](const Variant& v) { imageIndex_ = int(v.asInt()); });
     defineProperty("ShortCut", [this] { return Variant(shortCutToText(shortCut_)); },
                    [this](const Variant& v) {
                        shortCut_ = v.isText() ? textToShortCut(v.asString()) : ShortCut(v.asInt());
@@ -37,6 +43,14 @@ MenuItem* MenuItem::add(std::string caption, ShortCut sc, NotifyEvent onClick) {
     return item;
 }
 
+MenuItem* MenuItem::insert(int index, std::string caption, ShortCut sc, NotifyEvent onClick) {
+    MenuItem* item = add(std::move(caption), sc, std::move(onClick));
+    items_.pop_back();
+    index = std::clamp(index, 0, int(items_.size()));
+    items_.insert(items_.begin() + index, item);
+    return item;
+}
+
 MenuItem* MenuItem::find(std::string_view caption) const {
     for (MenuItem* i : items_)
         if (i->caption_ == caption) return i;
@@ -48,6 +62,20 @@ void MenuItem::setChecked(bool v) {
     if (v && radioItem_ && parent_)
         for (MenuItem* sib : parent_->items_)
             if (sib != this && sib->radioItem_ && sib->groupIndex_ == groupIndex_) sib->checked_ = false;
+}
+
+void MenuItem::setDefault(bool v) {
+    default_ = v;
+    // One default item per menu.
+    if (v && parent_)
+        for (MenuItem* sib : parent_->items_)
+            if (sib != this) sib->default_ = false;
+}
+
+Menu* MenuItem::menu() const {
+    for (Component* o = owner(); o; o = o->owner())
+        if (auto* m = dynamic_cast<Menu*>(o)) return m;
+    return nullptr;
 }
 
 void MenuItem::click() {
@@ -78,8 +106,11 @@ bool Menu::dispatchShortCut(ShortCut sc) {
 void Menu::setImages(ImageList* l) { images_ = l; }
 
 void PopupMenu::popup(int x, int y) {
+    Watch<PopupMenu> self(this);
     if (OnPopup) OnPopup(this);
+    if (!self) return;
     if (showHook) showHook(*this, x, y);
+    else if (auto* p = app().presenter()) p->popupMenu(*this, x, y);
 }
 
 } // namespace qx::ui

@@ -9,16 +9,20 @@
 namespace qx::ui {
 
 class ImageList;
+class Menu;
 
 // A menu command or sub-menu. A caption of "-" makes a separator.
 class MenuItem : public Component {
 public:
     explicit MenuItem(Component* owner = nullptr);
     std::string className() const override { return "TMenuItem"; }
+    QX_ANCESTRY(MenuItem, Component)
 
     // Adds a sub-item owned by this item.
     MenuItem* add(std::string caption, ShortCut shortCut = 0, NotifyEvent onClick = {});
     MenuItem* addSeparator() { return add("-"); }
+    // Adds a sub-item at a place among the sub-items (past the end: last).
+    MenuItem* insert(int index, std::string caption, ShortCut shortCut = 0, NotifyEvent onClick = {});
     const std::vector<MenuItem*>& items() const { return items_; }
     int count() const { return int(items_.size()); }
     MenuItem* parentItem() const { return parent_; }
@@ -45,6 +49,11 @@ public:
     void setImageIndex(int i) { imageIndex_ = i; }
     const std::string& hint() const { return hint_; }
     void setHint(std::string h) { hint_ = std::move(h); }
+    // The default item of a menu, shown in bold (the one a double click would choose).
+    bool isDefault() const { return default_; }
+    void setDefault(bool v);
+    // The menu the item belongs to (for its image list), null when none.
+    Menu* menu() const;
 
     // Runs the command (nothing when disabled).
     void click();
@@ -61,7 +70,8 @@ private:
     MenuItem* parent_ = nullptr;
     std::string caption_, hint_;
     ShortCut shortCut_ = 0;
-    bool enabled_ = true, visible_ = true, checked_ = false, radioItem_ = false, autoCheck_ = false;
+    bool enabled_ = true, visible_ = true, checked_ = false, radioItem_ = false, autoCheck_ = false,
+         default_ = false;
     int groupIndex_ = 0;
     int imageIndex_ = -1;
 };
@@ -88,10 +98,12 @@ class PopupMenu : public Menu {
 public:
     explicit PopupMenu(Component* owner = nullptr) : Menu(owner) {}
     std::string className() const override { return "TPopupMenu"; }
-    // Headless: runs OnPopup; the presenter shows the menu at (x, y) on screen.
+    QX_ANCESTRY(PopupMenu, Menu)
+    // Runs OnPopup; on screen the presenter then shows the menu at (x, y),
+    // screen coordinates.
     void popup(int x, int y);
     NotifyEvent OnPopup;
-    // Set by the presenter to show the menu.
+    // Shows the menu instead of the presenter (a test that picks an item).
     std::function<void(PopupMenu&, int, int)> showHook;
 };
 
@@ -99,6 +111,7 @@ class MainMenu : public Menu {
 public:
     explicit MainMenu(Component* owner = nullptr) : Menu(owner) {}
     std::string className() const override { return "TMainMenu"; }
+    QX_ANCESTRY(MainMenu, Menu)
 };
 
 } // namespace qx::ui

@@ -1,6 +1,8 @@
 #include "platform/ui/StdControls.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
+#include "platform/ui/Dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +79,16 @@ Label::Label(Component* owner) : Control(owner) {
     setBounds(0, 0, 65, 17);
     defineProperty("WordWrap", [this] { return Variant(wordWrap_); },
                    [this](const Variant& v) { setWordWrap(v.asBool()); });
+    defineProperty("Alignment", [this] { return Variant(int(alignment_)); },
+                   [this](const Variant& v) { setAlignment(Alignment(v.asInt())); });
+    defineProperty("AutoSize", [this] { return Variant(autoSize_); }, [this](const Variant& v) { setAutoSize(v.asBool()); });
+    defineProperty("Transparent", [this] { return Variant(transparent_); },
+                   [this](const Variant& v) { setTransparent(v.asBool()); });
+    defineProperty("FocusControl", [this] { return Variant(focusControl_ ? focusControl_->name() : std::string()); },
+                   [this](const Variant& v) {
+                       Form* f = form();
+                       setFocusControl(f && !v.asString().empty() ? f->findControl(v.asString()) : nullptr);
+                   });
 }
 
 int Label::textWidth() const {
@@ -103,6 +115,9 @@ Button::Button(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setDefault(v.asBool()); });
     defineProperty("Cancel", [this] { return Variant(cancel_); },
                    [this](const Variant& v) { setCancel(v.asBool()); });
+    defineProperty("Glyph", [this] { return Variant(glyph_); }, [this](const Variant& v) { setGlyph(v.asString()); });
+    defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
+                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
 }
 
 void Button::click() {
@@ -127,6 +142,14 @@ Edit::Edit(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setCharCase(CharCase(v.asInt())); });
     defineProperty("Modified", [this] { return Variant(modified_); },
                    [this](const Variant& v) { modified_ = v.asBool(); });
+    defineProperty("AutoSelect", [this] { return Variant(autoSelect_); },
+                   [this](const Variant& v) { autoSelect_ = v.asBool(); });
+    defineProperty("SelStart", [this] { return Variant(selStart_); },
+                   [this](const Variant& v) { setSelection(int(v.asInt()), 0); });
+    defineProperty("SelLength", [this] { return Variant(selLength_); },
+                   [this](const Variant& v) { setSelection(selStart_, int(v.asInt())); });
+    defineProperty("SelText", [this] { return Variant(selText()); },
+                   [this](const Variant& v) { replaceSelection(v.asString()); });
     defineProperty("PasswordChar",
                    [this] {
                        std::string s;
@@ -134,11 +157,15 @@ Edit::Edit(Component* owner) : Control(owner) {
                        return Variant(s);
                    },
                    [this](const Variant& v) {
-                       std::string s = v.asString();
-                       setPasswordChar(s.empty() ? 0 : char32_t(static_cast<unsigned char>(s[0])));
+                       std::u32string s = toCodePoints(v.asString());
+                       setPasswordChar(s.empty() ? 0 : s[0]);
                    });
     defineMethod("Clear", [this](const std::vector<Variant>&) {
         clear();
+        return Variant();
+    });
+    defineMethod("SelectAll", [this](const std::vector<Variant>&) {
+        selectAll();
         return Variant();
     });
 }
@@ -150,16 +177,54 @@ bool Edit::wantsKey(KeyCode key, ShiftState) const {
 void Edit::setText(std::string_view t) {
     std::string s = applyCharCase(t, charCase_);
     if (s == text()) return;
-    Control::setText(s);
-    selStart_ = int(utf8Length(text()));
+    // The caret goes to the end before anyone is told: a presenter that
+    // mirrors the change must not see the old selection over the new text.
+    selStart_ = int(utf8Length(s));
     selLength_ = 0;
+    caretAtStart_ = false;
+    Control::setText(s);
+    change();
+}
+
+void Edit::setTextKeepingCaret(std::string_view t, int caretPos) {
+    std::string s = applyCharCase(t, charCase_);
+    int n = int(utf8Length(s));
+    caretPos = std::clamp(caretPos, 0, n);
+    bool same = s == text();
+    if (same && selStart_ == caretPos && selLength_ == 0) return;
+    selStart_ = caretPos;
+    selLength_ = 0;
+    caretAtStart_ = false;
+    if (same) {
+        changed(Change::State);
+        return;
+    }
+    Control::setText(s);
     change();
 }
 
 void Edit::setSelection(int start, int length) {
     int n = int(utf8Length(text()));
-    selStart_ = std::clamp(start, 0, n);
-    selLength_ = std::clamp(length, 0, n - selStart_);
+    int s = std::clamp(start, 0, n);
+    int l = std::clamp(length, 0, n - s);
+    if (s == selStart_ && l == selLength_ && !caretAtStart_) return;
+    selStart_ = s;
+    selLength_ = l;
+    caretAtStart_ = false;
+    changed(Change::State);
+}
+
+void Edit::select(int anchorPos, int caretPos) {
+    int n = int(utf8Length(text()));
+    anchorPos = std::clamp(anchorPos, 0, n);
+    caretPos = std::clamp(caretPos, 0, n);
+    int s = std::min(anchorPos, caretPos);
+    int l = std::abs(caretPos - anchorPos);
+    bool atStart = caretPos < anchorPos;
+    if (s == selStart_ && l == selLength_ && atStart == caretAtStart_) return;
+    selStart_ = s;
+    selLength_ = l;
+    caretAtStart_ = atStart;
     changed(Change::State);
 }
 
@@ -181,10 +246,18 @@ void Edit::replaceSelection(std::string_view s) {
     u.erase(at, std::min<size_t>(selLength_, u.size() - at));
     std::u32string ins = toCodePoints(s);
     u.insert(at, ins);
-    int caret = int(at + ins.size());
-    setText(fromU32(u));
-    selStart_ = std::min(caret, int(utf8Length(text())));
-    selLength_ = 0;
+    setTextKeepingCaret(fromU32(u), int(at + ins.size()));
+}
+
+bool Edit::startUserEdit() { return !readOnly_; }
+
+void Edit::userEdited() { modified_ = true; }
+
+bool Edit::userChange(std::string_view newText, int caretPos) {
+    if (!startUserEdit()) return false;
+    setTextKeepingCaret(newText, caretPos);
+    userEdited();
+    return true;
 }
 
 void Edit::doEnter() {
@@ -204,53 +277,167 @@ void Edit::setCharCase(CharCase c) {
 void Edit::typeChar(char32_t ch) {
     if (readOnly_ || ch < 32) return;
     if (maxLength_ > 0 && int(utf8Length(textWithoutSelection())) >= maxLength_) return;
-    std::string s;
-    appendUtf8(s, ch);
-    modified_ = true;
-    replaceSelection(s);
+    std::u32string u = toCodePoints(textWithoutSelection());
+    size_t at = std::min<size_t>(selStart_, u.size());
+    u.insert(u.begin() + at, ch);
+    userChange(fromU32(u), int(at + 1));
+}
+
+void Edit::insertText(std::string_view t) {
+    for (char32_t ch : toCodePoints(t)) {
+        if (ch == '\r' || ch == '\n') break;  // one line: the rest of a pasted text stays out
+        typeChar(ch == '\t' ? U' ' : ch);
+    }
 }
 
 bool Edit::acceptUserText(std::string_view t) {
     if (readOnly_) return false;
-    modified_ = true;
-    setText(t);
+    std::u32string was = toCodePoints(text()), now = toCodePoints(t);
+    size_t prefix = 0;
+    while (prefix < was.size() && prefix < now.size() && was[prefix] == now[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < was.size() - prefix && suffix < now.size() - prefix &&
+           was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+        ++suffix;
+    std::u32string inserted = now.substr(prefix, now.size() - prefix - suffix);
+    setSelection(int(prefix), int(was.size() - prefix - suffix));
+    if (selLength() > 0 && inserted.empty()) {
+        deleteForward();
+    } else if (!inserted.empty()) {
+        insertText(fromU32(inserted));
+    }
     return true;
 }
 
 void Edit::backspace() {
     if (readOnly_ || text().empty()) return;
-    modified_ = true;
+    std::u32string u = toCodePoints(text());
     if (selLength_ > 0) {
-        replaceSelection("");
+        u.erase(selStart_, selLength_);
+        userChange(fromU32(u), selStart_);
         return;
     }
     if (selStart_ == 0) return;
-    --selStart_;
-    selLength_ = 1;
-    replaceSelection("");
+    u.erase(selStart_ - 1, 1);
+    userChange(fromU32(u), selStart_ - 1);
+}
+
+void Edit::deleteForward() {
+    if (readOnly_) return;
+    std::u32string u = toCodePoints(text());
+    if (selLength_ > 0) {
+        u.erase(selStart_, selLength_);
+    } else {
+        if (selStart_ >= int(u.size())) return;
+        u.erase(selStart_, 1);
+    }
+    userChange(fromU32(u), selStart_);
+}
+
+void Edit::copyToClipboard() const {
+    // A password is never handed out.
+    if (selLength_ > 0 && !passwordChar_) app().setClipboardText(selText());
+}
+
+void Edit::cutToClipboard() {
+    if (selLength_ == 0 || passwordChar_ || readOnly_) return;
+    copyToClipboard();
+    deleteForward();
+}
+
+void Edit::pasteFromClipboard() {
+    if (readOnly_) return;
+    std::string t = app().clipboardText();
+    if (t.empty()) return;
+    insertText(t);
+}
+
+namespace {
+
+bool isWordChar(char32_t c) { return c == '_' || isDigit(c) || isLetter(c); }
+
+// The next word start to the right of pos, or the previous one to the left.
+int wordStep(const std::u32string& u, int pos, bool forward) {
+    int n = int(u.size());
+    if (forward) {
+        while (pos < n && isWordChar(u[pos])) ++pos;
+        while (pos < n && !isWordChar(u[pos])) ++pos;
+    } else {
+        while (pos > 0 && !isWordChar(u[pos - 1])) --pos;
+        while (pos > 0 && isWordChar(u[pos - 1])) --pos;
+    }
+    return pos;
+}
+
+} // namespace
+
+bool Edit::editsWithKey(KeyCode key, ShiftState shift) const {
+    ShiftState m = shift::keys(shift);
+    switch (key) {
+    case vk::Back:
+    case vk::Delete:
+    case vk::Left:
+    case vk::Right:
+    case vk::Home:
+    case vk::End:
+    case vk::Insert: return !(m & shift::Alt);
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Z':
+    case 'Y': return m == shift::Ctrl;
+    default: return false;
+    }
 }
 
 void Edit::defaultKeyDown(KeyCode& key, ShiftState shift) {
-    // The caret keys of a one-line edit; Shift is not taken to extend the selection.
     ShiftState m = shift::keys(shift);
-    if (m & (shift::Ctrl | shift::Alt)) return;
-    int n = int(utf8Length(text()));
-    switch (key) {
-    case vk::Left: setSelection(selLength_ > 0 ? selStart_ : selStart_ - 1, 0); break;
-    case vk::Right: setSelection(selLength_ > 0 ? selStart_ + selLength_ : selStart_ + 1, 0); break;
-    case vk::Home: setSelection(0, 0); break;
-    case vk::End: setSelection(n, 0); break;
-    case vk::Delete:
-        if (readOnly_) break;
-        if (selLength_ == 0) {
-            if (selStart_ >= n) break;
-            selLength_ = 1;
+    if (m & shift::Alt) return;
+    bool ctrl = m & shift::Ctrl, extend = m & shift::Shift;
+    if (ctrl && !extend) {
+        switch (key) {
+        case 'A': selectAll(); return;
+        case 'C':
+        case vk::Insert: copyToClipboard(); return;
+        case 'X': cutToClipboard(); return;
+        case 'V': pasteFromClipboard(); return;
+        default: break;
         }
-        modified_ = true;
-        replaceSelection("");
-        break;
-    default: break;
     }
+    if (extend && !ctrl) {
+        if (key == vk::Insert) {
+            pasteFromClipboard();
+            return;
+        }
+        if (key == vk::Delete) {
+            cutToClipboard();
+            return;
+        }
+    }
+    std::u32string u = toCodePoints(text());
+    int n = int(u.size());
+    int to = -1;
+    switch (key) {
+    case vk::Left:
+        to = ctrl ? wordStep(u, caret(), false) : (!extend && selLength_ > 0 ? selStart_ : caret() - 1);
+        break;
+    case vk::Right:
+        to = ctrl ? wordStep(u, caret(), true) : (!extend && selLength_ > 0 ? selStart_ + selLength_ : caret() + 1);
+        break;
+    case vk::Home: to = 0; break;
+    case vk::End: to = n; break;
+    case vk::Delete:
+        if (ctrl) {
+            if (selLength_ == 0) setSelection(caret(), wordStep(u, caret(), true) - caret());
+        }
+        deleteForward();
+        return;
+    default: return;
+    }
+    to = std::clamp(to, 0, n);
+    if (extend) select(anchor(), to);
+    else select(to, to);
 }
 
 void Edit::defaultKeyPress(char32_t& ch) {
@@ -315,8 +502,10 @@ void MaskEdit::typeChar(char32_t ch) {
                                                      : true;
         if (!ok) return;
         u[i] = ch;
-        setModified(true);
-        setText(fromU32(u));
+        // The caret stands before the next blank, past the literals.
+        size_t at = i + 1;
+        while (at < slots_.size() && !slots_[at].kind) ++at;
+        userChange(fromU32(u), int(at));
         return;
     }
 }
@@ -330,23 +519,83 @@ void MaskEdit::backspace() {
     std::u32string u = toCodePoints(text());
     if (u.size() != slots_.size()) return;
     if (selLength() > 0 && selLength() >= int(u.size())) {
-        setText(emptyText());
+        userChange(emptyText(), 0);
         return;
     }
     for (size_t i = slots_.size(); i-- > 0;)
         if (slots_[i].kind && u[i] != char32_t(blank_)) {
             u[i] = char32_t(blank_);
-            setText(fromU32(u));
+            userChange(fromU32(u), int(i));
             return;
         }
+}
+
+void MaskEdit::deleteForward() {
+    if (slots_.empty()) {
+        Edit::deleteForward();
+        return;
+    }
+    if (readOnly()) return;
+    std::u32string u = toCodePoints(text());
+    if (u.size() != slots_.size()) return;
+    // The slots stay; what they held becomes blank.
+    size_t from = size_t(selStart()), to = from + size_t(std::max(selLength(), 1));
+    bool any = false;
+    for (size_t i = from; i < to && i < u.size(); ++i)
+        if (slots_[i].kind && u[i] != char32_t(blank_)) {
+            u[i] = char32_t(blank_);
+            any = true;
+        }
+    if (any) userChange(fromU32(u), int(from));
 }
 
 // --- ButtonEdit --------------------------------------------------------------
 
 ButtonEdit::ButtonEdit(Component* owner) : Edit(owner) {}
 
+void ButtonEdit::setButtons(std::vector<EditButton> buttons) {
+    buttons_ = std::move(buttons);
+    changed(Change::Structure);
+}
+
+void ButtonEdit::setButtonCaptions(std::vector<std::string> captions) {
+    std::vector<EditButton> b;
+    for (auto& c : captions) b.push_back(EditButton{std::move(c)});
+    setButtons(std::move(b));
+}
+
+int ButtonEdit::addButton(EditButton button) {
+    buttons_.push_back(std::move(button));
+    changed(Change::Structure);
+    return int(buttons_.size()) - 1;
+}
+
+void ButtonEdit::setButtonVisible(int index, bool v) {
+    if (index < 0 || index >= int(buttons_.size()) || buttons_[index].visible == v) return;
+    buttons_[index].visible = v;
+    changed(Change::Structure);
+}
+
+void ButtonEdit::setButtonEnabled(int index, bool v) {
+    if (index < 0 || index >= int(buttons_.size()) || buttons_[index].enabled == v) return;
+    buttons_[index].enabled = v;
+    changed(Change::Structure);
+}
+
+void ButtonEdit::setButtonHint(int index, std::string hint) {
+    if (index < 0 || index >= int(buttons_.size())) return;
+    buttons_[index].hint = std::move(hint);
+    changed(Change::Structure);
+}
+
+void ButtonEdit::setImages(ImageList* l) {
+    images_ = l;
+    changed(Change::Structure);
+}
+
 void ButtonEdit::clickButton(int index) {
-    if (!enabledChain()) return;
+    if (!enabledChain() || index < 0 || index >= int(buttons_.size())) return;
+    if (!buttons_[index].visible || !buttons_[index].enabled) return;
     if (OnButtonClick) OnButtonClick(this, index);
 }
 
@@ -469,7 +718,9 @@ CurrencyEdit::CurrencyEdit(Component* owner) : NumberEdit(owner) { setDecimalPla
 
 // --- DateTimeEdit ------------------------------------------------------------
 
-DateTimeEdit::DateTimeEdit(Component* owner, Kind kind) : Edit(owner), kind_(kind) {}
+DateTimeEdit::DateTimeEdit(Component* owner, Kind kind) : Edit(owner), kind_(kind) {
+    defineProperty("Kind", [this] { return Variant(int(kind_)); }, [this](const Variant& v) { setKind(Kind(v.asInt())); });
+}
 
 void DateTimeEdit::setKind(Kind k) {
     auto v = value();
@@ -518,6 +769,77 @@ std::optional<DateTimeEdit::Moment> DateTimeEdit::parse(std::string_view text, K
 
 std::optional<DateTimeEdit::Moment> DateTimeEdit::value() const { return parse(text(), kind_); }
 
+void DateTimeEdit::openCalendar() {
+    if (calendarOpen_ || kind_ == Kind::Time || readOnly()) return;
+    calendarOpen_ = true;
+    changed(Change::DroppedDown);
+}
+
+void DateTimeEdit::closeCalendar() {
+    if (!calendarOpen_) return;
+    calendarOpen_ = false;
+    changed(Change::DroppedDown);
+    if (OnCloseUp) OnCloseUp(this);
+}
+
+std::chrono::sys_days DateTimeEdit::calendarDay() const {
+    using namespace std::chrono;
+    if (auto v = value()) return floor<days>(*v);
+    return floor<days>(system_clock::now());
+}
+
+void DateTimeEdit::pickDay(std::chrono::sys_days day) {
+    using namespace std::chrono;
+    Moment m = Moment{day};
+    if (auto v = value(); v && kind_ == Kind::DateTime) m += *v - floor<days>(*v);
+    std::string t = format(m, kind_);
+    userChange(t, int(utf8Length(t)));
+    closeCalendar();
+}
+
+void DateTimeEdit::pressCalendarButton(CalendarButton button) {
+    using namespace std::chrono;
+    auto buttons = calendarButtons();
+    if (std::find(buttons.begin(), buttons.end(), button) == buttons.end()) return;
+    if (button == CalendarButton::Today) {
+        pickDay(floor<days>(system_clock::now()));
+        return;
+    }
+    userChange("", 0);
+    closeCalendar();
+}
+
+bool DateTimeEdit::wantsKey(KeyCode key, ShiftState shift) const {
+    if (calendarOpen_ && (key == vk::Escape || key == vk::Return)) return true;
+    return Edit::wantsKey(key, shift);
+}
+
+bool DateTimeEdit::editsWithKey(KeyCode key, ShiftState shift) const {
+    ShiftState m = shift::keys(shift);
+    if ((key == vk::Down && m == shift::Alt) || (key == vk::F4 && m == shift::None)) return true;
+    if (calendarOpen_ && (key == vk::Escape || key == vk::Return)) return true;
+    return Edit::editsWithKey(key, shift);
+}
+
+void DateTimeEdit::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    ShiftState m = shift::keys(shift);
+    if ((key == vk::Down && m == shift::Alt) || (key == vk::F4 && m == shift::None)) {
+        if (calendarOpen_) closeCalendar();
+        else openCalendar();
+        return;
+    }
+    if (calendarOpen_ && m == shift::None && (key == vk::Escape || key == vk::Return)) {
+        closeCalendar();
+        return;
+    }
+    Edit::defaultKeyDown(key, shift);
+}
+
+void DateTimeEdit::doExit() {
+    closeCalendar();
+    Edit::doExit();
+}
+
 void DateTimeEdit::setValue(std::optional<Moment> v) { setText(v ? format(*v, kind_) : std::string()); }
 
 // --- SpinEdit ----------------------------------------------------------------
@@ -530,23 +852,48 @@ SpinEdit::SpinEdit(Component* owner) : Edit(owner) {
 
 int64_t SpinEdit::value() const {
     try {
-        return text().empty() ? 0 : std::stoll(text());
+        return clamped(text().empty() ? 0 : std::stoll(text()));
     } catch (...) {
-        return 0;
+        return clamped(0);
     }
 }
 
-void SpinEdit::setValue(int64_t v) {
-    if (min_ != 0 || max_ != 0) v = std::clamp(v, min_, max_);
-    setText(std::to_string(v));
+void SpinEdit::doExit() {
+    // What was typed beyond the limits comes back within them.
+    if (std::string t = std::to_string(value()); t != text()) setText(t);
+    Edit::doExit();
 }
+
+int64_t SpinEdit::clamped(int64_t v) const {
+    if (min_ != 0 || max_ != 0) v = std::clamp(v, min_, max_);
+    return v;
+}
+
+void SpinEdit::setValue(int64_t v) { setText(std::to_string(clamped(v))); }
 
 bool SpinEdit::wantsKey(KeyCode key, ShiftState shift) const { return Edit::wantsKey(key, shift); }
 
+bool SpinEdit::editsWithKey(KeyCode key, ShiftState shift) const {
+    if ((key == vk::Up || key == vk::Down || key == vk::Prior || key == vk::Next) &&
+        shift::keys(shift) == shift::None)
+        return true;
+    return Edit::editsWithKey(key, shift);
+}
+
+void SpinEdit::stepBy(int steps) {
+    std::string t = std::to_string(clamped(value() + steps * increment_));
+    userChange(t, int(t.size()));
+}
+
 void SpinEdit::defaultKeyDown(KeyCode& key, ShiftState shift) {
-    if (shift::keys(shift) == shift::None && !readOnly() && (key == vk::Up || key == vk::Down)) {
-        setValue(value() + (key == vk::Up ? increment_ : -increment_));
-        return;
+    if (shift::keys(shift) == shift::None) {
+        switch (key) {
+        case vk::Up: stepBy(1); return;
+        case vk::Down: stepBy(-1); return;
+        case vk::Prior: stepBy(10); return;
+        case vk::Next: stepBy(-10); return;
+        default: break;
+        }
     }
     Edit::defaultKeyDown(key, shift);
 }
@@ -561,12 +908,28 @@ Memo::Memo(Component* owner) : Edit(owner) {
     setBounds(0, 0, 185, 89);
     defineProperty("Lines", [this] { return Variant(text()); },
                    [this](const Variant& v) { setText(v.asString()); });
+    defineProperty("WordWrap", [this] { return Variant(wordWrap_); },
+                   [this](const Variant& v) { setWordWrap(v.asBool()); });
+    defineProperty("WantReturns", [this] { return Variant(wantReturns_); },
+                   [this](const Variant& v) { wantReturns_ = v.asBool(); });
+    defineProperty("WantTabs", [this] { return Variant(wantTabs_); },
+                   [this](const Variant& v) { wantTabs_ = v.asBool(); });
+    defineProperty("CaretX", [this] { return Variant(caretX()); },
+                   [this](const Variant& v) { setCaret(int(v.asInt()), caretY()); });
+    defineProperty("CaretY", [this] { return Variant(caretY()); },
+                   [this](const Variant& v) { setCaret(caretX(), int(v.asInt())); });
 }
 
 bool Memo::wantsKey(KeyCode key, ShiftState shift) const {
     if (key == vk::Return) return wantReturns_;
     if (key == vk::Tab) return wantTabs_;
     return Edit::wantsKey(key, shift);
+}
+
+bool Memo::editsWithKey(KeyCode key, ShiftState shift) const {
+    // Moving between lines follows the lines as the widget breaks them: the widget moves the caret.
+    if (key == vk::Home || key == vk::End) return false;
+    return Edit::editsWithKey(key, shift);
 }
 
 std::vector<std::string> Memo::lines() const {
@@ -601,16 +964,154 @@ void Memo::addLine(std::string_view line) {
     setLines(l);
 }
 
+int Memo::caretX() const {
+    std::u32string u = toCodePoints(text());
+    int c = std::min(caret(), int(u.size())), x = 0;
+    while (c - x > 0 && u[c - x - 1] != '\n') ++x;
+    return x;
+}
+
+int Memo::caretY() const {
+    std::u32string u = toCodePoints(text());
+    int c = std::min(caret(), int(u.size()));
+    return int(std::count(u.begin(), u.begin() + c, U'\n'));
+}
+
+int Memo::positionOf(int x, int y) const {
+    std::u32string u = toCodePoints(text());
+    int pos = 0;
+    for (int line = 0; line < y && pos < int(u.size()); ++pos)
+        if (u[pos] == '\n') ++line;
+    int end = pos;
+    while (end < int(u.size()) && u[end] != '\n') ++end;
+    return pos + std::clamp(x, 0, end - pos);
+}
+
+void Memo::setCaret(int x, int y) {
+    int p = positionOf(x, y);
+    select(p, p);
+}
+
 void Memo::typeChar(char32_t ch) {
     if (ch == 13) {
-        if (wantReturns_ && !readOnly()) replaceSelection("\n");
+        if (wantReturns_) insertText("\n");
         return;
     }
     if (ch == 9) {
-        if (wantTabs_ && !readOnly()) replaceSelection("\t");
+        if (wantTabs_) insertText("\t");
         return;
     }
     Edit::typeChar(ch);
+}
+
+void Memo::insertText(std::string_view t) {
+    if (readOnly()) return;
+    std::string clean;
+    clean.reserve(t.size());
+    for (char c : t)
+        if (c != '\r') clean += c;
+    std::u32string ins = toCodePoints(clean);
+    std::u32string u = toCodePoints(textWithoutSelection());
+    if (maxLength() > 0) {
+        if (int(u.size()) >= maxLength()) return;
+        ins.resize(std::min(ins.size(), size_t(maxLength()) - u.size()));
+    }
+    size_t at = std::min<size_t>(selStart(), u.size());
+    u.insert(at, ins);
+    userChange(fromU32(u), int(at + ins.size()));
+}
+
+void Memo::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    ShiftState m = shift::keys(shift);
+    bool extend = m & shift::Shift;
+    if (!(m & (shift::Ctrl | shift::Alt))) {
+        int to = -1;
+        switch (key) {
+        case vk::Home: to = positionOf(0, caretY()); break;
+        case vk::End: to = positionOf(INT32_MAX, caretY()); break;
+        case vk::Up:
+            if (caretY() > 0) to = positionOf(caretX(), caretY() - 1);
+            break;
+        case vk::Down: to = positionOf(caretX(), caretY() + 1); break;
+        default: break;
+        }
+        if (key == vk::Home || key == vk::End || key == vk::Up || key == vk::Down) {
+            if (to >= 0) {
+                if (extend) select(anchor(), to);
+                else select(to, to);
+            }
+            return;
+        }
+    }
+    if (m == shift::Ctrl && (key == vk::Home || key == vk::End)) {
+        int to = key == vk::Home ? 0 : int(utf8Length(text()));
+        select(to, to);
+        return;
+    }
+    Edit::defaultKeyDown(key, shift);
+}
+
+namespace {
+
+// The position of what in text from start (forward) or before start (backward); -1 when absent.
+int findIn(const std::u32string& text, const std::u32string& what, int start, bool forward) {
+    if (what.empty() || what.size() > text.size()) return -1;
+    size_t p = forward ? text.find(what, size_t(std::max(start, 0)))
+                       : (start <= 0 ? std::u32string::npos : text.rfind(what, size_t(start - 1)));
+    return p == std::u32string::npos ? -1 : int(p);
+}
+
+std::u32string foldedIf(std::string_view s, bool matchCase) {
+    return toCodePoints(matchCase ? std::string(s) : applyCharCase(s, CharCase::Upper));
+}
+
+} // namespace
+
+bool Memo::find(std::string_view what, bool matchCase, bool forward) {
+    std::u32string hay = foldedIf(text(), matchCase), needle = foldedIf(what, matchCase);
+    int start = forward ? selStart() + selLength() : selStart();
+    int p = findIn(hay, needle, start, forward);
+    if (p < 0) return false;
+    select(p, p + int(needle.size()));
+    return true;
+}
+
+bool Memo::replace(std::string_view what, std::string_view with, bool matchCase) {
+    if (selLength() > 0 && foldedIf(selText(), matchCase) == foldedIf(what, matchCase) && !readOnly()) {
+        int at = selStart();
+        std::u32string u = toCodePoints(text()), ins = toCodePoints(with);
+        u.replace(at, selLength(), ins);
+        userChange(fromU32(u), at + int(ins.size()));
+    }
+    return find(what, matchCase, true);
+}
+
+int Memo::replaceAll(std::string_view what, std::string_view with, bool matchCase) {
+    if (readOnly() || what.empty()) return 0;
+    std::u32string u = toCodePoints(text()), ins = toCodePoints(with);
+    std::u32string hay = foldedIf(text(), matchCase), needle = foldedIf(what, matchCase);
+    std::u32string out;
+    int count = 0;
+    size_t pos = 0;
+    for (size_t p; (p = hay.find(needle, pos)) != std::u32string::npos; pos = p + needle.size()) {
+        out.append(u, pos, p - pos);
+        out += ins;
+        ++count;
+    }
+    if (count == 0) return 0;
+    out.append(u, pos, std::u32string::npos);
+    userChange(fromU32(out), 0);
+    return count;
+}
+
+Font Memo::displayFont() const {
+    if (fontAssigned()) return font();
+    const LookAndFeel& look = app().lookAndFeel();
+    if (look.memoFontName.empty() || look.memoFontSize <= 0) return font();
+    Font f = font();
+    f.name = look.memoFontName;
+    f.size = look.memoFontSize;
+    return f;
 }
 
 // --- CheckBox ----------------------------------------------------------------
@@ -621,6 +1122,9 @@ CheckBox::CheckBox(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setChecked(v.asBool()); });
     defineProperty("State", [this] { return Variant(int(state_)); },
                    [this](const Variant& v) { setState(CheckState(v.asInt())); });
+    defineProperty("AllowGrayed", [this] { return Variant(allowGrayed_); },
+                   [this](const Variant& v) { setAllowGrayed(v.asBool()); });
+    defineProperty("ReadOnly", [this] { return Variant(readOnly_); }, [this](const Variant& v) { setReadOnly(v.asBool()); });
 }
 
 void CheckBox::setState(CheckState s) {
@@ -651,6 +1155,7 @@ RadioGroup::RadioGroup(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setItemIndex(int(v.asInt())); });
     defineProperty("Items", [this] { return Variant(joinLines(items_)); },
                    [this](const Variant& v) { setItems(splitLines(v.asString())); });
+    defineProperty("Columns", [this] { return Variant(columns_); }, [this](const Variant& v) { setColumns(int(v.asInt())); });
 }
 
 bool RadioGroup::wantsKey(KeyCode key, ShiftState) const {
@@ -669,6 +1174,25 @@ void RadioGroup::setItemIndex(int i) {
     itemIndex_ = i;
     changed(Change::ItemIndex);
     click();
+}
+
+int RadioGroup::itemAt(int x, int y) const {
+    int n = int(items_.size());
+    if (n == 0) return -1;
+    // Under the caption the rows share the height; the items fill the columns top down.
+    const int top = 16, inner = std::max(1, height() - top - 2);
+    int rows = (n + columns_ - 1) / columns_;
+    int row = (y - top) * rows / inner;
+    int col = x * columns_ / std::max(1, width());
+    if (y < top || row < 0 || row >= rows || col < 0 || col >= columns_) return -1;
+    int i = col * rows + row;
+    return i < n ? i : -1;
+}
+
+void RadioGroup::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Control::defaultMouseDown(button, shift, x, y);
+    if (button != MouseButton::Left) return;
+    if (int i = itemAt(x, y); i >= 0) setItemIndex(i);
 }
 
 void RadioGroup::defaultKeyDown(KeyCode& key, ShiftState shift) {
@@ -690,6 +1214,13 @@ ComboBox::ComboBox(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setItems(splitLines(v.asString())); });
     defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
                    [this](const Variant& v) { setReadOnly(v.asBool()); });
+    defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asInt())); });
+    defineProperty("DropDownCount", [this] { return Variant(dropDownRows_); },
+                   [this](const Variant& v) { setDropDownRows(int(v.asInt())); });
+    defineProperty("MaxLength", [this] { return Variant(maxLength_); },
+                   [this](const Variant& v) { setMaxLength(int(v.asInt())); });
+    defineProperty("CharCase", [this] { return Variant(int(charCase_)); },
+                   [this](const Variant& v) { setCharCase(CharCase(v.asInt())); });
 }
 
 bool ComboBox::wantsKey(KeyCode key, ShiftState) const {
@@ -760,6 +1291,35 @@ void ComboBox::change() {
     if (OnChange) OnChange(this);
 }
 
+void ComboBox::drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state) {
+    if (OnDrawItem) {
+        OnDrawItem(this, index, canvas, rect, state);
+        return;
+    }
+    canvas.brushColor = state.selected ? color::Highlight : color::Window;
+    canvas.fillRect(rect);
+    canvas.font = displayFont();
+    canvas.font.color = state.selected ? color::HighlightText : state.disabled ? color::GrayText : color::WindowText;
+    if (index >= 0 && index < int(items_.size()))
+        canvas.textRect({rect.left + 2, rect.top, rect.width - 4, rect.height}, items_[index], {Alignment::Left, true});
+}
+
+bool ComboBox::acceptUserText(std::string_view t) {
+    if (readOnly_ || style_ != Style::DropDown) return false;
+    std::string s = applyCharCase(t, charCase_);
+    if (maxLength_ > 0 && int(utf8Length(s)) > maxLength_) return false;
+    if (s == text()) return true;
+    Control::setText(s);
+    itemIndex_ = indexOf(s);
+    change();
+    return true;
+}
+
+void ComboBox::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Control::defaultMouseDown(button, shift, x, y);
+    if (button == MouseButton::Left && !readOnly_ && enabledChain()) setDroppedDown(!droppedDown_);
+}
+
 void ComboBox::defaultKeyDown(KeyCode& key, ShiftState shift) {
     ShiftState m = shift::keys(shift);
     if ((key == vk::Down && m == shift::Alt) || (key == vk::F4 && m == shift::None)) {
@@ -812,6 +1372,132 @@ void ComboBox::defaultKeyPress(char32_t& ch) {
     change();
 }
 
+// --- ColorComboBox -----------------------------------------------------------
+
+namespace {
+
+struct NamedColor {
+    Color color;
+    const char* name;
+};
+
+// The sixteen colours of the classic palette.
+constexpr NamedColor kStandardColors[] = {
+    {0x000000, "Черный"},      {0x000080, "Бордовый"},     {0x008000, "Зеленый"},   {0x008080, "Оливковый"},
+    {0x800000, "Темно-синий"}, {0x800080, "Фиолетовый"},   {0x808000, "Сине-зеленый"}, {0x808080, "Серый"},
+    {0xC0C0C0, "Серебристый"}, {0x0000FF, "Красный"},      {0x00FF00, "Салатовый"}, {0x00FFFF, "Желтый"},
+    {0xFF0000, "Синий"},       {0xFF00FF, "Розовый"},      {0xFFFF00, "Голубой"},   {0xFFFFFF, "Белый"}};
+
+constexpr const char* kCustomColor = "Другой...";
+
+std::string colorName(Color c) {
+    for (const auto& n : kStandardColors)
+        if (n.color == c) return n.name;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
+                  unsigned((c >> 16) & 0xFF));
+    return buf;
+}
+
+} // namespace
+
+ColorComboBox::ColorComboBox(Component* owner) : ComboBox(owner) {
+    setStyle(Style::DropDownList);
+    setOwnerDraw(true);
+    setDropDownRows(20);
+    for (const auto& n : kStandardColors) colors_.push_back(n.color);
+    rebuild();
+    defineProperty("ColorValue",
+                   [this] {
+                       auto c = selectedColor();
+                       return c ? Variant(int64_t(*c)) : Variant();
+                   },
+                   [this](const Variant& v) {
+                       if (v.isEmpty()) setSelectedColor(std::nullopt);
+                       else setSelectedColor(Color(v.asInt()));
+                   });
+}
+
+void ColorComboBox::rebuild() {
+    int keep = itemIndex();
+    std::vector<std::string> items;
+    for (Color c : colors_) items.push_back(showNames_ ? colorName(c) : std::string());
+    if (allowCustom_) items.push_back(kCustomColor);
+    setItems(std::move(items));
+    if (keep >= 0 && keep < int(colors_.size())) setItemIndex(keep);
+}
+
+std::optional<Color> ColorComboBox::colorAt(int index) const {
+    if (index < 0 || index >= int(colors_.size())) return std::nullopt;
+    return colors_[index];
+}
+
+std::optional<Color> ColorComboBox::selectedColor() const { return colorAt(itemIndex()); }
+
+void ColorComboBox::setSelectedColor(std::optional<Color> c) {
+    if (!c) {
+        setItemIndex(-1);
+        return;
+    }
+    auto it = std::find(colors_.begin(), colors_.end(), *c);
+    if (it == colors_.end()) {
+        colors_.push_back(*c);
+        rebuild();
+        it = colors_.end() - 1;
+    }
+    setItemIndex(int(it - colors_.begin()));
+}
+
+void ColorComboBox::setShowNames(bool v) {
+    if (v == showNames_) return;
+    showNames_ = v;
+    rebuild();
+}
+
+void ColorComboBox::setAllowCustom(bool v) {
+    if (v == allowCustom_) return;
+    allowCustom_ = v;
+    rebuild();
+}
+
+void ColorComboBox::change() {
+    if (itemIndex() == customIndex() && !choosing_) {
+        // The last entry asks for any colour; cancelled, the list keeps no choice of it.
+        choosing_ = true;
+        ColorDialogRequest r;
+        r.color = colors_.empty() ? color::Black : colors_.back();
+        bool chosen = runColorDialog(r);
+        if (chosen) setSelectedColor(r.color);
+        else setItemIndex(-1);
+        choosing_ = false;
+    }
+    ComboBox::change();
+}
+
+void ColorComboBox::drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state) {
+    if (OnDrawItem) {
+        OnDrawItem(this, index, canvas, rect, state);
+        return;
+    }
+    canvas.brushColor = state.selected ? color::Highlight : color::Window;
+    canvas.fillRect(rect);
+    canvas.font = displayFont();
+    canvas.font.color = state.selected ? color::HighlightText : color::WindowText;
+    if (auto c = colorAt(index)) {
+        int w = showNames_ ? std::min(rect.width, rect.height * 2) : rect.width - 4;
+        Rect swatch{rect.left + 2, rect.top + 2, w, std::max(0, rect.height - 4)};
+        canvas.brushColor = *c;
+        canvas.fillRect(swatch);
+        canvas.penColor = color::Black;
+        canvas.frameRect(swatch);
+        if (showNames_)
+            canvas.textRect({swatch.right() + 4, rect.top, rect.right() - swatch.right() - 4, rect.height},
+                            colorName(*c), {Alignment::Left, true});
+    } else if (index == customIndex()) {
+        canvas.textRect({rect.left + 4, rect.top, rect.width - 4, rect.height}, kCustomColor, {Alignment::Left, true});
+    }
+}
+
 // --- LookupComboBox ----------------------------------------------------------
 
 LookupComboBox::LookupComboBox(Component* owner) : ComboBox(owner) {
@@ -847,6 +1533,15 @@ void LookupComboBox::setKeyValue(const Variant& key) {
 ListBox::ListBox(Component* owner) : Control(owner) {
     setColor(color::Window);
     setBounds(0, 0, 121, 97);
+    defineProperty("ItemHeight", [this] { return Variant(itemHeight_); },
+                   [this](const Variant& v) { setItemHeight(int(v.asInt())); });
+    defineProperty("TopIndex", [this] { return Variant(topIndex_); },
+                   [this](const Variant& v) { setTopIndex(int(v.asInt())); });
+    defineProperty("MultiSelect", [this] { return Variant(multiSelect_); },
+                   [this](const Variant& v) { setMultiSelect(v.asBool()); });
+    defineProperty("SelCount", [this] { return Variant(selCount()); });
+    defineProperty("Style", [this] { return Variant(int(style_)); },
+                   [this](const Variant& v) { setStyle(Style(v.asInt())); });
     defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
                    [this](const Variant& v) { setItemIndex(int(v.asInt())); });
     defineProperty("Items", [this] { return Variant(joinLines(items_)); },
@@ -892,6 +1587,59 @@ void ListBox::setSelected(int i, bool v) {
 
 int ListBox::selCount() const { return int(std::count(selected_.begin(), selected_.end(), true)); }
 
+void ListBox::setTopIndex(int i) {
+    i = std::clamp(i, 0, std::max(0, int(items_.size()) - 1));
+    if (i == topIndex_) return;
+    topIndex_ = i;
+    changed(Change::State);
+}
+
+int ListBox::itemAt(int, int y) const {
+    if (y < 0) return -1;
+    int i = topIndex_ + y / itemHeight_;
+    return i < int(items_.size()) ? i : -1;
+}
+
+void ListBox::drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state) {
+    if (OnDrawItem) {
+        OnDrawItem(this, index, canvas, rect, state);
+        return;
+    }
+    canvas.brushColor = state.selected ? color::Highlight : color();
+    canvas.fillRect(rect);
+    canvas.font = displayFont();
+    canvas.font.color = state.selected ? color::HighlightText : state.disabled ? color::GrayText : font().color;
+    if (index >= 0 && index < int(items_.size()))
+        canvas.textRect({rect.left + 2, rect.top, rect.width - 4, rect.height}, items_[index], {Alignment::Left, true});
+}
+
+void ListBox::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Control::defaultMouseDown(button, shift, x, y);
+    if (button != MouseButton::Left) return;
+    int i = itemAt(x, y);
+    if (i < 0) return;
+    ShiftState m = shift::keys(shift);
+    if (multiSelect_ && (m & shift::Ctrl)) {
+        setSelected(i, !selected(i));
+        if (i != itemIndex_) {
+            itemIndex_ = i;
+            changed(Change::ItemIndex);
+            click();
+        }
+        return;
+    }
+    if (multiSelect_ && (m & shift::Shift) && itemIndex_ >= 0) {
+        int from = std::min(i, itemIndex_), to = std::max(i, itemIndex_);
+        for (int k = from; k <= to; ++k) selected_[k] = true;
+        changed(Change::State);
+    } else if (multiSelect_) {
+        selected_.assign(items_.size(), false);
+        selected_[i] = true;
+        changed(Change::State);
+    }
+    setItemIndex(i);
+}
+
 void ListBox::defaultKeyDown(KeyCode& key, ShiftState shift) {
     if (shift::keys(shift) != shift::None || items_.empty()) return;
     int last = int(items_.size()) - 1;
@@ -909,6 +1657,8 @@ ProgressBar::ProgressBar(Component* owner) : Control(owner) {
     defineProperty("Position", [this] { return Variant(position_); },
                    [this](const Variant& v) { setPosition(v.asInt()); });
     defineProperty("Max", [this] { return Variant(max_); }, [this](const Variant& v) { setMax(v.asInt()); });
+    defineProperty("Min", [this] { return Variant(min_); }, [this](const Variant& v) { setMin(v.asInt()); });
+    defineProperty("Step", [this] { return Variant(step_); }, [this](const Variant& v) { setStep(v.asInt()); });
 }
 
 void ProgressBar::setPosition(int64_t v) {
@@ -921,6 +1671,10 @@ void ProgressBar::setPosition(int64_t v) {
 Image::Image(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 105, 105);
+    defineProperty("Stretch", [this] { return Variant(stretch_); }, [this](const Variant& v) { setStretch(v.asBool()); });
+    defineProperty("Center", [this] { return Variant(center_); }, [this](const Variant& v) { setCenter(v.asBool()); });
+    defineProperty("Proportional", [this] { return Variant(proportional_); },
+                   [this](const Variant& v) { setProportional(v.asBool()); });
 }
 
 bool Image::loadFromFile(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
 
@@ -26,6 +27,7 @@ class Label : public Control {
 public:
     explicit Label(Component* owner = nullptr);
     std::string className() const override { return "TLabel"; }
+    QX_ANCESTRY(Label, Control)
     bool wordWrap() const { return wordWrap_; }
     void setWordWrap(bool v) { wordWrap_ = v; changed(Change::Text); }
     bool autoSize() const { return autoSize_; }
@@ -52,6 +54,7 @@ class Button : public Control {
 public:
     explicit Button(Component* owner = nullptr);
     std::string className() const override { return "TButton"; }
+    QX_ANCESTRY(Button, Control)
     bool canHaveFocus() const override { return true; }
     ModalResult modalResult() const { return modalResult_; }
     void setModalResult(ModalResult r) { modalResult_ = r; }
@@ -83,10 +86,17 @@ private:
 };
 
 // A one-line text editor. OnChange runs whenever the text changes.
+//
+// What a person types reaches the text through one path, on screen and
+// without one: the key goes to the model (keyDown, keyPress), the edit's
+// rules decide (typeChar of each class: case, length, digits, mask) and the
+// presenter only shows the outcome. Text that arrives whole from a widget
+// (a native paste, an input method) is typed through the same rules.
 class Edit : public Control {
 public:
     explicit Edit(Component* owner = nullptr);
     std::string className() const override { return "TEdit"; }
+    QX_ANCESTRY(Edit, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     void setText(std::string_view t) override;
@@ -112,17 +122,37 @@ public:
     int selStart() const { return selStart_; }
     int selLength() const { return selLength_; }
     void setSelection(int start, int length);
+    // The caret and the other end of the selection (Shift+arrows move the caret).
+    int caret() const { return caretAtStart_ ? selStart_ : selStart_ + selLength_; }
+    int anchor() const { return caretAtStart_ ? selStart_ + selLength_ : selStart_; }
+    void select(int anchor, int caret);
     void selectAll() { setSelection(0, int(utf8Length(text()))); }
     std::string selText() const;
 
     // Text typed by the user (one character); the control applies case,
     // length and read-only rules.
     virtual void typeChar(char32_t ch);
-    // The whole text as a person left it in a real widget; False when the
-    // control refuses it (read-only, a field that cannot be edited) and the
-    // widget shows the old text again.
+    // Text typed as a whole (a paste, an insertion at the caret): each
+    // character through typeChar.
+    virtual void insertText(std::string_view text);
+    // The whole text as a person left it in a real widget: the difference
+    // to the current text is typed through the same rules. False when the
+    // control refuses it (read-only, a field that cannot be edited); the
+    // widget then shows the model's text again.
     virtual bool acceptUserText(std::string_view text);
     virtual void backspace();
+    // Deletes the selection, or the character after the caret.
+    virtual void deleteForward();
+
+    // The clipboard (the application's; the system's on screen).
+    void copyToClipboard() const;
+    void cutToClipboard();
+    void pasteFromClipboard();
+
+    // Whether the edit acts on this key itself in the model (caret keys,
+    // deletion, the clipboard keys), so a widget that shows it must not.
+    // Characters always go to the model.
+    virtual bool editsWithKey(KeyCode key, ShiftState shift) const;
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
@@ -133,9 +163,20 @@ protected:
     std::string textWithoutSelection() const;
     // Puts text in place of the selection and moves the caret after it.
     void replaceSelection(std::string_view s);
+    // Every change a person makes to the text passes here: False when the
+    // edit refuses changes now (read-only; a data field that cannot be edited).
+    virtual bool startUserEdit();
+    // After a person changed the text.
+    virtual void userEdited();
+    // A person's change: the new text with the caret at a character
+    // position; False when startUserEdit refused it.
+    bool userChange(std::string_view newText, int caretPos);
+    // The text set without selecting its end (a mask edit keeps its caret).
+    void setTextKeepingCaret(std::string_view t, int caretPos);
 
 private:
     int selStart_ = 0, selLength_ = 0;
+    bool caretAtStart_ = false;
     int maxLength_ = 0;
     bool readOnly_ = false, autoSelect_ = true, modified_ = false;
     char32_t passwordChar_ = 0;
@@ -150,6 +191,7 @@ class MaskEdit : public Edit {
 public:
     explicit MaskEdit(Component* owner = nullptr);
     std::string className() const override { return "TMaskEdit"; }
+    QX_ANCESTRY(MaskEdit, Edit)
     const std::string& editMask() const { return mask_; }
     void setEditMask(std::string_view mask);
     char blankChar() const { return blank_; }
@@ -158,6 +200,7 @@ public:
     bool isEmpty() const { return text() == emptyText(); }
     void typeChar(char32_t ch) override;
     void backspace() override;
+    void deleteForward() override;
 
 private:
     struct Slot {
@@ -170,17 +213,38 @@ private:
 };
 
 // An edit with buttons inside its right edge (the "..." of a lookup).
+// One button of a button edit: a caption, or a picture (a registered glyph
+// by name, or an image of the edit's image list), with its own hint.
+struct EditButton {
+    std::string caption = "...";
+    std::string glyph;
+    int imageIndex = -1;
+    std::string hint;
+    bool visible = true, enabled = true;
+};
+
 class ButtonEdit : public Edit {
 public:
     explicit ButtonEdit(Component* owner = nullptr);
     std::string className() const override { return "TButtonEdit"; }
-    const std::vector<std::string>& buttons() const { return buttons_; }
-    void setButtons(std::vector<std::string> captions) { buttons_ = std::move(captions); changed(Change::Structure); }
+    QX_ANCESTRY(ButtonEdit, Edit)
+    const std::vector<EditButton>& buttons() const { return buttons_; }
+    void setButtons(std::vector<EditButton> buttons);
+    // Buttons with these captions, no pictures.
+    void setButtonCaptions(std::vector<std::string> captions);
+    int addButton(EditButton button);
+    void setButtonVisible(int index, bool v);
+    void setButtonEnabled(int index, bool v);
+    void setButtonHint(int index, std::string hint);
+    ImageList* images() const { return images_.get(); }
+    void setImages(ImageList* l);
+    // A visible, enabled button in an enabled edit runs OnButtonClick.
     void clickButton(int index);
     std::function<void(Component* sender, int buttonIndex)> OnButtonClick;
 
 private:
-    std::vector<std::string> buttons_{"..."};
+    std::vector<EditButton> buttons_{EditButton{}};
+    Watch<ImageList> images_;
 };
 
 // A number editor: the text is the number with DecimalPlaces decimals.
@@ -189,6 +253,7 @@ class NumberEdit : public Edit {
 public:
     explicit NumberEdit(Component* owner = nullptr);
     std::string className() const override { return "TNumberEdit"; }
+    QX_ANCESTRY(NumberEdit, Edit)
     int decimalPlaces() const { return decimals_; }
     void setDecimalPlaces(int n);
     std::optional<double> value() const;
@@ -214,6 +279,7 @@ class CurrencyEdit : public NumberEdit {
 public:
     explicit CurrencyEdit(Component* owner = nullptr);
     std::string className() const override { return "TCurrencyEdit"; }
+    QX_ANCESTRY(CurrencyEdit, NumberEdit)
 };
 
 // A date, a time or both, shown as "dd.mm.yyyy", "hh:nn:ss" or both.
@@ -224,6 +290,7 @@ public:
 
     explicit DateTimeEdit(Component* owner = nullptr, Kind kind = Kind::Date);
     std::string className() const override { return "TDateTimeEdit"; }
+    QX_ANCESTRY(DateTimeEdit, Edit)
     Kind kind() const { return kind_; }
     void setKind(Kind k);
     // Empty for an empty or unreadable text.
@@ -232,8 +299,29 @@ public:
     static std::string format(Moment m, Kind kind);
     static std::optional<Moment> parse(std::string_view text, Kind kind);
 
+    // The calendar that drops down under a date (Alt+Down, F4, its button):
+    // the person picks a day or presses one of its buttons; Esc closes it.
+    enum class CalendarButton { Today, Clear };
+    bool calendarOpen() const { return calendarOpen_; }
+    void openCalendar();
+    void closeCalendar();
+    // The day the calendar shows first: the value, else today.
+    std::chrono::sys_days calendarDay() const;
+    virtual std::vector<CalendarButton> calendarButtons() const { return {CalendarButton::Today}; }
+    // The person's choices in the open calendar (a day keeps the time of a date and time).
+    void pickDay(std::chrono::sys_days day);
+    void pressCalendarButton(CalendarButton button);
+    bool wantsKey(KeyCode key, ShiftState shift) const override;
+    bool editsWithKey(KeyCode key, ShiftState shift) const override;
+    NotifyEvent OnCloseUp;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    void doExit() override;
+
 private:
     Kind kind_;
+    bool calendarOpen_ = false;
 };
 
 // A whole number with up and down steps.
@@ -241,6 +329,7 @@ class SpinEdit : public Edit {
 public:
     explicit SpinEdit(Component* owner = nullptr);
     std::string className() const override { return "TSpinEdit"; }
+    QX_ANCESTRY(SpinEdit, Edit)
     int64_t value() const;
     void setValue(int64_t v);
     int64_t minValue() const { return min_; }
@@ -249,12 +338,17 @@ public:
     int64_t increment() const { return increment_; }
     void setIncrement(int64_t i) { increment_ = i; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
+    bool editsWithKey(KeyCode key, ShiftState shift) const override;
+    // One increment up or down, as the arrow keys and the spin buttons do.
+    void stepBy(int steps);
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void typeChar(char32_t ch) override;
+    void doExit() override;
 
 private:
+    int64_t clamped(int64_t v) const;
     int64_t min_ = 0, max_ = 0, increment_ = 1;  // min == max == 0: no limits
 };
 
@@ -263,7 +357,9 @@ class Memo : public Edit {
 public:
     explicit Memo(Component* owner = nullptr);
     std::string className() const override { return "TMemo"; }
+    QX_ANCESTRY(Memo, Edit)
     bool wantsKey(KeyCode key, ShiftState shift) const override;
+    bool editsWithKey(KeyCode key, ShiftState shift) const override;
     std::vector<std::string> lines() const;
     void setLines(const std::vector<std::string>& lines);
     void addLine(std::string_view line);
@@ -274,15 +370,34 @@ public:
     void setWantReturns(bool v) { wantReturns_ = v; }
     bool wantTabs() const { return wantTabs_; }
     void setWantTabs(bool v) { wantTabs_ = v; }
-    // Caret as column and line, from 0.
-    int caretX() const { return caretX_; }
-    int caretY() const { return caretY_; }
-    void setCaret(int x, int y) { caretX_ = x; caretY_ = y; changed(Change::State); }
+    // Caret as column and line, from 0 (the caret of the selection).
+    int caretX() const;
+    int caretY() const;
+    void setCaret(int x, int y);
+    // The character position of a column and line, clamped to the text.
+    int positionOf(int x, int y) const;
     void typeChar(char32_t ch) override;
+    // Inserts the text at the caret in place of the selection, line breaks
+    // and all (a paste, a variable chosen from a list).
+    void insertText(std::string_view text) override;
+
+    // Searches from the caret (after the selection when forward) and selects
+    // what it finds; False when the text does not occur there. Case is
+    // ignored unless matchCase (Cyrillic included).
+    bool find(std::string_view what, bool matchCase = false, bool forward = true);
+    // Replaces the selection when it is the text searched for, then finds the next one.
+    bool replace(std::string_view what, std::string_view with, bool matchCase = false);
+    // Replaces every occurrence; the number replaced.
+    int replaceAll(std::string_view what, std::string_view with, bool matchCase = false);
+
+    // Memos without a font of their own show in the look-and-feel profile's memo font.
+    Font displayFont() const override;
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
 
 private:
     bool wordWrap_ = true, wantReturns_ = true, wantTabs_ = false;
-    int caretX_ = 0, caretY_ = 0;
 };
 
 enum class CheckState { Unchecked, Checked, Grayed };
@@ -291,6 +406,7 @@ class CheckBox : public Control {
 public:
     explicit CheckBox(Component* owner = nullptr);
     std::string className() const override { return "TCheckBox"; }
+    QX_ANCESTRY(CheckBox, Control)
     bool canHaveFocus() const override { return true; }
     bool checked() const { return state_ == CheckState::Checked; }
     // A change of state runs OnClick, as a click does.
@@ -302,6 +418,8 @@ public:
     virtual void toggle();
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool v) { readOnly_ = v; }
+    // A click of the mouse toggles (which clicks).
+    void mouseClick() override { toggle(); }
 
 protected:
     void defaultKeyPress(char32_t& ch) override;
@@ -316,6 +434,7 @@ class RadioGroup : public Control {
 public:
     explicit RadioGroup(Component* owner = nullptr);
     std::string className() const override { return "TRadioGroup"; }
+    QX_ANCESTRY(RadioGroup, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     const std::vector<std::string>& items() const { return items_; }
@@ -324,9 +443,12 @@ public:
     void setItemIndex(int i);
     int columns() const { return columns_; }
     void setColumns(int n) { columns_ = std::max(1, n); changed(Change::Items); }
+    // The item whose button is at the point (rows share the height under the caption); -1 none.
+    int itemAt(int x, int y) const;
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
 
 private:
     std::vector<std::string> items_;
@@ -342,6 +464,7 @@ public:
     enum class Style { DropDown, DropDownList };
     explicit ComboBox(Component* owner = nullptr);
     std::string className() const override { return "TComboBox"; }
+    QX_ANCESTRY(ComboBox, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
 
@@ -377,11 +500,27 @@ public:
     // The user chooses an item (a click in the list, arrow keys).
     void selectByUser(int index);
 
+    // Text that a widget took by itself (typed into an editable list): the
+    // case and length rules apply; False when refused.
+    bool acceptUserText(std::string_view text);
+
+    // Items drawn by the program (the presenter's list calls drawItem for
+    // each row): OnDrawItem, else the text over the row's colour.
+    bool ownerDraw() const { return ownerDraw_; }
+    void setOwnerDraw(bool v) { ownerDraw_ = v; changed(Change::Structure); }
+    struct DrawState {
+        bool selected = false, disabled = false;
+    };
+    std::function<void(Component* sender, int index, Canvas& canvas, const Rect& rect, DrawState state)> OnDrawItem;
+    virtual void drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state);
+
     NotifyEvent OnDropDown, OnCloseUp, OnSelect;
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
+    // A press on the control opens or closes the list.
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
     virtual void change();
 
 private:
@@ -393,6 +532,38 @@ private:
     int savedIndex_ = -1;
     int maxLength_ = 0;
     CharCase charCase_ = CharCase::Normal;
+    bool ownerDraw_ = false;
+};
+
+// A list of colours to choose from, each shown as a swatch (with its name
+// when ShowNames); with AllowCustom the last entry opens the colour dialog,
+// and the colour chosen there joins the list. No colour chosen is a state
+// of its own (Null).
+class ColorComboBox : public ComboBox {
+public:
+    explicit ColorComboBox(Component* owner = nullptr);
+    std::string className() const override { return "TColorComboBox"; }
+    QX_ANCESTRY(ColorComboBox, ComboBox)
+    const std::vector<Color>& colors() const { return colors_; }
+    std::optional<Color> selectedColor() const;
+    void setSelectedColor(std::optional<Color> c);
+    bool showNames() const { return showNames_; }
+    void setShowNames(bool v);
+    bool allowCustom() const { return allowCustom_; }
+    void setAllowCustom(bool v);
+    // The entry that opens the colour dialog (-1 without AllowCustom).
+    int customIndex() const { return allowCustom_ ? int(colors_.size()) : -1; }
+    // The colour of an entry; none for the custom entry.
+    std::optional<Color> colorAt(int index) const;
+    void drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state) override;
+
+protected:
+    void change() override;
+
+private:
+    void rebuild();
+    std::vector<Color> colors_;
+    bool showNames_ = true, allowCustom_ = true, choosing_ = false;
 };
 
 // A combo box whose items stand for key values: KeyValue is the key of the
@@ -401,6 +572,7 @@ class LookupComboBox : public ComboBox {
 public:
     explicit LookupComboBox(Component* owner = nullptr);
     std::string className() const override { return "TLookupComboBox"; }
+    QX_ANCESTRY(LookupComboBox, ComboBox)
     void setList(std::vector<std::string> captions, std::vector<Variant> keys);
     const std::vector<Variant>& keys() const { return keys_; }
     Variant keyValue() const;
@@ -419,6 +591,7 @@ class ListBox : public Control {
 public:
     explicit ListBox(Component* owner = nullptr);
     std::string className() const override { return "TListBox"; }
+    QX_ANCESTRY(ListBox, Control)
     bool canHaveFocus() const override { return true; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     const std::vector<std::string>& items() const { return items_; }
@@ -431,21 +604,46 @@ public:
     bool selected(int i) const;
     void setSelected(int i, bool v);
     int selCount() const;
+    // Rows of ItemHeight pixels from TopIndex; the item at a point, -1 below the last.
+    int itemHeight() const { return itemHeight_; }
+    void setItemHeight(int h) { itemHeight_ = std::max(1, h); changed(Change::Items); }
+    int topIndex() const { return topIndex_; }
+    void setTopIndex(int i);
+    int itemAt(int x, int y) const;
+
+    // Items drawn by the program: OnDrawItem paints each row on the canvas
+    // (the presenter's on screen, a printer's), the state telling whether
+    // the row is selected and focused.
+    enum class Style { Standard, OwnerDrawFixed };
+    Style style() const { return style_; }
+    void setStyle(Style s) { style_ = s; changed(Change::Structure); }
+    struct DrawState {
+        bool selected = false, focused = false, disabled = false;
+    };
+    std::function<void(Component* sender, int index, Canvas& canvas, const Rect& rect, DrawState state)> OnDrawItem;
+    // Paints one row: OnDrawItem, or the item's text over the row's colour.
+    virtual void drawItem(int index, Canvas& canvas, const Rect& rect, DrawState state);
 
 protected:
     void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    // A press chooses the row under the pointer; with Ctrl in a multi-select
+    // list it marks or unmarks it, with Shift it marks the rows up to it.
+    void defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) override;
 
 private:
     std::vector<std::string> items_;
     std::vector<bool> selected_;
     int itemIndex_ = -1;
     bool multiSelect_ = false;
+    int itemHeight_ = 16, topIndex_ = 0;
+    Style style_ = Style::Standard;
 };
 
 class ProgressBar : public Control {
 public:
     explicit ProgressBar(Component* owner = nullptr);
     std::string className() const override { return "TProgressBar"; }
+    QX_ANCESTRY(ProgressBar, Control)
     int64_t min() const { return min_; }
     int64_t max() const { return max_; }
     int64_t position() const { return position_; }
@@ -466,6 +664,7 @@ class Image : public Control {
 public:
     explicit Image(Component* owner = nullptr);
     std::string className() const override { return "TImage"; }
+    QX_ANCESTRY(Image, Control)
     const std::string& pictureData() const { return data_; }
     void setPictureData(std::string bytes) { data_ = std::move(bytes); changed(Change::Data); }
     bool loadFromFile(const std::string& path);

@@ -56,14 +56,180 @@ void TreeNode::collapse() {
     if (tree_->OnCollapsed) tree_->OnCollapsed(tree_, this);
 }
 
+void TreeNode::moveTo(TreeNode* destination, NodeAttach mode) {
+    if (destination && destination->tree_ != tree_) throw UiError("A node moves only inside its own tree");
+    TreeNode* newParent = nullptr;
+    switch (mode) {
+    case NodeAttach::AddChild:
+    case NodeAttach::AddChildFirst: newParent = destination; break;
+    default: newParent = destination ? destination->parent_ : nullptr; break;
+    }
+    if (destination == this && (mode == NodeAttach::Insert || mode == NodeAttach::Add || mode == NodeAttach::AddFirst))
+        return;
+    for (TreeNode* p = newParent; p; p = p->parent_)
+        if (p == this) throw UiError("A node cannot be moved below itself");
+    // Take the node out of its list, then put it into the new one.
+    auto& from = tree_->siblingsOf(this);
+    auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
+    std::unique_ptr<TreeNode> self = std::move(*it);
+    from.erase(it);
+    parent_ = newParent;
+    auto& to = newParent ? newParent->children_ : tree_->roots_;
+    size_t at = to.size();
+    switch (mode) {
+    case NodeAttach::AddFirst:
+    case NodeAttach::AddChildFirst: at = 0; break;
+    case NodeAttach::Insert:
+        for (size_t i = 0; i < to.size(); ++i)
+            if (to[i].get() == destination) at = i;
+        break;
+    default: break;
+    }
+    to.insert(to.begin() + at, std::move(self));
+    tree_->nodeChanged();
+}
+
+bool TreeNode::isAncestorOf(const TreeNode* node) const {
+    for (const TreeNode* p = node ? node->parent_ : nullptr; p; p = p->parent_)
+        if (p == this) return true;
+    return false;
+}
+
 TreeView::TreeView(Component* owner) : Control(owner) {
     setColor(color::Window);
     setBounds(0, 0, 121, 97);
+    defineProperty("RowHeight", [this] { return Variant(rowHeight_); },
+                   [this](const Variant& v) { setRowHeight(int(v.asInt())); });
+    defineProperty("Indent", [this] { return Variant(indent_); },
+                   [this](const Variant& v) { setIndent(int(v.asInt())); });
+    defineProperty("TopIndex", [this] { return Variant(topIndex_); },
+                   [this](const Variant& v) { setTopIndex(int(v.asInt())); });
+    defineProperty("CheckBoxes", [this] { return Variant(checkBoxes_); },
+                   [this](const Variant& v) { setCheckBoxes(v.asBool()); });
+}
+
+std::vector<std::unique_ptr<TreeNode>>& TreeView::siblingsOf(TreeNode* node) {
+    return node->parent_ ? node->parent_->children_ : roots_;
+}
+
+bool TreeView::contains(const TreeNode* node) const {
+    if (!node) return false;
+    for (TreeNode* n : allNodes())
+        if (n == node) return true;
+    return false;
+}
+
+void TreeView::setTopIndex(int i) {
+    int n = int(visibleNodes().size());
+    i = std::clamp(i, 0, std::max(0, n - 1));
+    if (i == topIndex_) return;
+    topIndex_ = i;
+    changed(Change::State);
+}
+
+namespace {
+constexpr int kBorder = 2, kCheckWidth = 16;
+}
+
+TreeNode* TreeView::nodeAt(int, int y) const {
+    if (y < kBorder) return nullptr;
+    auto nodes = visibleNodes();
+    int row = topIndex_ + (y - kBorder) / rowHeight_;
+    return row < int(nodes.size()) ? nodes[row] : nullptr;
+}
+
+TreeHit TreeView::hitAt(int x, int y) const {
+    TreeNode* n = nodeAt(x, y);
+    if (!n) return TreeHit::Nowhere;
+    int left = kBorder + n->level() * indent_;
+    if (x < left) return TreeHit::Nowhere;
+    if (x < left + indent_) return n->hasChildren() ? TreeHit::Button : TreeHit::Nowhere;
+    left += indent_;
+    if (checkBoxes_) {
+        if (x < left + kCheckWidth) return TreeHit::CheckBox;
+        left += kCheckWidth;
+    }
+    if (ImageList* st = stateImages_.get(); st && n->stateIndex() >= 0) left += st->width();
+    if (ImageList* im = images_.get(); im && n->imageIndex() >= 0) {
+        if (x < left + im->width()) return TreeHit::Icon;
+        left += im->width();
+    }
+    int textWidth = int(utf8Length(n->text()) * displayFont().size * 3 / 4) + 4;
+    return x < left + textWidth ? TreeHit::Label : TreeHit::Right;
+}
+
+void TreeView::setDropTarget(TreeNode* node) {
+    if (node == dropTarget_) return;
+    dropTarget_ = node;
+    changed(Change::State);
+}
+
+void TreeView::setStateImages(ImageList* l) {
+    stateImages_ = l;
+    changed(Change::Structure);
+}
+
+void TreeView::startDrag(std::unique_ptr<DragObject>& dragObject) {
+    Control::startDrag(dragObject);
+    if (dragObject || !selected_) return;
+    dragObject = std::make_unique<DragObject>(this, "TreeNode", selected_->data());
+    dragObject->payload = selected_;
+}
+
+TreeNode* TreeView::draggedNode(const DragObject& drag) {
+    if (drag.kind != "TreeNode") return nullptr;
+    auto* tree = dynamic_cast<TreeView*>(drag.source());
+    const auto* node = std::any_cast<TreeNode*>(&drag.payload);
+    return tree && node && tree->contains(*node) ? *node : nullptr;
+}
+
+void TreeView::dragOver(DragObject& drag, int x, int y, DragState state, bool& accept) {
+    Control::dragOver(drag, x, y, state, accept);
+    setDropTarget(state == DragState::Leave || !accept ? nullptr : nodeAt(x, y));
+}
+
+void TreeView::dragDrop(DragObject& drag, int x, int y) {
+    setDropTarget(nullptr);
+    Control::dragDrop(drag, x, y);
+}
+
+void TreeView::endDrag(Control* target, int x, int y) {
+    setDropTarget(nullptr);
+    Control::endDrag(target, x, y);
+}
+
+void TreeView::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    Control::defaultMouseDown(button, shift, x, y);
+    TreeNode* n = nodeAt(x, y);
+    if (!n) return;
+    switch (hitAt(x, y)) {
+    case TreeHit::Button:
+        if (button == MouseButton::Left) {
+            if (n->expanded()) n->collapse();
+            else n->expand();
+        }
+        return;
+    case TreeHit::CheckBox:
+        if (button == MouseButton::Left) {
+            setSelected(n);
+            n->setCheckState(n->checkState() == CheckState::Checked ? CheckState::Unchecked : CheckState::Checked);
+        }
+        return;
+    case TreeHit::Nowhere: return;
+    default: setSelected(n); return;
+    }
+}
+
+void TreeView::defaultDblClick() {
+    if (!selected_) return;
+    if (selected_->expanded()) selected_->collapse();
+    else selected_->expand();
 }
 
 TreeView::~TreeView() {
     if (auto* p = app().presenter()) p->controlDestroyed(*this);
     selected_ = nullptr;
+    dropTarget_ = nullptr;
     roots_.clear();
 }
 
@@ -86,6 +252,11 @@ void TreeView::remove(TreeNode* node) {
     for (TreeNode* s = selected_; s; s = s->parent_)
         if (s == node) {
             selected_ = nullptr;
+            break;
+        }
+    for (TreeNode* d = dropTarget_; d; d = d->parent_)
+        if (d == node) {
+            dropTarget_ = nullptr;
             break;
         }
     auto& list = node->parent_ ? node->parent_->children_ : roots_;
@@ -111,6 +282,7 @@ void TreeView::move(TreeNode* node, int position) {
 
 void TreeView::clear() {
     selected_ = nullptr;
+    dropTarget_ = nullptr;
     roots_.clear();
     nodeChanged();
 }

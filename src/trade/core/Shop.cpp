@@ -2,21 +2,32 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
+#include "reports/csInterpretator.h"
+#include "script/library/csScripter.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
+#include "documents/ShopDoc.h"
+#include "references/csRelation.h"
 #include "reports/ReportVariables.h"
 #include "trade/core/ShopLock.h"
 #include "trade/core/ShopMakeRights.h"
 #include "shell/User.h"
+#include "ui/base/ComboBoxCenaList.h"
 
 #include <stdexcept>
 
 TShop* MainShop = nullptr;
 TSortedList* FieldTypeCache = nullptr;
+
+namespace {
+// The business object whose price lists name the columns of the price-kind choosers.
+TShop* priceNamesShop = nullptr;
+} // namespace
 
 TShop::TShop()
     : makeRights_(std::make_unique<TShopMakeRights>(*this)),
@@ -25,6 +36,13 @@ TShop::TShop()
     fieldTypeCache_->DeleteEmpty = false;
     codeLengthCache_->DeleteEmpty = false;
     FieldTypeCache = fieldTypeCache_.get();
+    priceNamesShop = this;
+    SetPriceColumnNamesSource([this](int IdShop) {
+        if (IdShop > 0) ReadPriceSetting(IdShop);
+        std::vector<std::string> names;
+        for (int n = 1; n <= NPrice; ++n) names.push_back(GetPriceColumnName(n));
+        return names;
+    });
 }
 
 TShop::~TShop() {
@@ -40,6 +58,10 @@ TShop::~TShop() {
     heldLocks_.clear();
     if (FieldTypeCache == fieldTypeCache_.get()) FieldTypeCache = nullptr;
     if (MainShop == this) MainShop = nullptr;
+    if (priceNamesShop == this) {
+        priceNamesShop = nullptr;
+        SetPriceColumnNamesSource(nullptr);
+    }
 }
 
 TqxSqlConnection& TShop::Connection() const {

@@ -38,6 +38,9 @@
 #include <vector>
 
 class TcsCommonSetting;
+namespace qx::db {
+class DataSet;
+}
 class TcsExecSQLQuery;
 class TcsQuery;
 class TcsViewQuery;
@@ -269,6 +272,165 @@ public:
     // else "Запись заблокирована".
     static std::string LockText(std::string_view UpperTableName);
 
+    // ---- exchange text file -----------------------------------------------------------------
+    // Appends the current record of a saved reference to the exchange file
+    // of the parallel write (PathToWriteDocInTXT + the name from
+    // FormulaTXTFileName); every problem is shown to the user.
+    void WriteRecordToFile(qx::db::DataSet* DataSet, std::string_view TableName, int IdTypeSpr);
+    // The file name from the template, its placeholders ([IDTYPESPR],
+    // [TABLENAME], [DATE], [TIME], [IDUSER], [IDOWNERBASE], [COMPUTERNAME])
+    // replaced; empty without a template.
+    void GetExchangeFileName(std::string_view TableName, int IdTypeSpr, std::string& FileName);
+
+    // ---- delete checks --------------------------------------------------------------------------
+    // The delete script of definition IdDefinition of the kind of record
+    // (MAIN, COMMONSPR, ANYTABLE, LABEL, LABELBYBATCH): Stop when it forbids
+    // the deletion of IdRecord, with its reason in Message (possibly empty).
+    // A blank script forbids nothing; a script that cannot run forbids.
+    void RunOnDeleteScript(int IdRecord, std::string_view TableName, std::string& Message, bool& Stop,
+                           int IdDefinition);
+    // Whether the analytic record may be deleted: no opening balance, no
+    // card-index quantities, repricing rows, payment orders or documents
+    // (told when ShowMessages), nothing in the reference-usage registry, and
+    // its delete script agrees (both always told). Deletes nothing.
+    bool CheckCommonSprDelete(int IdSpr, bool ShowMessages);
+    // Deletes the analytic record with its empty card-index rows, together,
+    // after the user confirmed the deletion.
+    bool DeleteCommonSprRecord(int IdSpr);
+
+    // ---- copies and renames of accounting settings -----------------------------------------------
+    // Copies the kinds of movement of IdList (comma list) with the fragment
+    // Find of their names replaced, into the object IdTypeSection and the
+    // group IdShop, each with a free rights id and its rights node. Without
+    // Find, Replace and IdTypeSection the replacement dialog asks for them.
+    void CopyMoves(std::string_view IdList, int IdTypeSection, std::string Replace, std::string Find, int IdShop);
+    // Copies the objects of accounting of IdList for the firm IdSpr, their
+    // codes ending in CodeEnd and links between them leading to the copies.
+    void CopyTypeOpers(std::string_view IdList, int IdSpr, std::string CodeEnd, std::string Replace,
+                       std::string Find);
+    // Replaces a fragment in the names of objects of accounting (case
+    // ignored), kinds of movement and the captions of menu pages (same
+    // case), in one transaction. UserList is accepted and not used.
+    void ReplaceNamesInSettings(bool InMoves, bool InTypeOper, std::string Replace, std::string Find,
+                                std::string_view UserList, bool InMenu);
+
+    // ---- small services ----------------------------------------------------------------------
+    // Rounds Value by the user's rounding scheme IdScheme (RoundScheme.Scheme,
+    // the body of a function of S): true when rounded or the scheme is
+    // blank (Value unchanged); false with the engine's message in Error.
+    bool RoundByScheme(double& Value, int IdScheme, std::string& Error);
+    int RoundSchemeId = 0;
+    std::vector<std::string> RoundSchemeScript;
+    double RoundValue = 0;
+    // The variable event of the program's interpreter: its own variable, else
+    // for "FR." names the report variable; otherwise Value stays.
+    void GetInterpreterVariable(const std::string& Name, Variant& Value);
+    // The script runner and the interpreter, created on first use when the
+    // main window attached none.
+    TcsScripter& scripter();
+    TcsInterpretator& interpretator();
+    // Hands the marked records of a list to print forms: the report variable
+    // "InsertRecordList" ("5,7,") and, with UseInsertDoc, this workstation's
+    // rows of InsertDoc for the table (replaced together).
+    void FillInsertDoc(std::string_view TableName, const std::vector<std::string>& Ids);
+    // Closes (Status -1) or reopens (Status 0) a row of a table of the
+    // catalogue; false after telling the user.
+    bool SetRecordClosed(std::string_view TableName, bool Reopen, std::string_view Caption, int Id);
+    // The field of a linked record: Spec is "alias.field", Links holds
+    // "alias=table,keyfield,..." lines. Table and key field must be in the
+    // catalogue (std::invalid_argument otherwise). The row stays open for
+    // the next call with the same link and id.
+    void GetLinkedFieldValue(const std::vector<std::string>& Links, int IdRecord, Variant& Value,
+                             std::string_view Spec);
+    void CloseLinkedFieldQuery();
+    std::unique_ptr<TcsViewQuery> LinkedFieldQuery;
+    // Whether a typical bookkeeping operation allows manual entries by
+    // document; asked of the database once.
+    bool HasManualOperByDoc();
+    bool ManualOperChecked = false;
+    bool HasManualOper = false;
+
+    // ---- analytic saldo ------------------------------------------------------------------
+    // The running balances of an analytic record (CommonSpr.CurrentSaldo and
+    // CurrentSaldoV) move with the documents and payments that name it.
+    // IdType is accepted and not used. Nothing is run (true) for IdSpr 0 or
+    // less or two zero amounts. With ListSprForSaldo set only records of the
+    // listed types keep a balance: the others are left alone (true).
+    bool AddSprSaldo(int IdType, int IdSpr, Currency Summa, Currency SummaV);
+    bool SubSprSaldo(int IdType, int IdSpr, Currency Summa, Currency SummaV);
+    // The stored balances (0 without a record).
+    Currency GetCurrentSaldo(int IdSpr);
+    Currency GetCurrentSaldoV(int IdSpr);
+    // Whether the stored balances equal the ones calculated from the posted
+    // ordinary documents (typs 0, no customer orders), both rounded to money.
+    bool IsSprSaldoValid(int IdSpr);
+    // Sets the stored balances to the calculated ones. The record stays
+    // locked from the reading of the documents to the commit, so a posting of
+    // another workstation meanwhile waits and then adds to the corrected
+    // value. False when the record could not be corrected (logged).
+    bool RecalcSprSaldo(int IdSpr);
+    // Checks every record, writes the suspects to a protocol file in LogDir
+    // and repairs them (after a question when AskBeforeRepair).
+    void CheckCurrentSaldo(bool AskBeforeRepair, std::string& ProtocolFile);
+    // Whether the quantities later rows took from each row of a document
+    // (Kol<Suffix>) and their money value (Main.Summa<Suffix>) match the
+    // posted linked rows; with Repair they are set to them.
+    bool CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix);
+
+    // ---- reference-setup diagnostics ------------------------------------------------------
+    // Compares the field definitions (DefineSprFields) with the tables:
+    // missing user tables are created, missing columns reported (added with
+    // AddMissing), columns of the wrong kind reported. With ShowResult the
+    // protocol is shown at the end.
+    void CheckFieldsSetting(bool AddMissing, bool ShowResult);
+    // The CREATE TABLE statement of a definition (of its addition table with
+    // IsAddition). Table and field names must be plain identifiers
+    // (std::invalid_argument otherwise).
+    void BuildCreateTableSQL(std::vector<std::string>& Lines, std::string_view TableName, int IdTypeSpr,
+                             bool IsAddition, std::string_view RealTableName);
+    // The SQL type of a field kind and length; empty for kinds without a
+    // column. IsUnique and IsAlways do not change it.
+    static void GetFieldSQLType(int FieldType, std::string_view FieldLength, std::string& SQLType, int IsUnique,
+                                int IsAlways);
+
+    // ---- reference-usage registry and generators -----------------------------------------------
+    // Rebuilds SprConstraints and the table captions from the built-in
+    // knowledge and the reference-valued user fields, one workstation at a
+    // time, in one transaction.
+    void RebuildSprConstraints();
+    // Raises the id generator of every table with a numeric Id that lags
+    // behind its largest Id. With LowerToo a generator ahead of it is set
+    // back too, but only while no other attachment uses the database.
+    void RestoreGenerators(bool LowerToo);
+
+    // ---- one-time upgrade tasks ------------------------------------------------------------
+    // Runs the work of every key word in SpecialNotes and removes the key
+    // words whose work is done.
+    void RunNewVersionTasks();
+    bool DeleteSpecialNote(std::string_view Note);
+
+    // ---- action log and exclusive processes -------------------------------------------------
+    // Marks a whole-database procedure as started here: false (with the
+    // holder's workstation and start time) while another workstation runs
+    // it. The procedure then holds the mark through TExclusiveProcess.
+    bool ClaimProcess(int IdProcess, std::string& HolderComputer, TDateTime& HolderDateBegin);
+    // One row of the action log BaseAction, when DoWriteTextProtokolToBase
+    // is on; every line not starting with a blank gets one in front.
+    void InsertBaseAction(int IdAction, int IdRecord, std::string_view Prim, TDateTime DateBegin, TDateTime DateEnd,
+                          std::vector<std::string>* Lines, int IdOwnerBase);
+    void WriteBaseAction(int IdAction, std::string_view Prim, TDateTime DateBegin, TDateTime DateEnd,
+                         std::vector<std::string>* Lines, int IdOwnerBase);
+
+    // A statement with bound values, run as ExecSQL runs one.
+    bool ExecSQL(std::string_view SQL, const std::vector<std::pair<std::string, qx::db::Value>>& Params);
+
+    // GenId, or a generator of the object's own connection.
+    TGenId& idGenerator();
+    // The document service, created on first use when no one was attached.
+    TShopDoc& Documents();
+    // The registry of reference links, created and prepared on first use.
+    TcsRelation& Relation();
+
     // The connection of the object (MainDatabase, else the one DatabaseName
     // names); raises when there is none.
     TqxSqlConnection& Connection() const;
@@ -305,7 +467,77 @@ private:
     std::map<std::string, Variant> constants_;
     std::unique_ptr<TUser> ownUser_;
     std::unique_ptr<TcsCommonSetting> ownSettings_;
+    std::unique_ptr<TShopDoc> ownShopDoc_;
+    std::unique_ptr<TGenId> ownGenId_;
+    std::unique_ptr<TcsScripter> ownScripter_;
+    std::unique_ptr<TcsInterpretator> ownInterpretator_;
+    std::unique_ptr<TcsRelation> ownRelation_;
+    std::unique_ptr<TcsExecSQLQuery> saldoUpdate_;
+    std::string saldoUpdateTypes_;
+    struct SaldoSums;
+    SaldoSums saldoSums(TqxSqlConnection& Conn, qx::db::Transaction* Tx, int IdSpr);
 };
+
+// Whole-database procedures that one workstation at a time may run: the
+// procedure claims its ProcessesList row, then deletes it inside the global
+// transaction of the connection, whose lock on the row keeps every other
+// claim failing until the procedure commits or rolls back. Without Commit
+// the transaction is rolled back when the object goes.
+class TExclusiveProcess {
+public:
+    TExclusiveProcess(TShop& Shop, int IdProcess);
+    ~TExclusiveProcess();
+    TExclusiveProcess(const TExclusiveProcess&) = delete;
+    TExclusiveProcess& operator=(const TExclusiveProcess&) = delete;
+    // False when another workstation holds the process.
+    bool Claimed() const { return claimed_; }
+    const std::string& HolderComputer() const { return holderComputer_; }
+    TDateTime HolderDateBegin() const { return holderDateBegin_; }
+    void Commit();
+
+private:
+    TqxSqlConnection& conn_;
+    bool claimed_ = false;
+    bool open_ = false;
+    std::string holderComputer_;
+    TDateTime holderDateBegin_;
+};
+
+// Work of other subsystems that the trade core runs when it is there. A
+// one-time upgrade task whose work is missing keeps its key word, so it runs
+// at a later start once the subsystem installs the work; the registry
+// rebuild leaves out the links of a module that is not installed.
+struct TTradeCoreServices {
+    // Reference definitions of the system references (each true when it
+    // succeeded).
+    std::function<bool()> RestoreSystemSprDescriptions;
+    std::function<bool()> InstallShopsSprDescription;
+    std::function<bool()> InstallNdsRulesSprDescription;
+    std::function<bool()> InstallUsersConfigurationsSprDescription;
+    // Cost price: restores the empty row links of CalcSum0.
+    std::function<void()> RecalcEmptyIdRow;
+    // The settings group of the salary module (0: no salary module).
+    std::function<int()> SalarySettingGroup;
+    // The object of accounting that the goods' production-cost calculation
+    // names (0: the calculation is off).
+    std::function<int()> ProductionCostTypeOper;
+};
+TTradeCoreServices& TradeCoreServices();
+
+// The dialog "Замена фрагментов наименования в настройках" as the copy and
+// rename operations fill it in: the controls an operation does not use are
+// named in Hidden; on OK the values come back in the request.
+struct TReplaceNameRequest {
+    std::string Caption;
+    std::set<std::string> Hidden;
+    bool InMoves = false, InTypeOper = false, InMenu = false, WriteOnlyInSuccess = false;
+    std::string Find, Replace, CodeEnd;
+    int IdTypeOper = 0, IdShop = 0, IdFirm = 0, IdBuhBook = 0;
+};
+// The window layer installs the dialog; false when cancelled. Without one
+// the operations that need it end as if cancelled.
+using ReplaceNameDialogRunner = std::function<bool(TReplaceNameRequest& Request)>;
+ReplaceNameDialogRunner SetReplaceNameDialog(ReplaceNameDialogRunner Runner);
 
 // The list window of the groups of objects of accounting (the reference list
 // window installs it): shows the rows of Shops and gives the chosen id and

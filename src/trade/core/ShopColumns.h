@@ -4,6 +4,8 @@
 // object reads its settings rows: a missing column or row gives null, a
 // Boolean column is a Boolean, the text "T" or "1", or the number 1.
 
+#include "core/data/Currency.h"
+#include "core/data/DateTime.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 
@@ -39,5 +41,18 @@ inline bool asBool(const qx::db::Value& v) {
 }
 
 inline std::string asText(const qx::db::Value& v) { return v.isNull() ? std::string() : v.asString(); }
+
+// Money columns: a null is 0.
+inline Currency asMoney(const qx::db::Value& v) { return v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4()); }
+
+inline TDateTime asDateTime(const qx::db::Value& v) {
+    return v.isNull() ? TDateTime() : TDateTime(v.asDateTime().toDouble());
+}
+
+// Parameter values.
+inline qx::db::Value moneyValue(Currency c) { return qx::db::Value(qx::db::Decimal::fromScaled4(c.raw())); }
+inline qx::db::Value timeStampValue(TDateTime t) {
+    return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(t.Value)});
+}
 
 } // namespace shopcolumns

@@ -11,6 +11,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "references/csRelation.h"
 #include "reports/ReportVariables.h"
 #include "shell/User.h"
 
@@ -328,7 +329,11 @@ void TShop::LoadSettingsAndModules() {
     readSetting(*this, def("ДОКУМЕНТ", "MovesForUseDocCheck"));
     readSetting(*this, def("ДОКУМЕНТ", "MovesForUseScannerAccept"));
 
-    // The module objects of the subsystems that exist are created here.
+    // The module objects of the subsystems that exist.
+    Documents();
+    csRelation = nullptr;
+    ownRelation_.reset();
+    Relation();
 
     int length = 0;
     LabelFullNameLength = GetFieldLength("LABEL", "FULLName", length) ? length : 0;

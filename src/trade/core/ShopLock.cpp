@@ -9,6 +9,7 @@
 // released by its holder.
 
 #include "trade/core/ShopLock.h"
+#include "trade/core/ShopColumns.h"
 #include "trade/core/ShopTransaction.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -31,12 +32,8 @@ struct LockRow {
     TDateTime dateLock;
 };
 
-TDateTime toDateTime(const qx::db::Value& v) {
-    if (v.isNull()) return TDateTime();
-    return TDateTime(v.asDateTime().toDouble());
-}
-
-qx::db::Value timeStamp(TDateTime t) { return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(t.Value)}); }
+using shopcolumns::asDateTime;
+using shopcolumns::timeStampValue;
 
 } // namespace
 
@@ -72,7 +69,7 @@ LockRow readLockRow(TqxSqlConnection& conn, std::unique_ptr<TcsViewQuery>& query
         row.found = true;
         row.machine = TrimRight(query->fieldByName("IdMachine").asString());
         row.userName = TrimRight(query->fieldByName("UserName").asString());
-        row.dateLock = toDateTime(query->fieldByName("DateLock").value());
+        row.dateLock = asDateTime(query->fieldByName("DateLock").value());
     }
     query->close();
     return row;
@@ -124,7 +121,7 @@ bool TShop::insertAndHold(const std::string& Name, int IdRecord, int IsStatus, T
         ins.set("IdRecord", IdRecord);
         ins.set("IdUser", currentUserId());
         ins.set("IdMachine", currentMachine());
-        ins.set("DateLock", timeStamp(Now));
+        ins.set("DateLock", timeStampValue(Now));
         ins.set("IsStatus", IsStatus);
         ins.set("LockId", lockId);
         if (ins.execute(t.tx()) != 1) return false;

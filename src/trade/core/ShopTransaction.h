@@ -31,3 +31,25 @@ private:
 };
 
 
+
+// The global transaction of the connection for one business operation:
+// started unless one is open already (the operation then belongs to the
+// caller's), rolled back unless committed.
+class OwnGlobalTransaction final {
+public:
+    explicit OwnGlobalTransaction(TqxSqlConnection& conn) : conn_(conn), own_(!conn.IsGlobalTransaction) {
+        if (own_) conn_.StartGlobalTransaction();
+    }
+    ~OwnGlobalTransaction() {
+        if (own_ && !done_) conn_.RollbackGlobalTransaction();
+    }
+    void commit() {
+        done_ = true;
+        if (own_) conn_.CommitGlobalTransaction();
+    }
+
+private:
+    TqxSqlConnection& conn_;
+    bool own_;
+    bool done_ = false;
+};

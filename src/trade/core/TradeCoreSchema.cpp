@@ -42,10 +42,37 @@ Unit tradeCoreSchema() {
     u.generators.push_back({"EDITEDRECORD", ""});
 
     u.tables.push_back({"TableDescription",
-                        {{"Id", "INTEGER NOT NULL"}, {"TableName", "VARCHAR(31)"}, {"RusTableName", "VARCHAR(100)"}},
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"TableName", "VARCHAR(31)"},
+                         {"RusTableName", "VARCHAR(100)"},
+                         {"Decription", "BLOB SUB_TYPE 1"}},
                         "Id"});
+    // A row per whole-database procedure that one workstation at a time may
+    // run; the running one keeps its row locked.
+    u.tables.push_back({"ProcessesList",
+                        {{"Id", "INTEGER NOT NULL"}, {"ComputerName", "VARCHAR(100)"}, {"DateBegin", "TIMESTAMP"}},
+                        "Id"});
+    // The action log: protocols of long operations stored in the database.
+    u.tables.push_back({"BaseAction",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdAction", "INTEGER"},
+                         {"IdRecord", "INTEGER"},
+                         {"IdUser", "INTEGER"},
+                         {"ComputerName", "VARCHAR(100)"},
+                         {"DateAction", "TIMESTAMP"},
+                         {"Prim", "VARCHAR(250)"},
+                         {"Protokol", "BLOB SUB_TYPE 1"},
+                         {"DateBegin", "TIMESTAMP"},
+                         {"DateEnd", "TIMESTAMP"},
+                         {"IdOwnerBase", "INTEGER"}},
+                        "Id"});
+    u.generators.push_back({"BASEACTION", "BaseAction"});
+    // Key words of the data work a new version left for the next start.
+    u.tables.push_back({"SpecialNotes", {{"Notes", "VARCHAR(100)"}}, ""});
     u.tables.push_back({"ImpExpSet", {{"Id", "INTEGER NOT NULL"}, {"IdOwner", "INTEGER"}}, "Id"});
-    u.tables.push_back({"RoundScheme", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
+    // A rounding scheme: Scheme is the body of a function of S that returns the rounded value.
+    u.tables.push_back(
+        {"RoundScheme", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"Scheme", "BLOB SUB_TYPE 1"}}, "Id"});
     u.tables.push_back({"Shops",
                         {{"Id", "INTEGER NOT NULL"},
                          {"Name", "VARCHAR(100)"},
@@ -84,7 +111,7 @@ Unit tradeCoreSchema() {
                                  "Has_nacenka", "KindTypeOperList", "MakeN1", "MakeN2", "Make2Reestr", "OrderInPlat",
                                  "PlatOperByDefault", "ShowCurrentSaldoSpr", "ShowDocByPlat", "ShowInReestr",
                                  "TypeKontrAgent", "Type_Spr", "UseCurrency", "UsePlat", "UseSF", "UseSrokOpl",
-                                 "Status"}));
+                                 "Status", "Nomer"}));
     u.tables.push_back({"Type_oper", typeOper, "Id"});
 
     // Kinds of movement.
@@ -102,7 +129,9 @@ Unit tradeCoreSchema() {
                                  {"PlatOper", "VARCHAR(250)"},
                                  {"PrintForms", "VARCHAR(250)"},
                                  {"PrintFormsInDoc", "VARCHAR(250)"},
-                                 {"TypeMove", "VARCHAR(5)"}};
+                                 {"TypeMove", "VARCHAR(5)"},
+                                 // The second price kind of the older versions, before TypeCena2New.
+                                 {"TypeCena2", "INTEGER"}};
     append(moves, intColumns({"Status", "AskSkidkaOnExitDoc", "AutoDocByCell", "AutoMakeLarge", "BackLimitKol",
                               "BackOnlyByDoc", "CalcNDS", "CashReal", "CenaInLargeKart", "CenaRound", "CenaRound2",
                               "CorrOperDefault", "DefaultNP", "DefaultStatus", "DefaultSrokOpl", "DoReserveInInvoice",
@@ -116,14 +145,20 @@ Unit tradeCoreSchema() {
                               "TypeCena1", "TypeCena2New", "TypeCenaInSeb", "TypeKart", "UseBack", "UseCena1",
                               "UseCena2", "UseCurrency", "UseKonsignCena", "UseNacenka", "UseNP", "UsePlat",
                               "UseRecalcPrice", "UseSF", "UseSkidka", "UseSkidkaFromCenaInDoc", "UseSrokOpl",
-                              "UseTempKart", "UseZatrat", "WriteToTempKart"}));
+                              "UseTempKart", "UseZatrat", "WriteToTempKart", "Nomer"}));
     u.tables.push_back({"Moves", moves, "Id"});
 
     u.tables.push_back({"AdditionReestrDoc",
                         {{"Id", "INTEGER NOT NULL"},
                          {"Name", "VARCHAR(100)"},
                          {"IdRights", "INTEGER"},
-                         {"SettingValues", "BLOB SUB_TYPE 1"}},
+                         {"SettingValues", "BLOB SUB_TYPE 1"},
+                         {"IdTypeOper", "INTEGER"},
+                         {"IdMoves", "INTEGER"},
+                         {"TypeMove", "VARCHAR(5)"},
+                         {"IsRestrictChangeDoc", "INTEGER"},
+                         {"FilterText", "VARCHAR(1000)"},
+                         {"DefaultValues", "BLOB SUB_TYPE 1"}},
                         "Id"});
 
     // Rights numbers handed out but perhaps not yet saved with their row: the

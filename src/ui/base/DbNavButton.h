@@ -16,6 +16,7 @@ public:
     explicit TDbNavButton(qx::ui::Component* owner = nullptr);
     ~TDbNavButton() override;
     std::string className() const override { return "TDbNavButton"; }
+    QX_ANCESTRY(TDbNavButton, qx::ui::ToolButton)
 
     // nsAllowTimer allows the repeat.
     TNavStyle NavStyle = 0;
@@ -26,8 +27,8 @@ public:
     bool Pressed() const { return pressed_; }
 
     bool actsWhileHeld() const override { return (NavStyle & nsAllowTimer) != 0; }
-    void mouseDown() override { MouseDown(); }
-    void mouseUp() override { MouseUp(); }
+    void heldDown() override { MouseDown(); }
+    void heldUp() override { MouseUp(); }
 
 private:
     void timerTick();

@@ -37,9 +37,12 @@ TDeadLockMessageForm::TDeadLockMessageForm(Component* owner, TfrmDeadLockMessage
     btnCancel->setCancel(true);
     btnCancel->setBounds(215, 110, 95, 32);
     btnCancel->OnClick = [this](Component*) { model_.CancelClick(); };
-
-    OnShow = [this](Component*) { setActiveControl(btnRetry); };
     Sync();
+}
+
+void TDeadLockMessageForm::doShow() {
+    setActiveControl(btnRetry);
+    TFormKart::doShow();
 }
 
 void TDeadLockMessageForm::Sync() {

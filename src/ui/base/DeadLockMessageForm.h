@@ -14,6 +14,7 @@ class TDeadLockMessageForm : public TFormKart {
 public:
     TDeadLockMessageForm(qx::ui::Component* owner, TfrmDeadLockMessage& Model);
     std::string className() const override { return "TfrmDeadLockMessage"; }
+    QX_ANCESTRY(TDeadLockMessageForm, TFormKart)
 
     qx::ui::Panel* Panel1 = nullptr;
     qx::ui::Label* lblMessage = nullptr;
@@ -26,6 +27,7 @@ public:
     void Sync();
 
 protected:
+    void doShow() override;
     void doClose(qx::ui::CloseAction& action) override;
 
 private:

@@ -25,6 +25,7 @@ class TEditNumber : public qx::ui::NumberEdit {
 public:
     explicit TEditNumber(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TEditNumber"; }
+    QX_ANCESTRY(TEditNumber, qx::ui::NumberEdit)
 
     int DecimalCount() const { return decimalPlaces(); }
     void SetDecimalCount(int n);
@@ -85,6 +86,7 @@ class TEditDate : public TcsMaskEdit {
 public:
     explicit TEditDate(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TEditDate"; }
+    QX_ANCESTRY(TEditDate, TcsMaskEdit)
 
     void SetDate(const Variant& V);
     Variant GetDate();
@@ -117,6 +119,7 @@ public:
     explicit TComboExact(qx::ui::Component* owner = nullptr);
     ~TComboExact() override;
     std::string className() const override { return "TComboExact"; }
+    QX_ANCESTRY(TComboExact, qx::ui::ComboBox)
 
     int MinExact() const { return minExact_; }
     void SetMinExact(int v);
@@ -149,6 +152,7 @@ class TcsDBLookupCombobox : public qx::ui::DBLookupComboBox {
 public:
     explicit TcsDBLookupCombobox(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TcsDBLookupCombobox"; }
+    QX_ANCESTRY(TcsDBLookupCombobox, qx::ui::DBLookupComboBox)
     qx::ui::Variant KeyValue() const { return keyValue(); }
     void SetKeyValue(const qx::ui::Variant& v) { setKeyValue(v); }
     int DropDownWidth = 0;
@@ -166,6 +170,7 @@ class TcsLookupCombobox : public TcsDBLookupCombobox {
 public:
     explicit TcsLookupCombobox(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TcsLookupCombobox"; }
+    QX_ANCESTRY(TcsLookupCombobox, TcsDBLookupCombobox)
     bool isCanClear = true;
 
 protected:

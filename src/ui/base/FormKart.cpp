@@ -111,7 +111,10 @@ bool TFormKart::dialogKey(KeyCode key, ShiftState shift) {
     FocusMovedByDialogKey = false;
     try {
         if (OnDialogKey) {
-            if (OnDialogKey(this, key, shift)) return true;
+            // A hook that handled the key skips the form's own dialog-key
+            // handling, but the key still goes on to KeyDown and to the
+            // focused control: only that handling may use a key up.
+            if (OnDialogKey(this, key, shift)) return false;
             return Form::dialogKey(key, shift);
         }
         if ((key == vk::Down || key == vk::Up) && shift::keys(shift) == shift::None &&

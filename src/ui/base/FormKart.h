@@ -27,6 +27,7 @@ public:
     ~TFormKart() override;
 
     std::string className() const override { return "TFormKart"; }
+    QX_ANCESTRY(TFormKart, qx::ui::Form)
 
     // The confirming button; Ctrl+Enter clicks it. Empty by default.
     qx::ui::Watch<qx::ui::Button> OkButton;
@@ -36,8 +37,10 @@ public:
     // Fired when Enter is pressed, before the form moves on (sender: the active control).
     qx::ui::NotifyEvent OnBeforeEnterNext;
     // Consulted first for dialog keys (Tab, arrows, Enter, Esc); True means
-    // handled, and the form's own dialog-key handling is skipped. The key is
-    // passed by value: changes made by the hook are not used.
+    // handled, and the form's own dialog-key handling (tab navigation,
+    // default and cancel buttons) is skipped; the key still reaches KeyDown
+    // and the focused control. The key is passed by value: changes made by
+    // the hook are not used.
     std::function<bool(qx::ui::Component* sender, qx::ui::KeyCode key, qx::ui::ShiftState shift)> OnDialogKey;
 
     bool ShowHintBar() const { return showHintBar_; }
@@ -80,6 +83,7 @@ class TBtnOk : public qx::ui::Button {
 public:
     explicit TBtnOk(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TBtnOk"; }
+    QX_ANCESTRY(TBtnOk, qx::ui::Button)
     // Glyph images side by side in the glyph bitmap (normal and disabled).
     int NumGlyphs = 2;
 };
@@ -91,5 +95,6 @@ class TBtnCancel : public qx::ui::Button {
 public:
     explicit TBtnCancel(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TBtnCancel"; }
+    QX_ANCESTRY(TBtnCancel, qx::ui::Button)
     int NumGlyphs = 2;
 };

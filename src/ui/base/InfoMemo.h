@@ -12,6 +12,7 @@ class TfrmInfoMemo : public TFormKart {
 public:
     explicit TfrmInfoMemo(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmInfoMemo"; }
+    QX_ANCESTRY(TfrmInfoMemo, TFormKart)
 
     qx::ui::Memo* Memo = nullptr;
     qx::ui::Panel* Panel5 = nullptr;

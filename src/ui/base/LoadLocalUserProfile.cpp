@@ -3,6 +3,7 @@
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Application.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +26,7 @@ constexpr const char* kUserSkin = "UserSkin";
 bool fileExists(const std::string& path) { return !path.empty() && qx::os::findIgnoringCase(path).has_value(); }
 
 } // namespace
+
 
 bool TcsSkinController::SkinForm(const qx::ui::Form& Form) const {
     const std::string cls = Form.className();
@@ -60,7 +62,9 @@ bool LoadUserSkin(const std::string& SkinsFile, const std::string& Name) {
     return true;
 }
 
-void ReadLocalUserProfile(const LocalProfilePaths& Paths) {
+namespace {
+
+void readProfile(const LocalProfilePaths& Paths) {
     const bool exists = fileExists(Paths.ProfileFile);
     qx::os::IniFile ini(Paths.ProfileFile);
     MemoFontName = ini.ReadString(kSection, "MemoFontName", "Arial");
@@ -92,6 +96,35 @@ void ReadLocalUserProfile(const LocalProfilePaths& Paths) {
         CurrentSkinName.clear();
         controller.UseSkins = false;
     }
+}
+
+} // namespace
+
+void ApplyLookAndFeel() {
+    qx::ui::LookAndFeel look;
+    if (RootLookAndFeel.NativeStyle) {
+        look.style = "native";
+    } else {
+        switch (RootLookAndFeel.Kind) {
+        case TcxLookAndFeelKind::Flat: look.style = "flat"; break;
+        case TcxLookAndFeelKind::Standard: look.style = "standard"; break;
+        case TcxLookAndFeelKind::UltraFlat: look.style = "ultraflat"; break;
+        case TcxLookAndFeelKind::Office11: look.style = "office"; break;
+        }
+    }
+    const TcsSkinController& controller = SkinController();
+    if (controller.UseSkins && !CurrentSkinName.empty()) {
+        look.skinName = CurrentSkinName;
+        look.skin = controller.UserSkin;
+    }
+    look.memoFontName = MemoFontName;
+    look.memoFontSize = MemoFontSize;
+    qx::ui::app().setLookAndFeel(look);
+}
+
+void ReadLocalUserProfile(const LocalProfilePaths& Paths) {
+    readProfile(Paths);
+    ApplyLookAndFeel();
 }
 
 void SaveLocalUserProfile(const LocalProfilePaths& Paths) {

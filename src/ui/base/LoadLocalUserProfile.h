@@ -62,6 +62,11 @@ std::vector<std::string> ReadSkinNames(const std::string& SkinsFile);
 // Loads one named skin of a skins file as the user skin; false when it is missing.
 bool LoadUserSkin(const std::string& SkinsFile, const std::string& Name);
 
+// Reads the profile and applies it (ApplyLookAndFeel).
 void ReadLocalUserProfile(const LocalProfilePaths& Paths = DefaultLocalProfilePaths());
+// Hands the style, the skin in use and the memo font to the form model,
+// whose presenter shows every window with them. The settings dialogs call
+// it after the person changed the look.
+void ApplyLookAndFeel();
 // Raises std::runtime_error when the file cannot be written.
 void SaveLocalUserProfile(const LocalProfilePaths& Paths = DefaultLocalProfilePaths());

@@ -81,8 +81,16 @@ TfrmInfo::TfrmInfo(Component* owner) : TFormKart(owner) {
     btnAssist->setTabStop(false);
     btnAssist->OnClick = [this](Component*) { btnAssistClick(); };
 
-    OnShow = [this](Component*) { FormShow(); };
-    OnKeyPress = [this](Component*, char32_t& ch) { FormKeyPress(ch); };
+}
+
+void TfrmInfo::doShow() {
+    FormShow();
+    TFormKart::doShow();
+}
+
+void TfrmInfo::keyPress(char32_t& ch) {
+    FormKeyPress(ch);
+    TFormKart::keyPress(ch);
 }
 
 void TfrmInfo::FormShow() {

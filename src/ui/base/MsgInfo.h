@@ -13,6 +13,7 @@ class TfrmInfo : public TFormKart {
 public:
     explicit TfrmInfo(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmInfo"; }
+    QX_ANCESTRY(TfrmInfo, TFormKart)
 
     qx::ui::Panel* pnlTop = nullptr;
     qx::ui::Panel* pnlImg = nullptr;
@@ -30,11 +31,16 @@ public:
 
     void FormShow();
     void FormKeyPress(char32_t ch);
+    void keyPress(char32_t& ch) override;
     // Closes the box with 1 unless a digit key came less than 8.64
     // milliseconds ago: a bar-code scanner that types digits and Enter into
     // the box does not close it, a person's Enter or click does.
     void BtnOk1Click();
     void btnAssistClick();
+
+protected:
+    // The box's own handling, before the handlers a caller assigns.
+    void doShow() override;
 
 private:
     std::optional<int64_t> lastDigitMs_;

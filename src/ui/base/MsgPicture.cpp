@@ -15,7 +15,7 @@ TfrmShowPic::TfrmShowPic(Component* owner) : Form(owner) {
     BtnCancel1 = Panel1->add<TBtnCancel>("BtnCancel1");
     BtnCancel1->setBounds(640 - 8 - 90, 8, 90, 25);
     BtnOk1->setBounds(640 - 8 - 90 - 6 - 90, 8, 90, 25);
-    Panel1->OnResize = [this](Component*) { resized(); };
+    Panel1->OnResize = [this](Component*) { Panel1Resize(); };
 }
 
 bool TfrmShowPic::dialogKey(KeyCode Key, ShiftState Shift) {
@@ -24,7 +24,7 @@ bool TfrmShowPic::dialogKey(KeyCode Key, ShiftState Shift) {
     return Form::dialogKey(Key, Shift);
 }
 
-void TfrmShowPic::resized() {
+void TfrmShowPic::Panel1Resize() {
     // OK and Cancel stay at the right edge.
     BtnCancel1->setLeft(Panel1->width() - 8 - BtnCancel1->width());
     BtnOk1->setLeft(BtnCancel1->left() - 6 - BtnOk1->width());

@@ -40,7 +40,7 @@ protected:
     void doShow() override;
 
 private:
-    void resized();
+    void Panel1Resize();
 };
 
 // Shows the viewer enlarged in a TfrmShowPic with the caption, modally; the

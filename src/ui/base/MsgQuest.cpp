@@ -32,8 +32,11 @@ TfrmQuest::TfrmQuest(Component* owner) : TFormKart(owner) {
     btn3->setBounds(129, 102, 90, 32);
     BtnCancel = add<TBtnCancel>("BtnCancel");
     BtnCancel->setBounds(192, 102, 90, 32);
+}
 
-    OnShow = [this](Component*) { FormShow(); };
+void TfrmQuest::doShow() {
+    FormShow();
+    TFormKart::doShow();
 }
 
 void TfrmQuest::FormShow() {

@@ -14,6 +14,7 @@ class TfrmQuest : public TFormKart {
 public:
     explicit TfrmQuest(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmQuest"; }
+    QX_ANCESTRY(TfrmQuest, TFormKart)
 
     qx::ui::Panel* pnlTop = nullptr;
     qx::ui::Panel* pnlImg = nullptr;
@@ -28,6 +29,10 @@ public:
     // the button chosen before showing (the first one otherwise).
     void FormShow();
     qx::ui::Watch<qx::ui::Control> FocusOnShow;
+
+protected:
+    // The box's own handling, before the handlers a caller assigns.
+    void doShow() override;
 };
 
 // The click collector of the general dialogs: every generated button
@@ -36,6 +41,7 @@ class TC_ButtonClick : public qx::ui::Component {
 public:
     explicit TC_ButtonClick(qx::ui::Component* owner = nullptr) : Component(owner) {}
     std::string className() const override { return "TC_ButtonClick"; }
+    QX_ANCESTRY(TC_ButtonClick, qx::ui::Component)
     // The pressed button's number; -1 until one is pressed.
     int Result = -1;
     void ButtonClick(qx::ui::Component* Sender);

@@ -38,10 +38,11 @@ TfrmQuestMemo::TfrmQuestMemo(Component* owner) : TFormKart(owner) {
     BtnCancel = Panel2->add<TBtnCancel>("BtnCancel");
     BtnCancel->setCancel(true);
     BtnCancel->setBounds(276, 10, 90, 32);
+}
 
-    OnShow = [this](Component*) {
-        if (Control* c = FocusOnShow.get(); c && c->canFocus()) setActiveControl(c);
-    };
+void TfrmQuestMemo::doShow() {
+    if (Control* c = FocusOnShow.get(); c && c->canFocus()) setActiveControl(c);
+    TFormKart::doShow();
 }
 
 namespace {

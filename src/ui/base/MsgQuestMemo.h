@@ -12,6 +12,7 @@ class TfrmQuestMemo : public TFormKart {
 public:
     explicit TfrmQuestMemo(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmQuestMemo"; }
+    QX_ANCESTRY(TfrmQuestMemo, TFormKart)
 
     qx::ui::Panel* Panel1 = nullptr;
     qx::ui::Panel* Panel4 = nullptr;
@@ -24,6 +25,9 @@ public:
     TBtnCancel* BtnCancel = nullptr;  // modal result 2, Esc presses it
 
     qx::ui::Watch<qx::ui::Control> FocusOnShow;
+
+protected:
+    void doShow() override;
 };
 
 // Shows MessageBoxForm::QuestMemo and QuestOneAllCancelMemo boxes; returns

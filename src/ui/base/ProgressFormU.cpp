@@ -77,14 +77,19 @@ TfrmProgress::TfrmProgress(Component* owner) : Form(owner) {
     lblTimeEnd = Panel6->add<Label>("lblTimeEnd");
     lblTimeEnd->setCaption("00:00:00");
     lblTimeEnd->setBounds(4, 22, 90, 16);
+}
 
-    OnShow = [this](Component*) {
-        TaskbarProgressActive = true;
-        Panel4->repaint();
-        Panel5->repaint();
-        Panel6->repaint();
-    };
-    OnClose = [this](Component*, CloseAction&) { TaskbarProgressActive = false; };
+void TfrmProgress::doShow() {
+    TaskbarProgressActive = true;
+    Panel4->repaint();
+    Panel5->repaint();
+    Panel6->repaint();
+    Form::doShow();
+}
+
+void TfrmProgress::doClose(CloseAction& action) {
+    TaskbarProgressActive = false;
+    Form::doClose(action);
 }
 
 TProgressForm::TProgressForm(Component* owner) : Component(owner) {}

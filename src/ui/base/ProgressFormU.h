@@ -24,6 +24,7 @@ class TfrmProgress : public qx::ui::Form {
 public:
     explicit TfrmProgress(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmProgress"; }
+    QX_ANCESTRY(TfrmProgress, qx::ui::Form)
 
     qx::ui::Panel* Panel2 = nullptr;
     qx::ui::Memo* Memo = nullptr;
@@ -42,6 +43,10 @@ public:
     qx::ui::Label* lblTimeEnd = nullptr;
     // The bar mirrored on the program's task-bar button while the window is open.
     bool TaskbarProgressActive = false;
+
+protected:
+    void doShow() override;
+    void doClose(qx::ui::CloseAction& action) override;
 };
 
 class TProgressForm : public qx::ui::Component {
@@ -49,6 +54,7 @@ public:
     explicit TProgressForm(qx::ui::Component* owner = nullptr);
     ~TProgressForm() override;
     std::string className() const override { return "TProgressForm"; }
+    QX_ANCESTRY(TProgressForm, qx::ui::Component)
 
     // Set by the window's "Прервать" button; cleared by Show. Callers poll it.
     bool Stopped = false;

@@ -12,6 +12,7 @@ public:
     explicit TStatusBarForGrid(qx::ui::Component* owner = nullptr);
     ~TStatusBarForGrid() override;
     std::string className() const override { return "TStatusBarForGrid"; }
+    QX_ANCESTRY(TStatusBarForGrid, qx::ui::StatusBar)
 
     // The navigator tool bar the hints describe; kept only.
     qx::ui::Watch<qx::ui::Control> ControlToolbar;

@@ -18,6 +18,7 @@ class TNumKeyButton : public qx::ui::Button {
 public:
     explicit TNumKeyButton(qx::ui::Component* owner = nullptr) : Button(owner) { setTabStop(false); }
     std::string className() const override { return "TcxButton"; }
+    QX_ANCESTRY(TNumKeyButton, qx::ui::Button)
     bool canHaveFocus() const override { return false; }
 
     // Set for a key that acts when pressed: OnMouseDown runs then, and the
@@ -33,6 +34,7 @@ class TNumKeyBoard : public qx::ui::Panel {
 public:
     explicit TNumKeyBoard(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TNumKeyBoard"; }
+    QX_ANCESTRY(TNumKeyBoard, qx::ui::Panel)
 
     // Marker in the tag of the "00" button.
     static constexpr int64_t DoubleZeroTag = 1;

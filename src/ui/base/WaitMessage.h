@@ -15,6 +15,7 @@ public:
     explicit TWaitMessage(qx::ui::Component* owner = nullptr);
     ~TWaitMessage() override;
     std::string className() const override { return "TWaitMessage"; }
+    QX_ANCESTRY(TWaitMessage, qx::ui::Component)
 
     // Shows the window when hidden, puts the text on it and repaints at once.
     void ShowMessage(std::string_view Text);

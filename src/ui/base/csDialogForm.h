@@ -11,6 +11,7 @@ class TcsForm : public TFormKart {
 public:
     explicit TcsForm(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TcsForm"; }
+    QX_ANCESTRY(TcsForm, TFormKart)
 };
 
 // Shows a ready control modally in a window of its own, filling it. The

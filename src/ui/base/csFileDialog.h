@@ -15,6 +15,7 @@ class TcsOpenDialog : public qx::ui::Component {
 public:
     explicit TcsOpenDialog(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TcsOpenDialog"; }
+    QX_ANCESTRY(TcsOpenDialog, qx::ui::Component)
 
     std::string FileName, Filter, InitialDir, Title, DefaultExt;
     // The filter pair shown first and, after Execute, the one chosen (from 1).
@@ -40,6 +41,7 @@ class TcsSaveDialog : public TcsOpenDialog {
 public:
     explicit TcsSaveDialog(qx::ui::Component* owner = nullptr) : TcsOpenDialog(owner) {}
     std::string className() const override { return "TcsSaveDialog"; }
+    QX_ANCESTRY(TcsSaveDialog, TcsOpenDialog)
 
 protected:
     FileDialogRequest::Kind kind() const override { return FileDialogRequest::Kind::Save; }

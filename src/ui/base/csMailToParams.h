@@ -15,6 +15,7 @@ class TfrmMailTo : public qx::ui::Form {
 public:
     explicit TfrmMailTo(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmMailTo"; }
+    QX_ANCESTRY(TfrmMailTo, qx::ui::Form)
 
     TcsPanel* csPanel2 = nullptr;
     qx::ui::Label* lblFormats = nullptr;

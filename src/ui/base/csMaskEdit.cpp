@@ -10,7 +10,23 @@ namespace vk = qx::ui::vk;
 
 // --- TqxCombobox -------------------------------------------------------------
 
-TqxCombobox::TqxCombobox(ui::Component* owner) : ComboBox(owner) {}
+TqxCombobox::TqxCombobox(ui::Component* owner) : ComboBox(owner) { setOwnerDraw(true); }
+
+void TqxCombobox::drawItem(int index, ui::Canvas& canvas, const ui::Rect& rect, DrawState state) {
+    if (OnDrawItem) {
+        ComboBox::drawItem(index, canvas, rect, state);
+        return;
+    }
+    canvas.brushColor = state.selected ? ui::color::Highlight : ui::color::White;
+    canvas.fillRect(rect);
+    canvas.font = displayFont();
+    canvas.font.color = IsItemDisabled(index) ? ui::color::GrayText
+                        : state.selected      ? ui::color::White
+                                              : ui::color::Black;
+    if (index >= 0 && index < int(items().size()))
+        canvas.textRect({rect.left + 2, rect.top, rect.width - 4, rect.height}, items()[index],
+                        {ui::Alignment::Left, true});
+}
 
 void TqxCombobox::SetItemDisabled(int Index, bool Disabled) {
     if (Index >= 0 && Index < int(disabled_.size())) {

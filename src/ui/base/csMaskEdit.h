@@ -20,24 +20,28 @@ class TcsMaskEdit : public qx::ui::MaskEdit {
 public:
     explicit TcsMaskEdit(qx::ui::Component* owner = nullptr) : MaskEdit(owner) {}
     std::string className() const override { return "TcsMaskEdit"; }
+    QX_ANCESTRY(TcsMaskEdit, qx::ui::MaskEdit)
 };
 
 class TcsTextEdit : public qx::ui::Edit {
 public:
     explicit TcsTextEdit(qx::ui::Component* owner = nullptr) : Edit(owner) {}
     std::string className() const override { return "TcsTextEdit"; }
+    QX_ANCESTRY(TcsTextEdit, qx::ui::Edit)
 };
 
 class TcsButtonEdit : public qx::ui::ButtonEdit {
 public:
     explicit TcsButtonEdit(qx::ui::Component* owner = nullptr) : ButtonEdit(owner) {}
     std::string className() const override { return "TcsButtonEdit"; }
+    QX_ANCESTRY(TcsButtonEdit, qx::ui::ButtonEdit)
 };
 
 class TcsDbEdit : public qx::ui::DBEdit {
 public:
     explicit TcsDbEdit(qx::ui::Component* owner = nullptr) : DBEdit(owner) {}
     std::string className() const override { return "TcsDbEdit"; }
+    QX_ANCESTRY(TcsDbEdit, qx::ui::DBEdit)
 };
 
 // A combo box whose items can be disabled: arrow and page keys skip the
@@ -49,6 +53,7 @@ class TqxCombobox : public qx::ui::ComboBox {
 public:
     explicit TqxCombobox(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TqxCombobox"; }
+    QX_ANCESTRY(TqxCombobox, qx::ui::ComboBox)
 
     // Disabling an item beyond the flags grows them (new items enabled);
     // enabling beyond them does nothing.
@@ -60,6 +65,9 @@ public:
 
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int h) { itemHeight_ = h; }
+    // The list draws its own rows: the chosen one highlighted with white
+    // text, the others black on white, disabled ones greyed.
+    void drawItem(int index, qx::ui::Canvas& canvas, const qx::ui::Rect& rect, DrawState state) override;
 
     qx::ui::NotifyEvent OnSelfOnCloseUp;
 
@@ -91,6 +99,7 @@ class TcsDbCombobox : public qx::ui::DBComboBox {
 public:
     explicit TcsDbCombobox(qx::ui::Component* owner = nullptr) : DBComboBox(owner) {}
     std::string className() const override { return "TcsDbCombobox"; }
+    QX_ANCESTRY(TcsDbCombobox, qx::ui::DBComboBox)
     qx::ui::Alignment Alignment = qx::ui::Alignment::Left;
 };
 
@@ -98,6 +107,7 @@ class TcsCheckBox : public qx::ui::CheckBox {
 public:
     explicit TcsCheckBox(qx::ui::Component* owner = nullptr) : CheckBox(owner) {}
     std::string className() const override { return "TcsCheckBox"; }
+    QX_ANCESTRY(TcsCheckBox, qx::ui::CheckBox)
     bool Transparent = true;
 };
 
@@ -106,6 +116,7 @@ class TcsPanel : public qx::ui::Panel {
 public:
     explicit TcsPanel(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TcsPanel"; }
+    QX_ANCESTRY(TcsPanel, qx::ui::Panel)
 };
 
 enum class TcsBorderStyle { bsNone, bsSingle };
@@ -117,6 +128,7 @@ class TcsCustomPanel : public qx::ui::Panel {
 public:
     explicit TcsCustomPanel(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TcsCustomPanel"; }
+    QX_ANCESTRY(TcsCustomPanel, qx::ui::Panel)
 
     // Reading the caption blanks the panel's visible text.
     std::string Caption();
@@ -140,6 +152,7 @@ class TcsDateTimeEdit : public qx::ui::DateTimeEdit {
 public:
     explicit TcsDateTimeEdit(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TcsDateTimeEdit"; }
+    QX_ANCESTRY(TcsDateTimeEdit, qx::ui::DateTimeEdit)
 
     bool AllowNullValue() const { return allowNull_; }
     void SetAllowNullValue(bool v);

@@ -6,7 +6,11 @@ using namespace qx::ui;
 
 TScrollBox::TScrollBox(Component* owner) : ScrollBox(owner) {
     HorzScrollBar.SmallChange = VertScrollBar.SmallChange = 8;
-    OnResize = [this](Component*) { UpdateScrollBars(); };
+}
+
+void TScrollBox::resized() {
+    ScrollBox::resized();
+    UpdateScrollBars();
 }
 
 unsigned TScrollBox::Anchors(const Control* child) const {

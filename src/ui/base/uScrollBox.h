@@ -27,6 +27,7 @@ class TScrollBox : public qx::ui::ScrollBox {
 public:
     explicit TScrollBox(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TScrollBox"; }
+    QX_ANCESTRY(TScrollBox, qx::ui::ScrollBox)
 
     TcxScrollBar HorzScrollBar, VertScrollBar;
     // Thickness of the bars and the margin the platform adds to a range.
@@ -48,8 +49,14 @@ public:
 
     int HorzRange() const { return rangeH_; }
     int VertRange() const { return rangeV_; }
+    qx::ui::Point scrollRange() const override { return {rangeH_, rangeV_}; }
+    // The bars on screen scroll as the program's bars do.
+    void userScroll(bool horizontal, int position) override { ScrollBarScroll(horizontal, position); }
 
 protected:
+    // A resize, and any child that moves, aligns, shows or hides, brings the
+    // alignment and the bars up to date.
+    void resized() override;
     // A child that is aligned, moves, grows, shrinks, comes or goes: the
     // box lays its children out again (AlignControls), as the platform's
     // alignment of the box does.

@@ -26,8 +26,6 @@ std::string GridDatabaseName;
 std::string GridExtTextEditor;
 std::string GridTempDir;
 bool GridUseRecordFont = false;
-int GridIdUserProfile = 0;
-bool GridDesignRight = true;
 
 namespace {
 
@@ -489,8 +487,8 @@ void TBDBGrid::titleClick(int col, ShiftState shift) {
     TitleMouseUp(col);
 }
 
-void TBDBGrid::cornerClick() {
-    if (runTimePropEditor_ && GridDesignRight) ShowSettingsDialog();
+void TBDBGrid::indicatorTitleClick(int, int) {
+    if (runTimePropEditor_ && CanChangeGrids) ShowSettingsDialog();
 }
 
 void TBDBGrid::keyUp(KeyCode& key, ShiftState shift) {

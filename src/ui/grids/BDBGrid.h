@@ -30,8 +30,6 @@ extern std::string GridDatabaseName;   // connection of the stored layouts ("RAD
 extern std::string GridExtTextEditor;  // outside viewer of MEMO fields (workstation setting)
 extern std::string GridTempDir;        // the program's temporary folder
 extern bool GridUseRecordFont;         // per-record fonts and colours (RecordFont, RecordColor)
-extern int GridIdUserProfile;          // settings profile of the logged-in user, 0 for none
-extern bool GridDesignRight;           // the user may size columns and open the settings window
 
 enum TTitleBtnStyle { tbNone, tbFix, tbDownUp, tbOneFix, tbDisallowAllUp, tbTraceSelect, tbSorted };
 enum TEnterKeyDown { ekNone, ekDouble, ekTab };
@@ -86,7 +84,7 @@ public:
     int MainFieldMinSize = 0;
     bool RunTimePropEditor() const { return runTimePropEditor_; }
     // Takes effect only with the grid-design right.
-    void SetRunTimePropEditor(bool Value) { runTimePropEditor_ = Value && GridDesignRight; }
+    void SetRunTimePropEditor(bool Value) { runTimePropEditor_ = Value && CanChangeGrids; }
     std::string SecondIndexField;
     std::string SearchFieldName;
     bool ShowCellHint = true;
@@ -169,7 +167,7 @@ public:
     void TitleMouseUp(int Col);
     void titleClick(int col, qx::ui::ShiftState shift) override;
     // With RunTimePropEditor the corner opens the settings window.
-    void cornerClick() override;
+    void indicatorTitleClick(int screenX, int screenY) override;
     void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
 protected:

@@ -104,7 +104,7 @@ void TBDBGrid::LoadUserSetting(int IdUser) {
     SearchFieldName.clear();
     SetSortFieldName("");
 
-    const int id = GridIdUserProfile >= 1 ? GridIdUserProfile : IdUser;
+    const int id = GridProfileUserId >= 1 ? GridProfileUserId : IdUser;
     TcsViewQuery q;
     q.SetDatabaseName(databaseName());
     q.SetSQL("SELECT GridFont, SortFieldName, SearchFieldName, nFixedColumn FROM UsersGridSetting \n"

@@ -2,22 +2,15 @@
 
 // The column layout of a classic grid as it is stored per user: the columns
 // the form designed (the base list) and the columns shown, in order (the
-// layout list). Also the font text that grid settings store fonts as.
+// layout list).
 
 #include "platform/ui/Control.h"
+#include "ui/grids/GridSettingStore.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// "Name;size;" followed by "B;", "I;", "U;", "S;" for the styles that are on.
-std::string FontToText(const qx::ui::Font& Font);
-// Reads a font text (upper-cased, as it was always read): the name before
-// the first ";", the size after it, the styles where ";B;", ";I;", ";S;",
-// ";U;" occur. A blank text gives the default font; a broken one keeps what
-// was read before the fault.
-qx::ui::Font TextToFont(std::string_view Text);
 
 class TColumnDef {
 public:

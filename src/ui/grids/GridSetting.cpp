@@ -1,16 +1,24 @@
 #include "ui/grids/GridSetting.h"
 
 #include "platform/ui/Application.h"
-#include "platform/ui/FontDialog.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Dialogs.h"
 #include "ui/base/LoadLocalUserProfile.h"
+#include "ui/grids/qxDbGrid.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace qx::ui;
 
 namespace {
 constexpr const char* NoSkin = "Отключено";
+
+std::string nodeText(const GridColumn& c) {
+    if (IsEmptyStr(c.caption())) return c.fieldName();
+    return c.caption() + " (" + c.fieldName() + ")";
 }
+} // namespace
 
 TfrmGridSetting::TfrmGridSetting(Component* owner) : TFormKart(owner) {
     setCaption("Параметры реестра");
@@ -144,6 +152,11 @@ void TfrmGridSetting::MoveDown() {
     else if (after == 1) csTreeView->move(n, count);
 }
 
+void TfrmGridSetting::MoveSelected(int Step) {
+    if (Step < 0) MoveUp();
+    else if (Step > 0) MoveDown();
+}
+
 void TfrmGridSetting::DropOn(TreeNode* Target) {
     TreeNode* n = csTreeView->selected();
     if (!n || !Target || Target == n) return;
@@ -219,6 +232,55 @@ void TfrmGridSetting::skinChanged() {
     SkinController().SkinName.clear();
     RootLookAndFeel.SkinName.clear();
     pnlStyle->setVisible(true);
+}
+
+void TfrmGridSetting::LoadFrom(const TqxDBGrid& Grid) {
+    WorkFont = Grid.font();
+    edtFont->setFont(WorkFont);
+    FixedColumnCount = Grid.FixedColumn();
+    edtnFixedColumn->setValue(FixedColumnCount);
+    cbHighlightAlternate->setChecked(Grid.HighlightAlternationRows);
+    AlternationColor = Grid.HighlightAlternationRowsColor;
+    csTreeView->clear();
+    for (int pos = 0; pos < Grid.ColumnCount(); ++pos) {
+        GridColumn* c = Grid.ColumnByPos(pos);
+        if (!c) continue;
+        TreeNode* n = csTreeView->add(nullptr, nodeText(*c), qx::ui::Variant(int64_t(pos)));
+        n->setImageIndex(0);
+        n->setCheckState(c->visible() ? CheckState::Checked : CheckState::Unchecked);
+    }
+    if (csTreeView->rootCount() > 0) csTreeView->setSelected(csTreeView->root(0));
+}
+
+void TfrmGridSetting::ApplyTo(TqxDBGrid& Grid) const {
+    Grid.HighlightAlternationRows = cbHighlightAlternate->checked();
+    Grid.HighlightAlternationRowsColor = AlternationColor;
+    int fixed = std::max(0, int(edtnFixedColumn->value()));
+    Grid.SetGridFont(WorkFont);
+    std::vector<GridColumn*> byPos;
+    for (int pos = 0; pos < Grid.ColumnCount(); ++pos) byPos.push_back(Grid.ColumnByPos(pos));
+    // Visibility by the ticks; the insert mark stays hidden.
+    std::vector<GridColumn*> order;
+    for (int i = 0; i < csTreeView->rootCount(); ++i) {
+        TreeNode* n = csTreeView->root(i);
+        int pos = int(n->data().asInt());
+        if (pos < 0 || pos >= int(byPos.size()) || !byPos[size_t(pos)]) continue;
+        GridColumn* c = byPos[size_t(pos)];
+        c->setVisible(n->checkState() == CheckState::Checked && UpperCaseRus(c->fieldName()) != "INS");
+        order.push_back(c);
+    }
+    for (GridColumn* c : byPos)
+        if (c && std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+    Grid.SetFixedColumn(0);
+    for (size_t i = 0; i < order.size(); ++i) order[i]->setIndex(int(i));
+    Grid.SetFixedColumn(fixed);
+    Grid.ColumnPosChanged();
+}
+
+void TqxDBGrid::ShowSettingsDialog() {
+    TfrmGridSetting dlg(nullptr);
+    dlg.LoadFrom(*this);
+    if (dlg.showModal() == mr::Ok) dlg.ApplyTo(*this);
 }
 
 TfrmbdbGridMemoSelect::TfrmbdbGridMemoSelect(Component* owner) : Form(owner) {

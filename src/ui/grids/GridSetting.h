@@ -2,9 +2,10 @@
 
 // The settings window of a grid, "Параметры реестра": which columns are
 // shown and in which order (a check tree), the grid font, the frozen left
-// columns, and the program's control style and skin. The caller fills the
-// working font, the frozen-column count and the tree, shows the window and,
-// on OK, reads them back. And the small window that picks the MEMO field a
+// columns, the colouring of alternate rows, and the program's control style
+// and skin. The caller fills the working font, the frozen-column count and
+// the tree (LoadFrom does it for a program grid), shows the window and, on
+// OK, reads them back (ApplyTo for a program grid). And the small window that picks the MEMO field a
 // classic grid shows.
 
 #include "platform/ui/Containers.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/TreeView.h"
 #include "ui/base/FormKart.h"
 
+class TqxDBGrid;
+
 class TfrmGridSetting : public TFormKart {
 public:
     explicit TfrmGridSetting(qx::ui::Component* owner = nullptr);
@@ -20,6 +23,7 @@ public:
 
     qx::ui::Font WorkFont;
     int FixedColumnCount = 0;
+    qx::ui::Color AlternationColor = 0xF3F3F3;
 
     qx::ui::Edit* edtFont = nullptr;
     qx::ui::Button* btnFont = nullptr;
@@ -37,9 +41,16 @@ public:
     qx::ui::Button* BtnCancel1 = nullptr;
     qx::ui::PopupMenu* PopupMenu1 = nullptr;
 
+    // A program grid's state into the window, and the window's choice into
+    // the grid: one ticked node per column in the grid's order.
+    void LoadFrom(const TqxDBGrid& Grid);
+    void ApplyTo(TqxDBGrid& Grid) const;
+
     // The column moves of the buttons and of Ctrl+Up, Ctrl+Down.
     void MoveUp();
     void MoveDown();
+    // One place up (Step < 0) or down (Step > 0).
+    void MoveSelected(int Step);
     // Moves the selected column before the item (a drop on it).
     void DropOn(qx::ui::TreeNode* Target);
     // "Назначить шрифт": the size is kept at 16 or less.

@@ -1,5 +1,12 @@
 #include "platform/ui/Component.h"
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/TreeView.h"
+
 #include "UiTestSupport.h"
 #include "platform/ui/StdControls.h"
 
@@ -83,4 +90,84 @@ TEST(Component, MethodsAndListPropertiesAreReachedByName) {
     EXPECT_EQ(e->passwordChar(), U'*');
     EXPECT_TRUE(e->hasMethod("SETFOCUS"));
     EXPECT_THROW(e->callMethod("Explode"), UiError);
+}
+
+namespace {
+
+// One of each control, on a form with a popup menu.
+struct Reflection : qx::ui::test::UiTest {};
+
+template <class T>
+Control* makeOn(Form* f) {
+    return f->add<T>();
+}
+
+} // namespace
+
+TEST_F(Reflection, EveryPublishedPropertyReadsAndTakesItsOwnValueBack) {
+    auto* f = app().createForm<Form>("frmAll");
+    f->make<PopupMenu>("pmMain");
+    auto* host = f->add<Panel>("pnlHost");
+    std::vector<Control*> controls{f};
+    for (auto make : {makeOn<Label>, makeOn<Button>, makeOn<Edit>, makeOn<MaskEdit>, makeOn<ButtonEdit>,
+                      makeOn<NumberEdit>, makeOn<CurrencyEdit>, makeOn<DateTimeEdit>, makeOn<SpinEdit>,
+                      makeOn<Memo>, makeOn<CheckBox>, makeOn<RadioGroup>, makeOn<ComboBox>, makeOn<ColorComboBox>,
+                      makeOn<LookupComboBox>, makeOn<ListBox>, makeOn<ProgressBar>, makeOn<Image>, makeOn<Panel>,
+                      makeOn<GroupBox>, makeOn<ScrollBox>, makeOn<Splitter>, makeOn<PageControl>,
+                      makeOn<StatusBar>, makeOn<ToolBar>, makeOn<ToolButton>, makeOn<TreeView>})
+        controls.push_back(make(f));
+    for (size_t i = 1; i < controls.size(); ++i) controls[i]->setParent(host);
+    for (Control* c : controls) {
+        for (const std::string& name : c->propertyNames()) {
+            Variant v = c->property(name);
+            if (!c->isPropertyWritable(name)) continue;
+            c->setProperty(name, v);
+            EXPECT_EQ(c->property(name).asString(), v.asString()) << c->className() << "." << name;
+        }
+    }
+}
+
+TEST_F(Reflection, PropertiesByNameReachTheControlAndOtherComponentsGoByName) {
+    auto* f = app().createForm<Form>("frmCard");
+    auto* menu = f->make<PopupMenu>("pmEdit");
+    auto* panel = f->add<Panel>("pnlTop");
+    auto* e = f->add<Edit>("edName");
+    const std::pair<const char*, Variant> writes[] = {
+        {"Left", 12},         {"width", 200},       {"TEXT", "Кефир"},     {"MaxLength", 20},
+        {"Font.Bold", true},  {"Font.Size", 11},    {"Color", int64_t(color::Yellow)},
+        {"Parent", "pnlTop"}, {"PopupMenu", "pmEdit"}, {"Cursor", cursor::HandPoint}, {"Hint", "Наименование"}};
+    for (const auto& [name, value] : writes) e->setProperty(name, value);
+    EXPECT_EQ(e->left(), 12);
+    EXPECT_EQ(e->width(), 200);
+    EXPECT_EQ(e->text(), "Кефир");
+    EXPECT_EQ(e->maxLength(), 20);
+    EXPECT_TRUE(e->font().bold);
+    EXPECT_EQ(e->font().size, 11);
+    EXPECT_EQ(e->color(), color::Yellow);
+    EXPECT_EQ(e->parent(), panel);
+    EXPECT_EQ(e->popupMenu(), menu);
+    EXPECT_EQ(e->cursor(), cursor::HandPoint);
+    EXPECT_EQ(e->property("Parent").asString(), "pnlTop");
+    EXPECT_THROW(e->setProperty("Parent", "pnlNone"), UiError);
+    EXPECT_THROW(e->setProperty("Focused", true), UiError);  // read-only
+    EXPECT_FALSE(e->isPropertyWritable("Focused"));
+    EXPECT_THROW(e->property("NoSuchProperty"), UiError);
+}
+
+TEST_F(Reflection, TheAncestryOfClassNamesRunsFromTheRootToTheClass) {
+    auto* f = app().createForm<Form>("frm");
+    EXPECT_EQ(f->add<CurrencyEdit>()->classAncestry(),
+              (std::vector<std::string>{"TComponent", "TControl", "TEdit", "TNumberEdit", "TCurrencyEdit"}));
+    EXPECT_EQ(f->classAncestry(), (std::vector<std::string>{"TComponent", "TControl", "TForm"}));
+    auto* t = f->make<Timer>();
+    EXPECT_TRUE(t->inheritsFrom("tcomponent"));
+    EXPECT_FALSE(t->inheritsFrom("TControl"));
+    // A class that names itself without joining the ancestry still ends it.
+    struct TMyPanel : Panel {
+        using Panel::Panel;
+        std::string className() const override { return "TMyPanel"; }
+    };
+    auto* p = f->add<TMyPanel>();
+    EXPECT_EQ(p->classAncestry(), (std::vector<std::string>{"TComponent", "TControl", "TPanel", "TMyPanel"}));
+    EXPECT_TRUE(p->inheritsFrom("TPanel"));
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/Containers.h"
 
 #include "UiTestSupport.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 
 using namespace qx::ui;
@@ -94,4 +95,52 @@ TEST_F(UiTest, AScrollBoxScrollsAControlIntoView) {
     e->setBounds(10, 300, 100, 20);
     sb->scrollInView(e);
     EXPECT_EQ(sb->scrollY(), 220);
+}
+
+TEST_F(UiTest, AToolBarHoldsAnyControlAndDropDownButtonsShowTheirMenus) {
+    auto* f = app().createForm<Form>("frm");
+    f->setClientSize(500, 200);
+    auto* tb = f->add<ToolBar>("tb");
+    auto* save = tb->addButton("tbSave", "Сохранить", 0);
+    tb->addSeparator("sep1", 10);
+    auto* kind = tb->add<ComboBox>("cbKind");
+    kind->setWidth(120);
+    auto* count = tb->add<SpinEdit>("spCount");
+    count->setWidth(50);
+    auto* all = tb->add<CheckBox>("chAll");
+    all->setWidth(80);
+    auto* excel = tb->addButton("tbExcel", "Экспорт", 20);
+    auto* menu = f->make<PopupMenu>("pmExport");
+    std::vector<std::string> chosen;
+    menu->add("Экспорт таблицы в Excel", 0, [&](Component*) { chosen.push_back("table"); })->setDefault(true);
+    menu->add("Экспорт данных в Excel", 0, [&](Component*) { chosen.push_back("data"); });
+    int popups = 0;
+    menu->OnPopup = [&](Component*) { ++popups; };
+    excel->setDropdownMenu(menu);
+    excel->setStyle(ToolButton::Style::DropDown);
+
+    // Side by side in the order they came, buttons 23 wide, the drop-down one with its arrow.
+    EXPECT_EQ(save->bounds(), (Rect{0, 3, 23, 22}));
+    EXPECT_EQ(kind->left(), 33);
+    EXPECT_EQ(count->left(), 153);
+    EXPECT_EQ(all->left(), 203);
+    EXPECT_EQ(excel->bounds(), (Rect{283, 3, 23 + ToolBar::kDropDownArrow, 22}));
+    EXPECT_EQ(kind->top(), (29 - kind->height()) / 2);
+    all->setVisible(false);
+    EXPECT_EQ(excel->left(), 203);
+
+    int clicks = 0;
+    excel->OnClick = [&](Component*) { ++clicks; };
+    excel->click();  // the body of a drop-down button clicks
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(popups, 0);
+    excel->dropDown();  // its arrow shows the menu
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(menu->items().items()[0]->isDefault());
+    menu->items().items()[1]->setDefault(true);
+    EXPECT_FALSE(menu->items().items()[0]->isDefault());
+    // A plain button with a menu shows it when clicked.
+    save->setDropdownMenu(menu);
+    save->click();
+    EXPECT_EQ(popups, 2);
 }

@@ -498,3 +498,81 @@ TEST_F(PacketGridTest, ScrollingFetchesWhatTheScreenNeeds) {
     form->pressKey(vk::Home, shift::Ctrl);
     EXPECT_EQ(grid->topRow(), 0);
 }
+
+TEST_F(GridTest, HitTestsFindTheTitleTheRowAndTheCell) {
+    grid->setBounds(0, 0, 400, 200);
+    grid->setShowFooter(true);
+    Rect cell = grid->cellRect(1, 1);
+    ASSERT_GT(cell.width, 0);
+    struct Case {
+        int x, y;
+        GridHit::Part part;
+        int row, col;
+    };
+    const int titleY = grid->dataArea().top - 2;
+    for (const Case& c : {Case{cell.left + 2, cell.top + 2, GridHit::Part::Cell, 1, 1},
+                          Case{cell.left + 2, titleY, GridHit::Part::Title, -1, 1},
+                          Case{3, cell.top + 2, GridHit::Part::Indicator, 1, -1},
+                          Case{cell.left + 2, 200 - 3, GridHit::Part::Footer, -1, 1},
+                          Case{cell.left + 2, grid->cellRect(2, 1).bottom() + 2, GridHit::Part::Nowhere, -1, -1},
+                          Case{500, 10, GridHit::Part::Nowhere, -1, -1}}) {
+        GridHit h = grid->hitAt(c.x, c.y);
+        EXPECT_EQ(h.part, c.part) << c.x << "," << c.y;
+        EXPECT_EQ(h.row, c.row) << c.x << "," << c.y;
+        EXPECT_EQ(h.col, c.col) << c.x << "," << c.y;
+    }
+    // A press on a cell focuses its row and column.
+    form->show();
+    form->mouseDownAt(cell.left + 2, cell.top + 2);
+    form->mouseUpAt(cell.left + 2, cell.top + 2);
+    EXPECT_EQ(grid->focusedRow(), 1);
+    EXPECT_EQ(grid->focusedColumn(), 1);
+}
+
+// Rows dragged out of a grid carry their keys: the marked ones, else the
+// one pressed on; a second grid takes them and knows the row they fell on.
+TEST_F(GridTest, RowsDraggedWithTheMouseCarryTheirKeysToAnotherGrid) {
+    grid->setBounds(0, 0, 300, 150);
+    db::ClientDataSet ds2;
+    db::DataSource src2{&ds2};
+    ds2.addFieldDef("ID", db::FieldType::Integer);
+    ds2.createDataSet();
+    ds2.appendRecord({10});
+    ds2.appendRecord({11});
+    ds2.first();
+    auto* target = form->add<DataGrid>("grdTarget");
+    target->setBounds(0, 160, 300, 150);
+    target->setDataSource(&src2);
+    grid->setDragMode(DragMode::Automatic);
+    std::vector<std::string> dropped;
+    target->OnDragOver = [&](Component*, DragObject& d, int x, int y, DragState, bool& accept) {
+        accept = !DataGrid::draggedKeys(d).empty() && target->hitAt(x, y).part == GridHit::Part::Cell;
+    };
+    target->OnDragDrop = [&](Component*, DragObject& d, int x, int y) {
+        std::string onto = target->cellText(target->hitAt(x, y).row, 0);
+        for (const db::Value& k : DataGrid::draggedKeys(d)) dropped.push_back(onto + "<-" + k.asString());
+    };
+    form->show();
+    auto centre = [](const Rect& r, int dy) { return Point{r.left + 4, r.top + dy + r.height / 2}; };
+    // One row: pressing on "Хлеб" focuses it and carries its key.
+    Point from = centre(grid->cellRect(1, 1), 0);
+    Point onto = centre(target->cellRect(1, 0), 160);
+    form->dragMouse(from, onto);
+    EXPECT_EQ(grid->cellText(grid->focusedRow(), 1), "Хлеб");
+    EXPECT_EQ(dropped, (std::vector<std::string>{"11<-2"}));
+    // Marked rows go together, in the order they were marked.
+    dropped.clear();
+    grid->setMultiSelect(true);
+    grid->setFocusedRow(2);
+    grid->markCurrent(true);
+    grid->setFocusedRow(0);
+    grid->markCurrent(true);
+    form->dragMouse(from, centre(target->cellRect(0, 0), 160));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"10<-3", "10<-1"}));
+    // Dropped outside the rows: refused, nothing happens.
+    dropped.clear();
+    form->dragMouse(from, {150, 160 + 148});
+    EXPECT_TRUE(dropped.empty());
+    EXPECT_FALSE(app().dragging());
+    app().reset();  // the grids go before the second dataset
+}

@@ -1,5 +1,7 @@
 #include "platform/ui/StdControls.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include "UiTestSupport.h"
 
 using namespace qx::ui;
@@ -145,14 +147,111 @@ TEST_F(Controls, CheckBoxesRadioGroupsAndListsAnswerTheirKeys) {
 
 TEST_F(Controls, AButtonEditReportsWhichButtonWasPressed) {
     auto* b = form->add<ButtonEdit>("b");
-    b->setButtons({"...", "X"});
+    b->setButtonCaptions({"...", "X"});
     int pressed = -1;
     b->OnButtonClick = [&](Component*, int i) { pressed = i; };
     b->clickButton(1);
     EXPECT_EQ(pressed, 1);
+    // A picture button with its own hint, hidden and shown again.
+    int clear = b->addButton({"", "CSBBCANCEL", -1, "Очистить поле"});
+    EXPECT_EQ(b->buttons()[clear].hint, "Очистить поле");
+    b->setButtonVisible(clear, false);
+    b->clickButton(clear);
+    EXPECT_EQ(pressed, 1);
+    b->setButtonVisible(clear, true);
+    b->clickButton(clear);
+    EXPECT_EQ(pressed, clear);
     b->setEnabled(false);
     b->clickButton(0);
-    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(pressed, clear);
+}
+
+TEST_F(Controls, ADateCalendarDropsDownAndGivesTheDayPicked) {
+    using namespace std::chrono;
+    auto* d = form->add<DateTimeEdit>("d");
+    d->setValue(sys_days{2024y / March / 15d});
+    int closed = 0;
+    d->OnCloseUp = [&](Component*) { ++closed; };
+    form->show();
+    d->setFocus();
+    form->pressKey(vk::F4);
+    EXPECT_TRUE(d->calendarOpen());
+    EXPECT_EQ(d->calendarDay(), sys_days{2024y / March / 15d});
+    d->pickDay(sys_days{2024y / April / 2d});
+    EXPECT_EQ(d->text(), "02.04.2024");
+    EXPECT_FALSE(d->calendarOpen());
+    EXPECT_TRUE(d->modified());
+    form->pressKey(vk::Down, shift::Alt);
+    form->pressKey(vk::Escape);
+    EXPECT_FALSE(d->calendarOpen());
+    EXPECT_EQ(closed, 2);
+    // Only the buttons the edit offers act: Clear is not among the plain edit's.
+    d->openCalendar();
+    d->pressCalendarButton(DateTimeEdit::CalendarButton::Clear);
+    EXPECT_EQ(d->text(), "02.04.2024");
+    d->pressCalendarButton(DateTimeEdit::CalendarButton::Today);
+    EXPECT_EQ(d->value(), sys_seconds{floor<days>(system_clock::now())});
+}
+
+TEST_F(Controls, AColourComboOffersTheClassicColoursAndAnyOther) {
+    auto* c = form->add<ColorComboBox>("c");
+    EXPECT_EQ(c->items().size(), 17u);
+    EXPECT_EQ(c->items()[9], "Красный");
+    EXPECT_FALSE(c->selectedColor());
+    c->setSelectedColor(color::Red);
+    EXPECT_EQ(c->itemIndex(), 9);
+    // A colour of its own joins the list.
+    c->setSelectedColor(0xF3F3F3);
+    EXPECT_EQ(c->items()[16], "#F3F3F3");
+    EXPECT_EQ(c->customIndex(), 17);
+    auto previous = setColorDialogRunner([](ColorDialogRequest& r) {
+        r.color = 0x102030;
+        return true;
+    });
+    c->selectByUser(c->customIndex());
+    EXPECT_EQ(c->selectedColor(), Color(0x102030));
+    setColorDialogRunner([](ColorDialogRequest&) { return false; });
+    c->selectByUser(c->customIndex());
+    EXPECT_FALSE(c->selectedColor());
+    setColorDialogRunner(previous);
+    c->setShowNames(false);
+    EXPECT_EQ(c->items()[0], "");
+    EXPECT_EQ(c->property("ColorValue").isEmpty(), true);
+}
+
+TEST_F(Controls, AMemoEditsAtItsCaretFindsAndUsesTheClipboard) {
+    auto* m = form->add<Memo>("m");
+    m->setLines({"Первая строка", "вторая СТРОКА", "третья"});
+    form->show();
+    m->setFocus();
+    m->setCaret(6, 1);
+    EXPECT_EQ(m->caretX(), 6);
+    EXPECT_EQ(m->caretY(), 1);
+    m->insertText(" новая\nи");
+    EXPECT_EQ(m->lines()[1], "вторая новая");
+    EXPECT_EQ(m->lines()[2], "и СТРОКА");
+    EXPECT_EQ(m->caretY(), 2);
+    // Case is ignored, Cyrillic too; the found text is selected.
+    m->setCaret(0, 0);
+    EXPECT_TRUE(m->find("строка"));
+    EXPECT_EQ(m->selText(), "строка");
+    EXPECT_TRUE(m->find("строка"));
+    EXPECT_EQ(m->selText(), "СТРОКА");
+    EXPECT_FALSE(m->find("строка"));
+    EXPECT_TRUE(m->find("первая", false, false));
+    EXPECT_EQ(m->caretY(), 0);
+    EXPECT_EQ(m->replaceAll("строка", "линия"), 2);
+    EXPECT_EQ(m->lines()[0], "Первая линия");
+    // Copy and paste through the keys.
+    m->setCaret(0, 0);
+    form->pressKey(vk::End, shift::Shift);
+    EXPECT_EQ(m->selText(), "Первая линия");
+    form->pressKey('C', shift::Ctrl);
+    EXPECT_EQ(app().clipboardText(), "Первая линия");
+    form->pressKey(vk::End, shift::Ctrl);
+    form->pressKey(vk::Return);
+    form->pressKey('V', shift::Ctrl);
+    EXPECT_EQ(m->lines().back(), "Первая линия");
 }
 
 TEST_F(Controls, AMemoKeepsLinesAndTakesEnterAndTabOnlyWhenAsked) {
@@ -214,4 +313,34 @@ TEST_F(Controls, CaretKeysAndDeleteEditInsideTheText) {
     form->pressKey(vk::End);
     form->pressKey(vk::Delete);  // nothing after the caret
     EXPECT_EQ(e->text(), "Хооко");
+}
+
+TEST_F(Controls, TheMouseTicksChoosesAndOpens) {
+    auto* ch = form->add<CheckBox>("ch");
+    ch->setBounds(0, 0, 100, 20);
+    auto* lb = form->add<ListBox>("lb");
+    lb->setBounds(0, 30, 100, 100);
+    lb->setItems({"a", "b", "c", "d"});
+    lb->setMultiSelect(true);
+    auto* cb = form->add<ComboBox>("cb");
+    cb->setBounds(0, 140, 100, 20);
+    auto* rg = form->add<RadioGroup>("rg");
+    rg->setBounds(120, 0, 100, 76);
+    rg->setItems({"Приход", "Расход", "Перемещение"});
+    form->show();
+    form->clickAt(5, 5);
+    EXPECT_TRUE(ch->checked());
+    EXPECT_EQ(form->activeControl(), ch);
+    form->clickAt(5, 30 + 16 + 2);  // the second row
+    EXPECT_EQ(lb->itemIndex(), 1);
+    form->clickAt(5, 30 + 3 * 16 + 2, shift::Shift);
+    form->clickAt(5, 30 + 2, shift::Ctrl);
+    EXPECT_EQ(lb->selCount(), 4);
+    form->clickAt(5, 30 + 2 * 16 + 2, shift::Ctrl);
+    EXPECT_FALSE(lb->selected(2));
+    EXPECT_EQ(lb->selCount(), 3);
+    form->clickAt(5, 145);
+    EXPECT_TRUE(cb->droppedDown());
+    form->clickAt(125, 16 + 2 * 19 + 5);  // the third of three rows under the caption
+    EXPECT_EQ(rg->itemIndex(), 2);
 }

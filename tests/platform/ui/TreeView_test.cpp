@@ -58,3 +58,81 @@ TEST_F(UiTest, CheckStatesChangeBySpaceAndExpandingMayBeRefused) {
     EXPECT_EQ(tv->selected(), nullptr);
     EXPECT_EQ(tv->rootCount(), 1);
 }
+
+namespace {
+
+// Rows of 18 pixels under a 2-pixel border, 19 pixels per level.
+struct TreeMouse : UiTest {
+    Form* f = nullptr;
+    TreeView* tv = nullptr;
+    TreeNode *goods = nullptr, *milk = nullptr, *cheese = nullptr, *services = nullptr;
+    void SetUp() override {
+        UiTest::SetUp();
+        f = app().createForm<Form>("frm");
+        tv = f->add<TreeView>("tv");
+        tv->setBounds(0, 0, 200, 200);
+        goods = tv->add(nullptr, "Товары", 1);
+        milk = tv->add(goods, "Молочные", 11);
+        cheese = tv->add(milk, "Сыры", 111);
+        services = tv->add(nullptr, "Услуги", 2);
+        f->show();
+    }
+    static int rowY(int row) { return 2 + row * 18 + 9; }
+};
+
+} // namespace
+
+TEST_F(TreeMouse, ClicksSelectExpandAndTickAndADoubleClickExpands) {
+    f->clickAt(60, rowY(1));
+    EXPECT_EQ(tv->selected(), services);
+    EXPECT_EQ(tv->hitAt(10, rowY(0)), TreeHit::Button);
+    f->clickAt(10, rowY(0));  // the button of "Товары"
+    EXPECT_TRUE(goods->expanded());
+    EXPECT_EQ(tv->nodeAt(60, rowY(1)), milk);
+    f->dblClickAt(60, rowY(1));
+    EXPECT_EQ(tv->selected(), milk);
+    EXPECT_TRUE(milk->expanded());
+    EXPECT_EQ(tv->nodeAt(80, rowY(2)), cheese);
+    tv->setCheckBoxes(true);
+    EXPECT_EQ(tv->hitAt(2 + 2 * 19 + 19 + 4, rowY(2)), TreeHit::CheckBox);
+    f->clickAt(2 + 2 * 19 + 19 + 4, rowY(2));
+    EXPECT_EQ(cheese->checkState(), CheckState::Checked);
+}
+
+TEST_F(TreeMouse, NodesMoveAndCannotGoBelowThemselves) {
+    services->moveTo(goods, NodeAttach::AddChildFirst);
+    EXPECT_EQ(goods->child(0), services);
+    EXPECT_EQ(services->level(), 1);
+    cheese->moveTo(goods, NodeAttach::Insert);
+    EXPECT_EQ(tv->root(0), cheese);
+    EXPECT_EQ(cheese->parent(), nullptr);
+    EXPECT_THROW(goods->moveTo(milk, NodeAttach::AddChild), UiError);
+    EXPECT_TRUE(goods->isAncestorOf(milk));
+    milk->moveTo(nullptr, NodeAttach::Add);
+    EXPECT_EQ(tv->rootCount(), 3);
+    EXPECT_EQ(tv->root(2), milk);
+}
+
+TEST_F(TreeMouse, DraggingANodeOntoAnotherMovesIt) {
+    tv->setDragMode(DragMode::Automatic);
+    goods->expand();
+    tv->OnDragOver = [&](Component*, DragObject& d, int x, int y, DragState, bool& accept) {
+        TreeNode* moved = TreeView::draggedNode(d);
+        TreeNode* onto = tv->nodeAt(x, y);
+        accept = moved && onto && onto != moved && !moved->isAncestorOf(onto);
+    };
+    tv->OnDragDrop = [&](Component*, DragObject& d, int x, int y) {
+        TreeView::draggedNode(d)->moveTo(tv->nodeAt(x, y), NodeAttach::AddChild);
+    };
+    // "Услуги" (row 2 with "Товары" open) dropped on "Молочные" (row 1).
+    f->mouseDownAt(60, rowY(2));
+    f->mouseMoveTo(60, rowY(1) + 4, shift::LeftButton);
+    ASSERT_TRUE(app().dragging());
+    EXPECT_EQ(tv->dropTarget(), milk);
+    f->mouseUpAt(60, rowY(1) + 4);
+    EXPECT_EQ(services->parent(), milk);
+    EXPECT_EQ(tv->dropTarget(), nullptr);
+    // A node dropped on its own child is refused and stays.
+    f->dragMouse({60, rowY(0)}, {60, rowY(1)});
+    EXPECT_EQ(goods->parent(), nullptr);
+}

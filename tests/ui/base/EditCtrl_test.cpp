@@ -266,3 +266,13 @@ TEST_F(EditCtrlTest, EscClosesAnOpenLookupListWithoutChoosing) {
 }
 
 } // namespace
+
+TEST(EditCtrlClasses, ScriptsSeeTheAncestryOfTheProgramsEditors) {
+    qx::ui::app().reset();
+    auto* f = qx::ui::app().createForm<qx::ui::Form>("frm");
+    EXPECT_EQ(f->add<TEditNumber>()->classAncestry(),
+              (std::vector<std::string>{"TComponent", "TControl", "TEdit", "TNumberEdit", "TEditNumber"}));
+    EXPECT_TRUE(f->add<TEditDate>()->inheritsFrom("TMaskEdit"));
+    EXPECT_TRUE(f->add<TcsDateTimeEdit>()->inheritsFrom("TDateTimeEdit"));
+    qx::ui::app().reset();
+}

@@ -108,9 +108,10 @@ TEST_F(CardTest, EnterMovesExceptInMemoGridAndOpenList) {
     form->pressKey(vk::Return);
     EXPECT_EQ(active(), memo);
 
+    // The Enter that left the combo typed nothing into the memo; this one starts a line.
     form->pressKey(vk::Return);
     EXPECT_EQ(active(), memo);
-    EXPECT_EQ(memo->lineCount(), 2);
+    EXPECT_EQ(memo->text(), "\n");
 
     auto* grid = form->add<DataGrid>("grdRows");
     grid->setFocus();
@@ -272,6 +273,23 @@ TEST_F(CardTest, AHookIsAskedFirstAndReplacesTheArrowRuleOfButtons) {
     EXPECT_EQ(active(), first);
     using Asked = std::vector<std::pair<Component*, KeyCode>>;
     EXPECT_EQ(asked, (Asked{{form, vk::Down}, {form, vk::Tab}}));
+TEST_F(CardTest, AHookThatHandlesTabStopsTabNavigationButTheKeyGoesOn) {
+    form->OnDialogKey = [](Component*, KeyCode k, ShiftState) { return k == vk::Tab; };
+    std::vector<std::string> seen;
+    form->OnKeyDown = [&](Component*, KeyCode& k, ShiftState) {
+        if (k == vk::Tab) seen.push_back("form");
+    };
+    first->OnKeyDown = [&](Component*, KeyCode& k, ShiftState) {
+        if (k == vk::Tab) seen.push_back("field");
+    };
+    first->setFocus();
+    form->pressKey(vk::Tab);
+    EXPECT_EQ(active(), first);
+    EXPECT_EQ(seen, (std::vector<std::string>{"form", "field"}));
+    // Without the arrow rule for buttons the platform's own arrow handling runs.
+    ok->setFocus();
+    form->pressKey(vk::Down);
+    EXPECT_EQ(active(), cancel);
 }
 
 TEST_F(CardTest, HintBarGrowsOnceShowsTheFocusedHintAndShrinksOnce) {

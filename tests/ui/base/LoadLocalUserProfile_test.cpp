@@ -1,6 +1,7 @@
 #include "ui/base/LoadLocalUserProfile.h"
 
 #include "platform/os/IniFile.h"
+#include "platform/ui/Application.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ protected:
         std::filesystem::create_directories(dir / "Quaxel");
         std::ofstream(paths.ProfileFile) << text;
     }
+    void TearDown() override { qx::ui::app().reset(); }
     qx::test::TempDir dir;
     LocalProfilePaths paths;
 };
@@ -43,6 +45,13 @@ TEST_F(LocalUserProfileTest, TheFirstRunGivesTheDefaultsAndTheDefaultSkin) {
     EXPECT_TRUE(SkinController().UseSkins);
     EXPECT_EQ(RootLookAndFeel.SkinName, "UserSkin");
     EXPECT_EQ(SkinController().UserSkin.at("Window"), "#DDE8F4");
+    // What was read reaches the form model, whose presenter shows it.
+    const qx::ui::LookAndFeel& look = qx::ui::app().lookAndFeel();
+    EXPECT_EQ(look.style, "office");
+    EXPECT_EQ(look.skinName, "LondonLiquidSky");
+    EXPECT_EQ(look.skin.at("Window"), "#DDE8F4");
+    EXPECT_EQ(look.memoFontName, "Arial");
+    EXPECT_EQ(look.memoFontSize, 10);
 
     SaveLocalUserProfile(paths);
     EXPECT_EQ(stored("cxStyle"), "офисный");
@@ -52,10 +61,14 @@ TEST_F(LocalUserProfileTest, TheFirstRunGivesTheDefaultsAndTheDefaultSkin) {
 }
 
 TEST_F(LocalUserProfileTest, StylesAreWrittenBackAsTheyWereRead) {
-    for (const std::string style : {"системный", "стандарт", "ультра плоский", "плоский"}) {
+    const std::pair<std::string, std::string> styles[] = {
+        {"системный", "native"}, {"стандарт", "standard"}, {"ультра плоский", "ultraflat"}, {"плоский", "flat"}};
+    for (const auto& [style, shown] : styles) {
         writeProfile("[MAIN]\ncxStyle=" + style + "\nMemoFontName=Courier New\nMemoFontSize=12\n");
         ReadLocalUserProfile(paths);
         EXPECT_EQ(RootLookAndFeel.NativeStyle, style == "системный") << style;
+        EXPECT_EQ(qx::ui::app().lookAndFeel().style, shown);
+        EXPECT_EQ(qx::ui::app().lookAndFeel().memoFontName, "Courier New");
         SaveLocalUserProfile(paths);
         EXPECT_EQ(stored("cxStyle"), style);
         EXPECT_EQ(stored("MemoFontName"), "Courier New");

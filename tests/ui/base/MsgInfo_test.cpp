@@ -47,6 +47,21 @@ TEST_F(MsgInfoTest, DigitsAndEnterFromAScannerLeaveTheBoxOpen) {
     EXPECT_TRUE(openAfterScan);
 }
 
+TEST_F(MsgInfoTest, TheBoxKeepsItsOwnBehaviourWhenACallerTakesItsEvents) {
+    auto form = makeForm<TfrmInfo>(nullptr);
+    int shown = 0;
+    std::u32string typed;
+    form->OnShow = [&](Component*) { ++shown; };
+    form->OnKeyPress = [&](Component*, char32_t& ch) { typed += ch; };
+    app().useManualClock(true);
+    responder().whenShown("TfrmInfo").type("7").key(vk::Return).result(mr::Cancel);
+    EXPECT_EQ(form->showModal(), mr::Cancel);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(typed, U"7");
+    // Its own show handler still put the focus on OK, and the digit still held Enter back.
+    EXPECT_EQ(form->activeControl(), form->BtnOk1);
+}
+
 TEST_F(MsgInfoTest, TheCloseBoxGivesTwoAndTheIconFollowsTheKind) {
     int icon = -1;
     responder().whenShown("TfrmInfo").action([&](Form& f) {

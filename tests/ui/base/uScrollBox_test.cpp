@@ -63,4 +63,40 @@ TEST_F(ScrollBoxTest, TopAlignedChildrenSpanTheWidthAndCountOnlyDownwards) {
     EXPECT_FALSE(box->VertScrollBar.Visible);
 }
 
+TEST_F(ScrollBoxTest, TheBarsFollowChildrenThatMoveAlignOrHide) {
+    // No UpdateScrollBars and no resize of the box: the children alone.
+    child->setLeft(200);
+    EXPECT_TRUE(box->HorzScrollBar.Visible);
+    EXPECT_EQ(box->HorzRange(), 450);
+    child->setVisible(false);
+    EXPECT_FALSE(box->HorzScrollBar.Visible);
+    child->setVisible(true);
+    box->ScrollBarScroll(true, 150);
+    EXPECT_EQ(box->scrollX(), 150);
+    child->setLeft(0);
+    EXPECT_EQ(box->scrollX(), 0);
+    auto* side = box->add<Panel>("side");
+    side->setWidth(80);
+    side->setAlign(Align::Left);
+    EXPECT_EQ(side->align(), Align::None);
+    EXPECT_EQ(side->height(), 200);
+}
+
+TEST_F(ScrollBoxTest, AFormsResizeHandlerLeavesTheBarsToTheBox) {
+    int resized = 0;
+    box->OnResize = [&](Component*) { ++resized; };
+    box->setWidth(100);
+    EXPECT_EQ(resized, 1);
+    EXPECT_TRUE(box->HorzScrollBar.Visible);
+}
+
+TEST_F(ScrollBoxTest, TheWheelScrollsTheContent) {
+    child->setHeight(1000);
+    form->show();
+    EXPECT_TRUE(form->wheelAt(50, 50, -120));
+    EXPECT_EQ(box->scrollY(), 48);
+    form->wheelAt(50, 50, -120 * 100);
+    EXPECT_EQ(box->scrollY(), 800);
+}
+
 } // namespace

@@ -6,7 +6,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/FontDialog.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "support/MainConnectionDatabase.h"
 #include "ui/grids/GridSetting.h"
@@ -143,7 +143,7 @@ protected:
     static void TearDownTestSuite() { delete base; }
     void SetUp() override {
         app().reset();
-        GridIdUserProfile = 0;
+        GridProfileUserId = 0;
         form = app().createForm<Form>("frmGoods");
         grid = form->add<TBDBGrid>("grdGoods");
         grid->setBounds(0, 0, 400, 300);
@@ -358,7 +358,7 @@ TEST_F(ClassicGridTest, LoadDropsVanishedColumnsReadsProfilesAndStoredSortForms)
     conn->CommitGlobalTransaction();
 
     // The profile's layout is read for whoever works under it.
-    GridIdUserProfile = 5;
+    GridProfileUserId = 5;
     grid->LoadUserSetting(99);
     ASSERT_EQ(grid->columnCount(), 2);
     EXPECT_EQ(grid->column(0)->fieldName(), "KOL");
@@ -369,7 +369,7 @@ TEST_F(ClassicGridTest, LoadDropsVanishedColumnsReadsProfilesAndStoredSortForms)
     EXPECT_TRUE(q.SqlText().ends_with("ORDER BY NAME ASC"));
 
     // ";ASC" keeps every field; all columns gone keeps the form's own.
-    GridIdUserProfile = 0;
+    GridProfileUserId = 0;
     delete grid;
     grid = form->add<TBDBGrid>("grdGoods");
     grid->addColumn("ID", "Код", 40);

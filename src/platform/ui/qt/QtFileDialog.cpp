@@ -57,19 +57,4 @@ bool showQtFileDialog(FileDialogRequest& r) {
     return true;
 }
 
-bool showQtFontDialog(FontDialogRequest& request) {
-    bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, toQFont(request.font), QApplication::activeWindow(),
-                                        QString::fromStdString(request.title));
-    if (!ok) return false;
-    request.font.name = chosen.family().toStdString();
-    request.font.size = chosen.pointSize() > 0 ? chosen.pointSize() : request.font.size;
-    if (request.maxSize > 0 && request.font.size > request.maxSize) request.font.size = request.maxSize;
-    request.font.bold = chosen.bold();
-    request.font.italic = chosen.italic();
-    request.font.underline = chosen.underline();
-    request.font.strikeOut = chosen.strikeOut();
-    return true;
-}
-
 } // namespace qx::ui::qt

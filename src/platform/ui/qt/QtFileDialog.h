@@ -1,16 +1,12 @@
 #pragma once
 
 #include "platform/ui/FileDialog.h"
-#include "platform/ui/FontDialog.h"
 
 namespace qx::ui::qt {
 
 // The Qt file dialog for a request; with a check box caption the dialog is
 // Qt's own (not the desktop's), so the box can sit under the file list.
 bool showQtFileDialog(FileDialogRequest& request);
-
-// The Qt font dialog; sizes above the request's largest are cut to it.
-bool showQtFontDialog(FontDialogRequest& request);
 
 // The classic filter "Text|*.txt;*.csv|All|*.*" as Qt's "Text (*.txt *.csv);;All (*.*)".
 std::string qtFilterOf(const std::string& classicFilter);

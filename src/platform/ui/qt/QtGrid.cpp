@@ -11,6 +11,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QAbstractButton>
+#include <QCursor>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -94,6 +97,9 @@ public:
             if (g->rowKind(index.row()) == DataGrid::RowKind::Group) return index.column() == 0 ? qs(g->groupText(index.row())) : QVariant();
             return col < 0 ? QVariant() : QVariant(qs(g->cellText(index.row(), col)));
         case Qt::TextAlignmentRole: return col < 0 ? QVariant() : QVariant(int(toQAlign(g->column(col)->alignment())));
+        case Qt::ToolTipRole:
+            if (!g->cellHints() || col < 0 || g->rowKind(index.row()) != DataGrid::RowKind::Data) return {};
+            return QVariant(qs(g->cellText(index.row(), col)));
         default: return {};
         }
     }
@@ -487,15 +493,6 @@ public:
                 ShiftState s = shiftOf(currentModifiers());
                 guarded([&] { x->cellClick(i.row(), model->columnIndexAt(i.column()), s); });
             });
-            if (band == 0) {
-                // The top-left corner cell belongs to the grid, not to select-all.
-                if (auto* corner = view->findChild<QAbstractButton*>()) {
-                    QObject::disconnect(corner, nullptr, view, nullptr);
-                    QObject::connect(corner, &QAbstractButton::clicked, [wg] {
-                        guarded([&] { if (DataGrid* x = wg.get()) x->cornerClick(); });
-                    });
-                }
-            }
             QObject::connect(view, &QTableView::doubleClicked, [wg](const QModelIndex&) {
                 guarded([&] { if (DataGrid* x = wg.get()) x->dblClick(); });
             });
@@ -511,6 +508,19 @@ public:
             views_[band] = view;
             models_[band] = model;
         }
+        // The indicator's title (the corner of the frozen band) is the grid's.
+        if (auto* corner = views_[0]->findChild<QAbstractButton*>()) {
+            corner->disconnect();
+            QObject::connect(corner, &QAbstractButton::clicked, [wg = Watch<DataGrid>(g)] {
+                QPoint at = QCursor::pos();
+                guarded([&] { if (DataGrid* x = wg.get()) x->indicatorTitleClick(at.x(), at.y()); });
+            });
+        }
+        emptyLabel_ = new QLabel(views_[1]->viewport());
+        emptyLabel_->setObjectName("emptyText");
+        emptyLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        emptyLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        emptyLabel_->hide();
         views_[0]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         views_[0]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         views_[1]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -556,6 +566,10 @@ public:
         }
         footer_->update();
         groupBox_->update();
+        bool empty = !g->emptyText().empty() && g->rowCount() == 0;
+        emptyLabel_->setText(qs(g->emptyText()));
+        emptyLabel_->setGeometry(0, 8, views_[1]->viewport()->width(), 24);
+        emptyLabel_->setVisible(empty);
         --syncing_;
     }
 
@@ -649,6 +663,7 @@ private:
     QTableView* views_[2] = {nullptr, nullptr};
     BandModel* models_[2] = {nullptr, nullptr};
     FooterWidget* footer_ = nullptr;
+    QLabel* emptyLabel_ = nullptr;
 
     friend class GridHeader;
 };

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointF>
 #include <memory>
 #include <unordered_map>
 
@@ -35,6 +36,12 @@ public:
     void repaint(Control& control) override;
     void runMainLoop() override;
     void quitMainLoop() override;
+    std::optional<std::string> clipboardText() override;
+    bool setClipboardText(const std::string& text) override;
+    void lookAndFeelChanged() override;
+    void popupMenu(PopupMenu& menu, int x, int y) override;
+    void screenCursorChanged() override;
+    Control* controlAtScreen(Point screen, Point& local) override;
 
     // The widget that shows a control; null before its form was shown.
     QWidget* widgetOf(const Control& control) const;
@@ -45,6 +52,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool mouseEvent(QWidget* widget, QEvent* event);
+    void formGeometryChanged(Form& form);
+    void applyLookAndFeel();
     QWidget* build(Control& control, QWidget* parentWidget);
     void buildChildren(Control& control);
     void sync(Control& control, Change what);
@@ -56,6 +66,14 @@ private:
     std::unordered_map<const QWidget*, Control*> controls_;
     QTimer* pump_ = nullptr;
     int syncing_ = 0;
+    Watch<Control> lastFocused_;
+    QString nativeStyle_;
+    struct SeenMouseEvent {
+        quint64 timestamp = 0;
+        int type = 0;
+        QPointF global;
+    } lastMouse_;
+    bool overrideCursor_ = false;
 };
 
 } // namespace qx::ui::qt

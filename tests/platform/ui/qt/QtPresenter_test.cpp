@@ -3,23 +3,42 @@
 #include "platform/ui/qt/QtGrid.h"
 
 #include "platform/db/ClientDataSet.h"
+#include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/TreeView.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QCursor>
+#include <QPainter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "support/KeyStrokes.h"
 #include "support/QtTestEnvironment.h"
 
 using namespace qx::ui;
@@ -122,7 +141,8 @@ TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
     auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
     name->setText("Кефир");
     EXPECT_EQ(le->text(), QString("Кефир"));
-    name->setFocus();  // selects the text, in the widget too: typing replaces it
+    kind->setFocus();
+    name->setFocus();  // entering selects the text, in the widget too: typing replaces it
     EXPECT_EQ(le->selectedText(), QString("Кефир"));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
     QCoreApplication::sendEvent(le, &press);
@@ -197,4 +217,549 @@ TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     EXPECT_TRUE(kind->droppedDown());
     cb->hidePopup();
     EXPECT_FALSE(kind->droppedDown());
+}
+
+namespace {
+
+using qx::ui::test::KeyStroke;
+using qx::ui::test::stroke;
+using qx::ui::test::typed;
+
+// One field on a small form, reached by Tab from the edit before it, and
+// what the person types into it.
+struct TypingCase {
+    const char* name;
+    std::function<Edit*(Form&)> make;
+    std::vector<KeyStroke> keys;
+    std::string expected;
+};
+
+std::vector<TypingCase> typingCases() {
+    auto left = stroke(Qt::Key_Left, vk::Left), home = stroke(Qt::Key_Home, vk::Home),
+         del = stroke(Qt::Key_Delete, vk::Delete), back = stroke(Qt::Key_Backspace, vk::Back),
+         up = stroke(Qt::Key_Up, vk::Up), shiftEnd = stroke(Qt::Key_End, vk::End, Qt::ShiftModifier);
+    return {
+        {"a filled edit is replaced by what is typed",
+         [](Form& f) {
+             auto* e = f.add<Edit>("e");
+             e->setText("Кефир");
+             return e;
+         },
+         typed("123"), "123"},
+        {"MaxLength stops the typing",
+         [](Form& f) {
+             auto* e = f.add<Edit>("e");
+             e->setMaxLength(3);
+             return e;
+         },
+         typed("12345"), "123"},
+        {"CharCase makes capitals of Cyrillic too",
+         [](Form& f) {
+             auto* e = f.add<Edit>("e");
+             e->setCharCase(CharCase::Upper);
+             return e;
+         },
+         typed("ёлка"), "ЁЛКА"},
+        {"a number edit refuses letters and a second separator",
+         [](Form& f) {
+             auto* e = f.add<NumberEdit>("e");
+             e->setDecimalPlaces(2);
+             return e;
+         },
+         typed("12ab,5.7"), "12.57"},
+        {"a mask puts its literals between the digits",
+         [](Form& f) {
+             auto* e = f.add<MaskEdit>("e");
+             e->setEditMask("##.##.####");
+             return e;
+         },
+         typed("15032024"), "15.03.2024"},
+        {"a spin edit steps with the arrows within its range",
+         [](Form& f) {
+             auto* e = f.add<SpinEdit>("e");
+             e->setRange(0, 2);
+             return e;
+         },
+         std::vector<KeyStroke>{up, up, up}, "2"},
+        {"the caret keys and deletion edit in the middle",
+         [](Form& f) { return f.add<Edit>("e"); },
+         typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + del + left + typed("x") +
+             stroke(Qt::Key_End, vk::End) + back,
+         "xac"},
+        {"Shift selects and typing replaces the selection",
+         [](Form& f) { return f.add<Edit>("e"); },
+         typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + shiftEnd + typed("Z"), "aZ"},
+    };
+}
+
+struct TypingScreen : ::testing::TestWithParam<size_t> {
+    void SetUp() override { app().reset(); }
+    void TearDown() override { app().reset(); }
+
+    // Makes the form, tabs into the field and types; returns the field's text.
+    static std::string run(const TypingCase& c, qt::QtPresenter* presenter) {
+        auto* form = app().createForm<Form>("frmTyping");
+        form->setClientSize(300, 100);
+        auto* before = form->add<Edit>("before");
+        before->setBounds(10, 10, 200, 24);
+        Edit* field = c.make(*form);
+        field->setBounds(10, 40, 200, 24);
+        form->show();
+        before->setFocus();
+        auto keys = std::vector<KeyStroke>{stroke(Qt::Key_Tab, vk::Tab)} + c.keys;
+        if (presenter) qx::ui::test::strokeOnScreen(*presenter, *form, keys);
+        else qx::ui::test::strokeHeadless(*form, keys);
+        EXPECT_EQ(form->activeControl(), field);
+        std::string text = field->text();
+        form->free();
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_P(TypingScreen, TypingEndsTheSameOnScreenAndWithout) {
+    const TypingCase c = typingCases()[GetParam()];
+    EXPECT_EQ(run(c, nullptr), c.expected) << c.name << " (without a screen)";
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    EXPECT_EQ(run(c, presenter.get()), c.expected) << c.name << " (on screen)";
+    app().reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypingScreen, ::testing::Range<size_t>(0, typingCases().size()));
+
+TEST_F(Screen, TheLookAndFeelReachesEveryWindow) {
+    auto* memo = form->add<Memo>("mmNote");
+    memo->setBounds(12, 260, 200, 60);
+    auto* fixed = form->add<Memo>("mmFixed");
+    fixed->setBounds(220, 260, 60, 60);
+    Font own = fixed->font();
+    own.name = "DejaVu Sans Mono";
+    fixed->setFont(own);
+    form->show();
+    QString nativeStyle = QApplication::style()->name();
+
+    LookAndFeel look;
+    look.style = "flat";
+    look.skinName = "Black";
+    look.skin = {{"Window", "#202020"}, {"WindowText", "#F0F0F0"}, {"StyleSheet", "QLineEdit { color: #ff0000; }"}};
+    look.memoFontName = "DejaVu Serif";
+    look.memoFontSize = 14;
+    app().setLookAndFeel(look);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor("#202020"));
+    EXPECT_TRUE(qApp->styleSheet().contains("QLineEdit"));
+    // Memos without a font of their own take the profile's.
+    EXPECT_EQ(presenter->widgetOf(*memo)->font().family(), QString("DejaVu Serif"));
+    EXPECT_EQ(presenter->widgetOf(*memo)->font().pointSize(), 14);
+    EXPECT_EQ(presenter->widgetOf(*fixed)->font().family(), QString("DejaVu Sans Mono"));
+
+    look = LookAndFeel{};
+    look.style = "native";
+    app().setLookAndFeel(look);
+    EXPECT_EQ(QApplication::style()->name(), nativeStyle);
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}
+
+TEST_F(Screen, AScrollBoxScrollsOnScreenAndItsBarsFollowTheChildren) {
+    auto* box = form->add<ScrollBox>("sbxCard");
+    box->setBounds(12, 84, 200, 120);
+    grid->setVisible(false);
+    auto* inner = box->add<Panel>("pnlInner");
+    inner->setBounds(0, 0, 150, 100);
+    form->show();
+    auto* area = qobject_cast<QScrollArea*>(presenter->widgetOf(*box));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // A child that moves past the bottom brings the bar; the bar scrolls the model.
+    inner->setTop(300);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCoreApplication::processEvents();
+    area->verticalScrollBar()->setValue(100);
+    EXPECT_EQ(box->scrollY(), 100);
+    // The model scrolls the widget, and content that shrinks scrolls back.
+    box->scrollTo(0, 40);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 40);
+    inner->setTop(0);
+    EXPECT_EQ(box->scrollY(), 0);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The child's widget sits in the scrolled content.
+    EXPECT_EQ(presenter->widgetOf(*inner)->parentWidget(), area->widget());
+}
+
+namespace {
+
+// A small picture: a filled square with a darker frame, as PNG bytes.
+std::string square(QColor fill, int size = 16) {
+    QPixmap pm(size, size);
+    pm.fill(fill);
+    QPainter p(&pm);
+    p.setPen(fill.darker(180));
+    p.drawRect(0, 0, size - 1, size - 1);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    pm.save(&buf, "PNG");
+    return bytes.toStdString();
+}
+
+// What a person's double click gives a widget: press, release, double click, release.
+void doubleClick(QWidget* w, QPoint at) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+TEST_F(Screen, ATreeShowsItsPicturesAndChecksAndFollowsTheMouse) {
+    grid->setVisible(false);
+    auto* icons = form->make<ImageList>("ilTree");
+    icons->add("folder", square(QColor("#E8C060")));
+    icons->add("open", square(QColor("#F0D890")));
+    icons->add("item", square(QColor("#70A0E0")));
+    auto* states = form->make<ImageList>("ilState");
+    states->add("locked", square(QColor("#D04040"), 16));
+    auto* tv = form->add<TreeView>("tvGroups");
+    tv->setBounds(12, 84, 300, 170);
+    tv->setImages(icons);
+    tv->setStateImages(states);
+    tv->setCheckBoxes(true);
+    TreeNode* goods = tv->add(nullptr, "Товары", 1);
+    goods->setImageIndex(0);
+    goods->setSelectedIndex(1);
+    TreeNode* milk = tv->add(goods, "Молочные продукты", 11);
+    milk->setImageIndex(0);
+    milk->setSelectedIndex(1);
+    milk->setCheckState(CheckState::Checked);
+    for (const char* name : {"Сыры", "Кефир", "Сметана"}) {
+        TreeNode* n = tv->add(milk, name);
+        n->setImageIndex(2);
+        n->setSelectedIndex(2);
+    }
+    milk->child(0)->setStateIndex(0);
+    milk->child(1)->setCheckState(CheckState::Checked);
+    TreeNode* services = tv->add(nullptr, "Услуги", 2);
+    services->setImageIndex(0);
+    goods->expand(true);
+    form->show();
+    tv->setSelected(milk);
+
+    auto* q = qobject_cast<QTreeWidget*>(presenter->widgetOf(*tv));
+    ASSERT_TRUE(q);
+    QTreeWidgetItem* milkItem = q->topLevelItem(0)->child(0);
+    EXPECT_EQ(milkItem->text(0), QString("Молочные продукты"));
+    EXPECT_EQ(milkItem->checkState(0), Qt::Checked);
+    EXPECT_FALSE(milkItem->icon(0).isNull());
+    EXPECT_EQ(q->currentItem(), milkItem);
+    // Rows stand where the model has them: a click on the third row selects "Сыры".
+    QRect row = q->visualItemRect(milkItem->child(0));
+    EXPECT_EQ(tv->nodeAt(40, row.center().y() + q->viewport()->y()), milk->child(0));
+    QTest::mouseClick(q->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(tv->selected(), milk->child(0));
+    // A double click opens and closes a node.
+    int dbl = 0;
+    tv->OnDblClick = [&](Component*) { ++dbl; };
+
+    doubleClick(q->viewport(), q->visualItemRect(q->topLevelItem(0)).center());
+    EXPECT_EQ(tv->selected(), goods);
+    EXPECT_FALSE(goods->expanded());
+    EXPECT_EQ(dbl, 1);
+    doubleClick(q->viewport(), q->visualItemRect(q->topLevelItem(0)).center());
+    EXPECT_TRUE(goods->expanded());
+
+    tv->setSelected(milk);
+    QPixmap shot = presenter->grab(*form);
+    std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_tree_screenshot.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST_F(Screen, TheMouseOnScreenReachesTheModelAndDragsBetweenControls) {
+    grid->setVisible(false);
+    auto* from = form->add<Panel>("pnlFrom");
+    from->setBounds(12, 84, 150, 100);
+    from->setDragMode(DragMode::Automatic);
+    auto* to = form->add<Panel>("pnlTo");
+    to->setBounds(200, 84, 150, 100);
+    std::vector<std::string> log;
+    from->OnMouseDown = [&](Component*, MouseButton b, ShiftState, int x, int y) {
+        log.push_back("down " + std::to_string(int(b)) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    to->OnDragOver = [&](Component*, DragObject& d, int, int, DragState, bool& accept) { accept = d.source() == from; };
+    to->OnDragDrop = [&](Component*, DragObject&, int x, int y) {
+        log.push_back("drop " + std::to_string(x) + "," + std::to_string(y));
+    };
+    to->setCursor(cursor::HandPoint);
+    form->show();
+    QWidget* fw = presenter->widgetOf(*from);
+    QWidget* tw = presenter->widgetOf(*to);
+    EXPECT_EQ(tw->cursor().shape(), Qt::PointingHandCursor);
+    // The model's form stands where its window's client area is.
+    EXPECT_EQ(from->clientToScreen({0, 0}), (Point{fw->mapToGlobal(QPoint(0, 0)).x(), fw->mapToGlobal(QPoint(0, 0)).y()}));
+    QTest::mousePress(fw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    QTest::mouseMove(fw, QPoint(60, 20));
+    EXPECT_TRUE(app().dragging());
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+              Qt::ForbiddenCursor);
+    // Over the other panel (the button still held in the first one).
+    QPoint over = fw->mapFromGlobal(tw->mapToGlobal(QPoint(30, 40)));
+    QTest::mouseMove(fw, over);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::DragMoveCursor);
+    QTest::mouseRelease(fw, Qt::LeftButton, Qt::NoModifier, over);
+    EXPECT_FALSE(app().dragging());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 0 10,20", "drop 30,40"}));
+}
+
+namespace {
+
+// A combo box that checks, when its own destructor runs, that the screen
+// has let go of it already.
+struct WatchedCombo : ComboBox {
+    using ComboBox::ComboBox;
+    qt::QtPresenter* presenter = nullptr;
+    bool* widgetLeftFirst = nullptr;
+    ~WatchedCombo() override {
+        if (presenter && widgetLeftFirst) *widgetLeftFirst = presenter->widgetOf(*this) == nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(Screen, AFormFreedWithItsListOpenLetsGoOfTheWidgetsFirst) {
+    bool widgetLeftFirst = false;
+    int closeUps = 0;
+    auto* combo = form->add<WatchedCombo>("cbWatched");
+    combo->setBounds(340, 46, 160, 24);
+    combo->setItems({"Один", "Два"});
+    combo->presenter = presenter.get();
+    combo->widgetLeftFirst = &widgetLeftFirst;
+    combo->OnCloseUp = [&](Component*) { ++closeUps; };
+    form->show();
+    combo->dropDown();
+    ASSERT_TRUE(qobject_cast<QComboBox*>(presenter->widgetOf(*combo))->view()->isVisible());
+    form->free();
+    EXPECT_TRUE(widgetLeftFirst);
+    EXPECT_EQ(closeUps, 0);
+    form = nullptr;
+}
+
+TEST_F(Screen, AToolBarWithAComboADropDownButtonAndItsMenu) {
+    // A list window of its own: the bar over a memo.
+    form = app().createForm<Form>("frmList");
+    form->setCaption("Прайс-лист");
+    form->setClientSize(520, 110);
+    auto* body = form->add<Memo>("mmBody");
+    body->setAlign(Align::Client);
+    body->setText("Молоко 3,2%\t65.00\nХлеб ржаной\t42.50");
+    auto* icons = form->make<ImageList>("ilBar");
+    icons->add("save", square(QColor("#50A050")));
+    icons->add("print", square(QColor("#5070C0")));
+    icons->add("excel", square(QColor("#30A030")));
+    auto* bar = form->add<ToolBar>("tbMain");
+    bar->setImages(icons);
+    auto* save = bar->addButton("tbSave", "Сохранить", 0);
+    save->setHint("Сохранить в файле");
+    bar->addSeparator("sep1", 10);
+    auto* kind = bar->add<ComboBox>("cbPrice");
+    kind->setWidth(150);
+    kind->setStyle(ComboBox::Style::DropDownList);
+    kind->setItems({"Розничная цена", "Оптовая цена", "Закупочная цена"});
+    kind->setItemIndex(0);
+    auto* copies = bar->add<SpinEdit>("spCopies");
+    copies->setWidth(60);
+    copies->setValue(2);
+    auto* all = bar->add<CheckBox>("chAll");
+    all->setCaption("Все");
+    all->setWidth(50);
+    bar->addSeparator("sep2", 10);
+    auto* excel = bar->addButton("tbExcel", "Экспорт", 2);
+    auto* menu = form->make<PopupMenu>("pmExport");
+    menu->setImages(icons);
+    menu->add("Экспорт таблицы в Excel")->setDefault(true);
+    menu->items().items()[0]->setImageIndex(2);
+    int dataExports = 0;
+    menu->add("Экспорт данных в Excel", 0, [&](Component*) { ++dataExports; });
+    int popups = 0;
+    menu->OnPopup = [&](Component*) { ++popups; };
+    excel->setDropdownMenu(menu);
+    excel->setStyle(ToolButton::Style::DropDown);
+    auto* print = bar->addButton("tbPrint", "Печать", 1);
+    (void)print;
+    form->show();
+
+    auto* q = qobject_cast<QToolButton*>(presenter->widgetOf(*excel));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_EQ(q->geometry().left(), excel->left());
+    emit q->menu()->aboutToShow();
+    EXPECT_EQ(popups, 1);
+    ASSERT_EQ(q->menu()->actions().size(), 2);
+    EXPECT_EQ(q->menu()->defaultAction(), q->menu()->actions()[0]);
+    EXPECT_FALSE(q->menu()->actions()[0]->icon().isNull());
+    q->menu()->actions()[1]->trigger();
+    EXPECT_EQ(dataExports, 1);
+    EXPECT_EQ(presenter->widgetOf(*save)->toolTip(), QString("Сохранить в файле"));
+    // The combo on the bar works as anywhere: a choice on screen reaches the model.
+    auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
+    ASSERT_TRUE(cb);
+    EXPECT_EQ(cb->parentWidget(), presenter->widgetOf(*bar));
+    emit cb->activated(1);
+    EXPECT_EQ(kind->itemIndex(), 1);
+
+    // The spin edit on the bar steps with its arrows.
+    auto* spin = presenter->widgetOf(*copies);
+    QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(spin->width() - 6, 4));
+    EXPECT_EQ(copies->value(), 3);
+    QPixmap shot = presenter->grab(*form);
+    std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_toolbar_screenshot.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST_F(Screen, EditsWithPictureButtonsADateCalendarAndAColourBox) {
+    grid->setVisible(false);
+    registerGlyph("TESTCLEAR", square(QColor("#C04040"), 16));
+    auto* lookup = form->add<ButtonEdit>("edGroup");
+    lookup->setBounds(12, 84, 250, 24);
+    lookup->setButtons({EditButton{"...", "", -1, "Выбрать из справочника"},
+                        EditButton{"", "TESTCLEAR", -1, "Очистить"}});
+    int pressed = -1;
+    lookup->OnButtonClick = [&](Component*, int i) { pressed = i; };
+    auto* date = form->add<DateTimeEdit>("edDate");
+    date->setBounds(12, 114, 120, 24);
+    using namespace std::chrono;
+    date->setValue(sys_days{2024y / March / 15d});
+    auto* colour = form->add<ColorComboBox>("cbColour");
+    colour->setBounds(12, 144, 160, 24);
+    colour->setSelectedColor(color::Red);
+    form->show();
+
+    auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*lookup));
+    std::vector<QAction*> buttons;
+    for (QAction* a : le->actions())
+        if (a->property("qxEditButton").isValid()) buttons.push_back(a);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[1]->toolTip(), QString("Очистить"));
+    EXPECT_FALSE(buttons[1]->icon().isNull());
+    buttons[1]->trigger();
+    EXPECT_EQ(pressed, 1);
+    lookup->setButtonVisible(1, false);
+    for (QAction* a : le->actions())
+        if (a->property("qxEditButton").toInt() == 1) {
+            EXPECT_FALSE(a->isVisible());
+        }
+
+    // F4 in the date drops the calendar down; a day picked there is the value.
+    date->setFocus();
+    qx::ui::test::strokeOnScreen(*presenter, *form, {stroke(Qt::Key_F4, vk::F4)});
+    ASSERT_TRUE(date->calendarOpen());
+    auto* calendar = presenter->widgetOf(*date)->findChild<QCalendarWidget*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 15));
+    emit calendar->clicked(QDate(2024, 3, 20));
+    EXPECT_EQ(date->text(), "20.03.2024");
+    EXPECT_FALSE(date->calendarOpen());
+
+    auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*colour));
+    EXPECT_EQ(cb->currentIndex(), 9);
+    EXPECT_FALSE(cb->itemIcon(9).isNull());
+}
+
+TEST_F(Screen, AnOwnerDrawnListIsPaintedByTheModel) {
+    grid->setVisible(false);
+    auto* list = form->add<ListBox>("lbStatus");
+    list->setBounds(12, 84, 200, 100);
+    list->setItems({"Проведен", "Черновик", "Удален"});
+    list->setStyle(ListBox::Style::OwnerDrawFixed);
+    list->setItemHeight(20);
+    list->OnDrawItem = [](Component*, int i, Canvas& c, const Rect& r, ListBox::DrawState) {
+        c.brushColor = i == 2 ? color::Red : color::White;
+        c.fillRect(r);
+        c.font.color = color::Black;
+        c.textRect(r, i == 0 ? "Проведен" : i == 1 ? "Черновик" : "Удален", {Alignment::Center, true});
+    };
+    form->show();
+    auto* lw = qobject_cast<QListWidget*>(presenter->widgetOf(*list));
+    ASSERT_TRUE(lw);
+    QImage face = lw->viewport()->grab().toImage();
+    QRect third = lw->visualItemRect(lw->item(2));
+    EXPECT_EQ(third.height(), 20);
+    EXPECT_EQ(QColor(face.pixel(third.left() + 3, third.top() + 3)), QColor(Qt::red));
+    EXPECT_EQ(QColor(face.pixel(third.left() + 3, third.top() - 17)), QColor(Qt::white));
+}
+
+TEST_F(Screen, AMemoOnScreenTypesAtItsCaretAndPastesThroughTheModel) {
+    grid->setVisible(false);
+    auto* memo = form->add<Memo>("mmNote");
+    memo->setBounds(12, 84, 300, 120);
+    memo->setMaxLength(30);
+    memo->setLines({"первая", "третья"});
+    form->show();
+    memo->setFocus();
+    memo->setCaret(6, 0);
+    qx::ui::test::strokeOnScreen(*presenter, *form, std::vector{stroke(Qt::Key_Return, vk::Return)} + typed("вторая"));
+    EXPECT_EQ(memo->lines(), (std::vector<std::string>{"первая", "вторая", "третья"}));
+    auto* pe = qobject_cast<QPlainTextEdit*>(presenter->widgetOf(*memo));
+    EXPECT_EQ(pe->toPlainText(), QString("первая\nвторая\nтретья"));
+    EXPECT_EQ(pe->textCursor().position(), 13);
+    // The paste goes through the model's rules: the length limit cuts it.
+    QGuiApplication::clipboard()->setText("\nочень длинная вставка");
+    qx::ui::test::strokeOnScreen(*presenter, *form, {stroke(Qt::Key_V, 'V', Qt::ControlModifier)});
+    EXPECT_EQ(memo->text(), "первая\nвторая\nочень дли\nтретья");
+    // A selection made on the widget is the model's.
+    QTextCursor cur = pe->textCursor();
+    cur.setPosition(0);
+    cur.setPosition(6, QTextCursor::KeepAnchor);
+    pe->setTextCursor(cur);
+    EXPECT_EQ(memo->selText(), "первая");
+    EXPECT_TRUE(memo->find("третья"));
+    EXPECT_EQ(pe->textCursor().selectedText(), QString("третья"));
+}
+
+// A login window's pieces on screen: the password shows the edit's own mask
+// character, a click on a picture reaches the model, and a key that never
+// takes the focus leaves it in the edit it types into.
+TEST_F(Screen, PasswordMaskPictureClicksAndKeysWithoutFocus) {
+    grid->setVisible(false);
+    name->setPasswordChar(U'*');
+    name->setText("");
+    auto* flag = form->add<Image>("imgFlag");
+    flag->setPictureData(square(QColor("#D04040"), 24));
+    flag->setBounds(12, 100, 24, 24);
+    std::vector<std::string> heard;
+    flag->OnMouseDown = [&](Component*, MouseButton, ShiftState, int x, int y) {
+        heard.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    flag->OnClick = [&](Component*) { heard.push_back("click"); };
+    struct KeyButton : Button {
+        using Button::Button;
+        bool canHaveFocus() const override { return false; }
+    };
+    auto* digit = form->add<KeyButton>("btn7");
+    digit->setCaption("7");
+    digit->setBounds(50, 100, 32, 32);
+    digit->OnClick = [&](Component*) { name->setText(name->text() + "7"); };
+    form->show();
+    name->setFocus();
+    auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
+    ASSERT_TRUE(le);
+    QWidget* window = presenter->widgetOf(*form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(le->hasFocus());
+    test::strokeOnScreen(*presenter, *form, test::typed("пар"));
+    EXPECT_EQ(name->text(), "пар");
+    EXPECT_EQ(le->displayText(), QString("***"));
+
+    QWidget* fw = presenter->widgetOf(*flag);
+    QTest::mouseClick(fw, Qt::LeftButton, Qt::NoModifier, QPoint(5, 7));
+    EXPECT_EQ(heard, (std::vector<std::string>{"down 5,7", "click"}));
+
+    QWidget* bw = presenter->widgetOf(*digit);
+    EXPECT_EQ(bw->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(bw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(name->text(), "пар7");
+    EXPECT_EQ(form->activeControl(), name);
+    EXPECT_TRUE(le->hasFocus());
+    EXPECT_EQ(le->displayText(), QString("****"));
 }

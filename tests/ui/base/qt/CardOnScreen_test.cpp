@@ -20,6 +20,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "support/KeyStrokes.h"
+#include "support/QtTestEnvironment.h"
+
 using namespace qx::ui;
 
 namespace {
@@ -124,12 +127,11 @@ TEST(CardOnScreen, HoldingANavigatorButtonRepeatsItsClick) {
     auto* q = qobject_cast<QToolButton*>(presenter->widgetOf(*next));
     ASSERT_TRUE(q);
     app().useManualClock(true);
-    emit q->pressed();
+    QTest::mousePress(q, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(clicks, 1);
     app().advanceClock(500);
     EXPECT_EQ(clicks, 3);
-    emit q->released();
-    emit q->clicked();
+    QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     app().advanceClock(500);
     EXPECT_EQ(clicks, 3);
     app().reset();
@@ -162,6 +164,85 @@ TEST(CardOnScreen, KeypadPlusActsTheMomentItIsPressed) {
     emit seven->released();
     emit seven->clicked();
     EXPECT_EQ(qty->text(), "7");
+using qx::ui::test::stroke;
+using qx::ui::test::typed;
+
+// A goods card typed into key by key on screen, as a person fills it in:
+// the name field holds a text when it is entered, the price takes digits
+// only, the date its mask, and Enter moves on.
+TEST(CardOnScreen, TypingIntoACardKeyByKey) {
+    app().reset();
+    LoadCommonBitmaps();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    auto* form = app().createForm<TFormKart>("frmGoodsCard");
+    form->setCaption("Карточка товара");
+    form->setBounds(0, 0, 440, 170);
+    caption(form, "Код", 12);
+    auto* code = form->add<TcsTextEdit>("edCode");
+    code->setBounds(150, 12, 100, 22);
+    code->setText("1001");
+    caption(form, "Наименование", 42);
+    auto* name = form->add<TcsTextEdit>("edName");
+    name->setBounds(150, 42, 270, 22);
+    name->setText("Сметана 20%");
+    caption(form, "Цена", 72);
+    auto* price = form->add<TEditNumber>("edPrice");
+    price->setLeft(150);
+    price->setTop(72);
+    price->SetDecimalCount(2);
+    caption(form, "Дата прихода", 102);
+    auto* date = form->add<TEditDate>("edDate");
+    date->setBounds(150, 102, 100, 22);
+    auto* ok = form->add<TBtnOk>("BtnOk1");
+    ok->setBounds(330, 130, 90, 28);
+    form->OkButton = ok;
+    form->show();
+    code->setFocus();
+
+    auto enter = stroke(Qt::Key_Return, vk::Return);
+    qx::ui::test::strokeOnScreen(*presenter, *form,
+                                 std::vector{stroke(Qt::Key_Tab, vk::Tab)} + typed("Кефир 2,5%") + enter +
+                                     typed("89ab,9") + enter + typed("15032024"));
+    EXPECT_EQ(name->text(), "Кефир 2,5%");
+    EXPECT_EQ(price->GetValue(), 89.9);
+    EXPECT_EQ(date->text(), "15.03.2024");
+    EXPECT_EQ(date->GetDate(), ::Variant(TDateTime::fromDate(2024, 3, 15)));
+    auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
+    ASSERT_TRUE(le);
+    EXPECT_EQ(le->text(), QString("Кефир 2,5%"));
+
+    // Back in the name field: entered again it is selected whole, typing replaces it.
+    name->setFocus();
+    qx::ui::test::strokeOnScreen(*presenter, *form, typed("Кефир"));
+    EXPECT_EQ(name->text(), "Кефир");
+    QPixmap shot = presenter->grab(*form);
+    std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_base_card_typed.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+
+    app().reset();
+    presenter.reset();
+}
+
+// A hook that handles Tab keeps the focus, and the key still reaches the
+// form's key handler and the field, on screen as without it.
+TEST(CardOnScreen, ADialogKeyHookLetsTheKeyGoOn) {
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    auto* form = app().createForm<TFormKart>("frmHook");
+    auto* first = form->add<TcsTextEdit>("edFirst");
+    first->setBounds(10, 10, 100, 22);
+    auto* second = form->add<TcsTextEdit>("edSecond");
+    second->setBounds(10, 40, 100, 22);
+    form->OnDialogKey = [](Component*, KeyCode k, ShiftState) { return k == vk::Tab; };
+    int formSaw = 0, fieldSaw = 0;
+    form->OnKeyDown = [&](Component*, KeyCode& k, ShiftState) { formSaw += k == vk::Tab; };
+    first->OnKeyDown = [&](Component*, KeyCode& k, ShiftState) { fieldSaw += k == vk::Tab; };
+    form->show();
+    first->setFocus();
+    qx::ui::test::strokeOnScreen(*presenter, *form, {stroke(Qt::Key_Tab, vk::Tab)});
+    EXPECT_EQ(form->activeControl(), first);
+    EXPECT_EQ(formSaw, 1);
+    EXPECT_EQ(fieldSaw, 1);
     app().reset();
     presenter.reset();
 }

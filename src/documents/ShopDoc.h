@@ -1,0 +1,30 @@
+#pragma once
+
+// TShopDoc: the document service of the business object (TShop::ShopDoc).
+// It keeps the queries through which other services read one document: its
+// header (a row of Main) and its rows (table Doc).
+
+#include <memory>
+
+class TShop;
+class TcsViewQuery;
+
+class TShopDoc {
+public:
+    explicit TShopDoc(TShop& Shop);
+    ~TShopDoc();
+    TShopDoc(const TShopDoc&) = delete;
+    TShopDoc& operator=(const TShopDoc&) = delete;
+
+    // Prepares the queries on the business object's connection.
+    void Init();
+
+    // Reopen the header row of the document, and its rows in Id order; the
+    // query stays open for the caller.
+    TcsViewQuery& OpenHeader(int IdDoc);
+    TcsViewQuery& OpenRows(int IdDoc);
+
+private:
+    TShop& shop_;
+    std::unique_ptr<TcsViewQuery> header_, rows_;
+};

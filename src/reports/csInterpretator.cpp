@@ -1,0 +1,157 @@
+#include "reports/csInterpretator.h"
+
+#include "core/data/StrProc.h"
+#include "platform/script/Script.h"
+#include "platform/script/ScriptError.h"
+
+#include <cctype>
+#include <map>
+#include <set>
+
+namespace {
+
+bool identStart(unsigned char c) { return c == '_' || std::isalpha(c) || c >= 0x80; }
+bool identChar(unsigned char c) { return identStart(c) || std::isdigit(c); }
+
+// Words of the language that never stand for a variable.
+bool keyword(const std::string& upper) {
+    static const std::set<std::string> words = {
+        "AND",   "ARRAY", "BEGIN", "CASE",  "CONST",  "DIV",    "DO",   "DOWNTO", "ELSE",     "END",
+        "EXCEPT", "EXIT", "FALSE", "FINALLY", "FOR",  "FUNCTION", "IF", "IN",     "MOD",      "NIL",
+        "NOT",   "OF",    "OR",    "PROCEDURE", "REPEAT", "SHL", "SHR",  "THEN",   "TO",       "TRUE",
+        "TRY",   "UNTIL", "USES",  "VAR",   "WHILE",  "WITH",   "XOR",  "BREAK",  "CONTINUE", "NULL"};
+    return words.count(upper) > 0;
+}
+
+// The engine's identifier for an interpreter variable.
+std::string slotName(const std::string& name) {
+    std::string out = "qxv_";
+    for (char c : name) out += c == '.' ? std::string("_0_") : std::string(1, c);
+    return out;
+}
+
+struct Translation {
+    std::string text;
+    std::map<std::string, std::string> names;  // upper-cased variable name -> its name as first written
+    std::set<std::string> read;                 // names that stand anywhere but before ":="
+};
+
+// Rewrites the interpreter's variables into identifiers of the engine,
+// leaving strings and comments as they are.
+Translation translate(const std::string& source, const qx::script::Script& engine, const TReportVariables& vars) {
+    Translation t;
+    size_t i = 0;
+    const size_t n = source.size();
+    while (i < n) {
+        const char c = source[i];
+        if (c == '\'') {
+            size_t j = i + 1;
+            while (j < n) {
+                if (source[j] == '\'') {
+                    if (j + 1 < n && source[j + 1] == '\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            t.text.append(source, i, j + 1 - i);
+            i = j + 1;
+        } else if (c == '{' || (c == '(' && i + 1 < n && source[i + 1] == '*') ||
+                   (c == '/' && i + 1 < n && source[i + 1] == '/')) {
+            const std::string close = c == '{' ? "}" : c == '(' ? "*)" : "\n";
+            size_t j = source.find(close, i + 1);
+            j = j == std::string::npos ? n : j + close.size();
+            t.text.append(source, i, j - i);
+            i = j;
+        } else if (identStart(static_cast<unsigned char>(c)) && (i == 0 || source[i - 1] != '.')) {
+            size_t j = i;
+            std::vector<std::string> parts;
+            while (true) {
+                size_t k = j;
+                while (k < n && identChar(static_cast<unsigned char>(source[k]))) ++k;
+                parts.push_back(source.substr(j, k - j));
+                j = k;
+                if (j + 1 < n && source[j] == '.' && identStart(static_cast<unsigned char>(source[j + 1]))) {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+            const std::string root = UpperCaseRus(parts[0]);
+            std::string whole = parts[0];
+            for (size_t p = 1; p < parts.size(); ++p) whole += "." + parts[p];
+            const bool known = keyword(root) || static_cast<bool>(engine.find(root));
+            const bool variable = !known && (parts.size() > 1 || vars.Exists(whole));
+            if (variable) {
+                t.names.emplace(UpperCaseRus(whole), whole);
+                size_t k = j;
+                while (k < n && std::isspace(static_cast<unsigned char>(source[k]))) ++k;
+                if (source.compare(k, 2, ":=") != 0) t.read.insert(UpperCaseRus(whole));
+                t.text += slotName(UpperCaseRus(whole));
+            } else {
+                t.text += whole;
+            }
+            i = j;
+        } else {
+            t.text += c;
+            ++i;
+        }
+    }
+    return t;
+}
+
+} // namespace
+
+int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
+    Errors.clear();
+    std::string source;
+    for (const std::string& line : Lines) source += line + "\n";
+    if (Trim(source).empty()) return 0;
+    try {
+        qx::script::Script engine;
+        Translation t = translate(source, engine, Variables);
+        // The script is a main block: the end of the program closes it.
+        std::string text = TrimRight(t.text);
+        if (!text.ends_with(".")) text += ".";
+        std::string declarations;
+        for (const auto& [upper, name] : t.names) declarations += "var " + slotName(upper) + ": Variant;\n";
+        engine.setText(declarations + text);
+        if (!engine.compile()) {
+            Errors.push_back("Ошибка при выполнении скрипта: " + engine.errorMessage() +
+                             (engine.errorPos().empty() ? "" : " (" + engine.errorPos() + ")"));
+            return static_cast<int>(Errors.size());
+        }
+        std::map<std::string, Variant> before;
+        std::set<std::string> unresolved;
+        for (const auto& [upper, name] : t.names) {
+            Variant v;
+            if (Variables.Exists(name)) v = Variables.Get(name);
+            else if (OnGetValue) OnGetValue(name, v);
+            if (v.isUnassigned() || v.isNull()) unresolved.insert(upper);
+            engine.setVariable(slotName(upper), v);
+            before[upper] = v;
+        }
+        try {
+            engine.execute();
+        } catch (const std::exception& e) {
+            Errors.push_back("Ошибка при выполнении скрипта: " + std::string(e.what()));
+        }
+        // What the script assigned (also before an error) goes back to the variables.
+        for (const auto& [upper, name] : t.names) {
+            const Variant after = engine.variable(slotName(upper));
+            if (unresolved.count(upper) && t.read.count(upper) && (after.isUnassigned() || after.isNull()) &&
+                upper != "NULL") {
+                Errors.push_back("Переменная \"" + name + "\" не определена");
+                continue;
+            }
+            if (after == before[upper]) continue;
+            Variables.Set(name, after);
+            if (upper.starts_with("FR.")) ReportVariables().Set(name.substr(3), after);
+        }
+    } catch (const std::exception& e) {
+        Errors.push_back("Ошибка при выполнении скрипта: " + std::string(e.what()));
+    }
+    return static_cast<int>(Errors.size());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// TcsInterpretator: runs the short scripts of definitions (delete scripts,
+// register and card scripts, script formulas) outside a report. The caller
+// hands values in through Variables ("FORM.IDRECORD") and reads the results
+// back ("FORM.STOPDELETE", "RESULT"); every failure of a run becomes a line
+// of Errors instead of stopping the caller.
+//
+//   TcsInterpretator i;
+//   i.Variables.Set("FORM.IDRECORD", Variant(10));
+//   if (i.RunScript({"begin", "FORM.STOPDELETE := 1;", "end"}) > 0) show(i.Errors);
+//   bool stop = i.Variables.Get("FORM.STOPDELETE").toInt() == 1;
+//
+// The scripts are Pascal-like: begin ... end with statements of the program's
+// script engine and its registered functions. Dotted names whose first part
+// the engine does not know (FORM.X, FR.X, DOC.SUMMA) and plain names held in
+// Variables are variables of the interpreter: read from Variables, else from
+// OnGetValue; assigned ones are written back to Variables, and an assigned
+// "FR." name sets the report variable named by the rest as well.
+
+#include "core/data/Variant.h"
+#include "reports/ReportVariables.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TcsInterpretator {
+public:
+    // The script's variables and the values the caller hands in; names
+    // compared with case ignored. Kept from run to run until cleared.
+    TReportVariables Variables;
+    // One line per failure of the last run.
+    std::vector<std::string> Errors;
+    // Resolves a name that is not in Variables; leaves Value unassigned when
+    // it does not know the name.
+    std::function<void(const std::string& Name, Variant& Value)> OnGetValue;
+
+    // Runs the lines; the number of lines in Errors (0: success).
+    int RunScript(const std::vector<std::string>& Lines);
+};

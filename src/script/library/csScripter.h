@@ -1,0 +1,52 @@
+#pragma once
+
+// TcsScripter: the runner of named scripts of the program's script engine.
+// A script is registered by name with its text and compiled on its first
+// run; registering the same text again keeps the compiled program, so a
+// script that runs often is compiled once.
+//
+//   TcsScripter s;
+//   s.SetScriptText("ROUND_1", "var Result: Extended; begin Result := S * 2; end.");
+//   s.OnBeforeRun = [&](qx::script::Script& e) { e.setVariable("S", Variant(1.5)); };
+//   if (s.RunScriptByName("ROUND_1", true)) use(s.Engine("ROUND_1")->variable("Result"));
+
+#include "core/data/Variant.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qx::script {
+class Script;
+}
+
+class TcsScripter {
+public:
+    TcsScripter();
+    ~TcsScripter();
+    TcsScripter(const TcsScripter&) = delete;
+    TcsScripter& operator=(const TcsScripter&) = delete;
+
+    std::string DatabaseName;
+    // Called before every run with the script about to run (before its first
+    // compile too, so that host variables it sets are known to the script).
+    std::function<void(qx::script::Script& Engine)> OnBeforeRun;
+    // The engine's message of the last failed load, compile or run.
+    std::string ErrorMessage;
+    // How many times a text was compiled (a changed text compiles again).
+    int CompileCount = 0;
+
+    // Registers or replaces the text of a named script (name upper-cased).
+    void SetScriptText(std::string_view Name, std::string_view Text);
+    // Runs the named script: false when it is not registered ("Ошибка
+    // загрузки текста скрипта"), does not compile or fails while running;
+    // load and compile errors are shown when ShowErrors.
+    bool RunScriptByName(std::string_view Name, bool ShowErrors);
+    // The engine of a registered script (its variables after a run).
+    qx::script::Script* Engine(std::string_view Name) const;
+
+private:
+    std::map<std::string, std::unique_ptr<qx::script::Script>> scripts_;
+};

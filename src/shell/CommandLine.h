@@ -1,0 +1,63 @@
+#pragma once
+
+// Command-line mode: one command given on the program's command line, or a
+// task file of commands, run unattended after the start-up. Every box is
+// answered by its default and logged; the run succeeds only when every
+// command did.
+
+#include "core/data/DateTime.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TUser;
+
+// One line of a task file.
+struct TTaskLine {
+    enum Kind { Skip, Variable, Command } kind = Skip;
+    std::string Name;   // report variable's name (Variable)
+    std::string Value;  // its value
+    std::vector<std::string> Args;  // the command's words (Command), case kept
+};
+
+// Empty and "//" lines and REM lines are skipped; "FR.name=value" (no
+// leading blanks) sets a report variable, one blank around each "=" going;
+// any other line is split into words, double quotes keeping blanks inside.
+TTaskLine ParseTaskFileLine(std::string_view Line);
+
+// The report a command names: its id, or "REPORTFILENAME=" and the file
+// name of a report of the report list (found as a bound parameter; upper-
+// cased on both sides when UpperSearch). 0 when none.
+int ResolveReportArg(std::string_view Text, bool UpperSearch = true);
+
+// FR_SAVEREPORT's action by the file's extension: ".FRP" 4, ".TXT" 3, ".XLS"
+// 12; 0 for any other.
+int SaveReportAction(std::string_view FileName);
+
+// CALCSUM0's period from its date arguments ("-200+100", one date, two
+// dates); with /CHECKPERIOD, the earliest start of the period table, when it
+// has one, replaces the start (and the end becomes today).
+struct TCalcPeriod {
+    TDateTime Begin, End;
+};
+TCalcPeriod CalcSum0Period(const std::vector<std::string>& DateArgs, TDateTime Today,
+                           std::optional<TDateTime> CheckPeriodBegin = std::nullopt);
+
+// The help text of the commands, line by line.
+std::vector<std::string> CommandLineHelp(bool WithBatchStock = false);
+
+// The section code whose right a command needs (0: a report command, which
+// needs the report's own right).
+int CommandRightCode(std::string_view Command);
+
+// Runs one command (Args[0] the command) as the logged-in user; appends to
+// Protocol what it did and, on failure, why. True on success.
+bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::string>& Protocol, TUser& User);
+
+// Runs the program's command words: a single command, or "EXECUTE" and a
+// task file. True when every command succeeded; the protocol names each
+// command and whether it failed.
+bool ExecuteParamCommands(const std::vector<std::string>& ProgramArgs, std::vector<std::string>& Protocol,
+                          TUser& User);

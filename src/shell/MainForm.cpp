@@ -1,0 +1,709 @@
+#include "shell/MainForm.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/SettingSecret.h"
+#include "platform/os/Folders.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Application.h"
+#include "reports/ReportVariables.h"
+#include "shell/CommandLine.h"
+#include "shell/EnterpriseDatabase.h"
+#include "shell/MachineSettings.h"
+#include "shell/OpenWindow.h"
+#include "shell/SchemaUpgrade.h"
+#include "shell/SelectBaseForm.h"
+#include "shell/SetDateActual.h"
+#include "shell/Splash.h"
+#include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
+#include "ui/base/WaitMessage.h"
+#include "ui/grids/BDBGrid.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace ui = qx::ui;
+namespace fs = std::filesystem;
+
+TfrmMain* frmMain = nullptr;
+std::string HomeDir;
+qx::os::IniFile* MainIniFile = nullptr;
+std::string ErrorDir, TempDir, ReportsDir, LogDir, DataDir;
+std::string UserFolder;
+std::string PrivateDirsFolder;
+std::string IdMachine, ComputerName;
+std::string PackCommand, UnPackCommand;
+bool ShowSystemPrim = false;
+std::string SystemPrimCaption;
+std::array<std::string, 4> StatusNames;
+
+// The user whose profile file keeps the layouts of the windows.
+class TfrmMain::LayoutUser : public TLayoutUser {
+public:
+    explicit LayoutUser(TUser& user) : user_(user) {}
+    int LayoutUserId() const override { return user_.UserId; }
+    std::string LayoutProfilePath() const override { return user_.ProfilePath; }
+
+private:
+    TUser& user_;
+};
+
+TLayoutUser* TfrmMain::layoutUser() const { return layoutUser_.get(); }
+
+namespace {
+
+bool folderExists(const std::string& folder) {
+    std::error_code ec;
+    return !folder.empty() && fs::is_directory(folder, ec);
+}
+
+ui::MenuItem* item(ui::MenuItem* parent, const char* name, const char* caption, ui::ShortCut sc = 0) {
+    ui::MenuItem* i = parent->add(caption, sc);
+    i->setName(name);
+    return i;
+}
+
+ui::MenuItem* topItem(ui::MainMenu* menu, const char* name, const char* caption) {
+    return item(&menu->items(), name, caption);
+}
+
+} // namespace
+
+bool DecimalSeparatorIsPoint() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", 1.23);
+    return std::string(text) == "1.23" && FormatMoney(Currency::fromDouble(1.23)) == "1.23";
+}
+
+// ---------------------------------------------------------------------------
+// Components
+
+TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
+    frmMain = this;
+    setCaption(ApplicationTitle);
+    setBounds(0, 0, 640, 80);
+    setPosition(ui::FormPosition::Designed);
+    layoutUser_ = std::make_unique<LayoutUser>(User);
+
+    buildMenus();
+
+    brmMenyAny = add<ui::ToolBar>("brmMenyAny");
+    brmMenyAny->setAlign(ui::Align::Top);
+    brmMenyAny->setHeight(26);
+    brmMenyAny->setShowCaptions(true);
+    brmMenyAny->setVisible(false);
+    MenuItem2 = brmMenyAny->addButton("MenuItem2", "Регистрация");
+    MenuItem3 = brmMenyAny->addButton("MenuItem3", "Выбор предприятия");
+    miSetRights2 = brmMenyAny->addButton("miSetRights2", "Настройка прав доступа");
+    miSetMainMenu = brmMenyAny->addButton("miSetMainMenu", "Настройка главного меню");
+    MenuItem7 = brmMenyAny->addButton("MenuItem7", "Удаленный помощник");
+    miSendRequest = brmMenyAny->addButton("miSendRequest", "Задать вопрос разработчикам");
+    MenuItem8 = brmMenyAny->addButton("MenuItem8", "О программе");
+
+    pnlLogo = add<ui::Panel>("pnlLogo");
+    pnlLogo->setAlign(ui::Align::Bottom);
+    pnlLogo->setHeight(40);
+    pnlLogo->setVisible(false);
+    btnLogo = pnlLogo->add<ui::Button>("btnLogo");
+    btnLogo->setEnabled(false);
+    btnLogo->setAlign(ui::Align::Client);
+
+    PageControl1 = add<ui::PageControl>("PageControl1");
+    PageControl1->setAlign(ui::Align::Client);
+    PageControl1->setVisible(false);
+
+    ProgressForm = make<TProgressForm>("ProgressForm");
+    ProgressForm->Msg = "%d из %d";
+
+    FormLayout1 = make<TFormLayout>("FormLayout1", false);
+
+    csSelectBase.DefineBaseFileType = "DEF";
+    csSelectBase.AskAlways = false;
+    csSelectBase.AfterExecute = [this] { csSelectBaseAfterExecute(); };
+    InstallSelectBaseWindow(csSelectBase);
+
+    User.TableName = "Users";
+    User.WriteConnectLog = true;
+    User.WriteAction = true;
+    User.OnLogin = [this](TUser&) { UserLogin(); };
+    User.OnLogOut = [this](TUser&) { UserLogOut(); };
+}
+
+TfrmMain::~TfrmMain() {
+    beginDestroy();
+    // The close saved the layout; the layout component goes with the other
+    // components before the form's own destruction would call on it.
+    OnDestroy = nullptr;
+    freeComponents();
+    try {
+        RADerovi.Close();
+    } catch (...) {
+    }
+    if (MainShop == shop_.get()) MainShop = nullptr;
+    shop_.reset();
+    if (FindLocalDatabase("DBTEMP") == dbTemp.get()) RegisterLocalDatabase("DBTEMP", nullptr);
+    dbTemp.reset();
+    if (MainConnection == &RADerovi) MainConnection = nullptr;
+    if (::csCommonSetting == &csCommonSetting) ::csCommonSetting = nullptr;
+    if (FormLayoutDefaultUser == layoutUser()) FormLayoutDefaultUser = nullptr;
+    if (MainIniFile == IniFile.get()) MainIniFile = nullptr;
+    if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::buildMenus() {
+    MainMenu1 = make<ui::MainMenu>("MainMenu1");
+    itemDoc = topItem(MainMenu1, "itemDoc", "Документы");
+    itemBankPlat = item(itemDoc, "itemBankPlat", "Платежные поручения");
+    itemTovar = topItem(MainMenu1, "itemTovar", "Товары");
+    itemBuh = topItem(MainMenu1, "itemBuh", "Бухгалтерия");
+    itemBuhBook = item(itemBuh, "itemBuhBook", "Книга проводок");
+    itemBuhSchet = item(itemBuh, "itemBuhSchet", "Настройка плана счетов");
+    itemGenOper = item(itemBuh, "itemGenOper", "Генерация проводок");
+    itemSetOper = item(itemBuh, "itemSetOper", "Настройка типовых операций");
+    itemBuhSaldo = item(itemBuh, "itemBuhSaldo", "Вступительный баланс");
+    itemK = topItem(MainMenu1, "itemK", "Картотека");
+    itemKart = item(itemK, "itemKart", "Картотека");
+    itemChangeCena = item(itemK, "itemChangeCena", "Переоценка");
+    itemPrice = item(itemK, "itemPrice", "Прайс");
+    itemCennic = item(itemK, "itemCennic", "Печать ценников, прайс-листов");
+    itemRevision = item(itemK, "itemRevision", "Ревизии");
+    itemResortDoc = item(itemK, "itemResortDoc", "Документы на пересортицу");
+    itemImportFromTextFile = item(itemK, "itemImportFromTextFile", "Импорт из TXT файла");
+    itemSpaceKart = item(itemK, "itemSpaceKart", "-");
+    itemCalcSum0 = item(itemK, "itemCalcSum0", "Расчет себестоимости");
+    itemCloseLabel = item(itemK, "itemCloseLabel", "Закрытие номенклатуры");
+    itemLabelUnion = item(itemK, "itemLabelUnion", "Объединение номенклатуры");
+    itemReports = topItem(MainMenu1, "itemReports", "Формирование отчетов");
+    itemRepAnalit = item(itemReports, "itemRepAnalit", "Книга операций по аналитическому счету");
+    itemRepOper = item(itemReports, "itemRepOper", "Книга операций");
+    itemRepKart = item(itemReports, "itemRepKart", "Движение товара по карточке");
+    itemRepPribil = item(itemReports, "itemRepPribil", "Прочие отчеты");
+    itemRepLookReady = item(itemReports, "itemRepLookReady", "Просмотр готовых отчетов");
+    itemSpr = topItem(MainMenu1, "itemSpr", "Справочники");
+    itemSprAnalit = item(itemSpr, "itemSprAnalit", "Аналитические справочники");
+    itemSprRevKomission = item(itemSpr, "itemSprRevKomission", "Ревизионные комиссии");
+    itemSprZatrat = item(itemSpr, "itemSprZatrat", "Затраты");
+    itemSprCurrency = item(itemSpr, "itemSprCurrency", "Справочник валют");
+    itemSprCurrencyCurs = item(itemSpr, "itemSprCurrencyCurs", "Справочник курсов валют");
+    itemSprLabelSkidka = item(itemSpr, "itemSprLabelSkidka", "Шкалы скидок на товар");
+    itemSprStellageKind = item(itemSpr, "itemSprStellageKind", "Виды стеллажей");
+    itemSprSkidkaScaleByDoc = item(itemSpr, "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе");
+    itemSprShop = item(itemSpr, "itemSprShop", "Группы объектов материального учета");
+    itemSprAttr = item(itemSpr, "itemSprAttr", "Справочники атрибутов");
+    itemSetting = topItem(MainMenu1, "itemSetting", "Настройка");
+    itemRegistr = item(itemSetting, "itemRegistr", "Регистрация", ui::makeShortCut('X', ui::shift::Alt));
+    itemSelectBase = item(itemSetting, "itemSelectBase", "Выбор предприятия");
+    item(itemSetting, "N1", "-");
+    itemSetRights = item(itemSetting, "itemSetRights", "Настройка прав доступа");
+    itemSetRevalue = item(itemSetting, "itemSetRevalue", "Диагностика данных");
+    itemSetMoves = item(itemSetting, "itemSetMoves", "Виды движения");
+    itemSetTypeOper = item(itemSetting, "itemSetTypeOper", "Объекты учета");
+    itemSetReportForm = item(itemSetting, "itemSetReportForm", "Печатные формы");
+    itemSetDefineSpr = item(itemSetting, "itemSetDefineSpr", "Аналитические справочники");
+    itemSetCommon = item(itemSetting, "itemSetCommon", "Общие параметры системы");
+    itemSetModelCalc = item(itemSetting, "itemSetModelCalc", "Модели калькуляции");
+    itemSetDateActual = item(itemSetting, "itemSetDateActual", "Установка даты актуальности");
+    itemSetUserReport = item(itemSetting, "itemSetUserReport", "Дополнительные отчеты");
+    itemSetAnyFieldsForDoc = item(itemSetting, "itemSetAnyFieldsForDoc", "Дополнительная информация в документах");
+    itemSetLabelCategory = item(itemSetting, "itemSetLabelCategory", "Категории ТМЦ");
+    itemSetLabelCategory->setVisible(false);
+    itemSetFieldsBatch = item(itemSetting, "itemSetFieldsBatch", "Настройка полей параллельной картотеки");
+    itemSetFieldsAnyTable = item(itemSetting, "itemSetFieldsAnyTable", "Настройка дополнительных справочников");
+    itemSetMainMenu = item(itemSetting, "itemSetMainMenu", "Настройка главного меню");
+    itemSetMainMenu->setVisible(false);
+    itemExit = topItem(MainMenu1, "itemExit", "Вы&ход");
+    itemWindow = topItem(MainMenu1, "itemWindow", "Окна");
+    itemWindow->setShortCut(ui::makeShortCut('W', ui::shift::Ctrl));
+    itemWindow->setVisible(false);
+    N5 = topItem(MainMenu1, "N5", "Помощь");
+
+    MenuAny = make<ui::MainMenu>("MenuAny");
+    N3 = topItem(MenuAny, "N3", "Сеанс");
+    itemRegistrAny = item(N3, "itemRegistrAny", "Регистрация", ui::makeShortCut('X', ui::shift::Alt));
+    itemSelectBaseAny = item(N3, "itemSelectBaseAny", "Выбор предприятия");
+    itemSetRights2 = item(N3, "itemSetRights2", "Настройка прав доступа");
+    itemSetMainMenu2 = item(N3, "itemSetMainMenu2", "Настройка главного меню");
+    N6 = topItem(MenuAny, "N6", "Помощь");
+    N2 = item(N6, "N2", "Удаленный помощник");
+    N8 = item(N6, "N8", "Задать вопрос разработчикам");
+    N7 = item(N6, "N7", "О программе");
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+void TfrmMain::doCreate() {
+    ui::Form::doCreate();
+    FormCreate();
+}
+
+void TfrmMain::FormCreate() {
+    // The main window keeps its place in the per-user folder, apart from
+    // the enterprise's user folder (there is no user yet).
+    FormLayout1->ProfilePath = qx::os::appDataFolder() + "Quaxel/";
+    std::error_code ignored;
+    fs::create_directories(FormLayout1->ProfilePath, ignored);
+    FormLayout1->SetLayoutName(name().empty() ? std::string("frmMain") : name());
+
+    if (HomeDir.empty()) HomeDir = qx::os::programHomeFolder();
+    HomeDir = qx::os::withTrailingSeparator(HomeDir);
+    fs::create_directories(HomeDir, ignored);
+    IniFile = std::make_unique<qx::os::IniFile>(MachineSettingsPath(HomeDir));
+    MainIniFile = IniFile.get();
+
+    ReportVariables().Set("UserId", 0);
+    ReportVariables().Set("UserCode", std::string());
+    ReportVariables().Set("UserName", std::string());
+    ReportVariables().Set("IdUserConnection", 0);
+}
+
+// ---------------------------------------------------------------------------
+// Showing: the start-up
+
+void TfrmMain::doShow() {
+    ui::Form::doShow();
+    // The main window is shown once; showing it again after it was hidden
+    // runs no second start-up.
+    if (showDone_) return;
+    showDone_ = true;
+    // A close asked for while the start-up runs (a quit signal while the
+    // login dialog is open) waits until the start-up is over: the objects
+    // it builds are still in use further up.
+    starting_ = true;
+    FormShow();
+    starting_ = false;
+    if (closeAfterStart_) {
+        closeAfterStart_ = false;
+        close();
+    }
+}
+
+void TfrmMain::protocol(const std::string& Line) {
+    StartProtocol.push_back(Line);
+    if (OnStartProtocol) OnStartProtocol(Line);
+}
+
+void TfrmMain::SkipStep(const std::string& What) { protocol("skipped: " + What); }
+
+void TfrmMain::endStart(TStartResult Result, std::string Text) {
+    StartResult = Result;
+    FailureText = std::move(Text);
+    // A start that failed leaves no business object behind.
+    if (Result == TStartResult::Failed) {
+        if (MainShop == shop_.get()) MainShop = nullptr;
+        shop_.reset();
+    }
+    FreeSplashWindow();
+    ui::app().terminate();
+}
+
+void TfrmMain::FormShow() {
+    FormLayout1->LoadFormPosition();
+
+    csSelectBase.DBEDatabase = &RADerovi;
+    MainConnection = &RADerovi;
+    csCommonSetting.DatabaseName = "RADerovi";
+    csCommonSetting.OnFillFormulaVariables = [this](const std::string& section, const std::string& var) {
+        FillFormulaVariablesEvent(section, var);
+    };
+    ::csCommonSetting = &csCommonSetting;
+    User.DataBaseName = "RADerovi";
+
+    GenId = std::make_unique<TGenId>();
+    GenId->DataBaseName = "RADEROVI";
+    GenId->TableNameForSelect = "Setting";
+    GenId->Retrieve = 10;
+    csCommonSetting.GenId = GenId.get();
+    SkipStep("help topics (the help subsystem is not built yet)");
+
+    wait_ = std::make_unique<TWaitMessage>();
+    S_Rights.Clear();
+    csSelectBase.DefineBaseFileType = "DEF";
+
+    // The program formats numbers with "." between the whole and the
+    // fractional part whatever the workstation's language says.
+    ApplicationActivate();
+    if (!DecimalSeparatorIsPoint()) {
+        ShowWarning("Проверьте разделитель между целой и дробной частью числа (Панель управления => Язык и "
+                    "стандарты => Числа)");
+    }
+
+    try {
+        // What a killed first start or a killed --create-enterprise left behind.
+        removeHalfMadeDatabases(HomeDir);
+        csSelectBase.IniFile = IniFile.get();
+        csSelectBase.SetDirectory(HomeDir);
+        if (csSelectBase.FillBaseList().empty()) {
+            CreatedDemo = CreateDemoEnterprise(HomeDir);
+            IniFile->Reload();
+            if (OnDemoCreated) OnDemoCreated(*CreatedDemo);
+        }
+        ReadDirectorySettings();
+
+        shop_.reset();
+        shop_ = std::make_unique<TShop>();
+        MainShop = shop_.get();
+        // The workstation log is named as the user object names the
+        // workstation (the terminal client unless it is the console).
+        InitErrorLogs(HomeDir, ErrorDir, User.GetComputerName());
+        shop_->ErrorLogFile = WorkstationErrorLogName();
+        shop_->MainErrorLogFile = ProgramErrorLogName();
+
+        StatusNames = {"Черновик", "Чистовик", "Закрыт", "(Закрыт)"};
+    } catch (const std::exception& e) {
+        const std::string text = GetErrorText();
+        ReportError("TfrmMain", "FormShow", e.what(), false);
+        ShowError(text);
+        return endStart(TStartResult::Failed, text);
+    }
+
+    bool chosen = false;
+    try {
+        chosen = csSelectBase.Execute(false);
+    } catch (const std::exception& e) {
+        const std::string text = GetErrorText();
+        ReportError("TcsSelectBase", "Execute", e.what(), false);
+        ShowError(text);
+        return endStart(TStartResult::Failed, text);
+    }
+    if (StartResult == TStartResult::Failed) return;
+    if (!chosen) {
+        IniFile.reset();
+        MainIniFile = nullptr;
+        S_Rights.Clear();
+        return endStart(TStartResult::Cancelled);
+    }
+    // The command words run after the start-up; an unattended run never
+    // enters the message loop.
+    if (RunMode == TRunMode::Commands) ExecuteParamCommands();
+    if (HasParams()) ui::app().terminate();
+}
+
+void TfrmMain::ReadDirectorySettings() {
+    const TDirectorySettings d = ::ReadDirectorySettings(*IniFile, HomeDir);
+    ErrorDir = d.ErrorDir;
+    TempDir = d.TempDir;
+    ReportsDir = d.ReportsDir;
+    LogDir = d.LogDir;
+    DestroyLog.On = d.WriteDestroyLog;
+    DestroyLog.FileName = d.DestroyLogFile;
+    // The classic grids keep their layouts in the enterprise database and
+    // hand MEMO texts to this workstation's own viewer, if it has one.
+    GridDatabaseName = "RADEROVI";
+    GridTempDir = TempDir;
+    GridExtTextEditor = Trim(IniFile->ReadString("COMMON", "EXT_TEXT_EDITOR", ""));
+
+    // The local working tables stay in the temporary folder until a user
+    // logs in and gets his private folder.
+    if (FindLocalDatabase("DBTEMP") == dbTemp.get()) RegisterLocalDatabase("DBTEMP", nullptr);
+    dbTemp.reset();
+    if (folderExists(TempDir)) {
+        try {
+            dbTemp = std::make_unique<qx::db::LocalDatabase>(TempDir);
+            RegisterLocalDatabase("DBTEMP", dbTemp.get());
+        } catch (const std::exception&) {
+            dbTemp.reset();
+        }
+    }
+}
+
+void TfrmMain::csSelectBaseAfterExecute() {
+    DataDir = qx::os::withTrailingSeparator(Trim(csSelectBase.DBaseDir));
+
+    const std::string reports = csSelectBase.Config().commonValue("REPORTS");
+    if (!Trim(reports).empty()) {
+        ReportsDir = qx::os::withTrailingSeparator(csSelectBase.ResolvePath(Trim(reports)));
+        if (!folderExists(ReportsDir)) ShowInfo("Каталог '" + ReportsDir + "' не существует");
+    }
+    const std::string userDir = Trim(csSelectBase.Config().commonValue("USER_DIR"));
+    // Without a user folder in the configuration the profiles go to the home
+    // folder, as the user object does with an empty profile path.
+    UserDir = userDir.empty() ? std::string() : qx::os::withTrailingSeparator(csSelectBase.ResolvePath(userDir));
+    User.ProfilePath = UserDir;
+
+    ShowSplashProgress("Соединение с базой данных");
+    if (!RADerovi.Connected()) {
+        const std::string defineFile = csSelectBase.Directory() + csSelectBase.BaseName + ".DEF";
+        IniFile.reset();
+        MainIniFile = nullptr;
+        S_Rights.Clear();
+        return endStart(TStartResult::Failed,
+                        "не удалось открыть предприятие \"" + csSelectBase.BaseName + "\" (" + defineFile + ")" +
+                            (csSelectBase.LastConnectError.empty() ? "" : ": " + csSelectBase.LastConnectError));
+    }
+
+    setCaption(csSelectBase.BaseName);
+    User.BaseCaption = csSelectBase.BaseName;
+    ApplicationTitle = "Кваксел: " + caption();
+
+    // The upgrade comes before the system objects are built: it brings the
+    // tables of every subsystem that the start-up steps read.
+    if (!UpgradeSchema()) return;
+    if (OnEnterpriseOpen) OnEnterpriseOpen();
+
+    // The key of the secret settings of this enterprise, kept beside its
+    // configuration on each workstation.
+    {
+        std::string keyFile = Trim(csSelectBase.Config().commonValue("SETTINGSKEYFILE"));
+        keyFile = keyFile.empty() ? HomeDir + csSelectBase.BaseName + ".key" : csSelectBase.ResolvePath(keyFile);
+        std::string error;
+        if (!LoadSettingSecretKeyFile(keyFile, error)) {
+            SetSettingSecretKey({});
+            protocol("no key of the secret settings: " + error);
+        }
+    }
+
+    InitShopComponent(true);
+    FreeSplashWindow();
+    PageControl1->realign();
+}
+
+bool TfrmMain::UpgradeSchema() {
+    Upgrade = ::UpgradeSchema(RADerovi.Attachment());
+    if (Upgrade.failures.empty()) return true;
+    endStart(TStartResult::Failed, "схема базы данных не обновлена: " + Upgrade.failures.front().object + ": " +
+                                       Upgrade.failures.front().message);
+    return false;
+}
+
+void TfrmMain::ShowSplashProgress(const std::string& Text) {
+    if (!Text.empty()) protocol(Text);
+    if (HasParams() || ui::app().mode() == ui::InteractionMode::Unattended || !visible() ||
+        windowState() != ui::WindowState::Normal) {
+        FreeSplashWindow();
+        return;
+    }
+    TfrmSplash* splash = CreateSplashWindow();
+    if (!splash->visible()) {
+        const ui::ScreenInfo& screen = ui::app().screen();
+        splash->setLeft(std::max(30, int(std::lround((screen.width - splash->width()) / 2.0 - 60))));
+        splash->setTop(std::max(30, int(std::lround((screen.height - splash->height()) / 2.0 - 60))));
+        splash->show();
+    }
+    splash->ShowStep(Text);
+}
+
+void TfrmMain::ExecuteParamCommands() {
+    CommandsOk = false;
+    CommandProtocol.clear();
+    // Without the service account's valid login nothing runs.
+    if (!User.IsLogged) {
+        CommandProtocol.push_back("ОШИБКА: " + LoginState);
+        return;
+    }
+    CommandsOk = ::ExecuteParamCommands(ProgramArgs, CommandProtocol, User);
+}
+
+// ---------------------------------------------------------------------------
+// Login
+
+void TfrmMain::UserLogin() {
+    const std::string base = UserDir.empty() ? HomeDir : UserDir;
+    UserFolder = base + "User_" + std::to_string(User.UserId);
+    std::error_code ignored;
+    fs::create_directory(UserFolder, ignored);
+    UserFolder = qx::os::withTrailingSeparator(UserFolder);
+
+    setCaption(csSelectBase.BaseName + ". Пользователь: " + User.UserName);
+    User.ProfilePath = UserFolder;
+    ReportVariables().Set("UserDir", UserFolder);
+    csCommonSetting.IdUser = User.UserId;
+    csCommonSetting.ComputerName = User.ComputerName;
+
+    if (!HasParams()) {
+        User.LoginScriptId =
+            csCommonSetting.ReadTableValue("ИНТЕРФЕЙС", "USERLOGINSCRIPT",
+                                           "TableName=LISTSCRIPTS;FieldId=Id;FieldName=Name;OrderBy=NAME;FILTERTEXT=NAME "
+                                           "<> ''",
+                                           0, "Скрипт, выполняемый после входа пользователя в систему");
+        User.LogoutScriptId =
+            csCommonSetting.ReadTableValue("ИНТЕРФЕЙС", "USERLOGOUTSCRIPT",
+                                           "TableName=LISTSCRIPTS;FieldId=Id;FieldName=Name;OrderBy=NAME;FILTERTEXT=NAME "
+                                           "<>  ''",
+                                           0, "Скрипт, выполняемый перед выходом пользователя из системы");
+    }
+
+    // Triggers and procedures of the database read the user from the
+    // attachment's context.
+    try {
+        SelectOneValue("RADerovi", "select rdb$set_context('USER_SESSION', 'USER_ID', :UserId) from RDB$DATABASE",
+                       {{"UserId", qx::db::Value(User.UserId)}});
+    } catch (const std::exception& e) {
+        ReportError("TfrmMain", "UserLogin", e.what(), false);
+    }
+}
+
+void TfrmMain::UserLogOut() {
+    if (User.LogoutScriptId > 0) {
+        // The stored scripts run once the script host is part of the program.
+        WriteErrorLog("The logout script " + std::to_string(User.LogoutScriptId) +
+                      " was not run: the script host is not built yet");
+        User.LogoutScriptId = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Windows
+
+void TfrmMain::HideAllWindows() {
+    try {
+        S_Window.clear();
+        std::vector<ui::Watch<ui::Form>> windows;
+        for (ui::Form* f : ui::app().forms()) {
+            if (!f->visible()) continue;
+            S_Window.push_back(f->caption());
+            windows.emplace_back(f);
+        }
+        for (auto& w : windows) {
+            ui::Form* f = w.get();
+            if (!f || f == this || ui::upperAscii(f->name()) == "FRMMAIN" || f->isClass("TfrmSplash") ||
+                f->isClass("TJvControlForm"))
+                continue;
+            f->close();
+        }
+        S_Window.clear();
+    } catch (...) {
+    }
+}
+
+void TfrmMain::PageMenuOnChangePage(int ActivePageId, const std::string& ActivePageName) {
+    ReportVariables().Set("PageId", ActivePageId);
+    ReportVariables().Set("PageName", UpperCaseRus(ActivePageName));
+}
+
+void TfrmMain::FillFormulaVariablesEvent(const std::string& Section, const std::string& VarName) {
+    (void)Section;
+    (void)VarName;
+    // The price formula variables belong to the goods object, which is not
+    // part of the program yet; the formula editor offers none.
+}
+
+void TfrmMain::ApplicationActivate() {
+    // Another library of the process may have switched the numbers to the
+    // language's separator; the program's texts and SQL need the point.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+// ---------------------------------------------------------------------------
+// Private folder and cached windows
+
+void TfrmMain::DestroyAllForms() { ::DestroyAllForms(DestroyLog); }
+
+void TfrmMain::SetPrivateDir() {
+    DeletePrivateDir();
+    const std::string folder = PrivateDirName(PrivateDirsFolder.empty() ? TempDir : PrivateDirsFolder, User.UserId,
+                                              TDateTime::now());
+    try {
+        fs::create_directories(folder);
+        auto db = std::make_unique<qx::db::LocalDatabase>(folder);
+        if (FindLocalDatabase("DBTEMP") == dbTemp.get()) RegisterLocalDatabase("DBTEMP", nullptr);
+        dbTemp = std::move(db);
+        RegisterLocalDatabase("DBTEMP", dbTemp.get());
+        PrivateDir = folder;
+    } catch (const std::exception&) {
+        // The local tables stay in the temporary folder; nobody is told.
+        PrivateDir.clear();
+    }
+}
+
+void TfrmMain::DeletePrivateDir() {
+    if (PrivateDir.empty()) return;
+    const std::string folder = PrivateDir;
+    const std::string temp = PrivateDirsFolder.empty() ? TempDir : PrivateDirsFolder;
+    if (!MayRemovePrivateDir(folder, temp, qx::os::executablePath())) return;
+    // The local tables go back to the temporary folder before the private
+    // one is removed.
+    if (FindLocalDatabase("DBTEMP") == dbTemp.get()) RegisterLocalDatabase("DBTEMP", nullptr);
+    dbTemp.reset();
+    if (folderExists(TempDir)) {
+        try {
+            dbTemp = std::make_unique<qx::db::LocalDatabase>(TempDir);
+            RegisterLocalDatabase("DBTEMP", dbTemp.get());
+        } catch (const std::exception&) {
+            dbTemp.reset();
+        }
+    }
+    RemovePrivateDir(folder, temp, qx::os::executablePath());
+    PrivateDir.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Close
+
+void TfrmMain::doClose(ui::CloseAction& action) {
+    if (starting_) {
+        closeAfterStart_ = true;
+        action = ui::CloseAction::None;
+        return;
+    }
+    ui::Form::doClose(action);
+    if (action == ui::CloseAction::None) return;
+    FormClose();
+}
+
+void TfrmMain::FormClose() {
+    DestroyLog.Reset();
+    WriteDestroyLog("TfrmMain.FormClose");
+    if (!shop_) return;
+    bool powerOff = false;
+    try {
+        WriteDestroyLog("User.WriteProfile");
+        if (shop_->RememberLastSearchLabel && User.IsLogged)
+            User.WriteProfile("LABEL", "LASTSEARCH", shop_->GetLastLabelSearch());
+        WriteDestroyLog("User.LogOut");
+        User.LogOut();
+        WriteDestroyLog("DestroyAllForms");
+        DestroyAllForms();
+        powerOff = PowerOffAfterExitAsked();
+        WriteDestroyLog("DeletePrivateDir");
+        DeletePrivateDir();
+        WriteDestroyLog("FcsHelp.Free");
+        WriteDestroyLog("IniFile.Free");
+        if (csSelectBase.IniFile == IniFile.get()) csSelectBase.IniFile = nullptr;
+        if (MainIniFile == IniFile.get()) MainIniFile = nullptr;
+        IniFile.reset();
+        WriteDestroyLog("S_Rights.Free");
+        S_Rights.Clear();
+        ReportItems.clear();
+        ReportItemNames.Clear();
+        TovarMenus.clear();
+        WriteDestroyLog("S_Window.Free");
+        S_Window.clear();
+        ReestrItems.Clear();
+        WriteDestroyLog("MainShop.ShopLabel.Free");
+        WriteDestroyLog("MainShop.MainDatabase.CloseDataSets");
+        if (shop_->MainDatabase) {
+            shop_->MainDatabase->CloseDataSets();
+            shop_->MainDatabase->Close();
+        }
+        WriteDestroyLog("FreeAndNil(MainShop)");
+        if (MainShop == shop_.get()) MainShop = nullptr;
+        shop_.reset();
+    } catch (...) {
+        // The close goes on: the layout is saved and the program ends.
+    }
+    WriteDestroyLog("FormLayout1.SaveLayout");
+    try {
+        FormLayout1->SaveLayout();
+    } catch (...) {
+    }
+    // The power-off comes last, once the data is saved and the database is
+    // detached.
+    if (powerOff) {
+        try {
+            RADerovi.Close();
+        } catch (...) {
+        }
+        ShutdownWindows();
+    }
+}

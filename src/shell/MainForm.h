@@ -1,0 +1,282 @@
+#pragma once
+
+// TfrmMain: the program's main window and the owner of the system-wide
+// objects: the main connection RADerovi, the local working tables, the
+// enterprise chooser, the user, the common settings, the window layout, the
+// id generator and the business object MainShop. It is a small window that
+// carries the menu bar and nothing else; every section opens its own window.
+//
+// Its creation reads nothing from the enterprise; its showing runs the whole
+// start-up: the working folders, the choice of the enterprise, the
+// connection, the system objects step by step (InitShopComponent), the login,
+// the menus and the start-up checks. Closing it ends the program.
+//
+// A start with command words (an unattended run) or the check run takes the
+// same path without a screen: no splash, no login dialog, no menus.
+
+#include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/Schema.h"
+#include "core/data/csSelectBase.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/os/IniFile.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "shell/EnterpriseSetup.h"
+#include "shell/Rights.h"
+#include "shell/SectionDispatcher.h"
+#include "shell/Shutdown.h"
+#include "shell/User.h"
+#include "ui/grids/FormLayout.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TShop;
+class TProgressForm;
+class TWaitMessage;
+class TfrmMain;
+
+// ---------------------------------------------------------------------------
+// Globals of the main unit (read by several subsystems)
+
+// The main window while it exists.
+extern TfrmMain* frmMain;
+// The program's home folder, with its trailing "/".
+extern std::string HomeDir;
+// The open "Setting.ini" of the home folder (the main window's).
+extern qx::os::IniFile* MainIniFile;
+// The working folders, each with its trailing "/".
+extern std::string ErrorDir, TempDir, ReportsDir, LogDir, DataDir;
+// The folder of the logged-in user's own files: the enterprise's user
+// folder + "User_" + the user's id.
+extern std::string UserFolder;
+// The folder the private folders of the logins are made in.
+extern std::string PrivateDirsFolder;
+// The workstation's name as other workstations see it (locks, reservations)
+// and the same name upper-cased (the report variable "ComputerName").
+extern std::string IdMachine, ComputerName;
+// The archiver's command templates.
+extern std::string PackCommand, UnPackCommand;
+// The registers' "special notes" column.
+extern bool ShowSystemPrim;
+extern std::string SystemPrimCaption;
+// The names of the document statuses 0 to 3.
+extern std::array<std::string, 4> StatusNames;
+
+// How the program was started.
+enum class TRunMode {
+    Desktop,   // on screen, no command words
+    Check,     // the check run: the start-up without a screen, nothing run
+    Commands,  // command words or a task file run unattended
+};
+
+// How a start-up ended.
+enum class TStartResult {
+    Started,    // the enterprise is open and the system objects are built
+    Cancelled,  // the user cancelled the choice of the enterprise
+    Failed,     // shown to the user; the program ends with a failure
+};
+
+class TfrmMain : public qx::ui::Form {
+public:
+    explicit TfrmMain(qx::ui::Component* owner = nullptr);
+    ~TfrmMain() override;
+    std::string className() const override { return "TfrmMain"; }
+
+    // ---- how the program runs --------------------------------------------------------
+    TRunMode RunMode = TRunMode::Desktop;
+    // The command words of an unattended run (without the program's own options).
+    std::vector<std::string> ProgramArgs;
+    // The file with the code and password of the service account that an
+    // unattended run logs in as (empty: the default in the per-user folder).
+    std::string CredentialsFile;
+    // A start with command words or the check run: no dialogs, no menus.
+    bool HasParams() const { return RunMode != TRunMode::Desktop; }
+
+    // ---- components ------------------------------------------------------------------
+    qx::ui::MainMenu* MainMenu1 = nullptr;
+    qx::ui::MenuItem *itemDoc = nullptr, *itemBankPlat = nullptr, *itemTovar = nullptr;
+    qx::ui::MenuItem *itemBuh = nullptr, *itemBuhBook = nullptr, *itemBuhSchet = nullptr, *itemGenOper = nullptr,
+                     *itemSetOper = nullptr, *itemBuhSaldo = nullptr;
+    qx::ui::MenuItem *itemK = nullptr, *itemKart = nullptr, *itemChangeCena = nullptr, *itemPrice = nullptr,
+                     *itemCennic = nullptr, *itemRevision = nullptr, *itemSpaceKart = nullptr,
+                     *itemCalcSum0 = nullptr, *itemResortDoc = nullptr, *itemCloseLabel = nullptr,
+                     *itemLabelUnion = nullptr, *itemImportFromTextFile = nullptr;
+    qx::ui::MenuItem *itemReports = nullptr, *itemRepAnalit = nullptr, *itemRepOper = nullptr,
+                     *itemRepKart = nullptr, *itemRepPribil = nullptr, *itemRepLookReady = nullptr;
+    qx::ui::MenuItem *itemSpr = nullptr, *itemSprAnalit = nullptr, *itemSprRevKomission = nullptr,
+                     *itemSprZatrat = nullptr, *itemSprCurrency = nullptr, *itemSprCurrencyCurs = nullptr,
+                     *itemSprLabelSkidka = nullptr, *itemSprStellageKind = nullptr,
+                     *itemSprSkidkaScaleByDoc = nullptr, *itemSprShop = nullptr, *itemSprAttr = nullptr;
+    qx::ui::MenuItem *itemSetting = nullptr, *itemRegistr = nullptr, *itemSelectBase = nullptr,
+                     *itemSetRights = nullptr, *itemSetRevalue = nullptr, *itemSetMoves = nullptr,
+                     *itemSetReportForm = nullptr, *itemSetTypeOper = nullptr, *itemSetDefineSpr = nullptr,
+                     *itemSetCommon = nullptr, *itemSetModelCalc = nullptr, *itemSetDateActual = nullptr,
+                     *itemSetUserReport = nullptr, *itemSetAnyFieldsForDoc = nullptr,
+                     *itemSetLabelCategory = nullptr, *itemSetMainMenu = nullptr, *itemSetFieldsBatch = nullptr,
+                     *itemSetFieldsAnyTable = nullptr;
+    qx::ui::MenuItem *itemExit = nullptr, *itemWindow = nullptr, *N5 = nullptr;
+
+    qx::ui::MainMenu* MenuAny = nullptr;
+    qx::ui::MenuItem *N3 = nullptr, *itemRegistrAny = nullptr, *itemSelectBaseAny = nullptr,
+                     *itemSetRights2 = nullptr, *itemSetMainMenu2 = nullptr;
+    qx::ui::MenuItem *N6 = nullptr, *N2 = nullptr, *N8 = nullptr, *N7 = nullptr;
+
+    // The bar of the page-menu mode ("Main Menu"), mirroring MenuAny.
+    qx::ui::ToolBar* brmMenyAny = nullptr;
+    qx::ui::ToolButton *MenuItem2 = nullptr, *MenuItem3 = nullptr, *miSetRights2 = nullptr,
+                       *miSetMainMenu = nullptr, *MenuItem7 = nullptr, *miSendRequest = nullptr,
+                       *MenuItem8 = nullptr;
+    qx::ui::PageControl* PageControl1 = nullptr;
+    qx::ui::Panel* pnlLogo = nullptr;
+    qx::ui::Button* btnLogo = nullptr;
+    TFormLayout* FormLayout1 = nullptr;
+    TProgressForm* ProgressForm = nullptr;
+
+    TqxSqlConnection RADerovi{"RADerovi"};
+    TcsSelectBase csSelectBase;
+    TcsCommonSetting csCommonSetting;
+    TUser User;
+
+    // ---- state -----------------------------------------------------------------------
+    std::unique_ptr<qx::os::IniFile> IniFile;
+    std::unique_ptr<TGenId> GenId;
+    // The local working tables ("DBTEMP"): the temporary folder, then the
+    // logged-in user's private folder.
+    std::unique_ptr<qx::db::LocalDatabase> dbTemp;
+    bool UseAnyMenuSet = false;
+    bool UseThemeMenu = false;
+    // Item name = right id of every generated or checked menu item.
+    TRights S_Rights;
+    // Captions of the windows HideAllWindows closes.
+    std::vector<std::string> S_Window;
+    // Right id = Type_Oper.Id;register number, and the goods menu's item lines.
+    TRights ReestrItems;
+    // The top-level goods menus of the per-object goods menus.
+    std::vector<qx::ui::Watch<qx::ui::MenuItem>> TovarMenus;
+    // Item name = task id of the user reports, with the items.
+    TRights ReportItemNames;
+    std::vector<qx::ui::Watch<qx::ui::MenuItem>> ReportItems;
+    // The folder of the user profiles of the enterprise.
+    std::string UserDir;
+    // The private folder of the logged-in user's local tables ("" when none).
+    std::string PrivateDir;
+    TDestroyLog DestroyLog;
+
+    // What the start-up did: each announced step, and each step skipped
+    // because its subsystem is not built yet, with the reason.
+    std::vector<std::string> StartProtocol;
+    std::function<void(const std::string&)> OnStartProtocol;
+    TStartResult StartResult = TStartResult::Started;
+    // Who is logged in after the start of an unattended run, or why nobody.
+    std::string LoginState;
+    // What the script engine offers after the start ("script engine: ...").
+    std::string ScriptHostState;
+    std::string FailureText;
+    schema::Report Upgrade;
+    std::optional<TNewEnterprise> CreatedDemo;
+    std::function<void(const TNewEnterprise&)> OnDemoCreated;
+    // The enterprise is open and its schema up to date (before the login).
+    std::function<void()> OnEnterpriseOpen;
+
+    // ---- start-up --------------------------------------------------------------------
+    // The creation: the per-user folder of the layout, the home folder and
+    // "Setting.ini", the report variables of the user. Runs once.
+    void FormCreate();
+    // The showing: the whole start-up (the chooser, the connection and
+    // InitShopComponent through csSelectBaseAfterExecute, then the command
+    // words).
+    void FormShow();
+    void ReadDirectorySettings();
+    // After a successful choice of the enterprise (the connection attempted).
+    void csSelectBaseAfterExecute();
+    // Puts a step of the start-up on the splash window (and in the protocol).
+    void ShowSplashProgress(const std::string& Text);
+    // Builds the system objects; FullStart adds the login and the checks.
+    void InitShopComponent(bool FullStart);
+    // The schema upgrade of the opened enterprise; false when it failed.
+    bool UpgradeSchema();
+
+    // ---- command-line mode --------------------------------------------------------
+    // Runs ProgramArgs as the service account; CommandsOk tells whether every
+    // command succeeded, CommandProtocol what each did.
+    void ExecuteParamCommands();
+    bool CommandsOk = false;
+    std::vector<std::string> CommandProtocol;
+
+    // ---- login -----------------------------------------------------------------------
+    void UserLogin();
+    void UserLogOut();
+
+    // ---- windows and shutdown ----------------------------------------------------------
+    void FormClose();
+    void DestroyAllForms();
+    void SetPrivateDir();
+    void DeletePrivateDir();
+    void WriteDestroyLog(const std::string& Text) const { DestroyLog.Write(Text); }
+    // Closes every visible window but the main window and the splash.
+    void HideAllWindows();
+    // Sets the report variables of the page menu's page.
+    void PageMenuOnChangePage(int ActivePageId, const std::string& ActivePageName);
+    // The formula variables of a price formula setting being edited.
+    void FillFormulaVariablesEvent(const std::string& Section, const std::string& VarName);
+    // The application became active.
+    void ApplicationActivate();
+
+    // ---- menus and the section dispatcher --------------------------------------------
+    void MakeReestrMenu();
+    void MakeTovarMenu();
+    void MakeMenuForUser();
+    // The click of every generated item: the code after the first "_" of
+    // the sender's name goes to RunProcessByIdRights.
+    void itemAnyMenuItemClick(qx::ui::Component* Sender);
+    void itemReestrClick(qx::ui::Component* Sender);
+    void itemTovar_Click(qx::ui::Component* Sender);
+    // Checks the user's right on the code and opens its section; Sender is
+    // null when a report or script asks (the caption then comes from the
+    // rights tree).
+    void RunProcessByIdRights(qx::ui::Component* Sender, int Code, std::string Caption);
+    void OpenSection(const TSectionRequest& Request);
+    bool HideDisableItem = false;
+    // The page menu has been built (page-menu mode in force).
+    bool PageMenuBuilt = false;
+
+    // A step whose subsystem is not built yet: written to the start protocol.
+    void SkipStep(const std::string& What);
+
+protected:
+    void doCreate() override;
+    void doShow() override;
+    void doClose(qx::ui::CloseAction& action) override;
+
+private:
+    class LayoutUser;
+    void buildMenus();
+    void protocol(const std::string& Line);
+    // The start-up ends without the message loop.
+    void endStart(TStartResult Result, std::string Text = {});
+    void loginFromCredentials();
+    TLayoutUser* layoutUser() const;
+    void applyItemRight(qx::ui::MenuItem* Item, bool Enabled);
+    bool menuHasName(const std::string& Name) const;
+    TSectionModules sectionModules() const;
+
+    std::unique_ptr<LayoutUser> layoutUser_;
+    std::unique_ptr<TShop> shop_;
+    std::unique_ptr<TWaitMessage> wait_;
+    bool showDone_ = false;
+    bool starting_ = false;
+    bool closeAfterStart_ = false;
+};
+
+// The number formatting the program relies on ("." between the whole and the
+// fractional part) checked on 1.23; false when a routine gives another text.
+bool DecimalSeparatorIsPoint();

@@ -1,0 +1,198 @@
+// The start-up sequence of the system objects: the main window's
+// InitShopComponent, which runs after every successful choice of the
+// enterprise (FullStart) and again, without the login and the checks, after
+// the common settings were changed.
+
+#include "shell/MainForm.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "reports/ReportVariables.h"
+#include "shell/ProgramStart.h"
+#include "shell/ScriptHost.h"
+#include "shell/ServiceAccount.h"
+#include "shell/SetDateActual.h"
+#include "shell/TempFolderCleanup.h"
+#include "trade/core/Shop.h"
+
+namespace ui = qx::ui;
+
+void TfrmMain::loginFromCredentials() {
+    const std::string file = CredentialsFile.empty() ? DefaultCredentialsFile() : CredentialsFile;
+    std::string error;
+    if (LoginServiceAccount(User, file, error)) {
+        LoginState = "logged in as " + User.UserCode + " (id " + std::to_string(User.UserId) + ")";
+    } else {
+        LoginState = "not logged in: " + error;
+        protocol(LoginState);
+    }
+}
+
+void TfrmMain::InitShopComponent(bool FullStart) {
+    PrivateDirsFolder = TempDir;
+
+    ShowSplashProgress("Инициализация компонентов: Отчеты");
+    SkipStep("the report component (reports are not built yet)");
+    ReportVariables().Set("Today", TDateTime::today());
+    ReportVariables().Set("TempDir", TempDir);
+    ReportVariables().Set("ReportPath", ReportsDir);
+
+    ShowSplashProgress("Инициализация компонентов: Предприятие");
+    if (MainShop == shop_.get()) MainShop = nullptr;
+    shop_.reset();
+    shop_ = std::make_unique<TShop>();
+    MainShop = shop_.get();
+    TShop& shop = *shop_;
+    shop.SetDatabaseName(RADerovi.Name());
+    shop.MainDatabase = &RADerovi;
+    shop.csCommonSetting = &csCommonSetting;
+    shop.TempDir = TempDir;
+    shop.LogDir = LogDir;
+    shop.GenId = GenId.get();
+    shop.User = &User;
+    int length = 0;
+    if (shop.GetFieldLength("USERS", "USERPASS", length)) User.MaxPasswLength = length;
+    if (shop.GetFieldLength("USERS", "USERCODE", length)) User.MaxCodeLength = length;
+    // The script engine learns the program's function library and reads
+    // the business object's script constants.
+    ScriptHostState = startScriptHost(RADerovi.Params.database);
+    protocol(ScriptHostState);
+
+    csCommonSetting.LoadCache();
+    csCommonSetting.ReadBool("FASTSCRIPT", "IsDateTimeAsDate", true,
+                             "В параметрах AsDateTime использовать как AsDate");
+    RoundMethod = static_cast<int16_t>(
+        csCommonSetting.ReadChoice(RoundMethodSection, RoundMethodKey, RoundMethodChoices, 0, RoundMethodCaption));
+    ReceiptRoundMethod = static_cast<int16_t>(csCommonSetting.ReadChoice(
+        RoundMethodSection, ReceiptRoundMethodKey, ReceiptRoundMethodChoices, 0, ReceiptRoundMethodCaption));
+
+    HideAllWindows();
+    User.IdGenerator = GenId.get();
+    IdMachine = User.ComputerName;
+    shop.ComputerName = IdMachine;
+    ComputerName = UpperCaseRus(User.GetComputerName());
+    csCommonSetting.ComputerName = IdMachine;
+
+    ShowSplashProgress("Инициализация оборудования");
+    SkipStep("the devices of the workstation (trade equipment is not built yet)");
+
+    ShowSplashProgress("Регистрация пользователя");
+    if (!HasParams()) {
+        // The login dialog is the user object's (installed by the program
+        // at its start); a successful login runs UserLogin.
+        if (FullStart) User.Login();
+        else UserLogin();
+    } else if (FullStart) {
+        loginFromCredentials();
+    } else {
+        UserLogin();
+    }
+    SkipStep("the smart-card reader (smart cards are not built yet)");
+
+    SetPrivateDir();
+    ReportVariables().Set("ComputerName", ComputerName);
+
+    InitErrorLogs(HomeDir, ErrorDir, User.GetComputerName());
+    shop.ErrorLogFile = WorkstationErrorLogName();
+    shop.MainErrorLogFile = ProgramErrorLogName();
+    FormLayoutDefaultUser = layoutUser();
+
+    ShowSplashProgress("Инициализация компонентов: Картотека");
+    SkipStep("the stock card index (stock is not built yet)");
+    ShowSplashProgress("Инициализация компонентов: Места хранения");
+    SkipStep("the storage cells (stock by cell is not built yet)");
+    ShowSplashProgress("Инициализация компонентов: Прейскурант");
+    SkipStep("the goods object (the goods catalogue is not built yet)");
+    ShowSplashProgress("Инициализация компонентов: Переоценка");
+    SkipStep("the revaluation (prices are not built yet)");
+
+    ShowSplashProgress("Инициализация компонентов: Предприятие");
+    shop.LoadSettingsAndModules();
+
+    GenId->FilesPath = DataDir;
+    User.IdGenerator = GenId.get();
+    User.WriteConnectLog = true;
+    SkipStep("the calculation models (cost price is not built yet)");
+
+    GlobalLikeSymbol = shop.LikeSymbol;
+    ReportVariables().Set("LikeSymbol", shop.LikeSymbol);
+
+    csCommonSetting.ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "USEPROCFORLABELUNION", false,
+                             "Использовать процедуру для объединения номенклатуры");
+    csCommonSetting.ReadBool("ПРОТОКОЛЫ", "csWriteReportUses", false, "Вести протокол выполнения отчетов");
+    csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseDXGridPrint", true, "Использовать подсистему печати DX для таблиц");
+    ShowSystemPrim = csCommonSetting.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "ShowSystemPrim", false,
+                                              "Показывать <особые отметки> в реестрах документов");
+    csCommonSetting.ReadString("РЕЕСТРЫ_ДОКУМЕНТОВ", "SystemPrimCaption", SystemPrimCaption, "",
+                               "Заголовок <особых отметок> в реестрах документов");
+    UseAnyMenuSet =
+        csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseAnyMenuSet", true, "Главное меню произвольно настраиваемое");
+    if (csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseDXMenuSet", true, "Главное меню на основе тем"))
+        csCommonSetting.WriteValue("ИНТЕРФЕЙС", "UseDXMenuSet", "Нет", "Главное меню на основе тем (Не использовать)");
+    UseThemeMenu =
+        csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseThemeMenuSet", true, "Главное меню на основе тем (Новое)");
+    YesByDefault = csCommonSetting.ReadBool("ИНТЕРФЕЙС", "YesByDefault", false,
+                                            "В диалогах типа <ДА - НЕТ> по умолчанию: ДА");
+    csCommonSetting.ReadBool("ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", false,
+                             "Использовать права доступа для запрета настройки внешнего вида реестров");
+    csCommonSetting.ReadString("ВНЕШНИЕ ПРОГРАММЫ", "PackCommand", PackCommand, "WINRAR %PARAMS %ARCNAME %FILENAME",
+                               "Команда вызова архиватора (упаковка)");
+    csCommonSetting.ReadString("ВНЕШНИЕ ПРОГРАММЫ", "UnPackCommand", UnPackCommand, "WINRAR %PARAMS %ARCNAME",
+                               "Команда вызова архиватора (распаковка)");
+    ReportVariables().Set("IdOwnerBase", shop.IdOwnerBase);
+
+    ShowSplashProgress("Инициализация компонентов: Платежи");
+    SkipStep("the payments by document (payments are not built yet)");
+    if (shop.RememberLastSearchLabel) {
+        std::string last;
+        User.ReadProfileString("LABEL", "LASTSEARCH", last, "");
+        shop.SetLastLabelSearch(last);
+    }
+
+    if (!HasParams()) {
+        ShowSplashProgress("Инициализация меню операций");
+        brmMenyAny->setVisible(false);
+        if (UseAnyMenuSet)
+            SkipStep("the page menu (menu pages are not built yet); the fixed menu bar is used");
+        for (ui::MenuItem* top : MainMenu1->items().items()) top->setVisible(true);
+        itemWindow->setVisible(false);
+        PageControl1->setVisible(false);
+        setMenu(MainMenu1);
+        S_Rights.Clear();
+        MakeReestrMenu();
+        MakeTovarMenu();
+        SkipStep("the user reports of the menu (user reports are not built yet)");
+        MakeMenuForUser();
+    }
+
+    if (FullStart) {
+        ShowSplashProgress("Проверка версии");
+        SkipStep("the one-time upgrade tasks (not built yet)");
+    }
+    if (FullStart && !HasParams()) {
+        ShowSplashProgress("Проверка незавершенных документов");
+        SkipStep("the check of unfinished documents (documents are not built yet)");
+        ShowSplashProgress("Проверка зарезервированного количества");
+        SkipStep("the check of reserved quantities (stock is not built yet)");
+    }
+    const int keepDays = TempFileKeepDays(csCommonSetting.ReadInteger(
+        "ОСНОВНАЯ_НАСТРОЙКА", "COUNT_DAY_TEMP_FILE", 30, "Количество дней хранения лишних копий временных файлов"));
+    if (FullStart && keepDays > 0 && !HasParams()) {
+        ShowSplashProgress("Удаление временных файлов");
+        CleanTempFolder(TempDir, keepDays, TDateTime::today(),
+                        [this](const std::string& step) { ShowSplashProgress(step); });
+    }
+
+    ShowSplashProgress("");
+    DestroyAllForms();
+
+    if (shop.DateFiltrDoc.isEmptyDate() || shop.DateActual.isEmptyDate()) ShowSetDateActual();
+
+    if (PrintQueueLock().Owned()) SkipStep("the print queue window (trade equipment is not built yet)");
+    if (User.LoginScriptId > 0)
+        SkipStep("the login script " + std::to_string(User.LoginScriptId) + " (stored scripts are not built yet)");
+}

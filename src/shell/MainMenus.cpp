@@ -1,0 +1,296 @@
+// The menus built for the user and the section dispatcher of the main
+// window: the generated register and goods items, the rights of every item,
+// and the click that turns an item's name into a section code.
+
+#include "shell/MainForm.h"
+
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "shell/ReestrWindows.h"
+#include "shell/SectionDispatcher.h"
+#include "shell/SetDateActual.h"
+#include "trade/core/Shop.h"
+
+namespace ui = qx::ui;
+
+namespace {
+
+TSelectedRows readRows(TqxSqlConnection& Connection, const std::string& Sql,
+                       const std::vector<std::pair<std::string, qx::db::Value>>& Params = {}) {
+    TReadQuery q;
+    q.SetSQLConnection(&Connection);
+    q.SetSQL(Sql);
+    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+    return q.OpenRows();
+}
+
+int intAt(const TSelectedRows& r, size_t Row, std::string_view Column) {
+    return static_cast<int>(r.Field(Row, Column).asInt64());
+}
+
+// Frees the items of a menu from the first one to free on.
+void freeItems(ui::MenuItem* Parent, int From) {
+    std::vector<ui::Watch<ui::MenuItem>> items;
+    for (int i = From; i < Parent->count(); ++i) items.emplace_back(Parent->items()[i]);
+    for (auto& w : items)
+        if (ui::MenuItem* m = w.get()) m->free();
+}
+
+bool namedIn(const ui::MenuItem& Parent, const std::string& Name) {
+    for (const ui::MenuItem* m : Parent.items())
+        if (m->name() == Name || namedIn(*m, Name)) return true;
+    return false;
+}
+
+} // namespace
+
+bool TfrmMain::menuHasName(const std::string& Name) const { return namedIn(MainMenu1->items(), Name); }
+
+void TfrmMain::applyItemRight(ui::MenuItem* Item, bool Enabled) {
+    Item->setEnabled(Enabled);
+    if (!Item->isSeparator()) Item->setVisible(!HideDisableItem || Enabled);
+}
+
+void TfrmMain::MakeReestrMenu() {
+    pnlLogo->setVisible(csCommonSetting.ReadBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "ShowLogoButton", true, "Показывать логотип"));
+    ReestrItems.Clear();
+    ReestrItems.Add("");
+    S_Rights.Add("");
+    freeItems(itemDoc, 1);
+    if (UseAnyMenuSet && PageMenuBuilt) return;
+
+    const TSelectedRows rows =
+        readRows(RADerovi, "SELECT Id, IdShop, Code, Name, Make2Reestr, NameReestr1, NameReestr2, IdRights, IdRights1, "
+                           "IdRights2, Nomer \n  FROM Type_Oper \n  WHERE ShowInReestr = 1 \n  ORDER BY Nomer, code");
+    int previous = 0;
+    auto addItem = [&](const std::string& Name, const std::string& Caption, int Rights, int Id, int Reg,
+                       const std::string& WarningTail) {
+        ui::MenuItem* item = itemDoc->add(Caption);
+        item->OnClick = [this](ui::Component* s) { itemReestrClick(s); };
+        if (menuHasName(Name)) {
+            ShowWarning("Ошибка при создании пункта меню в разделе 'Документы': " + WarningTail);
+        } else {
+            item->setName(Name);
+        }
+        S_Rights.Add(Name + "=" + std::to_string(Rights));
+        ReestrItems.Add(std::to_string(Rights) + "=" + std::to_string(Id) + ";" + std::to_string(Reg));
+    };
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const int nomer = intAt(rows, i, "Nomer");
+        if (previous + 1 < nomer) {
+            const std::string name = "nn_" + std::to_string(previous);
+            ui::MenuItem* sep = itemDoc->addSeparator();
+            if (!menuHasName(name)) sep->setName(name);
+            S_Rights.Add(name + "=0");
+            ReestrItems.Add("");
+        }
+        previous = nomer;
+        const int id = intAt(rows, i, "Id");
+        const std::string name = rows.Field(i, "Name").asString();
+        if (intAt(rows, i, "Make2Reestr") == 1) {
+            const std::string n1 = rows.Field(i, "NameReestr1").asString();
+            const std::string n2 = rows.Field(i, "NameReestr2").asString();
+            const int r1 = intAt(rows, i, "IdRights1"), r2 = intAt(rows, i, "IdRights2");
+            if (!Trim(n1).empty() && r1 > 0)
+                addItem("Doc1_" + std::to_string(r1), n1, r1, id, 1, "Doc1_" + std::to_string(r1) + " (" + n1 + ")");
+            if (!Trim(n2).empty() && r2 > 0)
+                addItem("Doc2_" + std::to_string(r2), n2, r2, id, 2,
+                        "Doc2_" + std::to_string(r2) + " (" + "Doc2_" + std::to_string(r2) + ")");
+        } else {
+            const int r = intAt(rows, i, "IdRights");
+            addItem("Doc_" + std::to_string(r), name, r, id, 0, "Doc_" + std::to_string(r) + " (" + name + ")");
+        }
+    }
+}
+
+void TfrmMain::MakeTovarMenu() {
+    bool many = false;
+    if (!(UseAnyMenuSet && PageMenuBuilt))
+        many = csCommonSetting.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "IsManyTovarMenu", false,
+                                        "Разделять меню 'Товары' по объектам учета");
+    for (auto& w : TovarMenus)
+        if (ui::MenuItem* m = w.get()) m->free();
+    TovarMenus.clear();
+    freeItems(itemTovar, 0);
+    if (UseAnyMenuSet && PageMenuBuilt) {
+        itemTovar->setVisible(false);
+        return;
+    }
+    itemTovar->setVisible(!many);
+    const TSelectedRows rows = readRows(
+        RADerovi, std::string("SELECT Moves.IdRights,Moves.Id, Moves.Name,Moves.IdTypeSection,Moves.Nomer, "
+                              "Type_oper.Name as TypeSection_Name \nFROM moves left outer join Type_oper on "
+                              "Type_Oper.Id=Moves.IdTypeSection\nWHERE moves.Status >= 0 \n") +
+                      (many ? "ORDER BY IdTypeSection, Nomer" : "ORDER BY nomer"));
+    ui::MenuItem* current = itemTovar;
+    int section = 0;
+    bool first = true;
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const int rights = intAt(rows, i, "IdRights");
+        const std::string name = rows.Field(i, "Name").asString();
+        const bool separator = !name.empty() && name[0] == '-';
+        if (many && (first || intAt(rows, i, "IdTypeSection") != section)) {
+            section = intAt(rows, i, "IdTypeSection");
+            current = MainMenu1->items().add(rows.Field(i, "TypeSection_Name").asString());
+            TovarMenus.emplace_back(current);
+        }
+        first = false;
+        if (rights <= 0 && !separator) continue;
+        std::string itemName;
+        if (separator) {
+            current->addSeparator();
+        } else {
+            ui::MenuItem* item = current->add(name);
+            item->OnClick = [this](ui::Component* s) { itemTovar_Click(s); };
+            itemName = "Tovar_" + std::to_string(rights);
+            if (menuHasName(itemName))
+                ShowWarning("Ошибка при создании пункта меню в разделе 'Товары': " + itemName + " (" + name + ")");
+            else
+                item->setName(itemName);
+        }
+        ReestrItems.Add(itemName + "=" + std::to_string(rights));
+        S_Rights.Add(itemName + "=" + std::to_string(rights));
+    }
+    if (MainShop && MainShop->UseKartByCell) {
+        itemTovar->addSeparator();
+        ui::MenuItem* cell = itemTovar->add("Перемещение ТМЦ между ячейками");
+        cell->setName("ITEMMOVEBYCELL");
+        cell->OnClick = [this](ui::Component* s) { RunProcessByIdRights(s, 313, "Перемещение ТМЦ между ячейками"); };
+        ReestrItems.Add("ITEMMOVEBYCELL=313");
+        S_Rights.Add("ITEMMOVEBYCELL=313");
+    }
+}
+
+void TfrmMain::MakeMenuForUser() {
+    // The business object has read these common settings at the start-up.
+    HideDisableItem = MainShop && MainShop->HideDisableItem;
+    const bool revalue = MainShop && MainShop->UseRevaluation;
+    auto right = [this](int Id) { return User.HasRight(3, Id); };
+    if (!(UseAnyMenuSet && PageMenuBuilt)) {
+        const std::pair<ui::MenuItem*, int> fixed[] = {
+            {itemBankPlat, -200},      {itemBuhBook, 320},       {itemBuhSchet, 321},     {itemGenOper, 322},
+            {itemSetOper, 323},        {itemBuhSaldo, 324},      {itemKart, 301},         {itemPrice, 304},
+            {itemCennic, 305},         {itemRevision, 306},      {itemCalcSum0, 308},     {itemResortDoc, 310},
+            {itemCloseLabel, 311},     {itemLabelUnion, 312},    {itemImportFromTextFile, 393},
+            {itemRepAnalit, 330},      {itemRepOper, 331},       {itemRepKart, 332},      {itemRepPribil, 333},
+            {itemRepLookReady, 334},   {itemSprAnalit, 351},     {itemSprRevKomission, 353},
+            {itemSprZatrat, 356},      {itemSprCurrency, 357},   {itemSprCurrencyCurs, 358},
+            {itemSprLabelSkidka, 360}, {itemSprStellageKind, 361}, {itemSprSkidkaScaleByDoc, 362},
+            {itemSprShop, 363},        {itemSprAttr, 364},       {itemSetRevalue, 377},   {itemSetMoves, 378},
+            {itemSetRights, 379},      {itemSetReportForm, 380}, {itemSetTypeOper, 382},  {itemSetDefineSpr, 383},
+            {itemSetCommon, 385},      {itemSetModelCalc, 386},  {itemSetDateActual, 387}, {itemSetUserReport, 388},
+            {itemSetAnyFieldsForDoc, 389}, {itemSetFieldsBatch, 392}, {itemSetFieldsAnyTable, 394},
+        };
+        for (auto [item, id] : fixed) applyItemRight(item, id < 0 ? User.HasRight(2, -id) : right(id));
+        applyItemRight(itemChangeCena, revalue && right(302));
+        if (itemSetLabelCategory->visible()) applyItemRight(itemSetLabelCategory, right(390));
+        applyItemRight(itemSetRights2, right(379));
+        applyItemRight(itemSetMainMenu2, right(391));
+        itemSetMainMenu->setVisible(false);
+        itemBuh->setVisible(itemBuhBook->enabled() || itemBuhSchet->enabled() || itemGenOper->enabled() ||
+                            itemSetOper->enabled() || itemBuhSaldo->enabled());
+        itemSpaceKart->setVisible(itemCalcSum0->visible() || itemCloseLabel->visible() || itemLabelUnion->visible());
+
+        auto generated = [this](ui::MenuItem* Parent, int From, int Kind) {
+            for (int i = From; i < Parent->count(); ++i) {
+                ui::MenuItem* item = Parent->items()[i];
+                const int id = std::atoi(S_Rights.Value(item->name()).c_str());
+                applyItemRight(item, id >= 1 && User.HasRight(Kind, id));
+            }
+        };
+        generated(itemDoc, 1, 2);
+        if (itemTovar->visible()) generated(itemTovar, 0, 1);
+        for (auto& w : TovarMenus)
+            if (ui::MenuItem* m = w.get()) generated(m, 0, 1);
+    }
+    miSetRights2->setEnabled(right(379));
+    miSetMainMenu->setEnabled(right(391));
+    if (HideDisableItem) {
+        miSetRights2->setVisible(miSetRights2->enabled());
+        miSetMainMenu->setVisible(miSetMainMenu->enabled());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The section dispatcher
+
+void TfrmMain::itemAnyMenuItemClick(ui::Component* Sender) {
+    std::string caption;
+    if (auto* m = dynamic_cast<ui::MenuItem*>(Sender)) caption = m->caption();
+    else if (auto* b = dynamic_cast<ui::ToolButton*>(Sender)) caption = b->caption();
+    RunProcessByIdRights(Sender, Sender ? SectionCodeFromName(Sender->name()) : 0, caption);
+}
+
+void TfrmMain::itemReestrClick(ui::Component* Sender) { itemAnyMenuItemClick(Sender); }
+void TfrmMain::itemTovar_Click(ui::Component* Sender) { itemAnyMenuItemClick(Sender); }
+
+TSectionModules TfrmMain::sectionModules() const {
+    TSectionModules m;
+    if (MainShop) {
+        m.UseContracts = MainShop->UseContracts;
+        m.UseStoreHouse = MainShop->UseStoreHouse;
+        m.UseDocPrice = MainShop->UseDocPrice;
+    }
+    return m;
+}
+
+void TfrmMain::RunProcessByIdRights(ui::Component* Sender, int Code, std::string Caption) {
+    const int kind = GetRightsKind(Code);
+    if (!Sender)
+        Caption = SelectOneValue("RADerovi", "SELECT Name FROM TreeTask WHERE Id = :Code AND TypeOper = :Code",
+                                 {{"Code", qx::db::Value(Code)}})
+                      .asString();
+    if (!User.HasRight(kind, Code)) {
+        ShowInfo("Проверьте свои права на работу в разделе: " + Caption);
+        return;
+    }
+    if (!RADerovi.Connected()) return;
+
+    TSectionLookups lookups;
+    lookups.TreeTaskIds = [this](int C) -> std::pair<int, int> {
+        const TSelectedRows r =
+            readRows(RADerovi, "SELECT * FROM TreeTask WHERE TypeOper = :Code", {{"Code", qx::db::Value(C)}});
+        if (r.Empty()) return {0, 0};
+        return {intAt(r, 0, "Id1"), intAt(r, 0, "Id2")};
+    };
+    lookups.MoveIdByRights = [](int R) {
+        return static_cast<int>(
+            SelectOneValue("RADerovi", "SELECT Id FROM Moves WHERE IdRights = :R", {{"R", qx::db::Value(R)}}).asInt64());
+    };
+    lookups.DefineSprOfTask = [](int C) {
+        return static_cast<int>(SelectOneValue("RADerovi",
+                                               "SELECT DefineSpr.Id \nFROM TreeTask LEFT OUTER JOIN DefineSpr ON "
+                                               "TreeTask.Id1 = DefineSpr.Id\n\tWHERE TreeTask.TypeOper = :Code",
+                                               {{"Code", qx::db::Value(C)}})
+                                    .asInt64());
+    };
+    lookups.HasRight = [this](int K, int C) { return User.HasRight(K, C); };
+    const TSectionTarget t =
+        ResolveSection(Code, Caption, Sender ? std::string_view(Sender->name()) : std::string_view(), sectionModules(),
+                       lookups);
+    if (!t.Info.empty()) ShowInfo(t.Info);
+    if (t.Opener.empty()) return;
+    OpenSection(t.Request);
+}
+
+void TfrmMain::OpenSection(const TSectionRequest& Request) {
+    const std::string& o = Request.Opener;
+    if (o == "OnReestrClick") {
+        OnReestrClick(ReestrItems, Request.Name, Request.Caption);
+    } else if (o == "onTovar_Click") {
+        onTovar_Click(Request.Name, Request.Caption);
+    } else if (o == "OnDopReestrClick") {
+        OnDopReestrClick(Request.Name, Request.Caption, caption());
+    } else if (o == "itemSetDateActualClick") {
+        ShowSetDateActual();
+    } else if (o == "ShowCommonSprList" && Request.Id1 < 1) {
+        ShowInfo("Аналитический справочник не найден");
+    } else if (RunSectionOpener(Request)) {
+    } else {
+        // The section's subsystem is not part of the program yet.
+        ShowInfo("Раздел <" + (Request.Caption.empty() ? SectionOpenerCaption(o) : Request.Caption) +
+                 "> в этой версии программы не подключен");
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The section dispatcher: every section of the system (a register, a
+// reference list, a report book, a set-up dialog, a service operation) is
+// known by an integer section code, the code under which the rights tree and
+// the users' rights lists keep it. A menu item, page-menu button or bar
+// button carries its code after the first "_" of its name; the dispatcher
+// checks the user's right on the code and reaches the section through an
+// opener that the section's subsystem registers under the opener's name.
+//
+// Which opener a code reaches is data: a table of fixed codes and an ordered
+// table of code ranges (the first matching range wins), then a fallback by
+// the code's rights kind. A section whose subsystem has not registered its
+// opener yet is told to the user by name; nothing pretends to open.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TUser;
+
+// Rights kind of a section code: 1 for 101..199, 1001..1999 and
+// 10001..19999 (goods registers of kinds of movement), 2 for 201..299,
+// 2001..2999 and 20001..29999 (document registers of objects of accounting),
+// 3 for every other code.
+int GetRightsKind(int Code);
+
+// The code a component name carries: the text after its first "_", at most
+// 20 characters, read as an integer; 0 when that is no number.
+int SectionCodeFromName(std::string_view Name);
+
+// What the dispatcher hands an opener.
+struct TSectionRequest {
+    int Code = 0;
+    std::string Caption;
+    // The clicked component's name, or "uu_" + the code without one.
+    std::string Name;
+    // Ids of the rights-tree row of a range code (TreeTask.Id1, Id2).
+    int Id1 = 0;
+    int Id2 = 0;
+    // The rights id of a kind of movement (packet input of a new document).
+    int RightsId = 0;
+    // The kind of movement's Moves.Id found for RightsId.
+    int MoveId = 0;
+    // The opener's name (the handler or service the code stands for).
+    std::string Opener;
+};
+
+using TSectionOpener = std::function<void(const TSectionRequest&)>;
+
+// Registers the opener of a name; an empty function takes it back. Returns
+// the previous one.
+TSectionOpener RegisterSectionOpener(std::string_view Opener, TSectionOpener Fn);
+bool HasSectionOpener(std::string_view Opener);
+// Runs the registered opener of the request; false when there is none.
+bool RunSectionOpener(const TSectionRequest& Request);
+
+// Modules that switch some codes on or off (the common settings of the
+// trade core and the salary objects present).
+struct TSectionModules {
+    bool UseDocPrice = false;
+    bool UseContracts = false;
+    bool UseStoreHouse = false;
+    bool SalaryStaffs = false;
+    bool SalaryOrders = false;
+};
+
+// Where a code goes, found from the tables alone (no right asked, no opener
+// run). Lookups of the rights tree and the kinds of movement are done by the
+// caller's functions, so that the tables can be read without a database.
+struct TSectionLookups {
+    // TreeTask.Id1 and Id2 of the row whose TypeOper is the code.
+    std::function<std::pair<int, int>(int Code)> TreeTaskIds;
+    // Moves.Id of the kind of movement with this rights id (0 when none).
+    std::function<int(int RightsId)> MoveIdByRights;
+    // The analytic reference book of a rights-tree code (DefineSpr.Id).
+    std::function<int(int Code)> DefineSprOfTask;
+    // The user's rights of kind 9 on the loyalty codes 95 and 319.
+    std::function<bool(int Kind, int Code)> HasRight;
+};
+
+struct TSectionTarget {
+    // Empty when nothing runs (a module off, a packet-input code whose kind
+    // of movement is missing).
+    std::string Opener;
+    TSectionRequest Request;
+    // A text to show instead of opening ("Модуль <...> ... не подключен").
+    std::string Info;
+};
+
+TSectionTarget ResolveSection(int Code, std::string_view Caption, std::string_view SenderName,
+                              const TSectionModules& Modules, const TSectionLookups& Lookups);
+
+// The captions the user sees for the openers: used in the message of a
+// section that is not part of the program yet.
+std::string SectionOpenerCaption(std::string_view Opener);

@@ -1,0 +1,45 @@
+#pragma once
+
+// The dialog of the date of actuality: the date before which documents may
+// not be changed, the default filter date of the document registers, the
+// date the enterprise started working with the program and the earliest date
+// documents can be viewed from. OK stores all four and the log line in one
+// transaction and hands them to the business object; Cancel changes nothing.
+
+#include "ui/base/EditCtrl.h"
+#include "ui/base/FormKart.h"
+#include "ui/base/csMaskEdit.h"
+
+class TShop;
+
+class TfrmSetDateActual : public TFormKart {
+public:
+    explicit TfrmSetDateActual(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmSetDateActual"; }
+
+    qx::ui::Label* Label1 = nullptr;
+    TcsDateTimeEdit* dtpDateActual = nullptr;
+    qx::ui::Label* Label2 = nullptr;
+    TcsDateTimeEdit* dtpDateFiltr = nullptr;
+    qx::ui::Label* Label3 = nullptr;
+    TcsDateTimeEdit* dtpMinDate = nullptr;
+    qx::ui::Label* Label4 = nullptr;
+    TEditDate* edtMinDateDocView = nullptr;
+    qx::ui::Label* lblWarning = nullptr;
+    TBtnOk* BtnOk1 = nullptr;
+    TBtnCancel* BtnCancel1 = nullptr;
+
+    // The business object whose dates are shown and set (MainShop by default).
+    TShop* Shop = nullptr;
+
+    // Stores the dates (OK); false with the error shown when the
+    // transaction failed, and then nothing is changed.
+    bool SaveDates();
+
+protected:
+    void doShow() override;
+    void doClose(qx::ui::CloseAction& action) override;
+};
+
+// The menu item "Установка даты актуальности": the dialog, modal, freed afterwards.
+void ShowSetDateActual();

@@ -1,0 +1,154 @@
+// Command-line mode: the task-file lines, the CALCSUM0 period, the report
+// argument, and the real program running command words unattended.
+
+#include "shell/CommandLine.h"
+
+#include "QuaxelProcess.h"
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "shell/UserPassword.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using qx::test::ProcessSandbox;
+using qx::test::QuaxelProcess;
+using qx::test::runQuaxel;
+
+namespace {
+
+TEST(CommandLine, TaskFileLines) {
+    using K = TTaskLine::Kind;
+    const struct {
+        const char* line;
+        K kind;
+        std::string name, value;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"fr.dat1=01.02.2002", K::Variable, "dat1", "01.02.2002", {}},
+        {"FR.Period = 2024", K::Variable, "Period", "2024", {}},
+        {"FR.Filter=Status = 1", K::Variable, "Filter", "Status=1", {}},
+        {"  FR.Period = 2024", K::Command, "", "", {"FR.Period", "=", "2024"}},
+        {"// a comment", K::Skip, "", "", {}},
+        {"   ", K::Skip, "", "", {}},
+        {"REM not run", K::Skip, "", "", {}},
+        {"GenOper  01.01.2002   31.03.2002 /Filter=BuhState=0", K::Command, "", "",
+         {"GenOper", "01.01.2002", "", "31.03.2002", "/Filter=BuhState=0"}},
+        {"GENOPER 01.01.2002 31.03.2002 /FILTER=\"BuhState = 0\"", K::Command, "", "",
+         {"GENOPER", "01.01.2002", "31.03.2002", "/FILTER=\"BuhState = 0\""}},
+        {"fr_savereport 9784 /home/Отчеты/rr.txt", K::Command, "", "",
+         {"fr_savereport", "9784", "/home/Отчеты/rr.txt"}},
+    };
+    for (const auto& c : cases) {
+        const TTaskLine t = ParseTaskFileLine(c.line);
+        EXPECT_EQ(t.kind, c.kind) << c.line;
+        EXPECT_EQ(t.Name, c.name) << c.line;
+        EXPECT_EQ(t.Value, c.value) << c.line;
+        EXPECT_EQ(t.Args, c.args) << c.line;
+    }
+}
+
+TEST(CommandLine, CalcSum0PeriodAndSaveReportActions) {
+    const TDateTime today = TDateTime::fromDate(2024, 6, 15);
+    const struct {
+        std::vector<std::string> args;
+        std::optional<TDateTime> check;
+        TDateTime begin, end;
+    } cases[] = {
+        {{"-200+100"}, std::nullopt, today - 200, today + 100},
+        {{"-30"}, std::nullopt, today - 30, today},
+        {{"01.03.2002"}, std::nullopt, TDateTime::fromDate(2002, 3, 1), today},
+        {{"01.03.2002", "31.03.2002"}, std::nullopt, TDateTime::fromDate(2002, 3, 1), TDateTime::fromDate(2002, 3, 31)},
+        {{}, std::nullopt, TDateTime(), TDateTime()},
+        // An empty period table keeps the period given; a filled one decides.
+        {{"-10"}, TDateTime(), today - 10, today},
+        {{"-10"}, TDateTime::fromDate(2024, 1, 1), TDateTime::fromDate(2024, 1, 1), today},
+    };
+    for (const auto& c : cases) {
+        const TCalcPeriod p = CalcSum0Period(c.args, today, c.check);
+        EXPECT_EQ(p.Begin.Value, c.begin.Value) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(p.End.Value, c.end.Value) << (c.args.empty() ? "" : c.args[0]);
+    }
+    const std::pair<const char*, int> actions[] = {
+        {"rr.frp", 4}, {"/tmp/Отчет.TXT", 3}, {"a.xls", 12}, {"report.pdf", 0}, {"x", 0}};
+    for (auto [file, action] : actions) EXPECT_EQ(SaveReportAction(file), action) << file;
+}
+
+TEST(CommandLine, ReportArgumentsResolveThroughBoundParameters) {
+    qx::test::FirebirdDatabase db;
+    qx::db::executeSql(db.attachment(), "CREATE TABLE ListReports (Id INTEGER, FileName VARCHAR(100))");
+    qx::db::executeSql(db.attachment(), "INSERT INTO ListReports VALUES (7, 'Export.frf')");
+    qx::db::executeSql(db.attachment(), "INSERT INTO ListReports VALUES (8, 'O''Brien.frf')");
+    TqxSqlConnection conn("RADerovi");
+    conn.Params = db.params();
+    conn.Open();
+    TqxSqlConnection* previous = MainConnection;
+    MainConnection = &conn;
+    EXPECT_EQ(ResolveReportArg("REPORTFILENAME=Export.frf"), 7);
+    EXPECT_EQ(ResolveReportArg("ReportFileName=EXPORT.FRF"), 7);
+    EXPECT_EQ(ResolveReportArg("ReportFileName=EXPORT.FRF", false), 0);
+    EXPECT_EQ(ResolveReportArg("reportfilename=o'brien.frf"), 8);
+    EXPECT_EQ(ResolveReportArg("4566"), 4566);
+    EXPECT_EQ(ResolveReportArg("Отчет"), 0);
+    MainConnection = previous;
+}
+
+// The real program with command words: the service account logs in, a task
+// file of lines that all pass ends with 0, a command that fails is named in
+// the protocol and ends nonzero, and nothing runs without credentials.
+TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
+    ProcessSandbox sandbox;
+    const fs::path home = sandbox.root() / "дом";
+    const std::map<std::string, std::string> env = {{"QUAXEL_HOME", home.string()},
+                                                    {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()}};
+    ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, env, {}, {}}), 0);
+    {
+        TqxSqlConnection conn("RADerovi");
+        conn.Params.database = (home / "Demo.fdb").string();
+        conn.Open();
+        TqxSqlConnection* previous = MainConnection;
+        MainConnection = &conn;
+        ASSERT_TRUE(CommonQuery("RADerovi",
+                                "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (77, 'SERVICE', "
+                                "'Служба', :Hash, 0)",
+                                {{"Hash", qx::db::Value(HashUserPassword("ночь", 2000))}}));
+        MainConnection = previous;
+    }
+    const fs::path credentials = sandbox.root() / "service-account";
+    std::ofstream(credentials) << "code=SERVICE\npassword=ночь\n";
+    ::chmod(credentials.c_str(), 0600);
+    const fs::path passing = sandbox.root() / "ночные задачи.qx";
+    std::ofstream(passing) << "// every night\nfr.dat1=01.02.2002\nREM nothing to run yet\n";
+    const fs::path failing = sandbox.root() / "failing.qx";
+    std::ofstream(failing) << "fr.dat1=01.02.2002\nCalcSum0 -200+100\n";
+
+    std::string out, err;
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTE", passing.string()}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
+
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "execute", failing.string()}, env, {}, {}},
+                        &out, &err),
+              1);
+    EXPECT_NE(out.find("не выполнено: строка 2: CalcSum0 -200+100"), std::string::npos) << out << err;
+
+    // A single unknown command: the help text and a failure.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "NOSUCH"}, env, {}, {}}, &out, &err), 1);
+    EXPECT_NE(out.find("EXECUTE -  выполнение файла задач"), std::string::npos) << out;
+
+    // Without valid credentials nothing runs.
+    std::ofstream(credentials) << "code=SERVICE\npassword=день\n";
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTE", passing.string()}, env, {}, {}},
+                        &out, &err),
+              1);
+    EXPECT_NE(out.find("ОШИБКА: not logged in"), std::string::npos) << out << err;
+}
+
+} // namespace

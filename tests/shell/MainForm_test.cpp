@@ -1,0 +1,267 @@
+// The main window's start-up and close without a screen, as the check run
+// and the unattended runs take them: the enterprise chosen and opened, the
+// system objects built step by step (and the steps whose subsystems are not
+// built yet listed), the service account's login, the private folder, and
+// the shutdown log of the close.
+
+#include "shell/MainForm.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
+#include "platform/os/IniFile.h"
+#include "platform/ui/Application.h"
+#include "shell/UserPassword.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+namespace ui = qx::ui;
+
+namespace {
+
+bool contains(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// The start-up of the main window in a home, headless; the window is
+// closed and freed at the end.
+class MainStart {
+public:
+    explicit MainStart(const fs::path& home, std::string credentials = {}, TRunMode mode = TRunMode::Check) {
+        ui::app().reset();
+        ui::app().setMode(ui::InteractionMode::Unattended);
+        ui::app().setProtocol([this](const std::string& line) { answered.push_back(line); });
+        HomeDir = home.string();
+        form = ui::app().createForm<TfrmMain>("frmMain");
+        form->RunMode = mode;
+        form->CredentialsFile = std::move(credentials);
+        ui::app().setMainForm(form.get());
+        form->show();
+    }
+    ~MainStart() {
+        close();
+        ui::app().reset();
+        SetErrorLogNames("", "");
+        SetErrorLogWriter({});
+    }
+    void close() {
+        if (TfrmMain* f = form.get()) {
+            f->close();
+            f->free();
+        }
+    }
+    TfrmMain* operator->() { return form.get(); }
+
+    ui::Watch<TfrmMain> form;
+    std::vector<std::string> answered;
+};
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+        previousMemo = SetInfoMemoPresenter([this](const std::vector<std::string>& lines, const std::string&) {
+            for (const auto& l : lines) boxes.push_back(l);
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler(previous);
+        SetInfoMemoPresenter(previousMemo);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    fs::path home() const { return dir / "дом"; }
+    // A service account with a password and its file (mode 0600).
+    std::string serviceAccount(const std::string& code, const std::string& password, mode_t mode = 0600) {
+        {
+            MainStart start(home());
+            EXPECT_TRUE(CommonQuery("RADerovi",
+                                    "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (77, :Code, "
+                                    "'Служба', :Hash, 0)",
+                                    {{"Code", qx::db::Value(code)}, {"Hash", qx::db::Value(HashUserPassword(password, 2000))}}));
+        }
+        const fs::path file = dir / "service-account";
+        std::ofstream(file) << "# the nightly jobs\ncode = " << code << "\npassword=" << password << "\n";
+        ::chmod(file.c_str(), mode);
+        return file.string();
+    }
+
+    qx::test::TempDir dir;
+    std::vector<std::string> boxes;
+    MessageHandler previous;
+    InfoMemoPresenter previousMemo;
+};
+
+TEST_F(MainFormTest, FirstStartOpensTheDemoAndBuildsTheSystemObjectsInOrder) {
+    MainStart start(home());
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    EXPECT_TRUE(start->CreatedDemo);
+    EXPECT_EQ(MainConnection, &start->RADerovi);
+    EXPECT_TRUE(start->RADerovi.Connected());
+    EXPECT_EQ(csCommonSetting, &start->csCommonSetting);
+    ASSERT_TRUE(MainShop);
+    EXPECT_EQ(MainShop->MainDatabase, &start->RADerovi);
+    EXPECT_EQ(MainShop->User, &start->User);
+    EXPECT_EQ(start->caption(), "Demo");
+    EXPECT_EQ(DataDir, home().string() + "/");
+    EXPECT_EQ(TempDir, home().string() + "/temp/");
+    EXPECT_EQ(ProgramErrorLogName(), (home() / "Err.Prt").string());
+    EXPECT_EQ(FindLocalDatabase("DBTEMP"), start->dbTemp.get());
+    EXPECT_TRUE(start->Upgrade.upToDate());
+
+    // The announced steps in their order, each step whose subsystem is not
+    // built yet listed as skipped.
+    const std::vector<std::string>& p = start->StartProtocol;
+    const std::vector<std::string> steps = {"Соединение с базой данных",
+                                            "Инициализация компонентов: Отчеты",
+                                            "Инициализация компонентов: Предприятие",
+                                            "Инициализация оборудования",
+                                            "Регистрация пользователя",
+                                            "Инициализация компонентов: Картотека",
+                                            "Инициализация компонентов: Места хранения",
+                                            "Инициализация компонентов: Прейскурант",
+                                            "Инициализация компонентов: Переоценка",
+                                            "Инициализация компонентов: Предприятие",
+                                            "Инициализация компонентов: Платежи",
+                                            "Проверка версии"};
+    auto at = p.begin();
+    for (const auto& step : steps) {
+        at = std::find(at, p.end(), step);
+        ASSERT_NE(at, p.end()) << step;
+    }
+    EXPECT_TRUE(contains(p, "skipped: the report component"));
+    EXPECT_TRUE(contains(p, "skipped: the goods object"));
+    // No menus, no interactive checks without a screen.
+    EXPECT_FALSE(contains(p, "Инициализация меню операций"));
+    EXPECT_FALSE(contains(p, "Проверка незавершенных документов"));
+    EXPECT_FALSE(contains(p, "Удаление временных файлов"));
+    // Nobody is logged in without the service account's file.
+    EXPECT_FALSE(start->User.IsLogged);
+    EXPECT_NE(start->LoginState.find("not logged in"), std::string::npos);
+    // A new database has no date of actuality: the dialog is answered by
+    // its default (Cancel) and the answer written to the protocol.
+    EXPECT_TRUE(contains(start.answered, "frmSetDateActual"));
+    // The settings the start-up reads are created with their defaults.
+    EXPECT_EQ(SelectOneValue("RADerovi", "SELECT VarValue FROM CommonSetting WHERE Section = 'ИНТЕРФЕЙС' AND "
+                                         "VarName = 'USEDXMENUSET'")
+                  .asString(),
+              "Нет");
+}
+
+TEST_F(MainFormTest, TheServiceAccountLogsInAndTheDatabaseKnowsTheUser) {
+    const std::string file = serviceAccount("SERVICE", "ночь-2024");
+    MainStart start(home(), file);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    ASSERT_TRUE(start->User.IsLogged) << start->LoginState;
+    EXPECT_EQ(start->LoginState, "logged in as SERVICE (id 77)");
+    EXPECT_EQ(start->caption(), "Demo. Пользователь: Служба");
+    EXPECT_EQ(UserFolder, home().string() + "/USERS/User_77/");
+    EXPECT_TRUE(fs::is_directory(UserFolder));
+    EXPECT_EQ(SelectOneValue("RADerovi", "select rdb$get_context('USER_SESSION', 'USER_ID') from rdb$database")
+                  .asString(),
+              "77");
+    EXPECT_EQ(csCommonSetting->IdUser, 77);
+    // The local tables live in the user's private folder while he is logged in.
+    const std::string privateDir = start->PrivateDir;
+    EXPECT_EQ(privateDir.rfind(TempDir + "PD_77_", 0), 0u) << privateDir;
+    EXPECT_TRUE(fs::is_directory(privateDir));
+    EXPECT_EQ(FindLocalDatabase("DBTEMP")->folder(), fs::path(privateDir));
+    start.close();
+    EXPECT_FALSE(fs::exists(privateDir));
+}
+
+TEST_F(MainFormTest, AServiceAccountFileOthersCanReadOrAWrongPasswordLogsNobodyIn) {
+    const std::string file = serviceAccount("SERVICE", "ночь-2024", 0644);
+    {
+        MainStart start(home(), file);
+        ASSERT_EQ(start->StartResult, TStartResult::Started);
+        EXPECT_FALSE(start->User.IsLogged);
+        EXPECT_NE(start->LoginState.find("mode 0600"), std::string::npos) << start->LoginState;
+    }
+    std::ofstream(file) << "code=SERVICE\npassword=день\n";
+    ::chmod(file.c_str(), 0600);
+    {
+        MainStart start(home(), file);
+        EXPECT_FALSE(start->User.IsLogged);
+        EXPECT_NE(start->LoginState.find("was refused"), std::string::npos) << start->LoginState;
+    }
+    // The administrator of a new database has no password yet; a file does
+    // not give him one.
+    std::ofstream(file) << "code=ADMIN\npassword=любой\n";
+    MainStart start(home(), file);
+    EXPECT_FALSE(start->User.IsLogged);
+    EXPECT_NE(start->LoginState.find("no password yet"), std::string::npos) << start->LoginState;
+    EXPECT_TRUE(SelectOneValue("RADerovi", "SELECT PassHash FROM Users WHERE Id = 1").isNull());
+}
+
+TEST_F(MainFormTest, TheCloseWritesItsStepsToTheShutdownLog) {
+    fs::create_directories(home());
+    qx::os::IniFile(home() / "Setting.ini").WriteString("PROTOKOLS", "WRITEDESTROYLOG", "1");
+    const std::string file = serviceAccount("SERVICE", "ночь-2024");
+    MainStart start(home(), file);
+    ASSERT_TRUE(start->User.IsLogged);
+    const std::string logFile = start->DestroyLog.FileName;
+    const int connection = start->User.IdUserConnection;
+    start.close();
+    EXPECT_EQ(MainShop, nullptr);
+
+    std::vector<std::string> texts;
+    std::ifstream in(logFile);
+    const std::regex stamp(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d:\d{3} (.*)$)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, stamp)) << line;
+        texts.push_back(m[1]);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"TfrmMain.FormClose", "User.WriteProfile", "User.LogOut",
+                                               "DestroyAllForms", "DeletePrivateDir", "FcsHelp.Free", "IniFile.Free",
+                                               "S_Rights.Free", "S_Window.Free", "MainShop.ShopLabel.Free",
+                                               "MainShop.MainDatabase.CloseDataSets", "FreeAndNil(MainShop)",
+                                               "FormLayout1.SaveLayout"}));
+    // The logout closed the connection log's row.
+    MainStart again(home());
+    EXPECT_FALSE(SelectOneValue("RADerovi", "SELECT DateEnd FROM UserConnection WHERE Id = :Id",
+                                {{"Id", qx::db::Value(connection)}})
+                     .isNull());
+}
+
+TEST_F(MainFormTest, AnEnterpriseThatCannotBeOpenedEndsTheStartWithAFailure) {
+    { MainStart start(home()); }
+    fs::remove(home() / "Demo.fdb");
+    MainStart start(home());
+    EXPECT_EQ(start->StartResult, TStartResult::Failed);
+    EXPECT_NE(start->FailureText.find("Demo"), std::string::npos);
+    EXPECT_TRUE(contains(boxes, "Не найден файл базы данных"));
+    EXPECT_TRUE(ui::app().terminated());
+}
+
+TEST_F(MainFormTest, AnUpgradeThatFailsEndsTheStartWithAFailure) {
+    {
+        MainStart start(home());
+        ASSERT_EQ(start->StartResult, TStartResult::Started);
+        // A view stands where the bank payment orders should be.
+        qx::db::executeSql(start->RADerovi.Attachment(), "DROP TABLE PLATBANK");
+        qx::db::executeSql(start->RADerovi.Attachment(), "CREATE VIEW PLATBANK (Id) AS SELECT 1 FROM rdb$database");
+    }
+    MainStart start(home());
+    EXPECT_EQ(start->StartResult, TStartResult::Failed);
+    EXPECT_NE(start->FailureText.find("PLATBANK"), std::string::npos) << start->FailureText;
+    EXPECT_EQ(MainShop, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "ui/base/csListIdGrid.h"
+
+#include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/ClientDataSet.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ListId, NormalisationAndDelete) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{",,", ""}, Case{",", ""}, Case{" ,12,,40, ", ",12,40,"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(NormalizeListId(c.in), c.out);
+    }
+    EXPECT_EQ(DeleteIdFromList("12,15,40", 15), ",12,40,");
+    EXPECT_EQ(DeleteIdFromList(",15,", 15), "");
+    EXPECT_EQ(DeleteIdFromList(",12,150,", 15), ",12,150,");
+}
+
+class ListIdDbTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        db = new qx::test::FirebirdDatabase();
+        db->exec({"create table Spr (Id integer not null primary key, Code varchar(10), Name varchar(40), "
+                  "Num integer, IdKind integer)",
+                  "insert into Spr values (1, 'AB1', 'Молоко', 5, 1)",
+                  "insert into Spr values (2, 'AB2', 'Кефир', 4, 1)",
+                  "insert into Spr values (3, 'XY', 'абрикос', 3, 1)",
+                  "insert into Spr values (4, 'AB3', 'Хлеб', 2, 2)"});
+    }
+    static void TearDownTestSuite() {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override {
+        conn = std::make_unique<TqxSqlConnection>("ListBase");
+        conn->Params = db->params();
+        conn->Open();
+        src.DatabaseName = "ListBase";
+        src.TableName = "Spr";
+        src.FieldCode = "Code";
+        src.FieldName = "Name";
+        src.FilterText = "IdKind = 1";
+    }
+    static inline qx::test::FirebirdDatabase* db = nullptr;
+    std::unique_ptr<TqxSqlConnection> conn;
+    TListIdSource src;
+};
+
+TEST_F(ListIdDbTest, TheRowsOfAListAreReadByBoundIds) {
+    TSqlCondition empty = ListIdRowsQuery(src, ",,");
+    EXPECT_NE(empty.Text.find("WHERE 1 = 0"), std::string::npos);
+    TSqlCondition two = ListIdRowsQuery(src, ",1,3,");
+    EXPECT_EQ(two.Params.size(), 2u);
+    EXPECT_NE(two.Text.find("ORDER BY"), std::string::npos);
+    EXPECT_THROW(ListIdRowsQuery(src, ",1,x) or (1=1,"), std::invalid_argument);
+    src.TableName = "Spr; drop table Spr";
+    EXPECT_THROW(ListIdRowsQuery(src, ",1,"), std::invalid_argument);
+}
+
+TEST_F(ListIdDbTest, TheChoiceListSearchesTheSortColumnWithABoundPattern) {
+    struct Case {
+        const char* sort;
+        const char* search;
+        const char* column;   // the searched column in the text
+        const char* pattern;  // the bound pattern; "" for no search
+    };
+    const Case cases[] = {
+        {"CODE,NAME", "ab*", "Upper(CODE)", "AB%%"},
+        {"Num", "мол", "Upper(NAME)", "МОЛ%"},  // a number column: the name is searched
+        {"", "кеф%", "Upper(NAME)", "КЕФ%"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        TSqlCondition q = BuildListQuery(src, c.sort, c.search);
+        EXPECT_EQ(q.Text.rfind("SELECT * FROM ", 0), 0u);
+        EXPECT_NE(q.Text.find("WHERE IdKind = 1"), std::string::npos);
+        if (*c.pattern) {
+            EXPECT_NE(q.Text.find(c.column), std::string::npos) << q.Text;
+            ASSERT_EQ(q.Params.size(), 1u);
+            EXPECT_EQ(q.Params[0].second.asString(), c.pattern);
+        } else {
+            EXPECT_TRUE(q.Params.empty());
+        }
+    }
+    // A typed quote is only part of the pattern.
+    TSqlCondition q = BuildListQuery(src, "", "x' or '1'='1");
+    EXPECT_EQ(q.Text.find("'1'"), std::string::npos);
+    EXPECT_EQ(SelectAllListIds(src), "2,1,3,");  // by name: Кефир, Молоко, абрикос
+    src.DefaultOrder = "Id";
+    EXPECT_EQ(SelectAllListIds(src), "1,2,3,");
+}
+
+TEST(ListIdField, AListTooLongForItsFieldIsRefusedAndTheFieldKeepsItsValue) {
+    std::vector<std::string> boxes;
+    auto previous = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
+    qx::db::ClientDataSet ds;
+    ds.addFieldDef("LIST", qx::db::FieldType::String, 6);
+    ds.addFieldDef("MEMO", qx::db::FieldType::Memo);
+    ds.createDataSet();
+    ds.appendRecord({",12,", ""});
+    ds.edit();
+    EXPECT_FALSE(WriteListIdToField(",12,40,", ds["LIST"]));
+    EXPECT_EQ(ds["LIST"].asString(), ",12,");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("<LIST> 6"), std::string::npos);
+    EXPECT_TRUE(WriteListIdToField(",1,2,", ds["LIST"]));
+    EXPECT_EQ(ds["LIST"].asString(), ",1,2,");
+    EXPECT_TRUE(WriteListIdToField(",12,40,77,", ds["MEMO"]));
+    EXPECT_EQ(ds["MEMO"].asString(), ",12,40,77,");
+    SetMessageHandler(previous);
+}
+
+} // namespace
