@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
   liblua5.4-dev
+  libpcsclite-dev
 )
 
 # One query for all packages: a start of the program runs this every time.
