@@ -302,8 +302,9 @@ void TfrmMakeUser::BurnSmartCard() {
     const int id = CurrentId();
     TAccountRow row;
     if (id <= 0 || !ReadAccount(conn_, id, row) || row.IsGroup || !gBurnWindow) return;
-    const std::string guid = row.UserGUID.empty() ? NewAccountGuid() : row.UserGUID;
-    if (!gBurnWindow(guid, row.UserName)) return;
+    const std::string offered = row.UserGUID.empty() ? NewAccountGuid() : row.UserGUID;
+    std::string guid;
+    if (!gBurnWindow(offered, row.UserName, guid) || guid.empty()) return;
     CommonQuery(conn_.Name(), "update Users set UserGUID = :G where Id = :Id",
                 {{"G", qx::db::Value(guid)}, {"Id", qx::db::Value(id)}});
 }

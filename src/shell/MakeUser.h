@@ -77,9 +77,10 @@ private:
     void loadGroups();
 };
 
-// The smart-card window of an account: true on OK with the identifier
-// written to the card (set by the card administration).
-using BurnSmartCardWindow = std::function<bool(const std::string& Guid, const std::string& UserName)>;
+// The smart-card window of an account: true on OK with the identifier now on
+// the card in Result (set by the card administration).
+using BurnSmartCardWindow =
+    std::function<bool(const std::string& Guid, const std::string& UserName, std::string& Result)>;
 BurnSmartCardWindow SetBurnSmartCardWindow(BurnSmartCardWindow Window);
 
 // Opens the window for the logged-in user: only with right kind 3 on task

@@ -76,18 +76,20 @@ void TCard::ReadCardData() {
     UserInfo.clear();
     const std::string pin = std::exchange(Pin, std::string());
     if (IsNewCard()) return;
-    TBytes info;
-    if (!Connector.ReadUserFile(1, info, Status)) return;
-    UserInfo = text(info);
-    TBytes key;
+    // Both files are readable after the PIN only, so the PIN goes first: the
+    // typed one, or (administration) the one stored on the card, read after
+    // the issuer code.
     if (!pin.empty()) {
-        if (Connector.SubmitPIN(bytes(pin), Status, Tries) && Connector.ReadUserFile(0, key, Status))
-            UserKey = text(key);
+        if (!Connector.SubmitPIN(bytes(pin), Status, Tries)) return;
     } else if (SubmitIssuerCode()) {
         TBytes stored;
         Connector.ReadPIN(Status, stored);
-        if (Connector.SubmitPIN(stored, Status, Tries) && Connector.ReadUserFile(0, key, Status)) UserKey = text(key);
+        if (!Connector.SubmitPIN(stored, Status, Tries)) return;
     }
+    TBytes info, key;
+    int status = 0;
+    if (Connector.ReadUserFile(1, info, status)) UserInfo = text(info);
+    if (Connector.ReadUserFile(0, key, status)) UserKey = text(key);
 }
 
 bool TCard::IsAdminKeyValid() const {
@@ -222,6 +224,7 @@ bool TCSCardAuthorize::AcceptPin(std::string Pin) {
     }
     Card->Pin = std::move(Pin);
     Card->ReadCardData();
+    View.OwnerInfo = Card->UserInfo;
     if (Card->UserKey.empty()) {
         if (Card->Tries == -1) {
             View.Box = "Произошла ошибка!\n\rнемедленно обратитесь к системному администратору\n\r" +

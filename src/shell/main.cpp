@@ -4,7 +4,9 @@
 #include "platform/ui/Application.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/ProgramStart.h"
+#include "shell/RightsWindows.h"
 #include "shell/ScriptHost.h"
+#include "shell/SmartCardAdmin.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/MessageBoxForms.h"
@@ -129,6 +131,9 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     LoadCommonBitmaps();
     InstallMessageBoxForms();
     InstallInfoMemoWindow();
+    // The administrator's rights windows and smart-card administration.
+    InstallRightsWindows();
+    InstallSmartCardAdministration();
     try {
         ReadLocalUserProfile();
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "shell/SmartCard.h"
+#include "shell/SmartCardAdmin.h"
 
 #include "core/data/CommonSql.h"
 #include "platform/devices/CardReader.h"
@@ -197,7 +198,6 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     a.SetConnection(conn);
     a.Prepare();
     EXPECT_TRUE(a.View.PinPanel);
-    EXPECT_EQ(a.View.OwnerInfo, "Иванова Анна, кассир");
 
     // A wrong PIN: the tries left.
     EXPECT_FALSE(a.AcceptPin("9999"));
@@ -226,6 +226,7 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     EXPECT_TRUE(a.AcceptPin("1234")) << a.View.Message;
     EXPECT_TRUE(a.Authorized);
     EXPECT_EQ(a.LastKey, key);
+    EXPECT_EQ(a.View.OwnerInfo, "Иванова Анна, кассир");
 
     // Only the account the card was issued for logs in after the card step.
     ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Users WHERE Id > 1"));
@@ -348,6 +349,55 @@ TEST(CardReaderWatch, RemovalAndInsertionAreReported) {
     n.OnReaderListChange = [&](TPCSCConnector&) { listed = true; };
     EXPECT_FALSE(n.Init());
     EXPECT_FALSE(listed);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardLoginTest, AdministratorCardGivesItsKey) {
+    auto reader = std::make_shared<EmulatedReaderSystem>();
+    EmulatedAcosCard card;
+    reader->insert(&card);
+    TPCSCConnector c(reader);
+    ASSERT_TRUE(c.Init());
+    c.SetUseReaderNum(0);
+    ASSERT_TRUE(c.Connect());
+    // The administrator's card carries his key in user file 0 and an
+    // application code that the server hands out after authentication.
+    const std::string adminKey = "ABCDEF0123456789ABCDEF0123456789";
+    TCard t(c);
+    prepare(t, adminKey);
+    t.Pin = "2222";
+    ASSERT_TRUE(t.Burn());
+    int status = 0, tries = 0;
+    ASSERT_TRUE(c.SubmitIC(HexToBin(kIssuer), status, tries));
+    ASSERT_TRUE(c.WriteSecurityRecord(5, HexToBin("0A0B0C0D0E0F1011"), status));
+
+    auto att = qx::db::Attachment::attach(db->params());
+    {
+        qx::db::Transaction tx(att);
+        att.executeImmediate(tx, "CREATE OR ALTER PROCEDURE SYS_ADMIN_LOGIN (Step INTEGER, DataText VARCHAR(40)) "
+                                 "RETURNS (A1 VARCHAR(40), A2 VARCHAR(40)) AS BEGIN "
+                                 "FOR SELECT A1, A2 FROM CardLoginAnswers WHERE Step = :Step AND KeyText = 'ADMIN' "
+                                 "AND DataText = :DataText INTO :A1, :A2 DO SUSPEND; END");
+        tx.commit();
+    }
+    const std::string random = "0102030405060708", termRandom = "1112131415161718";
+    card.nextRandoms = {HexToBin(random)};
+    const std::string adminTermKey =
+        Encrypt3DES(adminKey, kMasterTermKey.substr(0, 16)) + Encrypt3DES(adminKey, kMasterTermKey.substr(16));
+    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO CardLoginAnswers VALUES (1, 'ADMIN', :D, :A1, :A2)",
+                            {{"D", qx::db::Value(random)},
+                             {"A1", qx::db::Value(Encrypt3DES(kMasterCardKey, random))},
+                             {"A2", qx::db::Value(termRandom)}}));
+    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO CardLoginAnswers VALUES (2, 'ADMIN', :D, '0A0B0C0D0E0F1011', '')",
+                            {{"D", qx::db::Value(Encrypt3DES(adminTermKey, termRandom))}}));
+    std::string key, error;
+    EXPECT_FALSE(AdminCardLogin(c, *conn, "1111", key, error));
+    EXPECT_EQ(error, "неверный PIN");
+    EXPECT_TRUE(AdminCardLogin(c, *conn, "2222", key, error)) << error;
+    EXPECT_EQ(key, adminKey);
 }
 
 } // namespace

@@ -53,9 +53,10 @@ TEST_F(UserAdminTest, ListStatementFiltersByGroupTypeAndSearch) {
         std::string sort, search;
         std::vector<int> ids;
     } cases[] = {
-        {0, 0, "", "", {1, 20, 21, 22, 10, 11}},
+        // An empty IsGroup counts as a user and sorts first.
+        {0, 0, "", "", {22, 1, 20, 21, 10, 11}},
         {1, 0, "", "", {10, 11}},
-        {2, 0, "", "", {1, 20, 21, 22}},
+        {2, 0, "", "", {22, 1, 20, 21}},
         // A group lists itself and its members, narrowed by the type.
         {0, 10, "", "", {20, 21, 10}},
         {1, 10, "", "", {10}},

@@ -55,7 +55,7 @@ std::unique_ptr<CardReaderSystem> makePcscReaderSystem();
 // FF04, codes with try counters, the card random and mutual authentication.
 //
 // Authentication: the terminal sends E(CardKey, CardRandom) and its own
-// random; the card answers E(TermKey, TerminalRandom). Both with two-key
+// random; the card checks the first and answers E(TermKey, TerminalRandom). Both with two-key
 // Triple DES of one block.
 class EmulatedAcosCard {
 public:

@@ -156,7 +156,7 @@ Bytes EmulatedAcosCard::process(const Bytes& Frame) {
         termKey.insert(termKey.end(), s.records[kTermKeyRight].begin(), s.records[kTermKeyRight].end());
         int& left = tries_.try_emplace(0x82, kMaxTries).first->second;
         if (left <= 0) return status(0x6983);
-        if (des3(cardKey, Bytes(data.begin(), data.begin() + 8), true) != cardRandom_) {
+        if (des3(cardKey, cardRandom_, true) != Bytes(data.begin(), data.begin() + 8)) {
             --left;
             authOk_ = false;
             return status(uint16_t(0x63C0 | left));
