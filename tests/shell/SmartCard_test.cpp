@@ -166,15 +166,26 @@ protected:
         // The server side of the test: answers taken from a table the test
         // fills with what the card's keys give.
         auto att = qx::db::Attachment::attach(db->params());
-        qx::db::executeSql(att, "RECREATE TABLE CardLoginAnswers (Step INTEGER, KeyText VARCHAR(40), "
-                                "DataText VARCHAR(40), A1 VARCHAR(40), A2 VARCHAR(40))");
-        qx::db::Transaction tx(att);
-        att.executeImmediate(tx,
-                             "CREATE OR ALTER PROCEDURE SYS_LOGIN (KeyText VARCHAR(40), DataText VARCHAR(40), Step "
+        try {
+            qx::db::executeSql(att, "CREATE TABLE CardLoginAnswers (Step INTEGER, KeyText VARCHAR(40), "
+                                    "DataText VARCHAR(40), A1 VARCHAR(40), A2 VARCHAR(40))");
+        } catch (const std::exception&) {
+            // Made by an earlier test of the suite.
+        }
+        qx::db::executeSql(att, "DELETE FROM CardLoginAnswers");
+        createOnce(att, "CREATE PROCEDURE SYS_LOGIN (KeyText VARCHAR(40), DataText VARCHAR(40), Step "
                              "INTEGER) RETURNS (A1 VARCHAR(40), A2 VARCHAR(40)) AS BEGIN "
                              "FOR SELECT A1, A2 FROM CardLoginAnswers WHERE Step = :Step AND KeyText = :KeyText AND "
-                             "DataText = :DataText INTO :A1, :A2 DO SUSPEND; END");
-        tx.commit();
+                        "DataText = :DataText INTO :A1, :A2 DO SUSPEND; END");
+    }
+    // A procedure the main connection has used cannot be altered: made once.
+    static void createOnce(qx::db::Attachment& att, const std::string& sql) {
+        try {
+            qx::db::Transaction tx(att);
+            att.executeImmediate(tx, sql);
+            tx.commit();
+        } catch (const std::exception&) {
+        }
     }
 };
 
@@ -266,6 +277,10 @@ TEST_F(CardLoginTest, PulledCardWithCancelLeavesNobodyLoggedIn) {
         return false;  // "выход"
     };
     a.OnCardPulled = CardPulledHandler(user);
+    // The reader has reported the card before it is pulled.
+    while (!(a.Connector->ReaderState() & qx::devices::StatePresent))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    a.Connector->ProcessNotifications();
     reader->remove();
     // The notifications reach the main thread through its queue.
     for (int i = 0; i < 1000 && shown == 0; ++i) {
@@ -376,12 +391,10 @@ TEST_F(CardLoginTest, AdministratorCardGivesItsKey) {
 
     auto att = qx::db::Attachment::attach(db->params());
     {
-        qx::db::Transaction tx(att);
-        att.executeImmediate(tx, "CREATE OR ALTER PROCEDURE SYS_ADMIN_LOGIN (Step INTEGER, DataText VARCHAR(40)) "
+        createOnce(att, "CREATE PROCEDURE SYS_ADMIN_LOGIN (Step INTEGER, DataText VARCHAR(40)) "
                                  "RETURNS (A1 VARCHAR(40), A2 VARCHAR(40)) AS BEGIN "
                                  "FOR SELECT A1, A2 FROM CardLoginAnswers WHERE Step = :Step AND KeyText = 'ADMIN' "
-                                 "AND DataText = :DataText INTO :A1, :A2 DO SUSPEND; END");
-        tx.commit();
+                        "AND DataText = :DataText INTO :A1, :A2 DO SUSPEND; END");
     }
     const std::string random = "0102030405060708", termRandom = "1112131415161718";
     card.nextRandoms = {HexToBin(random)};
