@@ -9,6 +9,7 @@
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <QKeyEvent>
 
 #include <filesystem>
@@ -74,8 +75,9 @@ TEST_F(AdminOnScreen, RightsTreeIsTickedByKeysAndStoredOnOk) {
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(tree->IsItemChecked(i)) << i;
         key(w, Qt::Key_D, Qt::ControlModifier);
         EXPECT_EQ(tree->GetCheckedIds(), "");
-        // Space ticks the current item: the first child.
-        tree->setSelected(tree->root(0)->child(0));
+        // Space ticks the current item: "Товары", after "Клиенты" by name.
+        tree->setSelected(tree->root(0)->child(1));
+        EXPECT_EQ(tree->selected()->text(), "Товары");
         key(w, Qt::Key_Space, Qt::NoModifier, " ");
         EXPECT_EQ(tree->GetCheckedIds(), ",104");
         save(*f, "rights_tree.png");
