@@ -7,7 +7,6 @@
 #include "shell/User.h"
 #include "platform/ui/Components.h"
 
-#include <openssl/des.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -21,15 +20,7 @@ std::string des3Hex(std::string_view Key, std::string_view Data, bool Encrypt) {
     if (Data.size() != 16) return std::string(std::min<size_t>(Data.size(), 16), '0');
     const TBytes key = HexToBin(Key), data = HexToBin(Data);
     if (key.size() != 16 || data.size() != 8) return std::string(16, '0');
-    DES_cblock k1, k2, in, out;
-    std::copy_n(key.begin(), 8, k1);
-    std::copy_n(key.begin() + 8, 8, k2);
-    std::copy_n(data.begin(), 8, in);
-    DES_key_schedule s1, s2;
-    DES_set_key_unchecked(&k1, &s1);
-    DES_set_key_unchecked(&k2, &s2);
-    DES_ecb2_encrypt(&in, &out, &s1, &s2, Encrypt ? DES_ENCRYPT : DES_DECRYPT);
-    return BinToHex(TBytes(out, out + 8));
+    return BinToHex(qx::devices::des3Block(key, data, Encrypt));
 }
 
 TBytes bytes(std::string_view Text) { return TBytes(Text.begin(), Text.end()); }

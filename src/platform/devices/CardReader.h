@@ -19,6 +19,10 @@ namespace qx::devices {
 
 using Bytes = std::vector<uint8_t>;
 
+// Two-key Triple DES (encrypt-decrypt-encrypt with K1, K2, K1) of one
+// 8-byte block under a 16-byte key: the cipher of the cards' keys.
+Bytes des3Block(const Bytes& Key16, const Bytes& Block8, bool Encrypt);
+
 // Reader state bits and return codes with their PC/SC meaning.
 constexpr uint32_t StateIgnore = 0x01, StateChanged = 0x02, StateEmpty = 0x10, StatePresent = 0x20,
                    StateMute = 0x200;

@@ -15,19 +15,19 @@ constexpr int kIssuerRecord = 0, kPinRecord = 1, kAc1Record = 5;
 constexpr int kCardKeyLeft = 2, kTermKeyLeft = 3, kCardKeyRight = 12, kTermKeyRight = 13;
 constexpr int kMaxTries = 8;
 
-Bytes des3(const Bytes& key16, const Bytes& block, bool encrypt) {
+} // namespace
+
+Bytes des3Block(const Bytes& Key16, const Bytes& Block8, bool Encrypt) {
     DES_cblock k1, k2, in, out;
-    std::copy_n(key16.begin(), 8, k1);
-    std::copy_n(key16.begin() + 8, 8, k2);
-    std::copy_n(block.begin(), 8, in);
+    std::copy_n(Key16.begin(), 8, k1);
+    std::copy_n(Key16.begin() + 8, 8, k2);
+    std::copy_n(Block8.begin(), 8, in);
     DES_key_schedule s1, s2;
     DES_set_key_unchecked(&k1, &s1);
     DES_set_key_unchecked(&k2, &s2);
-    DES_ecb2_encrypt(&in, &out, &s1, &s2, encrypt ? DES_ENCRYPT : DES_DECRYPT);
+    DES_ecb2_encrypt(&in, &out, &s1, &s2, Encrypt ? DES_ENCRYPT : DES_DECRYPT);
     return Bytes(out, out + 8);
 }
-
-} // namespace
 
 EmulatedAcosCard::EmulatedAcosCard(std::string FactoryIssuerCode) {
     files_[kOption] = {1, {Bytes{0x00}}};
@@ -156,14 +156,14 @@ Bytes EmulatedAcosCard::process(const Bytes& Frame) {
         termKey.insert(termKey.end(), s.records[kTermKeyRight].begin(), s.records[kTermKeyRight].end());
         int& left = tries_.try_emplace(0x82, kMaxTries).first->second;
         if (left <= 0) return status(0x6983);
-        if (des3(cardKey, cardRandom_, true) != Bytes(data.begin(), data.begin() + 8)) {
+        if (des3Block(cardKey, cardRandom_, true) != Bytes(data.begin(), data.begin() + 8)) {
             --left;
             authOk_ = false;
             return status(uint16_t(0x63C0 | left));
         }
         left = kMaxTries;
         authOk_ = true;
-        pendingAnswer_ = des3(termKey, Bytes(data.begin() + 8, data.end()), true);
+        pendingAnswer_ = des3Block(termKey, Bytes(data.begin() + 8, data.end()), true);
         cardRandom_.clear();
         return status(0x6108);
     }
