@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need,
 # only when some are missing.
+#
+#   scripts/setup.sh            what the build, the tests and CI need
+#   scripts/setup.sh sanitize   also clang with its sanitizer and libFuzzer
+#                               runtimes (scripts/sanitize.sh, scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -14,6 +18,12 @@ packages=(
   liblua5.4-dev
   libpcsclite-dev
 )
+for extra in "$@"; do
+  case "$extra" in
+    sanitize) packages+=(clang libclang-rt-dev) ;;
+    *) echo "setup.sh: unknown package group '$extra'" >&2; exit 2 ;;
+  esac
+done
 
 # One query for all packages: a start of the program runs this every time.
 # dpkg-query fails when a package is unknown; the others are still listed.

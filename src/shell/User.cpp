@@ -13,13 +13,13 @@
 #include "core/data/csSelectBase.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
-#include "platform/os/CodePage.h"
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
 #include "reports/ReportVariables.h"
 #include "shell/UserPassword.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -72,8 +72,7 @@ constexpr std::string_view kParamsContext = "USERS.PARAMS";
 // under the key word and the upper-cased code, cut at its first zero byte.
 std::string oldEncipheredPassword(std::string_view Word, std::string_view Code, std::string_view Password,
                                   int MaxLength) {
-    std::string text = qx::os::cp1251ToUtf8(Rc4String(std::string(Word) + UpperCaseRus(Code),
-                                                      qx::os::utf8ToCp1251(Password)));
+    std::string text = Rc4String(std::string(Word) + UpperCaseRus(Code), Password);
     return MaxLength > 0 ? StrLeft(text, MaxLength) : text;
 }
 
@@ -111,7 +110,7 @@ std::map<std::string, std::string> AccountDbLoginParams(std::string_view Stored)
         return {};
     }
     if (Trim(Stored).empty()) return {};
-    return parseParams(qx::os::cp1251ToUtf8(Rc4String(oldParamsKey(), qx::os::utf8ToCp1251(Stored))));
+    return parseParams(Rc4String(oldParamsKey(), Stored));
 }
 
 std::string StoredAccountDbLoginParams(const std::map<std::string, std::string>& Params) {
@@ -260,6 +259,7 @@ bool TUser::NeedsFirstPassword(std::string_view Code) {
 bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     clearAccount();
     ProfileUserId = 0;
+    GridProfileUserId = 0;
     if (IsEmptyStr(Code) || IsEmptyStr(Password)) return refuse("Отказ в регистрации");
 
     TqxSqlConnection& conn = Connection();
@@ -414,6 +414,7 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     if (source.IndexOf("IdUserProfile") >= 0) {
         IdUserProfile = intField(source, sourceRow, "IdUserProfile");
         ProfileUserId = IdUserProfile;
+        GridProfileUserId = IdUserProfile;
         ProfileIds[UserId] = IdUserProfile;
     }
 

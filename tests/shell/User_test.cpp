@@ -8,7 +8,6 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "reports/ReportVariables.h"
-#include "platform/os/CodePage.h"
 #include "shell/DatabaseSchema.h"
 #include "shell/UserPassword.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -131,8 +130,7 @@ TEST_F(UserTest, LoginChecks) {
 
 TEST_F(UserTest, AnOldFormPasswordLogsInOnceAndIsStoredAsAHash) {
     ASSERT_TRUE(settings.AddSetting("ПОЛЬЗОВАТЕЛИ", "OLDPASSWORDKEYWORD", nullptr, skString, "ЖЗИК", "test"));
-    const std::string old =
-        qx::os::cp1251ToUtf8(Rc4String("ЖЗИК" + UpperCaseRus("petr"), qx::os::utf8ToCp1251("secret")));
+    const std::string old = Rc4String("ЖЗИК" + UpperCaseRus("petr"), "secret");
     exec("INSERT INTO Users (Id, UserCode, UserName, UserPass, Status) VALUES (30, 'petr', 'Пётр', :P, 0)",
          {{"P", Value(old)}});
     EXPECT_TRUE(user.CheckLogin("petr", "secret"));

@@ -40,18 +40,24 @@ ErrorLogWriter SetErrorLogWriter(ErrorLogWriter writer) {
     return writer;
 }
 
-void ShowInfoMemo(const std::vector<std::string>& Lines, const std::string& Caption) {
+int ShowInfoMemo(std::vector<std::string>& Lines, const std::string& Caption) {
+    if (Lines.size() < 500)
+        for (std::string& line : Lines)
+            for (size_t p; (p = line.find('\t')) != std::string::npos;) line.replace(p, 1, "  ");
     InfoMemoPresenter p;
     {
         std::lock_guard lock(hookMutex());
         p = memoPresenter();
     }
-    if (p) {
-        p(Lines, Caption);
-        return;
-    }
+    if (p) return p(Lines, Caption);
     if (!Caption.empty()) WriteErrorLog(Caption);
     for (const auto& line : Lines) WriteErrorLog(line);
+    return 0;
+}
+
+int ShowInfoMemo(const std::vector<std::string>& Lines, const std::string& Caption) {
+    std::vector<std::string> copy = Lines;
+    return ShowInfoMemo(copy, Caption);
 }
 
 InfoMemoPresenter SetInfoMemoPresenter(InfoMemoPresenter presenter) {

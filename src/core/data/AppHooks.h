@@ -6,6 +6,7 @@
 // show are written to the error log, and the error log drops its lines.
 
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,23 @@ using ErrorLogWriter = std::function<void(const std::string& line)>;
 // Installs the writer; returns the previous one.
 ErrorLogWriter SetErrorLogWriter(ErrorLogWriter writer);
 
-// Shows lines of text in the memo window under a caption.
-void ShowInfoMemo(const std::vector<std::string>& Lines, const std::string& Caption);
-using InfoMemoPresenter = std::function<void(const std::vector<std::string>& lines, const std::string& caption)>;
+// Shows lines of text in the memo window under a caption and returns the
+// window's modal result. A list of fewer than 500 lines has its tabs
+// replaced by two blanks first, in the caller's list too.
+int ShowInfoMemo(std::vector<std::string>& Lines, const std::string& Caption);
+// The same for lines the caller does not keep.
+int ShowInfoMemo(const std::vector<std::string>& Lines, const std::string& Caption);
+using InfoMemoPresenter = std::function<int(const std::vector<std::string>& lines, const std::string& caption)>;
 // Installs the presenter; returns the previous one. Without one the lines
-// go to the error log.
+// go to the error log and the result is 0.
 InfoMemoPresenter SetInfoMemoPresenter(InfoMemoPresenter presenter);
+// A presenter that gives no result (a test's recorder): the result is 0.
+template <class F>
+    requires std::is_void_v<std::invoke_result_t<F&, const std::vector<std::string>&, const std::string&>>
+InfoMemoPresenter SetInfoMemoPresenter(F presenter) {
+    return SetInfoMemoPresenter(InfoMemoPresenter(
+        [p = std::move(presenter)](const std::vector<std::string>& lines, const std::string& caption) mutable {
+            p(lines, caption);
+            return 0;
+        }));
+}

@@ -81,6 +81,14 @@ std::string TRecordStrings::ValueOf(const std::string& Text) {
     return eq == std::string::npos ? std::string() : Text.substr(eq + 1);
 }
 
+void ClearListObjects(TRecordStrings* List) noexcept {
+    if (!List) return;
+    try {
+        List->Clear();
+    } catch (...) {
+    }
+}
+
 int TRecordStrings::IndexOfName(std::string_view Name) const {
     const std::string wanted = UpperCaseRus(Name);
     for (size_t i = 0; i < lines_.size(); ++i)
@@ -254,7 +262,7 @@ std::vector<std::string> CommonFieldNames(const DataSet& Query1, const DataSet& 
 
 bool CopyFieldsByList(const DataSet& Source, TcsQuery& Dest, const std::vector<std::string>& Names) {
     if (!Dest.editing()) {
-        ShowInfo(Dest.name() + " должен находиться в режиме редактирования");
+        ShowMessage(Dest.name() + " должен находиться в режиме редактирования");
         return false;
     }
     for (const std::string& n : Names) Dest.fieldByName(n).setValue(Source.fieldByName(n).value());
@@ -363,7 +371,7 @@ void RecreateQueryFields(TcsQuery& Query) {
     for (const auto& d : defs) {
         if (!IsHandledFieldType(d.type)) {
             Query.fieldDefs() = kept;
-            ShowInfo("Тип поля '" + d.name + "' не найден");
+            ShowMessage("Тип поля '" + d.name + "' не найден");
             return;
         }
         kept.push_back(d);
@@ -376,7 +384,7 @@ void RecreateQueryFields(TcsQuery& Query) {
 namespace {
 
 bool reportApplyError(const std::exception& e, std::string* Error) {
-    ShowInfo("Ошибка при записи данных: <" + std::string(e.what()) + ">");
+    ShowMessage("Ошибка при записи данных: <" + std::string(e.what()) + ">");
     if (Error) *Error = e.what();
     return false;
 }

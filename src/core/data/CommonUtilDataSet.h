@@ -64,6 +64,11 @@ private:
     std::vector<Line> lines_;
 };
 
+// Lets go of every object attached to the lines of List (an object still
+// held elsewhere stays alive there), then empties the list. Nothing for null;
+// never raises.
+void ClearListObjects(TRecordStrings* List) noexcept;
+
 // ---- typed assignment and reading ---------------------------------------------------
 
 // A number as the pattern "0.00####" writes it: at least two and at most six decimals.

@@ -41,31 +41,49 @@ bool roundsUp(RoundingRule rule, char firstDropped, bool restNonZero, bool lastK
     return false;
 }
 
+// The decimal digits of |x| and its decimal exponent (x = d.ddd... * 10^exponent):
+// with `significant` digits, or the shortest that reads back as x when 0.
+void decimalDigits(double x, int significant, std::string& mantissa, int& exponent) {
+    char buf[64];
+    auto res = significant > 0
+                   ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, significant - 1)
+                   : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    if (text.front() == '-') text.remove_prefix(1);
+    auto ePos = text.find('e');
+    mantissa.clear();
+    for (char c : text.substr(0, ePos))
+        if (c != '.') mantissa += c;
+    exponent = 0;
+    auto expText = text.substr(ePos + 1);
+    if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+}
+
 } // namespace
 
 std::string roundedDecimalText(double x, int digits, RoundingRule rule) {
     if (!std::isfinite(x)) throw std::domain_error("not a finite number");
     if (x == 0) return "0";
     digits = std::clamp(digits, -400, 400);
+    const bool negative = x < 0;
 
-    // 15 significant digits in scientific form: "-d.dddddddddddddde+XX".
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-    bool negative = text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    auto ePos = text.find('e');
+    // Fifteen significant digits, the most a double keeps of any decimal:
+    // 2.675 (stored as 2.67499999...) reads as the half it was meant to be.
     std::string mantissa;
-    for (char c : text.substr(0, ePos))
-        if (c != '.') mantissa += c;
     int exponent = 0;
-    auto expText = text.substr(ePos + 1);
-    if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
-    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
-
+    decimalDigits(x, 15, mantissa, exponent);
     // The value is 0.mantissa * 10^point.
     int point = exponent + 1;
     int keep = point + digits;
+    if (keep >= 15) {
+        // The precision keeps fifteen digits or more, which the reading above
+        // would already have rounded: work from the shortest decimal that is
+        // exactly this double instead (1234567890123456 stays itself).
+        decimalDigits(x, 0, mantissa, exponent);
+        point = exponent + 1;
+        keep = point + digits;
+    }
     std::string kept;
     if (keep >= static_cast<int>(mantissa.size())) {
         kept = mantissa;

@@ -21,7 +21,10 @@ enum class RoundingRule {
 // A double rarely holds the decimal the user typed or a calculation meant
 // (0.345 is stored as 0.34499999999999997...), so the value is first taken
 // with 15 significant digits, the precision a double keeps for any decimal, and
-// rounding then works on those decimal digits exactly.
+// rounding then works on those decimal digits exactly. When the result keeps
+// 15 digits or more (large amounts, many decimals), the shortest decimal that
+// is exactly the double is taken instead, so no digit the precision keeps is
+// changed: 1234567890123456 rounded to 2 decimals stays 1234567890123456.
 std::string roundedDecimalText(double x, int digits, RoundingRule rule);
 
 // Money: an exact fixed-point value with four decimals, kept as a 64-bit count

@@ -13,6 +13,11 @@ using namespace std::chrono;
 
 constexpr sys_days kEpoch = sys_days(year(1899) / December / 30);
 constexpr double kMsPerDay = 86400000.0;
+// 01.01.0001 and the day after 31.12.9999, counted from 30.12.1899.
+constexpr double kFirstDay = -693593;
+constexpr double kEndDay = 2958466;
+
+bool inCalendar(double value) { return value > kFirstDay - 1 && value < kEndDay; }
 
 bool validTime(int hour, int minute, int second, int msec) {
     return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && msec >= 0 &&
@@ -127,15 +132,17 @@ TDateTime TDateTime::datePart() const noexcept { return TDateTime(std::trunc(Val
 double TDateTime::timePart() const noexcept { return std::fabs(Value - std::trunc(Value)); }
 
 sys_days TDateTime::days() const noexcept {
-    // A time that rounds up to midnight belongs to the next day.
-    double whole = std::trunc(Value);
+    // A time that rounds up to midnight belongs to the next day. Values past
+    // the calendar (not a date at all) are held at its ends.
+    double whole = std::trunc(std::isnan(Value) ? 0 : std::clamp(Value, kFirstDay, kEndDay - 1));
     double ms = std::round(timePart() * kMsPerDay);
     if (ms >= kMsPerDay) whole += Value < 0 ? -1 : 1;
     return kEpoch + std::chrono::days(static_cast<long>(whole));
 }
 
 void TDateTime::decodeTime(int& hour, int& minute, int& second, int& msec) const noexcept {
-    auto ms = static_cast<long long>(std::round(timePart() * kMsPerDay));
+    const double part = timePart();
+    auto ms = std::isfinite(part) ? static_cast<long long>(std::round(part * kMsPerDay)) : 0LL;
     if (ms >= static_cast<long long>(kMsPerDay)) ms = 0;
     msec = static_cast<int>(ms % 1000);
     ms /= 1000;
@@ -146,6 +153,7 @@ void TDateTime::decodeTime(int& hour, int& minute, int& second, int& msec) const
 }
 
 std::string FormatDateTime(std::string_view pattern, TDateTime value) {
+    if (!inCalendar(value.Value)) throw std::out_of_range("date value out of range");
     int h, n, s, z;
     value.decodeTime(h, n, s, z);
     auto ymd = value.ymd();

@@ -115,12 +115,15 @@ bool IsLockConflict(const std::exception& E) {
 
 TDeadLockWait::TDeadLockWait(std::function<void()> Attempt) : attempt_(std::move(Attempt)) {}
 
+TDeadLockWait::TDeadLockWait(std::function<void()> Attempt, int IntervalMs)
+    : attempt_(std::move(Attempt)), statement_(false), intervalMs_(IntervalMs) {}
+
 void TDeadLockWait::RetryTimer() {
     if (done_) return;
     TfrmDeadLockMessage& window = DeadLockWindow();
     ++attempts_;
     window.SecondsCounter = 0;
-    if (attempts_ > DeadLockRetryCount) {
+    if (statement_ && attempts_ > DeadLockRetryCount) {
         window.Close();
         return;
     }
@@ -172,7 +175,7 @@ bool TDeadLockWait::Run() {
         }
     };
 
-    milliseconds interval(std::max(DeadLockRetryInterval, 0));
+    milliseconds interval(std::max(statement_ ? DeadLockRetryInterval : intervalMs_, 0));
     if (interval.count() == 0 && !host.Interactive()) interval = seconds(1);
 
     try {

@@ -92,7 +92,13 @@ bool IsLockConflict(const std::exception& E);
 // error ends it.
 class TDeadLockWait {
 public:
+    // A statement's wait: DeadLockRetryInterval apart, at most
+    // DeadLockRetryCount executions in all.
     explicit TDeadLockWait(std::function<void()> Attempt);
+    // The wait of a query's post, apply or local statement: Interval apart
+    // (a value of 0 or less: only when "Повторить" is pressed, or once a
+    // second without a person), with no limit on the attempts.
+    TDeadLockWait(std::function<void()> Attempt, int IntervalMs);
 
     // Waits; returns true when a retry succeeded. False when the attempts
     // ran out or the user cancelled: the caller raises its first lock
@@ -107,6 +113,8 @@ public:
 
 private:
     std::function<void()> attempt_;
+    bool statement_ = true;  // the statement's interval and attempt limit apply
+    int intervalMs_ = 0;
     int attempts_ = 1;
     bool done_ = false;
     std::exception_ptr error_;

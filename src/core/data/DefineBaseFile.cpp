@@ -1,5 +1,6 @@
 #include "core/data/DefineBaseFile.h"
 
+#include "core/data/AppHooks.h"
 #include "core/data/Rc4.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -46,6 +47,21 @@ std::string cipher(const std::string& key, const std::string& data) {
 
 constexpr std::string_view kExtraHeader = "[DBEXPRESS_PARAMS_";
 
+// The cipher of a configuration file keeps nobody out who can read the file;
+// a file with a database password that others can read is reported, so the
+// administrator can restrict it. The file is still used.
+void warnWhenPasswordShows(const std::string& path, const std::vector<std::string>& lines, mode_t mode) {
+    for (const auto& line : lines) {
+        std::string name, value;
+        if (!splitNameValue(line, name, value) || value.empty() || UpperCaseRus(name) != "PASSWORD") continue;
+        char rights[8];
+        std::snprintf(rights, sizeof rights, "%03o", static_cast<unsigned>(mode & 0777));
+        WriteErrorLog("Конфигурационный файл " + path + " с паролем базы данных могут читать другие пользователи (права " +
+                      rights + "); оставьте доступ только владельцу: chmod 600");
+        return;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -80,6 +96,8 @@ bool ReadDefineBaseLines(const std::string& path, std::vector<std::string>& line
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
+    struct stat opened {};
+    const bool othersRead = ::fstat(fd, &opened) == 0 && (opened.st_mode & (S_IRGRP | S_IROTH)) != 0;
     ::close(fd);
     if (got > kDefineBaseFileMaxSize) {
         error = "Конфигурационный файл " + path + " длиннее " + std::to_string(kDefineBaseFileMaxSize) +
@@ -88,6 +106,7 @@ bool ReadDefineBaseLines(const std::string& path, std::vector<std::string>& line
     }
     data.resize(got);
     lines = SplitDefineBaseText(qx::os::cp1251ToUtf8(cipher(fileKey(path), data)));
+    if (othersRead) warnWhenPasswordShows(path, lines, opened.st_mode);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 
@@ -42,18 +43,25 @@ void changeListField(Change change, std::string_view IdList, std::string_view Ca
         std::lock_guard lock(chooserMutex);
         choose = chooser;
     }
+    if (!choose) {
+        // Without the window nothing can be picked; the caller must not take
+        // the unchanged list for the person's choice.
+        ShowError("Не подключено окно выбора записей (" + std::string(PickTable) + "): список не изменён");
+        return;
+    }
     std::string picked;
-    if (!choose || !choose({"", "RADerovi", std::string(Caption), std::string(Filter), std::string(ParentField),
-                            "NAME", "ID", std::string(PickTable)},
-                           picked))
+    if (!choose({"", "RADerovi", std::string(Caption), std::string(Filter), std::string(ParentField), "NAME", "ID",
+                 std::string(PickTable)},
+                picked))
         return;
     std::vector<int64_t> ids;
     for (int64_t id : ParseIdList(picked))
         if (id >= 1) ids.push_back(id);
     if (ids.empty()) return;
 
-    // 4-5. Every row in one transaction: the global one of the caller when it
-    // runs one, else one of our own.
+    // 4-5. Every row in one transaction: the caller's global one when it
+    // runs one (its unit of work), else a write transaction of our own,
+    // which leaves the connection's global transaction alone.
     TqxSqlConnection& conn = ConnectionByName("RADerovi");
     if (!conn.Connected()) conn.Open();
     const std::string table = CheckedTableName(conn, Table);
@@ -62,13 +70,15 @@ void changeListField(Change change, std::string_view IdList, std::string_view Ca
     const TSqlCondition where = SQLWhereFromCommaString(rows, key);
 
     const bool own = !conn.IsGlobalTransaction;
-    if (own) conn.StartGlobalTransaction();
+    TTransactionDesc tx = own ? conn.StartStatementTransaction() : conn.GlobalTransDesc;
     try {
         TReadQuery read;
         read.SetSQLConnection(&conn);
+        read.JoinTransactionLevel = static_cast<int16_t>(tx.TransactionID);
         read.SetSQL("SELECT " + key + ", " + field + " FROM " + table + " WHERE " + where.Text);
         where.ApplyTo(read);
         const TSelectedRows result = read.OpenRows();
+        read.close();
         for (const auto& row : result.Rows) {
             const std::string stored = row.at(1).asString();
             const std::string text =
@@ -76,13 +86,15 @@ void changeListField(Change change, std::string_view IdList, std::string_view Ca
             if (text == stored) continue;
             TcsExecSQLQuery write;
             write.SetSQLConnection(&conn);
+            write.IsRestrictAutoTransaction = true;
+            write.TransactionLevel = tx.TransactionID;
             write.SetSQL("UPDATE " + table + " SET " + field + " = :ListText WHERE " + key + " = :Id");
             write.SetParams({{"ListText", qx::db::Value(text)}, {"Id", row.at(0)}});
             write.ExecSQL();
         }
-        if (own) conn.CommitGlobalTransaction();
+        if (own) conn.CommitTrans(tx);
     } catch (...) {
-        if (own) conn.RollbackGlobalTransaction();
+        if (own) conn.RollbackTrans(tx);
         throw;
     }
 }

@@ -40,8 +40,10 @@ std::string RemoveIdsFromListText(std::string_view ListText, const std::vector<i
 // breaks). The person picks rows of PickTable (key "ID", name "NAME", parent
 // ParentField, condition Filter); the picked ids above 0 are added to, or
 // removed from, ListField of those rows on the main connection. All rows
-// change in one transaction; an error raises and changes nothing. Table and
-// ListField must be in the database catalogue.
+// change in one transaction of their own (in the caller's global transaction
+// while one is open); an error raises and changes nothing. Table and
+// ListField must be in the database catalogue. Without an installed chooser
+// the error box says so and nothing changes.
 void AddIdsToListField(std::string_view IdList, std::string_view Caption, std::string_view Table,
                        std::string_view Filter, std::string_view ParentField, std::string_view PickTable,
                        std::string_view ListField);

@@ -9,6 +9,7 @@
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/csSelectBase.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/Environment.h"
 
@@ -126,7 +127,9 @@ std::string SettingLinesText(const std::vector<std::string>& Lines) {
 
 // ------------------------------------------------------------------ store
 
-TcsCommonSetting::TcsCommonSetting() : ComputerName(qx::os::computerName()) {}
+// The workstation as the enterprise choice names it (a terminal client by its
+// own name); the business object may set the name it settled on.
+TcsCommonSetting::TcsCommonSetting() : ComputerName(WorkstationNameFrom(CurrentWorkstationEnvironment(), false)) {}
 
 TcsCommonSetting::~TcsCommonSetting() = default;
 

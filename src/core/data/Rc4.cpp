@@ -43,9 +43,11 @@ bool Rc4Buffer(std::string_view Key, const void* Source, void* Dest, std::size_t
 }
 
 std::string Rc4String(std::string_view Key, std::string_view Text) {
-    std::string out(Text.size(), ' ');
-    Rc4Buffer(Key, Text.data(), out.data(), Text.size());
+    // Stored values were enciphered over code page 1251 bytes, as the key is.
+    const std::string plain = qx::os::utf8ToCp1251(Text);
+    std::string out(plain.size(), ' ');
+    Rc4Buffer(Key, plain.data(), out.data(), plain.size());
     auto zero = out.find('\0');
     if (zero != std::string::npos) out.resize(zero);
-    return out;
+    return qx::os::cp1251ToUtf8(out);
 }

@@ -38,7 +38,11 @@ void Rc4Burn(TRc4State& State);
 // Text keys are used as their code-page 1251 bytes, as they always were.
 // Init, crypt Count bytes from Source into Dest, burn; returns true.
 bool Rc4Buffer(std::string_view Key, const void* Source, void* Dest, std::size_t Count);
-// Reader of the old ciphered text values: the result stops before the first
-// zero byte of the output, as the stored values were cut there. New data must
-// not rely on this (use Rc4Buffer, which keeps every byte).
+// Reader of the old ciphered text values. Text and result are the program's
+// UTF-8 text; the cipher runs over their code page 1251 bytes, as the stored
+// values (in WIN1251 columns) were made, so a value read from the database
+// deciphers to its text and a text enciphers to what such a column holds.
+// The result stops before the first zero byte of the output, as the stored
+// values were cut there. New data must not rely on this (use Rc4Buffer,
+// which keeps every byte).
 std::string Rc4String(std::string_view Key, std::string_view Text);

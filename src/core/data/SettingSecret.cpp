@@ -3,9 +3,12 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -76,8 +79,8 @@ bool HasSettingSecretKey() { return !currentKey().empty(); }
 
 bool LoadSettingSecretKeyFile(const std::filesystem::path& File, std::string& Error) {
     Error.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(File, ec)) {
+    int fd = ::open(File.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
         unsigned char key[kKeySize];
         if (RAND_bytes(key, sizeof key) != 1) {
             Error = "Не удалось создать ключ";
@@ -89,24 +92,44 @@ bool LoadSettingSecretKeyFile(const std::filesystem::path& File, std::string& Er
             hex += digits[b >> 4];
             hex += digits[b & 15];
         }
-        const mode_t old = ::umask(077);
-        std::ofstream out(File, std::ios::binary | std::ios::trunc);
-        out << hex << '\n';
-        out.close();
-        ::umask(old);
-        if (!out) {
+        hex += '\n';
+        const int out = ::open(File.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0 &&
+                             ::write(out, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(out) == 0;
+        if (out >= 0 && ::close(out) != 0) {
             Error = "Не удалось записать файл ключа " + File.string();
             return false;
         }
-        std::filesystem::permissions(File, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     ec);
+        if (!written) {
+            Error = "Не удалось записать файл ключа " + File.string();
+            return false;
+        }
+        fd = ::open(File.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
-    std::ifstream in(File, std::ios::binary);
-    std::string text;
-    if (!in || !std::getline(in, text)) {
+    if (fd < 0) {
         Error = "Не удалось прочитать файл ключа " + File.string();
         return false;
     }
+    // A key that others can read (or replace) protects nothing.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::close(fd);
+        char rights[8];
+        std::snprintf(rights, sizeof rights, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+        Error = "Файл ключа " + File.string() + " доступен другим пользователям (права " + rights +
+                "); оставьте доступ только владельцу: chmod 600";
+        return false;
+    }
+    std::string text;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < 4096) text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    if (n < 0) {
+        Error = "Не удалось прочитать файл ключа " + File.string();
+        return false;
+    }
+    text = text.substr(0, text.find('\n'));
     while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
     if (text.size() != 2 * kKeySize) {
         Error = "Файл ключа " + File.string() + " не содержит ключа";

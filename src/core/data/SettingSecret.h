@@ -21,7 +21,8 @@ bool HasSettingSecretKey();
 
 // Reads the key file; when the file does not exist, a new random key is
 // written to it first (owner read and write only). False with the reason in
-// Error when the file cannot be read or written or holds no key.
+// Error when the file cannot be read or written, holds no key, is a link, or
+// may be read or written by others than its owner.
 bool LoadSettingSecretKeyFile(const std::filesystem::path& File, std::string& Error);
 
 // Whether a stored value is an enciphered one.

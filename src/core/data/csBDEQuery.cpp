@@ -281,7 +281,7 @@ void TcsBDEQuery::WaitOutLockConflict(const std::function<void()>& Operation) {
         if (!IsLockConflict(e)) throw;
         first = std::current_exception();
     }
-    TDeadLockWait wait(attempt);
+    TDeadLockWait wait(attempt, LocalRetryInterval);
     if (!wait.Run()) std::rethrow_exception(first);
 }
 

@@ -39,7 +39,7 @@ void TcsQuery::WaitOutLockConflict(const std::function<void()>& Operation) {
     // Each attempt rolls back whatever it wrote when it fails, so a retry
     // starts from the same change log; an error of another kind in a retry
     // ends the wait and reaches the caller.
-    TDeadLockWait wait(Operation);
+    TDeadLockWait wait(Operation, QueryRetryInterval);
     if (!wait.Run()) std::rethrow_exception(first);
 }
 

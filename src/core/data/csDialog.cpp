@@ -160,6 +160,12 @@ int DefaultAnswer(const MessageRequest& r) {
 
 int ShowMessageIcon(std::string_view Text, int Icon) { return show(informationBox(Text, Icon)); }
 
+int ShowMessageCaption(std::string_view Text, std::string_view Caption, int Icon) {
+    MessageRequest r = informationBox(Text, Icon);
+    r.caption = std::string(Caption);
+    return show(r);
+}
+
 int ShowMessageIconFont(std::string_view Text, int Icon, const DialogFont& Font) {
     MessageRequest r = informationBox(Text, Icon);
     r.font = Font;

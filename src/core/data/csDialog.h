@@ -112,6 +112,8 @@ int ShowWarningFont(std::string_view Text, const DialogFont& Font);
 // Icon: 0 information, 1 error, 2 warning.
 int ShowMessageIcon(std::string_view Text, int Icon);
 int ShowMessageIconFont(std::string_view Text, int Icon, const DialogFont& Font);
+// An information box with its own title (a system message box of its kind).
+int ShowMessageCaption(std::string_view Text, std::string_view Caption, int Icon);
 
 // --------------------------------------------------------------- questions
 

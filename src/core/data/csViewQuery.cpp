@@ -2,6 +2,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlText.h"
@@ -197,7 +198,38 @@ std::string TcsViewQuery::CountStatement(std::string_view SQLText, size_t Column
     return qx::db::derivedTableStatement(SQLText, ColumnCount, {"Count(*) as cnt"});
 }
 
+namespace {
+
+// The statement on one line, as the count's error box quotes it.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    for (const auto& line : SqlTextLines(text)) {
+        const std::string t = Trim(line);
+        if (t.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += t;
+    }
+    return out;
+}
+
+bool beginsWithSelect(std::string_view text) {
+    const std::string t = UpperCaseRus(TrimmedView(text)) + " ";
+    return t.size() > 6 && t.compare(0, 6, "SELECT") == 0 && static_cast<unsigned char>(t[6]) <= ' ';
+}
+
+} // namespace
+
 int TcsViewQuery::RecordCount() {
+    // A text that is no SELECT, or one that cannot be counted, is shown in
+    // the error box; a text that is no SELECT is still tried.
+    const std::string text = SQLText();
+    bool told = false;
+    auto tell = [&] {
+        if (!told) ShowError("RecordCount: запрос с ошибкой <" + oneLine(text) + "> !!!");
+        told = true;
+    };
+    if (!beginsWithSelect(text)) tell();
+
     TqxSqlConnection& conn = Connection();
     const uint32_t levelBefore = TransactionLevel;
     const bool wasActive = active();
@@ -213,7 +245,7 @@ int TcsViewQuery::RecordCount() {
             tx = own.get();
         }
         const size_t columns = BoundStatement().columns(*tx).size();
-        qx::db::Statement st(conn.Attachment(), CountStatement(SQLText(), columns));
+        qx::db::Statement st(conn.Attachment(), CountStatement(text, columns));
         for (const auto& [name, value] : Params()) st.set(name, value);
         qx::db::Cursor c = st.open(*tx);
         const int count = c.next() ? static_cast<int>(c.row().at(0).asInt64()) : 0;
@@ -226,7 +258,9 @@ int TcsViewQuery::RecordCount() {
     } catch (const std::exception& e) {
         if (!wasActive) TransactionLevel = levelBefore;
         if (conn.ConnectGeneration() == generation) conn.CheckLostConnection(e);
-        throw;
+        // No count could be formed.
+        tell();
+        return -1;
     }
 }
 
@@ -241,17 +275,20 @@ Variant SQLSelect(std::string_view SQLText) {
         q.SetSQL(std::string(SQLText));
         q.open();
         if (!q.isEmpty() && q.fieldCount() > 0) {
+            // Numbers, dates and texts are converted also when NULL (to 0,
+            // the empty date and ""): scripts take max() over an empty table
+            // as 0. Other kinds keep their value, NULL as well.
             const qx::db::Field& f = q.field(0);
-            if (f.isNull()) {
-                result = Variant::null();
-            } else if (qx::db::isNumericType(f.type())) {
-                result = Variant(f.asFloat());
+            if (qx::db::isNumericType(f.type())) {
+                result = Variant(f.isNull() ? 0.0 : f.asFloat());
             } else if (f.type() == FieldType::Date || f.type() == FieldType::DateTime) {
-                result = Variant(TDateTime(f.asDateTime().toDouble()));
+                result = Variant(f.isNull() ? TDateTime() : TDateTime(f.asDateTime().toDouble()));
             } else if (f.type() == FieldType::String) {
                 std::string s = f.asString();
                 while (!s.empty() && s.back() == ' ') s.pop_back();
                 result = Variant(std::move(s));
+            } else if (f.isNull()) {
+                result = Variant::null();
             } else if (f.type() == FieldType::Boolean) {
                 result = Variant(f.asBoolean());
             } else if (f.type() == FieldType::Time) {

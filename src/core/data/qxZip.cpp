@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 int zlibLevel(TZCompressionLevel level) {
@@ -60,13 +62,17 @@ void CompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_
     Out.resize(written);
 }
 
-void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_t>& Out, std::size_t Estimate) {
+void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_t>& Out, std::size_t MaxBytes,
+                      std::size_t Estimate) {
     Out.clear();
     if (InBytes == 0) return;
     z_stream zs{};
     int rc = inflateInit(&zs);
     if (rc != Z_OK) throw EZDecompressionError(rc, zlibMessage(rc));
-    std::size_t step = Estimate > 0 ? Estimate : roundUp256(InBytes);
+    // One byte of room past the limit tells a stream that ends exactly at it
+    // from one that goes on.
+    const std::size_t cap = MaxBytes + 1 > MaxBytes ? MaxBytes + 1 : MaxBytes;
+    std::size_t step = std::min(Estimate > 0 ? Estimate : roundUp256(InBytes), cap);
     Out.assign(step, 0);
     auto next = static_cast<const Bytef*>(In);
     std::size_t left = InBytes;
@@ -84,7 +90,7 @@ void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint
             next += piece;
             left -= piece;
         }
-        if (written == Out.size()) Out.resize(Out.size() + (step > Out.size() ? step : Out.size()));
+        if (written == Out.size()) Out.resize(std::min(cap, Out.size() + (step > Out.size() ? step : Out.size())));
         std::size_t room = Out.size() - written;
         zs.next_out = Out.data() + written;
         zs.avail_out = static_cast<uInt>(room < kMaxChunk ? room : kMaxChunk);
@@ -92,6 +98,11 @@ void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint
         uInt inBefore = zs.avail_in;
         rc = inflate(&zs, Z_NO_FLUSH);
         written += before - zs.avail_out;
+        if (written > MaxBytes) {
+            inflateEnd(&zs);
+            Out.clear();
+            throw EZDecompressionError(Z_BUF_ERROR, "Распакованные данные длиннее " + std::to_string(MaxBytes) + " байт");
+        }
         if (rc == Z_STREAM_END) break;
         if (rc == Z_NEED_DICT) fail(Z_DATA_ERROR);
         if (rc < 0 && rc != Z_BUF_ERROR) fail(rc);
@@ -109,8 +120,8 @@ std::string CompressString(std::string_view S) {
     return std::string(out.begin(), out.end());
 }
 
-std::string DecompressString(std::string_view S) {
+std::string DecompressString(std::string_view S, std::size_t MaxBytes) {
     std::vector<std::uint8_t> out;
-    DecompressBuffer(S.data(), S.size(), out);
+    DecompressBuffer(S.data(), S.size(), out, MaxBytes);
     return std::string(out.begin(), out.end());
 }

@@ -33,10 +33,15 @@ enum class TZCompressionLevel { zcNone, zcFastest, zcDefault, zcMax };
 // Compresses InBytes bytes into Out (a zlib stream with header), replacing its contents.
 void CompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_t>& Out,
                     TZCompressionLevel Level = TZCompressionLevel::zcMax);
-// Inflates a zlib stream into Out. Estimate, when not 0, is the expected size.
+// Inflates a zlib stream into Out. A few kilobytes can inflate to gigabytes,
+// so the caller says how much it is ready to take: data that would inflate
+// to more than MaxBytes raises EZDecompressionError (code Z_BUF_ERROR)
+// without growing Out past it. Estimate, when not 0, is the expected size.
 // Damaged or cut-off data raises EZDecompressionError; empty input gives empty output.
-void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_t>& Out, std::size_t Estimate = 0);
+void DecompressBuffer(const void* In, std::size_t InBytes, std::vector<std::uint8_t>& Out, std::size_t MaxBytes,
+                      std::size_t Estimate = 0);
 
 // S compressed at the best level; the result holds the compressed bytes.
 std::string CompressString(std::string_view S);
-std::string DecompressString(std::string_view S);
+// The inflated text, at most MaxBytes long (see DecompressBuffer).
+std::string DecompressString(std::string_view S, std::size_t MaxBytes);

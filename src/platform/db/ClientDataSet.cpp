@@ -227,23 +227,34 @@ int ClientDataSet::applyUpdates() {
         std::string sql;    // identifier in SQL
         std::string param;  // parameter name
     };
+    // Parameter names cannot clash by construction: new values are "New_"
+    // and key values "Old_" followed by the field's name, or by its position
+    // when the name is no plain identifier (a name never starts with a digit).
+    auto paramName = [](const char* prefix, const Field& f) {
+        return prefix + (paramSafe(f.name()) ? f.name() : std::to_string(f.index()));
+    };
     std::vector<Col> writable;
     for (int i = 0; i < dataFieldCount(); ++i) {
         const Field& f = field(i);
         const std::string* cat = catalogueName(columns, f.name());
         if (!cat || containsName(noUpdate, f.name())) continue;
-        writable.push_back({i, source_->sqlIdentifier(*cat), paramSafe(f.name()) ? f.name() : "P" + std::to_string(i)});
+        writable.push_back({i, source_->sqlIdentifier(*cat), paramName("New_", f)});
     }
+    // The key is made of the named key fields that the data set and the table
+    // both have; a name that is in neither is passed over.
     std::vector<Col> keys;
     auto keyNames = splitFieldNames(keyFields_);
     if (keyNames.empty()) keyNames.push_back("Id");
     for (auto& k : keyNames) {
         const Field* f = findField(k);
         const std::string* cat = catalogueName(columns, k);
-        if (!f || !cat)
-            throw DataSetError("Ключевое поле '" + k + "' не найдено в наборе данных или в таблице '" + table + "'");
-        keys.push_back({f->index(), source_->sqlIdentifier(*cat),
-                        paramSafe(f->name()) ? "Old_" + f->name() : "K" + std::to_string(f->index())});
+        if (f && cat) keys.push_back({f->index(), source_->sqlIdentifier(*cat), paramName("Old_", *f)});
+    }
+    if (keys.empty()) {
+        std::string named;
+        for (auto& k : keyNames) named += (named.empty() ? "" : ", ") + k;
+        throw DataSetError("Набор данных " + name() + ": ключевые поля (" + named +
+                           ") не найдены ни в наборе данных, ни в таблице '" + table + "'");
     }
 
     auto whereClause = [&](const std::vector<Value>& old, Params& params) {

@@ -339,13 +339,16 @@ int DataSet::compareToKey(const RecordData& rec, const std::vector<Value>& key, 
 
 void DataSet::rebuildView(uint64_t keepId) {
     int old = cursor_;
-    view_.clear();
-    view_.reserve(records_.size());
+    // Built aside first: a filter that fails on some record leaves the view
+    // and the cursor as they were.
+    std::vector<RecordData*> next;
+    next.reserve(records_.size());
     for (auto& r : records_)
-        if (passes(*r)) view_.push_back(r.get());
+        if (passes(*r)) next.push_back(r.get());
     if (!sortIdx_.empty())
-        std::stable_sort(view_.begin(), view_.end(),
+        std::stable_sort(next.begin(), next.end(),
                          [this](const RecordData* a, const RecordData* b) { return compareKeys(*a, *b) < 0; });
+    view_ = std::move(next);
     int found = keepId ? findInView(keepId) : -1;
     if (found >= 0) cursor_ = found;
     else if (view_.empty()) cursor_ = -1;
@@ -771,11 +774,19 @@ void DataSet::setFilter(std::string expression) {
         e = FilterExpression::parse(expression);
         if (active()) e->bind(*this);
     }
-    filterText_ = std::move(expression);
-    filterExpr_ = std::move(e);
-    if (active() && filtered_) {
-        checkBrowseMode();
-        rebuildView(0);
+    const bool apply = active() && filtered_;
+    if (apply) checkBrowseMode();
+    std::swap(filterText_, expression);
+    std::swap(filterExpr_, e);
+    if (apply) {
+        try {
+            rebuildView(0);
+        } catch (...) {
+            // A filter that cannot be evaluated is not taken.
+            filterText_ = std::move(expression);
+            filterExpr_ = std::move(e);
+            throw;
+        }
         first();
         notifyLinks(kLinkDataSet);
     }
@@ -786,25 +797,40 @@ void DataSet::setFiltered(bool on) {
     if (active()) checkBrowseMode();
     filtered_ = on;
     if (active()) {
-        rebuildView(on ? 0 : (bookmark().id));
+        try {
+            rebuildView(on ? 0 : (bookmark().id));
+        } catch (...) {
+            filtered_ = !on;
+            throw;
+        }
         if (on) first();
         notifyLinks(kLinkDataSet);
     }
 }
 
 void DataSet::setFilterOptions(FilterOptions options) {
-    filterOptions_ = options;
+    std::swap(filterOptions_, options);
     if (active() && filtered_) {
-        rebuildView(0);
+        try {
+            rebuildView(0);
+        } catch (...) {
+            filterOptions_ = options;
+            throw;
+        }
         first();
         notifyLinks(kLinkDataSet);
     }
 }
 
 void DataSet::setOnFilterRecord(std::function<bool(DataSet&)> handler) {
-    onFilterRecord_ = std::move(handler);
+    std::swap(onFilterRecord_, handler);
     if (active() && filtered_) {
-        rebuildView(0);
+        try {
+            rebuildView(0);
+        } catch (...) {
+            onFilterRecord_ = std::move(handler);
+            throw;
+        }
         notifyLinks(kLinkDataSet);
     }
 }

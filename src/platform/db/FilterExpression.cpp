@@ -3,16 +3,21 @@
 #include "platform/db/FieldText.h"
 #include "platform/db/TextFold.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace qx::db {
 
 enum class Op {
     Literal, Field, Not, Neg, And, Or, Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike, In, NotIn, IsNull,
-    IsNotNull, Add, Sub, Mul, Div, Concat, Func
+    IsNotNull, Add, Sub, Mul, Div, Concat, Arith, Func
 };
 
+// A run of AND, of OR, or of arithmetic on one level ("a + b - c || d") is
+// one node with all its operands, evaluated in a loop: a filter generated
+// with thousands of conditions does not nest thousands deep.
 struct FilterExpression::Node {
     Op op = Op::Literal;
     Value value;             // literal
@@ -20,11 +25,20 @@ struct FilterExpression::Node {
     int fieldIndex = -1;
     bool partial = false;    // '=' against a literal ending in '*'
     std::vector<std::unique_ptr<Node>> args;
+    std::vector<Op> ops;     // Arith: the operator before args[k + 1]
 };
 
 namespace {
 
 using Node = FilterExpression::Node;
+
+// Brackets, NOT and signs may nest this deep; past it the text is refused
+// rather than risking the stack.
+constexpr int kMaxNesting = 100;
+
+[[noreturn]] void evalError(const std::string& what) {
+    throw DataSetError("Ошибка в выражении фильтра: " + what);
+}
 
 struct Token {
     enum Kind { End, Ident, String, Number, Sym } kind = End;
@@ -116,17 +130,26 @@ private:
     }
 
     std::unique_ptr<Node> parseOr() {
+        Nested level(*this);
         auto l = parseAnd();
-        while (isWord("OR")) { advance(); l = make(Op::Or, std::move(l), parseAnd()); }
-        return l;
+        if (!isWord("OR")) return l;
+        auto n = make(Op::Or, std::move(l));
+        while (isWord("OR")) { advance(); n->args.push_back(parseAnd()); }
+        return n;
     }
     std::unique_ptr<Node> parseAnd() {
         auto l = parseNot();
-        while (isWord("AND")) { advance(); l = make(Op::And, std::move(l), parseNot()); }
-        return l;
+        if (!isWord("AND")) return l;
+        auto n = make(Op::And, std::move(l));
+        while (isWord("AND")) { advance(); n->args.push_back(parseNot()); }
+        return n;
     }
     std::unique_ptr<Node> parseNot() {
-        if (isWord("NOT")) { advance(); return make(Op::Not, parseNot()); }
+        if (isWord("NOT")) {
+            Nested level(*this);
+            advance();
+            return make(Op::Not, parseNot());
+        }
         return parseCompare();
     }
     std::unique_ptr<Node> parseCompare() {
@@ -169,26 +192,36 @@ private:
         }
         return l;
     }
-    std::unique_ptr<Node> parseAdd() {
-        auto l = parseMul();
+    // Operands joined left to right by the operators of one precedence level.
+    template <class Operand>
+    std::unique_ptr<Node> parseChain(std::initializer_list<std::pair<const char*, Op>> ops, Operand operand) {
+        auto l = operand();
+        std::unique_ptr<Node> chain;
         for (;;) {
-            if (isSym("+")) { advance(); l = make(Op::Add, std::move(l), parseMul()); }
-            else if (isSym("-")) { advance(); l = make(Op::Sub, std::move(l), parseMul()); }
-            else if (isSym("||")) { advance(); l = make(Op::Concat, std::move(l), parseMul()); }
-            else return l;
+            const std::pair<const char*, Op>* hit = nullptr;
+            for (auto& o : ops)
+                if (isSym(o.first)) hit = &o;
+            if (!hit) return chain ? std::move(chain) : std::move(l);
+            advance();
+            if (!chain) chain = make(Op::Arith, std::move(l));
+            chain->ops.push_back(hit->second);
+            chain->args.push_back(operand());
         }
+    }
+    std::unique_ptr<Node> parseAdd() {
+        return parseChain({{"+", Op::Add}, {"-", Op::Sub}, {"||", Op::Concat}}, [this] { return parseMul(); });
     }
     std::unique_ptr<Node> parseMul() {
-        auto l = parseUnary();
-        for (;;) {
-            if (isSym("*")) { advance(); l = make(Op::Mul, std::move(l), parseUnary()); }
-            else if (isSym("/")) { advance(); l = make(Op::Div, std::move(l), parseUnary()); }
-            else return l;
-        }
+        return parseChain({{"*", Op::Mul}, {"/", Op::Div}}, [this] { return parseUnary(); });
     }
     std::unique_ptr<Node> parseUnary() {
-        if (isSym("-")) { advance(); return make(Op::Neg, parseUnary()); }
-        if (isSym("+")) { advance(); return parseUnary(); }
+        if (isSym("-") || isSym("+")) {
+            Nested level(*this);
+            const bool minus = isSym("-");
+            advance();
+            auto operand = parseUnary();
+            return minus ? make(Op::Neg, std::move(operand)) : std::move(operand);
+        }
         return parsePrimary();
     }
     std::unique_ptr<Node> parsePrimary() {
@@ -251,9 +284,20 @@ private:
         fail("ожидается значение");
     }
 
+    // Counts one level of nesting while it lives.
+    struct Nested {
+        explicit Nested(Parser& p) : p_(p) {
+            if (++p_.depth_ > kMaxNesting)
+                p_.fail("выражение вложено глубже " + std::to_string(kMaxNesting) + " уровней");
+        }
+        ~Nested() { --p_.depth_; }
+        Parser& p_;
+    };
+
     std::string_view s_;
     size_t i_ = 0;
     Token tok_;
+    int depth_ = 0;
 };
 
 bool isDateValue(const Value& v) { return v.is<Date>() || v.is<Time>() || v.is<TimeStamp>(); }
@@ -262,15 +306,28 @@ bool isNumberValue(const Value& v) {
 }
 bool isExact(const Value& v) { return v.is<int64_t>() || v.is<Decimal>() || v.is<bool>(); }
 
-int64_t exact4(const Value& v) {
+// The value in ten-thousandths; wide enough that no integer overflows.
+__int128 exact4(const Value& v) {
     if (v.is<Decimal>()) return v.get<Decimal>().toScaled4();
     if (v.is<bool>()) return v.get<bool>() ? 10000 : 0;
-    return v.get<int64_t>() * 10000;
+    return static_cast<__int128>(v.get<int64_t>()) * 10000;
+}
+
+int64_t fitting(__int128 v) {
+    if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
+        evalError("переполнение при вычислении");
+    return static_cast<int64_t>(v);
 }
 
 double numberOf(const Value& v) {
     if (v.is<Decimal>()) return v.get<Decimal>().toDouble();
     if (isDateValue(v)) return v.asDateTime().toDouble();
+    if (v.is<std::string>()) {
+        auto d = parseFloat(v.get<std::string>());
+        if (!d) evalError("'" + v.get<std::string>() + "' не является числом");
+        return *d;
+    }
+    if (v.is<Blob>()) evalError("двоичные данные не являются числом");
     return v.asDouble();
 }
 
@@ -297,10 +354,7 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool noCase) {
         auto x = asDate(a), y = asDate(b);
         if (x && y) return cmp(*x, *y);
     } else if (isNumberValue(a) && isNumberValue(b)) {
-        if (isExact(a) && isExact(b)) {
-            if (a.is<int64_t>() && b.is<int64_t>()) return cmp(a.get<int64_t>(), b.get<int64_t>());
-            return cmp(exact4(a), exact4(b));
-        }
+        if (isExact(a) && isExact(b)) return cmp(exact4(a), exact4(b));
         return cmp(numberOf(a), numberOf(b));
     } else if (isNumberValue(a) != isNumberValue(b)) {
         // A number against a text: compare as numbers when the text is one.
@@ -331,16 +385,24 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
         return Value(textOf(a) + textOf(b));
     if ((op == Op::Add || op == Op::Sub) && isDateValue(a) && isNumberValue(b)) {
         double d = numberOf(a) + (op == Op::Add ? numberOf(b) : -numberOf(b));
-        return Value(TimeStamp{DateTime::fromDouble(d)});
+        try {
+            return Value(TimeStamp{DateTime::fromDouble(d)});
+        } catch (const std::exception&) {
+            evalError("дата вне допустимого диапазона");
+        }
     }
     if (isExact(a) && isExact(b) && op != Op::Div) {
         if (a.is<int64_t>() && b.is<int64_t>()) {
-            int64_t x = a.get<int64_t>(), y = b.get<int64_t>();
-            return Value(static_cast<long long>(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y));
+            int64_t x = a.get<int64_t>(), y = b.get<int64_t>(), r = 0;
+            bool over = op == Op::Add   ? __builtin_add_overflow(x, y, &r)
+                        : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
+                                        : __builtin_mul_overflow(x, y, &r);
+            if (over) evalError("переполнение при вычислении");
+            return Value(static_cast<long long>(r));
         }
         if (op != Op::Mul) {
-            int64_t x = exact4(a), y = exact4(b);
-            return Value(Decimal::fromScaled4(op == Op::Add ? x + y : x - y));
+            __int128 x = exact4(a), y = exact4(b);
+            return Value(Decimal::fromScaled4(fitting(op == Op::Add ? x + y : x - y)));
         }
     }
     double x = numberOf(a), y = numberOf(b);
@@ -375,23 +437,26 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
         case Op::Neg: {
             Value v = eval(*n.args[0], row, opt);
             if (v.isNull()) return v;
-            if (v.is<int64_t>()) return Value(static_cast<long long>(-v.get<int64_t>()));
-            if (v.is<Decimal>()) return Value(Decimal::fromScaled4(-v.get<Decimal>().toScaled4()));
+            if (v.is<int64_t>()) return Value(static_cast<long long>(fitting(-static_cast<__int128>(v.get<int64_t>()))));
+            if (v.is<Decimal>()) return Value(Decimal::fromScaled4(fitting(-exact4(v))));
             return Value(-numberOf(v));
         }
-        case Op::And: {
-            auto a = truth(eval(*n.args[0], row, opt));
-            if (a && !*a) return Value(false);
-            auto b = truth(eval(*n.args[1], row, opt));
-            if (b && !*b) return Value(false);
-            return (a && b) ? Value(true) : Value();
+        case Op::And: case Op::Or: {
+            // SQL's three values: one operand decides (false for AND, true
+            // for OR); otherwise an unknown operand leaves the whole unknown.
+            const bool decisive = n.op == Op::Or;
+            bool unknown = false;
+            for (auto& arg : n.args) {
+                auto t = truth(eval(*arg, row, opt));
+                if (!t) unknown = true;
+                else if (*t == decisive) return Value(decisive);
+            }
+            return unknown ? Value() : Value(!decisive);
         }
-        case Op::Or: {
-            auto a = truth(eval(*n.args[0], row, opt));
-            if (a && *a) return Value(true);
-            auto b = truth(eval(*n.args[1], row, opt));
-            if (b && *b) return Value(true);
-            return (a && b) ? Value(false) : Value();
+        case Op::Arith: {
+            Value v = eval(*n.args[0], row, opt);
+            for (size_t k = 1; k < n.args.size(); ++k) v = arithmetic(n.ops[k - 1], v, eval(*n.args[k], row, opt));
+            return v;
         }
         case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge: {
             Value a = eval(*n.args[0], row, opt), b = eval(*n.args[1], row, opt);
@@ -451,8 +516,13 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
             auto cs = chars(s);
             if (n.name == "LEN") return Value(static_cast<long long>(cs.size()));
             // SUBSTRING(s, from[, count]), from 1-based
-            int64_t from = a.size() > 1 && !a[1].isNull() ? a[1].asInt64() : 1;
-            int64_t count = a.size() > 2 && !a[2].isNull() ? a[2].asInt64() : static_cast<int64_t>(cs.size());
+            // Positions beyond any text are cut to a range where from + count cannot overflow.
+            auto position = [](const Value& v) {
+                const double d = numberOf(v);
+                return static_cast<int64_t>(std::clamp(std::isnan(d) ? 0.0 : std::round(d), -1e12, 1e12));
+            };
+            int64_t from = a.size() > 1 && !a[1].isNull() ? position(a[1]) : 1;
+            int64_t count = a.size() > 2 && !a[2].isNull() ? position(a[2]) : static_cast<int64_t>(cs.size());
             std::string r;
             for (int64_t k = std::max<int64_t>(from, 1) - 1; k < static_cast<int64_t>(cs.size()) && k < from - 1 + count; ++k)
                 r += cs[static_cast<size_t>(k)];
@@ -483,8 +553,15 @@ std::shared_ptr<FilterExpression> FilterExpression::parse(std::string_view text)
 void FilterExpression::bind(const DataSet& dataSet) { bindNode(*root_, dataSet); }
 
 bool FilterExpression::matches(const std::vector<Value>& row, const FilterOptions& options) const {
-    auto t = truth(eval(*root_, row, options));
-    return t && *t;
+    try {
+        auto t = truth(eval(*root_, row, options));
+        return t && *t;
+    } catch (const DataSetError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A conversion of a value the expression did not expect.
+        evalError(e.what());
+    }
 }
 
 } // namespace qx::db

@@ -590,6 +590,9 @@ struct InputMessage {
     ~InputMessage() { if (meta) meta->release(); }
 };
 
+// The longest VARCHAR a message holds (its length is a 16-bit count).
+constexpr size_t kMaxVaryingBytes = 32765;
+
 void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadata* serverMeta,
                 const std::vector<const Value*>& values, InputMessage& msg) {
     const unsigned n = static_cast<unsigned>(values.size());
@@ -610,8 +613,12 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
         } else if (v.is<Decimal>()) {
             b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, -v.get<Decimal>().scale); b->setLength(&st, i, 8);
         } else if (v.is<std::string>()) {
-            if (origType == SQL_BLOB) {
+            // A text longer than a VARCHAR of the message can carry travels as
+            // a text blob: the engine then stores it whole or refuses it with
+            // its truncation error, and never sees a cut length.
+            if (origType == SQL_BLOB || v.get<std::string>().size() > kMaxVaryingBytes) {
                 b->setType(&st, i, SQL_BLOB + 1); b->setSubType(&st, i, 1); b->setLength(&st, i, sizeof(ISC_QUAD));
+                if (origType != SQL_BLOB) b->setCharSet(&st, i, 4);
             } else {
                 const auto len = static_cast<unsigned>(std::max<size_t>(1, v.get<std::string>().size()));
                 b->setType(&st, i, SQL_VARYING + 1); b->setLength(&st, i, len); b->setCharSet(&st, i, 4); b->setScale(&st, i, 0);
@@ -656,6 +663,7 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
                 ISC_QUAD id = writeBlob(st, att, tra, s);
                 std::memcpy(p, &id, sizeof id);
             } else {
+                if (s.size() > kMaxVaryingBytes) throw DbError("text parameter too long: " + std::to_string(s.size()) + " bytes");
                 uint16_t len = static_cast<uint16_t>(s.size());
                 std::memcpy(p, &len, 2);
                 std::memcpy(p + 2, s.data(), s.size());

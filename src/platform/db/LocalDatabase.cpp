@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qx::db {
@@ -20,6 +23,34 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kExtension = ".db";
+// The connection's own main database: an empty file beside the tables that
+// nothing writes to. It has to be a file: only then does SQLite commit a
+// transaction over several table files all at once (through a super-journal
+// beside it) instead of file by file.
+constexpr const char* kMainFile = ".local-main";
+
+// Working tables are the user's own: nobody else reads them.
+constexpr mode_t kFileMode = 0600;
+
+// Creates an empty file for SQLite to fill, readable by the owner only; an
+// existing file is left alone, and a link at its place is refused.
+void createPrivateFile(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno == EEXIST) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return;
+    }
+    throw LocalDbError("Не удается создать файл " + file.string() + ": " + std::strerror(errno), SQLITE_CANTOPEN);
+}
+
+bool isPlainFile(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(file, ec));
+}
 
 bool validTableName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
@@ -205,7 +236,11 @@ LocalDatabase::LocalDatabase(fs::path folder) : folder_(std::move(folder)) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (!fs::is_directory(folder_)) throw LocalDbError("Нет папки локальных таблиц " + folder_.string(), SQLITE_CANTOPEN);
-    int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const fs::path main = folder_ / kMainFile;
+    createPrivateFile(main);
+    // NOFOLLOW holds for every table file attached later as well.
+    int rc = sqlite3_open_v2(main.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close_v2(db_);
@@ -214,10 +249,48 @@ LocalDatabase::LocalDatabase(fs::path folder) : folder_(std::move(folder)) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
+    sqlite3_set_authorizer(db_, &LocalDatabase::authorize, this);
     attachLimit_ = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
 }
 
+// What local SQL may do is decided by what a statement compiles to, so no
+// spelling gets past it: files other than the tables are never attached, no
+// pragma but table_info is run, no function that reads or writes files is
+// called, and nothing is written to the main database. The connection's own
+// statements are trusted.
+int LocalDatabase::authorize(void* self, int action, const char* a1, const char* a2, const char* database,
+                             const char*) {
+    auto* db = static_cast<LocalDatabase*>(self);
+    if (db->trusted_ > 0) return SQLITE_OK;
+    const int verdict = judge(action, a1, a2, database);
+    if (verdict == SQLITE_DENY) db->refused_ = true;
+    return verdict;
+}
+
+int LocalDatabase::judge(int action, const char* a1, const char* a2, const char* database) {
+    auto is = [](const char* s, const char* w) { return s && sqlite3_stricmp(s, w) == 0; };
+    switch (action) {
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            return SQLITE_DENY;
+        case SQLITE_PRAGMA:
+            return is(a1, "table_info") ? SQLITE_OK : SQLITE_DENY;
+        case SQLITE_FUNCTION:
+            for (const char* f : {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer"})
+                if (is(a2, f)) return SQLITE_DENY;
+            return SQLITE_OK;
+        case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW:
+        case SQLITE_DELETE: case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE: case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_VIEW: case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_ALTER_TABLE: case SQLITE_REINDEX:
+        case SQLITE_ANALYZE: case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE:
+            return is(database, "main") ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_OK;
+    }
+}
+
 LocalDatabase::~LocalDatabase() {
+    Trusted own(*this);
     if (txState_ == Tx::Active) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
 }
@@ -237,7 +310,7 @@ std::vector<std::string> LocalDatabase::tableNames() const {
     std::vector<std::string> out;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(folder_, ec)) {
-        if (!e.is_regular_file() || e.path().extension() != kExtension) continue;
+        if (!e.is_regular_file() || e.is_symlink() || e.path().extension() != kExtension) continue;
         std::string stem = e.path().stem().string();
         if (validTableName(stem)) out.push_back(stem);
     }
@@ -247,7 +320,7 @@ std::vector<std::string> LocalDatabase::tableNames() const {
 
 std::string LocalDatabase::findTable(std::string_view name) const {
     if (!validTableName(name)) return {};
-    if (fs::is_regular_file(folder_ / (std::string(name) + kExtension))) return std::string(name);
+    if (isPlainFile(folder_ / (std::string(name) + kExtension))) return std::string(name);
     for (auto& t : tableNames())
         if (equalsNoCase(t, name)) return t;
     return {};
@@ -263,7 +336,7 @@ std::string LocalDatabase::canonicalName(std::string_view name) const {
 
 std::unique_ptr<LocalDatabase::TableLock> LocalDatabase::lockTable(std::string_view name, bool exclusive) {
     std::string t = canonicalName(name);
-    int fd = ::open(tableFile(t).c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(tableFile(t).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) throw LocalDbError("Не удается открыть файл таблицы '" + t + "'", SQLITE_CANTOPEN);
     if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(fd);
@@ -295,10 +368,11 @@ void LocalDatabase::copyTable(std::string_view from, std::string_view to) {
     auto hold = lockTable(src, false);
     // The copy must hold a table named like its file.
     detach(src);
-    fs::copy_file(tableFile(src), tableFile(to), fs::copy_options::overwrite_existing);
+    copyPrivately(tableFile(src), tableFile(to));
     if (src != to) {
         std::string t(to);
         attach(t, false);
+        Trusted own(*this);
         std::string sql = "ALTER TABLE " + quoteIdentifier(t) + "." + quoteIdentifier(src) + " RENAME TO " + quoteIdentifier(t);
         char* err = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -306,6 +380,50 @@ void LocalDatabase::copyTable(std::string_view from, std::string_view to) {
             sqlite3_free(err);
             throw LocalDbError("Не удается переименовать копию таблицы: " + m, SQLITE_ERROR);
         }
+    }
+}
+
+// Writes the copy under a new name of its own and renames it into place:
+// whatever stood at the destination (a link to somewhere else included) is
+// replaced, never written through.
+void LocalDatabase::copyPrivately(const fs::path& from, const fs::path& to) {
+    auto failed = [&](const std::string& what) {
+        return LocalDbError("Не удается скопировать " + from.string() + ": " + what + ": " + std::strerror(errno),
+                            SQLITE_IOERR);
+    };
+    int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) throw failed("open");
+    std::string tmp = to.string() + ".XXXXXX";
+    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        throw failed("create");
+    }
+    ::fchmod(out, kFileMode);
+    bool ok = true;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) ok = false;
+            else done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (ok && ::fsync(out) != 0) ok = false;
+    if (::close(out) != 0) ok = false;
+    if (!ok || std::rename(tmp.c_str(), to.c_str()) != 0) {
+        LocalDbError e = failed("write");
+        ::unlink(tmp.c_str());
+        throw e;
     }
 }
 
@@ -319,8 +437,10 @@ void LocalDatabase::attach(const std::string& name, bool create) {
     }
     if (txState_ == Tx::Active)
         throw LocalDbError("Таблица '" + name + "' не подключена к начатой транзакции", SQLITE_MISUSE);
-    if (!create && !fs::is_regular_file(tableFile(name)))
+    if (!create && !isPlainFile(tableFile(name)))
         throw LocalDbError("Локальная таблица '" + name + "' не найдена", SQLITE_NOTFOUND);
+    if (create) createPrivateFile(tableFile(name));
+    Trusted own(*this);
     while (static_cast<int>(attached_.size()) >= attachLimit_) {
         // Let go of the table used longest ago (a table with an open cursor cannot go).
         bool freed = false;
@@ -360,6 +480,7 @@ void LocalDatabase::ensureAttached(const std::vector<std::string>& names, bool) 
 void LocalDatabase::detach(const std::string& name) {
     auto it = std::find(attached_.begin(), attached_.end(), name);
     if (it == attached_.end()) return;
+    Trusted own(*this);
     std::string sql = "DETACH DATABASE " + quoteIdentifier(name);
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail("Таблица '" + name + "' занята", sqlite3_extended_errcode(db_));
@@ -444,9 +565,6 @@ LocalDatabase::Rewritten LocalDatabase::rewrite(std::string_view sql) {
     } else if (isKw(toks, 0, "ALTER") && isKw(toks, 1, "TABLE") &&
                std::any_of(toks.begin(), toks.end(), [](const Tok& t) { return t.kind == Tok::Word && equalsNoCase(t.text, "RENAME"); })) {
         throw LocalDbError("Переименование локальной таблицы не поддерживается: скопируйте её", SQLITE_MISUSE);
-    } else if (isKw(toks, 0, "ATTACH") || isKw(toks, 0, "DETACH") || isKw(toks, 0, "VACUUM") ||
-               (isKw(toks, 0, "PRAGMA") && !isKw(toks, 1, "TABLE_INFO"))) {
-        throw LocalDbError("Команда не допускается в локальном SQL: " + std::string(sql), SQLITE_AUTH);
     } else {
         for (size_t k = 0; k < toks.size(); ++k)
             if (isName(toks, k) && !toks[k].afterColon) {
@@ -476,7 +594,10 @@ std::unique_ptr<LocalDatabase::Prepared> LocalDatabase::prepare(std::string_view
     beginIfPending();
     auto p = std::make_unique<Prepared>();
     const char* tail = nullptr;
+    refused_ = false;
     int rc = sqlite3_prepare_v2(db_, r.sql.c_str(), static_cast<int>(r.sql.size()), &p->stmt, &tail);
+    if (rc != SQLITE_OK && refused_)
+        throw LocalDbError("Команда не допускается в локальном SQL: " + std::string(sql), SQLITE_AUTH);
     if (rc != SQLITE_OK) fail("Ошибка в локальном SQL <" + std::string(sql) + ">", rc);
     if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos)
         throw LocalDbError("Локальный SQL выполняется по одному оператору: " + std::string(sql), SQLITE_MISUSE);
@@ -526,6 +647,7 @@ int64_t LocalDatabase::run(std::string_view sql, const Params& params) {
         std::vector<std::string> candidates = r.table.empty() ? tableNames() : std::vector<std::string>{canonicalName(r.table)};
         for (auto& t : candidates) {
             attach(t, false);
+            Trusted own(*this);
             std::string check = "SELECT 1 FROM " + quoteIdentifier(t) + ".sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE";
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(db_, check.c_str(), -1, &st, nullptr);
@@ -664,6 +786,7 @@ std::unique_ptr<ApplyScope> LocalDatabase::beginApply() { return std::make_uniqu
 std::vector<FieldDef> LocalDatabase::tableFields(std::string_view name) {
     std::string t = canonicalName(name);
     attach(t, false);
+    Trusted own(*this);
     std::vector<FieldDef> out;
     std::string sql = "PRAGMA " + quoteIdentifier(t) + ".table_info(" + quoteIdentifier(t) + ")";
     sqlite3_stmt* st = nullptr;
@@ -684,6 +807,7 @@ std::vector<FieldDef> LocalDatabase::tableFields(std::string_view name) {
 std::string LocalDatabase::primaryKey(std::string_view name) {
     std::string t = canonicalName(name);
     attach(t, false);
+    Trusted own(*this);
     std::vector<std::pair<int, std::string>> pk;
     std::string sql = "PRAGMA " + quoteIdentifier(t) + ".table_info(" + quoteIdentifier(t) + ")";
     sqlite3_stmt* st = nullptr;
@@ -700,6 +824,7 @@ std::string LocalDatabase::primaryKey(std::string_view name) {
 std::vector<IndexDef> LocalDatabase::tableIndexes(std::string_view name) {
     std::string t = canonicalName(name);
     attach(t, false);
+    Trusted own(*this);
     std::vector<IndexDef> out;
     std::string pk = primaryKey(t);
     if (!pk.empty()) out.push_back({"PRIMARY", pk, true, true});

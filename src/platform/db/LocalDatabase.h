@@ -56,7 +56,14 @@ private:
 // One object per folder and thread. Statements run in autocommit unless a
 // transaction is started; a transaction begins with its first statement and
 // can only use the tables it attached by then plus those named in
-// startTransaction() (SQLite cannot attach files inside a transaction).
+// startTransaction() (SQLite cannot attach files inside a transaction). A
+// transaction over several tables is committed all or nothing, also when the
+// program dies half-way.
+//
+// Table files are the user's own (mode 0600) and are never reached through a
+// link. Local SQL is checked by what it compiles to: it cannot attach other
+// files, run pragmas other than table_info, call functions that touch files
+// or write outside the table files.
 class LocalDatabase : public QuerySource {
 public:
     explicit LocalDatabase(std::filesystem::path folder);  // creates the folder when missing
@@ -117,6 +124,17 @@ private:
     enum class Tx { None, Pending, Active };
     struct Rewritten;
 
+    // Statements of the connection's own run unchecked while one lives.
+    struct Trusted {
+        explicit Trusted(LocalDatabase& db) : db_(db) { ++db_.trusted_; }
+        ~Trusted() { --db_.trusted_; }
+        LocalDatabase& db_;
+    };
+    static int authorize(void* self, int action, const char* a1, const char* a2, const char* database,
+                         const char* trigger);
+    static int judge(int action, const char* a1, const char* a2, const char* database);
+    void copyPrivately(const std::filesystem::path& from, const std::filesystem::path& to);
+
     Rewritten rewrite(std::string_view sql);
     void attach(const std::string& name, bool create);
     void ensureAttached(const std::vector<std::string>& names, bool createFirst);
@@ -133,6 +151,8 @@ private:
     std::vector<std::string> txTables_;
     Tx txState_ = Tx::None;
     int attachLimit_ = 10;
+    int trusted_ = 0;
+    bool refused_ = false;  // the authorizer turned down part of the statement being prepared
 };
 
 // A table file is held by an open descriptor with flock(2).

@@ -11,6 +11,20 @@ bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) ||
 bool isNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
 }
+
+// End (one past the closing quote) of an alternative literal q'<d>...<d>'
+// starting at i, where <d> closes with its pair for ( [ { < and with itself
+// otherwise; npos when there is none at i.
+size_t alternativeLiteralEnd(std::string_view sql, size_t i) {
+    const size_t n = sql.size();
+    if (i + 2 >= n || (sql[i] != 'q' && sql[i] != 'Q') || sql[i + 1] != '\'') return std::string_view::npos;
+    if (i > 0 && isNameChar(sql[i - 1])) return std::string_view::npos;  // the end of a name such as Seq
+    const char open = sql[i + 2];
+    const char close = open == '(' ? ')' : open == '[' ? ']' : open == '{' ? '}' : open == '<' ? '>' : open;
+    for (size_t j = i + 3; j + 1 < n; ++j)
+        if (sql[j] == close && sql[j + 1] == '\'') return j + 2;
+    return n;  // unterminated: the rest is literal, as the engine will say
+}
 } // namespace
 
 ParsedSql parseNamedParams(std::string_view sql) {
@@ -20,7 +34,10 @@ ParsedSql parseNamedParams(std::string_view sql) {
     const size_t n = sql.size();
     while (i < n) {
         const char c = sql[i];
-        if (c == '\'' || c == '"') {
+        if (size_t end = alternativeLiteralEnd(sql, i); end != std::string_view::npos) {
+            out.text.append(sql.substr(i, end - i));
+            i = end;
+        } else if (c == '\'' || c == '"') {
             size_t j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
@@ -40,6 +57,12 @@ ParsedSql parseNamedParams(std::string_view sql) {
         } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
             size_t j = sql.find("*/", i + 2);
             j = j == std::string_view::npos ? n : j + 2;
+            out.text.append(sql.substr(i, j - i));
+            i = j;
+        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
+            // "::" is a cast, never a parameter mark.
+            size_t j = i + 2;
+            while (j < n && isNameChar(sql[j])) ++j;
             out.text.append(sql.substr(i, j - i));
             i = j;
         } else if (c == ':' && i + 1 < n && isNameStart(sql[i + 1])) {

@@ -14,7 +14,9 @@ struct ParsedSql {
 };
 
 // Finds ":Name" outside quoted texts and comments. Quoted texts are '...' and
-// "..." (dialect 1 takes both as strings); a doubled quote stays inside.
+// "..." (dialect 1 takes both as strings; a doubled quote stays inside) and
+// the alternative form q'{...}' (any delimiter; ( [ { < close with their
+// pair). "::" followed by a name is a cast, not a parameter.
 ParsedSql parseNamedParams(std::string_view sql);
 
 // ASCII case-insensitive comparison of identifiers and parameter names.

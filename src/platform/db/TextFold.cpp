@@ -58,21 +58,28 @@ template <class F> std::string mapText(std::string_view text, F f) {
     return out;
 }
 
-bool likeAt(const std::vector<char32_t>& t, size_t ti, const std::vector<char32_t>& p, size_t pi) {
-    while (pi < p.size()) {
-        if (p[pi] == '%') {
-            while (pi < p.size() && p[pi] == '%') ++pi;
-            if (pi == p.size()) return true;
-            for (size_t k = ti; k <= t.size(); ++k)
-                if (likeAt(t, k, p, pi)) return true;
+// Matches with one pointer into each text and, on a mismatch, goes back only
+// to the latest "%": a later "%" can take over everything an earlier one
+// could, so the work stays within length(text) x length(pattern).
+bool likeCodePoints(const std::vector<char32_t>& t, const std::vector<char32_t>& p) {
+    size_t ti = 0, pi = 0;
+    size_t starP = std::string::npos, starT = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && p[pi] == '%') {
+            starP = ++pi;
+            starT = ti;
+        } else if (pi < p.size() && (p[pi] == '_' || p[pi] == t[ti])) {
+            ++pi;
+            ++ti;
+        } else if (starP != std::string::npos) {
+            pi = starP;
+            ti = ++starT;
+        } else {
             return false;
         }
-        if (ti >= t.size()) return false;
-        if (p[pi] != '_' && p[pi] != t[ti]) return false;
-        ++pi;
-        ++ti;
     }
-    return ti == t.size();
+    while (pi < p.size() && p[pi] == '%') ++pi;
+    return pi == p.size();
 }
 
 std::vector<char32_t> codePoints(std::string_view s) {
@@ -131,7 +138,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 bool likeMatch(std::string_view text, std::string_view pattern) {
-    return likeAt(codePoints(text), 0, codePoints(pattern), 0);
+    return likeCodePoints(codePoints(text), codePoints(pattern));
 }
 
 } // namespace qx::db

@@ -1,5 +1,7 @@
 #include "platform/db/Value.h"
 
+#include "platform/db/FieldText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +36,16 @@ void civilFromDays(int64_t z, int& year, int& month, int& day) {
 
 // 30.12.1899 counted from 1970-01-01.
 constexpr int64_t kEpoch1899 = -25569;
+
+// The calendar the program keeps: 01.01.0001 to 31.12.9999, as days from 30.12.1899.
+constexpr int64_t kFirstDay = -693593;
+constexpr int64_t kLastDay = 2958465;
+
+bool validCalendarDate(int y, int m, int d) {
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) return false;
+    return m != 2 || d != 29 || (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int64_t pow10(int n) {
     int64_t r = 1;
@@ -72,9 +84,22 @@ double parseDouble(const std::string& s) {
     return v;
 }
 
+// The nearest integer; a value beyond the 64-bit range (or not a number) raises.
+int64_t roundToInt64(double v) {
+    if (!(std::fabs(v) < 9.2e18)) throw std::out_of_range("number out of the integer range");
+    return std::llround(v);
+}
+
 } // namespace
 
 DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec) {
+    // Parts out of range are refused, never rolled over into the next month or day.
+    if (!validCalendarDate(year, month, day))
+        throw std::invalid_argument("invalid date " + std::to_string(day) + "." + std::to_string(month) + "." +
+                                    std::to_string(year));
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
+        throw std::invalid_argument("invalid time " + std::to_string(hour) + ":" + std::to_string(minute) + ":" +
+                                    std::to_string(second));
     DateTime dt;
     dt.days = static_cast<int32_t>(daysFromCivil(year, static_cast<unsigned>(month),
                                                  static_cast<unsigned>(day)) - kEpoch1899);
@@ -104,6 +129,8 @@ double DateTime::toDouble() const {
 }
 
 DateTime DateTime::fromDouble(double value) {
+    if (!std::isfinite(value) || value < static_cast<double>(kFirstDay) - 1 || value > static_cast<double>(kLastDay) + 1)
+        throw std::out_of_range("date value out of range");
     DateTime dt;
     const double whole = std::trunc(value);
     double frac = std::fabs(value - whole);
@@ -114,12 +141,18 @@ DateTime DateTime::fromDouble(double value) {
         dt.days += value >= 0 ? 1 : -1;
     }
     dt.ticks = static_cast<uint32_t>(ticks);
+    if (dt.days < kFirstDay || dt.days > kLastDay) throw std::out_of_range("date value out of range");
     return dt;
 }
 
 int64_t Decimal::toScaled4() const {
     if (scale == 4) return unscaled;
-    if (scale < 4) return unscaled * pow10(4 - scale);
+    if (scale < 4) {
+        int64_t r = 0;
+        if (__builtin_mul_overflow(unscaled, pow10(4 - scale), &r))
+            throw std::out_of_range("number out of range for four decimals");
+        return r;
+    }
     const int64_t p = pow10(scale - 4);
     int64_t q = unscaled / p;
     const int64_t r = unscaled % p;
@@ -138,12 +171,13 @@ int64_t Value::asInt64() const {
         if constexpr (std::is_same_v<T, Null>) return 0;
         else if constexpr (std::is_same_v<T, bool>) return v ? 1 : 0;
         else if constexpr (std::is_same_v<T, int64_t>) return v;
-        else if constexpr (std::is_same_v<T, double>) return std::llround(v);
+        else if constexpr (std::is_same_v<T, double>) return roundToInt64(v);
         else if constexpr (std::is_same_v<T, Decimal>) {
             const int64_t s4 = v.toScaled4();
-            return (s4 + (s4 >= 0 ? 5000 : -5000)) / 10000;
+            const int64_t half = s4 % 10000 >= 5000 ? 1 : s4 % 10000 <= -5000 ? -1 : 0;
+            return s4 / 10000 + half;
         } else if constexpr (std::is_same_v<T, std::string>) {
-            return std::llround(parseDouble(v));
+            return roundToInt64(parseDouble(v));
         } else if constexpr (std::is_same_v<T, Blob>) {
             throw std::invalid_argument("a blob is not a number");
         } else return v.value.days;
@@ -165,8 +199,13 @@ double Value::asDouble() const {
 }
 
 int64_t Value::asScaled4() const {
+    const auto outOfRange = [this] { return std::out_of_range("'" + asString() + "' is out of range for money"); };
     if (is<Decimal>()) return get<Decimal>().toScaled4();
-    if (is<int64_t>()) return get<int64_t>() * 10000;
+    if (is<int64_t>()) {
+        int64_t r = 0;
+        if (__builtin_mul_overflow(get<int64_t>(), int64_t{10000}, &r)) throw outOfRange();
+        return r;
+    }
     if (is<std::string>()) {
         // Parse text exactly, without going through a binary float.
         std::string s = get<std::string>();
@@ -181,7 +220,8 @@ int64_t Value::asScaled4() const {
         bool digits = false, round = false;
         for (; i < s.size() && s[i] != '.' && s[i] != ','; ++i) {
             if (s[i] < '0' || s[i] > '9') throw std::invalid_argument("'" + s + "' is not a valid number");
-            whole = whole * 10 + (s[i] - '0');
+            if (__builtin_mul_overflow(whole, int64_t{10}, &whole) || __builtin_add_overflow(whole, int64_t{s[i] - '0'}, &whole))
+                throw outOfRange();
             digits = true;
         }
         if (i < s.size()) ++i;
@@ -193,12 +233,16 @@ int64_t Value::asScaled4() const {
         }
         if (!digits) throw std::invalid_argument("'" + s + "' is not a valid number");
         while (fracDigits < 4) { frac *= 10; ++fracDigits; }
-        int64_t r = whole * 10000 + frac + (round ? 1 : 0);
+        int64_t r = 0;
+        if (__builtin_mul_overflow(whole, int64_t{10000}, &r) || __builtin_add_overflow(r, frac + (round ? 1 : 0), &r))
+            throw outOfRange();
         return neg ? -r : r;
     }
     // Money kept as a binary float by the database (dialect 1 numerics):
     // the nearest 4-decimal value is the one that was stored.
-    return std::llround(asDouble() * 10000.0);
+    const double scaled = asDouble() * 10000.0;
+    if (!(std::fabs(scaled) < 9.2e18)) throw outOfRange();
+    return std::llround(scaled);
 }
 
 bool Value::asBool() const {
@@ -249,11 +293,10 @@ DateTime Value::asDateTime() const {
     if (is<TimeStamp>()) return get<TimeStamp>().value;
     if (isNull()) return {};
     if (is<std::string>()) {
-        int d = 0, m = 0, y = 0, hh = 0, mi = 0, ss = 0;
         const std::string& s = get<std::string>();
-        const int n = std::sscanf(s.c_str(), "%d.%d.%d %d:%d:%d", &d, &m, &y, &hh, &mi, &ss);
-        if (n < 3) throw std::invalid_argument("'" + s + "' is not a valid date");
-        return DateTime::fromParts(y, m, d, hh, mi, ss);
+        auto dt = parseDateTime(s);
+        if (!dt) throw std::invalid_argument("'" + s + "' is not a valid date");
+        return *dt;
     }
     return DateTime::fromDouble(asDouble());
 }

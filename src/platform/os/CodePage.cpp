@@ -23,10 +23,10 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     // Converts the whole input; an input sequence that cannot be converted
-    // (invalid or without a form in the target) is replaced by `replacement`
-    // and skipped by `skipLength(position)` bytes.
-    template <class SkipLength>
-    std::string run(std::string_view in, std::string_view replacement, SkipLength skipLength)
+    // (invalid or without a form in the target) is skipped by
+    // `skipLength(rest)` bytes and replaced by `replacement(skipped)`.
+    template <class SkipLength, class Replacement>
+    std::string run(std::string_view in, Replacement replacement, SkipLength skipLength)
     {
         std::string out;
         out.reserve(in.size() * 2);
@@ -44,8 +44,8 @@ public:
                 continue;
             // EILSEQ (no form in the target or broken input) or EINVAL (a
             // sequence cut short at the end): replace and step over it.
-            out.append(replacement);
             const size_t skip = std::min(srcLeft, std::max<size_t>(1, skipLength(std::string_view(src, srcLeft))));
+            out.append(replacement(std::string_view(src, skip)));
             src += skip;
             srcLeft -= skip;
             iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -77,21 +77,34 @@ size_t utf8SequenceLength(std::string_view s)
     return len;
 }
 
-std::string fromUtf8(std::string_view text, const char* codePage)
+// CP1251 leaves the byte 0x98 without a character. It travels as U+0098 (a
+// control character that nothing else produces), so a file holding it reads
+// and writes back byte for byte.
+constexpr std::string_view kHoleByte = "\x98";
+constexpr std::string_view kHoleUtf8 = "\xC2\x98";
+
+std::string fromUtf8(std::string_view text, const char* codePage, bool keepHole)
 {
-    return Converter(codePage, "UTF-8").run(text, "?", utf8SequenceLength);
+    return Converter(codePage, "UTF-8").run(
+        text, [keepHole](std::string_view bad) { return keepHole && bad == kHoleUtf8 ? kHoleByte : "?"; },
+        utf8SequenceLength);
 }
 
-std::string toUtf8(std::string_view text, const char* codePage)
+std::string toUtf8(std::string_view text, const char* codePage, bool keepHole)
 {
-    return Converter("UTF-8", codePage).run(text, "\xEF\xBF\xBD", [](std::string_view) { return size_t{1}; });
+    return Converter("UTF-8", codePage)
+        .run(text,
+             [keepHole](std::string_view bad) {
+                 return keepHole && bad == kHoleByte ? kHoleUtf8 : std::string_view("\xEF\xBF\xBD");
+             },
+             [](std::string_view) { return size_t{1}; });
 }
 
 } // namespace
 
-std::string utf8ToCp1251(std::string_view text) { return fromUtf8(text, "CP1251"); }
-std::string cp1251ToUtf8(std::string_view text) { return toUtf8(text, "CP1251"); }
-std::string utf8ToCp866(std::string_view text) { return fromUtf8(text, "CP866"); }
-std::string cp866ToUtf8(std::string_view text) { return toUtf8(text, "CP866"); }
+std::string utf8ToCp1251(std::string_view text) { return fromUtf8(text, "CP1251", true); }
+std::string cp1251ToUtf8(std::string_view text) { return toUtf8(text, "CP1251", true); }
+std::string utf8ToCp866(std::string_view text) { return fromUtf8(text, "CP866", false); }
+std::string cp866ToUtf8(std::string_view text) { return toUtf8(text, "CP866", false); }
 
 } // namespace qx::os

@@ -11,8 +11,8 @@ namespace qx::os {
 //
 // A character that has no single-byte form becomes '?'. Invalid UTF-8 input
 // never throws: each broken byte becomes '?' as well. Every byte of a
-// single-byte text has a UTF-8 form except the few holes of CP1251 (0x98),
-// which become U+FFFD.
+// single-byte text has a UTF-8 form; the one unassigned byte of CP1251, 0x98,
+// becomes U+0098 and goes back to 0x98, so CP1251 files keep every byte.
 std::string utf8ToCp1251(std::string_view text);
 std::string cp1251ToUtf8(std::string_view text);
 std::string utf8ToCp866(std::string_view text);

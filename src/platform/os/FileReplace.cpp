@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -39,6 +40,15 @@ void replaceFile(const std::filesystem::path& path, std::string_view data)
         }
         done += static_cast<size_t>(n);
     }
+    // On the disk before it takes the old file's name: a crash right after
+    // the rename must not leave an empty file behind.
+    if (::fsync(fd) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = saved;
+        fail("sync");
+    }
     if (::close(fd) != 0) {
         const int saved = errno;
         ::unlink(tmp.c_str());
@@ -50,6 +60,13 @@ void replaceFile(const std::filesystem::path& path, std::string_view data)
         ::unlink(tmp.c_str());
         errno = saved;
         fail("rename");
+    }
+    // The rename itself lives in the folder.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
 }
 

@@ -125,6 +125,7 @@ void Control::setParent(Control* parent) {
         parent_ = nullptr;
         old->realign();
         old->changed(Change::Children);
+        old->childLayoutChanged(*this);
     }
     parent_ = parent;
     if (parent_) {
@@ -132,6 +133,7 @@ void Control::setParent(Control* parent) {
         parent_->tabList_.push_back(this);
         parent_->realign();
         parent_->changed(Change::Children);
+        parent_->childLayoutChanged(*this);
     }
 }
 
@@ -226,6 +228,7 @@ void Control::setBoundsNoAlign(const Rect& r) {
         realign();
         if (OnResize) OnResize(this);
     }
+    if (parent_) parent_->childLayoutChanged(*this);
 }
 
 void Control::setVisible(bool v) {
@@ -239,6 +242,7 @@ void Control::setVisible(bool v) {
     }
     changed(Change::Visible);
     if (parent_ && align_ != Align::None) parent_->realign();
+    if (parent_) parent_->childLayoutChanged(*this);
 }
 
 bool Control::showing() const {

@@ -186,6 +186,9 @@ protected:
     virtual Component* ownerForChildren();
     // Bounds set by the parent's alignment: no realignment of the parent again.
     void setBoundsNoAlign(const Rect& r);
+    // A child was placed, moved, resized, shown, hidden or taken away (a box
+    // that scrolls its content works out its range again).
+    virtual void childLayoutChanged(Control& child) { (void)child; }
 
 private:
     friend class Form;

@@ -1433,13 +1433,13 @@ bool DataGrid::setCellText(int col, std::string_view text) {
 
 // --- incremental search -----------------------------------------------------------
 
-void DataGrid::setSearching(bool on) {
+void DataGrid::setSearching(bool on, int column) {
     if (on == searching_) return;
     if (on) {
         if (editorMode_) commitEditor();
         searching_ = true;
         searchText_.clear();
-        searchColumn_ = focusedColumn_;
+        searchColumn_ = column >= 0 && column < int(columns_.size()) ? column : focusedColumn_;
     } else {
         endSearch();
         return;

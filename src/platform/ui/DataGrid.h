@@ -280,6 +280,12 @@ public:
     // Titles wrap at word boundaries and the title row grows to the tallest.
     bool titleWordWrap() const { return titleWordWrap_; }
     void setTitleWordWrap(bool v) { titleWordWrap_ = v; changed(Change::Structure); }
+    // A cell's whole text as its hint.
+    bool cellHints() const { return cellHints_; }
+    void setCellHints(bool v) { cellHints_ = v; }
+    // Shown in the rows' area while the grid has no rows.
+    const std::string& emptyText() const { return emptyText_; }
+    void setEmptyText(std::string t) { emptyText_ = std::move(t); changed(Change::State); }
     int minTitleHeight() const { return minTitleHeight_; }
     void setMinTitleHeight(int h) { minTitleHeight_ = h; changed(Change::Structure); }
     // Pictures of cells, picture combos and the row indicator.
@@ -409,7 +415,8 @@ public:
     // Ctrl+F switches it on over the focused column; what is typed then
     // moves to the first row from the focused one whose text starts with it.
     bool searching() const { return searching_; }
-    void setSearching(bool on);
+    // On over a column (-1: the focused one).
+    void setSearching(bool on, int column = -1);
     const std::string& searchText() const { return searchText_; }
     int searchColumn() const { return searchColumn_; }
     // Finds the text from the row (forward); false when no row has it.
@@ -429,6 +436,8 @@ public:
     virtual void sortDataSet(const std::vector<GridColumn*>& columns);
     // A click on a cell: focuses it; a check box toggles.
     virtual void cellClick(int row, int col, ShiftState shift);
+    // A click on the indicator's title (the top-left corner) at a screen point.
+    virtual void indicatorTitleClick(int screenX, int screenY) { (void)screenX, (void)screenY; }
 
     // ---- events for the form ----------------------------------------------------------------
     std::function<void(const GridColumn& column, int row, std::string& text)> OnGetCellText;
@@ -503,6 +512,8 @@ private:
     int focusedGroupRow_ = -1;  // default mode: a focused group row (the dataset stays)
     Watch<ImageList> images_;
     std::string keyFieldName_ = "ID";
+    std::string emptyText_;
+    bool cellHints_ = false;
     std::vector<db::Value> markOrder_;
     std::unordered_set<db::Value, MarkHash> marks_;
     std::vector<GridColumn*> sortOrder_;  // the sorted columns in their order

@@ -37,6 +37,14 @@ MenuItem* MenuItem::add(std::string caption, ShortCut sc, NotifyEvent onClick) {
     return item;
 }
 
+MenuItem* MenuItem::insert(int index, std::string caption, ShortCut sc, NotifyEvent onClick) {
+    MenuItem* item = add(std::move(caption), sc, std::move(onClick));
+    items_.pop_back();
+    index = std::clamp(index, 0, int(items_.size()));
+    items_.insert(items_.begin() + index, item);
+    return item;
+}
+
 MenuItem* MenuItem::find(std::string_view caption) const {
     for (MenuItem* i : items_)
         if (i->caption_ == caption) return i;

@@ -19,6 +19,8 @@ public:
     // Adds a sub-item owned by this item.
     MenuItem* add(std::string caption, ShortCut shortCut = 0, NotifyEvent onClick = {});
     MenuItem* addSeparator() { return add("-"); }
+    // Adds a sub-item at a place among the sub-items (past the end: last).
+    MenuItem* insert(int index, std::string caption, ShortCut shortCut = 0, NotifyEvent onClick = {});
     const std::vector<MenuItem*>& items() const { return items_; }
     int count() const { return int(items_.size()); }
     MenuItem* parentItem() const { return parent_; }

@@ -66,6 +66,11 @@ public:
     void setGlyph(std::string g) { glyph_ = std::move(g); changed(Change::Data); }
     // The form gets the button's modal result first, then OnClick runs.
     void click() override;
+    // A button that answers the moment the mouse goes down on it (a keypad
+    // key that must not wait for the release) gets mouseDown() from the
+    // presenter in place of the click.
+    virtual bool actsOnPress() const { return false; }
+    virtual void mouseDown() {}
 
 protected:
     void defaultKeyPress(char32_t& ch) override;

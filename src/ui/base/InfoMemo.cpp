@@ -78,8 +78,8 @@ void TfrmInfoMemo::UpdateCaretPosition() {
     dxStatusBar2->setPanelText(0, std::to_string(Memo->caretX()) + ":" + std::to_string(Memo->caretY()));
 }
 
-void TfrmInfoMemo::doShow() {
-    TFormKart::doShow();
+void TfrmInfoMemo::activate() {
+    TFormKart::activate();
     UpdateCaretPosition();
 }
 
@@ -140,8 +140,10 @@ int EditInfoMemo(std::vector<std::string>& Lines, const std::string& Caption) {
 }
 
 void InstallInfoMemoWindow() {
+    // The program-wide routine has replaced the tabs in the caller's list
+    // already; the window shows the lines as they are.
     SetInfoMemoPresenter([](const std::vector<std::string>& lines, const std::string& caption) {
-        std::vector<std::string> copy = lines;
-        ShowInfoMemoLines(copy, caption);
+        std::vector<std::string> shown = lines;
+        return ShowInfoMemoLines(shown, caption);
     });
 }

@@ -27,8 +27,8 @@ public:
 
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
-protected:
-    void doShow() override;
+    // The caret position is shown whenever the window becomes active.
+    void activate() override;
 };
 
 // Shows the lines under the caption and returns the modal result. Lists

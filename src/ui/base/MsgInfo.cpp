@@ -86,7 +86,7 @@ TfrmInfo::TfrmInfo(Component* owner) : TFormKart(owner) {
 }
 
 void TfrmInfo::FormShow() {
-    ApplyMessageFontSize(*this, msg);
+    ApplyMessageFontSize(*this, LabelFontFromCaller ? nullptr : msg);
     BtnOk1->setModalResult(mr::None);
     setActiveControl(BtnOk1);
 }
@@ -121,8 +121,9 @@ int RunInfoBox(const MessageRequest& r) {
         font.underline = r.font->underline;
         font.strikeOut = r.font->strikeOut;
         f.msg->setFont(font);
+        f.LabelFontFromCaller = true;
     }
-    ApplyMessageFontSize(f, f.msg);
+    ApplyMessageFontSize(f, f.LabelFontFromCaller ? nullptr : f.msg);
     // A long text is broken into lines no wider than the screen allows.
     const int maxLabel = app().screen().width * 2 / 3;
     int labelWidth = f.msg->textWidth();

@@ -24,6 +24,10 @@ public:
     // The icons of the box kinds: 0 information, 1 error, 2 warning.
     qx::ui::ImageList* ImageList = nullptr;
 
+    // Set when the caller chose the text's font (ShowMessageIconFont): the
+    // large-font setting then sizes the window but not the text.
+    bool LabelFontFromCaller = false;
+
     void FormShow();
     void FormKeyPress(char32_t ch);
     // Closes the box with 1 unless a digit key came less than 8.64

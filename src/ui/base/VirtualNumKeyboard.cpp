@@ -23,11 +23,13 @@ TNumKeyBoard::TNumKeyBoard(Component* owner) : Panel(owner) {
     btn_point = key("btn_point", ".", 104, 132, vk::Decimal);
     btn_backspace = key("btn_backspace", "Del", 156, 132, vk::Back);
 
-    // Plus and minus type nothing: they only tell the host.
-    for (TNumKeyButton* b : {btn_plus, btn_minus})
-        b->OnClick = [this](Component* sender) {
+    // Plus and minus type nothing: they tell the host when pressed.
+    for (TNumKeyButton* b : {btn_plus, btn_minus}) {
+        b->OnClick = nullptr;
+        b->OnMouseDown = [this](Component* sender) {
             if (OnBtnClick) OnBtnClick(sender);
         };
+    }
 }
 
 TNumKeyButton* TNumKeyBoard::key(const char* name, const char* caption, int left, int top, int64_t tag, int height) {

@@ -19,6 +19,14 @@ public:
     explicit TNumKeyButton(qx::ui::Component* owner = nullptr) : Button(owner) { setTabStop(false); }
     std::string className() const override { return "TcxButton"; }
     bool canHaveFocus() const override { return false; }
+
+    // Set for a key that acts when pressed: OnMouseDown runs then, and the
+    // release clicks nothing.
+    qx::ui::NotifyEvent OnMouseDown;
+    bool actsOnPress() const override { return static_cast<bool>(OnMouseDown); }
+    void mouseDown() override {
+        if (OnMouseDown) OnMouseDown(this);
+    }
 };
 
 class TNumKeyBoard : public qx::ui::Panel {
@@ -34,8 +42,9 @@ public:
     TNumKeyButton *btn_1, *btn_2, *btn_3;
     TNumKeyButton *btn_0, *btn_00, *btn_point, *btn_backspace;
 
-    // Raised with the pressed button for "+" and "-" (the host decides what
-    // they mean) and, when assigned, for "00" instead of typing two zeros.
+    // Raised with the pressed button for "+" and "-" the moment they are
+    // pressed (the host decides what they mean, and a held key must not wait
+    // for its release) and, when assigned, for "00" instead of typing two zeros.
     qx::ui::NotifyEvent OnBtnClick;
 
     // The click of the digit, point, "00" and "Del" buttons.

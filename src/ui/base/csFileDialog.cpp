@@ -1,5 +1,7 @@
 #include "ui/base/csFileDialog.h"
 
+#include <filesystem>
+
 namespace {
 
 qx::ui::Watch<TcsOpenDialog>& current() {
@@ -45,4 +47,12 @@ bool TcsOpenDialog::Execute() {
         checked_ = request.checked;
     }
     return true;
+}
+
+std::string SelectFileToOpen(const std::string& InitialDir, const std::string& Filter) {
+    TcsOpenDialog dialog;
+    std::error_code ec;
+    if (!InitialDir.empty() && std::filesystem::is_directory(InitialDir, ec)) dialog.InitialDir = InitialDir;
+    dialog.Filter = Filter;
+    return dialog.Execute() ? dialog.FileName : std::string();
 }

@@ -48,3 +48,8 @@ protected:
 // The file dialog being shown now (the main window brings it to the front
 // when the program is activated again); null when none.
 TcsOpenDialog* CurrentCommonDialog();
+
+// A file chosen in the program's open dialog: it starts in InitialDir when
+// that folder exists (else wherever the dialog starts) and offers Filter
+// ("Ins файлы|*.INS"). Empty when the person cancels.
+std::string SelectFileToOpen(const std::string& InitialDir, const std::string& Filter);

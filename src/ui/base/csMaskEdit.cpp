@@ -41,8 +41,14 @@ void TqxCombobox::doEnter() {
 void TqxCombobox::keyDown(ui::KeyCode& key, ui::ShiftState shift) {
     ui::ShiftState m = ui::shift::keys(shift);
     if (key == vk::Delete && m == ui::shift::None && !droppedDown()) {
+        // The selection is emptied as by the editor, whose change reaches
+        // OnChange like any other.
+        step_ = 0;
         try {
-            setItemIndex(-1);
+            if (itemIndex() != -1) {
+                setItemIndex(-1);
+                Change(this);
+            }
         } catch (...) {
         }
         return;
@@ -179,7 +185,7 @@ void TcsDateTimeEdit::SetTextDate(const Variant& v) {
 void TcsDateTimeEdit::ValidateDate(std::string& DisplayValue, std::string& ErrorText, bool& Error) {
     Variant value;
     if (Error) {
-        ShowInfo("Введена неверная дата: " + DisplayValue);
+        ShowMessage("Введена неверная дата: " + DisplayValue);
         if (allowNull_ || !previous_.isNull()) value = previous_;
         else value = Variant(TDateTime::today());
     } else {

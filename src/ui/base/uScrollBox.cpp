@@ -22,6 +22,11 @@ void TScrollBox::SetAnchors(Control* child, unsigned value) {
 
 void TScrollBox::AlignControls() {
     const Rect client = clientRect();
+    updating_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{updating_};
     for (Control* c : children()) {
         if (c->align() == Align::Top) {
             c->setAlign(Align::None);
@@ -33,6 +38,7 @@ void TScrollBox::AlignControls() {
             SetAnchors(c, anchor::Left | anchor::Top | anchor::Bottom);
         }
     }
+    updating_ = false;
     UpdateScrollBars();
 }
 
@@ -56,7 +62,19 @@ int TScrollBox::extent(bool horizontal) const {
     return largest + extra;
 }
 
+void TScrollBox::childLayoutChanged(Control& child) {
+    ScrollBox::childLayoutChanged(child);
+    if (!updating_) AlignControls();
+}
+
 void TScrollBox::UpdateScrollBars() {
+    // Laying out the children (AlignControls) reports each of them again.
+    if (updating_) return;
+    updating_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{updating_};
     const Rect client = clientRect();
     // Each bar's visibility depends only on its own range here, so the
     // passes settle after at most one change of each bar.

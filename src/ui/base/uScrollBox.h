@@ -49,6 +49,12 @@ public:
     int HorzRange() const { return rangeH_; }
     int VertRange() const { return rangeV_; }
 
+protected:
+    // A child that is aligned, moves, grows, shrinks, comes or goes: the
+    // box lays its children out again (AlignControls), as the platform's
+    // alignment of the box does.
+    void childLayoutChanged(qx::ui::Control& child) override;
+
 private:
     struct AnchorEntry {
         qx::ui::Watch<qx::ui::Control> control;
@@ -57,4 +63,5 @@ private:
     int extent(bool horizontal) const;
     std::vector<AnchorEntry> anchors_;
     int rangeH_ = 0, rangeV_ = 0;
+    bool updating_ = false;
 };

@@ -143,6 +143,18 @@ TEST(RecordValues, SnapshotKeepsTheMemoInItsAttachedList) {
     EXPECT_EQ((*other)["Name"].asString(), "abc");
 }
 
+TEST(RecordValues, ClearListObjectsLetsGoOfTheAttachmentsAndEmptiesTheList) {
+    TRecordStrings list;
+    auto memo = TRecordAttachment::strings("text");
+    std::weak_ptr<TRecordAttachment> watched = memo;
+    list.Add("NOTE=", std::move(memo));
+    list.Add("ID=1");
+    ClearListObjects(&list);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(watched.expired());
+    ClearListObjects(nullptr);
+}
+
 TEST(RecordValues, CopyRecordFieldsIntoABrowsingDatasetChangesNothing) {
     auto from = scratch();
     from->appendRecord({Value(1), Value(), Value("a"), Value(2.5), Value("memo")});
@@ -257,6 +269,54 @@ TEST_F(DatabaseHelpers, RefreshByIdFindsTheSameRowAfterTheOrderChanged) {
     RefreshQueryById(q);
     EXPECT_EQ(q["Id"].asInteger(), 2);
     EXPECT_EQ(q.recNo(), 1);
+}
+
+TEST_F(DatabaseHelpers, RefreshByKeyAndAtBookmarkKeepThePlace) {
+    q.SetSqlText("select Id, Name from M order by Name");
+    q.open();
+    q.next();
+    ASSERT_EQ(q["Id"].asInteger(), 2);
+    q.disableControls();
+    otherWorkstation("update M set Name = 'z' where Id = 1");
+    RefreshDataSetByKey(q, "Id");
+    EXPECT_EQ(q["Id"].asInteger(), 2);
+    EXPECT_EQ(q.recNo(), 1);  // the row moved up, the place followed it
+    EXPECT_FALSE(q.controlsDisabled());
+    q.next();
+    RefreshDataSetAtBookmark(q);
+    EXPECT_EQ(q["Id"].asInteger(), 3);
+}
+
+TEST_F(DatabaseHelpers, FetchAllBringsEveryPacket) {
+    for (int id = 10; id < 130; ++id)
+        db->exec({"insert into M values (" + std::to_string(id) + ", 'n', 0)"});
+    q.SetSqlText("select Id from M order by Id");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 50);  // one packet
+    EXPECT_TRUE(q.FetchAll());
+    EXPECT_TRUE(q.FetchedAll());
+    EXPECT_EQ(q.recordCount(), 123);
+    q.close();
+    EXPECT_FALSE(q.FetchedAll());
+    q.setPacketRecords(0);
+    q.open();
+    EXPECT_FALSE(q.FetchAll());  // no packets to fetch
+    EXPECT_EQ(q.recordCount(), 123);
+    db->exec({"delete from M where Id >= 10"});
+}
+
+TEST_F(DatabaseHelpers, RecreateQueryFieldsStopsAtAColumnItCannotHold) {
+    // Dialect 1 declares no large integers, but the engine's own counters are ones.
+    q.SetSqlText("select Id, Name, current_connection as Big, Qty from M");
+    RecreateQueryFields(q);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Тип поля 'BIG' не найден");
+    EXPECT_EQ(q.fieldDefs().size(), 2u);  // the fields before it remain
+    messages.clear();
+    q.SetSqlText("select Id, Name, Qty from M");
+    RecreateQueryFields(q);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(q.fieldDefs().size(), 3u);
 }
 
 TEST_F(DatabaseHelpers, SnapshotWritesBackOnlyWhatDiffers) {

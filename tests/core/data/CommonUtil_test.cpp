@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+
 namespace {
 
 Currency money(const char* text) { return *Currency::parse(text); }
@@ -47,6 +49,33 @@ TEST(CommonUtil, RoundingIsExactDecimalByMethod) {
         EXPECT_DOUBLE_EQ(RoundToDigits(c.digits, c.x), c.expected)
             << "method " << c.method << ", digits " << c.digits << ", x " << c.x;
     }
+}
+
+TEST(CommonUtil, RoundingKeepsEveryDigitOfLargeValues) {
+    // Values with more than fifteen significant digits: the digits the
+    // precision keeps must come through unchanged under every method.
+    struct Case {
+        int digits;
+        double x;
+        double expected;
+    } cases[] = {
+        {2, 1234567890123456.0, 1234567890123456.0}, {0, 12345678901234568.0, 12345678901234568.0},
+        {4, 123456789012.3456, 123456789012.3456},   {3, 9007199254740.993, 9007199254740.993},
+        {1, -98765432109876.5, -98765432109876.5},   {2, 922337203685477.5, 922337203685477.5},
+    };
+    for (int method : {0, 1}) {
+        RoundingMethods methods(method, 0);
+        for (const auto& c : cases)
+            EXPECT_EQ(RoundToDigits(c.digits, c.x), c.expected)
+                << "method " << method << ", digits " << c.digits << std::setprecision(17) << ", x " << c.x;
+        EXPECT_EQ(RoundMoney(922337203685477.5), money("922337203685477.5")) << method;
+        EXPECT_EQ(RoundMoney4(-123456789012.3456), money("-123456789012.3456")) << method;
+        // Rounding still happens where the precision cuts the digits.
+        EXPECT_EQ(RoundToDigits(0, 1234567890123456.0 + 0.5), 1234567890123456.0 + (method == 1 ? 1 : 0)) << method;
+    }
+    EXPECT_EQ(FloatToSqlStr(1234567890123456.0), "1234567890123456");
+    EXPECT_EQ(FloatToSqlStr(123456789.123456), "123456789.123456");
+    EXPECT_EQ(roundedDecimalText(123456789012.3456, 3, RoundingRule::TowardZero), "123456789012.345");
 }
 
 TEST(CommonUtil, MoneyRoundingGivesExactCurrency) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(DateTime, DayNumbersCountFromTheEmptyDate) {
     EXPECT_EQ(TDateTime::fromDate(1899, 12, 30).Value, 0);
     EXPECT_EQ(TDateTime::fromDate(1900, 1, 1).Value, 2);
@@ -59,4 +61,13 @@ TEST(DateTime, ParsesTheProgramsDateForm) {
     }
     EXPECT_EQ(ParseDateTime("05/03/2024", '/'), TDateTime::fromDate(2024, 3, 5));
     EXPECT_EQ(ParseDateTime("12:00")->Value, 0.5);
+}
+
+TEST(DateTime, ValuesPastTheCalendarAreRefusedByFormatting) {
+    for (double bad : {1e300, -1e300, 1e7, -1e6, std::nan(""), HUGE_VAL})
+        EXPECT_THROW(FormatDateTime("dd.mm.yyyy", TDateTime(bad)), std::out_of_range) << bad;
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", TDateTime::fromDate(9999, 12, 31)), "31.12.9999");
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy", TDateTime::fromDate(1, 1, 1)), "01.01.0001");
+    for (const char* bad : {"31.02.2024", "1.13.2024", "25:61:61", "12.01.2024 24:00"})
+        EXPECT_FALSE(ParseDateTime(bad)) << bad;
 }

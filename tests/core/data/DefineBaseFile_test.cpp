@@ -1,5 +1,6 @@
 #include "core/data/DefineBaseFile.h"
 
+#include "core/data/AppHooks.h"
 #include "core/data/csDialog.h"
 #include "support/TempDir.h"
 
@@ -187,6 +188,30 @@ TEST(DefineBaseFile, WrittenFileReadsBackAndIsOwnerOnly) {
     fs::copy_file(path, dir / "Other.DEF");
     ASSERT_TRUE(ReadDefineBaseLines((dir / "Other.DEF").string(), back, error));
     EXPECT_NE(back, lines);
+}
+
+TEST(DefineBaseFile, APasswordThatOthersCanReadIsReportedInTheLog) {
+    qx::test::TempDir dir;
+    std::vector<std::string> logged;
+    ErrorLogWriter previous = SetErrorLogWriter([&](const std::string& line) { logged.push_back(line); });
+    const std::string withPassword = (dir / "Shop.DEF").string();
+    const std::string without = (dir / "Plain.DEF").string();
+    WriteDefineBaseFile(withPassword, {"[DBEXPRESS_PARAMS]", "DATABASE=/db/shop.fdb", "Password=secret"});
+    WriteDefineBaseFile(without, {"[DBEXPRESS_PARAMS]", "DATABASE=/db/shop.fdb", "PASSWORD="});
+    Lines back;
+    std::string error;
+    ASSERT_TRUE(ReadDefineBaseLines(withPassword, back, error));  // 0600: nothing to say
+    EXPECT_TRUE(logged.empty());
+    ::chmod(withPassword.c_str(), 0644);
+    ::chmod(without.c_str(), 0644);
+    ASSERT_TRUE(ReadDefineBaseLines(without, back, error));
+    EXPECT_TRUE(logged.empty());
+    ASSERT_TRUE(ReadDefineBaseLines(withPassword, back, error));  // still read
+    SetErrorLogWriter(previous);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(withPassword), std::string::npos);
+    EXPECT_NE(logged[0].find("644"), std::string::npos);
+    EXPECT_EQ(logged[0].find("secret"), std::string::npos);
 }
 
 TEST(DefineBaseFile, MissingFileShowsBoxAndGivesNothing) {

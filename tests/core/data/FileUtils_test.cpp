@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
@@ -152,6 +154,18 @@ TEST(AppendToLog, AppendsLinesAndNeverRaises) {
     EXPECT_EQ(readAll(log), "one\ntwo\n");
     EXPECT_FALSE(AppendToLog("", "x"));
     EXPECT_FALSE(AppendToLog((dir / "no" / "such.log").string(), "x"));
+}
+
+TEST(AppendToLog, ANewLogIsWritableByItsOwnerOnly) {
+    qx::test::TempDir dir;
+    const fs::path log = dir / "Err.Prt";
+    const mode_t old = ::umask(0);
+    const bool written = AppendBlockToLog(log.string(), {"a", "b"});
+    ::umask(old);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(AppendToLog, BlocksFromTwoThreadsStayWhole) {

@@ -59,6 +59,15 @@ TEST_F(TGenIdTest, AnIncrementReservesABlockAndReturnsItsFirstId) {
     EXPECT_EQ(gen.SQLText(), "Select GEN_ID(BLOCK_TEST,0) as Id from Setting");
 }
 
+TEST_F(TGenIdTest, AFlaggedIdIsTheNextIdAsWell) {
+    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE GENERATOR FLAG_TEST"));
+    ASSERT_EQ(gen.SetGenerator("FLAG_TEST", 10), 10);
+    EXPECT_EQ(gen.NextIdFlagged("FLAG_TEST"), 11);
+    EXPECT_EQ(gen.NextId("FLAG_TEST"), 12);
+    EXPECT_EQ(gen.LastId, 12);
+    EXPECT_EQ(current("FLAG_TEST"), 12);
+}
+
 TEST_F(TGenIdTest, AMissingTableGeneratorStartsAboveTheLargestId) {
     EXPECT_EQ(gen.NextId("Goods"), 42);
     EXPECT_EQ(current("GOODS"), 42);

@@ -4,6 +4,8 @@
 #include "core/data/qxSqlConnection.h"
 #include "support/FirebirdDatabase.h"
 
+#include "MessageLog.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,4 +97,30 @@ TEST_F(IdListFieldDb, NamesOutsideTheCatalogueAreRefused) {
                  std::invalid_argument);
     EXPECT_THROW(AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "NoSuchField"), std::invalid_argument);
     EXPECT_EQ(allowed(2), ",5,");
+}
+
+TEST_F(IdListFieldDb, WithoutAChooserTheBoxSaysSoAndNothingChanges) {
+    MessageLog boxes;
+    SetCheckedIdsChooser(nullptr);
+    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, MessageKind::Error);
+    EXPECT_NE(boxes.shown[0].text.find("Accounts"), std::string::npos);
+    EXPECT_EQ(allowed(1), "");
+}
+
+TEST_F(IdListFieldDb, RowsChangeInATransactionOfTheirOwnOrInTheCallers) {
+    picked = ",5,";
+    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    EXPECT_EQ(allowed(1), ",5,");
+    // The connection's global transaction was neither started nor reserved.
+    EXPECT_FALSE(conn->IsGlobalTransaction);
+    EXPECT_EQ(conn->GlobalTransDesc.TransactionID, 0u);
+
+    // Inside the caller's unit of work the change goes with it.
+    conn->StartGlobalTransaction();
+    picked = ",8,";
+    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    conn->RollbackGlobalTransaction();
+    EXPECT_EQ(allowed(1), ",5,");
 }

@@ -8,6 +8,8 @@
 #include "core/data/csDialog.h"
 #include "ConnectionFixture.h"
 
+#include "platform/os/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -242,6 +244,16 @@ TEST_F(CommonSettingTest, FormulasComeBackTrimmedAndUpperCased) {
     EXPECT_EQ(list, (std::vector<std::string>{"PRICE * 1.2 + KOL"}));
     store.ReadFormula("Формулы", "F2", list, "", "");
     EXPECT_EQ(list, (std::vector<std::string>{"SUMMA"}));
+}
+
+TEST(CommonSettingWorkstation, ChangesAreLoggedUnderTheWorkstationName) {
+    // A terminal client is logged by its own name, not the server's.
+    ScopedEnvironment session("SESSIONNAME", "RDP-Tcp#5");
+    ScopedEnvironment client("CLIENTNAME", "kassa7");
+    ScopedEnvironment computer("COMPUTERNAME", "TERMSRV");
+    EXPECT_EQ(TcsCommonSetting().ComputerName, "KASSA7");
+    ScopedEnvironment console("CLIENTNAME", "Console");
+    EXPECT_EQ(TcsCommonSetting().ComputerName, "TERMSRV");
 }
 
 TEST_F(CommonSettingTest, WriteValueBindsTheTextsAndLogsTheChange) {

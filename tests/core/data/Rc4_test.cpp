@@ -1,5 +1,7 @@
 #include "core/data/Rc4.h"
 
+#include "platform/os/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -71,16 +73,20 @@ TEST(Rc4, KeyLengthIsChecked) {
 
 TEST(Rc4, StringFormCutsAtTheFirstZeroByte) {
     EXPECT_EQ(Rc4String("Key", ""), "");
+    // The result is the text of the cipher bytes (code page 1251).
     std::string once = Rc4String("Key", "Plaintext");
-    EXPECT_EQ(hex(once), "BBF316E8D940AF0AD3");
+    EXPECT_EQ(hex(qx::os::utf8ToCp1251(once)), "BBF316E8D940AF0AD3");
     EXPECT_EQ(Rc4String("Key", once), "Plaintext");
 
     // A plain byte equal to its keystream byte gives 0: the old stored form
-    // ends there. The first keystream byte for "Key" is 0xBB ^ 'P'.
-    std::string plain = "x";
-    plain[0] = static_cast<char>(0xBB ^ 'P');
-    plain += "abc";
-    EXPECT_EQ(Rc4String("Key", plain), "");
+    // ends there. The first keystream byte for "Key" is 0xBB ^ 'P' (0xEB, "л").
+    EXPECT_EQ(Rc4String("Key", "лabc"), "");
+
+    // A Cyrillic value stored by the old program (its 1251 bytes enciphered)
+    // reads back as its text, and enciphers to those bytes again.
+    const std::string stored = rc4Bytes("ключ", qx::os::utf8ToCp1251("Пароль №1"));
+    EXPECT_EQ(Rc4String("ключ", qx::os::cp1251ToUtf8(stored)), "Пароль №1");
+    EXPECT_EQ(qx::os::utf8ToCp1251(Rc4String("ключ", "Пароль №1")), stored);
 
     // Cyrillic keys are taken as their code-page 1251 bytes.
     EXPECT_EQ(Rc4String("ключ", Rc4String("ключ", "пароль")), "пароль");

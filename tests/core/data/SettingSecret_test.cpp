@@ -54,8 +54,30 @@ TEST(SettingSecret, AMissingKeyFileIsCreatedForTheOwnerOnlyAndLoadsAgain) {
     EXPECT_EQ(RevealSettingSecret(stored, "C"), "s");
 
     std::ofstream(dir.path() / "bad.key") << "not a key\n";
+    std::filesystem::permissions(dir.path() / "bad.key", std::filesystem::perms::owner_read);
     EXPECT_FALSE(LoadSettingSecretKeyFile(dir.path() / "bad.key", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("не содержит"), std::string::npos) << error;
+}
+
+TEST(SettingSecret, AKeyFileThatOthersCanReadIsRefused) {
+    KeyReset reset;
+    qx::test::TempDir dir;
+    const auto file = dir.path() / "settings.key";
+    std::string error;
+    ASSERT_TRUE(LoadSettingSecretKeyFile(file, error)) << error;
+    SetSettingSecretKey("");
+    for (auto extra : {std::filesystem::perms::group_read, std::filesystem::perms::others_read,
+                       std::filesystem::perms::others_write}) {
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | extra);
+        EXPECT_FALSE(LoadSettingSecretKeyFile(file, error));
+        EXPECT_NE(error.find("chmod 600"), std::string::npos) << error;
+        EXPECT_FALSE(HasSettingSecretKey());
+    }
+    // Nor is a link to a key somewhere else.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(file, dir.path() / "link.key");
+    EXPECT_FALSE(LoadSettingSecretKeyFile(dir.path() / "link.key", error));
+    EXPECT_TRUE(LoadSettingSecretKeyFile(file, error)) << error;
 }
 
 } // namespace

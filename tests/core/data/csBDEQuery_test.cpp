@@ -138,6 +138,31 @@ TEST_F(LocalQueryTest, PostWithAutoApplyWritesAtOnceWithoutUpdateObject) {
     EXPECT_EQ(rows().front(), "1/one/7");
 }
 
+// A changed memo or blob is written on post as it is, by either way of
+// writing: nothing has to be assigned again before the post to be noticed.
+TEST_F(LocalQueryTest, ChangedMemoAndBlobReachTheTableOnPost) {
+    local->execSql("CREATE TABLE D_NOTE (ID INTEGER PRIMARY KEY, NOTE MEMO, PIC BLOB)");
+    local->execSql("INSERT INTO D_NOTE (ID, NOTE) VALUES (1, 'old')");
+    const std::string bytes("\0\xFF\x01", 3);
+    for (bool withUpdateObject : {false, true}) {
+        TcsBDEQuery n;
+        n.SetDatabaseName("DBTEMP");
+        n.SetSqlText("select ID, NOTE, PIC from D_NOTE");
+        n.setKeyFields("ID");
+        n.AutoApplyUpdatesOnPost = true;
+        n.open();
+        if (withUpdateObject) n.InitUpdateObjects("D_NOTE", "ID");
+        n.edit();
+        n["NOTE"].setAsString(withUpdateObject ? "второй" : "первый");
+        n["PIC"].setValue(Value(qx::db::Blob{bytes + (withUpdateObject ? "2" : "1")}));
+        n.Post();
+        EXPECT_FALSE(n.hasChanges());
+        EXPECT_EQ(local->selectValue("SELECT NOTE FROM D_NOTE").asString(), withUpdateObject ? "второй" : "первый");
+        EXPECT_EQ(local->selectValue("SELECT PIC FROM D_NOTE").get<qx::db::Blob>().bytes,
+                  bytes + (withUpdateObject ? "2" : "1"));
+    }
+}
+
 TEST_F(LocalQueryTest, DetailFollowsItsMaster) {
     local->execSql("CREATE TABLE D_SUB (ID INTEGER PRIMARY KEY, IDROW INTEGER, NAME VARCHAR(20))");
     local->execSql("INSERT INTO D_SUB VALUES (1, 1, 'a'), (2, 1, 'b'), (3, 2, 'c')");
@@ -164,23 +189,30 @@ TEST_F(LocalQueryTest, RefreshByIdReturnsToTheSameRow) {
 }
 
 // Another program holds the table file while it writes; the statement waits
-// in the lock-conflict window and goes through once the file is free.
+// in the lock-conflict window, retrying every LocalRetryInterval without the
+// statements' attempt limit, and goes through once the file is free.
 TEST_F(LocalQueryTest, ExecuteWaitsOutATableHeldByAnotherWriter) {
     ScriptedWaitHost host;
     TDeadLockWaitHost* previousHost = SetDeadLockWaitHost(&host);
+    const int savedInterval = LocalRetryInterval;
+    LocalRetryInterval = 4000;
     DeadLockRetryInterval = 3000;
-    DeadLockRetryCount = 10;
+    DeadLockRetryCount = 1;
 
     qx::db::LocalDatabase other(dir.path() / "DBTEMP");
     other.startTransaction({"D_ROWS"});
     other.execSql("UPDATE D_ROWS SET NAME = 'held' WHERE ID = 3");
     host.onPause = [&](int) {
-        if (other.inTransaction()) other.commit();
+        if (other.inTransaction() && host.now >= std::chrono::steady_clock::time_point{} + std::chrono::seconds(5))
+            other.commit();
     };
     q->SetSqlText("UPDATE D_ROWS SET QTY = 30 WHERE ID = 3");
     EXPECT_NO_THROW(q->csExecSQL());
     SetDeadLockWaitHost(previousHost);
-    EXPECT_GE(host.pauses, 1);
+    LocalRetryInterval = savedInterval;
+    DeadLockRetryCount = 10;
+    // Tried at 0, 4 and 8 seconds.
+    EXPECT_EQ(host.now, std::chrono::steady_clock::time_point{} + std::chrono::seconds(8));
     EXPECT_EQ(rows().back(), "3/held/30");
 }
 

@@ -103,6 +103,25 @@ TEST_F(CsQueryTest, PostWaitsOutALockConflictAndWritesWhenTheHolderCommits) {
     EXPECT_GE(host.pauses, 1);
 }
 
+TEST_F(CsQueryTest, PostRetriesEveryQueryRetryIntervalWithoutTheStatementsLimit) {
+    const int saved = QueryRetryInterval;
+    QueryRetryInterval = 7000;
+    DeadLockRetryCount = 2;
+    holdRow();
+    q.AutoApplyUpdatesOnPost = true;
+    q.open();
+    q.edit();
+    q["N"].setAsInteger(6);
+    host.onPause = [&](int) {
+        if (host.now >= std::chrono::steady_clock::time_point{} + 20s && holderTx->isActive()) holderTx->commit();
+    };
+    q.csPost();
+    QueryRetryInterval = saved;
+    EXPECT_EQ(committedN(1), 6);
+    // Tried at 0, 7, 14 and 21 seconds: more often than a statement may be.
+    EXPECT_EQ(host.now, std::chrono::steady_clock::time_point{} + 21s);
+}
+
 TEST_F(CsQueryTest, ApplyWaitEndsWithTheFirstConflictWhenCancelled) {
     holdRow();
     editBothRows();

@@ -75,6 +75,18 @@ TEST(WorkstationName, FollowsTerminalAndConsoleRules) {
         EXPECT_EQ(WorkstationNameFrom(c.env, c.canWorkFromTerminal), c.expected) << c.env.sessionName;
 }
 
+TEST_F(SelectBaseTest, WorkstationNameReadsCanWorkFromTerminalFromTheSettingsFile) {
+    sb.Environment = [] { return WorkstationEnvironment{"RDP-Tcp#5", "pc7", "srv", "anna", ""}; };
+    EXPECT_EQ(sb.GetWorkstationName(), "PC7");
+    qx::os::IniFile ini(dir / "Setting.ini");
+    sb.IniFile = &ini;
+    EXPECT_EQ(sb.GetWorkstationName(), "PC7");
+    ini.WriteBool("COMMON", "CANWORKFROMTERMINAL", true);
+    EXPECT_EQ(sb.GetWorkstationName(), "SRV");
+    ini.WriteBool("COMMON", "CANWORKFROMTERMINAL", false);
+    EXPECT_EQ(sb.GetWorkstationName(), "PC7");
+}
+
 TEST_F(SelectBaseTest, FilterByWorkstationOffersOnlyItsFilesWithoutExtension) {
     for (const char* n : {"Shop1_Main.DEF", "Main_SHOP1.DEF", "Shop2.DEF", "Other.def", "SHOP1.txt"})
         writeDef(n, configFor("/none.fdb"));
@@ -182,7 +194,10 @@ TEST_F(SelectBaseTest, ConnectsMainConnectionToEmbeddedDatabaseFromDefFile) {
 TEST_F(SelectBaseTest, ConnectionFailureIsShownWithFileAndWorkstation) {
     writeDef("Shop.DEF", configFor((dir / "missing.fdb").string()));
     std::vector<std::string> memo;
-    InfoMemoPresenter previous = SetInfoMemoPresenter([&](const Lines& lines, const std::string&) { memo = lines; });
+    InfoMemoPresenter previous = SetInfoMemoPresenter([&](const Lines& lines, const std::string&) {
+        memo = lines;
+        return 1;
+    });
     TqxSqlConnection main("RADerovi");
     sb.DBEDatabase = &main;
     EXPECT_TRUE(sb.Execute(false));

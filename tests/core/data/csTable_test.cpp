@@ -1,5 +1,7 @@
 #include "core/data/csTable.h"
 
+#include "core/data/CommonUtilDataSet.h"
+
 #include "platform/db/ClientDataSet.h"
 #include "support/TempDir.h"
 
@@ -39,6 +41,36 @@ TEST(CsTable, TableWithAnIndexSurvivesReopeningAndFindKeyFindsRows) {
     EXPECT_FALSE(t.findKey({Value("0025")}));
     t.findNearest({Value("0025")});
     EXPECT_EQ(t["Code"].asString(), "0030");
+}
+
+// A refresh sees rows written by another connection and stays on the row it
+// was on; a closed table is opened, an empty one opened again.
+TEST(CsTable, RefreshDataSetSafeKeepsThePlace) {
+    qx::test::TempDir dir{"quaxel-cstable"};
+    const auto folder = dir.path() / "DBTEMP";
+    qx::db::LocalDatabase db(folder);
+    db.execSql("CREATE TABLE Marked (Id INTEGER PRIMARY KEY, Name VARCHAR(40))");
+    TcsTable t(db, "Marked");
+    RefreshDataSetSafe(t);
+    ASSERT_TRUE(t.active());
+    EXPECT_TRUE(t.bof() && t.eof());
+    {
+        qx::db::LocalDatabase other(folder);
+        other.execSql("INSERT INTO Marked VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    }
+    RefreshDataSetSafe(t);
+    ASSERT_EQ(t.recordCount(), 3);
+    t.next();
+    ASSERT_EQ(t["Id"].asInteger(), 2);
+    {
+        qx::db::LocalDatabase other(folder);
+        other.execSql("UPDATE Marked SET Name = 'bb' WHERE Id = 2");
+        other.execSql("INSERT INTO Marked VALUES (4, 'd')");
+    }
+    RefreshDataSetSafe(t);
+    EXPECT_EQ(t.recordCount(), 4);
+    EXPECT_EQ(t["Id"].asInteger(), 2);
+    EXPECT_EQ(t["Name"].asString(), "bb");
 }
 
 TEST(DataSetControls, EnableFullyUndoesEveryDisable) {

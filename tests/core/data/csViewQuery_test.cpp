@@ -6,6 +6,7 @@
 #include "support/FirebirdDatabase.h"
 
 #include "ConnectionFixture.h"
+#include "MessageLog.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,31 @@ TEST_F(ViewQueryTest, RecordCountCountsTheRowsOfTheStatementAsWritten) {
     EXPECT_EQ(joined->RecordCount(), 5);
 }
 
+TEST_F(ViewQueryTest, RecordCountOfAStatementThatFailsShowsTheErrorBox) {
+    struct Case {
+        const char* sql;
+        int count;
+    } cases[] = {
+        {"select Missing\nfrom Label", -1},
+        {"selec Id from Label", -1},
+        {"  execute block returns (N integer) as begin N = 1; suspend; end", -1},
+        {"select Id from Label where Id < 3", 2},
+    };
+    for (const auto& c : cases) {
+        MessageLog boxes;
+        auto q = query(c.sql);
+        EXPECT_EQ(q->RecordCount(), c.count) << c.sql;
+        if (c.count >= 0) {
+            EXPECT_TRUE(boxes.shown.empty()) << c.sql;
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.sql;
+        EXPECT_EQ(boxes.shown[0].kind, MessageKind::Error);
+        EXPECT_EQ(boxes.shown[0].text.rfind("RecordCount: запрос с ошибкой <", 0), 0u) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find("> !!!"), std::string::npos);
+    }
+}
+
 TEST_F(ViewQueryTest, ExecSQLCommitsAtOnceOutsideAndNothingInsideAGlobalTransaction) {
     auto q = query("delete from Label where Id = 5");
     EXPECT_EQ(q->ExecSQL(), 1);
@@ -195,7 +221,10 @@ TEST_F(ViewQueryTest, LostConnectionFailsTheOpenAndTheNextOpenWorks) {
 
 TEST_F(ViewQueryTest, SQLSelectGivesTheFirstValueConverted) {
     std::vector<std::string> shown;
-    auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>& lines, const std::string&) { shown = lines; });
+    auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>& lines, const std::string&) {
+        shown = lines;
+        return 1;
+    });
     EXPECT_TRUE(SQLSelect("").isUnassigned());
     const Variant cena = SQLSelect("select Cena from Label where Id = 1");
     ASSERT_NE(cena.asFloat(), nullptr);
@@ -208,6 +237,17 @@ TEST_F(ViewQueryTest, SQLSelectGivesTheFirstValueConverted) {
     EXPECT_EQ(*date.asDate(), TDateTime::fromDate(2024, 2, 1));
     EXPECT_TRUE(SQLSelect("select Name from Label where Id = 99").isUnassigned());
     EXPECT_TRUE(shown.empty());
+    // A NULL number, date or text converts: max() over no rows is 0.
+    const Variant none = SQLSelect("select max(Cena) from Label where Id = 99");
+    ASSERT_NE(none.asFloat(), nullptr);
+    EXPECT_EQ(*none.asFloat(), 0.0);
+    const Variant noText = SQLSelect("select max(Code) from Label where Id = 99");
+    ASSERT_NE(noText.asText(), nullptr);
+    EXPECT_EQ(*noText.asText(), "");
+    const Variant noDate = SQLSelect("select max(DateIn) from Label where Id = 99");
+    ASSERT_NE(noDate.asDate(), nullptr);
+    EXPECT_EQ(*noDate.asDate(), TDateTime());
+    EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(SQLSelect("select Missing from Label").isUnassigned());
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1], "select Missing from Label");
@@ -217,7 +257,7 @@ TEST_F(ViewQueryTest, SQLSelectGivesTheFirstValueConverted) {
 TEST(SQLSelectWithoutConnection, BlankTextTouchesNothing) {
     ASSERT_EQ(MainConnection, nullptr);
     int shown = 0;
-    auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>&, const std::string&) { ++shown; });
+    auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>&, const std::string&) { return ++shown; });
     EXPECT_TRUE(SQLSelect("   ").isUnassigned());
     EXPECT_TRUE(SQLExecute("").isUnassigned());
     EXPECT_EQ(shown, 0);

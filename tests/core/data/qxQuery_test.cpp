@@ -162,7 +162,7 @@ TEST_F(QxQueryTest, KeyFieldAlsoExcludedIsNeitherKeyNorWritten) {
     std::string update;
     q->onStatement = [&](const std::string& sql, const qx::db::Params&) { update = sql; };
     q->ApplyUpdates();
-    EXPECT_EQ(update, "UPDATE G SET NAME = :NAME WHERE ID = :Old_ID");
+    EXPECT_EQ(update, "UPDATE G SET NAME = :New_NAME WHERE ID = :Old_ID");
     EXPECT_EQ(committedG().back(), "2/A/two/n3");
 }
 
@@ -176,6 +176,27 @@ TEST_F(QxQueryTest, EmptyKeyFieldsMeansId) {
     q->post();
     q->ApplyUpdates();
     EXPECT_EQ(committedValue("select Name from M where Id = 1").asString(), "first");
+}
+
+TEST_F(QxQueryTest, KeyFieldsMissingFromTheResultArePassedOverAndNoneAtAllIsRefused) {
+    auto q = std::make_unique<TqxQuery>();
+    q->SetDatabaseName("RADerovi");
+    q->SetSqlText("select Id, Name from M order by Id");
+    q->KeyFields = "Id; IdShop";  // the result has no IdShop
+    q->open();
+    q->edit();
+    (*q)["Name"].setAsString("keyed");
+    q->post();
+    q->ApplyUpdates();
+    EXPECT_EQ(committedValue("select Name from M where Id = 1").asString(), "keyed");
+
+    q->KeyFields = "IdShop";
+    q->edit();
+    (*q)["Name"].setAsString("lost");
+    q->post();
+    EXPECT_THROW(q->ApplyUpdates(), qx::db::DataSetError);
+    EXPECT_EQ(committedValue("select Name from M where Id = 1").asString(), "keyed");
+    EXPECT_EQ(q->changeCount(), 1);
 }
 
 TEST_F(QxQueryTest, ParameterKeepsItsValueAcrossATextChangeOnlyWhenNotSetAgain) {

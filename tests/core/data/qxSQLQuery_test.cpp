@@ -312,6 +312,7 @@ TEST_F(QueryTest, SQLExecuteReturnsRowsAndShowsErrorsInTheMemoWindow) {
     auto previous = SetInfoMemoPresenter([&](const std::vector<std::string>& lines, const std::string& c) {
         shown = lines;
         caption = c;
+        return 1;
     });
     EXPECT_TRUE(SQLExecute("  ").isUnassigned());
     EXPECT_EQ(SQLExecute("update T set N = 3").toInt(), 2);

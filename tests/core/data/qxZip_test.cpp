@@ -11,7 +11,7 @@ TEST(qxZip, StringsSurviveTheRoundTrip) {
     for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 2654435761u) >> 24);
     for (const std::string& s : {std::string(), std::string("a"), std::string("Привет"), big, binary}) {
         std::string packed = CompressString(s);
-        EXPECT_EQ(DecompressString(packed), s) << s.size();
+        EXPECT_EQ(DecompressString(packed, s.size()), s) << s.size();
     }
     EXPECT_LT(CompressString(big).size(), big.size() / 3);
 }
@@ -26,7 +26,7 @@ TEST(qxZip, CompressesAtTheBestLevel) {
     std::vector<std::uint8_t> fast, out;
     CompressBuffer(text.data(), text.size(), fast, TZCompressionLevel::zcNone);
     EXPECT_GT(fast.size(), text.size());
-    DecompressBuffer(fast.data(), fast.size(), out, 5);
+    DecompressBuffer(fast.data(), fast.size(), out, text.size(), 5);
     EXPECT_EQ(std::string(out.begin(), out.end()), text);
 }
 
@@ -35,16 +35,35 @@ TEST(qxZip, DamagedDataRaisesDecompressionError) {
     std::string damaged = packed;
     damaged[0] = '\0';
     try {
-        DecompressString(damaged);
+        DecompressString(damaged, 1 << 20);
         FAIL() << "no error";
     } catch (const EZDecompressionError& e) {
         EXPECT_EQ(e.Code, Z_DATA_ERROR);
         EXPECT_STREQ(e.what(), zError(Z_DATA_ERROR));
     }
     std::string cut = packed.substr(0, packed.size() / 2);
-    EXPECT_THROW(DecompressString(cut), EZDecompressionError);
+    EXPECT_THROW(DecompressString(cut, 1 << 20), EZDecompressionError);
     std::string flipped = packed;
     flipped[packed.size() / 2] = static_cast<char>(flipped[packed.size() / 2] ^ 0x55);
-    EXPECT_THROW(DecompressString(flipped), EZLibError);
-    EXPECT_THROW(DecompressString("not compressed at all"), EZDecompressionError);
+    EXPECT_THROW(DecompressString(flipped, 1 << 20), EZLibError);
+    EXPECT_THROW(DecompressString("not compressed at all", 1 << 20), EZDecompressionError);
+}
+
+TEST(qxZip, InflatingPastTheCallersLimitIsRefused) {
+    // A small input that would inflate a thousandfold.
+    const std::string bomb = CompressString(std::string(64u << 20, '\0'));
+    ASSERT_LT(bomb.size(), 100u * 1024);
+    std::vector<std::uint8_t> out;
+    try {
+        DecompressBuffer(bomb.data(), bomb.size(), out, 1u << 20, 1u << 30);
+        FAIL() << "no error";
+    } catch (const EZDecompressionError& e) {
+        EXPECT_EQ(e.Code, Z_BUF_ERROR);
+    }
+    EXPECT_TRUE(out.empty());
+    EXPECT_LE(out.capacity(), (1u << 20) + 1);
+    const std::string text(1000, 'x');
+    EXPECT_EQ(DecompressString(CompressString(text), 1000), text);
+    EXPECT_THROW(DecompressString(CompressString(text), 999), EZDecompressionError);
+    EXPECT_EQ(DecompressString(CompressString(""), 0), "");
 }

@@ -75,8 +75,8 @@ TEST_F(ClientDataSetTest, AppliesInsertUpdateAndDeleteByKeyOnly) {
     EXPECT_EQ(q.applyUpdates(), 3);
     // The server names the columns in upper case; only the key is in WHERE.
     EXPECT_EQ(log, (std::vector<std::string>{"DELETE FROM Goods WHERE ID = :Old_ID",
-                                             "UPDATE Goods SET NAME = :NAME WHERE ID = :Old_ID",
-                                             "INSERT INTO Goods (ID, NAME, CENA) VALUES (:ID, :NAME, :CENA)"}));
+                                             "UPDATE Goods SET NAME = :New_NAME WHERE ID = :Old_ID",
+                                             "INSERT INTO Goods (ID, NAME, CENA) VALUES (:New_ID, :New_NAME, :New_CENA)"}));
     EXPECT_EQ(rows(), (std::vector<std::string>{"1|Кефир|45.5", "3|Масло|120.1234", "4|Сыр|500.0001"}));
     EXPECT_EQ(q.changeCount(), 0);
     EXPECT_EQ(q.applyUpdates(), 0);
@@ -322,8 +322,60 @@ TEST(LocalQuery, ChangesUndoneBeforeApplyingWriteNothingAndEditsOfNewRowsInsertO
     EXPECT_EQ(q.changeCount(), 2);
     q.applyUpdates();
     EXPECT_EQ(log, (std::vector<std::string>{"DELETE FROM \"Sel\" WHERE \"Id\" = :Old_Id",
-                                             "INSERT INTO \"Sel\" (\"Id\", \"Name\") VALUES (:Id, :Name)"}));
+                                             "INSERT INTO \"Sel\" (\"Id\", \"Name\") VALUES (:New_Id, :New_Name)"}));
     EXPECT_EQ(db.selectValue("SELECT group_concat(Id || ':' || Name) FROM Sel").asString(), "3:три!");
+}
+
+TEST(LocalQuery, AColumnNamedLikeAKeyParameterKeepsItsOwnValue) {
+    qx::test::TempDir dir("quaxel-localquery");
+    LocalDatabase db(dir.path());
+    // "Old_Id" is a column; the key's old value is a parameter of its own.
+    db.execSql("CREATE TABLE Sel (Id INTEGER PRIMARY KEY, Old_Id INTEGER, P1 INTEGER, \"Кол-во\" INTEGER)");
+    db.execSql("INSERT INTO Sel VALUES (1, 100, 200, 300)");
+    ClientDataSet q(&db);
+    q.setSql("SELECT * FROM Sel");
+    q.open();
+    q.edit();
+    q["Old_Id"].setAsInteger(101);
+    q["P1"].setAsInteger(201);
+    q["Кол-во"].setAsInteger(301);
+    q["Id"].setAsInteger(2);
+    q.post();
+    q.applyUpdates();
+    EXPECT_EQ(db.selectValue("SELECT Id || '/' || Old_Id || '/' || P1 || '/' || \"Кол-во\" FROM Sel").asString(),
+              "2/101/201/301");
+}
+
+TEST(LocalQuery, KeysAreTheNamedFieldsThatExist) {
+    qx::test::TempDir dir("quaxel-localquery");
+    LocalDatabase db(dir.path());
+    db.execSql("CREATE TABLE Sel (Id INTEGER PRIMARY KEY, Name VARCHAR(20))");
+    db.execSql("INSERT INTO Sel VALUES (1, 'a')");
+    db.execSql("INSERT INTO Sel VALUES (2, 'b')");
+    ClientDataSet q(&db);
+    q.setSql("SELECT * FROM Sel");
+    q.setKeyFields("Id; IdShop");  // IdShop is no field of this data set
+    std::vector<std::string> log;
+    q.onStatement = [&](const std::string& sql, const Params&) { log.push_back(sql); };
+    q.open();
+    q.edit();
+    q["Name"].setAsString("x");
+    q.post();
+    q.applyUpdates();
+    EXPECT_EQ(log, std::vector<std::string>{"UPDATE \"Sel\" SET \"Name\" = :New_Name WHERE \"Id\" = :Old_Id"});
+    EXPECT_EQ(db.selectValue("SELECT group_concat(Name) FROM Sel").asString(), "x,b");
+
+    q.setKeyFields("Code; IdShop");
+    q.edit();
+    q["Name"].setAsString("y");
+    q.post();
+    try {
+        q.applyUpdates();
+        FAIL() << "applied without a key";
+    } catch (const DataSetError& e) {
+        EXPECT_NE(std::string(e.what()).find("Code, IdShop"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(q.changeCount(), 1);
 }
 
 // Totals of a query that is still fetching: the server totals the

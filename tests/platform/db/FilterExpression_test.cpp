@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Lower(Name) = 'молоко'", {1}},
         Case{"-Id < -4", {5}},
         Case{"Id / 2 = 1", {2}},
-        Case{"Id > '3'", {4, 5}}));
+        Case{"Id > '3'", {4, 5}},
+        Case{"Id = 1 or Id = 2 or Id = 5 or Name = 'x'", {1, 2, 5}},
+        Case{"Id - 1 - 1 + 3 * 2 / 3 = 3", {3}},
+        Case{"Id * 1000000000000 > 4000000000000", {5}},
+        Case{"not not not (Id = 1)", {2, 3, 4, 5}}));
 
 TEST(FilterExpression, BadTextIsRefusedWithItsPlace) {
     for (const char* bad : {"Name like", "(Id = 1", "Id = 'x", "Nope(Id)", "Id ==", "Id in 1", "Name is 5"})
@@ -99,4 +103,69 @@ TEST(FilterExpression, BadTextIsRefusedWithItsPlace) {
     ds.createDataSet();
     EXPECT_THROW(ds.setFilter("Missing = 1"), DataSetError);
     EXPECT_EQ(ds.filter(), "");
+}
+
+namespace {
+
+ClientDataSet& fiveRecords(ClientDataSet& ds) {
+    ds.addFieldDef("Id", FieldType::Integer);
+    ds.addFieldDef("Name", FieldType::String, 20);
+    ds.addFieldDef("Summa", FieldType::Currency);
+    ds.addFieldDef("DateDoc", FieldType::Date);
+    ds.createDataSet();
+    for (int i = 1; i <= 5; ++i)
+        ds.appendRecord({Value(i), Value(i == 4 ? "четыре" : std::to_string(i)), Value(Decimal::fromScaled4(i * 10000)),
+                         Value(Date{makeDateTime(2024, 1, i)})});
+    return ds;
+}
+
+} // namespace
+
+TEST(FilterExpression, AFilterThatCannotBeEvaluatedLeavesTheDataSetAsItWas) {
+    // Each of these parses but fails on some record: text that is no number,
+    // integer, money and date arithmetic past their ranges.
+    for (const char* bad : {"Name * 2 > 0", "Id * 4611686018427387904 > 0", "Summa + 922337203685477 > 0",
+                            "DateDoc + 1e300 > DateDoc", "-(Id - 9223372036854775807 - 2) > 0",
+                            "Substring(Name, Name) = ''"}) {
+        ClientDataSet ds;
+        fiveRecords(ds);
+        ds.setFilter("Id > 1");
+        ds.setFiltered(true);
+        ds.last();
+        EXPECT_THROW(ds.setFilter(bad), DataSetError) << bad;
+        EXPECT_EQ(ds.filter(), "Id > 1");
+        EXPECT_EQ(ds.recordCount(), 4);
+        EXPECT_EQ(ds.recNo(), 4);
+        ds.edit();
+        ds["Name"].setAsString("x");
+        ds.post();
+        EXPECT_EQ(ds["Id"].asInteger(), 5);
+    }
+}
+
+TEST(FilterExpression, SwitchingOnAFailingFilterLeavesItOff) {
+    ClientDataSet ds;
+    fiveRecords(ds);
+    ds.setFilter("Name * 2 > 0");
+    ds.first();
+    ds.next();
+    EXPECT_THROW(ds.setFiltered(true), DataSetError);
+    EXPECT_FALSE(ds.filtered());
+    EXPECT_EQ(ds.recordCount(), 5);
+    EXPECT_EQ(ds.recNo(), 2);
+}
+
+TEST(FilterExpression, NestingIsLimitedButLongRunsAreNot) {
+    EXPECT_THROW(FilterExpression::parse(std::string(10000, '(') + "Id = 1" + std::string(10000, ')')), DataSetError);
+    EXPECT_THROW(FilterExpression::parse(std::string(10000, '-') + "Id = 1"), DataSetError);
+    EXPECT_THROW(FilterExpression::parse(std::string(200, '(') + "1"), DataSetError);
+    ClientDataSet ds;
+    fiveRecords(ds);
+    std::string sum = "Id", ors = "Id = 0";
+    for (int i = 0; i < 30000; ++i) sum += " + 0";
+    for (int i = 0; i < 30000; ++i) ors += " or Id = 0";
+    ds.setFilter(std::string(50, '(') + sum + std::string(50, ')') + " = 3 or " + ors);
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds["Id"].asInteger(), 3);
 }

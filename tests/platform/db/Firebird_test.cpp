@@ -133,4 +133,30 @@ TEST_F(FirebirdTest, ErrorsCarryServerTextAndRollBackOnDestruction) {
     }
 }
 
+TEST_F(FirebirdTest, LongTextEitherFitsOrFailsWithTruncation) {
+    // 65,566 bytes would wrap to 30 (which fits) if the length were kept in 16 bits.
+    for (size_t size : {size_t{41}, size_t{40000}, size_t{65566}, size_t{131082}}) {
+        Transaction tx(att());
+        Statement ins(att(), "INSERT INTO Goods (Id, Name) VALUES (1, :Name)");
+        ins.set("Name", std::string(size, 'x'));
+        try {
+            ins.execute(tx);
+            ADD_FAILURE() << size << " bytes were stored in VARCHAR(40)";
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("truncat"), std::string::npos) << size << ": " << e.what();
+        }
+    }
+    // Text that fits goes in whole, also when long; a long value reaches a blob whole.
+    Transaction tx(att());
+    Statement ins(att(), "INSERT INTO Goods (Id, Name, Note) VALUES (2, :Name, :Note)");
+    const std::string name(40, 'y');
+    std::string note(70000, 'z');
+    note += "я";
+    ins.set("Name", name);
+    ins.set("Note", note);
+    ins.execute(tx);
+    EXPECT_EQ(selectValue(att(), tx, "SELECT Name FROM Goods WHERE Id = 2").asString(), name);
+    EXPECT_EQ(selectValue(att(), tx, "SELECT Note FROM Goods WHERE Id = 2").asString(), note);
+}
+
 } // namespace

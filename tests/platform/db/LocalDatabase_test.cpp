@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qx::db;
 
@@ -50,6 +58,117 @@ TEST_F(LocalDb, NamesThatAreNotPlainNamesAreRefused) {
     EXPECT_THROW(db.tableFile("a/b"), LocalDbError);
     EXPECT_THROW(db.execSql("ATTACH DATABASE '/tmp/x.db' AS x"), LocalDbError);
     EXPECT_TRUE(db.tableNames().empty());
+}
+
+TEST_F(LocalDb, StatementsThatReachOutsideTheTablesAreRefusedHoweverWritten) {
+    db.execSql("CREATE TABLE Doc (Id INTEGER)");
+    const std::string outside = (dir.path() / "outside.db").string();
+    const std::string refused[] = {
+        ";ATTACH DATABASE '" + outside + "' AS e",
+        " ; ; attach '" + outside + "' as e",
+        "/* note */ ATTACH DATABASE '" + outside + "' AS e",
+        "VACUUM INTO '" + outside + "'",
+        "DETACH DATABASE Doc",
+        "; PRAGMA writable_schema=1",
+        "PRAGMA Doc.journal_mode=OFF",
+        ";CREATE TABLE Stray (Id INTEGER)",
+        "CREATE VIEW V AS SELECT Id FROM Doc",
+        "SELECT load_extension('" + outside + "')",
+    };
+    for (const auto& sql : refused) {
+        try {
+            db.execSql(sql);
+            ADD_FAILURE() << "accepted: " << sql;
+        } catch (const LocalDbError& e) {
+            EXPECT_EQ(e.code(), SQLITE_AUTH) << sql << ": " << e.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(db.tableNames(), std::vector<std::string>{"Doc"});
+    // What the tables themselves need still runs.
+    EXPECT_EQ(db.openCursor("PRAGMA table_info(Doc)", {})->columns().size(), 6u);
+    db.execSql("INSERT INTO Doc (Id) VALUES (1)");
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM Doc").asInt64(), 1);
+}
+
+TEST_F(LocalDb, TableFilesAreTheOwnersAlone) {
+    db.execSql("CREATE TABLE Doc (Id INTEGER)");
+    db.copyTable("Doc", "DocCopy");
+    for (const char* file : {"Doc.db", "DocCopy.db"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((db.folder() / file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+}
+
+TEST_F(LocalDb, LinksInTheFolderAreNeitherFollowedNorWrittenThrough) {
+    db.execSql("CREATE TABLE Doc (Id INTEGER)");
+    db.execSql("INSERT INTO Doc (Id) VALUES (7)");
+    const auto victim = dir.path() / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    std::filesystem::create_symlink(victim, db.folder() / "Copy.db");
+    std::filesystem::create_symlink(victim, db.folder() / "Evil.db");
+
+    db.copyTable("Doc", "Copy");
+    std::ifstream in(victim);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(db.folder() / "Copy.db"));
+    EXPECT_EQ(db.selectValue("SELECT Id FROM Copy").asInt64(), 7);
+
+    EXPECT_FALSE(db.tableExists("Evil"));
+    EXPECT_THROW(db.execSql("SELECT * FROM Evil"), LocalDbError);
+    EXPECT_THROW(db.execSql("CREATE TABLE Evil (Id INTEGER)"), LocalDbError);
+}
+
+namespace {
+
+// A file system layer for a child process that dies (as by kill -9) right
+// after the first journal of a commit is deleted: one table file is then
+// committed and the other is not yet.
+sqlite3_vfs* realVfs = nullptr;
+sqlite3_vfs dyingVfs;
+
+int deleteThenDie(sqlite3_vfs*, const char* name, int syncDir) {
+    int rc = realVfs->xDelete(realVfs, name, syncDir);
+    if (std::string_view(name).ends_with("-journal")) ::raise(SIGKILL);
+    return rc;
+}
+
+} // namespace
+
+TEST_F(LocalDb, ATransactionOverTwoTablesSurvivesAKillMidCommitWhole) {
+    const auto folder = dir.path() / "KILL";
+    {
+        LocalDatabase setup(folder);
+        setup.execSql("CREATE TABLE A (Id INTEGER)");
+        setup.execSql("CREATE TABLE B (Id INTEGER)");
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        realVfs = sqlite3_vfs_find(nullptr);
+        dyingVfs = *realVfs;
+        dyingVfs.zName = "dying";
+        dyingVfs.xDelete = deleteThenDie;
+        sqlite3_vfs_register(&dyingVfs, 1);
+        try {
+            LocalDatabase local(folder);
+            local.startTransaction({"A", "B"});
+            local.execSql("INSERT INTO A (Id) VALUES (1)");
+            local.execSql("INSERT INTO B (Id) VALUES (1)");
+            local.commit();
+        } catch (...) {
+        }
+        ::_exit(0);  // not reached when the commit deleted a journal
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed mid-commit";
+
+    LocalDatabase after(folder);
+    EXPECT_EQ(after.selectValue("SELECT count(*) FROM A").asInt64(), 1);
+    EXPECT_EQ(after.selectValue("SELECT count(*) FROM B").asInt64(), 1);
 }
 
 TEST_F(LocalDb, AFailedCreateLeavesNoFile) {

@@ -14,6 +14,11 @@ TEST(SqlTextTest, NamedParametersAreFoundOutsideQuotesAndComments) {
         {"SELECT ':x', \":y\", 'it''s :z' FROM T", "SELECT ':x', \":y\", 'it''s :z' FROM T", {}},
         {"SELECT 1 -- :a\n, /* :b */ :c", "SELECT 1 -- :a\n, /* :b */ ?", {"c"}},
         {"SELECT '10:30' FROM T", "SELECT '10:30' FROM T", {}},
+        // A cast written the other way is no parameter; nor is its type name.
+        {"SELECT X::int, :P FROM T", "SELECT X::int, ? FROM T", {"P"}},
+        // Alternative quoting: the text between the delimiters is literal.
+        {"SELECT q'{it's :a}', Q'(:b)', q'!:c!' , :d FROM T", "SELECT q'{it's :a}', Q'(:b)', q'!:c!' , ? FROM T", {"d"}},
+        {"SELECT Seq'x' FROM T WHERE A = :A", "SELECT Seq'x' FROM T WHERE A = ?", {"A"}},
     };
     for (const auto& c : cases) {
         ParsedSql p = parseNamedParams(c.sql);

@@ -28,3 +28,22 @@ TEST(TextFold, LikeMatchesCharactersNotBytes) {
     EXPECT_FALSE(likeMatch("молоко", "мол"));
     EXPECT_TRUE(likeMatch("a%b", "a%b"));
 }
+
+TEST(TextFold, LikeFindsMatchesThatNeedAnEarlierPercentToGiveBack) {
+    struct Case { const char* text; const char* pattern; bool match; };
+    const Case cases[] = {
+        {"abcabd", "%abd", true},   {"abcabd", "a%bd", true},   {"aab", "%ab", true},
+        {"abab", "%ab%ab", true},   {"abab", "%ab%ab%ab", false}, {"mississippi", "m%iss%pi", true},
+        {"mississippi", "m%iss%ppix", false}, {"xyz", "%_%_%_", true}, {"xy", "%_%_%_", false},
+        {"", "_", false},           {"abc", "%%c", true},        {"ёёж", "%ё_", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(likeMatch(c.text, c.pattern), c.match) << c.text << " LIKE " << c.pattern;
+}
+
+TEST(TextFold, LikeWithManyPercentsOnALongValueFinishes) {
+    // Trying every split of the text among the "%" runs takes longer than any
+    // test run; the match must not depend on that.
+    const std::string text(300, 'a');
+    EXPECT_FALSE(likeMatch(text, "%a%a%a%a%a%a%a%a%a%a%a%a%a%a%b"));
+    EXPECT_TRUE(likeMatch(text + "b", "%a%a%a%a%a%a%a%a%a%a%a%a%a%a%b"));
+}

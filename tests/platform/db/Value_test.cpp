@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 using namespace qx::db;
 
 namespace {
@@ -15,6 +18,31 @@ TEST(ValueTest, DateTimeKeepsTheClassicDayNumbers) {
     EXPECT_EQ(Value("12.34567").asScaled4(), 123457);
     EXPECT_EQ(Value("-0.00005").asScaled4(), -1);
     EXPECT_EQ((Decimal{-125, 5}).toScaled4(), -13);
+}
+
+TEST(ValueTest, DatesOutsideTheCalendarAreRefusedNotRolledOver) {
+    for (const char* bad : {"31.02.2024", "1.13.2024", "0.1.2024", "12.01.2024 25:61:61", "29.02.2023"})
+        EXPECT_THROW(Value(bad).asDateTime(), std::invalid_argument) << bad;
+    EXPECT_EQ(Value("29.02.2024 23:59:59").asDateTime(), DateTime::fromParts(2024, 2, 29, 23, 59, 59));
+    EXPECT_THROW(DateTime::fromParts(2024, 2, 31), std::invalid_argument);
+    EXPECT_THROW(DateTime::fromParts(2024, 1, 1, 24, 0, 0), std::invalid_argument);
+    EXPECT_THROW(DateTime::fromParts(10000, 1, 1), std::invalid_argument);
+    for (double bad : {1e300, -1e300, 3e6, -7e5, std::nan(""), HUGE_VAL})
+        EXPECT_THROW(DateTime::fromDouble(bad), std::out_of_range) << bad;
+    EXPECT_EQ(DateTime::fromDouble(2958465.5), DateTime::fromParts(9999, 12, 31, 12));
+}
+
+TEST(ValueTest, NumbersBeyondTheirRangeRaiseInsteadOfWrapping) {
+    EXPECT_THROW(Value("99999999999999999999").asScaled4(), std::out_of_range);
+    EXPECT_THROW(Value("922337203685478").asScaled4(), std::out_of_range);
+    EXPECT_EQ(Value("922337203685477.5807").asScaled4(), INT64_MAX);
+    EXPECT_THROW(Value(static_cast<long long>(INT64_MAX / 1000)).asScaled4(), std::out_of_range);
+    EXPECT_THROW(Value(1e300).asScaled4(), std::out_of_range);
+    EXPECT_THROW((Decimal{INT64_MAX, 0}).toScaled4(), std::out_of_range);
+    EXPECT_THROW(Value(1e19).asInt64(), std::out_of_range);
+    EXPECT_THROW(Value("1e300").asInt64(), std::out_of_range);
+    EXPECT_EQ((Value(Decimal{-25000, 4})).asInt64(), -3);
+    EXPECT_EQ((Value(Decimal{24999, 4})).asInt64(), 2);
 }
 
 } // namespace

@@ -29,9 +29,9 @@ TEST(CodePage, AllSingleByteValuesSurviveTheTripThroughUtf8)
 {
     std::string all;
     for (int c = 1; c < 256; ++c)
-        if (c != 0x98) // the one byte CP1251 leaves unassigned
-            all += static_cast<char>(c);
-    EXPECT_EQ(utf8ToCp1251(cp1251ToUtf8(all)), all);
+        all += static_cast<char>(c);
+    EXPECT_EQ(utf8ToCp1251(cp1251ToUtf8(all)), all); // 0x98, unassigned in CP1251, included
+    EXPECT_EQ(cp1251ToUtf8("a\x98" "b"), "a\xC2\x98" "b");
 
     std::string all866;
     for (int c = 1; c < 256; ++c)

@@ -149,6 +149,23 @@ TEST_F(IniFileTest, Cp1251FileIsReadAndWrittenAsSingleByteText)
     EXPECT_EQ(readFile(path), utf8ToCp1251("[ОБМЕН]\r\nПапка=Выгрузка\r\nФайл=Ёлки.txt\r\n"));
 }
 
+TEST_F(IniFileTest, Cp1251FileKeepsEveryByteOfOtherKeys)
+{
+    // 0x98 has no character in CP1251; another program put it there and gets it back.
+    writeFile(path, utf8ToCp1251("[ОБМЕН]\r\n") + std::string("\xC7\xED\xE0\xEA=a\x98z\r\n"));
+    IniFile ini(path, {.encoding = IniEncoding::Cp1251});
+    ini.WriteString("ОБМЕН", "Файл", "x");
+    EXPECT_EQ(readFile(path), utf8ToCp1251("[ОБМЕН]\r\n") + "\xC7\xED\xE0\xEA=a\x98z\r\n" + utf8ToCp1251("Файл=x\r\n"));
+}
+
+TEST_F(IniFileTest, StrayCarriageReturnsAreNoPartOfAValue)
+{
+    writeFile(path, "[A]\r\n X= 3\r\r\n Y =4\r\r");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("A", "X", ""), "3");
+    EXPECT_EQ(ini.ReadInteger("A", "Y", 0), 4);
+}
+
 TEST_F(IniFileTest, Utf8ByteOrderMarkIsKept)
 {
     writeFile(path, "\xEF\xBB\xBF[MAIN]\nSkin=Лето\n");

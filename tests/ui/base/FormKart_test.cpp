@@ -247,15 +247,31 @@ TEST_F(CardTest, LeavingTheFormClosesOpenLookupListsWithoutChoosing) {
     EXPECT_EQ(lc->itemIndex(), 0);
 }
 
-TEST_F(CardTest, AHookThatHandlesTabStopsTabNavigation) {
-    form->OnDialogKey = [](Component*, KeyCode k, ShiftState) { return k == vk::Tab; };
+TEST_F(CardTest, AHookIsAskedFirstAndReplacesTheArrowRuleOfButtons) {
+    // Two buttons, the second no tab stop: the card's own arrow rule goes to
+    // the next tab stop round the form, the platform's to the next control.
+    auto* btnA = form->add<Button>("btnA");
+    auto* btnB = form->add<Button>("btnB");
+    btnB->setTabStop(false);
+    btnA->setFocus();
+    form->pressKey(vk::Down);
+    EXPECT_EQ(active(), first);
+
+    std::vector<std::pair<Component*, KeyCode>> asked;
+    form->OnDialogKey = [&](Component* sender, KeyCode k, ShiftState) {
+        asked.emplace_back(sender, k);
+        return k == vk::Tab;
+    };
+    // The hook lets Down go: the platform's own arrow handling runs.
+    btnA->setFocus();
+    form->pressKey(vk::Down);
+    EXPECT_EQ(active(), btnB);
+    // The hook takes Tab: no tab navigation.
     first->setFocus();
     form->pressKey(vk::Tab);
     EXPECT_EQ(active(), first);
-    // Without the arrow rule for buttons the platform's own arrow handling runs.
-    ok->setFocus();
-    form->pressKey(vk::Down);
-    EXPECT_EQ(active(), cancel);
+    using Asked = std::vector<std::pair<Component*, KeyCode>>;
+    EXPECT_EQ(asked, (Asked{{form, vk::Down}, {form, vk::Tab}}));
 }
 
 TEST_F(CardTest, HintBarGrowsOnceShowsTheFocusedHintAndShrinksOnce) {

@@ -120,13 +120,36 @@ TEST_F(InfoMemoTest, AFileIsShownAndAMissingOneReported) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Файл \"/nonexistent/x.txt\""}));
 }
 
-TEST_F(InfoMemoTest, TheProgramWideHookShowsTheWindow) {
+TEST_F(InfoMemoTest, TheProgramWideRoutineShowsTheWindowAndGivesItsResult) {
     auto old = SetInfoMemoPresenter({});
     InstallInfoMemoWindow();
     answer(mr::Ok);
-    ShowInfoMemo({"строка"}, "Итог");
+    EXPECT_EQ(ShowInfoMemo({"строка"}, "Итог"), mr::Ok);
     EXPECT_EQ(shownText, (std::vector<std::string>{"строка"}));
+    // The caller's own list loses its tabs, as with the window's routine.
+    std::vector<std::string> lines{"a\tb"};
+    answer(mr::Cancel);
+    EXPECT_EQ(ShowInfoMemo(lines, "Итог"), mr::Cancel);
+    EXPECT_EQ(lines, std::vector<std::string>{"a  b"});
     SetInfoMemoPresenter(old);
+}
+
+TEST_F(InfoMemoTest, TheCaretPositionIsShownWhenTheWindowIsActivated) {
+    std::vector<std::string> lines{"первая", "вторая"};
+    std::string atShow, afterReturn;
+    answer(mr::Ok, [&](TfrmInfoMemo& m) {
+        atShow = m.dxStatusBar2->panels()[0].text;
+        m.Memo->setCaret(3, 1);
+        // Another window comes and goes; coming back shows where the caret is.
+        Form* other = app().createForm<Form>("frmOther");
+        other->show();
+        m.show();
+        afterReturn = m.dxStatusBar2->panels()[0].text;
+        other->free();
+    });
+    ShowInfoMemoLines(lines, "x");
+    EXPECT_EQ(atShow, "0:0");
+    EXPECT_EQ(afterReturn, "3:1");
 }
 
 TEST(IntMax, GivesTheLarger) {

@@ -67,6 +67,22 @@ TEST_F(MsgInfoTest, ATallTextGrowsTheBox) {
     EXPECT_GT(tall, oneLine);
 }
 
+TEST_F(MsgInfoTest, TheCallersFontKeepsItsSizeUnderTheLargeFontSetting) {
+    MessageFontSize = 14;
+    int callersText = 0, plainText = 0, window = 0;
+    responder().whenShown("TfrmInfo").action([&](Form& f) {
+        callersText = f.findControl("msg")->font().size;
+        window = f.font().size;
+    }).key(vk::Return);
+    ShowWarningFont("Крупно", DialogFont{"Arial", 20});
+    responder().whenShown("TfrmInfo").action([&](Form& f) { plainText = f.findControl("msg")->font().size; }).key(vk::Return);
+    ShowInfo("Обычно");
+    MessageFontSize = 0;
+    EXPECT_EQ(callersText, 20);
+    EXPECT_EQ(window, 13);
+    EXPECT_EQ(plainText, 13);
+}
+
 class RemoteAssistanceTest : public MsgInfoTest {
 protected:
     // A stand-in helper program that leaves a mark when it runs.

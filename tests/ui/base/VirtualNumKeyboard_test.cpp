@@ -48,15 +48,28 @@ TEST_F(NumKeyBoardTest, WithAHandlerDoubleZeroPlusAndMinusOnlyRaiseIt) {
     std::vector<std::string> pressed;
     pad->OnBtnClick = [&](Component* sender) { pressed.push_back(sender->name()); };
     pad->btn_00->click();
-    pad->btn_plus->click();
-    pad->btn_minus->click();
+    pad->btn_plus->mouseDown();
+    pad->btn_minus->mouseDown();
     EXPECT_EQ(edit->text(), "");
     EXPECT_EQ(pressed, (std::vector<std::string>{"btn_00", "btn_plus", "btn_minus"}));
 }
 
-TEST_F(NumKeyBoardTest, PlusAndMinusTypeNothingWithoutAHandler) {
-    pad->btn_plus->click();
+TEST_F(NumKeyBoardTest, PlusAndMinusActWhenPressedNotWhenClicked) {
+    int raised = 0;
+    pad->OnBtnClick = [&](Component*) { ++raised; };
+    EXPECT_TRUE(pad->btn_plus->actsOnPress());
+    EXPECT_FALSE(pad->btn_7->actsOnPress());
+    pad->btn_plus->click();  // the release of a press that has acted already
     pad->btn_minus->click();
+    EXPECT_EQ(raised, 0);
+    pad->btn_plus->mouseDown();
+    EXPECT_EQ(raised, 1);
+}
+
+TEST_F(NumKeyBoardTest, PlusAndMinusTypeNothingWithoutAHandler) {
+    pad->btn_plus->mouseDown();
+    pad->btn_minus->mouseDown();
+    pad->btn_plus->click();
     EXPECT_EQ(edit->text(), "");
 }
 

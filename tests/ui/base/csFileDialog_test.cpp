@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct RunnerScope {
@@ -53,6 +55,24 @@ TEST(csOpenDialog, WithoutAScreenTheDialogIsCancelled) {
     dlg.FileName = "a.txt";
     EXPECT_FALSE(dlg.Execute());
     EXPECT_EQ(dlg.FileName, "a.txt");
+}
+
+TEST(SelectFileToOpen, StartsInAnExistingFolderAndGivesTheChoiceOrNothing) {
+    std::vector<FileDialogRequest> seen;
+    bool confirm = true;
+    RunnerScope scope([&](FileDialogRequest& r) {
+        seen.push_back(r);
+        r.fileName = "/tmp/marks.INS";
+        return confirm;
+    });
+    EXPECT_EQ(SelectFileToOpen("/tmp", "Ins файлы|*.INS"), "/tmp/marks.INS");
+    confirm = false;
+    EXPECT_EQ(SelectFileToOpen("/no/such/folder", "Ins файлы|*.INS"), "");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, FileDialogRequest::Kind::Open);
+    EXPECT_EQ(seen[0].initialDir, "/tmp");
+    EXPECT_EQ(seen[0].filter, "Ins файлы|*.INS");
+    EXPECT_EQ(seen[1].initialDir, "");
 }
 
 } // namespace

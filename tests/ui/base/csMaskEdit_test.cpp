@@ -99,6 +99,9 @@ TEST_F(ComboTest, DeleteEmptiesAClosedComboAndIsPassedOnInAnOpenOne) {
     combo->setItemIndex(1);
     form->pressKey(vk::Delete);
     EXPECT_EQ(combo->itemIndex(), -1);
+    EXPECT_EQ(changes, 1);  // emptied as a change like any other
+    form->pressKey(vk::Delete);
+    EXPECT_EQ(changes, 1);  // nothing left to empty
     combo->setItemIndex(1);
     bool sawDelete = false;
     combo->OnKeyDown = [&](Component*, KeyCode& k, ShiftState) { sawDelete = sawDelete || k == vk::Delete; };
@@ -166,6 +169,7 @@ protected:
         app().reset();
         previousHandler = SetMessageHandler([this](const MessageRequest& r) {
             messages.push_back(r.text);
+            icons.push_back(r.icon);
             return 1;
         });
         form = app().createForm<Form>("frmDate");
@@ -185,6 +189,7 @@ protected:
 
     MessageHandler previousHandler;
     std::vector<std::string> messages;
+    std::vector<int> icons;
     Form* form = nullptr;
     TcsDateTimeEdit* date = nullptr;
     Edit* other = nullptr;
@@ -214,6 +219,7 @@ TEST_F(DateEditTest, AnImpossibleDateIsReportedAndThePreviousValueRestored) {
     typeAndLeave("31.02.2020");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Введена неверная дата: 31.02.2020");
+    EXPECT_EQ(icons[0], -1);  // the plain message box, not the information box
     EXPECT_EQ(date->text(), "15.03.2024");
 }
 

@@ -24,15 +24,15 @@ protected:
     Panel* child = nullptr;
 };
 
+// The bars follow the children by themselves: nothing below asks the box to
+// update them.
 TEST_F(ScrollBoxTest, ContentThatFitsShowsNoBars) {
-    box->UpdateScrollBars();
     EXPECT_FALSE(box->HorzScrollBar.Visible);
     EXPECT_FALSE(box->VertScrollBar.Visible);
 }
 
 TEST_F(ScrollBoxTest, GrowingPastTheRightEdgeShowsTheHorizontalBar) {
     child->setWidth(500);
-    box->UpdateScrollBars();
     EXPECT_TRUE(box->HorzScrollBar.Visible);
     EXPECT_FALSE(box->VertScrollBar.Visible);
     EXPECT_EQ(box->HorzScrollBar.Max, 500);
@@ -42,14 +42,11 @@ TEST_F(ScrollBoxTest, GrowingPastTheRightEdgeShowsTheHorizontalBar) {
 
 TEST_F(ScrollBoxTest, ShrinkingScrollsTheContentBackWithoutAGap) {
     child->setWidth(500);
-    box->UpdateScrollBars();
     box->ScrollBarScroll(true, 1000);  // limited to the range less the client width
     EXPECT_EQ(box->scrollX(), 200);
     child->setWidth(350);
-    box->UpdateScrollBars();
     EXPECT_EQ(box->scrollX(), 50);
     child->setWidth(100);
-    box->UpdateScrollBars();
     EXPECT_EQ(box->scrollX(), 0);
     EXPECT_FALSE(box->HorzScrollBar.Visible);
 }
@@ -58,11 +55,12 @@ TEST_F(ScrollBoxTest, TopAlignedChildrenSpanTheWidthAndCountOnlyDownwards) {
     auto* header = box->add<Panel>("header");
     header->setAlign(Align::Top);
     header->setHeight(400);
-    box->AlignControls();
     EXPECT_EQ(header->align(), Align::None);
     EXPECT_EQ(header->width(), 300);
     EXPECT_TRUE(box->VertScrollBar.Visible);
     EXPECT_FALSE(box->HorzScrollBar.Visible);
+    header->setVisible(false);  // hidden content takes no room
+    EXPECT_FALSE(box->VertScrollBar.Visible);
 }
 
 } // namespace

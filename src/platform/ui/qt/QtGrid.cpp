@@ -10,6 +10,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QAbstractButton>
+#include <QCursor>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -93,6 +96,9 @@ public:
             if (g->rowKind(index.row()) == DataGrid::RowKind::Group) return index.column() == 0 ? qs(g->groupText(index.row())) : QVariant();
             return col < 0 ? QVariant() : QVariant(qs(g->cellText(index.row(), col)));
         case Qt::TextAlignmentRole: return col < 0 ? QVariant() : QVariant(int(toQAlign(g->column(col)->alignment())));
+        case Qt::ToolTipRole:
+            if (!g->cellHints() || col < 0 || g->rowKind(index.row()) != DataGrid::RowKind::Data) return {};
+            return QVariant(qs(g->cellText(index.row(), col)));
         default: return {};
         }
     }
@@ -501,6 +507,19 @@ public:
             views_[band] = view;
             models_[band] = model;
         }
+        // The indicator's title (the corner of the frozen band) is the grid's.
+        if (auto* corner = views_[0]->findChild<QAbstractButton*>()) {
+            corner->disconnect();
+            QObject::connect(corner, &QAbstractButton::clicked, [wg = Watch<DataGrid>(g)] {
+                QPoint at = QCursor::pos();
+                guarded([&] { if (DataGrid* x = wg.get()) x->indicatorTitleClick(at.x(), at.y()); });
+            });
+        }
+        emptyLabel_ = new QLabel(views_[1]->viewport());
+        emptyLabel_->setObjectName("emptyText");
+        emptyLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        emptyLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        emptyLabel_->hide();
         views_[0]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         views_[0]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         views_[1]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -546,6 +565,10 @@ public:
         }
         footer_->update();
         groupBox_->update();
+        bool empty = !g->emptyText().empty() && g->rowCount() == 0;
+        emptyLabel_->setText(qs(g->emptyText()));
+        emptyLabel_->setGeometry(0, 8, views_[1]->viewport()->width(), 24);
+        emptyLabel_->setVisible(empty);
         --syncing_;
     }
 
@@ -639,6 +662,7 @@ private:
     QTableView* views_[2] = {nullptr, nullptr};
     BandModel* models_[2] = {nullptr, nullptr};
     FooterWidget* footer_ = nullptr;
+    QLabel* emptyLabel_ = nullptr;
 
     friend class GridHeader;
 };

@@ -281,7 +281,10 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         auto* q = new QPushButton(parentWidget);
         Watch<Button> wb(b);
         QObject::connect(q, &QPushButton::clicked, [wb] {
-            guarded([&] { if (Button* x = wb.get()) x->click(); });
+            guarded([&] { if (Button* x = wb.get(); x && !x->actsOnPress()) x->click(); });
+        });
+        QObject::connect(q, &QPushButton::pressed, [wb] {
+            guarded([&] { if (Button* x = wb.get(); x && x->actsOnPress()) x->mouseDown(); });
         });
         q->setAutoDefault(false);
         w = q;

@@ -6,6 +6,7 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/StatusBarForGrid.h"
+#include "ui/base/VirtualNumKeyboard.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/base/csMaskEdit.h"
 
@@ -131,6 +132,36 @@ TEST(CardOnScreen, HoldingANavigatorButtonRepeatsItsClick) {
     emit q->clicked();
     app().advanceClock(500);
     EXPECT_EQ(clicks, 3);
+    app().reset();
+    presenter.reset();
+}
+
+TEST(CardOnScreen, KeypadPlusActsTheMomentItIsPressed) {
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    auto* form = app().createForm<TFormKart>("frmCash");
+    auto* qty = form->add<Edit>("edtQty");
+    qty->setBounds(0, 0, 100, 21);
+    auto* pad = form->make<TNumKeyBoard>("pad");
+    pad->setParent(form);
+    pad->setTop(30);
+    std::vector<std::string> raised;
+    pad->OnBtnClick = [&](Component* sender) { raised.push_back(sender->name()); };
+    form->show();
+    qty->setFocus();
+    auto* plus = qobject_cast<QPushButton*>(presenter->widgetOf(*pad->btn_plus));
+    auto* seven = qobject_cast<QPushButton*>(presenter->widgetOf(*pad->btn_7));
+    ASSERT_TRUE(plus && seven);
+    // What the button tells of a mouse press, then of the release.
+    emit plus->pressed();
+    EXPECT_EQ(raised, std::vector<std::string>{"btn_plus"});  // before the release
+    emit plus->released();
+    emit plus->clicked();
+    EXPECT_EQ(raised, std::vector<std::string>{"btn_plus"});  // and not again on it
+    emit seven->pressed();
+    emit seven->released();
+    emit seven->clicked();
+    EXPECT_EQ(qty->text(), "7");
     app().reset();
     presenter.reset();
 }

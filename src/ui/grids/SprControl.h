@@ -1,0 +1,254 @@
+#pragma once
+
+// The search edits of the list windows.
+//
+// `TqxIncrementalSearch` follows the user's typing: 300 ms after the last
+// key (on the application's clock) it moves a table to the nearest key, or
+// reopens a search query with the text as a bound LIKE pattern, then fires
+// AfterChange so that the form may requery or filter its loaded rows
+// locally. Characters typed into the bound grid go into the edit.
+//
+// `TqxContextSearch` is hidden until F7 (or Shift+F7) and on Enter finds the
+// next record whose field contains the text.
+//
+// Typed text never becomes SQL text: "*" is the only wildcard, every "%",
+// "_" and "\" typed is escaped and the search query's
+// ":Search" parameter gets an ESCAPE clause when it has none.
+
+#include "platform/db/DataSource.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <functional>
+#include <string>
+
+class TcsQuery;
+class TcsTable;
+
+// A character a search may hold: a Latin or Cyrillic letter, a digit or one
+// of - _ . , space + = * % ' / \ ( ).
+bool IsSearchChar(char32_t C);
+bool IsSearchChar(std::string_view S);
+
+// The like symbol in use ("%" unless the program's setting says otherwise).
+std::string LikeSymbol();
+// A typed text as a LIKE pattern escaped with "\": "*" becomes the like
+// symbol, everything else (also "%" and "_") is literal.
+std::string LikePatternOf(const std::string& Text);
+// The statement with " ESCAPE '\'" after its ":Search" parameter where missing.
+std::string WithSearchEscape(const std::string& SQLText);
+// Whether a value matches a typed pattern ("*" matches any run of
+// characters; the rest literally).
+bool LikeMatches(const std::string& Value, const std::string& Pattern);
+// The field a search query filters with LIKE, taken from its text; empty
+// when none.
+std::string SearchFieldOfSql(const std::string& SQLText);
+
+class TqxIncrementalSearch : public TcsTextEdit {
+public:
+    using TSearchExitEvent = std::function<void(qx::ui::Component* Sender, bool& RepeatSearch)>;
+    using TDataSetNotifyEvent = std::function<void(qx::db::DataSet* DataSet)>;
+
+    explicit TqxIncrementalSearch(qx::ui::Component* owner = nullptr);
+    ~TqxIncrementalSearch() override;
+    std::string className() const override { return "TqxIncrementalSearch"; }
+
+    qx::db::DataSet* TableForSearch = nullptr;
+    TcsQuery* Query = nullptr;
+    qx::db::DataSet* QuerySearch = nullptr;
+    qx::db::DataSource* QueryDataSource = nullptr;
+    qx::ui::NotifyEvent AfterChange, AfterSearch;
+    bool DoSetFocus = false;
+    std::string LikeFieldName;
+    bool LikeUpper = true;
+    std::string SearchField;
+    TSearchExitEvent OnSearchExit;
+    TDataSetNotifyEvent OnChangeDataSet;
+
+    TqxDBGrid* CurrentControl() const { return grid_.get(); }
+    void SetCurrentControl(TqxDBGrid* Grid);
+    int LikeStartLength() const { return likeStartLength_; }
+    void SetLikeStartLength(int N);
+    int LikeMinLength() const { return likeMinLength_; }
+    void SetLikeMinLength(int N);
+    const std::string& LastText() const { return lastText_; }
+    bool TypingMode() const { return typing_; }
+    qx::ui::Timer* SearchTimer() const { return timer_; }
+    const std::string& HintText() const { return hintText_; }
+
+    void ClearText();
+    void ShowHint(const std::string& Text);
+    void SetFoundStyle();
+    void SetEditStyle();
+    bool ApplyLikeFilter();
+    bool CancelLikeFilter();
+    void StripFragmentSymbols();
+    static std::string MoreCharsText(int N);
+
+    void TimerTick();
+    virtual void SearchInTable();
+    virtual void SearchInQuery();
+    // A key pressed in the bound grid.
+    void GridKeyPress(char32_t& Ch);
+
+    void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+    // The exit handling: a pending text is searched, found style, the
+    // grid takes the focus back.
+    void EndSearch();
+
+protected:
+    void doEnter() override;
+    void doExit() override;
+
+private:
+    bool dataSetEditing() const;
+
+    qx::ui::Timer* timer_ = nullptr;
+    qx::ui::Watch<TqxDBGrid> grid_;
+    qx::ui::Label* hintLabel_ = nullptr;
+    std::string lastText_, hintText_;
+    bool typing_ = false;
+    int likeStartLength_ = 0, likeMinLength_ = 0;
+};
+
+class TqxContextSearch : public TcsTextEdit {
+public:
+    using TDataSetNotifyEvent = std::function<void(qx::db::DataSet* DataSet)>;
+
+    explicit TqxContextSearch(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TqxContextSearch"; }
+
+    qx::db::DataSet* TableForSearch = nullptr;
+    TcsQuery* Query = nullptr;
+    qx::db::DataSet* QuerySearch = nullptr;
+    qx::db::DataSource* QueryDataSource = nullptr;
+    qx::ui::NotifyEvent AfterChange;
+    std::string FieldName;
+    bool HideOnExit = false;
+    TDataSetNotifyEvent OnChangeDataSet;
+
+    TqxDBGrid* CurrentControl() const { return grid_.get(); }
+    void SetCurrentControl(TqxDBGrid* Grid);
+    const std::string& LastText() const { return lastText_; }
+
+    void ShowSearch();
+    virtual void DoSearch();
+    virtual void SearchInTable();
+    virtual void SearchInQuery();
+
+    void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+
+protected:
+    void doExit() override;
+
+private:
+    qx::ui::Watch<TqxDBGrid> grid_;
+    std::string lastText_;
+};
+
+// ---- popup menus that mirror a navigator -----------------------------------------------------
+
+class TDBNavigator1;
+class TcsInsBDBGrid;
+class TcsStatusBar;
+class TcsFormSpr;
+
+class TSprPopup : public qx::ui::PopupMenu {
+public:
+    using TSprPopupPopup = std::function<void(qx::ui::Component* Sender, int X, int Y, bool& DoShowPopup)>;
+
+    explicit TSprPopup(qx::ui::Component* owner = nullptr);
+    ~TSprPopup() override;
+    std::string className() const override { return "TSprPopup"; }
+
+    TDBNavigator1* DBNavigator() const;
+    // Builds the navigator's items ("Меню" and a separator before the items
+    // the menu already holds, the rest after them).
+    void SetDBNavigator(TDBNavigator1* Navigator);
+    TSprPopupPopup SprPopupPopup;
+
+    // Shows, hides, enables and disables the items as the navigator's
+    // buttons; parks the hot keys of hidden disabled named items.
+    void CheckItems();
+    void Popup(int X, int Y);
+    const std::vector<std::string>& ParkedHotKeys() const { return parked_; }
+    qx::ui::MenuItem* MenuMenuItem() const { return menuItem_; }
+    qx::ui::MenuItem* PropertiesItem() const { return propertiesItem_; }
+
+private:
+    struct NavItem {
+        qx::ui::MenuItem* item;
+        int button;
+    };
+    qx::ui::Watch<qx::ui::Component> navigator_;
+    std::vector<NavItem> navItems_;
+    qx::ui::MenuItem* menuItem_ = nullptr;
+    qx::ui::MenuItem* propertiesItem_ = nullptr;
+    std::vector<std::string> parked_;
+};
+
+// ---- the reference list window -----------------------------------------------------------------
+
+enum TcsTypeDataset { csUnknownDataset, csQuery, csTable };
+
+class TFormSprList : public qx::ui::Component {
+public:
+    explicit TFormSprList(qx::ui::Component* owner = nullptr, bool OwnColumns = false);
+    ~TFormSprList() override;
+    std::string className() const override { return "TFormSprList"; }
+
+    TcsFormSpr* Form = nullptr;
+    qx::ui::Panel* BottomPanel = nullptr;
+    TDBNavigator1* Navigator = nullptr;
+    TcsInsBDBGrid* Grid = nullptr;
+    TSprPopup* Popup = nullptr;
+    TqxIncrementalSearch* Search = nullptr;
+    TqxContextSearch* ContextSearch = nullptr;
+    qx::db::DataSource DataSource;
+    TcsStatusBar* StatusBar = nullptr;
+    std::string TableName;
+    qx::db::DataSet* DataSet = nullptr;
+    TcsTypeDataset DatasetKind = csUnknownDataset;
+    bool OwnColumns = false;
+    std::string PendingSearchText;
+
+    const std::string& CodeField() const { return codeField_; }
+    void SetCodeField(const std::string& Name);
+    const std::string& NameField() const { return nameField_; }
+    void SetNameField(const std::string& Name);
+    int CodeWidth() const { return codeWidth_; }
+    void SetCodeWidth(int Width);
+
+    virtual qx::ui::ModalResult Execute();
+    virtual void SetDataSet(qx::db::DataSet* DataSet);
+    virtual void GridKeyDown(qx::ui::Component* Sender, qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    void FilterOffClick();
+    void SizeColumns();
+
+private:
+    qx::ui::Watch<qx::ui::Form> form_;  // the window may go first when the application resets
+    std::string codeField_, nameField_;
+    int codeWidth_ = 0;
+};
+
+// The pick list over a local table.
+class TFormSprList2 : public TFormSprList {
+public:
+    explicit TFormSprList2(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TFormSprList2"; }
+    void SetDataSet(qx::db::DataSet* DataSet) override;
+};
+
+// A small flat button that clears a lookup control.
+class TDBClearFilterButton : public qx::ui::Button {
+public:
+    explicit TDBClearFilterButton(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TDBClearFilterButton"; }
+    qx::ui::Watch<qx::ui::LookupComboBox> LookupControl;
+    void click() override;
+};

@@ -1,0 +1,362 @@
+// The reference list window and the popup menus that mirror a navigator.
+
+#include "core/data/csDBQuery.h"
+#include "core/data/csTable.h"
+#include "platform/ui/Application.h"
+#include "ui/base/csCommonBitmap.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csInsBDBGrid.h"
+#include "ui/grids/csStatusBar.h"
+
+#include "core/data/StrProc.h"
+#include "platform/db/SqlText.h"
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+TcsFormSpr::TcsFormSpr(Component* owner) : Form(owner) {
+    setCaption("csFormSpr");
+    setBounds(0, 0, 560, 420);
+    // The bar at the top that holds the navigator.
+    auto* bar = add<Panel>("dxBar");
+    bar->setBounds(0, 0, width(), 25);
+    bar->setAlign(Align::Top);
+    bar->setCaption("");
+    DBNavigator1 = make<TDBNavigator1>("DBNavigator1");
+    DBNavigator1->setParent(bar);
+}
+
+// ---- TSprPopup -------------------------------------------------------------------------------
+
+namespace {
+
+struct NavItemInfo {
+    const char* caption;
+    ShortCut shortCut;
+    const char* image;
+    int button;  // -1: separator
+};
+
+} // namespace
+
+TSprPopup::TSprPopup(Component* owner) : PopupMenu(owner) {}
+TSprPopup::~TSprPopup() = default;
+
+TDBNavigator1* TSprPopup::DBNavigator() const { return dynamic_cast<TDBNavigator1*>(navigator_.get()); }
+
+void TSprPopup::SetDBNavigator(TDBNavigator1* Navigator) {
+    LoadCommonBitmaps();
+    setImages(CommonImages);
+    if (!menuItem_) {
+        const NavItemInfo infos[] = {
+            {"Редактирование", makeShortCut(vk::F4, 0), "DBT_EDIT", nbEdit1},
+            {"Добавление", makeShortCut(vk::Insert, 0), "DBT_INSERT", nbInsert1},
+            {"Копирование", makeShortCut(vk::F5, 0), "DBT_COPY", nbCopy1},
+            {"Удаление", makeShortCut(vk::Delete, 0), "DBT_DELETE", nbDelete1},
+            {"-", 0, nullptr, -1},
+            {"Обновить данные", makeShortCut(vk::F11, 0), "DBT_REFRESH", nbRefresh1},
+            {"Установить фильтр", makeShortCut(vk::F6, 0), "DBT_FILTER", nbFilter1},
+            {"Снять фильтр", makeShortCut(vk::F6, shift::Ctrl), "DBT_FILTEROFF", nbFilterOff1},
+            {"Печать", makeShortCut(vk::F9, shift::Ctrl), "DBT_PRINT", nbPrint1},
+            {"Отчеты", makeShortCut(vk::F9, 0), "DBT_PREVIEW", nbPreview1},
+            {"Свойства", makeShortCut(vk::F11, shift::Ctrl), nullptr, nbFullWindow1},
+            {"-", 0, nullptr, -1},
+            {"Выход", makeShortCut(vk::Escape, 0), "DBT_EXIT", nbExit1},
+        };
+        menuItem_ = items().insert(0, "Меню", makeShortCut(vk::F12, 0), [this](Component*) {
+            if (!DBNavigator()) return;
+            Form* f = app().activeForm();
+            Popup(f ? f->left() + f->width() / 2 : 0, f ? f->top() + f->height() / 2 : 0);
+        });
+        items().insert(1, "-");
+        items().add("-");
+        for (const NavItemInfo& info : infos) {
+            if (info.button < 0) {
+                items().add("-");
+                continue;
+            }
+            int button = info.button;
+            MenuItem* it = items().add(info.caption, info.shortCut, [this, button](Component*) {
+                TDBNavigator1* nav = DBNavigator();
+                if (!nav) return;
+                if (button == nbFullWindow1) {
+                    TNavButton1* b = nav->Buttons(nbFullWindow1);
+                    b->setDown(!b->down());
+                    nav->BtnClick(nbFullWindow1);
+                    propertiesItem_->setChecked(b->down());
+                    return;
+                }
+                nav->BtnClick(button);
+            });
+            if (info.image) it->setImageIndex(CommonImageIndex::ByName(info.image));
+            if (button == nbFullWindow1) propertiesItem_ = it;
+            navItems_.push_back({it, button});
+        }
+    }
+    navigator_ = Navigator;
+}
+
+void TSprPopup::CheckItems() {
+    TDBNavigator1* nav = DBNavigator();
+    for (NavItem& n : navItems_) {
+        bool shown = nav && nav->Buttons(n.button)->visible();
+        bool enabled = nav && nav->Buttons(n.button)->enabled();
+        n.item->setVisible(shown);
+        n.item->setEnabled(enabled);
+    }
+    // Hidden commands give their keys away while hidden, so that the keys
+    // stay free for other items, and take them back when they show again.
+    std::function<void(qx::ui::MenuItem&)> park = [&](qx::ui::MenuItem& item) {
+        for (qx::ui::MenuItem* sub : item.items()) park(*sub);
+        if (&item == &items() || item.name().empty()) return;
+        std::string key = UpperCaseRus(item.name());
+        auto entry = std::find_if(parked_.begin(), parked_.end(),
+                                  [&](const std::string& l) { return l.substr(0, l.find('=')) == key; });
+        if (!item.enabled() && !item.visible() && item.shortCut()) {
+            if (entry != parked_.end()) parked_.erase(entry);
+            parked_.push_back(key + "=" + shortCutToText(item.shortCut()));
+            item.setShortCut(0);
+        } else if ((item.enabled() || item.visible()) && !item.shortCut() && entry != parked_.end()) {
+            item.setShortCut(textToShortCut(entry->substr(entry->find('=') + 1)));
+            parked_.erase(entry);
+        }
+    };
+    park(items());
+}
+
+void TSprPopup::Popup(int X, int Y) {
+    if (DBNavigator()) CheckItems();
+    bool show = true;
+    if (SprPopupPopup) SprPopupPopup(this, X, Y, show);
+    if (!show) return;
+    try {
+        if (TDBNavigator1* nav = DBNavigator(); nav && propertiesItem_)
+            propertiesItem_->setChecked(nav->Buttons(nbFullWindow1)->down());
+    } catch (...) {
+    }
+    popup(X, Y);
+}
+
+// ---- TFormSprList -------------------------------------------------------------------------------
+
+TFormSprList::TFormSprList(Component* owner, bool ownColumns) : Component(owner), OwnColumns(ownColumns) {
+    Form = app().createForm<TcsFormSpr>();
+    form_ = Form;
+    Form->setPosition(FormPosition::ScreenCenter);
+    Form->OnResize = [this](Component*) { SizeColumns(); };
+    BottomPanel = Form->add<Panel>("BottomPanel");
+    BottomPanel->setBounds(0, Form->height() - 25, Form->width(), 25);
+    BottomPanel->setAlign(Align::Bottom);
+    BottomPanel->setCaption(" ");
+
+    Navigator = Form->DBNavigator1;
+    Navigator->SetDataSource(&DataSource);
+    Navigator->setBounds(8, 0, Navigator->width(), 25);
+    Navigator->SetVisibleButtons(264207);
+    Navigator->DontLookCanModify = true;
+    Navigator->OnBtnExit = [this](Component*) { Form->setModalResult(mr::Cancel); };
+
+    Popup = Form->make<TSprPopup>("Popup");
+    Popup->SetDBNavigator(Navigator);
+    Popup->OnPopup = [this](Component*) {
+        try {
+            if (Search) Search->EndSearch();
+        } catch (...) {
+        }
+    };
+    Popup->items().insert(1, "Сортировка", makeShortCut(vk::F3, 0), [this](Component*) { Grid->ShowSortMenu(); });
+
+    StatusBar = Form->add<TcsStatusBar>("StatusBar");
+    StatusBar->SourcePopupMenu = Popup;
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->CheckItems = [this](PopupMenu&) { Popup->CheckItems(); };
+
+    Grid = Form->add<TcsInsBDBGrid>("grid");
+    Grid->HighlightAlternationRows = false;
+    Grid->SetRuntimePropEditor(false);
+    Grid->SetPossibleGridMode(pmOnlyGridMode);
+    Grid->InitSetting();
+    Grid->SetGridMode(true);
+    Grid->setBounds(0, 25, Form->width(), Form->height() - 75);
+    Grid->setAlign(Align::Client);
+    Grid->setShowHint(true);
+    Grid->setPopupMenu(Popup);
+    Grid->SetReadOnly(true);
+    if (!OwnColumns) {
+        Grid->ClearColumns();
+        Grid->CreateColumn()->setTitle("Код");
+        Grid->CreateColumn()->setTitle("Наименование");
+    }
+    Grid->setDataSource(&DataSource);
+    Grid->OnKeyDown = [this](Component* sender, KeyCode& key, ShiftState shift) { GridKeyDown(sender, key, shift); };
+    Grid->SetOnDblClick([this](Component*) {
+        db::DataSet* ds = DataSource.dataSet();
+        if (!(ds && ds->editing())) Form->setModalResult(mr::Ok);
+    });
+
+    Search = BottomPanel->add<TqxIncrementalSearch>("Search");
+    Search->setBounds(6, 1, 121, 22);
+    Search->setText("");
+    Search->SetCurrentControl(Grid);
+
+    Popup->CheckItems();
+    StatusBar->ShowShortcuts();
+    Form->setActiveControl(Grid);
+    Form->OnClose = [this](Component*, CloseAction&) {
+        if (Search) Search->SearchTimer()->setEnabled(false);
+    };
+}
+
+TFormSprList::~TFormSprList() {
+    DataSource.setDataSet(nullptr);
+    delete form_.get();
+}
+
+void TFormSprList::SetCodeField(const std::string& Name) {
+    if (UpperCaseRus(Name) != UpperCaseRus(codeField_) && Grid->ColumnCount() > 0 &&
+        Grid->Columns(0)->fieldName().empty())
+        Grid->Columns(0)->setFieldName(Name);
+    codeField_ = Name;
+}
+
+void TFormSprList::SetNameField(const std::string& Name) {
+    if (UpperCaseRus(Name) != UpperCaseRus(nameField_) && Grid->ColumnCount() > 1 &&
+        Grid->Columns(1)->fieldName().empty())
+        Grid->Columns(1)->setFieldName(Name);
+    nameField_ = Name;
+}
+
+void TFormSprList::SetCodeWidth(int Width) {
+    if (!OwnColumns && Width != codeWidth_ && Grid->ColumnCount() > 0) Grid->Columns(0)->setWidth(Width);
+    codeWidth_ = Width;
+    if (!OwnColumns && Grid->ColumnCount() > 1 && qx::db::sameName(Grid->Columns(1)->fieldName(), nameField_))
+        Grid->Columns(1)->setWidth(Grid->width() - Width - 41);
+}
+
+void TFormSprList::SizeColumns() {
+    if (OwnColumns || !Grid) return;
+    if (Grid->ColumnCount() > 1 && qx::db::sameName(Grid->Columns(1)->fieldName(), nameField_))
+        Grid->Columns(1)->setWidth(std::max(20, Grid->width() - codeWidth_ - 50));
+    else if (Grid->ColumnCount() > 2 && qx::db::sameName(Grid->Columns(2)->fieldName(), nameField_))
+        Grid->Columns(2)->setWidth(std::max(20, Grid->width() - Grid->Columns(1)->width() - 55));
+}
+
+void TFormSprList::SetDataSet(db::DataSet* ds) {
+    DataSet = ds;
+    DataSource.setDataSet(ds);
+    auto* query = dynamic_cast<TcsQuery*>(ds);
+    auto* table = dynamic_cast<db::LocalTable*>(ds);
+    DatasetKind = query ? csQuery : table ? csTable : csUnknownDataset;
+    Search->TableForSearch = table ? ds : nullptr;
+    Search->Query = query;
+    Search->QueryDataSource = query ? &DataSource : nullptr;
+    delete ContextSearch;
+    ContextSearch = BottomPanel->add<TqxContextSearch>();
+    ContextSearch->setBounds(150, 1, 121, 22);
+    ContextSearch->SetCurrentControl(Grid);
+    ContextSearch->setVisible(false);
+    ContextSearch->HideOnExit = true;
+    ContextSearch->FieldName = nameField_;
+    ContextSearch->TableForSearch = table ? ds : nullptr;
+    ContextSearch->Query = query;
+    ContextSearch->QueryDataSource = query ? &DataSource : nullptr;
+}
+
+ModalResult TFormSprList::Execute() {
+    if (DatasetKind == csQuery && Search->enabled()) {
+        Navigator->Buttons(nbFilterOff1)->setVisible(DataSource.dataSet() != Search->Query);
+        if (!Navigator->OnBtnFilterOff) Navigator->OnBtnFilterOff = [this](Component*) { FilterOffClick(); };
+    } else {
+        Navigator->Buttons(nbFilterOff1)->setVisible(false);
+        Navigator->OnBtnFilterOff = nullptr;
+    }
+    Grid->setVisible(true);
+    if (db::DataSet* ds = DataSource.dataSet(); ds && !ds->active()) ds->open();
+    Grid->ColumnsDone();
+    Navigator->DontLookCanModify = true;
+    Popup->CheckItems();
+    StatusBar->ShowShortcuts();
+    try {
+        Search->EndSearch();
+    } catch (...) {
+    }
+    SizeColumns();
+    Form->setActiveControl(Grid);
+    if (!PendingSearchText.empty()) {
+        Search->SetEditStyle();
+        Search->setText(PendingSearchText);
+        Search->SearchTimer()->setEnabled(true);
+        Search->SearchTimer()->restart();
+    }
+    ModalResult r = Form->showModal();
+    Grid->setVisible(false);
+    return r == mr::Ok ? mr::Ok : mr::Cancel;
+}
+
+void TFormSprList::FilterOffClick() {
+    if (DatasetKind != csQuery) return;
+    Navigator->Buttons(nbFilterOff1)->setVisible(false);
+    DataSource.setDataSet(Search->Query);
+    Search->ClearText();
+    if (Search->AfterChange) Search->AfterChange(Search);
+    if (db::DataSet* ds = DataSource.dataSet(); ds && !ds->active()) ds->open();
+}
+
+void TFormSprList::GridKeyDown(Component*, KeyCode& Key, ShiftState Shift) {
+    if (!IsEmptyStr(Grid->FieldIns()) && !(Search && Search->TypingMode() && !Search->text().empty()))
+        Grid->InsertRecord()->GridKeyDown(Key, Shift);
+    ShiftState m = shift::keys(Shift);
+    db::DataSet* ds = DataSource.dataSet();
+    bool editing = ds && ds->editing();
+    if (Key == vk::Return || Key == vk::Escape) {
+        if (m == 0 && !editing) {
+            Form->setModalResult(Key == vk::Escape ? mr::Cancel : mr::Ok);
+            Key = 0;
+        } else if (m == 0 && editing && Key == vk::Return && Grid->ColumnCount() == 1) {
+            ds->post();
+            Form->setModalResult(mr::Ok);
+            Key = 0;
+        } else if (m == shift::Ctrl && editing && Key == vk::Return) {
+            ds->post();
+            Key = 0;
+        }
+    } else if (Key == vk::Prior || Key == vk::Next || Key == vk::Up || Key == vk::Down) {
+        if (Search && Search->visible() && Search->enabled()) {
+            try {
+                Search->EndSearch();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+// ---- TFormSprList2 --------------------------------------------------------------------------------
+
+TFormSprList2::TFormSprList2(Component* owner) : TFormSprList(owner) {
+    delete Search;
+    Search = BottomPanel->add<TqxIncrementalSearch>("Search");
+    Search->setBounds(97, 3, 121, 22);
+    Search->SetCurrentControl(Grid);
+}
+
+void TFormSprList2::SetDataSet(db::DataSet* ds) {
+    TFormSprList::SetDataSet(ds);
+    ContextSearch->FieldName = "NAME";
+}
+
+// ---- TDBClearFilterButton ------------------------------------------------------------------------------
+
+TDBClearFilterButton::TDBClearFilterButton(Component* owner) : Button(owner) {
+    setGlyph("ClearFilter");
+    setCaption("");
+}
+
+void TDBClearFilterButton::click() {
+    Button::click();
+    if (LookupComboBox* c = LookupControl.get()) {
+        c->setKeyValue(qx::ui::Variant());
+        c->click();
+    }
+}

@@ -1,0 +1,333 @@
+// The per-user layout of TqxDBGrid: a document of the grid's state (mode,
+// sort, search field, frozen columns, font, row colouring, floating panels
+// and every column's place, width, grouping and visibility), stored
+// compressed per user, form and grid.
+
+#include "core/data/AppHooks.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/qxZip.h"
+#include "platform/db/SqlText.h"
+#include "platform/os/CodePage.h"
+#include "platform/ui/Form.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+using namespace qx::ui;
+
+int GridProfileUserId = 0;
+
+namespace {
+
+bool readBool(pugi::xml_attribute a, bool def) {
+    std::string v = a.value();
+    if (v.empty()) return def;
+    char c = char(std::toupper(static_cast<unsigned char>(v[0])));
+    if (c == 'T' || c == 'Y') return true;
+    if (c == 'F' || c == 'N') return false;
+    return def;
+}
+
+int readInt(pugi::xml_attribute a, int def) {
+    if (!a) return def;
+    try {
+        return std::stoi(a.value());
+    } catch (...) {
+        return def;
+    }
+}
+
+const char* boolText(bool b) { return b ? "True" : "False"; }
+
+// Texts of the document are stored in code page 1251, as the declaration of
+// older documents promises.
+bool declaresSingleByte(const std::string& text) {
+    size_t end = text.find("?>");
+    std::string decl = UpperCaseRus(text.substr(0, end == std::string::npos ? 0 : end));
+    return decl.find("WINDOWS-125") != std::string::npos;
+}
+
+std::vector<std::string> splitSortNames(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == ',' || c == ' ' || c == '\t') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+void reportDamagedOnce(const std::string& key, const std::string& what) {
+    static std::mutex m;
+    static std::set<std::string> reported;
+    std::lock_guard lock(m);
+    if (!reported.insert(key).second) return;
+    WriteErrorLog("Настройки реестра " + key + " повреждены (" + what + "); взяты прежние настройки столбцов");
+}
+
+} // namespace
+
+// ---- the key --------------------------------------------------------------------------------------
+
+std::string TqxDBGrid::SettingFormName() const {
+    if (!IsEmptyStr(GridOwnerName)) return UpperCaseRus(GridOwnerName);
+    for (Component* o = owner(); o; o = o->owner())
+        if (dynamic_cast<Form*>(o)) return UpperCaseRus(o->name());
+    return owner() ? UpperCaseRus(owner()->name()) : std::string();
+}
+
+std::string TqxDBGrid::SettingGridName() const { return UpperCaseRus(name()); }
+
+// ---- columns and bands -------------------------------------------------------------------------------
+
+void TqxDBGrid::SnapshotColumns() {
+    if (!currentDefs_) currentDefs_ = std::make_unique<std::vector<ColumnDef>>();
+    currentDefs_->clear();
+    int visibleIndex = 0;
+    for (int i = 0; i < columnCount(); ++i) {
+        GridColumn* c = column(i);
+        if (!c->visible()) continue;
+        ColumnDef d;
+        d.Caption = c->caption();
+        d.FieldName = c->fieldName();
+        d.Index = visibleIndex++;
+        d.Width = c->width();
+        d.Editing = !c->readOnly();
+        d.CheckBox = c->isCheckBox();
+        d.ImageCombo = c->isImageCombo();
+        d.ImageIndex = d.ImageCombo && !c->imageItems().empty() ? c->imageItems().front().imageIndex : -1;
+        currentDefs_->push_back(std::move(d));
+    }
+}
+
+void TqxDBGrid::FixBands() {
+    int inFrozen = 0;
+    for (int i = 0; i < columnCount(); ++i)
+        if (column(i)->band() == 0) ++inFrozen;
+    if ((fixedColumn_ <= 0 && inFrozen > 0) || (fixedColumn_ > 0 && inFrozen < fixedColumn_))
+        setFixedColumnCount(fixedColumn_);
+}
+
+// ---- floating panels in the document -------------------------------------------------------------------
+
+void TqxDBGrid::SaveFloatPanels(pugi::xml_node Element) const {
+    for (const auto& p : FloatPanels) {
+        TqxDropBox* b = p.get();
+        if (!b) continue;
+        pugi::xml_node el = Element.append_child("FloatPanel");
+        b->SaveItems(el, true);
+        el.append_attribute("Left") = b->left();
+        el.append_attribute("ParentName") = "";
+        el.append_attribute("Name") = b->name().c_str();
+        el.append_attribute("Top") = b->top();
+        el.append_attribute("Width") = b->width();
+        el.append_attribute("Height") = b->height();
+        el.append_attribute("Visible") = boolText(b->visible());
+    }
+}
+
+void TqxDBGrid::LoadFloatPanels(pugi::xml_node Element) {
+    FreeFloatPanels();
+    if (!Element) return;
+    Component* o = owner() ? owner() : this;
+    for (pugi::xml_node el : Element.children("FloatPanel")) {
+        auto* box = o->make<TqxDropBox>();
+        box->SetGrid(this);
+        box->StateImages = GridStatusImages();
+        box->hide();
+        FloatPanels.emplace_back(box);
+        // Docked panels need their dock site; without one they stay hidden.
+        if (std::string(el.attribute("DockParentName").value()).empty()) {
+            box->setBounds(readInt(el.attribute("Left"), 0), readInt(el.attribute("Top"), 0),
+                           readInt(el.attribute("Width"), 0), readInt(el.attribute("Height"), 0));
+            if (readBool(el.attribute("Visible"), true)) box->show();
+        }
+        std::string name = el.attribute("Name").value();
+        if (!name.empty() && !o->findComponent(name)) box->setName(name);
+        box->LoadItems(el);
+    }
+}
+
+// ---- the document ---------------------------------------------------------------------------------------
+
+std::string TqxDBGrid::BuildUserSettingXml() const {
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "windows-1252";
+    pugi::xml_node root = doc.append_child("UserSettings");
+    root.append_attribute("GridMode") = boolText(gridMode());
+    root.append_attribute("SortFieldName") = (!sortFieldNameFew_.empty() ? sortFieldNameFew_ : sortFieldName_).c_str();
+    root.append_attribute("SearchFieldName") = SearchFieldName.c_str();
+    root.append_attribute("FixedColumn") = fixedColumn_;
+    root.append_attribute("Font") = FontToString(font()).c_str();
+    root.append_attribute("HighlightAlternationRows") = boolText(HighlightAlternationRows);
+    root.append_attribute("HighlightAlternationRowsColor") = std::to_string(HighlightAlternationRowsColor).c_str();
+    SaveFloatPanels(root.append_child("DropPanels"));
+    pugi::xml_node cols = root.append_child("Columns");
+    for (int pos = 0; pos < columnCount(); ++pos) {
+        pugi::xml_node el = cols.append_child("Column");
+        GridColumn* c = ColumnByPos(pos);
+        if (!c) continue;
+        el.append_attribute("Caption") = c->caption().c_str();
+        el.append_attribute("FieldName") = c->fieldName().c_str();
+        el.append_attribute("GroupIndex") = c->groupIndex();
+        el.append_attribute("Index") = c->positionInBand();
+        el.append_attribute("BandIndex") = c->band();
+        el.append_attribute("Width") = c->width();
+        el.append_attribute("Visible") = boolText(c->visible());
+    }
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    std::string text;
+    for (char ch : out.str()) {
+        if (ch == '\n') text += '\r';
+        text += ch;
+    }
+    return qx::os::utf8ToCp1251(text);
+}
+
+void TqxDBGrid::ApplyUserSettingXml(const std::string& Text) {
+    std::string text = declaresSingleByte(Text) ? qx::os::cp1251ToUtf8(Text) : Text;
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_string(text.c_str(), pugi::parse_default | pugi::parse_declaration);
+    if (!parsed) throw std::runtime_error(std::string("Настройки реестра: ") + parsed.description());
+    pugi::xml_node root = doc.child("UserSettings");
+    if (!root) throw std::runtime_error("Настройки реестра: нет элемента UserSettings");
+
+    SetGridMode(readBool(root.attribute("GridMode"), true));
+
+    // Only names of the grid's columns are kept: the sort reaches the
+    // statement later.
+    std::string stored = root.attribute("SortFieldName").value();
+    if (!stored.empty() && ColumnByField(stored)) sortFieldName_ = stored;
+    SortFieldList.clear();
+    for (const std::string& n : splitSortNames(stored))
+        if (ColumnByField(n) && std::find(SortFieldList.begin(), SortFieldList.end(), n) == SortFieldList.end())
+            SortFieldList.push_back(n);
+    sortFieldNameFew_.clear();
+    for (const std::string& n : SortFieldList) sortFieldNameFew_ += (sortFieldNameFew_.empty() ? "" : ", ") + n;
+
+    SearchFieldName = root.attribute("SearchFieldName").value();
+    if (!ColumnByField(SearchFieldName)) SearchFieldName.clear();
+    fixedColumn_ = std::max(0, readInt(root.attribute("FixedColumn"), 0));
+    std::string fontText = root.attribute("Font").value();
+    SetGridFont(StringToFont(fontText));
+    if (root.attribute("HighlightAlternationRows"))
+        HighlightAlternationRows = readBool(root.attribute("HighlightAlternationRows"), HighlightAlternationRows);
+    if (root.attribute("HighlightAlternationRowsColor"))
+        HighlightAlternationRowsColor =
+            Color(readInt(root.attribute("HighlightAlternationRowsColor"), int(HighlightAlternationRowsColor)));
+
+    for (int i = 0; i < columnCount(); ++i) column(i)->setSortOrder(SortOrder::None);
+    for (pugi::xml_node el : root.child("Columns").children()) {
+        if (std::string(el.name()) != "Column") continue;
+        GridColumn* c = ColumnByField(el.attribute("FieldName").value());
+        if (!c || std::string(el.attribute("FieldName").value()).empty()) continue;
+        if (std::find_if(SortFieldList.begin(), SortFieldList.end(),
+                         [&](const std::string& s) { return qx::db::sameName(s, c->fieldName()); }) != SortFieldList.end())
+            c->setSortOrder(SortOrder::Ascending);
+        if (showGroupBox()) c->setGroupIndex(readInt(el.attribute("GroupIndex"), 0));
+        c->setBand(readInt(el.attribute("BandIndex"), 1) == 0 ? 0 : 1);
+        c->setPositionInBand(readInt(el.attribute("Index"), 0));
+        c->setWidth(readInt(el.attribute("Width"), 0));
+        c->setVisible(readBool(el.attribute("Visible"), false));
+    }
+    FixBands();
+    LoadFloatPanels(root.child("DropPanels"));
+}
+
+// ---- the store ---------------------------------------------------------------------------------------------
+
+void TqxDBGrid::LoadUserSetting(int IdUser) {
+    if (!storedDefs_) storedDefs_ = std::make_unique<std::vector<ColumnDef>>();
+    SetFixedColumn(0);
+    SnapshotColumns();
+    SearchFieldName.clear();
+    SetSortFieldName("");
+    TGridSettingKey key{GridProfileUserId > 0 ? GridProfileUserId : IdUser, SettingFormName(), SettingGridName()};
+    std::optional<TGridSettingRow> row = ReadGridSetting(key);
+    bool applied = false;
+    std::string text = row ? row->Settings : std::string();
+    if (!text.empty()) {
+        if (text.rfind("<?xml version=", 0) == 0) {
+            LastSavedSettings = text;
+            ApplyUserSettingXml(text);
+            applied = true;
+        } else {
+            try {
+                std::string inflated = DecompressString(text);
+                LastSavedSettings = inflated;
+                ApplyUserSettingXml(inflated);
+                applied = true;
+            } catch (const std::exception& e) {
+                LastSavedSettings.clear();
+                reportDamagedOnce(key.FormName + "." + key.GridName, e.what());
+            }
+        }
+    }
+    if (!applied) {
+        if (row) {
+            currentFontText_ = row->GridFont;
+            if (!IsEmptyStr(row->GridFont)) SetGridFont(TextToFont(row->GridFont));
+        }
+        storedDefs_->clear();
+        for (const TGridColumnSettingRow& r : ReadGridColumnSettings(key)) {
+            auto it = std::find_if(currentDefs_->begin(), currentDefs_->end(),
+                                   [&](const ColumnDef& d) { return qx::db::sameName(d.FieldName, r.ColumnFieldName); });
+            if (it == currentDefs_->end()) continue;
+            ColumnDef d = *it;
+            d.Index = r.ColumnIndex;
+            d.Width = r.ColumnWidth;
+            storedDefs_->push_back(std::move(d));
+        }
+        if (!storedDefs_->empty()) {
+            for (int i = 0; i < columnCount(); ++i) column(i)->setVisible(false);
+            for (const ColumnDef& d : *storedDefs_)
+                if (GridColumn* c = ColumnByField(d.FieldName)) {
+                    c->setVisible(true);
+                    c->setWidth(d.Width);
+                    c->setTitleAlignment(Alignment::Center);
+                }
+        }
+    }
+    AddServiceColumns();
+    ColumnPosChanged();
+    changed(Change::Structure);
+}
+
+void TqxDBGrid::SaveUserSetting(int IdUser, int IdUserProfile) {
+    std::string xml = BuildUserSettingXml();
+    if (IdUserProfile > 0 || xml == LastSavedSettings) return;
+    TGridSettingKey key{IdUser, SettingFormName(), SettingGridName()};
+    TGridSettingRow row;
+    row.GridFont = currentDefs_ ? (currentFontText_.empty() ? FontToText(Font{}) : currentFontText_) : std::string();
+    row.SortFieldName = sortFieldNameFew_;
+    row.SearchFieldName = SearchFieldName;
+    row.nFixedColumn = fixedColumn_;
+    try {
+        WriteGridSettingDocument(key, CompressString(xml), row);
+        // What is stored now is the state to compare the next save with.
+        LastSavedSettings = xml;
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("Настройки реестра не сохранены: ") + e.what());
+    }
+}
+
+bool TqxDBGrid::ClearUserSetting(int IdUser, bool Ask) {
+    if (!currentDefs_ || !storedDefs_) return false;
+    if (Ask && !AskQuestion("очистка настроек", "Обнаружена ошибка в предпочтениях пользователя!\rОчистить настройки?"))
+        return false;
+    ClearGridSetting({IdUser, SettingFormName(), SettingGridName()}, true);
+    return true;
+}
