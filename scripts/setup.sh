@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
   liblua5.4-dev
+  libpcsclite-dev
 )
 for extra in "$@"; do
   case "$extra" in

@@ -106,6 +106,22 @@ std::string collapseCommas(std::string s) {
 
 } // namespace
 
+std::map<std::string, std::string> AccountDbLoginParams(std::string_view Stored) {
+    if (IsProtectedSettingSecret(Stored)) {
+        if (auto plain = RevealSettingSecret(Stored, kParamsContext)) return parseParams(*plain);
+        return {};
+    }
+    if (Trim(Stored).empty()) return {};
+    return parseParams(Rc4String(oldParamsKey(), Stored));
+}
+
+std::string StoredAccountDbLoginParams(const std::map<std::string, std::string>& Params) {
+    std::string text;
+    for (const auto& [k, v] : Params)
+        if (!v.empty()) text += k + "=" + v + "\r\n";
+    return text.empty() ? std::string() : ProtectSettingSecret(text, kParamsContext);
+}
+
 LoginDialogRunner SetLoginDialog(LoginDialogRunner Runner) { return exchange(gLoginDialog, std::move(Runner)); }
 OwnLoginCard SetOwnLoginCard(OwnLoginCard Card) { return exchange(gOwnLoginCard, std::move(Card)); }
 CardAuthorizeStep SetCardAuthorizeStep(CardAuthorizeStep Step) { return exchange(gCardStep, std::move(Step)); }
@@ -173,6 +189,7 @@ bool TUser::Login() {
     UserGroups.clear();
 
     // The smart-card step, when the database has its procedure.
+    CardUserKey.clear();
     bool cardStep = false;
     try {
         cardStep = SelectOneValue(Connection().Name(), "select count(*) from rdb$procedures where "
@@ -318,6 +335,9 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     const int accountId = intField(accounts, row, UserIdField);
     if (intField(accounts, row, "Status") < 0 || !IsFilialAllowed(field(accounts, row, "ListIdFilial")))
         return refuse("Вход в систему запрещен");
+    // After the card step only the account the card was issued for logs in.
+    if (!CardUserKey.empty() && UpperCaseRus(Trim(field(accounts, row, "UserGUID"))) != CardUserKey)
+        return refuse("Карта выдана другому пользователю");
 
     if (!newHash.empty()) {
         TcsExecSQLQuery up;
@@ -337,10 +357,8 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     ListIdFilial = Trim(field(accounts, row, "ListIdFilial"));
     UserGroups = "," + ListIdUserGroup + "," + std::to_string(intField(accounts, row, "IdUserGroup")) + ",";
     const std::string params = field(accounts, row, "Params");
-    if (IsProtectedSettingSecret(params)) {
-        if (auto plain = RevealSettingSecret(params, kParamsContext)) DbLoginParams = parseParams(*plain);
-    } else if (!Trim(params).empty()) {
-        DbLoginParams = parseParams(Rc4String(oldParamsKey(), params));
+    DbLoginParams = AccountDbLoginParams(params);
+    if (!IsProtectedSettingSecret(params) && !Trim(params).empty()) {
         if (HasSettingSecretKey()) {
             TcsExecSQLQuery up;
             up.SetSQLConnection(&conn);

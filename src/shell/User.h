@@ -87,6 +87,9 @@ public:
     int MaxCodeLength = 0;
     int MaxPasswLength = 0;
     int MaxPrimLength = 0;
+    // The identifier of the smart card authorised at this login; when set,
+    // only the account whose UserGUID equals it can log in.
+    std::string CardUserKey;
     // Accept a password stored in the clear (and rewrite it as a hash).
     bool AllowPlainPassword = false;
     // The running program's version number for the connection log
@@ -164,6 +167,14 @@ private:
     std::unique_ptr<TUser> tempUser_;
     std::unique_ptr<TcsExecSQLQuery> actionQuery_;
 };
+
+// The database login of an account (DB_USERNAME, DB_ROLENAME, DB_USERPASS)
+// from the stored Params text: enciphered with the settings key, or in the
+// old program's form. Empty when it cannot be opened.
+std::map<std::string, std::string> AccountDbLoginParams(std::string_view Stored);
+// The text to store in Params: enciphered with the settings key; an empty
+// login is stored empty. Raises std::runtime_error without a key.
+std::string StoredAccountDbLoginParams(const std::map<std::string, std::string>& Params);
 
 // The IdUserProfile of the last login (0 before; reset when a check starts):
 // the grids read their layouts under it when it is above 0.

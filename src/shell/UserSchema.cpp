@@ -70,7 +70,36 @@ Unit userSchema() {
                          {"SheetCoolBar", "BLOB SUB_TYPE 1"}},
                         "Id"});
 
+    // Help topics with their shared pages, and each user's notes.
+    u.tables.push_back({"HelpContent",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Parent", "INTEGER"},
+                         {"TopicName", "VARCHAR(250)"},
+                         {"KeyInfo", "BLOB SUB_TYPE 1"},
+                         {"SystemInfo", "BLOB SUB_TYPE 1"},
+                         {"DirectiveInfo", "BLOB SUB_TYPE 1"}},
+                        "Id"});
+    u.tables.push_back({"HelpContentbyUsers",
+                        {{"Id", "INTEGER NOT NULL"}, {"IdUsers", "INTEGER NOT NULL"}, {"UserInfo", "BLOB SUB_TYPE 1"}},
+                        "Id, IdUsers"});
+    // The menu pages and the configurations (named sets of pages).
+    u.tables.push_back({"UsersSheetSetting",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Nomer", "INTEGER"},
+                         {"Name", "VARCHAR(100)"},
+                         {"SheetMenu", "BLOB SUB_TYPE 1"},
+                         {"SheetCoolBar", "BLOB SUB_TYPE 1"}},
+                        "Id"});
+    u.tables.push_back({"UsersConfigurations",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Nomer", "INTEGER"},
+                         {"Name", "VARCHAR(100)"},
+                         {"Description", "VARCHAR(250)"},
+                         {"Sheets", "VARCHAR(1000)"}},
+                        "Id"});
+
     u.generators.push_back({"USERS", "Users"});
+    u.generators.push_back({"USERSSHEETSETTING", "UsersSheetSetting"});
     u.generators.push_back({"USERCONNECTION", "UserConnection"});
     u.generators.push_back({"TREETASK", ""});
     u.generators.push_back({"USERSSHEETSETTING", "USERSSHEETSETTING"});

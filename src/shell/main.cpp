@@ -6,9 +6,11 @@
 #include "shell/EnterpriseSetup.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
+#include "shell/RightsWindows.h"
 #include "shell/ScriptHost.h"
 #include "shell/ServiceAccount.h"
 #include "shell/UserPasswordDlg.h"
+#include "shell/SmartCardAdmin.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/MessageBoxForms.h"
@@ -113,6 +115,9 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     LoadCommonBitmaps();
     InstallMessageBoxForms();
     InstallInfoMemoWindow();
+    // The administrator's rights windows and smart-card administration.
+    InstallRightsWindows();
+    InstallSmartCardAdministration();
     try {
         ReadLocalUserProfile();
     } catch (...) {

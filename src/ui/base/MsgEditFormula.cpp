@@ -175,7 +175,7 @@ void TfrmEditFormula::ShowScriptError(const std::vector<std::string>& ErrorLines
 
 TcsEditFormula::TcsEditFormula(Component* owner) : TcsCustomPanel(owner) {
     Edit = add<ButtonEdit>("Edit");
-    Edit->setButtons({"Очистить поле ввода"});
+    Edit->setButtonCaptions({"Очистить поле ввода"});
     Edit->OnButtonClick = [this](Component* s, int) { ClearButtonClick(s); };
     BuilderButton = add<Button>("BuilderButton");
     BuilderButton->setCaption("...");

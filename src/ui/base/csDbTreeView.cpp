@@ -3,6 +3,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
 #include "ui/base/csCommonBitmap.h"
 
 #include <algorithm>
@@ -76,6 +77,10 @@ TcsDbTreeView::TcsDbTreeView(Component* owner) : TreeView(owner) { setImages(::D
 
 TcsDbTreeView::~TcsDbTreeView() = default;
 
+std::string TcsDbTreeView::baseName() const {
+    return Trim(DataBaseName).empty() ? std::string(MainConnectionName) : DataBaseName;
+}
+
 void TcsDbTreeView::clearItems() {
     clear();
     ids_.clear();
@@ -87,7 +92,7 @@ void TcsDbTreeView::clearItems() {
 }
 
 std::string TcsDbTreeView::TreeSql(bool TaskTree) const {
-    TqxSqlConnection& conn = ConnectionByName(DataBaseName);
+    TqxSqlConnection& conn = ConnectionByName(baseName());
     const std::string t = CheckedTableName(conn, TableName);
     const std::string tableUp = UpperCaseAnsi(TableName);
     auto field = [&](const std::string& f) { return CheckedFieldName(conn, TableName, f); };
@@ -128,7 +133,7 @@ TreeNode* TcsDbTreeView::addItem(TreeNode* parent, const std::string& text, cons
 
 std::vector<TcsDbTreeView::Row> TcsDbTreeView::readRows(bool TaskTree) const {
     TcsViewQuery q;
-    q.SetDatabaseName(DataBaseName);
+    q.SetDatabaseName(baseName());
     q.SetSQL(TreeSql(TaskTree));
     q.open();
     std::vector<Row> rows;
@@ -223,10 +228,10 @@ void TcsDbTreeView::LoadFunctionTree() {
         ~End() { t->endUpdate(); }
     } end{this};
     clearItems();
-    const std::string t = CheckedTableName(ConnectionByName(DataBaseName), TableName);
+    const std::string t = CheckedTableName(ConnectionByName(baseName()), TableName);
     auto query = [&](const std::string& sql) {
         auto q = std::make_unique<TcsViewQuery>();
-        q->SetDatabaseName(DataBaseName);
+        q->SetDatabaseName(baseName());
         q->SetSQL(sql);
         return q;
     };
@@ -272,6 +277,37 @@ void TcsDbTreeView::LoadAndCheckIds(std::string_view Ids) {
     const std::string list = "," + RemoveChars(Ids, " ") + ",";
     for (size_t i = 0; i < ids_.size(); ++i)
         if (list.find("," + ids_[i] + ",") != std::string::npos) SetItemChecked(int(i), true);
+}
+
+void TcsDbTreeView::LoadItems(const std::vector<TDbTreeItem>& Items) {
+    beginUpdate();
+    struct End {
+        TcsDbTreeView* t;
+        ~End() { t->endUpdate(); }
+    } end{this};
+    clearItems();
+    for (const TDbTreeItem& it : Items) {
+        TreeNode* parent = nullptr;
+        if (it.ParentKey != "0")
+            for (size_t i = ids_.size(); i-- > 0;)
+                if (ids_[i] == it.ParentKey) {
+                    parent = nodes_[i];
+                    break;
+                }
+        addItem(parent, it.Caption, it.Key, it.ParentKey, it.TypeOper, "");
+    }
+}
+
+TDbTreeItem TcsDbTreeView::Item(int Index) const {
+    const size_t i = size_t(Index);
+    return {ids_.at(i), parents_.at(i), nodes_.at(i)->text(), kinds_.at(i)};
+}
+
+void TcsDbTreeView::CheckAll(bool Checked) {
+    beginUpdate();
+    for (size_t i = 0; i < ids_.size(); ++i)
+        if (IsItemChecked(int(i)) != Checked) SetItemChecked(int(i), Checked);
+    endUpdate();
 }
 
 std::string TcsDbTreeView::GetCheckedIds() const {
@@ -335,8 +371,7 @@ void TcsDbTreeView::defaultKeyDown(KeyCode& key, ShiftState shift) {
     if (!ChecksDisabled) {
         const ShiftState m = shift::keys(shift);
         if (m == shift::Ctrl && (key == 'A' || key == 'D')) {
-            for (size_t i = 0; i < ids_.size(); ++i)
-                if (IsItemChecked(int(i)) != (key == 'A')) SetItemChecked(int(i), key == 'A');
+            CheckAll(key == 'A');
             key = 0;
             return;
         }
@@ -435,6 +470,24 @@ void TcsDbTreeView::CheckByRights(const std::vector<std::string>& Rights) {
         if (on) SetItemChecked(int(i), true);
     }
     endUpdate();
+}
+
+void TcsDbTreeView::CheckByRights(std::string_view RightsText) {
+    std::vector<std::string> lines;
+    for (std::string& l : SplitText(std::string(RightsText), '\n')) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty()) lines.push_back(std::move(l));
+    }
+    CheckAll(false);
+    CheckByRights(lines);
+}
+
+std::string TcsDbTreeView::StoreRights() const {
+    std::vector<std::string> lines;
+    GetRights(lines);
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
 }
 
 void TcsDbTreeView::GetFunctionRights(std::vector<std::string>& Rights) const {

@@ -20,6 +20,12 @@
 #include <string_view>
 #include <vector>
 
+// An item a caller builds a tree from (parent key "0" for a top item).
+struct TDbTreeItem {
+    std::string Key, ParentKey, Caption;
+    std::string TypeOper;  // the item's kind, empty when it has none
+};
+
 // The rights kind of a task-tree item: "1", "2", "3", "1_2" or "" (item 999).
 std::string TreeTaskRightsKey(int Id, int Parent);
 
@@ -42,7 +48,7 @@ public:
     ~TcsDbTreeView() override;
     std::string className() const override { return "TcsDbTreeView"; }
 
-    std::string DataBaseName;
+    std::string DataBaseName;  // blank: the main connection
     std::string TableName;
     int InitId = 0;
     std::string FieldId = "Id";
@@ -60,6 +66,12 @@ public:
     void LoadTaskTree();
     void LoadFunctionTree();
     void LoadAndCheckIds(std::string_view Ids);
+    // Rebuilds the tree from the caller's items; an item hangs under the
+    // nearest item of its parent key loaded before it.
+    void LoadItems(const std::vector<TDbTreeItem>& Items);
+    // The item at Index as the caller's item.
+    TDbTreeItem Item(int Index) const;
+    void CheckAll(bool Checked);
     // ",5,7" (each id after a comma), "" when nothing is checked.
     std::string GetCheckedIds() const;
     int GetItemId(int Index) const;
@@ -74,6 +86,10 @@ public:
     // Rights lines (name=value) of LoadTree and LoadTaskTree trees.
     void GetRights(std::vector<std::string>& Rights) const;
     void CheckByRights(const std::vector<std::string>& Rights);
+    // The same over a rights list's text (lines "name=value", CR LF): the
+    // tree shows exactly what the text allows.
+    void CheckByRights(std::string_view RightsText);
+    std::string StoreRights() const;
     // The same for the function tree.
     void GetFunctionRights(std::vector<std::string>& Rights) const;
     void CheckByFunctionRights(const std::vector<std::string>& Rights);
@@ -89,6 +105,8 @@ private:
         std::string id, parent, name, kind;
         bool group = false;
     };
+    // The connection's name: the main one when DataBaseName is blank.
+    std::string baseName() const;
     void clearItems();
     std::vector<Row> readRows(bool TaskTree) const;
     void linkRows(const std::vector<Row>& rows,

@@ -69,7 +69,7 @@ bool IsViewableLink(std::string_view Link, std::string& Reason) {
 
 TcsURLEdit::TcsURLEdit(Component* owner) : ButtonEdit(owner) {
     setHint("Редактор ссылок URL");
-    setButtons({"Выбрать файл", "Просмотр"});
+    setButtonCaptions({"Выбрать файл", "Просмотр"});
     OnChoose = [this](Component* s) { ChooseFile(s); };
     OnView = [this](Component* s) { ViewLink(s); };
     OnButtonClick = [this](Component*, int index) {

@@ -34,7 +34,7 @@ TcsPanelCode::TcsPanelCode(Component* owner) : TcsCustomPanel(owner) {
     nameEdit_->setBounds(80, 1, std::max(0, width() - 80 - 23), 22);
     nameEdit_->setReadOnly(true);
     nameEdit_->setTabStop(false);
-    nameEdit_->setButtons({"×"});
+    nameEdit_->setButtonCaptions({"×"});
     nameEdit_->OnButtonClick = [this](Component*, int) { ClearClick(); };
     listButton_ = add<Button>("ListButton");
     listButton_->setBounds(std::max(0, width() - 23), 1, 22, 22);

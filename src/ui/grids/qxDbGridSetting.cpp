@@ -266,7 +266,8 @@ void TqxDBGrid::LoadUserSetting(int IdUser) {
             applied = true;
         } else {
             try {
-                std::string inflated = DecompressString(text);
+                // A layout document is a few kilobytes; a larger one is damaged.
+                std::string inflated = DecompressString(text, 16u << 20);
                 LastSavedSettings = inflated;
                 ApplyUserSettingXml(inflated);
                 applied = true;

@@ -11,7 +11,7 @@ namespace db = qx::db;
 
 namespace {
 
-class NavigatorTest : public ::testing::Test {
+class DbNavigatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app().reset();
@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(NavigatorTest, ButtonsFollowTheDatasetsState) {
+TEST_F(DbNavigatorTest, ButtonsFollowTheDatasetsState) {
     //                 F P N L I C D E P C R F O P V W X
     struct Case {
         const char* what;
@@ -63,7 +63,7 @@ TEST_F(NavigatorTest, ButtonsFollowTheDatasetsState) {
     }
 }
 
-TEST_F(NavigatorTest, VisibleButtonsSizeThePanelAndHintsReplaceOnlyNonEmptyLines) {
+TEST_F(DbNavigatorTest, VisibleButtonsSizeThePanelAndHintsReplaceOnlyNonEmptyLines) {
     const int full = nav->width();
     EXPECT_EQ(full, 15 * 26 + 10);
     TDbButtonSet set = TcsDbNavigator::DefaultVisibleButtons();
@@ -77,7 +77,7 @@ TEST_F(NavigatorTest, VisibleButtonsSizeThePanelAndHintsReplaceOnlyNonEmptyLines
     EXPECT_EQ(nav->Button(dbnLast)->hint(), "Конец");
 }
 
-TEST_F(NavigatorTest, ButtonsActOnTheDatasetOrRaiseTheFormsEvents) {
+TEST_F(DbNavigatorTest, ButtonsActOnTheDatasetOrRaiseTheFormsEvents) {
     std::vector<std::string> log;
     nav->BeforeAction = [&](Component*, TDbNavigateBtn b) { log.push_back("before " + std::to_string(b)); };
     nav->OnNavClick = [&](Component*, TDbNavigateBtn b) { log.push_back("after " + std::to_string(b)); };

@@ -1,0 +1,325 @@
+#include "shell/MakeUser.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/ui/Application.h"
+#include "shell/EditUser.h"
+#include "shell/RightsWindows.h"
+
+#include <utility>
+
+using namespace qx::ui;
+
+namespace {
+
+BurnSmartCardWindow gBurnWindow;
+
+int rowInt(TcsViewQuery& q, const char* name) {
+    if (!q.active() || q.isEmpty()) return 0;
+    const qx::db::Value v = q.fieldByName(name).value();
+    return v.isNull() ? 0 : static_cast<int>(v.asInt64());
+}
+
+Button* action(TfrmMakeUser* f, const char* name, const char* caption, int& x, std::function<void()> run) {
+    auto* b = f->add<Button>(name);
+    b->setCaption(caption);
+    const int w = 8 + 7 * Utf8Length(caption);
+    b->setBounds(x, 4, w, 26);
+    x += w + 4;
+    b->OnClick = [run = std::move(run)](Component*) { run(); };
+    return b;
+}
+
+// A check list over a table's rows (Id, Name), ticked from a comma list.
+bool chooseIdsOnScreen(const std::string& Table, std::string& List) {
+    auto f = makeForm<TfrmSetUser>(nullptr);
+    f->setCaption("Выбор");
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    TcsViewQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL("select Id, Name from " + CheckedTableName(conn, Table) + " order by Name");
+    const TSelectedRows rows = OpenRows(q);
+    std::vector<TDbTreeItem> items;
+    for (size_t i = 0; i < rows.Rows.size(); ++i)
+        items.push_back({rows.Rows[i][0].asString(), "0", TrimRight(rows.Rows[i][1].asString()), ""});
+    f->csDbTreeView1->LoadItems(items);
+    for (int i = 0; i < f->csDbTreeView1->ItemCount(); ++i)
+        f->csDbTreeView1->SetItemChecked(i, IdInCommaList(std::stoll(items[i].Key), List));
+    if (f->showModal() != mr::Ok) return false;
+    const std::string ids = f->csDbTreeView1->GetCheckedIds();
+    List = ids.empty() ? std::string() : ids.substr(1);
+    return true;
+}
+
+} // namespace
+
+BurnSmartCardWindow SetBurnSmartCardWindow(BurnSmartCardWindow Window) {
+    return std::exchange(gBurnWindow, std::move(Window));
+}
+
+TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
+    : TFormKart(owner), conn_(Editor.Connection()), editor_(Editor) {
+    setName("frmMakeUser");
+    setCaption("Настройка прав доступа");
+    setBounds(0, 0, 900, 560);
+    setKeyPreview(true);
+    ChooseIds = &chooseIdsOnScreen;
+    qUsers.SetSQLConnection(&conn_);
+    dsUsers.setDataSet(&qUsers);
+
+    int x = 4;
+    btnInsert = action(this, "btnInsert", "Добавить", x, [this] { InsertAccount(); });
+    btnEdit = action(this, "btnEdit", "Изменить", x, [this] { EditAccount(); });
+    btnDelete = action(this, "btnDelete", "Удалить", x, [this] { DeleteCurrent(); });
+    btnStatus = action(this, "btnStatus", "Изменить статус", x, [this] { ToggleStatus(); });
+    AUserRights = action(this, "AUserRights", "Назначить права", x, [this] { EditRights(0); });
+    AUserReportsRights = action(this, "AUserReportsRights", "Назначить права на отчеты", x, [this] { EditRights(1); });
+    AUserFieldsRights =
+        action(this, "AUserFieldsRights", "Назначить права на поля ввода", x, [this] { EditRights(2); });
+    AUserFieldsRights->setHint("Назначить права на поля ввода  в диалоговых формах");
+    x = 4;
+    auto* second = add<Panel>("pnlToolBar2");
+    second->setBounds(0, 32, 900, 32);
+    cmbFilter = add<ComboBox>("cmbFilter");
+    cmbFilter->setItems({"Все", "Группы", "Пользователи"});
+    cmbFilter->setHint("Фильтр по типу");
+    cmbFilter->setBounds(4, 36, 130, 24);
+    csGroups1 = add<ComboBox>("csGroups1");
+    csGroups1->setHint("Фильтр по группе пользователей");
+    csGroups1->setBounds(140, 36, 200, 24);
+    x = 346;
+    AUserConfig = action(this, "AUserConfig", "Доступные конфигурации", x, [this] { ChooseList("Configurations"); });
+    AUserSheets = action(this, "AUserSheets", "Доступные страницы меню", x, [this] { ChooseList("MenuSheets"); });
+    for (Button* b : {AUserConfig, AUserSheets}) b->setTop(36);
+    AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [] {});
+    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
+    for (Button* b : {AReTreeTasks, ABurnSmartCard}) b->setTop(36);
+    AReTreeTasks->setVisible(false);  // the rebuild of the tree belongs to the data diagnostics
+
+    edtIncrSearch = add<Edit>("edtIncrSearch");
+    edtIncrSearch->setBounds(4, 68, 200, 24);
+    edtIncrSearch->OnChange = [this](Component*) { RebuildList(); };
+    grdUsers = add<DataGrid>("grdUsers");
+    grdUsers->setBounds(4, 96, 600, 420);
+    grdUsers->setDataSource(&dsUsers);
+    grdUsers->addColumn("ID", "ID", 50);
+    grdUsers->addColumn("STATUS", "Статус", 50);
+    grdUsers->addColumn("ISGROUP", "Тип", 90);
+    grdUsers->addColumn("USERNAME", "Имя", 200);
+    grdUsers->addColumn("USERCODE", "Код", 90);
+    grdUsers->addColumn("USERGROUP", "Группа", 120);
+    lblSheets = add<Label>("lblSheets");
+    lblSheets->setBounds(612, 96, 280, 200);
+    lblConf = add<Label>("lblConf");
+    lblConf->setBounds(612, 300, 280, 200);
+    StatusBar1 = add<StatusBar>("StatusBar1");
+    StatusBar1->setAlign(Align::Bottom);
+    StatusBar1->addPanel("Пробел - отметить; Ctrl+Enter - изменить статус", 400);
+    dsUsers.onDataChange = [this](qx::db::DataSource&, qx::db::Field*) { FollowRow(); };
+}
+
+TfrmMakeUser::~TfrmMakeUser() {
+    grdUsers->setDataSource(nullptr);
+    dsUsers.setDataSet(nullptr);
+}
+
+void TfrmMakeUser::loadGroups() {
+    TcsViewQuery q;
+    q.SetSQLConnection(&conn_);
+    q.SetSQL("select id, UserName as Name from users where isGroup=1 order by UserName");
+    const TSelectedRows rows = OpenRows(q);
+    groups_.assign(1, {0, ""});
+    std::vector<std::string> names{""};
+    for (const auto& r : rows.Rows) {
+        groups_.push_back({int(r[0].asInt64()), TrimRight(r[1].isNull() ? std::string() : r[1].asString())});
+        names.push_back(groups_.back().second);
+    }
+    const int keep = csGroups1->itemIndex();
+    csGroups1->setItems(names);
+    csGroups1->setItemIndex(keep >= 0 && keep < int(names.size()) ? keep : 0);
+}
+
+void TfrmMakeUser::doShow() {
+    cmbFilter->setItemIndex(0);
+    cmbFilter->OnChange = [this](Component*) { RebuildList(); };
+    csGroups1->OnChange = [this](Component*) { RebuildList(); };
+    loadGroups();
+    RebuildList();
+    setActiveControl(grdUsers);
+    TFormKart::doShow();
+}
+
+int TfrmMakeUser::CurrentId() const { return rowInt(const_cast<TcsViewQuery&>(qUsers), "ID"); }
+
+void TfrmMakeUser::RebuildList() {
+    TUsersListFilter f;
+    f.TypeIndex = std::max(0, cmbFilter->itemIndex());
+    const int g = csGroups1->itemIndex();
+    f.GroupId = g > 0 && g < int(groups_.size()) ? groups_[g].first : 0;
+    f.SearchText = edtIncrSearch->text();
+    const TUsersListStatement s = UsersListStatement(conn_, f);
+    std::string key = s.Text;
+    for (const auto& [n, v] : s.Params) key += "\n" + n + "=" + v.asString();
+    if (key == statement_ && qUsers.active()) return;
+    statement_ = key;
+    const int keep = CurrentId();
+    qUsers.close();
+    qUsers.SetSQL(s.Text);
+    for (const auto& [n, v] : s.Params) qUsers.ParamByName(n) = v;
+    qUsers.open();
+    if (keep <= 0 || !qUsers.locate("ID", qx::db::Value(keep))) qUsers.first();
+    FollowRow();
+}
+
+void TfrmMakeUser::FollowRow() {
+    const int group = rowInt(qUsers, "IDUSERGROUP");
+    const bool own = CurrentId() > 0 && group <= 0;
+    for (Button* b : {AUserRights, AUserReportsRights, AUserFieldsRights, AUserSheets, AUserConfig})
+        b->setEnabled(own);
+    ABurnSmartCard->setEnabled(CurrentId() > 0 && rowInt(qUsers, "ISGROUP") != 1);
+    TAccountRow row;
+    if (CurrentId() > 0 && ReadAccount(conn_, CurrentId(), row)) {
+        lblSheets->setCaption("Доступные страницы: " + row.MenuSheets);
+        lblConf->setCaption("Конфигурации: " + row.Configurations);
+    }
+}
+
+void TfrmMakeUser::ToggleMark() {
+    const int id = CurrentId();
+    if (id <= 0) return;
+    if (!Marked.erase(id)) Marked.insert(id);
+}
+
+void TfrmMakeUser::keyDown(KeyCode& key, ShiftState shift) {
+    if (activeControl() == grdUsers && key == vk::Space && shift::keys(shift) == shift::None) {
+        ToggleMark();
+        key = 0;
+        return;
+    }
+    if (key == vk::Return && shift::keys(shift) == shift::Ctrl) {
+        ToggleStatus();
+        key = 0;
+        return;
+    }
+    TFormKart::keyDown(key, shift);
+}
+
+namespace {
+
+TAccountCardValues cardValues(TfrmEditUser& card, const TAccountRow& row) {
+    TAccountCardValues v;
+    v.Name = Trim(card.edtName->text());
+    v.IsGroup = card.chbIsGroup->checked();
+    v.Closed = card.chbStatus->checked();
+    v.Code = Trim(card.edtCode->text());
+    v.PasswordConfirmed = card.Model.PasswordConfirmed;
+    v.NewPassword = card.NewPassword();
+    v.ListIdUserGroup = row.ListIdUserGroup;
+    v.ListIdFilial = row.ListIdFilial;
+    v.IdUserGroup = row.IdUserGroup;
+    v.IdUserProfile = row.IdUserProfile;
+    v.ParamsChanged = card.Model.ParamsChanged;
+    v.Params = card.Model.Params;
+    return v;
+}
+
+} // namespace
+
+void TfrmMakeUser::InsertAccount() {
+    auto card = makeForm<TfrmEditUser>(nullptr, conn_.Name());
+    card->setCaption("Добавление учетной записи");
+    card->pnlBase->setVisible(false);
+    card->Model.AccountId = 0;
+    TAccountRow row;
+    if (CurrentId() > 0) ReadAccount(conn_, CurrentId(), row);
+    row.IdUserGroup = 0;
+    row.ListIdUserGroup.clear();
+    row.IdUserProfile = 0;
+    if (card->showModal() != mr::Ok) return;
+    const int id = WriteAccountCard(conn_, 0, cardValues(*card, row));
+    statement_.clear();
+    loadGroups();
+    RebuildList();
+    qUsers.locate("ID", qx::db::Value(id));
+}
+
+void TfrmMakeUser::EditAccount() {
+    const int id = CurrentId();
+    TAccountRow row;
+    if (id <= 0 || !ReadAccount(conn_, id, row)) return;
+    auto card = makeForm<TfrmEditUser>(nullptr, conn_.Name());
+    card->setCaption("Редактирование учетной записи");
+    card->pnlBase->setVisible(false);
+    card->edtName->setText(row.UserName);
+    card->edtCode->setText(row.UserCode);
+    card->chbIsGroup->setChecked(row.IsGroup);
+    card->chbStatus->setChecked(row.Status == -1);
+    card->Model.AccountId = id;
+    card->Model.Params = row.Params;
+    card->ApplyGroupRule();
+    if (card->showModal() != mr::Ok) return;
+    WriteAccountCard(conn_, id, cardValues(*card, row));
+    statement_.clear();
+    loadGroups();
+    RebuildList();
+}
+
+void TfrmMakeUser::DeleteCurrent() {
+    const int id = CurrentId();
+    if (id <= 0 || !AskQuestion(caption(), "Удалить сведения о пользователе ?")) return;
+    DeleteAccount(conn_, id);
+    statement_.clear();
+    RebuildList();
+}
+
+void TfrmMakeUser::ToggleStatus() {
+    if (!ToggleAccountStatus(conn_, CurrentId())) return;
+    qUsers.refresh();
+}
+
+void TfrmMakeUser::EditRights(int Kind) {
+    const int id = CurrentId();
+    if (id <= 0 || rowInt(qUsers, "IDUSERGROUP") > 0) return;
+    EditAccountRights(conn_, editor_, id, Kind);
+}
+
+void TfrmMakeUser::ChooseList(const std::string& Column) {
+    const int id = CurrentId();
+    TAccountRow row;
+    if (id <= 0 || rowInt(qUsers, "IDUSERGROUP") > 0 || !ReadAccount(conn_, id, row)) return;
+    const bool sheets = Column == "MenuSheets";
+    std::string list = sheets ? row.MenuSheets : row.Configurations;
+    if (!ChooseIds || !ChooseIds(sheets ? "userssheetsetting" : "usersconfigurations", list)) return;
+    CopyAccountList(conn_, Column, list, id, std::vector<int>(Marked.begin(), Marked.end()));
+    Marked.clear();
+    FollowRow();
+}
+
+void TfrmMakeUser::BurnSmartCard() {
+    const int id = CurrentId();
+    TAccountRow row;
+    if (id <= 0 || !ReadAccount(conn_, id, row) || row.IsGroup || !gBurnWindow) return;
+    const std::string offered = row.UserGUID.empty() ? NewAccountGuid() : row.UserGUID;
+    std::string guid;
+    if (!gBurnWindow(offered, row.UserName, guid) || guid.empty()) return;
+    CommonQuery(conn_.Name(), "update Users set UserGUID = :G where Id = :Id",
+                {{"G", qx::db::Value(guid)}, {"Id", qx::db::Value(id)}});
+}
+
+void ShowMakeUser(TUser& User) {
+    if (!User.HasRight(3, 379)) {
+        ShowWarning("Уточните свои права у администратора");
+        return;
+    }
+    for (Form* f : app().openForms())
+        if (f->name() == "frmMakeUser") {
+            f->show();
+            return;
+        }
+    TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, User).release();
+    f->OnClose = [](Component*, CloseAction& action) { action = CloseAction::Free; };
+    f->show();
+}

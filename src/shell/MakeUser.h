@@ -1,0 +1,89 @@
+#pragma once
+
+// The window "Настройка прав доступа": the accounts of the system (users and
+// groups) with their type and group filters and search, the account card
+// for new and changed accounts, closing and reopening, delete, the rights
+// on tasks, reports and input fields, the menu pages and configurations an
+// account may use (copied to marked accounts), and the smart card of an
+// account.
+
+#include "core/data/csViewQuery.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/DataGrid.h"
+#include "shell/UserAdmin.h"
+#include "ui/base/FormKart.h"
+
+#include <functional>
+#include <set>
+#include <string>
+
+class TfrmMakeUser : public TFormKart {
+public:
+    // Editor: the logged-in administrator (his own rights stay as they are).
+    TfrmMakeUser(qx::ui::Component* owner, TUser& Editor);
+    ~TfrmMakeUser() override;
+    std::string className() const override { return "TfrmMakeUser"; }
+
+    TcsViewQuery qUsers;
+    qx::db::DataSource dsUsers;
+    qx::ui::DataGrid* grdUsers = nullptr;
+    qx::ui::ComboBox* cmbFilter = nullptr;
+    qx::ui::ComboBox* csGroups1 = nullptr;
+    qx::ui::Edit* edtIncrSearch = nullptr;
+    qx::ui::Label* lblSheets = nullptr;
+    qx::ui::Label* lblConf = nullptr;
+    qx::ui::StatusBar* StatusBar1 = nullptr;
+    qx::ui::Button *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnStatus = nullptr;
+    qx::ui::Button *AUserRights = nullptr, *AUserReportsRights = nullptr, *AUserFieldsRights = nullptr;
+    qx::ui::Button *AUserSheets = nullptr, *AUserConfig = nullptr, *AReTreeTasks = nullptr,
+                   *ABurnSmartCard = nullptr;
+
+    // The id of the current row; 0 when the list is empty.
+    int CurrentId() const;
+    // Rebuilds the statement from the filters; reopens only when it changed,
+    // back on the account that was current when it is still listed.
+    void RebuildList();
+    // Marks (Space) of accounts for the copies of pages and configurations.
+    std::set<int> Marked;
+    void ToggleMark();
+
+    // The actions.
+    void InsertAccount();
+    void EditAccount();
+    void DeleteCurrent();
+    void ToggleStatus();
+    void EditRights(int Kind);
+    // Column "MenuSheets" or "Configurations": chooses the list over its
+    // table and writes it to the current account and the marked ones.
+    void ChooseList(const std::string& Column);
+    void BurnSmartCard();
+    // Enables the actions for the current row.
+    void FollowRow();
+
+    // The choice of a list of ids over a table ("userssheetsetting",
+    // "usersconfigurations"): the new list, or false on Cancel. Replaced by
+    // tests; the default shows a check tree over the table.
+    std::function<bool(const std::string& Table, std::string& List)> ChooseIds;
+
+protected:
+    void doShow() override;
+    void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+
+private:
+    TqxSqlConnection& conn_;
+    TUser& editor_;
+    std::string statement_;
+    std::vector<std::pair<int, std::string>> groups_;
+    void loadGroups();
+};
+
+// The smart-card window of an account: true on OK with the identifier now on
+// the card in Result (set by the card administration).
+using BurnSmartCardWindow =
+    std::function<bool(const std::string& Guid, const std::string& UserName, std::string& Result)>;
+BurnSmartCardWindow SetBurnSmartCardWindow(BurnSmartCardWindow Window);
+
+// Opens the window for the logged-in user: only with right kind 3 on task
+// 379, else the warning "Уточните свои права у администратора"; a window
+// already open is brought forward.
+void ShowMakeUser(TUser& User);

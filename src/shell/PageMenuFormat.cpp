@@ -1,0 +1,114 @@
+#include "shell/PageMenuFormat.h"
+
+#include "core/data/StrProc.h"
+#include "core/data/qxSQLQuery.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace {
+
+int toInt(std::string_view Text) {
+    const std::string t = Trim(Text);
+    int v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || p != t.data() + t.size())
+        throw std::invalid_argument("'" + t + "' is not a valid integer value");
+    return v;
+}
+
+// The caption and the entries of one stored line.
+std::pair<std::string, std::vector<std::string>> splitLine(std::string Line) {
+    const size_t eq = Line.find('=');
+    if (eq == std::string::npos) return {Line, {}};
+    std::string caption = Line.substr(0, eq), rest = Line.substr(eq + 1);
+    std::vector<std::string> entries;
+    // An empty entry ends the line; text after the last ";" is ignored.
+    for (size_t semi; (semi = rest.find(';')) != std::string::npos && semi >= 1;) {
+        entries.push_back(rest.substr(0, semi));
+        rest.erase(0, semi + 1);
+    }
+    return {caption, entries};
+}
+
+std::string noCommas(std::string s) {
+    std::replace(s.begin(), s.end(), ',', ' ');
+    return s;
+}
+
+} // namespace
+
+std::vector<TSheetMenuSection> ParseSheetMenu(std::string_view Text) {
+    std::vector<TSheetMenuSection> out;
+    for (std::string line : SqlTextLines(Text)) {
+        for (size_t p; (p = line.find(",,")) != std::string::npos;) line.replace(p, 2, ",");
+        auto [caption, entries] = splitLine(line);
+        TSheetMenuSection s{caption, {}};
+        for (const std::string& e : entries) {
+            const size_t comma = e.find(',');
+            std::string head = e.substr(0, comma);
+            TSheetMenuItem item;
+            item.Code = toInt(comma == std::string::npos ? std::string() : e.substr(comma + 1));
+            if (const size_t hk = head.find("::"); hk != std::string::npos) {
+                item.HotKey = head.substr(hk + 2);
+                head.erase(hk);
+            }
+            item.Caption = head;
+            s.Items.push_back(std::move(item));
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::string FormatSheetMenu(const std::vector<TSheetMenuSection>& Sections) {
+    std::string out;
+    for (const TSheetMenuSection& s : Sections) {
+        out += noCommas(s.Caption) + "=";
+        for (const TSheetMenuItem& i : s.Items) {
+            const std::string caption = noCommas(i.Caption);
+            out += caption;
+            if (!i.HotKey.empty()) out += "::" + i.HotKey;
+            out += "," + std::to_string(!caption.empty() && caption[0] == '-' ? 0 : i.Code) + ";";
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<TCoolBarLine> ParseSheetCoolBar(std::string_view Text) {
+    std::vector<TCoolBarLine> out;
+    for (const std::string& line : SqlTextLines(Text)) {
+        auto [caption, entries] = splitLine(line);
+        TCoolBarLine l{caption, {}};
+        for (const std::string& e : entries) {
+            const size_t c1 = e.find(',');
+            const std::string rest = c1 == std::string::npos ? std::string() : e.substr(c1 + 1);
+            const size_t c2 = rest.find(',');
+            TCoolBarButton b{e.substr(0, c1), toInt(rest.substr(0, c2)),
+                             toInt(c2 == std::string::npos ? std::string() : rest.substr(c2 + 1))};
+            l.Buttons.insert(l.Buttons.begin(), std::move(b));
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::string FormatSheetCoolBar(const std::vector<TCoolBarLine>& Lines) {
+    std::string out;
+    for (const TCoolBarLine& l : Lines) {
+        out += noCommas(l.Caption) + "=";
+        for (auto it = l.Buttons.rbegin(); it != l.Buttons.rend(); ++it)
+            out += noCommas(it->Caption) + "," + std::to_string(it->Code) + "," + std::to_string(it->Picture) + ";";
+        out += "\r\n";
+    }
+    return out;
+}
+
+int GetRightsKind(int Code) {
+    auto in = [Code](int a, int b) { return Code >= a && Code <= b; };
+    if (in(101, 199) || in(1001, 1999) || in(10001, 19999)) return 1;
+    if (in(201, 299) || in(2001, 2999) || in(20001, 29999)) return 2;
+    return 3;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The stored form of a menu page (table USERSSHEETSETTING): SheetMenu holds
+// one line per menu section, "Caption=" and one entry per item
+// ("Caption[::HotKey],Code;"); SheetCoolBar one line per picture tool bar,
+// "Caption=" and one entry per button ("Caption,Code,Picture;"), stored from
+// the last button to the first. There is no escaping: commas in captions
+// are stored as blanks.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TSheetMenuItem {
+    std::string Caption;
+    std::string HotKey;  // "Alt+F5"; empty when none
+    int Code = 0;
+    friend bool operator==(const TSheetMenuItem&, const TSheetMenuItem&) = default;
+};
+struct TSheetMenuSection {
+    std::string Caption;
+    std::vector<TSheetMenuItem> Items;
+    friend bool operator==(const TSheetMenuSection&, const TSheetMenuSection&) = default;
+};
+struct TCoolBarButton {
+    std::string Caption;
+    int Code = 0;
+    int Picture = 0;
+    friend bool operator==(const TCoolBarButton&, const TCoolBarButton&) = default;
+};
+// The buttons in the order they show.
+struct TCoolBarLine {
+    std::string Caption;
+    std::vector<TCoolBarButton> Buttons;
+    friend bool operator==(const TCoolBarLine&, const TCoolBarLine&) = default;
+};
+
+// Codes and pictures that are no integers raise std::invalid_argument.
+std::vector<TSheetMenuSection> ParseSheetMenu(std::string_view Text);
+std::string FormatSheetMenu(const std::vector<TSheetMenuSection>& Sections);
+std::vector<TCoolBarLine> ParseSheetCoolBar(std::string_view Text);
+std::string FormatSheetCoolBar(const std::vector<TCoolBarLine>& Lines);
+
+// The kind of right a section code needs: 1 for 101..199, 1001..1999,
+// 10001..19999; 2 for 201..299, 2001..2999, 20001..29999; 3 otherwise.
+int GetRightsKind(int Code);

@@ -1,0 +1,324 @@
+#include "shell/UserAdmin.h"
+
+#include "core/data/GenId.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/Firebird.h"
+#include "shell/UserPassword.h"
+#include "trade/core/ShopTransaction.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kListBase =
+    "select  u1.*,  u2.UserName as UserGroup from users u1 left outer join users u2 on (u2.id=u1.iduserGroup) ";
+constexpr const char* kGroupsOnly = " and u1.isGroup = 1 ";
+constexpr const char* kUsersOnly = " and ((u1.isGroup = 0)  or (u1.isGroup is null))";
+
+std::string text(const qx::db::Value& v) { return v.isNull() ? std::string() : TrimRight(v.asString()); }
+int number(const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
+
+bool isStringColumn(TqxSqlConnection& conn, std::string_view column) {
+    for (const TCatalogueField& f : CatalogueFields(conn, "USERS"))
+        if (f.Name == UpperCaseRus(column)) return f.CharLength > 0;
+    return false;
+}
+
+std::string checkedRightsColumn(std::string_view Column) {
+    const std::string c = UpperCaseRus(Column);
+    if (c != "USERRIGHT" && c != "USERREPORTRIGHT" && c != "USERFIELDRIGHT" && c != "MENUSHEETS" &&
+        c != "CONFIGURATIONS")
+        throw std::invalid_argument("Столбец учетной записи не предусмотрен: " + std::string(Column));
+    return c;
+}
+
+qx::db::Value nullable(const std::string& s) { return s.empty() ? qx::db::Value() : qx::db::Value(s); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The list
+
+TUsersListStatement UsersListStatement(TqxSqlConnection& Connection, const TUsersListFilter& Filter) {
+    TUsersListStatement out;
+    std::string where;
+    if (Filter.GroupId <= 0) {
+        if (Filter.TypeIndex == 1) where = " where u1.isGroup = 1 ";
+        if (Filter.TypeIndex == 2) where = " where ((u1.isGroup = 0)  or (u1.isGroup is null))";
+    } else {
+        where = " WHERE (u1.IdUserGroup = :GroupId or u1.Id = :GroupId) ";
+        out.Params.push_back({"GroupId", qx::db::Value(Filter.GroupId)});
+        if (Filter.TypeIndex == 1) where += kGroupsOnly;
+        if (Filter.TypeIndex == 2) where += kUsersOnly;
+    }
+    const std::string sort = UpperCaseRus(Trim(Filter.SortField));
+    if (sort.empty()) {
+        out.SearchField = "Upper(u1.USERNAME)";
+    } else if (sort == "USERGROUP") {
+        out.SearchField = isStringColumn(Connection, "USERNAME") ? "Upper(u2.USERNAME)" : "Upper(u1.USERNAME)";
+    } else {
+        out.SearchField = isStringColumn(Connection, sort)
+                              ? "Upper(u1." + CheckedFieldName(Connection, "USERS", sort) + ")"
+                              : "Upper(u1.USERNAME)";
+    }
+    if (!Filter.SearchText.empty()) {
+        const TSqlCondition c = GetSearchString(out.SearchField, UpperCaseRus(Filter.SearchText));
+        if (!c.Empty()) {
+            where += where.empty() ? " where " : " AND ";
+            where += c.Text;
+            out.Params.insert(out.Params.end(), c.Params.begin(), c.Params.end());
+        }
+    }
+    out.Text = std::string(kListBase) + "\r" + where + "\r" + " order by u1.isGroup, u1.Username";
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// One account
+
+bool ReadAccount(TqxSqlConnection& Connection, int Id, TAccountRow& Row) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Connection);
+    q.SetSQL("select * from Users where Id = :Id");
+    q.ParamByName("Id") = qx::db::Value(Id);
+    const TSelectedRows rows = OpenRows(q);
+    if (rows.Empty()) return false;
+    auto f = [&](const char* name) { return text(rows.Field(0, name)); };
+    auto n = [&](const char* name) { return number(rows.Field(0, name)); };
+    Row.Id = Id;
+    Row.UserName = f("USERNAME");
+    Row.UserCode = f("USERCODE");
+    Row.IsGroup = n("ISGROUP") == 1;
+    Row.Status = n("STATUS");
+    Row.IdUserGroup = n("IDUSERGROUP");
+    Row.IdUserProfile = n("IDUSERPROFILE");
+    Row.ListIdUserGroup = f("LISTIDUSERGROUP");
+    Row.ListIdFilial = f("LISTIDFILIAL");
+    Row.MenuSheets = f("MENUSHEETS");
+    Row.Configurations = f("CONFIGURATIONS");
+    Row.UserGUID = f("USERGUID");
+    Row.Params = AccountDbLoginParams(rows.Field(0, "PARAMS").isNull() ? std::string()
+                                                                       : rows.Field(0, "PARAMS").asString());
+    return true;
+}
+
+int WriteAccountCard(TqxSqlConnection& Connection, int Id, const TAccountCardValues& Values) {
+    // The slow hash and the new id come before the transaction opens.
+    const bool newPassword = !Values.IsGroup && Values.PasswordConfirmed;
+    const std::string hash = newPassword ? HashUserPassword(Values.NewPassword) : std::string();
+    const std::string params = Values.ParamsChanged ? StoredAccountDbLoginParams(Values.Params) : std::string();
+    if (Id <= 0) {
+        TGenId gen;
+        gen.DataBaseName = Connection.Name();
+        Id = gen.NextId("USERS");
+    }
+
+    OwnTransaction t(Connection);
+    if (qx::db::selectValue(t.att(), t.tx(), "select count(*) from Users where Id = :Id", {{"Id", Id}}).asInt64() ==
+        0) {
+        qx::db::Statement ins(t.att(), "insert into Users (Id) values (:Id)");
+        ins.set("Id", Id);
+        ins.execute(t.tx());
+    }
+    std::string sql = "update Users set UserName = :UserName, IdUserProfile = :IdUserProfile, IsGroup = :IsGroup, "
+                      "Status = :Status, ListIdFilial = :ListIdFilial, IdUserGroup = :IdUserGroup";
+    if (Values.IsGroup) {
+        sql += ", UserCode = null, UserPass = null, PassHash = null, ListIdUserGroup = null";
+    } else {
+        sql += ", UserCode = :UserCode, ListIdUserGroup = :ListIdUserGroup";
+        if (newPassword) sql += ", PassHash = :PassHash, UserPass = null, PassMustChange = 0";
+    }
+    if (Values.ParamsChanged) sql += ", Params = :Params";
+    sql += " where Id = :Id";
+    qx::db::Statement up(t.att(), sql);
+    up.set("UserName", Values.Name);
+    up.set("IdUserProfile", Values.ProfileVisible && Values.IdUserProfile > 0 ? Values.IdUserProfile : 0);
+    up.set("IsGroup", Values.IsGroup ? 1 : 0);
+    up.set("Status", Values.Closed ? -1 : 0);
+    up.set("ListIdFilial", nullable(Values.ListIdFilial));
+    up.set("IdUserGroup", Values.IdUserGroup);
+    if (!Values.IsGroup) {
+        up.set("UserCode", nullable(Values.Code));
+        up.set("ListIdUserGroup", nullable(Values.ListIdUserGroup));
+        if (newPassword) up.set("PassHash", hash);
+    }
+    if (Values.ParamsChanged) up.set("Params", nullable(params));
+    up.set("Id", Id);
+    up.execute(t.tx());
+    t.commit();
+    return Id;
+}
+
+bool ToggleAccountStatus(TqxSqlConnection& Connection, int Id) {
+    if (Id < 1) return false;
+    OwnTransaction t(Connection);
+    qx::db::Statement up(t.att(), "update Users set Status = case when coalesce(Status, 0) >= 0 then -1 else 0 end "
+                                  "where Id = :Id");
+    up.set("Id", Id);
+    const bool done = up.execute(t.tx()) == 1;
+    t.commit();
+    return done;
+}
+
+bool DeleteAccount(TqxSqlConnection& Connection, int Id) {
+    if (Id <= 0) return false;
+    OwnTransaction t(Connection);
+    qx::db::Statement del(t.att(), "delete from Users where Id = :Id");
+    del.set("Id", Id);
+    const bool done = del.execute(t.tx()) == 1;
+    t.commit();
+    return done;
+}
+
+std::string ReadAccountRights(TqxSqlConnection& Connection, int Id, std::string_view Column) {
+    const std::string c = checkedRightsColumn(Column);
+    const qx::db::Value v =
+        SelectOneValue(Connection.Name(), "select " + c + " from Users where Id = :Id", {{"Id", qx::db::Value(Id)}});
+    return v.isNull() ? std::string() : v.asString();
+}
+
+void WriteAccountRights(TqxSqlConnection& Connection, int Id, std::string_view Column, const std::string& Text) {
+    const std::string c = checkedRightsColumn(Column);
+    OwnTransaction t(Connection);
+    qx::db::Statement up(t.att(), "update Users set " + c + " = :Value where Id = :Id");
+    up.set("Value", nullable(Text));
+    up.set("Id", Id);
+    up.execute(t.tx());
+    t.commit();
+}
+
+bool EditAccountRights(TqxSqlConnection& Connection, const TUser& Editor, int Id, int Kind) {
+    static const char* const columns[] = {"UserRight", "UserReportRight", "UserFieldRight"};
+    if (Kind < 0 || Kind > 2) return false;
+    // The account's lists live here, never in the editor's own user object.
+    TRights list(ReadAccountRights(Connection, Id, columns[Kind]));
+    bool ok = false;
+    if (Kind == 0) {
+        ok = TUser::EditRights(list, {"TreeTask", "Id", "Parent", "TypeOper", "Name", 0, false});
+    } else if (Kind == 1) {
+        ok = TUser::EditRights(list, {"ListReports", "Id", "Parent", "", "Name", 0, true});
+    } else {
+        ok = Editor.EditFieldRights(list);
+    }
+    if (!ok) return false;
+    if (Kind == 0) NormalizeRights(list);
+    WriteAccountRights(Connection, Id, columns[Kind], list.Text());
+    return true;
+}
+
+void CopyAccountList(TqxSqlConnection& Connection, std::string_view Column, const std::string& Value, int CurrentId,
+                     const std::vector<int>& MarkedIds) {
+    const std::string c = checkedRightsColumn(Column);
+    if (c != "MENUSHEETS" && c != "CONFIGURATIONS") throw std::invalid_argument(c);
+    OwnTransaction t(Connection);
+    qx::db::Statement up(t.att(), "update Users set " + c + " = :Value where Id = :Id");
+    std::vector<int> ids{CurrentId};
+    for (auto it = MarkedIds.rbegin(); it != MarkedIds.rend(); ++it)
+        if (std::find(ids.begin(), ids.end(), *it) == ids.end()) ids.push_back(*it);
+    for (int id : ids) {
+        up.set("Value", nullable(Value));
+        up.set("Id", id);
+        up.execute(t.tx());
+    }
+    t.commit();
+}
+
+std::string NewAccountGuid() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("Нет случайных чисел системы");
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Rights of every account on one node
+
+std::string NodeKindLine(std::string_view Code) {
+    if (Code.empty() || Code[0] < '0' || Code[0] > '9') return {};
+    return Code[0] > '3' ? "3" : std::string(1, Code[0]);
+}
+
+void ApplyNodeRights(TRights& Rights, std::string_view Code, bool HasSubFunctions, std::string_view Collected) {
+    const std::string code(Code);
+    const bool granted = Collected != ",";
+    if (HasSubFunctions) Rights.SetValue(code, Collected);
+    const std::string kind = NodeKindLine(code);
+    const int line = Rights.IndexOfName(kind);
+    if (line >= 0) {
+        const std::string value = Rights.ValueAt(line);
+        const bool has = CodeInCommaText(value, code);
+        if (!has && granted) {
+            Rights.SetValue(kind, value + code + ",");
+        } else if (has && !granted) {
+            // The refused code goes from every line of the rights.
+            const std::string needle = "," + code + ",";
+            std::string all = Rights.Text();
+            for (size_t p; (p = all.find(needle)) != std::string::npos;) all.replace(p, needle.size(), ",");
+            Rights.SetText(all);
+        }
+    } else if (granted) {
+        Rights.Add(kind + "=," + code + ",");
+    }
+}
+
+TUserNodeRights::TUserNodeRights(TqxSqlConnection& Connection, int TaskCode) : conn_(Connection), code_(TaskCode) {
+    TcsViewQuery f;
+    f.SetSQLConnection(&conn_);
+    f.SetSQL("Select * from TreeTask where parent = :Id order by name");
+    f.ParamByName("Id") = qx::db::Value(TaskCode);
+    const TSelectedRows functions = OpenRows(f);
+    for (size_t i = 0; i < functions.Rows.size(); ++i)
+        functions_.push_back({number(functions.Field(i, "TYPEOPER")), text(functions.Field(i, "NAME"))});
+
+    TcsViewQuery a;
+    a.SetSQLConnection(&conn_);
+    a.SetSQL("Select * from users where ((status<>-1) or (status is null)) and ((idusergroup=0) or (idusergroup is "
+             "null))  order by isgroup,username");
+    const TSelectedRows accounts = OpenRows(a);
+    for (size_t i = 0; i < accounts.Rows.size(); ++i) {
+        TNodeAccount acc;
+        acc.Id = number(accounts.Field(i, "ID"));
+        acc.Name = text(accounts.Field(i, "USERNAME"));
+        if (number(accounts.Field(i, "ISGROUP")) == 1) acc.Name = "(Группа) " + acc.Name;
+        const qx::db::Value& r = accounts.Field(i, "USERRIGHT");
+        acc.Rights.SetText(r.isNull() ? std::string() : r.asString());
+        accounts_.push_back(std::move(acc));
+    }
+}
+
+bool TUserNodeRights::Ticked(int AccountId, int TypeOper) const {
+    const std::string code = std::to_string(code_);
+    for (const TNodeAccount& a : accounts_) {
+        if (a.Id != AccountId) continue;
+        if (TypeOper == 0) return CodeInCommaText(a.Rights.Value(NodeKindLine(code)), code);
+        const int line = a.Rights.IndexOfName(code);
+        return line >= 0 && CodeInCommaText(a.Rights.ValueAt(line), std::to_string(TypeOper));
+    }
+    return false;
+}
+
+void TUserNodeRights::Apply(const std::map<int, std::string>& Collected) {
+    const std::string code = std::to_string(code_);
+    OwnTransaction t(conn_);
+    qx::db::Statement up(t.att(), "update Users set UserRight = :Value where Id = :Id");
+    for (TNodeAccount& a : accounts_) {
+        auto it = Collected.find(a.Id);
+        const std::string value = it == Collected.end() ? std::string(",") : it->second;
+        ApplyNodeRights(a.Rights, code, !NoSubFunctions(), value);
+        NormalizeRights(a.Rights);
+        up.set("Value", nullable(a.Rights.Text()));
+        up.set("Id", a.Id);
+        up.execute(t.tx());
+    }
+    t.commit();
+}

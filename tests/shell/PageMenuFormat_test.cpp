@@ -1,0 +1,39 @@
+#include "shell/PageMenuFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PageMenuFormat, SheetMenuRoundTripAndReadingRules) {
+    const std::vector<TSheetMenuSection> page{
+        {"Отчёты", {{"Остатки", "", 305}, {"-", "", 0}, {"Обороты", "Alt+F5", 306}}},
+        {"Документы", {{"Приход", "", 2001}}},
+    };
+    const std::string text = FormatSheetMenu(page);
+    EXPECT_EQ(text, "Отчёты=Остатки,305;-,0;Обороты::Alt+F5,306;\r\nДокументы=Приход,2001;\r\n");
+    EXPECT_EQ(ParseSheetMenu(text), page);
+    // ",," reads as ","; an empty entry ends the line; text after the last ";" is ignored.
+    EXPECT_EQ(ParseSheetMenu("Р=А,,5;Б,6;;В,7;хвост"), (std::vector<TSheetMenuSection>{{"Р", {{"А", "", 5}, {"Б", "", 6}}}}));
+    EXPECT_EQ(ParseSheetMenu("Р=;А,5;"), (std::vector<TSheetMenuSection>{{"Р", {}}}));
+    // Commas of captions are stored as blanks; a "-" caption keeps code 0.
+    EXPECT_EQ(FormatSheetMenu({{"А,Б", {{"-- итог", "", 12}}}}), "А Б=-- итог,0;\r\n");
+    EXPECT_THROW(ParseSheetMenu("Р=А,x;"), std::invalid_argument);
+}
+
+TEST(PageMenuFormat, CoolBarIsStoredInReverseOrder) {
+    const std::vector<TCoolBarLine> bars{{"Склад", {{"Приход", 2001, 7}, {"Расход", 2002, 8}}}};
+    const std::string text = FormatSheetCoolBar(bars);
+    EXPECT_EQ(text, "Склад=Расход,2002,8;Приход,2001,7;\r\n");
+    EXPECT_EQ(ParseSheetCoolBar(text), bars);
+}
+
+TEST(PageMenuFormat, RightsKindBoundaries) {
+    struct Case {
+        int code, kind;
+    } cases[] = {{100, 3}, {101, 1}, {199, 1}, {200, 3}, {201, 2}, {299, 2}, {300, 3}, {1000, 3}, {1001, 1},
+                 {1999, 1}, {2000, 3}, {2999, 2}, {10000, 3}, {10001, 1}, {19999, 1}, {20000, 3}, {29999, 2},
+                 {30000, 3}, {0, 3}, {-5, 3}, {36513, 3}};
+    for (const Case& c : cases) EXPECT_EQ(GetRightsKind(c.code), c.kind) << c.code;
+}
+
+} // namespace

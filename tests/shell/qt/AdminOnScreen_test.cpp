@@ -1,0 +1,118 @@
+// The administrator's windows on screen: the rights tree ticked key by key,
+// the accounts list narrowed as the search is typed.
+
+#include "core/data/CommonSql.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/qt/QtPresenter.h"
+#include "shell/MakeUser.h"
+#include "shell/RightsWindows.h"
+#include "support/EnterpriseDatabaseFixture.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <QKeyEvent>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class AdminOnScreen : public EnterpriseDatabaseFixture {
+protected:
+    void SetUp() override {
+        app().reset();
+        presenter = std::make_unique<qt::QtPresenter>();
+        InstallRightsWindows();
+        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Users WHERE Id > 1"));
+        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM TreeTask"));
+        for (const char* sql :
+             {"INSERT INTO TreeTask (Id, Parent, TypeOper, Name) VALUES (1, 0, 1, 'Справочники')",
+              "INSERT INTO TreeTask (Id, Parent, TypeOper, Name) VALUES (104, 1, 104, 'Товары')",
+              "INSERT INTO TreeTask (Id, Parent, TypeOper, Name) VALUES (105, 1, 105, 'Клиенты')",
+              "INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup) VALUES (20, 'Анна', 'ANNA', 0, 0)",
+              "INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup) VALUES (21, 'Борис', 'BOR', 0, 0)",
+              "INSERT INTO Users (Id, UserName, IsGroup, IdUserGroup) VALUES (10, 'Кассиры', 1, 0)"})
+            ASSERT_TRUE(CommonQuery("RADerovi", sql)) << sql;
+        admin.DataBaseName = "RADerovi";
+        admin.Rights.SetText("3=,379,\r\n");
+    }
+    void TearDown() override {
+        SetRightsTreeWindow(nullptr);
+        SetFieldRightsWindow(nullptr);
+        SetUserNodeRightsWindow(nullptr);
+        app().reset();
+        presenter.reset();
+    }
+    static void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+        QCoreApplication::sendEvent(w, &release);
+    }
+    void save(Form& f, const char* name) {
+        QPixmap shot = presenter->grab(f);
+        ASSERT_FALSE(shot.isNull());
+        ASSERT_TRUE(shot.save(QString::fromStdString((std::filesystem::path(QX_SCREENSHOT_DIR) / name).string()), "PNG"));
+    }
+    std::unique_ptr<qt::QtPresenter> presenter;
+    TUser admin;
+};
+
+TEST_F(AdminOnScreen, RightsTreeIsTickedByKeysAndStoredOnOk) {
+    bool seen = false;
+    app().post([&] {
+        TfrmSetUser* f = nullptr;
+        for (Form* x : app().openForms())
+            if (auto* s = dynamic_cast<TfrmSetUser*>(x)) f = s;
+        ASSERT_TRUE(f);
+        TcsDbTreeView* tree = f->csDbTreeView1;
+        ASSERT_EQ(tree->ItemCount(), 3);
+        EXPECT_FALSE(f->cmbVid->enabled());
+        QWidget* w = presenter->widgetOf(*tree);
+        key(w, Qt::Key_A, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(tree->IsItemChecked(i)) << i;
+        key(w, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(tree->GetCheckedIds(), "");
+        // Space ticks the current item: "Товары", after "Клиенты" by name.
+        tree->setSelected(tree->root(0)->child(1));
+        EXPECT_EQ(tree->selected()->text(), "Товары");
+        key(w, Qt::Key_Space, Qt::NoModifier, " ");
+        EXPECT_EQ(tree->GetCheckedIds(), ",104");
+        save(*f, "rights_tree.png");
+        seen = true;
+        f->BtnOk1->click();
+    });
+    TRights list;
+    EXPECT_TRUE(TUser::EditRights(list, {"TreeTask", "Id", "Parent", "TypeOper", "Name", 0, false}));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(list.Text(), "1=,104,\r\n");
+}
+
+TEST_F(AdminOnScreen, AccountsListFollowsTheSearchAndTheTypeFilter) {
+    TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, admin).release();
+    f->show();
+    auto ids = [&] {
+        std::vector<int> out;
+        for (f->qUsers.first(); !f->qUsers.eof(); f->qUsers.next())
+            out.push_back(int(f->qUsers.fieldByName("ID").value().asInt64()));
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<int>{1, 20, 21, 10}));
+    f->setActiveControl(f->edtIncrSearch);
+    key(presenter->widgetOf(*f->edtIncrSearch), 0, Qt::NoModifier, "б");
+    EXPECT_EQ(f->edtIncrSearch->text(), "б");
+    EXPECT_EQ(ids(), (std::vector<int>{21}));
+    f->edtIncrSearch->setText("");
+    f->cmbFilter->setItemIndex(1);
+    f->RebuildList();
+    EXPECT_EQ(ids(), (std::vector<int>{10}));
+    // A group has rights of its own but no smart card.
+    EXPECT_FALSE(f->ABurnSmartCard->enabled());
+    EXPECT_TRUE(f->AUserRights->enabled());
+    save(*f, "make_user.png");
+    f->free();
+}
+
+} // namespace
