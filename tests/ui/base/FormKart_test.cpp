@@ -273,6 +273,8 @@ TEST_F(CardTest, AHookIsAskedFirstAndReplacesTheArrowRuleOfButtons) {
     EXPECT_EQ(active(), first);
     using Asked = std::vector<std::pair<Component*, KeyCode>>;
     EXPECT_EQ(asked, (Asked{{form, vk::Down}, {form, vk::Tab}}));
+}
+
 TEST_F(CardTest, AHookThatHandlesTabStopsTabNavigationButTheKeyGoesOn) {
     form->OnDialogKey = [](Component*, KeyCode k, ShiftState) { return k == vk::Tab; };
     std::vector<std::string> seen;

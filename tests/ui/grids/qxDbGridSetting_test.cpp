@@ -136,7 +136,7 @@ TEST_F(GridLayoutTest, LoadSaveAndTheCasesThatWriteNothing) {
     grid->ColumnByField("CODE")->setVisible(false);
     grid->SaveUserSetting(5, 0);
     ASSERT_EQ(rowsOf("where IdUser = 5"), 1);
-    EXPECT_EQ(DecompressString(settingsOf(5)), grid->BuildUserSettingXml());
+    EXPECT_EQ(DecompressString(settingsOf(5), 16u << 20), grid->BuildUserSettingXml());
 
     // An unchanged layout writes nothing.
     db::executeSql(conn->Attachment(), "update UsersGridSetting set SearchFieldName = 'marker'");
