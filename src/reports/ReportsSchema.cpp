@@ -15,6 +15,17 @@ Unit reportsSchema() {
                          {"Status", "N_INTEGER", "0"}},
                         "Id"});
     u.generators.push_back({"LISTREPORTS", "ListReports"});
+    // The user reports of the menu, each bound to a task of the rights tree;
+    // TypeReport: 0 preview, 1 print, 2 text export, 3 text to a temporary
+    // file. A negative Status hides a report.
+    u.tables.push_back({"UserReportList",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(250)"},
+                         {"IdTreeTask", "INTEGER"},
+                         {"TypeReport", "INTEGER DEFAULT 0"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"USERREPORTLIST", "UserReportList"});
     return u;
 }
 

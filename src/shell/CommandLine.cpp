@@ -5,7 +5,9 @@
 #include "core/data/StrProc.h"
 #include "platform/os/Paths.h"
 #include "reports/ReportVariables.h"
+#include "script/library/csScripter.h"
 #include "shell/User.h"
+#include "trade/core/Shop.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,7 +40,7 @@ const Pending kPending[] = {
     {"FR_PREVIEWREPORT", "отчеты"},       {"FR_SAVEPREVIEWTOBLOB", "отчеты"},
     {"FR_SAVEPREVIEWFRPTOBLOB", "отчеты"}, {"FR_SAVEPREVIEWRTFTOBLOB", "отчеты"},
     {"FR_BATCHREPORT", "отчеты"},         {"FR_SAVEREPORT", "отчеты"},
-    {"RUNSCRIPT", "хранимые скрипты"},    {"GENOPER", "генерация проводок"},
+    {"RUNSCRIPT", ""},                    {"GENOPER", "генерация проводок"},
     {"CALCSUM0", "расчет себестоимости"}, {"IMPORTFROMTEXTFILE", "импорт из текстовых файлов"},
     {"CLOSENOACTUALINVOICE", "заказы"},   {"APPLYALLDOCPRICE", "распоряжения на изменение цен"},
     {"EXECUTETEST", "диагностика данных"},
@@ -321,6 +323,18 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
             return fail("нет прав на печатную форму " + std::to_string(id));
         if (command == "FR_SAVEREPORT" && (Args.size() < 3 || SaveReportAction(Args[2]) == 0))
             return fail("не указан файл отчета с расширением FRP, TXT или XLS");
+    }
+    if (command == "RUNSCRIPT") {
+        const int id = Args.size() < 2 ? 0 : ResolveReportArg(Args[1]);
+        if (id <= 0) return fail("не указан скрипт");
+        if (!MainShop) return fail("предприятие не открыто");
+        try {
+            TcsScripter& scripter = MainShop->scripter();
+            if (!scripter.RunScriptById(id)) return fail("скрипт " + std::to_string(id) + ": " + scripter.ErrorMessage);
+        } catch (const std::exception& e) {
+            return fail("скрипт " + std::to_string(id) + ": " + e.what());
+        }
+        return true;
     }
     return fail("раздел <" + std::string(pending->subsystem) + "> в этой версии программы не подключен");
 }

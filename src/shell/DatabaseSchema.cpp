@@ -8,6 +8,7 @@
 #include "prices/PricesSchema.h"
 #include "references/ReferencesSchema.h"
 #include "reports/ReportsSchema.h"
+#include "script/library/ScriptSchema.h"
 #include "shell/UserSchema.h"
 #include "trade/core/TradeCoreSchema.h"
 #include "ui/grids/GridsSchema.h"
@@ -17,6 +18,6 @@
 std::vector<schema::Unit> allSchemaUnits() {
     return {schema::coreDataSchema(),   schema::gridsSchema(),     schema::userSchema(),
             schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),
-            schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),
+            schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),   schema::scriptSchema(),
             schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema()};
 }

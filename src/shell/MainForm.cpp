@@ -16,12 +16,16 @@
 #include "shell/CommandLine.h"
 #include "shell/EnterpriseDatabase.h"
 #include "shell/MachineSettings.h"
+#include "shell/MakeUser.h"
 #include "shell/OpenWindow.h"
 #include "shell/SchemaUpgrade.h"
 #include "shell/SelectBaseForm.h"
 #include "shell/SetDateActual.h"
 #include "shell/Splash.h"
 #include "trade/core/Shop.h"
+#include "script/library/csScripter.h"
+#include "shell/SmartCardWindows.h"
+#include "ui/base/ExecSQL.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/BDBGrid.h"
@@ -109,6 +113,8 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     MenuItem7 = brmMenyAny->addButton("MenuItem7", "Удаленный помощник");
     miSendRequest = brmMenyAny->addButton("miSendRequest", "Задать вопрос разработчикам");
     MenuItem8 = brmMenyAny->addButton("MenuItem8", "О программе");
+    MenuItem8->OnClick = [this](ui::Component* s) { N5Click(s); };
+    wireMenuHandlers();
 
     pnlLogo = add<ui::Panel>("pnlLogo");
     pnlLogo->setAlign(ui::Align::Bottom);
@@ -141,6 +147,9 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
 
 TfrmMain::~TfrmMain() {
     beginDestroy();
+    // The checks installed at the login ask this window's user.
+    if (execSQLInstalled_) SetExecSQLPermission(nullptr);
+    if (cardLoginInstalled_) SetCardAuthorizeStep(nullptr);
     // The close saved the layout; the layout component goes with the other
     // components before the form's own destruction would call on it.
     OnDestroy = nullptr;
@@ -555,6 +564,13 @@ void TfrmMain::UserLogin() {
                                            0, "Скрипт, выполняемый перед выходом пользователя из системы");
     }
 
+    // Statements typed by hand ("Выполнение SQL запроса") bypass every rule
+    // of the program: only the administrator of the users may run them.
+    SetExecSQLPermission([this] {
+        return ExecSQLPermission{User.IsLogged && User.HasRight(3, 379), User.UserName};
+    });
+    execSQLInstalled_ = true;
+
     // Triggers and procedures of the database read the user from the
     // attachment's context.
     try {
@@ -567,12 +583,81 @@ void TfrmMain::UserLogin() {
 
 void TfrmMain::UserLogOut() {
     if (User.LogoutScriptId > 0) {
-        // The stored scripts run once the script host is part of the program.
-        WriteErrorLog("The logout script " + std::to_string(User.LogoutScriptId) +
-                      " was not run: the script host is not built yet");
+        RunStoredScript(User.LogoutScriptId);
         User.LogoutScriptId = 0;
     }
 }
+
+bool TfrmMain::RunStoredScript(int Id) {
+    if (Id <= 0 || !MainShop) return false;
+    try {
+        TcsScripter& scripter = MainShop->scripter();
+        if (scripter.RunScriptById(Id)) return true;
+        WriteErrorLog("The stored script " + std::to_string(Id) + " did not run: " + scripter.ErrorMessage);
+    } catch (const std::exception& e) {
+        ReportError("TfrmMain", "RunStoredScript", e.what(), !HasParams());
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Menu handlers
+
+void TfrmMain::itemRegistrClick(ui::Component*) {
+    HideAllWindows();
+    DeletePrivateDir();
+    // The dialog; a successful login runs UserLogin.
+    User.Login();
+    SkipStep("the devices of the workstation after a new login (trade equipment is not built yet)");
+    ReportVariables().Set("UserId", User.UserId);
+    ReportVariables().Set("UserGroups", User.UserGroups);
+    ReportVariables().Set("UserCode", User.UserCode);
+    ReportVariables().Set("UserName", User.UserName);
+    ReportVariables().Set("IdUserConnection", User.IdUserConnection);
+    SetPrivateDir();
+    MakeMenuForUser();
+    if (User.UserId > 0 && User.LoginScriptId > 0) RunStoredScript(User.LoginScriptId);
+}
+
+void TfrmMain::itemSelectBaseClick(ui::Component*) {
+    try {
+        DestroyAllForms();
+        User.LogOut();
+    } catch (...) {
+        // The change goes on whatever the old enterprise's close said.
+    }
+    starting_ = true;
+    bool chosen = false;
+    try {
+        // The list is shown even when the workstation has one enterprise;
+        // a choice starts the new enterprise (csSelectBaseAfterExecute).
+        chosen = csSelectBase.Execute(true);
+    } catch (const std::exception& e) {
+        ReportError("TcsSelectBase", "Execute", e.what(), true);
+    }
+    starting_ = false;
+    if (!chosen && StartResult != TStartResult::Failed && RADerovi.Connected()) {
+        // Nothing else chosen: the user logs in again on the open enterprise.
+        if (User.Login()) MakeMenuForUser();
+    }
+    if (StartResult == TStartResult::Failed || !User.IsLogged || closeAfterStart_) {
+        closeAfterStart_ = false;
+        close();
+    }
+}
+
+void TfrmMain::itemSetRightsClick(ui::Component*) { ShowMakeUser(User); }
+
+bool TfrmMain::PlanerShopStartProcedure(const std::string& ProcName) {
+    if (UpperCaseRus(ProcName) != "FULLCALCSUM0") return false;
+    WriteErrorLog("The full cost-price calculation asked for by the scheduler did not run: the cost-price "
+                  "calculation is not part of this version");
+    return false;
+}
+
+void TfrmMain::itemExitClick(ui::Component*) { close(); }
+
+void TfrmMain::N5Click(ui::Component*) { ShowAboutForm(ReportVariables().Get("IdOwnerBase").toString()); }
 
 // ---------------------------------------------------------------------------
 // Windows

@@ -212,9 +212,27 @@ public:
     bool CommandsOk = false;
     std::vector<std::string> CommandProtocol;
 
+    // The scheduler's hook: "FULLCALCSUM0" is the full cost-price
+    // calculation; false when it did not run.
+    bool PlanerShopStartProcedure(const std::string& ProcName);
+
     // ---- login -----------------------------------------------------------------------
     void UserLogin();
     void UserLogOut();
+    // Runs a stored script of the user's login or logout (or a section's):
+    // false, with the reason in the error log, when it could not run.
+    bool RunStoredScript(int Id);
+
+    // ---- menu handlers ---------------------------------------------------------------
+    // "Регистрация": another user logs in on the open enterprise.
+    void itemRegistrClick(qx::ui::Component* Sender);
+    // "Выбор предприятия": the user logs out and another enterprise is chosen.
+    void itemSelectBaseClick(qx::ui::Component* Sender);
+    // "Настройка прав доступа": the user administration.
+    void itemSetRightsClick(qx::ui::Component* Sender);
+    void itemExitClick(qx::ui::Component* Sender);
+    // "О программе".
+    void N5Click(qx::ui::Component* Sender);
 
     // ---- windows and shutdown ----------------------------------------------------------
     void FormClose();
@@ -235,6 +253,11 @@ public:
     void MakeReestrMenu();
     void MakeTovarMenu();
     void MakeMenuForUser();
+    // The user reports of UserReportList under "Формирование отчетов".
+    void MakeReportMenu();
+    void OnUserReport_Click(qx::ui::Component* Sender);
+    // Runs the user report bound to a rights-tree task.
+    void UserReportClick(int IdTreeTask, const std::string& Caption);
     // The click of every generated item: the code after the first "_" of
     // the sender's name goes to RunProcessByIdRights.
     void itemAnyMenuItemClick(qx::ui::Component* Sender);
@@ -260,6 +283,10 @@ protected:
 private:
     class LayoutUser;
     void buildMenus();
+    // The fixed menu items with the section code of each (a negative code
+    // is a document register's, right kind 2).
+    std::vector<std::pair<qx::ui::MenuItem*, int>> fixedItems() const;
+    void wireMenuHandlers();
     void protocol(const std::string& Line);
     // The start-up ends without the message loop.
     void endStart(TStartResult Result, std::string Text = {});
@@ -275,6 +302,8 @@ private:
     bool showDone_ = false;
     bool starting_ = false;
     bool closeAfterStart_ = false;
+    bool cardLoginInstalled_ = false;
+    bool execSQLInstalled_ = false;
 };
 
 // The number formatting the program relies on ("." between the whole and the

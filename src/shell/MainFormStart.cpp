@@ -16,6 +16,7 @@
 #include "shell/ScriptHost.h"
 #include "shell/ServiceAccount.h"
 #include "shell/SetDateActual.h"
+#include "shell/SmartCardWindows.h"
 #include "shell/TempFolderCleanup.h"
 #include "trade/core/Shop.h"
 
@@ -83,7 +84,13 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     ShowSplashProgress("Регистрация пользователя");
     if (!HasParams()) {
         // The login dialog is the user object's (installed by the program
-        // at its start); a successful login runs UserLogin.
+        // at its start); a successful login runs UserLogin. Where the
+        // database asks for a smart card (SYS_LOGIN), the card and its PIN
+        // come first.
+        if (!cardLoginInstalled_) {
+            InstallCardLoginWindows(User);
+            cardLoginInstalled_ = true;
+        }
         if (FullStart) User.Login();
         else UserLogin();
     } else if (FullStart) {
@@ -91,7 +98,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     } else {
         UserLogin();
     }
-    SkipStep("the smart-card reader (smart cards are not built yet)");
+    SkipStep("the card reader as a bar-code scanner (trade equipment is not built yet)");
 
     SetPrivateDir();
     ReportVariables().Set("ComputerName", ComputerName);
@@ -165,7 +172,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         S_Rights.Clear();
         MakeReestrMenu();
         MakeTovarMenu();
-        SkipStep("the user reports of the menu (user reports are not built yet)");
+        MakeReportMenu();
         MakeMenuForUser();
     }
 
@@ -193,6 +200,5 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     if (shop.DateFiltrDoc.isEmptyDate() || shop.DateActual.isEmptyDate()) ShowSetDateActual();
 
     if (PrintQueueLock().Owned()) SkipStep("the print queue window (trade equipment is not built yet)");
-    if (User.LoginScriptId > 0)
-        SkipStep("the login script " + std::to_string(User.LoginScriptId) + " (stored scripts are not built yet)");
+    if (User.LoginScriptId > 0) RunStoredScript(User.LoginScriptId);
 }

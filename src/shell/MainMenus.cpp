@@ -4,6 +4,7 @@
 
 #include "shell/MainForm.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -163,27 +164,106 @@ void TfrmMain::MakeTovarMenu() {
     }
 }
 
+void TfrmMain::MakeReportMenu() {
+    // The fixed items stay; what an earlier build added goes.
+    const int fixedCount = 5;
+    ReportItems.clear();
+    ReportItemNames.Clear();
+    freeItems(itemReports, fixedCount);
+    if (UseAnyMenuSet && PageMenuBuilt) return;
+    for (ui::MenuItem* i : {itemRepAnalit, itemRepOper, itemRepKart, itemRepPribil, itemRepLookReady}) {
+        i->setVisible(true);
+        i->setEnabled(true);
+    }
+    const TSelectedRows rows = readRows(RADerovi, "SELECT * FROM UserReportList WHERE Status >= 0 ORDER BY Name");
+    if (rows.Empty()) return;
+    itemReports->addSeparator();
+    for (size_t r = 0; r < rows.Rows.size(); ++r) {
+        const int task = intAt(rows, r, "IdTreeTask");
+        if (task <= 0) continue;
+        const std::string name = "REPORT_" + std::to_string(task);
+        const std::string caption = rows.Field(r, "Name").asString();
+        if (menuHasName(name)) {
+            ShowWarning("Ошибка при создании пункта меню в разделе <Отчеты>: " + name + " (" + caption + ")");
+            continue;
+        }
+        ui::MenuItem* item = itemReports->add(caption);
+        item->setName(name);
+        item->OnClick = [this](ui::Component* s) { OnUserReport_Click(s); };
+        ReportItems.emplace_back(item);
+        ReportItemNames.Add(name + "=" + std::to_string(task));
+    }
+}
+
+void TfrmMain::OnUserReport_Click(ui::Component* Sender) {
+    auto* item = dynamic_cast<ui::MenuItem*>(Sender);
+    if (!item) return;
+    UserReportClick(StrToIntSafe(ReportItemNames.Value(item->name())), item->caption());
+}
+
+void TfrmMain::UserReportClick(int IdTreeTask, const std::string& Caption) {
+    const TSelectedRows rows = readRows(RADerovi, "SELECT Id,TypeReport,Name FROM UserReportList WHERE IdTreeTask = :Task",
+                                        {{"Task", qx::db::Value(IdTreeTask)}});
+    if (rows.Empty()) return;
+    if (rows.Rows.size() > 1)
+        ShowWarning("Внимание !!! Ошибка: Группа отчетов " + std::to_string(IdTreeTask) +
+                    " привязана к нескольким реестрам");
+    // Running it (preview, print, export or the parameter card) is the
+    // report component's, which this version does not have.
+    ShowInfo("Раздел <" + (Caption.empty() ? rows.Field(0, "Name").asString() : Caption) +
+             "> в этой версии программы не подключен");
+}
+
+std::vector<std::pair<ui::MenuItem*, int>> TfrmMain::fixedItems() const {
+    return {
+        {itemBankPlat, -200},      {itemBuhBook, 320},       {itemBuhSchet, 321},     {itemGenOper, 322},
+        {itemSetOper, 323},        {itemBuhSaldo, 324},      {itemKart, 301},         {itemPrice, 304},
+        {itemCennic, 305},         {itemRevision, 306},      {itemCalcSum0, 308},     {itemResortDoc, 310},
+        {itemCloseLabel, 311},     {itemLabelUnion, 312},    {itemImportFromTextFile, 393},
+        {itemRepAnalit, 330},      {itemRepOper, 331},       {itemRepKart, 332},      {itemRepPribil, 333},
+        {itemRepLookReady, 334},   {itemSprAnalit, 351},     {itemSprRevKomission, 353},
+        {itemSprZatrat, 356},      {itemSprCurrency, 357},   {itemSprCurrencyCurs, 358},
+        {itemSprLabelSkidka, 360}, {itemSprStellageKind, 361}, {itemSprSkidkaScaleByDoc, 362},
+        {itemSprShop, 363},        {itemSprAttr, 364},       {itemSetRevalue, 377},   {itemSetMoves, 378},
+        {itemSetRights, 379},      {itemSetReportForm, 380}, {itemSetTypeOper, 382},  {itemSetDefineSpr, 383},
+        {itemSetCommon, 385},      {itemSetModelCalc, 386},  {itemSetDateActual, 387}, {itemSetUserReport, 388},
+        {itemSetAnyFieldsForDoc, 389}, {itemSetFieldsBatch, 392}, {itemSetFieldsAnyTable, 394},
+    };
+}
+
+void TfrmMain::wireMenuHandlers() {
+    // Every fixed item with a section goes through the dispatcher, which
+    // asks the right and reaches the section's opener.
+    for (auto [item, id] : fixedItems()) {
+        if (item == itemSetRights) continue;
+        item->OnClick = [this, code = id < 0 ? -id : id](ui::Component* s) {
+            RunProcessByIdRights(s, code, static_cast<ui::MenuItem*>(s)->caption());
+        };
+    }
+    for (auto [item, id] : {std::pair{itemChangeCena, 302}, std::pair{itemSetLabelCategory, 390}})
+        item->OnClick = [this, code = id](ui::Component* s) {
+            RunProcessByIdRights(s, code, static_cast<ui::MenuItem*>(s)->caption());
+        };
+    for (ui::MenuItem* i : {itemRegistr, itemRegistrAny})
+        i->OnClick = [this](ui::Component* s) { itemRegistrClick(s); };
+    for (ui::MenuItem* i : {itemSelectBase, itemSelectBaseAny})
+        i->OnClick = [this](ui::Component* s) { itemSelectBaseClick(s); };
+    for (ui::MenuItem* i : {itemSetRights, itemSetRights2})
+        i->OnClick = [this](ui::Component* s) { itemSetRightsClick(s); };
+    MenuItem2->OnClick = [this](ui::Component* s) { itemRegistrClick(s); };
+    MenuItem3->OnClick = [this](ui::Component* s) { itemSelectBaseClick(s); };
+    miSetRights2->OnClick = [this](ui::Component* s) { itemSetRightsClick(s); };
+    itemExit->OnClick = [this](ui::Component* s) { itemExitClick(s); };
+    for (ui::MenuItem* i : {N5, N7}) i->OnClick = [this](ui::Component* s) { N5Click(s); };
+}
+
 void TfrmMain::MakeMenuForUser() {
     // The business object has read these common settings at the start-up.
     HideDisableItem = MainShop && MainShop->HideDisableItem;
     const bool revalue = MainShop && MainShop->UseRevaluation;
     auto right = [this](int Id) { return User.HasRight(3, Id); };
     if (!(UseAnyMenuSet && PageMenuBuilt)) {
-        const std::pair<ui::MenuItem*, int> fixed[] = {
-            {itemBankPlat, -200},      {itemBuhBook, 320},       {itemBuhSchet, 321},     {itemGenOper, 322},
-            {itemSetOper, 323},        {itemBuhSaldo, 324},      {itemKart, 301},         {itemPrice, 304},
-            {itemCennic, 305},         {itemRevision, 306},      {itemCalcSum0, 308},     {itemResortDoc, 310},
-            {itemCloseLabel, 311},     {itemLabelUnion, 312},    {itemImportFromTextFile, 393},
-            {itemRepAnalit, 330},      {itemRepOper, 331},       {itemRepKart, 332},      {itemRepPribil, 333},
-            {itemRepLookReady, 334},   {itemSprAnalit, 351},     {itemSprRevKomission, 353},
-            {itemSprZatrat, 356},      {itemSprCurrency, 357},   {itemSprCurrencyCurs, 358},
-            {itemSprLabelSkidka, 360}, {itemSprStellageKind, 361}, {itemSprSkidkaScaleByDoc, 362},
-            {itemSprShop, 363},        {itemSprAttr, 364},       {itemSetRevalue, 377},   {itemSetMoves, 378},
-            {itemSetRights, 379},      {itemSetReportForm, 380}, {itemSetTypeOper, 382},  {itemSetDefineSpr, 383},
-            {itemSetCommon, 385},      {itemSetModelCalc, 386},  {itemSetDateActual, 387}, {itemSetUserReport, 388},
-            {itemSetAnyFieldsForDoc, 389}, {itemSetFieldsBatch, 392}, {itemSetFieldsAnyTable, 394},
-        };
-        for (auto [item, id] : fixed) applyItemRight(item, id < 0 ? User.HasRight(2, -id) : right(id));
+        for (auto [item, id] : fixedItems()) applyItemRight(item, id < 0 ? User.HasRight(2, -id) : right(id));
         applyItemRight(itemChangeCena, revalue && right(302));
         if (itemSetLabelCategory->visible()) applyItemRight(itemSetLabelCategory, right(390));
         applyItemRight(itemSetRights2, right(379));
@@ -201,6 +281,10 @@ void TfrmMain::MakeMenuForUser() {
             }
         };
         generated(itemDoc, 1, 2);
+        for (ui::MenuItem* item : itemReports->items()) {
+            const std::string task = ReportItemNames.Value(item->name());
+            if (!task.empty()) applyItemRight(item, User.HasRight(3, StrToIntSafe(task)));
+        }
         if (itemTovar->visible()) generated(itemTovar, 0, 1);
         for (auto& w : TovarMenus)
             if (ui::MenuItem* m = w.get()) generated(m, 0, 1);
@@ -287,6 +371,12 @@ void TfrmMain::OpenSection(const TSectionRequest& Request) {
         ShowSetDateActual();
     } else if (o == "itemSetCommonClick") {
         csCommonSetting.EditSection("", 0, "");
+    } else if (o == "itemSetRightsClick") {
+        itemSetRightsClick(nullptr);
+    } else if (o == "UserReportClick") {
+        UserReportClick(Request.Code, Request.Caption);
+    } else if (o == "RunScriptById") {
+        RunStoredScript(Request.Id1);
     } else if (o == "ShowCommonSprList" && Request.Id1 < 1) {
         ShowInfo("Аналитический справочник не найден");
     } else if (RunSectionOpener(Request)) {

@@ -115,16 +115,24 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
         TqxSqlConnection* previous = MainConnection;
         MainConnection = &conn;
         ASSERT_TRUE(CommonQuery("RADerovi",
-                                "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (77, 'SERVICE', "
-                                "'Служба', :Hash, 0)",
+                                "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (77, "
+                                "'SERVICE', 'Служба', :Hash, 0, '3=,375,')",
                                 {{"Hash", qx::db::Value(HashUserPassword("ночь", 2000))}}));
+        // A stored script that leaves a file behind.
+        ASSERT_TRUE(CommonQuery("RADerovi",
+                                "INSERT INTO ListScripts (Id, Name, Description, Lang, Script) VALUES (5, 'Nightly', "
+                                "'Ночной скрипт', 0, :Text)",
+                                {{"Text", qx::db::Value("var L: TStringList; begin L := TStringList.Create; "
+                                                        "L.Add('сделано'); L.SaveToFile('" +
+                                                        (sandbox.root() / "ночью.txt").string() +
+                                                        "'); L.Free; end.")}}));
         MainConnection = previous;
     }
     const fs::path credentials = sandbox.root() / "service-account";
     std::ofstream(credentials) << "code=SERVICE\npassword=ночь\n";
     ::chmod(credentials.c_str(), 0600);
     const fs::path passing = sandbox.root() / "ночные задачи.qx";
-    std::ofstream(passing) << "// every night\nfr.dat1=01.02.2002\nREM nothing to run yet\n";
+    std::ofstream(passing) << "// every night\nfr.dat1=01.02.2002\nREM the stored script\nRunScript 5\n";
     const fs::path failing = sandbox.root() / "failing.qx";
     std::ofstream(failing) << "fr.dat1=01.02.2002\nCalcSum0 -200+100\n";
 
@@ -138,6 +146,12 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                         &out, &err),
               1);
     EXPECT_NE(out.find("не выполнено: строка 2: CalcSum0 -200+100"), std::string::npos) << out << err;
+    EXPECT_TRUE(fs::exists(sandbox.root() / "ночью.txt"));
+
+    // A script that is not stored fails the run with the reason.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "RUNSCRIPT", "999"}, env, {}, {}}, &out, &err),
+              1);
+    EXPECT_NE(out.find("Нет описания скрипта с Id = 999"), std::string::npos) << out << err;
 
     // A single unknown command: the help text and a failure.
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "NOSUCH"}, env, {}, {}}, &out, &err), 1);

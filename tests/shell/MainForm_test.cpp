@@ -17,6 +17,7 @@
 #include "shell/UserPassword.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ExecSQL.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,94 @@ TEST_F(MainFormTest, AServiceAccountFileOthersCanReadOrAWrongPasswordLogsNobodyI
     EXPECT_FALSE(start->User.IsLogged);
     EXPECT_NE(start->LoginState.find("no password yet"), std::string::npos) << start->LoginState;
     EXPECT_TRUE(SelectOneValue("RADerovi", "SELECT PassHash FROM Users WHERE Id = 1").isNull());
+}
+
+// The program on screen (headless here): the login dialog logs in, the
+// user's login script runs after the start and after a new login, the
+// logout script when he leaves; statements by hand and the user
+// administration are for the administrator of the users only.
+TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
+    serviceAccount("SERVICE", "ночь");
+    const fs::path loginFile = dir / "вход.txt", logoutFile = dir / "выход.txt";
+    auto script = [](const fs::path& file) {
+        return "var L: TStringList; begin L := TStringList.Create; L.Add('x'); L.SaveToFile('" + file.string() +
+               "'); L.Free; end.";
+    };
+    {
+        MainStart start(home());
+        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET UserRight = '3=,379,377,3801,' WHERE Id = 77"));
+        ASSERT_TRUE(CommonQuery("RADerovi",
+                                "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (78, 'CASHIER', "
+                                "'Кассир', :Hash, 0)",
+                                {{"Hash", qx::db::Value(HashUserPassword("день", 2000))}}));
+        for (auto [id, file] : {std::pair{1, loginFile}, std::pair{2, logoutFile}})
+            ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, :Name, 0, :Text)",
+                                    {{"Id", qx::db::Value(id)},
+                                     {"Name", qx::db::Value("S" + std::to_string(id))},
+                                     {"Text", qx::db::Value(script(file))}}));
+        ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES "
+                                            "(1, 'Продажи', 3801, 0)"));
+        ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES "
+                                            "(2, 'Скрытый', 3802, -1)"));
+        for (auto [key, id] : {std::pair{"USERLOGINSCRIPT", "1"}, std::pair{"USERLOGOUTSCRIPT", "2"}}) {
+            start->csCommonSetting.ReadTableValue("ИНТЕРФЕЙС", key, "TableName=LISTSCRIPTS;FieldId=Id;FieldName=Name",
+                                                  0, key);
+            ASSERT_TRUE(start->csCommonSetting.WriteValue("ИНТЕРФЕЙС", key, id, key));
+        }
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    ASSERT_TRUE(start->User.IsLogged);
+    EXPECT_TRUE(fs::exists(loginFile));
+    auto execSQLAllowed = [] {
+        const ExecSQLPermissionCheck check = SetExecSQLPermission(nullptr);
+        SetExecSQLPermission(check);
+        return check && check().allowed;
+    };
+    EXPECT_TRUE(execSQLAllowed());
+    start->itemSetRights->click();
+    EXPECT_TRUE(ui::app().findForm("frmMakeUser"));
+    // A section whose subsystem is not part of the program says so.
+    start->itemSetRevalue->click();
+    EXPECT_TRUE(contains(boxes, "Раздел <Диагностика данных> в этой версии программы не подключен"));
+    // The user reports of the menu: the visible one, enabled by its task's right.
+    ui::MenuItem* report = nullptr;
+    for (ui::MenuItem* i : start->itemReports->items()) {
+        EXPECT_NE(i->name(), "REPORT_3802");
+        if (i->name() == "REPORT_3801") report = i;
+    }
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->enabled());
+    report->click();
+    EXPECT_TRUE(contains(boxes, "Раздел <Продажи> в этой версии программы не подключен"));
+
+    // "Регистрация": the cashier logs in; the service account's logout
+    // script and the login script run.
+    fs::remove(loginFile);
+    SetLoginDialog([](TUser& u) { u.CheckLogin("CASHIER", "день"); });
+    start->itemRegistr->click();
+    EXPECT_EQ(start->User.UserId, 78);
+    EXPECT_TRUE(fs::exists(logoutFile));
+    EXPECT_TRUE(fs::exists(loginFile));
+    EXPECT_FALSE(execSQLAllowed());
+    // The new user's menu: the item is off, and the section asked for by
+    // code is refused.
+    EXPECT_FALSE(start->itemSetRights->enabled());
+    boxes.clear();
+    start->itemSetRightsClick(nullptr);
+    EXPECT_TRUE(contains(boxes, "Уточните свои права у администратора"));
+
+    // "Выбор предприятия": the user leaves, an enterprise is chosen again
+    // and he logs in on it.
+    fs::remove(logoutFile);
+    start->itemSelectBase->click();
+    SetLoginDialog(previousLogin);
+    EXPECT_TRUE(fs::exists(logoutFile));
+    EXPECT_TRUE(start->User.IsLogged);
+    EXPECT_EQ(start->StartResult, TStartResult::Started);
+    EXPECT_TRUE(MainShop);
+    EXPECT_FALSE(ui::app().terminated());
 }
 
 TEST_F(MainFormTest, TheCloseWritesItsStepsToTheShutdownLog) {

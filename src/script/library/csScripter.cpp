@@ -2,7 +2,11 @@
 
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/ReadQuery.h"
 #include "platform/script/Script.h"
+
+#include <fstream>
+#include <sstream>
 
 TcsScripter::TcsScripter() = default;
 TcsScripter::~TcsScripter() = default;
@@ -22,6 +26,7 @@ qx::script::Script* TcsScripter::Engine(std::string_view Name) const {
 bool TcsScripter::RunScriptByName(std::string_view Name, bool ShowErrors) {
     ErrorMessage.clear();
     qx::script::Script* script = Engine(Name);
+    if (!script && !DatabaseName.empty() && LoadScriptByName(Name, ShowErrors)) script = Engine(Name);
     if (!script) {
         ErrorMessage = "Ошибка загрузки текста скрипта";
         if (ShowErrors) ShowError(ErrorMessage + " " + std::string(Name));
@@ -46,4 +51,88 @@ bool TcsScripter::RunScriptByName(std::string_view Name, bool ShowErrors) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// An option of a stored script is on only when its line says exactly "TRUE".
+bool optionOn(const std::string& Options, std::string_view Key) {
+    std::istringstream in(Options);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && UpperCaseRus(Trim(line.substr(0, eq))) == Key && line.substr(eq + 1) == "TRUE")
+            return true;
+    }
+    return false;
+}
+
+const char* const kLanguageNames[] = {"PascalScript", "BasicScript", "C++Script", "JScript"};
+
+} // namespace
+
+bool TcsScripter::loadRow(const std::string& Sql, const std::string& Param, const std::string& Missing,
+                          bool ShowErrors, std::string* Name) {
+    auto refuse = [&](const std::string& text) {
+        ErrorMessage = text;
+        if (ShowErrors) ShowError(text);
+        return false;
+    };
+    TReadQuery q;
+    q.SetDatabaseName(DatabaseName);
+    q.SetSQL(Sql);
+    if (Param == "Id") q.ParamByName("Id") = std::stoi(*Name);
+    else q.ParamByName("Name") = UpperCaseRus(*Name);
+    const TSelectedRows rows = q.OpenRows();
+    if (rows.Empty()) return refuse(Missing);
+    const std::string options = rows.Field(0, "Options").asString();
+    const std::string fileName = Trim(rows.Field(0, "FileName").asString());
+    std::string text;
+    if (!fileName.empty()) {
+        std::ifstream in(fileName, std::ios::binary);
+        if (!in) return refuse("Файл \"" + fileName + " не найден.");
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    } else {
+        text = rows.Field(0, "Script").asString();
+    }
+    const std::string key = UpperCaseRus(rows.Field(0, "Name").asString());
+    SetScriptText(key, text);
+    qx::script::Script& engine = *scripts_[key];
+    const int64_t lang = rows.Field(0, "Lang").isNull() ? 0 : rows.Field(0, "Lang").asInt64();
+    engine.setSyntaxName(kLanguageNames[lang >= 0 && lang <= 3 ? lang : 0]);
+    engine.setExtendedCharset(optionOn(options, "EXTENDEDCHARSET"));
+    stored_[key] = {static_cast<int>(rows.Field(0, "Id").asInt64()), optionOn(options, "STOREINMEMORY"),
+                    optionOn(options, "DEBUGMODE")};
+    *Name = key;
+    return true;
+}
+
+bool TcsScripter::LoadScriptById(int Id, bool ShowErrors) {
+    for (const auto& [name, row] : stored_)
+        if (row.Id == Id && row.StoreInMemory && Engine(name)) return true;
+    std::string name = std::to_string(Id);
+    return loadRow("Select * from ListScripts where Id = :Id", "Id", "Нет описания скрипта с Id = " + name,
+                   ShowErrors, &name);
+}
+
+bool TcsScripter::LoadScriptByName(std::string_view Name, bool ShowErrors) {
+    std::string name = UpperCaseRus(Name);
+    if (const auto it = stored_.find(name); it != stored_.end() && it->second.StoreInMemory && Engine(name))
+        return true;
+    return loadRow("Select * from ListScripts where Upper(Name) = :Name", "Name",
+                   "Нет описания скрипта с Name = " + std::string(Name), ShowErrors, &name);
+}
+
+bool TcsScripter::RunScriptById(int Id) {
+    ErrorMessage.clear();
+    if (!LoadScriptById(Id, true)) return false;
+    std::string name;
+    for (const auto& [key, row] : stored_)
+        if (row.Id == Id) name = key;
+    if (stored_[name].DebugMode) {
+        ErrorMessage = "Скрипт " + name + " помечен для пошаговой отладки; отладчик в этой версии программы не подключен";
+        ShowError(ErrorMessage);
+        return false;
+    }
+    return RunScriptByName(name, true);
 }

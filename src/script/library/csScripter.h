@@ -9,6 +9,12 @@
 //   s.SetScriptText("ROUND_1", "var Result: Extended; begin Result := S * 2; end.");
 //   s.OnBeforeRun = [&](qx::script::Script& e) { e.setVariable("S", Variant(1.5)); };
 //   if (s.RunScriptByName("ROUND_1", true)) use(s.Engine("ROUND_1")->variable("Result"));
+//
+// The administrator's stored scripts (table ListScripts) are loaded by id or
+// by name on the connection DatabaseName and run the same way:
+//
+//   s.DatabaseName = "RADerovi";
+//   s.RunScriptById(12);
 
 #include "core/data/Variant.h"
 
@@ -40,13 +46,34 @@ public:
 
     // Registers or replaces the text of a named script (name upper-cased).
     void SetScriptText(std::string_view Name, std::string_view Text);
-    // Runs the named script: false when it is not registered ("Ошибка
-    // загрузки текста скрипта"), does not compile or fails while running;
-    // load and compile errors are shown when ShowErrors.
+    // Runs the named script: false when it is not registered nor stored
+    // ("Ошибка загрузки текста скрипта"), does not compile or fails while
+    // running; load and compile errors are shown when ShowErrors.
     bool RunScriptByName(std::string_view Name, bool ShowErrors);
+
+    // Reads the stored script of that id (its file's text when FileName is
+    // set) into the list; false with ErrorMessage when there is no such row
+    // or file. A script kept in memory (STOREINMEMORY=TRUE) is read once.
+    bool LoadScriptById(int Id, bool ShowErrors);
+    // The same by the script's name (compared upper-cased).
+    bool LoadScriptByName(std::string_view Name, bool ShowErrors);
+    // Loads the stored script of that id and runs it, errors shown. False
+    // when it cannot be loaded, does not compile, fails, or asks for the
+    // step-by-step debugger, which this program does not have.
+    bool RunScriptById(int Id);
     // The engine of a registered script (its variables after a run).
     qx::script::Script* Engine(std::string_view Name) const;
 
 private:
+    struct Stored {
+        int Id = 0;
+        bool StoreInMemory = false;
+        bool DebugMode = false;
+    };
+    bool loadRow(const std::string& Sql, const std::string& Param, const std::string& Missing, bool ShowErrors,
+                 std::string* Name);
+
     std::map<std::string, std::unique_ptr<qx::script::Script>> scripts_;
+    // What the stored scripts' rows said, by upper-cased name.
+    std::map<std::string, Stored> stored_;
 };

@@ -1,0 +1,115 @@
+// The administrator's stored scripts run by id and by name on a real
+// database: the text from the row or from the workstation's file, the
+// reasons of a refusal, and a script kept in memory read only once.
+
+#include "script/library/csScripter.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/script/Script.h"
+#include "script/library/ScriptSchema.h"
+#include "support/FirebirdDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class StoredScripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        schema::ensureSchema(db.attachment(), {schema::coreDataSchema(), schema::scriptSchema()});
+        conn.Params = db.params();
+        conn.Open();
+        previous = MainConnection;
+        MainConnection = &conn;
+        previousHandler = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+        scripter.DatabaseName = "RADerovi";
+    }
+    void TearDown() override {
+        SetMessageHandler(previousHandler);
+        MainConnection = previous;
+    }
+    void store(int Id, const std::string& Name, const std::string& Text, const std::string& FileName = {},
+               const std::string& Options = {}) {
+        ASSERT_TRUE(CommonQuery("RADerovi",
+                                "UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script, FileName, Options) VALUES "
+                                "(:Id, :Name, 0, :Text, :FileName, :Options) MATCHING (Id)",
+                                {{"Id", qx::db::Value(Id)},
+                                 {"Name", qx::db::Value(Name)},
+                                 {"Text", qx::db::Value(Text)},
+                                 {"FileName", qx::db::Value(FileName)},
+                                 {"Options", qx::db::Value(Options)}}));
+    }
+    static std::string result(int Value) {
+        return "var Result: Integer; begin Result := " + std::to_string(Value) + "; end.";
+    }
+    int resultOf(const std::string& Name) const { return scripter.Engine(Name)->variable("Result").toInt(); }
+
+    qx::test::FirebirdDatabase db;
+    TqxSqlConnection conn{"RADerovi"};
+    TqxSqlConnection* previous = nullptr;
+    MessageHandler previousHandler;
+    std::vector<std::string> boxes;
+    TcsScripter scripter;
+};
+
+TEST_F(StoredScripts, RunByIdOrByNameFromTheRowOrTheWorkstationsFile) {
+    const std::string file = (db.folder() / "сценарий.pas").string();
+    std::ofstream(file) << result(7);
+    store(1, "Double", result(42));
+    store(2, "FromFile", "", "  " + file + " ");
+    EXPECT_TRUE(scripter.RunScriptById(1));
+    EXPECT_EQ(resultOf("DOUBLE"), 42);
+    EXPECT_TRUE(scripter.RunScriptById(2));
+    EXPECT_EQ(resultOf("FROMFILE"), 7);
+
+    TcsScripter other;
+    other.DatabaseName = "RADerovi";
+    EXPECT_TRUE(other.RunScriptByName("double", true));
+    EXPECT_EQ(other.Engine("DOUBLE")->variable("Result").toInt(), 42);
+}
+
+TEST_F(StoredScripts, WhatCannotRunSaysWhy) {
+    store(3, "Lost", "", "/nonexistent/lost.pas");
+    store(4, "Stepped", result(1), "", "DEBUGMODE=TRUE\nSTOREINMEMORY=FALSE\nEXTENDEDCHARSET=FALSE");
+    store(5, "Broken", "begin Result := ; end.");
+    const struct {
+        int id;
+        std::string error;
+    } cases[] = {
+        {9, "Нет описания скрипта с Id = 9"},
+        {3, "Файл \"/nonexistent/lost.pas не найден."},
+        {4, "отладчик в этой версии программы не подключен"},
+        {5, ""},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        EXPECT_FALSE(scripter.RunScriptById(c.id)) << c.id;
+        EXPECT_NE(scripter.ErrorMessage.find(c.error), std::string::npos) << c.id << ": " << scripter.ErrorMessage;
+        EXPECT_FALSE(scripter.ErrorMessage.empty()) << c.id;
+        EXPECT_FALSE(boxes.empty()) << c.id;
+    }
+    EXPECT_FALSE(scripter.RunScriptByName("NoSuch", false));
+    EXPECT_EQ(scripter.ErrorMessage, "Ошибка загрузки текста скрипта");
+}
+
+TEST_F(StoredScripts, AScriptKeptInMemoryIsReadOnce) {
+    store(6, "Kept", result(1), "", "STOREINMEMORY=TRUE");
+    store(7, "Fresh", result(1), "", "STOREINMEMORY=FALSE");
+    EXPECT_TRUE(scripter.RunScriptById(6));
+    EXPECT_TRUE(scripter.RunScriptById(7));
+    store(6, "Kept", result(2), "", "STOREINMEMORY=TRUE");
+    store(7, "Fresh", result(2), "", "STOREINMEMORY=FALSE");
+    EXPECT_TRUE(scripter.RunScriptById(6));
+    EXPECT_TRUE(scripter.RunScriptById(7));
+    EXPECT_EQ(resultOf("KEPT"), 1);
+    EXPECT_EQ(resultOf("FRESH"), 2);
+}
+
+} // namespace
