@@ -171,7 +171,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
 
     if (FullStart) {
         ShowSplashProgress("Проверка версии");
-        SkipStep("the one-time upgrade tasks (not built yet)");
+        shop.RunNewVersionTasks();
     }
     if (FullStart && !HasParams()) {
         ShowSplashProgress("Проверка незавершенных документов");

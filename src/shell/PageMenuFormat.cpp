@@ -105,10 +105,3 @@ std::string FormatSheetCoolBar(const std::vector<TCoolBarLine>& Lines) {
     }
     return out;
 }
-
-int GetRightsKind(int Code) {
-    auto in = [Code](int a, int b) { return Code >= a && Code <= b; };
-    if (in(101, 199) || in(1001, 1999) || in(10001, 19999)) return 1;
-    if (in(201, 299) || in(2001, 2999) || in(20001, 29999)) return 2;
-    return 3;
-}

@@ -7,6 +7,8 @@
 // the last button to the first. There is no escaping: commas in captions
 // are stored as blanks.
 
+#include "shell/SectionDispatcher.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,5 @@ std::string FormatSheetMenu(const std::vector<TSheetMenuSection>& Sections);
 std::vector<TCoolBarLine> ParseSheetCoolBar(std::string_view Text);
 std::string FormatSheetCoolBar(const std::vector<TCoolBarLine>& Lines);
 
-// The kind of right a section code needs: 1 for 101..199, 1001..1999,
-// 10001..19999; 2 for 201..299, 2001..2999, 20001..29999; 3 otherwise.
-int GetRightsKind(int Code);
+// GetRightsKind, the kind of right a section code needs, is the section
+// dispatcher's.

@@ -186,6 +186,46 @@ app.run();
 }
 #endif
 
+// The start-up without a screen, for the check and the commands: every box
+// is answered by its default and written to standard error. Empty when
+// another instance runs and only one is allowed, or when the start freed it.
+qx::ui::Watch<TfrmMain> startUnattended(const std::string& home, TRunMode mode, const std::string& credentials,
+                                         std::vector<std::string> words = {}) {
+    auto& app = qx::ui::app();
+    app.setMode(qx::ui::InteractionMode::Unattended);
+    app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
+    InstallMessageBoxForms();
+    InstallInfoMemoWindow();
+    if (!CheckSingleInstance(home)) {
+        ShowMessage(kAlreadyRunningText);
+        return {};
+    }
+    InstallAppExceptionHandler();
+    PrintQueueLock();
+
+    HomeDir = home;
+    qx::ui::Watch<TfrmMain> form(app.createForm<TfrmMain>("frmMain"));
+    form->RunMode = mode;
+    form->ProgramArgs = std::move(words);
+    form->CredentialsFile = credentials;
+    form->OnDemoCreated = printDemoCreated;
+    form->OnStartProtocol = printStartLine;
+    app.setMainForm(form.get());
+    form->show();
+    return form;
+}
+
+// Closes and frees the main window of an unattended run when the run ends.
+struct FreeMainAtEnd {
+    qx::ui::Watch<TfrmMain>& form;
+    ~FreeMainAtEnd() {
+        if (TfrmMain* m = form.get()) {
+            m->close();
+            m->free();
+        }
+    }
+};
+
 // Command words or a task file run unattended as the service account:
 // every box answered by its default and written to standard error, the
 // protocol of the commands on standard output, and 0 only when every command
@@ -198,27 +238,8 @@ int runCommands(const std::string& home, const std::vector<std::string>& args) {
         else words.push_back(args[i]);
     }
     if (words.empty()) throw std::invalid_argument("no command given");
-    auto& app = qx::ui::app();
-    app.setMode(qx::ui::InteractionMode::Unattended);
-    app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
-    InstallMessageBoxForms();
-    InstallInfoMemoWindow();
-    if (!CheckSingleInstance(home)) {
-        ShowMessage(kAlreadyRunningText);
-        return 1;
-    }
-    InstallAppExceptionHandler();
-    PrintQueueLock();
-
-    HomeDir = home;
-    qx::ui::Watch<TfrmMain> form(app.createForm<TfrmMain>("frmMain"));
-    form->RunMode = TRunMode::Commands;
-    form->ProgramArgs = words;
-    form->CredentialsFile = credentials;
-    form->OnDemoCreated = printDemoCreated;
-    form->OnStartProtocol = printStartLine;
-    app.setMainForm(form.get());
-    form->show();
+    qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Commands, credentials, std::move(words));
+    FreeMainAtEnd freeAtEnd{form};
     if (!form) return 1;
     int rc = 0;
     if (form->StartResult != TStartResult::Started) {
@@ -229,10 +250,6 @@ int runCommands(const std::string& home, const std::vector<std::string>& args) {
     } else {
         for (const std::string& line : form->CommandProtocol) printTerminal(stdout, line);
         rc = form->CommandsOk ? 0 : 1;
-    }
-    if (TfrmMain* m = form.get()) {
-        m->close();
-        m->free();
     }
     return rc;
 }
@@ -269,35 +286,8 @@ void printUsage() {
 // written to standard error. The service account logs in when its file is
 // there; the state of the login is reported.
 int check(const std::string& home, const std::string& credentials) {
-    auto& app = qx::ui::app();
-    app.setMode(qx::ui::InteractionMode::Unattended);
-    app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
-    InstallMessageBoxForms();
-    InstallInfoMemoWindow();
-    if (!CheckSingleInstance(home)) {
-        ShowMessage(kAlreadyRunningText);
-        return 1;
-    }
-    InstallAppExceptionHandler();
-    PrintQueueLock();
-
-    HomeDir = home;
-    qx::ui::Watch<TfrmMain> form(app.createForm<TfrmMain>("frmMain"));
-    form->RunMode = TRunMode::Check;
-    form->CredentialsFile = credentials;
-    form->OnDemoCreated = printDemoCreated;
-    form->OnStartProtocol = printStartLine;
-    app.setMainForm(form.get());
-    form->show();
-    struct FreeAtEnd {
-        qx::ui::Watch<TfrmMain>& f;
-        ~FreeAtEnd() {
-            if (TfrmMain* m = f.get()) {
-                m->close();
-                m->free();
-            }
-        }
-    } freeAtEnd{form};
+    qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Check, credentials);
+    FreeMainAtEnd freeAtEnd{form};
     if (!form) return 1;
     if (form->StartResult == TStartResult::Cancelled) {
         printTerminal(stderr, "quaxel: no enterprise was chosen");

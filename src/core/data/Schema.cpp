@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 using namespace qx::db;
 
@@ -68,6 +69,17 @@ int engineMajor(Attachment& att) {
     return v.empty() ? 0 : std::atoi(v.c_str());
 }
 
+constexpr int kNameRetries = 200;
+
+// A name the engine generated itself (RDB$PRIMARY7, INTEG_12, ...) is
+// already taken.
+bool isEngineNameTaken(std::string_view message) {
+    if (message.find("cannot create index RDB$") != std::string_view::npos) return true;
+    return message.find("violation of PRIMARY or UNIQUE KEY constraint") != std::string_view::npos &&
+           (message.find("RDB$INDICES") != std::string_view::npos ||
+            message.find("RDB$RELATION_CONSTRAINTS") != std::string_view::npos);
+}
+
 // Runs the steps of one ensureSchema call: each step's failure raises or is
 // recorded, as asked.
 class Runner {
@@ -89,11 +101,24 @@ public:
         }
     }
 
+    // The engine names primary keys, indexes and constraints left unnamed
+    // from counters of its own. A process killed at the wrong moment can
+    // lose the last steps of those counters while the names they gave stay
+    // in use, so the next statement is refused for a name it did not choose.
+    // Each try takes the next number: the statement is tried again, a
+    // bounded number of times.
     void run(const std::string& ddl) {
         statement_ = ddl;
-        Transaction tx(att_);
-        att_.executeImmediate(tx, ddl);
-        tx.commit();
+        for (int attempt = 1;; ++attempt) {
+            try {
+                Transaction tx(att_);
+                att_.executeImmediate(tx, ddl);
+                tx.commit();
+                return;
+            } catch (const std::exception& e) {
+                if (attempt >= kNameRetries || !isEngineNameTaken(e.what())) throw;
+            }
+        }
     }
     void lookUp(const std::string& probe) { statement_ = probe; }
 

@@ -955,7 +955,8 @@ void Memo::setLines(const std::vector<std::string>& lines) {
         if (i) t += '\n';
         t += lines[i];
     }
-    setText(t);
+    // New lines are read from the top: the caret starts at the first line.
+    setTextKeepingCaret(t, 0);
 }
 
 void Memo::addLine(std::string_view line) {

@@ -266,8 +266,10 @@ void TqxDBGrid::LoadUserSetting(int IdUser) {
             applied = true;
         } else {
             try {
-                // A layout document is a few kilobytes; a larger one is damaged.
-                std::string inflated = DecompressString(text, 16u << 20);
+                // A grid's layout is a few kilobytes of XML; a blob that would
+                // inflate past this is damaged, not a layout.
+                constexpr std::size_t kMaxLayoutBytes = 16u << 20;
+                std::string inflated = DecompressString(text, kMaxLayoutBytes);
                 LastSavedSettings = inflated;
                 ApplyUserSettingXml(inflated);
                 applied = true;

@@ -26,8 +26,6 @@ using qx::db::Value;
 
 namespace {
 
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("shell_qt_tests"));
-
 class LoginOnScreen : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {

@@ -24,8 +24,6 @@ using namespace qx::ui;
 
 namespace {
 
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("shell_qt_tests"));
-
 // Runs the start-up of a main window on screen in the home.
 Watch<TfrmMain> startOnScreen(const fs::path& home, TRunMode mode = TRunMode::Desktop) {
     HomeDir = home.string();
@@ -81,8 +79,10 @@ TEST(MainWindowOnScreen, TheStartEndsInTheMainWindowWithItsMenuBar) {
     ASSERT_TRUE(bar);
     QStringList tops;
     for (QAction* a : bar->actions()) tops << a->text();
-    EXPECT_EQ(tops, (QStringList{"Документы", "Товары", "Бухгалтерия", "Картотека", "Формирование отчетов",
-                                 "Справочники", "Настройка", "Вы&ход", "Помощь"}));
+    // Anna has no rights: the bookkeeping menu, all of whose items need one,
+    // is not shown.
+    EXPECT_EQ(tops, (QStringList{"Документы", "Товары", "Картотека", "Формирование отчетов", "Справочники",
+                                 "Настройка", "Вы&ход", "Помощь"}));
 
     form->setBounds(40, 40, 760, 120);
     QApplication::processEvents();

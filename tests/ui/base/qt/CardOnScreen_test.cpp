@@ -164,6 +164,8 @@ TEST(CardOnScreen, KeypadPlusActsTheMomentItIsPressed) {
     emit seven->released();
     emit seven->clicked();
     EXPECT_EQ(qty->text(), "7");
+    app().reset();
+    presenter.reset();
 }
 
 using qx::ui::test::stroke;
