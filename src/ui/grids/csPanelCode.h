@@ -15,7 +15,7 @@
 #include "core/data/csDBQuery.h"
 #include "platform/ui/StdControls.h"
 #include "ui/base/csMaskEdit.h"
-#include "ui/grids/SprControl.h"
+#include "ui/grids/TypeDataset.h"
 
 #include <memory>
 #include <string>
