@@ -28,6 +28,7 @@
 #include "ui/base/ExecSQL.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/BDBGrid.h"
 
 #include <clocale>
@@ -137,6 +138,8 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     csSelectBase.AskAlways = false;
     csSelectBase.AfterExecute = [this] { csSelectBaseAfterExecute(); };
     InstallSelectBaseWindow(csSelectBase);
+    // The fixed-list pickers of the cards choose in the reference list window.
+    InstallFewCodeListChooser();
 
     User.TableName = "Users";
     User.WriteConnectLog = true;

@@ -18,6 +18,7 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/Schema.h"
 #include "core/data/csSelectBase.h"
+#include "equipment/csBarCode.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/os/IniFile.h"
@@ -298,6 +299,8 @@ private:
 
     std::unique_ptr<LayoutUser> layoutUser_;
     std::unique_ptr<TShop> shop_;
+    // The bar-code rules scanned codes are normalised by.
+    TcsBarCode csBarCode_;
     std::unique_ptr<TWaitMessage> wait_;
     bool showDone_ = false;
     bool starting_ = false;

@@ -79,7 +79,8 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     csCommonSetting.ComputerName = IdMachine;
 
     ShowSplashProgress("Инициализация оборудования");
-    SkipStep("the devices of the workstation (trade equipment is not built yet)");
+    shop.csBarCode = &csBarCode_;
+    shop.InitEquipment();
 
     ShowSplashProgress("Регистрация пользователя");
     if (!HasParams()) {

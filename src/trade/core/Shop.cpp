@@ -12,6 +12,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "documents/ShopDoc.h"
+#include "equipment/csScaner.h"
 #include "references/csRelation.h"
 #include "reports/ReportVariables.h"
 #include "trade/core/ShopLock.h"
@@ -58,6 +59,7 @@ TShop::~TShop() {
     heldLocks_.clear();
     if (FieldTypeCache == fieldTypeCache_.get()) FieldTypeCache = nullptr;
     if (MainShop == this) MainShop = nullptr;
+    if (devices_ && ProgramEquipment == devices_.get()) ProgramEquipment = nullptr;
     if (priceNamesShop == this) {
         priceNamesShop = nullptr;
         SetPriceColumnNamesSource(nullptr);

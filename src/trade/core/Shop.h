@@ -435,7 +435,20 @@ public:
     // names); raises when there is none.
     TqxSqlConnection& Connection() const;
 
+    // ---- scanned codes -------------------------------------------------------------------
+    // Makes the workstation's equipment (once), points its scanner at
+    // DoScanerBarCode and connects it.
+    void InitEquipment();
+    // A scanned code, in the UI thread: normalised by csBarCode (BarCode
+    // holds the result) and handed to the active form when it takes codes
+    // (IBarCodeEvent), else typed into the active control: a data-aware
+    // editor gets and posts it, a plain edit gets it and the card form an
+    // Enter, a code panel looks it up. Without an active form it is dropped;
+    // errors are swallowed.
+    void DoScanerBarCode(std::string& BarCode);
+
 private:
+    std::unique_ptr<TcsEquipment> devices_;
     struct HeldLock;
     bool execute(TSQLQuery* Query, TcsQuery* CsQuery, std::string* ErrorText);
     void logFailedQuery(const std::string& ErrorText, const std::string& Sql,

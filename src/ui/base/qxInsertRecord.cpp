@@ -98,7 +98,8 @@ void TqxInsertRecord::MarkAll() {
             for (ds->first(); !ds->eof(); ds->next(), ++n) {
                 if (n == 300) wait.ShowMessage("Отметка всех записей");
                 else if (n > 300 && n % 100 == 0) wait.ShowMessage("Отметка всех записей: " + std::to_string(n));
-                DoMarkRecord(currentId());
+                // A record without a key (0 or empty) is not marked.
+                if (int id = currentId(); id > 0) DoMarkRecord(id);
             }
         } catch (...) {
             // the marks made so far stay

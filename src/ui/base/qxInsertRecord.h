@@ -32,6 +32,7 @@ public:
     void SetFieldId(const std::string& Name);
     // The mark column; FieldId while empty.
     std::string FieldIns() const { return fieldIns_.empty() ? fieldId_ : fieldIns_; }
+    bool HasFieldIns() const { return !fieldIns_.empty(); }
     void SetFieldIns(const std::string& Name);
     qx::ui::Watch<qx::ui::DataGrid> Grid;
     qx::ui::Watch<qx::ui::Panel> InsertPanel;

@@ -582,7 +582,9 @@ int TBDBGrid::cellImageIndex(int row, int col) const {
     db::DataSet* ds = dataSet();
     if (!linkActive() || !ds || ds->isEmpty()) return -1;
     int index = -1;
+    paintingRow_ = row;
     OnGetIconIndex(const_cast<TBDBGrid*>(this), *column(col), index);
+    paintingRow_ = -1;
     return index;
 }
 

@@ -129,6 +129,8 @@ public:
     void SetGridFont(const qx::ui::Font& Font);
     // The picture of a column's cell in the current record, -1 for none.
     virtual int GetIconIndex(qx::ui::GridColumn& Column);
+    // The view row whose picture OnGetIconIndex is asked for; -1 outside painting.
+    int PaintingRow() const { return paintingRow_; }
     // Sum of (width + 1) of the columns before N, plus 15; -1 past the last.
     int GetLeftOnColumn(int N) const;
     // Rescales the columns from n on to fill the width.
@@ -176,6 +178,7 @@ protected:
     void sortDataSet(const std::vector<qx::ui::GridColumn*>& columns) override;
 
 private:
+    mutable int paintingRow_ = -1;
     void ensureTitleStates();
     void showSortMarks();
     void applyLayout();
