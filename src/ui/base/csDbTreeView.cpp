@@ -59,20 +59,24 @@ void TcsDbTreeView::LoadItems(const std::vector<TDbTreeItem>& Items) {
     clear();
     items_.clear();
     nodes_.clear();
-    for (const TDbTreeItem& it : Items) {
-        TreeNode* parent = nullptr;
-        if (it.ParentKey != "0") {
-            // The nearest item of that key loaded before this one.
-            for (int i = int(items_.size()) - 1; i >= 0; --i)
-                if (items_[i].Key == it.ParentKey) {
-                    parent = nodes_[i];
-                    break;
-                }
-        }
-        nodes_.push_back(add(parent, it.Caption, qx::ui::Variant(int64_t(items_.size()))));
-        items_.push_back(it);
-    }
+    // An item whose parent is missing still shows, as a top item.
+    for (const TDbTreeItem& it : Items) append(it, true);
     endUpdate();
+}
+
+int TcsDbTreeView::AddItem(const TDbTreeItem& Item) { return append(Item, false); }
+
+int TcsDbTreeView::append(const TDbTreeItem& Item, bool OrphanAsRoot) {
+    TreeNode* parent = nullptr;
+    if (Item.ParentKey != "0") {
+        // The nearest item of that key loaded before this one.
+        for (int i = int(items_.size()) - 1; i >= 0 && !parent; --i)
+            if (items_[i].Key == Item.ParentKey) parent = nodes_[i];
+        if (!parent && !OrphanAsRoot) return -1;
+    }
+    nodes_.push_back(add(parent, Item.Caption, qx::ui::Variant(int64_t(items_.size()))));
+    items_.push_back(Item);
+    return int(items_.size()) - 1;
 }
 
 bool TcsDbTreeView::IsItemChecked(int Index) const {

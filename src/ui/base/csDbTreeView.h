@@ -36,6 +36,9 @@ public:
     // Rebuilds the tree from items made by the caller (parent key "0" for a
     // top item).
     void LoadItems(const std::vector<TDbTreeItem>& Items);
+    // Appends one item under the nearest loaded item of its parent key (a
+    // top item for "0"); its index, or -1 when that parent is not loaded.
+    int AddItem(const TDbTreeItem& Item);
 
     int ItemCount() const { return int(items_.size()); }
     const TDbTreeItem& Item(int Index) const { return items_.at(Index); }
@@ -59,6 +62,7 @@ protected:
 private:
     // The rights line of an item: its parent's kind.
     std::string lineOf(int Index) const;
+    int append(const TDbTreeItem& Item, bool OrphanAsRoot);
     std::vector<TDbTreeItem> items_;
     std::vector<qx::ui::TreeNode*> nodes_;
 };
