@@ -1,5 +1,7 @@
 #include "shell/User.h"
 
+#include "ui/grids/BDBGrid.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -210,6 +212,8 @@ bool TUser::Login() {
     }
 
     ShowLoginDialog();
+    // What the user may do with the grids is decided by the main window's
+    // login handler (TfrmMain::ApplyGridRights).
     if (IsLogged) setReportVariables();
     if (IsLogged && WriteConnectLog) {
         if (IdGenerator) {

@@ -12,6 +12,17 @@
 #include <string>
 #include <vector>
 
+// Whether users may change grid layouts at run time (size columns, open the
+// settings window), read by both grids; the login sets it from the user's
+// right.
+extern bool CanChangeGrids;
+// The user whose layouts a user with a settings profile works with (0:
+// his own), for both grids; the login sets it.
+extern int GridProfileUserId;
+// The logged-in user, whose layouts the list forms load and store; the
+// main window sets it after every login.
+extern int GridUserId;
+
 struct TGridSettingKey {
     int IdUser = 0;
     std::string FormName;  // upper case
