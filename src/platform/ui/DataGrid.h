@@ -459,8 +459,6 @@ public:
     virtual void cellClick(int row, int col, ShiftState shift);
     // A click on the indicator's title (the top-left corner) at a screen point.
     virtual void indicatorTitleClick(int screenX, int screenY) { (void)screenX, (void)screenY; }
-    // A double click on the row indicator of a (view) row.
-    virtual void indicatorDblClick(int row) { (void)row; }
     // A title dragged out of the grid and let go at a screen point outside
     // its titles and its group box.
     virtual void titleDropped(int col, int screenX, int screenY, ShiftState shift) {

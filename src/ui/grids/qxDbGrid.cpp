@@ -770,8 +770,17 @@ bool TqxDBGrid::mouseWheel(int steps, ShiftState) {
     return true;
 }
 
+void TqxDBGrid::mouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    if (!(shift & shift::Double)) lastPress_ = {x, y};
+    DataGrid::mouseDown(button, shift, x, y);
+}
+
 void TqxDBGrid::dblClick() {
-    if (dblClickHandler_) dblClickHandler_(this);
+    // Where the double click was: the press before it.
+    GridHit hit = lastPress_.x >= 0 ? hitAt(lastPress_.x, lastPress_.y) : GridHit{};
+    if (hit.part == GridHit::Part::Indicator && hit.row >= 0) indicatorDblClick(hit.row);
+    else if ((hit.part == GridHit::Part::Nowhere || hit.part == GridHit::Part::Cell) && dblClickHandler_)
+        dblClickHandler_(this);
     DataGrid::dblClick();
 }
 

@@ -257,8 +257,10 @@ public:
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
     void dblClick() override;
     void indicatorTitleClick(int screenX, int screenY) override;
-    // Forms take it as their mark-record key: Space with every shift flag.
-    void indicatorDblClick(int row) override;
+    // A double click on a row's indicator: forms take it as their mark-record
+    // key (Space with every shift flag); the record handler is not called.
+    void indicatorDblClick(int row);
+    void mouseDown(qx::ui::MouseButton button, qx::ui::ShiftState shift, int x, int y) override;
     // A title let go over a floating panel of the grid becomes one of its
     // items; the column leaves the grid unless Shift or Ctrl is held.
     void titleDropped(int col, int screenX, int screenY, qx::ui::ShiftState shift) override;
@@ -294,4 +296,5 @@ private:
     // The layout's lists: made by the first load.
     std::unique_ptr<std::vector<ColumnDef>> currentDefs_, storedDefs_;
     std::string currentFontText_;
+    qx::ui::Point lastPress_{-1, -1};
 };

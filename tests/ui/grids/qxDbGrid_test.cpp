@@ -319,7 +319,7 @@ TEST_F(GridTest, TheColumnDialogAppliesVisibilityOrderAndFrozenBand) {
     qx::test::TempDir home;
     setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
     app().responder().whenShown("TfrmGridSetting").action([](Form& f) {
-        static_cast<TfrmGridSetting&>(f).FixedColumns->setValue(1);
+        static_cast<TfrmGridSetting&>(f).edtnFixedColumn->setValue(1);
     }).result(mr::Ok);
     grid->UserSettingsClick();
     unsetenv("XDG_CONFIG_HOME");
