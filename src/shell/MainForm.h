@@ -215,6 +215,10 @@ public:
     // ---- login -----------------------------------------------------------------------
     void UserLogin();
     void UserLogOut();
+    // What the logged-in user may do with the list grids: change their
+    // layouts (right 3, 373 when ИНТЕРФЕЙС/RIGHTSFORCHANGEGRIDS is on) and
+    // open their data-information window (the data-diagnostics right 3, 377).
+    void ApplyGridRights();
 
     // ---- windows and shutdown ----------------------------------------------------------
     void FormClose();
