@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "analysis/ExportGrid.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -30,6 +31,8 @@
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/BDBGrid.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <clocale>
 #include <cmath>
@@ -145,6 +148,11 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     User.WriteConnectLog = true;
     User.WriteAction = true;
     User.OnLogin = [this](TUser&) { UserLogin(); };
+    // The list windows' navigators export through the program's own writer.
+    TDBNavigator1::ExportGridHook = [](ui::Control& Grid) {
+        if (auto* g = dynamic_cast<ui::DataGrid*>(&Grid)) ExportGridToFile(*g, false);
+    };
+    TDBNavigator1::ExportDataSourceHook = [](qx::db::DataSource& Source) { ExportDataSourceToXls(Source); };
     User.OnLogOut = [this](TUser&) { UserLogOut(); };
 }
 
@@ -553,6 +561,7 @@ void TfrmMain::UserLogin() {
     ReportVariables().Set("UserDir", UserFolder);
     csCommonSetting.IdUser = User.UserId;
     csCommonSetting.ComputerName = User.ComputerName;
+    ApplyGridRights();
 
     if (!HasParams()) {
         User.LoginScriptId =
@@ -582,6 +591,17 @@ void TfrmMain::UserLogin() {
     } catch (const std::exception& e) {
         ReportError("TfrmMain", "UserLogin", e.what(), false);
     }
+}
+
+void TfrmMain::ApplyGridRights() {
+    GridUserId = User.UserId;
+    CanChangeGrids = true;
+    if (csCommonSetting.ReadBool("ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", false,
+                                 "Использовать права доступа для запрета настройки внешнего вида реестров"))
+        CanChangeGrids = User.HasRight(3, 373);
+    // The window shows statements and every value of a record: support
+    // staff only.
+    CanShowGridDataInfo = User.HasRight(3, 377);
 }
 
 void TfrmMain::UserLogOut() {

@@ -235,6 +235,11 @@ public:
     // "О программе".
     void N5Click(qx::ui::Component* Sender);
 
+    // What the logged-in user may do with the list grids: change their
+    // layouts (right 3, 373 when ИНТЕРФЕЙС/RIGHTSFORCHANGEGRIDS is on) and
+    // open their data-information window (the data-diagnostics right 3, 377).
+    void ApplyGridRights();
+
     // ---- windows and shutdown ----------------------------------------------------------
     void FormClose();
     void DestroyAllForms();

@@ -145,8 +145,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseThemeMenuSet", true, "Главное меню на основе тем (Новое)");
     YesByDefault = csCommonSetting.ReadBool("ИНТЕРФЕЙС", "YesByDefault", false,
                                             "В диалогах типа <ДА - НЕТ> по умолчанию: ДА");
-    csCommonSetting.ReadBool("ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", false,
-                             "Использовать права доступа для запрета настройки внешнего вида реестров");
+    ApplyGridRights();
     csCommonSetting.ReadString("ВНЕШНИЕ ПРОГРАММЫ", "PackCommand", PackCommand, "WINRAR %PARAMS %ARCNAME %FILENAME",
                                "Команда вызова архиватора (упаковка)");
     csCommonSetting.ReadString("ВНЕШНИЕ ПРОГРАММЫ", "UnPackCommand", UnPackCommand, "WINRAR %PARAMS %ARCNAME",

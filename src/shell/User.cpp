@@ -212,11 +212,9 @@ bool TUser::Login() {
     }
 
     ShowLoginDialog();
-    if (IsLogged) {
-        setReportVariables();
-        // Grid layouts may be reshaped only with the design right.
-        CanChangeGrids = HasRight(3, 373);
-    }
+    // What the user may do with the grids is decided by the main window's
+    // login handler (TfrmMain::ApplyGridRights).
+    if (IsLogged) setReportVariables();
     if (IsLogged && WriteConnectLog) {
         if (IdGenerator) {
             IdUserConnection = IdGenerator->NextId("USERCONNECTION");

@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ExecSQL.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,26 @@ TEST_F(MainFormTest, TheServiceAccountLogsInAndTheDatabaseKnowsTheUser) {
     EXPECT_EQ(FindLocalDatabase("DBTEMP")->folder(), fs::path(privateDir));
     start.close();
     EXPECT_FALSE(fs::exists(privateDir));
+}
+
+// The grids' permissions follow the logged-in user: without the common
+// setting everybody may change layouts; with it only who has right 3, 373.
+// The data window needs the data-diagnostics right.
+TEST_F(MainFormTest, TheLoginDecidesWhatTheUserMayDoWithTheGrids) {
+    const std::string file = serviceAccount("SERVICE", "ночь-2024");
+    MainStart start(home(), file);
+    ASSERT_TRUE(start->User.IsLogged) << start->LoginState;
+    EXPECT_TRUE(CanChangeGrids);
+    EXPECT_FALSE(CanShowGridDataInfo);
+    CanShowGridDataInfo = true;
+    const char* caption = "Использовать права доступа для запрета настройки внешнего вида реестров";
+    ASSERT_TRUE(csCommonSetting->WriteValue("ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", "Да", caption));
+    start->UserLogin();
+    EXPECT_FALSE(CanChangeGrids);
+    EXPECT_FALSE(CanShowGridDataInfo);
+    ASSERT_TRUE(csCommonSetting->WriteValue("ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", "Нет", caption));
+    start->UserLogin();
+    EXPECT_TRUE(CanChangeGrids);
 }
 
 TEST_F(MainFormTest, AServiceAccountFileOthersCanReadOrAWrongPasswordLogsNobodyIn) {

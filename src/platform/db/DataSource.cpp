@@ -11,8 +11,15 @@ DataSource::~DataSource() {
         setDataSet(nullptr);
     } catch (...) {
     }
-    for (DataLink* l : std::vector<DataLink*>(links_)) l->source_ = nullptr;
+    const std::vector<DataLink*> links = std::move(links_);
     links_.clear();
+    for (DataLink* l : links) l->source_ = nullptr;
+    for (DataLink* l : links) {
+        try {
+            l->sourceDestroyed();
+        } catch (...) {
+        }
+    }
 }
 
 void DataSource::setDataSet(DataSet* dataSet) {

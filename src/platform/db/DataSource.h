@@ -84,6 +84,8 @@ public:
     virtual void editingChanged() {}
     // Before Post: controls write their pending text into their fields.
     virtual void updateData() {}
+    // The source went away; dataSource() is already null.
+    virtual void sourceDestroyed() {}
 
 private:
     friend class DataSource;

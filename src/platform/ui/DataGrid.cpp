@@ -1124,7 +1124,8 @@ GridCell DataGrid::drawCell(int row, int col) const {
             db::Value v = cellValue(row, col);
             bool on = false;
             if (!v.isNull()) on = v.is<bool>() ? v.get<bool>() : sameName(db::valueText(v), c.checkedValue());
-            cell.checkBox = on ? CheckState::Checked : CheckState::Unchecked;
+            if (c.checkBoxImageIndex() >= 0) cell.imageIndex = c.checkBoxImageIndex() + (on ? 0 : 1);
+            else cell.checkBox = on ? CheckState::Checked : CheckState::Unchecked;
         } else {
             cell.imageIndex = cellImageIndex(row, col);
             if (cell.imageIndex < 0 || c.showDescriptions()) cell.text = cellText(row, col);

@@ -122,6 +122,10 @@ public:
     void setCheckBox(bool on, std::string checkedValue = "1", std::string uncheckedValue = "0");
     const std::string& checkedValue() const { return checkedValue_; }
     const std::string& uncheckedValue() const { return uncheckedValue_; }
+    // A check-box column drawn with pictures of the grid's images: the
+    // ticked box picture index, the clear one index + 1; -1 draws the box.
+    int checkBoxImageIndex() const { return checkBoxImageIndex_; }
+    void setCheckBoxImageIndex(int index) { checkBoxImageIndex_ = index; }
     // A picture-combo column shows the picture of the item whose value the
     // cell holds (and its text when descriptions are shown).
     bool isImageCombo() const { return editorKind_ == EditorKind::ImageCombo; }
@@ -154,6 +158,7 @@ private:
     EditorKind editorKind_ = EditorKind::Auto;
     std::vector<std::string> pickList_;
     std::string checkedValue_ = "1", uncheckedValue_ = "0";
+    int checkBoxImageIndex_ = -1;
     std::vector<ImageComboItem> imageItems_;
     bool showDescriptions_ = false;
     mutable int fieldIndex_ = -2;  // -2: not looked up yet
@@ -454,6 +459,13 @@ public:
     virtual void cellClick(int row, int col, ShiftState shift);
     // A click on the indicator's title (the top-left corner) at a screen point.
     virtual void indicatorTitleClick(int screenX, int screenY) { (void)screenX, (void)screenY; }
+    // A title dragged out of the grid and let go at a screen point outside
+    // its titles and its group box.
+    virtual void titleDropped(int col, int screenX, int screenY, ShiftState shift) {
+        (void)col, (void)screenX, (void)screenY, (void)shift;
+    }
+    // The picture drawn in the indicator's title; -1 for none.
+    virtual int indicatorTitleImageIndex() const { return -1; }
     // A drag of rows (DragMode Automatic, or beginDrag): kind "GridRows",
     // data the focused row's key, payload the keys of the marked rows (the
     // focused one when none is marked) as std::vector<db::Value>.

@@ -99,6 +99,10 @@ public:
 protected:
     void defaultKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
+    // Appends an item (a top item for a null parent) with its key, parent
+    // key, kind and function key; its check state starts clear.
+    qx::ui::TreeNode* addItem(qx::ui::TreeNode* parent, const std::string& text, const std::string& key,
+                              const std::string& parentId, const std::string& kind, const std::string& funcKey);
 
 private:
     struct Row {
@@ -111,8 +115,6 @@ private:
     std::vector<Row> readRows(bool TaskTree) const;
     void linkRows(const std::vector<Row>& rows,
                   const std::function<bool(const Row&, qx::ui::TreeNode*&, std::string&)>& place);
-    qx::ui::TreeNode* addItem(qx::ui::TreeNode* parent, const std::string& text, const std::string& key,
-                              const std::string& parentId, const std::string& kind, const std::string& funcKey);
     int indexOf(const qx::ui::TreeNode* node) const;
     void setSubtree(qx::ui::TreeNode* node, bool checked);
     void toggleWithChildren(qx::ui::TreeNode* node);

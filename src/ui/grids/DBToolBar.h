@@ -55,6 +55,8 @@ public:
     void dataSetChanged() override;
     void dataSetScrolled(int) override { dataSetChanged(); }
     void editingChanged() override;
+    // A destroyed source leaves the navigator unbound, its buttons disabled.
+    void sourceDestroyed() override { activeChanged(); }
 
 private:
     TDBNavigator1* navigator_;

@@ -280,7 +280,14 @@ void TfrmGridSetting::ApplyTo(TqxDBGrid& Grid) const {
 void TqxDBGrid::ShowSettingsDialog() {
     TfrmGridSetting dlg(nullptr);
     dlg.LoadFrom(*this);
-    if (dlg.showModal() == mr::Ok) dlg.ApplyTo(*this);
+    if (dlg.showModal() != mr::Ok) return;
+    dlg.ApplyTo(*this);
+    // The dialog may have changed the font the person sees everywhere; the
+    // layout itself is stored by the form when it closes.
+    try {
+        SaveLocalUserProfile();
+    } catch (...) {
+    }
 }
 
 TfrmbdbGridMemoSelect::TfrmbdbGridMemoSelect(Component* owner) : Form(owner) {

@@ -19,6 +19,9 @@ extern bool CanChangeGrids;
 // The user whose layouts a user with a settings profile works with (0:
 // his own), for both grids; the login sets it.
 extern int GridProfileUserId;
+// The logged-in user, whose layouts the list forms load and store; the
+// main window sets it after every login.
+extern int GridUserId;
 
 struct TGridSettingKey {
     int IdUser = 0;

@@ -8,6 +8,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
+#include "ui/base/WaitMessage.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ std::string sqlOf(db::DataSet* ds) {
     return {};
 }
 
-void focusGrid(TqxDBGrid* g) {
+void focusGrid(DataGrid* g) {
     if (!g || !g->visible()) return;
     try {
         g->setFocus();
@@ -168,11 +169,15 @@ TqxIncrementalSearch::~TqxIncrementalSearch() {
     if (timer_) timer_->setEnabled(false);
 }
 
-void TqxIncrementalSearch::SetCurrentControl(TqxDBGrid* Grid) {
+void TqxIncrementalSearch::SetCurrentControl(TqxDBGrid* Grid) { BindGrid(Grid); }
+
+void TqxIncrementalSearch::BindGrid(DataGrid* Grid) {
     grid_ = Grid;
     if (!Grid) return;
-    Grid->SearchStartLength = likeStartLength_;
-    Grid->SearchFilterLength = likeMinLength_;
+    if (TqxDBGrid* g = CurrentControl()) {
+        g->SearchStartLength = likeStartLength_;
+        g->SearchFilterLength = likeMinLength_;
+    }
     KeyPressEvent previous = Grid->OnKeyPress;
     Watch<TqxIncrementalSearch> self(this);
     Grid->OnKeyPress = [self, previous](Component* sender, char32_t& ch) {
@@ -183,12 +188,12 @@ void TqxIncrementalSearch::SetCurrentControl(TqxDBGrid* Grid) {
 
 void TqxIncrementalSearch::SetLikeStartLength(int N) {
     likeStartLength_ = N;
-    if (TqxDBGrid* g = grid_.get()) g->SearchStartLength = N;
+    if (TqxDBGrid* g = CurrentControl()) g->SearchStartLength = N;
 }
 
 void TqxIncrementalSearch::SetLikeMinLength(int N) {
     likeMinLength_ = N;
-    if (TqxDBGrid* g = grid_.get()) g->SearchFilterLength = N;
+    if (TqxDBGrid* g = CurrentControl()) g->SearchFilterLength = N;
 }
 
 void TqxIncrementalSearch::ClearText() {
@@ -245,6 +250,11 @@ void TqxIncrementalSearch::TimerTick() {
 void TqxIncrementalSearch::SearchInTable() {
     db::DataSet* t = TableForSearch;
     if (!t || !t->active()) return;
+    searchingTable_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{searchingTable_};
     std::string key = t->indexFieldNames().substr(0, t->indexFieldNames().find(';'));
     db::Field* f = key.empty() ? nullptr : t->findField(Trim(key));
     std::string text = UpperCaseRus(this->text()), last = UpperCaseRus(lastText_);
@@ -308,20 +318,20 @@ void TqxIncrementalSearch::SearchInQuery() {
 
 bool TqxIncrementalSearch::dataSetEditing() const {
     if (TableForSearch && TableForSearch->editing()) return true;
-    TqxDBGrid* g = grid_.get();
+    DataGrid* g = grid_.get();
     return g && g->dataSet() && g->dataSet()->editing();
 }
 
 void TqxIncrementalSearch::GridKeyPress(char32_t& Ch) {
     if (!visible() || !grid_ || dataSetEditing()) return;
     if (Ch == 8) {
-        timer_->setEnabled(true);
-        timer_->restart();
+        armTimer();
+        HookTableScroll();
         std::string t = text();
         if (chars(t).size() == 1) {
             setText("");
             lastText_ = "1";
-            if (AfterChange) AfterChange(this);
+            if (AfterChange) AfterChange(older_ ? static_cast<Component*>(grid_.get()) : this);
         } else {
             SetEditStyle();
             if (chars(t).size() > 1) {
@@ -332,21 +342,20 @@ void TqxIncrementalSearch::GridKeyPress(char32_t& Ch) {
         return;
     }
     if (!IsSearchChar(Ch) || (Ch == ' ' && !(typing_ && !text().empty()))) return;
-    timer_->setEnabled(true);
     if (text().empty() || !typing_) {
         setText("");
         lastText_.clear();
+        HookTableScroll();
         SetEditStyle();
     }
     setText(text() + UpperCaseRus(utf8Of(Ch)));
-    timer_->restart();
+    armTimer();
     setSelection(int(chars(text()).size()), 0);
     if (DoSetFocus) setFocus();
 }
 
 void TqxIncrementalSearch::keyDown(KeyCode& key, ShiftState shift) {
-    timer_->setEnabled(true);
-    timer_->restart();
+    armTimer();
     KeyCode k = key;
     TcsTextEdit::keyDown(key, shift);
     if (k == vk::Return || k == vk::Escape || k == vk::Up || k == vk::Down || k == vk::F1 || k == vk::F2 ||
@@ -357,9 +366,44 @@ void TqxIncrementalSearch::keyDown(KeyCode& key, ShiftState shift) {
 void TqxIncrementalSearch::doEnter() {
     TcsTextEdit::doEnter();
     SetEditStyle();
+    armTimer();
+    HookTableScroll();
+}
+
+void TqxIncrementalSearch::armTimer() {
+    if (older_) {
+        timer_->OnTimer = [this](Component*) { TimerTick(); };
+        return;
+    }
     timer_->setEnabled(true);
     timer_->restart();
 }
+
+void TqxIncrementalSearch::SetOlder() {
+    older_ = true;
+    timer_->setEnabled(true);
+}
+
+void TqxIncrementalSearch::HookTableScroll() {
+    db::DataSet* t = TableForSearch;
+    if (!t) return;
+    scrollArmed_ = true;
+    if (scrollHooked_ == t) return;
+    // Put in once per table and then only armed and disarmed, so that the
+    // handler is never replaced while it runs.
+    scrollHooked_ = t;
+    Watch<TqxIncrementalSearch> self(this);
+    t->afterScroll = [self, previous = t->afterScroll](db::DataSet& ds) {
+        if (previous) previous(ds);
+        // A move the person made ends the search; the search's own moves do not.
+        TqxIncrementalSearch* s = self.get();
+        if (!s || !s->scrollArmed_ || s->searchingTable_ || &ds != s->TableForSearch) return;
+        s->scrollArmed_ = false;
+        s->EndSearch();
+    };
+}
+
+void TqxIncrementalSearch::UnhookTableScroll() { scrollArmed_ = false; }
 
 void TqxIncrementalSearch::EndSearch() {
     if (!visible() || !enabled()) return;
@@ -371,10 +415,12 @@ void TqxIncrementalSearch::EndSearch() {
         }
         if (UpperCaseRus(text()) != UpperCaseRus(lastText_) && text().find(LikeSymbol()) == std::string::npos)
             TimerTick();
-        timer_->setEnabled(false);
+        if (older_) timer_->OnTimer = nullptr;
+        else timer_->setEnabled(false);
         SetFoundStyle();
-        if (TqxDBGrid* g = grid_.get(); g && g->visible() && !g->focused()) focusGrid(g);
-        TqxDBGrid* g = grid_.get();
+        UnhookTableScroll();
+        if (DataGrid* g = grid_.get(); g && g->visible() && !g->focused()) focusGrid(g);
+        DataGrid* g = grid_.get();
         if (!hintText_.empty() && !(g && g->dataSet() && g->dataSet()->emptied())) ShowHint("");
     } catch (...) {
         // leaving the edit never fails
@@ -403,7 +449,7 @@ void TqxIncrementalSearch::StripFragmentSymbols() {
 }
 
 bool TqxIncrementalSearch::CancelLikeFilter() {
-    TqxDBGrid* g = grid_.get();
+    DataGrid* g = grid_.get();
     db::DataSet* ds = g ? g->dataSet() : nullptr;
     std::string t = text();
     if (!ds || startsWith(t, LikeSymbol()) || likeStartLength_ <= 0 || !ds->active() ||
@@ -419,7 +465,7 @@ bool TqxIncrementalSearch::CancelLikeFilter() {
 }
 
 bool TqxIncrementalSearch::ApplyLikeFilter() {
-    TqxDBGrid* g = grid_.get();
+    DataGrid* g = grid_.get();
     db::DataSet* ds = g ? g->dataSet() : nullptr;
     std::string t = text();
     int n = int(chars(t).size());
@@ -453,17 +499,21 @@ bool TqxIncrementalSearch::ApplyLikeFilter() {
 
 TqxContextSearch::TqxContextSearch(Component* owner) : TcsTextEdit(owner) { setCharCase(CharCase::Upper); }
 
-void TqxContextSearch::SetCurrentControl(TqxDBGrid* Grid) {
+void TqxContextSearch::SetCurrentControl(TqxDBGrid* Grid) { BindGrid(Grid); }
+
+void TqxContextSearch::BindGrid(DataGrid* Grid) {
     grid_ = Grid;
     PopupMenu* menu = Grid ? Grid->popupMenu() : nullptr;
     if (!menu) return;
     bool hasCaption = false, hasF7 = false;
     const ShortCut f7 = makeShortCut(vk::F7, 0);
+    // The older edit looks among the top-level items only.
+    const bool deep = !older_;
     std::function<void(const MenuItem&)> look = [&](const MenuItem& item) {
         for (const MenuItem* it : item.items()) {
             if (UpperCaseRus(it->caption()) == UpperCaseRus("Поиск по фрагменту")) hasCaption = true;
             if (it->shortCut() == f7) hasF7 = true;
-            look(*it);
+            if (deep) look(*it);
         }
     };
     look(menu->items());
@@ -498,6 +548,9 @@ void TqxContextSearch::keyDown(KeyCode& key, ShiftState shift) {
 }
 
 void TqxContextSearch::doExit() {
+    // The older edit forgets its text before leaving, so Enter on an empty
+    // edit has nothing to repeat.
+    if (older_) setText("");
     TcsTextEdit::doExit();
     lastText_ = text();
     setText("");
@@ -520,7 +573,10 @@ void TqxContextSearch::SearchInTable() {
     db::Bookmark mark = t->bookmark();
     t->disableControls();
     bool found = false;
+    if (!wait_) wait_ = make<TWaitMessage>();
     try {
+        wait_->ShowMessage("Поиск ...");
+        int examined = 0;
         t->next();
         while (!t->eof()) {
             db::Field* f = t->findField(FieldName);
@@ -528,12 +584,16 @@ void TqxContextSearch::SearchInTable() {
                 found = true;
                 break;
             }
+            if (++examined % 20 == 0)
+                wait_->ShowMessage("Поиск ... Обработано: " + std::to_string(examined) + " записей");
             t->next();
         }
+        wait_->HideMessage();
         if (!found) {
             t->gotoBookmark(mark);
         }
     } catch (...) {
+        wait_->HideMessage();
         t->enableControls();
         ShowMessage("Не удается произвести поиск");
         return;

@@ -30,6 +30,7 @@
 
 class TcsQuery;
 class TcsTable;
+class TWaitMessage;
 
 // A character a search may hold: a Latin or Cyrillic letter, a digit or one
 // of - _ . , space + = * % ' / \ ( ).
@@ -71,7 +72,7 @@ public:
     TSearchExitEvent OnSearchExit;
     TDataSetNotifyEvent OnChangeDataSet;
 
-    TqxDBGrid* CurrentControl() const { return grid_.get(); }
+    TqxDBGrid* CurrentControl() const { return dynamic_cast<TqxDBGrid*>(grid_.get()); }
     void SetCurrentControl(TqxDBGrid* Grid);
     int LikeStartLength() const { return likeStartLength_; }
     void SetLikeStartLength(int N);
@@ -101,20 +102,36 @@ public:
     // The exit handling: a pending text is searched, found style, the
     // grid takes the focus back.
     void EndSearch();
+    // While the person types, any move of TableForSearch that the search
+    // did not make itself ends the search (once; typing arms it again).
+    void HookTableScroll();
+    void UnhookTableScroll();
+    bool TableScrollHooked() const { return scrollArmed_; }
 
 protected:
     void doEnter() override;
     void doExit() override;
+    // Any grid: the older edit is bound to the platform's grid.
+    void BindGrid(qx::ui::DataGrid* Grid);
+    qx::ui::DataGrid* BoundGrid() const { return grid_.get(); }
+    // The older generation: the timer runs from creation and keys do not
+    // restart it; leaving removes its handler, typing and entering put it
+    // back; Backspace reports the grid as the sender of AfterChange.
+    void SetOlder();
 
 private:
     bool dataSetEditing() const;
+    void armTimer();
 
     qx::ui::Timer* timer_ = nullptr;
-    qx::ui::Watch<TqxDBGrid> grid_;
+    qx::ui::Watch<qx::ui::DataGrid> grid_;
+    bool older_ = false;
     qx::ui::Label* hintLabel_ = nullptr;
     std::string lastText_, hintText_;
     bool typing_ = false;
     int likeStartLength_ = 0, likeMinLength_ = 0;
+    qx::db::DataSet* scrollHooked_ = nullptr;
+    bool scrollArmed_ = false, searchingTable_ = false;
 };
 
 class TqxContextSearch : public TcsTextEdit {
@@ -133,7 +150,7 @@ public:
     bool HideOnExit = false;
     TDataSetNotifyEvent OnChangeDataSet;
 
-    TqxDBGrid* CurrentControl() const { return grid_.get(); }
+    TqxDBGrid* CurrentControl() const { return dynamic_cast<TqxDBGrid*>(grid_.get()); }
     void SetCurrentControl(TqxDBGrid* Grid);
     const std::string& LastText() const { return lastText_; }
 
@@ -144,12 +161,39 @@ public:
 
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
+    // The wait window of the table search, made on first use.
+    TWaitMessage* WaitWindow() const { return wait_; }
+
 protected:
     void doExit() override;
+    void BindGrid(qx::ui::DataGrid* Grid);
+    qx::ui::DataGrid* BoundGrid() const { return grid_.get(); }
+    // The older generation: its menu items are looked for at the top level
+    // only, and leaving empties the edit without remembering the text.
+    bool older_ = false;
 
 private:
-    qx::ui::Watch<TqxDBGrid> grid_;
+    qx::ui::Watch<qx::ui::DataGrid> grid_;
     std::string lastText_;
+    TWaitMessage* wait_ = nullptr;
+};
+
+// The older search edits, kept for older forms: bound to any data grid,
+// otherwise the searches above (see SetOlder for what differs).
+class TIncrementalSearch : public TqxIncrementalSearch {
+public:
+    explicit TIncrementalSearch(qx::ui::Component* owner = nullptr) : TqxIncrementalSearch(owner) { SetOlder(); }
+    std::string className() const override { return "TIncrementalSearch"; }
+    qx::ui::DataGrid* CurrentControl() const { return BoundGrid(); }
+    void SetCurrentControl(qx::ui::DataGrid* Grid) { BindGrid(Grid); }
+};
+
+class TContextSearch : public TqxContextSearch {
+public:
+    explicit TContextSearch(qx::ui::Component* owner = nullptr) : TqxContextSearch(owner) { older_ = true; }
+    std::string className() const override { return "TContextSearch"; }
+    qx::ui::DataGrid* CurrentControl() const { return BoundGrid(); }
+    void SetCurrentControl(qx::ui::DataGrid* Grid) { BindGrid(Grid); }
 };
 
 // ---- popup menus that mirror a navigator -----------------------------------------------------
@@ -234,6 +278,7 @@ private:
     qx::ui::Watch<qx::ui::Form> form_;  // the window may go first when the application resets
     std::string codeField_, nameField_;
     int codeWidth_ = 0;
+    bool layoutLoaded_ = false;
 };
 
 // The pick list over a local table.

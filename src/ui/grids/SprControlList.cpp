@@ -273,6 +273,12 @@ ModalResult TFormSprList::Execute() {
         Navigator->OnBtnFilterOff = nullptr;
     }
     Grid->setVisible(true);
+    // Each named pick list keeps its user's layout under its own name; it is
+    // read once, before the list opens, and stored after every choice.
+    if (!layoutLoaded_ && !IsEmptyStr(name())) {
+        if (IsEmptyStr(Grid->GridOwnerName)) Grid->GridOwnerName = name();
+        layoutLoaded_ = Grid->LoadLayoutOfUser();
+    }
     if (db::DataSet* ds = DataSource.dataSet(); ds && !ds->active()) ds->open();
     Grid->ColumnsDone();
     Navigator->DontLookCanModify = true;
@@ -291,7 +297,11 @@ ModalResult TFormSprList::Execute() {
         Search->SearchTimer()->restart();
     }
     ModalResult r = Form->showModal();
+    if (layoutLoaded_) Grid->SaveLayoutOfUser();
     Grid->setVisible(false);
+    // The table's moves outside the window end nothing any more.
+    Search->UnhookTableScroll();
+    Search->SearchTimer()->setEnabled(false);
     return r == mr::Ok ? mr::Ok : mr::Cancel;
 }
 

@@ -6,6 +6,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csTable.h"
 #include "platform/db/SqlText.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "ui/base/csCommonBitmap.h"
 
@@ -290,7 +291,7 @@ void TcsColumn::SetIsCheckBox(bool Flag) {
 }
 
 void TcsColumn::SetCheckBoxImageIndex(int Index) {
-    if (isCheckBox()) checkBoxImageIndex_ = Index;
+    if (isCheckBox()) setCheckBoxImageIndex(Index);
 }
 
 void TcsColumn::SetImageComboBox(int Kind) {
@@ -769,9 +770,52 @@ bool TqxDBGrid::mouseWheel(int steps, ShiftState) {
     return true;
 }
 
+void TqxDBGrid::mouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    if (!(shift & shift::Double)) lastPress_ = {x, y};
+    DataGrid::mouseDown(button, shift, x, y);
+}
+
 void TqxDBGrid::dblClick() {
-    if (dblClickHandler_) dblClickHandler_(this);
+    // Where the double click was: the press before it.
+    GridHit hit = lastPress_.x >= 0 ? hitAt(lastPress_.x, lastPress_.y) : GridHit{};
+    if (hit.part == GridHit::Part::Indicator && hit.row >= 0) indicatorDblClick(hit.row);
+    else if ((hit.part == GridHit::Part::Nowhere || hit.part == GridHit::Part::Cell) && dblClickHandler_)
+        dblClickHandler_(this);
     DataGrid::dblClick();
+}
+
+void TqxDBGrid::titleDropped(int col, int screenX, int screenY, ShiftState shift) {
+    if (col < 0 || col >= columnCount()) return;
+    PressedColumn = column(col);
+    ReleaseShift = shift;
+    Point local;
+    TqxDropBox* box = nullptr;
+    for (Control* c = app().controlAtScreen({screenX, screenY}, local); c && !box; c = c->parent())
+        box = dynamic_cast<TqxDropBox*>(c);
+    if (box) {
+        int kind = 0, param = 0;
+        if (PressedColumn->isCheckBox()) {
+            kind = 1;
+        } else if (PressedColumn->isImageCombo()) {
+            kind = 2;
+            if (!PressedColumn->imageItems().empty()) param = PressedColumn->imageItems().front().imageIndex;
+        }
+        TqxDummyDragWinControl drag(nullptr, this, col, kind, param);
+        Point at = box->screenToClient({screenX, screenY});
+        box->DragDrop(&drag, at.x, at.y, ReleaseShift);
+    }
+    PressedColumn = nullptr;
+}
+
+void TqxDBGrid::indicatorDblClick(int row) {
+    if (!OnKeyDown) return;
+    // The row clicked is the one the form marks.
+    if (row >= 0 && row < rowCount() && row != focusedRow()) setFocusedRow(row);
+    KeyCode key = vk::Space;
+    OnKeyDown(this, key,
+              shift::Shift | shift::Alt | shift::Ctrl | shift::LeftButton | shift::RightButton | shift::MiddleButton |
+                  shift::Double);
+    changed(Change::Data);
 }
 
 void TqxDBGrid::indicatorTitleClick(int screenX, int screenY) {

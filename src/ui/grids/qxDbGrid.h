@@ -64,8 +64,10 @@ public:
     // A box that stores 1 ticked and 0 clear, centred; null shows clear.
     void SetIsCheckBox(bool Flag);
     bool GetIsCheckBox() const { return isCheckBox(); }
+    // The box drawn with picture Index of the status pictures when ticked
+    // and the next one when clear (QX_TRUE, QX_FALSE for 3).
     void SetCheckBoxImageIndex(int Index);
-    int CheckBoxImageIndex() const { return checkBoxImageIndex_; }
+    int CheckBoxImageIndex() const { return checkBoxImageIndex(); }
     // An icon column over the grid's status pictures (Kind: see the source).
     void SetImageComboBox(int Kind);
     bool GetIsImageComboBox() const { return isImageCombo(); }
@@ -75,8 +77,6 @@ public:
     // Kept for forms and scripts that set it: changes nothing.
     void SetAlignment(qx::ui::Alignment) {}
 
-private:
-    int checkBoxImageIndex_ = -1;
 };
 
 // The grid's view of its data source.
@@ -207,6 +207,13 @@ public:
     void FixBands();
     void SaveFloatPanels(pugi::xml_node Element) const;
     void LoadFloatPanels(pugi::xml_node Element);
+    // What a list form does when it shows (Load) and when it closes (Save)
+    // while the common setting ИНТЕРФЕЙС/UseGridSetting is on: the run-time
+    // layout editor and the logged-in user's layout. Nothing when it is off;
+    // Load answers whether it was on.
+    static bool UseGridSetting();
+    bool LoadLayoutOfUser();
+    void SaveLayoutOfUser();
     // The key of the stored layout.
     std::string SettingFormName() const;
     std::string SettingGridName() const;
@@ -250,6 +257,15 @@ public:
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
     void dblClick() override;
     void indicatorTitleClick(int screenX, int screenY) override;
+    // A double click on a row's indicator: forms take it as their mark-record
+    // key (Space with every shift flag); the record handler is not called.
+    void indicatorDblClick(int row);
+    void mouseDown(qx::ui::MouseButton button, qx::ui::ShiftState shift, int x, int y) override;
+    // A title let go over a floating panel of the grid becomes one of its
+    // items; the column leaves the grid unless Shift or Ctrl is held.
+    void titleDropped(int col, int screenX, int screenY, qx::ui::ShiftState shift) override;
+    // The settings picture while the layout may be changed.
+    int indicatorTitleImageIndex() const override { return runtimePropEditor_ ? 5 : -1; }
 
     // The style a content cell gets (the row rules); nullopt leaves the view's.
     std::optional<qx::ui::CellStyle> GetContentStyle(int Row, int Col) const;
@@ -280,4 +296,5 @@ private:
     // The layout's lists: made by the first load.
     std::unique_ptr<std::vector<ColumnDef>> currentDefs_, storedDefs_;
     std::string currentFontText_;
+    qx::ui::Point lastPress_{-1, -1};
 };

@@ -5,6 +5,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxZip.h"
 #include "platform/db/SqlText.h"
@@ -21,6 +22,7 @@
 using namespace qx::ui;
 
 int GridProfileUserId = 0;
+int GridUserId = 0;
 
 namespace {
 
@@ -307,6 +309,25 @@ void TqxDBGrid::LoadUserSetting(int IdUser) {
     AddServiceColumns();
     ColumnPosChanged();
     changed(Change::Structure);
+}
+
+bool TqxDBGrid::UseGridSetting() {
+    return csCommonSetting &&
+           csCommonSetting->ReadBool("ИНТЕРФЕЙС", "UseGridSetting", false, "Настраивать внешний вид реестров");
+}
+
+bool TqxDBGrid::LoadLayoutOfUser() {
+    if (!UseGridSetting()) return false;
+    SetRuntimePropEditor(true);
+    LoadUserSetting(GridUserId);
+    return true;
+}
+
+void TqxDBGrid::SaveLayoutOfUser() {
+    // Only a layout that was loaded is stored: the setting may have been
+    // switched on while the form was open.
+    if (!storedDefs_ || !UseGridSetting()) return;
+    SaveUserSetting(GridUserId, GridProfileUserId);
 }
 
 void TqxDBGrid::SaveUserSetting(int IdUser, int IdUserProfile) {

@@ -1,11 +1,18 @@
 #include "ui/grids/DBToolBar.h"
 
+#include "analysis/ExportGrid.h"
+
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/UiTestSupport.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -90,6 +97,14 @@ TEST_F(NavigatorTest, ButtonStatesFollowTheDataset) {
          std::string("1100") + "0" + "111100" + "1111111" + "1" + "110"},
         {"exit locked", [&] { nav->Buttons(nbExit1)->SetLocked(true); nav->Buttons(nbEdit1)->SetLocked(true); nav->ActiveChanged(); },
          std::string("1100") + "0" + "111000" + "1111111" + "1" + "110"},
+        {"its source destroyed",
+         [&] {
+             auto gone = std::make_unique<db::DataSource>(&ds);
+             nav->SetDataSource(gone.get());
+             gone.reset();
+             EXPECT_EQ(nav->GetDataSource(), nullptr);
+         },
+         std::string("0000") + "0" + "000000" + "0000000" + "1" + "000"},
         {"closed", [&] { ds.close(); }, std::string("0000") + "0" + "000000" + "0000000" + "1" + "000"},
     };
     for (const Case& c : cases) {
@@ -131,6 +146,64 @@ TEST_F(NavigatorTest, ButtonsActOnTheDatasetOrRaiseTheirEvents) {
     nav->BtnClick(nbPost1);
     ds.last();
     EXPECT_EQ(ds["ID"].asInteger(), 4);
+}
+
+// The export menu writes the form's grid over the navigator's source, or
+// every field of the source, to the file the person names.
+TEST_F(NavigatorTest, TheExportMenuWritesTheGridOrTheDataToTheChosenFile) {
+    db::ClientDataSet goods;
+    goods.addFieldDef("ID", db::FieldType::Integer);
+    goods.addFieldDef("NAME", db::FieldType::String, 20);
+    goods.createDataSet();
+    for (const char* n : {"Молоко", "Хлеб"}) {
+        goods.append();
+        goods["ID"].setAsInteger(int(goods.recordCount()) + 1);
+        goods["NAME"].setAsString(n);
+        goods.post();
+    }
+    db::DataSource goodsSrc{&goods};
+    db::ClientDataSet other;
+    other.addFieldDef("X", db::FieldType::Integer);
+    other.createDataSet();
+    db::DataSource otherSrc{&other};
+    auto* grid = form->add<DataGrid>("grd");
+    grid->addColumn("NAME", "Товар");
+    nav->SetDataSource(&goodsSrc);
+    form->show();
+    app().setActiveForm(form);
+    TDBNavigator1::ExportGridHook = [](Control& g) { ExportGridToFile(static_cast<DataGrid&>(g), false); };
+    TDBNavigator1::ExportDataSourceHook = [](db::DataSource& s) { ExportDataSourceToXls(s); };
+    qx::test::TempDir dir;
+    std::string target;
+    FileDialogRunner previous = setFileDialogRunner([&](FileDialogRequest& r) {
+        EXPECT_EQ(r.title, "Укажите имя файла");
+        r.fileName = target;
+        return !target.empty();
+    });
+    auto text = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    struct Case {
+        const char* file;
+        bool gridBound, wholeData;
+        const char* expected;  // empty: no file
+    };
+    for (const Case& c : {Case{"grid.txt", true, false, "Товар\r\nМолоко\r\nХлеб\r\n"},
+                          Case{"other.txt", false, false, ""},
+                          Case{"data.txt", true, true, "ID\tNAME\r\n1\tМолоко\r\n2\tХлеб\r\n"}}) {
+        SCOPED_TRACE(c.file);
+        target = (dir / c.file).string();
+        grid->setDataSource(c.gridBound ? &goodsSrc : &otherSrc);
+        (c.wholeData ? nav->ExportDataItem : nav->ExportGridItem)->click();
+        if (*c.expected) EXPECT_EQ(text(target), c.expected);
+        else EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    setFileDialogRunner(previous);
+    TDBNavigator1::ExportGridHook = nullptr;
+    TDBNavigator1::ExportDataSourceHook = nullptr;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/FirebirdDatabase.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/grids/GridsSchema.h"
 #include "ui/grids/csStatusBar.h"
 
@@ -109,6 +110,16 @@ TEST_F(SearchTest, ThreeFastKeysGiveOneSearch) {
     grid->keyPress(back);
     app().advanceClock(400);
     EXPECT_EQ(ds["NAME"].asString(), "БАТОН");
+
+    // The search's own moves leave it typing; a move the person makes ends it.
+    typeInGrid(U'н');
+    app().advanceClock(400);
+    EXPECT_EQ(ds["NAME"].asString(), "БАНАН");
+    EXPECT_TRUE(edit->TypingMode());
+    EXPECT_TRUE(edit->TableScrollHooked());
+    ds.next();
+    EXPECT_FALSE(edit->TypingMode());
+    EXPECT_FALSE(edit->TableScrollHooked());
 }
 
 TEST_F(SearchTest, SpaceGoesToTheSearchOnlyWhileTyping) {
@@ -164,6 +175,8 @@ TEST_F(SearchTest, TheContextSearchAddsItsMenuItemsAndFindsTheNextRow) {
     ctx->setText("АН");
     ctx->DoSearch();
     EXPECT_EQ(ds["NAME"].asString(), "БАНАН");
+    ASSERT_NE(ctx->WaitWindow(), nullptr);  // shown while the table was scanned
+    EXPECT_FALSE(ctx->WaitWindow()->Window()->visible());
     std::vector<std::string> boxes;
     auto previous = SetMessageHandler([&](const MessageRequest& r) {
         boxes.push_back(r.text);
@@ -173,6 +186,36 @@ TEST_F(SearchTest, TheContextSearchAddsItsMenuItemsAndFindsTheNextRow) {
     SetMessageHandler(previous);
     EXPECT_EQ(ds["NAME"].asString(), "БАНАН");
     EXPECT_EQ(boxes, (std::vector<std::string>{"Поиск окончен"}));
+}
+
+// The older edits over a plain grid: the timer runs from the start, an
+// emptying Backspace names the grid, and the context search looks for its
+// menu items at the top level only.
+TEST_F(SearchTest, TheOlderEditsWorkOverAPlainGrid) {
+    auto* plain = form->add<DataGrid>("grdOld");
+    plain->setDataSource(&src);
+    auto* old = form->add<TIncrementalSearch>("edOld");
+    old->SetCurrentControl(plain);
+    old->TableForSearch = &ds;
+    EXPECT_EQ(old->CurrentControl(), plain);
+    EXPECT_TRUE(old->SearchTimer()->enabled());
+    Component* sender = nullptr;
+    old->AfterChange = [&](Component* s) { sender = s; };
+    for (char32_t c : {U'к', U'е'}) plain->keyPress(c);
+    app().advanceClock(400);
+    EXPECT_EQ(ds["NAME"].asString(), "КЕФИР");
+    for (char32_t c : {char32_t(8), char32_t(8)}) plain->keyPress(c);
+    EXPECT_EQ(old->text(), "");
+    EXPECT_EQ(sender, plain);
+
+    PopupMenu* menu = form->make<PopupMenu>("pmOld");
+    menu->add("Ещё")->add("Поиск по фрагменту", makeShortCut(vk::F7, 0));
+    plain->setPopupMenu(menu);
+    auto* ctx = form->add<TContextSearch>("edOldContext");
+    ctx->SetCurrentControl(plain);
+    std::vector<std::string> top;
+    for (MenuItem* it : menu->items().items()) top.push_back(it->caption());
+    EXPECT_EQ(top, (std::vector<std::string>{"Поиск по фрагменту", "Ещё", "Поиск по фрагменту"}));
 }
 
 TEST(StatusBar, ShortcutsInTheirOrder) {

@@ -1,4 +1,5 @@
 #include "core/data/AppHooks.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/qxSqlConnection.h"
 #include "core/data/qxZip.h"
 #include "platform/db/ClientDataSet.h"
@@ -9,6 +10,8 @@
 #include "support/FirebirdDatabase.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/GridsSchema.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include "GridsDatabase.h"
@@ -23,7 +26,7 @@ namespace {
 class GridLayoutTest : public GridsDatabaseTest<GridLayoutTest> {
 protected:
     static void SetUpTestSuite() {
-        open("layouts.fdb", nullptr);
+        open("layouts.fdb", [](db::Attachment& att) { schema::ensureSchema(att, {schema::coreDataSchema()}); });
     }
     void SetUp() override {
         UiTest::SetUp();
@@ -211,6 +214,46 @@ TEST(FontText, WritesAndReadsTheStyles) {
     EXPECT_TRUE(back.underline);
     EXPECT_FALSE(back.italic);
     EXPECT_EQ(TextToFont("Arial;x;B;").size, Font{}.size);
+}
+
+// A named pick list keeps the logged-in user's layout, but only while the
+// common setting asks for it.
+TEST_F(GridLayoutTest, APickListKeepsTheUsersLayoutOnlyWithTheCommonSetting) {
+    TcsCommonSetting settings;
+    settings.DatabaseName = "RADerovi";
+    csCommonSetting = &settings;
+    GridUserId = 7;
+    ds.append();
+    ds["CODE"].setAsString("101");
+    ds["NAME"].setAsString("Молоко");
+    ds.post();
+    auto pick = [&](bool hideCode) {
+        TFormSprList list(nullptr);
+        list.setName("PanelGoods_FORM");
+        list.SetCodeField("CODE");
+        list.SetNameField("NAME");
+        list.SetDataSet(&ds);
+        bool codeShown = false;
+        app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+            codeShown = list.Grid->ColumnByField("CODE")->visible();
+            if (hideCode) list.Grid->ColumnByField("CODE")->setVisible(false);
+        }).key(vk::Escape);
+        list.Execute();
+        return codeShown;
+    };
+    EXPECT_FALSE(TqxDBGrid::UseGridSetting());  // off by default, and the setting now exists
+    const std::string where = "where IdUser = 7 and FormName = 'PANELGOODS_FORM' and GridName = 'GRID'";
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        ASSERT_TRUE(
+            settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", on ? "Да" : "Нет", "Настраивать внешний вид реестров"));
+        EXPECT_TRUE(pick(true));
+        EXPECT_EQ(rowsOf(where.c_str()), on ? 1 : 0);
+    }
+    // The next list of that name shows what the user left.
+    EXPECT_FALSE(pick(false));
+    csCommonSetting = nullptr;
+    GridUserId = 0;
 }
 
 } // namespace

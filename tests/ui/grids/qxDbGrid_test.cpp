@@ -8,6 +8,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/FirebirdDatabase.h"
+#include "support/TempDir.h"
 #include "ui/grids/GridSetting.h"
 #include "ui/grids/GridsSchema.h"
 
@@ -110,6 +111,30 @@ TEST_F(GridTest, InitSettingMakesTheListGridWithItsServiceColumns) {
     EXPECT_NE(grid->FontColumnIndex(), -1);
     EXPECT_EQ(GridStatusImages()->count(), 9);
     EXPECT_EQ(GridStatusImages()->nameAt(8), "QX_PRINTED");
+}
+
+// A check-box column with a glyph shows the ticked picture for 1 and the
+// next picture for anything else; without one the box is drawn.
+TEST_F(GridTest, ACheckBoxColumnDrawsItsGlyphPictures) {
+    row(1, "Молоко", nullptr, nullptr);
+    row(0, "Хлеб", nullptr, nullptr);
+    TcsColumn* c = grid->CreateColumn();
+    c->SetFieldName("ID");
+    c->SetCheckBoxImageIndex(3);  // not a check box yet: nothing
+    EXPECT_EQ(c->CheckBoxImageIndex(), -1);
+    c->SetIsCheckBox(true);
+    const int col = c->index();
+    EXPECT_TRUE(grid->drawCell(0, col).checkBox.has_value());
+    c->SetCheckBoxImageIndex(3);
+    for (auto [r, picture] : {std::pair{0, 3}, std::pair{1, 4}}) {
+        GridCell cell = grid->drawCell(r, col);
+        EXPECT_EQ(cell.imageIndex, picture) << r;
+        EXPECT_FALSE(cell.checkBox.has_value());
+    }
+    // The settings corner shows its picture while the layout may be changed.
+    EXPECT_EQ(grid->indicatorTitleImageIndex(), 5);
+    grid->SetRuntimePropEditor(false);
+    EXPECT_EQ(grid->indicatorTitleImageIndex(), -1);
 }
 
 TEST_F(GridTest, RowStylesFollowTheServiceFields) {
@@ -229,6 +254,32 @@ TEST_F(GridTest, FloatPanelsGetUniqueNames) {
     EXPECT_EQ(form->findComponent("frmA_grd_DropBox_2"), nullptr);
 }
 
+// A title let go over the grid's floating panel becomes its item: moved
+// out of the grid, or copied with Shift or Ctrl; anywhere else nothing.
+TEST_F(GridTest, ATitleDroppedOnAFloatingPanelBecomesItsItem) {
+    form->setBounds(0, 0, 400, 300);
+    form->show();
+    TqxDropBox* box = grid->CreateFloatPanel();
+    box->setBounds(600, 400, 250, 200);
+    box->show();
+    const int name = grid->ColumnByField("NAME")->index();
+    struct Case {
+        int x, y;
+        ShiftState shift;
+        int items;
+        bool stillShown;
+    };
+    for (const Case& c : {Case{900, 900, shift::None, 0, true}, Case{700, 450, shift::Shift, 1, true},
+                          Case{700, 500, shift::Ctrl, 2, true}, Case{700, 550, shift::None, 3, false}}) {
+        SCOPED_TRACE(c.y);
+        grid->titleDropped(name, c.x, c.y, c.shift);
+        EXPECT_EQ(box->ItemCount(), c.items);
+        EXPECT_EQ(grid->ColumnByField("NAME")->visible(), c.stillShown);
+        EXPECT_EQ(grid->PressedColumn, nullptr);
+    }
+    EXPECT_EQ(box->GetItemFieldName(2), "NAME");
+}
+
 TEST_F(GridTest, TheColumnDialogAppliesVisibilityOrderAndFrozenBand) {
     grid->ClearColumns();
     for (const char* f : {"ID", "NAME", "INS", "RECORDFONT"}) {
@@ -263,6 +314,17 @@ TEST_F(GridTest, TheColumnDialogAppliesVisibilityOrderAndFrozenBand) {
     dlg.ApplyTo(*grid);
     EXPECT_EQ(grid->FixedColumn(), 0);
     EXPECT_EQ(grid->ColumnByField("NAME")->band(), 1);
+
+    // Through the settings menu: OK applies and stores the look profile.
+    qx::test::TempDir home;
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    app().responder().whenShown("TfrmGridSetting").action([](Form& f) {
+        static_cast<TfrmGridSetting&>(f).edtnFixedColumn->setValue(1);
+    }).result(mr::Ok);
+    grid->UserSettingsClick();
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(grid->FixedColumn(), 1);
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "Quaxel" / "Setting.ini"));
 }
 
 TEST_F(GridTest, TheDataWindowNeedsTheRightAndHidesSecrets) {

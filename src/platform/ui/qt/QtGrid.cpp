@@ -493,9 +493,8 @@ public:
                 ShiftState s = shiftOf(currentModifiers());
                 guarded([&] { x->cellClick(i.row(), model->columnIndexAt(i.column()), s); });
             });
-            QObject::connect(view, &QTableView::doubleClicked, [wg](const QModelIndex&) {
-                guarded([&] { if (DataGrid* x = wg.get()) x->dblClick(); });
-            });
+            // A double click reaches the grid through the presenter's mouse
+            // routing (Application::mouseDown), once.
             QObject::connect(header, &QHeaderView::sectionResized, [this, wg, model](int section, int, int size) {
                 DataGrid* x = wg.get();
                 GridColumn* c = model->columnAt(section);
@@ -515,6 +514,11 @@ public:
                 QPoint at = QCursor::pos();
                 guarded([&] { if (DataGrid* x = wg.get()) x->indicatorTitleClick(at.x(), at.y()); });
             });
+            cornerLabel_ = new QLabel(corner);
+            cornerLabel_->setObjectName("cornerPicture");
+            cornerLabel_->setAlignment(Qt::AlignCenter);
+            cornerLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cornerLabel_->hide();
         }
         emptyLabel_ = new QLabel(views_[1]->viewport());
         emptyLabel_->setObjectName("emptyText");
@@ -570,6 +574,13 @@ public:
         emptyLabel_->setText(qs(g->emptyText()));
         emptyLabel_->setGeometry(0, 8, views_[1]->viewport()->width(), 24);
         emptyLabel_->setVisible(empty);
+        if (cornerLabel_) {
+            int image = g->indicatorTitleImageIndex();
+            QPixmap pm = image >= 0 ? models_[0]->pictures.get(g->images(), image) : QPixmap();
+            cornerLabel_->setPixmap(pm);
+            cornerLabel_->setGeometry(cornerLabel_->parentWidget()->rect());
+            cornerLabel_->setVisible(!pm.isNull());
+        }
         --syncing_;
     }
 
@@ -664,6 +675,7 @@ private:
     BandModel* models_[2] = {nullptr, nullptr};
     FooterWidget* footer_ = nullptr;
     QLabel* emptyLabel_ = nullptr;
+    QLabel* cornerLabel_ = nullptr;
 
     friend class GridHeader;
 };
@@ -711,6 +723,12 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* e) {
         int next = 0;
         for (int i = 0; i < g->columnCount(); ++i) next = std::max(next, g->column(i)->groupIndex() + 1);
         guarded([&] { c->setGroupIndex(next); });
+        return;
+    }
+    // Dropped outside the titles: the grid decides (a floating panel takes it).
+    if (!viewport()->rect().contains(pos)) {
+        QPoint at = e->globalPosition().toPoint();
+        guarded([&] { g->titleDropped(c->index(), at.x(), at.y(), shift); });
         return;
     }
     // Dropped on another title of the band: the column takes its place.

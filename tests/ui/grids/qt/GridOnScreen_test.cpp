@@ -101,6 +101,10 @@ TEST_F(GridOnScreen, AnEmptyListSaysSoAndTheCornerOpensTheSettingsMenu) {
     grid->SettingsMenu()->showHook = [&](PopupMenu&, int, int) { ++popups; };
     auto* corner = band(0)->findChild<QAbstractButton*>();
     ASSERT_NE(corner, nullptr);
+    auto* picture = corner->findChild<QLabel*>("cornerPicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->pixmap().isNull());
     corner->click();
     EXPECT_EQ(popups, 1);
     EXPECT_EQ(grid->SettingsMenu()->items().items()[2]->caption(), "Создать плавающую панель (всего: 0)");
@@ -138,6 +142,48 @@ TEST_F(GridOnScreen, GroupedInDefaultModeAndSortedByAHeaderClick) {
     const std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "grid_grouped.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+// A double click on a row's indicator reaches the form as its mark key
+// (Space with every shift flag); one on a cell calls the record handler.
+TEST_F(GridOnScreen, ADoubleClickOnTheIndicatorIsTheMarkKey) {
+    add(1, "Молочное", "Молоко");
+    add(2, "Хлебное", "Батон");
+    form->show();
+    std::vector<std::pair<KeyCode, ShiftState>> keys;
+    grid->OnKeyDown = [&](Component*, KeyCode& k, ShiftState s) { keys.emplace_back(k, s); };
+    int records = 0;
+    grid->SetOnDblClick([&](Component*) { ++records; });
+    QHeaderView* indicator = nullptr;
+    for (int b : {0, 1})
+        if (band(b)->verticalHeader()->isVisible()) indicator = band(b)->verticalHeader();
+    ASSERT_NE(indicator, nullptr);
+    // As a person's double click arrives: press, release, double click, release.
+    QPoint at(indicator->width() / 2, indicator->sectionViewportPosition(1) + 4);
+    QWidget* w = indicator->viewport();
+    click(w, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &dbl);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(ds["NAME"].asString(), "Батон");  // the row clicked is the one marked
+    EXPECT_EQ(keys[0].first, vk::Space);
+    EXPECT_EQ(keys[0].second, shift::Shift | shift::Alt | shift::Ctrl | shift::LeftButton | shift::RightButton |
+                                  shift::MiddleButton | shift::Double);
+    EXPECT_EQ(records, 0);
+
+    // On a cell it chooses the record.
+    QWidget* cells = band(1)->viewport();
+    QPoint cell(20, band(1)->rowViewportPosition(0) + 4);
+    click(cells, cell);
+    QMouseEvent onCell(QEvent::MouseButtonDblClick, cell, cells->mapToGlobal(cell), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(cells, &onCell);
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(keys.size(), 1u);
 }
 
 TEST_F(GridOnScreen, TheListWindowWithItsSearchAndKeyHints) {
