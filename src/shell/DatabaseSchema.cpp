@@ -8,6 +8,7 @@
 #include "prices/PricesSchema.h"
 #include "references/ReferencesSchema.h"
 #include "reports/ReportsSchema.h"
+#include "shell/SmartCardSchema.h"
 #include "shell/UserSchema.h"
 #include "trade/core/TradeCoreSchema.h"
 #include "ui/grids/GridsSchema.h"
@@ -16,6 +17,7 @@
 // earlier ones.
 std::vector<schema::Unit> allSchemaUnits() {
     return {schema::coreDataSchema(),   schema::gridsSchema(),     schema::userSchema(),
+            schema::smartCardSchema(),
             schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),
             schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),
             schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema()};
