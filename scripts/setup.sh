@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
   liblua5.4-dev
-  libpcsclite-dev
+  libpcsclite-dev pcscd vsmartcard-vpcd
 )
 for extra in "$@"; do
   case "$extra" in

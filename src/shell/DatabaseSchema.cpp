@@ -9,6 +9,7 @@
 #include "references/ReferencesSchema.h"
 #include "reports/ReportsSchema.h"
 #include "script/library/ScriptSchema.h"
+#include "shell/SmartCardSchema.h"
 #include "shell/UserSchema.h"
 #include "trade/core/TradeCoreSchema.h"
 #include "ui/grids/GridsSchema.h"
@@ -17,6 +18,7 @@
 // earlier ones.
 std::vector<schema::Unit> allSchemaUnits() {
     return {schema::coreDataSchema(),   schema::gridsSchema(),     schema::userSchema(),
+            schema::smartCardSchema(),
             schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),
             schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),   schema::scriptSchema(),
             schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema()};

@@ -173,17 +173,42 @@ void TPCSCConnector::StateChanged(uint32_t ReturnCode, uint32_t NewState) {
         AttrCardATR.clear();
         AttrICCType.clear();
         AttrProtocol = 0;
+        clearGsm();
         if (OnCardRemoved) OnCardRemoved(*this);
         Disconnect();
     }
     if (nowSet(StateEmpty) && OnReaderWaiting) OnReaderWaiting(*this);
 }
 
+void TPCSCConnector::clearGsm() {
+    GSMCurrentFile.clear();
+    GSMFileInfo.clear();
+    GSMDirInfo.clear();
+    GSMVoltage30 = GSMVoltage18 = false;
+}
+
 void TPCSCConnector::cardActive() {
     const TBytes atr = system_->atr();
     AttrCardATR = BinToHex(atr);
     AttrICCType = atr.empty() ? "UNKNOWN" : "ISO7816A";
-    if (AttrProtocol != 0 && OnCardActive) OnCardActive(*this);
+    clearGsm();
+    if (AttrProtocol == 0) return;
+    // A GSM card answers the selection of its directory 7F20; byte 7 of the
+    // answer tells a file (4) from a directory, byte 14 of a directory's
+    // holds the voltage bits.
+    TBytes answer;
+    uint8_t sw1 = 0, sw2 = 0;
+    if (SendCommand(HexToBin("A0A40000027F20"), answer, sw1, sw2) && sw1 == 0x90 && sw2 == 0x00) {
+        GSMCurrentFile = "7F20";
+        if (answer.size() > 6 && answer[6] == 4) {
+            GSMFileInfo = answer;
+        } else {
+            GSMDirInfo = answer;
+            GSMVoltage30 = answer.size() > 13 && (answer[13] & 0x10);
+            GSMVoltage18 = answer.size() > 13 && (answer[13] & 0x20);
+        }
+    }
+    if (OnCardActive) OnCardActive(*this);
 }
 
 bool TPCSCConnector::Connect() {

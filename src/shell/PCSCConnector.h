@@ -67,6 +67,12 @@ public:
     uint32_t ReaderState() const { return current_; }
     int AttrProtocol = 0;
     std::string AttrCardATR, AttrICCType;
+    // The GSM directory probe made when a card becomes active: the file
+    // selected ("7F20") and its answer, as a file's or a directory's, and
+    // the supply voltages a directory names (3 V, 1.8 V).
+    std::string GSMCurrentFile;
+    TBytes GSMFileInfo, GSMDirInfo;
+    bool GSMVoltage30 = false, GSMVoltage18 = false;
     int RecordOffset() const { return recordOffset_; }
 
     bool Init();
@@ -115,6 +121,7 @@ private:
     void watch();
     void stopWatch();
     void cardActive();
+    void clearGsm();
 
     std::shared_ptr<qx::devices::CardReaderSystem> system_;
     std::vector<std::string> readers_;

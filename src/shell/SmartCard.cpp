@@ -231,7 +231,31 @@ bool TCSCardAuthorize::AcceptPin(std::string Pin) {
     return serverStep();
 }
 
+// The message of a database error for the PIN window: the text of the
+// procedures' own exception when they raised one (the server lacks the
+// cipher module), else the engine's text.
+static std::string serverErrorText(const std::string& Text) {
+    const std::string mark = "-QX_CARD_MODULE\n-";
+    const size_t at = Text.find(mark);
+    if (at == std::string::npos) return Text;
+    const size_t from = at + mark.size();
+    return Text.substr(from, Text.find('\n', from) - from);
+}
+
 bool TCSCardAuthorize::serverStep() {
+    // A database error ends the attempt with its text in the window; the
+    // card stays in and the user may try again.
+    try {
+        return serverExchange();
+    } catch (const std::exception& e) {
+        Authorized = false;
+        View.PinPanel = false;
+        View.Message = "не удалось авторизоваться\r\n" + serverErrorText(e.what());
+        return false;
+    }
+}
+
+bool TCSCardAuthorize::serverExchange() {
     Authorized = false;
     if (!IsCardUserKey(Card->UserKey) || !Connection) {
         View.PinPanel = false;

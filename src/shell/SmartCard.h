@@ -111,6 +111,7 @@ public:
 
 private:
     bool serverStep();
+    bool serverExchange();
     void showOwner();
 };
 

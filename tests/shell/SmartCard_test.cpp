@@ -2,6 +2,7 @@
 #include "shell/SmartCardAdmin.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
 #include "platform/devices/CardReader.h"
 #include "shell/User.h"
 #include "shell/UserPassword.h"
@@ -10,8 +11,25 @@
 #include <chrono>
 #include <thread>
 #include "support/EnterpriseDatabaseFixture.h"
+#include "core/data/Schema.h"
+#include "shell/SmartCardSchema.h"
+#include "shell/UserSchema.h"
+#include "ui/grids/GridsSchema.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+extern char** environ;
+
 
 namespace {
 
@@ -79,6 +97,43 @@ TEST(SmartCardCommands, FramesOfTheCommands) {
     EXPECT_TRUE(b.conn.WritePIN(TBytes{'9'}, status));
     EXPECT_EQ(b.card.log[b.card.log.size() - 2], HexToBin("80D2010008 39FFFFFFFFFFFFFF"));
     EXPECT_EQ(b.last(), HexToBin("80A4000002FF00"));
+}
+
+TEST(SmartCardCommands, GsmDirectoryProbeOnActivation) {
+    auto answer = [](uint8_t type, uint8_t characteristics) {
+        Bytes b(22, 0);
+        b[6] = type;
+        b[13] = characteristics;
+        return b;
+    };
+    const struct {
+        Bytes gsm;
+        std::string file;
+        bool asFile, v30, v18;
+    } cases[] = {
+        {answer(2, 0x10), "7F20", false, true, false},
+        {answer(2, 0x20), "7F20", false, false, true},
+        {answer(4, 0x30), "7F20", true, false, false},
+        {{}, "", false, false, false},  // an ACOS card refuses the GSM class
+    };
+    for (const auto& k : cases) {
+        auto reader = std::make_shared<EmulatedReaderSystem>();
+        EmulatedAcosCard card;
+        card.gsmDirectory = k.gsm;
+        reader->insert(&card);
+        TPCSCConnector c(reader);
+        int active = 0;
+        c.OnCardActive = [&](TPCSCConnector&) { ++active; };
+        ASSERT_TRUE(c.Init());
+        c.SetUseReaderNum(0);
+        ASSERT_TRUE(c.Connect());
+        EXPECT_EQ(active, 1);
+        EXPECT_EQ(c.GSMCurrentFile, k.file);
+        EXPECT_EQ(c.GSMFileInfo, k.asFile ? k.gsm : Bytes{});
+        EXPECT_EQ(c.GSMDirInfo, k.asFile ? Bytes{} : k.gsm);
+        EXPECT_EQ(c.GSMVoltage30, k.v30);
+        EXPECT_EQ(c.GSMVoltage18, k.v18);
+    }
 }
 
 TEST(SmartCardCommands, StatusTexts) {
@@ -158,52 +213,63 @@ TEST(SmartCardBurn, RewriteChangesKeyPinAndOwnerButNotIssuerOrCardKey) {
 }
 
 // ---------------------------------------------------------------------------
-// The login step against the database procedure
+// The login step against the database's own procedures
+
+const std::string kAdminCode = "0A0B0C0D0E0F1011";
+
+// The database's card keys stored: the next schema run makes sys_login.
+void storeCardKeys(qx::db::Attachment& att) {
+    qx::db::executeSql(att, "DELETE FROM SmartCardKeys");
+    qx::db::executeSql(att, "INSERT INTO SmartCardKeys (Id, AdminKey, CardKey, TermKey, IssuerCode, AdminCode) "
+                            "VALUES (1, '" + kAdminKey + "', '" + kMasterCardKey + "', '" + kMasterTermKey + "', '" +
+                                kIssuer + "', '" + kAdminCode + "')");
+    schema::ensureSchema(att, allSchemaUnits());
+}
+
+// A personal card burnt for `key` with PIN 1234, in a reader of its own.
+void burnCard(const std::shared_ptr<EmulatedReaderSystem>& reader, const std::string& key) {
+    TPCSCConnector c(reader);
+    ASSERT_TRUE(c.Init());
+    c.SetUseReaderNum(0);
+    ASSERT_TRUE(c.Connect());
+    TCard t(c);
+    prepare(t, key);
+    t.Pin = "1234";
+    ASSERT_TRUE(t.Burn());
+}
 
 class CardLoginTest : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {
-        // The server side of the test: answers taken from a table the test
-        // fills with what the card's keys give.
         auto att = qx::db::Attachment::attach(db->params());
-        try {
-            qx::db::executeSql(att, "CREATE TABLE CardLoginAnswers (Step INTEGER, KeyText VARCHAR(40), "
-                                    "DataText VARCHAR(40), A1 VARCHAR(40), A2 VARCHAR(40))");
-        } catch (const std::exception&) {
-            // Made by an earlier test of the suite.
-        }
-        qx::db::executeSql(att, "DELETE FROM CardLoginAnswers");
-        createOnce(att, "CREATE PROCEDURE SYS_LOGIN (KeyText VARCHAR(40), DataText VARCHAR(40), Step "
-                             "INTEGER) RETURNS (A1 VARCHAR(40), A2 VARCHAR(40)) AS BEGIN "
-                             "FOR SELECT A1, A2 FROM CardLoginAnswers WHERE Step = :Step AND KeyText = :KeyText AND "
-                        "DataText = :DataText INTO :A1, :A2 DO SUSPEND; END");
-    }
-    // A procedure the main connection has used cannot be altered: made once.
-    static void createOnce(qx::db::Attachment& att, const std::string& sql) {
-        try {
-            qx::db::Transaction tx(att);
-            att.executeImmediate(tx, sql);
-            tx.commit();
-        } catch (const std::exception&) {
-        }
+        storeCardKeys(att);
     }
 };
+
+TEST_F(CardLoginTest, ServerFunctionsHandOutTheKeysUnderTheAdministratorKey) {
+    TPCSCConnector noReader(std::make_shared<EmulatedReaderSystem>());
+    TCard expected(noReader);
+    prepare(expected, std::string(32, '0'));
+    const struct {
+        const char* sql;
+        std::string argument, value;
+    } cases[] = {
+        {"select udf_XGetIC(:A) from setting", "0000000000000000", expected.IssuerCode},
+        {"select udf_XGetTermKey(:A) from setting", std::string(32, '0'), expected.TermKey},
+        {"select udf_XGetCardKey(:A) from setting", std::string(32, '0'), expected.CardKey},
+        {"select udf_XGetCheckStringDES(:A) from setting", expected.CheckString, expected.CheckStringEnc},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(SelectOneValue("RADerovi", k.sql, {{"A", qx::db::Value(k.argument)}}).asString(), k.value) << k.sql;
+}
 
 TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     auto reader = std::make_shared<EmulatedReaderSystem>();
     EmulatedAcosCard card;
     reader->insert(&card);
     const std::string key = "00112233445566778899AABBCCDDEEFF";
-    {
-        TPCSCConnector c(reader);
-        ASSERT_TRUE(c.Init());
-        c.SetUseReaderNum(0);
-        ASSERT_TRUE(c.Connect());
-        TCard t(c);
-        prepare(t, key);
-        t.Pin = "1234";
-        ASSERT_TRUE(t.Burn());
-    }
+    burnCard(reader, key);
+    ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Users WHERE Id > 1"));
     TCSCardAuthorize a(reader);
     ASSERT_TRUE(a.Ready) << a.ErrorText;
     a.SetConnection(conn);
@@ -214,33 +280,12 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     EXPECT_FALSE(a.AcceptPin("9999"));
     EXPECT_EQ(a.View.Box, "неправильный PIN\n\rосталось попыток: 7");
 
-    // The server knows nothing for this random: refused.
-    card.nextRandoms = {HexToBin("0101010101010101")};
+    // A card no account carries: the server refuses it.
     EXPECT_FALSE(a.AcceptPin("1234"));
     EXPECT_FALSE(a.Authorized);
     EXPECT_EQ(a.View.Message, "не удалось авторизоваться");
     EXPECT_TRUE(a.Card->Pin.empty());
 
-    // The server answers as the card's keys give: authorised.
-    const std::string random = "A1A2A3A4A5A6A7A8", termRandom = "5555666677778888";
-    card.nextRandoms = {HexToBin(random)};
-    const std::string userTermKey =
-        Encrypt3DES(key, kMasterTermKey.substr(0, 16)) + Encrypt3DES(key, kMasterTermKey.substr(16));
-    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO CardLoginAnswers VALUES (1, :K, :D, :A1, :A2)",
-                            {{"K", qx::db::Value(key)},
-                             {"D", qx::db::Value(random)},
-                             {"A1", qx::db::Value(Encrypt3DES(kMasterCardKey, random))},
-                             {"A2", qx::db::Value(termRandom)}}));
-    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO CardLoginAnswers VALUES (2, :K, :D, 'Yes', '')",
-                            {{"K", qx::db::Value(std::string(32, '0'))},
-                             {"D", qx::db::Value(Encrypt3DES(userTermKey, termRandom))}}));
-    EXPECT_TRUE(a.AcceptPin("1234")) << a.View.Message;
-    EXPECT_TRUE(a.Authorized);
-    EXPECT_EQ(a.LastKey, key);
-    EXPECT_EQ(a.View.OwnerInfo, "Иванова Анна, кассир");
-
-    // Only the account the card was issued for logs in after the card step.
-    ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Users WHERE Id > 1"));
     ASSERT_TRUE(CommonQuery("RADerovi",
                             "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserGUID) VALUES "
                             "(30, 'ANNA', 'Анна', :H, 0, :G)",
@@ -249,6 +294,30 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
                             "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserGUID) VALUES "
                             "(31, 'BORIS', 'Борис', :H, 0, 'FFEEDDCCBBAA99887766554433221100')",
                             {{"H", qx::db::Value(HashUserPassword("пароль", 1000))}}));
+    // A card whose terminal key was not derived from its identifier (a
+    // forged identifier on a card of another): the card's answer is wrong.
+    int status = 0, tries = 0;
+    ASSERT_TRUE(a.Connector->SubmitIC(HexToBin(kIssuer), status, tries));
+    ASSERT_TRUE(a.Connector->WriteTermKeyLeft(HexToBin("0102030405060708"), status));
+    EXPECT_FALSE(a.AcceptPin("1234"));
+    EXPECT_EQ(a.View.Message, "не удалось авторизоваться");
+    TCard rewrite(*a.Connector);
+    prepare(rewrite, key);
+    rewrite.Pin = "1234";
+    ASSERT_TRUE(rewrite.Rewrite());
+
+    // The card of an account: authorised by the database's procedure.
+    EXPECT_TRUE(a.AcceptPin("1234")) << a.View.Message;
+    EXPECT_TRUE(a.Authorized);
+    EXPECT_EQ(a.LastKey, key);
+    EXPECT_EQ(a.View.OwnerInfo, "Иванова Анна, кассир");
+    // The answer serves one challenge only.
+    EXPECT_EQ(SelectOneValue("RADerovi", "select A1 from sys_login(:K, :D, 2)",
+                             {{"K", qx::db::Value(std::string(32, '0'))}, {"D", qx::db::Value(std::string(16, '0'))}})
+                  .asString(),
+              "No");
+
+    // Only the account the card was issued for logs in after the card step.
     auto previous = SetMessageHandler([](const MessageRequest&) { return 1; });
     TUser user;
     user.DataBaseName = "RADerovi";
@@ -256,6 +325,40 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     EXPECT_FALSE(user.CheckLogin("BORIS", "пароль"));
     EXPECT_TRUE(user.CheckLogin("ANNA", "пароль"));
     SetMessageHandler(previous);
+}
+
+TEST(CardLoginWithoutModule, SchemaIsMadeAndTheCardLoginSaysWhatIsMissing) {
+    // A server without our cipher module: the declaration of its function
+    // fails, everything else is made.
+    std::vector<schema::Unit> units = {schema::coreDataSchema(), schema::gridsSchema(), schema::userSchema(),
+                                       schema::smartCardSchema()};
+    for (schema::Object& o : units.back().objects)
+        if (o.name == "QX_DES3") o.ddl.replace(o.ddl.find("quaxel_udr!"), 10, "quaxel_absent");
+    qx::test::FirebirdDatabase db("nomodule.fdb");
+    ASSERT_NO_THROW(schema::ensureSchema(db.attachment(), units));
+    db.exec({"INSERT INTO SmartCardKeys (Id, AdminKey, CardKey, TermKey, IssuerCode, AdminCode) VALUES (1, '" +
+                 kAdminKey + "', '" + kMasterCardKey + "', '" + kMasterTermKey + "', '" + kIssuer + "', '" +
+                 kAdminCode + "')",
+             "INSERT INTO Users (Id, UserCode, UserGUID) VALUES (30, 'ANNA', '00112233445566778899AABBCCDDEEFF')"});
+    EXPECT_TRUE(schema::ensureSchema(db.attachment(), units).created ==
+                std::vector<std::string>{"procedure SYS_LOGIN"});
+
+    auto reader = std::make_shared<EmulatedReaderSystem>();
+    EmulatedAcosCard card;
+    reader->insert(&card);
+    burnCard(reader, "00112233445566778899AABBCCDDEEFF");
+    TqxSqlConnection conn("NoModule");
+    conn.Params = db.params();
+    conn.Open();
+    TCSCardAuthorize a(reader);
+    ASSERT_TRUE(a.Ready);
+    a.SetConnection(&conn);
+    a.Prepare();
+    EXPECT_FALSE(a.AcceptPin("1234"));
+    EXPECT_FALSE(a.Authorized);
+    EXPECT_EQ(a.View.Message,
+              "не удалось авторизоваться\r\nМодуль шифрования смарт-карт (quaxel_udr) не установлен на сервере "
+              "базы данных");
 }
 
 TEST_F(CardLoginTest, PulledCardWithCancelLeavesNobodyLoggedIn) {
@@ -378,39 +481,145 @@ TEST_F(CardLoginTest, AdministratorCardGivesItsKey) {
     ASSERT_TRUE(c.Init());
     c.SetUseReaderNum(0);
     ASSERT_TRUE(c.Connect());
-    // The administrator's card carries his key in user file 0 and an
-    // application code that the server hands out after authentication.
-    const std::string adminKey = "ABCDEF0123456789ABCDEF0123456789";
+    // The administrator's card carries the administrator key in user file 0
+    // and the application code that sys_admin_login hands out after the
+    // card's authentication.
     TCard t(c);
-    prepare(t, adminKey);
+    prepare(t, kAdminKey);
     t.Pin = "2222";
     ASSERT_TRUE(t.Burn());
     int status = 0, tries = 0;
     ASSERT_TRUE(c.SubmitIC(HexToBin(kIssuer), status, tries));
-    ASSERT_TRUE(c.WriteSecurityRecord(5, HexToBin("0A0B0C0D0E0F1011"), status));
+    ASSERT_TRUE(c.WriteSecurityRecord(5, HexToBin(kAdminCode), status));
 
-    auto att = qx::db::Attachment::attach(db->params());
-    {
-        createOnce(att, "CREATE PROCEDURE SYS_ADMIN_LOGIN (Step INTEGER, DataText VARCHAR(40)) "
-                                 "RETURNS (A1 VARCHAR(40), A2 VARCHAR(40)) AS BEGIN "
-                                 "FOR SELECT A1, A2 FROM CardLoginAnswers WHERE Step = :Step AND KeyText = 'ADMIN' "
-                        "AND DataText = :DataText INTO :A1, :A2 DO SUSPEND; END");
-    }
-    const std::string random = "0102030405060708", termRandom = "1112131415161718";
-    card.nextRandoms = {HexToBin(random)};
-    const std::string adminTermKey =
-        Encrypt3DES(adminKey, kMasterTermKey.substr(0, 16)) + Encrypt3DES(adminKey, kMasterTermKey.substr(16));
-    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO CardLoginAnswers VALUES (1, 'ADMIN', :D, :A1, :A2)",
-                            {{"D", qx::db::Value(random)},
-                             {"A1", qx::db::Value(Encrypt3DES(kMasterCardKey, random))},
-                             {"A2", qx::db::Value(termRandom)}}));
-    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO CardLoginAnswers VALUES (2, 'ADMIN', :D, '0A0B0C0D0E0F1011', '')",
-                            {{"D", qx::db::Value(Encrypt3DES(adminTermKey, termRandom))}}));
     std::string key, error;
     EXPECT_FALSE(AdminCardLogin(c, *conn, "1111", key, error));
     EXPECT_EQ(error, "неверный PIN");
     EXPECT_TRUE(AdminCardLogin(c, *conn, "2222", key, error)) << error;
-    EXPECT_EQ(key, adminKey);
+    EXPECT_EQ(key, kAdminKey);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Through the system's PC/SC service: pcscd with the virtual reader of
+// vsmartcard (vpcd), our card connected to the reader's port.
+
+namespace {
+
+// The card side of vpcd: each message is a 2-byte length (high byte first)
+// and its bytes; one byte is a power command (0 off, 1 on, 2 reset) or the
+// request of the answer to reset (4), anything longer a command frame.
+class VpcdCard {
+public:
+    explicit VpcdCard(EmulatedAcosCard& Card, int Port = 35963) : card_(Card) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(Port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+        connected_ = true;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~VpcdCard() {
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool connected() const { return connected_; }
+
+private:
+    bool readAll(uint8_t* p, size_t n) {
+        while (n > 0) {
+            const ssize_t r = ::read(fd_, p, n);
+            if (r <= 0) return false;
+            p += r;
+            n -= size_t(r);
+        }
+        return true;
+    }
+    bool send(const Bytes& b) {
+        Bytes m{uint8_t(b.size() >> 8), uint8_t(b.size() & 0xFF)};
+        m.insert(m.end(), b.begin(), b.end());
+        return ::write(fd_, m.data(), m.size()) == ssize_t(m.size());
+    }
+    void serve() {
+        for (;;) {
+            uint8_t h[2];
+            if (!readAll(h, 2)) return;
+            Bytes m(size_t(h[0] << 8 | h[1]));
+            if (!readAll(m.data(), m.size())) return;
+            if (m.size() == 1) {
+                if (m[0] == 4 && !send(Bytes{0x3B, 0x02, 0x41, 0x01})) return;
+                continue;
+            }
+            if (!send(card_.process(m))) return;
+        }
+    }
+    EmulatedAcosCard& card_;
+    int fd_ = -1;
+    bool connected_ = false;
+    std::thread thread_;
+};
+
+// pcscd, started for the test when it is not running (and stopped after).
+class Pcscd {
+public:
+    Pcscd() {
+        const char* socket = "/run/pcscd/pcscd.comm";
+        if (std::filesystem::exists(socket)) return;
+        const char* exe = "/usr/sbin/pcscd";
+        if (!std::filesystem::exists(exe)) return;
+        char* argv[] = {const_cast<char*>(exe), const_cast<char*>("--foreground"), const_cast<char*>("--auto-exit"),
+                        nullptr};
+        if (posix_spawn(&pid_, exe, nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+        for (int i = 0; i < 100 && pid_ && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~Pcscd() {
+        if (!pid_) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+TEST(SmartCardPcsc, CardBurntAndReadThroughPcscd) {
+    Pcscd daemon;
+    auto system = std::shared_ptr<qx::devices::CardReaderSystem>(qx::devices::makePcscReaderSystem());
+    if (!system || system->establish() != qx::devices::ReaderOk)
+        GTEST_SKIP() << "pcscd cannot be reached (packages pcscd and vsmartcard-vpcd, run as root)";
+    system->release();
+    EmulatedAcosCard card;
+    VpcdCard link(card);
+    if (!link.connected()) GTEST_SKIP() << "pcscd has no vpcd reader on port 35963 (package vsmartcard-vpcd)";
+
+    TPCSCConnector c(system);
+    ASSERT_TRUE(c.Init());
+    int reader = -1;
+    for (int i = 0; i < c.NumReaders() && reader < 0; ++i)
+        if (c.ReaderList()[i].starts_with("Virtual PCD")) reader = i;
+    ASSERT_GE(reader, 0);
+    c.SetUseReaderNum(reader);
+    // pcscd notices the card when it next polls the reader.
+    bool connected = false;
+    for (int i = 0; i < 100 && !(connected = c.Connect()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(connected);
+
+    const std::string key = "00112233445566778899AABBCCDDEEFF";
+    TCard t(c);
+    prepare(t, key);
+    t.UserInfo = std::string(300, 'u');
+    ASSERT_TRUE(t.Burn()) << TPCSCConnector::StatusText(t.Status);
+    t.Pin = "123";
+    t.ReadCardData();
+    EXPECT_EQ(t.UserKey, key);
+    EXPECT_EQ(t.UserInfo, std::string(300, 'u'));
+    c.Disconnect();
 }
 
 } // namespace

@@ -43,6 +43,9 @@ bool objectExists(Attachment& att, const Object& o) {
         return exists(att, "SELECT COUNT(*) FROM rdb$exceptions WHERE rdb$exception_name = :N", {o.name});
     if (kind == "VIEW")
         return tableExists(att, o.name);
+    if (kind == "FUNCTION")
+        return exists(att, "SELECT COUNT(*) FROM rdb$functions WHERE rdb$function_name = :N AND "
+                           "rdb$package_name IS NULL", {o.name});
     throw DbError("unknown kind of schema object: " + o.kind);
 }
 
@@ -188,9 +191,22 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
         }
         for (const Object& o : unit.objects) {
             const std::string object = o.kind + " " + o.name;
+            if (o.optional) {
+                try {
+                    if (objectExists(att, o)) continue;
+                    r.run(o.ddl);
+                    r.report.created.push_back(object);
+                } catch (const std::exception&) {
+                }
+                continue;
+            }
             r.step(object, [&] {
                 r.lookUp(object);
                 if (objectExists(att, o)) return;
+                if (!o.when.empty()) {
+                    Transaction tx(att, {.readOnly = true});
+                    if (selectValue(att, tx, o.when).asInt64() == 0) return;
+                }
                 r.run(o.ddl);
                 r.report.created.push_back(object);
             });

@@ -47,11 +47,18 @@ struct Index {
 };
 
 // A statement that runs when a catalogue probe says its object is missing:
-// domains, procedures, triggers, views.
+// domains, procedures, functions, triggers, views.
 struct Object {
-    std::string kind;   // "domain", "procedure", "trigger", "view", "exception"
+    std::string kind;   // "domain", "procedure", "function", "trigger", "view", "exception"
     std::string name;
     std::string ddl;
+    // A SELECT COUNT(*) ...: the object is made only while it returns more
+    // than 0 (an object whose presence switches a feature on). Empty: always.
+    std::string when = {};
+    // Made when the engine can: an external function whose module the
+    // server does not have yet. A failure is left for a later run and
+    // reported nowhere; nothing may depend on the object statically.
+    bool optional = false;
 };
 
 // Rows a table must hold (e.g. the one row of Setting): inserted when the

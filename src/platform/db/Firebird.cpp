@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <langinfo.h>
 #include <mutex>
@@ -39,6 +40,28 @@ void useUsersOwnLockFolder() {
     }
 }
 
+// The engine's root: unless FIREBIRD names one, the program's own (a folder
+// "firebird" beside the executable, else the build's), which is the
+// installed engine with the folder of our server-side module as its udr
+// folder. The engine reads the variable when it first starts.
+void useProgramsOwnRoot() {
+    if (const char* set = std::getenv("FIREBIRD"); set && *set) return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> roots;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) roots.push_back(exe.parent_path() / "firebird");
+#ifdef QUAXEL_FIREBIRD_ROOT
+    roots.emplace_back(QUAXEL_FIREBIRD_ROOT);
+#endif
+    for (const fs::path& root : roots) {
+        if (fs::exists(root / "plugins.conf", ec)) {
+            ::setenv("FIREBIRD", root.c_str(), 0);
+            return;
+        }
+    }
+}
+
 bool utf8CharacterLocale() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -58,6 +81,7 @@ IMaster* master() {
     static IMaster* m = [] {
         useUtf8FileNames();
         useUsersOwnLockFolder();
+        useProgramsOwnRoot();
         return fb_get_master_interface();
     }();
     return m;

@@ -80,6 +80,10 @@ public:
     // The next card randoms, when a test wants to know them.
     std::vector<Bytes> nextRandoms;
     uint16_t failStatus = 0x6F00;
+    // When set, the card also answers as a GSM card: the selection of the
+    // directory 7F20 (class A0) with 9F and the length, and the get
+    // response (A0 C0) that follows with these bytes.
+    Bytes gsmDirectory;
 
 private:
     struct File {
@@ -96,6 +100,7 @@ private:
     bool icOk_ = false, pinOk_ = false, ac1Ok_ = false, authOk_ = false;
     std::map<int, int> tries_;
     Bytes cardRandom_, pendingAnswer_;
+    bool gsmPending_ = false;
 };
 
 class EmulatedReaderSystem : public CardReaderSystem {

@@ -77,6 +77,19 @@ Bytes EmulatedAcosCard::process(const Bytes& Frame) {
     if (Frame.size() < 5) return status(0x6700);
     const uint8_t cla = Frame[0], ins = Frame[1], p1 = Frame[2], p3 = Frame[4];
     const Bytes data(Frame.begin() + 5, Frame.end());
+    if (cla == 0xA0 && !gsmDirectory.empty()) {
+        if (ins == 0xA4 && data == Bytes{0x7F, 0x20}) {
+            gsmPending_ = true;
+            return status(uint16_t(0x9F00 | gsmDirectory.size()));
+        }
+        if (ins == 0xC0 && gsmPending_) {
+            gsmPending_ = false;
+            Bytes out(gsmDirectory.begin(), gsmDirectory.begin() + std::min<size_t>(p3, gsmDirectory.size()));
+            out.push_back(0x90);
+            out.push_back(0x00);
+            return out;
+        }
+    }
     if (cla != 0x80) return status(0x6E00);
     switch (ins) {
     case 0xA4: {  // select file

@@ -1,0 +1,169 @@
+#include "shell/SmartCardSchema.h"
+
+namespace schema {
+
+namespace {
+
+// Every cipher goes through QX_CIPHER, which calls the module's function
+// dynamically: the procedures compile without the module, and a server
+// without it gives one clear error instead of an engine message. A key that
+// is not 32 hexadecimal digits or a block that is not 16 gives NULL.
+const char* kCipher = R"(CREATE FUNCTION QX_CIPHER (KeyHex VARCHAR(40), DataHex VARCHAR(40), Encrypt INTEGER)
+RETURNS VARCHAR(16)
+AS
+DECLARE R VARCHAR(16);
+BEGIN
+  IF (CHAR_LENGTH(KeyHex) IS DISTINCT FROM 32 OR CHAR_LENGTH(DataHex) IS DISTINCT FROM 16) THEN RETURN NULL;
+  BEGIN
+    EXECUTE STATEMENT ('SELECT QX_DES3(?, ?, ?) FROM rdb$database') (:KeyHex, :DataHex, :Encrypt) INTO :R;
+    WHEN ANY DO EXCEPTION QX_CARD_MODULE;
+  END
+  RETURN R;
+END)";
+
+// Both halves of a 32-digit key enciphered under another key.
+const char* kCipherKey = R"(CREATE FUNCTION QX_CIPHER_KEY (KeyHex VARCHAR(40), Data32 VARCHAR(40))
+RETURNS VARCHAR(32)
+AS
+BEGIN
+  RETURN QX_CIPHER(KeyHex, SUBSTRING(Data32 FROM 1 FOR 16), 1) || QX_CIPHER(KeyHex, SUBSTRING(Data32 FROM 17 FOR 16), 1);
+END)";
+
+// Mutual authentication with a card (ACOS scheme as the cards are burnt):
+// step 1 takes the card's random and gives it enciphered under the card
+// key, with a terminal random from the system's random source; step 2
+// takes the card's answer, which must be the terminal random enciphered
+// under the card's terminal key (the terminal key halves enciphered under
+// the card's identifier). The challenge lives in the attachment's context
+// and serves one answer only.
+const char* kSysLogin = R"(CREATE PROCEDURE SYS_LOGIN (KeyText VARCHAR(40), DataText VARCHAR(40), Step INTEGER)
+RETURNS (A1 VARCHAR(40), A2 VARCHAR(40))
+AS
+DECLARE K VARCHAR(40);
+DECLARE R VARCHAR(40);
+DECLARE CK VARCHAR(32);
+DECLARE TK VARCHAR(32);
+DECLARE U VARCHAR(36);
+DECLARE X INTEGER;
+BEGIN
+  SELECT FIRST 1 CardKey, TermKey FROM SmartCardKeys ORDER BY Id INTO :CK, :TK;
+  IF (Step = 1) THEN
+  BEGIN
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_USER', NULL);
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE', NULL);
+    K = UPPER(TRIM(KeyText));
+    IF (CHAR_LENGTH(K) <> 32 OR CK IS NULL OR TK IS NULL) THEN EXIT;
+    IF (NOT EXISTS (SELECT 1 FROM Users WHERE UPPER(UserGUID) = :K AND COALESCE(IsGroup, 0) = 0)) THEN EXIT;
+    A1 = QX_CIPHER(CK, UPPER(TRIM(DataText)), 1);
+    IF (A1 IS NULL) THEN EXIT;
+    U = UUID_TO_CHAR(GEN_UUID());
+    A2 = SUBSTRING(U FROM 1 FOR 8) || SUBSTRING(U FROM 25 FOR 8);
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_USER', K);
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE', A2);
+    SUSPEND;
+  END
+  ELSE IF (Step = 2) THEN
+  BEGIN
+    K = RDB$GET_CONTEXT('USER_SESSION', 'QX_CARD_USER');
+    R = RDB$GET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE');
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_USER', NULL);
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE', NULL);
+    A1 = 'No';
+    A2 = '';
+    IF (K IS NOT NULL AND R IS NOT NULL AND TK IS NOT NULL) THEN
+      IF (UPPER(TRIM(DataText)) = QX_CIPHER(QX_CIPHER_KEY(K, TK), R, 1)) THEN A1 = 'Yes';
+    SUSPEND;
+  END
+END)";
+
+// The administrator's card is burnt like a personal card whose identifier
+// is the administrator key; after its authentication step 2 gives its
+// application code 1.
+const char* kSysAdminLogin = R"(CREATE PROCEDURE SYS_ADMIN_LOGIN (Step INTEGER, DataText VARCHAR(40))
+RETURNS (A1 VARCHAR(40), A2 VARCHAR(40))
+AS
+DECLARE R VARCHAR(40);
+DECLARE AK VARCHAR(32);
+DECLARE CK VARCHAR(32);
+DECLARE TK VARCHAR(32);
+DECLARE AC VARCHAR(16);
+DECLARE U VARCHAR(36);
+DECLARE X INTEGER;
+BEGIN
+  SELECT FIRST 1 AdminKey, CardKey, TermKey, AdminCode FROM SmartCardKeys ORDER BY Id INTO :AK, :CK, :TK, :AC;
+  IF (Step = 1) THEN
+  BEGIN
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE', NULL);
+    IF (AK IS NULL OR CK IS NULL OR TK IS NULL OR AC IS NULL) THEN EXIT;
+    A1 = QX_CIPHER(CK, UPPER(TRIM(DataText)), 1);
+    IF (A1 IS NULL) THEN EXIT;
+    U = UUID_TO_CHAR(GEN_UUID());
+    A2 = SUBSTRING(U FROM 1 FOR 8) || SUBSTRING(U FROM 25 FOR 8);
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE', A2);
+    SUSPEND;
+  END
+  ELSE IF (Step = 2) THEN
+  BEGIN
+    R = RDB$GET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE');
+    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE', NULL);
+    IF (R IS NULL OR AK IS NULL OR TK IS NULL) THEN EXIT;
+    IF (UPPER(TRIM(DataText)) IS DISTINCT FROM QX_CIPHER(QX_CIPHER_KEY(AK, TK), R, 1)) THEN EXIT;
+    A1 = AC;
+    A2 = '';
+    SUSPEND;
+  END
+END)";
+
+// What the card administration gets: the database's secrets enciphered
+// under the administrator key (which only the administrator's card holds).
+std::string adminFunction(const std::string& name, const std::string& value) {
+    return "CREATE FUNCTION " + name +
+           " (Template VARCHAR(40)) RETURNS VARCHAR(40) AS DECLARE AK VARCHAR(32); DECLARE V VARCHAR(32); BEGIN "
+           "SELECT FIRST 1 AdminKey, " +
+           value + " FROM SmartCardKeys ORDER BY Id INTO :AK, :V; RETURN " +
+           (value == "IssuerCode" ? "QX_CIPHER(AK, V, 1)" : "QX_CIPHER_KEY(AK, V)") + "; END";
+}
+
+} // namespace
+
+Unit smartCardSchema() {
+    Unit u;
+    u.name = "smart cards";
+    // The keys of the database's cards, hexadecimal: the administrator key
+    // (32 digits, on the administrator's card), the card key and the terminal
+    // key (32 each, the terminal key is derived per card), the issuer code
+    // (16) and the administrator card's application code 1 (16). One row;
+    // storing it switches the card step of the login on at the next start.
+    u.tables.push_back({"SmartCardKeys",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"AdminKey", "VARCHAR(32)"},
+                         {"CardKey", "VARCHAR(32)"},
+                         {"TermKey", "VARCHAR(32)"},
+                         {"IssuerCode", "VARCHAR(16)"},
+                         {"AdminCode", "VARCHAR(16)"}},
+                        "Id"});
+    u.objects.push_back({"exception", "QX_CARD_MODULE",
+                         "CREATE EXCEPTION QX_CARD_MODULE 'Модуль шифрования смарт-карт (quaxel_udr) не установлен "
+                         "на сервере базы данных'"});
+    u.objects.push_back({"function", "QX_DES3",
+                         "CREATE FUNCTION QX_DES3 (KeyHex VARCHAR(32), DataHex VARCHAR(16), Encrypt INTEGER) "
+                         "RETURNS VARCHAR(16) EXTERNAL NAME 'quaxel_udr!des3' ENGINE UDR",
+                         {},
+                         true});
+    u.objects.push_back({"function", "QX_CIPHER", kCipher});
+    u.objects.push_back({"function", "QX_CIPHER_KEY", kCipherKey});
+    u.objects.push_back({"procedure", "SYS_ADMIN_LOGIN", kSysAdminLogin});
+    u.objects.push_back({"function", "UDF_XGETIC", adminFunction("udf_XGetIC", "IssuerCode")});
+    u.objects.push_back({"function", "UDF_XGETTERMKEY", adminFunction("udf_XGetTermKey", "TermKey")});
+    u.objects.push_back({"function", "UDF_XGETCARDKEY", adminFunction("udf_XGetCardKey", "CardKey")});
+    u.objects.push_back(
+        {"function", "UDF_XGETCHECKSTRINGDES",
+         "CREATE FUNCTION udf_XGetCheckStringDES (CheckString VARCHAR(40)) RETURNS VARCHAR(40) AS "
+         "DECLARE AK VARCHAR(32); BEGIN SELECT FIRST 1 AdminKey FROM SmartCardKeys ORDER BY Id INTO :AK; "
+         "RETURN QX_CIPHER(AK, UPPER(TRIM(CheckString)), 1); END"});
+    u.objects.push_back({"procedure", "SYS_LOGIN", kSysLogin,
+                         "SELECT COUNT(*) FROM SmartCardKeys WHERE CardKey IS NOT NULL AND TermKey IS NOT NULL"});
+    return u;
+}
+
+} // namespace schema
