@@ -26,7 +26,7 @@ namespace db = qx::db;
 
 namespace {
 
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("ui_grids_qt_tests"));
+// The one QApplication of the program is GridOnScreen's.
 
 void click(QWidget* w, QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
