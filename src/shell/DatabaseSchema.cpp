@@ -3,6 +3,7 @@
 #include "bookkeeping/BookkeepingSchema.h"
 #include "documents/DocumentsSchema.h"
 #include "goods/GoodsSchema.h"
+#include "stock/StockSchema.h"
 #include "loyalty/LoyaltySchema.h"
 #include "payments/PaymentsSchema.h"
 #include "prices/PricesSchema.h"
@@ -16,7 +17,7 @@
 // earlier ones.
 std::vector<schema::Unit> allSchemaUnits() {
     return {schema::coreDataSchema(),   schema::gridsSchema(),     schema::userSchema(),
-            schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),
+            schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),     schema::stockSchema(),
             schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),
             schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema()};
 }

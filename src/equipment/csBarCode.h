@@ -1,0 +1,32 @@
+#pragma once
+
+// The enterprise's bar-code conventions: what a scanned code is (weight
+// code with its weight, local code, EAN-13, EAN-8, short code) and which
+// code the goods are looked up by.
+//
+//   TcsBarCode bc;
+//   bc.Parse("2512345012345");   // Code "2512345", Weight 1.234, Kind 2
+
+#include <string>
+
+class TcsBarCode {
+public:
+    // Settings (section "ШТРИХКОД"), with their defaults.
+    std::string PrefLocal = "20";
+    int LengthEAN13 = 13;
+    int LengthEAN8 = 8;
+    std::string PrefWeight = "25";
+    std::string PrefWeight2;
+    std::string PrefWeight3;
+    int LenShortCode = 5;
+
+    // Result of the last Parse.
+    std::string Code;
+    int Kind = 5;  // 0 EAN-13, 1 EAN-8, 2 weight code, 3 local, 4 short, 5 other
+    bool IsWeightCode = false;
+    double Weight = 0;
+
+    void Parse(const std::string& Text);
+    // Empty for a blank text; else the code to look goods up by.
+    std::string GetSearchCode(const std::string& Text);
+};

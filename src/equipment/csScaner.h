@@ -1,0 +1,87 @@
+#pragma once
+
+// Bar-code scanners as the rest of the program sees them: one handler at a
+// time receives each scanned code, in the main thread. Forms that take codes
+// themselves switch the scanner to their handler while they are active (set
+// not connected, SetOnBarCode, set connected) and give it back to the
+// program-wide handler afterwards.
+//
+//   TcsScaner& s = *Equipment.Scaner;
+//   s.SetConnected(false);
+//   s.SetOnBarCode([this](std::string& code) { takeCode(code); }, this);
+//   s.SetConnected(true);
+
+#include <functional>
+#include <string>
+
+// A form that accepts scanned codes itself.
+class IBarCodeEvent {
+public:
+    virtual ~IBarCodeEvent() = default;
+    virtual void BarCodeEvent(std::string& BarCode) = 0;
+};
+
+// A scanned code, changeable by the handler.
+using TBarCodeEvent = std::function<void(std::string& BarCode)>;
+
+struct TComParams {
+    std::string Port;
+    int BaudRate = 0;  // 0: 9600 wherever a speed is written back
+    int Timeout = 0;
+};
+
+// A device of the workstation: configured ("used") and connected.
+class TcsComDevice {
+public:
+    virtual ~TcsComDevice() = default;
+    bool DeviceUse = false;
+    TComParams Params;
+    virtual void SetPresent(bool Value) = 0;
+    virtual void SetConnected(bool Value) = 0;
+    virtual bool GetConnected() const { return connected_; }
+
+protected:
+    bool connected_ = false;
+};
+
+class TcsScaner : public TcsComDevice {
+public:
+    unsigned char TermChar = 13;
+
+    void SetPresent(bool Value) override { DeviceUse = Value; }
+    // Connecting needs the device to be used; the handler is attached again either way.
+    void SetConnected(bool Value) override { connected_ = Value && DeviceUse; }
+    // The handler and the object it belongs to (whose turn it is).
+    void SetOnBarCode(TBarCodeEvent Handler, const void* HandlerObject) {
+        onBarCode_ = std::move(Handler);
+        handlerObject_ = HandlerObject;
+    }
+    const void* HandlerObject() const { return handlerObject_; }
+    bool HasHandler() const { return bool(onBarCode_); }
+    // A code read from the port: handed to the current handler.
+    void DeliverBarCode(std::string BarCode) {
+        if (onBarCode_) onBarCode_(BarCode);
+    }
+
+private:
+    TBarCodeEvent onBarCode_;
+    const void* handlerObject_ = nullptr;
+};
+
+// The workstation's devices and the program-wide handler of scanned codes
+// that code panels give the scanner back to.
+class TcsEquipment {
+public:
+    TcsScaner* Scaner = &scaner_;
+    TBarCodeEvent DefaultBarCode;
+    const void* DefaultOwner = nullptr;
+    // Points the scanner at a handler: not connected, the handler, connected again.
+    void SwitchScaner(TBarCodeEvent Handler, const void* Owner);
+    void ScanerToDefault() { SwitchScaner(DefaultBarCode, DefaultOwner); }
+
+private:
+    TcsScaner scaner_;
+};
+
+// The program's equipment (null until the start-up made it).
+extern TcsEquipment* ProgramEquipment;
