@@ -192,6 +192,12 @@ std::map<std::string, TSectionOpener, std::less<>>& openers() {
 
 } // namespace
 
+int GetRightsKind(int Code) {
+    if ((Code > 100 && Code < 200) || (Code > 1000 && Code < 2000) || (Code > 10000 && Code < 20000)) return 1;
+    if ((Code > 200 && Code < 300) || (Code > 2000 && Code < 3000) || (Code > 20000 && Code < 30000)) return 2;
+    return 3;
+}
+
 int SectionCodeFromName(std::string_view Name) {
     const size_t pos = Name.find('_');
     if (pos == std::string_view::npos) return 0;

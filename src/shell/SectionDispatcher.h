@@ -13,14 +13,18 @@
 // the code's rights kind. A section whose subsystem has not registered its
 // opener yet is told to the user by name; nothing pretends to open.
 
-#include "shell/PageMenuFormat.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TUser;
+
+// Rights kind of a section code: 1 for 101..199, 1001..1999 and
+// 10001..19999 (goods registers of kinds of movement), 2 for 201..299,
+// 2001..2999 and 20001..29999 (document registers of objects of accounting),
+// 3 for every other code.
+int GetRightsKind(int Code);
 
 // The code a component name carries: the text after its first "_", at most
 // 20 characters, read as an integer; 0 when that is no number.

@@ -68,6 +68,7 @@ TcsDbNavigator::TcsDbNavigator(Component* owner) : Panel(owner) {
     setCaption("");
     toolBar_ = add<qx::ui::ToolBar>("ToolBar");
     toolBar_->setBounds(0, 0, 400, 30);
+    toolBar_->setButtonSize(26, 25);
     toolBar_->setImages(CommonImages);
     toolBar_->setDisabledImages(CommonImagesDisabled);
     toolBar_->setHotImages(CommonImagesHot);
@@ -93,8 +94,6 @@ TcsDbNavigator::TcsDbNavigator(Component* owner) : Panel(owner) {
             b->setStyle(ToolButton::Style::Separator);
             b->setWidth(10);
         } else {
-            b->setWidth(26);
-            b->setHeight(25);
             b->setImageIndex(CommonImageIndex::ByName(names[i]));
             if (i <= dbnLast) b->NavStyle = nsAllowTimer;
             b->OnClick = [this, i](Component*) { BtnClick(TDbNavigateBtn(i)); };

@@ -64,12 +64,14 @@ TEST_F(DbNavigatorTest, ButtonsFollowTheDatasetsState) {
 }
 
 TEST_F(DbNavigatorTest, VisibleButtonsSizeThePanelAndHintsReplaceOnlyNonEmptyLines) {
+    // Filter and print carry a drop-down arrow.
+    constexpr int arrows = 2 * qx::ui::ToolBar::kDropDownArrow;
     const int full = nav->width();
-    EXPECT_EQ(full, 15 * 26 + 10);
+    EXPECT_EQ(full, 15 * 26 + 10 + arrows);
     TDbButtonSet set = TcsDbNavigator::DefaultVisibleButtons();
     set.erase(dbnSeparate);
     nav->SetVisibleButtons(set);
-    EXPECT_EQ(nav->width(), 15 * 26);
+    EXPECT_EQ(nav->width(), 15 * 26 + arrows);
     EXPECT_EQ(nav->Button(dbnInsert)->left(), 4 * 26);
     nav->SetHints({"Начало", "", "", "Конец"});
     EXPECT_EQ(nav->Button(dbnFirst)->hint(), "Начало");

@@ -26,7 +26,6 @@ namespace db = qx::db;
 
 namespace {
 
-// The one QApplication of the program is GridOnScreen's.
 
 void click(QWidget* w, QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
