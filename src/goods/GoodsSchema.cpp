@@ -19,6 +19,43 @@ Unit goodsSchema() {
                          {"KolTek", "DOUBLE PRECISION DEFAULT 0"}},
                         "Id"});
     u.indexes.push_back({"Kart_Section", "Kart", "IdSection", false});
+    // Goods items: FullName_IND is the upper-case copy of the name that lists
+    // search and sort by.
+    u.tables.push_back({"Label",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Code", "VARCHAR(15)"},
+                         {"FullName", "VARCHAR(200)"},
+                         {"FullName_IND", "VARCHAR(200)"},
+                         {"Ed", "VARCHAR(10)"},
+                         {"BarCode", "VARCHAR(30)"},
+                         {"IdCategory", "INTEGER"},
+                         {"NDS", "DOUBLE PRECISION DEFAULT 0"},
+                         {"NP", "DOUBLE PRECISION DEFAULT 0"},
+                         {"LargeKoef", "DOUBLE PRECISION DEFAULT 0"},
+                         {"RecordColor", "INTEGER"},
+                         {"RecordFont", "VARCHAR(40)"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"LABEL", "Label"});
+    u.indexes.push_back({"Label_Code", "Label", "Code", false});
+    u.indexes.push_back({"Label_BarCode", "Label", "BarCode", false});
+    u.indexes.push_back({"Label_FullName_IND", "Label", "FullName_IND", false});
+    // Further bar codes of an item (when several per item are kept).
+    u.tables.push_back({"LabelBarCode", {{"Id", "INTEGER NOT NULL"}, {"IdLabel", "INTEGER"}, {"BarCode", "VARCHAR(30)"}},
+                        "Id"});
+    u.generators.push_back({"LABELBARCODE", "LabelBarCode"});
+    u.indexes.push_back({"LabelBarCode_BarCode", "LabelBarCode", "BarCode", false});
+    // Goods categories: the batch field list of their items and how many
+    // characters the goods search needs before it asks the server
+    // (NStartSearch) and before it filters the loaded rows (NLocalSearch).
+    u.tables.push_back({"LabelCategory",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"IdBatchList", "INTEGER DEFAULT 0"},
+                         {"NStartSearch", "INTEGER DEFAULT 0"},
+                         {"NLocalSearch", "INTEGER DEFAULT 0"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
     return u;
 }
 

@@ -36,7 +36,10 @@ Unit referencesSchema() {
                          {"Is_Always", "INTEGER DEFAULT 0"},
                          {"IsUnique", "INTEGER DEFAULT 0"},
                          {"IsVirtual", "INTEGER DEFAULT 0"},
-                         {"Status", "INTEGER DEFAULT 0"}},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         // Shown as a column of registers, and its width there.
+                         {"ShowInReestr", "INTEGER DEFAULT 0"},
+                         {"WidthInReestr", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.tables.push_back({"DefineSprInAnyTable",
                         {{"Id", "INTEGER NOT NULL"},

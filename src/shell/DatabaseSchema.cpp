@@ -11,6 +11,7 @@
 #include "script/library/ScriptSchema.h"
 #include "shell/SmartCardSchema.h"
 #include "shell/UserSchema.h"
+#include "stock/StockSchema.h"
 #include "trade/core/TradeCoreSchema.h"
 #include "ui/grids/GridsSchema.h"
 
@@ -19,7 +20,7 @@
 std::vector<schema::Unit> allSchemaUnits() {
     return {schema::coreDataSchema(),   schema::gridsSchema(),     schema::userSchema(),
             schema::smartCardSchema(),
-            schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),
+            schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),     schema::stockSchema(),
             schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),   schema::scriptSchema(),
             schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema()};
 }

@@ -5,6 +5,10 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/StrProc.h"
 #include "ui/base/InfoMemo.h"
+#include "ui/base/WindowHelpers.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/csInsBDBGrid.h"
 
 using namespace qx::ui;
 
@@ -39,6 +43,7 @@ TcsPanelCode::TcsPanelCode(Component* owner) : TcsCustomPanel(owner) {
     listButton_ = add<Button>("ListButton");
     listButton_->setBounds(std::max(0, width() - 23), 1, 22, 22);
     listButton_->setCaption("…");
+    listButton_->OnClick = [this](Component*) { OnButtonClick(); };
     DoUpperSearch = GlobalUpperSearch;
     nameEdit_->setText(NoValue);
 }
@@ -53,6 +58,9 @@ TcsPanelCode::~TcsPanelCode() {
 void TcsPanelCode::SetCodeLength(int Value) {
     if (Value == codeLength_ || Value <= 0) return;
     codeLength_ = Value;
+    const int w = TextWidthOfChars(codeEdit_->displayFont(), Value);
+    if (w != codeEdit_->width()) codeEdit_->setWidth(w);
+    nameEdit_->setLeft(codeEdit_->right());
     std::string t = codeEdit_->text();
     if (Utf8Length(t) > Value) codeEdit_->setText(SubStr(t, 1, Value));
     codeEdit_->setMaxLength(Value);
@@ -86,7 +94,7 @@ void TcsPanelCode::SetFilterText(const std::string& Value) {
     }
     if (Value == filterText_) return;
     filterText_ = Value;
-    if (TypeDataset == TcsTypeDataset::csQuery) InitQuery(DefaultOrder, "");
+    if (TypeDataset == csQuery) InitQuery(listSortField(), "");
     if (recordQuery_ && recordQuery_->active()) RefreshRecord();
 }
 
@@ -109,7 +117,13 @@ void TcsPanelCode::InitQuery(const std::string& SortField, const std::string& Se
     try {
         TqxSqlConnection& conn = ConnectionByName(DatabaseName);
         const std::string table = CheckedTableName(conn, TableName);
-        std::string sort = UserDefaultOrder.empty() ? SortField : UserDefaultOrder;
+        std::string sort = SortField;
+        if (TFormSprList* list = listForm_.get()) {
+            if (!UserDefaultOrder.empty()) sort = UserDefaultOrder;
+            if (sort.empty()) sort = list->Grid->GetSortFieldName();
+            if (sort.empty() && !list->Grid->SortFieldList.empty()) sort = list->Grid->SortFieldList.front();
+            list->Form->setCaption(Caption());
+        }
         if (sort.empty()) sort = DefaultOrder;
         std::string search = UpperCaseRus(SearchText);
         std::string f = UpperCaseRus(!sort.empty() ? sort : !DefaultOrder.empty() ? DefaultOrder : fieldName_);
@@ -146,19 +160,43 @@ void TcsPanelCode::InitQuery(const std::string& SortField, const std::string& Se
         std::string sql = "SELECT * FROM " + table;
         if (!cond.empty()) sql += "\nWHERE (" + cond + ")";
         if (!f.empty()) sql += "\nORDER BY " + f;
-        const std::string pattern = ReplaceSubStr("*", search, GlobalLikeSymbol);
-        if (listQuery_ && listQuery_->DatabaseName() == DatabaseName && listQuery_->SqlText() == sql) {
-            if (searching) listQuery_->ParamByName("SearchText")->set(pattern);
-            return;
-        }
-        if (!listQuery_) listQuery_ = std::make_unique<TcsQuery>();
-        listQuery_->close();
-        listQuery_->SetSqlText(sql);
-        listQuery_->SetDatabaseName(DatabaseName);
-        if (searching) listQuery_->ParamByName("SearchText")->set(pattern);
+        TSqlParamValues params;
+        if (searching) params.push_back({"SearchText", qx::db::Value(ReplaceSubStr("*", search, GlobalLikeSymbol))});
+        SetListStatement(sql, params);
     } catch (const std::exception& e) {
         LogErrorToFile(className(), "InitQuery", e.what(), false);
     }
+}
+
+void TcsPanelCode::SetListStatement(const std::string& Sql, const TSqlParamValues& Params) {
+    auto setParams = [&] {
+        for (const auto& [name, value] : Params)
+            if (qx::db::Param* p = listQuery_->ParamByName(name)) p->set(value);
+    };
+    if (listQuery_ && listQuery_->DatabaseName() == DatabaseName && listQuery_->SqlText() == Sql &&
+        !listQuery_->emptied()) {
+        // The same statement with other values reads again.
+        bool same = true;
+        for (const auto& [name, value] : Params) {
+            qx::db::Param* p = listQuery_->ParamByName(name);
+            same = same && p && p->value.isNull() == value.isNull() && p->value.asString() == value.asString();
+        }
+        if (!same) {
+            listQuery_->close();
+            setParams();
+        }
+        return;
+    }
+    if (!listQuery_) {
+        listQuery_ = std::make_unique<TcsQuery>();
+        listQuery_->afterOpen = [this](qx::db::DataSet& ds) {
+            if (OnListAfterOpen) OnListAfterOpen(ds);
+        };
+    }
+    listQuery_->close();
+    listQuery_->SetSqlText(Sql);
+    listQuery_->SetDatabaseName(DatabaseName);
+    setParams();
 }
 
 void TcsPanelCode::setLookupSql(std::unique_ptr<TcsQuery>& q, const std::string& sql, bool forCode) {
@@ -328,8 +366,11 @@ void TcsPanelCode::codeKeyDown(KeyCode& key, ShiftState shift) {
         if (BeforeUserSetCode) BeforeUserSetCode(codeEdit_);
         if (AfterUserSetCode) AfterUserSetCode(codeEdit_);
     } else if (key == 'Q' && m == (shift::Ctrl | shift::Shift)) {
-        std::vector<std::string> lines = DiagnosticLines();
-        ShowInfoMemoLines(lines, name());
+        // The statements behind the panel are for support staff only.
+        if (CanShowGridDataInfo) {
+            std::vector<std::string> lines = DiagnosticLines();
+            ShowInfoMemoLines(lines, name());
+        }
         key = 0;
     }
 }
@@ -356,4 +397,180 @@ std::vector<std::string> TcsPanelCode::DiagnosticLines() const {
         for (const std::string& l : SplitText(listQuery_->SqlText(), '\n')) lines.push_back(l);
     }
     return lines;
+}
+
+// ------------------------------------------------------------------ enabling, layout, hint
+
+void TcsPanelCode::SetEnabled(bool Value) {
+    if (Value == enabled_) return;
+    enabled_ = Value;
+    for (Control* c : std::initializer_list<Control*>{codeEdit_, nameEdit_, listButton_}) c->setEnabled(Value);
+}
+
+void TcsPanelCode::UpdateHint() {
+    const std::string h = Caption() + "  F2 - вызов справочника";
+    setHint(h);
+    codeEdit_->setHint(h);
+}
+
+void TcsPanelCode::resized() {
+    TcsCustomPanel::resized();
+    if (!codeEdit_ || !nameEdit_ || !listButton_) return;  // still being built
+    UpdateHint();
+    const int button = listButton_->width();
+    if (codeEdit_->width() > width() - button - 1) codeEdit_->setWidth(std::max(0, width() - button - 1));
+    const int room = width() - codeEdit_->width() - button - 1;
+    const bool showName = (room >= 20 && fieldCode_ != fieldName_ && !fieldName_.empty()) || fieldCode_.empty();
+    if (showName) {
+        nameEdit_->setVisible(true);
+        nameEdit_->setBounds(codeEdit_->width(), nameEdit_->top(), std::max(0, room), nameEdit_->height());
+    } else {
+        nameEdit_->setVisible(false);
+        codeEdit_->setWidth(std::max(0, width() - button - 1));
+    }
+    listButton_->setLeft(std::max(0, width() - button - 1));
+}
+
+// ------------------------------------------------------------------ the list window
+
+TFormSprList* TcsPanelCode::CreateListForm() {
+    auto* list = new TFormSprList(this);
+    std::string name = this->name() + "_FORM";
+    if (Component* o = owner(); o && !o->name().empty()) name = o->name() + "_" + name;
+    list->setName(name);
+    list->Form->setCaption(Caption());
+    list->Search->AfterChange = [this](Component* sender) { SearchTextChanged(sender); };
+    listForm_ = list;
+    if (OnListFormCreated) OnListFormCreated(list);
+    return list;
+}
+
+std::string TcsPanelCode::listSortField() const {
+    if (TFormSprList* list = listForm_.get()) {
+        std::string f = list->Grid->GetSortFieldName();
+        if (!f.empty()) return f;
+    }
+    return DefaultOrder;
+}
+
+std::string TcsPanelCode::listSearchText() const {
+    TFormSprList* list = listForm_.get();
+    if (!list || list->Search->text().empty()) return {};
+    return list->Search->text() + GlobalLikeSymbol;
+}
+
+void TcsPanelCode::PrepareQueries() {
+    if (!listQuery_) InitQuery(DefaultOrder, "");
+    InitLookupQueries(true);
+}
+
+void TcsPanelCode::OnButtonClick() {
+    try {
+        if (canFocus()) setFocus();
+        TFormSprList* list = listForm_ ? listForm_.get() : CreateListForm();
+        list->Form->setCaption(Caption());
+        InitQuery("", "");
+        if (!listQuery_ || TableName.empty() || fieldName_.empty())
+            throw std::runtime_error("the panel names no table or name field");
+        if (BeforeButtonClick) BeforeButtonClick(this);
+        TcsInsBDBGrid* grid = list->Grid;
+        grid->OnSort = [this](qx::db::Field* f, const std::string& oldSql, std::string& newSql, bool& allow) {
+            ListSort(f, oldSql, newSql, allow);
+        };
+        if (UpperCaseRus(fieldCode_) == UpperCaseRus(fieldName_) && grid->ColumnCount() > 1) grid->Columns(1)->free();
+        list->TableName = TableName;
+        list->SetNameField(fieldName_);
+        if (list->Search->text().empty() && !list->PendingSearchText.empty()) {
+            list->Search->setText(list->PendingSearchText);
+            list->PendingSearchText.clear();
+        }
+        InitQuery(listSortField(), listSearchText());
+        list->SetDataSet(listQuery_.get());
+        list->Search->Query = listQuery_.get();
+        if (!listQuery_->active()) listQuery_->open();
+        list->Search->AfterChange = [this](Component* sender) { SearchTextChanged(sender); };
+        list->ContextSearch->AfterChange = [this](Component* sender) { ContextSearchChanged(sender); };
+        list->SetCodeField(fieldCode_);
+        list->SetCodeWidth(codeEdit_->width());
+        list->ContextSearch->FieldName = fieldName_;
+        ButtonClick();
+        qx::db::DataSet* ds = list->DataSource.dataSet();
+        if (ds && !ds->active()) ds->open();
+        if (ds && OnListAfterOpen) OnListAfterOpen(*ds);
+
+        // Opened on a chosen record: the list starts filtered by the first
+        // word of what identifies the record, standing on it.
+        const std::string code = codeEdit_->text();
+        qx::db::Field* listCode = ds ? ds->findField(fieldCode_) : nullptr;
+        const std::string shownName = nameEdit_->text();
+        if (TypeDataset == csQuery && ds && listCode && listCode->asString() != code && !shownName.empty() &&
+            shownName[0] != '(') {
+            std::string start;
+            TcsQuery* rec = GetSelectedRecord();
+            if (!grid->SearchFieldName.empty() && rec->findField(grid->SearchFieldName))
+                start = rec->fieldByName(grid->SearchFieldName).asString();
+            else if (UpperCaseRus(grid->GetSortFieldName()) == fieldCode_)
+                start = code;
+            else if (!DefaultOrder.empty() && rec->findField(DefaultOrder))
+                start = rec->fieldByName(DefaultOrder).asString();
+            else
+                start = shownName;
+            if (size_t sp = start.find(' ', 1); sp != std::string::npos) start = start.substr(0, sp);
+            list->Search->setText(start);
+            list->Search->EndSearch();
+            InitQuery(listSortField(), listSearchText());
+            ds = list->DataSource.dataSet();
+            if (!ds->active()) ds->open();
+            const std::string key = fieldCode_ == "ID" && Trim(code).empty() ? "0" : code;
+            if (!ds->locate(fieldCode_, qx::db::Value(key))) ds->first();
+            list->Navigator->Buttons(nbFilterOff1)->setVisible(!list->Search->text().empty());
+        }
+        if (code.empty() && ds) ds->first();
+
+        if (list->Execute() == mr::Ok) {
+            ds = list->DataSource.dataSet();
+            if (!ds || ds->isEmpty()) return;
+            const int id = int(ds->fieldByName(FieldId()).asInteger());
+            if (id == idValue_ && recordQuery_ && recordQuery_->active()) RefreshDataSet(*recordQuery_);
+            SetIdValue(id);
+        }
+    } catch (const std::exception& e) {
+        LogErrorToFile(className(), "OnButtonClick", e.what(), false);
+    }
+}
+
+void TcsPanelCode::SearchTextChanged(Component* Sender) {
+    TFormSprList* list = listForm_.get();
+    auto* edit = dynamic_cast<Control*>(Sender);
+    const std::string text = edit ? edit->text() : std::string();
+    InitQuery(listSortField(), text.empty() ? std::string() : text + GlobalLikeSymbol);
+    if (!list) return;
+    list->Navigator->Buttons(nbFilterOff1)->setVisible(!text.empty());
+    if (list->Form->visible() && listQuery_ && !listQuery_->active()) listQuery_->open();
+}
+
+void TcsPanelCode::ContextSearchChanged(Component* Sender) {
+    TFormSprList* list = listForm_.get();
+    auto* edit = dynamic_cast<Control*>(Sender);
+    if (!list || !edit) return;
+    const std::string text = edit->text();
+    if (!text.empty()) {
+        list->Search->setText(GlobalLikeSymbol + text);
+        if (text.rfind(GlobalLikeSymbol, 0) != 0) edit->setText(GlobalLikeSymbol + text);
+    } else {
+        list->Search->setText("");
+    }
+    SearchTextChanged(edit);
+    try {
+        if (list->Grid->canFocus()) list->Grid->setFocus();
+    } catch (...) {
+    }
+}
+
+void TcsPanelCode::ListSort(qx::db::Field*, const std::string&, std::string& NewSQL, bool&) {
+    TFormSprList* list = listForm_.get();
+    std::string sort = list && !list->Grid->SortFieldList.empty() ? list->Grid->SortFieldList.front()
+                                                                  : listSortField();
+    InitQuery(sort, listSearchText());
+    if (listQuery_) NewSQL = listQuery_->SqlText();
 }

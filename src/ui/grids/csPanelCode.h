@@ -12,9 +12,11 @@
 //   p->SetCodeText("105");          // looks the code up
 //   int id = p->IdValue();
 
+#include "core/data/CommonSql.h"
 #include "core/data/csDBQuery.h"
 #include "platform/ui/StdControls.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/TypeDataset.h"
 
 #include <memory>
@@ -58,8 +60,15 @@ public:
     const std::string& FilterTextOneRecord() const { return filterTextOneRecord_; }
     void SetFilterTextOneRecord(const std::string& Value);
     std::string TableName;
-    TcsTypeDataset TypeDataset = TcsTypeDataset::csQuery;
+    TcsTypeDataset TypeDataset = csQuery;
     bool InSetup = false;
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool Value);
+    // Given to the list query as its AfterOpen handler and fired once more
+    // with the list's dataset when the list has been opened for choosing.
+    qx::db::DataSet::Event OnListAfterOpen;
+    // Fired with the new list window right after the panel created it.
+    std::function<void(TFormSprList*)> OnListFormCreated;
 
     int IdValue() const { return idValue_; }
     int GetIdValue() const { return idValue_; }
@@ -71,15 +80,28 @@ public:
     virtual void UserSetCode();
     virtual void AfterSetCodeQuery();
     virtual void ClearClick();
+    // Opens the list window (F2, the list button) and takes the chosen record.
+    virtual void OnButtonClick();
+    // Called just before the list window opens; descendants set filters or columns here.
     virtual void ButtonClick() {}
+    virtual void PrepareQueries();
     // Builds the list statement; the search text is a bound parameter.
     virtual void InitQuery(const std::string& SortField, const std::string& SearchText);
     virtual void InitLookupQueries(bool ForCode);
+    // The list window's search text changed.
+    virtual void SearchTextChanged(qx::ui::Component* Sender);
+    void ContextSearchChanged(qx::ui::Component* Sender);
+    // The list grid's OnSort: the list statement is rebuilt with the new order.
+    void ListSort(qx::db::Field* Field, const std::string& OldSQL, std::string& NewSQL, bool& AllowSort);
+    TFormSprList* CreateListForm();
+    TFormSprList* ListForm() const { return listForm_.get(); }
+    void UpdateHint();
 
     void ShowRecord();
     void RefreshRecord();
     // The record query on the chosen record (opened when needed).
     TcsQuery* GetSelectedRecord();
+    TcsQuery* GetSelectedQuery() { return GetSelectedRecord(); }
     TcsQuery* ListQuery() const { return listQuery_.get(); }
     TcsQuery* CodeQuery() const { return codeQuery_.get(); }
     TcsQuery* RecordQuery() const { return recordQuery_.get(); }
@@ -93,7 +115,15 @@ public:
     // The text of a panel without a record.
     static constexpr const char* NoValue = "(значение не определено)";
 
+protected:
+    void resized() override;
+    // Gives the list query a statement built by a descendant; a list that
+    // already holds it keeps it (and reads again when a value changed).
+    void SetListStatement(const std::string& Sql, const TSqlParamValues& Params);
+
 private:
+    std::string listSortField() const;
+    std::string listSearchText() const;
     void codeExit();
     void codeKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift);
     void setLookupSql(std::unique_ptr<TcsQuery>& q, const std::string& sql, bool forCode);
@@ -102,6 +132,8 @@ private:
     TcsButtonEdit* nameEdit_ = nullptr;
     qx::ui::Button* listButton_ = nullptr;
     std::unique_ptr<TcsQuery> listQuery_, codeQuery_, recordQuery_;
+    qx::ui::Watch<TFormSprList> listForm_;
+    bool enabled_ = true;
     int codeLength_ = 0;
     int idValue_ = 0;
     std::string fieldCode_, fieldId_, fieldName_, filterText_, filterTextOneRecord_;

@@ -1,6 +1,10 @@
 #include "ui/grids/csPanelCode.h"
 
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/csInsBDBGrid.h"
+
 #include "core/data/CommonSql.h"
+#include "core/data/StrProc.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -108,4 +112,74 @@ TEST_F(PanelCodeTest, TypedCodesFindTheirRecordOrLeaveNoValue) {
     panel->SetFilterTextOneRecord("Status >= 0");
     panel->SetCodeText("200");
     EXPECT_EQ(panel->IdValue(), 0);
+}
+
+TEST_F(PanelCodeTest, TheListWindowChoosesARecordAndOpensAgainOnIt) {
+    // Without a table the list never opens.
+    TcsPanelCode* bare = form->add<TcsPanelCode>("pcBare");
+    bare->OnButtonClick();
+    EXPECT_EQ(app().responder().log().size(), 0u);
+
+    // F2 in the code edit opens the list ordered by name; the second row is taken.
+    int created = 0;
+    panel->OnListFormCreated = [&](TFormSprList*) { ++created; };
+    app().responder().whenShown("TcsFormSpr").key(vk::Down).key(vk::Return);
+    KeyCode f2 = vk::F2;
+    panel->CodeEdit()->keyDown(f2, shift::None);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(panel->ListForm()->name(), "frmCard_pcLabel_FORM");
+    EXPECT_EQ(panel->IdValue(), 1);
+    EXPECT_EQ(panel->EditCodeText(), "105");
+    EXPECT_EQ(panel->EditNameText(), "Молоко");
+
+    // Opened again on a record chosen by its code: filtered by the first word
+    // of its name and standing on it.
+    panel->SetCodeText("O'1");
+    const int events = afterEvents;
+    base->db.exec({"UPDATE LABEL SET Name = 'Хлеб ржаной' WHERE Id = 2"});
+    int rowsShown = 0;
+    std::string codeShown;
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        qx::db::DataSet* ds = panel->ListForm()->DataSource.dataSet();
+        rowsShown = ds->recordCount();
+        codeShown = ds->fieldByName("CODE").asString();
+    }).key(vk::Return);
+    panel->CodeEdit()->keyDown(f2 = vk::F2, shift::None);
+    EXPECT_EQ(UpperCaseRus(panel->ListForm()->Search->text()), "ХЛЕБ");
+    EXPECT_EQ(rowsShown, 1);
+    EXPECT_EQ(codeShown, "O'1");
+    // The same record chosen again shows its new data and fires nothing.
+    EXPECT_EQ(panel->EditNameText(), "Хлеб ржаной");
+    EXPECT_EQ(afterEvents, events);
+
+    // A search text narrows the list; the quote in a code is data, not SQL.
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        TFormSprList* list = panel->ListForm();
+        list->Search->setText("o'");
+        panel->SearchTextChanged(list->Search);
+        rowsShown = list->DataSource.dataSet()->recordCount();
+    }).result(mr::Cancel);
+    panel->SetFieldName("Code");  // one field: the list searches the code
+    panel->OnButtonClick();
+    EXPECT_EQ(rowsShown, 1);
+    EXPECT_EQ(panel->ListForm()->Grid->ColumnCount(), 1);
+    EXPECT_EQ(panel->IdValue(), 2);
+    EXPECT_EQ(created, 1);
+    base->db.exec({"UPDATE LABEL SET Name = 'Хлеб' WHERE Id = 2"});
+}
+
+TEST_F(PanelCodeTest, TheStatementsBehindThePanelAreShownToSupportOnly) {
+    panel->SetCodeText("105");
+    for (bool support : {false, true}) {
+        CanShowGridDataInfo = support;
+        app().responder().clear();
+        if (support) app().responder().whenShown("*").result(mr::Ok);
+        KeyCode q = 'Q';
+        panel->CodeEdit()->keyDown(q, shift::Ctrl | shift::Shift);
+        EXPECT_EQ(app().responder().log().size(), support ? 1u : 0u);
+    }
+    CanShowGridDataInfo = false;
+    const std::vector<std::string> lines = panel->DiagnosticLines();
+    EXPECT_EQ(lines[1], "Id= 1");
+    EXPECT_EQ(lines[4], "TableName= LABEL");
 }

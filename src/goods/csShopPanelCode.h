@@ -1,0 +1,23 @@
+#pragma once
+
+// A code panel whose pick list keeps its window position per user and its
+// grid layout per user and profile.
+
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/csPanelCode.h"
+
+class TcsShopPanelCode : public TcsPanelCode {
+public:
+    explicit TcsShopPanelCode(qx::ui::Component* owner = nullptr) : TcsPanelCode(owner) {}
+    ~TcsShopPanelCode() override;
+    std::string className() const override { return "TcsShopPanelCode"; }
+
+    std::string GridOwnerName;
+    int LayoutUserId = 0;
+    TFormLayout* ListLayout = nullptr;
+
+    void SetGridOwnerName(const std::string& Name);
+    // Saves the layout of the user who had the list, loads the logged-in user's.
+    void LoadGridSetting();
+    void ButtonClick() override;
+};

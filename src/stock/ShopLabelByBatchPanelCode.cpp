@@ -1,0 +1,89 @@
+#include "stock/ShopLabelByBatchPanelCode.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "ui/grids/DBToolBar.h"
+#include "userfields/UserFieldColumns.h"
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/csInsBDBGrid.h"
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+TShopLabelByBatchPanelCode::TShopLabelByBatchPanelCode(Component* owner) : TcsPanelCode(owner) {
+    TableName = "LabelByBatch";
+    SetFieldId("Id");
+    SetFieldCode("Id");
+    SetFieldName("Id");
+    SetCodeLength(15);
+    SetFilterText("IdLabel=0");
+    OnListFormCreated = [](TFormSprList* list) { list->OwnColumns = true; };
+}
+
+TShopLabel& TShopLabelByBatchPanelCode::shopLabel() {
+    if (ShopLabel) return *ShopLabel;
+    if (!ownShopLabel_) ownShopLabel_ = std::make_unique<TShopLabel>(DatabaseName);
+    return *ownShopLabel_;
+}
+
+TShopKartByBatch& TShopLabelByBatchPanelCode::kartByBatch() {
+    if (ShopKartByBatch) return *ShopKartByBatch;
+    if (!ownKartByBatch_) ownKartByBatch_ = std::make_unique<TShopKartByBatch>(DatabaseName);
+    return *ownKartByBatch_;
+}
+
+void TShopLabelByBatchPanelCode::SetIdLabel(int Id, int IdCategory) {
+    IdLabel = Id;
+    SetFilterText("IdLabel=" + std::to_string(Id));
+    TcsQuery& category = shopLabel().GetCategory(IdCategory);
+    SetBatchList(category.isEmpty() ? 0 : int(category.fieldByName("IdBatchList").asInteger()));
+}
+
+void TShopLabelByBatchPanelCode::SetBatchList(int Id) {
+    if (Id == IdBatchList) return;
+    IdBatchList = Id;
+    SetFieldName(kartByBatch().GetBatchListFieldName(Id));
+}
+
+void TShopLabelByBatchPanelCode::PrepareQueries() {
+    TypeDataset = csQuery;
+    DoUpperSearch = true;
+    OnListAfterOpen = [this](db::DataSet& ds) { listAfterOpen(ds); };
+    TcsPanelCode::PrepareQueries();
+}
+
+void TShopLabelByBatchPanelCode::listAfterOpen(db::DataSet& DataSet) {
+    MakeColumns();
+    if (!DataSet.active()) return;
+    for (const std::string& e : BatchDisplayFormats) {
+        const size_t eq = e.find('=');
+        if (db::Field* f = DataSet.findField(e.substr(0, eq)); f && eq != std::string::npos)
+            f->setDisplayFormat(e.substr(eq + 1));
+    }
+}
+
+void TShopLabelByBatchPanelCode::MakeColumns() {
+    TFormSprList* list = ListForm();
+    if (!list) return;
+    if (IdBatchList > 0 && IdBatchList != ColumnsBatchList) {
+        TcsInsBDBGrid* grid = list->Grid;
+        grid->ClearColumns();
+        grid->CreateColumn();
+        BatchDisplayFormats.clear();
+        MakeUserFieldColumns("LabelByBatch", IdBatchList, *grid, BatchDisplayFormats);
+    }
+    ColumnsBatchList = IdBatchList;
+}
+
+void TShopLabelByBatchPanelCode::ButtonClick() {
+    try {
+        MakeColumns();
+        TDBNavigator1* nav = ListForm()->Navigator;
+        nav->SetVisibleButtons(nav->VisibleButtons() | NavBit(nbRefresh1));
+        nav->OnBtnRefresh = [this](Component*) {
+            if (TcsQuery* q = ListQuery(); q && q->active()) RefreshDataSet(*q);
+        };
+    } catch (const std::exception&) {
+        ReportError(className(), "ButtonClick", "", true);
+    }
+}

@@ -1,0 +1,33 @@
+#include "userfields/UserFieldColumns.h"
+
+#include "core/data/StrProc.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/csDialog.h"
+#include "ui/grids/qxDbGrid.h"
+
+void MakeUserFieldColumns(const std::string& TableName, int IdTypeSpr, TqxDBGrid& Grid,
+                          std::vector<std::string>& DisplayFormats) {
+    (void)DisplayFormats;  // numeric fields keep their own format until field formats are defined
+    TcsQuery q;
+    q.SetDatabaseName("RADerovi");
+    q.SetSqlText("SELECT FieldName, FieldNote, WidthInReestr FROM DefineSprFields "
+                 "WHERE Upper(TableName) = :TableName AND IdTypeSpr = :IdTypeSpr AND ShowInReestr = 1 "
+                 "AND (IsVirtual IS NULL OR IsVirtual = 0) AND Status >= 0 ORDER BY Nomer");
+    q.ParamByName("TableName")->set(UpperCaseRus(TableName));
+    q.ParamByName("IdTypeSpr")->set(IdTypeSpr);
+    q.open();
+    if (q.isEmpty()) {
+        ShowMessage("Внимание!!! Необходимо определить поля для текущего справочника");
+        return;
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        const std::string field = Trim(q.fieldByName("FieldName").asString());
+        if (field.empty() || Grid.ColumnByField(field)) continue;
+        TcsColumn* c = Grid.CreateColumn();
+        c->setFieldName(field);
+        c->setTitle(q.fieldByName("FieldNote").asString());
+        const int width = int(q.fieldByName("WidthInReestr").asInteger());
+        c->setWidth(width > 0 ? width : 150);
+        c->setTitleAlignment(qx::ui::Alignment::Center);
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// Grid columns for the user fields of a table kind.
+
+#include <string>
+#include <vector>
+
+class TqxDBGrid;
+
+// One column (caption FieldNote, width WidthInReestr or 150, centred title)
+// per field of the kind shown in registers that the grid has no column for;
+// warns when the kind defines no such field.
+void MakeUserFieldColumns(const std::string& TableName, int IdTypeSpr, TqxDBGrid& Grid,
+                          std::vector<std::string>& DisplayFormats);

@@ -1,0 +1,90 @@
+#include "stock/ShopLabelByBatchPanelCode.h"
+
+#include "goods/GoodsSchema.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "references/ReferencesSchema.h"
+#include "stock/StockSchema.h"
+#include "support/MainConnectionDatabase.h"
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/csInsBDBGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class BatchPanelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        base = new MainConnectionDatabase(
+            {"ALTER TABLE LabelByBatch ADD Seria VARCHAR(20)",
+             "INSERT INTO BatchList (Id, Name, FieldName) VALUES (7, 'Серии', 'Seria')",
+             "INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (1, 'Лекарства', 7)",
+             "INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (2, 'Бинты', 7)",
+             "INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (3, 'Прочее', 0)",
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, Nomer, ShowInReestr, "
+             "WidthInReestr, Status) VALUES (1, 'LabelByBatch', 7, 'SERIA', 'Серия', 1, 1, 0, 0)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, Seria) VALUES (10, 1, 'А-1')",
+             "INSERT INTO LabelByBatch (Id, IdLabel, Seria) VALUES (11, 1, 'А-2')",
+             "INSERT INTO LabelByBatch (Id, IdLabel, Seria) VALUES (12, 2, 'Б-1')"},
+            {schema::referencesSchema(), schema::goodsSchema(), schema::stockSchema()});
+    }
+    static void TearDownTestSuite() { delete base; }
+    void SetUp() override {
+        app().reset();
+        form = app().createForm<Form>("frmDocRow");
+        panel = new TShopLabelByBatchPanelCode(form);
+        panel->setName("pcBatch");
+        panel->setParent(form);
+        panel->setBounds(0, 0, 300, 24);
+        panel->PrepareQueries();
+    }
+    void TearDown() override { app().reset(); }
+    // Opens the list and notes its rows and column titles.
+    void openList(int& rows, std::vector<std::string>& titles) {
+        app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+            rows = panel->ListForm()->DataSource.dataSet()->recordCount();
+            titles.clear();  // the data columns after the leading key column
+            for (int i = 1; i < panel->ListForm()->Grid->ColumnCount(); ++i)
+                titles.push_back(panel->ListForm()->Grid->Columns(i)->title());
+        }).result(mr::Cancel);
+        panel->OnButtonClick();
+    }
+
+    static inline MainConnectionDatabase* base = nullptr;
+    Form* form = nullptr;
+    TShopLabelByBatchPanelCode* panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(BatchPanelTest, BatchesOfTheChosenItemWithColumnsOfItsBatchList) {
+    EXPECT_EQ(panel->FilterText(), "IdLabel=0");
+    panel->SetIdLabel(1, 1);
+    EXPECT_EQ(panel->FilterText(), "IdLabel=1");
+    EXPECT_EQ(panel->FieldName(), "SERIA");
+    int rows = 0;
+    std::vector<std::string> titles;
+    openList(rows, titles);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Серия"}));
+    // The typed code is the batch card's Id, within the item.
+    panel->SetCodeText("11");
+    EXPECT_EQ(panel->IdValue(), 11);
+    EXPECT_EQ(panel->EditNameText(), "А-2");
+    panel->SetCodeText("12");
+    EXPECT_EQ(panel->IdValue(), 0);
+
+    // Another item of the same batch list keeps the columns as they are.
+    panel->ListForm()->Grid->Columns(1)->setTitle("своя");
+    panel->SetIdLabel(2, 2);
+    openList(rows, titles);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(titles, (std::vector<std::string>{"своя"}));
+    // A category without a batch list leaves the columns and empties the name field.
+    panel->SetIdLabel(2, 3);
+    EXPECT_EQ(panel->FieldName(), "");
+    EXPECT_EQ(panel->ColumnsBatchList, 7);
+}

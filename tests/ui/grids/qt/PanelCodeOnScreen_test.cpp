@@ -1,0 +1,55 @@
+// Typing a code into the code panel on screen: the panel finds the record
+// when the code edit is left and shows its name.
+
+#include "platform/ui/Form.h"
+#include "platform/ui/qt/QtPresenter.h"
+#include "support/KeyStrokes.h"
+#include "support/MainConnectionDatabase.h"
+#include "ui/grids/csPanelCode.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+using namespace qx::ui::test;
+
+TEST(PanelCodeOnScreen, ATypedCodeShowsItsRecordWhenTheEditIsLeft) {
+    MainConnectionDatabase base({"CREATE TABLE Unit (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(6), Name VARCHAR(30))",
+                                 "INSERT INTO Unit VALUES (1, '105', 'Штука')",
+                                 "INSERT INTO Unit VALUES (2, '106', 'Ящик')"});
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    Form* form = app().createForm<Form>("frmCard");
+    form->setClientSize(420, 80);
+    auto* panel = form->add<TcsPanelCode>("pcUnit");
+    panel->setBounds(8, 8, 400, 24);
+    panel->TableName = "Unit";
+    panel->SetFieldCode("Code");
+    panel->SetFieldName("Name");
+    int events = 0;
+    panel->AfterUserSetCode = [&](Component*) { ++events; };
+    auto* next = form->add<Edit>("edtNote");
+    next->setBounds(8, 40, 200, 22);
+    form->show();
+    panel->CodeEdit()->setFocus();
+
+    strokeOnScreen(*presenter, *form, typed("106"));
+    EXPECT_EQ(panel->IdValue(), 0);  // nothing is looked up while typing
+    strokeOnScreen(*presenter, *form, {stroke(Qt::Key_Tab, vk::Tab)});
+    EXPECT_NE(form->activeControl(), panel->CodeEdit());
+    EXPECT_EQ(panel->IdValue(), 2);
+    EXPECT_EQ(events, 1);
+    auto* shown = qobject_cast<QLineEdit*>(presenter->widgetOf(*panel->NameEdit()));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text().toStdString(), "Ящик");
+
+    // A code that is not there empties the panel.
+    panel->CodeEdit()->setFocus();
+    strokeOnScreen(*presenter, *form,
+                   std::vector<KeyStroke>{stroke(Qt::Key_Backspace, vk::Back)} + typed("9") + stroke(Qt::Key_Tab, vk::Tab));
+    EXPECT_EQ(panel->IdValue(), 0);
+    EXPECT_EQ(panel->EditNameText(), TcsPanelCode::NoValue);
+    app().reset();
+    presenter.reset();
+}
