@@ -9,6 +9,7 @@
 // in the protocol; a test run cancels unless a runner answers.
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RichText.h"
 
 #include <functional>
 #include <memory>
@@ -77,9 +78,14 @@ void printLines(PrintJob& job, const std::vector<std::string>& lines, const Font
 // A picture fitted into the printable area of one page, its shape kept.
 void printPicture(PrintJob& job, std::string_view bytes);
 
+// Formatted text down the pages: each paragraph broken into lines at word
+// ends, in its runs' fonts, with its indents and alignment.
+void printRichText(PrintJob& job, const RichDocument& doc);
+
 // The whole way of a print command: the dialog, the job, the pages.
 // False when the person cancelled.
 bool printText(const std::string& title, const std::vector<std::string>& lines, const Font& font);
 bool printPictureDocument(const std::string& title, std::string_view bytes);
+bool printRichDocument(const RichDocument& doc, const std::string& title);
 
 } // namespace qx::ui
