@@ -24,6 +24,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
+#include "ui/grids/BDBGrid.h"
 
 #include <clocale>
 #include <cmath>
@@ -396,6 +397,11 @@ void TfrmMain::ReadDirectorySettings() {
     LogDir = d.LogDir;
     DestroyLog.On = d.WriteDestroyLog;
     DestroyLog.FileName = d.DestroyLogFile;
+    // The classic grids keep their layouts in the enterprise database and
+    // hand MEMO texts to this workstation's own viewer, if it has one.
+    GridDatabaseName = "RADEROVI";
+    GridTempDir = TempDir;
+    GridExtTextEditor = Trim(IniFile->ReadString("COMMON", "EXT_TEXT_EDITOR", ""));
 
     // The local working tables stay in the temporary folder until a user
     // logs in and gets his private folder.
