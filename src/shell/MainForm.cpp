@@ -11,6 +11,7 @@
 #include "core/data/SettingSecret.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Application.h"
 #include "reports/ReportVariables.h"
 #include "shell/CommandLine.h"
@@ -137,10 +138,18 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     User.WriteAction = true;
     User.OnLogin = [this](TUser&) { UserLogin(); };
     User.OnLogOut = [this](TUser&) { UserLogOut(); };
+
+    ui::setHelpContext(*this, 1);
+    csHelp.DataBaseName = RADerovi.Name();
+    csHelp.User = &User;
+    ui::setHelpEvent([this](int command, int64_t data, bool& callHelp) {
+        return csHelp.ApplicationHelp(command, data, callHelp);
+    });
 }
 
 TfrmMain::~TfrmMain() {
     beginDestroy();
+    ui::setHelpEvent({});
     // The close saved the layout; the layout component goes with the other
     // components before the form's own destruction would call on it.
     OnDestroy = nullptr;
@@ -519,6 +528,7 @@ void TfrmMain::UserLogin() {
     ReportVariables().Set("UserDir", UserFolder);
     csCommonSetting.IdUser = User.UserId;
     csCommonSetting.ComputerName = User.ComputerName;
+    csHelp.SetUserId(User.UserId);
 
     if (!HasParams()) {
         User.LoginScriptId =

@@ -180,13 +180,6 @@ void Application::writeProtocol(const std::string& line) {
     if (protocol_) protocol_(line);
 }
 
-bool Application::helpContext(int context) {
-    if (!OnHelp) return false;
-    bool callHelp = true;
-    OnHelp(1, context, callHelp);
-    return true;
-}
-
 void Application::handleException(std::exception_ptr e) {
     if (OnException) {
         OnException(e);

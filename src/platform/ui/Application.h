@@ -289,13 +289,6 @@ public:
     int messageBox(const MessageBoxRequest& request);
     std::function<int(const MessageBoxRequest&)> OnShowBox;
 
-    // Help: F1 in a form asks for the help of its help context. OnHelp
-    // answers (command 1 = a context, data = the context number); callHelp
-    // left True asks for the system's help, which the program has none of.
-    std::function<bool(int command, int64_t data, bool& callHelp)> OnHelp;
-    // True when a help handler took the request.
-    bool helpContext(int context);
-
     // The program's loop: on screen until terminate() or until the main
     // form closes; headless it runs the posted work and returns.
     void run();

@@ -58,9 +58,6 @@ public:
 
     bool keyPreview() const { return keyPreview_; }
     void setKeyPreview(bool v) { keyPreview_ = v; }
-    // The number F1 asks help for: as a rule the section the window was opened from.
-    int helpContext() const { return helpContext_; }
-    void setHelpContext(int v) { helpContext_ = v; }
 
     ModalResult modalResult() const { return modalResult_; }
     void setModalResult(ModalResult r);
@@ -169,7 +166,6 @@ private:
 
     Control* activeControl_ = nullptr;
     bool keyPreview_ = false;
-    int helpContext_ = 0;
     ModalResult modalResult_ = mr::None;
     bool modal_ = false;
     bool created_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Application.h"
 
 namespace qx::ui {

@@ -9,7 +9,6 @@
 // in the protocol; a test run cancels unless a runner answers.
 
 #include "platform/ui/Canvas.h"
-#include "platform/ui/RichText.h"
 
 #include <functional>
 #include <memory>
@@ -17,6 +16,8 @@
 #include <vector>
 
 namespace qx::ui {
+
+struct RichDocument;
 
 struct PageSetup {
     enum class Orientation { Portrait, Landscape };
