@@ -10,6 +10,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/RichText.h"
 #include "shell/HelpForm.h"
+#include "ui/base/csDbTreeView.h"
 #include "shell/User.h"
 #include "trade/core/ShopTransaction.h"
 
