@@ -69,7 +69,10 @@ void TcsHelp::showPages() {
 }
 
 void TcsHelp::ShowHelpForm() {
+    // A window made now shows the topic read before it existed.
+    const bool made = !HelpForm;
     TfrmHelp* f = Form();
+    if (made) showPages();
     if (f->visible() && f->windowState() == qx::ui::WindowState::Minimized)
         f->setWindowState(qx::ui::WindowState::Normal);
     f->SetSaveEnabled(false);
