@@ -478,7 +478,29 @@ void TfrmMain::csSelectBaseAfterExecute() {
 }
 
 bool TfrmMain::UpgradeSchema() {
-    Upgrade = ::UpgradeSchema(RADerovi.Attachment());
+    const qx::db::ConnectParams params = RADerovi.Params;
+    if (isLocalDatabase(params.database) && fs::exists(upgradeMarkerName(params.database))) {
+        // The last upgrade was killed in the middle: the database is built
+        // anew before the upgrade goes on.
+        protocol("the last schema upgrade did not finish: the database is rebuilt from a backup");
+        RADerovi.Close();
+        try {
+            std::string message;
+            rebuildAfterInterruptedUpgrade(params, message);
+            if (!message.empty()) protocol(message);
+        } catch (const std::exception& e) {
+            WriteErrorLogBlock({"UpgradeSchema: rebuild", params.database, e.what()});
+            protocol(std::string("the database is not rebuilt: ") + e.what());
+        }
+        RADerovi.Open();
+    }
+    TUpgradeMarker marker(params.database);
+    Upgrade = ::UpgradeSchema(RADerovi.Attachment(), [&] {
+        std::string error;
+        marker.Arm(error);
+        if (!error.empty()) protocol("the upgrade runs without its mark: " + error);
+    });
+    marker.Finish(Upgrade.failures.empty());
     if (Upgrade.failures.empty()) return true;
     endStart(TStartResult::Failed, "схема базы данных не обновлена: " + Upgrade.failures.front().object + ": " +
                                        Upgrade.failures.front().message);

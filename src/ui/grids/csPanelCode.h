@@ -15,11 +15,11 @@
 #include "core/data/csDBQuery.h"
 #include "platform/ui/StdControls.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/TypeDataset.h"
 
 #include <memory>
 #include <string>
 
-enum class TcsTypeDataset { csQuery, csTable, csUnknownDataset };
 
 // Switches of every code panel (set at start-up).
 extern bool GlobalUpperSearch;
