@@ -6,6 +6,11 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/Firebird.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/ui/RichText.h"
+#include "shell/HelpForm.h"
+#include "ui/base/csDbTreeView.h"
 #include "shell/User.h"
 #include "trade/core/ShopTransaction.h"
 
@@ -32,6 +37,63 @@ std::string TcsHelp::PageColumn(int Page) {
     case 3: return "UserInfo";
     default: return {};
     }
+}
+
+TcsHelp::~TcsHelp() {
+    if (TfrmHelp* f = HelpForm.get()) f->free();
+}
+
+void TcsHelp::SetDataBaseName(const std::string& Name) {
+    if (Name == DataBaseName) return;
+    DataBaseName = Name;
+    HasTopic = false;
+    if (TfrmHelp* f = HelpForm.get()) f->TreeLoaded = false;
+}
+
+TfrmHelp* TcsHelp::Form() {
+    if (!HelpForm) {
+        TfrmHelp* f = qx::ui::app().createForm<TfrmHelp>("frmHelp");
+        f->Help = this;
+        HelpForm = f;
+    }
+    return HelpForm.get();
+}
+
+void TcsHelp::showPages() {
+    TfrmHelp* f = HelpForm.get();
+    if (!f) return;
+    for (int p = 0; p < 4; ++p) f->PageView(p)->loadFrom(Pages[p]);
+    f->setCaption("Справочная служба: " + TopicName);
+    qx::ui::setHelpContext(*f, TopicId);
+    f->SetSaveEnabled(false);
+}
+
+void TcsHelp::ShowHelpForm() {
+    // A window made now shows the topic read before it existed.
+    const bool made = !HelpForm;
+    TfrmHelp* f = Form();
+    if (made) showPages();
+    if (f->visible() && f->windowState() == qx::ui::WindowState::Minimized)
+        f->setWindowState(qx::ui::WindowState::Normal);
+    f->SetSaveEnabled(false);
+    f->show();
+    if (f->csDbTreeHelp->width() > 1 && f->TreeLoaded)
+        if (qx::ui::TreeNode* n = f->NodeOf(TopicId)) f->csDbTreeHelp->setSelected(n);
+}
+
+bool TcsHelp::ApplicationHelp(int Command, int64_t Data, bool& CallHelp) {
+    (void)Command;
+    if (!qx::ui::app().activeForm()) return false;
+    SetTopicId(int(Data));
+    CallHelp = false;
+    ShowHelpForm();
+    return false;
+}
+
+bool TcsHelp::SaveTopicPart(int Page) {
+    TfrmHelp* f = HelpForm.get();
+    if (!f || Page < 0 || Page > 3) return false;
+    return SaveTopicPart(Page, f->PageView(Page)->saveTo());
 }
 
 void TcsHelp::SetUserId(int Id) {
@@ -68,7 +130,10 @@ void TcsHelp::ShowTopic() {
     n.ParamByName("IdUsers") = qx::db::Value(UserId);
     const TSelectedRows notes = OpenRows(n);
     if (!notes.Empty()) Pages[3] = blob(notes, "USERINFO");
-    if (Pages[0].empty() && Pages[1].empty() && Pages[2].empty()) LoadTemplate();
+    // A page counts by its text: an RTF page without any is empty too.
+    auto empty = [](const std::string& page) { return qx::ui::readRichOrPlain(page).plainText().empty(); };
+    if (empty(Pages[0]) && empty(Pages[1]) && empty(Pages[2])) LoadTemplate();
+    showPages();
 }
 
 void TcsHelp::LoadTemplate() {

@@ -7,19 +7,30 @@
 // are written only by a user with the right to edit help; notes belong to
 // their user and follow a change of user.
 
+#include "platform/ui/Component.h"
+
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 class TqxSqlConnection;
 class TUser;
+class TfrmHelp;
 
 // The right (kind 3) that lets a user edit the shared help pages.
 inline constexpr int HelpEditRightCode = 392;
 
 class TcsHelp {
 public:
+    TcsHelp() = default;
+    TcsHelp(const TcsHelp&) = delete;
+    TcsHelp& operator=(const TcsHelp&) = delete;
+    ~TcsHelp();
+
     std::string DataBaseName;
+    // The help window, made on the first request and freed with the store.
+    qx::ui::Watch<TfrmHelp> HelpForm;
     int TopicId = 0;
     int UserId = 0;
     // The logged-in user, for the right to edit shared pages.
@@ -36,14 +47,27 @@ public:
     static int TemplateFor(int TopicId) { return TopicId >= 100 && TopicId <= 199 ? 1000100 : 1000200; }
     static std::string PageColumn(int Page);
 
+    void SetDataBaseName(const std::string& Name);
     void SetUserId(int Id);
     void SetTopicId(int Id);
-    // Reads the topic (and, without shared texts, its template).
+    // Reads the topic (and, without shared texts, its template); with the
+    // window made, shows it there with the caption "Справочная служба: " + name.
     void ShowTopic();
     void LoadTemplate();
     // Writes one page: the shared pages only with the right, notes always
     // (their row is added when missing). False when refused.
     bool SaveTopicPart(int Page, const std::string& Text);
+    // Writes the page as the window shows it, as RTF.
+    bool SaveTopicPart(int Page);
+
+    // Makes the window when missing, restores it when minimised, disables
+    // saving and shows it.
+    void ShowHelpForm();
+    // The application's help event: without an active form nothing;
+    // otherwise the topic Data is shown in the window. Always False.
+    bool ApplicationHelp(int Command, int64_t Data, bool& CallHelp);
+    // Makes the window when missing (not shown).
+    TfrmHelp* Form();
     // Renames and moves a topic; a topic cannot go under itself or its own
     // descendants. False with the message shown on failure.
     bool EditTopic(std::string_view Name, int Id, int Parent);
@@ -52,4 +76,6 @@ public:
 
 private:
     TqxSqlConnection& conn() const;
+    // Puts the pages into the window's views.
+    void showPages();
 };

@@ -12,6 +12,7 @@
 #include "core/data/SettingSecret.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/Application.h"
 #include "reports/ReportVariables.h"
 #include "shell/CommandLine.h"
@@ -154,6 +155,13 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     };
     TDBNavigator1::ExportDataSourceHook = [](qx::db::DataSource& Source) { ExportDataSourceToXls(Source); };
     User.OnLogOut = [this](TUser&) { UserLogOut(); };
+
+    ui::setHelpContext(*this, 1);
+    csHelp.DataBaseName = RADerovi.Name();
+    csHelp.User = &User;
+    ui::setHelpEvent([this](int command, int64_t data, bool& callHelp) {
+        return csHelp.ApplicationHelp(command, data, callHelp);
+    });
 }
 
 TfrmMain::~TfrmMain() {
@@ -161,6 +169,7 @@ TfrmMain::~TfrmMain() {
     // The checks installed at the login ask this window's user.
     if (execSQLInstalled_) SetExecSQLPermission(nullptr);
     if (cardLoginInstalled_) SetCardAuthorizeStep(nullptr);
+    ui::setHelpEvent({});
     // The close saved the layout; the layout component goes with the other
     // components before the form's own destruction would call on it.
     OnDestroy = nullptr;
@@ -562,6 +571,7 @@ void TfrmMain::UserLogin() {
     csCommonSetting.IdUser = User.UserId;
     csCommonSetting.ComputerName = User.ComputerName;
     ApplyGridRights();
+    csHelp.SetUserId(User.UserId);
 
     if (!HasParams()) {
         User.LoginScriptId =

@@ -26,6 +26,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "shell/Help.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/Rights.h"
 #include "shell/SectionDispatcher.h"
@@ -146,6 +147,8 @@ public:
     TcsSelectBase csSelectBase;
     TcsCommonSetting csCommonSetting;
     TUser User;
+    // The help store: F1 in any window shows its topic.
+    TcsHelp csHelp;
 
     // ---- state -----------------------------------------------------------------------
     std::unique_ptr<qx::os::IniFile> IniFile;

@@ -1,5 +1,11 @@
 #include "shell/Help.h"
 
+#include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/ui/RichText.h"
+#include "shell/HelpForm.h"
+#include "shell/RichEditForm.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
 #include "shell/User.h"
@@ -74,3 +80,74 @@ TEST_F(HelpTest, ATopicCannotBeDroppedIntoItsOwnSubtree) {
 }
 
 } // namespace
+
+// The help window on the main connection, driven as a person would.
+TEST_F(HelpTest, F1ShowsTheTopicAndAnEditedNoteIsSavedAsRichText) {
+    using namespace qx::ui;
+    app().reset();
+    setHelpEvent([this](int command, int64_t data, bool& callHelp) {
+        return help.ApplicationHelp(command, data, callHelp);
+    });
+    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO HelpContent (Id, Parent, TopicName) VALUES (150, 0, 'Приход')"));
+    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO HelpContent (Id, Parent, TopicName) VALUES (1000000, 0, 'Ш')"));
+    ASSERT_TRUE(CommonQuery("RADerovi",
+                            "INSERT INTO HelpContent (Id, Parent, TopicName, SystemInfo) VALUES (1000100, 1000000, "
+                            "'Документы со строками', :T)",
+                            {{"T", qx::db::Value(std::string("{\\rtf1\\ansi\\ansicpg1251 \\b \\'d8\\'e0\\'e1\\'eb"
+                                                             "\\'ee\\'ed\\b0\\par}"))}}));
+    Form* doc = app().createForm<Form>("frmDoc");
+    setHelpContext(*doc, 150);
+    doc->show();
+    doc->pressKey(vk::F1);
+    TfrmHelp* w = help.HelpForm.get();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->visible());
+    EXPECT_EQ(w->caption(), "Справочная служба: Приход");
+    EXPECT_TRUE(help.FromTemplate);
+    EXPECT_FALSE(w->SaveEnabled());
+    EXPECT_EQ(w->redtSystem->text(), "Шаблон");
+    EXPECT_TRUE(w->redtSystem->document().paragraphs[0].runs[0].font.bold);
+
+    // The notes page edited in the editor: typed, made bold, taken with OK.
+    w->pcHelp->setActivePageIndex(3);
+    app().responder().whenShown("frmRichEdit").action([](Form& f) {
+        auto& e = static_cast<TfrmRichEdit&>(f);
+        e.Editor->setFocus();
+        f.typeText("важно");
+        e.Editor->selectAll();
+        e.BoldButton->click();
+        e.OkButton1->click();
+    });
+    w->EditPage();
+    EXPECT_TRUE(w->SaveEnabled());
+    EXPECT_EQ(w->redtUser->text(), "важно");
+    w->SaveAll();
+    EXPECT_FALSE(w->SaveEnabled());
+    const std::string stored =
+        SelectOneValue("RADerovi", "select UserInfo from HelpContentbyUsers where Id = 150 and IdUsers = 7").asString();
+    RichDocument back = readRtf(stored);
+    EXPECT_EQ(back.plainText(), "важно");
+    ASSERT_EQ(back.paragraphs[0].runs.size(), 1u);
+    EXPECT_TRUE(back.paragraphs[0].runs[0].font.bold);
+
+    // A page left with unsaved edits asks first; "Нет" drops the edit.
+    w->redtUser->setDocument(RichDocument::fromPlainText("черновик", Font{}));
+    w->SetSaveEnabled(true);
+    app().responder().answerBox(mr::No);
+    w->pcHelp->setActivePageIndex(0);
+    EXPECT_FALSE(w->SaveEnabled());
+    EXPECT_EQ(w->redtUser->text(), "важно");
+
+    // The tree: a topic cannot go into its own subtree, a move elsewhere is stored.
+    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO HelpContent (Id, Parent, TopicName) VALUES (160, 150, 'Строки')"));
+    w->ShowTree(true);
+    ASSERT_TRUE(w->NodeOf(160));
+    w->DraggedTopicId = 150;
+    EXPECT_FALSE(w->DropTopic(160, false));
+    w->DraggedTopicId = 160;
+    EXPECT_TRUE(w->DropTopic(1000000, false));
+    EXPECT_EQ(SelectOneValue("RADerovi", "select Parent from HelpContent where Id = 160").asInt64(), 1000000);
+    EXPECT_EQ(w->NodeOf(160)->parent(), w->NodeOf(1000000));
+    setHelpEvent({});
+    app().reset();
+}

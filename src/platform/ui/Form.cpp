@@ -1,5 +1,7 @@
 #include "platform/ui/Form.h"
 
+#include "platform/ui/HelpContext.h"
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
@@ -54,6 +56,8 @@ Form::Form(Component* owner) : Control(owner) {
                    });
     defineProperty("KeyPreview", [this] { return Variant(keyPreview_); },
                    [this](const Variant& v) { keyPreview_ = v.asBool(); });
+    defineProperty("HelpContext", [this] { return Variant(helpContext(*this)); },
+                   [this](const Variant& v) { setHelpContext(*this, int(v.asInt())); });
     defineProperty("ModalResult", [this] { return Variant(modalResult_); },
                    [this](const Variant& v) { setModalResult(ModalResult(v.asInt())); });
     defineProperty("BorderStyle", [this] { return Variant(int(borderStyle_)); },
@@ -374,6 +378,8 @@ int Form::dispatchKeyDownEx(KeyCode key, ShiftState shift) {
         t->keyDown(key, shift);
         if (key == 0) return 1;
     }
+    // F1 that nobody used asks for the window's help.
+    if (key == vk::F1 && shift::keys(shift) == 0 && callHelpContext(helpContext(*this))) return 1;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/RichText.h"
 #include "platform/ui/Application.h"
 
 namespace qx::ui {
@@ -107,6 +108,69 @@ void printPicture(PrintJob& job, std::string_view bytes) {
     c.drawPicture({0, 0, s.width, s.height}, bytes, true);
 }
 
+void printRichText(PrintJob& job, const RichDocument& doc) {
+    Canvas* c = &job.canvas();
+    const double px = c->pixelsPerInch() / 72.0;  // points to the page's pixels
+    int y = 0;
+    struct Piece {
+        std::string text;
+        Font font;
+        int width = 0;
+    };
+    for (const RichParagraph& p : doc.paragraphs) {
+        // Words with the blank after them, each in its run's font.
+        std::vector<Piece> words;
+        for (const RichRun& r : p.runs) {
+            size_t start = 0;
+            while (start < r.text.size()) {
+                size_t e = r.text.find(' ', start);
+                e = e == std::string::npos ? r.text.size() : e + 1;
+                c->font = r.font;
+                std::string w = r.text.substr(start, e - start);
+                words.push_back({w, r.font, c->textWidth(w)});
+                start = e;
+            }
+        }
+        Font markFont = p.runs.empty() ? Font{} : p.runs.front().font;
+        c->font = markFont;
+        int emptyHeight = std::max(1, c->textHeight("Ag"));
+        size_t i = 0;
+        bool firstLine = true;
+        do {
+            int indent = int((firstLine ? p.format.firstIndent : p.format.firstIndent + p.format.leftIndent) * px);
+            int avail = std::max(1, c->size().width - indent - int(p.format.rightIndent * px));
+            size_t j = i;
+            int w = 0, h = emptyHeight;
+            while (j < words.size() && (j == i || w + words[j].width <= avail)) {
+                w += words[j].width;
+                c->font = words[j].font;
+                h = std::max(h, c->textHeight("Ag"));
+                ++j;
+            }
+            if (y + h > c->size().height && y > 0) {
+                job.newPage();
+                c = &job.canvas();
+                y = 0;
+            }
+            int x = indent;
+            if (p.format.alignment == Alignment::Center) x += (avail - w) / 2;
+            else if (p.format.alignment == Alignment::Right) x += avail - w;
+            if (firstLine && p.format.bullet) {
+                c->font = markFont;
+                c->textOut(std::max(0, x - c->textWidth("• ")), y, "• ");
+            }
+            for (size_t k = i; k < j; ++k) {
+                c->font = words[k].font;
+                c->textOut(x, y, words[k].text);
+                x += words[k].width;
+            }
+            y += h;
+            i = j;
+            firstLine = false;
+        } while (i < words.size());
+    }
+}
+
 namespace {
 
 bool printDocument(const std::string& title, const std::function<void(PrintJob&)>& draw) {
@@ -123,6 +187,10 @@ bool printDocument(const std::string& title, const std::function<void(PrintJob&)
 
 bool printText(const std::string& title, const std::vector<std::string>& lines, const Font& font) {
     return printDocument(title, [&](PrintJob& job) { printLines(job, lines, font); });
+}
+
+bool printRichDocument(const RichDocument& doc, const std::string& title) {
+    return printDocument(title, [&](PrintJob& job) { printRichText(job, doc); });
 }
 
 bool printPictureDocument(const std::string& title, std::string_view bytes) {

@@ -17,6 +17,8 @@
 
 namespace qx::ui {
 
+struct RichDocument;
+
 struct PageSetup {
     enum class Orientation { Portrait, Landscape };
     // "A4", "A5", "A3", "Letter", "Legal".
@@ -77,9 +79,14 @@ void printLines(PrintJob& job, const std::vector<std::string>& lines, const Font
 // A picture fitted into the printable area of one page, its shape kept.
 void printPicture(PrintJob& job, std::string_view bytes);
 
+// Formatted text down the pages: each paragraph broken into lines at word
+// ends, in its runs' fonts, with its indents and alignment.
+void printRichText(PrintJob& job, const RichDocument& doc);
+
 // The whole way of a print command: the dialog, the job, the pages.
 // False when the person cancelled.
 bool printText(const std::string& title, const std::vector<std::string>& lines, const Font& font);
 bool printPictureDocument(const std::string& title, std::string_view bytes);
+bool printRichDocument(const RichDocument& doc, const std::string& title);
 
 } // namespace qx::ui

@@ -14,6 +14,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ImageComboBox.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/TreeView.h"
 
@@ -54,6 +55,10 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFormat>
+#include <QTextEdit>
+#include <QTextList>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -91,6 +96,46 @@ void applyTextChange(QPlainTextEdit* pe, const QString& want) {
     cur.setPosition(prefix);
     cur.setPosition(have.size() - suffix, QTextCursor::KeepAnchor);
     cur.insertText(want.mid(prefix, want.size() - prefix - suffix));
+}
+
+QTextCharFormat richCharFormat(const Font& f) {
+    QTextCharFormat cf;
+    cf.setFont(toQFont(f));
+    QColor c = toQColor(f.color);
+    if (c.isValid()) cf.setForeground(c);
+    return cf;
+}
+
+// Shows a rich edit's text and formatting. The widget's document is only a
+// picture of the model's: it is drawn anew after each change.
+void showRichDocument(QTextEdit* te, const RichDocument& d) {
+    QTextDocument* doc = te->document();
+    doc->clear();
+    QTextCursor cur(doc);
+    const double pointsToPixels = 4.0 / 3.0;
+    for (size_t i = 0; i < d.paragraphs.size(); ++i) {
+        const RichParagraph& p = d.paragraphs[i];
+        QTextBlockFormat bf;
+        bf.setAlignment(p.format.alignment == Alignment::Center ? Qt::AlignHCenter
+                        : p.format.alignment == Alignment::Right ? Qt::AlignRight
+                                                                 : Qt::AlignLeft);
+        bf.setLeftMargin((p.format.firstIndent + p.format.leftIndent) * pointsToPixels);
+        bf.setTextIndent(-p.format.leftIndent * pointsToPixels);
+        bf.setRightMargin(p.format.rightIndent * pointsToPixels);
+        QTextCharFormat mark = p.runs.empty() ? QTextCharFormat() : richCharFormat(p.runs.front().font);
+        if (i == 0) {
+            cur.setBlockFormat(bf);
+            cur.setBlockCharFormat(mark);
+        } else {
+            cur.insertBlock(bf, mark);
+        }
+        if (p.format.bullet) {
+            QTextListFormat lf;
+            lf.setStyle(QTextListFormat::ListDisc);
+            cur.createList(lf);
+        }
+        for (const RichRun& r : p.runs) cur.insertText(qs(r.text), richCharFormat(r.font));
+    }
 }
 
 KeyCode toKeyCode(int qtKey, Qt::KeyboardModifiers m) {
@@ -664,6 +709,33 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
         });
         q->setAutoDefault(false);
         w = q;
+    } else if (auto* r = dynamic_cast<RichEdit*>(cp)) {
+        auto* q = new QTextEdit(parentWidget);
+        q->setAcceptRichText(false);
+        q->setUndoRedoEnabled(false);
+        markNative(q);
+        Watch<RichEdit> wr(r);
+        // As in a memo: the caret is the person's, the text and its
+        // formatting are the model's.
+        auto caretToModel = [this, wr, q] {
+            RichEdit* x = wr.get();
+            if (!x || syncing_) return;
+            QTextCursor cur = q->textCursor();
+            QString t = q->toPlainText();
+            guarded([&] { x->select(fromQtPos(t, cur.anchor()), fromQtPos(t, cur.position())); });
+        };
+        QObject::connect(q, &QTextEdit::cursorPositionChanged, caretToModel);
+        QObject::connect(q, &QTextEdit::selectionChanged, caretToModel);
+        QObject::connect(q, &QTextEdit::textChanged, [this, wr, q] {
+            RichEdit* x = wr.get();
+            if (!x || syncing_) return;
+            guarded([&] { x->acceptUserText(us(q->toPlainText())); });
+            if (RichEdit* y = wr.get()) {
+                q->setProperty("qxRevision", QVariant());
+                sync(*y, Change::Text);
+            }
+        });
+        w = q;
     } else if (auto* m = dynamic_cast<Memo*>(cp)) {
         auto* q = new QPlainTextEdit(parentWidget);
         markNative(q);
@@ -1004,6 +1076,23 @@ void QtPresenter::sync(Control& c, Change what) {
         b->setDefault(static_cast<Button*>(cp)->isDefault());
         QIcon icon = glyphIcon(static_cast<Button*>(cp)->glyph());
         b->setIcon(icon);
+    } else if (auto* te = dynamic_cast<QTextEdit*>(w)) {
+        auto* r = static_cast<RichEdit*>(cp);
+        QVariant shown = te->property("qxRevision");
+        if (!shown.isValid() || shown.toInt() != r->revision()) {
+            showRichDocument(te, r->document());
+            te->setProperty("qxRevision", r->revision());
+        }
+        QString t = te->toPlainText();
+        QTextCursor cur = te->textCursor();
+        int anchor = toQtPos(t, r->anchor()), caret = toQtPos(t, r->caret());
+        if (cur.anchor() != anchor || cur.position() != caret) {
+            cur.setPosition(std::min<int>(anchor, t.size()));
+            cur.setPosition(std::min<int>(caret, t.size()), QTextCursor::KeepAnchor);
+            te->setTextCursor(cur);
+        }
+        te->setReadOnly(r->readOnly());
+        te->setLineWrapMode(r->wordWrap() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w)) {
         auto* m = static_cast<Memo*>(cp);
         QString t = qs(c.text());
@@ -1631,6 +1720,7 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
             // The character goes to the control the key went down in.
             if (!used && ch && wf && target && form->activeControl() == target.get()) form->dispatchKeyPress(ch);
             if (auto* pe = qobject_cast<QPlainTextEdit*>(widgetOf(*active)); pe && target) pe->ensureCursorVisible();
+            if (auto* te = qobject_cast<QTextEdit*>(widgetOf(*active)); te && target) te->ensureCursorVisible();
             return true;
         }
         if (textWidget) {

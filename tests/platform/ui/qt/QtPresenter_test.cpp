@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/TreeView.h"
 
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -714,6 +716,43 @@ TEST_F(Screen, AMemoOnScreenTypesAtItsCaretAndPastesThroughTheModel) {
     EXPECT_EQ(memo->selText(), "первая");
     EXPECT_TRUE(memo->find("третья"));
     EXPECT_EQ(pe->textCursor().selectedText(), QString("третья"));
+}
+
+// Formatting keys in a rich edit reach the model, and the widget shows the
+// model's runs: bold typing, an italic selection, undo.
+TEST_F(Screen, ARichEditOnScreenFormatsWhatIsTypedKeyByKey) {
+    grid->setVisible(false);
+    auto* re = form->add<RichEdit>("reNote");
+    re->setBounds(12, 84, 300, 120);
+    form->show();
+    re->setFocus();
+    auto* te = qobject_cast<QTextEdit*>(presenter->widgetOf(*re));
+    ASSERT_TRUE(te);
+    using qx::ui::test::strokeOnScreen;
+    strokeOnScreen(*presenter, *form,
+                   typed("ab") + std::vector{stroke(Qt::Key_B, 'B', Qt::ControlModifier)} + typed("cd") +
+                       std::vector{stroke(Qt::Key_Return, vk::Return)} + typed("ef") +
+                       std::vector{stroke(Qt::Key_Left, vk::Left, Qt::ShiftModifier),
+                                   stroke(Qt::Key_Left, vk::Left, Qt::ShiftModifier),
+                                   stroke(Qt::Key_I, 'I', Qt::ControlModifier)});
+    EXPECT_EQ(re->text(), "abcd\nef");
+    EXPECT_EQ(te->toPlainText(), QString("abcd\nef"));
+    auto formatAt = [&](int pos) {
+        QTextCursor c(te->document());
+        c.setPosition(pos + 1);  // the format of the character before the cursor
+        return c.charFormat();
+    };
+    EXPECT_NE(formatAt(0).fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatAt(2).fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatAt(3).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatAt(5).fontItalic());
+    EXPECT_TRUE(formatAt(6).fontItalic());
+    EXPECT_FALSE(formatAt(3).fontItalic());
+    EXPECT_EQ(te->textCursor().selectedText(), QString("ef"));
+    strokeOnScreen(*presenter, *form, {stroke(Qt::Key_Z, 'Z', Qt::ControlModifier)});
+    EXPECT_FALSE(formatAt(5).fontItalic());
+    EXPECT_FALSE(re->document().paragraphs[1].runs[0].font.italic);
+    EXPECT_TRUE(re->document().paragraphs[0].runs[1].font.bold);
 }
 
 // A login window's pieces on screen: the password shows the edit's own mask

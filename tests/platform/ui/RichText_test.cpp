@@ -1,0 +1,88 @@
+#include "platform/ui/RichText.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+Font font(std::string name, int size, bool b = false, bool i = false, bool u = false, Color c = color::WindowText) {
+    Font f;
+    f.name = std::move(name);
+    f.size = size;
+    f.bold = b;
+    f.italic = i;
+    f.underline = u;
+    f.color = c;
+    return f;
+}
+
+RichParagraph para(std::vector<RichRun> runs, ParaFormat f = {}) { return {f, std::move(runs)}; }
+
+} // namespace
+
+TEST(RichText, WrittenAndReadBackKeepsTextAndFormattingRuns) {
+    const Font plain = font("Arial", 10), bold = font("Arial", 10, true), big = font("Times New Roman", 14, false, true, true);
+    const Font red = font("Arial", 9, false, false, false, color::Red);
+    struct Case {
+        const char* what;
+        RichDocument doc;
+    } cases[] = {
+        {"empty", {{para({})}}},
+        {"plain Cyrillic", {{para({{"Описание прихода", plain}})}}},
+        {"runs of styles", {{para({{"Клавиша ", plain}, {"F4", bold}, {" — правка", big}})}}},
+        {"colour", {{para({{"Внимание", red}, {" текст", plain}})}}},
+        {"escapes and tabs", {{para({{"a\\b {c}\tд", plain}})}}},
+        {"outside code page 1251", {{para({{"€ ½ 中文 😀", plain}})}}},
+        {"alignment, indents, bullet",
+         {{para({{"по центру", plain}}, {Alignment::Center, false, 0, 0, 0}),
+           para({{"пункт", plain}}, {Alignment::Left, true, 18, 0, 0}),
+           para({{"справа", plain}}, {Alignment::Right, false, 10, 15, 20})}}},
+        {"empty paragraphs kept", {{para({{"a", plain}}), para({}), para({}, {Alignment::Center}), para({})}}},
+    };
+    for (const Case& c : cases) {
+        RichDocument expected = c.doc;
+        expected.normalize();
+        std::string rtf = writeRtf(c.doc);
+        EXPECT_TRUE(isRtf(rtf)) << c.what;
+        RichDocument back = readRtf(rtf);
+        EXPECT_EQ(back.plainText(), expected.plainText()) << c.what << "\n" << rtf;
+        EXPECT_EQ(back, expected) << c.what << "\n" << rtf;
+    }
+}
+
+TEST(RichText, ReadsWhatOtherEditorsWrite) {
+    // The shape older word processors save: a font table with a Cyrillic
+    // charset, a colour table, a bullet number group, byte escapes, Unicode
+    // escapes with their fallback, and parts without text to skip.
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fswiss\\fcharset204{\\*\\fname Arial;}Arial "
+        "CYR;}{\\f1\\fnil\\fcharset2 Symbol;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+        "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\qc\\lang1049\\b\\f0\\fs24 \\'cf\\'f0\\'e8"
+        "\\'f5\\'ee\\'e4\\b0\\par\r\n"
+        "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-200\\li200\\cf1\\i "
+        "\\u1041?\\'e0\\u8364?\\i0\\cf0\\par\r\n"
+        "{\\pict\\wmetafile8 0102ff}\\pard\\fs20 x\\tab y\\par\r\n}";
+    RichDocument d = readRtf(rtf);
+    ASSERT_EQ(d.paragraphs.size(), 3u) << d.plainText();
+    EXPECT_EQ(d.plainText(), "Приход\nБа€\nx\ty");
+    const RichParagraph& p0 = d.paragraphs[0];
+    EXPECT_EQ(p0.format.alignment, Alignment::Center);
+    ASSERT_EQ(p0.runs.size(), 1u);
+    EXPECT_TRUE(p0.runs[0].font.bold);
+    EXPECT_EQ(p0.runs[0].font.size, 12);
+    EXPECT_EQ(p0.runs[0].font.name, "Arial CYR");
+    const RichParagraph& p1 = d.paragraphs[1];
+    EXPECT_TRUE(p1.format.bullet);
+    EXPECT_EQ(p1.format.firstIndent, 0);
+    EXPECT_EQ(p1.format.leftIndent, 10);
+    ASSERT_EQ(p1.runs.size(), 1u);
+    EXPECT_TRUE(p1.runs[0].font.italic);
+    EXPECT_FALSE(p1.runs[0].font.bold);
+    EXPECT_EQ(p1.runs[0].font.color, color::Red);
+    EXPECT_FALSE(d.paragraphs[2].format.bullet);
+    EXPECT_EQ(d.paragraphs[2].runs[0].font.size, 10);
+    // Text that is not RTF is taken line by line.
+    EXPECT_EQ(readRichOrPlain("первая\r\nвторая").plainText(), "первая\nвторая");
+}
