@@ -54,6 +54,9 @@ TEST(MainWindowOnScreen, TheStartEndsInTheMainWindowWithItsMenuBar) {
                                 {{"H", qx::db::Value(HashUserPassword("пароль", 2000))}}));
         ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
                                             "MinDate = '01.01.2023'"));
+        // The fixed menu bar (the page menu has its own test).
+        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
+                                            "AND VarName = 'USEANYMENUSET'"));
         first->close();
         if (TfrmMain* f = first.get()) f->free();
     }
