@@ -685,24 +685,11 @@ void TfrmMainMenu::Save() {
 // TcsPageMenu: the designer side
 
 void TcsPageMenu::EditMenu() {
-    if (!PictureBar) {
-        PictureBar = make<TcsCoolBar>("PictureBar");
-        PictureBar->TableName = "PicList";
-        PictureBar->DataBaseName = DataBaseName;
-        PictureBar->ShowCaption = true;
-    }
-    if (readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "LARGEBUTTONS48x48", false, "Большие кнопки 48x48"))
-        PictureBar->SetSizeImage(csSizeImage::Large48);
-    else if (readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "LARGEBUTTONS", true, "Большие кнопки"))
-        PictureBar->SetSizeImage(csSizeImage::Large);
-    else
-        PictureBar->SetSizeImage(csSizeImage::Small);
-
+    preparePictureBar(false);
     if (TfrmMainMenu* old = designer_.get()) {
         old->OnCloseQuery = nullptr;
         old->free();
     }
-    if (TfrmTreeTask* old = tree_.get()) old->free();
     RestoreOwnerMenu();
     auto* d = new TfrmMainMenu(this, this);
     d->created();
@@ -712,20 +699,7 @@ void TcsPageMenu::EditMenu() {
     d->OnClose = [](ui::Component*, ui::CloseAction& action) { action = ui::CloseAction::Free; };
     d->show();
 
-    auto* t = new TfrmTreeTask(this);
-    t->created();
-    tree_ = t;
-    t->DataBaseName = DataBaseName;
-    t->OnDropTask = [this](ui::Component* target, const std::string& caption, int code) {
-        if (TfrmMainMenu* x = designer_.get()) x->DropTask(target, caption, code);
-    };
-    t->CanClose = [this] {
-        TfrmMainMenu* x = designer_.get();
-        return !x || x->Closing;
-    };
-    t->LoadTree();
-    t->setBounds(10, d->height() + 20, d->width(), 320);
-    t->show();
+    makeTreeTask();
 
     if (OwnerForm && !SavedOwnerMenu) {
         SavedOwnerMenu = OwnerForm->menu();
@@ -748,7 +722,11 @@ void TcsPageMenu::DesignerCloseQuery(bool& CanClose) {
 
 void TcsPageMenu::RebuildTreeTask() {
     if (OnRebuildTreeTask) OnRebuildTreeTask(this);
-    TfrmMainMenu* d = designer_.get();
+    makeTreeTask();
+}
+
+// The task-tree window, made again under the designer.
+void TcsPageMenu::makeTreeTask() {
     if (TfrmTreeTask* old = tree_.get()) old->free();
     auto* t = new TfrmTreeTask(this);
     t->created();
@@ -762,7 +740,7 @@ void TcsPageMenu::RebuildTreeTask() {
         return !x || x->Closing;
     };
     t->LoadTree();
-    if (d) t->setBounds(10, d->height() + 20, d->width(), 320);
+    if (TfrmMainMenu* d = designer_.get()) t->setBounds(10, d->height() + 20, d->width(), 320);
     t->show();
 }
 

@@ -152,21 +152,25 @@ ui::PopupMenu* TcsPageMenu::SectionMenu(ui::ToolButton* Section) {
     return Section ? Section->dropdownMenu() : nullptr;
 }
 
+void TcsPageMenu::preparePictureBar(bool KeepSize) {
+    if (!PictureBar) {
+        PictureBar = make<TcsCoolBar>("PictureBar");
+        PictureBar->TableName = "PicList";
+        PictureBar->DataBaseName = DataBaseName;
+        PictureBar->ShowCaption = true;
+    }
+    if (readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "LARGEBUTTONS48x48", false, "Большие кнопки 48x48"))
+        PictureBar->SetSizeImage(csSizeImage::Large48);
+    else if (readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "LARGEBUTTONS", true, "Большие кнопки"))
+        PictureBar->SetSizeImage(csSizeImage::Large);
+    else if (!KeepSize)
+        PictureBar->SetSizeImage(csSizeImage::Small);
+}
+
 bool TcsPageMenu::MakeMenu(bool Theme) {
     ThemeMode = Theme;
     if (pctrl && !DataBaseName.empty()) {
-        if (!PictureBar) {
-            PictureBar = make<TcsCoolBar>("PictureBar");
-            PictureBar->TableName = "PicList";
-            PictureBar->DataBaseName = DataBaseName;
-            PictureBar->ShowCaption = true;
-        }
-        if (readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "LARGEBUTTONS48x48", false, "Большие кнопки 48x48"))
-            PictureBar->SetSizeImage(csSizeImage::Large48);
-        else if (readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "LARGEBUTTONS", true, "Большие кнопки"))
-            PictureBar->SetSizeImage(csSizeImage::Large);
-        else if (!ThemeMode)
-            PictureBar->SetSizeImage(csSizeImage::Small);
+        preparePictureBar(ThemeMode);
         HotKeys.clear();
         HideDisabledItems = readBool("ИНТЕРФЕЙС", "HIDEDISABLEITEM", false, "Скрывать недоступные пункты меню");
         PictureBar->ShowText = readBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "SHOWTEXT", true, "Показывать текст");
@@ -329,7 +333,9 @@ ui::ToolBar* TcsPageMenu::AddToolBar(TcsTabSheet* Page, const std::string& Capti
     bar->setCaption(Caption);
     bar->setHint(Caption);
     bar->setShowHint(PictureBar && PictureBar->ShowHint);
-    bar->setButtonSize(size + 8, size + 6);
+    // Buttons with captions are wide enough for a word under the picture.
+    const bool captions = PictureBar && PictureBar->ShowCaption && PictureBar->ShowText;
+    bar->setButtonSize(captions ? std::max(size + 8, 72) : size + 8, size + 6);
     if (PictureBar) {
         bar->setImages(PictureBar->Images);
         bar->setDisabledImages(PictureBar->DisabledImages);

@@ -141,6 +141,10 @@ public:
     qx::ui::MainMenu* SavedOwnerMenu = nullptr;
 
 private:
+    // Makes the picture bar when missing and sets its size from the settings
+    // (theme mode keeps the size it has without the large-button settings).
+    void preparePictureBar(bool KeepSize);
+    void makeTreeTask();
     // A picture button of the current presentation.
     int pictureIndex(int Picture);
     void setItemName(qx::ui::Component* Item, int Code);
