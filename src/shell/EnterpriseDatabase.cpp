@@ -1,11 +1,17 @@
 #include "shell/EnterpriseDatabase.h"
 
 #include "core/data/DefineBaseFile.h"
+#include "platform/db/Services.h"
 #include "platform/os/NamedMutex.h"
 #include "shell/DatabaseSchema.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -79,4 +85,80 @@ void removeHalfMadeDatabases(const std::string& folder) {
         std::error_code ignored;
         fs::remove(name, ignored);
     }
+}
+
+std::string upgradeMarkerName(const std::string& database) { return database + ".upgrading"; }
+
+TUpgradeMarker::TUpgradeMarker(std::string database)
+    : marker_(isLocalDatabase(database) ? upgradeMarkerName(database) : std::string()) {}
+
+void TUpgradeMarker::Finish(bool succeeded) {
+    if (marker_.empty() || !succeeded) return;
+    std::error_code ignored;
+    fs::remove(marker_, ignored);
+    armed_ = false;
+}
+
+void TUpgradeMarker::Arm(std::string& error) {
+    if (marker_.empty() || armed_) return;
+    const int fd = ::open(marker_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = marker_ + ": " + std::strerror(errno);
+        return;
+    }
+    // The mark must be on the disk before the first change is.
+    ::fsync(fd);
+    ::close(fd);
+    armed_ = true;
+}
+
+bool rebuildAfterInterruptedUpgrade(const qx::db::ConnectParams& params, std::string& message) {
+    const std::string& target = params.database;
+    if (!isLocalDatabase(target)) return false;
+    const std::string marker = upgradeMarkerName(target);
+    std::error_code ec;
+    if (!fs::exists(marker, ec)) return false;
+
+    qx::os::NamedMutex lock = creationLock(target);
+    if (!lock.tryLock()) {
+        message = "the database is being rebuilt by another process";
+        return false;
+    }
+    {
+        // Renaming a file that another process has open would leave that
+        // process working on the old one.
+        qx::db::Attachment att = qx::db::Attachment::attach(params);
+        qx::db::Transaction tx(att, {.readOnly = true});
+        const int64_t others =
+            qx::db::selectValue(att, tx,
+                                "SELECT COUNT(*) FROM mon$attachments WHERE mon$attachment_id <> CURRENT_CONNECTION "
+                                "AND mon$system_flag = 0")
+                .asInt64();
+        tx.commit();
+        att.detach();
+        if (others > 0) {
+            message = "the database is not rebuilt: other processes are attached to it";
+            return false;
+        }
+    }
+    const std::string backup = target + ".rebuild.fbk";
+    const std::string rebuilt = target + ".rebuilt";
+    std::error_code ignored;
+    fs::remove(backup, ignored);
+    fs::remove(rebuilt, ignored);
+    try {
+        qx::db::backupDatabase(params, backup);
+        qx::db::ConnectParams restored = params;
+        restored.database = rebuilt;
+        qx::db::restoreDatabase(restored, backup);
+        fs::rename(rebuilt, target);
+    } catch (...) {
+        fs::remove(backup, ignored);
+        fs::remove(rebuilt, ignored);
+        throw;
+    }
+    fs::remove(backup, ignored);
+    fs::remove(marker, ignored);
+    message = "the database was rebuilt after an upgrade that did not finish";
+    return true;
 }

@@ -30,3 +30,35 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params);
 // Removes the half-made databases of a folder that no process is making at
 // the moment. Never raises.
 void removeHalfMadeDatabases(const std::string& folder);
+
+// A schema upgrade killed in the middle of a statement can leave the engine's
+// own structures half-written (an index root that crashes the next CREATE
+// INDEX, a table id that no longer resolves); a backup and restore builds
+// the database anew from its records and definitions. The upgrade marks its
+// database with a file beside it (the path with ".upgrading" appended)
+// before its first change and removes the mark when it returns.
+std::string upgradeMarkerName(const std::string& database);
+
+// The mark of a running upgrade. It stays when the process is killed, and
+// when the upgrade fails, so the next start rebuilds the database first.
+class TUpgradeMarker {
+public:
+    explicit TUpgradeMarker(std::string database);
+    // Writes the mark (for a local database; a folder that refuses it leaves
+    // none, and `error` says why).
+    void Arm(std::string& error);
+    // A finished upgrade removes the mark, also one an earlier run left.
+    void Finish(bool succeeded);
+
+private:
+    std::string marker_;
+    bool armed_ = false;
+};
+
+// When the local database carries the mark of an upgrade that did not
+// return, rebuilds it through a backup and a restore under a temporary name
+// and moves the rebuilt file into place; the mark goes with it. Nothing is
+// done while another process is attached to the database or is rebuilding
+// it. True when the database was rebuilt; `message` says what happened when
+// something was to do.
+bool rebuildAfterInterruptedUpgrade(const qx::db::ConnectParams& params, std::string& message);

@@ -24,6 +24,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
+#include "ui/grids/BDBGrid.h"
 
 #include <clocale>
 #include <cmath>
@@ -396,6 +397,11 @@ void TfrmMain::ReadDirectorySettings() {
     LogDir = d.LogDir;
     DestroyLog.On = d.WriteDestroyLog;
     DestroyLog.FileName = d.DestroyLogFile;
+    // The classic grids keep their layouts in the enterprise database and
+    // hand MEMO texts to this workstation's own viewer, if it has one.
+    GridDatabaseName = "RADEROVI";
+    GridTempDir = TempDir;
+    GridExtTextEditor = Trim(IniFile->ReadString("COMMON", "EXT_TEXT_EDITOR", ""));
 
     // The local working tables stay in the temporary folder until a user
     // logs in and gets his private folder.
@@ -463,7 +469,29 @@ void TfrmMain::csSelectBaseAfterExecute() {
 }
 
 bool TfrmMain::UpgradeSchema() {
-    Upgrade = ::UpgradeSchema(RADerovi.Attachment());
+    const qx::db::ConnectParams params = RADerovi.Params;
+    if (isLocalDatabase(params.database) && fs::exists(upgradeMarkerName(params.database))) {
+        // The last upgrade was killed in the middle: the database is built
+        // anew before the upgrade goes on.
+        protocol("the last schema upgrade did not finish: the database is rebuilt from a backup");
+        RADerovi.Close();
+        try {
+            std::string message;
+            rebuildAfterInterruptedUpgrade(params, message);
+            if (!message.empty()) protocol(message);
+        } catch (const std::exception& e) {
+            WriteErrorLogBlock({"UpgradeSchema: rebuild", params.database, e.what()});
+            protocol(std::string("the database is not rebuilt: ") + e.what());
+        }
+        RADerovi.Open();
+    }
+    TUpgradeMarker marker(params.database);
+    Upgrade = ::UpgradeSchema(RADerovi.Attachment(), [&] {
+        std::string error;
+        marker.Arm(error);
+        if (!error.empty()) protocol("the upgrade runs without its mark: " + error);
+    });
+    marker.Finish(Upgrade.failures.empty());
     if (Upgrade.failures.empty()) return true;
     endStart(TStartResult::Failed, "схема базы данных не обновлена: " + Upgrade.failures.front().object + ": " +
                                        Upgrade.failures.front().message);

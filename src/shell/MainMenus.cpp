@@ -285,6 +285,8 @@ void TfrmMain::OpenSection(const TSectionRequest& Request) {
         OnDopReestrClick(Request.Name, Request.Caption, caption());
     } else if (o == "itemSetDateActualClick") {
         ShowSetDateActual();
+    } else if (o == "itemSetCommonClick") {
+        csCommonSetting.EditSection("", 0, "");
     } else if (o == "ShowCommonSprList" && Request.Id1 < 1) {
         ShowInfo("Аналитический справочник не найден");
     } else if (RunSectionOpener(Request)) {

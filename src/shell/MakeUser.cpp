@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
+#include "ui/grids/csListIdGrid.h"
 
 #include <utility>
 
@@ -111,10 +112,20 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     grdUsers->addColumn("USERNAME", "Имя", 200);
     grdUsers->addColumn("USERCODE", "Код", 90);
     grdUsers->addColumn("USERGROUP", "Группа", 120);
-    lblSheets = add<Label>("lblSheets");
-    lblSheets->setBounds(612, 96, 280, 200);
-    lblConf = add<Label>("lblConf");
-    lblConf->setBounds(612, 300, 280, 200);
+    auto listGrid = [this](const char* name, const char* table, const char* caption, int top) {
+        auto* g = add<TcsListIdGrid>(name);
+        g->setBounds(612, top, 280, 200);
+        g->DatabaseName = conn_.Name();
+        g->TableName = table;
+        g->FieldCode = "Nomer";
+        g->FieldName = "Name";
+        g->Caption = caption;
+        // The lists change through the buttons, for the marked accounts too.
+        g->ListIdReadOnly = true;
+        return g;
+    };
+    grdSheets = listGrid("grdSheets", "UsersSheetSetting", "Доступные страницы", 96);
+    grdConf = listGrid("grdConf", "UsersConfigurations", "Конфигурации", 300);
     StatusBar1 = add<StatusBar>("StatusBar1");
     StatusBar1->setAlign(Align::Bottom);
     StatusBar1->addPanel("Пробел - отметить; Ctrl+Enter - изменить статус", 400);
@@ -182,8 +193,8 @@ void TfrmMakeUser::FollowRow() {
     ABurnSmartCard->setEnabled(CurrentId() > 0 && rowInt(qUsers, "ISGROUP") != 1);
     TAccountRow row;
     if (CurrentId() > 0 && ReadAccount(conn_, CurrentId(), row)) {
-        lblSheets->setCaption("Доступные страницы: " + row.MenuSheets);
-        lblConf->setCaption("Конфигурации: " + row.Configurations);
+        grdSheets->SetListId(row.MenuSheets);
+        grdConf->SetListId(row.Configurations);
     }
 }
 

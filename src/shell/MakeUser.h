@@ -17,6 +17,8 @@
 #include <set>
 #include <string>
 
+class TcsListIdGrid;
+
 class TfrmMakeUser : public TFormKart {
 public:
     // Editor: the logged-in administrator (his own rights stay as they are).
@@ -30,8 +32,9 @@ public:
     qx::ui::ComboBox* cmbFilter = nullptr;
     qx::ui::ComboBox* csGroups1 = nullptr;
     qx::ui::Edit* edtIncrSearch = nullptr;
-    qx::ui::Label* lblSheets = nullptr;
-    qx::ui::Label* lblConf = nullptr;
+    // The current account's menu pages and configurations.
+    TcsListIdGrid* grdSheets = nullptr;
+    TcsListIdGrid* grdConf = nullptr;
     qx::ui::StatusBar* StatusBar1 = nullptr;
     qx::ui::Button *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnStatus = nullptr;
     qx::ui::Button *AUserRights = nullptr, *AUserReportsRights = nullptr, *AUserFieldsRights = nullptr;

@@ -1,6 +1,10 @@
 #include "shell/RightsWindows.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/IdListField.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 
 using namespace qx::ui;
@@ -152,6 +156,41 @@ bool TfrmUserNodeSet::closeQuery() {
 // ---------------------------------------------------------------------------
 
 void InstallRightsWindows() {
+    // The choice of several records of a table (id lists): the check tree,
+    // a flat list when the table has no parent field.
+    SetCheckedIdsChooser([](const CheckedIdsRequest& Request, std::string& Result) {
+        auto f = makeForm<TfrmSetUser>(nullptr);
+        f->setCaption(Request.Caption);
+        f->cmbVid->setVisible(false);
+        TcsDbTreeView* t = f->csDbTreeView1;
+        t->DataBaseName = Request.DatabaseName;
+        if (Trim(Request.ParentField).empty()) {
+            TqxSqlConnection& conn = ConnectionByName(Request.DatabaseName);
+            const std::string id = CheckedFieldName(conn, Request.TableName, Request.IdField);
+            const std::string name = CheckedFieldName(conn, Request.TableName, Request.NameField);
+            TcsViewQuery q;
+            q.SetSQLConnection(&conn);
+            q.SetSQL("SELECT " + id + ", " + name + " FROM " + CheckedTableName(conn, Request.TableName) +
+                     (Trim(Request.Filter).empty() ? std::string() : " WHERE " + Request.Filter) + " ORDER BY " +
+                     name);
+            const TSelectedRows rows = OpenRows(q);
+            std::vector<TDbTreeItem> items;
+            for (const auto& r : rows.Rows) items.push_back({r[0].asString(), "0", r[1].asString(), ""});
+            t->LoadItems(items);
+            for (size_t i = 0; i < rows.Rows.size(); ++i)
+                if (IdInCommaList(rows.Rows[i][0].asInt64(), Request.CheckedIds)) t->SetItemChecked(int(i), true);
+        } else {
+            t->TableName = Request.TableName;
+            t->FieldId = Request.IdField;
+            t->FieldParent = Request.ParentField;
+            t->FieldName = Request.NameField;
+            t->FieldFilter = Request.Filter;
+            t->LoadAndCheckIds(Request.CheckedIds);
+        }
+        if (f->showModal() != mr::Ok) return false;
+        Result = t->GetCheckedIds();
+        return true;
+    });
     SetRightsTreeWindow([](TRights& List, const RightsTreeRequest& Request) {
         auto f = makeForm<TfrmSetUser>(nullptr);
         f->List = &List;

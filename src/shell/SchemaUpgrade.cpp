@@ -4,8 +4,8 @@
 #include "core/data/qxSQLQuery.h"
 #include "shell/DatabaseSchema.h"
 
-schema::Report UpgradeSchema(qx::db::Attachment& att) {
-    schema::Report report = schema::ensureSchema(att, allSchemaUnits(), schema::OnFailure::Continue);
+schema::Report UpgradeSchema(qx::db::Attachment& att, const std::function<void()>& beforeChange) {
+    schema::Report report = schema::ensureSchema(att, allSchemaUnits(), schema::OnFailure::Continue, beforeChange);
     for (const schema::Failure& f : report.failures) {
         WriteErrorLogBlock({"UpgradeSchema: " + f.object, f.statement, f.message});
         ShowStatementError(f.message, f.statement);

@@ -16,4 +16,6 @@
 // statement (an unattended run writes it to its protocol) and the next step
 // runs; the report tells what was made and what failed, for a caller that
 // must end with a failure.
-schema::Report UpgradeSchema(qx::db::Attachment& att);
+// `beforeChange` is called right before the first statement that changes the
+// database.
+schema::Report UpgradeSchema(qx::db::Attachment& att, const std::function<void()>& beforeChange = {});

@@ -1,5 +1,7 @@
 #include "shell/User.h"
 
+#include "ui/grids/BDBGrid.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -210,7 +212,11 @@ bool TUser::Login() {
     }
 
     ShowLoginDialog();
-    if (IsLogged) setReportVariables();
+    if (IsLogged) {
+        setReportVariables();
+        // Grid layouts may be reshaped only with the design right.
+        CanChangeGrids = HasRight(3, 373);
+    }
     if (IsLogged && WriteConnectLog) {
         if (IdGenerator) {
             IdUserConnection = IdGenerator->NextId("USERCONNECTION");

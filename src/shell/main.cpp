@@ -16,6 +16,7 @@
 #include "ui/base/MessageBoxForms.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/grids/FormLayout.h"
+#include "ui/grids/SettingsEditor.h"
 
 #ifdef QUAXEL_WITH_QT
 #include "platform/ui/Form.h"
@@ -115,6 +116,7 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     LoadCommonBitmaps();
     InstallMessageBoxForms();
     InstallInfoMemoWindow();
+    InstallSettingsEditor();
     // The administrator's rights windows and smart-card administration.
     InstallRightsWindows();
     InstallSmartCardAdministration();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -139,6 +141,23 @@ TEST(ProgramProcess, UpgradeKilledAtAnyMomentIsFinishedByTheNextStart) {
         ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0) << out << err;
         EXPECT_TRUE(contains(out, "schema: up to date")) << moment.count() << " ms\n" << out;
     }
+}
+
+TEST(ProgramProcess, AnUpgradeThatDidNotFinishIsFollowedByARebuiltDatabase) {
+    ProcessSandbox sandbox;
+    const fs::path home = sandbox.root() / "home";
+    ASSERT_EQ(runQuaxel(sandbox, checkIn(home)), 0);
+    // The mark that a killed upgrade leaves beside its database.
+    std::ofstream(home / "Demo.fdb.upgrading") << "\n";
+    std::string out, err;
+    ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0) << out << err;
+    EXPECT_TRUE(contains(out, "the database was rebuilt after an upgrade that did not finish")) << out;
+    EXPECT_TRUE(contains(out, "schema: up to date")) << out;
+    for (const char* left : {"Demo.fdb.upgrading", "Demo.fdb.rebuilt", "Demo.fdb.rebuild.fbk"})
+        EXPECT_FALSE(fs::exists(home / left)) << left;
+    // The next start has nothing to rebuild.
+    ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0) << out << err;
+    EXPECT_FALSE(contains(out, "rebuilt")) << out;
 }
 
 TEST(ProgramProcess, MovedHomeKeepsWorkingAndAMissingDatabaseIsAnErrorNotANewFile) {

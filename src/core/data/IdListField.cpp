@@ -107,6 +107,15 @@ CheckedIdsChooser SetCheckedIdsChooser(CheckedIdsChooser Chooser) {
     return Chooser;
 }
 
+bool ChooseCheckedIds(const CheckedIdsRequest& Request, std::string& Result) {
+    CheckedIdsChooser choose;
+    {
+        std::lock_guard lock(chooserMutex);
+        choose = chooser;
+    }
+    return choose && choose(Request, Result);
+}
+
 std::string AddIdsToListText(std::string_view ListText, const std::vector<int64_t>& Ids) {
     std::string text = withEdgeCommas(ListText);
     for (int64_t id : Ids)

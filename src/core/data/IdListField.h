@@ -28,6 +28,9 @@ struct CheckedIdsRequest {
 // (no screen) nothing is picked.
 using CheckedIdsChooser = std::function<bool(const CheckedIdsRequest& Request, std::string& Result)>;
 CheckedIdsChooser SetCheckedIdsChooser(CheckedIdsChooser Chooser);
+// Runs the installed window; false (nothing picked) without one or when the
+// person cancels.
+bool ChooseCheckedIds(const CheckedIdsRequest& Request, std::string& Result);
 
 // The list text with the picked ids added: trimmed, with a comma at both ends,
 // each id not yet in it appended followed by ",".

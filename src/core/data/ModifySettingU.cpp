@@ -460,6 +460,95 @@ bool TcsCommonSetting::WriteValue(std::string_view Section, std::string_view Var
     }
 }
 
+void TcsCommonSetting::SaveSettingRecord(const TSettingRecord& Row, bool Insert) {
+    const std::string section = UpperCaseRus(Row.Section);
+    const std::string name = UpperCaseRus(Row.VarName);
+    if (Trim(section).empty() || Trim(name).empty()) throw std::invalid_argument("Не заданы раздел и имя настройки");
+    const bool secret = Row.VarType == skPassword;
+    TqxSqlConnection& conn = connection();
+    const std::string table = CheckedTableName(conn, tableName_);
+    bool hasId = false;
+    for (const TCatalogueField& f : CatalogueFields(conn, tableName_))
+        if (f.Name == "ID") hasId = true;
+    WriteTransaction tx(conn);
+
+    std::string oldValue;
+    if (!Insert) {
+        TcsViewQuery old;
+        old.SetSQLConnection(&conn);
+        old.JoinTransactionLevel = static_cast<int16_t>(tx.Level());
+        old.SetSQL("SELECT VarValue FROM " + table + " WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
+        old.ParamByName("Section") = qx::db::Value(section);
+        old.ParamByName("VarName") = qx::db::Value(name);
+        const TSelectedRows rows = OpenRows(old);
+        if (rows.Empty()) throw std::runtime_error("Настройка " + section + "/" + name + " не найдена");
+        oldValue = rows.Rows[0][0].asString();
+    }
+    const std::string stored =
+        secret ? ProtectSettingSecret(Row.VarValue, secretContext(section, name)) : Row.VarValue;
+
+    TqxSQLQuery q;
+    q.SetSQLConnection(&conn);
+    q.TransactionLevel = tx.Level();
+    if (Insert) {
+        q.SetSQL("INSERT INTO " + table + " (" + (hasId ? "Id, " : "") +
+                 "Section, VarName, VarType, VarValue, VarText, VarInfo, VarNote, IdSettingGroup)\nVALUES (" +
+                 (hasId ? ":Id, " : "") +
+                 ":Section, :VarName, :VarType, :VarValue, :VarText, :VarInfo, :VarNote, :IdSettingGroup)");
+        if (hasId) q.ParamByName("Id") = qx::db::Value(generator().NextId(tableName_));
+    } else {
+        q.SetSQL("UPDATE " + table +
+                 " SET VarType = :VarType, VarValue = :VarValue, VarText = :VarText, VarInfo = :VarInfo, "
+                 "VarNote = :VarNote, IdSettingGroup = :IdSettingGroup\n"
+                 "WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName");
+    }
+    q.ParamByName("Section") = qx::db::Value(section);
+    q.ParamByName("VarName") = qx::db::Value(name);
+    q.ParamByName("VarType") = qx::db::Value(Row.VarType);
+    q.ParamByName("VarValue") = qx::db::Value(stored);
+    q.ParamByName("VarText") = qx::db::Value(Row.VarText);
+    q.ParamByName("VarInfo") = qx::db::Value(Row.VarInfo);
+    q.ParamByName("VarNote") = qx::db::Value(Row.VarNote);
+    q.ParamByName("IdSettingGroup") = qx::db::Value(Row.IdSettingGroup);
+    q.ExecSQL();
+
+    // The log row after the change, in its transaction: a failed write leaves neither.
+    std::string before = oldValue;
+    if (secret) before = std::string(kHidden);
+    LogChange(section, name, Insert ? 2 : 1, "", secret ? std::string(kHidden) : Row.VarValue, before, tx.Level());
+    tx.Commit();
+
+    if (cache_) cache_->SetString(cacheKey(section, name), stored);
+    Changed = true;
+}
+
+std::string TcsCommonSetting::EditableValue(std::string_view Section, std::string_view VarName, int VarType,
+                                            std::string_view Stored) const {
+    if (VarType != skPassword) return std::string(Stored);
+    return RevealSettingSecret(Stored, secretContext(Section, VarName)).value_or(std::string());
+}
+
+namespace {
+SettingsEditorWindow& editorWindow() {
+    static SettingsEditorWindow window;
+    return window;
+}
+} // namespace
+
+SettingsEditorWindow SetSettingsEditorWindow(SettingsEditorWindow Window) {
+    std::swap(editorWindow(), Window);
+    return Window;
+}
+
+void TcsCommonSetting::EditSection(std::string_view Section, int IdSettingGroup, std::string_view Filter) {
+    Changed = false;
+    if (!editorWindow()) {
+        WriteErrorLog("Редактор настроек не подключен");
+        return;
+    }
+    editorWindow()(*this, std::string(Section), IdSettingGroup, std::string(Filter));
+}
+
 void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarName, int IdAction,
                                  std::string_view Prim, std::string_view NewValue, std::string_view OldValue,
                                  uint32_t TransactionLevel) {

@@ -68,6 +68,13 @@ TSettingTableSpec ParseSettingTableSpec(std::string_view Spec);
 std::vector<std::string> SettingTextLines(std::string_view Text);
 std::string SettingLinesText(const std::vector<std::string>& Lines);
 
+// One setting row as the settings editor's card fills it.
+struct TSettingRecord {
+    std::string Section, VarName, VarNote, VarValue, VarText, VarInfo;
+    int VarType = 0;
+    int IdSettingGroup = 0;
+};
+
 class TcsCommonSetting {
 public:
     TcsCommonSetting();
@@ -145,6 +152,25 @@ public:
     void LogChange(std::string_view Section, std::string_view VarName, int IdAction, std::string_view Prim,
                    std::string_view NewValue, std::string_view OldValue, uint32_t TransactionLevel = 0);
 
+    // The settings editor's save: updates the row of the section and name
+    // (Insert: adds it, with an id from the table's generator when the table
+    // has an Id), a password's value protected, then writes the change log
+    // row (1 edit, 2 insert; a password's values hidden) in the same
+    // transaction, and marks the store changed. Raises on failure; then
+    // neither the row nor the log row is written.
+    void SaveSettingRecord(const TSettingRecord& Row, bool Insert);
+    // The value the card shows: a password's value opened (empty when it
+    // cannot be), any other as stored.
+    std::string EditableValue(std::string_view Section, std::string_view VarName, int VarType,
+                              std::string_view Stored) const;
+
+    // Shows the settings editor on every section (Section empty) or one, on
+    // the settings of the group (IdSettingGroup above 0) or on those without
+    // one, limited by Filter (an SQL condition from code). Changed tells the
+    // caller afterwards whether something was saved or deleted. Without an
+    // installed editor window the error log says so.
+    void EditSection(std::string_view Section, int IdSettingGroup, std::string_view Filter);
+
     // ---- cache and reading query -------------------------------------------------
     void LoadCache();
     void FreeCache();
@@ -170,6 +196,12 @@ private:
     std::unique_ptr<TSortedList> cache_;
     std::unique_ptr<TGenId> ownGenId_;
 };
+
+// The window behind TcsCommonSetting::EditSection; the windows layer installs
+// it. Returns the previous one.
+using SettingsEditorWindow = std::function<void(TcsCommonSetting& Store, const std::string& Section,
+                                                int IdSettingGroup, const std::string& Filter)>;
+SettingsEditorWindow SetSettingsEditorWindow(SettingsEditorWindow Window);
 
 // The main window's store (set at start-up; nullptr before).
 extern TcsCommonSetting* csCommonSetting;

@@ -84,7 +84,8 @@ bool isEngineNameTaken(std::string_view message) {
 // recorded, as asked.
 class Runner {
 public:
-    Runner(Attachment& att, OnFailure onFailure) : att_(att), onFailure_(onFailure) {}
+    Runner(Attachment& att, OnFailure onFailure, const std::function<void()>& beforeChange)
+        : att_(att), onFailure_(onFailure), beforeChange_(beforeChange) {}
 
     // Runs `step`; true when it went through. `statement` names what ran
     // last, for the failure record.
@@ -109,6 +110,10 @@ public:
     // bounded number of times.
     void run(const std::string& ddl) {
         statement_ = ddl;
+        if (beforeChange_) {
+            beforeChange_();
+            beforeChange_ = nullptr;
+        }
         for (int attempt = 1;; ++attempt) {
             try {
                 Transaction tx(att_);
@@ -132,14 +137,16 @@ public:
 private:
     Attachment& att_;
     OnFailure onFailure_;
+    std::function<void()> beforeChange_;
     std::string statement_;
     int major_ = -1;
 };
 
 } // namespace
 
-Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure onFailure) {
-    Runner r(att, onFailure);
+Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure onFailure,
+                    const std::function<void()>& beforeChange) {
+    Runner r(att, onFailure, beforeChange);
     for (const Unit& unit : units) {
         for (const Table& t : unit.tables) {
             const std::string name = sqlIdentifier(t.name);

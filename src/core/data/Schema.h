@@ -96,7 +96,10 @@ enum class OnFailure {
 // and committed on its own, so that later ones can refer to earlier ones;
 // what was created before a failure stays in place (the next run goes on
 // from there). A table that could not be made is skipped with its columns.
-Report ensureSchema(qx::db::Attachment& att, const std::vector<Unit>& units, OnFailure onFailure = OnFailure::Raise);
+// `beforeChange`, when given, is called once, right before the first
+// statement that changes the database.
+Report ensureSchema(qx::db::Attachment& att, const std::vector<Unit>& units, OnFailure onFailure = OnFailure::Raise,
+                    const std::function<void()>& beforeChange = {});
 
 // The objects of the data-access and common-services subsystem.
 Unit coreDataSchema();

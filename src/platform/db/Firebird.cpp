@@ -1,4 +1,5 @@
 #include "platform/db/Firebird.h"
+#include "platform/db/Services.h"
 
 #include "platform/db/SqlText.h"
 #include "platform/os/Folders.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <langinfo.h>
 #include <mutex>
 #include <stdexcept>
@@ -817,6 +819,94 @@ Value selectValue(Attachment& att, Transaction& tx, std::string_view sql,
     Cursor c = s.open(tx);
     if (!c.next() || c.row().empty()) return Value();
     return c.row()[0];
+}
+
+} // namespace qx::db
+
+// ---------------------------------------------------------------- services
+
+namespace qx::db {
+
+namespace {
+
+// Runs one service action to its end; the service's output lines are read
+// (and dropped) until it says nothing more, and its failure comes back as the
+// status of that reading.
+void runService(const ConnectParams& params, const std::function<void(Status&, IXpbBuilder*)>& fill) {
+    IProvider* provider = master()->getDispatcher();
+    Status st;
+    IXpbBuilder* attachSpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+    st.check();
+    if (!params.user.empty()) attachSpb->insertString(&st, isc_spb_user_name, params.user.c_str());
+    if (!params.password.empty()) attachSpb->insertString(&st, isc_spb_password, params.password.c_str());
+    attachSpb->insertTag(&st, isc_spb_utf8_filename);
+    st.check();
+    // The server of a "host:path" database runs the service; a file path
+    // runs it in this process.
+    const std::string& db = params.database;
+    std::string manager = "service_mgr";
+    if (const size_t colon = db.find(':'); colon != std::string::npos && colon > 1)
+        manager = db.substr(0, colon) + ":service_mgr";
+    IService* service = provider->attachServiceManager(&st, manager.c_str(), attachSpb->getBufferLength(&st),
+                                                       attachSpb->getBuffer(&st));
+    attachSpb->dispose();
+    if (st.failed()) {
+        provider->release();
+        st.raise();
+    }
+    auto finish = [&] {
+        Status closing;
+        service->detach(&closing);
+        if (closing.failed()) service->release();
+        provider->release();
+    };
+    try {
+        IXpbBuilder* startSpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+        st.check();
+        fill(st, startSpb);
+        st.check();
+        service->start(&st, startSpb->getBufferLength(&st), startSpb->getBuffer(&st));
+        startSpb->dispose();
+        st.check();
+        const unsigned char wanted[] = {isc_info_svc_line};
+        std::vector<unsigned char> buffer(16 * 1024);
+        for (;;) {
+            service->query(&st, 0, nullptr, sizeof wanted, wanted, static_cast<unsigned>(buffer.size()),
+                           buffer.data());
+            st.check();
+            if (buffer[0] != isc_info_svc_line) break;
+            const unsigned length = unsigned(buffer[1]) | (unsigned(buffer[2]) << 8);
+            if (length == 0) break;  // the service has ended
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+} // namespace
+
+void backupDatabase(const ConnectParams& params, const std::string& backupFile) {
+    runService(params, [&](Status& st, IXpbBuilder* spb) {
+        spb->insertTag(&st, isc_action_svc_backup);
+        spb->insertString(&st, isc_spb_dbname, params.database.c_str());
+        spb->insertString(&st, isc_spb_bkp_file, backupFile.c_str());
+        // Old record versions are not collected on the way: the backup only
+        // reads.
+        spb->insertInt(&st, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+        spb->insertTag(&st, isc_spb_verbose);
+    });
+}
+
+void restoreDatabase(const ConnectParams& params, const std::string& backupFile) {
+    runService(params, [&](Status& st, IXpbBuilder* spb) {
+        spb->insertTag(&st, isc_action_svc_restore);
+        spb->insertString(&st, isc_spb_bkp_file, backupFile.c_str());
+        spb->insertString(&st, isc_spb_dbname, params.database.c_str());
+        spb->insertInt(&st, isc_spb_options, isc_spb_res_create);
+        spb->insertTag(&st, isc_spb_verbose);
+    });
 }
 
 } // namespace qx::db

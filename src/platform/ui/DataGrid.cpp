@@ -87,6 +87,21 @@ int measureGridText(const Font& font, std::string_view text, int width) {
     return roughWrappedHeight(font, text, std::max(1, width));
 }
 
+static TextWidthMeasurer& installedWidthMeasurer() {
+    static TextWidthMeasurer m;
+    return m;
+}
+
+void setGridTextWidthMeasurer(TextWidthMeasurer measurer) { installedWidthMeasurer() = std::move(measurer); }
+
+int measureGridTextWidth(const Font& font, std::string_view text) {
+    if (const TextWidthMeasurer& m = installedWidthMeasurer())
+        if (int w = m(font, text); w >= 0) return w;
+    int chars = 0;
+    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+    return chars * std::max(1, font.size) * 6 / 10 + chars / 2;
+}
+
 // --- GridColumn --------------------------------------------------------------
 
 GridColumn::GridColumn(Component* owner, std::string fieldName)

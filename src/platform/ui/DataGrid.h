@@ -197,6 +197,11 @@ struct GridCell {
 using TextMeasurer = std::function<int(const Font& font, std::string_view text, int width)>;
 void setGridTextMeasurer(TextMeasurer measurer);
 int measureGridText(const Font& font, std::string_view text, int width);
+// The width of text on one line; the presenter's font metrics, else a rough
+// measure from the point size.
+using TextWidthMeasurer = std::function<int(const Font& font, std::string_view text)>;
+void setGridTextWidthMeasurer(TextWidthMeasurer measurer);
+int measureGridTextWidth(const Font& font, std::string_view text);
 
 // A grid over a dataset through a data source.
 //

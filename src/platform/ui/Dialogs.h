@@ -14,6 +14,7 @@ namespace qx::ui {
 struct FontDialogRequest {
     std::string title;
     Font font;  // in: proposed; out: chosen
+    int maxSize = 0;  // the largest size offered, 0 for no limit
 };
 
 struct ColorDialogRequest {

@@ -265,6 +265,21 @@ void TreeView::remove(TreeNode* node) {
     nodeChanged();
 }
 
+void TreeView::move(TreeNode* node, int position) {
+    if (!node) return;
+    auto& list = node->parent_ ? node->parent_->children_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [node](const auto& p) { return p.get() == node; });
+    if (it == list.end()) return;
+    int from = int(it - list.begin());
+    position = std::clamp(position, 0, int(list.size()));
+    if (position == from || position == from + 1) return;
+    std::unique_ptr<TreeNode> held = std::move(*it);
+    list.erase(it);
+    if (position > from) --position;
+    list.insert(list.begin() + position, std::move(held));
+    nodeChanged();
+}
+
 void TreeView::clear() {
     selected_ = nullptr;
     dropTarget_ = nullptr;

@@ -86,6 +86,9 @@ public:
     // parent null adds a root node.
     TreeNode* add(TreeNode* parent, std::string text, Variant data = {});
     void remove(TreeNode* node);
+    // Moves a node among its siblings to the place before the sibling now at
+    // position (the end for position >= count); the node keeps its children.
+    void move(TreeNode* node, int position);
     void clear();
     int rootCount() const { return int(roots_.size()); }
     TreeNode* root(int i) const { return roots_.at(i).get(); }

@@ -1,108 +1,268 @@
 #include "ui/grids/GridSetting.h"
 
+#include "platform/ui/Application.h"
 #include "core/data/StrProc.h"
+#include "platform/ui/Dialogs.h"
+#include "ui/base/LoadLocalUserProfile.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace qx::ui;
 
 namespace {
+constexpr const char* NoSkin = "Отключено";
 
 std::string nodeText(const GridColumn& c) {
     if (IsEmptyStr(c.caption())) return c.fieldName();
     return c.caption() + " (" + c.fieldName() + ")";
 }
-
 } // namespace
 
-TfrmGridSetting::TfrmGridSetting(Component* owner) : Form(owner) {
+TfrmGridSetting::TfrmGridSetting(Component* owner) : TFormKart(owner) {
     setCaption("Параметры реестра");
-    setBounds(0, 0, 420, 480);
-    Tree = make<TreeView>("Tree");
-    Tree->setParent(this);
-    Tree->setCheckBoxes(true);
-    Tree->setBounds(8, 8, 300, 360);
-    UpButton = make<Button>("UpButton");
-    UpButton->setParent(this);
-    UpButton->setCaption("Вверх");
-    UpButton->setBounds(316, 8, 96, 25);
-    UpButton->OnClick = [this](Component*) { MoveSelected(-1); };
-    DownButton = make<Button>("DownButton");
-    DownButton->setParent(this);
-    DownButton->setCaption("Вниз");
-    DownButton->setBounds(316, 40, 96, 25);
-    DownButton->OnClick = [this](Component*) { MoveSelected(1); };
-    auto* fixedLabel = make<Label>("FixedLabel");
-    fixedLabel->setParent(this);
-    fixedLabel->setCaption("Закрепленных столбцов");
-    fixedLabel->setBounds(8, 378, 200, 20);
-    FixedColumns = make<SpinEdit>("FixedColumns");
-    FixedColumns->setParent(this);
-    FixedColumns->setBounds(216, 376, 92, 22);
-    AlternationRows = make<CheckBox>("AlternationRows");
-    AlternationRows->setParent(this);
-    AlternationRows->setCaption("Подсветка чередующихся строк");
-    AlternationRows->setBounds(8, 404, 300, 20);
-    auto* ok = make<Button>("OkButton");
-    ok->setParent(this);
-    ok->setCaption("OK");
-    ok->setModalResult(mr::Ok);
-    ok->setDefault(true);
-    ok->setBounds(236, 440, 84, 25);
-    auto* cancel = make<Button>("CancelButton");
-    cancel->setParent(this);
-    cancel->setCaption("Отмена");
-    cancel->setModalResult(mr::Cancel);
-    cancel->setCancel(true);
-    cancel->setBounds(328, 440, 84, 25);
+    setBounds(0, 0, 420, 520);
+    setPosition(FormPosition::ScreenCenter);
+
+    auto* bar = add<Panel>("dxBarManager1Bar1");
+    bar->setAlign(Align::Top);
+    bar->setHeight(30);
+    bar->setBevelOuter(Bevel::None);
+    edtFont = bar->add<Edit>("edtFont");
+    edtFont->setBounds(4, 4, 263, 22);
+    edtFont->setText("Пример шрифта для таблицы");
+    edtFont->setReadOnly(true);
+    btnFont = bar->add<Button>("btnFont");
+    btnFont->setBounds(270, 3, 26, 24);
+    btnFont->setCaption("A");
+    btnFont->setHint("Выбор шрифта");
+    btnFont->OnClick = [this](Component*) { ChooseFont(); };
+    btnUp = bar->add<Button>("btnUp");
+    btnUp->setBounds(306, 3, 26, 24);
+    btnUp->setCaption("↑");
+    btnUp->setHint("Переместить в верх");
+    btnUp->OnClick = [this](Component*) { MoveUp(); };
+    btnDown = bar->add<Button>("btnDown");
+    btnDown->setBounds(334, 3, 26, 24);
+    btnDown->setCaption("↓");
+    btnDown->setHint("Переместить вниз");
+    btnDown->OnClick = [this](Component*) { MoveDown(); };
+
+    auto* panel4 = add<Panel>("Panel4");
+    panel4->setAlign(Align::Top);
+    panel4->setHeight(30);
+    panel4->setBevelOuter(Bevel::None);
+    auto* l1 = panel4->add<Label>("Label1");
+    l1->setBounds(8, 7, 120, 16);
+    l1->setCaption("Фиксировать первые");
+    edtnFixedColumn = panel4->add<SpinEdit>("edtnFixedColumn");
+    edtnFixedColumn->setBounds(130, 4, 50, 22);
+    edtnFixedColumn->setRange(0, 100);
+    auto* l2 = panel4->add<Label>("Label2");
+    l2->setBounds(186, 7, 60, 16);
+    l2->setCaption("Столбцы:");
+
+    auto* panel2 = add<Panel>("Panel2");
+    panel2->setAlign(Align::Bottom);
+    panel2->setHeight(41);
+    panel2->setBevelOuter(Bevel::None);
+    BtnOk1 = panel2->add<TBtnOk>("BtnOk1");
+    BtnOk1->setBounds(236, 8, 85, 25);
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setModalResult(mr::Ok);
+    BtnCancel1 = panel2->add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setBounds(326, 8, 85, 25);
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setModalResult(mr::Cancel);
+    BtnCancel1->setCancel(true);
+
+    pnlStyle = add<Panel>("pnlStyle");
+    pnlStyle->setAlign(Align::Bottom);
+    pnlStyle->setHeight(80);
+    pnlStyle->setCaption("Внешний вид");
+    auto* l3 = pnlStyle->add<Label>("Label3");
+    l3->setBounds(8, 8, 180, 16);
+    l3->setCaption("Стиль элементов управления:");
+    cxcbStyle = pnlStyle->add<ComboBox>("cxcbStyle");
+    cxcbStyle->setBounds(190, 4, 150, 22);
+    cxcbStyle->setStyle(ComboBox::Style::DropDownList);
+    cxcbStyle->setItems({"Системный", "Плоский", "Стандарт", "Ультра плоский", "Офисный"});
+    cxcbStyle->OnChange = [this](Component*) { styleChanged(); };
+    cbHighlightAlternate = pnlStyle->add<CheckBox>("cbHighlightAlternate");
+    cbHighlightAlternate->setBounds(8, 32, 220, 20);
+    cbHighlightAlternate->setCaption("Подсветка чередующихся строк");
+    cbAlternateColor = pnlStyle->add<ComboBox>("cbAlternateColor");
+    cbAlternateColor->setBounds(232, 30, 110, 22);
+    cbAlternateColor->setStyle(ComboBox::Style::DropDownList);
+
+    pnlSkin = add<Panel>("pnlSkin");
+    pnlSkin->setAlign(Align::Bottom);
+    pnlSkin->setHeight(34);
+    pnlSkin->setCaption("Тема оформления");
+    cmbSkin = pnlSkin->add<ComboBox>("cmbSkin");
+    cmbSkin->setBounds(8, 6, 200, 22);
+    cmbSkin->setStyle(ComboBox::Style::DropDownList);
+    cmbSkin->OnChange = [this](Component*) { skinChanged(); };
+
+    csTreeView = add<TreeView>("csTreeView");
+    csTreeView->setAlign(Align::Client);
+    csTreeView->setCheckBoxes(true);
+
+    PopupMenu1 = make<PopupMenu>("PopupMenu1");
+    MenuItem* menu = PopupMenu1->add("Меню", vk::F12, [this](Component*) {
+        Form* f = app().activeForm() ? app().activeForm() : this;
+        PopupMenu1->popup(f->left() + f->width() / 2, f->top() + f->height() / 2);
+    });
+    (void)menu;
+    PopupMenu1->add("-");
+    PopupMenu1->add("Отметить", vk::Space, [this](Component*) {
+        if (TreeNode* n = csTreeView->selected())
+            n->setCheckState(n->checkState() == CheckState::Checked ? CheckState::Unchecked : CheckState::Checked);
+    });
+    PopupMenu1->add("-");
+    PopupMenu1->add("Отметить все", makeShortCut('A', shift::Ctrl), [this](Component*) { CheckAll(true); });
+    PopupMenu1->add("Снять отметки", makeShortCut('D', shift::Ctrl), [this](Component*) { CheckAll(false); });
+    PopupMenu1->add("-");
+    PopupMenu1->add("Назначить шрифт", makeShortCut('F', shift::Ctrl), [this](Component*) { ChooseFont(); });
+    PopupMenu1->add("Переместить вверх", makeShortCut(vk::Up, shift::Ctrl), [this](Component*) { MoveUp(); });
+    PopupMenu1->add("Переместить вниз", makeShortCut(vk::Down, shift::Ctrl), [this](Component*) { MoveDown(); });
+    csTreeView->setPopupMenu(PopupMenu1);
+
+    OkButton = BtnOk1;
+    setActiveControl(csTreeView);
 }
 
-void TfrmGridSetting::LoadFrom(const TqxDBGrid& Grid) {
-    setFont(Grid.font());
-    FixedColumns->setValue(Grid.FixedColumn());
-    AlternationRows->setChecked(Grid.HighlightAlternationRows);
-    AlternationColor = Grid.HighlightAlternationRowsColor;
-    Tree->clear();
-    for (int pos = 0; pos < Grid.ColumnCount(); ++pos) {
-        GridColumn* c = Grid.ColumnByPos(pos);
-        if (!c) continue;
-        TreeNode* n = Tree->add(nullptr, nodeText(*c), qx::ui::Variant(int64_t(pos)));
-        n->setImageIndex(0);
-        n->setCheckState(c->visible() ? CheckState::Checked : CheckState::Unchecked);
-    }
+void TfrmGridSetting::CheckAll(bool On) {
+    for (TreeNode* n : csTreeView->allNodes()) n->setCheckState(On ? CheckState::Checked : CheckState::Unchecked);
+}
+
+void TfrmGridSetting::MoveUp() {
+    TreeNode* n = csTreeView->selected();
+    if (!n || n->index() == 0) return;
+    csTreeView->move(n, n->index() - 1);
+}
+
+void TfrmGridSetting::MoveDown() {
+    TreeNode* n = csTreeView->selected();
+    if (!n) return;
+    const int count = n->parent() ? n->parent()->count() : csTreeView->rootCount();
+    const int after = count - n->index() - 1;  // columns that follow
+    if (after >= 2) csTreeView->move(n, n->index() + 2);
+    else if (after == 1) csTreeView->move(n, count);
 }
 
 void TfrmGridSetting::MoveSelected(int Step) {
-    TreeNode* n = Tree->selected();
-    if (!n) return;
-    int to = n->index() + Step;
-    if (to < 0 || to >= Tree->rootCount()) return;
-    TreeNode* other = Tree->root(to);
-    // Nodes keep their places; their contents change places.
-    std::string text = n->text();
-    qx::ui::Variant data = n->data();
-    CheckState check = n->checkState();
-    n->setText(other->text());
-    n->setData(other->data());
-    n->setCheckState(other->checkState());
-    other->setText(text);
-    other->setData(data);
-    other->setCheckState(check);
-    Tree->setSelected(other);
+    if (Step < 0) MoveUp();
+    else if (Step > 0) MoveDown();
+}
+
+void TfrmGridSetting::DropOn(TreeNode* Target) {
+    TreeNode* n = csTreeView->selected();
+    if (!n || !Target || Target == n) return;
+    try {
+        csTreeView->move(n, Target->index());
+    } catch (...) {
+    }
+}
+
+void TfrmGridSetting::ChooseFont() {
+    FontDialogRequest r;
+    r.title = "Назначить шрифт";
+    r.font = WorkFont;
+    r.maxSize = 16;
+    if (!runFontDialog(r)) return;
+    WorkFont = r.font;
+    if (WorkFont.size > 16) WorkFont.size = 16;
+    edtFont->setFont(WorkFont);
+}
+
+void TfrmGridSetting::doShow() {
+    edtnFixedColumn->setValue(FixedColumnCount);
+    edtFont->setFont(WorkFont);
+    cxcbStyle->setItemIndex(RootLookAndFeel.NativeStyle ? 0 : int(RootLookAndFeel.Kind) + 1);
+    fillingSkins_ = true;
+    std::vector<std::string> skins{NoSkin};
+    if (!SkinNames.empty()) skins.insert(skins.end(), SkinNames.begin(), SkinNames.end());
+    cmbSkin->setItems(skins);
+    const bool skinned = !CurrentSkinName.empty() && SkinNames.size() > 0;
+    if (skinned) {
+        for (size_t i = 0; i < skins.size(); ++i)
+            if (skins[i] == CurrentSkinName) cmbSkin->setItemIndex(int(i));
+    } else {
+        cmbSkin->setItemIndex(0);
+    }
+    pnlSkin->setVisible(!SkinNames.empty());
+    pnlStyle->setVisible(!skinned);
+    fillingSkins_ = false;
+    TFormKart::doShow();
+}
+
+void TfrmGridSetting::doClose(CloseAction& action) {
+    FixedColumnCount = int(edtnFixedColumn->value());
+    TFormKart::doClose(action);
+}
+
+void TfrmGridSetting::styleChanged() {
+    const int i = cxcbStyle->itemIndex();
+    if (i < 0) return;
+    if (i == 0) {
+        RootLookAndFeel.NativeStyle = true;
+    } else {
+        RootLookAndFeel.NativeStyle = false;
+        RootLookAndFeel.Kind = TcxLookAndFeelKind(i - 1);
+    }
+}
+
+void TfrmGridSetting::skinChanged() {
+    if (fillingSkins_) return;
+    const int i = cmbSkin->itemIndex();
+    const std::string name = i > 0 && i < int(cmbSkin->items().size()) ? cmbSkin->items()[size_t(i)] : std::string();
+    const std::string file = DefaultLocalProfilePaths().SkinsFile;
+    if (!name.empty() && std::filesystem::exists(file) && LoadUserSkin(file, name)) {
+        CurrentSkinName = name;
+        SkinController().SkinName = "UserSkin";
+        SkinController().UseSkins = true;
+        RootLookAndFeel.SkinName = "UserSkin";
+        pnlStyle->setVisible(false);
+        return;
+    }
+    CurrentSkinName.clear();
+    SkinController().UseSkins = false;
+    SkinController().SkinName.clear();
+    RootLookAndFeel.SkinName.clear();
+    pnlStyle->setVisible(true);
+}
+
+void TfrmGridSetting::LoadFrom(const TqxDBGrid& Grid) {
+    WorkFont = Grid.font();
+    edtFont->setFont(WorkFont);
+    FixedColumnCount = Grid.FixedColumn();
+    edtnFixedColumn->setValue(FixedColumnCount);
+    cbHighlightAlternate->setChecked(Grid.HighlightAlternationRows);
+    AlternationColor = Grid.HighlightAlternationRowsColor;
+    csTreeView->clear();
+    for (int pos = 0; pos < Grid.ColumnCount(); ++pos) {
+        GridColumn* c = Grid.ColumnByPos(pos);
+        if (!c) continue;
+        TreeNode* n = csTreeView->add(nullptr, nodeText(*c), qx::ui::Variant(int64_t(pos)));
+        n->setImageIndex(0);
+        n->setCheckState(c->visible() ? CheckState::Checked : CheckState::Unchecked);
+    }
+    if (csTreeView->rootCount() > 0) csTreeView->setSelected(csTreeView->root(0));
 }
 
 void TfrmGridSetting::ApplyTo(TqxDBGrid& Grid) const {
-    Grid.HighlightAlternationRows = AlternationRows->checked();
+    Grid.HighlightAlternationRows = cbHighlightAlternate->checked();
     Grid.HighlightAlternationRowsColor = AlternationColor;
-    int fixed = std::max(0, int(FixedColumns->value()));
-    Grid.SetGridFont(font());
+    int fixed = std::max(0, int(edtnFixedColumn->value()));
+    Grid.SetGridFont(WorkFont);
     std::vector<GridColumn*> byPos;
     for (int pos = 0; pos < Grid.ColumnCount(); ++pos) byPos.push_back(Grid.ColumnByPos(pos));
     // Visibility by the ticks; the insert mark stays hidden.
     std::vector<GridColumn*> order;
-    for (int i = 0; i < Tree->rootCount(); ++i) {
-        TreeNode* n = Tree->root(i);
+    for (int i = 0; i < csTreeView->rootCount(); ++i) {
+        TreeNode* n = csTreeView->root(i);
         int pos = int(n->data().asInt());
         if (pos < 0 || pos >= int(byPos.size()) || !byPos[size_t(pos)]) continue;
         GridColumn* c = byPos[size_t(pos)];
@@ -121,4 +281,20 @@ void TqxDBGrid::ShowSettingsDialog() {
     TfrmGridSetting dlg(nullptr);
     dlg.LoadFrom(*this);
     if (dlg.showModal() == mr::Ok) dlg.ApplyTo(*this);
+}
+
+TfrmbdbGridMemoSelect::TfrmbdbGridMemoSelect(Component* owner) : Form(owner) {
+    setCaption("Выбирите поле для просмотра");
+    setBounds(0, 0, 260, 220);
+    setPosition(FormPosition::ScreenCenter);
+    lbFields = add<ListBox>("lbFields");
+    lbFields->setAlign(Align::Client);
+    lbFields->OnDblClick = [this](Component*) { setModalResult(mr::Ok); };
+    lbFields->OnKeyDown = [this](Component*, KeyCode& key, ShiftState) {
+        if (key == vk::Return) {
+            key = 0;
+            setModalResult(mr::Ok);
+        }
+    };
+    setActiveControl(lbFields);
 }

@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+// Whether users may change grid layouts at run time (size columns, open the
+// settings window), read by both grids; the login sets it from the user's
+// right.
+extern bool CanChangeGrids;
+// The user whose layouts a user with a settings profile works with (0:
+// his own), for both grids; the login sets it.
+extern int GridProfileUserId;
+
 struct TGridSettingKey {
     int IdUser = 0;
     std::string FormName;  // upper case

@@ -22,6 +22,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/TypeDataset.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <functional>
@@ -194,7 +195,6 @@ private:
 
 // ---- the reference list window -----------------------------------------------------------------
 
-enum TcsTypeDataset { csUnknownDataset, csQuery, csTable };
 
 class TFormSprList : public qx::ui::Component {
 public:

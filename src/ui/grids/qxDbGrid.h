@@ -23,6 +23,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/qxDropBox.h"
+#include "ui/grids/GridSettingStore.h"
 
 #include <pugixml.hpp>
 
@@ -37,12 +38,6 @@ class TqxDBGrid;
 
 enum TPossibleGridMode { pmAnyMode, pmOnlyGridMode, pmOnlyDefaultMode, pmDenyMode };
 
-// Whether users may change grid layouts at run time; the main window sets
-// it from the user's right after every login.
-extern bool CanChangeGrids;
-// The user whose layouts a user with a settings profile works with (0:
-// his own); the login sets it.
-extern int GridProfileUserId;
 
 // Whether the data-information window (the statement, parameters and field
 // values of a grid) may be opened: support staff only. The main window sets

@@ -1,4 +1,5 @@
 #include "platform/db/Firebird.h"
+#include "platform/db/Services.h"
 #include "support/FirebirdDatabase.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,41 @@ TEST_F(FirebirdTest, LongTextEitherFitsOrFailsWithTruncation) {
     ins.execute(tx);
     EXPECT_EQ(selectValue(att(), tx, "SELECT Name FROM Goods WHERE Id = 2").asString(), name);
     EXPECT_EQ(selectValue(att(), tx, "SELECT Note FROM Goods WHERE Id = 2").asString(), note);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FirebirdService, BackupAndRestoreGiveANewFileWithTheRecordsAndDefinitions) {
+    qx::test::FirebirdDatabase source("source.fdb");
+    source.exec({"CREATE TABLE Doc (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
+                 "CREATE INDEX Doc_Name ON Doc (Name)"});
+    executeSql(source.attachment(), "INSERT INTO Doc (Id, Name) VALUES (1, 'ёлка')");
+    source.attachment().detach();
+
+    // A Cyrillic folder: the service takes its file names as UTF-8.
+    const std::filesystem::path folder = source.folder() / "копия";
+    std::filesystem::create_directories(folder);
+    const std::string backup = (folder / "source.fbk").string();
+    backupDatabase(source.params(), backup);
+    ConnectParams copy = source.params();
+    copy.database = (folder / "copy.fdb").string();
+    restoreDatabase(copy, backup);
+
+    Attachment att = Attachment::attach(copy);
+    Transaction tx(att, {.readOnly = true});
+    EXPECT_EQ(selectValue(att, tx, "SELECT Name FROM Doc WHERE Id = 1").asString(), "ёлка");
+    EXPECT_EQ(selectValue(att, tx, "SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'DOC_NAME'").asInt64(), 1);
+    EXPECT_EQ(att.databaseDialect(), 1);
+    tx.commit();
+    att.detach();
+
+    // An existing file is never overwritten, and a missing source is an error.
+    EXPECT_THROW(restoreDatabase(copy, backup), DbError);
+    ConnectParams missing = source.params();
+    missing.database = (folder / "none.fdb").string();
+    EXPECT_THROW(backupDatabase(missing, (folder / "none.fbk").string()), DbError);
 }
 
 } // namespace

@@ -79,7 +79,8 @@ TEST_F(AdminOnScreen, RightsTreeIsTickedByKeysAndStoredOnOk) {
         tree->setSelected(tree->root(0)->child(1));
         EXPECT_EQ(tree->selected()->text(), "Товары");
         key(w, Qt::Key_Space, Qt::NoModifier, " ");
-        EXPECT_EQ(tree->GetCheckedIds(), ",104");
+        // A task tree keys its items by rights kind and id.
+        EXPECT_EQ(tree->GetCheckedIds(), ",1_104");
         save(*f, "rights_tree.png");
         seen = true;
         f->BtnOk1->click();

@@ -238,14 +238,14 @@ TEST_F(GridTest, TheColumnDialogAppliesVisibilityOrderAndFrozenBand) {
     }
     TfrmGridSetting dlg(nullptr);
     dlg.LoadFrom(*grid);
-    ASSERT_EQ(dlg.Tree->rootCount(), 4);
-    EXPECT_EQ(dlg.Tree->root(1)->text(), "T_NAME (NAME)");
+    ASSERT_EQ(dlg.csTreeView->rootCount(), 4);
+    EXPECT_EQ(dlg.csTreeView->root(1)->text(), "T_NAME (NAME)");
     // NAME to the top, RECORDFONT hidden, INS ticked, two frozen columns.
-    dlg.Tree->setSelected(dlg.Tree->root(1));
+    dlg.csTreeView->setSelected(dlg.csTreeView->root(1));
     dlg.MoveSelected(-1);
-    dlg.Tree->root(3)->setCheckState(CheckState::Unchecked);
-    dlg.FixedColumns->setValue(2);
-    dlg.AlternationRows->setChecked(true);
+    dlg.csTreeView->root(3)->setCheckState(CheckState::Unchecked);
+    dlg.edtnFixedColumn->setValue(2);
+    dlg.cbHighlightAlternate->setChecked(true);
     dlg.ApplyTo(*grid);
     std::vector<std::string> order;
     for (int i = 0; i < grid->ColumnCount(); ++i) order.push_back(grid->Columns(i)->fieldName());
@@ -259,7 +259,7 @@ TEST_F(GridTest, TheColumnDialogAppliesVisibilityOrderAndFrozenBand) {
     EXPECT_EQ(grid->InsColumnIndex(), 2);
 
     dlg.LoadFrom(*grid);
-    dlg.FixedColumns->setValue(-3);
+    dlg.edtnFixedColumn->setValue(-3);
     dlg.ApplyTo(*grid);
     EXPECT_EQ(grid->FixedColumn(), 0);
     EXPECT_EQ(grid->ColumnByField("NAME")->band(), 1);

@@ -13,6 +13,7 @@ bool showQtFontDialog(FontDialogRequest& r) {
     if (!r.title.empty()) dlg.setWindowTitle(qs(r.title));
     if (dlg.exec() != QDialog::Accepted) return false;
     r.font = fromQFont(dlg.selectedFont(), r.font.color);
+    if (r.maxSize > 0 && r.font.size > r.maxSize) r.font.size = r.maxSize;
     return true;
 }
 

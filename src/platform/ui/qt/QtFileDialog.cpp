@@ -1,9 +1,11 @@
 #include "platform/ui/qt/QtFileDialog.h"
+
 #include "platform/ui/qt/QtSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGridLayout>
 
 #include <vector>

@@ -4,6 +4,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/qt/QtSupport.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFontMetrics>
@@ -734,6 +735,10 @@ QWidget* buildGridWidget(DataGrid& grid, QWidget* parentWidget, const int* synci
             if (!QCoreApplication::instance()) return -1;
             QFontMetrics fm(toQFont(font));
             return fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, qs(std::string(text))).height();
+        });
+        setGridTextWidthMeasurer([](const Font& font, std::string_view text) {
+            if (!QCoreApplication::instance()) return -1;
+            return QFontMetrics(toQFont(font)).horizontalAdvance(qs(std::string(text)));
         });
         measurerInstalled = true;
     }

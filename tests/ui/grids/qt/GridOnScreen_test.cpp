@@ -30,7 +30,6 @@ namespace db = qx::db;
 
 namespace {
 
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("ui_grids_qt_tests"));
 
 void click(QWidget* w, QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);

@@ -1,0 +1,725 @@
+#include "ui/grids/BDBGrid.h"
+
+#include "core/data/FileUtils.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/qxQuery.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/LocalTable.h"
+#include "platform/os/Desktop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "ui/base/InfoMemo.h"
+#include "ui/grids/GridSetting.h"
+#include "ui/grids/SortSql.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+std::string GridDatabaseName;
+std::string GridExtTextEditor;
+std::string GridTempDir;
+bool GridUseRecordFont = false;
+
+namespace {
+
+bool namesEqual(std::string_view a, std::string_view b) { return UpperCaseAnsi(a) == UpperCaseAnsi(b); }
+
+bool listHas(const std::vector<std::string>& list, std::string_view name) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return namesEqual(s, name); });
+}
+
+std::vector<std::string> splitNames(std::string_view text, char sep) {
+    std::vector<std::string> out;
+    for (const std::string& part : SplitText(text, sep)) {
+        std::string t = Trim(part);
+        if (!t.empty()) out.push_back(t);
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (const std::string& p : parts) {
+        if (p.empty()) continue;
+        if (!out.empty()) out += sep;
+        out += p;
+    }
+    return out;
+}
+
+// A colour as the records store it: decimal, or hexadecimal after "$".
+bool parseColor(std::string_view text, Color& out) {
+    int base = 10;
+    if (!text.empty() && text.front() == '$') {
+        text.remove_prefix(1);
+        base = 16;
+    }
+    long long v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = Color(uint32_t(v));
+    return true;
+}
+
+// The statement of a dataset that sorts by its ORDER BY, null for others.
+struct QueryText {
+    std::function<std::string()> get;
+    std::function<void(std::string)> set;
+};
+
+std::optional<QueryText> queryTextOf(db::DataSet& ds) {
+    if (auto* q = dynamic_cast<TqxQuery*>(&ds))
+        return QueryText{[q] { return q->SqlText(); }, [q](std::string t) { q->SetSqlText(std::move(t)); }};
+    if (auto* c = dynamic_cast<db::ClientDataSet*>(&ds); c && !c->sql().empty())
+        return QueryText{[c] { return c->sql(); }, [c](std::string t) { c->setSql(std::move(t)); }};
+    return std::nullopt;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ helpers
+
+std::string MinimizeText(std::string_view Text, const std::function<int(std::string_view)>& Width, int MaxWidth) {
+    std::u32string chars = DecodeUtf8(Text);
+    std::string result(Text);
+    const int length = int(chars.size());
+    for (int i = 1; i <= length && Width(result) > MaxWidth; ++i)
+        result = EncodeUtf8(chars.substr(0, size_t(std::max(0, length - i - 1)))) + "...";
+    return result;
+}
+
+std::vector<int> FillWidths(const std::vector<int>& Widths, int N, int Available, int LineWidth, int Start) {
+    std::vector<int> w = Widths;
+    const int count = int(w.size());
+    if (count == 0) return w;
+    N = std::clamp(N, 0, count);
+    auto total = [&](int upTo) {
+        int s = 0;
+        for (int i = 0; i < upTo; ++i) s += w[size_t(i)] + LineWidth;
+        return s;
+    };
+    // The column being sized leaves every later column at least 1 pixel.
+    if (Available < total(N) + (count - N) + LineWidth && N > 0 && N < count)
+        w[size_t(N - 1)] = std::max(1, Available - total(N - 1) - (count - N) * (1 + LineWidth) - LineWidth);
+    const int sum = total(count), a = total(N);
+    if (sum == Available || sum - a <= 0) return w;
+    const double scale = double(Available - a) / double(sum - a);
+    const int rest = count - N;
+    int left = Available - a;
+    for (int k = 0; k < rest; ++k) {
+        int i = N + (Start + k) % rest;
+        if (k == rest - 1) {
+            w[size_t(i)] = std::max(1, left - LineWidth);
+        } else {
+            w[size_t(i)] = std::max(1, int(std::lround((w[size_t(i)] + LineWidth) * scale)) - LineWidth);
+            left -= w[size_t(i)] + LineWidth;
+        }
+    }
+    return w;
+}
+
+void ApplyRecordFont(std::string_view RecordFont, std::string_view RecordColor, Font& Font, Color& Background,
+                     bool Highlight) {
+    try {
+        const std::string f = Trim(UpperCaseRus(RecordFont));
+        if (f.find('I') != std::string::npos) Font.italic = true;
+        if (f.find('B') != std::string::npos) Font.bold = true;
+        if (!Highlight) {
+            if (size_t p = f.find(';'); p != std::string::npos) {
+                Color c;
+                if (parseColor(Trim(f.substr(p + 1, 30)), c)) Font.color = c;
+            }
+            const std::string b = Trim(UpperCaseRus(RecordColor));
+            Color c;
+            if (!b.empty() && parseColor(b, c)) Background = c;
+        }
+    } catch (...) {
+        // A record's colours never stop the painting.
+    }
+}
+
+// ------------------------------------------------------------------ TBitColumn
+
+TBitColumn::TBitColumn(Component* owner) : GridColumn(owner) { setTitleAlignment(Alignment::Center); }
+
+void TBitColumn::SetDisplayFormat(std::string Format) {
+    displayFormat_ = std::move(Format);
+    ApplyDisplayFormat();
+}
+
+void TBitColumn::ApplyDisplayFormat() {
+    db::Field* f = field();
+    if (!f || displayFormat_.empty()) return;
+    if (db::isNumericType(f->type()) || db::isDateType(f->type())) f->setDisplayFormat(displayFormat_);
+}
+
+// ------------------------------------------------------------------ TBDBGrid
+
+TBDBGrid::TBDBGrid(Component* owner) : DataGrid(owner) {
+    setTitleWordWrap(true);
+    setEllipsis(true);
+    sortMenu_ = make<PopupMenu>("SortMenu");
+    layout_ = nullptr;
+}
+
+TBDBGrid::~TBDBGrid() = default;
+
+void TBDBGrid::SetDefaultColumns(bool Value) {
+    if (Value == !bitColumns_) return;
+    bitColumns_ = !Value;
+    clearColumns();
+    if (bitColumns_) createColumn<TBitColumn>();
+}
+
+void TBDBGrid::SetTitleBtn(TTitleBtnStyle Value) {
+    titleBtn_ = Value;
+    titleStates_.assign(size_t(std::max(2, columnCount())), false);
+    if (titleBtn_ == tbTraceSelect && focusedColumn() >= 0 && focusedColumn() < int(titleStates_.size()))
+        titleStates_[size_t(focusedColumn())] = true;
+    changed(Change::Structure);
+}
+
+void TBDBGrid::ensureTitleStates() {
+    size_t n = size_t(std::max(2, columnCount()));
+    if (titleStates_.size() != n) titleStates_.resize(n, false);
+}
+
+bool TBDBGrid::TitleDown(int Col) const {
+    return Col >= 0 && Col < int(titleStates_.size()) && titleStates_[size_t(Col)];
+}
+
+// ------------------------------------------------------------------ sorting
+
+std::string TBDBGrid::SortFieldName() const { return SortFieldNames.empty() ? sortFieldName_ : SortFieldNames.front(); }
+
+void TBDBGrid::SetSortFieldName(const std::string& Value) {
+    if (!linkActive() || Value.empty()) {
+        if (!multiSortMode_) {
+            SortFieldNames.clear();
+            sortFieldNameFew_.clear();
+        }
+        if (!Value.empty() && !listHas(SortFieldNames, Value)) SortFieldNames.push_back(Value);
+        sortFieldName_ = Value;
+        showSortMarks();
+        return;
+    }
+    if (multiSortMode_) {
+        SetSortFieldNameFew(Value);
+        return;
+    }
+    SortFieldNames.clear();
+    sortFieldNameFew_ = Value;
+    SortFieldNames.push_back(Value);
+    if (ApplySort(dataSet()->findField(Value), true)) sortFieldName_ = Value;
+    showSortMarks();
+}
+
+void TBDBGrid::SetSortFieldNameFew(const std::string& Value) {
+    auto it = std::find_if(SortFieldNames.begin(), SortFieldNames.end(),
+                           [&](const std::string& s) { return namesEqual(s, Value); });
+    if (it == SortFieldNames.end()) {
+        SortFieldNames.push_back(Value);
+        sortFieldName_ = Value;
+    } else if (multiSortMode_) {
+        SortFieldNames.erase(it);
+    }
+    showSortMarks();
+}
+
+void TBDBGrid::SetMultiSortMode(bool On) {
+    if (multiSortMode_ && !On) {
+        multiSortMode_ = false;
+        sortFieldNameFew_.clear();
+        sortFieldName_.clear();
+        sortFieldNameFew_ = joined(SortFieldNames, ",");
+        if (!sortFieldNameFew_.empty()) ApplySort(nullptr, linkActive());
+        if (titleBtn_ != tbSorted && titleBtn_ != tbDownUp) SetTitleBtn(tbSorted);
+        showSortMarks();
+    }
+    multiSortMode_ = On;
+}
+
+std::string TBDBGrid::orderList() const {
+    std::vector<std::string> names = splitNames(UpperCaseAnsi(sortFieldNameFew_), ',');
+    std::string list = joined(names, ",");
+    if (!SecondIndexField.empty()) list += (list.empty() ? "" : ",") + UpperCaseAnsi(SecondIndexField);
+    for (const std::string& line : SortFieldReplaces) {
+        const std::string u = UpperCaseAnsi(line);
+        size_t eq = u.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        list = ReplaceWholeWord(Trim(u.substr(0, eq)), list, Trim(u.substr(eq + 1)));
+    }
+    return list;
+}
+
+// Only names of the dataset's fields ever reach the statement.
+bool TBDBGrid::checkSortNames() const {
+    db::DataSet* ds = dataSet();
+    if (!ds) return false;
+    for (const std::string& n : splitNames(sortFieldNameFew_, ','))
+        if (!ds->findField(n)) return false;
+    return true;
+}
+
+bool TBDBGrid::ApplySort(db::Field* Field, bool Reopen) {
+    clearMarks();
+    if (Field) sortFieldNameFew_ = Field->name();
+    db::DataSet* ds = dataSet();
+    if (!ds) return false;
+    auto clearState = [&] {
+        sortFieldName_.clear();
+        SortFieldNames.clear();
+        sortFieldNameFew_.clear();
+    };
+    const bool calculated = Field && Field->kind() != db::FieldKind::Data;
+    if (!checkSortNames()) {
+        clearState();
+        return false;
+    }
+
+    if (std::optional<QueryText> q = queryTextOf(*ds)) {
+        const std::string oldSql = q->get();
+        const std::string list = orderList();
+        if (!list.empty() && TrailingOrderByText(oldSql) == "ORDER BY " + list + " ASC") return true;
+        std::string parseSql = ReplaceOrderBy(oldSql, list);
+        bool allow = !calculated;
+        try {
+            if (OnSort) OnSort(Field, oldSql, parseSql, allow);
+        } catch (...) {
+            allow = false;
+            SortFieldNames.clear();
+            sortFieldNameFew_.clear();
+        }
+        bool success = allow;
+        if (allow && Reopen) {
+            ds->disableControls();
+            try {
+                if (ds->active()) ds->close();
+                q->set(parseSql);
+                ds->open();
+            } catch (...) {
+                clearState();
+                try {
+                    q->set(oldSql);
+                    ds->open();
+                } catch (...) {
+                }
+                success = false;
+            }
+            GridSettingsChanged = true;
+            ds->enableControls();
+        } else if (allow) {
+            q->set(parseSql);
+        }
+        return success;
+    }
+
+    auto indexList = [&](std::string fields) {
+        std::replace(fields.begin(), fields.end(), ',', ';');
+        return fields;
+    };
+    if (dynamic_cast<db::LocalTable*>(ds)) {
+        // Local tables sit in an SQL engine: any fields sort them.
+        std::string fields = indexList(joined(splitNames(sortFieldNameFew_, ','), ";"));
+        if (!SecondIndexField.empty()) fields += ";" + SecondIndexField;
+        try {
+            ds->setIndexFieldNames(fields);
+        } catch (...) {
+            clearState();
+            return false;
+        }
+        GridSettingsChanged = true;
+        return true;
+    }
+
+    // Other datasets sort by one of their indexes.
+    bool success = false;
+    if (!calculated) {
+        std::string candidate = FindSortIndex();
+        success = !candidate.empty();
+        try {
+            if (OnSort) OnSort(Field, std::string(), candidate, success);
+        } catch (...) {
+            success = false;
+        }
+        if (success) {
+            try {
+                ds->setIndexFieldNames(indexList(candidate));
+            } catch (...) {
+                success = false;
+            }
+        }
+    }
+    if (!success) clearState();
+    GridSettingsChanged = true;
+    return success;
+}
+
+std::string TBDBGrid::FindSortIndex() {
+    db::DataSet* ds = dataSet();
+    if (!ds || sortFieldNameFew_.empty()) return {};
+    const std::string few = UpperCaseAnsi(joined(splitNames(sortFieldNameFew_, ','), ","));
+    for (const db::IndexDef& def : ds->indexDefs()) {
+        std::string fields = def.fields;
+        std::replace(fields.begin(), fields.end(), ';', ',');
+        fields = joined(splitNames(fields, ','), ",");
+        const std::string u = UpperCaseAnsi(fields);
+        if ((u + ",").starts_with(few + ",") || u == few) return fields;
+    }
+    return {};
+}
+
+void TBDBGrid::ShowSortMenu() {
+    if (titleBtn_ != tbSorted) return;
+    for (MenuItem* item : std::vector<MenuItem*>(sortMenu_->items().items())) delete item;
+    db::DataSet* ds = dataSet();
+    const bool table = dynamic_cast<db::LocalTable*>(ds) != nullptr;
+    const std::string few = "," + UpperCaseAnsi(sortFieldNameFew_) + ",";
+    for (int i = 0; i < columnCount(); ++i) {
+        GridColumn* c = column(i);
+        if (c->fieldName().empty() || listHas(NotSortFieldNames, c->fieldName())) continue;
+        const std::string field = c->fieldName();
+        MenuItem* item = sortMenu_->add(c->title(), 0, [this](Component* sender) {
+            auto* mi = static_cast<MenuItem*>(sender);
+            std::string caption = mi->caption();
+            caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+            for (int k = 0; k < columnCount(); ++k)
+                if (column(k)->title() == caption) {
+                    SetSortFieldName(column(k)->fieldName());
+                    return;
+                }
+        });
+        item->setChecked(table ? namesEqual(field, SortFieldName())
+                               : few.find("," + UpperCaseAnsi(field) + ",") != std::string::npos);
+    }
+    if (sortMenu_->items().count() == 0) return;
+    int x = bounds().left + 100, y = bounds().top + 100;
+    if (Form* f = form(); f && parent() == f) {
+        x += f->bounds().left;
+        y += f->bounds().top;
+    } else if (parent() && parent()->parent()) {
+        x += parent()->parent()->bounds().left;
+        y += parent()->parent()->bounds().top;
+    }
+    sortMenu_->popup(x, y);
+}
+
+void TBDBGrid::showSortMarks() {
+    std::vector<std::string> names = SortFieldNames;
+    if (names.empty() && !sortFieldName_.empty()) names.push_back(sortFieldName_);
+    for (int i = 0; i < columnCount(); ++i)
+        if (column(i)->sortOrder() != SortOrder::None) column(i)->setSortOrder(SortOrder::None);
+    for (const std::string& n : names)
+        if (GridColumn* c = columnByField(n)) c->setSortOrder(SortOrder::Ascending);
+}
+
+void TBDBGrid::sortDataSet(const std::vector<GridColumn*>& columns) {
+    std::vector<std::string> names;
+    for (GridColumn* c : columns) names.push_back(c->fieldName());
+    SortFieldNames = names;
+    sortFieldNameFew_ = joined(names, ",");
+    ApplySort(nullptr, true);
+}
+
+// ------------------------------------------------------------------ mouse and keys
+
+void TBDBGrid::TitleMouseDown(int Col, ShiftState Shift) {
+    pressedTitle_ = -1;
+    if (Col < 0 || Col >= columnCount()) return;
+    GridColumn& c = *column(Col);
+    if (!linkActive() || titleBtn_ == tbNone || !c.field()) return;
+    if (listHas(NotSortFieldNames, c.fieldName())) return;
+    ensureTitleStates();
+    if (shift::keys(Shift) & shift::Ctrl) {
+        if (titleBtn_ == tbSorted) {
+            sortFieldNameFew_.clear();
+            SortFieldNames.clear();
+            SetTitleBtn(tbFix);
+            multiSortMode_ = true;
+        }
+    } else {
+        multiSortMode_ = false;
+        if (titleBtn_ != tbDownUp && titleBtn_ != tbSorted) SetTitleBtn(tbSorted);
+    }
+    auto& state = titleStates_;
+    switch (titleBtn_) {
+    case tbFix: state[size_t(Col)] = !state[size_t(Col)]; break;
+    case tbDisallowAllUp:
+        if (!state[size_t(Col)] || std::count(state.begin(), state.end(), true) > 1) state[size_t(Col)] = !state[size_t(Col)];
+        break;
+    case tbOneFix: {
+        bool down = !state[size_t(Col)];
+        std::fill(state.begin(), state.end(), false);
+        state[size_t(Col)] = down;
+        break;
+    }
+    case tbDownUp:
+    case tbSorted: state[size_t(Col)] = true; break;
+    default: break;
+    }
+    pressedTitle_ = Col;
+    if (OnTitleClick) OnTitleClick(this, c);
+    changed(Change::State);
+}
+
+void TBDBGrid::TitleMouseUp(int Col) {
+    const int pressed = pressedTitle_;
+    pressedTitle_ = -1;
+    if (pressed < 0 || pressed != Col || Col >= columnCount()) return;
+    if (titleBtn_ == tbSorted || titleBtn_ == tbDownUp) titleStates_[size_t(Col)] = false;
+    GridColumn& c = *column(Col);
+    if (!linkActive() || !c.field() || listHas(NotSortFieldNames, c.fieldName())) return;
+    if (editorMode()) commitEditor();
+    if (titleBtn_ == tbSorted) SetSortFieldName(c.fieldName());
+    else if (titleBtn_ == tbFix) SetSortFieldNameFew(c.fieldName());
+    changed(Change::State);
+}
+
+void TBDBGrid::titleClick(int col, ShiftState shift) {
+    TitleMouseDown(col, shift);
+    TitleMouseUp(col);
+}
+
+void TBDBGrid::indicatorTitleClick(int, int) {
+    if (runTimePropEditor_ && CanChangeGrids) ShowSettingsDialog();
+}
+
+void TBDBGrid::keyUp(KeyCode& key, ShiftState shift) {
+    if (key == vk::Control) SetMultiSortMode(false);
+    DataGrid::keyUp(key, shift);
+}
+
+void TBDBGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    const ShiftState m = shift::keys(shift);
+    db::DataSet* ds = dataSet();
+    if (restrictAppend() && key == vk::Insert && m == shift::None) {
+        key = 0;
+        return;
+    }
+    if (restrictAppend() && key == vk::Down && m == shift::None && ds && ds->active() && !editorMode()) {
+        // Down on the last record stays there.
+        ds->next();
+        key = 0;
+        return;
+    }
+    DataGrid::defaultKeyDown(key, shift);
+    if (key == vk::F9 && m == shift::Shift) ViewMemo();
+    else if (key == 'Q' && m == (shift::Ctrl | shift::Shift)) {
+        std::vector<std::string> lines = DiagnosticLines();
+        std::string caption = (owner() ? owner()->name() + "." : std::string()) + name() + ": " + (ds ? ds->name() : "");
+        ShowInfoMemoLines(lines, caption);
+    }
+}
+
+void TBDBGrid::defaultKeyPress(char32_t& ch) {
+    if (ch == 13 && EnterKey == ekDouble) {
+        ch = 0;
+        return;
+    }
+    DataGrid::defaultKeyPress(ch);
+}
+
+// ------------------------------------------------------------------ drawing
+
+bool TBDBGrid::hasRecordFields() const {
+    db::DataSet* ds = dataSet();
+    if (!ds || !ds->active()) return false;
+    if (recordFieldsOf_ != ds) {
+        recordFieldsOf_ = ds;
+        recordFields_ = ds->findField("RecordFont") && ds->findField("RecordColor") ? 1 : 0;
+    }
+    return recordFields_ == 1;
+}
+
+void TBDBGrid::recordParams(int row, Font& font, Color& background, bool highlight) const {
+    if (!GridUseRecordFont || !hasRecordFields()) return;
+    const int d = dataRow(row);
+    if (d < 0) return;
+    db::DataSet* ds = dataSet();
+    ApplyRecordFont(ds->displayValue(d, ds->fieldIndex("RecordFont")).asString(),
+                    ds->displayValue(d, ds->fieldIndex("RecordColor")).asString(), font, background, highlight);
+}
+
+void TBDBGrid::SetRecordFont(db::DataSet& DataSet, Font& AFont, Color& Background, bool Highlight) {
+    if (!GridUseRecordFont || !DataSet.active()) return;
+    db::Field* f = DataSet.findField("RecordFont");
+    db::Field* c = DataSet.findField("RecordColor");
+    if (!f || !c) return;
+    try {
+        ApplyRecordFont(f->asString(), c->asString(), AFont, Background, Highlight);
+    } catch (...) {
+    }
+}
+
+CellStyle TBDBGrid::cellStyle(int row, int col) const {
+    CellStyle s = DataGrid::cellStyle(row, col);
+    if (readOnly() && DrawReadOnly) s.background = color();
+    const bool highlight = s.selected && focused();
+    recordParams(row, s.font, s.background, highlight);
+    if (OnGetCellParams && col >= 0 && col < columnCount())
+        OnGetCellParams(const_cast<TBDBGrid*>(this), column(col)->field(), s.font, s.background, highlight);
+    return s;
+}
+
+int TBDBGrid::GetIconIndex(GridColumn& Column) {
+    db::DataSet* ds = dataSet();
+    if (!linkActive() || !ds || ds->isEmpty()) return -1;
+    int index = -1;
+    if (OnGetIconIndex) OnGetIconIndex(this, Column, index);
+    return index;
+}
+
+int TBDBGrid::cellImageIndex(int row, int col) const {
+    int base = DataGrid::cellImageIndex(row, col);
+    if (base >= 0 || !OnGetIconIndex || col < 0 || col >= columnCount()) return base;
+    db::DataSet* ds = dataSet();
+    if (!linkActive() || !ds || ds->isEmpty()) return -1;
+    int index = -1;
+    OnGetIconIndex(const_cast<TBDBGrid*>(this), *column(col), index);
+    return index;
+}
+
+GridCell TBDBGrid::drawCell(int row, int col) const {
+    GridCell cell = DataGrid::drawCell(row, col);
+    if (cell.kind != GridCell::Kind::Data) return cell;
+    if (cell.imageIndex >= 0) {
+        // A picture fills the cell alone.
+        cell.text.clear();
+        return cell;
+    }
+    if (ellipsis() && col >= 0 && col < columnCount()) {
+        const Font font = cell.style.font;
+        cell.text = MinimizeText(cell.text, [&](std::string_view t) { return measureGridTextWidth(font, t); },
+                                 column(col)->width() - 4);
+    }
+    return cell;
+}
+
+void TBDBGrid::SetGridFont(const Font& F) {
+    setFont(F);
+    for (int i = 0; i < columnCount(); ++i)
+        if (!column(i)->hasTitleFont()) column(i)->setTitleFont(F);
+    changed(Change::Structure);
+}
+
+int TBDBGrid::GetLeftOnColumn(int N) const {
+    if (N >= columnCount()) return -1;
+    int left = 15;
+    for (int i = 0; i < N; ++i) left += column(i)->width() + 1;
+    return left;
+}
+
+void TBDBGrid::FillColumnsToWidth(int n) {
+    static int start = 0;
+    std::vector<int> widths;
+    std::vector<GridColumn*> cols = visibleColumns();
+    for (GridColumn* c : cols) widths.push_back(c->width());
+    if (widths.empty()) return;
+    const int lw = 1;
+    int available = clientRect().width - (showIndicator() ? lw + 11 : 0);
+    start = (start + 1) % int(widths.size());
+    std::vector<int> w = FillWidths(widths, n, available, lw, start);
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i]->width() != w[i]) cols[i]->setWidth(w[i]);
+}
+
+void TBDBGrid::SetFixedColumnCount(int N) {
+    setFixedColumnCount(std::max(0, N));
+    if (N > 0) {
+        if (!base_) BuildBaseColumnDefs();
+        if (!layout_) BuildLayoutColumnDefs();
+    }
+}
+
+// ------------------------------------------------------------------ MEMO viewer and diagnostics
+
+void TBDBGrid::ViewMemo() {
+    if (MemoFields.empty()) return;
+    db::DataSet* ds = dataSet();
+    if (!ds || !ds->active()) return;
+    std::string line = MemoFields.front();
+    if (MemoFields.size() > 1) {
+        auto* w = app().createForm<TfrmbdbGridMemoSelect>("frmbdbGridMemoSelect");
+        for (const std::string& l : MemoFields) {
+            size_t eq = l.find('=');
+            w->lbFields->addItem(eq == std::string::npos ? l : l.substr(eq + 1));
+        }
+        w->lbFields->setItemIndex(0);
+        const bool ok = w->showModal() == mr::Ok;
+        const int chosen = w->lbFields->itemIndex();
+        delete w;
+        if (!ok || chosen < 0 || chosen >= int(MemoFields.size())) return;
+        line = MemoFields[size_t(chosen)];
+    }
+    const std::string fieldName = Trim(line.substr(0, line.find('=')));
+    const std::string fileName = (std::filesystem::path(GridTempDir.empty() ? "." : GridTempDir) / ("med_" + NowFileStamp())).string();
+    try {
+        std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+        out << ds->fieldByName(fieldName).asString();
+        out.close();
+        if (OnViewMemo && OnViewMemo(this, fieldName, fileName)) return;
+        if (GridExtTextEditor.empty()) {
+            // Without a viewer of the workstation's own the text shows in ours.
+            std::vector<std::string> lines = SplitText(ds->fieldByName(fieldName).asString(), '\n');
+            for (std::string& l : lines) l = TrimRight(l);
+            ShowInfoMemoLines(lines, fieldName);
+            return;
+        }
+        // The editor gets the file as one argument, never through a shell.
+        qx::os::DesktopOpenOptions options;
+        options.opener = GridExtTextEditor;
+        std::string error;
+        if (!qx::os::openWithDesktop(fileName, error, options)) throw std::runtime_error(error);
+    } catch (...) {
+        ShowInfo("Ошибка при вызове внешнего редактора: \n" + GridExtTextEditor);
+    }
+}
+
+std::vector<std::string> TBDBGrid::DiagnosticLines() const {
+    std::vector<std::string> lines;
+    db::DataSet* ds = dataSet();
+    if (!ds) return lines;
+    try {
+        auto idLine = [&] {
+            if (db::Field* id = ds->active() ? ds->findField("Id") : nullptr) lines.insert(lines.begin(), "Id=" + id->asString());
+        };
+        if (std::optional<QueryText> q = queryTextOf(*ds)) {
+            for (const std::string& l : SplitText(q->get(), '\n')) lines.push_back(TrimRight(l));
+            if (auto* cq = dynamic_cast<db::ClientDataSet*>(ds); cq && cq->params().count() > 0) {
+                lines.push_back("");
+                lines.push_back("\t********\tПараметры  ********\t");
+                for (const auto& p : cq->params().items()) lines.push_back(p.name + "=" + p.value.asString());
+            }
+            if (ds->filtered()) {
+                lines.push_back("");
+                lines.push_back("\t********\tЛокальный фильтр ********\t");
+                lines.push_back(ds->filter());
+            }
+            idLine();
+        } else {
+            idLine();
+            if (auto* t = dynamic_cast<db::LocalTable*>(ds)) lines.push_back("TABLENAME = " + t->tableName());
+            lines.push_back("INDEXFIELDNAMES = " + ds->indexFieldNames());
+            if (ds->filtered()) lines.push_back("FILTERTEXT = [" + ds->filter() + "]");
+        }
+        // Values of key-like fields and the field list; never the values of other fields.
+        if (ds->fieldCount() > 0) {
+            lines.push_back("");
+            lines.push_back("");
+            lines.push_back(" ********\tПоля  ********\t");
+            for (int i = 0; i < ds->fieldCount(); ++i) {
+                const db::Field& f = ds->field(i);
+                lines.push_back("  " + PadRightStr(f.name(), 40, " ") + FieldSqlTypeName(f));
+            }
+        }
+    } catch (...) {
+    }
+    return lines;
+}

@@ -1,0 +1,330 @@
+// The layout of a classic grid stored per user, and the settings window
+// applied to the grid.
+
+#include "ui/grids/BDBGrid.h"
+
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSQLQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/ui/Application.h"
+#include "ui/grids/GridSetting.h"
+
+#include <map>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+const std::string& databaseName() {
+    static const std::string main = MainConnectionName;
+    return GridDatabaseName.empty() ? main : GridDatabaseName;
+}
+
+std::string ownerName(const Component& grid) {
+    return UpperCaseRus(grid.owner() ? grid.owner()->name() : std::string());
+}
+
+TColumnDef defOf(const GridColumn& c, const Font& gridFont) {
+    TColumnDef d;
+    d.Caption = c.title();
+    d.FieldName = c.fieldName();
+    d.Index = c.index();
+    d.Width = c.width();
+    d.ReadOnly = c.readOnly();
+    if (c.hasFont() && !(c.font() == gridFont)) {
+        d.Font = c.font();
+        d.FontChanged = true;
+    }
+    return d;
+}
+
+// A transaction of the save's own, rolled back unless committed.
+class OwnTransaction {
+public:
+    explicit OwnTransaction(TqxSqlConnection& conn) : conn_(conn) {
+        if (!conn_.Connected()) conn_.Open();
+        conn_.FillTransDesc(false, desc_);
+        conn_.StartTrans(desc_);
+        open_ = true;
+    }
+    ~OwnTransaction() {
+        if (open_) conn_.RollbackTrans(desc_);
+    }
+    uint32_t Id() const { return desc_.TransactionID; }
+    void Commit() {
+        open_ = false;
+        conn_.CommitTrans(desc_);
+    }
+
+private:
+    TqxSqlConnection& conn_;
+    TTransactionDesc desc_;
+    bool open_ = false;
+};
+
+} // namespace
+
+void TBDBGrid::BuildBaseColumnDefs() {
+    if (!base_) base_ = std::make_unique<TColumnDefs>();
+    base_->Clear();
+    base_->Font = font();
+    for (int i = 0; i < columnCount(); ++i) base_->Add(defOf(*column(i), font()));
+}
+
+void TBDBGrid::BuildLayoutColumnDefs() {
+    if (!layout_) layout_ = std::make_unique<TColumnDefs>();
+    layout_->Clear();
+    layout_->Font = font();
+    for (int i = 0; i < columnCount(); ++i) layout_->Add(defOf(*column(i), font()));
+}
+
+void TBDBGrid::applyLayout() {
+    if (!layout_ || layout_->Count() == 0) return;
+    clearColumns();
+    for (int i = 0; i < layout_->Count(); ++i) {
+        const TColumnDef& d = layout_->Items(i);
+        GridColumn* c = bitColumns_ ? createColumn<TBitColumn>() : createColumn<GridColumn>();
+        c->setTitle(d.Caption);
+        c->setTitleAlignment(Alignment::Center);
+        c->setFieldName(d.FieldName);
+        c->setWidth(d.Width);
+        c->setReadOnly(d.ReadOnly);
+        if (d.FontChanged) c->setFont(d.Font);
+    }
+}
+
+void TBDBGrid::LoadUserSetting(int IdUser) {
+    if (!layout_) layout_ = std::make_unique<TColumnDefs>();
+    if (!dataSource() || !dataSet()) return;
+    setFixedColumnCount(0);
+    BuildBaseColumnDefs();
+    SearchFieldName.clear();
+    SetSortFieldName("");
+
+    const int id = GridProfileUserId >= 1 ? GridProfileUserId : IdUser;
+    TcsViewQuery q;
+    q.SetDatabaseName(databaseName());
+    q.SetSQL("SELECT GridFont, SortFieldName, SearchFieldName, nFixedColumn FROM UsersGridSetting \n"
+             "\tWHERE IdUser = :IdUser AND FormName = :FormName \n"
+             " \tAND GridName = :GridName");
+    q.ParamByName("IdUser") = id;
+    q.ParamByName("FormName") = ownerName(*this);
+    q.ParamByName("GridName") = UpperCaseRus(name());
+    q.open();
+    if (!q.eof()) {
+        base_->Font = TextToFont(q["GridFont"].asString());
+        SetGridFont(base_->Font);
+        try {
+            SearchFieldName = q["SearchFieldName"].asString();
+            const int fixed = q["nFixedColumn"].isNull() ? 0 : int(q["nFixedColumn"].asInteger());
+            std::string s = q["SortFieldName"].asString();
+            // Direction marks of older layouts: every field is kept, sorted ascending.
+            std::string out;
+            for (size_t i = 0; i < s.size();) {
+                const std::string mark = UpperCaseAnsi(s.substr(i, 4));
+                if (mark == ";DES" || mark == ";ASC") {
+                    i += 4;
+                    continue;
+                }
+                out += s[i++];
+            }
+            s = out;
+            std::replace(s.begin(), s.end(), ';', ',');
+            sortFieldName_.clear();
+            sortFieldNameFew_.clear();
+            SortFieldNames.clear();
+            if (!Trim(s).empty()) {
+                SetMultiSortMode(true);
+                std::vector<std::string> parts = SplitText(s, ',');
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    std::string p = Trim(parts[i]);
+                    if (i + 1 == parts.size() && p.empty()) continue;
+                    if (!p.empty()) SetSortFieldNameFew(p);
+                }
+                SetMultiSortMode(false);
+            }
+            setFixedColumnCount(fixed);
+        } catch (...) {
+            // A damaged value leaves the rest of the layout to load.
+        }
+    }
+    q.close();
+
+    q.SetSQL("Select ColumnFieldName,ColumnIndex,ColumnWidth from UsersGridColumnSetting where IdUser = :IdUser and "
+             "FormName = :FormName  and GridName = :GridName order by ColumnIndex");
+    q.ParamByName("IdUser") = id;
+    q.ParamByName("FormName") = ownerName(*this);
+    q.ParamByName("GridName") = UpperCaseRus(name());
+    q.open();
+    layout_->Clear();
+    layout_->Font = base_->Font;
+    for (; !q.eof(); q.next()) {
+        TColumnDef d;
+        d.FieldName = Trim(q["ColumnFieldName"].asString());
+        d.Index = int(q["ColumnIndex"].asInteger());
+        d.Width = int(q["ColumnWidth"].asInteger());
+        const int b = base_->IndexOfField(d.FieldName);
+        if (b < 0) continue;  // the form no longer has that column
+        const TColumnDef& bd = base_->Items(b);
+        d.FieldName = bd.FieldName;
+        d.Caption = bd.Caption;
+        d.ReadOnly = bd.ReadOnly;
+        if (bd.FontChanged) {
+            d.Font = bd.Font;
+            d.FontChanged = true;
+        }
+        layout_->Add(std::move(d));
+    }
+    q.close();
+    const int fixed = fixedColumnCount();
+    if (layout_->Count() == 0) {
+        BuildLayoutColumnDefs();
+    } else {
+        applyLayout();
+        setFixedColumnCount(fixed);
+        showSortMarks();
+    }
+    changed(Change::Structure);
+}
+
+void TBDBGrid::SaveUserSetting(int IdUser, int IdUserProFile) {
+    if (!(GridSettingsChanged || ColumnLayoutChanged) || !base_ || !layout_ || IdUserProFile > 0) return;
+    TqxSqlConnection* conn = FindConnection(databaseName());
+    if (!conn) return;
+    try {
+        OwnTransaction tr(*conn);
+        auto query = [&](const std::string& sql) {
+            auto q = std::make_unique<TSQLQuery>();
+            q->SetSQLConnection(conn);
+            q->SetSQL(sql);
+            q->TransactionLevel = tr.Id();
+            q->ParamByName("IdUser") = IdUser;
+            q->ParamByName("FormName") = ownerName(*this);
+            q->ParamByName("GridName") = UpperCaseRus(name());
+            return q;
+        };
+        if (GridSettingsChanged) {
+            const std::string sort = sortFieldNameFew_.empty() ? SortFieldName() : sortFieldNameFew_;
+            auto u = query("UPDATE UsersGridSetting Set  GridFont = :GridFont, SortFieldName = :SortFieldName, \n"
+                           "\tSearchFieldName = :SearchFieldName, nFixedColumn = :nFixedColumn WHERE IdUser = :IdUser "
+                           "AND FormName = :FormName  AND GridName = :GridName");
+            u->ParamByName("GridFont") = FontToText(base_->Font);
+            u->ParamByName("SortFieldName") = sort;
+            u->ParamByName("SearchFieldName") = SearchFieldName;
+            u->ParamByName("nFixedColumn") = fixedColumnCount();
+            if (u->ExecSQL() == 0) {
+                auto i = query("Insert Into UsersGridSetting (IdUser,FormName,GridName,GridFont, "
+                               "SortFieldName,SearchFieldName, nFixedColumn)  Values "
+                               "(:IdUser,:FormName,:GridName,:GridFont,:SortFieldName,:SearchFieldName,:nFixedColumn)");
+                i->ParamByName("GridFont") = FontToText(base_->Font);
+                i->ParamByName("SortFieldName") = sortFieldNameFew_;
+                i->ParamByName("SearchFieldName") = SearchFieldName;
+                i->ParamByName("nFixedColumn") = fixedColumnCount();
+                i->ExecSQL();
+            }
+        }
+        if (ColumnLayoutChanged) {
+            query("Delete From UsersGridColumnSetting where  IdUser = :IdUser and FormName = :FormName and GridName = "
+                  ":GridName")
+                ->ExecSQL();
+            for (int k = 0; k < layout_->Count(); ++k) {
+                TColumnDef& d = layout_->Items(k);
+                if (GridColumn* c = columnByField(d.FieldName); c && c->width() != 0) d.Width = c->width();
+                auto i = query("Insert into UsersGridColumnSetting "
+                               "(IdUser,FormName,GridName,ColumnFieldName,ColumnIndex,ColumnWidth) Values "
+                               "(:IdUser,:FormName,:GridName,:ColumnFieldName,:ColumnIndex,:ColumnWidth)");
+                i->ParamByName("ColumnFieldName") = d.FieldName;
+                i->ParamByName("ColumnIndex") = d.Index;
+                i->ParamByName("ColumnWidth") = d.Width;
+                i->ExecSQL();
+            }
+        }
+        tr.Commit();
+    } catch (const std::exception& e) {
+        // A layout that could not be stored never troubles the person.
+        conn->CheckLostConnection(e);
+    } catch (...) {
+    }
+}
+
+bool TBDBGrid::ClearUserSetting(int IdUser, bool Question) {
+    if (!base_ || !layout_) return false;
+    if (Question && !AskQuestion("Обнаружена ошибка в предпочтениях пользователя!\nОчистить настройки?", ""))
+        return false;
+    TcsExecSQLQuery q;
+    q.SetDatabaseName(databaseName());
+    q.SetSQL("UPDATE UsersGridSetting Set  SortFieldName = ' ',\tSearchFieldName = ' ' WHERE IdUser = :IdUser AND "
+             "FormName = :FormName  AND GridName = :GridName");
+    q.ParamByName("IdUser") = IdUser;
+    q.ParamByName("FormName") = ownerName(*this);
+    q.ParamByName("GridName") = UpperCaseRus(name());
+    q.ExecSQL();
+    return true;
+}
+
+void TBDBGrid::ShowSettingsDialog() {
+    if (!base_) BuildBaseColumnDefs();
+    if (!layout_) BuildLayoutColumnDefs();
+    auto* w = new TfrmGridSetting(this);
+    w->setName("frmGridSetting");
+    w->WorkFont = base_->Font;
+    w->FixedColumnCount = fixedColumnCount();
+    auto itemText = [](const TColumnDef& d) {
+        return Trim(d.Caption).empty() ? d.FieldName : d.Caption + " (" + d.FieldName + ")";
+    };
+    for (int i = 0; i < base_->Count(); ++i) {
+        const TColumnDef& d = base_->Items(i);
+        TreeNode* n = w->csTreeView->add(nullptr, itemText(d), qx::ui::Variant(i));
+        n->setImageIndex(0);
+        n->setCheckState(layout_->Count() == 0 || layout_->IndexOfField(d.FieldName) >= 0 ? CheckState::Checked
+                                                                                        : CheckState::Unchecked);
+    }
+    // The shown columns lead, in their current order.
+    for (int p = 0; p < layout_->Count(); ++p) {
+        const std::string& field = layout_->Items(p).FieldName;
+        for (int k = 0; k < w->csTreeView->rootCount(); ++k) {
+            TreeNode* n = w->csTreeView->root(k);
+            if (n->text().find(field) != std::string::npos) {
+                w->csTreeView->move(n, p);
+                break;
+            }
+        }
+    }
+    if (w->csTreeView->rootCount() > 0) w->csTreeView->setSelected(w->csTreeView->root(0));
+
+    const bool ok = w->showModal() == mr::Ok;
+    if (ok) {
+        setFixedColumnCount(0);
+        std::map<std::string, int> widths;
+        for (int i = 0; i < columnCount(); ++i) widths[UpperCaseAnsi(column(i)->fieldName())] = column(i)->width();
+        base_->Font = w->WorkFont;
+        SetGridFont(w->WorkFont);
+        layout_->Clear();
+        layout_->Font = w->WorkFont;
+        for (int p = 0; p < w->csTreeView->rootCount(); ++p) {
+            TreeNode* n = w->csTreeView->root(p);
+            for (int b = 0; b < base_->Count(); ++b) {
+                const TColumnDef& bd = base_->Items(b);
+                if (!(bd.Caption + " (" + bd.FieldName + ")" == n->text() || bd.FieldName == n->text())) continue;
+                if (n->checkState() == CheckState::Checked) {
+                    TColumnDef d = bd;
+                    d.Index = p;
+                    auto it = widths.find(UpperCaseAnsi(bd.FieldName));
+                    d.Width = it != widths.end() && it->second != 0 ? it->second : bd.Width;
+                    layout_->Add(std::move(d));
+                }
+                break;
+            }
+        }
+        applyLayout();
+        setFixedColumnCount(w->FixedColumnCount);
+        showSortMarks();
+        GridSettingsChanged = true;
+        ColumnLayoutChanged = true;
+    }
+    w->csTreeView->clear();
+    delete w;
+}

@@ -1,0 +1,449 @@
+#include "ui/grids/BDBGrid.h"
+
+#include "core/data/StrProc.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "support/MainConnectionDatabase.h"
+#include "ui/grids/GridSetting.h"
+#include "ui/grids/GridsSchema.h"
+#include "ui/grids/SortSql.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+// ------------------------------------------------------------------ helpers without a database
+
+TEST(MinimizeText, CutsTheEndAndAddsThreeDots) {
+    auto width = [](std::string_view t) { return int(DecodeUtf8(t).size()) * 10; };
+    struct Case {
+        const char* text;
+        int max;
+        const char* shown;
+    } cases[] = {
+        {"Молоко", 60, "Молоко"},  // fits
+        {"Молоко", 59, "Мо..."},   // "Моло..." and "Мол..." are still too wide
+        {"Молоко", 40, "М..."},
+        {"Молоко", 30, "..."},
+        {"Молоко", 10, "..."},      // nothing left to cut
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MinimizeText(c.text, width, c.max), c.shown) << c.text << " " << c.max;
+}
+
+TEST(FillWidths, ScalesTheColumnsFromNToTheAvailableWidth) {
+    struct Case {
+        std::vector<int> widths;
+        int n, available, start;
+        std::vector<int> result;
+    } cases[] = {
+        {{50, 50, 100}, 0, 203, 0, {50, 50, 100}},    // already fills: unchanged
+        {{50, 50, 100}, 0, 406, 0, {101, 101, 201}},  // doubled, the last takes the rest
+        {{10, 10, 10}, 0, 35, 0, {11, 11, 10}},       // the column treated last takes the rest
+        {{10, 10, 10}, 0, 35, 1, {10, 11, 11}},       // another start: the first column is treated last
+        {{50, 50, 100}, 1, 304, 0, {50, 84, 167}},    // the first column stays
+        {{200, 50, 50}, 1, 100, 0, {95, 1, 1}},       // the sized column leaves 1 pixel to the others
+    };
+    for (const Case& c : cases) {
+        std::vector<int> w = FillWidths(c.widths, c.n, c.available, 1, c.start);
+        EXPECT_EQ(w, c.result) << c.n << " " << c.available;
+        int total = 0;
+        for (int x : w) total += x + 1;
+        EXPECT_EQ(total, c.available);
+    }
+}
+
+TEST(ApplyRecordFont, ReadsStylesColourAndBackground) {
+    struct Case {
+        const char* font;
+        const char* background;
+        bool highlight;
+        bool bold, italic;
+        Color color, back;
+    } cases[] = {
+        {"IB;255", "", false, true, true, 255, color::Window},
+        {"b", "65280", false, true, false, color::WindowText, 65280},
+        {"I;255", "65280", true, false, true, color::WindowText, color::Window},  // highlighted: styles only
+        {" ; xyz", "x", false, false, false, color::WindowText, color::Window},   // broken numbers ignored
+        {"", "$FF", false, false, false, color::WindowText, 255},
+    };
+    for (const Case& c : cases) {
+        Font f;
+        Color back = color::Window;
+        ApplyRecordFont(c.font, c.background, f, back, c.highlight);
+        EXPECT_EQ(f.bold, c.bold) << c.font;
+        EXPECT_EQ(f.italic, c.italic) << c.font;
+        EXPECT_EQ(f.color, c.color) << c.font;
+        EXPECT_EQ(back, c.back) << c.font;
+    }
+}
+
+TEST(FontText, WritesAndReadsNameSizeAndStyles) {
+    Font f;
+    f.name = "Arial";
+    f.size = 12;
+    f.bold = true;
+    f.strikeOut = true;
+    EXPECT_EQ(FontToText(f), "Arial;12;B;S;");
+    Font back = TextToFont(FontToText(f));
+    EXPECT_EQ(back.name, "ARIAL");  // read upper-cased
+    EXPECT_EQ(back.size, 12);
+    EXPECT_TRUE(back.bold && back.strikeOut);
+    EXPECT_FALSE(back.italic || back.underline);
+    EXPECT_EQ(TextToFont("Tahoma;x;B;").name, "TAHOMA");  // a broken size keeps the name
+    EXPECT_EQ(TextToFont("Tahoma;x;B;").size, Font().size);
+    EXPECT_EQ(TextToFont("  ").name, Font().name);
+}
+
+TEST(SortSql, ReplacesOnlyTheStatementsOwnTrailingOrderBy) {
+    struct Case {
+        const char* sql;
+        const char* list;
+        const char* result;
+    } cases[] = {
+        {"select * from G", "NAME", "select * from G ORDER BY NAME ASC"},
+        {"select * from G order by ID desc", "NAME", "select * from G ORDER BY NAME ASC"},
+        {"select * from G\norder  by ID\n", "NAME,ID", "select * from G ORDER BY NAME,ID ASC"},
+        {"select 'order by x' as T from G where N = 'a''b'", "NAME",
+         "select 'order by x' as T from G where N = 'a''b' ORDER BY NAME ASC"},
+        {"select * from G where ID in (select ID from H order by ID) order by 1", "NAME",
+         "select * from G where ID in (select ID from H order by ID) ORDER BY NAME ASC"},
+        {"select * from G -- order by ID\n", "NAME", "select * from G -- order by ID ORDER BY NAME ASC"},
+        {"select * from G /* order by ID */ ", "NAME", "select * from G /* order by ID */ ORDER BY NAME ASC"},
+        {"select * from G order by ID", "", "select * from G"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReplaceOrderBy(c.sql, c.list), c.result) << c.sql;
+    EXPECT_EQ(TrailingOrderByText("select * from G\n Order By  NAME , ID  asc"), "ORDER BY NAME,ID ASC");
+    EXPECT_EQ(TrailingOrderByText("select (select 1 from H order by 1) from G"), "");
+}
+
+// ------------------------------------------------------------------ grids over Firebird
+
+namespace {
+
+class ClassicGridTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        base = new MainConnectionDatabase(
+            {"CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), KOL INTEGER, "
+             "RecordFont VARCHAR(20), RecordColor VARCHAR(20))",
+             "INSERT INTO GOODS VALUES (1, 'Молоко', 3, 'B;255', '')",
+             "INSERT INTO GOODS VALUES (2, 'Хлеб', 1, '', '')",
+             "INSERT INTO GOODS VALUES (3, 'Масло', 2, '', '65535')",
+             "INSERT INTO GOODS VALUES (4, 'Батон', 2, '', '')"},
+            {schema::gridsSchema()});
+        conn = &base->conn;
+    }
+    static void TearDownTestSuite() { delete base; }
+    void SetUp() override {
+        app().reset();
+        GridProfileUserId = 0;
+        form = app().createForm<Form>("frmGoods");
+        grid = form->add<TBDBGrid>("grdGoods");
+        grid->setBounds(0, 0, 400, 300);
+        q.SetDatabaseName("RADerovi");
+        q.SetSqlText("select ID, NAME, KOL, RecordFont, RecordColor from GOODS where KOL > :MinKol order by ID");
+        q.ParamByName("MinKol")->set(0);
+        src.setDataSet(&q);
+        grid->addColumn("ID", "Код", 40);
+        grid->addColumn("NAME", "Наименование", 120);
+        grid->addColumn("KOL", "Количество", 60);
+        grid->setDataSource(&src);
+        q.open();
+        opens = 0;
+        q.afterOpen = [this](db::DataSet&) { ++opens; };
+    }
+    void TearDown() override {
+        app().reset();
+        src.setDataSet(nullptr);
+        q.close();
+        conn->StartGlobalTransaction();
+        TcsQuery del;
+        del.SetDatabaseName("RADerovi");
+        del.SetSqlText("delete from UsersGridSetting");
+        del.ExecSQL();
+        del.SetSqlText("delete from UsersGridColumnSetting");
+        del.ExecSQL();
+        conn->CommitGlobalTransaction();
+    }
+    std::vector<int> ids() {
+        std::vector<int> out;
+        for (q.first(); !q.eof(); q.next()) out.push_back(int(q["ID"].asInteger()));
+        q.first();
+        return out;
+    }
+    static int rowsOf(const std::string& sql) {
+        TcsViewQuery v;
+        v.SetDatabaseName("RADerovi");
+        v.SetSQL(sql);
+        v.open();
+        int n = 0;
+        for (; !v.eof(); v.next()) ++n;
+        return n;
+    }
+
+    static inline MainConnectionDatabase* base = nullptr;
+    static inline TqxSqlConnection* conn = nullptr;
+    TcsQuery q;
+    db::DataSource src;
+    Form* form = nullptr;
+    TBDBGrid* grid = nullptr;
+    int opens = 0;
+};
+
+} // namespace
+
+TEST_F(ClassicGridTest, TitleClickRewritesTheOrderByAndKeepsTheRestOfTheStatement) {
+    grid->titleClick(1, shift::None);  // the default style only presses the title
+    EXPECT_EQ(opens, 0);
+    grid->SetTitleBtn(tbFix);
+    grid->titleClick(1, shift::None);
+    EXPECT_EQ(grid->TitleBtn(), tbSorted);  // the first press turns the style into sorting
+    EXPECT_EQ(q.SqlText(), "select ID, NAME, KOL, RecordFont, RecordColor from GOODS where KOL > :MinKol "
+                           "ORDER BY NAME ASC");
+    EXPECT_EQ(ids(), (std::vector<int>{4, 3, 1, 2}));
+    EXPECT_EQ(grid->SortFieldName(), "NAME");
+    EXPECT_TRUE(grid->GridSettingsChanged);
+    EXPECT_EQ(grid->column(1)->sortOrder(), SortOrder::Ascending);
+    EXPECT_EQ(opens, 1);
+    // The same clause again: nothing is reopened.
+    grid->titleClick(1, shift::None);
+    EXPECT_EQ(opens, 1);
+}
+
+TEST_F(ClassicGridTest, CtrlClicksPickSeveralFieldsThatSortWhenCtrlIsReleased) {
+    grid->SetTitleBtn(tbSorted);
+    grid->titleClick(2, shift::Ctrl);
+    grid->titleClick(1, shift::Ctrl);
+    grid->titleClick(0, shift::Ctrl);
+    grid->titleClick(0, shift::Ctrl);  // a second click takes it out again
+    EXPECT_EQ(grid->TitleBtn(), tbFix);
+    EXPECT_EQ(opens, 0);
+    KeyCode ctrl = vk::Control;
+    grid->keyUp(ctrl, shift::None);
+    EXPECT_EQ(grid->SortFieldNameFew(), "KOL,NAME");
+    EXPECT_EQ(grid->TitleBtn(), tbSorted);
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 3, 1}));
+    EXPECT_TRUE(q.SqlText().ends_with("ORDER BY KOL,NAME ASC"));
+    EXPECT_EQ(grid->column(2)->sortIndex(), 0);
+    EXPECT_EQ(grid->column(1)->sortIndex(), 1);
+}
+
+TEST_F(ClassicGridTest, SortRulesOfStylesExcludedFieldsReplacementsAndVetoes) {
+    // tbDownUp never sorts.
+    grid->SetTitleBtn(tbDownUp);
+    grid->titleClick(1, shift::None);
+    EXPECT_EQ(opens, 0);
+    // An excluded field neither sorts nor changes the style.
+    grid->SetTitleBtn(tbFix);
+    grid->NotSortFieldNames = {"NAME"};
+    grid->titleClick(1, shift::None);
+    EXPECT_EQ(grid->TitleBtn(), tbFix);
+    EXPECT_EQ(opens, 0);
+    grid->NotSortFieldNames.clear();
+    // A replacement sorts by another expression; the event sees both texts.
+    grid->SortFieldReplaces = {"name=upper(NAME)"};
+    std::string seenOld, seenNew;
+    grid->OnSort = [&](db::Field* f, const std::string& oldSql, std::string& parseSql, bool& allow) {
+        ASSERT_NE(f, nullptr);
+        seenOld = oldSql;
+        seenNew = parseSql;
+        allow = f->name() != "KOL";
+    };
+    grid->titleClick(1, shift::None);
+    EXPECT_TRUE(seenOld.ends_with("order by ID"));
+    EXPECT_TRUE(seenNew.ends_with("ORDER BY UPPER(NAME) ASC"));
+    EXPECT_TRUE(q.SqlText().ends_with("ORDER BY UPPER(NAME) ASC"));
+    // A veto keeps the statement; the current sort field stays.
+    const std::string before = q.SqlText();
+    grid->titleClick(2, shift::None);
+    EXPECT_EQ(q.SqlText(), before);
+    EXPECT_EQ(grid->SortFieldName(), "KOL");  // the selection holds what was asked
+    // A name that is not a field never reaches the statement.
+    grid->OnSort = nullptr;
+    grid->SetSortFieldName("NAME; drop table GOODS");
+    EXPECT_EQ(q.SqlText(), before);
+    EXPECT_EQ(grid->SortFieldNameFew(), "");
+}
+
+TEST_F(ClassicGridTest, AFailedReopenPutsTheOldStatementBack) {
+    grid->SecondIndexField = "NO_SUCH_COLUMN";
+    grid->SetSortFieldName("NAME");
+    EXPECT_TRUE(q.active());
+    EXPECT_TRUE(q.SqlText().ends_with("order by ID"));
+    EXPECT_EQ(grid->SortFieldNameFew(), "");
+    EXPECT_EQ(grid->SortFieldName(), "");
+}
+
+TEST_F(ClassicGridTest, RecordFontsAndColoursComeFromTheRecordsFields) {
+    GridUseRecordFont = true;
+    CellStyle s = grid->cellStyle(0, 1);  // ID 1: bold, red text
+    EXPECT_TRUE(s.font.bold);
+    EXPECT_EQ(s.font.color, 255u);
+    s = grid->cellStyle(2, 1);  // ID 3: yellow background
+    EXPECT_EQ(s.background, 65535u);
+    EXPECT_FALSE(s.font.bold);
+    GridUseRecordFont = false;
+    EXPECT_FALSE(grid->cellStyle(0, 1).font.bold);
+}
+
+TEST_F(ClassicGridTest, StoredLayoutIsInsertedThenUpdatedAndLoadedBack) {
+    grid->LoadUserSetting(7);  // nothing stored: the form's columns stay
+    EXPECT_EQ(grid->columnCount(), 3);
+    grid->SetSortFieldName("NAME");
+    grid->column(2)->setWidth(90);
+    grid->LayoutColumnDefs()->Items(0).Index = 0;
+    grid->ColumnLayoutChanged = true;
+    Font f;
+    f.name = "Tahoma";
+    f.size = 11;
+    f.bold = true;
+    grid->BaseColumnDefs()->Font = f;
+    grid->SearchFieldName = "NAME";
+    grid->SaveUserSetting(7, 0);
+    EXPECT_EQ(rowsOf("select * from UsersGridSetting where IdUser = 7 and FormName = 'FRMGOODS' and GridName = "
+                     "'GRDGOODS' and SortFieldName = 'NAME' and GridFont = 'Tahoma;11;B;'"),
+              1);
+    EXPECT_EQ(rowsOf("select * from UsersGridColumnSetting where IdUser = 7 and ColumnWidth = 90"), 1);
+    // A later save updates the row.
+    grid->SetSortFieldName("KOL");
+    grid->SaveUserSetting(7, 0);
+    EXPECT_EQ(rowsOf("select * from UsersGridSetting where IdUser = 7"), 1);
+    EXPECT_EQ(rowsOf("select * from UsersGridSetting where IdUser = 7 and SortFieldName = 'KOL'"), 1);
+    // A user under a settings profile never writes it.
+    grid->SetSortFieldName("ID");
+    grid->SaveUserSetting(7, 3);
+    EXPECT_EQ(rowsOf("select * from UsersGridSetting where IdUser = 7 and SortFieldName = 'KOL'"), 1);
+
+    // Another grid of the same form and name loads it.
+    delete grid;
+    grid = form->add<TBDBGrid>("grdGoods");
+    grid->addColumn("ID", "Код", 40);
+    grid->addColumn("NAME", "Наименование", 120);
+    grid->addColumn("KOL", "Количество", 60);
+    grid->setDataSource(&src);
+    grid->LoadUserSetting(7);
+    EXPECT_EQ(grid->font().name, "TAHOMA");
+    EXPECT_TRUE(grid->font().bold);
+    EXPECT_EQ(grid->SearchFieldName, "NAME");
+    EXPECT_EQ(grid->SortFieldName(), "KOL");
+    EXPECT_TRUE(q.SqlText().ends_with("ORDER BY KOL ASC"));
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->column(2)->width(), 90);
+    EXPECT_EQ(grid->column(1)->title(), "Наименование");
+}
+
+TEST_F(ClassicGridTest, LoadDropsVanishedColumnsReadsProfilesAndStoredSortForms) {
+    conn->StartGlobalTransaction();
+    TcsQuery ins;
+    ins.SetDatabaseName("RADerovi");
+    for (const char* sql : {
+             "insert into UsersGridSetting (IdUser, FormName, GridName, GridFont, SortFieldName, SearchFieldName, "
+             "nFixedColumn) values (5, 'FRMGOODS', 'GRDGOODS', '', 'NAME;DES', '', 1)",
+             "insert into UsersGridColumnSetting values (5, 'FRMGOODS', 'GRDGOODS', 'KOL', 0, 70)",
+             "insert into UsersGridColumnSetting values (5, 'FRMGOODS', 'GRDGOODS', 'GONE', 1, 70)",
+             "insert into UsersGridColumnSetting values (5, 'FRMGOODS', 'GRDGOODS', 'NAME', 2, 150)",
+             "insert into UsersGridSetting (IdUser, FormName, GridName, GridFont, SortFieldName, SearchFieldName, "
+             "nFixedColumn) values (6, 'FRMGOODS', 'GRDGOODS', '', 'KOL;ASC,NAME', '', 0)",
+             "insert into UsersGridColumnSetting values (6, 'FRMGOODS', 'GRDGOODS', 'GONE', 0, 70)"}) {
+        ins.SetSqlText(sql);
+        ins.ExecSQL();
+    }
+    conn->CommitGlobalTransaction();
+
+    // The profile's layout is read for whoever works under it.
+    GridProfileUserId = 5;
+    grid->LoadUserSetting(99);
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->column(0)->fieldName(), "KOL");
+    EXPECT_EQ(grid->column(1)->fieldName(), "NAME");
+    EXPECT_EQ(grid->column(1)->width(), 150);
+    EXPECT_EQ(grid->fixedColumnCount(), 1);
+    EXPECT_EQ(grid->SortFieldNameFew(), "NAME");  // ";DES" loads ascending
+    EXPECT_TRUE(q.SqlText().ends_with("ORDER BY NAME ASC"));
+
+    // ";ASC" keeps every field; all columns gone keeps the form's own.
+    GridProfileUserId = 0;
+    delete grid;
+    grid = form->add<TBDBGrid>("grdGoods");
+    grid->addColumn("ID", "Код", 40);
+    grid->addColumn("NAME", "Наименование", 120);
+    grid->setDataSource(&src);
+    grid->LoadUserSetting(6);
+    EXPECT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->SortFieldNameFew(), "KOL,NAME");
+    EXPECT_TRUE(q.SqlText().ends_with("ORDER BY KOL,NAME ASC"));
+
+    // Clearing blanks the sort and search fields without asking.
+    EXPECT_TRUE(grid->ClearUserSetting(6, false));
+    EXPECT_EQ(rowsOf("select * from UsersGridSetting where IdUser = 6 and SortFieldName = ' ' and "
+                     "SearchFieldName = ' '"),
+              1);
+}
+
+TEST_F(ClassicGridTest, SettingsWindowAppliesTheTreeOrderChecksAndFont) {
+    grid->BuildBaseColumnDefs();
+    grid->BuildLayoutColumnDefs();
+    auto previous = setFontDialogRunner([](FontDialogRequest& r) {
+        r.font.name = "Liberation Serif";
+        r.font.size = 20;
+        return true;
+    });
+    app().responder().whenShown("frmGridSetting").action([](Form& f) {
+        auto& w = static_cast<TfrmGridSetting&>(f);
+        TreeView* t = w.csTreeView;
+        ASSERT_EQ(t->rootCount(), 3);
+        EXPECT_EQ(t->root(0)->text(), "Код (ID)");
+        EXPECT_EQ(t->root(0)->checkState(), CheckState::Checked);
+        t->setSelected(t->root(2));  // KOL
+        w.MoveDown();                // the last stays
+        EXPECT_EQ(t->root(2)->text(), "Количество (KOL)");
+        w.MoveUp();
+        w.MoveUp();  // KOL first
+        t->setSelected(t->root(1));  // ID
+        w.MoveDown();                // one follows: to the end
+        EXPECT_EQ(t->root(2)->text(), "Код (ID)");
+        t->root(2)->setCheckState(CheckState::Unchecked);
+        w.ChooseFont();
+        w.edtnFixedColumn->setValue(1);
+        w.BtnOk1->click();
+    });
+    grid->ShowSettingsDialog();
+    setFontDialogRunner(previous);
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->column(0)->fieldName(), "KOL");
+    EXPECT_EQ(grid->column(1)->fieldName(), "NAME");
+    EXPECT_EQ(grid->font().size, 16);
+    EXPECT_EQ(grid->BaseColumnDefs()->Font.size, 16);
+    EXPECT_EQ(grid->fixedColumnCount(), 1);
+    EXPECT_TRUE(grid->GridSettingsChanged && grid->ColumnLayoutChanged);
+
+    // Nothing checked: the columns stay, the layout still counts as changed.
+    grid->ColumnLayoutChanged = false;
+    app().responder().whenShown("frmGridSetting").action([](Form& f) {
+        auto& w = static_cast<TfrmGridSetting&>(f);
+        w.CheckAll(false);
+        w.BtnOk1->click();
+    });
+    grid->ShowSettingsDialog();
+    EXPECT_EQ(grid->columnCount(), 2);
+    EXPECT_TRUE(grid->ColumnLayoutChanged);
+}
+
+TEST_F(ClassicGridTest, RestrictedAppendKeepsDownOnTheLastRecordAndIgnoresInsert) {
+    grid->SetcsRestrictAppendRecord(true);
+    form->show();
+    grid->setFocus();
+    q.last();
+    form->pressKey(vk::Down);
+    EXPECT_EQ(q.state(), db::DataSetState::Browse);
+    EXPECT_EQ(q["ID"].asInteger(), 4);
+    form->pressKey(vk::Insert);
+    EXPECT_EQ(q.state(), db::DataSetState::Browse);
+}

@@ -1,0 +1,154 @@
+// The classic grid shown through the Qt presenter on the offscreen
+// platform: frozen columns, record colours, wrapped titles and "..." texts,
+// sorting by clicks on the titles with and without Ctrl.
+
+#include "platform/db/ClientDataSet.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/qt/QtGrid.h"
+#include "platform/ui/qt/QtPresenter.h"
+#include "platform/ui/qt/QtSupport.h"
+#include "support/QtTestEnvironment.h"
+#include "ui/grids/BDBGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+
+void click(QWidget* w, QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+class ClassicGridScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app().reset();
+        presenter = std::make_unique<qt::QtPresenter>();
+        ds.addFieldDef("ID", db::FieldType::Integer);
+        ds.addFieldDef("NAME", db::FieldType::String, 60);
+        ds.addFieldDef("SUPPLIER", db::FieldType::String, 40);
+        ds.addFieldDef("KOL", db::FieldType::Integer);
+        ds.addFieldDef("RecordFont", db::FieldType::String, 20);
+        ds.addFieldDef("RecordColor", db::FieldType::String, 20);
+        ds.createDataSet();
+        ds.appendRecord({1, "Молоко пастеризованное в бутылке 0,9 л", "ООО «Ромашка»", 3, "B;255", ""});
+        ds.appendRecord({2, "Хлеб ржаной", "Хлебозавод №1", 1, "", ""});
+        ds.appendRecord({3, "Масло сливочное", "ООО «Ромашка»", 2, "I", "65535"});
+        ds.appendRecord({4, "Батон нарезной", "Хлебозавод №1", 2, "", ""});
+        ds.indexDefs().push_back({"byName", "NAME"});
+        ds.indexDefs().push_back({"byKolSupplier", "KOL;SUPPLIER"});
+        ds.first();
+
+        form = app().createForm<Form>("frmGoods");
+        form->setCaption("Товары");
+        form->setClientSize(560, 220);
+        grid = form->add<TBDBGrid>("grdGoods");
+        grid->setBounds(8, 8, 544, 204);
+        grid->addColumn("ID", "Код", 40);
+        grid->addColumn("NAME", "Наименование товара", 150);
+        grid->addColumn("SUPPLIER", "Поставщик товара", 90);
+        grid->addColumn("KOL", "Количество на складе", 70);
+        grid->setDataSource(&src);
+        GridUseRecordFont = true;
+    }
+    void TearDown() override {
+        GridUseRecordFont = false;
+        app().reset();
+        presenter.reset();
+    }
+    QTableView* band(int b) { return qt::gridBandView(presenter->widgetOf(*grid), b); }
+    QPoint titleCentre(int b, int section) {
+        QHeaderView* h = band(b)->horizontalHeader();
+        return {h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2};
+    }
+
+    std::unique_ptr<qt::QtPresenter> presenter;
+    db::ClientDataSet ds;
+    db::DataSource src{&ds};
+    Form* form = nullptr;
+    TBDBGrid* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClassicGridScreen, ShowsFrozenColumnsRecordColoursWrappedTitlesAndCutTexts) {
+    grid->SetFixedColumnCount(2);
+    form->show();
+    ASSERT_TRUE(band(0) && band(1));
+    EXPECT_EQ(band(0)->model()->columnCount(), 2);
+    EXPECT_EQ(band(1)->model()->columnCount(), 2);
+    // Titles wrap: the title row is taller than a row.
+    EXPECT_GT(band(1)->horizontalHeader()->height(), grid->rowHeight() + 2);
+    // The long name is cut with three dots to fit its cell.
+    GridCell name = grid->drawCell(0, 1);
+    EXPECT_TRUE(name.text.ends_with("...")) << name.text;
+    EXPECT_LE(QFontMetrics(qt::toQFont(name.style.font)).horizontalAdvance(QString::fromStdString(name.text)), 150);
+    // Record fonts and colours reach the cells.
+    EXPECT_TRUE(name.style.font.bold);
+    EXPECT_EQ(name.style.font.color, 255u);
+    EXPECT_EQ(grid->drawCell(2, 3).style.background, 65535u);
+    QPixmap shot = presenter->grab(*form);
+    ASSERT_FALSE(shot.isNull());
+    std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_classic_grid_screenshot.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+    // The yellow background is on screen, left of the right-aligned number.
+    QRect cell = band(1)->visualRect(band(1)->model()->index(2, 1));
+    QPoint at = band(1)->viewport()->mapTo(presenter->widgetOf(*form), cell.topLeft() + QPoint(3, cell.height() / 2));
+    EXPECT_EQ(shot.toImage().pixelColor(at * shot.devicePixelRatio()), QColor(255, 255, 0));
+}
+
+TEST_F(ClassicGridScreen, TitleClicksSortAndCtrlClicksCollectFieldsUntilCtrlIsReleased) {
+    grid->SetTitleBtn(tbFix);
+    form->show();
+    grid->setFocus();
+    QHeaderView* header = band(1)->horizontalHeader();
+    click(header->viewport(), titleCentre(1, 1));  // NAME
+    EXPECT_EQ(grid->TitleBtn(), tbSorted);
+    EXPECT_EQ(ds.indexFieldNames(), "NAME");
+    ds.first();
+    EXPECT_EQ(ds["ID"].asInteger(), 4);  // Батон first
+    // Ctrl+clicks on KOL then SUPPLIER, then Ctrl released.
+    click(header->viewport(), titleCentre(1, 3), Qt::ControlModifier);
+    click(header->viewport(), titleCentre(1, 2), Qt::ControlModifier);
+    EXPECT_EQ(ds.indexFieldNames(), "NAME");
+    QWidget* gw = presenter->widgetOf(*grid);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(gw, &release);
+    EXPECT_EQ(grid->SortFieldNameFew(), "KOL,SUPPLIER");
+    EXPECT_EQ(ds.indexFieldNames(), "KOL;SUPPLIER");
+    ds.first();
+    EXPECT_EQ(ds["ID"].asInteger(), 2);
+    EXPECT_EQ(grid->TitleBtn(), tbSorted);
+}
+
+TEST_F(ClassicGridScreen, TheCornerCellOpensTheSettingsWindowWithTheDesignRight) {
+    grid->SetRunTimePropEditor(true);
+    form->show();
+    std::string opened;
+    QTimer::singleShot(50, [&] {
+        if (Form* f = app().activeForm()) {
+            opened = f->caption();
+            f->setModalResult(mr::Cancel);
+        }
+    });
+    auto* corner = band(0)->findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    corner->click();
+    EXPECT_EQ(opened, "Параметры реестра");
+    EXPECT_EQ(grid->columnCount(), 4);  // cancelled: unchanged
+}

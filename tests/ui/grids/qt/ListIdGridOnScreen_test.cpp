@@ -1,0 +1,55 @@
+// The id-list grid on screen through the Qt presenter: the keys that change
+// the list reach it from the table widget.
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/qt/QtPresenter.h"
+#include "support/MainConnectionDatabase.h"
+#include "support/QtTestEnvironment.h"
+#include "ui/grids/csListIdGrid.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+void press(QWidget* w, int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, key, m);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST(ListIdGridOnScreen, DeleteAndCtrlDeleteTypedIntoTheGrid) {
+    MainConnectionDatabase base({"CREATE TABLE Sklad (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(40))",
+                                 "INSERT INTO Sklad VALUES (1, '01', 'Основной')",
+                                 "INSERT INTO Sklad VALUES (2, '02', 'Магазин')"});
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    auto* form = app().createForm<Form>("frmSetting");
+    form->setBounds(0, 0, 460, 240);
+    auto* grid = form->add<TcsListIdGrid>("grdSklad");
+    grid->setBounds(0, 0, 440, 200);
+    grid->DatabaseName = "RADerovi";
+    grid->TableName = "Sklad";
+    grid->FieldCode = "Code";
+    grid->FieldName = "Name";
+    grid->Caption = "Склады";
+    grid->SetListId(",1,2,");
+    form->show();
+    QWidget* w = presenter->widgetOf(*grid);
+    ASSERT_NE(w, nullptr);
+    grid->setFocus();
+    grid->Query().first();
+    press(w, Qt::Key_Delete);
+    EXPECT_EQ(grid->GetListId(), ",2,");
+    press(w, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetListId(), "");
+    form->hide();
+    presenter.reset();
+    app().reset();
+}
+
+} // namespace
