@@ -12,7 +12,7 @@
 #include "shell/User.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopTransaction.h"
-#include "ui/base/TreeTaskKey.h"
+#include "ui/base/csDbTreeView.h"
 
 #include <algorithm>
 #include <charconv>
