@@ -4,6 +4,7 @@
 // the common settings were changed.
 
 #include "shell/MainForm.h"
+#include "shell/MainPageMenu.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -163,8 +164,6 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     if (!HasParams()) {
         ShowSplashProgress("Инициализация меню операций");
         brmMenyAny->setVisible(false);
-        if (UseAnyMenuSet)
-            SkipStep("the page menu (menu pages are not built yet); the fixed menu bar is used");
         for (ui::MenuItem* top : MainMenu1->items().items()) top->setVisible(true);
         itemWindow->setVisible(false);
         PageControl1->setVisible(false);
@@ -174,6 +173,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         MakeTovarMenu();
         MakeReportMenu();
         MakeMenuForUser();
+        if (UseAnyMenuSet) MakeMainPageMenu(*this);
     }
 
     if (FullStart) {

@@ -33,6 +33,18 @@ Unit gridsSchema() {
                         {{"ComputerName", "VARCHAR(100)"}, {"TableName", "VARCHAR(31)"}, {"IdDoc", "INTEGER"}},
                         ""});
     u.indexes.push_back({"InsertDoc_Owner", "InsertDoc", "ComputerName, TableName", false});
+    // The pictures of the page menu's buttons: each in three states (enabled,
+    // disabled, hot) at 16 and at 32 pixels, one picture file per blob.
+    u.tables.push_back({"PicList",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"PicEnable16", "BLOB SUB_TYPE 0"},
+                         {"PicDisable16", "BLOB SUB_TYPE 0"},
+                         {"PicHot16", "BLOB SUB_TYPE 0"},
+                         {"PicEnable32", "BLOB SUB_TYPE 0"},
+                         {"PicDisable32", "BLOB SUB_TYPE 0"},
+                         {"PicHot32", "BLOB SUB_TYPE 0"}},
+                        "Id"});
+    u.generators.push_back({"PICLIST", "PicList"});
     return u;
 }
 

@@ -7,6 +7,8 @@
 #include "core/data/CommonSql.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/MainForm.h"
+#include "shell/MainPageMenu.h"
+#include "shell/PageMenu.h"
 #include "shell/UserPassword.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
@@ -14,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QWidget>
 
 #include <filesystem>
@@ -54,6 +58,9 @@ TEST(MainWindowOnScreen, TheStartEndsInTheMainWindowWithItsMenuBar) {
                                 {{"H", qx::db::Value(HashUserPassword("пароль", 2000))}}));
         ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
                                             "MinDate = '01.01.2023'"));
+        // The fixed menu bar (the page menu has its own test).
+        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
+                                            "AND VarName = 'USEANYMENUSET'"));
         first->close();
         if (TfrmMain* f = first.get()) f->free();
     }
@@ -93,6 +100,106 @@ TEST(MainWindowOnScreen, TheStartEndsInTheMainWindowWithItsMenuBar) {
     form->close();
     EXPECT_TRUE(app().terminated());
     if (TfrmMain* f = form.get()) f->free();
+    app().reset();
+    presenter.reset();
+    SetErrorLogNames("", "");
+    SetErrorLogWriter({});
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// Page-menu mode: the stored pages in both presentations; a click on a
+// section's item and on a picture button reaches the section dispatcher.
+TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
+    qx::test::TempDir dir("quaxel-page-menu-screen");
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const fs::path home = dir / "home";
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    {
+        SetLoginDialog(nullptr);
+        app().setMode(InteractionMode::Unattended);
+        Watch<TfrmMain> first = startOnScreen(home, TRunMode::Check);
+        ASSERT_EQ(first->StartResult, TStartResult::Started) << first->FailureText;
+        ASSERT_TRUE(CommonQuery("RADerovi",
+                                "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (5, "
+                                "'ANNA', 'Анна Петрова', :H, 0, :R)",
+                                {{"H", qx::db::Value(HashUserPassword("пароль", 2000))},
+                                 {"R", qx::db::Value("3=,305,\r\n")}}));
+        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
+                                            "MinDate = '01.01.2023'"));
+        ASSERT_TRUE(CommonQuery("RADerovi",
+                                "INSERT INTO UsersSheetSetting (Id, Nomer, Name, SheetMenu, SheetCoolBar) VALUES (12, 1, "
+                                "'Склад', :M, :C)",
+                                {{"M", qx::db::Value("Ценники=Печать ценников,305;Ревизии,306;\r\n")},
+                                 {"C", qx::db::Value("Панель=Ревизии,306,-1;Ценники,305,-1;\r\n")}}));
+        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
+                                            "AND VarName = 'USETHEMEMENUSET'"));
+        first->close();
+        if (TfrmMain* f = first.get()) f->free();
+    }
+
+    // Which presentation the next start uses (read at the start, so set
+    // while a main window holds the connection).
+    auto useTheme = [](const char* value) {
+        return CommonQuery("RADerovi",
+                           "UPDATE CommonSetting SET VarValue = :V WHERE Section = 'ИНТЕРФЕЙС' AND VarName = "
+                           "'USETHEMEMENUSET'",
+                           {{"V", qx::db::Value(value)}});
+    };
+    std::vector<int> opened;
+    const TSectionOpener saved = RegisterSectionOpener("itemCennicClick", [&](const TSectionRequest& r) {
+        opened.push_back(r.Code);
+    });
+    for (const char* theme : {"Нет", "Да"}) {
+        app().reset();
+        SetLoginDialog([](TUser& user) { user.CheckLogin("ANNA", "пароль"); });
+        Watch<TfrmMain> form = startOnScreen(home);
+        SetLoginDialog(nullptr);
+        ASSERT_EQ(form->StartResult, TStartResult::Started) << form->FailureText;
+        TcsPageMenu* menu = MainPageMenu(*form.get());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->ThemeMode, std::string(theme) == "Да");
+
+        auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->PageControl1));
+        ASSERT_TRUE(tabs);
+        EXPECT_TRUE(tabs->isVisible());
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+        EXPECT_EQ(captions, (QStringList{"Склад", "Сеанс"}));
+
+        form->setBounds(40, 40, 760, 180);
+        QApplication::processEvents();
+        const QPixmap picture = presenter->grab(*form.get());
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QString::fromStdString(std::string(QX_SCREENSHOT_DIR) + "/main-window-page-menu-" +
+                                                        (std::string(theme) == "Да" ? "theme" : "toolbar") + ".png")));
+
+        // The section's button drops its menu; its first item opens the section.
+        auto* page = dynamic_cast<TcsTabSheet*>(form->PageControl1->pages().at(0));
+        ASSERT_TRUE(page);
+        ToolButton* section = page->Sections().at(0);
+        section->dropdownMenu()->showHook = [](PopupMenu& m, int, int) { m.items().items().at(0)->click(); };
+        auto* sectionWidget = qobject_cast<QToolButton*>(presenter->widgetOf(*section));
+        ASSERT_TRUE(sectionWidget);
+        EXPECT_EQ(sectionWidget->text().toStdString(), "Ценники");
+        sectionWidget->click();
+        // The picture button of the same code; the one without the right is disabled.
+        const auto buttons = page->Bands().at(0)->buttons();
+        ASSERT_EQ(buttons.size(), 2u);
+        auto* pictureWidget = qobject_cast<QToolButton*>(presenter->widgetOf(*buttons[0]));
+        ASSERT_TRUE(pictureWidget);
+        EXPECT_TRUE(pictureWidget->isEnabled());
+        pictureWidget->click();
+        EXPECT_FALSE(presenter->widgetOf(*buttons[1])->isEnabled());
+        QApplication::processEvents();
+        EXPECT_EQ(opened, (std::vector<int>{305, 305}));
+        opened.clear();
+
+        ASSERT_TRUE(useTheme("Да"));
+        form->close();
+        if (TfrmMain* f = form.get()) f->free();
+    }
+    RegisterSectionOpener("itemCennicClick", saved);
     app().reset();
     presenter.reset();
     SetErrorLogNames("", "");

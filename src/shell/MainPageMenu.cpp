@@ -1,0 +1,91 @@
+// The main window in page-menu mode: the page menu takes the place of the
+// fixed menu bar, whose items stay (hidden) only to carry the hot keys that
+// the designer gave the sections.
+
+#include "shell/MainPageMenu.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/SelectRows.h"
+#include "core/data/csDialog.h"
+#include "shell/MainForm.h"
+#include "shell/MenuDesigner.h"
+#include "shell/SectionDispatcher.h"
+
+namespace ui = qx::ui;
+
+TcsPageMenu* MainPageMenu(const TfrmMain& Main) { return Main.find<TcsPageMenu>("PageMenu"); }
+
+namespace {
+
+// Items "III_" + code under "Документы" with the page menu's hot keys, so
+// that the hot keys work while the menu bar is hidden.
+void makeHotKeyItems(TfrmMain& Main, TcsPageMenu& Menu) {
+    std::vector<ui::Watch<ui::MenuItem>> old;
+    for (ui::MenuItem* i : Main.itemDoc->items())
+        if (i->name().rfind("III_", 0) == 0) old.emplace_back(i);
+    for (auto& w : old)
+        if (ui::MenuItem* i = w.get()) i->free();
+    if (Menu.HotKeys.empty()) return;
+    std::string sql = "SELECT id, Parent FROM TreeTask\n WHERE (ISMENUITEM > 0)";
+    TSqlParamValues params;
+    if (Menu.HotKeys.size() < 500) {
+        std::string list;
+        for (const auto& [code, key] : Menu.HotKeys) list += (list.empty() ? "" : ",") + std::to_string(code);
+        const TSqlCondition where = SQLWhereFromCommaString(list, "id");
+        sql += "\n and " + where.Text;
+        params = where.Params;
+    }
+    const TSelectedRows rows = SelectRows(Main.RADerovi.Name(), sql, params);
+    std::map<int, std::string> keys = Menu.HotKeys;
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const int id = int(rows.Field(i, "id").asInt64());
+        auto it = keys.find(id);
+        if (it == keys.end()) continue;
+        ui::MenuItem* item = Main.itemDoc->add("III_" + std::to_string(id), ui::textToShortCut(it->second),
+                                               [&Main](ui::Component* s) { Main.itemAnyMenuItemClick(s); });
+        item->setName("III_" + std::to_string(id));
+        item->setEnabled(Main.User.HasRight(int(rows.Field(i, "Parent").asInt64()), id));
+        keys.erase(it);
+    }
+}
+
+} // namespace
+
+bool MakeMainPageMenu(TfrmMain& Main) {
+    if (TcsPageMenu* old = MainPageMenu(Main)) old->free();
+    for (ui::MenuItem* top : Main.MainMenu1->items().items()) top->setVisible(false);
+    auto* menu = Main.make<TcsPageMenu>("PageMenu");
+    menu->DataBaseName = Main.RADerovi.Name();
+    menu->pctrl = Main.PageControl1;
+    menu->Menu = Main.MenuAny;
+    menu->FixedBar = Main.brmMenyAny;
+    menu->User = &Main.User;
+    menu->Settings = &Main.csCommonSetting;
+    menu->OwnerForm = &Main;
+    menu->OnItemClick = [&Main](ui::Component* s) { Main.itemAnyMenuItemClick(s); };
+    Main.PageControl1->setVisible(true);
+    Main.PageMenuBuilt = true;
+    if (Main.height() < 160) Main.setHeight(160);
+    menu->MakeMenu(Main.UseThemeMenu);
+    menu->OnChangePage = [&Main, menu](ui::Component*) {
+        Main.PageMenuOnChangePage(menu->ActivePageId, menu->ActivePageName);
+    };
+    makeHotKeyItems(Main, *menu);
+    // The hot keys reach the hidden items of the menu bar.
+    Main.OnShortCut = [&Main](ui::KeyCode key, ui::ShiftState shift) {
+        const ui::ShortCut sc = ui::makeShortCut(key, ui::shift::keys(shift));
+        for (ui::MenuItem* i : Main.itemDoc->items())
+            if (i->name().rfind("III_", 0) == 0 && i->shortCut() == sc && i->enabled()) {
+                i->click();
+                return true;
+            }
+        return false;
+    };
+    // "Настройка главного меню": the designer of the pages (the dispatcher
+    // has asked for the right 391 already).
+    RegisterSectionOpener("itemSetMainMenuClick", [main = ui::Watch<TfrmMain>(&Main)](const TSectionRequest&) {
+        if (TfrmMain* m = main.get())
+            if (TcsPageMenu* pm = MainPageMenu(*m)) pm->EditMenu();
+    });
+    return true;
+}
