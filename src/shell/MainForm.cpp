@@ -17,6 +17,7 @@
 #include "reports/ReportVariables.h"
 #include "shell/CommandLine.h"
 #include "shell/EnterpriseDatabase.h"
+#include "shell/MainPageMenu.h"
 #include "shell/MachineSettings.h"
 #include "shell/MakeUser.h"
 #include "shell/OpenWindow.h"
@@ -649,6 +650,8 @@ void TfrmMain::itemRegistrClick(ui::Component*) {
     ReportVariables().Set("IdUserConnection", User.IdUserConnection);
     SetPrivateDir();
     MakeMenuForUser();
+    // The pages follow the new user's page lists and rights.
+    if (UseAnyMenuSet && User.IsLogged) MakeMainPageMenu(*this);
     if (User.UserId > 0 && User.LoginScriptId > 0) RunStoredScript(User.LoginScriptId);
 }
 
