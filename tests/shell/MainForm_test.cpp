@@ -245,6 +245,9 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     {
         MainStart start(home());
         ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET UserRight = '3=,379,377,3801,' WHERE Id = 77"));
+        // The fixed menu bar (the page menu has its own tests).
+        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
+                                            "AND VarName = 'USEANYMENUSET'"));
         ASSERT_TRUE(CommonQuery("RADerovi",
                                 "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (78, 'CASHIER', "
                                 "'Кассир', :Hash, 0)",
