@@ -135,6 +135,17 @@ public:
     void setStateImages(ImageList* l);
     void beginUpdate() { ++updating_; }
     void endUpdate();
+    // Holds the tree's updates back while it lives (also through an exception).
+    class UpdateScope {
+    public:
+        explicit UpdateScope(TreeView& tree) : tree_(tree) { tree_.beginUpdate(); }
+        ~UpdateScope() { tree_.endUpdate(); }
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+    private:
+        TreeView& tree_;
+    };
 
     std::function<void(Component* sender, TreeNode* node)> OnSelect, OnCheck, OnExpanded, OnCollapsed;
     std::function<void(Component* sender, TreeNode* node, bool& allow)> OnExpanding;

@@ -171,11 +171,7 @@ void TcsDbTreeView::linkRows(const std::vector<Row>& rows,
 }
 
 void TcsDbTreeView::LoadTree() {
-    beginUpdate();
-    struct End {
-        TcsDbTreeView* t;
-        ~End() { t->endUpdate(); }
-    } end{this};
+    UpdateScope updating(*this);
     clearItems();
     const std::vector<Row> rows = readRows(false);
     std::map<std::string, TreeNode*> byId;
@@ -191,11 +187,7 @@ void TcsDbTreeView::LoadTree() {
 }
 
 void TcsDbTreeView::LoadTaskTree() {
-    beginUpdate();
-    struct End {
-        TcsDbTreeView* t;
-        ~End() { t->endUpdate(); }
-    } end{this};
+    UpdateScope updating(*this);
     clearItems();
     const std::vector<Row> rows = readRows(true);
     std::map<std::string, TreeNode*> byKey;
@@ -222,11 +214,7 @@ void TcsDbTreeView::LoadTaskTree() {
 }
 
 void TcsDbTreeView::LoadFunctionTree() {
-    beginUpdate();
-    struct End {
-        TcsDbTreeView* t;
-        ~End() { t->endUpdate(); }
-    } end{this};
+    UpdateScope updating(*this);
     clearItems();
     const std::string t = CheckedTableName(ConnectionByName(baseName()), TableName);
     auto query = [&](const std::string& sql) {
@@ -280,11 +268,7 @@ void TcsDbTreeView::LoadAndCheckIds(std::string_view Ids) {
 }
 
 void TcsDbTreeView::LoadItems(const std::vector<TDbTreeItem>& Items) {
-    beginUpdate();
-    struct End {
-        TcsDbTreeView* t;
-        ~End() { t->endUpdate(); }
-    } end{this};
+    UpdateScope updating(*this);
     clearItems();
     for (const TDbTreeItem& it : Items) {
         TreeNode* parent = nullptr;
