@@ -7,6 +7,8 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/QtPresenter.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QString>
 #include <QtTest/QTest>
 
@@ -20,6 +22,14 @@ struct KeyStroke {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QString text;  // what the stroke types; empty for keys that type nothing
 };
+
+// A left click at a point of a widget, as the mouse gives it.
+inline void click(QWidget* w, QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
+    QCoreApplication::sendEvent(w, &release);
+}
 
 inline ShiftState shiftOf(Qt::KeyboardModifiers m) {
     ShiftState s = shift::None;

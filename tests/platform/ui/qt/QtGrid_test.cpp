@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "platform/ui/ServerGoods.h"
+#include "support/KeyStrokes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -51,12 +52,7 @@ void key(QWidget* w, int qtKey, const QString& text = {}, Qt::KeyboardModifiers 
     QCoreApplication::sendEvent(w, &release);
 }
 
-void click(QWidget* w, QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
-    QCoreApplication::sendEvent(w, &release);
-}
+using qx::ui::test::click;
 
 struct GridScreen : ::testing::Test {
     std::unique_ptr<qt::QtPresenter> presenter;

@@ -8,6 +8,7 @@
 #include "platform/ui/qt/QtPresenter.h"
 #include "platform/ui/qt/QtSupport.h"
 #include "support/QtTestEnvironment.h"
+#include "support/KeyStrokes.h"
 #include "ui/grids/BDBGrid.h"
 
 #include <QAbstractButton>
@@ -27,12 +28,7 @@ namespace db = qx::db;
 namespace {
 
 
-void click(QWidget* w, QPoint at, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, m);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, m);
-    QCoreApplication::sendEvent(w, &release);
-}
+using qx::ui::test::click;
 
 class ClassicGridScreen : public ::testing::Test {
 protected:
