@@ -332,7 +332,7 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
         {"TcxCheckBoxProperties", "TcxCustomCheckBoxProperties"},
     });
     absentOnly(u, "TPopupMenu", "TMenu");
-    classes(u, {{"TSprPopup", "TPopupMenu"}, {"TDBCtrlPanel", "TWinControl"}, {"TBDBGrid", "TcsDBGrid"},
+    classes(u, {{"TSprPopup", "TPopupMenu"}, {"TcsPopup", "TPopupMenu"}, {"TDBCtrlPanel", "TWinControl"}, {"TBDBGrid", "TcsDBGrid"},
                 {"TSQLConnection", "TCustomConnection"}, {"TCustomSQLDataSet", "TDataSet"}, {"TSQLQuery", "TCustomSQLDataSet"},
                 {"TqxSQLQuery", "TSQLQuery"}});
 

@@ -25,7 +25,9 @@
 #include "ui/grids/TypeDataset.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include <array>
 #include <functional>
+#include <vector>
 #include <string>
 
 class TcsQuery;
@@ -203,18 +205,22 @@ class TcsInsBDBGrid;
 class TcsStatusBar;
 class TcsFormSpr;
 
-class TSprPopup : public qx::ui::PopupMenu {
+class TcsDbNavigator;
+
+// The commands a navigator popup mirrors, in menu order; each navigator
+// maps them to its own buttons.
+enum TNavPopupCommand {
+    npEdit, npInsert, npCopy, npDelete, npRefresh, npFilter, npFilterOff, npPrint, npPreview, npFullWindow, npExit
+};
+constexpr int NavPopupCommandCount = 11;
+
+// A popup menu that mirrors a navigator tool bar: the same commands with
+// fixed hot keys, shown, hidden and enabled like the navigator's buttons.
+class TNavigatorPopup : public qx::ui::PopupMenu {
 public:
     using TSprPopupPopup = std::function<void(qx::ui::Component* Sender, int X, int Y, bool& DoShowPopup)>;
+    ~TNavigatorPopup() override;
 
-    explicit TSprPopup(qx::ui::Component* owner = nullptr);
-    ~TSprPopup() override;
-    std::string className() const override { return "TSprPopup"; }
-
-    TDBNavigator1* DBNavigator() const;
-    // Builds the navigator's items ("Меню" and a separator before the items
-    // the menu already holds, the rest after them).
-    void SetDBNavigator(TDBNavigator1* Navigator);
     TSprPopupPopup SprPopupPopup;
 
     // Shows, hides, enables and disables the items as the navigator's
@@ -223,18 +229,55 @@ public:
     void Popup(int X, int Y);
     const std::vector<std::string>& ParkedHotKeys() const { return parked_; }
     qx::ui::MenuItem* MenuMenuItem() const { return menuItem_; }
-    qx::ui::MenuItem* PropertiesItem() const { return propertiesItem_; }
+    qx::ui::MenuItem* PropertiesItem() const { return CommandItem(npFullWindow); }
+    qx::ui::MenuItem* CommandItem(TNavPopupCommand Command) const { return commandItems_[size_t(Command)]; }
+
+protected:
+    explicit TNavigatorPopup(qx::ui::Component* owner);
+    // Builds the items once ("Меню" and a separator before the items the
+    // menu already holds, the rest after them) and binds the navigator.
+    void BindNavigator(qx::ui::Component* Navigator);
+    qx::ui::Component* BoundNavigator() const { return navigator_.get(); }
+    // The navigator's button of a command (none without a navigator).
+    virtual qx::ui::ToolButton* CommandButton(TNavPopupCommand Command) const = 0;
+    virtual void ClickCommand(TNavPopupCommand Command) = 0;
 
 private:
-    struct NavItem {
-        qx::ui::MenuItem* item;
-        int button;
-    };
+    void clickItem(TNavPopupCommand Command);
     qx::ui::Watch<qx::ui::Component> navigator_;
-    std::vector<NavItem> navItems_;
+    std::array<qx::ui::MenuItem*, NavPopupCommandCount> commandItems_{};
     qx::ui::MenuItem* menuItem_ = nullptr;
-    qx::ui::MenuItem* propertiesItem_ = nullptr;
     std::vector<std::string> parked_;
+};
+
+// The popup of the newer navigator tool bar.
+class TSprPopup : public TNavigatorPopup {
+public:
+    explicit TSprPopup(qx::ui::Component* owner = nullptr) : TNavigatorPopup(owner) {}
+    std::string className() const override { return "TSprPopup"; }
+    QX_ANCESTRY(TSprPopup, qx::ui::PopupMenu)
+
+    TDBNavigator1* DBNavigator() const;
+    void SetDBNavigator(TDBNavigator1* Navigator);
+
+protected:
+    qx::ui::ToolButton* CommandButton(TNavPopupCommand Command) const override;
+    void ClickCommand(TNavPopupCommand Command) override;
+};
+
+// The popup of the classic navigator panel.
+class TcsPopup : public TNavigatorPopup {
+public:
+    explicit TcsPopup(qx::ui::Component* owner = nullptr) : TNavigatorPopup(owner) {}
+    std::string className() const override { return "TcsPopup"; }
+    QX_ANCESTRY(TcsPopup, qx::ui::PopupMenu)
+
+    TcsDbNavigator* DBNavigator() const;
+    void SetDBNavigator(TcsDbNavigator* Navigator);
+
+protected:
+    qx::ui::ToolButton* CommandButton(TNavPopupCommand Command) const override;
+    void ClickCommand(TNavPopupCommand Command) override;
 };
 
 // ---- the reference list window -----------------------------------------------------------------

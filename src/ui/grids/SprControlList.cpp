@@ -8,6 +8,7 @@
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csInsBDBGrid.h"
+#include "ui/grids/csDbNavigator.h"
 #include "ui/grids/csStatusBar.h"
 
 #include "core/data/StrProc.h"
@@ -28,7 +29,7 @@ TcsFormSpr::TcsFormSpr(Component* owner) : Form(owner) {
     DBNavigator1->setParent(bar);
 }
 
-// ---- TSprPopup -------------------------------------------------------------------------------
+// ---- the navigator popups ---------------------------------------------------------------------
 
 namespace {
 
@@ -36,75 +37,74 @@ struct NavItemInfo {
     const char* caption;
     ShortCut shortCut;
     const char* image;
-    int button;  // -1: separator
+    int command;  // -1: separator
 };
 
 } // namespace
 
-TSprPopup::TSprPopup(Component* owner) : PopupMenu(owner) {}
-TSprPopup::~TSprPopup() = default;
+TNavigatorPopup::TNavigatorPopup(Component* owner) : PopupMenu(owner) {}
+TNavigatorPopup::~TNavigatorPopup() = default;
 
-TDBNavigator1* TSprPopup::DBNavigator() const { return dynamic_cast<TDBNavigator1*>(navigator_.get()); }
-
-void TSprPopup::SetDBNavigator(TDBNavigator1* Navigator) {
+void TNavigatorPopup::BindNavigator(Component* Navigator) {
     LoadCommonBitmaps();
     setImages(CommonImages);
     if (!menuItem_) {
         const NavItemInfo infos[] = {
-            {"Редактирование", makeShortCut(vk::F4, 0), "DBT_EDIT", nbEdit1},
-            {"Добавление", makeShortCut(vk::Insert, 0), "DBT_INSERT", nbInsert1},
-            {"Копирование", makeShortCut(vk::F5, 0), "DBT_COPY", nbCopy1},
-            {"Удаление", makeShortCut(vk::Delete, 0), "DBT_DELETE", nbDelete1},
+            {"Редактирование", makeShortCut(vk::F4, 0), "DBT_EDIT", npEdit},
+            {"Добавление", makeShortCut(vk::Insert, 0), "DBT_INSERT", npInsert},
+            {"Копирование", makeShortCut(vk::F5, 0), "DBT_COPY", npCopy},
+            {"Удаление", makeShortCut(vk::Delete, 0), "DBT_DELETE", npDelete},
             {"-", 0, nullptr, -1},
-            {"Обновить данные", makeShortCut(vk::F11, 0), "DBT_REFRESH", nbRefresh1},
-            {"Установить фильтр", makeShortCut(vk::F6, 0), "DBT_FILTER", nbFilter1},
-            {"Снять фильтр", makeShortCut(vk::F6, shift::Ctrl), "DBT_FILTEROFF", nbFilterOff1},
-            {"Печать", makeShortCut(vk::F9, shift::Ctrl), "DBT_PRINT", nbPrint1},
-            {"Отчеты", makeShortCut(vk::F9, 0), "DBT_PREVIEW", nbPreview1},
-            {"Свойства", makeShortCut(vk::F11, shift::Ctrl), nullptr, nbFullWindow1},
+            {"Обновить данные", makeShortCut(vk::F11, 0), "DBT_REFRESH", npRefresh},
+            {"Установить фильтр", makeShortCut(vk::F6, 0), "DBT_FILTER", npFilter},
+            {"Снять фильтр", makeShortCut(vk::F6, shift::Ctrl), "DBT_FILTEROFF", npFilterOff},
+            {"Печать", makeShortCut(vk::F9, shift::Ctrl), "DBT_PRINT", npPrint},
+            {"Отчеты", makeShortCut(vk::F9, 0), "DBT_PREVIEW", npPreview},
+            {"Свойства", makeShortCut(vk::F11, shift::Ctrl), nullptr, npFullWindow},
             {"-", 0, nullptr, -1},
-            {"Выход", makeShortCut(vk::Escape, 0), "DBT_EXIT", nbExit1},
+            {"Выход", makeShortCut(vk::Escape, 0), "DBT_EXIT", npExit},
         };
         menuItem_ = items().insert(0, "Меню", makeShortCut(vk::F12, 0), [this](Component*) {
-            if (!DBNavigator()) return;
+            if (!BoundNavigator()) return;
             Form* f = app().activeForm();
             Popup(f ? f->left() + f->width() / 2 : 0, f ? f->top() + f->height() / 2 : 0);
         });
         items().insert(1, "-");
         items().add("-");
         for (const NavItemInfo& info : infos) {
-            if (info.button < 0) {
+            if (info.command < 0) {
                 items().add("-");
                 continue;
             }
-            int button = info.button;
-            MenuItem* it = items().add(info.caption, info.shortCut, [this, button](Component*) {
-                TDBNavigator1* nav = DBNavigator();
-                if (!nav) return;
-                if (button == nbFullWindow1) {
-                    TNavButton1* b = nav->Buttons(nbFullWindow1);
-                    b->setDown(!b->down());
-                    nav->BtnClick(nbFullWindow1);
-                    propertiesItem_->setChecked(b->down());
-                    return;
-                }
-                nav->BtnClick(button);
-            });
+            auto command = TNavPopupCommand(info.command);
+            MenuItem* it = items().add(info.caption, info.shortCut, [this, command](Component*) { clickItem(command); });
             if (info.image) it->setImageIndex(CommonImageIndex::ByName(info.image));
-            if (button == nbFullWindow1) propertiesItem_ = it;
-            navItems_.push_back({it, button});
+            commandItems_[size_t(command)] = it;
         }
     }
     navigator_ = Navigator;
 }
 
-void TSprPopup::CheckItems() {
-    TDBNavigator1* nav = DBNavigator();
-    for (NavItem& n : navItems_) {
-        bool shown = nav && nav->Buttons(n.button)->visible();
-        bool enabled = nav && nav->Buttons(n.button)->enabled();
-        n.item->setVisible(shown);
-        n.item->setEnabled(enabled);
+void TNavigatorPopup::clickItem(TNavPopupCommand Command) {
+    if (!BoundNavigator()) return;
+    if (Command == npFullWindow) {
+        ToolButton* b = CommandButton(npFullWindow);
+        if (!b) return;
+        b->setDown(!b->down());
+        ClickCommand(npFullWindow);
+        CommandItem(npFullWindow)->setChecked(b->down());
+        return;
+    }
+    ClickCommand(Command);
+}
+
+void TNavigatorPopup::CheckItems() {
+    for (int c = 0; c < NavPopupCommandCount; ++c) {
+        MenuItem* item = commandItems_[size_t(c)];
+        if (!item) continue;
+        ToolButton* b = BoundNavigator() ? CommandButton(TNavPopupCommand(c)) : nullptr;
+        item->setVisible(b && b->visible());
+        item->setEnabled(b && b->enabled());
     }
     // Hidden commands give their keys away while hidden, so that the keys
     // stay free for other items, and take them back when they show again.
@@ -126,17 +126,46 @@ void TSprPopup::CheckItems() {
     park(items());
 }
 
-void TSprPopup::Popup(int X, int Y) {
-    if (DBNavigator()) CheckItems();
+void TNavigatorPopup::Popup(int X, int Y) {
+    if (BoundNavigator()) CheckItems();
     bool show = true;
     if (SprPopupPopup) SprPopupPopup(this, X, Y, show);
     if (!show) return;
     try {
-        if (TDBNavigator1* nav = DBNavigator(); nav && propertiesItem_)
-            propertiesItem_->setChecked(nav->Buttons(nbFullWindow1)->down());
+        if (ToolButton* b = BoundNavigator() ? CommandButton(npFullWindow) : nullptr; b && PropertiesItem())
+            PropertiesItem()->setChecked(b->down());
     } catch (...) {
     }
     popup(X, Y);
+}
+
+namespace {
+
+constexpr std::array<TNavigateBtn1, NavPopupCommandCount> SprPopupButtons = {
+    nbEdit1, nbInsert1, nbCopy1, nbDelete1, nbRefresh1, nbFilter1, nbFilterOff1, nbPrint1, nbPreview1, nbFullWindow1, nbExit1};
+constexpr std::array<TDbNavigateBtn, NavPopupCommandCount> CsPopupButtons = {
+    dbnEdit, dbnInsert, dbnCopy, dbnDelete, dbnRefresh, dbnFilter, dbnFilterOff, dbnPrint, dbnPreview, dbnFullWindow, dbnExit};
+
+} // namespace
+
+TDBNavigator1* TSprPopup::DBNavigator() const { return dynamic_cast<TDBNavigator1*>(BoundNavigator()); }
+void TSprPopup::SetDBNavigator(TDBNavigator1* Navigator) { BindNavigator(Navigator); }
+ToolButton* TSprPopup::CommandButton(TNavPopupCommand Command) const {
+    TDBNavigator1* nav = DBNavigator();
+    return nav ? nav->Buttons(SprPopupButtons[size_t(Command)]) : nullptr;
+}
+void TSprPopup::ClickCommand(TNavPopupCommand Command) {
+    if (TDBNavigator1* nav = DBNavigator()) nav->BtnClick(SprPopupButtons[size_t(Command)]);
+}
+
+TcsDbNavigator* TcsPopup::DBNavigator() const { return dynamic_cast<TcsDbNavigator*>(BoundNavigator()); }
+void TcsPopup::SetDBNavigator(TcsDbNavigator* Navigator) { BindNavigator(Navigator); }
+ToolButton* TcsPopup::CommandButton(TNavPopupCommand Command) const {
+    TcsDbNavigator* nav = DBNavigator();
+    return nav ? nav->Button(CsPopupButtons[size_t(Command)]) : nullptr;
+}
+void TcsPopup::ClickCommand(TNavPopupCommand Command) {
+    if (TcsDbNavigator* nav = DBNavigator()) nav->BtnClick(CsPopupButtons[size_t(Command)]);
 }
 
 // ---- TFormSprList -------------------------------------------------------------------------------
@@ -171,7 +200,6 @@ TFormSprList::TFormSprList(Component* owner, bool ownColumns) : Component(owner)
     StatusBar = Form->add<TcsStatusBar>("StatusBar");
     StatusBar->SourcePopupMenu = Popup;
     StatusBar->setAlign(Align::Bottom);
-    StatusBar->CheckItems = [this](PopupMenu&) { Popup->CheckItems(); };
 
     Grid = Form->add<TcsInsBDBGrid>("grid");
     Grid->HighlightAlternationRows = false;

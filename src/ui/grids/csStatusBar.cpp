@@ -2,6 +2,7 @@
 
 #include "core/data/csDialog.h"
 #include "platform/ui/Keys.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
@@ -74,9 +75,9 @@ void TcsStatusBar::ShowShortcuts() {
         ClearPanels();
         return;
     }
-    if (CheckItems) {
+    if (auto* navMenu = dynamic_cast<TNavigatorPopup*>(menu)) {
         try {
-            CheckItems(*menu);
+            navMenu->CheckItems();
         } catch (...) {
             ShowMessage("Ошибка при вызове CheckItems ");
         }

@@ -16,14 +16,12 @@ public:
 
     qx::ui::Watch<qx::ui::PopupMenu> SourcePopupMenu;
     qx::ui::ShiftState KeyState = 0;
-    // Runs before the panels are built (the list menu shows and hides its
-    // navigator commands there).
-    std::function<void(qx::ui::PopupMenu& Menu)> CheckItems;
 
     // The panel texts in the order shown: Enter first, then the other keys
     // by their text, F1 to F9, F10 to F12, Esc last; keys with Ctrl, Alt or
     // Shift are left out.
     static std::vector<std::string> ShortcutLines(const qx::ui::PopupMenu& Menu);
+    // A menu that mirrors a navigator shows and hides its commands first.
     void ShowShortcuts();
     void ClearPanels();
 };

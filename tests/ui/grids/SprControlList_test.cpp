@@ -3,6 +3,8 @@
 #include "platform/ui/UiTestSupport.h"
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/BDBGrid.h"
+#include "ui/grids/csDbNavigator.h"
 #include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/csStatusBar.h"
 
@@ -13,9 +15,14 @@ namespace db = qx::db;
 
 namespace {
 
-TEST(SprPopup, WithoutANavigatorItsItemsAreHiddenAndDoNothing) {
-    app().reset();
-    TSprPopup menu;
+// Both popups share their items and hot-key parking.
+template <class P>
+struct NavigatorPopupTest : test::UiTest {};
+using NavigatorPopups = ::testing::Types<TSprPopup, TcsPopup>;
+TYPED_TEST_SUITE(NavigatorPopupTest, NavigatorPopups);
+
+TYPED_TEST(NavigatorPopupTest, WithoutANavigatorItsItemsAreHiddenAndDoNothing) {
+    TypeParam menu;
     MenuItem* own = menu.add("Своя команда", makeShortCut(vk::F8, 0));
     own->setName("miOwn");
     menu.SetDBNavigator(nullptr);
@@ -41,6 +48,104 @@ TEST(SprPopup, WithoutANavigatorItsItemsAreHiddenAndDoNothing) {
     menu.CheckItems();
     EXPECT_EQ(own->shortCut(), makeShortCut(vk::F8, 0));
     EXPECT_TRUE(menu.ParkedHotKeys().empty());
+}
+
+// The classic grid's popup over the classic navigator.
+struct CsPopupTest : test::UiTest {
+    db::ClientDataSet ds;
+    db::DataSource src{&ds};
+    Form* form = nullptr;
+    TcsDbNavigator* nav = nullptr;
+    TBDBGrid* grid = nullptr;
+    TcsPopup* popup = nullptr;
+
+    void SetUp() override {
+        UiTest::SetUp();
+        ds.addFieldDef("ID", db::FieldType::Integer);
+        ds.createDataSet();
+        for (int i = 1; i <= 3; ++i) ds.appendRecord({i});
+        ds.first();
+        form = app().createForm<Form>("frmClassic");
+        nav = form->add<TcsDbNavigator>("nav");
+        nav->SetDataSource(&src);
+        grid = form->add<TBDBGrid>("grid");
+        grid->setDataSource(&src);
+        popup = form->make<TcsPopup>("popup");
+        popup->SetDBNavigator(nav);
+        grid->setPopupMenu(popup);
+        form->setActiveControl(grid);
+    }
+    // Per command in menu order: "+" shown and enabled, "-" shown and disabled, "." hidden.
+    std::string items() {
+        popup->CheckItems();
+        std::string s;
+        for (int c = 0; c < NavPopupCommandCount; ++c) {
+            MenuItem* it = popup->CommandItem(TNavPopupCommand(c));
+            s += !it->visible() ? '.' : it->enabled() ? '+' : '-';
+        }
+        return s;
+    }
+};
+
+TEST_F(CsPopupTest, ItemsFollowTheNavigatorsButtons) {
+    //                 E I C D R F O P V W X
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* items;
+    } cases[] = {
+        {"browsing", [] {}, "+++++++++++"},
+        {"editing", [&] { ds.edit(); }, "----------+"},
+        {"read-only", [&] { ds.cancel(); ds.setReadOnly(true); nav->ActiveChanged(); }, "----+++++++"},
+        {"delete and filter off not shown",
+         [&] {
+             TDbButtonSet set = TcsDbNavigator::DefaultVisibleButtons();
+             set.erase(dbnDelete);
+             set.erase(dbnFilterOff);
+             nav->SetVisibleButtons(set);
+         },
+         "---.++.++++"},
+        {"closed", [&] { ds.close(); }, "---.--.---+"},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(items(), c.items) << c.what;
+    }
+}
+
+TEST_F(CsPopupTest, EachHotKeyInTheGridReachesItsNavigatorButton) {
+    std::string fired;
+    auto on = [&](const char* what) { return [&fired, what](Component*) { fired = what; }; };
+    nav->OnBtnEdit = on("edit");
+    nav->OnBtnInsert = on("insert");
+    nav->OnBtnCopy = on("copy");
+    nav->OnBtnDelete = on("delete");
+    nav->OnBtnRefresh = on("refresh");
+    nav->OnBtnFilter = on("filter");
+    nav->OnBtnFilterOff = on("filteroff");
+    nav->OnBtnPrint = on("print");
+    nav->OnBtnPreview = on("preview");
+    nav->OnBtnFullWindow = on("fullwindow");
+    nav->OnBtnExit = on("exit");
+    popup->CheckItems();
+    struct Case {
+        KeyCode key;
+        ShiftState shift;
+        const char* fired;
+    } cases[] = {
+        {vk::F4, 0, "edit"},           {vk::Insert, 0, "insert"},          {vk::F5, 0, "copy"},
+        {vk::Delete, 0, "delete"},     {vk::F11, 0, "refresh"},            {vk::F6, 0, "filter"},
+        {vk::F6, shift::Ctrl, "filteroff"}, {vk::F9, shift::Ctrl, "print"}, {vk::F9, 0, "preview"},
+        {vk::F11, shift::Ctrl, "fullwindow"}, {vk::Escape, 0, "exit"},
+    };
+    for (const Case& c : cases) {
+        fired.clear();
+        form->pressKey(c.key, c.shift);
+        EXPECT_EQ(fired, c.fired) << shortCutToText(makeShortCut(c.key, c.shift));
+    }
+    // "Свойства" keeps the full-window button down and shows it checked.
+    EXPECT_TRUE(nav->Button(dbnFullWindow)->down());
+    EXPECT_TRUE(popup->PropertiesItem()->checked());
 }
 
 struct ListWindowTest : test::UiTest {
