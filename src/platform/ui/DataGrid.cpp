@@ -1031,6 +1031,13 @@ db::Value DataGrid::cellValue(int row, int col) const {
     return dataSet()->displayValue(d, fi);
 }
 
+std::string DataGrid::cellHint(int row, int col) const {
+    if (!cellHints_ || col < 0 || col >= columnCount() || rowKind(row) != RowKind::Data) return {};
+    return cellText(row, col);
+}
+
+std::string DataGrid::titleHint(int col) const { return col >= 0 && col < columnCount() ? column(col)->hint() : std::string(); }
+
 std::string DataGrid::cellText(int row, int col) const {
     if (!linkActive() || col < 0 || col >= int(columns_.size())) return {};
     const GridColumn& c = *columns_[size_t(col)];

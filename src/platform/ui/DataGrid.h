@@ -376,6 +376,11 @@ public:
     virtual int indicatorImageIndex(int row) const;
     // What the presenter draws in one cell.
     virtual GridCell drawCell(int row, int col) const;
+    // The hint the pointer shows over a data cell (empty: none); by default
+    // the whole text when cellHints is on.
+    virtual std::string cellHint(int row, int col) const;
+    // The hint over a column's title (empty: none); by default its hint.
+    virtual std::string titleHint(int col) const;
     // Group rows: "Title: value".
     std::string groupText(int row) const;
 

@@ -604,6 +604,32 @@ GridCell TBDBGrid::drawCell(int row, int col) const {
     return cell;
 }
 
+std::string TBDBGrid::titleHint(int col) const {
+    if (!ShowCellHint || !linkActive() || col < 0 || col >= columnCount()) return {};
+    try {
+        const GridColumn& c = *column(col);
+        if (!c.hint().empty()) return c.hint();
+        if (measureGridTextWidth(c.titleFont(), c.title()) >= c.width()) return c.title();
+    } catch (...) {
+    }
+    return {};
+}
+
+std::string TBDBGrid::cellHint(int row, int col) const {
+    if (!ShowCellHint || !linkActive() || col < 0 || col >= columnCount() || rowKind(row) != RowKind::Data) return {};
+    try {
+        const GridColumn& c = *column(col);
+        // The hint covers the cell and its lines, a pixel each side.
+        const int w = c.width(), r = w + 2;
+        std::string text = cellText(row, col);
+        const int textWidth = measureGridTextWidth(cellStyle(row, col).font, text);
+        if (textWidth < w) return {};
+        if (textWidth >= r || c.alignment() != Alignment::Left) return text;
+    } catch (...) {
+    }
+    return {};
+}
+
 void TBDBGrid::SetGridFont(const Font& F) {
     setFont(F);
     for (int i = 0; i < columnCount(); ++i)

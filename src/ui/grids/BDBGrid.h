@@ -140,6 +140,10 @@ public:
     qx::ui::CellStyle cellStyle(int row, int col) const override;
     int cellImageIndex(int row, int col) const override;
     qx::ui::GridCell drawCell(int row, int col) const override;
+    // With ShowCellHint: a title's hint, or its caption when it is cut; a
+    // cell's text when it is cut (or fills a column that is not left-aligned).
+    std::string titleHint(int col) const override;
+    std::string cellHint(int row, int col) const override;
 
     // ---- MEMO viewer -------------------------------------------------------------------
     // "FIELD=Caption" lines: the MEMO fields Shift+F9 shows.

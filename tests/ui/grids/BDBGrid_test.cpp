@@ -447,3 +447,56 @@ TEST_F(ClassicGridTest, RestrictedAppendKeepsDownOnTheLastRecordAndIgnoresInsert
     form->pressKey(vk::Insert);
     EXPECT_EQ(q.state(), db::DataSetState::Browse);
 }
+
+// ------------------------------------------------------------------ behaviour over a loaded dataset
+
+namespace {
+
+// Texts measure 10 pixels a character.
+class ClassicGridBehaviour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app().reset();
+        setGridTextWidthMeasurer([](const Font&, std::string_view t) { return int(DecodeUtf8(t).size()) * 10; });
+        ds.addFieldDef("NAME", db::FieldType::String, 40);
+        ds.addFieldDef("KOL", db::FieldType::Integer);
+        ds.createDataSet();
+        for (int i = 1; i <= 20; ++i) ds.appendRecord({i == 1 ? "Молоко" : i == 2 ? "Хлеб ржаной" : "Соль", i * 1000});
+        ds.first();
+        form = app().createForm<Form>("frmGoods");
+        grid = form->add<TBDBGrid>("grdGoods");
+        grid->setBounds(0, 0, 400, 200);
+        grid->addColumn("NAME", "Товар", 60);
+        grid->addColumn("KOL", "Количество", 50);
+        grid->setDataSource(&src);
+    }
+    void TearDown() override {
+        setGridTextWidthMeasurer(nullptr);
+        app().reset();
+    }
+    db::ClientDataSet ds;
+    db::DataSource src{&ds};
+    Form* form = nullptr;
+    TBDBGrid* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClassicGridBehaviour, HintsShowCutTitlesAndCells) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> hint;
+        const char* shown;
+    } cases[] = {
+        {"title that fits", [&] { return grid->titleHint(0); }, ""},
+        {"cut title", [&] { return grid->titleHint(1); }, "Количество"},
+        {"title with its own hint", [&] { grid->column(0)->setHint("Наименование"); return grid->titleHint(0); }, "Наименование"},
+        {"text exactly as wide as its cell", [&] { return grid->cellHint(0, 0); }, ""},
+        {"cut text", [&] { return grid->cellHint(1, 0); }, "Хлеб ржаной"},
+        {"short text", [&] { return grid->cellHint(2, 0); }, ""},
+        {"short number", [&] { return grid->cellHint(3, 1); }, ""},
+        {"number as wide as its right-aligned cell", [&] { return grid->cellHint(9, 1); }, "10000"},
+        {"hints off", [&] { grid->ShowCellHint = false; return grid->cellHint(1, 0); }, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.hint(), c.shown) << c.what;
+}

@@ -97,14 +97,21 @@ public:
             if (g->rowKind(index.row()) == DataGrid::RowKind::Group) return index.column() == 0 ? qs(g->groupText(index.row())) : QVariant();
             return col < 0 ? QVariant() : QVariant(qs(g->cellText(index.row(), col)));
         case Qt::TextAlignmentRole: return col < 0 ? QVariant() : QVariant(int(toQAlign(g->column(col)->alignment())));
-        case Qt::ToolTipRole:
-            if (!g->cellHints() || col < 0 || g->rowKind(index.row()) != DataGrid::RowKind::Data) return {};
-            return QVariant(qs(g->cellText(index.row(), col)));
+        case Qt::ToolTipRole: {
+            if (col < 0) return {};
+            std::string hint = g->cellHint(index.row(), col);
+            return hint.empty() ? QVariant() : QVariant(qs(hint));
+        }
         default: return {};
         }
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         DataGrid* g = grid_.get();
+        if (g && role == Qt::ToolTipRole && o == Qt::Horizontal) {
+            GridColumn* c = columnAt(section);
+            std::string hint = c ? g->titleHint(c->index()) : std::string();
+            return hint.empty() ? QVariant() : QVariant(qs(hint));
+        }
         if (!g || role != Qt::DisplayRole) return {};
         if (o == Qt::Horizontal) {
             GridColumn* c = columnAt(section);

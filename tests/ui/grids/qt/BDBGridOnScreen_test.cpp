@@ -148,3 +148,16 @@ TEST_F(ClassicGridScreen, TheCornerCellOpensTheSettingsWindowWithTheDesignRight)
     EXPECT_EQ(opened, "Параметры реестра");
     EXPECT_EQ(grid->columnCount(), 4);  // cancelled: unchanged
 }
+
+TEST_F(ClassicGridScreen, CutTitlesAndCellsShowTheirWholeTextAsHints) {
+    form->show();
+    QAbstractItemModel* m = band(1)->model();
+    auto titleHint = [&](int section) { return m->headerData(section, Qt::Horizontal, Qt::ToolTipRole).toString(); };
+    auto cellHint = [&](int row, int section) { return m->data(m->index(row, section), Qt::ToolTipRole).toString(); };
+    EXPECT_EQ(titleHint(0), QString());  // "Код" fits
+    EXPECT_EQ(titleHint(2), QStringLiteral("Поставщик товара"));
+    EXPECT_EQ(cellHint(0, 1), QStringLiteral("Молоко пастеризованное в бутылке 0,9 л"));
+    EXPECT_EQ(cellHint(1, 1), QString());  // "Хлеб ржаной" fits
+    grid->ShowCellHint = false;
+    EXPECT_EQ(cellHint(0, 1), QString());
+}
