@@ -462,6 +462,11 @@ public:
     virtual void sortDataSet(const std::vector<GridColumn*>& columns);
     // A click on a cell: focuses it; a check box toggles.
     virtual void cellClick(int row, int col, ShiftState shift);
+    // A double click on the border right of a column; false leaves the
+    // sizing to the presenter (it fits the column to what it shows).
+    virtual bool columnBorderDoubleClicked(int col) { (void)col; return false; }
+    // The user let go of a column border he dragged (shift state at the release).
+    virtual void columnSizingEnded(ShiftState shift) { (void)shift; }
     // A click on the indicator's title (the top-left corner) at a screen point.
     virtual void indicatorTitleClick(int screenX, int screenY) { (void)screenX, (void)screenY; }
     // A title dragged out of the grid and let go at a screen point outside

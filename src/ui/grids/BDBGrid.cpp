@@ -658,6 +658,48 @@ void TBDBGrid::FillColumnsToWidth(int n) {
         if (cols[i]->width() != w[i]) cols[i]->setWidth(w[i]);
 }
 
+bool TBDBGrid::FitColumnWidth(int Col, bool AdjustTitle) {
+    if (Col < 0 || Col >= columnCount()) return false;
+    GridColumn& c = *column(Col);
+    if (!c.field()) return true;
+    int widest = 0;
+    const Font font = c.font();
+    for (int r = 0; r < rowCount(); ++r)
+        if (rowKind(r) == RowKind::Data) widest = std::max(widest, measureGridTextWidth(font, cellText(r, Col)) + 2);
+    const Font titleFont = c.titleFont();
+    if (MultiCaption()) {
+        for (const std::string& word : SplitText(c.title(), ' ')) widest = std::max(widest, measureGridTextWidth(titleFont, word));
+    } else {
+        widest = std::max(widest, measureGridTextWidth(titleFont, c.title()));
+    }
+    if (Col + widest - c.width() >= clientRect().width) return false;
+    c.setWidth(widest + 6);
+    // Wrapped titles take their new height from the presenter's measure.
+    if (AdjustTitle) changed(Change::Structure);
+    return true;
+}
+
+void TBDBGrid::FitAllColumns() {
+    for (int i = 0; i < columnCount(); ++i)
+        if (!FitColumnWidth(i, false)) break;
+    ColumnLayoutChanged = true;
+    if (MultiCaption()) changed(Change::Structure);
+}
+
+bool TBDBGrid::columnBorderDoubleClicked(int col) {
+    if (CanChangeGrids) {
+        FitColumnWidth(col, MultiCaption());
+        ColumnLayoutChanged = true;
+    }
+    return true;
+}
+
+void TBDBGrid::columnSizingEnded(ShiftState shift) {
+    if (shift::keys(shift) & shift::Ctrl) FitAllColumns();
+    else if (MultiCaption()) changed(Change::Structure);
+    ColumnLayoutChanged = true;
+}
+
 void TBDBGrid::SetFixedColumnCount(int N) {
     setFixedColumnCount(std::max(0, N));
     if (N > 0) {

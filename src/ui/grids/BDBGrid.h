@@ -133,6 +133,12 @@ public:
     int PaintingRow() const { return paintingRow_; }
     // Sum of (width + 1) of the columns before N, plus 15; -1 past the last.
     int GetLeftOnColumn(int N) const;
+    // Widens or narrows a column to its widest text among the loaded rows
+    // and its caption (each word alone when titles wrap); false, and the
+    // width kept, when the result would not fit into the grid.
+    bool FitColumnWidth(int Col, bool AdjustTitle);
+    // Fits every column in turn until one does not fit.
+    void FitAllColumns();
     // Rescales the columns from n on to fill the width.
     void FillColumnsToWidth(int n);
     void SetFixedColumnCount(int N);
@@ -175,6 +181,10 @@ public:
     // With RunTimePropEditor the corner opens the settings window.
     void indicatorTitleClick(int screenX, int screenY) override;
     void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+    // With the grid-design right a double click on a border fits the column.
+    bool columnBorderDoubleClicked(int col) override;
+    // Ctrl held at the end of a column sizing fits every column.
+    void columnSizingEnded(qx::ui::ShiftState shift) override;
 
 protected:
     void defaultKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;

@@ -455,27 +455,31 @@ namespace {
 // Texts measure 10 pixels a character.
 class ClassicGridBehaviour : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { build(); }
+    // A fresh grid over twenty records.
+    void build() {
         app().reset();
         setGridTextWidthMeasurer([](const Font&, std::string_view t) { return int(DecodeUtf8(t).size()) * 10; });
-        ds.addFieldDef("NAME", db::FieldType::String, 40);
-        ds.addFieldDef("KOL", db::FieldType::Integer);
-        ds.createDataSet();
-        for (int i = 1; i <= 20; ++i) ds.appendRecord({i == 1 ? "Молоко" : i == 2 ? "Хлеб ржаной" : "Соль", i * 1000});
-        ds.first();
+        ds = std::make_unique<db::ClientDataSet>();
+        ds->addFieldDef("NAME", db::FieldType::String, 40);
+        ds->addFieldDef("KOL", db::FieldType::Integer);
+        ds->createDataSet();
+        for (int i = 1; i <= 20; ++i) ds->appendRecord({i == 1 ? "Молоко" : i == 2 ? "Хлеб ржаной" : "Соль", i * 1000});
+        ds->first();
+        src = std::make_unique<db::DataSource>(ds.get());
         form = app().createForm<Form>("frmGoods");
         grid = form->add<TBDBGrid>("grdGoods");
         grid->setBounds(0, 0, 400, 200);
         grid->addColumn("NAME", "Товар", 60);
         grid->addColumn("KOL", "Количество", 50);
-        grid->setDataSource(&src);
+        grid->setDataSource(src.get());
     }
     void TearDown() override {
         setGridTextWidthMeasurer(nullptr);
         app().reset();
     }
-    db::ClientDataSet ds;
-    db::DataSource src{&ds};
+    std::unique_ptr<db::ClientDataSet> ds;
+    std::unique_ptr<db::DataSource> src;
     Form* form = nullptr;
     TBDBGrid* grid = nullptr;
 };
@@ -499,4 +503,40 @@ TEST_F(ClassicGridBehaviour, HintsShowCutTitlesAndCells) {
         {"hints off", [&] { grid->ShowCellHint = false; return grid->cellHint(1, 0); }, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.hint(), c.shown) << c.what;
+}
+
+TEST_F(ClassicGridBehaviour, FittingTakesTheWidestTextAndCaptionUnlessTheGridIsTooNarrow) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        int col;
+        bool fits;
+        int width;
+    } cases[] = {
+        {"widest text, 110 + 2 + 6", [] {}, 0, true, 118},
+        {"one word of a wrapped caption, 100 + 6", [] {}, 1, true, 106},
+        {"the whole caption in one line",
+         [&] {
+             grid->SetMultiCaption(false);
+             grid->column(1)->setTitle("Количество на складе");
+         },
+         1, true, 206},
+        {"a grid too narrow keeps the width", [&] { grid->setBounds(0, 0, 50, 200); }, 0, false, 60},
+    };
+    for (const Case& c : cases) {
+        build();
+        c.setup();
+        EXPECT_EQ(grid->FitColumnWidth(c.col, true), c.fits) << c.what;
+        EXPECT_EQ(grid->column(c.col)->width(), c.width) << c.what;
+    }
+    // A double click on a border fits with the design right; Ctrl at the end of a sizing fits every column.
+    build();
+    grid->columnBorderDoubleClicked(0);
+    EXPECT_EQ(grid->column(0)->width(), 118);
+    grid->ColumnLayoutChanged = false;
+    grid->column(0)->setWidth(30);
+    grid->columnSizingEnded(shift::Ctrl);
+    EXPECT_EQ(grid->column(0)->width(), 118);
+    EXPECT_EQ(grid->column(1)->width(), 106);
+    EXPECT_TRUE(grid->ColumnLayoutChanged);
 }

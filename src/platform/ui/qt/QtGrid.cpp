@@ -511,6 +511,16 @@ public:
                     if (x->OnColumnResized) x->OnColumnResized(x);
                 });
             });
+            // A double click on a title's border: the grid sizes the column, or the view fits it.
+            QObject::disconnect(header, &QHeaderView::sectionHandleDoubleClicked, view, nullptr);
+            QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, view, [wg, model, view](int section) {
+                DataGrid* x = wg.get();
+                GridColumn* c = model->columnAt(section);
+                if (!x || !c) return;
+                bool done = false;
+                guarded([&] { done = x->columnBorderDoubleClicked(c->index()); });
+                if (!done) view->resizeColumnToContents(section);
+            });
             views_[band] = view;
             models_[band] = model;
         }
@@ -717,8 +727,12 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* e) {
     QHeaderView::mouseReleaseEvent(e);
     DataGrid* g = model_->grid_.get();
     Watch<GridColumn> c(model_->columnAt(pressed));
-    if (!g || !c.get() || resized) return;
     ShiftState shift = shiftOf(e->modifiers());
+    if (g && resized) {
+        guarded([&] { g->columnSizingEnded(shift); });
+        return;
+    }
+    if (!g || !c.get()) return;
     if (!dragged) {
         if (logicalIndexAt(pos) == pressed && viewport()->rect().contains(pos))
             guarded([&] { g->titleClick(c->index(), shift); });

@@ -161,3 +161,16 @@ TEST_F(ClassicGridScreen, CutTitlesAndCellsShowTheirWholeTextAsHints) {
     grid->ShowCellHint = false;
     EXPECT_EQ(cellHint(0, 1), QString());
 }
+
+TEST_F(ClassicGridScreen, ADoubleClickOnATitleBorderFitsTheColumnToItsTexts) {
+    GridUseRecordFont = false;  // the bold first record is wider than the grid's font measures
+    form->show();
+    QHeaderView* header = band(1)->horizontalHeader();
+    const int before = grid->column(1)->width();
+    const QPoint border(header->sectionViewportPosition(1) + header->sectionSize(1) - 1, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, border);
+    // The long name now fits, and the layout counts as changed.
+    EXPECT_GT(grid->column(1)->width(), before);
+    EXPECT_FALSE(grid->drawCell(0, 1).text.ends_with("..."));
+    EXPECT_TRUE(grid->ColumnLayoutChanged);
+}
