@@ -491,6 +491,20 @@ void TBDBGrid::indicatorTitleClick(int, int) {
     if (runTimePropEditor_ && CanChangeGrids) ShowSettingsDialog();
 }
 
+bool TBDBGrid::mouseWheel(int steps, ShiftState shift) {
+    db::DataSet* ds = dataSet();
+    if (!linkActive() || !ds || steps == 0) return false;
+    if (ds->editing()) ds->cancel();
+    if (!focused()) return false;
+    const ShiftState m = shift::keys(shift);
+    const bool up = steps > 0;
+    int step = 2;
+    if (up ? m == shift::Ctrl : (m & shift::Ctrl) != 0) step = std::max(1, visibleRowCount() - 1);
+    else if (m & shift::Shift) step = 1;
+    ds->moveBy((up ? -step : step) * std::abs(steps));
+    return true;
+}
+
 void TBDBGrid::keyUp(KeyCode& key, ShiftState shift) {
     if (key == vk::Control) SetMultiSortMode(false);
     DataGrid::keyUp(key, shift);

@@ -185,6 +185,9 @@ public:
     bool columnBorderDoubleClicked(int col) override;
     // Ctrl held at the end of a column sizing fits every column.
     void columnSizingEnded(qx::ui::ShiftState shift) override;
+    // The wheel cancels an edit, then (focused) moves 2 records a notch, 1
+    // with Shift, a page less one with Ctrl (upwards Ctrl alone).
+    bool mouseWheel(int steps, qx::ui::ShiftState shift) override;
 
 protected:
     void defaultKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;

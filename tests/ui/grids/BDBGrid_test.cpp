@@ -540,3 +540,33 @@ TEST_F(ClassicGridBehaviour, FittingTakesTheWidestTextAndCaptionUnlessTheGridIsT
     EXPECT_EQ(grid->column(1)->width(), 106);
     EXPECT_TRUE(grid->ColumnLayoutChanged);
 }
+
+TEST_F(ClassicGridBehaviour, TheWheelMovesTwoRecordsOneWithShiftAPageWithCtrl) {
+    form->setActiveControl(grid);
+    const int page = grid->visibleRowCount() - 1;
+    struct Case {
+        int delta;  // 120 a notch, up when positive
+        ShiftState shift;
+        int moved;  // records, towards the end when positive
+    } cases[] = {
+        {-120, shift::None, 2},      {120, shift::None, -2},          {-240, shift::None, 4},
+        {-120, shift::Shift, 1},     {120, shift::Shift, -1},         {-120, shift::Ctrl, page},
+        {120, shift::Ctrl, -page},   {-120, shift::Ctrl | shift::Shift, page},
+        {120, shift::Ctrl | shift::Shift, -1},  // upwards a page only with Ctrl alone
+    };
+    for (const Case& c : cases) {
+        ds->setRecNo(11);
+        const int before = ds->recNo();
+        grid->Control::mouseWheel(c.shift, c.delta, 5, 50);
+        EXPECT_EQ(ds->recNo() - before, c.moved) << c.delta << " " << c.shift;
+    }
+    // An edit is cancelled first; an unfocused grid moves nothing.
+    ds->edit();
+    (*ds)["NAME"].setAsString("Сахар");
+    form->setActiveControl(nullptr);
+    const int at = ds->recNo();
+    grid->Control::mouseWheel(shift::None, -120, 5, 50);
+    EXPECT_FALSE(ds->editing());
+    EXPECT_NE((*ds)["NAME"].asString(), "Сахар");
+    EXPECT_EQ(ds->recNo(), at);
+}
