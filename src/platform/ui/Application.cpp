@@ -385,7 +385,7 @@ void Application::setScreenCursor(Cursor c) {
 }
 
 Cursor Application::effectiveScreenCursor() const {
-    if (drag_) return drag_->accepted() ? cursor::Drag : cursor::NoDrop;
+    if (drag_) return drag_->accepted() ? drag_->acceptedCursor : cursor::NoDrop;
     return screenCursor_;
 }
 

@@ -84,6 +84,8 @@ public:
     std::any payload;
     // Modifier keys and buttons at the last move or at the drop (Ctrl or Shift: copy).
     ShiftState shift = 0;
+    // The pointer while a target accepts it (a drag of several rows shows MultiDrag).
+    Cursor acceptedCursor = cursor::Drag;
     // The control under the pointer that accepted it at the last move; null when none.
     Control* target() const;
     bool accepted() const { return accepted_; }

@@ -505,6 +505,25 @@ bool TBDBGrid::mouseWheel(int steps, ShiftState shift) {
     return true;
 }
 
+void TBDBGrid::defaultMouseDown(MouseButton button, ShiftState shift, int x, int y) {
+    if (InternalDrag && button == MouseButton::Left && linkActive()) {
+        const GridHit hit = hitAt(x, y);
+        if (hit.part == GridHit::Part::Cell && rowKind(hit.row) == RowKind::Data) {
+            const bool keepMarks = multiSelect() && !(shift::keys(shift) & shift::Ctrl) && isRowMarked(hit.row);
+            Watch<TBDBGrid> self(this);
+            if (!keepMarks) DataGrid::defaultMouseDown(button, shift, x, y);
+            if (self) beginDrag(false);
+            return;
+        }
+    }
+    DataGrid::defaultMouseDown(button, shift, x, y);
+}
+
+void TBDBGrid::startDrag(std::unique_ptr<DragObject>& dragObject) {
+    DataGrid::startDrag(dragObject);
+    if (dragObject && markedCount() >= 2) dragObject->acceptedCursor = cursor::MultiDrag;
+}
+
 void TBDBGrid::keyUp(KeyCode& key, ShiftState shift) {
     if (key == vk::Control) SetMultiSortMode(false);
     DataGrid::keyUp(key, shift);

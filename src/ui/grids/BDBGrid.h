@@ -189,7 +189,13 @@ public:
     // with Shift, a page less one with Ctrl (upwards Ctrl alone).
     bool mouseWheel(int steps, qx::ui::ShiftState shift) override;
 
+    // Rows dragged from the grid (InternalDrag); several marked rows show the multi-drag pointer.
+    void startDrag(std::unique_ptr<qx::ui::DragObject>& dragObject) override;
+
 protected:
+    // With InternalDrag a left press on a data cell starts dragging the rows;
+    // a press on a marked row (without Ctrl) keeps the marks.
+    void defaultMouseDown(qx::ui::MouseButton button, qx::ui::ShiftState shift, int x, int y) override;
     void defaultKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
     void defaultKeyPress(char32_t& ch) override;
     void sortDataSet(const std::vector<qx::ui::GridColumn*>& columns) override;

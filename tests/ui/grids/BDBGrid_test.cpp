@@ -463,8 +463,9 @@ protected:
         ds = std::make_unique<db::ClientDataSet>();
         ds->addFieldDef("NAME", db::FieldType::String, 40);
         ds->addFieldDef("KOL", db::FieldType::Integer);
+        ds->addFieldDef("ID", db::FieldType::Integer);
         ds->createDataSet();
-        for (int i = 1; i <= 20; ++i) ds->appendRecord({i == 1 ? "Молоко" : i == 2 ? "Хлеб ржаной" : "Соль", i * 1000});
+        for (int i = 1; i <= 20; ++i) ds->appendRecord({i == 1 ? "Молоко" : i == 2 ? "Хлеб ржаной" : "Соль", i * 1000, i});
         ds->first();
         src = std::make_unique<db::DataSource>(ds.get());
         form = app().createForm<Form>("frmGoods");
@@ -569,4 +570,35 @@ TEST_F(ClassicGridBehaviour, TheWheelMovesTwoRecordsOneWithShiftAPageWithCtrl) {
     EXPECT_FALSE(ds->editing());
     EXPECT_NE((*ds)["NAME"].asString(), "Сахар");
     EXPECT_EQ(ds->recNo(), at);
+}
+
+TEST_F(ClassicGridBehaviour, InternalDragStartsOnADataCellAndKeepsTheMarks) {
+    auto pressAndMove = [&](int row, ShiftState shift) {
+        Rect r = grid->cellRect(row, 0);
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        form->mouseDownAt(x, y, MouseButton::Left, shift);
+        form->mouseMoveTo(x + 20, y + 20, shift | shift::LeftButton);
+    };
+    pressAndMove(2, shift::None);
+    EXPECT_FALSE(app().dragging()) << "off by default";
+    app().cancelDrag();
+
+    grid->InternalDrag = true;
+    pressAndMove(2, shift::None);
+    ASSERT_TRUE(app().dragging());
+    EXPECT_EQ((*ds)["ID"].asInteger(), 3);
+    EXPECT_EQ(DataGrid::draggedKeys(*app().dragObject()), (std::vector<db::Value>{db::Value(3)}));
+    EXPECT_EQ(app().dragObject()->acceptedCursor, cursor::Drag);
+    app().cancelDrag();
+
+    // A press on a marked row keeps the marks and the current row; two marks drag as several.
+    grid->setMultiSelect(true);
+    grid->setKeyMarked(db::Value(4), true);
+    grid->setKeyMarked(db::Value(6), true);
+    pressAndMove(5, shift::None);
+    ASSERT_TRUE(app().dragging());
+    EXPECT_EQ((*ds)["ID"].asInteger(), 3);
+    EXPECT_EQ(grid->markedCount(), 2);
+    EXPECT_EQ(app().dragObject()->acceptedCursor, cursor::MultiDrag);
+    app().cancelDrag();
 }
