@@ -5,11 +5,10 @@
 
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "core/data/csViewQuery.h"
-#include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
 #include "ui/grids/GridSetting.h"
+#include "ui/grids/GridSettingStore.h"
 
 #include <map>
 
@@ -18,14 +17,11 @@ namespace db = qx::db;
 
 namespace {
 
-const std::string& databaseName() {
-    static const std::string main = MainConnectionName;
-    return GridDatabaseName.empty() ? main : GridDatabaseName;
-}
-
 std::string ownerName(const Component& grid) {
     return UpperCaseRus(grid.owner() ? grid.owner()->name() : std::string());
 }
+
+TGridSettingKey keyOf(const Component& grid, int IdUser) { return {IdUser, ownerName(grid), UpperCaseRus(grid.name())}; }
 
 TColumnDef defOf(const GridColumn& c, const Font& gridFont) {
     TColumnDef d;
@@ -40,30 +36,6 @@ TColumnDef defOf(const GridColumn& c, const Font& gridFont) {
     }
     return d;
 }
-
-// A transaction of the save's own, rolled back unless committed.
-class OwnTransaction {
-public:
-    explicit OwnTransaction(TqxSqlConnection& conn) : conn_(conn) {
-        if (!conn_.Connected()) conn_.Open();
-        conn_.FillTransDesc(false, desc_);
-        conn_.StartTrans(desc_);
-        open_ = true;
-    }
-    ~OwnTransaction() {
-        if (open_) conn_.RollbackTrans(desc_);
-    }
-    uint32_t Id() const { return desc_.TransactionID; }
-    void Commit() {
-        open_ = false;
-        conn_.CommitTrans(desc_);
-    }
-
-private:
-    TqxSqlConnection& conn_;
-    TTransactionDesc desc_;
-    bool open_ = false;
-};
 
 } // namespace
 
@@ -105,22 +77,14 @@ void TBDBGrid::LoadUserSetting(int IdUser) {
     SetSortFieldName("");
 
     const int id = GridProfileUserId >= 1 ? GridProfileUserId : IdUser;
-    TcsViewQuery q;
-    q.SetDatabaseName(databaseName());
-    q.SetSQL("SELECT GridFont, SortFieldName, SearchFieldName, nFixedColumn FROM UsersGridSetting \n"
-             "\tWHERE IdUser = :IdUser AND FormName = :FormName \n"
-             " \tAND GridName = :GridName");
-    q.ParamByName("IdUser") = id;
-    q.ParamByName("FormName") = ownerName(*this);
-    q.ParamByName("GridName") = UpperCaseRus(name());
-    q.open();
-    if (!q.eof()) {
-        base_->Font = TextToFont(q["GridFont"].asString());
+    const TGridSettingKey key = keyOf(*this, id);
+    if (std::optional<TGridSettingRow> row = ReadGridSetting(key)) {
+        base_->Font = TextToFont(row->GridFont);
         SetGridFont(base_->Font);
         try {
-            SearchFieldName = q["SearchFieldName"].asString();
-            const int fixed = q["nFixedColumn"].isNull() ? 0 : int(q["nFixedColumn"].asInteger());
-            std::string s = q["SortFieldName"].asString();
+            SearchFieldName = row->SearchFieldName;
+            const int fixed = row->nFixedColumn;
+            std::string s = row->SortFieldName;
             // Direction marks of older layouts: every field is kept, sorted ascending.
             std::string out;
             for (size_t i = 0; i < s.size();) {
@@ -151,21 +115,14 @@ void TBDBGrid::LoadUserSetting(int IdUser) {
             // A damaged value leaves the rest of the layout to load.
         }
     }
-    q.close();
 
-    q.SetSQL("Select ColumnFieldName,ColumnIndex,ColumnWidth from UsersGridColumnSetting where IdUser = :IdUser and "
-             "FormName = :FormName  and GridName = :GridName order by ColumnIndex");
-    q.ParamByName("IdUser") = id;
-    q.ParamByName("FormName") = ownerName(*this);
-    q.ParamByName("GridName") = UpperCaseRus(name());
-    q.open();
     layout_->Clear();
     layout_->Font = base_->Font;
-    for (; !q.eof(); q.next()) {
+    for (const TGridColumnSettingRow& r : ReadGridColumnSettings(key)) {
         TColumnDef d;
-        d.FieldName = Trim(q["ColumnFieldName"].asString());
-        d.Index = int(q["ColumnIndex"].asInteger());
-        d.Width = int(q["ColumnWidth"].asInteger());
+        d.FieldName = Trim(r.ColumnFieldName);
+        d.Index = r.ColumnIndex;
+        d.Width = r.ColumnWidth;
         const int b = base_->IndexOfField(d.FieldName);
         if (b < 0) continue;  // the form no longer has that column
         const TColumnDef& bd = base_->Items(b);
@@ -178,7 +135,6 @@ void TBDBGrid::LoadUserSetting(int IdUser) {
         }
         layout_->Add(std::move(d));
     }
-    q.close();
     const int fixed = fixedColumnCount();
     if (layout_->Count() == 0) {
         BuildLayoutColumnDefs();
@@ -192,60 +148,29 @@ void TBDBGrid::LoadUserSetting(int IdUser) {
 
 void TBDBGrid::SaveUserSetting(int IdUser, int IdUserProFile) {
     if (!(GridSettingsChanged || ColumnLayoutChanged) || !base_ || !layout_ || IdUserProFile > 0) return;
-    TqxSqlConnection* conn = FindConnection(databaseName());
-    if (!conn) return;
+    const TGridSettingKey key = keyOf(*this, IdUser);
     try {
-        OwnTransaction tr(*conn);
-        auto query = [&](const std::string& sql) {
-            auto q = std::make_unique<TSQLQuery>();
-            q->SetSQLConnection(conn);
-            q->SetSQL(sql);
-            q->TransactionLevel = tr.Id();
-            q->ParamByName("IdUser") = IdUser;
-            q->ParamByName("FormName") = ownerName(*this);
-            q->ParamByName("GridName") = UpperCaseRus(name());
-            return q;
-        };
+        // Each part in a short transaction of its own, never the program's.
         if (GridSettingsChanged) {
-            const std::string sort = sortFieldNameFew_.empty() ? SortFieldName() : sortFieldNameFew_;
-            auto u = query("UPDATE UsersGridSetting Set  GridFont = :GridFont, SortFieldName = :SortFieldName, \n"
-                           "\tSearchFieldName = :SearchFieldName, nFixedColumn = :nFixedColumn WHERE IdUser = :IdUser "
-                           "AND FormName = :FormName  AND GridName = :GridName");
-            u->ParamByName("GridFont") = FontToText(base_->Font);
-            u->ParamByName("SortFieldName") = sort;
-            u->ParamByName("SearchFieldName") = SearchFieldName;
-            u->ParamByName("nFixedColumn") = fixedColumnCount();
-            if (u->ExecSQL() == 0) {
-                auto i = query("Insert Into UsersGridSetting (IdUser,FormName,GridName,GridFont, "
-                               "SortFieldName,SearchFieldName, nFixedColumn)  Values "
-                               "(:IdUser,:FormName,:GridName,:GridFont,:SortFieldName,:SearchFieldName,:nFixedColumn)");
-                i->ParamByName("GridFont") = FontToText(base_->Font);
-                i->ParamByName("SortFieldName") = sortFieldNameFew_;
-                i->ParamByName("SearchFieldName") = SearchFieldName;
-                i->ParamByName("nFixedColumn") = fixedColumnCount();
-                i->ExecSQL();
-            }
+            TGridSettingRow values;
+            values.GridFont = FontToText(base_->Font);
+            values.SortFieldName = sortFieldNameFew_.empty() ? SortFieldName() : sortFieldNameFew_;
+            values.SearchFieldName = SearchFieldName;
+            values.nFixedColumn = fixedColumnCount();
+            WriteGridSettingValues(key, values);
         }
         if (ColumnLayoutChanged) {
-            query("Delete From UsersGridColumnSetting where  IdUser = :IdUser and FormName = :FormName and GridName = "
-                  ":GridName")
-                ->ExecSQL();
+            std::vector<TGridColumnSettingRow> rows;
             for (int k = 0; k < layout_->Count(); ++k) {
                 TColumnDef& d = layout_->Items(k);
                 if (GridColumn* c = columnByField(d.FieldName); c && c->width() != 0) d.Width = c->width();
-                auto i = query("Insert into UsersGridColumnSetting "
-                               "(IdUser,FormName,GridName,ColumnFieldName,ColumnIndex,ColumnWidth) Values "
-                               "(:IdUser,:FormName,:GridName,:ColumnFieldName,:ColumnIndex,:ColumnWidth)");
-                i->ParamByName("ColumnFieldName") = d.FieldName;
-                i->ParamByName("ColumnIndex") = d.Index;
-                i->ParamByName("ColumnWidth") = d.Width;
-                i->ExecSQL();
+                rows.push_back({d.FieldName, d.Index, d.Width});
             }
+            WriteGridColumnSettings(key, rows);
         }
-        tr.Commit();
     } catch (const std::exception& e) {
         // A layout that could not be stored never troubles the person.
-        conn->CheckLostConnection(e);
+        if (MainConnection) MainConnection->CheckLostConnection(e);
     } catch (...) {
     }
 }
@@ -254,14 +179,7 @@ bool TBDBGrid::ClearUserSetting(int IdUser, bool Question) {
     if (!base_ || !layout_) return false;
     if (Question && !AskQuestion("Обнаружена ошибка в предпочтениях пользователя!\nОчистить настройки?", ""))
         return false;
-    TcsExecSQLQuery q;
-    q.SetDatabaseName(databaseName());
-    q.SetSQL("UPDATE UsersGridSetting Set  SortFieldName = ' ',\tSearchFieldName = ' ' WHERE IdUser = :IdUser AND "
-             "FormName = :FormName  AND GridName = :GridName");
-    q.ParamByName("IdUser") = IdUser;
-    q.ParamByName("FormName") = ownerName(*this);
-    q.ParamByName("GridName") = UpperCaseRus(name());
-    q.ExecSQL();
+    ClearGridSetting(keyOf(*this, IdUser), false);
     return true;
 }
 
