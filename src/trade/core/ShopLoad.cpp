@@ -14,6 +14,7 @@
 #include "references/csRelation.h"
 #include "reports/ReportVariables.h"
 #include "shell/User.h"
+#include "ui/grids/BDBGrid.h"
 
 #include <algorithm>
 
@@ -208,6 +209,8 @@ void TShop::LoadSettingsAndModules() {
     GlobalLikeSymbol = LikeSymbol;
 
     readSection(*this, "ИНТЕРФЕЙС");
+    // Every classic grid paints per-record fonts and colours by this switch.
+    GridUseRecordFont = UseRecordFont;
     readSetting(*this, def("ИНТЕРФЕЙС", "UseGridSetting"), {}, {}, UseGridSetting ? "1" : "0");
     if (!readSetting(*this, def("ИНТЕРФЕЙС", "isMovesKartByRights")).b)
         MovesKartAllowed = User && User->HasRight(81, 328);

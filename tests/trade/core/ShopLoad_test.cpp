@@ -5,6 +5,7 @@
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "reports/ReportVariables.h"
+#include "ui/grids/BDBGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,7 @@ TEST_F(ShopLoadTest, DependentReads) {
     set("СПРАВОЧНИКИ", "PathToWriteDocInTXT", skString, "/srv/exchange");
     set("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "KPM_BeepIfNotFound", skString, "500,200");
     set("ДОКУМЕНТ", "MovesForUseDocCheck", skTableSet, "4");
+    set("ИНТЕРФЕЙС", "UseRecordFont", skBool, "Да");
     exec("INSERT INTO Type_oper (Id, IdShop, Has_row) VALUES (5, 2, 1)");
     exec("INSERT INTO Type_oper (Id, IdShop, Has_row) VALUES (6, 3, 0)");
     exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Главная', 0)");
@@ -154,6 +156,8 @@ TEST_F(ShopLoadTest, DependentReads) {
     EXPECT_EQ(shop->StockTypeOpers, std::vector<std::string>{"5"});
     EXPECT_EQ(ReportVariables().Get("IdSclad2").toInt(), 5);
     EXPECT_TRUE(shop->HasShopsKindCena0);
+    EXPECT_TRUE(GridUseRecordFont);  // the classic grids paint record fonts
+    GridUseRecordFont = false;
 }
 
 TEST_F(ShopLoadTest, RedStockAndPriceKindChoices) {
