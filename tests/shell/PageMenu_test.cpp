@@ -1,8 +1,10 @@
 #include "shell/PageMenu.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/DeadLockMessage.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "platform/image/Picture.h"
 #include "platform/ui/Application.h"
 #include "shell/MenuDesigner.h"
@@ -263,23 +265,72 @@ TEST_F(MenuDesignerTest, EditsSaveAndLoadAgain) {
               (std::vector<std::string>{"-", "Остатки товара[Alt+F7]", "Обороты[Alt+F5]"}));
     EXPECT_EQ(again.Page(0)->Bands()[0]->caption(), "Вторая");
     EXPECT_EQ(texts(again.Page(0)->Bands()[0]->buttons()), (std::vector<std::string>{"Новая", "C"}));
+    // Bands show their texts ahead of the buttons; an edited caption shows
+    // there too, and a task dropped on the text lands on its band.
+    ToolBar* band = again.Page(0)->Bands()[0];
+    ASSERT_NE(BandText(*band), nullptr);
+    EXPECT_EQ(BandText(*band)->caption(), "Вторая");
+    EXPECT_EQ(IndexInParent(BandText(*band)), 0);
+    again.SelectElement(band);
+    again.edtCaption->setText("Третья");
+    again.ApplyElement();
+    EXPECT_EQ(BandText(*band)->caption(), "Третья");
+    again.DropTask(BandText(*band), "Ещё", 2003);
+    EXPECT_EQ(texts(band->buttons()), (std::vector<std::string>{"Ещё", "Новая", "C"}));
 }
 
 TEST_F(MenuDesignerTest, ASecondDesignerCannotOverwriteUnseen) {
-    page(12, 1, "Сеанс", "Сеанс=Выход,391;\r\n");
-    TfrmMainMenu& first = open();
-    // Another workstation saves meanwhile.
-    exec("UPDATE UsersSheetSetting SET Name = 'Сеанс 2' WHERE Id = 12");
-    first.AddTabSheet()->setCaption("Новая");
-    EXPECT_THROW(first.Save(), std::exception);
-    EXPECT_EQ(stored(12, "Name"), "Сеанс 2");
-    EXPECT_EQ(SelectOneValue("RADerovi", "SELECT count(*) FROM UsersSheetSetting").asInt64(), 1);
-    // Loaded again, the designer saves.
-    TfrmMainMenu& second = open();
-    second.AddTabSheet()->setCaption("Новая");
-    second.Save();
-    // "Сеанс 2", the Сеанс page the designer added and the new one.
-    EXPECT_EQ(SelectOneValue("RADerovi", "SELECT count(*) FROM UsersSheetSetting").asInt64(), 3);
+    // A second workstation: its own attachment and its own page menu.
+    TqxSqlConnection ws2("WS2");
+    ws2.Params = db->params();
+    ws2.Open();
+    auto* other = form->make<TcsPageMenu>("OtherPageMenu");
+    other->DataBaseName = "WS2";
+    other->Menu = session;
+    other->User = &user;
+    other->Settings = &settings;
+    auto pages = [] {
+        const TSelectedRows r = SelectRows("RADerovi", "SELECT Name FROM UsersSheetSetting ORDER BY Nomer");
+        std::vector<std::string> out;
+        for (size_t i = 0; i < r.Rows.size(); ++i) out.push_back(r.Field(i, "Name").asString());
+        return out;
+    };
+    // Both designers open on stored pages, and both open on an empty table.
+    for (bool empty : {false, true}) {
+        exec("DELETE FROM UsersSheetSetting");
+        if (!empty) page(12, 1, "Сеанс", "Сеанс=Выход,391;\r\n");
+        TfrmMainMenu& mine = open();
+        other->EditMenu();
+        TfrmMainMenu& theirs = *other->Designer();
+        theirs.AddTabSheet()->setCaption("Чужая");
+        theirs.Save();
+        const std::vector<std::string> saved = pages();
+        mine.AddTabSheet()->setCaption("Новая");
+        EXPECT_THROW(mine.Save(), std::exception) << empty;
+        EXPECT_EQ(pages(), saved) << empty;
+        // Loaded again, the designer saves over what it has seen.
+        TfrmMainMenu& again = open();
+        again.AddTabSheet()->setCaption("Новая");
+        again.Save();
+        std::vector<std::string> expected = saved;
+        expected.push_back("Новая");
+        EXPECT_EQ(pages(), expected) << empty;
+    }
+    // Two saves at once on an empty table: the second is refused while the
+    // first one's transaction holds the pages.
+    exec("DELETE FROM UsersSheetSetting");
+    TfrmMainMenu& mine = open();
+    mine.AddTabSheet()->setCaption("Новая");
+    ws2.StartGlobalTransaction();
+    ClaimSheets("WS2");
+    const int retries = DeadLockRetryCount;
+    DeadLockRetryCount = 1;  // the lock conflict comes back at once
+    EXPECT_THROW(mine.Save(), std::exception);
+    DeadLockRetryCount = retries;
+    ws2.RollbackGlobalTransaction();
+    EXPECT_TRUE(pages().empty());
+    mine.Save();
+    EXPECT_EQ(pages(), (std::vector<std::string>{"Сеанс", "Новая"}));
 }
 
 } // namespace
