@@ -7,6 +7,7 @@
 #include "core/data/SelectRows.h"
 #include "platform/image/Picture.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataControls.h"
 #include "shell/MenuDesigner.h"
 #include "shell/User.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -122,6 +123,60 @@ TEST_F(PageMenuTest, PicturesComeInTheSizeTheyHave) {
     EXPECT_EQ(bar.ChoosePicture(), ReadPicRows("RADerovi", "PicList").front().Id);
     app().responder().whenShown("TfrmSetPic").result(mr::Cancel);
     EXPECT_EQ(bar.ChoosePicture(), -1);
+}
+
+TEST_F(PageMenuTest, TheGalleryEditsPicturesInPlaceInItsGrid) {
+    picture(5, png(16, 0xFF0000FF), png(32, 0xFF0000FF));
+    const int fresh = InsertPicRow("RADerovi", "PicList");
+    auto gallery = makeForm<TfrmSetPic>(nullptr);
+    gallery->show();
+    DataGrid& grid = *gallery->Grid;
+    ASSERT_EQ(grid.rowCount(), 2);
+    // The stored 32-pixel images are drawn in their cells.
+    const int enable = gallery->StateColumn(TPicState::Enable)->index();
+    auto shown = [&](int id) {
+        EXPECT_TRUE(gallery->Pics->locate("ID", Value(id)));
+        return grid.drawCell(grid.focusedRow(), enable).picture;
+    };
+    EXPECT_EQ(shown(5), png(32, 0xFF0000FF));
+    EXPECT_TRUE(shown(fresh).empty());
+    auto stored = [](int id, const std::string& column) {
+        return SelectOneValue("RADerovi", "SELECT " + column + " FROM PicList WHERE Id = :I", {{"I", Value(id)}})
+            .asString();
+    };
+    struct Case {
+        int id;
+        TPicState state;
+        const char* column;
+        std::string bytes;  // written by the cell's editor; empty clears
+        std::string stored32;
+        bool derived16;  // the 16-pixel form was made from it
+    } cases[] = {
+        // Saved without a 16-pixel form: derived in the same update.
+        {fresh, TPicState::Hot, "PicHot", png(32, 0xFF00FF00), png(32, 0xFF00FF00), true},
+        // A 16-pixel form made by hand stays.
+        {5, TPicState::Enable, "PicEnable", png(32, 0xFF00FF00), png(32, 0xFF00FF00), false},
+        // No picture: refused with a warning, the stored one shows again.
+        {5, TPicState::Disable, "PicDisable", "no picture", png(32, 0xFF0000FF), false},
+        {5, TPicState::Enable, "PicEnable", "", "", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gallery->Pics->locate("ID", Value(c.id)));
+        grid.setFocusedColumn(gallery->StateColumn(c.state)->index());
+        grid.showEditor();
+        auto* editor = dynamic_cast<DBImage*>(grid.editor());
+        ASSERT_NE(editor, nullptr);
+        if (c.bytes.empty()) editor->clearField();
+        else editor->loadPicture(c.bytes);
+        // Posted at once.
+        EXPECT_EQ(gallery->Pics->state(), qx::db::DataSetState::Browse) << c.column;
+        EXPECT_EQ(stored(c.id, std::string(c.column) + "32"), c.stored32) << c.column;
+        EXPECT_EQ(grid.drawCell(grid.focusedRow(), grid.focusedColumn()).picture, c.stored32) << c.column;
+        const std::string small = stored(c.id, std::string(c.column) + "16");
+        if (c.derived16) EXPECT_EQ(qx::image::decodePicture(small).width, 16) << c.column;
+        else if (c.id == 5) EXPECT_EQ(small, png(16, 0xFF0000FF)) << c.column;
+        grid.cancelEditor();
+    }
 }
 
 TEST_F(PageMenuTest, PagesSectionsAndButtonsShowInStoredOrderWithRights) {
