@@ -201,7 +201,8 @@ qx::db::Value blobOrNull(const std::string& Bytes) {
 TfrmSetPic::TfrmSetPic(ui::Component* owner) : ui::Form(owner) {
     setCaption("Галлерея иконок");
     setPosition(ui::FormPosition::ScreenCenter);
-    setBounds(0, 0, 420, 360);
+    // Wide enough for the whole navigator.
+    setBounds(0, 0, 660, 400);
     Navigator = add<ui::ToolBar>("DBNavigator1");
     Navigator->setShowCaptions(true);
     Navigator->setButtonSize(64, 22);
@@ -235,11 +236,11 @@ TfrmSetPic::TfrmSetPic(ui::Component* owner) : ui::Form(owner) {
     bottom->setHeight(36);
     btnOk = bottom->add<ui::Button>("btnOk");
     btnOk->setCaption("Ok");
-    btnOk->setBounds(230, 6, 80, 24);
+    btnOk->setBounds(470, 6, 80, 24);
     btnOk->OnClick = [this](ui::Component*) { setModalResult(ui::mr::Ok); };
     btnCancel = bottom->add<ui::Button>("btnCancel");
     btnCancel->setCaption("Отмена");
-    btnCancel->setBounds(320, 6, 80, 24);
+    btnCancel->setBounds(560, 6, 80, 24);
     btnCancel->OnClick = [this](ui::Component*) { setModalResult(ui::mr::Cancel); };
 
     Pics = std::make_unique<qx::db::ClientDataSet>();
