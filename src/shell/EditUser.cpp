@@ -68,10 +68,12 @@ Picker* picker(Control* parent, const char* name, const char* labelName, const c
     lbl = parent->add<Label>(labelName);
     lbl->setCaption(caption);
     lbl->setBounds(kLabelLeft, 0, kWidth - 16 - 2 * kLabelLeft, 20);
-    auto* p = parent->add<Picker>(name);
-    p->setBounds(kLabelLeft, 0, kWidth - 16 - 2 * kLabelLeft, 24);
-    return p;
+    return parent->add<Picker>(name);
 }
+
+// Sized once its fields are set: the code panel shows the name edit only
+// when its code and name fields differ.
+void placePicker(Control* p) { p->setBounds(kLabelLeft, 0, kWidth - 16 - 2 * kLabelLeft, 24); }
 
 // Runs an exit handler once: a handler that moves the focus leaves its
 // control a second time while the first move is still going on.
@@ -223,6 +225,8 @@ TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     pfcListIdFilial->SetFieldId("ID");
     pfcListIdFilial->SetFieldName("Name");
     pfcListIdFilial->setHint("Список филиалов  F2 - вызов справочника");
+    for (Control* p : std::initializer_list<Control*>{csPanelCode1, pcfListIdGroup, pcProfile, pfcListIdFilial})
+        placePicker(p);
 
     pnlCode = add<GroupBox>("pnlCode");
     pnlCode->setCaption("Регистрационная информация:");

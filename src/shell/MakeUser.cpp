@@ -275,7 +275,6 @@ void TfrmMakeUser::EditAccount() {
     if (id <= 0 || !ReadAccount(conn_, id, row)) return;
     auto card = makeForm<TfrmEditUser>(nullptr, conn_.Name());
     card->setCaption("Редактирование учетной записи");
-    card->pnlBase->setVisible(false);
     card->edtName->setText(row.UserName);
     card->edtCode->setText(row.UserCode);
     card->chbIsGroup->setChecked(row.IsGroup);
@@ -284,6 +283,8 @@ void TfrmMakeUser::EditAccount() {
     card->Model.Params = row.Params;
     fillPickers(*card, row);
     card->ApplyGroupRule();
+    // After the group rule, which shows the panel for a user.
+    card->pnlBase->setVisible(false);
     if (card->showModal() != mr::Ok) return;
     WriteAccountCard(conn_, id, cardValues(*card));
     statement_.clear();
