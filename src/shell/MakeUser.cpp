@@ -185,6 +185,10 @@ void TfrmMakeUser::RebuildList() {
     qUsers.SetSQL(s.Text);
     for (const auto& [n, v] : s.Params) qUsers.ParamByName(n) = v;
     qUsers.open();
+    // "Тип": a group or a user, an empty value counting as a user.
+    qUsers.fieldByName("ISGROUP").setOnGetText([](const qx::db::Field& f, bool) {
+        return !f.value().isNull() && f.value().asInt64() == 1 ? std::string("Группа") : std::string("Пользователь");
+    });
     if (keep <= 0 || !qUsers.locate("ID", qx::db::Value(keep))) qUsers.first();
     FollowRow();
 }

@@ -177,14 +177,16 @@ TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
     EXPECT_EQ(printed, "Настройка прав доступа");
     ASSERT_GT(job.pages.size(), 1u);
     EXPECT_EQ(job.pages[0].at(0), "Настройка прав доступа");
-    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> rows;
     for (const auto& page : job.pages) {
         const size_t header = page.front() == "ID" ? 0 : 1;
         EXPECT_EQ(std::vector<std::string>(page.begin() + header, page.begin() + header + 6),
                   (std::vector<std::string>{"ID", "Статус", "Тип", "Имя", "Код", "Группа"}));
-        for (size_t i = header + 6 + 3; i < page.size(); i += 6) names.push_back(page[i]);
+        for (size_t i = header + 6; i + 6 <= page.size(); i += 6) rows.emplace_back(page.begin() + i, page.begin() + i + 6);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Администратор", "Анна", "Борис", "Кассиры", "Склад"}));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"20", "0", "Пользователь", "Анна", "ANNA", "Кассиры"}));
+    EXPECT_EQ(rows[4], (std::vector<std::string>{"11", "0", "Группа", "Склад", "", ""}));
 }
 
 TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {
