@@ -64,11 +64,15 @@ int placeRows(const std::vector<Row>& rows, int top) {
 
 // A picker of the card, its caption on the line above it.
 template <class Picker>
-Picker* picker(Control* parent, const char* name, const char* labelName, const char* caption, Label*& lbl) {
+Picker* picker(Control* parent, const char* name, const char* labelName, const char* caption, Label*& lbl,
+               const std::string& database, const char* table) {
     lbl = parent->add<Label>(labelName);
     lbl->setCaption(caption);
     lbl->setBounds(kLabelLeft, 0, kWidth - 16 - 2 * kLabelLeft, 20);
-    return parent->add<Picker>(name);
+    auto* p = parent->add<Picker>(name);
+    p->DatabaseName = database;
+    p->TableName = table;
+    return p;
 }
 
 // Sized once its fields are set: the code panel shows the name edit only
@@ -191,9 +195,7 @@ TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     edtName = edit(pnlName, "edtName");
     edtName->setWidth(kWidth - kFieldLeft - 24);
     const std::string db = DataBaseName.empty() ? std::string(MainConnectionName) : DataBaseName;
-    csPanelCode1 = picker<TcsPanelCode>(pnlName, "csPanelCode1", "Label2", "Входит в группу:", Label2);
-    csPanelCode1->DatabaseName = db;
-    csPanelCode1->TableName = "Users";
+    csPanelCode1 = picker<TcsPanelCode>(pnlName, "csPanelCode1", "Label2", "Входит в группу:", Label2, db, "Users");
     csPanelCode1->SetFieldCode("USERNAME");
     csPanelCode1->SetFieldName("USERNAME");
     csPanelCode1->SetFieldId("Id");
@@ -202,16 +204,13 @@ TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     csPanelCode1->SetCaption("Наименование группы");
     csPanelCode1->UpdateHint();
     pcfListIdGroup = picker<TcsPanelFewCode>(pnlName, "pcfListIdGroup", "Label4",
-                                             "Выполняет функции (права доступа как у  групп)", Label4);
-    pcfListIdGroup->DatabaseName = db;
-    pcfListIdGroup->TableName = "USERS";
+                                             "Выполняет функции (права доступа как у  групп)", Label4, db, "USERS");
     pcfListIdGroup->SetFieldId("ID");
     pcfListIdGroup->SetFieldName("USERNAME");
     pcfListIdGroup->SetFilterText("isGroup=1");
     pcfListIdGroup->setHint("Список групп  F2 - вызов справочника");
-    pcProfile = picker<TcsPanelCode>(pnlName, "pcProfile", "Label3", "Использовать настройки интерфейса как у", Label3);
-    pcProfile->DatabaseName = db;
-    pcProfile->TableName = "Users";
+    pcProfile = picker<TcsPanelCode>(pnlName, "pcProfile", "Label3", "Использовать настройки интерфейса как у", Label3,
+                                     db, "Users");
     pcProfile->SetFieldCode("UserCode");
     pcProfile->SetFieldName("UserName");
     pcProfile->SetFilterText("isGroup=0");
@@ -219,9 +218,7 @@ TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     pcProfile->SetCaption("Пользователи");
     pcProfile->UpdateHint();
     pfcListIdFilial = picker<TcsPanelFewCode>(pnlName, "pfcListIdFilial", "lblListIdFilial",
-                                              "Разрешена работа в филиалах:", lblListIdFilial);
-    pfcListIdFilial->DatabaseName = db;
-    pfcListIdFilial->TableName = "Filiallist";
+                                              "Разрешена работа в филиалах:", lblListIdFilial, db, "Filiallist");
     pfcListIdFilial->SetFieldId("ID");
     pfcListIdFilial->SetFieldName("Name");
     pfcListIdFilial->setHint("Список филиалов  F2 - вызов справочника");
