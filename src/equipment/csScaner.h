@@ -11,8 +11,11 @@
 //   s.SetOnBarCode([this](std::string& code) { takeCode(code); }, this);
 //   s.SetConnected(true);
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // A form that accepts scanned codes itself.
 class IBarCodeEvent {
@@ -69,7 +72,12 @@ private:
 };
 
 // The workstation's devices and the program-wide handler of scanned codes
-// that code panels give the scanner back to.
+// that code panels give the scanner back to. The devices' settings are the
+// workstation's row of table EQUIPMENT (key: the computer name).
+//
+//   equipment.ComputerName = User.GetComputerName();
+//   equipment.LoadSettings();        // scanner set up, options read
+//   if (equipment.UseSmallMonitor) ...
 class TcsEquipment {
 public:
     TcsScaner* Scaner = &scaner_;
@@ -79,9 +87,40 @@ public:
     void SwitchScaner(TBarCodeEvent Handler, const void* Owner);
     void ScanerToDefault() { SwitchScaner(DefaultBarCode, DefaultOwner); }
 
+    // Where the settings are read: the connection and the workstation.
+    std::string DatabaseName = "RADerovi";
+    std::string ComputerName;
+    // The program's command-line words: with any, the devices are left
+    // alone unless the last one is "/WITHUSEEQUIPMENT" (case ignored).
+    std::vector<std::string> ProgramArgs;
+
+    // Options of the workstation (DISPLAYPARAMS).
+    bool UseSmallMonitor = false;
+    bool UsePrintInLinux = false;
+    bool IsPowerOffAfterExit = false;
+    bool UseSmartCardReader = false;
+    int SmartCardDeviceNumber = 0;
+    int16_t ScanerBeepMode = 0;
+
+    // (Re)reads the workstation's row and sets the scanner up; a missing
+    // row is written with the scanner not used. Database errors and a
+    // malformed terminator code escape to the caller.
+    void LoadSettings();
+    // The scanner's state into the workstation's row (inserted when missing).
+    void SaveScanerSettings();
+    // Disconnects and releases the devices; never raises.
+    void CloseDevices() noexcept;
+
 private:
     TcsScaner scaner_;
 };
+
+// Scanner speeds: "4800", "19200", "38400" and "115200" are taken, any
+// other text is 9600.
+int ScanerBaudRate(std::string_view Text);
+// The terminator of a scanned code: "#" and a decimal character code, else
+// the first character; "#13" when empty. A code that is not a number raises.
+unsigned char ScanerTermChar(std::string_view Text);
 
 // The program's equipment (null until the start-up made it).
 extern TcsEquipment* ProgramEquipment;

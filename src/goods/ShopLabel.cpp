@@ -2,6 +2,9 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/Currency.h"
+#include "core/data/ReadQuery.h"
+#include "ui/base/ComboBoxCenaList.h"
+#include "ui/base/csCalcFormula.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
 
@@ -29,4 +32,33 @@ TcsQuery& TShopLabel::GetCategory(int IdCategory) {
         categoryId_ = IdCategory;
     }
     return *category_;
+}
+
+void TShopLabel::FillPriceFormulaVariables(int IdShop) {
+    std::vector<std::string>& list = FormulaVariablesList();
+    list.clear();
+    if (FormulaVariables) {
+        std::vector<std::string> goods;
+        FormulaVariables(goods, "LABEL");
+        for (const std::string& line : goods) {
+            const size_t eq = line.find('=');
+            list.push_back(line.substr(0, eq) + ";Номенклатурный справочник;" +
+                           (eq == std::string::npos ? std::string() : line.substr(eq + 1)));
+        }
+    }
+    const std::vector<std::string> columns = PriceColumnNames(IdShop > 0 ? IdShop : 0);
+    for (size_t n = 0; n < columns.size(); ++n)
+        list.push_back("LabelCena.CenaPrice" + std::to_string(n + 1) + ";Прайс;" + columns[n]);
+    list.push_back("LabelCena.LastCena_P;Прайс;Цена последнего прихода");
+    list.push_back("LabelCena.Cena_R;Прайс;Учетная цена");
+    // Rates of the currencies other than the base one (id 0).
+    TReadQuery q;
+    q.SetDatabaseName(DatabaseName);
+    q.SetSQL("SELECT * FROM CurrencyList");
+    const TSelectedRows rows = q.OpenRows();
+    for (size_t r = 0; r < rows.Rows.size(); ++r) {
+        const int64_t id = rows.Field(r, "ID").asInt64();
+        if (id == 0) continue;
+        list.push_back("Curs(" + std::to_string(id) + ");Курсы валют;Курс валюты: " + rows.Field(r, "NAME").asString());
+    }
 }

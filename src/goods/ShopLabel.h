@@ -5,8 +5,10 @@
 
 #include "core/data/csDBQuery.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qx::db {
 class Field;
@@ -30,6 +32,15 @@ public:
     std::string LargeKoefName = "Стандарт";
 
     bool SeveralBarCodes() const { return UseBarCode && IsSomeBarCodeOnLabel; }
+
+    // Replaces the formula editors' shared variable list with what price
+    // formulas may use: the goods columns, the price columns of group IdShop
+    // (the current price list for 0), the last purchase and the accounting
+    // price, and the exchange rates of the currencies.
+    void FillPriceFormulaVariables(int IdShop);
+    // The business object's lines NAME=description of a table kind; the
+    // main window sets it.
+    std::function<void(std::vector<std::string>& List, const std::string& TableKind)> FormulaVariables;
     // The category's row (LabelCategory), read again only when the id changes.
     TcsQuery& GetCategory(int IdCategory);
 

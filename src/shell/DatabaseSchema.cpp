@@ -2,6 +2,7 @@
 
 #include "bookkeeping/BookkeepingSchema.h"
 #include "documents/DocumentsSchema.h"
+#include "equipment/EquipmentSchema.h"
 #include "goods/GoodsSchema.h"
 #include "loyalty/LoyaltySchema.h"
 #include "payments/PaymentsSchema.h"
@@ -22,5 +23,6 @@ std::vector<schema::Unit> allSchemaUnits() {
             schema::smartCardSchema(),
             schema::tradeCoreSchema(),  schema::referencesSchema(), schema::goodsSchema(),     schema::stockSchema(),
             schema::documentsSchema(),  schema::pricesSchema(),     schema::reportsSchema(),   schema::scriptSchema(),
-            schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema()};
+            schema::paymentsSchema(),   schema::bookkeepingSchema(), schema::loyaltySchema(),
+            schema::equipmentSchema()};
 }

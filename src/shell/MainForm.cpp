@@ -642,7 +642,8 @@ void TfrmMain::itemRegistrClick(ui::Component*) {
     DeletePrivateDir();
     // The dialog; a successful login runs UserLogin.
     User.Login();
-    SkipStep("the devices of the workstation after a new login (trade equipment is not built yet)");
+    // The new user's workstation devices.
+    if (MainShop) MainShop->InitEquipment();
     ReportVariables().Set("UserId", User.UserId);
     ReportVariables().Set("UserGroups", User.UserGroups);
     ReportVariables().Set("UserCode", User.UserCode);
@@ -695,6 +696,13 @@ void TfrmMain::itemExitClick(ui::Component*) { close(); }
 
 void TfrmMain::N5Click(ui::Component*) { ShowAboutForm(ReportVariables().Get("IdOwnerBase").toString()); }
 
+void TfrmMain::ShowCommonSetting(int IdSettingGroup) {
+    csCommonSetting.EditSection("", IdSettingGroup, "");
+    if (!csCommonSetting.Changed) return;
+    InitShopComponent(false);
+    FreeSplashWindow();
+}
+
 // ---------------------------------------------------------------------------
 // Windows
 
@@ -725,10 +733,19 @@ void TfrmMain::PageMenuOnChangePage(int ActivePageId, const std::string& ActiveP
 }
 
 void TfrmMain::FillFormulaVariablesEvent(const std::string& Section, const std::string& VarName) {
-    (void)Section;
-    (void)VarName;
-    // The price formula variables belong to the goods object, which is not
-    // part of the program yet; the formula editor offers none.
+    const int idShop = PriceFormulaIdShop(Section, VarName);
+    if (idShop < 0 || !MainShop || !MainShop->ShopLabel) return;
+    MainShop->ShopLabel->FillPriceFormulaVariables(idShop);
+}
+
+int PriceFormulaIdShop(std::string_view Section, std::string_view VarName) {
+    const std::string section = UpperCaseRus(Section);
+    if (section.rfind("ПРАЙС", 0) != 0 || UpperCaseRus(VarName) != "FORMULA") return -1;
+    const std::string prefix = "ПРАЙС_IDSHOP";
+    if (section.rfind(prefix, 0) != 0) return 0;
+    std::string rest = section.substr(prefix.size());
+    rest = rest.substr(0, rest.find('_'));
+    return StrToIntSafe(rest);
 }
 
 void TfrmMain::ApplicationActivate() {
@@ -824,6 +841,8 @@ void TfrmMain::FormClose() {
         S_Window.clear();
         ReestrItems.Clear();
         WriteDestroyLog("MainShop.ShopLabel.Free");
+        if (shop_) shop_->ShopLabel = nullptr;
+        shopLabel_.reset();
         WriteDestroyLog("MainShop.MainDatabase.CloseDataSets");
         if (shop_->MainDatabase) {
             shop_->MainDatabase->CloseDataSets();

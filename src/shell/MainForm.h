@@ -19,6 +19,7 @@
 #include "core/data/Schema.h"
 #include "core/data/csSelectBase.h"
 #include "equipment/csBarCode.h"
+#include "goods/ShopLabel.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/os/IniFile.h"
@@ -237,6 +238,11 @@ public:
     void itemExitClick(qx::ui::Component* Sender);
     // "О программе".
     void N5Click(qx::ui::Component* Sender);
+    // The settings editor on every section of a group (0: settings without
+    // one); after a save or delete the system objects are built again
+    // (InitShopComponent without the login's checks), so that the new values
+    // take effect.
+    void ShowCommonSetting(int IdSettingGroup);
 
     // What the logged-in user may do with the list grids: change their
     // layouts (right 3, 373 when ИНТЕРФЕЙС/RIGHTSFORCHANGEGRIDS is on) and
@@ -307,6 +313,8 @@ private:
 
     std::unique_ptr<LayoutUser> layoutUser_;
     std::unique_ptr<TShop> shop_;
+    // The goods object of the business object (MainShop->ShopLabel).
+    std::unique_ptr<TShopLabel> shopLabel_;
     // The bar-code rules scanned codes are normalised by.
     TcsBarCode csBarCode_;
     std::unique_ptr<TWaitMessage> wait_;
@@ -320,3 +328,9 @@ private:
 // The number formatting the program relies on ("." between the whole and the
 // fractional part) checked on 1.23; false when a routine gives another text.
 bool DecimalSeparatorIsPoint();
+
+// The group of objects of accounting whose price variables a formula setting
+// offers: for the setting FORMULA of a section beginning "ПРАЙС" (case
+// ignored) the number after "ПРАЙС_IDSHOP" up to a "_" (0 when it is none,
+// and for any other price section); -1 for every other setting.
+int PriceFormulaIdShop(std::string_view Section, std::string_view VarName);

@@ -81,6 +81,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
 
     ShowSplashProgress("Инициализация оборудования");
     shop.csBarCode = &csBarCode_;
+    shop.ProgramArgs = ProgramArgs;
     shop.InitEquipment();
 
     ShowSplashProgress("Регистрация пользователя");
@@ -115,7 +116,13 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     ShowSplashProgress("Инициализация компонентов: Места хранения");
     SkipStep("the storage cells (stock by cell is not built yet)");
     ShowSplashProgress("Инициализация компонентов: Прейскурант");
-    SkipStep("the goods object (the goods catalogue is not built yet)");
+    shopLabel_ = std::make_unique<TShopLabel>(RADerovi.Name());
+    shopLabel_->FormulaVariables = [](std::vector<std::string>& List, const std::string& Kind) {
+        if (MainShop) MainShop->FillFormulaVariables(List, Kind);
+    };
+    shop.ShopLabel = shopLabel_.get();
+    shop.LargeKoefName = shopLabel_->LargeKoefName;
+    SkipStep("the goods object's queries and settings (the goods catalogue is not built yet)");
     ShowSplashProgress("Инициализация компонентов: Переоценка");
     SkipStep("the revaluation (prices are not built yet)");
 

@@ -370,7 +370,9 @@ void TfrmMain::OpenSection(const TSectionRequest& Request) {
     } else if (o == "itemSetDateActualClick") {
         ShowSetDateActual();
     } else if (o == "itemSetCommonClick") {
-        csCommonSetting.EditSection("", 0, "");
+        ShowCommonSetting(0);
+    } else if (o == "ShowCommonSetting") {
+        ShowCommonSetting(10);
     } else if (o == "itemSetRightsClick") {
         itemSetRightsClick(nullptr);
     } else if (o == "UserReportClick") {

@@ -9,6 +9,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
@@ -18,6 +19,7 @@
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ExecSQL.h"
+#include "ui/base/csCalcFormula.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sys/stat.h>
 
@@ -320,6 +323,90 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     EXPECT_EQ(start->StartResult, TStartResult::Started);
     EXPECT_TRUE(MainShop);
     EXPECT_FALSE(ui::app().terminated());
+}
+
+// The settings editor of the menu and of section 381: after a save the
+// system objects are built again, so the new value takes effect at once;
+// after a look without a save nothing is rebuilt.
+TEST_F(MainFormTest, SavedCommonSettingsTakeEffectAtOnce) {
+    serviceAccount("SERVICE", "ночь");
+    {
+        MainStart start(home());
+        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET UserRight = '3=,381,385,' WHERE Id = 77"));
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    EXPECT_FALSE(YesByDefault);
+
+    struct Case {
+        std::function<void()> open;
+        int group;
+        bool save;
+    };
+    const Case cases[] = {
+        {[&] { start->RunProcessByIdRights(nullptr, 381, ""); }, 10, false},
+        {[&] { start->itemSetCommon->click(); }, 0, true},
+    };
+    for (const Case& c : cases) {
+        int shownGroup = -1;
+        const SettingsEditorWindow previousEditor =
+            SetSettingsEditorWindow([&](TcsCommonSetting& store, const std::string&, int group, const std::string&) {
+                shownGroup = group;
+                if (!c.save) return;
+                TSettingRecord row;
+                row.Section = "ИНТЕРФЕЙС";
+                row.VarName = "YESBYDEFAULT";
+                row.VarNote = "В диалогах типа <ДА - НЕТ> по умолчанию: ДА";
+                row.VarValue = "Да";
+                store.SaveSettingRecord(row, false);
+            });
+        start->StartProtocol.clear();
+        c.open();
+        SetSettingsEditorWindow(previousEditor);
+        EXPECT_EQ(shownGroup, c.group);
+        EXPECT_EQ(contains(start->StartProtocol, "Инициализация компонентов: Предприятие"), c.save) << c.group;
+        EXPECT_EQ(YesByDefault, c.save) << c.group;
+    }
+    EXPECT_TRUE(MainShop);
+    EXPECT_TRUE(start->User.IsLogged);
+    SetLoginDialog(previousLogin);
+    YesByDefault = false;
+}
+
+TEST(PriceFormulaSettings, TheSectionNamesTheGroupWhosePriceVariablesAreOffered) {
+    struct Case {
+        const char* section;
+        const char* name;
+        int idShop;
+    } cases[] = {
+        {"ПРАЙС_IDSHOP12_3", "Formula", 12}, {"прайс_idshop7", "FORMULA", 7}, {"ПРАЙС", "FORMULA", 0},
+        {"ПРАЙС_IDSHOPX", "FORMULA", 0},     {"ПРАЙС_1", "FORMULA", 0},      {"ПРАЙС_1", "NAME", -1},
+        {"ИНТЕРФЕЙС", "FORMULA", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PriceFormulaIdShop(c.section, c.name), c.idShop) << c.section;
+}
+
+// The formula editor of a price formula setting offers the goods columns
+// (with the user's own goods fields), the price columns and the rates.
+TEST_F(MainFormTest, APriceFormulaSettingOffersThePriceVariables) {
+    MainStart start(home());
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO DefineSprFields (Id, TableName, FieldName, FieldNote, Status) "
+                                        "VALUES (900, 'LABEL', 'Сорт', 'Сорт товара', 0)"));
+    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO CurrencyList (Id, Code, Name) VALUES (901, 'USD', 'Доллар')"));
+    FormulaVariablesList() = {"X;Y;Z"};
+    ASSERT_TRUE(start->csCommonSetting.OnFillFormulaVariables);
+    start->csCommonSetting.OnFillFormulaVariables("ПРАЙС_IDSHOP1", "Formula");
+    const std::vector<std::string>& v = FormulaVariablesList();
+    EXPECT_FALSE(contains(v, "X;Y;Z"));
+    ASSERT_FALSE(MainShop->GetPriceColumnName(1).empty());  // group 1's price list was read
+    for (const std::string& line : std::vector<std::string>{
+             "LABEL.ID;Номенклатурный справочник;ID номенклатуры", "LABEL.СОРТ;Номенклатурный справочник;Сорт товара",
+             "LabelCena.CenaPrice1;Прайс;" + MainShop->GetPriceColumnName(1), "LabelCena.Cena_R;Прайс;Учетная цена",
+             "Curs(901);Курсы валют;Курс валюты: Доллар"})
+        EXPECT_TRUE(contains(v, line)) << line;
+    FormulaVariablesList().clear();
 }
 
 TEST_F(MainFormTest, TheCloseWritesItsStepsToTheShutdownLog) {

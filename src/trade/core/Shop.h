@@ -102,6 +102,9 @@ public:
     std::string ErrorLogFile;
     std::string MainErrorLogFile;
     std::string ComputerName;
+    // The program's command-line words (the equipment is left alone with
+    // words unless the last is "/WITHUSEEQUIPMENT").
+    std::vector<std::string> ProgramArgs;
 
     // ---- services of the main window (not owned) ----------------------------------
     TUser* User = nullptr;
@@ -157,6 +160,16 @@ public:
     // missing price columns are to be added to the price tables.
     void ReadPriceSetting(int IdShop);
     const TPriceListSetting& PriceSetting(int IdShop);
+
+    // ---- formula variables -----------------------------------------------------------
+    // Appends the lines NAME=description of the formula variables of a table
+    // kind (case ignored): "LABEL" the goods item's columns, with the
+    // user-defined goods fields. The document kinds ("MAIN", "DOC") add
+    // nothing yet.
+    void FillFormulaVariables(std::vector<std::string>& List, std::string_view TableKind);
+    // The caption of the pack quantity of goods (the goods object's; the
+    // main window copies it here).
+    std::string LargeKoefName = "Стандарт";
 
     // ---- common settings and module objects ----------------------------------------
     // Reads every common setting of the trade core into the members
@@ -437,7 +450,10 @@ public:
 
     // ---- scanned codes -------------------------------------------------------------------
     // Makes the workstation's equipment (once), points its scanner at
-    // DoScanerBarCode and connects it.
+    // DoScanerBarCode, reads the workstation's equipment settings and
+    // connects the scanner; a small monitor makes the message windows'
+    // font 14. Settings that cannot be read go to the error log and leave
+    // the devices unused.
     void InitEquipment();
     // A scanned code, in the UI thread: normalised by csBarCode (BarCode
     // holds the result) and handed to the active form when it takes codes

@@ -9,6 +9,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/GridEditors.h"
 #include "ui/base/FormKart.h"
+#include "ui/grids/PanelCode.h"
 #include "ui/grids/csPanelCode.h"
 
 using namespace qx::ui;
@@ -23,7 +24,16 @@ void TShop::InitEquipment() {
     Devices->DefaultBarCode = handler;
     Devices->DefaultOwner = this;
     Devices->Scaner->SetOnBarCode(handler, this);
+    Devices->DatabaseName = DatabaseName();
+    Devices->ComputerName = ComputerName;
+    Devices->ProgramArgs = ProgramArgs;
+    try {
+        Devices->LoadSettings();
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("Ошибка при загрузке параметров оборудования: ") + e.what());
+    }
     Devices->Scaner->SetConnected(true);
+    if (Devices->UseSmallMonitor) MessageFontSize = 14;
 }
 
 namespace {
@@ -57,12 +67,16 @@ void TShop::DoScanerBarCode(std::string& BarCode) {
         if (!c) {
         } else if (postToEditor<DBEdit>(c, BarCode) || postToEditor<DBMaskEdit>(c, BarCode) ||
                    postToEditor<DBNumberEdit>(c, BarCode) || postToEditor<DBButtonEdit>(c, BarCode)) {
-        } else if (auto* panel = dynamic_cast<TcsPanelCode*>(c->parent()); panel && c == panel->CodeEdit()) {
+        } else if (auto* panel = dynamic_cast<TPanelCode*>(c->parent()); panel && c == panel->CodeEdit()) {
             // The code edit of a code panel: the panel looks the code up.
+            panel->SetCodeText(BarCode);
+        } else if (auto* panel = dynamic_cast<TcsPanelCode*>(c->parent()); panel && c == panel->CodeEdit()) {
             panel->SetCodeText(BarCode);
         } else if (auto* edit = dynamic_cast<Edit*>(c)) {
             edit->setText(BarCode);
             sendEnter = true;
+        } else if (auto* panel = dynamic_cast<TPanelCode*>(c)) {
+            panel->SetCodeText(BarCode);
         } else if (auto* panel = dynamic_cast<TcsPanelCode*>(c)) {
             panel->SetCodeText(BarCode);
         }

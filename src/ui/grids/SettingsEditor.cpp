@@ -14,8 +14,8 @@
 #include "ui/base/StatusBarForGrid.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csPanelEditMemo.h"
-#include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,7 +55,7 @@ std::string editorClassOf(int kind) {
     case skDate: return "TEditDate";
     case skChoice: return "TqxCombobox";
     case skTableValue: return "TcsPanelCode";
-    case skTableSet: return "TcsListIdGrid";
+    case skTableSet: return "TcsPanelFewCode";
     case skMemo: return "TcsPanelEditMemo";
     case skFormula: return "TcsEditFormula";
     case skColor: return "TColorComboBox";
@@ -251,19 +251,16 @@ void TfrmModifySettingKart::cmbVarTypeExit() {
         break;
     }
     case skTableSet: {
-        // A set of records: the id-list grid stands in for the few-codes panel.
-        auto* g = pnlFields->add<TcsListIdGrid>("ValueEditor");
-        if (Store) g->DatabaseName = Store->DatabaseName;
-        g->TableName = UpperCaseRus(infoValue(info, "TABLENAME"));
-        g->FieldName = UpperCaseRus(infoValue(info, "FIELDNAME"));
-        g->FieldCode = UpperCaseRus(infoValue(info, "FIELDCODE"));
-        if (std::string id = infoValue(info, "FIELDID"); !id.empty()) g->FieldId = UpperCaseRus(id);
-        g->DefaultOrder = infoValue(info, "DEFAULTORDER");
-        if (std::string f = infoValue(info, "FILTERTEXT"); !f.empty()) g->FilterText = f;
-        g->Caption = fieldText("VarNote");
-        g->UseListWindow = true;
-        g->setBounds(left, top - 4, width, 70);
-        e = g;
+        auto* p = pnlFields->add<TcsPanelFewCode>("ValueEditor");
+        if (Store) p->DatabaseName = Store->DatabaseName;
+        p->TableName = UpperCaseRus(infoValue(info, "TABLENAME"));
+        p->SetFieldName(UpperCaseRus(infoValue(info, "FIELDNAME")));
+        p->SetFieldCode(UpperCaseRus(infoValue(info, "FIELDCODE")));
+        if (std::string id = infoValue(info, "FIELDID"); !id.empty()) p->SetFieldId(id);
+        p->DefaultOrder = UpperCaseRus(infoValue(info, "DEFAULTORDER"));
+        if (std::string f = infoValue(info, "FILTERTEXT"); !f.empty()) p->SetFilterText(f);
+        p->setBounds(left, top, width, 24);
+        e = p;
         break;
     }
     case skMemo: {
@@ -326,7 +323,7 @@ void TfrmModifySettingKart::LoadEditor() {
     case skDate: static_cast<TEditDate*>(e)->setText(value); break;
     case skChoice: static_cast<TqxCombobox*>(e)->setItemIndex(StrToIntSafe(value)); break;
     case skTableValue: static_cast<TcsPanelCode*>(e)->SetIdValue(StrToIntSafe(value)); break;
-    case skTableSet: static_cast<TcsListIdGrid*>(e)->SetListId(value); break;
+    case skTableSet: static_cast<TcsPanelFewCode*>(e)->SetIdList(value); break;
     case skMemo: static_cast<TcsPanelEditMemo*>(e)->LoadData(); break;
     case skFormula: {
         auto* f = static_cast<TcsEditFormula*>(e);
@@ -372,14 +369,9 @@ void TfrmModifySettingKart::BtnOk1Click() {
         break;
     }
     case skTableSet: {
-        auto* g = static_cast<TcsListIdGrid*>(e);
-        setField("VarValue", g->GetListId());
-        std::string names;
-        TcsQuery& q = g->Query();
-        if (q.active())
-            for (q.first(); !q.eof(); q.next())
-                names += (names.empty() ? "" : ", ") + q[g->FieldName].asString();
-        setField("VarText", names);
+        auto* p = static_cast<TcsPanelFewCode*>(e);
+        setField("VarValue", p->GetIdList());
+        setField("VarText", p->Edit()->text());
         break;
     }
     case skMemo: {

@@ -25,7 +25,6 @@
 #include <string>
 
 class TStatusBarForGrid;
-class TcsListIdGrid;
 
 class TfrmModifySettingKart : public TFormKart {
 public:

@@ -6,6 +6,8 @@
 #include "platform/ui/Form.h"
 #include "trade/core/Shop.h"
 #include "ui/base/FormKart.h"
+#include "support/TempDir.h"
+#include "ui/grids/PanelCode.h"
 #include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +40,18 @@ TEST(ShopScaner, ScannedCodesGoToTheActiveFormOrItsControl) {
         {"plain edit", "4600000000017", "4600000000017", "4600000000017", true},
         {"data editor", "4600000000024", "4600000000024", "4600000000024", false},
         {"code panel", "105", "105", "105", false},
+        {"local code panel", "4600000000048", "4600000000048", "Штука", false},  // looked up in its table
         {"no editors", "4600000000031", "4600000000031", "", false},
         {"no form", "2512345012345", "2512345012345", "", false},
     };
+    // The local table of the older code panel.
+    qx::test::TempDir dir{"quaxel-scaner"};
+    db::LocalDatabase local(dir.path() / "DBTEMP");
+    local.execSql("CREATE TABLE Unit (Id INTEGER PRIMARY KEY, Code VARCHAR(13), Name VARCHAR(30))");
+    TcsTable units(local, "Unit");
+    units.open();
+    units.appendRecord({db::Value(1), db::Value("4600000000048"), db::Value("Штука")});
+    units.close();
     for (const Routing& c : cases) {
         app().reset();
         TShop shop;
@@ -77,6 +88,13 @@ TEST(ShopScaner, ScannedCodesGoToTheActiveFormOrItsControl) {
             } else if (kind == "code panel") {
                 auto* p = form->add<TcsPanelCode>("pcLabel");
                 reached = [p] { return p->CodeText(); };
+                first = p->CodeEdit();
+            } else if (kind == "local code panel") {
+                auto* p = form->add<TPanelCode>("pcUnit");
+                p->SetTable(&units);
+                p->SetFieldCode("Code");
+                p->SetFieldName("Name");
+                reached = [p] { return p->NameEdit()->text(); };
                 first = p->CodeEdit();
             } else {
                 form->add<Label>("lblText");

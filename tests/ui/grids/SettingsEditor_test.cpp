@@ -124,6 +124,8 @@ TEST_F(SettingsEditorFormTest, EachKindOpensAndSavesThroughItsEditor) {
         {3, "12.50", "", "TEditNumber", "12.5", "-"},
         {4, "2.125", "", "TEditNumber", "2.125", "-"},
         {6, "1", "Первый\r\nВторой", "TqxCombobox", "1", "Второй"},
+        {7, "3", "TableName=SettingGroup\r\nFieldName=Name", "TcsPanelCode", "3", "Зарплата"},
+        {8, "9,3,abc", "TableName=SettingGroup\r\nFieldName=Name\r\nFieldId=Id", "TcsPanelFewCode", ",3,", "Зарплата"},
         {9, "", "l1\r\nl2", "TcsPanelEditMemo", "", "l1 ..."},
         {11, "255", "", "TColorComboBox", "255", "-"},
         {12, "7:05", "", "TcsTimeEdit", "07:05", "-"},

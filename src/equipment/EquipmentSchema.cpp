@@ -1,0 +1,30 @@
+#include "equipment/EquipmentSchema.h"
+
+namespace schema {
+
+Unit equipmentSchema() {
+    Unit u;
+    u.name = "equipment";
+    // The four memos hold lines NAME=value (CR LF between them): scanners,
+    // scale, bank terminal and label printer; data terminals; fiscal
+    // register; customer display and the workstation's options.
+    u.tables.push_back({"EQUIPMENT",
+                        {{"COMPUTERNAME", "VARCHAR(100) NOT NULL"},
+                         {"IsScaner", "INTEGER DEFAULT 0"},
+                         {"IdScanerModel", "INTEGER DEFAULT 0"},
+                         {"IDScaner_2Model", "INTEGER DEFAULT 0"},
+                         {"SCANERPARAMS", "BLOB SUB_TYPE 1"},
+                         {"IsTerminal", "INTEGER DEFAULT 0"},
+                         {"IdTerminalModel", "INTEGER DEFAULT 0"},
+                         {"TERMINALPARAMS", "BLOB SUB_TYPE 1"},
+                         {"IsCash", "INTEGER DEFAULT 0"},
+                         {"IdCashModel", "INTEGER DEFAULT 0"},
+                         {"CASHPARAMS", "BLOB SUB_TYPE 1"},
+                         {"IsDisplay", "INTEGER DEFAULT 0"},
+                         {"IdDisplayModel", "INTEGER DEFAULT 0"},
+                         {"DISPLAYPARAMS", "BLOB SUB_TYPE 1"}},
+                        "COMPUTERNAME"});
+    return u;
+}
+
+} // namespace schema

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/data/Schema.h"
+
+namespace schema {
+
+// The devices of each workstation: table EQUIPMENT, one row per computer
+// name, with flags, models and name=value parameter lists.
+Unit equipmentSchema();
+
+} // namespace schema
