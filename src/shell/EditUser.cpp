@@ -18,6 +18,7 @@ constexpr int kLabelLeft = 10, kFieldLeft = 150, kFieldWidth = 130, kRowHeight =
 // The buttons "Изменить пароль" right of the fields.
 constexpr int kButtonLeft = kFieldLeft + kFieldWidth + 8, kButtonWidth = kWidth - 16 - kButtonLeft - 8;
 constexpr int kGroupTitle = 22;
+constexpr int kLabelLine = 20;
 
 Label* label(Control* parent, const char* name, const char* caption) {
     auto* l = parent->add<Label>(name);
@@ -39,6 +40,8 @@ struct Row {
     Control* label;
     Control* field;
     Control* button = nullptr;
+    // The label has a line of its own above its field.
+    bool labelAbove = false;
 };
 
 // Places the visible lines one under the other from Top; returns the bottom.
@@ -46,13 +49,35 @@ int placeRows(const std::vector<Row>& rows, int top) {
     int y = top;
     for (const Row& r : rows) {
         if (!r.field->visible()) continue;
-        if (r.label) r.label->setTop(y + 3);
+        if (r.labelAbove) {
+            r.label->setTop(y);
+            y += kLabelLine;
+        } else if (r.label) {
+            r.label->setTop(y + 3);
+        }
         r.field->setTop(y);
         if (r.button) r.button->setTop(y - 2);
         y += kRowHeight;
     }
     return y;
 }
+
+// A picker of the card, its caption on the line above it.
+template <class Picker>
+Picker* picker(Control* parent, const char* name, const char* labelName, const char* caption, Label*& lbl,
+               const std::string& database, const char* table) {
+    lbl = parent->add<Label>(labelName);
+    lbl->setCaption(caption);
+    lbl->setBounds(kLabelLeft, 0, kWidth - 16 - 2 * kLabelLeft, 20);
+    auto* p = parent->add<Picker>(name);
+    p->DatabaseName = database;
+    p->TableName = table;
+    return p;
+}
+
+// Sized once its fields are set: the code panel shows the name edit only
+// when its code and name fields differ.
+void placePicker(Control* p) { p->setBounds(kLabelLeft, 0, kWidth - 16 - 2 * kLabelLeft, 24); }
 
 // Runs an exit handler once: a handler that moves the focus leaves its
 // control a second time while the first move is still going on.
@@ -169,6 +194,36 @@ TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     lblName = label(pnlName, "lblName", "Имя пользователя:");
     edtName = edit(pnlName, "edtName");
     edtName->setWidth(kWidth - kFieldLeft - 24);
+    const std::string db = DataBaseName.empty() ? std::string(MainConnectionName) : DataBaseName;
+    csPanelCode1 = picker<TcsPanelCode>(pnlName, "csPanelCode1", "Label2", "Входит в группу:", Label2, db, "Users");
+    csPanelCode1->SetFieldCode("USERNAME");
+    csPanelCode1->SetFieldName("USERNAME");
+    csPanelCode1->SetFieldId("Id");
+    csPanelCode1->SetFilterText("isGroup=1");
+    csPanelCode1->DefaultOrder = "UserName";
+    csPanelCode1->SetCaption("Наименование группы");
+    csPanelCode1->UpdateHint();
+    pcfListIdGroup = picker<TcsPanelFewCode>(pnlName, "pcfListIdGroup", "Label4",
+                                             "Выполняет функции (права доступа как у  групп)", Label4, db, "USERS");
+    pcfListIdGroup->SetFieldId("ID");
+    pcfListIdGroup->SetFieldName("USERNAME");
+    pcfListIdGroup->SetFilterText("isGroup=1");
+    pcfListIdGroup->setHint("Список групп  F2 - вызов справочника");
+    pcProfile = picker<TcsPanelCode>(pnlName, "pcProfile", "Label3", "Использовать настройки интерфейса как у", Label3,
+                                     db, "Users");
+    pcProfile->SetFieldCode("UserCode");
+    pcProfile->SetFieldName("UserName");
+    pcProfile->SetFilterText("isGroup=0");
+    pcProfile->SetCodeLength(25);
+    pcProfile->SetCaption("Пользователи");
+    pcProfile->UpdateHint();
+    pfcListIdFilial = picker<TcsPanelFewCode>(pnlName, "pfcListIdFilial", "lblListIdFilial",
+                                              "Разрешена работа в филиалах:", lblListIdFilial, db, "Filiallist");
+    pfcListIdFilial->SetFieldId("ID");
+    pfcListIdFilial->SetFieldName("Name");
+    pfcListIdFilial->setHint("Список филиалов  F2 - вызов справочника");
+    for (Control* p : std::initializer_list<Control*>{csPanelCode1, pcfListIdGroup, pcProfile, pfcListIdFilial})
+        placePicker(p);
 
     pnlCode = add<GroupBox>("pnlCode");
     pnlCode->setCaption("Регистрационная информация:");
@@ -228,7 +283,12 @@ void TfrmEditUser::arrange() {
     if (!pnlButtons) return;  // still being built
     int y = 34;
     pnlName->setBounds(8, y, kWidth - 16, 0);
-    const int nameBottom = placeRows({{lblName, edtName}}, 36);
+    const int nameBottom = placeRows({{lblName, edtName},
+                                      {Label2, csPanelCode1, nullptr, true},
+                                      {Label4, pcfListIdGroup, nullptr, true},
+                                      {Label3, pcProfile, nullptr, true},
+                                      {lblListIdFilial, pfcListIdFilial, nullptr, true}},
+                                     36);
     pnlName->setHeight(nameBottom + 4);
     y = pnlName->bottom() + 6;
     for (GroupBox* box : {pnlCode, pnlBase}) {
@@ -268,6 +328,8 @@ void TfrmEditUser::ApplyGroupRule() {
     const TEditUserModel::GroupLayout g = TEditUserModel::ForGroup(chbIsGroup->checked());
     lblName->setCaption(g.NameCaption);
     pnlCode->setVisible(g.CodePanel);
+    for (Control* c : std::initializer_list<Control*>{Label2, csPanelCode1, Label4, pcfListIdGroup})
+        c->setVisible(g.GroupPickers);
     pnlBase->setVisible(g.BasePanel);
     Label1->setVisible(g.BasePanel);
     arrange();
@@ -371,6 +433,9 @@ bool RunOwnLoginCard(TUser& User, OwnLoginChange& Change) {
     card->chbStatus->setChecked(false);
     for (Control* c : std::initializer_list<Control*>{card->edtName, card->lblName, card->chbIsGroup, card->chbStatus})
         c->setEnabled(false);
+    // One's own groups, profile and branches are the administrator's to set.
+    for (TcsPanelCode* p : {card->csPanelCode1, card->pcProfile}) p->SetEnabled(false);
+    for (TcsPanelFewCode* p : {card->pcfListIdGroup, card->pfcListIdFilial}) p->SetEnabled(false);
     card->pnlBase->setVisible(false);
     card->Model.AccountId = User.UserId;
     card->SetAskCurrentPassword(true);

@@ -17,6 +17,8 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 
 #include <map>
 #include <string>
@@ -91,6 +93,14 @@ public:
     TcsCheckBox* chbIsGroup = nullptr;
     qx::ui::Label* lblName = nullptr;
     TcsTextEdit* edtName = nullptr;
+    // The group whose rights the account takes, the groups whose functions
+    // it performs, the user whose interface settings it uses and the
+    // branches where it may work.
+    qx::ui::Label *Label2 = nullptr, *Label4 = nullptr, *Label3 = nullptr, *lblListIdFilial = nullptr;
+    TcsPanelCode* csPanelCode1 = nullptr;
+    TcsPanelFewCode* pcfListIdGroup = nullptr;
+    TcsPanelCode* pcProfile = nullptr;
+    TcsPanelFewCode* pfcListIdFilial = nullptr;
     qx::ui::GroupBox* pnlCode = nullptr;
     qx::ui::Label* lblOldPassword = nullptr;  // own-login mode only
     TcsTextEdit* edtOldPass = nullptr;

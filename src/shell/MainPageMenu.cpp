@@ -10,6 +10,7 @@
 #include "shell/MainForm.h"
 #include "shell/MenuDesigner.h"
 #include "shell/SectionDispatcher.h"
+#include "shell/UserAdmin.h"
 
 namespace ui = qx::ui;
 
@@ -63,6 +64,8 @@ bool MakeMainPageMenu(TfrmMain& Main) {
     menu->Settings = &Main.csCommonSetting;
     menu->OwnerForm = &Main;
     menu->OnItemClick = [&Main](ui::Component* s) { Main.itemAnyMenuItemClick(s); };
+    // The designer's "Восст. дерево": the same rebuild as the accounts window's.
+    menu->OnRebuildTreeTask = [](ui::Component*) { RebuildRightsTree(); };
     Main.PageControl1->setVisible(true);
     Main.PageMenuBuilt = true;
     if (Main.height() < 160) Main.setHeight(160);

@@ -6,6 +6,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GridExport.h"
 #include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
 #include "ui/grids/csListIdGrid.h"
@@ -65,7 +66,7 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     : TFormKart(owner), conn_(Editor.Connection()), editor_(Editor) {
     setName("frmMakeUser");
     setCaption("Настройка прав доступа");
-    setBounds(0, 0, 900, 560);
+    setBounds(0, 0, 980, 560);
     setKeyPreview(true);
     ChooseIds = &chooseIdsOnScreen;
     qUsers.SetSQLConnection(&conn_);
@@ -76,6 +77,8 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     btnEdit = action(this, "btnEdit", "Изменить", x, [this] { EditAccount(); });
     btnDelete = action(this, "btnDelete", "Удалить", x, [this] { DeleteCurrent(); });
     btnStatus = action(this, "btnStatus", "Изменить статус", x, [this] { ToggleStatus(); });
+    btnPrint = action(this, "btnPrint", "Печать", x, [this] { PrintList(); });
+    btnPreview = action(this, "btnPreview", "Просмотр", x, [this] { PreviewList(); });
     AUserRights = action(this, "AUserRights", "Назначить права", x, [this] { EditRights(0); });
     AUserReportsRights = action(this, "AUserReportsRights", "Назначить права на отчеты", x, [this] { EditRights(1); });
     AUserFieldsRights =
@@ -95,10 +98,11 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     AUserConfig = action(this, "AUserConfig", "Доступные конфигурации", x, [this] { ChooseList("Configurations"); });
     AUserSheets = action(this, "AUserSheets", "Доступные страницы меню", x, [this] { ChooseList("MenuSheets"); });
     for (Button* b : {AUserConfig, AUserSheets}) b->setTop(36);
-    AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [] {});
+    AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
     ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
     for (Button* b : {AReTreeTasks, ABurnSmartCard}) b->setTop(36);
-    AReTreeTasks->setVisible(false);  // the rebuild of the tree belongs to the data diagnostics
+    // Offered when the data diagnostics have installed their rebuild.
+    AReTreeTasks->setVisible(CanRebuildRightsTree());
 
     edtIncrSearch = add<Edit>("edtIncrSearch");
     edtIncrSearch->setBounds(4, 68, 200, 24);
@@ -181,6 +185,10 @@ void TfrmMakeUser::RebuildList() {
     qUsers.SetSQL(s.Text);
     for (const auto& [n, v] : s.Params) qUsers.ParamByName(n) = v;
     qUsers.open();
+    // "Тип": a group or a user, an empty value counting as a user.
+    qUsers.fieldByName("ISGROUP").setOnGetText([](const qx::db::Field& f, bool) {
+        return !f.value().isNull() && f.value().asInt64() == 1 ? std::string("Группа") : std::string("Пользователь");
+    });
     if (keep <= 0 || !qUsers.locate("ID", qx::db::Value(keep))) qUsers.first();
     FollowRow();
 }
@@ -220,7 +228,15 @@ void TfrmMakeUser::keyDown(KeyCode& key, ShiftState shift) {
 
 namespace {
 
-TAccountCardValues cardValues(TfrmEditUser& card, const TAccountRow& row) {
+// The pickers of the card from an account's row.
+void fillPickers(TfrmEditUser& card, const TAccountRow& row) {
+    card.csPanelCode1->SetIdValue(row.IdUserGroup);
+    card.pfcListIdFilial->SetIdList(row.ListIdFilial);
+    card.pcfListIdGroup->SetIdList(row.ListIdUserGroup);
+    card.pcProfile->SetIdValue(row.IdUserProfile);
+}
+
+TAccountCardValues cardValues(TfrmEditUser& card) {
     TAccountCardValues v;
     v.Name = Trim(card.edtName->text());
     v.IsGroup = card.chbIsGroup->checked();
@@ -228,10 +244,11 @@ TAccountCardValues cardValues(TfrmEditUser& card, const TAccountRow& row) {
     v.Code = Trim(card.edtCode->text());
     v.PasswordConfirmed = card.Model.PasswordConfirmed;
     v.NewPassword = card.NewPassword();
-    v.ListIdUserGroup = row.ListIdUserGroup;
-    v.ListIdFilial = row.ListIdFilial;
-    v.IdUserGroup = row.IdUserGroup;
-    v.IdUserProfile = row.IdUserProfile;
+    v.ListIdUserGroup = card.pcfListIdGroup->GetIdList();
+    v.ListIdFilial = card.pfcListIdFilial->GetIdList();
+    v.IdUserGroup = card.csPanelCode1->IdValue();
+    v.IdUserProfile = card.pcProfile->IdValue();
+    v.ProfileVisible = card.pcProfile->visible();
     v.ParamsChanged = card.Model.ParamsChanged;
     v.Params = card.Model.Params;
     return v;
@@ -246,11 +263,10 @@ void TfrmMakeUser::InsertAccount() {
     card->Model.AccountId = 0;
     TAccountRow row;
     if (CurrentId() > 0) ReadAccount(conn_, CurrentId(), row);
-    row.IdUserGroup = 0;
-    row.ListIdUserGroup.clear();
-    row.IdUserProfile = 0;
+    // A new account starts with the branches of the current one.
+    card->pfcListIdFilial->SetIdList(row.ListIdFilial);
     if (card->showModal() != mr::Ok) return;
-    const int id = WriteAccountCard(conn_, 0, cardValues(*card, row));
+    const int id = WriteAccountCard(conn_, 0, cardValues(*card));
     statement_.clear();
     loadGroups();
     RebuildList();
@@ -263,16 +279,18 @@ void TfrmMakeUser::EditAccount() {
     if (id <= 0 || !ReadAccount(conn_, id, row)) return;
     auto card = makeForm<TfrmEditUser>(nullptr, conn_.Name());
     card->setCaption("Редактирование учетной записи");
-    card->pnlBase->setVisible(false);
     card->edtName->setText(row.UserName);
     card->edtCode->setText(row.UserCode);
     card->chbIsGroup->setChecked(row.IsGroup);
     card->chbStatus->setChecked(row.Status == -1);
     card->Model.AccountId = id;
     card->Model.Params = row.Params;
+    fillPickers(*card, row);
     card->ApplyGroupRule();
+    // After the group rule, which shows the panel for a user.
+    card->pnlBase->setVisible(false);
     if (card->showModal() != mr::Ok) return;
-    WriteAccountCard(conn_, id, cardValues(*card, row));
+    WriteAccountCard(conn_, id, cardValues(*card));
     statement_.clear();
     loadGroups();
     RebuildList();
@@ -318,6 +336,15 @@ void TfrmMakeUser::BurnSmartCard() {
     if (!gBurnWindow(offered, row.UserName, guid) || guid.empty()) return;
     CommonQuery(conn_.Name(), "update Users set UserGUID = :G where Id = :Id",
                 {{"G", qx::db::Value(guid)}, {"Id", qx::db::Value(id)}});
+}
+
+void TfrmMakeUser::ReTreeTasks() { RebuildRightsTree(); }
+
+void TfrmMakeUser::PrintList() { printGrid(*grdUsers, caption()); }
+
+void TfrmMakeUser::PreviewList() {
+    std::string error;
+    if (!previewGrid(*grdUsers, caption(), error)) ShowError(error);
 }
 
 void ShowMakeUser(TUser& User) {

@@ -36,7 +36,8 @@ public:
     TcsListIdGrid* grdSheets = nullptr;
     TcsListIdGrid* grdConf = nullptr;
     qx::ui::StatusBar* StatusBar1 = nullptr;
-    qx::ui::Button *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnStatus = nullptr;
+    qx::ui::Button *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnStatus = nullptr,
+                   *btnPrint = nullptr, *btnPreview = nullptr;
     qx::ui::Button *AUserRights = nullptr, *AUserReportsRights = nullptr, *AUserFieldsRights = nullptr;
     qx::ui::Button *AUserSheets = nullptr, *AUserConfig = nullptr, *AReTreeTasks = nullptr,
                    *ABurnSmartCard = nullptr;
@@ -60,6 +61,12 @@ public:
     // table and writes it to the current account and the marked ones.
     void ChooseList(const std::string& Column);
     void BurnSmartCard();
+    // The list as the grid shows it, titled with the window's caption:
+    // printed, or previewed as a PDF document.
+    void PrintList();
+    void PreviewList();
+    // Rebuilds the rights tree (the data diagnostics' rebuild).
+    void ReTreeTasks();
     // Enables the actions for the current row.
     void FollowRow();
 

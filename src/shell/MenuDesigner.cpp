@@ -7,6 +7,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/csSelectBase.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "shell/User.h"
@@ -76,6 +77,13 @@ std::string SheetsVersion(const std::string& DataBaseName) {
         for (const char* c : {"Id", "Nomer", "Name", "SheetMenu", "SheetCoolBar"})
             v += r.Field(i, c).asString() + '\x1f';
     return v;
+}
+
+void ClaimSheets(const std::string& DataBaseName) {
+    ExecStatement(DataBaseName,
+                  "Update or insert into ProcessesList (Id, ComputerName, DateBegin) "
+                  "values (:Id, :ComputerName, current_timestamp) matching (Id)",
+                  {{"Id", qx::db::Value(SheetsProcessId)}, {"ComputerName", qx::db::Value(GetComputerNameText())}});
 }
 
 // ---------------------------------------------------------------------------
@@ -314,6 +322,14 @@ ui::ToolBar* TfrmMainMenu::AddToolBar(ui::Panel* CoolBar, const std::string& Cap
     }
     bar->OnClick = [this](ui::Component* s) { SelectElement(s); };
     acceptTasks(bar);
+    // The designer's cool bars always show their band texts; the text
+    // belongs to its band for clicks and drops.
+    ui::Label* text = SetBandText(bar, Caption);
+    text->OnClick = [this, w = ui::Watch<ui::Control>(bar)](ui::Component*) {
+        if (ui::Control* c = w.get()) SelectElement(c);
+    };
+    acceptTasks(text);
+    bar->setWidth(std::max(60, BandWidth(*bar)));
     SetIsModify(true);
     return bar;
 }
@@ -333,7 +349,7 @@ ui::ToolButton* TfrmMainMenu::AddButton(ui::ToolBar* Bar, const std::string& Cap
     b->OnClick = [this](ui::Component* s) { SelectElement(s); };
     acceptTasks(b);
     PlaceFirst(b);
-    Bar->setWidth(std::max(60, int(Bar->buttons().size()) * Bar->buttonWidth()));
+    Bar->setWidth(std::max(60, BandWidth(*Bar)));
     SetIsModify(true);
     SelectElement(b);
     return b;
@@ -452,6 +468,10 @@ void TfrmMainMenu::ApplyElement() {
     } else if (auto* bar = dynamic_cast<ui::ToolBar*>(e)) {
         bar->setCaption(caption);
         bar->setHint(caption);
+        if (isBand(bar)) {
+            SetBandText(bar, caption);
+            bar->setWidth(std::max(60, BandWidth(*bar)));
+        }
     }
     SetIsModify(true);
     SetIsModifyControl(false);
@@ -596,6 +616,7 @@ void TfrmMainMenu::DeleteElement() {
 void TfrmMainMenu::DropTask(ui::Component* Target, const std::string& Caption, int Code) {
     auto* c = dynamic_cast<ui::Control*>(Target);
     if (!c) return;
+    if (dynamic_cast<ui::Label*>(c) && isBand(c->parent())) c = c->parent();
     if (auto* b = dynamic_cast<ui::ToolButton*>(c)) {
         if (b->dropdownMenu()) AddMenuItem(b, Caption, Code);
     } else if (isSectionBar(c)) {
@@ -825,10 +846,10 @@ void TcsPageMenu::SaveSheets(const std::string& Base) {
 
     // One transaction: all pages replaced, or none.
     OwnGlobalTransaction unit(ConnectionByName(Base));
-    // The stored pages are held against other savers first, then compared
-    // with what this designer loaded: pages saved meanwhile elsewhere are
-    // never overwritten unseen.
-    ExecStatement(Base, "Update UsersSheetSetting set Nomer = Nomer");
+    // The stored pages are held against other savers first (an empty table
+    // too), then compared with what this designer loaded: pages saved
+    // meanwhile elsewhere are never overwritten unseen.
+    ClaimSheets(Base);
     if (SheetsVersion(Base) != d->LoadedVersion)
         throw std::runtime_error("Страницы меню были изменены на другом рабочем месте после их загрузки. "
                                  "Закройте настройку главного меню и откройте её снова.");

@@ -110,3 +110,10 @@ public:
 // The stored pages as they are now (ids, order, captions and content): the
 // version a designer checks before it replaces them.
 std::string SheetsVersion(const std::string& DataBaseName);
+// Holds the stored pages against every other saver until the connection's
+// open global transaction ends: writes the pages' row of ProcessesList
+// (made when missing, so that it also holds an empty table). Raises when
+// another workstation holds it.
+void ClaimSheets(const std::string& DataBaseName);
+// The ProcessesList row of the menu pages.
+constexpr int SheetsProcessId = 391;

@@ -108,6 +108,29 @@ void PlaceFirst(ui::ToolButton* Button) {
     SetIndexInParent(Button, index);
 }
 
+ui::Label* BandText(const ui::ToolBar& Band) {
+    for (ui::Control* c : Band.children())
+        if (auto* l = dynamic_cast<ui::Label*>(c)) return l;
+    return nullptr;
+}
+
+ui::Label* SetBandText(ui::ToolBar* Band, const std::string& Text) {
+    ui::Label* text = BandText(*Band);
+    if (!text) {
+        text = Put<ui::Label>(Band);
+        SetIndexInParent(text, 0);
+    }
+    text->setCaption(Text);
+    text->setBounds(0, 0, 8 * int(ui::utf8Length(Text)) + 8, 16);
+    return text;
+}
+
+int BandWidth(const ui::ToolBar& Band) {
+    int width = 0;
+    for (ui::Control* c : Band.children()) width += std::max(c->width(), Band.buttonWidth());
+    return width;
+}
+
 // ---------------------------------------------------------------------------
 // TcsPageMenu
 
@@ -341,12 +364,7 @@ ui::ToolBar* TcsPageMenu::AddToolBar(TcsTabSheet* Page, const std::string& Capti
         bar->setDisabledImages(PictureBar->DisabledImages);
         bar->setHotImages(PictureBar->HotImages);
         bar->setShowCaptions(PictureBar->ShowCaption && PictureBar->ShowText);
-        if (PictureBar->ShowText) {
-            // The band's text ahead of its buttons.
-            auto* text = Put<ui::Label>(bar);
-            text->setCaption(Caption);
-            text->setBounds(0, 0, 8 * int(ui::utf8Length(Caption)) + 8, 16);
-        }
+        if (PictureBar->ShowText) SetBandText(bar, Caption);
     }
     bar->setWidth(40);
     Page->CoolBar->setVisible(ShowButtons);
@@ -374,9 +392,7 @@ ui::ToolButton* TcsPageMenu::AddButton(ui::ToolBar* Bar, const std::string& Capt
     b->OnClick = [this](ui::Component* s) { ItemClick(s); };
     b->setEnabled(allowed);
     PlaceFirst(b);
-    int width = 0;
-    for (ui::Control* c : Bar->children()) width += std::max(c->width(), Bar->buttonWidth());
-    Bar->setWidth(std::max(40, width));
+    Bar->setWidth(std::max(40, BandWidth(*Bar)));
     return b;
 }
 

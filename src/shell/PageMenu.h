@@ -71,6 +71,13 @@ std::string FreeName(qx::ui::Component* Owner, const std::string& Base, int From
 std::vector<qx::ui::ToolButton*> BarButtons(const qx::ui::ToolBar& Bar);
 // Puts a button first on its tool bar (after a band's text label).
 void PlaceFirst(qx::ui::ToolButton* Button);
+// The text a picture tool bar shows ahead of its buttons (a label first on
+// the bar), null when it shows none.
+qx::ui::Label* BandText(const qx::ui::ToolBar& Band);
+// Shows Text ahead of the band's buttons: the label is made when missing.
+qx::ui::Label* SetBandText(qx::ui::ToolBar* Band, const std::string& Text);
+// The width the band's text and buttons take.
+int BandWidth(const qx::ui::ToolBar& Band);
 
 class TcsPageMenu : public qx::ui::Component {
 public:

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,30 @@ std::string checkedRightsColumn(std::string_view Column) {
 qx::db::Value nullable(const std::string& s) { return s.empty() ? qx::db::Value() : qx::db::Value(s); }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The rebuild of the rights tree
+
+namespace {
+RightsTreeRebuild& rebuildSlot() {
+    static RightsTreeRebuild rebuild;
+    return rebuild;
+}
+} // namespace
+
+RightsTreeRebuild SetRightsTreeRebuild(RightsTreeRebuild Rebuild) {
+    return std::exchange(rebuildSlot(), std::move(Rebuild));
+}
+
+bool CanRebuildRightsTree() { return bool(rebuildSlot()); }
+
+bool RebuildRightsTree() {
+    // A copy: the rebuild may install another one while it runs.
+    const RightsTreeRebuild rebuild = rebuildSlot();
+    if (!rebuild) return false;
+    rebuild();
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // The list

@@ -13,6 +13,7 @@
 #include "shell/Rights.h"
 #include "shell/User.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -102,6 +103,17 @@ void CopyAccountList(TqxSqlConnection& Connection, std::string_view Column, cons
 // A new smart-card identifier: 32 upper-case hexadecimal digits from the
 // system's random source.
 std::string NewAccountGuid();
+
+// ---------------------------------------------------------------------------
+// The rebuild of the rights tree (TreeTask) from the data that defines the
+// sections. The data diagnostics install it; the accounts window and the
+// menu page designer run it. Nothing runs while none is installed.
+
+using RightsTreeRebuild = std::function<void()>;
+RightsTreeRebuild SetRightsTreeRebuild(RightsTreeRebuild Rebuild);
+bool CanRebuildRightsTree();
+// False when no rebuild is installed.
+bool RebuildRightsTree();
 
 // ---------------------------------------------------------------------------
 // Rights of every account on one node of the task tree

@@ -59,6 +59,10 @@ Unit userSchema() {
                          {"Id1", "INTEGER"},
                          {"Id2", "INTEGER"}},
                         "Id"});
+    // The branches an account may work in (Users.ListIdFilial); IsCurrent
+    // marks the branch of this database.
+    u.tables.push_back(
+        {"FilialList", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"IsCurrent", "INTEGER DEFAULT 0"}}, "Id"});
     u.tables.push_back({"Tasks", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
     // Menu pages of the main window; SheetMenu holds the buttons (a line
     // "section=caption,code;caption,code;..." per section), SheetCoolBar the

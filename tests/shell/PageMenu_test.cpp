@@ -1,10 +1,13 @@
 #include "shell/PageMenu.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/DeadLockMessage.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "platform/image/Picture.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataControls.h"
 #include "shell/MenuDesigner.h"
 #include "shell/User.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -120,6 +123,60 @@ TEST_F(PageMenuTest, PicturesComeInTheSizeTheyHave) {
     EXPECT_EQ(bar.ChoosePicture(), ReadPicRows("RADerovi", "PicList").front().Id);
     app().responder().whenShown("TfrmSetPic").result(mr::Cancel);
     EXPECT_EQ(bar.ChoosePicture(), -1);
+}
+
+TEST_F(PageMenuTest, TheGalleryEditsPicturesInPlaceInItsGrid) {
+    picture(5, png(16, 0xFF0000FF), png(32, 0xFF0000FF));
+    const int fresh = InsertPicRow("RADerovi", "PicList");
+    auto gallery = makeForm<TfrmSetPic>(nullptr);
+    gallery->show();
+    DataGrid& grid = *gallery->Grid;
+    ASSERT_EQ(grid.rowCount(), 2);
+    // The stored 32-pixel images are drawn in their cells.
+    const int enable = gallery->StateColumn(TPicState::Enable)->index();
+    auto shown = [&](int id) {
+        EXPECT_TRUE(gallery->Pics->locate("ID", Value(id)));
+        return grid.drawCell(grid.focusedRow(), enable).picture;
+    };
+    EXPECT_EQ(shown(5), png(32, 0xFF0000FF));
+    EXPECT_TRUE(shown(fresh).empty());
+    auto stored = [](int id, const std::string& column) {
+        return SelectOneValue("RADerovi", "SELECT " + column + " FROM PicList WHERE Id = :I", {{"I", Value(id)}})
+            .asString();
+    };
+    struct Case {
+        int id;
+        TPicState state;
+        const char* column;
+        std::string bytes;  // written by the cell's editor; empty clears
+        std::string stored32;
+        bool derived16;  // the 16-pixel form was made from it
+    } cases[] = {
+        // Saved without a 16-pixel form: derived in the same update.
+        {fresh, TPicState::Hot, "PicHot", png(32, 0xFF00FF00), png(32, 0xFF00FF00), true},
+        // A 16-pixel form made by hand stays.
+        {5, TPicState::Enable, "PicEnable", png(32, 0xFF00FF00), png(32, 0xFF00FF00), false},
+        // No picture: refused with a warning, the stored one shows again.
+        {5, TPicState::Disable, "PicDisable", "no picture", png(32, 0xFF0000FF), false},
+        {5, TPicState::Enable, "PicEnable", "", "", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gallery->Pics->locate("ID", Value(c.id)));
+        grid.setFocusedColumn(gallery->StateColumn(c.state)->index());
+        grid.showEditor();
+        auto* editor = dynamic_cast<DBImage*>(grid.editor());
+        ASSERT_NE(editor, nullptr);
+        if (c.bytes.empty()) editor->clearField();
+        else editor->loadPicture(c.bytes);
+        // Posted at once.
+        EXPECT_EQ(gallery->Pics->state(), qx::db::DataSetState::Browse) << c.column;
+        EXPECT_EQ(stored(c.id, std::string(c.column) + "32"), c.stored32) << c.column;
+        EXPECT_EQ(grid.drawCell(grid.focusedRow(), grid.focusedColumn()).picture, c.stored32) << c.column;
+        const std::string small = stored(c.id, std::string(c.column) + "16");
+        if (c.derived16) EXPECT_EQ(qx::image::decodePicture(small).width, 16) << c.column;
+        else if (c.id == 5) EXPECT_EQ(small, png(16, 0xFF0000FF)) << c.column;
+        grid.cancelEditor();
+    }
 }
 
 TEST_F(PageMenuTest, PagesSectionsAndButtonsShowInStoredOrderWithRights) {
@@ -263,23 +320,72 @@ TEST_F(MenuDesignerTest, EditsSaveAndLoadAgain) {
               (std::vector<std::string>{"-", "Остатки товара[Alt+F7]", "Обороты[Alt+F5]"}));
     EXPECT_EQ(again.Page(0)->Bands()[0]->caption(), "Вторая");
     EXPECT_EQ(texts(again.Page(0)->Bands()[0]->buttons()), (std::vector<std::string>{"Новая", "C"}));
+    // Bands show their texts ahead of the buttons; an edited caption shows
+    // there too, and a task dropped on the text lands on its band.
+    ToolBar* band = again.Page(0)->Bands()[0];
+    ASSERT_NE(BandText(*band), nullptr);
+    EXPECT_EQ(BandText(*band)->caption(), "Вторая");
+    EXPECT_EQ(IndexInParent(BandText(*band)), 0);
+    again.SelectElement(band);
+    again.edtCaption->setText("Третья");
+    again.ApplyElement();
+    EXPECT_EQ(BandText(*band)->caption(), "Третья");
+    again.DropTask(BandText(*band), "Ещё", 2003);
+    EXPECT_EQ(texts(band->buttons()), (std::vector<std::string>{"Ещё", "Новая", "C"}));
 }
 
 TEST_F(MenuDesignerTest, ASecondDesignerCannotOverwriteUnseen) {
-    page(12, 1, "Сеанс", "Сеанс=Выход,391;\r\n");
-    TfrmMainMenu& first = open();
-    // Another workstation saves meanwhile.
-    exec("UPDATE UsersSheetSetting SET Name = 'Сеанс 2' WHERE Id = 12");
-    first.AddTabSheet()->setCaption("Новая");
-    EXPECT_THROW(first.Save(), std::exception);
-    EXPECT_EQ(stored(12, "Name"), "Сеанс 2");
-    EXPECT_EQ(SelectOneValue("RADerovi", "SELECT count(*) FROM UsersSheetSetting").asInt64(), 1);
-    // Loaded again, the designer saves.
-    TfrmMainMenu& second = open();
-    second.AddTabSheet()->setCaption("Новая");
-    second.Save();
-    // "Сеанс 2", the Сеанс page the designer added and the new one.
-    EXPECT_EQ(SelectOneValue("RADerovi", "SELECT count(*) FROM UsersSheetSetting").asInt64(), 3);
+    // A second workstation: its own attachment and its own page menu.
+    TqxSqlConnection ws2("WS2");
+    ws2.Params = db->params();
+    ws2.Open();
+    auto* other = form->make<TcsPageMenu>("OtherPageMenu");
+    other->DataBaseName = "WS2";
+    other->Menu = session;
+    other->User = &user;
+    other->Settings = &settings;
+    auto pages = [] {
+        const TSelectedRows r = SelectRows("RADerovi", "SELECT Name FROM UsersSheetSetting ORDER BY Nomer");
+        std::vector<std::string> out;
+        for (size_t i = 0; i < r.Rows.size(); ++i) out.push_back(r.Field(i, "Name").asString());
+        return out;
+    };
+    // Both designers open on stored pages, and both open on an empty table.
+    for (bool empty : {false, true}) {
+        exec("DELETE FROM UsersSheetSetting");
+        if (!empty) page(12, 1, "Сеанс", "Сеанс=Выход,391;\r\n");
+        TfrmMainMenu& mine = open();
+        other->EditMenu();
+        TfrmMainMenu& theirs = *other->Designer();
+        theirs.AddTabSheet()->setCaption("Чужая");
+        theirs.Save();
+        const std::vector<std::string> saved = pages();
+        mine.AddTabSheet()->setCaption("Новая");
+        EXPECT_THROW(mine.Save(), std::exception) << empty;
+        EXPECT_EQ(pages(), saved) << empty;
+        // Loaded again, the designer saves over what it has seen.
+        TfrmMainMenu& again = open();
+        again.AddTabSheet()->setCaption("Новая");
+        again.Save();
+        std::vector<std::string> expected = saved;
+        expected.push_back("Новая");
+        EXPECT_EQ(pages(), expected) << empty;
+    }
+    // Two saves at once on an empty table: the second is refused while the
+    // first one's transaction holds the pages.
+    exec("DELETE FROM UsersSheetSetting");
+    TfrmMainMenu& mine = open();
+    mine.AddTabSheet()->setCaption("Новая");
+    ws2.StartGlobalTransaction();
+    ClaimSheets("WS2");
+    const int retries = DeadLockRetryCount;
+    DeadLockRetryCount = 1;  // the lock conflict comes back at once
+    EXPECT_THROW(mine.Save(), std::exception);
+    DeadLockRetryCount = retries;
+    ws2.RollbackGlobalTransaction();
+    EXPECT_TRUE(pages().empty());
+    mine.Save();
+    EXPECT_EQ(pages(), (std::vector<std::string>{"Сеанс", "Новая"}));
 }
 
 } // namespace

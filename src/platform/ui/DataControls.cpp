@@ -1,5 +1,9 @@
 #include "platform/ui/DataControls.h"
 
+#include "platform/image/Picture.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/Menus.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -256,5 +260,74 @@ void DBLookupComboBox::change() {
     }
     LookupComboBox::change();
 }
+
+} // namespace qx::ui
+
+// --- DBImage -------------------------------------------------------------------
+
+namespace qx::ui {
+
+DBImage::DBImage(Component* owner) : Image(owner) {
+    setCenter(true);
+    link_.onDataChange = [this] { load(); };
+    auto* menu = make<PopupMenu>("popPicture");
+    menu->add("Загрузить из файла...")->OnClick = [this](Component*) { openPictureFile(); };
+    menu->add("Очистить")->OnClick = [this](Component*) { clearField(); };
+    setPopupMenu(menu);
+}
+
+DBImage::~DBImage() { link_.setDataSource(nullptr); }
+
+void DBImage::setDataSource(db::DataSource* s) {
+    link_.setDataSource(s);
+    load();
+}
+
+void DBImage::setDataField(std::string name) {
+    link_.setFieldName(std::move(name));
+    load();
+}
+
+void DBImage::load() {
+    db::Field* f = link_.field();
+    setPictureData(f && !f->isNull() ? f->asBlob() : std::string());
+}
+
+bool DBImage::loadPicture(const std::string& bytes) {
+    db::Field* f = link_.field();
+    if (!f || !link_.edit()) return false;
+    f->setAsBlob(bytes);
+    return true;
+}
+
+bool DBImage::clearField() {
+    db::Field* f = link_.field();
+    if (!f || !link_.edit()) return false;
+    f->clear();
+    return true;
+}
+
+bool DBImage::openPictureFile() {
+    if (!link_.canModify()) return false;
+    FileDialogRequest r;
+    r.title = "Картинка";
+    r.filter = "Картинки|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.ico;*.tif;*.tiff|Все файлы|*.*";
+    if (!runFileDialog(r)) return false;
+    return loadPicture(qx::image::readFileBytes(r.fileName));
+}
+
+void DBImage::defaultKeyDown(KeyCode& key, ShiftState shift) {
+    if (shift::keys(shift) == shift::None && key == vk::Insert) {
+        key = 0;
+        openPictureFile();
+    } else if (shift::keys(shift) == shift::None && key == vk::Delete) {
+        key = 0;
+        clearField();
+    } else {
+        Image::defaultKeyDown(key, shift);
+    }
+}
+
+void DBImage::defaultDblClick() { openPictureFile(); }
 
 } // namespace qx::ui

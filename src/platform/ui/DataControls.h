@@ -163,6 +163,40 @@ private:
     bool loading_ = false;
 };
 
+// A picture bound to a blob field that holds a picture file: it shows the
+// field's picture; loading a file (Insert, a double click, "Загрузить из
+// файла...") or clearing it (Delete, "Очистить") writes the field at once,
+// putting the dataset into Edit first.
+class DBImage : public Image {
+public:
+    explicit DBImage(Component* owner = nullptr);
+    ~DBImage() override;
+    std::string className() const override { return "TDBImage"; }
+    QX_ANCESTRY(DBImage, Image)
+    bool canHaveFocus() const override { return true; }
+    db::DataSource* dataSource() const { return link_.dataSource(); }
+    void setDataSource(db::DataSource* s);
+    const std::string& dataField() const { return link_.fieldName(); }
+    void setDataField(std::string name);
+    FieldDataLink& dataLink() { return link_; }
+
+    // Writes the bytes of a picture file into the field; False when the
+    // field cannot be edited.
+    bool loadPicture(const std::string& bytes);
+    // Asks for a picture file and loads it; False when none was loaded.
+    bool openPictureFile();
+    // Clears the field.
+    bool clearField();
+
+protected:
+    void defaultKeyDown(KeyCode& key, ShiftState shift) override;
+    void defaultDblClick() override;
+
+private:
+    void load();
+    FieldDataLink link_;
+};
+
 // A combo box whose text is a text field.
 class DBComboBox : public ComboBox {
 public:

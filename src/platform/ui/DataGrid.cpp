@@ -1054,6 +1054,8 @@ std::string DataGrid::cellText(int row, int col) const {
         if (c.isImageCombo()) {
             const ImageComboItem* item = c.imageItemOf(dataSet()->displayValue(d, fi));
             text = item ? item->description : std::string();
+        } else if (c.isPicture()) {
+            // A picture has no text of its own.
         } else {
             text = dataSet()->displayText(d, fi);
         }
@@ -1127,6 +1129,9 @@ GridCell DataGrid::drawCell(int row, int col) const {
             cell.text = cellText(row, col);
             cell.alignment = c.footerAlignment();
             cell.style.background = color::BtnFace;
+        } else if (c.isPicture()) {
+            db::Value v = cellValue(row, col);
+            cell.picture = v.is<db::Blob>() ? v.get<db::Blob>().bytes : v.isNull() ? std::string() : v.asString();
         } else if (c.isCheckBox()) {
             db::Value v = cellValue(row, col);
             bool on = false;
@@ -1578,6 +1583,8 @@ void DataGrid::cellClick(int row, int col, ShiftState shift) {
         if (auto* box = dynamic_cast<CheckBox*>(editor())) box->toggle();
     } else if (sameCell && rowKind(row) == RowKind::Group) {
         setRowExpanded(row, !rowExpanded(row));
+    } else if (sameCell && c && c->isPicture() && rowKind(row) == RowKind::Data) {
+        showEditor();
     }
     if (OnCellClick) OnCellClick(this);
 }
@@ -1721,6 +1728,8 @@ void DataGrid::defaultKeyPress(char32_t& ch) {
     }
     GridColumn* c = selectedColumn();
     if (ch == ' ' && multiSelect_) return;
+    // A picture is never typed: F2 or a click shows its editor.
+    if (c && c->isPicture()) return;
     if (c && c->isCheckBox()) {
         if (ch != ' ') return;
         showEditor();

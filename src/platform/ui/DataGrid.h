@@ -28,7 +28,9 @@ enum class SortOrder { None, Ascending, Descending };
 
 // The in-place editor of a column. Auto picks by the field's type: numbers
 // get the number editor, dates the date editor, everything else text.
-enum class EditorKind { Auto, Text, Number, Date, Combo, CheckBox, ImageCombo, ButtonEdit };
+// Picture: the cell shows the picture file its blob holds; the editor loads
+// a file into it or clears it.
+enum class EditorKind { Auto, Text, Number, Date, Combo, CheckBox, ImageCombo, ButtonEdit, Picture };
 
 // One column of a data grid: a component owned by the grid, so that scripts
 // and stored layouts reach it by its name. Built in code (addColumn,
@@ -135,6 +137,9 @@ public:
     // The item of the value, null when none.
     const ImageComboItem* imageItemOf(const db::Value& v) const;
 
+    // A picture column (EditorKind::Picture) draws the picture its field holds.
+    bool isPicture() const { return editorKind_ == EditorKind::Picture; }
+
     // The "..." of a button-edit column was pressed.
     std::function<void(GridColumn& column)> OnEditButtonClick;
 
@@ -189,6 +194,7 @@ struct GridCell {
     CellStyle style;
     Alignment alignment = Alignment::Left;
     int imageIndex = -1;                 // a picture of the grid's images, drawn centred
+    std::string picture;                 // a picture column: the picture file's bytes, drawn centred (scaled down to fit)
     std::optional<CheckState> checkBox;  // a check box instead of text
     int matchLength = 0;                 // characters at the start found by the incremental search
     bool focused = false;                // the focused cell itself

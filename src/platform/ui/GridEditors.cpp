@@ -113,6 +113,7 @@ template class GridEditor<DBComboBox>;
 template class GridEditor<DBCheckBox>;
 template class GridEditor<DBImageComboBox>;
 template class GridEditor<DBButtonEdit>;
+template class GridEditor<DBImage>;
 
 namespace {
 
@@ -174,6 +175,8 @@ Control* makeGridEditor(DataGrid& grid, GridColumn& column, GridEditContainer& c
                 if (GridColumn* c = wc.get(); c && c->OnEditButtonClick) c->OnEditButtonClick(*c);
             };
         });
+    case EditorKind::Picture:
+        return placed<GridPictureEditor>(grid, column, container, [](GridPictureEditor&) {});
     case EditorKind::Auto:
     case EditorKind::Text: break;
     }

@@ -95,6 +95,7 @@ using GridComboEditor = GridEditor<DBComboBox>;
 using GridCheckEditor = GridEditor<DBCheckBox>;
 using GridImageComboEditor = GridEditor<DBImageComboBox>;
 using GridButtonEditor = GridEditor<DBButtonEdit>;
+using GridPictureEditor = GridEditor<DBImage>;
 
 // Makes the editor of a column inside the container, bound to the grid's
 // data source and the column's field; owned by the grid.

@@ -1,5 +1,9 @@
 #include "platform/ui/GridExport.h"
 
+#include "platform/os/Desktop.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Printing.h"
+
 #include <pugixml.hpp>
 #include <xlsxwriter.h>
 
@@ -258,6 +262,86 @@ void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format
     }
     out.close();
     if (!out) cannotWrite(path);
+}
+
+void printGridTable(PrintJob& job, const GridExportTable& table, const std::string& title, const Font& font) {
+    Canvas* c = &job.canvas();
+    c->font = font;
+    const int pageWidth = c->size().width;
+    // Grid pixels are screen pixels; the page has its own resolution.
+    const double scale = c->pixelsPerInch() / 96.0;
+    double total = 0;
+    for (const auto& col : table.columns) total += std::max(1, col.width) * scale;
+    const double fit = total > pageWidth ? pageWidth / total : 1.0;
+    std::vector<int> left, width;
+    double x = 0;
+    for (const auto& col : table.columns) {
+        const double w = std::max(1, col.width) * scale * fit;
+        left.push_back(int(x));
+        width.push_back(std::max(1, int(x + w) - int(x)));
+        x += w;
+    }
+    const int lineHeight = std::max(1, c->textHeight("Ag")) + 2;
+    const int gap = std::max(1, lineHeight / 4);
+    int y = 0;
+    auto row = [&](const std::vector<std::string>& texts, bool header) {
+        Font f = font;
+        f.bold = header;
+        c->font = f;
+        for (size_t i = 0; i < table.columns.size() && i < texts.size(); ++i) {
+            TextFormat fmt;
+            fmt.alignment = header ? Alignment::Left : table.columns[i].alignment;
+            c->textRect({left[i] + gap, y, width[i] - 2 * gap, lineHeight}, texts[i], fmt);
+        }
+        y += lineHeight;
+        if (header) c->line(0, y - 1, int(x), y - 1);
+    };
+    std::vector<std::string> titles;
+    for (const auto& col : table.columns) titles.push_back(col.title);
+    auto pageTop = [&](bool first) {
+        if (first && !title.empty()) {
+            Font f = font;
+            f.bold = true;
+            f.size = font.size + 3;
+            c->font = f;
+            c->textOut(0, 0, title);
+            y = c->textHeight(title) + lineHeight / 2;
+        }
+        row(titles, true);
+    };
+    pageTop(true);
+    auto fits = [&] { return y + lineHeight <= c->size().height; };
+    auto printLine = [&](const std::vector<std::string>& texts) {
+        if (!fits()) {
+            job.newPage();
+            c = &job.canvas();
+            y = 0;
+            pageTop(false);
+        }
+        row(texts, false);
+    };
+    for (const GridExportTable::Line& l : table.lines) printLine(l.texts);
+    if (!table.footer.empty()) printLine(table.footer);
+}
+
+bool previewGrid(DataGrid& grid, const std::string& title, std::string& Error) {
+    const GridExportTable table = gridExportTable(grid);
+    PageSetup setup;
+    setup.outputFile = os::joinPath(printFolder(), printFileName(title));
+    try {
+        std::unique_ptr<PrintJob> job = startPrintJob(title, setup);
+        printGridTable(*job, table, title, grid.font());
+        job->finish();
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
+    return os::openWithDesktop(setup.outputFile, Error);
+}
+
+bool printGrid(DataGrid& grid, const std::string& title) {
+    const GridExportTable table = gridExportTable(grid);
+    return printDocument(title, [&](PrintJob& job) { printGridTable(job, table, title, grid.font()); });
 }
 
 } // namespace qx::ui

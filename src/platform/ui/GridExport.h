@@ -43,4 +43,18 @@ GridExportFormat exportFormatOf(const std::string& path);
 // numbers as numbers shown with the grid's decimals.
 void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format, char separator = ';');
 
+class PrintJob;
+struct Font;
+
+// The table on the pages of a print job: the title, then the column titles
+// (again on every page) and the lines, the columns in the grid's width
+// proportions narrowed to the page when the grid is wider.
+void printGridTable(PrintJob& job, const GridExportTable& table, const std::string& title, const Font& font);
+// The print command of a grid: the print dialog, then the pages. False when
+// the person cancelled.
+bool printGrid(DataGrid& grid, const std::string& title);
+// The same pages as a PDF file in the print folder, opened with the
+// desktop's viewer. False with the reason in Error when it cannot be shown.
+bool previewGrid(DataGrid& grid, const std::string& title, std::string& Error);
+
 } // namespace qx::ui

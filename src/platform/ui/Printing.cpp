@@ -171,8 +171,6 @@ void printRichText(PrintJob& job, const RichDocument& doc) {
     }
 }
 
-namespace {
-
 bool printDocument(const std::string& title, const std::function<void(PrintJob&)>& draw) {
     PrintDialogRequest request;
     request.title = title;
@@ -182,8 +180,6 @@ bool printDocument(const std::string& title, const std::function<void(PrintJob&)
     job->finish();
     return true;
 }
-
-} // namespace
 
 bool printText(const std::string& title, const std::vector<std::string>& lines, const Font& font) {
     return printDocument(title, [&](PrintJob& job) { printLines(job, lines, font); });

@@ -85,6 +85,7 @@ void printRichText(PrintJob& job, const RichDocument& doc);
 
 // The whole way of a print command: the dialog, the job, the pages.
 // False when the person cancelled.
+bool printDocument(const std::string& title, const std::function<void(PrintJob&)>& draw);
 bool printText(const std::string& title, const std::vector<std::string>& lines, const Font& font);
 bool printPictureDocument(const std::string& title, std::string_view bytes);
 bool printRichDocument(const RichDocument& doc, const std::string& title);

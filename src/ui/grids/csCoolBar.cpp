@@ -9,7 +9,10 @@
 #include "platform/db/SqlText.h"
 #include "platform/image/Picture.h"
 #include "platform/image/Resample.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/FileDialog.h"
+
+#include <algorithm>
 
 #include <stdexcept>
 #include <tuple>
@@ -157,18 +160,49 @@ void SetPicture(const std::string& DataBaseName, const std::string& TableName, i
     const std::string small = img::encodePicture(img::resample(p, 16, 16), img::ImageFormat::Png);
     const std::string column = stateColumn(State);
     ExecStatement(DataBaseName,
-         "Update " + table(TableName) + " set " + column + "32 = :Big, " + column + "16 = :Small where Id = :Id",
-         {{"Big", qx::db::Value(qx::db::Blob{Bytes})}, {"Small", qx::db::Value(qx::db::Blob{small})},
-          {"Id", qx::db::Value(Id)}});
+                  "Update " + table(TableName) + " set " + column + "32 = :Big, " + column + "16 = case when " +
+                      column + "16 is null or octet_length(" + column + "16) = 0 then :Small else " + column +
+                      "16 end where Id = :Id",
+                  {{"Big", qx::db::Value(qx::db::Blob{Bytes})},
+                   {"Small", qx::db::Value(qx::db::Blob{small})},
+                   {"Id", qx::db::Value(Id)}});
+}
+
+void ClearPicture(const std::string& DataBaseName, const std::string& TableName, int Id, TPicState State) {
+    ExecStatement(DataBaseName,
+                  "Update " + table(TableName) + " set " + stateColumn(State) + "32 = null where Id = :Id",
+                  {{"Id", qx::db::Value(Id)}});
 }
 
 // ---------------------------------------------------------------------------
 // The gallery
 
+namespace {
+
+struct TStateColumn {
+    const char* Caption;
+    const char* Field;
+    TPicState State;
+};
+const TStateColumn stateColumns[] = {{"Активна", "PICENABLE32", TPicState::Enable},
+                                     {"В фокусе", "PICHOT32", TPicState::Hot},
+                                     {"Неактивна", "PICDISABLE32", TPicState::Disable}};
+
+std::string& stateBytes(TPicRow& Row, TPicState State) {
+    return State == TPicState::Enable ? Row.Enable32 : State == TPicState::Hot ? Row.Hot32 : Row.Disable32;
+}
+
+qx::db::Value blobOrNull(const std::string& Bytes) {
+    return Bytes.empty() ? qx::db::Value() : qx::db::Value(qx::db::Blob{Bytes});
+}
+
+} // namespace
+
 TfrmSetPic::TfrmSetPic(ui::Component* owner) : ui::Form(owner) {
     setCaption("Галлерея иконок");
     setPosition(ui::FormPosition::ScreenCenter);
-    setBounds(0, 0, 420, 360);
+    // Wide enough for the whole navigator.
+    setBounds(0, 0, 660, 400);
     Navigator = add<ui::ToolBar>("DBNavigator1");
     Navigator->setShowCaptions(true);
     Navigator->setButtonSize(64, 22);
@@ -176,17 +210,20 @@ TfrmSetPic::TfrmSetPic(ui::Component* owner) : ui::Form(owner) {
         ui::ToolButton* b = Navigator->addButton(name, caption);
         b->OnClick = [run = std::move(run)](ui::Component*) { run(); };
     };
-    button("nbFirst", "Первая", [this] { if (!Rows.empty()) Grid->setItemIndex(0); showCurrent(); });
-    button("nbPrior", "Пред.", [this] { if (Grid->itemIndex() > 0) Grid->setItemIndex(Grid->itemIndex() - 1); showCurrent(); });
-    button("nbNext", "След.", [this] {
-        if (Grid->itemIndex() + 1 < int(Rows.size())) Grid->setItemIndex(Grid->itemIndex() + 1);
-        showCurrent();
-    });
-    button("nbLast", "Последняя", [this] { if (!Rows.empty()) Grid->setItemIndex(int(Rows.size()) - 1); showCurrent(); });
+    button("nbFirst", "Первая", [this] { Pics->first(); });
+    button("nbPrior", "Пред.", [this] { Pics->prior(); });
+    button("nbNext", "След.", [this] { Pics->next(); });
+    button("nbLast", "Последняя", [this] { Pics->last(); });
     button("nbInsert", "Добавить", [this] { InsertRow(); });
     button("nbCopy", "Копия", [this] { CopyRow(); });
     button("nbDelete", "Удалить", [this] { DeleteRow(); });
-    button("nbEdit", "Изменить", [this] { EditPicture(TPicState::Enable); });
+    button("nbEdit", "Изменить", [this] {
+        ui::GridColumn* c = Grid->selectedColumn();
+        TPicState state = TPicState::Enable;
+        for (const TStateColumn& s : stateColumns)
+            if (c && c->fieldName() == s.Field) state = s.State;
+        EditPicture(state);
+    });
     button("nbRefresh", "Обновить", [this] { Reload(CurrentId()); });
     button("nbExit", "Выход", [this] { setModalResult(ui::mr::Cancel); });
 
@@ -199,67 +236,98 @@ TfrmSetPic::TfrmSetPic(ui::Component* owner) : ui::Form(owner) {
     bottom->setHeight(36);
     btnOk = bottom->add<ui::Button>("btnOk");
     btnOk->setCaption("Ok");
-    btnOk->setBounds(230, 6, 80, 24);
+    btnOk->setBounds(470, 6, 80, 24);
     btnOk->OnClick = [this](ui::Component*) { setModalResult(ui::mr::Ok); };
     btnCancel = bottom->add<ui::Button>("btnCancel");
     btnCancel->setCaption("Отмена");
-    btnCancel->setBounds(320, 6, 80, 24);
+    btnCancel->setBounds(560, 6, 80, 24);
     btnCancel->OnClick = [this](ui::Component*) { setModalResult(ui::mr::Cancel); };
 
-    Grid = add<ui::ListBox>("Grid");
-    Grid->setAlign(ui::Align::Left);
-    Grid->setWidth(120);
-    Grid->OnClick = [this](ui::Component*) { showCurrent(); };
-    auto* pictures = add<ui::Panel>("pnlPictures");
-    pictures->setAlign(ui::Align::Client);
-    int left = 8;
-    for (auto [caption, image, state] :
-         {std::tuple{"Активна", &imgEnable, TPicState::Enable}, std::tuple{"В фокусе", &imgHot, TPicState::Hot},
-          std::tuple{"Неактивна", &imgDisable, TPicState::Disable}}) {
-        auto* label = pictures->add<ui::Label>();
-        label->setCaption(caption);
-        label->setBounds(left, 8, 80, 16);
-        *image = pictures->add<ui::Image>();
-        (*image)->setBounds(left, 28, 64, 64);
-        (*image)->setCenter(true);
-        // The picture is edited in place: a click loads another file.
-        (*image)->OnDblClick = [this, state](ui::Component*) { EditPicture(state); };
-        left += 90;
+    Pics = std::make_unique<qx::db::ClientDataSet>();
+    Pics->setName("PicList");
+    Pics->addFieldDef("ID", qx::db::FieldType::Integer);
+    for (const TStateColumn& s : stateColumns) Pics->addFieldDef(s.Field, qx::db::FieldType::Blob);
+    Pics->setLogChanges(false);
+    Pics->createDataSet();
+    for (const TStateColumn& s : stateColumns)
+        Pics->fieldByName(s.Field).setOnChange([this, state = s.State](qx::db::Field& f) { pictureChanged(f, state); });
+    PicsSource = std::make_unique<qx::db::DataSource>(Pics.get());
+
+    Grid = add<ui::DataGrid>("Grid");
+    Grid->setAlign(ui::Align::Client);
+    Grid->setGridMode(false);
+    // Rows come and go only through the navigator.
+    Grid->setRestrictAppend(true);
+    Grid->setRowHeight(36);
+    Grid->addColumn("ID", "Id", 50)->setReadOnly(true);
+    for (const TStateColumn& s : stateColumns) {
+        ui::GridColumn* c = Grid->addColumn(s.Field, s.Caption, 80);
+        c->setEditorKind(ui::EditorKind::Picture);
+        c->setAlignment(ui::Alignment::Center);
     }
+    Grid->setDataSource(PicsSource.get());
+}
+
+TfrmSetPic::~TfrmSetPic() {
+    // The grid goes with the form after the dataset has gone.
+    if (Grid) Grid->setDataSource(nullptr);
 }
 
 void TfrmSetPic::doShow() {
     ui::Form::doShow();
     Reload();
     StatusBar1->setSimplePanel(true);
-    StatusBar1->setSimpleText("Ins - добавить; Del - удалить; двойной щелчок по картинке - загрузить из файла");
+    StatusBar1->setSimpleText(
+        "F2 или щелчок по картинке - изменить; в картинке: Ins - загрузить из файла, Del - очистить");
 }
 
 int TfrmSetPic::CurrentId() const {
-    const int i = Grid->itemIndex();
-    return i >= 0 && i < int(Rows.size()) ? Rows[i].Id : -1;
+    return Pics->active() && !Pics->isEmpty() ? int(Pics->fieldByName("ID").asInteger()) : -1;
+}
+
+ui::GridColumn* TfrmSetPic::StateColumn(TPicState State) const {
+    for (const TStateColumn& s : stateColumns)
+        if (s.State == State) return Grid->columnByField(s.Field);
+    return nullptr;
 }
 
 void TfrmSetPic::Reload(int SelectId) {
+    if (Grid->editorMode()) Grid->cancelEditor();
+    if (Pics->editing()) Pics->cancel();
     Rows = ReadPicRows(DataBaseName, TableName);
-    std::vector<std::string> items;
-    int select = Rows.empty() ? -1 : 0;
-    for (size_t i = 0; i < Rows.size(); ++i) {
-        items.push_back(std::to_string(Rows[i].Id));
-        if (Rows[i].Id == SelectId) select = int(i);
-    }
-    Grid->setItems(items);
-    Grid->setItemIndex(select);
-    showCurrent();
+    loading_ = true;
+    struct Done {
+        bool& loading;
+        ~Done() { loading = false; }
+    } done{loading_};
+    Pics->emptyDataSet();
+    for (const TPicRow& r : Rows)
+        Pics->appendRecord({qx::db::Value(r.Id), blobOrNull(r.Enable32), blobOrNull(r.Hot32), blobOrNull(r.Disable32)});
+    if (SelectId < 0 || !Pics->locate("ID", qx::db::Value(SelectId))) Pics->first();
 }
 
-void TfrmSetPic::showCurrent() {
-    const int i = Grid->itemIndex();
-    const TPicRow none;
-    const TPicRow& r = i >= 0 && i < int(Rows.size()) ? Rows[i] : none;
-    imgEnable->setPictureData(r.Enable32);
-    imgHot->setPictureData(r.Hot32);
-    imgDisable->setPictureData(r.Disable32);
+void TfrmSetPic::pictureChanged(qx::db::Field& Field, TPicState State) {
+    if (loading_) return;
+    const int id = CurrentId();
+    auto row = std::find_if(Rows.begin(), Rows.end(), [id](const TPicRow& r) { return r.Id == id; });
+    if (row == Rows.end()) return;
+    const std::string bytes = Field.isNull() ? std::string() : Field.asBlob();
+    loading_ = true;
+    struct Done {
+        bool& loading;
+        ~Done() { loading = false; }
+    } done{loading_};
+    try {
+        if (bytes.empty()) ClearPicture(DataBaseName, TableName, id, State);
+        else SetPicture(DataBaseName, TableName, id, State, bytes);
+        stateBytes(*row, State) = bytes;
+    } catch (const std::exception& e) {
+        ShowWarning(e.what());
+        // What is stored shows again.
+        Field.setValue(blobOrNull(stateBytes(*row, State)));
+    }
+    // Posted at once: the row is stored already.
+    Pics->post();
 }
 
 void TfrmSetPic::InsertRow() { Reload(InsertPicRow(DataBaseName, TableName)); }
@@ -282,16 +350,16 @@ void TfrmSetPic::DeleteRow() {
 }
 
 void TfrmSetPic::EditPicture(TPicState State) {
-    const int id = CurrentId();
-    if (id < 0) return;
-    ui::FileDialogRequest r;
-    r.title = "Картинка";
-    r.filter = "Картинки|*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.ico;*.tif;*.tiff|Все файлы|*.*";
-    if (!ui::runFileDialog(r)) return;
-    try {
-        SetPicture(DataBaseName, TableName, id, State, img::readFileBytes(r.fileName));
-    } catch (const std::exception& e) {
-        ShowWarning(e.what());
+    ui::GridColumn* c = StateColumn(State);
+    if (CurrentId() < 0 || !c) return;
+    if (Grid->editorMode()) Grid->commitEditor();
+    Grid->setFocusedColumn(c->index());
+    Grid->showEditor();
+    if (auto* editor = dynamic_cast<ui::DBImage*>(Grid->editor())) {
+        try {
+            editor->openPictureFile();
+        } catch (const std::exception& e) {
+            ShowWarning(e.what());
+        }
     }
-    Reload(id);
 }

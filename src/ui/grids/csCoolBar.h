@@ -7,12 +7,16 @@
 // gallery TfrmSetPic ("Галлерея иконок") lets the administrator add, change
 // and delete pictures and choose one.
 
+#include "platform/db/ClientDataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,26 +69,36 @@ int InsertPicRow(const std::string& DataBaseName, const std::string& TableName);
 // A copy of a row with a new id; its id.
 int CopyPicRow(const std::string& DataBaseName, const std::string& TableName, int Id);
 void DeletePicRow(const std::string& DataBaseName, const std::string& TableName, int Id);
-// Stores a picture file's bytes as the 32-pixel image of one state and, so
-// that the picture shows in small buttons too, its 16-pixel form derived
-// from it. Raises for bytes that are no readable picture.
+// Stores a picture file's bytes as the 32-pixel image of one state and, in
+// the same update, so that the picture shows in small buttons too, its
+// 16-pixel form derived from it when the state has none (a 16-pixel image
+// made by hand stays). Raises for bytes that are no readable picture.
 void SetPicture(const std::string& DataBaseName, const std::string& TableName, int Id, TPicState State,
                 const std::string& Bytes);
+// Clears the 32-pixel image of one state.
+void ClearPicture(const std::string& DataBaseName, const std::string& TableName, int Id, TPicState State);
 
+// The gallery: a grid over the pictures whose picture columns ("Активна",
+// "В фокусе", "Неактивна": the 32-pixel images) show the images and edit
+// them in place; a picture loaded or cleared there is stored at once.
 class TfrmSetPic : public qx::ui::Form {
 public:
     explicit TfrmSetPic(qx::ui::Component* owner = nullptr);
+    ~TfrmSetPic() override;
     std::string className() const override { return "TfrmSetPic"; }
 
     std::string DataBaseName = "RADerovi";
     std::string TableName = "PicList";
 
     qx::ui::ToolBar* Navigator = nullptr;
-    qx::ui::ListBox* Grid = nullptr;  // "Id" of each row
-    qx::ui::Image *imgEnable = nullptr, *imgHot = nullptr, *imgDisable = nullptr;
+    qx::ui::DataGrid* Grid = nullptr;
     qx::ui::Button *btnOk = nullptr, *btnCancel = nullptr;
     qx::ui::StatusBar* StatusBar1 = nullptr;
+    // The rows the grid shows (ID, PICENABLE32, PICHOT32, PICDISABLE32).
+    std::unique_ptr<qx::db::ClientDataSet> Pics;
+    std::unique_ptr<qx::db::DataSource> PicsSource;
 
+    // The rows as stored.
     std::vector<TPicRow> Rows;
     // The id of the current row, -1 when none.
     int CurrentId() const;
@@ -92,12 +106,17 @@ public:
     void InsertRow();
     void CopyRow();
     void DeleteRow();
-    // Loads a file (chosen in the open dialog) as one state of the current row.
+    // Loads a file (chosen in the open dialog) as one state of the current
+    // row, through the in-place editor of its column.
     void EditPicture(TPicState State);
+    // The grid column of a state.
+    qx::ui::GridColumn* StateColumn(TPicState State) const;
 
 protected:
     void doShow() override;
 
 private:
-    void showCurrent();
+    // A picture cell was written: stored at once, or put back on an error.
+    void pictureChanged(qx::db::Field& Field, TPicState State);
+    bool loading_ = false;
 };

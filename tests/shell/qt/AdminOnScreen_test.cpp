@@ -2,15 +2,19 @@
 // the accounts list narrowed as the search is typed.
 
 #include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/MakeUser.h"
+#include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
+#include "support/KeyStrokes.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -113,6 +117,41 @@ TEST_F(AdminOnScreen, AccountsListFollowsTheSearchAndTheTypeFilter) {
     EXPECT_FALSE(f->ABurnSmartCard->enabled());
     EXPECT_TRUE(f->AUserRights->enabled());
     save(*f, "make_user.png");
+    f->free();
+}
+
+TEST_F(AdminOnScreen, TheCardShowsTheGroupAndTakesAProfileTypedByItsCode) {
+    ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET IdUserGroup = 10 WHERE Id = 21"));
+    TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, admin).release();
+    f->show();
+    ASSERT_TRUE(f->qUsers.locate("ID", qx::db::Value(21)));
+    bool seen = false;
+    app().post([&] {
+        TfrmEditUser* card = nullptr;
+        for (Form* x : app().openForms())
+            if (auto* c = dynamic_cast<TfrmEditUser*>(x)) card = c;
+        ASSERT_TRUE(card);
+        auto* group = qobject_cast<QLineEdit*>(presenter->widgetOf(*card->csPanelCode1->CodeEdit()));
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->text().toStdString(), "Кассиры");
+        // The group's name is its code: one edit shows it.
+        EXPECT_FALSE(presenter->widgetOf(*card->csPanelCode1->NameEdit())->isVisible());
+        // Editing shows no database login.
+        EXPECT_FALSE(card->pnlBase->visible());
+        card->pcProfile->CodeEdit()->setFocus();
+        qx::ui::test::strokeOnScreen(*presenter, *card,
+                                     qx::ui::test::typed("ANNA") + qx::ui::test::stroke(Qt::Key_Tab, vk::Tab));
+        auto* profile = qobject_cast<QLineEdit*>(presenter->widgetOf(*card->pcProfile->NameEdit()));
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->text().toStdString(), "Анна");
+        save(*card, "account_card.png");
+        seen = true;
+        card->BtnOk1->click();
+    });
+    f->EditAccount();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(SelectOneValue("RADerovi", "select IdUserProfile from Users where Id = 21").asInt64(), 20);
+    EXPECT_EQ(SelectOneValue("RADerovi", "select IdUserGroup from Users where Id = 21").asInt64(), 10);
     f->free();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/MainForm.h"
 #include "shell/MainPageMenu.h"
+#include "shell/UserAdmin.h"
 #include "shell/PageMenu.h"
 #include "shell/UserPassword.h"
 #include "support/QtTestEnvironment.h"
@@ -158,6 +159,14 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
         ASSERT_EQ(form->StartResult, TStartResult::Started) << form->FailureText;
         TcsPageMenu* menu = MainPageMenu(*form.get());
         ASSERT_TRUE(menu);
+        if (std::string(theme) == "Нет") {
+            // The designer's "Восст. дерево" runs the rebuild of the rights tree.
+            int rebuilds = 0;
+            const RightsTreeRebuild old = SetRightsTreeRebuild([&] { ++rebuilds; });
+            menu->RebuildTreeTask();
+            SetRightsTreeRebuild(old);
+            EXPECT_EQ(rebuilds, 1);
+        }
         EXPECT_EQ(menu->ThemeMode, std::string(theme) == "Да");
 
         auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->PageControl1));

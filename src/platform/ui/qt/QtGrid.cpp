@@ -62,10 +62,23 @@ public:
         return pm;
     }
 
+    // A picture cell's file, decoded once per content (the last few kept).
+    QPixmap cellPicture(const std::string& bytes) {
+        const size_t key = std::hash<std::string>{}(bytes);
+        for (const auto& [k, pm] : cells_)
+            if (k == key) return pm;
+        QPixmap pm;
+        pm.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()));
+        if (cells_.size() >= 64) cells_.erase(cells_.begin());
+        cells_.emplace_back(key, pm);
+        return pm;
+    }
+
 private:
     ImageList* list_ = nullptr;
     int count_ = 0;
     std::map<int, QPixmap> cache_;
+    std::vector<std::pair<size_t, QPixmap>> cells_;
 };
 
 // The columns of one band of the grid (0 the frozen band with the row
@@ -216,6 +229,18 @@ public:
             box.rect.moveCenter(r.center());
             box.state = QStyle::State_Enabled | (*cell.checkBox == CheckState::Checked ? QStyle::State_On : QStyle::State_Off);
             QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
+        }
+        if (!cell.picture.empty()) {
+            // Centred, scaled down (never up) to fit the cell.
+            QPixmap pm = model_->pictures.cellPicture(cell.picture);
+            if (!pm.isNull()) {
+                const QRect room = r.adjusted(1, 1, -1, -1);
+                if (pm.width() > room.width() || pm.height() > room.height())
+                    pm = pm.scaled(room.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                QRect pr(0, 0, pm.width(), pm.height());
+                pr.moveCenter(r.center());
+                p->drawPixmap(pr.topLeft(), pm);
+            }
         }
         QRect textRect = r.adjusted(2, 0, -2, 0);
         if (cell.imageIndex >= 0) {

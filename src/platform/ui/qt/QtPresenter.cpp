@@ -971,6 +971,8 @@ QWidget* QtPresenter::build(Control& c, QWidget* parentWidget) {
     controls_[w] = &c;
     // A control that never takes the focus (a keypad's key) leaves it where it is when clicked.
     if (!c.canHaveFocus() && !dynamic_cast<Form*>(&c)) w->setFocusPolicy(Qt::NoFocus);
+    // A picture that takes the focus (a data-aware one) takes keys.
+    else if (c.canHaveFocus() && dynamic_cast<Image*>(&c)) w->setFocusPolicy(Qt::StrongFocus);
     // Moves without a pressed button reach the model too (hover, the pointer over a picture).
     w->setMouseTracking(true);
     if (auto* fw = dynamic_cast<FormWidget*>(w)) fw->client->setMouseTracking(true);

@@ -5,7 +5,9 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/FbQuerySource.h"
 #include "platform/ui/Components.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "platform/ui/ServerGoods.h"
 #include "support/KeyStrokes.h"
@@ -21,6 +23,7 @@
 #include <QTableView>
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -180,6 +183,77 @@ TEST_F(GridScreen, TypingOnScreenEditsThroughARealEditorOverTheCell) {
     QRect box = band(1)->visualRect(band(1)->model()->index(1, 2));
     click(band(1)->viewport(), box.center());
     EXPECT_EQ(ds["DONE"].asInteger(), 1);
+}
+
+// A square picture of one colour, as PNG bytes.
+std::string square(QColor colour, int size = 32) {
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes.toStdString();
+}
+
+TEST_F(GridScreen, PictureColumnsDrawTheirPicturesAndTheirEditorLoadsAndClearsThem) {
+    db::ClientDataSet pics;
+    pics.addFieldDef("ID", db::FieldType::Integer);
+    pics.addFieldDef("PIC", db::FieldType::Blob);
+    pics.createDataSet();
+    pics.appendRecord({1, db::Value(db::Blob{square(QColor(210, 40, 40))})});
+    pics.appendRecord({2, db::Value()});
+    pics.first();
+    db::DataSource ps(&pics);
+    grid->clearColumns();
+    grid->setRowHeight(36);
+    grid->addColumn("ID", "Id", 40);
+    grid->addColumn("PIC", "Картинка", 60)->setEditorKind(EditorKind::Picture);
+    grid->setDataSource(&ps);
+    form->show();
+    QWidget* gw = presenter->widgetOf(*grid);
+    auto colourAt = [&](int row) {
+        QCoreApplication::processEvents();
+        const Rect r = grid->cellRect(row, 1);
+        return gw->grab().toImage().pixelColor(r.left + r.width / 2, r.top + r.height / 2);
+    };
+    // The stored picture is drawn in its cell; an empty cell shows none.
+    EXPECT_EQ(colourAt(0), QColor(210, 40, 40));
+    EXPECT_NE(colourAt(1), QColor(210, 40, 40));
+    EXPECT_EQ(grid->cellText(0, 1), "");
+
+    // Key by key: F2 shows the picture editor over the cell, Delete clears
+    // the picture, Insert loads a file chosen in the open dialog.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "quaxel-grid-picture.png";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << square(QColor(40, 160, 60), 24);
+    }
+    FileDialogRunner saved = setFileDialogRunner([&](FileDialogRequest& r) {
+        r.fileName = file.string();
+        return true;
+    });
+    grid->setFocus();
+    grid->setFocusedColumn(1);
+    key(gw, Qt::Key_F2);
+    auto* editor = dynamic_cast<DBImage*>(grid->editor());
+    ASSERT_NE(editor, nullptr);
+    QWidget* ew = presenter->widgetOf(*editor);
+    ASSERT_NE(ew, nullptr);
+    EXPECT_TRUE(ew->hasFocus());
+    key(ew, Qt::Key_Delete);
+    EXPECT_TRUE(pics["PIC"].isNull());
+    key(ew, Qt::Key_Insert);
+    EXPECT_EQ(pics["PIC"].asBlob(), square(QColor(40, 160, 60), 24));
+    key(ew, Qt::Key_Return);
+    key(gw, Qt::Key_Down);
+    EXPECT_EQ(pics.state(), db::DataSetState::Browse);
+    EXPECT_EQ(colourAt(0), QColor(40, 160, 60));
+    setFileDialogRunner(saved);
+    std::filesystem::remove(file);
+    QPixmap shot = presenter->grab(*form);
+    ASSERT_TRUE(shot.save(QString::fromStdString((std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_grid_pictures.png").string()), "PNG"));
+    grid->setDataSource(nullptr);
 }
 
 TEST_F(GridScreen, TitleClicksWithShiftSortBySeveralColumnsAndDraggedWidthsReachTheModel) {

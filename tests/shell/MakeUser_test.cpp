@@ -1,0 +1,203 @@
+// The accounts window with its account card: what the card's pickers show
+// of a row and what a choice in them writes.
+
+#include "shell/MakeUser.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MessageLog.h"
+#include "core/data/ReadQuery.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Printing.h"
+#include "shell/EditUser.h"
+#include "support/EnterpriseDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+using qx::db::Value;
+
+namespace {
+
+// A print job that keeps the texts of its pages.
+struct PrintedPages {
+    std::vector<std::vector<std::string>> pages{1};
+    bool finished = false;
+};
+class RecordingJob : public PrintJob, public Canvas {
+public:
+    explicit RecordingJob(PrintedPages& out) : out_(out) {}
+    Canvas& canvas() override { return *this; }
+    void newPage() override { out_.pages.emplace_back(); }
+    void finish() override { out_.finished = true; }
+    void abort() override {}
+    int pageNumber() const override { return int(out_.pages.size()); }
+    int pixelsPerInch() const override { return 96; }
+    Size size() const override { return {700, 90}; }
+    void fillRect(const Rect&) override {}
+    void frameRect(const Rect&) override {}
+    void line(int, int, int, int) override {}
+    void ellipse(const Rect&) override {}
+    void textOut(int, int, std::string_view t) override { out_.pages.back().emplace_back(t); }
+    void textRect(const Rect&, std::string_view t, TextFormat) override { out_.pages.back().emplace_back(t); }
+    int textWidth(std::string_view t) override { return 7 * int(t.size()); }
+    int textHeight(std::string_view) override { return 14; }
+    void drawPicture(const Rect&, std::string_view, bool) override {}
+
+private:
+    PrintedPages& out_;
+};
+
+class MakeUserTest : public EnterpriseDatabaseFixture {
+protected:
+    void SetUp() override {
+        app().reset();
+        for (const char* sql :
+             {"DELETE FROM Users WHERE Id > 1", "DELETE FROM FilialList",
+              "INSERT INTO FilialList (Id, Name) VALUES (1, 'Альфа')",
+              "INSERT INTO FilialList (Id, Name) VALUES (2, 'Бета')",
+              "INSERT INTO FilialList (Id, Name) VALUES (3, 'Гамма')",
+              "INSERT INTO Users (Id, UserName, IsGroup, IdUserGroup) VALUES (10, 'Кассиры', 1, 0)",
+              "INSERT INTO Users (Id, UserName, IsGroup, IdUserGroup) VALUES (11, 'Склад', 1, 0)",
+              "INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup, ListIdFilial) VALUES "
+              "(20, 'Анна', 'ANNA', 0, 10, ',1,')",
+              "INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup) VALUES (21, 'Борис', 'BOR', 0, 0)"})
+            ASSERT_TRUE(CommonQuery("RADerovi", sql)) << sql;
+        admin.DataBaseName = "RADerovi";
+        admin.Rights.SetText("3=,379,\r\n");
+        window = makeForm<TfrmMakeUser>(nullptr, admin);
+        window->show();
+        ASSERT_TRUE(window->qUsers.locate("ID", Value(20)));
+    }
+    void TearDown() override {
+        window.reset();
+        app().reset();
+    }
+    static std::string text(const std::string& sql) {
+        const Value v = SelectOneValue("RADerovi", sql);
+        return v.isNull() ? std::string() : v.asString();
+    }
+    static TfrmEditUser& card(Form& f) { return dynamic_cast<TfrmEditUser&>(f); }
+
+    TUser admin;
+    std::unique_ptr<TfrmMakeUser> window;
+    MessageLog log;
+};
+
+TEST_F(MakeUserTest, ThePickersOfTheCardWriteTheirChoiceAndShowItAgain) {
+    app()
+        .responder()
+        .whenShown("TfrmEditUser")
+        .action([](Form& f) {
+            TfrmEditUser& c = card(f);
+            EXPECT_EQ(c.csPanelCode1->IdValue(), 10);
+            EXPECT_EQ(c.csPanelCode1->EditCodeText(), "Кассиры");
+            EXPECT_EQ(c.pfcListIdFilial->Edit()->text(), "Альфа");
+            EXPECT_EQ(c.pcfListIdGroup->GetIdList(), "");
+            EXPECT_EQ(c.pcProfile->IdValue(), 0);
+            // The group from its list (by name: Кассиры, Склад).
+            KeyCode f2 = vk::F2;
+            c.csPanelCode1->CodeEdit()->keyDown(f2, shift::None);
+            // The groups whose functions the account performs, and one more branch.
+            c.pcfListIdGroup->ChooseDialog();
+            c.pfcListIdFilial->ChooseDialog();
+            // The profile by its code.
+            c.pcProfile->CodeEdit()->setFocus();
+            c.typeText("BOR");
+            c.pressKey(vk::Tab);
+            EXPECT_EQ(c.pcProfile->EditNameText(), "Борис");
+            c.BtnOk1->click();
+        });
+    app().responder().whenShown("TcsFormSpr").key(vk::Down).key(vk::Return);
+    app().responder().whenShown("TcsFormSpr").key(vk::Space).result(mr::Ok);
+    app().responder().whenShown("TcsFormSpr").key(vk::Down).key(vk::Down).key(vk::Space).result(mr::Ok);
+    window->EditAccount();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_EQ(text("select IdUserGroup from Users where Id = 20"), "11");
+    EXPECT_EQ(text("select ListIdUserGroup from Users where Id = 20"), ",10,");
+    EXPECT_EQ(text("select ListIdFilial from Users where Id = 20"), ",1,3,");
+    EXPECT_EQ(text("select IdUserProfile from Users where Id = 20"), "21");
+
+    // Read back into a new card.
+    app().responder().whenShown("TfrmEditUser").action([](Form& f) {
+        TfrmEditUser& c = card(f);
+        EXPECT_EQ(c.csPanelCode1->EditCodeText(), "Склад");
+        EXPECT_EQ(c.pcfListIdGroup->Edit()->text(), "Кассиры");
+        EXPECT_EQ(c.pfcListIdFilial->Edit()->text(), "Альфа, Гамма");
+        EXPECT_EQ(c.pcProfile->IdValue(), 21);
+        c.BtnCancel1->click();
+    });
+    window->EditAccount();
+    EXPECT_TRUE(log.texts().empty());
+}
+
+TEST_F(MakeUserTest, ANewAccountStartsWithTheBranchesOfTheCurrentOneAndAGroupHasNoGroups) {
+    struct Case {
+        bool group;
+        const char *groupList, *code;
+    } cases[] = {
+        {false, ",10,", "VERA"},
+        // A group keeps no groups list and no code, and its pickers of groups are hidden.
+        {true, "", ""},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(window->qUsers.locate("ID", Value(20)));
+        app().responder().whenShown("TfrmEditUser").action([&](Form& f) {
+            TfrmEditUser& c = card(f);
+            EXPECT_EQ(c.pfcListIdFilial->GetIdList(), ",1,");
+            EXPECT_EQ(c.csPanelCode1->IdValue(), 0);
+            c.edtName->setText(k.group ? "Новая группа" : "Вера");
+            c.chbIsGroup->setChecked(k.group);
+            EXPECT_EQ(c.csPanelCode1->visible(), !k.group);
+            EXPECT_EQ(c.pcfListIdGroup->visible(), !k.group);
+            EXPECT_TRUE(c.pfcListIdFilial->visible());
+            c.edtCode->setText("VERA");
+            c.pcfListIdGroup->SetIdList("10");
+            c.BtnOk1->click();
+        });
+        window->InsertAccount();
+        const std::string id = std::to_string(window->CurrentId());
+        EXPECT_EQ(text("select ListIdFilial from Users where Id = " + id), ",1,") << k.group;
+        EXPECT_EQ(text("select ListIdUserGroup from Users where Id = " + id), k.groupList) << k.group;
+        EXPECT_EQ(text("select UserCode from Users where Id = " + id), k.code) << k.group;
+    }
+}
+
+TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
+    PrintedPages job;
+    std::string printed;
+    auto oldFactory = setPrintJobFactory([&](const std::string& title, const PageSetup&) {
+        printed = title;
+        return std::unique_ptr<PrintJob>(std::make_unique<RecordingJob>(job));
+    });
+    auto oldDialog = setPrintDialogRunner([](PrintDialogRequest&) { return true; });
+    window->btnPrint->click();
+    setPrintJobFactory(oldFactory);
+    setPrintDialogRunner(oldDialog);
+    EXPECT_TRUE(job.finished);
+    EXPECT_EQ(printed, "Настройка прав доступа");
+    ASSERT_GT(job.pages.size(), 1u);
+    EXPECT_EQ(job.pages[0].at(0), "Настройка прав доступа");
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& page : job.pages) {
+        const size_t header = page.front() == "ID" ? 0 : 1;
+        EXPECT_EQ(std::vector<std::string>(page.begin() + header, page.begin() + header + 6),
+                  (std::vector<std::string>{"ID", "Статус", "Тип", "Имя", "Код", "Группа"}));
+        for (size_t i = header + 6; i + 6 <= page.size(); i += 6) rows.emplace_back(page.begin() + i, page.begin() + i + 6);
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"20", "0", "Пользователь", "Анна", "ANNA", "Кассиры"}));
+    EXPECT_EQ(rows[4], (std::vector<std::string>{"11", "0", "Группа", "Склад", "", ""}));
+}
+
+TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {
+    EXPECT_FALSE(window->AReTreeTasks->visible());  // nothing to run yet
+    int runs = 0;
+    SetRightsTreeRebuild([&] { ++runs; });
+    auto second = makeForm<TfrmMakeUser>(nullptr, admin);
+    ASSERT_TRUE(second->AReTreeTasks->visible());
+    second->AReTreeTasks->click();
+    EXPECT_EQ(runs, 1);
+    SetRightsTreeRebuild(nullptr);
+}
+
+} // namespace
