@@ -156,6 +156,23 @@ Variant paramsRef(qx::db::Params* p) {
     return Variant::object(std::make_shared<DataObject>(p, "TParams", "TParams"));
 }
 
+Variant dataSourceRef(qx::db::DataSource* s) {
+    if (!s) return Variant::nil();
+    return Variant::object(std::make_shared<DataObject>(s, "TDataSource", "TComponent"));
+}
+
+qx::db::DataSource* dataSourceOf(const Variant& v) {
+    auto* o = dynamic_cast<ScriptObject*>(v.liveObject());
+    if (!o || o->className() != "TDataSource") return nullptr;
+    return static_cast<qx::db::DataSource*>(o->address());
+}
+
+qx::db::DataSet* dataSetOf(const Variant& v) {
+    auto* o = dynamic_cast<ScriptObject*>(v.liveObject());
+    if (!o || o->baseClassName() != "TDataSet") return nullptr;
+    return static_cast<qx::db::DataSet*>(o->address());
+}
+
 } // namespace qx::script
 
 #include "platform/script/Registry.h"

@@ -15,6 +15,7 @@
 
 namespace qx::db {
 class DataSet;
+class DataSource;
 class Field;
 class Params;
 } // namespace qx::db
@@ -57,6 +58,12 @@ qx::ui::Variant toUi(const Variant& v);
 Variant dataSetRef(qx::db::DataSet* ds, std::string className = "TDataSet");
 Variant fieldRef(qx::db::Field* f);
 Variant paramsRef(qx::db::Params* p);
+// Data sources (TDataSource): a reference, and the source a reference holds
+// (nullptr for nil, a freed source or an object of another class).
+Variant dataSourceRef(qx::db::DataSource* s);
+qx::db::DataSource* dataSourceOf(const Variant& v);
+// The dataset a reference holds, nullptr when it is no dataset.
+qx::db::DataSet* dataSetOf(const Variant& v);
 
 } // namespace qx::script
 

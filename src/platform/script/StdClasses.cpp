@@ -1431,6 +1431,42 @@ void registerComponents(Reg& r) {
 
 // ---------------------------------------------------------------- data
 
+// A data source a script makes: it lives as long as its owner, or as long as
+// the script holds it when made without one.
+class DataSourceHolder : public qx::ui::Component {
+public:
+    using Component::Component;
+    std::string className() const override { return "TDataSourceHolder"; }
+    qx::db::DataSource source;
+};
+
+class DataSourceObject : public ScriptObject {
+public:
+    DataSourceObject(DataSourceHolder* h, bool owned) : holder_(h) {
+        if (owned) owned_.reset(h);
+    }
+    void* address() const noexcept override {
+        DataSourceHolder* h = holder_.get();
+        return h ? &h->source : nullptr;
+    }
+    std::string className() const override { return "TDataSource"; }
+    std::string baseClassName() const override { return "TComponent"; }
+    bool free() override {
+        if (!owned_) return false;
+        owned_.reset();
+        return true;
+    }
+
+private:
+    qx::ui::Watch<DataSourceHolder> holder_;
+    std::unique_ptr<DataSourceHolder> owned_;
+};
+
+Variant scriptDataSource(qx::ui::Component* owner) {
+    auto* h = new DataSourceHolder(owner);
+    return Variant::object(std::make_shared<DataSourceObject>(h, owner == nullptr));
+}
+
 qx::db::DataSet& ds(Self v) {
     auto* p = objectAs<qx::db::DataSet>(v);
     if (!p) raiseError("Набор данных не существует", "EAccessViolation");
@@ -1659,10 +1695,19 @@ void registerData(Reg& r) {
     asProp("AsBoolean", "Boolean", [](const qx::db::Value& x) { return Variant(x.asBool()); },
            [](const Variant& x) { return qx::db::Value(toBool(x)); });
 
-    r.prop(source, "DataSet", "TDataSet", [](Self v) {
-        auto* s = objectAs<qx::db::DataSource>(v);
+    auto src = [](Self v) -> qx::db::DataSource& {
+        auto* s = dataSourceOf(v);
         if (!s) raiseError("Источник данных не существует", "EAccessViolation");
-        return dataSetRef(s->dataSet());
+        return *s;
+    };
+    r.prop(source, "DataSet", "TDataSet", [src](Self v) { return dataSetRef(src(v).dataSet()); },
+           [src](Self v, const Variant& x) {
+               qx::db::DataSet* d = dataSetOf(x);
+               if (!d && !x.isNil()) raiseError("Значение не является набором данных", "EConvertError");
+               src(v).setDataSet(d);
+           });
+    r.ctor(source, "constructor Create(AOwner: TComponent)", [](const ClassInfo*, auto& a) {
+        return scriptDataSource(componentOf(a[0]));
     });
 }
 

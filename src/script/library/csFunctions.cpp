@@ -8,6 +8,7 @@
 #include "platform/script/ScriptObjects.h"
 #include "platform/ui/Form.h"
 #include "script/library/csEventAdapters.h"
+#include "script/library/csGridClasses.h"
 #include "ui/base/csCommonBitmap.h"
 
 using qx::script::ClassInfo;
@@ -335,6 +336,7 @@ TcsFunctions::TcsFunctions(Unit& AScript) : Script(AScript) {
     classes(u, {{"TSprPopup", "TPopupMenu"}, {"TcsPopup", "TPopupMenu"}, {"TDBCtrlPanel", "TWinControl"}, {"TBDBGrid", "TcsDBGrid"},
                 {"TSQLConnection", "TCustomConnection"}, {"TCustomSQLDataSet", "TDataSet"}, {"TSQLQuery", "TCustomSQLDataSet"},
                 {"TqxSQLQuery", "TSQLQuery"}});
+    RegisterGridClassMembers(u);
 
     u.setOwnerMark(nullptr);
 }
