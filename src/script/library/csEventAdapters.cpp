@@ -7,6 +7,7 @@
 #include "platform/script/Ops.h"
 #include "platform/script/StdClasses.h"
 #include "platform/ui/TreeView.h"
+#include "script/library/csGridClasses.h"
 
 using qx::script::EventBinding;
 using qx::script::EventInfo;
@@ -21,7 +22,8 @@ using Binding = std::shared_ptr<EventBinding>;
 // Hands the typed handler to the host object (or clears its event).
 template <class Handler>
 void give(const Variant& object, const EventInfo& event, const Binding& b, Handler h) {
-    if (!qx::script::setHostEvent(object, event, b ? std::any(std::move(h)) : std::any(), b)) {
+    std::any handler = b ? std::any(std::move(h)) : std::any();
+    if (!qx::script::setHostEvent(object, event, handler, b) && !SetGridScriptEvent(object, event, handler, b)) {
         VariantObject* o = object.liveObject();
         qx::script::raiseError("У объекта " + (o ? o->className() : std::string("nil")) + " нет события " + event.name);
     }

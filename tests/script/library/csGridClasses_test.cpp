@@ -108,3 +108,29 @@ TEST_F(ScriptGridTest, AWrongValueForADataSourceIsAScriptError) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->dataSource(), nullptr);
 }
+
+TEST_F(ScriptGridTest, NavigatorEventsRunScriptProceduresUntilTheScriptGoes) {
+    auto s = std::make_unique<Script>();
+    s->addObject("Form1", componentRef(form));
+    s->addObject("Q", dataSetRef(&q));
+    s->setText("var Clicked, Refreshed: Integer; N: TcsDbNavigator; Src: TDataSource;\n"
+               "procedure NavClick(Sender: TObject; Button: Integer); begin Clicked := Button; end;\n"
+               "procedure NavRefresh(Sender: TObject); begin Inc(Refreshed); end;\n"
+               "begin\n"
+               "  Clicked := -1;\n"
+               "  Src := TDataSource.Create(Form1); Src.DataSet := Q;\n"
+               "  N := TcsDbNavigator.Create(Form1); N.Name := 'navScript'; N.Parent := Form1; N.DataSource := Src;\n"
+               "  N.OnClick := 'NavClick'; N.OnBtnRefresh := 'NavRefresh';\n"
+               "end.");
+    ASSERT_TRUE(s->compile()) << s->errorMessage() << " " << s->errorPos();
+    s->execute();
+    auto* nav = form->find<TcsDbNavigator>("navScript");
+    ASSERT_NE(nav, nullptr);
+    nav->Button(dbnRefresh)->click();
+    EXPECT_EQ(s->variable("Refreshed").toString(), "1");
+    nav->Button(dbnLast)->click();
+    EXPECT_EQ(s->variable("Clicked").toString(), std::to_string(int(dbnLast)));
+    s.reset();
+    EXPECT_FALSE(nav->OnNavClick);
+    EXPECT_FALSE(nav->OnBtnRefresh);
+}
