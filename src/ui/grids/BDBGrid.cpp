@@ -167,6 +167,12 @@ TBDBGrid::TBDBGrid(Component* owner) : DataGrid(owner) {
     setEllipsis(true);
     sortMenu_ = make<PopupMenu>("SortMenu");
     layout_ = nullptr;
+    // The presenter reads it to paint the titles and row lines right of the last column.
+    defineProperty("LongCaption", [this] { return qx::ui::Variant(LongCaption); },
+                   [this](const qx::ui::Variant& v) {
+                       LongCaption = v.asBool();
+                       changed(qx::ui::Change::State);
+                   });
 }
 
 TBDBGrid::~TBDBGrid() = default;

@@ -183,6 +183,44 @@ void drawTriangle(QPainter* p, QRect r, bool up, QColor c) {
     p->restore();
 }
 
+// A grid that publishes LongCaption (the classic grid) and has it on gets its
+// title band and row lines painted across the empty area right of the last
+// column of the main band.
+bool longCaption(const BandModel& m) {
+    DataGrid* g = m.grid_.get();
+    return g && m.band_ == 1 && g->hasProperty("LongCaption") && g->property("LongCaption").asBool();
+}
+
+// Where the last column of a band ends, in the viewport; -1 when it reaches the right edge.
+int rightAreaStart(const QHeaderView& h) {
+    int end = h.length() - h.offset();
+    return end < h.viewport()->width() ? end : -1;
+}
+
+// The cells of a band, then the row lines across the right area.
+class BandView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QTableView::paintEvent(e);
+        auto* m = static_cast<BandModel*>(model());
+        DataGrid* g = m ? m->grid_.get() : nullptr;
+        if (!g || !longCaption(*m)) return;
+        int start = rightAreaStart(*horizontalHeader());
+        if (start < 0) return;
+        QPainter p(viewport());
+        p.setPen(g->color() == 0xC0C0C0 ? QColor(128, 128, 128) : QColor(192, 192, 192));
+        int right = viewport()->width() - 1;
+        for (int r = rowAt(0); r >= 0 && r < m->rowCount(); ++r) {
+            int y = rowViewportPosition(r) + rowHeight(r) - 1;
+            if (y > viewport()->height()) break;
+            p.drawLine(start, y, right, y);
+        }
+    }
+};
+
 // Paints every cell from what the grid's drawCell answers.
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -333,6 +371,24 @@ protected:
             }
         }
         p->restore();
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QHeaderView::paintEvent(e);
+        if (!longCaption(*model_)) return;
+        int start = rightAreaStart(*this);
+        if (start < 0) return;
+        // The title band goes on in button face with raised edges; the line
+        // under the titles goes on in black.
+        QPainter p(viewport());
+        QRect r(start, 0, viewport()->width() - start, viewport()->height());
+        p.fillRect(r, palette().button());
+        p.setPen(palette().light().color());
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft() - QPoint(0, 1));
+        p.setPen(palette().dark().color());
+        p.drawLine(r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1));
+        p.setPen(Qt::black);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
     }
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -500,7 +556,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         groupBox_ = new GroupBoxWidget(g, this);
         for (int band = 0; band < 2; ++band) {
-            auto* view = new QTableView(this);
+            auto* view = new BandView(this);
             view->setObjectName(band == 0 ? "frozen" : "main");
             auto* model = new BandModel(g, band, view);
             auto* header = new GridHeader(model, this, view);

@@ -174,3 +174,35 @@ TEST_F(ClassicGridScreen, ADoubleClickOnATitleBorderFitsTheColumnToItsTexts) {
     EXPECT_FALSE(grid->drawCell(0, 1).text.ends_with("..."));
     EXPECT_TRUE(grid->ColumnLayoutChanged);
 }
+
+TEST_F(ClassicGridScreen, LongCaptionCarriesTitlesAndRowLinesAcrossTheEmptyRightArea) {
+    struct Case {
+        bool on;
+        unsigned gridColor;
+        QColor rowLine;
+    } cases[] = {{true, 0xFFFFFFu, QColor(192, 192, 192)}, {true, 0xC0C0C0u, QColor(128, 128, 128)}, {false, 0xFFFFFFu, QColor()}};
+    form->show();
+    for (const Case& c : cases) {
+        grid->setProperty("LongCaption", qx::ui::Variant(c.on));
+        grid->setColor(c.gridColor);
+        QApplication::processEvents();
+        QTableView* v = band(1);
+        QHeaderView* h = v->horizontalHeader();
+        int x = h->length() - h->offset() + 20;
+        ASSERT_LT(x, v->viewport()->width()) << "the columns leave no empty area";
+        QImage head = h->viewport()->grab().toImage();
+        QImage body = v->viewport()->grab().toImage();
+        double dpr = head.devicePixelRatio();
+        QColor title = head.pixelColor(QPoint(x, h->height() / 2) * dpr);
+        QColor under = head.pixelColor(QPoint(x, h->height() - 1) * dpr);
+        QColor line = body.pixelColor(QPoint(x, v->rowViewportPosition(0) + v->rowHeight(0) - 1) * dpr);
+        if (c.on) {
+            EXPECT_EQ(title, h->palette().button().color());
+            EXPECT_EQ(under, QColor(Qt::black));
+            EXPECT_EQ(line, c.rowLine);
+        } else {
+            EXPECT_NE(line, QColor(192, 192, 192));
+            EXPECT_NE(under, QColor(Qt::black));
+        }
+    }
+}
