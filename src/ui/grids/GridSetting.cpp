@@ -212,6 +212,8 @@ void TfrmGridSetting::styleChanged() {
         RootLookAndFeel.NativeStyle = false;
         RootLookAndFeel.Kind = TcxLookAndFeelKind(i - 1);
     }
+    // Every window shows the new style at once.
+    ApplyLookAndFeel();
 }
 
 void TfrmGridSetting::skinChanged() {
@@ -225,13 +227,15 @@ void TfrmGridSetting::skinChanged() {
         SkinController().UseSkins = true;
         RootLookAndFeel.SkinName = "UserSkin";
         pnlStyle->setVisible(false);
-        return;
+    } else {
+        CurrentSkinName.clear();
+        SkinController().UseSkins = false;
+        SkinController().SkinName.clear();
+        RootLookAndFeel.SkinName.clear();
+        pnlStyle->setVisible(true);
     }
-    CurrentSkinName.clear();
-    SkinController().UseSkins = false;
-    SkinController().SkinName.clear();
-    RootLookAndFeel.SkinName.clear();
-    pnlStyle->setVisible(true);
+    // Every window, this one too, shows the chosen skin at once.
+    ApplyLookAndFeel();
 }
 
 void TfrmGridSetting::LoadFrom(const TqxDBGrid& Grid) {

@@ -10,6 +10,7 @@
 #include "support/FirebirdDatabase.h"
 #include "support/TempDir.h"
 #include "ui/grids/GridSetting.h"
+#include "ui/base/LoadLocalUserProfile.h"
 #include "ui/grids/GridsSchema.h"
 
 #include "GridsDatabase.h"
@@ -278,6 +279,33 @@ TEST_F(GridTest, ATitleDroppedOnAFloatingPanelBecomesItsItem) {
         EXPECT_EQ(grid->PressedColumn, nullptr);
     }
     EXPECT_EQ(box->GetItemFieldName(2), "NAME");
+}
+
+TEST_F(GridTest, TheStyleAndSkinChosenInTheSettingsWindowShowAtOnce) {
+    const TRootLookAndFeel savedRoot = RootLookAndFeel;
+    const std::string savedSkin = CurrentSkinName;
+    const TcsSkinController savedController = SkinController();
+    TfrmGridSetting dlg(nullptr);
+    const std::pair<int, const char*> styles[] = {{1, "flat"}, {3, "ultraflat"}, {0, "native"}, {4, "office"}};
+    for (auto [index, style] : styles) {
+        dlg.cxcbStyle->selectByUser(index);
+        EXPECT_EQ(app().lookAndFeel().style, style) << index;
+    }
+    // A skin in use, switched off in the window: gone from the screen at once.
+    CurrentSkinName = "Blue";
+    SkinController().UseSkins = true;
+    SkinController().UserSkin = {{"Window", "#0000FF"}};
+    ApplyLookAndFeel();
+    ASSERT_EQ(app().lookAndFeel().skinName, "Blue");
+    dlg.cmbSkin->setItems({"Отключено", "Blue"});
+    dlg.cmbSkin->selectByUser(0);
+    EXPECT_EQ(app().lookAndFeel().skinName, "");
+    EXPECT_TRUE(app().lookAndFeel().skin.empty());
+    EXPECT_TRUE(dlg.pnlStyle->visible());
+    RootLookAndFeel = savedRoot;
+    CurrentSkinName = savedSkin;
+    SkinController() = savedController;
+    ApplyLookAndFeel();
 }
 
 TEST_F(GridTest, TheColumnDialogAppliesVisibilityOrderAndFrozenBand) {
