@@ -10,6 +10,7 @@
 #include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
 
 #include <utility>
 
@@ -100,7 +101,8 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     for (Button* b : {AUserConfig, AUserSheets}) b->setTop(36);
     AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
     ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
-    for (Button* b : {AReTreeTasks, ABurnSmartCard}) b->setTop(36);
+    ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
+    for (Button* b : {AReTreeTasks, ABurnSmartCard, ACopyRights}) b->setTop(36);
     // Offered when the data diagnostics have installed their rebuild.
     AReTreeTasks->setVisible(CanRebuildRightsTree());
 
@@ -360,4 +362,41 @@ void ShowMakeUser(TUser& User) {
     TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, User).release();
     f->OnClose = [](Component*, CloseAction& action) { action = CloseAction::Free; };
     f->show();
+}
+
+void TfrmMakeUser::CopyRights() {
+    auto dlg = makeForm<Form>(this);
+    dlg->setName("frmCopyRights");
+    dlg->setCaption("Копировать права для отмеченных записей");
+    dlg->setPosition(FormPosition::ScreenCenter);
+    dlg->setBounds(0, 0, 300, 350);
+    auto* label = dlg->add<Label>("Label1");
+    label->setCaption("Копировать права из учетной записи:");
+    label->setBounds(8, 8, 280, 20);
+    auto* from = dlg->add<TcsPanelCode>("csPanelCode1");
+    from->DatabaseName = conn_.Name();
+    from->TableName = "Users";
+    from->SetFieldCode("UserName");
+    from->SetFieldName("UserName");
+    from->SetFieldId("Id");
+    from->SetCodeLength(0);
+    from->SetFilterText("((idUserGroup = 0) or (idUserGroup is null))");
+    from->setBounds(8, 30, 280, 24);
+    int y = 64;
+    for (const char* kind : {"Права на документы", "Права на отчеты", "Права на поля диалоговых форм",
+                             "Доступные конфигурации", "Доступные страницы меню"}) {
+        auto* box = dlg->add<CheckBox>();
+        box->setCaption(kind);
+        box->setBounds(8, y, 280, 22);
+        y += 26;
+    }
+    auto* ok = dlg->add<Button>("btnOk");
+    ok->setCaption("OK");
+    ok->setModalResult(mr::Ok);
+    ok->setBounds(120, 280, 80, 26);
+    auto* cancel = dlg->add<Button>("btnCancel");
+    cancel->setCaption("Отмена");
+    cancel->setModalResult(mr::Cancel);
+    cancel->setBounds(206, 280, 80, 26);
+    if (dlg->showModal() == mr::Ok) ShowInfo("Режим копирования ещё не реализован");
 }

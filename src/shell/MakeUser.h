@@ -40,7 +40,7 @@ public:
                    *btnPrint = nullptr, *btnPreview = nullptr;
     qx::ui::Button *AUserRights = nullptr, *AUserReportsRights = nullptr, *AUserFieldsRights = nullptr;
     qx::ui::Button *AUserSheets = nullptr, *AUserConfig = nullptr, *AReTreeTasks = nullptr,
-                   *ABurnSmartCard = nullptr;
+                   *ABurnSmartCard = nullptr, *ACopyRights = nullptr;
 
     // The id of the current row; 0 when the list is empty.
     int CurrentId() const;
@@ -67,6 +67,10 @@ public:
     void PreviewList();
     // Rebuilds the rights tree (the data diagnostics' rebuild).
     void ReTreeTasks();
+    // The dialog "Копировать права для отмеченных записей": the account to
+    // copy from and the kinds of right. Copying is not available yet: OK only
+    // says so, and nothing is changed.
+    void CopyRights();
     // Enables the actions for the current row.
     void FollowRow();
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Printing.h"
 #include "shell/EditUser.h"
+#include "ui/grids/csPanelCode.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,40 @@ TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {
     second->AReTreeTasks->click();
     EXPECT_EQ(runs, 1);
     SetRightsTreeRebuild(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The copy-rights dialog collects an account and kinds of right, but copying
+// is not available: OK only says so and no account changes; Cancel says nothing.
+TEST_F(MakeUserTest, TheCopyRightsDialogChangesNothing) {
+    ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET MenuSheets = ',1,', Configurations = ',2,' WHERE Id = 21"));
+    const char* withRights = "SELECT COUNT(*) FROM Users WHERE UserRight IS NOT NULL OR MenuSheets IS NOT NULL "
+                             "OR Configurations IS NOT NULL OR ListIdUserGroup IS NOT NULL";
+    const std::string before = text(withRights);
+    window->Marked = {20};
+    for (const ModalResult answer : {mr::Ok, mr::Cancel}) {
+        SCOPED_TRACE(answer);
+        app().responder().clear();
+        app().responder()
+            .whenShown("frmCopyRights")
+            .action([](Form& f) {
+                EXPECT_EQ(f.caption(), "Копировать права для отмеченных записей");
+                auto* from = dynamic_cast<TcsPanelCode*>(f.findComponent("csPanelCode1"));
+                ASSERT_NE(from, nullptr);
+                from->SetIdValue(21);
+                EXPECT_EQ(from->EditCodeText(), "Борис");
+            })
+            .result(answer);
+        log.shown.clear();
+        window->ACopyRights->click();
+        EXPECT_EQ(app().responder().log(), std::vector<std::string>{"frmCopyRights"});
+        EXPECT_EQ(log.texts(), answer == mr::Ok ? std::vector<std::string>{"Режим копирования ещё не реализован"}
+                                                : std::vector<std::string>{});
+    }
+    EXPECT_EQ(text(withRights), before);
 }
 
 } // namespace
