@@ -109,7 +109,7 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     edtIncrSearch = add<Edit>("edtIncrSearch");
     edtIncrSearch->setBounds(4, 68, 200, 24);
     edtIncrSearch->OnChange = [this](Component*) { RebuildList(); };
-    grdUsers = add<DataGrid>("grdUsers");
+    grdUsers = add<TqxDBGrid>("grdUsers");
     grdUsers->setBounds(4, 96, 600, 420);
     grdUsers->setDataSource(&dsUsers);
     grdUsers->addColumn("ID", "ID", 50);
@@ -164,9 +164,15 @@ void TfrmMakeUser::doShow() {
     cmbFilter->OnChange = [this](Component*) { RebuildList(); };
     csGroups1->OnChange = [this](Component*) { RebuildList(); };
     loadGroups();
+    grdUsers->LoadLayoutOfUser();
     RebuildList();
     setActiveControl(grdUsers);
     TFormKart::doShow();
+}
+
+void TfrmMakeUser::doClose(CloseAction& action) {
+    grdUsers->SaveLayoutOfUser();
+    TFormKart::doClose(action);
 }
 
 int TfrmMakeUser::CurrentId() const { return rowInt(const_cast<TcsViewQuery&>(qUsers), "ID"); }

@@ -12,6 +12,7 @@
 #include "platform/ui/DataGrid.h"
 #include "shell/UserAdmin.h"
 #include "ui/base/FormKart.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <functional>
 #include <set>
@@ -28,7 +29,8 @@ public:
 
     TcsViewQuery qUsers;
     qx::db::DataSource dsUsers;
-    qx::ui::DataGrid* grdUsers = nullptr;
+    // Keeps the logged-in user's layout while ИНТЕРФЕЙС/UseGridSetting is on.
+    TqxDBGrid* grdUsers = nullptr;
     qx::ui::ComboBox* cmbFilter = nullptr;
     qx::ui::ComboBox* csGroups1 = nullptr;
     qx::ui::Edit* edtIncrSearch = nullptr;
@@ -81,6 +83,7 @@ public:
 
 protected:
     void doShow() override;
+    void doClose(qx::ui::CloseAction& action) override;
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
 private:

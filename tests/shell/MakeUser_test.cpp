@@ -5,10 +5,12 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/MessageLog.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Printing.h"
 #include "shell/EditUser.h"
+#include "ui/grids/GridSettingStore.h"
 #include "ui/grids/csPanelCode.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
@@ -233,6 +235,30 @@ TEST_F(MakeUserTest, TheCopyRightsDialogChangesNothing) {
                                                 : std::vector<std::string>{});
     }
     EXPECT_EQ(text(withRights), before);
+}
+
+// The accounts list keeps the administrator's layout while the common
+// setting asks for it: a column made narrower stays so at the next opening.
+TEST_F(MakeUserTest, TheListKeepsTheUsersLayout) {
+    TcsCommonSetting settings;
+    settings.DatabaseName = "RADerovi";
+    csCommonSetting = &settings;
+    GridUserId = 1;
+    EXPECT_FALSE(TqxDBGrid::UseGridSetting());  // off until asked for; the setting now exists
+    ASSERT_TRUE(settings.WriteValue("ИНТЕРФЕЙС", "UseGridSetting", "Да", "Настраивать внешний вид реестров"));
+    auto first = makeForm<TfrmMakeUser>(nullptr, admin);
+    first->show();
+    first->grdUsers->column(3)->setWidth(77);
+    first->close();
+    EXPECT_EQ(text("SELECT COUNT(*) FROM UsersGridSetting WHERE IdUser = 1 AND FormName = 'FRMMAKEUSER' "
+                   "AND GridName = 'GRDUSERS'"),
+              "1");
+    auto second = makeForm<TfrmMakeUser>(nullptr, admin);
+    second->show();
+    EXPECT_EQ(second->grdUsers->column(3)->width(), 77);
+    second->close();
+    csCommonSetting = nullptr;
+    GridUserId = 0;
 }
 
 } // namespace
