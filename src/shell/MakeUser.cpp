@@ -288,6 +288,11 @@ void TfrmMakeUser::EditAccount() {
     auto card = makeForm<TfrmEditUser>(nullptr, conn_.Name());
     card->setCaption("Редактирование учетной записи");
     card->edtName->setText(row.UserName);
+    // On editing (not on insert) code and password are held to their columns' lengths.
+    if (editor_.MaxCodeLength > 0) card->edtCode->setMaxLength(editor_.MaxCodeLength);
+    if (editor_.MaxPasswLength > 0)
+        for (Edit* e : {static_cast<Edit*>(card->edtPass1), static_cast<Edit*>(card->edtPass2)})
+            e->setMaxLength(editor_.MaxPasswLength);
     card->edtCode->setText(row.UserCode);
     card->chbIsGroup->setChecked(row.IsGroup);
     card->chbStatus->setChecked(row.Status == -1);

@@ -87,11 +87,17 @@ protected:
 };
 
 TEST_F(MakeUserTest, ThePickersOfTheCardWriteTheirChoiceAndShowItAgain) {
+    admin.MaxCodeLength = 20;
+    admin.MaxPasswLength = 50;
     app()
         .responder()
         .whenShown("TfrmEditUser")
         .action([](Form& f) {
             TfrmEditUser& c = card(f);
+            // Editing holds code and password to their columns' lengths.
+            EXPECT_EQ(c.edtCode->maxLength(), 20);
+            EXPECT_EQ(c.edtPass1->maxLength(), 50);
+            EXPECT_EQ(c.edtPass2->maxLength(), 50);
             EXPECT_EQ(c.csPanelCode1->IdValue(), 10);
             EXPECT_EQ(c.csPanelCode1->EditCodeText(), "Кассиры");
             EXPECT_EQ(c.pfcListIdFilial->Edit()->text(), "Альфа");
