@@ -9,6 +9,7 @@
 #include "platform/ui/GridExport.h"
 #include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
+#include "shell/SectionDispatcher.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 
@@ -102,7 +103,10 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
     ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
     ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
-    for (Button* b : {AReTreeTasks, ABurnSmartCard, ACopyRights}) b->setTop(36);
+    ASprConfig = action(this, "ASprConfig", "Справочник конфигураций", x, [this] { ShowSprConfig(); });
+    ASprConfig->setHint("Редактирование справочника конфигураций");
+    ASprConfig->setEnabled(editor_.HasRight(3, 36513));
+    for (Button* b : {AReTreeTasks, ABurnSmartCard, ACopyRights, ASprConfig}) b->setTop(36);
     // Offered when the data diagnostics have installed their rebuild.
     AReTreeTasks->setVisible(CanRebuildRightsTree());
 
@@ -410,4 +414,15 @@ void TfrmMakeUser::CopyRights() {
     cancel->setModalResult(mr::Cancel);
     cancel->setBounds(206, 280, 80, 26);
     if (dlg->showModal() == mr::Ok) ShowInfo("Режим копирования ещё не реализован");
+}
+
+void TfrmMakeUser::ShowSprConfig() {
+    if (!editor_.HasRight(3, 36513)) return;
+    TSectionRequest r;
+    r.Code = 36513;
+    r.Caption = "Справочник конфигураций";
+    r.Name = "ASprConfig";
+    r.Opener = "ShowAnyTableSprList";
+    r.TableName = "USERSCONFIGURATIONS";
+    if (!RunSectionOpener(r)) ShowInfo("Раздел <" + r.Caption + "> в этой версии программы не подключен");
 }

@@ -42,7 +42,7 @@ public:
                    *btnPrint = nullptr, *btnPreview = nullptr;
     qx::ui::Button *AUserRights = nullptr, *AUserReportsRights = nullptr, *AUserFieldsRights = nullptr;
     qx::ui::Button *AUserSheets = nullptr, *AUserConfig = nullptr, *AReTreeTasks = nullptr,
-                   *ABurnSmartCard = nullptr, *ACopyRights = nullptr;
+                   *ABurnSmartCard = nullptr, *ACopyRights = nullptr, *ASprConfig = nullptr;
 
     // The id of the current row; 0 when the list is empty.
     int CurrentId() const;
@@ -73,6 +73,9 @@ public:
     // copy from and the kinds of right. Copying is not available yet: OK only
     // says so, and nothing is changed.
     void CopyRights();
+    // The configurations reference: the list of the user-defined table
+    // USERSCONFIGURATIONS, for users with right kind 3 on task 36513.
+    void ShowSprConfig();
     // Enables the actions for the current row.
     void FollowRow();
 

@@ -45,6 +45,8 @@ struct TSectionRequest {
     int MoveId = 0;
     // The opener's name (the handler or service the code stands for).
     std::string Opener;
+    // The user-defined table a list opener shows, when the caller names it.
+    std::string TableName;
 };
 
 using TSectionOpener = std::function<void(const TSectionRequest&)>;

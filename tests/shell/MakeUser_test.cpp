@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Printing.h"
 #include "shell/EditUser.h"
+#include "shell/SectionDispatcher.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/csPanelCode.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -265,6 +266,25 @@ TEST_F(MakeUserTest, TheListKeepsTheUsersLayout) {
     second->close();
     csCommonSetting = nullptr;
     GridUserId = 0;
+}
+
+// The configurations reference opens the list of USERSCONFIGURATIONS, and
+// only for users with right 36513.
+TEST_F(MakeUserTest, TheConfigurationsReferenceNeedsItsRight) {
+    EXPECT_FALSE(window->ASprConfig->enabled());
+    admin.Rights.SetText("3=,379,36513,\r\n");
+    auto allowed = makeForm<TfrmMakeUser>(nullptr, admin);
+    ASSERT_TRUE(allowed->ASprConfig->enabled());
+    log.shown.clear();
+    allowed->ASprConfig->click();  // no list window in the program yet
+    EXPECT_EQ(log.texts(),
+              std::vector<std::string>{"Раздел <Справочник конфигураций> в этой версии программы не подключен"});
+    TSectionRequest seen;
+    TSectionOpener old = RegisterSectionOpener("ShowAnyTableSprList", [&](const TSectionRequest& r) { seen = r; });
+    allowed->ASprConfig->click();
+    RegisterSectionOpener("ShowAnyTableSprList", old);
+    EXPECT_EQ(seen.TableName, "USERSCONFIGURATIONS");
+    EXPECT_EQ(seen.Code, 36513);
 }
 
 } // namespace
