@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -40,31 +41,39 @@ Watch<TfrmMain> startOnScreen(const fs::path& home, TRunMode mode = TRunMode::De
     return form;
 }
 
+// The first start makes the demo, as the check run does: no dialog (the
+// dates of actuality are still empty) and nobody logs in. Then Anna
+// ("ANNA", "пароль", with Rights when given) and the dates of actuality are
+// stored, Extra adds what the test needs, and the window is closed.
+void makeDemoWithAnna(const fs::path& home, const char* Rights, const std::function<void()>& Extra) {
+    SetLoginDialog(nullptr);
+    app().setMode(InteractionMode::Unattended);
+    Watch<TfrmMain> first = startOnScreen(home, TRunMode::Check);
+    ASSERT_EQ(first->StartResult, TStartResult::Started) << first->FailureText;
+    ASSERT_TRUE(CommonQuery("RADerovi",
+                            "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (5, "
+                            "'ANNA', 'Анна Петрова', :H, 0, :R)",
+                            {{"H", qx::db::Value(HashUserPassword("пароль", 2000))},
+                             {"R", Rights ? qx::db::Value(Rights) : qx::db::Value()}}));
+    ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
+                                        "MinDate = '01.01.2023'"));
+    Extra();
+    first->close();
+    if (TfrmMain* f = first.get()) f->free();
+}
+
 TEST(MainWindowOnScreen, TheStartEndsInTheMainWindowWithItsMenuBar) {
     qx::test::TempDir dir("quaxel-main-screen");
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     const fs::path home = dir / "home";
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
-    {
-        // The first start makes the demo, as the check run does: no dialog
-        // (the dates of actuality are still empty) and nobody logs in.
-        SetLoginDialog(nullptr);
-        app().setMode(InteractionMode::Unattended);
-        Watch<TfrmMain> first = startOnScreen(home, TRunMode::Check);
-        ASSERT_EQ(first->StartResult, TStartResult::Started) << first->FailureText;
-        ASSERT_TRUE(CommonQuery("RADerovi",
-                                "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (5, 'ANNA', "
-                                "'Анна Петрова', :H, 0)",
-                                {{"H", qx::db::Value(HashUserPassword("пароль", 2000))}}));
-        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
-                                            "MinDate = '01.01.2023'"));
+    makeDemoWithAnna(home, nullptr, [] {
         // The fixed menu bar (the page menu has its own test).
         ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
                                             "AND VarName = 'USEANYMENUSET'"));
-        first->close();
-        if (TfrmMain* f = first.get()) f->free();
-    }
+    });
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     app().reset();
 
     // The login dialog answers for Anna.
@@ -116,18 +125,7 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
     const fs::path home = dir / "home";
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
-    {
-        SetLoginDialog(nullptr);
-        app().setMode(InteractionMode::Unattended);
-        Watch<TfrmMain> first = startOnScreen(home, TRunMode::Check);
-        ASSERT_EQ(first->StartResult, TStartResult::Started) << first->FailureText;
-        ASSERT_TRUE(CommonQuery("RADerovi",
-                                "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (5, "
-                                "'ANNA', 'Анна Петрова', :H, 0, :R)",
-                                {{"H", qx::db::Value(HashUserPassword("пароль", 2000))},
-                                 {"R", qx::db::Value("3=,305,\r\n")}}));
-        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
-                                            "MinDate = '01.01.2023'"));
+    makeDemoWithAnna(home, "3=,305,\r\n", [] {
         ASSERT_TRUE(CommonQuery("RADerovi",
                                 "INSERT INTO UsersSheetSetting (Id, Nomer, Name, SheetMenu, SheetCoolBar) VALUES (12, 1, "
                                 "'Склад', :M, :C)",
@@ -135,9 +133,8 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
                                  {"C", qx::db::Value("Панель=Ревизии,306,-1;Ценники,305,-1;\r\n")}}));
         ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
                                             "AND VarName = 'USETHEMEMENUSET'"));
-        first->close();
-        if (TfrmMain* f = first.get()) f->free();
-    }
+    });
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     // Which presentation the next start uses (read at the start, so set
     // while a main window holds the connection).
