@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test, saying how long each step took (the
+# tests' own time is ctest's closing "Total Test time").
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+started=$SECONDS
 scripts/setup.sh
+echo "== setup took $((SECONDS - started)) s"
+started=$SECONDS
 scripts/build.sh
+echo "== build took $((SECONDS - started)) s"
 build_dir=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

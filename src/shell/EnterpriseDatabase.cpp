@@ -37,6 +37,16 @@ qx::os::NamedMutex creationLock(const std::string& database) {
     return qx::os::NamedMutex(name);
 }
 
+// Waits until a file's (or a folder's) contents are on the disk.
+void syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0) throw std::runtime_error(path + ": " + std::strerror(error));
+}
+
 } // namespace
 
 bool isLocalDatabase(const std::string& database) { return !IsServerDatabase(database); }
@@ -63,10 +73,19 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params) {
     temporary.database = halfMade;
     schema::Report report;
     try {
-        qx::db::Attachment att = qx::db::Attachment::create(temporary);
+        // The schema is written without waiting for the disk at every
+        // commit (a crash meanwhile leaves only the half-made file, which is
+        // thrown away); the finished file is switched to forced writes and
+        // synced before it takes its name.
+        qx::db::CreateOptions options;
+        options.forcedWrites = false;
+        qx::db::Attachment att = qx::db::Attachment::create(temporary, options);
         report = schema::ensureSchema(att, allSchemaUnits());
         att.detach();
+        qx::db::Attachment::setForcedWrites(temporary, true);
+        syncFile(halfMade);
         fs::rename(halfMade, target);
+        syncFile(folder.empty() ? std::string(".") : folder.string());
     } catch (...) {
         fs::remove(halfMade, ignored);
         throw;

@@ -107,7 +107,7 @@ Label* label(Control* parent, const char* name, const char* caption, int left, i
     return l;
 }
 
-TcsTextEdit* edit(Control* parent, const char* name, int left, int top, int width) {
+TcsTextEdit* passwordRowEdit(Control* parent, const char* name, int left, int top, int width) {
     auto* e = parent->add<TcsTextEdit>(name);
     e->setBounds(S(left), S(top), S(width), S(24));
     return e;
@@ -345,11 +345,11 @@ TUserPasswordDlg::TUserPasswordDlg(TUser& Owner, LocalProfilePaths Paths)
     cxLabel1 = label(csPanel1, "cxLabel1", "Имя", 58, 8, 92);
     cxLabel2 = label(csPanel1, "cxLabel2", "Пароль", 58, 40, 92);
     cxLabelConfirm = label(csPanel1, "cxLabelConfirm", "Подтверждение", 58, 72, 92);
-    Code = edit(csPanel1, "Code", 152, 6, 110);
-    Password = edit(csPanel1, "Password", 152, 38, 110);
+    Code = passwordRowEdit(csPanel1, "Code", 152, 6, 110);
+    Password = passwordRowEdit(csPanel1, "Password", 152, 38, 110);
     Password->setPasswordChar(U'*');
     Password->setHint("Caps Lock включен!");
-    PasswordConfirm = edit(csPanel1, "PasswordConfirm", 152, 70, 110);
+    PasswordConfirm = passwordRowEdit(csPanel1, "PasswordConfirm", 152, 70, 110);
     PasswordConfirm->setPasswordChar(U'*');
     PasswordConfirm->setHint("Caps Lock включен!");
     cxLabelConfirm->setVisible(false);

@@ -25,6 +25,9 @@ TEST(EnterpriseDatabaseTest, NewDatabaseIsMadeWholeUnderItsOwnNameOnlyOnce) {
     {
         qx::db::Attachment att = qx::db::Attachment::attach(p);
         EXPECT_EQ(att.databaseDialect(), 1);
+        // Made without waiting for the disk, kept with it.
+        qx::db::Transaction tx(att, {.readOnly = true});
+        EXPECT_EQ(qx::db::selectValue(att, tx, "select mon$forced_writes from mon$database").asInt64(), 1);
     }
     EXPECT_THROW(createEnterpriseDatabase(p), std::runtime_error);
     p.database = "server:/db/shop.fdb";

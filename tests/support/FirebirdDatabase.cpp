@@ -21,6 +21,14 @@ db::ConnectParams paramsFor(const fs::path& file) {
     return p;
 }
 
+// Test databases are thrown away, so their commits need not wait for the
+// disk (copies of a template inherit the setting).
+db::CreateOptions scratchOptions() {
+    db::CreateOptions o;
+    o.forcedWrites = false;
+    return o;
+}
+
 // The running test program and the moment it was built: a template made by
 // an older build of the program may hold an older schema.
 std::string programStamp(fs::path& program) {
@@ -77,7 +85,7 @@ fs::path templateFor(const std::string& name, const FirebirdDatabase::Builder& b
     const fs::path making = folder / (key + ".making.fdb");
     fs::remove(making);
     {
-        db::Attachment att = db::Attachment::create(paramsFor(making));
+        db::Attachment att = db::Attachment::create(paramsFor(making), scratchOptions());
         build(att);
         att.detach();
     }
@@ -95,7 +103,7 @@ db::Attachment copyAndAttach(const fs::path& from, const db::ConnectParams& para
 
 FirebirdDatabase::FirebirdDatabase(const std::string& name)
     : dir_("quaxel-fb"), params_(paramsFor(dir_.path() / name)),
-      att_(db::Attachment::create(params_)) {}
+      att_(db::Attachment::create(params_, scratchOptions())) {}
 
 FirebirdDatabase::FirebirdDatabase(const std::string& name, const Builder& build)
     : dir_("quaxel-fb"), params_(paramsFor(dir_.path() / name)),

@@ -54,7 +54,7 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-std::string joinLines(const std::vector<std::string>& lines) {
+std::string joinLinesCr(const std::vector<std::string>& lines) {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) text += '\r';
@@ -208,14 +208,14 @@ bool AskQuestion(std::string_view Caption, std::string_view Note) {
 int ShowQuestMemo(const std::vector<std::string>& Lines) {
     MessageRequest r = questionBox(MessageBoxForm::QuestMemo, false);
     r.lines = Lines;
-    r.text = joinLines(Lines);
+    r.text = joinLinesCr(Lines);
     return show(r);
 }
 
 int ShowQuestOneAllCancelMemo(const std::vector<std::string>& Lines) {
     MessageRequest r = questionBox(MessageBoxForm::QuestOneAllCancelMemo, true);
     r.lines = Lines;
-    r.text = joinLines(Lines);
+    r.text = joinLinesCr(Lines);
     return show(r);
 }
 
@@ -284,7 +284,7 @@ int AnyDialog2(std::string_view Caption, std::string_view Note, std::string_view
 
 int AnyDialogMemo(std::string_view Caption, const std::vector<std::string>& Note, std::string_view Buttons,
                   std::string_view) {
-    MessageRequest r = generalDialog(MessageBoxForm::AnyDialogMemo, Caption, joinLines(Note), Buttons);
+    MessageRequest r = generalDialog(MessageBoxForm::AnyDialogMemo, Caption, joinLinesCr(Note), Buttons);
     r.lines = Note;
     return show(r);
 }

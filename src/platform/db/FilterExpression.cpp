@@ -319,7 +319,7 @@ int64_t fitting(__int128 v) {
     return static_cast<int64_t>(v);
 }
 
-double numberOf(const Value& v) {
+double filterNumberOf(const Value& v) {
     if (v.is<Decimal>()) return v.get<Decimal>().toDouble();
     if (isDateValue(v)) return v.asDateTime().toDouble();
     if (v.is<std::string>()) {
@@ -349,20 +349,20 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool noCase) {
                 if (!dt) return std::nullopt;
                 return dt->toDouble();
             }
-            return numberOf(v);
+            return filterNumberOf(v);
         };
         auto x = asDate(a), y = asDate(b);
         if (x && y) return cmp(*x, *y);
     } else if (isNumberValue(a) && isNumberValue(b)) {
         if (isExact(a) && isExact(b)) return cmp(exact4(a), exact4(b));
-        return cmp(numberOf(a), numberOf(b));
+        return cmp(filterNumberOf(a), filterNumberOf(b));
     } else if (isNumberValue(a) != isNumberValue(b)) {
         // A number against a text: compare as numbers when the text is one.
         const Value& t = isNumberValue(a) ? b : a;
         if (t.is<std::string>()) {
             if (auto d = parseFloat(t.get<std::string>())) {
-                double x = isNumberValue(a) ? numberOf(a) : *d;
-                double y = isNumberValue(b) ? numberOf(b) : *d;
+                double x = isNumberValue(a) ? filterNumberOf(a) : *d;
+                double y = isNumberValue(b) ? filterNumberOf(b) : *d;
                 return cmp(x, y);
             }
         }
@@ -375,7 +375,7 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool noCase) {
 std::optional<bool> truth(const Value& v) {
     if (v.isNull()) return std::nullopt;
     if (v.is<bool>()) return v.get<bool>();
-    if (isNumberValue(v)) return numberOf(v) != 0;
+    if (isNumberValue(v)) return filterNumberOf(v) != 0;
     return !textOf(v).empty();
 }
 
@@ -384,7 +384,7 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
     if (op == Op::Concat || (op == Op::Add && (a.is<std::string>() || b.is<std::string>())))
         return Value(textOf(a) + textOf(b));
     if ((op == Op::Add || op == Op::Sub) && isDateValue(a) && isNumberValue(b)) {
-        double d = numberOf(a) + (op == Op::Add ? numberOf(b) : -numberOf(b));
+        double d = filterNumberOf(a) + (op == Op::Add ? filterNumberOf(b) : -filterNumberOf(b));
         try {
             return Value(TimeStamp{DateTime::fromDouble(d)});
         } catch (const std::exception&) {
@@ -405,7 +405,7 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
             return Value(Decimal::fromScaled4(fitting(op == Op::Add ? x + y : x - y)));
         }
     }
-    double x = numberOf(a), y = numberOf(b);
+    double x = filterNumberOf(a), y = filterNumberOf(b);
     switch (op) {
         case Op::Add: return Value(x + y);
         case Op::Sub: return Value(x - y);
@@ -439,7 +439,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
             if (v.isNull()) return v;
             if (v.is<int64_t>()) return Value(static_cast<long long>(fitting(-static_cast<__int128>(v.get<int64_t>()))));
             if (v.is<Decimal>()) return Value(Decimal::fromScaled4(fitting(-exact4(v))));
-            return Value(-numberOf(v));
+            return Value(-filterNumberOf(v));
         }
         case Op::And: case Op::Or: {
             // SQL's three values: one operand decides (false for AND, true
@@ -518,7 +518,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
             // SUBSTRING(s, from[, count]), from 1-based
             // Positions beyond any text are cut to a range where from + count cannot overflow.
             auto position = [](const Value& v) {
-                const double d = numberOf(v);
+                const double d = filterNumberOf(v);
                 return static_cast<int64_t>(std::clamp(std::isnan(d) ? 0.0 : std::round(d), -1e12, 1e12));
             };
             int64_t from = a.size() > 1 && !a[1].isNull() ? position(a[1]) : 1;

@@ -387,12 +387,32 @@ Attachment Attachment::create(const ConnectParams& params, const CreateOptions& 
     dpb->insertInt(&st, isc_dpb_page_size, options.pageSize);
     dpb->insertString(&st, isc_dpb_set_db_charset, options.defaultCharset.c_str());
     dpb->insertInt(&st, isc_dpb_set_db_sql_dialect, params.dialect);
+    if (!options.forcedWrites) dpb->insertInt(&st, isc_dpb_force_write, 0);
     st.check();
     impl->att = impl->provider->createDatabase(&st, params.database.c_str(),
                                                dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
     st.check();
     return Attachment(std::move(impl));
+}
+
+void Attachment::setForcedWrites(const ConnectParams& params, bool on) {
+    auto impl = std::make_unique<Impl>();
+    impl->params = params;
+    impl->provider = master()->getDispatcher();
+    Status st;
+    IXpbBuilder* dpb = makeDpb(st, params);
+    dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
+    if (st.failed()) {
+        dpb->dispose();
+        st.raise();
+    }
+    impl->att = impl->provider->attachDatabase(&st, params.database.c_str(), dpb->getBufferLength(&st),
+                                               dpb->getBuffer(&st));
+    dpb->dispose();
+    st.check();
+    // The switch is made by the attachment itself; closing it is all.
+    Attachment(std::move(impl)).detach();
 }
 
 bool Attachment::isAttached() const { return impl_ && impl_->att; }

@@ -37,6 +37,9 @@ struct ConnectParams {
 struct CreateOptions {
     int pageSize = 8192;
     std::string defaultCharset = "WIN1251";
+    // Off, a commit does not wait for its pages to reach the disk: only for
+    // databases whose loss in a crash costs nothing (scratch and test files).
+    bool forcedWrites = true;
 };
 
 class Transaction;
@@ -47,6 +50,9 @@ public:
     // Creates a new database in params.dialect with the default character set
     // of the options, and stays attached to it.
     static Attachment create(const ConnectParams& params, const CreateOptions& options = {});
+    // Switches a database's forced writes (kept in its header) through an
+    // attachment of its own; needs the database's owner or SYSDBA.
+    static void setForcedWrites(const ConnectParams& params, bool on);
 
     Attachment(Attachment&&) noexcept;
     Attachment& operator=(Attachment&&) noexcept;

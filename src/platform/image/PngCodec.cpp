@@ -21,7 +21,7 @@ struct ErrorText {
     char message[200] = {};
 };
 
-struct ReadState : ErrorText {
+struct PngReadState : ErrorText {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::string_view bytes;
@@ -30,7 +30,7 @@ struct ReadState : ErrorText {
     std::vector<png_bytep> rows;
     bool tooLarge = false;
     png_uint_32 width = 0, height = 0;
-    ~ReadState() {
+    ~PngReadState() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
@@ -44,13 +44,13 @@ void onError(png_structp png, png_const_charp text) {
 void onWarning(png_structp, png_const_charp) {}
 
 void readData(png_structp png, png_bytep out, png_size_t length) {
-    auto* s = static_cast<ReadState*>(png_get_io_ptr(png));
+    auto* s = static_cast<PngReadState*>(png_get_io_ptr(png));
     if (length > s->bytes.size() - s->at) png_error(png, "unexpected end of file");
     std::memcpy(out, s->bytes.data() + s->at, length);
     s->at += length;
 }
 
-bool runRead(ReadState& s, const DecodeLimits& limits) {
+bool runRead(PngReadState& s, const DecodeLimits& limits) {
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, static_cast<ErrorText*>(&s), onError, onWarning);
     if (!s.png) return false;
     s.info = png_create_info_struct(s.png);
@@ -89,19 +89,19 @@ bool runRead(ReadState& s, const DecodeLimits& limits) {
     return true;
 }
 
-struct WriteState : ErrorText {
+struct PngWriteState : ErrorText {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::string out;
     std::vector<png_bytep> rows;
     std::vector<std::uint8_t> rgb;
-    ~WriteState() {
+    ~PngWriteState() {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     }
 };
 
 void writeData(png_structp png, png_bytep data, png_size_t length) {
-    auto* s = static_cast<WriteState*>(png_get_io_ptr(png));
+    auto* s = static_cast<PngWriteState*>(png_get_io_ptr(png));
     try {
         s->out.append(reinterpret_cast<const char*>(data), length);
     } catch (...) {
@@ -111,7 +111,7 @@ void writeData(png_structp png, png_bytep data, png_size_t length) {
 
 void flushData(png_structp) {}
 
-bool runWrite(WriteState& s, const Picture& p) {
+bool runWrite(PngWriteState& s, const Picture& p) {
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, static_cast<ErrorText*>(&s), onError, onWarning);
     if (!s.png) return false;
     s.info = png_create_info_struct(s.png);
@@ -139,7 +139,7 @@ bool runWrite(WriteState& s, const Picture& p) {
 } // namespace
 
 Picture decodePng(std::string_view bytes, const DecodeLimits& limits) {
-    auto s = std::make_unique<ReadState>();
+    auto s = std::make_unique<PngReadState>();
     s->bytes = bytes;
     if (!runRead(*s, limits)) {
         if (s->tooLarge) limits.check(s->width, s->height);
@@ -149,7 +149,7 @@ Picture decodePng(std::string_view bytes, const DecodeLimits& limits) {
 }
 
 std::string encodePng(const Picture& picture) {
-    auto s = std::make_unique<WriteState>();
+    auto s = std::make_unique<PngWriteState>();
     if (!runWrite(*s, picture)) throw ImageError(std::string("Cannot write PNG: ") + s->message);
     return std::move(s->out);
 }

@@ -17,14 +17,14 @@ namespace qx::image::codec {
 
 namespace {
 
-struct Source {
+struct TiffSource {
     std::string_view bytes;
     toff_t at = 0;
     char message[256] = {};
 };
 
 tmsize_t readProc(thandle_t h, void* out, tmsize_t size) {
-    auto* s = static_cast<Source*>(h);
+    auto* s = static_cast<TiffSource*>(h);
     if (size <= 0 || s->at >= s->bytes.size()) return 0;
     const std::size_t n = std::min<std::size_t>(std::size_t(size), s->bytes.size() - std::size_t(s->at));
     std::memcpy(out, s->bytes.data() + s->at, n);
@@ -35,7 +35,7 @@ tmsize_t readProc(thandle_t h, void* out, tmsize_t size) {
 tmsize_t writeProc(thandle_t, void*, tmsize_t) { return 0; }
 
 toff_t seekProc(thandle_t h, toff_t offset, int whence) {
-    auto* s = static_cast<Source*>(h);
+    auto* s = static_cast<TiffSource*>(h);
     if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return toff_t(-1);
     const toff_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? toff_t(s->bytes.size()) : 0;
     // Offsets wrap as unsigned numbers; a place past the end only reads nothing.
@@ -44,12 +44,12 @@ toff_t seekProc(thandle_t h, toff_t offset, int whence) {
 }
 
 int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t h) { return static_cast<Source*>(h)->bytes.size(); }
+toff_t sizeProc(thandle_t h) { return static_cast<TiffSource*>(h)->bytes.size(); }
 int mapProc(thandle_t, void**, toff_t*) { return 0; }
 void unmapProc(thandle_t, void*, toff_t) {}
 
 int onError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
-    auto* s = static_cast<Source*>(user);
+    auto* s = static_cast<TiffSource*>(user);
     if (!s->message[0]) {
         char text[200];
         std::vsnprintf(text, sizeof text, fmt, ap);
@@ -76,7 +76,7 @@ Picture decodeTiff(std::string_view bytes, const DecodeLimits& limits) {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
     });
-    Source src{bytes};
+    TiffSource src{bytes};
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(limits.maxWorkMemory));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &src);

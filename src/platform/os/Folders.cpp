@@ -17,14 +17,14 @@
 namespace qx::os {
 namespace {
 
-std::string variable(const char* name)
+std::string environmentValue(const char* name)
 {
     return environmentVariable(name).value_or(std::string());
 }
 
 std::string userHomeFolder()
 {
-    if (std::string home = variable("HOME"); !home.empty())
+    if (std::string home = environmentValue("HOME"); !home.empty())
         return home;
     if (UserAccount account = currentUserAccount(); account.home)
         return *account.home;
@@ -35,14 +35,14 @@ std::string userHomeFolder()
 
 std::string appDataFolder()
 {
-    if (std::string config = variable("XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
+    if (std::string config = environmentValue("XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
         return withTrailingSeparator(config);
     return joinPath(userHomeFolder(), ".config/");
 }
 
 std::string programHomeFolder()
 {
-    if (std::string home = variable("QUAXEL_HOME"); !home.empty()) {
+    if (std::string home = environmentValue("QUAXEL_HOME"); !home.empty()) {
         // Fixed once as an absolute path, so that a later change of the
         // current folder never moves the home.
         std::error_code ec;
@@ -79,7 +79,7 @@ std::string tempFolder()
 
 std::string runtimeFolder()
 {
-    const std::string runtime = variable("XDG_RUNTIME_DIR");
+    const std::string runtime = environmentValue("XDG_RUNTIME_DIR");
     std::error_code ec;
     if (!runtime.empty() && runtime.front() == '/' && std::filesystem::is_directory(runtime, ec))
         return withTrailingSeparator(runtime);
@@ -88,7 +88,7 @@ std::string runtimeFolder()
 
 std::string privateRuntimeFolder(std::string_view name)
 {
-    const std::string runtime = variable("XDG_RUNTIME_DIR");
+    const std::string runtime = environmentValue("XDG_RUNTIME_DIR");
     std::error_code ec;
     const bool usable = !runtime.empty() && runtime.front() == '/' && std::filesystem::is_directory(runtime, ec);
     const std::string folder = usable ? joinPath(runtime, name)

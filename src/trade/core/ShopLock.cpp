@@ -24,7 +24,7 @@
 
 namespace {
 
-const std::string kStars = "******************";
+const std::string kLockLogStars = "******************";
 
 struct LockRow {
     bool found = false;
@@ -234,7 +234,7 @@ void TShop::UnLockDoc(std::string_view TableName, int IdRecord) {
     try {
         if (readLockRow(conn, lockQuery_, name, IdRecord).found) {
             ShowError("Не удается разблокировать документ");
-            WriteErrorLog(kStars + NowToStr());
+            WriteErrorLog(kLockLogStars + NowToStr());
             WriteErrorLog(ComputerName + "  Не удается разблокировать " + text + ". ID = " + std::to_string(IdRecord) +
                           "(" + name + ")");
         }

@@ -130,7 +130,7 @@ std::string itemAt(std::string_view Items, int Index) {
 }
 
 // An integer of a text; nothing when the text is not one.
-std::optional<int64_t> integerOf(std::string_view Text) {
+std::optional<int64_t> versionIntegerOf(std::string_view Text) {
     const std::string t = Trim(Text);
     int64_t v = 0;
     const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -301,7 +301,7 @@ bool TNewVersionTasks::priceLists() {
                                                {"VarName", qx::db::Value("ROUND")},
                                                {"VarType", qx::db::Value(2)}});
     for (size_t i = 0; i < rounds.Rows.size(); ++i) {
-        int value = static_cast<int>(integerOf(asText(rounds.Field(i, "VarValue"))).value_or(0));
+        int value = static_cast<int>(versionIntegerOf(asText(rounds.Field(i, "VarValue"))).value_or(0));
         if (value < 0 || value > 5) value = 2;
         shop_.ExecSQL("UPDATE CommonSetting SET VarInfo = :VarInfo, VarNote = :VarNote, \n"
                       " VarText = :VarText, VarType = :VarType, VarValue = :VarValue \n"
@@ -428,7 +428,7 @@ bool TNewVersionTasks::quickInput() {
         for (const std::string& entry : SplitText(asText(pages.Field(i, "SheetMenu")), ';')) {
             const size_t comma = entry.find(',');
             if (comma == std::string::npos) continue;
-            const std::optional<int64_t> code = integerOf(SubStr(entry.substr(comma + 1), 1, 20));
+            const std::optional<int64_t> code = versionIntegerOf(SubStr(entry.substr(comma + 1), 1, 20));
             if (code && *code >= 10001 && *code <= 19999) codes.insert(*code);
         }
     for (int64_t code : codes) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kStars = "******************";
+const std::string kSqlLogStars = "******************";
 
 std::string paramText(const qx::db::Value& v) {
     if (v.is<qx::db::Blob>()) throw std::invalid_argument("blob");
@@ -83,7 +83,7 @@ bool TShop::execute(TSQLQuery* Query, TcsQuery* CsQuery, std::string* ErrorText)
 
 void TShop::logFailedQuery(const std::string& ErrorText, const std::string& Sql,
                            const std::vector<std::pair<std::string, std::string>>& Params) const {
-    WriteErrorLog(kStars + NowToStr() + "  Ошибка при выполнении Query: " + ErrorText);
+    WriteErrorLog(kSqlLogStars + NowToStr() + "  Ошибка при выполнении Query: " + ErrorText);
     WriteErrorLog(Sql);
     std::string line;
     for (const auto& [name, value] : Params) line += "\r\t\tПараметр '" + name + "' : " + value;

@@ -30,8 +30,8 @@ bool isListOpen(const Control* c) {
 TFormKart::TFormKart(Component* owner) : Form(owner) {
     setKeyPreview(true);
     setShowHint(true);
-    defineProperty("ShowHintBar", [this] { return Variant(showHintBar_); },
-                   [this](const Variant& v) { SetShowHintBar(v.asBool()); });
+    defineProperty("ShowHintBar", [this] { return qx::ui::Variant(showHintBar_); },
+                   [this](const qx::ui::Variant& v) { SetShowHintBar(v.asBool()); });
 }
 
 TFormKart::~TFormKart() {

@@ -47,7 +47,7 @@ void TfrmQuestMemo::doShow() {
 
 namespace {
 
-int half(int v) { return int(std::lround(v / 2.0)); }
+int halfOf(int v) { return int(std::lround(v / 2.0)); }
 
 void fillMemo(TfrmQuestMemo& f, const MessageRequest& r) {
     f.setCaption(r.caption);
@@ -73,8 +73,8 @@ int RunQuestMemoBox(const MessageRequest& r) {
     if (oneAll) {
         CentreOneAllCancel(f.width(), *f.BtnOk, *f.btn3, *f.BtnCancel);
     } else {
-        f.BtnCancel->setLeft(ScaleByDpi(8) + half(f.width()));
-        f.BtnOk->setLeft(half(f.width()) - ScaleByDpi(8) - f.BtnOk->width());
+        f.BtnCancel->setLeft(ScaleByDpi(8) + halfOf(f.width()));
+        f.BtnOk->setLeft(halfOf(f.width()) - ScaleByDpi(8) - f.BtnOk->width());
     }
     if (r.defaultButton >= 0 && r.defaultButton < int(buttons.size())) f.FocusOnShow = buttons[r.defaultButton];
     const ModalResult result = f.showModal();
@@ -101,7 +101,7 @@ int RunAnyDialogMemo(const MessageRequest& r) {
     }
     if (f.width() < n * 110 + 16) f.setWidth(ScaleByDpi(n * 110 + 16));
     const int row = ScaleByDpi(n * 98 - 8);
-    int left = half(f.width() - row) - 2;
+    int left = halfOf(f.width() - row) - 2;
     for (Button* b : buttons) {
         b->setLeft(left);
         left = b->right() + ScaleByDpi(8);

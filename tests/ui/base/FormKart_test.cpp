@@ -51,7 +51,7 @@ protected:
     // A lookup list "lcGroup" of two entries with the first one chosen.
     LookupComboBox* addGroupLookup() {
         auto* lc = form->add<DbLookup>("lcGroup");
-        lc->setList({"a", "b"}, {Variant(int64_t(1)), Variant(int64_t(2))});
+        lc->setList({"a", "b"}, {qx::ui::Variant(int64_t(1)), qx::ui::Variant(int64_t(2))});
         lc->setItemIndex(0);
         return lc;
     }

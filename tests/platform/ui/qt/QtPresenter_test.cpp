@@ -391,7 +391,7 @@ TEST_F(Screen, AScrollBoxScrollsOnScreenAndItsBarsFollowTheChildren) {
 namespace {
 
 // A small picture: a filled square with a darker frame, as PNG bytes.
-std::string square(QColor fill, int size = 16) {
+std::string iconSquare(QColor fill, int size = 16) {
     QPixmap pm(size, size);
     pm.fill(fill);
     QPainter p(&pm);
@@ -417,11 +417,11 @@ void doubleClick(QWidget* w, QPoint at) {
 TEST_F(Screen, ATreeShowsItsPicturesAndChecksAndFollowsTheMouse) {
     grid->setVisible(false);
     auto* icons = form->make<ImageList>("ilTree");
-    icons->add("folder", square(QColor("#E8C060")));
-    icons->add("open", square(QColor("#F0D890")));
-    icons->add("item", square(QColor("#70A0E0")));
+    icons->add("folder", iconSquare(QColor("#E8C060")));
+    icons->add("open", iconSquare(QColor("#F0D890")));
+    icons->add("item", iconSquare(QColor("#70A0E0")));
     auto* states = form->make<ImageList>("ilState");
-    states->add("locked", square(QColor("#D04040"), 16));
+    states->add("locked", iconSquare(QColor("#D04040"), 16));
     auto* tv = form->add<TreeView>("tvGroups");
     tv->setBounds(12, 84, 300, 170);
     tv->setImages(icons);
@@ -555,9 +555,9 @@ TEST_F(Screen, AToolBarWithAComboADropDownButtonAndItsMenu) {
     body->setAlign(Align::Client);
     body->setText("Молоко 3,2%\t65.00\nХлеб ржаной\t42.50");
     auto* icons = form->make<ImageList>("ilBar");
-    icons->add("save", square(QColor("#50A050")));
-    icons->add("print", square(QColor("#5070C0")));
-    icons->add("excel", square(QColor("#30A030")));
+    icons->add("save", iconSquare(QColor("#50A050")));
+    icons->add("print", iconSquare(QColor("#5070C0")));
+    icons->add("excel", iconSquare(QColor("#30A030")));
     auto* bar = form->add<ToolBar>("tbMain");
     bar->setImages(icons);
     auto* save = bar->addButton("tbSave", "Сохранить", 0);
@@ -620,7 +620,7 @@ TEST_F(Screen, AToolBarWithAComboADropDownButtonAndItsMenu) {
 
 TEST_F(Screen, EditsWithPictureButtonsADateCalendarAndAColourBox) {
     grid->setVisible(false);
-    registerGlyph("TESTCLEAR", square(QColor("#C04040"), 16));
+    registerGlyph("TESTCLEAR", iconSquare(QColor("#C04040"), 16));
     auto* lookup = form->add<ButtonEdit>("edGroup");
     lookup->setBounds(12, 84, 250, 24);
     lookup->setButtons({EditButton{"...", "", -1, "Выбрать из справочника"},
@@ -763,7 +763,7 @@ TEST_F(Screen, PasswordMaskPictureClicksAndKeysWithoutFocus) {
     name->setPasswordChar(U'*');
     name->setText("");
     auto* flag = form->add<Image>("imgFlag");
-    flag->setPictureData(square(QColor("#D04040"), 24));
+    flag->setPictureData(iconSquare(QColor("#D04040"), 24));
     flag->setBounds(12, 100, 24, 24);
     std::vector<std::string> heard;
     flag->OnMouseDown = [&](Component*, MouseButton, ShiftState, int x, int y) {
