@@ -217,8 +217,17 @@ function(_quaxel_unity name)
   endif()
 endfunction()
 
+# A subsystem that is a module says MODULE: its Module.cpp defines
+# QuaxelRegisterModule_<name>(), which registers its descriptor, and every
+# executable and test program that links the library calls it at its start
+# (see quaxel_link_modules).
+#
+#   quaxel_library(goods MODULE DEPS core_data ui_grids equipment)
 function(quaxel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "MODULE" "" "DEPS;NO_UNITY" ${ARGN})
+  if(ARG_MODULE)
+    set_property(GLOBAL APPEND PROPERTY QUAXEL_MODULES ${name})
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -249,5 +258,92 @@ function(quaxel_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   _quaxel_use_pch(${name} test ${ARG_DEPS})
   _quaxel_unity(${name} SOURCES ${sources} EXCLUDE ${ARG_NO_UNITY})
+  quaxel_link_modules(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# The modules a program links register themselves at its start: a generated
+# source of the program calls the register function of every module library
+# in its link closure. The closure is known only when every folder has been
+# read, so the source is written at the end of the top folder. (A static
+# registering object inside a library would be dropped by the linker, as
+# nothing refers to it.) The descriptors order themselves by their declared
+# dependencies when they are read.
+#
+# With ALL (the program itself) every module of the tree is linked, so a new
+# subsystem's folder is part of the program without a line elsewhere.
+function(quaxel_link_modules target)
+  cmake_parse_arguments(ARG "ALL" "" "" ${ARGN})
+  # A deferred call reads its arguments when it runs: the values go in as text.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _quaxel_write_module_registry [[${target}]] [[${ARG_ALL}]])")
+endfunction()
+
+function(_quaxel_write_module_registry target all)
+  get_property(modules GLOBAL PROPERTY QUAXEL_MODULES)
+  if(all)
+    target_link_libraries(${target} PRIVATE ${modules})
+  endif()
+  set(pending ${target})
+  set(seen)
+  set(linked)
+  while(pending)
+    list(POP_FRONT pending dep)
+    if(dep IN_LIST seen OR NOT TARGET ${dep})
+      continue()
+    endif()
+    list(APPEND seen ${dep})
+    get_target_property(imported ${dep} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    if(dep IN_LIST modules)
+      list(APPEND linked ${dep})
+    endif()
+    get_target_property(libs ${dep} LINK_LIBRARIES)
+    if(libs)
+      list(APPEND pending ${libs})
+    endif()
+  endwhile()
+  list(SORT linked)
+  set(declarations "")
+  set(calls "")
+  foreach(module ${linked})
+    string(APPEND declarations "void QuaxelRegisterModule_${module}();\n")
+    string(APPEND calls "        QuaxelRegisterModule_${module}();\n")
+  endforeach()
+  set(source ${PROJECT_BINARY_DIR}/modules/${target}_modules.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT
+"// Written by the build: the modules this program links register themselves
+// before main runs.
+${declarations}
+namespace {
+struct RegisterLinkedModules {
+    RegisterLinkedModules() {
+${calls}    }
+} registerLinkedModules;
+} // namespace
+" @ONLY)
+  target_sources(${target} PRIVATE ${source})
+endfunction()
+
+# Adds every folder below the current one that has a CMakeLists.txt of its
+# own and was not added before (in name order; a parent before its children),
+# so that a new subsystem's folder needs no line here. The Qt folders only
+# when the presenter is built.
+function(quaxel_add_remaining_subdirectories)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  get_property(added DIRECTORY PROPERTY SUBDIRECTORIES)
+  foreach(list ${lists})
+    get_filename_component(dir ${list} DIRECTORY)
+    if(NOT QUAXEL_WITH_QT AND dir MATCHES "(^|/)qt$")
+      continue()
+    endif()
+    if("${CMAKE_CURRENT_SOURCE_DIR}/${dir}" IN_LIST added)
+      continue()
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
 endfunction()

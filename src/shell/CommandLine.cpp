@@ -1,13 +1,12 @@
 #include "shell/CommandLine.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/os/Paths.h"
 #include "reports/ReportVariables.h"
-#include "script/library/csScripter.h"
 #include "shell/User.h"
-#include "trade/core/Shop.h"
 
 #include <filesystem>
 #include <fstream>
@@ -29,22 +28,6 @@ bool hasSwitch(const std::vector<std::string>& Args, std::string_view Switch) {
         if (upper(a) == Switch) return true;
     return false;
 }
-
-// Commands whose subsystem is part of the program later: parsed and checked
-// now, refused with the subsystem's name.
-struct Pending {
-    const char* command;
-    const char* subsystem;
-};
-const Pending kPending[] = {
-    {"FR_PREVIEWREPORT", "отчеты"},       {"FR_SAVEPREVIEWTOBLOB", "отчеты"},
-    {"FR_SAVEPREVIEWFRPTOBLOB", "отчеты"}, {"FR_SAVEPREVIEWRTFTOBLOB", "отчеты"},
-    {"FR_BATCHREPORT", "отчеты"},         {"FR_SAVEREPORT", "отчеты"},
-    {"RUNSCRIPT", ""},                    {"GENOPER", "генерация проводок"},
-    {"CALCSUM0", "расчет себестоимости"}, {"IMPORTFROMTEXTFILE", "импорт из текстовых файлов"},
-    {"CLOSENOACTUALINVOICE", "заказы"},   {"APPLYALLDOCPRICE", "распоряжения на изменение цен"},
-    {"EXECUTETEST", "диагностика данных"},
-};
 
 const char* const kTestSteps[] = {"LABELIN",    "SALDOSPR",   "SUMMAOPLBYDOC",  "BACKDOC",        "KARTKOLTEK",
                                   "KARTBYBATCHKOLTEK", "LABELNAMEINKART", "FULLNAMEINLABEL", "LASTCENA_P",
@@ -149,132 +132,29 @@ TCalcPeriod CalcSum0Period(const std::vector<std::string>& DateArgs, TDateTime T
     return p;
 }
 
+const qx::modules::Command* FindCommand(std::string_view Name) {
+    const std::string c = upper(Name);
+    for (auto [module, command] : qx::modules::ModuleCommands())
+        if (command->Name == c) return command;
+    return nullptr;
+}
+
 int CommandRightCode(std::string_view Command) {
-    const std::string c = upper(Command);
-    if (c == "RUNSCRIPT") return 375;
-    if (c == "GENOPER") return 322;
-    if (c == "CALCSUM0") return 308;
-    if (c == "IMPORTFROMTEXTFILE") return 393;
-    if (c == "CLOSENOACTUALINVOICE") return 99;
-    if (c == "APPLYALLDOCPRICE") return 315;
-    if (c == "EXECUTETEST") return 377;
-    return 0;
+    const qx::modules::Command* c = FindCommand(Command);
+    return c ? c->RightCode : 0;
 }
 
 std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
     const std::string stars(50, '*');
-    std::vector<std::string> h = {
-        stars,
-        "RUNSCRIPT  -  Запуск скрипа FSScript",
-        "Параметры:",
-        "\tIdScript - Id скрипта",
-        "\t\t\t",
-        "Н-р: Quaxel.exe RUNSCRIPT 109",
-        "FR_PREVIEWREPORT  -  Предварительный просмотр печатной формы",
-        "Параметры:",
-        "\tIdReport - код печатной формы из настройки печатных форм",
-        "\t\t\tили ReportFileName=<название файла печатной формы> ",
-        "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
-        "Н-р: Quaxel.exe FR_PREVIEWREPORT 4566",
-        stars,
-        "FR_BATCHREPORT -  Запуск печатной формы с выполнением внешней программы",
-        "Параметры:",
-        "\tIdReport - код печатной формы из настройки печатных форм",
-        "\t\t\tили ReportFileName=<название файла печатной формы> ",
-        "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
-        "Н-р: Quaxel.exe FR_BATCHREPORT 4566",
-        stars,
-        "FR_SAVEREPORT -  Сохранение полученного отчета в файле",
-        "Параметры:",
-        "\tIdReport - код печатной формы из настройки печатных форм ",
-        "\t\t\tили ReportFileName=<название файла печатной формы> ",
-        "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
-        "\tFileName - имя файла, куда сохранять полученный отчет. Поддерживаемые типы: FRP и TXT",
-        "Н-р: Quaxel.exe FR_SAVEREPORT 4566 Остатки на 27022002.FRP",
-        stars,
-        "FR_SAVEPREVIEWTOBLOB  -  Сохранение текста полученного отчета в таблице PREVIEWREPORTLIST",
-        "Параметры:",
-        "\tIdReport - код печатной формы из настройки печатных форм",
-        "\t\t\tили ReportFileName=<название файла печатной формы> ",
-        "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
-        "Н-р: Quaxel.exe FR_SAVEPREVIEWTOBLOB 4566",
-        stars,
-        "GENOPER -  Генерация проводок",
-        "Параметры:",
-        "\tdat1 - Дата начала периода",
-        "\tdat2 - Дата конца периода",
-        "\t/TypeOperList - (необязательный параметр) перечень ID объектов учета",
-        "\t/Filter       - Дополнительный фильтр к списку документов",
-        "/EXCLUSIVE - (необязательный параметр) ",
-        "Н-р: Quaxel.exe GENOPER 01.03.2002 31.03.2002 /Filter=BuhState=0 /TypeOperList=35,435,2,3434,231",
-        stars,
-        "CALCSUM0 -  Расчет себестоимсоти",
-        "Параметры:",
-        "\t\t\tdat1 - Дата начала периода",
-        "\t\t\tdat2 - Дата конца периода",
-        "\tили ",
-        "\t   -days - Количество дней расчета",
-        "\t   -days+days - Количество дней расчета",
-        "/EXCLUSIVE - (необязательный параметр) ",
-        "/CHECKPERIOD - Определение глубины расчета себестоимости по минимальной дате в таблице CALCSUM0PERIOD "
-        "(необязательный параметр)  ",
-        stars,
-        "IMPORTFROMTEXTFILE -  Импорт из текстового файла",
-        "Параметры:",
-        "\tFileName - имя файла для импорта или маска",
-        "\t/NoShow  - (необязательный параметр) - подавление вывода протокола на экран",
-        "\t/DELETEAFTERIMPORT - (необязательный параметр) - удаление файлов после импорта",
-        "\t/MOVEAFTERIMPORT DirName IfExists - (необязательный параметр) - перемещение файлов после импорта в "
-        "указанный каталог",
-        "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\Продажи магазина январь.TXT /NoShow ",
-        "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /DELETEAFTERIMPORT",
-        "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ REPLACE",
-        "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ SKIP",
-        "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ "
-        "DELETESOURCE",
-        stars,
-        "CLOSENOACTUALINVOICE -  Автозакрытие неактуальных на текущую дату заказов",
-        "Н-р: Quaxel.exe CLOSENOACTUALINVOICE",
-        stars,
-        "EXECUTETEST -  Запуск режимов диагностики данных",
-        "\tLABELIN           - Восстановление сводной базы приходов",
-        "\tSALDOSPR          - Проверка сальдо в аналитических справочниках",
-        "\tSUMMAOPLBYDOC     - Проверка сумм оплачено и разнесено в документах.",
-        "\t\tДополнительные параметры: Даты периода",
-        "\t\tН-р: Quaxel.exe EXECUTETEST SUMMAOPLBYDOC 01.01.2002 31.03.2002",
-        "\tBACKDOC           - Проверка накопительных данных в накладных возврата",
-        "\tKARTKOLTEK        - Проверка текущего количества в картотеке",
-    };
-    if (WithBatchStock) h.push_back("\tKARTBYBATCHKOLTEK - Проверка текущего количества в параллельной картотеке");
-    const std::vector<std::string> tail = {
-        "\tLABELNAMEINKART   - Восстановление наименований ТМЦ в картотеке",
-        "\tFULLNAMEINLABEL   - Восстановление наименований ТМЦ по заданным формулам в номенклатурном справочнике",
-        "\tLASTCENA_P        - Восстановление цены последнего прихода",
-        "\tTEMPKART          - Восстановление резерва ТМЦ по документам-черновикам",
-        "\tCALCSUM0KOL       - Проверка количества отгружено в базе себестоимости",
-        "\tINVOICEDOC        - Проверка документов - заказов",
-        "\tINVOICE           - Проверка резерва по заказам в картотеке",
-        "\tSPRCONSTRAINTS    - Восстановление таблицы связей",
-        "\tTREETASK          - Восстановление дерева прав",
-        "\tGENERATORS        - Восстановление значений генераторов ID",
-        "\tCHECKFIELDSSETTING- Диагностика правильности настройки дополнительных (произвольных) полей ",
-        stars,
-        "EXECUTE -  выполнение файла задач",
-        "Параметры:",
-        "\tFileName - имя файла ",
-        "Н-р: Quaxel.exe EXECUTE c:\\quaxel\\tasks.qx",
-        "     Содержимое файла c:\\quaxel\\tasks.qx",
-        "     Пример 1:",
-        "     \tfr.dat1=01.02.2002",
-        "     \tfr_savereport 9784 c:\\rr.txt",
-        "     Пример 2:",
-        "     \tCalcSum0 01.01.2002 31.03.2002",
-        "     \tGenOper 01.01.2002 31.03.2002",
-        stars,
-        "APPLYALLDOCPRICE - Проводит все распоряжения на изменение цен, у которых дата ввода меньше",
-        " или равна текущей дате",
-    };
-    h.insert(h.end(), tail.begin(), tail.end());
+    std::vector<std::string> h;
+    for (auto [module, command] : qx::modules::ModuleCommands()) {
+        if (command->Help.empty()) continue;
+        h.push_back(stars);
+        for (const std::string& line : command->Help)
+            // The check of the parallel card index only where it is kept.
+            if (WithBatchStock || line.rfind("\tKARTBYBATCHKOLTEK", 0) != 0) h.push_back(line);
+    }
+    h.push_back(stars);
     return h;
 }
 
@@ -290,19 +170,18 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
         Protocol.push_back("ОШИБКА: " + line + ": " + why);
         return false;
     };
-    const Pending* pending = nullptr;
-    for (const Pending& p : kPending)
-        if (command == p.command) pending = &p;
-    if (!pending) {
+    // EXECUTE runs a task file from the command words only, never from a task file.
+    const qx::modules::Command* known = command == "EXECUTE" ? nullptr : FindCommand(command);
+    if (!known) {
         const std::vector<std::string> help = CommandLineHelp();
         Protocol.insert(Protocol.end(), help.begin(), help.end());
         return fail("неизвестная команда");
     }
     if (command == "EXECUTETEST") {
-        bool known = false;
+        bool stepKnown = false;
         if (Args.size() >= 2)
-            for (const char* step : kTestSteps) known = known || Args[1] == step;
-        if (!known) {
+            for (const char* step : kTestSteps) stepKnown = stepKnown || Args[1] == step;
+        if (!stepKnown) {
             const std::vector<std::string> help = CommandLineHelp();
             Protocol.insert(Protocol.end(), help.begin(), help.end());
             return fail("неизвестный режим диагностики");
@@ -324,19 +203,8 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
         if (command == "FR_SAVEREPORT" && (Args.size() < 3 || SaveReportAction(Args[2]) == 0))
             return fail("не указан файл отчета с расширением FRP, TXT или XLS");
     }
-    if (command == "RUNSCRIPT") {
-        const int id = Args.size() < 2 ? 0 : ResolveReportArg(Args[1]);
-        if (id <= 0) return fail("не указан скрипт");
-        if (!MainShop) return fail("предприятие не открыто");
-        try {
-            TcsScripter& scripter = MainShop->scripter();
-            if (!scripter.RunScriptById(id)) return fail("скрипт " + std::to_string(id) + ": " + scripter.ErrorMessage);
-        } catch (const std::exception& e) {
-            return fail("скрипт " + std::to_string(id) + ": " + e.what());
-        }
-        return true;
-    }
-    return fail("раздел <" + std::string(pending->subsystem) + "> в этой версии программы не подключен");
+    if (known->Run) return known->Run(Args, Protocol);
+    return fail("раздел <" + known->Subsystem + "> в этой версии программы не подключен");
 }
 
 bool ExecuteParamCommands(const std::vector<std::string>& ProgramArgs, std::vector<std::string>& Protocol,

@@ -45,8 +45,14 @@ struct TCalcPeriod {
 TCalcPeriod CalcSum0Period(const std::vector<std::string>& DateArgs, TDateTime Today,
                            std::optional<TDateTime> CheckPeriodBegin = std::nullopt);
 
-// The help text of the commands, line by line.
+// The help text of the commands the modules declare, line by line.
 std::vector<std::string> CommandLineHelp(bool WithBatchStock = false);
+
+// A command of a module by its name (case ignored); null when none declares it.
+namespace qx::modules {
+struct Command;
+}
+const qx::modules::Command* FindCommand(std::string_view Name);
 
 // The section code whose right a command needs (0: a report command, which
 // needs the report's own right).

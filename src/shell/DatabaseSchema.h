@@ -4,5 +4,6 @@
 
 #include <vector>
 
-// Every subsystem's schema unit, in the order they build on each other.
+// Every linked module's schema units, in the order the modules build on each
+// other.
 std::vector<schema::Unit> allSchemaUnits();

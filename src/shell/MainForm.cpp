@@ -4,6 +4,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
@@ -105,39 +106,41 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     setPosition(ui::FormPosition::Designed);
     layoutUser_ = std::make_unique<LayoutUser>(User);
 
+    // The openers the modules' sections bring, before any menu can ask for one.
+    RegisterModuleSectionOpeners();
     buildMenus();
 
-    brmMenyAny = add<ui::ToolBar>("brmMenyAny");
-    brmMenyAny->setAlign(ui::Align::Top);
-    brmMenyAny->setHeight(26);
-    brmMenyAny->setShowCaptions(true);
-    brmMenyAny->setVisible(false);
-    MenuItem2 = brmMenyAny->addButton("MenuItem2", "Регистрация");
-    MenuItem3 = brmMenyAny->addButton("MenuItem3", "Выбор предприятия");
-    miSetRights2 = brmMenyAny->addButton("miSetRights2", "Настройка прав доступа");
-    miSetMainMenu = brmMenyAny->addButton("miSetMainMenu", "Настройка главного меню");
-    MenuItem7 = brmMenyAny->addButton("MenuItem7", "Удаленный помощник");
-    miSendRequest = brmMenyAny->addButton("miSendRequest", "Задать вопрос разработчикам");
-    MenuItem8 = brmMenyAny->addButton("MenuItem8", "О программе");
-    MenuItem8->OnClick = [this](ui::Component* s) { N5Click(s); };
+    pageModeBar = add<ui::ToolBar>("brmMenyAny");
+    pageModeBar->setAlign(ui::Align::Top);
+    pageModeBar->setHeight(26);
+    pageModeBar->setShowCaptions(true);
+    pageModeBar->setVisible(false);
+    pageModeLoginButton = pageModeBar->addButton("MenuItem2", "Регистрация");
+    pageModeSelectEnterpriseButton = pageModeBar->addButton("MenuItem3", "Выбор предприятия");
+    pageModeRightsButton = pageModeBar->addButton("miSetRights2", "Настройка прав доступа");
+    pageModeMainMenuSetupButton = pageModeBar->addButton("miSetMainMenu", "Настройка главного меню");
+    pageModeRemoteAssistantButton = pageModeBar->addButton("MenuItem7", "Удаленный помощник");
+    pageModeAskDevelopersButton = pageModeBar->addButton("miSendRequest", "Задать вопрос разработчикам");
+    pageModeAboutButton = pageModeBar->addButton("MenuItem8", "О программе");
+    pageModeAboutButton->OnClick = [this](ui::Component* s) { N5Click(s); };
     wireMenuHandlers();
 
-    pnlLogo = add<ui::Panel>("pnlLogo");
-    pnlLogo->setAlign(ui::Align::Bottom);
-    pnlLogo->setHeight(40);
-    pnlLogo->setVisible(false);
-    btnLogo = pnlLogo->add<ui::Button>("btnLogo");
-    btnLogo->setEnabled(false);
-    btnLogo->setAlign(ui::Align::Client);
+    logoPanel = add<ui::Panel>("pnlLogo");
+    logoPanel->setAlign(ui::Align::Bottom);
+    logoPanel->setHeight(40);
+    logoPanel->setVisible(false);
+    logoButton = logoPanel->add<ui::Button>("btnLogo");
+    logoButton->setEnabled(false);
+    logoButton->setAlign(ui::Align::Client);
 
-    PageControl1 = add<ui::PageControl>("PageControl1");
-    PageControl1->setAlign(ui::Align::Client);
-    PageControl1->setVisible(false);
+    menuPages = add<ui::PageControl>("PageControl1");
+    menuPages->setAlign(ui::Align::Client);
+    menuPages->setVisible(false);
 
-    ProgressForm = make<TProgressForm>("ProgressForm");
-    ProgressForm->Msg = "%d из %d";
+    progressForm = make<TProgressForm>("ProgressForm");
+    progressForm->Msg = "%d из %d";
 
-    FormLayout1 = make<TFormLayout>("FormLayout1", false);
+    formLayout = make<TFormLayout>("FormLayout1", false);
 
     csSelectBase.DefineBaseFileType = "DEF";
     csSelectBase.AskAlways = false;
@@ -191,82 +194,112 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::buildMenus() {
-    MainMenu1 = make<ui::MainMenu>("MainMenu1");
-    itemDoc = topItem(MainMenu1, "itemDoc", "Документы");
-    itemBankPlat = item(itemDoc, "itemBankPlat", "Платежные поручения");
-    itemTovar = topItem(MainMenu1, "itemTovar", "Товары");
-    itemBuh = topItem(MainMenu1, "itemBuh", "Бухгалтерия");
-    itemBuhBook = item(itemBuh, "itemBuhBook", "Книга проводок");
-    itemBuhSchet = item(itemBuh, "itemBuhSchet", "Настройка плана счетов");
-    itemGenOper = item(itemBuh, "itemGenOper", "Генерация проводок");
-    itemSetOper = item(itemBuh, "itemSetOper", "Настройка типовых операций");
-    itemBuhSaldo = item(itemBuh, "itemBuhSaldo", "Вступительный баланс");
-    itemK = topItem(MainMenu1, "itemK", "Картотека");
-    itemKart = item(itemK, "itemKart", "Картотека");
-    itemChangeCena = item(itemK, "itemChangeCena", "Переоценка");
-    itemPrice = item(itemK, "itemPrice", "Прайс");
-    itemCennic = item(itemK, "itemCennic", "Печать ценников, прайс-листов");
-    itemRevision = item(itemK, "itemRevision", "Ревизии");
-    itemResortDoc = item(itemK, "itemResortDoc", "Документы на пересортицу");
-    itemImportFromTextFile = item(itemK, "itemImportFromTextFile", "Импорт из TXT файла");
-    itemSpaceKart = item(itemK, "itemSpaceKart", "-");
-    itemCalcSum0 = item(itemK, "itemCalcSum0", "Расчет себестоимости");
-    itemCloseLabel = item(itemK, "itemCloseLabel", "Закрытие номенклатуры");
-    itemLabelUnion = item(itemK, "itemLabelUnion", "Объединение номенклатуры");
-    itemReports = topItem(MainMenu1, "itemReports", "Формирование отчетов");
-    itemRepAnalit = item(itemReports, "itemRepAnalit", "Книга операций по аналитическому счету");
-    itemRepOper = item(itemReports, "itemRepOper", "Книга операций");
-    itemRepKart = item(itemReports, "itemRepKart", "Движение товара по карточке");
-    itemRepPribil = item(itemReports, "itemRepPribil", "Прочие отчеты");
-    itemRepLookReady = item(itemReports, "itemRepLookReady", "Просмотр готовых отчетов");
-    itemSpr = topItem(MainMenu1, "itemSpr", "Справочники");
-    itemSprAnalit = item(itemSpr, "itemSprAnalit", "Аналитические справочники");
-    itemSprRevKomission = item(itemSpr, "itemSprRevKomission", "Ревизионные комиссии");
-    itemSprZatrat = item(itemSpr, "itemSprZatrat", "Затраты");
-    itemSprCurrency = item(itemSpr, "itemSprCurrency", "Справочник валют");
-    itemSprCurrencyCurs = item(itemSpr, "itemSprCurrencyCurs", "Справочник курсов валют");
-    itemSprLabelSkidka = item(itemSpr, "itemSprLabelSkidka", "Шкалы скидок на товар");
-    itemSprStellageKind = item(itemSpr, "itemSprStellageKind", "Виды стеллажей");
-    itemSprSkidkaScaleByDoc = item(itemSpr, "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе");
-    itemSprShop = item(itemSpr, "itemSprShop", "Группы объектов материального учета");
-    itemSprAttr = item(itemSpr, "itemSprAttr", "Справочники атрибутов");
-    itemSetting = topItem(MainMenu1, "itemSetting", "Настройка");
-    itemRegistr = item(itemSetting, "itemRegistr", "Регистрация", ui::makeShortCut('X', ui::shift::Alt));
-    itemSelectBase = item(itemSetting, "itemSelectBase", "Выбор предприятия");
-    item(itemSetting, "N1", "-");
-    itemSetRights = item(itemSetting, "itemSetRights", "Настройка прав доступа");
-    itemSetRevalue = item(itemSetting, "itemSetRevalue", "Диагностика данных");
-    itemSetMoves = item(itemSetting, "itemSetMoves", "Виды движения");
-    itemSetTypeOper = item(itemSetting, "itemSetTypeOper", "Объекты учета");
-    itemSetReportForm = item(itemSetting, "itemSetReportForm", "Печатные формы");
-    itemSetDefineSpr = item(itemSetting, "itemSetDefineSpr", "Аналитические справочники");
-    itemSetCommon = item(itemSetting, "itemSetCommon", "Общие параметры системы");
-    itemSetModelCalc = item(itemSetting, "itemSetModelCalc", "Модели калькуляции");
-    itemSetDateActual = item(itemSetting, "itemSetDateActual", "Установка даты актуальности");
-    itemSetUserReport = item(itemSetting, "itemSetUserReport", "Дополнительные отчеты");
-    itemSetAnyFieldsForDoc = item(itemSetting, "itemSetAnyFieldsForDoc", "Дополнительная информация в документах");
-    itemSetLabelCategory = item(itemSetting, "itemSetLabelCategory", "Категории ТМЦ");
-    itemSetLabelCategory->setVisible(false);
-    itemSetFieldsBatch = item(itemSetting, "itemSetFieldsBatch", "Настройка полей параллельной картотеки");
-    itemSetFieldsAnyTable = item(itemSetting, "itemSetFieldsAnyTable", "Настройка дополнительных справочников");
-    itemSetMainMenu = item(itemSetting, "itemSetMainMenu", "Настройка главного меню");
-    itemSetMainMenu->setVisible(false);
-    itemExit = topItem(MainMenu1, "itemExit", "Вы&ход");
-    itemWindow = topItem(MainMenu1, "itemWindow", "Окна");
-    itemWindow->setShortCut(ui::makeShortCut('W', ui::shift::Ctrl));
-    itemWindow->setVisible(false);
-    N5 = topItem(MainMenu1, "N5", "Помощь");
+    mainMenu = make<ui::MainMenu>("MainMenu1");
+    documentsMenu = topItem(mainMenu, "itemDoc", "Документы");
+    goodsMenu = topItem(mainMenu, "itemTovar", "Товары");
+    bookkeepingMenu = topItem(mainMenu, "itemBuh", "Бухгалтерия");
+    cardIndexMenu = topItem(mainMenu, "itemK", "Картотека");
+    reportsMenu = topItem(mainMenu, "itemReports", "Формирование отчетов");
+    referencesMenu = topItem(mainMenu, "itemSpr", "Справочники");
+    settingsMenu = topItem(mainMenu, "itemSetting", "Настройка");
 
-    MenuAny = make<ui::MainMenu>("MenuAny");
-    N3 = topItem(MenuAny, "N3", "Сеанс");
-    itemRegistrAny = item(N3, "itemRegistrAny", "Регистрация", ui::makeShortCut('X', ui::shift::Alt));
-    itemSelectBaseAny = item(N3, "itemSelectBaseAny", "Выбор предприятия");
-    itemSetRights2 = item(N3, "itemSetRights2", "Настройка прав доступа");
-    itemSetMainMenu2 = item(N3, "itemSetMainMenu2", "Настройка главного меню");
-    N6 = topItem(MenuAny, "N6", "Помощь");
-    N2 = item(N6, "N2", "Удаленный помощник");
-    N8 = item(N6, "N8", "Задать вопрос разработчикам");
-    N7 = item(N6, "N7", "О программе");
+    // The items of the sections come from the modules; the window's own
+    // items are placed among them by the same order numbers.
+    struct Entry {
+        std::string place, name, caption;
+        int order = 0;
+        ui::ShortCut shortCut = 0;
+    };
+    std::vector<Entry> entries = {
+        {"itemK", "itemSpaceKart", "-", 80},
+        {"itemSetting", "itemRegistr", "Регистрация", 10, ui::makeShortCut('X', ui::shift::Alt)},
+        {"itemSetting", "itemSelectBase", "Выбор предприятия", 20},
+        {"itemSetting", "N1", "-", 30},
+    };
+    for (auto [module, section] : qx::modules::ModuleSections())
+        if (!section->Menu.Place.empty())
+            entries.push_back({section->Menu.Place, section->Menu.ItemName, section->Menu.Caption, section->Menu.Order});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    for (const Entry& e : entries) {
+        ui::MenuItem* parent = nullptr;
+        for (ui::MenuItem* top : mainMenu->items().items())
+            if (top->name() == e.place) parent = top;
+        if (!parent) throw std::logic_error("the main menu has no item " + e.place + " for " + e.name);
+        item(parent, e.name.c_str(), e.caption.c_str(), e.shortCut);
+    }
+    auto named = [this](const char* name) {
+        ui::MenuItem* found = findMenuItem(name);
+        if (!found) throw std::logic_error(std::string("no module declares the menu item ") + name);
+        return found;
+    };
+    paymentOrdersItem = named("itemBankPlat");
+    entriesJournalItem = named("itemBuhBook");
+    chartOfAccountsItem = named("itemBuhSchet");
+    generateEntriesItem = named("itemGenOper");
+    typicalOperationsItem = named("itemSetOper");
+    openingBalanceItem = named("itemBuhSaldo");
+    cardIndexItem = named("itemKart");
+    revaluationItem = named("itemChangeCena");
+    priceListItem = named("itemPrice");
+    priceTagsItem = named("itemCennic");
+    revisionsItem = named("itemRevision");
+    resortDocumentsItem = named("itemResortDoc");
+    importTextFileItem = named("itemImportFromTextFile");
+    cardIndexSeparator = named("itemSpaceKart");
+    costPriceItem = named("itemCalcSum0");
+    closeGoodsItem = named("itemCloseLabel");
+    mergeGoodsItem = named("itemLabelUnion");
+    analyticAccountBookItem = named("itemRepAnalit");
+    operationsBookItem = named("itemRepOper");
+    goodsMovementReportItem = named("itemRepKart");
+    otherReportsItem = named("itemRepPribil");
+    preparedReportsItem = named("itemRepLookReady");
+    analyticReferencesItem = named("itemSprAnalit");
+    revisionCommissionsItem = named("itemSprRevKomission");
+    costsItem = named("itemSprZatrat");
+    currenciesItem = named("itemSprCurrency");
+    currencyRatesItem = named("itemSprCurrencyCurs");
+    goodsDiscountScalesItem = named("itemSprLabelSkidka");
+    rackKindsItem = named("itemSprStellageKind");
+    documentDiscountScaleItem = named("itemSprSkidkaScaleByDoc");
+    shopGroupsItem = named("itemSprShop");
+    attributeReferencesItem = named("itemSprAttr");
+    loginItem = named("itemRegistr");
+    selectEnterpriseItem = named("itemSelectBase");
+    rightsItem = named("itemSetRights");
+    dataDiagnosticsItem = named("itemSetRevalue");
+    kindsOfMovementItem = named("itemSetMoves");
+    objectsOfAccountingItem = named("itemSetTypeOper");
+    reportFormsItem = named("itemSetReportForm");
+    analyticReferenceSetupItem = named("itemSetDefineSpr");
+    commonSettingsItem = named("itemSetCommon");
+    calculationModelsItem = named("itemSetModelCalc");
+    dateOfActualityItem = named("itemSetDateActual");
+    userReportsItem = named("itemSetUserReport");
+    documentFieldsItem = named("itemSetAnyFieldsForDoc");
+    goodsCategoriesItem = named("itemSetLabelCategory");
+    goodsCategoriesItem->setVisible(false);
+    batchFieldsItem = named("itemSetFieldsBatch");
+    additionalReferencesSetupItem = named("itemSetFieldsAnyTable");
+    mainMenuSetupItem = named("itemSetMainMenu");
+    mainMenuSetupItem->setVisible(false);
+    reportsFixedCount_ = reportsMenu->count();
+    exitItem = topItem(mainMenu, "itemExit", "Вы&ход");
+    windowsMenu = topItem(mainMenu, "itemWindow", "Окна");
+    windowsMenu->setShortCut(ui::makeShortCut('W', ui::shift::Ctrl));
+    windowsMenu->setVisible(false);
+    helpMenu = topItem(mainMenu, "N5", "Помощь");
+
+    pageModeMenu = make<ui::MainMenu>("MenuAny");
+    pageModeSessionMenu = topItem(pageModeMenu, "N3", "Сеанс");
+    pageModeLoginItem = item(pageModeSessionMenu, "itemRegistrAny", "Регистрация", ui::makeShortCut('X', ui::shift::Alt));
+    pageModeSelectEnterpriseItem = item(pageModeSessionMenu, "itemSelectBaseAny", "Выбор предприятия");
+    pageModeRightsItem = item(pageModeSessionMenu, "itemSetRights2", "Настройка прав доступа");
+    pageModeMainMenuSetupItem = item(pageModeSessionMenu, "itemSetMainMenu2", "Настройка главного меню");
+    pageModeHelpMenu = topItem(pageModeMenu, "N6", "Помощь");
+    remoteAssistantItem = item(pageModeHelpMenu, "N2", "Удаленный помощник");
+    askDevelopersItem = item(pageModeHelpMenu, "N8", "Задать вопрос разработчикам");
+    aboutItem = item(pageModeHelpMenu, "N7", "О программе");
 }
 
 // ---------------------------------------------------------------------------
@@ -280,10 +313,10 @@ void TfrmMain::doCreate() {
 void TfrmMain::FormCreate() {
     // The main window keeps its place in the per-user folder, apart from
     // the enterprise's user folder (there is no user yet).
-    FormLayout1->ProfilePath = qx::os::appDataFolder() + "Quaxel/";
+    formLayout->ProfilePath = qx::os::appDataFolder() + "Quaxel/";
     std::error_code ignored;
-    fs::create_directories(FormLayout1->ProfilePath, ignored);
-    FormLayout1->SetLayoutName(name().empty() ? std::string("frmMain") : name());
+    fs::create_directories(formLayout->ProfilePath, ignored);
+    formLayout->SetLayoutName(name().empty() ? std::string("frmMain") : name());
 
     if (HomeDir.empty()) HomeDir = qx::os::programHomeFolder();
     HomeDir = qx::os::withTrailingSeparator(HomeDir);
@@ -338,7 +371,7 @@ void TfrmMain::endStart(TStartResult Result, std::string Text) {
 }
 
 void TfrmMain::FormShow() {
-    FormLayout1->LoadFormPosition();
+    formLayout->LoadFormPosition();
 
     csSelectBase.DBEDatabase = &RADerovi;
     MainConnection = &RADerovi;
@@ -495,7 +528,7 @@ void TfrmMain::csSelectBaseAfterExecute() {
 
     InitShopComponent(true);
     FreeSplashWindow();
-    PageControl1->realign();
+    menuPages->realign();
 }
 
 bool TfrmMain::UpgradeSchema() {
@@ -856,7 +889,7 @@ void TfrmMain::FormClose() {
     }
     WriteDestroyLog("FormLayout1.SaveLayout");
     try {
-        FormLayout1->SaveLayout();
+        formLayout->SaveLayout();
     } catch (...) {
     }
     // The power-off comes last, once the data is saved and the database is

@@ -105,44 +105,49 @@ public:
     bool HasParams() const { return RunMode != TRunMode::Desktop; }
 
     // ---- components ------------------------------------------------------------------
-    qx::ui::MainMenu* MainMenu1 = nullptr;
-    qx::ui::MenuItem *itemDoc = nullptr, *itemBankPlat = nullptr, *itemTovar = nullptr;
-    qx::ui::MenuItem *itemBuh = nullptr, *itemBuhBook = nullptr, *itemBuhSchet = nullptr, *itemGenOper = nullptr,
-                     *itemSetOper = nullptr, *itemBuhSaldo = nullptr;
-    qx::ui::MenuItem *itemK = nullptr, *itemKart = nullptr, *itemChangeCena = nullptr, *itemPrice = nullptr,
-                     *itemCennic = nullptr, *itemRevision = nullptr, *itemSpaceKart = nullptr,
-                     *itemCalcSum0 = nullptr, *itemResortDoc = nullptr, *itemCloseLabel = nullptr,
-                     *itemLabelUnion = nullptr, *itemImportFromTextFile = nullptr;
-    qx::ui::MenuItem *itemReports = nullptr, *itemRepAnalit = nullptr, *itemRepOper = nullptr,
-                     *itemRepKart = nullptr, *itemRepPribil = nullptr, *itemRepLookReady = nullptr;
-    qx::ui::MenuItem *itemSpr = nullptr, *itemSprAnalit = nullptr, *itemSprRevKomission = nullptr,
-                     *itemSprZatrat = nullptr, *itemSprCurrency = nullptr, *itemSprCurrencyCurs = nullptr,
-                     *itemSprLabelSkidka = nullptr, *itemSprStellageKind = nullptr,
-                     *itemSprSkidkaScaleByDoc = nullptr, *itemSprShop = nullptr, *itemSprAttr = nullptr;
-    qx::ui::MenuItem *itemSetting = nullptr, *itemRegistr = nullptr, *itemSelectBase = nullptr,
-                     *itemSetRights = nullptr, *itemSetRevalue = nullptr, *itemSetMoves = nullptr,
-                     *itemSetReportForm = nullptr, *itemSetTypeOper = nullptr, *itemSetDefineSpr = nullptr,
-                     *itemSetCommon = nullptr, *itemSetModelCalc = nullptr, *itemSetDateActual = nullptr,
-                     *itemSetUserReport = nullptr, *itemSetAnyFieldsForDoc = nullptr,
-                     *itemSetLabelCategory = nullptr, *itemSetMainMenu = nullptr, *itemSetFieldsBatch = nullptr,
-                     *itemSetFieldsAnyTable = nullptr;
-    qx::ui::MenuItem *itemExit = nullptr, *itemWindow = nullptr, *N5 = nullptr;
+    // The members say what each component is; the components keep the names
+    // scripts, rights and layouts know them by ("itemBankPlat", "N5",
+    // "brmMenyAny"). The items of the sections are the modules' (their
+    // descriptors place them); the members point at those the window's own
+    // rules need.
+    qx::ui::MainMenu* mainMenu = nullptr;
+    qx::ui::MenuItem *documentsMenu = nullptr, *paymentOrdersItem = nullptr, *goodsMenu = nullptr;
+    qx::ui::MenuItem *bookkeepingMenu = nullptr, *entriesJournalItem = nullptr, *chartOfAccountsItem = nullptr, *generateEntriesItem = nullptr,
+                     *typicalOperationsItem = nullptr, *openingBalanceItem = nullptr;
+    qx::ui::MenuItem *cardIndexMenu = nullptr, *cardIndexItem = nullptr, *revaluationItem = nullptr, *priceListItem = nullptr,
+                     *priceTagsItem = nullptr, *revisionsItem = nullptr, *cardIndexSeparator = nullptr,
+                     *costPriceItem = nullptr, *resortDocumentsItem = nullptr, *closeGoodsItem = nullptr,
+                     *mergeGoodsItem = nullptr, *importTextFileItem = nullptr;
+    qx::ui::MenuItem *reportsMenu = nullptr, *analyticAccountBookItem = nullptr, *operationsBookItem = nullptr,
+                     *goodsMovementReportItem = nullptr, *otherReportsItem = nullptr, *preparedReportsItem = nullptr;
+    qx::ui::MenuItem *referencesMenu = nullptr, *analyticReferencesItem = nullptr, *revisionCommissionsItem = nullptr,
+                     *costsItem = nullptr, *currenciesItem = nullptr, *currencyRatesItem = nullptr,
+                     *goodsDiscountScalesItem = nullptr, *rackKindsItem = nullptr,
+                     *documentDiscountScaleItem = nullptr, *shopGroupsItem = nullptr, *attributeReferencesItem = nullptr;
+    qx::ui::MenuItem *settingsMenu = nullptr, *loginItem = nullptr, *selectEnterpriseItem = nullptr,
+                     *rightsItem = nullptr, *dataDiagnosticsItem = nullptr, *kindsOfMovementItem = nullptr,
+                     *reportFormsItem = nullptr, *objectsOfAccountingItem = nullptr, *analyticReferenceSetupItem = nullptr,
+                     *commonSettingsItem = nullptr, *calculationModelsItem = nullptr, *dateOfActualityItem = nullptr,
+                     *userReportsItem = nullptr, *documentFieldsItem = nullptr,
+                     *goodsCategoriesItem = nullptr, *mainMenuSetupItem = nullptr, *batchFieldsItem = nullptr,
+                     *additionalReferencesSetupItem = nullptr;
+    qx::ui::MenuItem *exitItem = nullptr, *windowsMenu = nullptr, *helpMenu = nullptr;
 
-    qx::ui::MainMenu* MenuAny = nullptr;
-    qx::ui::MenuItem *N3 = nullptr, *itemRegistrAny = nullptr, *itemSelectBaseAny = nullptr,
-                     *itemSetRights2 = nullptr, *itemSetMainMenu2 = nullptr;
-    qx::ui::MenuItem *N6 = nullptr, *N2 = nullptr, *N8 = nullptr, *N7 = nullptr;
+    qx::ui::MainMenu* pageModeMenu = nullptr;
+    qx::ui::MenuItem *pageModeSessionMenu = nullptr, *pageModeLoginItem = nullptr, *pageModeSelectEnterpriseItem = nullptr,
+                     *pageModeRightsItem = nullptr, *pageModeMainMenuSetupItem = nullptr;
+    qx::ui::MenuItem *pageModeHelpMenu = nullptr, *remoteAssistantItem = nullptr, *askDevelopersItem = nullptr, *aboutItem = nullptr;
 
-    // The bar of the page-menu mode ("Main Menu"), mirroring MenuAny.
-    qx::ui::ToolBar* brmMenyAny = nullptr;
-    qx::ui::ToolButton *MenuItem2 = nullptr, *MenuItem3 = nullptr, *miSetRights2 = nullptr,
-                       *miSetMainMenu = nullptr, *MenuItem7 = nullptr, *miSendRequest = nullptr,
-                       *MenuItem8 = nullptr;
-    qx::ui::PageControl* PageControl1 = nullptr;
-    qx::ui::Panel* pnlLogo = nullptr;
-    qx::ui::Button* btnLogo = nullptr;
-    TFormLayout* FormLayout1 = nullptr;
-    TProgressForm* ProgressForm = nullptr;
+    // The bar of the page-menu mode ("Main Menu"), mirroring pageModeMenu.
+    qx::ui::ToolBar* pageModeBar = nullptr;
+    qx::ui::ToolButton *pageModeLoginButton = nullptr, *pageModeSelectEnterpriseButton = nullptr, *pageModeRightsButton = nullptr,
+                       *pageModeMainMenuSetupButton = nullptr, *pageModeRemoteAssistantButton = nullptr, *pageModeAskDevelopersButton = nullptr,
+                       *pageModeAboutButton = nullptr;
+    qx::ui::PageControl* menuPages = nullptr;
+    qx::ui::Panel* logoPanel = nullptr;
+    qx::ui::Button* logoButton = nullptr;
+    TFormLayout* formLayout = nullptr;
+    TProgressForm* progressForm = nullptr;
 
     TqxSqlConnection RADerovi{"RADerovi"};
     TcsSelectBase csSelectBase;
@@ -206,7 +211,10 @@ public:
     // Puts a step of the start-up on the splash window (and in the protocol).
     void ShowSplashProgress(const std::string& Text);
     // Builds the system objects; FullStart adds the login and the checks.
+    // The modules' start-up steps run in it by phase.
     void InitShopComponent(bool FullStart);
+    // The goods object of the business object (a start-up step).
+    void InitGoodsObject();
     // The schema upgrade of the opened enterprise; false when it failed.
     bool UpgradeSchema();
 
@@ -265,6 +273,8 @@ public:
     void ApplicationActivate();
 
     // ---- menus and the section dispatcher --------------------------------------------
+    // The item of the main menu of that name, at any depth; null when none.
+    qx::ui::MenuItem* findMenuItem(const std::string& Name) const;
     void MakeReestrMenu();
     void MakeTovarMenu();
     void MakeMenuForUser();
@@ -298,8 +308,8 @@ protected:
 private:
     class LayoutUser;
     void buildMenus();
-    // The fixed menu items with the section code of each (a negative code
-    // is a document register's, right kind 2).
+    // The menu items of the modules' sections with the section code of each
+    // (a negative code is a document register's, right kind 2).
     std::vector<std::pair<qx::ui::MenuItem*, int>> fixedItems() const;
     void wireMenuHandlers();
     void protocol(const std::string& Line);
@@ -309,7 +319,11 @@ private:
     TLayoutUser* layoutUser() const;
     void applyItemRight(qx::ui::MenuItem* Item, bool Enabled);
     bool menuHasName(const std::string& Name) const;
+    // The items of "Формирование отчетов" that are there before the user
+    // reports are added.
+    int reportsFixedCount_ = 0;
     TSectionModules sectionModules() const;
+    qx::modules::StartContext startContext(bool FullStart);
 
     std::unique_ptr<LayoutUser> layoutUser_;
     std::unique_ptr<TShop> shop_;

@@ -9,6 +9,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
@@ -32,6 +33,27 @@ void TfrmMain::loginFromCredentials() {
         LoginState = "not logged in: " + error;
         protocol(LoginState);
     }
+}
+
+qx::modules::StartContext TfrmMain::startContext(bool FullStart) {
+    qx::modules::StartContext c;
+    c.FullStart = FullStart;
+    c.Unattended = HasParams();
+    c.Progress = [this](const std::string& Text) { ShowSplashProgress(Text); };
+    c.Skip = [this](const std::string& What) { SkipStep(What); };
+    return c;
+}
+
+void TfrmMain::InitGoodsObject() {
+    shopLabel_ = std::make_unique<TShopLabel>(RADerovi.Name());
+    shopLabel_->FormulaVariables = [](std::vector<std::string>& List, const std::string& Kind) {
+        if (MainShop) MainShop->FillFormulaVariables(List, Kind);
+    };
+    if (MainShop) {
+        MainShop->ShopLabel = shopLabel_.get();
+        MainShop->LargeKoefName = shopLabel_->LargeKoefName;
+    }
+    SkipStep("the goods object's queries and settings (the goods catalogue is not built yet)");
 }
 
 void TfrmMain::InitShopComponent(bool FullStart) {
@@ -111,20 +133,10 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     shop.MainErrorLogFile = ProgramErrorLogName();
     FormLayoutDefaultUser = layoutUser();
 
-    ShowSplashProgress("Инициализация компонентов: Картотека");
-    SkipStep("the stock card index (stock is not built yet)");
-    ShowSplashProgress("Инициализация компонентов: Места хранения");
-    SkipStep("the storage cells (stock by cell is not built yet)");
-    ShowSplashProgress("Инициализация компонентов: Прейскурант");
-    shopLabel_ = std::make_unique<TShopLabel>(RADerovi.Name());
-    shopLabel_->FormulaVariables = [](std::vector<std::string>& List, const std::string& Kind) {
-        if (MainShop) MainShop->FillFormulaVariables(List, Kind);
-    };
-    shop.ShopLabel = shopLabel_.get();
-    shop.LargeKoefName = shopLabel_->LargeKoefName;
-    SkipStep("the goods object's queries and settings (the goods catalogue is not built yet)");
-    ShowSplashProgress("Инициализация компонентов: Переоценка");
-    SkipStep("the revaluation (prices are not built yet)");
+    // The module objects: the stock card index and cells, the goods object,
+    // the revaluation, each step from its module.
+    qx::modules::StartContext steps = startContext(FullStart);
+    qx::modules::RunModuleStartSteps("components", steps);
 
     ShowSplashProgress("Инициализация компонентов: Предприятие");
     shop.LoadSettingsAndModules();
@@ -137,10 +149,8 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     GlobalLikeSymbol = shop.LikeSymbol;
     ReportVariables().Set("LikeSymbol", shop.LikeSymbol);
 
-    csCommonSetting.ReadBool("НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК", "USEPROCFORLABELUNION", false,
-                             "Использовать процедуру для объединения номенклатуры");
-    csCommonSetting.ReadBool("ПРОТОКОЛЫ", "csWriteReportUses", false, "Вести протокол выполнения отчетов");
-    csCommonSetting.ReadBool("ИНТЕРФЕЙС", "UseDXGridPrint", true, "Использовать подсистему печати DX для таблиц");
+    // The settings the modules declare and nothing here reads.
+    qx::modules::CreateModuleSettings(csCommonSetting);
     ShowSystemPrim = csCommonSetting.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "ShowSystemPrim", false,
                                               "Показывать <особые отметки> в реестрах документов");
     csCommonSetting.ReadString("РЕЕСТРЫ_ДОКУМЕНТОВ", "SystemPrimCaption", SystemPrimCaption, "",
@@ -160,8 +170,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
                                "Команда вызова архиватора (распаковка)");
     ReportVariables().Set("IdOwnerBase", shop.IdOwnerBase);
 
-    ShowSplashProgress("Инициализация компонентов: Платежи");
-    SkipStep("the payments by document (payments are not built yet)");
+    qx::modules::RunModuleStartSteps("payments", steps);
     if (shop.RememberLastSearchLabel) {
         std::string last;
         User.ReadProfileString("LABEL", "LASTSEARCH", last, "");
@@ -170,11 +179,11 @@ void TfrmMain::InitShopComponent(bool FullStart) {
 
     if (!HasParams()) {
         ShowSplashProgress("Инициализация меню операций");
-        brmMenyAny->setVisible(false);
-        for (ui::MenuItem* top : MainMenu1->items().items()) top->setVisible(true);
-        itemWindow->setVisible(false);
-        PageControl1->setVisible(false);
-        setMenu(MainMenu1);
+        pageModeBar->setVisible(false);
+        for (ui::MenuItem* top : mainMenu->items().items()) top->setVisible(true);
+        windowsMenu->setVisible(false);
+        menuPages->setVisible(false);
+        setMenu(mainMenu);
         S_Rights.Clear();
         MakeReestrMenu();
         MakeTovarMenu();
@@ -188,10 +197,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         shop.RunNewVersionTasks();
     }
     if (FullStart && !HasParams()) {
-        ShowSplashProgress("Проверка незавершенных документов");
-        SkipStep("the check of unfinished documents (documents are not built yet)");
-        ShowSplashProgress("Проверка зарезервированного количества");
-        SkipStep("the check of reserved quantities (stock is not built yet)");
+        qx::modules::RunModuleStartSteps("checks", steps);
     }
     const int keepDays = TempFileKeepDays(csCommonSetting.ReadInteger(
         "ОСНОВНАЯ_НАСТРОЙКА", "COUNT_DAY_TEMP_FILE", 30, "Количество дней хранения лишних копий временных файлов"));

@@ -7,6 +7,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
+#include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "shell/ReestrWindows.h"
@@ -39,15 +40,24 @@ void freeItems(ui::MenuItem* Parent, int From) {
         if (ui::MenuItem* m = w.get()) m->free();
 }
 
-bool namedIn(const ui::MenuItem& Parent, const std::string& Name) {
-    for (const ui::MenuItem* m : Parent.items())
-        if (m->name() == Name || namedIn(*m, Name)) return true;
-    return false;
+ui::MenuItem* namedIn(const ui::MenuItem& Parent, const std::string& Name) {
+    for (ui::MenuItem* m : Parent.items()) {
+        if (m->name() == Name) return m;
+        if (ui::MenuItem* inner = namedIn(*m, Name)) return inner;
+    }
+    return nullptr;
+}
+
+// Items whose right the main window applies by rules of their own.
+bool ownRightRule(const std::string& Name) {
+    return Name == "itemChangeCena" || Name == "itemSetLabelCategory" || Name == "itemSetMainMenu";
 }
 
 } // namespace
 
-bool TfrmMain::menuHasName(const std::string& Name) const { return namedIn(MainMenu1->items(), Name); }
+bool TfrmMain::menuHasName(const std::string& Name) const { return namedIn(mainMenu->items(), Name) != nullptr; }
+
+ui::MenuItem* TfrmMain::findMenuItem(const std::string& Name) const { return namedIn(mainMenu->items(), Name); }
 
 void TfrmMain::applyItemRight(ui::MenuItem* Item, bool Enabled) {
     Item->setEnabled(Enabled);
@@ -55,11 +65,11 @@ void TfrmMain::applyItemRight(ui::MenuItem* Item, bool Enabled) {
 }
 
 void TfrmMain::MakeReestrMenu() {
-    pnlLogo->setVisible(csCommonSetting.ReadBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "ShowLogoButton", true, "Показывать логотип"));
+    logoPanel->setVisible(csCommonSetting.ReadBool("ПАНЕЛИ_ИНСТРУМЕНТОВ", "ShowLogoButton", true, "Показывать логотип"));
     ReestrItems.Clear();
     ReestrItems.Add("");
     S_Rights.Add("");
-    freeItems(itemDoc, 1);
+    freeItems(documentsMenu, 1);
     if (UseAnyMenuSet && PageMenuBuilt) return;
 
     const TSelectedRows rows =
@@ -68,7 +78,7 @@ void TfrmMain::MakeReestrMenu() {
     int previous = 0;
     auto addItem = [&](const std::string& Name, const std::string& Caption, int Rights, int Id, int Reg,
                        const std::string& WarningTail) {
-        ui::MenuItem* item = itemDoc->add(Caption);
+        ui::MenuItem* item = documentsMenu->add(Caption);
         item->OnClick = [this](ui::Component* s) { itemReestrClick(s); };
         if (menuHasName(Name)) {
             ShowWarning("Ошибка при создании пункта меню в разделе 'Документы': " + WarningTail);
@@ -82,7 +92,7 @@ void TfrmMain::MakeReestrMenu() {
         const int nomer = intAt(rows, i, "Nomer");
         if (previous + 1 < nomer) {
             const std::string name = "nn_" + std::to_string(previous);
-            ui::MenuItem* sep = itemDoc->addSeparator();
+            ui::MenuItem* sep = documentsMenu->addSeparator();
             if (!menuHasName(name)) sep->setName(name);
             S_Rights.Add(name + "=0");
             ReestrItems.Add("");
@@ -114,18 +124,18 @@ void TfrmMain::MakeTovarMenu() {
     for (auto& w : TovarMenus)
         if (ui::MenuItem* m = w.get()) m->free();
     TovarMenus.clear();
-    freeItems(itemTovar, 0);
+    freeItems(goodsMenu, 0);
     if (UseAnyMenuSet && PageMenuBuilt) {
-        itemTovar->setVisible(false);
+        goodsMenu->setVisible(false);
         return;
     }
-    itemTovar->setVisible(!many);
+    goodsMenu->setVisible(!many);
     const TSelectedRows rows = readRows(
         RADerovi, std::string("SELECT Moves.IdRights,Moves.Id, Moves.Name,Moves.IdTypeSection,Moves.Nomer, "
                               "Type_oper.Name as TypeSection_Name \nFROM moves left outer join Type_oper on "
                               "Type_Oper.Id=Moves.IdTypeSection\nWHERE moves.Status >= 0 \n") +
                       (many ? "ORDER BY IdTypeSection, Nomer" : "ORDER BY nomer"));
-    ui::MenuItem* current = itemTovar;
+    ui::MenuItem* current = goodsMenu;
     int section = 0;
     bool first = true;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
@@ -134,7 +144,7 @@ void TfrmMain::MakeTovarMenu() {
         const bool separator = !name.empty() && name[0] == '-';
         if (many && (first || intAt(rows, i, "IdTypeSection") != section)) {
             section = intAt(rows, i, "IdTypeSection");
-            current = MainMenu1->items().add(rows.Field(i, "TypeSection_Name").asString());
+            current = mainMenu->items().add(rows.Field(i, "TypeSection_Name").asString());
             TovarMenus.emplace_back(current);
         }
         first = false;
@@ -155,8 +165,8 @@ void TfrmMain::MakeTovarMenu() {
         S_Rights.Add(itemName + "=" + std::to_string(rights));
     }
     if (MainShop && MainShop->UseKartByCell) {
-        itemTovar->addSeparator();
-        ui::MenuItem* cell = itemTovar->add("Перемещение ТМЦ между ячейками");
+        goodsMenu->addSeparator();
+        ui::MenuItem* cell = goodsMenu->add("Перемещение ТМЦ между ячейками");
         cell->setName("ITEMMOVEBYCELL");
         cell->OnClick = [this](ui::Component* s) { RunProcessByIdRights(s, 313, "Перемещение ТМЦ между ячейками"); };
         ReestrItems.Add("ITEMMOVEBYCELL=313");
@@ -166,18 +176,17 @@ void TfrmMain::MakeTovarMenu() {
 
 void TfrmMain::MakeReportMenu() {
     // The fixed items stay; what an earlier build added goes.
-    const int fixedCount = 5;
     ReportItems.clear();
     ReportItemNames.Clear();
-    freeItems(itemReports, fixedCount);
+    freeItems(reportsMenu, reportsFixedCount_);
     if (UseAnyMenuSet && PageMenuBuilt) return;
-    for (ui::MenuItem* i : {itemRepAnalit, itemRepOper, itemRepKart, itemRepPribil, itemRepLookReady}) {
-        i->setVisible(true);
-        i->setEnabled(true);
+    for (int i = 0; i < reportsFixedCount_; ++i) {
+        reportsMenu->items()[i]->setVisible(true);
+        reportsMenu->items()[i]->setEnabled(true);
     }
     const TSelectedRows rows = readRows(RADerovi, "SELECT * FROM UserReportList WHERE Status >= 0 ORDER BY Name");
     if (rows.Empty()) return;
-    itemReports->addSeparator();
+    reportsMenu->addSeparator();
     for (size_t r = 0; r < rows.Rows.size(); ++r) {
         const int task = intAt(rows, r, "IdTreeTask");
         if (task <= 0) continue;
@@ -187,7 +196,7 @@ void TfrmMain::MakeReportMenu() {
             ShowWarning("Ошибка при создании пункта меню в разделе <Отчеты>: " + name + " (" + caption + ")");
             continue;
         }
-        ui::MenuItem* item = itemReports->add(caption);
+        ui::MenuItem* item = reportsMenu->add(caption);
         item->setName(name);
         item->OnClick = [this](ui::Component* s) { OnUserReport_Click(s); };
         ReportItems.emplace_back(item);
@@ -215,46 +224,39 @@ void TfrmMain::UserReportClick(int IdTreeTask, const std::string& Caption) {
 }
 
 std::vector<std::pair<ui::MenuItem*, int>> TfrmMain::fixedItems() const {
-    return {
-        {itemBankPlat, -200},      {itemBuhBook, 320},       {itemBuhSchet, 321},     {itemGenOper, 322},
-        {itemSetOper, 323},        {itemBuhSaldo, 324},      {itemKart, 301},         {itemPrice, 304},
-        {itemCennic, 305},         {itemRevision, 306},      {itemCalcSum0, 308},     {itemResortDoc, 310},
-        {itemCloseLabel, 311},     {itemLabelUnion, 312},    {itemImportFromTextFile, 393},
-        {itemRepAnalit, 330},      {itemRepOper, 331},       {itemRepKart, 332},      {itemRepPribil, 333},
-        {itemRepLookReady, 334},   {itemSprAnalit, 351},     {itemSprRevKomission, 353},
-        {itemSprZatrat, 356},      {itemSprCurrency, 357},   {itemSprCurrencyCurs, 358},
-        {itemSprLabelSkidka, 360}, {itemSprStellageKind, 361}, {itemSprSkidkaScaleByDoc, 362},
-        {itemSprShop, 363},        {itemSprAttr, 364},       {itemSetRevalue, 377},   {itemSetMoves, 378},
-        {itemSetRights, 379},      {itemSetReportForm, 380}, {itemSetTypeOper, 382},  {itemSetDefineSpr, 383},
-        {itemSetCommon, 385},      {itemSetModelCalc, 386},  {itemSetDateActual, 387}, {itemSetUserReport, 388},
-        {itemSetAnyFieldsForDoc, 389}, {itemSetFieldsBatch, 392}, {itemSetFieldsAnyTable, 394},
-    };
+    std::vector<std::pair<ui::MenuItem*, int>> items;
+    for (auto [module, section] : qx::modules::ModuleSections()) {
+        if (section->Menu.Place.empty() || ownRightRule(section->Menu.ItemName)) continue;
+        if (ui::MenuItem* item = findMenuItem(section->Menu.ItemName))
+            items.emplace_back(item, section->RightKind == 2 ? -section->Code : section->Code);
+    }
+    return items;
 }
 
 void TfrmMain::wireMenuHandlers() {
     // Every fixed item with a section goes through the dispatcher, which
     // asks the right and reaches the section's opener.
     for (auto [item, id] : fixedItems()) {
-        if (item == itemSetRights) continue;
+        if (item == rightsItem) continue;
         item->OnClick = [this, code = id < 0 ? -id : id](ui::Component* s) {
             RunProcessByIdRights(s, code, static_cast<ui::MenuItem*>(s)->caption());
         };
     }
-    for (auto [item, id] : {std::pair{itemChangeCena, 302}, std::pair{itemSetLabelCategory, 390}})
+    for (auto [item, id] : {std::pair{revaluationItem, 302}, std::pair{goodsCategoriesItem, 390}})
         item->OnClick = [this, code = id](ui::Component* s) {
             RunProcessByIdRights(s, code, static_cast<ui::MenuItem*>(s)->caption());
         };
-    for (ui::MenuItem* i : {itemRegistr, itemRegistrAny})
+    for (ui::MenuItem* i : {loginItem, pageModeLoginItem})
         i->OnClick = [this](ui::Component* s) { itemRegistrClick(s); };
-    for (ui::MenuItem* i : {itemSelectBase, itemSelectBaseAny})
+    for (ui::MenuItem* i : {selectEnterpriseItem, pageModeSelectEnterpriseItem})
         i->OnClick = [this](ui::Component* s) { itemSelectBaseClick(s); };
-    for (ui::MenuItem* i : {itemSetRights, itemSetRights2})
+    for (ui::MenuItem* i : {rightsItem, pageModeRightsItem})
         i->OnClick = [this](ui::Component* s) { itemSetRightsClick(s); };
-    MenuItem2->OnClick = [this](ui::Component* s) { itemRegistrClick(s); };
-    MenuItem3->OnClick = [this](ui::Component* s) { itemSelectBaseClick(s); };
-    miSetRights2->OnClick = [this](ui::Component* s) { itemSetRightsClick(s); };
-    itemExit->OnClick = [this](ui::Component* s) { itemExitClick(s); };
-    for (ui::MenuItem* i : {N5, N7}) i->OnClick = [this](ui::Component* s) { N5Click(s); };
+    pageModeLoginButton->OnClick = [this](ui::Component* s) { itemRegistrClick(s); };
+    pageModeSelectEnterpriseButton->OnClick = [this](ui::Component* s) { itemSelectBaseClick(s); };
+    pageModeRightsButton->OnClick = [this](ui::Component* s) { itemSetRightsClick(s); };
+    exitItem->OnClick = [this](ui::Component* s) { itemExitClick(s); };
+    for (ui::MenuItem* i : {helpMenu, aboutItem}) i->OnClick = [this](ui::Component* s) { N5Click(s); };
 }
 
 void TfrmMain::MakeMenuForUser() {
@@ -264,14 +266,14 @@ void TfrmMain::MakeMenuForUser() {
     auto right = [this](int Id) { return User.HasRight(3, Id); };
     if (!(UseAnyMenuSet && PageMenuBuilt)) {
         for (auto [item, id] : fixedItems()) applyItemRight(item, id < 0 ? User.HasRight(2, -id) : right(id));
-        applyItemRight(itemChangeCena, revalue && right(302));
-        if (itemSetLabelCategory->visible()) applyItemRight(itemSetLabelCategory, right(390));
-        applyItemRight(itemSetRights2, right(379));
-        applyItemRight(itemSetMainMenu2, right(391));
-        itemSetMainMenu->setVisible(false);
-        itemBuh->setVisible(itemBuhBook->enabled() || itemBuhSchet->enabled() || itemGenOper->enabled() ||
-                            itemSetOper->enabled() || itemBuhSaldo->enabled());
-        itemSpaceKart->setVisible(itemCalcSum0->visible() || itemCloseLabel->visible() || itemLabelUnion->visible());
+        applyItemRight(revaluationItem, revalue && right(302));
+        if (goodsCategoriesItem->visible()) applyItemRight(goodsCategoriesItem, right(390));
+        applyItemRight(pageModeRightsItem, right(379));
+        applyItemRight(pageModeMainMenuSetupItem, right(391));
+        mainMenuSetupItem->setVisible(false);
+        bookkeepingMenu->setVisible(entriesJournalItem->enabled() || chartOfAccountsItem->enabled() || generateEntriesItem->enabled() ||
+                            typicalOperationsItem->enabled() || openingBalanceItem->enabled());
+        cardIndexSeparator->setVisible(costPriceItem->visible() || closeGoodsItem->visible() || mergeGoodsItem->visible());
 
         auto generated = [this](ui::MenuItem* Parent, int From, int Kind) {
             for (int i = From; i < Parent->count(); ++i) {
@@ -280,20 +282,20 @@ void TfrmMain::MakeMenuForUser() {
                 applyItemRight(item, id >= 1 && User.HasRight(Kind, id));
             }
         };
-        generated(itemDoc, 1, 2);
-        for (ui::MenuItem* item : itemReports->items()) {
+        generated(documentsMenu, 1, 2);
+        for (ui::MenuItem* item : reportsMenu->items()) {
             const std::string task = ReportItemNames.Value(item->name());
             if (!task.empty()) applyItemRight(item, User.HasRight(3, StrToIntSafe(task)));
         }
-        if (itemTovar->visible()) generated(itemTovar, 0, 1);
+        if (goodsMenu->visible()) generated(goodsMenu, 0, 1);
         for (auto& w : TovarMenus)
             if (ui::MenuItem* m = w.get()) generated(m, 0, 1);
     }
-    miSetRights2->setEnabled(right(379));
-    miSetMainMenu->setEnabled(right(391));
+    pageModeRightsButton->setEnabled(right(379));
+    pageModeMainMenuSetupButton->setEnabled(right(391));
     if (HideDisableItem) {
-        miSetRights2->setVisible(miSetRights2->enabled());
-        miSetMainMenu->setVisible(miSetMainMenu->enabled());
+        pageModeRightsButton->setVisible(pageModeRightsButton->enabled());
+        pageModeMainMenuSetupButton->setVisible(pageModeMainMenuSetupButton->enabled());
     }
 }
 

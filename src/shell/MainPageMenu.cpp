@@ -22,7 +22,7 @@ namespace {
 // that the hot keys work while the menu bar is hidden.
 void makeHotKeyItems(TfrmMain& Main, TcsPageMenu& Menu) {
     std::vector<ui::Watch<ui::MenuItem>> old;
-    for (ui::MenuItem* i : Main.itemDoc->items())
+    for (ui::MenuItem* i : Main.documentsMenu->items())
         if (i->name().rfind("III_", 0) == 0) old.emplace_back(i);
     for (auto& w : old)
         if (ui::MenuItem* i = w.get()) i->free();
@@ -42,7 +42,7 @@ void makeHotKeyItems(TfrmMain& Main, TcsPageMenu& Menu) {
         const int id = int(rows.Field(i, "id").asInt64());
         auto it = keys.find(id);
         if (it == keys.end()) continue;
-        ui::MenuItem* item = Main.itemDoc->add("III_" + std::to_string(id), ui::textToShortCut(it->second),
+        ui::MenuItem* item = Main.documentsMenu->add("III_" + std::to_string(id), ui::textToShortCut(it->second),
                                                [&Main](ui::Component* s) { Main.itemAnyMenuItemClick(s); });
         item->setName("III_" + std::to_string(id));
         item->setEnabled(Main.User.HasRight(int(rows.Field(i, "Parent").asInt64()), id));
@@ -54,19 +54,19 @@ void makeHotKeyItems(TfrmMain& Main, TcsPageMenu& Menu) {
 
 bool MakeMainPageMenu(TfrmMain& Main) {
     if (TcsPageMenu* old = MainPageMenu(Main)) old->free();
-    for (ui::MenuItem* top : Main.MainMenu1->items().items()) top->setVisible(false);
+    for (ui::MenuItem* top : Main.mainMenu->items().items()) top->setVisible(false);
     auto* menu = Main.make<TcsPageMenu>("PageMenu");
     menu->DataBaseName = Main.RADerovi.Name();
-    menu->pctrl = Main.PageControl1;
-    menu->Menu = Main.MenuAny;
-    menu->FixedBar = Main.brmMenyAny;
+    menu->pctrl = Main.menuPages;
+    menu->Menu = Main.pageModeMenu;
+    menu->FixedBar = Main.pageModeBar;
     menu->User = &Main.User;
     menu->Settings = &Main.csCommonSetting;
     menu->OwnerForm = &Main;
     menu->OnItemClick = [&Main](ui::Component* s) { Main.itemAnyMenuItemClick(s); };
     // The designer's "Восст. дерево": the same rebuild as the accounts window's.
     menu->OnRebuildTreeTask = [](ui::Component*) { RebuildRightsTree(); };
-    Main.PageControl1->setVisible(true);
+    Main.menuPages->setVisible(true);
     Main.PageMenuBuilt = true;
     if (Main.height() < 160) Main.setHeight(160);
     menu->MakeMenu(Main.UseThemeMenu);
@@ -77,7 +77,7 @@ bool MakeMainPageMenu(TfrmMain& Main) {
     // The hot keys reach the hidden items of the menu bar.
     Main.OnShortCut = [&Main](ui::KeyCode key, ui::ShiftState shift) {
         const ui::ShortCut sc = ui::makeShortCut(key, ui::shift::keys(shift));
-        for (ui::MenuItem* i : Main.itemDoc->items())
+        for (ui::MenuItem* i : Main.documentsMenu->items())
             if (i->name().rfind("III_", 0) == 0 && i->shortCut() == sc && i->enabled()) {
                 i->click();
                 return true;

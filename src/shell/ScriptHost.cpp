@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/data/Module.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
 #include "script/library/csFunctions.h"
@@ -19,7 +20,9 @@ std::string startScriptHost(const std::string& databaseName) {
     FunctionsHost().GetConst = [shop](std::string_view n) { return shop().GetConst(n); };
     FunctionsHost().ClearConst = [shop] { shop().ClearConst(); };
     FunctionsHost().DeleteConst = [shop](std::string_view n) { shop().SetConst(n, Variant()); };
-    RegisterFunctionLibrary();
+    // The script classes of every module (the program's function library
+    // among them) go into the engine's list of module classes.
+    qx::modules::InstallModuleScriptClasses();
     // A unit made before (by an earlier start in the same process) is made again with the library.
     qx::script::resetGlobalUnit();
     qx::script::Unit& unit = qx::script::globalUnit();

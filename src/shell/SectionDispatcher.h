@@ -8,12 +8,16 @@
 // checks the user's right on the code and reaches the section through an
 // opener that the section's subsystem registers under the opener's name.
 //
-// Which opener a code reaches is data: a table of fixed codes and an ordered
-// table of code ranges (the first matching range wins), then a fallback by
-// the code's rights kind. A section whose subsystem has not registered its
-// opener yet is told to the user by name; nothing pretends to open.
+// Which opener a code reaches is data: the sections the modules declare in
+// their descriptors (single codes first, then the ranges of codes of
+// user-defined objects in the modules' order), then a fallback by the code's
+// rights kind. A section whose subsystem has not registered its opener yet
+// is told to the user by name; nothing pretends to open.
+
+#include "core/data/Module.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,26 +34,6 @@ int GetRightsKind(int Code);
 // 20 characters, read as an integer; 0 when that is no number.
 int SectionCodeFromName(std::string_view Name);
 
-// What the dispatcher hands an opener.
-struct TSectionRequest {
-    int Code = 0;
-    std::string Caption;
-    // The clicked component's name, or "uu_" + the code without one.
-    std::string Name;
-    // Ids of the rights-tree row of a range code (TreeTask.Id1, Id2).
-    int Id1 = 0;
-    int Id2 = 0;
-    // The rights id of a kind of movement (packet input of a new document).
-    int RightsId = 0;
-    // The kind of movement's Moves.Id found for RightsId.
-    int MoveId = 0;
-    // The opener's name (the handler or service the code stands for).
-    std::string Opener;
-    // The user-defined table a list opener shows, when the caller names it.
-    std::string TableName;
-};
-
-using TSectionOpener = std::function<void(const TSectionRequest&)>;
 
 // Registers the opener of a name; an empty function takes it back. Returns
 // the previous one.
@@ -57,6 +41,8 @@ TSectionOpener RegisterSectionOpener(std::string_view Opener, TSectionOpener Fn)
 bool HasSectionOpener(std::string_view Opener);
 // Runs the registered opener of the request; false when there is none.
 bool RunSectionOpener(const TSectionRequest& Request);
+// Registers the openers the modules' sections bring (Section::Open).
+void RegisterModuleSectionOpeners();
 
 // Modules that switch some codes on or off (the common settings of the
 // trade core and the salary objects present).
@@ -66,6 +52,8 @@ struct TSectionModules {
     bool UseStoreHouse = false;
     bool SalaryStaffs = false;
     bool SalaryOrders = false;
+    // The conditions of other modules' sections that hold.
+    std::set<std::string, std::less<>> On;
 };
 
 // Where a code goes, found from the tables alone (no right asked, no opener

@@ -1,22 +1,16 @@
+#include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
-#include "shell/EditUser.h"
 #include "shell/EnterpriseSetup.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
-#include "shell/RightsWindows.h"
 #include "shell/ScriptHost.h"
 #include "shell/ServiceAccount.h"
-#include "shell/UserPasswordDlg.h"
-#include "shell/SmartCardAdmin.h"
-#include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
-#include "ui/base/MessageBoxForms.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/grids/FormLayout.h"
-#include "ui/grids/SettingsEditor.h"
 
 #ifdef QUAXEL_WITH_QT
 #include "platform/ui/Form.h"
@@ -114,12 +108,10 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     auto& app = qx::ui::app();
     app.setMode(qx::ui::InteractionMode::Screen);
     LoadCommonBitmaps();
-    InstallMessageBoxForms();
-    InstallInfoMemoWindow();
-    InstallSettingsEditor();
-    // The administrator's rights windows and smart-card administration.
-    InstallRightsWindows();
-    InstallSmartCardAdministration();
+    // The windows of every module: the message boxes, the settings editor,
+    // the administrator's rights windows and smart-card administration, the
+    // login dialog and the user's own card.
+    qx::modules::InstallModuleWindows(true);
     try {
         ReadLocalUserProfile();
     } catch (...) {
@@ -137,10 +129,6 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     InstallAppExceptionHandler();
     PrintQueueLock();
     if (PrintQueueLock().Owned()) printPrintQueue();
-    // The user logs in through the login dialog and changes his own code
-    // and password on his card.
-    InstallLoginDialog();
-    InstallOwnLoginCard();
 
     {
         // An instance without the print queue takes it over when its host ends,
@@ -196,8 +184,7 @@ qx::ui::Watch<TfrmMain> startUnattended(const std::string& home, TRunMode mode, 
     auto& app = qx::ui::app();
     app.setMode(qx::ui::InteractionMode::Unattended);
     app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
-    InstallMessageBoxForms();
-    InstallInfoMemoWindow();
+    qx::modules::InstallModuleWindows(false);
     if (!CheckSingleInstance(home)) {
         ShowMessage(kAlreadyRunningText);
         return {};

@@ -281,14 +281,14 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
         return check && check().allowed;
     };
     EXPECT_TRUE(execSQLAllowed());
-    start->itemSetRights->click();
+    start->rightsItem->click();
     EXPECT_TRUE(ui::app().findForm("frmMakeUser"));
     // A section whose subsystem is not part of the program says so.
-    start->itemSetRevalue->click();
+    start->dataDiagnosticsItem->click();
     EXPECT_TRUE(contains(boxes, "Раздел <Диагностика данных> в этой версии программы не подключен"));
     // The user reports of the menu: the visible one, enabled by its task's right.
     ui::MenuItem* report = nullptr;
-    for (ui::MenuItem* i : start->itemReports->items()) {
+    for (ui::MenuItem* i : start->reportsMenu->items()) {
         EXPECT_NE(i->name(), "REPORT_3802");
         if (i->name() == "REPORT_3801") report = i;
     }
@@ -301,14 +301,14 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     // script and the login script run.
     fs::remove(loginFile);
     SetLoginDialog([](TUser& u) { u.CheckLogin("CASHIER", "день"); });
-    start->itemRegistr->click();
+    start->loginItem->click();
     EXPECT_EQ(start->User.UserId, 78);
     EXPECT_TRUE(fs::exists(logoutFile));
     EXPECT_TRUE(fs::exists(loginFile));
     EXPECT_FALSE(execSQLAllowed());
     // The new user's menu: the item is off, and the section asked for by
     // code is refused.
-    EXPECT_FALSE(start->itemSetRights->enabled());
+    EXPECT_FALSE(start->rightsItem->enabled());
     boxes.clear();
     start->itemSetRightsClick(nullptr);
     EXPECT_TRUE(contains(boxes, "Уточните свои права у администратора"));
@@ -316,7 +316,7 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     // "Выбор предприятия": the user leaves, an enterprise is chosen again
     // and he logs in on it.
     fs::remove(logoutFile);
-    start->itemSelectBase->click();
+    start->selectEnterpriseItem->click();
     SetLoginDialog(previousLogin);
     EXPECT_TRUE(fs::exists(logoutFile));
     EXPECT_TRUE(start->User.IsLogged);
@@ -346,7 +346,7 @@ TEST_F(MainFormTest, SavedCommonSettingsTakeEffectAtOnce) {
     };
     const Case cases[] = {
         {[&] { start->RunProcessByIdRights(nullptr, 381, ""); }, 10, false},
-        {[&] { start->itemSetCommon->click(); }, 0, true},
+        {[&] { start->commonSettingsItem->click(); }, 0, true},
     };
     for (const Case& c : cases) {
         int shownGroup = -1;

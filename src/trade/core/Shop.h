@@ -24,6 +24,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 #include "trade/core/PriceSetting.h"
+#include "trade/core/ShopServiceRegistry.h"
 #include "trade/core/ShopSettings.h"
 
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include <set>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -212,8 +214,9 @@ public:
 
     // ---- rights numbers ---------------------------------------------------------------------
     // A free rights number for a new row of AdditionReestrDoc, Moves or
-    // Type_oper (-1 when the ranges are full). The number is claimed in
-    // RightsIdClaim, so two workstations never get the same one.
+    // Type_oper (-1 when the ranges are full), from the service
+    // TShopRightsIds. The number is claimed in RightsIdClaim, so two
+    // workstations never get the same one.
     int GetFreeAdditionReestrRightsId();
     int GetFreeMovesRightsId();
     int GetFreeTypeOperRightsId();
@@ -473,8 +476,6 @@ private:
     bool insertAndHold(const std::string& Name, int IdRecord, int IsStatus, TDateTime Now);
     void releaseHeld(const std::string& Name, int IdRecord);
     TPriceListSetting loadPriceList(int IdShop, const std::string& Section);
-    int claimRightsId(const char* Table, const std::function<int(const std::vector<int>&)>& Search);
-    std::vector<int> rightsIdsOf(const char* Table, const std::string& Sql);
     std::unique_ptr<TcsViewQuery> typeOperQuery_, defineSprQuery_;
     std::map<int, int> idShopBySpr_;
     std::set<std::pair<int, int>> movesChecksShown_;
@@ -505,6 +506,29 @@ private:
     std::string saldoUpdateTypes_;
     struct SaldoSums;
     SaldoSums saldoSums(TqxSqlConnection& Conn, qx::db::Transaction* Tx, int IdSpr);
+
+public:
+    // ---- services --------------------------------------------------------------------------
+    // The subsystems' services by type (see ShopServiceRegistry.h). Declared
+    // last, so the services go before the members they may use.
+    TShopServiceRegistry Services;
+    template <class T>
+    T& Service() {
+        if (T* found = Services.Find<T>()) return *found;
+        std::unique_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, TShop&>) made = std::make_unique<T>(*this);
+        else made = std::make_unique<T>();
+        std::function<void()> reload;
+        if constexpr (requires(T& t, TcsCommonSetting& s) { t.ReadSettings(s); }) {
+            T* service = made.get();
+            reload = [this, service] {
+                if (csCommonSetting) service->ReadSettings(*csCommonSetting);
+            };
+        }
+        T& service = Services.Put<T>(std::move(made), reload);
+        if (reload) reload();
+        return service;
+    }
 };
 
 // Whole-database procedures that one workstation at a time may run: the

@@ -353,6 +353,8 @@ void TShop::LoadSettingsAndModules() {
     }
     s.IdSettingGroup = 0;
     CloseSettingRow();
+    // The services read their own settings groups again.
+    Services.ReloadSettings();
 }
 
 void TShop::ReadImportSettings() {

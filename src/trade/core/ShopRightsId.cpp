@@ -7,6 +7,8 @@
 // number counted as used. Claimed numbers count as used from then on, so a
 // number handed out and not saved is simply skipped.
 
+#include "trade/core/ShopRightsIds.h"
+
 #include "trade/core/Shop.h"
 
 #include "core/data/ReadQuery.h"
@@ -45,42 +47,42 @@ int nextOdd(int c) {
 
 } // namespace
 
-std::vector<int> TShop::rightsIdsOf(const char* Table, const std::string& Sql) {
+std::vector<int> TShopRightsIds::idsOf(const char* Table, const std::string& Sql) {
     std::set<int> ids;
     TcsViewQuery q;
-    q.SetSQLConnection(&Connection());
+    q.SetSQLConnection(&shop_.Connection());
     q.SetSQL(Sql);
     const TSelectedRows rows = OpenRows(q);
     for (const auto& row : rows.Rows)
         for (const qx::db::Value& v : row)
             if (!v.isNull() && v.asInt64() > 0) ids.insert(static_cast<int>(v.asInt64()));
     TcsViewQuery c;
-    c.SetSQLConnection(&Connection());
+    c.SetSQLConnection(&shop_.Connection());
     c.SetSQL("SELECT IdRights FROM RightsIdClaim WHERE TableName = :TableName");
     c.ParamByName("TableName") = qx::db::Value(std::string(Table));
     for (const auto& row : OpenRows(c).Rows) ids.insert(static_cast<int>(row[0].asInt64()));
     return {ids.begin(), ids.end()};
 }
 
-int TShop::claimRightsId(const char* Table, const std::function<int(const std::vector<int>&)>& Search) {
+int TShopRightsIds::claim(const char* Table, const std::function<int(const std::vector<int>&)>& Search) {
     std::set<int> refused;
     for (int attempt = 0; attempt < 20; ++attempt) {
         std::vector<int> ids;
         if (std::string_view(Table) == "MOVES")
-            ids = rightsIdsOf(Table, "SELECT IdRights FROM Moves WHERE IdRights > 0");
+            ids = idsOf(Table, "SELECT IdRights FROM Moves WHERE IdRights > 0");
         else if (std::string_view(Table) == "TYPE_OPER")
-            ids = rightsIdsOf(Table, "SELECT IdRights, IdRights1, IdRights2 FROM Type_oper\n"
+            ids = idsOf(Table, "SELECT IdRights, IdRights1, IdRights2 FROM Type_oper\n"
                                      "  WHERE Type_oper.IdRights > 0 or Type_oper.IdRights1 > 0 or "
                                      "Type_oper.IdRights2 > 0 ");
         else
-            ids = rightsIdsOf(Table, "SELECT IdRights FROM additionreestrdoc WHERE additionreestrdoc.IdRights > 0");
+            ids = idsOf(Table, "SELECT IdRights FROM additionreestrdoc WHERE additionreestrdoc.IdRights > 0");
         ids.insert(ids.end(), refused.begin(), refused.end());
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         const int id = Search(ids);
         if (id <= 0) return -1;
         try {
-            OwnTransaction t(Connection());
+            OwnTransaction t(shop_.Connection());
             qx::db::Statement ins(t.att(), "INSERT INTO RightsIdClaim (IdRights, TableName, DateClaim) "
                                            "VALUES (:IdRights, :TableName, current_timestamp)");
             ins.set("IdRights", id);
@@ -95,8 +97,8 @@ int TShop::claimRightsId(const char* Table, const std::function<int(const std::v
     return -1;
 }
 
-int TShop::GetFreeAdditionReestrRightsId() {
-    return claimRightsId("ADDITIONREESTRDOC", [](const std::vector<int>& ids) {
+int TShopRightsIds::FreeAdditionReestrRightsId() {
+    return claim("ADDITIONREESTRDOC", [](const std::vector<int>& ids) {
         if (ids.empty()) return 3001;
         int candidate = 3001;
         for (int id : ids) {
@@ -107,8 +109,8 @@ int TShop::GetFreeAdditionReestrRightsId() {
     });
 }
 
-int TShop::GetFreeMovesRightsId() {
-    return claimRightsId("MOVES", [](const std::vector<int>& ids) {
+int TShopRightsIds::FreeMovesRightsId() {
+    return claim("MOVES", [](const std::vector<int>& ids) {
         if (auto id = walk(ids, 100, 200, 101, 200, nextOne)) return *id;
         if (auto id = walk(ids, 1000, 2000, 1001, 2000, nextOne)) return *id;
         if (auto id = walk(ids, 10000, 20000, 10003, 20000, nextOdd)) return *id;
@@ -116,8 +118,8 @@ int TShop::GetFreeMovesRightsId() {
     });
 }
 
-int TShop::GetFreeTypeOperRightsId() {
-    return claimRightsId("TYPE_OPER", [](const std::vector<int>& ids) {
+int TShopRightsIds::FreeTypeOperRightsId() {
+    return claim("TYPE_OPER", [](const std::vector<int>& ids) {
         if (ids.empty()) return 201;
         const int largest = ids.back();
         int found = 0;
@@ -141,3 +143,7 @@ int TShop::GetFreeTypeOperRightsId() {
         return found ? found : -1;
     });
 }
+
+int TShop::GetFreeAdditionReestrRightsId() { return Service<TShopRightsIds>().FreeAdditionReestrRightsId(); }
+int TShop::GetFreeMovesRightsId() { return Service<TShopRightsIds>().FreeMovesRightsId(); }
+int TShop::GetFreeTypeOperRightsId() { return Service<TShopRightsIds>().FreeTypeOperRightsId(); }

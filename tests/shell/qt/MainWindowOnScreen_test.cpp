@@ -166,7 +166,7 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
         }
         EXPECT_EQ(menu->ThemeMode, std::string(theme) == "Да");
 
-        auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->PageControl1));
+        auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->menuPages));
         ASSERT_TRUE(tabs);
         EXPECT_TRUE(tabs->isVisible());
         QStringList captions;
@@ -181,7 +181,7 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
                                                         (std::string(theme) == "Да" ? "theme" : "toolbar") + ".png")));
 
         // The section's button drops its menu; its first item opens the section.
-        auto* page = dynamic_cast<TcsTabSheet*>(form->PageControl1->pages().at(0));
+        auto* page = dynamic_cast<TcsTabSheet*>(form->menuPages->pages().at(0));
         ASSERT_TRUE(page);
         ToolButton* section = page->Sections().at(0);
         section->dropdownMenu()->showHook = [](PopupMenu& m, int, int) { m.items().items().at(0)->click(); };

@@ -1,0 +1,41 @@
+// Bookkeeping: the journal of entries, the chart of accounts, the generation
+// of entries, the opening balance and the closing of periods.
+
+#include "core/data/Module.h"
+#include "bookkeeping/BookkeepingSchema.h"
+
+void QuaxelRegisterModule_bookkeeping() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "bookkeeping";
+    m.Depends = {"documents"};
+    m.Schema = {schema::bookkeepingSchema};
+    m.Sections = {
+        {.Code = 320, .Opener = "itemBuhBookClick", .Menu = {"itemBuh", "itemBuhBook", "Книга проводок", 10}},
+        {.Code = 321, .Opener = "itemBuhSchetClick", .Menu = {"itemBuh", "itemBuhSchet", "Настройка плана счетов", 20}},
+        {.Code = 322, .Opener = "itemGenOperClick", .Menu = {"itemBuh", "itemGenOper", "Генерация проводок", 30}},
+        {.Code = 323, .Opener = "itemSetOperClick", .Menu = {"itemBuh", "itemSetOper", "Настройка типовых операций", 40}},
+        {.Code = 324, .Opener = "itemBuhSaldoClick", .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50}},
+        {.Code = 325, .Opener = "ClosePeriod"},
+        {.Code = 327, .Opener = "ShowBuhForms"},
+        {.Code = 32001, .CodeTo = 32099, .Opener = "ShowBuhOper"},
+        {.Code = 32201, .CodeTo = 32299, .Opener = "ShowGenOperForm"},
+        {.Code = 32701, .CodeTo = 32799, .Opener = "ShowBuhForms"},
+        {.Code = 32601, .CodeTo = 32699, .Opener = "ShowBuhDateActual"},
+        {.Code = 32401, .CodeTo = 32499, .Opener = "ShowOpeningBalance"},
+    };
+    m.Commands = {
+        {.Name = "GENOPER",
+         .RightCode = 322,
+         .Subsystem = "генерация проводок",
+         .Help = {"GENOPER -  Генерация проводок",
+              "Параметры:",
+              "\tdat1 - Дата начала периода",
+              "\tdat2 - Дата конца периода",
+              "\t/TypeOperList - (необязательный параметр) перечень ID объектов учета",
+              "\t/Filter       - Дополнительный фильтр к списку документов",
+              "/EXCLUSIVE - (необязательный параметр) ",
+              "Н-р: Quaxel.exe GENOPER 01.03.2002 31.03.2002 /Filter=BuhState=0 /TypeOperList=35,435,2,3434,231"}},
+    };
+    RegisterModule(std::move(m));
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+// Modules: every subsystem is one folder, one library and one descriptor that
+// says what the subsystem brings to the program: its schema units, its
+// settings, its sections (with their menu items and openers), its unattended
+// commands, its script classes, its windows and its start-up steps. The
+// descriptor is registered by the subsystem itself (its Module.cpp); the
+// build calls the register function of every module an executable links, so
+// no central list names them.
+//
+// Everything that needs an order (the schema, the menus, the dispatcher, the
+// command table, the script catalogue, the windows) takes the modules in the
+// order of their declared dependencies: a module comes after the modules it
+// names, modules that do not depend on each other by name. A cycle is an
+// error; a dependency on a module the program does not link is passed over.
+
+#include "core/data/Schema.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TcsCommonSetting;
+
+// What the section dispatcher hands the opener of a section.
+struct TSectionRequest {
+    int Code = 0;
+    std::string Caption;
+    // The clicked component's name, or "uu_" + the code without one.
+    std::string Name;
+    // Ids of the rights-tree row of a range code (TreeTask.Id1, Id2).
+    int Id1 = 0;
+    int Id2 = 0;
+    // The rights id of a kind of movement (packet input of a new document).
+    int RightsId = 0;
+    // The kind of movement's Moves.Id found for RightsId.
+    int MoveId = 0;
+    // The opener's name (the handler or service the code stands for).
+    std::string Opener;
+    // The user-defined table a list opener shows, when the caller names it.
+    std::string TableName;
+};
+
+using TSectionOpener = std::function<void(const TSectionRequest&)>;
+
+namespace qx::modules {
+
+// One key of a settings group, with the value it has until someone sets it
+// ("true" or "false" for a flag).
+enum class SettingKind { Text, Flag, Number };
+
+struct SettingKey {
+    std::string Key{};
+    SettingKind Kind = SettingKind::Text;
+    std::string Default{};
+    std::string Caption{};
+};
+
+struct SettingsGroup {
+    std::string Group{};
+    std::vector<SettingKey> Keys{};
+};
+
+// Where a section's menu item goes: under the main menu's item named Place,
+// at Order among its siblings (the items of the main window itself and of
+// every module sorted together).
+struct MenuPlace {
+    std::string Place{};
+    std::string ItemName{};
+    std::string Caption{};
+    int Order = 0;
+};
+
+// Which rights-tree ids a range code hands its opener.
+enum class SectionIds { TreeTask, DefineSpr, None };
+
+// A section: one code, or a range of codes of user-defined objects (CodeTo
+// set), and the opener it reaches.
+struct Section {
+    int Code = 0;
+    // The last code of a range; 0 for a single code.
+    int CodeTo = 0;
+    // The opener's name; Open, when given, is registered under it.
+    std::string Opener{};
+    TSectionOpener Open{};
+    // The caption shown for the opener when its section is not part of the
+    // program yet ("Раздел <...> ... не подключен").
+    std::string OpenerCaption{};
+    // The kind of right asked (the code's own kind when 0).
+    int RightKind = 0;
+    // A condition that must hold for the code to open (a module switched
+    // on by the common settings, "UseContracts"); empty: always.
+    std::string Condition{};
+    // The text shown instead when the condition does not hold.
+    std::string ConditionOffText{};
+    SectionIds Ids = SectionIds::TreeTask;
+    // The main-menu item of the section (no Place: none).
+    MenuPlace Menu{};
+};
+
+// An unattended command ("CALCSUM0 01.01.2002 31.03.2002").
+struct Command {
+    std::string Name{};
+    // The section code whose right the command needs (0: none or its own check).
+    int RightCode = 0;
+    // The subsystem's name, told when the command cannot run in this version.
+    std::string Subsystem{};
+    // The lines of the command's help text.
+    std::vector<std::string> Help{};
+    // Runs the command (Args[0] its name); appends to Protocol; true on
+    // success. Empty: the command is known and checked, then refused.
+    std::function<bool(const std::vector<std::string>& Args, std::vector<std::string>& Protocol)> Run{};
+};
+
+// A script class the script engine instantiates into every global unit:
+// Install puts it into the engine's list of module classes.
+struct ScriptClass {
+    std::string Name{};
+    std::function<void()> Install{};
+};
+
+// A window a module installs at the program's start (a hook of a lower layer
+// that the module's window answers).
+struct Window {
+    std::string Name{};
+    std::function<void()> Install{};
+    // Also without a screen (the message boxes answered by their defaults).
+    bool Unattended = false;
+};
+
+// A step of the system objects' start-up.
+struct StartContext {
+    bool FullStart = true;
+    bool Unattended = false;
+    // Shows a step on the splash window (and in the start protocol).
+    std::function<void(const std::string&)> Progress{};
+    // Notes a step whose part of the subsystem is not built yet.
+    std::function<void(const std::string&)> Skip{};
+};
+
+struct StartStep {
+    // When it runs: "components" (the module objects, after the login),
+    // "payments" (after the common settings are read), "checks" (the checks
+    // of a full start on screen).
+    std::string Phase{};
+    // The place among the steps of the phase (the modules' order for equal
+    // numbers), so that a phase keeps the order its steps depend on.
+    int Order = 0;
+    // Shown on the splash window (and in the start protocol) before the step.
+    std::string Caption{};
+    std::function<void(StartContext&)> Run{};
+};
+
+struct Module {
+    std::string Name{};
+    std::vector<std::string> Depends{};
+    std::vector<std::function<schema::Unit()>> Schema{};
+    std::vector<SettingsGroup> Settings{};
+    std::vector<Section> Sections{};
+    std::vector<Command> Commands{};
+    std::vector<ScriptClass> ScriptClasses{};
+    std::vector<Window> Windows{};
+    std::vector<StartStep> StartSteps{};
+};
+
+// Registers a module's descriptor; a second registration of a name replaces
+// the first.
+void RegisterModule(Module Descriptor);
+// Takes a module back (tests that add one of their own).
+void UnregisterModule(std::string_view Name);
+const Module* FindModule(std::string_view Name);
+
+// The registered modules ordered by their dependencies (ties by name).
+// Throws std::logic_error on a cycle, or when two sections claim a code.
+std::vector<const Module*> OrderedModules();
+// The order alone, for a set of descriptors (the same rules).
+std::vector<const Module*> OrderModules(const std::vector<const Module*>& Modules);
+
+// What is derived from the ordered modules.
+std::vector<schema::Unit> ModuleSchemaUnits();
+std::vector<std::pair<const Module*, const Section*>> ModuleSections();
+std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
+std::vector<std::string> ScriptCatalogue();
+// Puts every module's script classes into the script engine's list.
+void InstallModuleScriptClasses();
+// Installs every module's windows (only those for unattended runs when
+// Screen is false).
+void InstallModuleWindows(bool Screen);
+// Runs the start-up steps of one phase by their order numbers.
+void RunModuleStartSteps(std::string_view Phase, StartContext& Context);
+// Creates every setting the modules declare that the enterprise does not
+// have yet, with its default and caption (the start-up does it once the
+// common settings are read).
+void CreateModuleSettings(TcsCommonSetting& Settings);
+// The default of a module's setting (empty when no module declares it).
+std::string ModuleSettingDefault(std::string_view Group, std::string_view Key);
+
+} // namespace qx::modules

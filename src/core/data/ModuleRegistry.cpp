@@ -1,0 +1,181 @@
+// The registry of the modules' descriptors and what is derived from them in
+// the order of the modules' dependencies.
+
+#include "core/data/Module.h"
+
+#include "core/data/ModifySettingU.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace qx::modules {
+
+namespace {
+
+std::map<std::string, Module, std::less<>>& registry() {
+    static std::map<std::string, Module, std::less<>> m;
+    return m;
+}
+
+// Two sections claim the same code: a code is written once, in its module.
+void checkCodes(const std::vector<const Module*>& Ordered) {
+    struct Claim {
+        int low, high;
+        const Module* module;
+    };
+    std::vector<Claim> claims;
+    for (const Module* m : Ordered)
+        for (const Section& s : m->Sections) {
+            const int high = s.CodeTo > 0 ? s.CodeTo : s.Code;
+            for (const Claim& c : claims)
+                if (s.Code <= c.high && c.low <= high)
+                    throw std::logic_error("section code " + std::to_string(s.Code) + " of module " + m->Name +
+                                           " is already module " + c.module->Name + "'s");
+            claims.push_back({s.Code, high, m});
+        }
+}
+
+} // namespace
+
+void RegisterModule(Module Descriptor) {
+    std::string name = Descriptor.Name;
+    registry().insert_or_assign(std::move(name), std::move(Descriptor));
+}
+
+void UnregisterModule(std::string_view Name) {
+    if (auto it = registry().find(Name); it != registry().end()) registry().erase(it);
+}
+
+const Module* FindModule(std::string_view Name) {
+    auto it = registry().find(Name);
+    return it == registry().end() ? nullptr : &it->second;
+}
+
+std::vector<const Module*> OrderModules(const std::vector<const Module*>& Modules) {
+    std::map<std::string_view, const Module*> byName;
+    for (const Module* m : Modules) byName.emplace(m->Name, m);
+    std::map<std::string_view, int> waiting;
+    std::map<std::string_view, std::vector<std::string_view>> dependents;
+    for (const Module* m : Modules) {
+        waiting[m->Name];
+        for (const std::string& d : m->Depends) {
+            // A program that does not link a module the other names (a test
+            // program of one subsystem) orders what it has.
+            if (!byName.count(d)) continue;
+            ++waiting[m->Name];
+            dependents[d].push_back(m->Name);
+        }
+    }
+    // Kahn's order; the ready set is sorted, so ties go by name.
+    std::set<std::string_view> ready;
+    for (const auto& [name, count] : waiting)
+        if (count == 0) ready.insert(name);
+    std::vector<const Module*> out;
+    while (!ready.empty()) {
+        const std::string_view name = *ready.begin();
+        ready.erase(ready.begin());
+        out.push_back(byName[name]);
+        for (std::string_view d : dependents[name])
+            if (--waiting[d] == 0) ready.insert(d);
+    }
+    if (out.size() != byName.size()) {
+        std::string names;
+        for (const auto& [name, count] : waiting)
+            if (count > 0) names += (names.empty() ? "" : ", ") + std::string(name);
+        throw std::logic_error("the modules depend on each other in a cycle: " + names);
+    }
+    return out;
+}
+
+std::vector<const Module*> OrderedModules() {
+    std::vector<const Module*> all;
+    for (const auto& [name, m] : registry()) all.push_back(&m);
+    std::vector<const Module*> ordered = OrderModules(all);
+    checkCodes(ordered);
+    return ordered;
+}
+
+std::vector<schema::Unit> ModuleSchemaUnits() {
+    std::vector<schema::Unit> units;
+    for (const Module* m : OrderedModules())
+        for (const auto& make : m->Schema) units.push_back(make());
+    return units;
+}
+
+std::vector<std::pair<const Module*, const Section*>> ModuleSections() {
+    std::vector<std::pair<const Module*, const Section*>> out;
+    for (const Module* m : OrderedModules())
+        for (const Section& s : m->Sections) out.emplace_back(m, &s);
+    return out;
+}
+
+std::vector<std::pair<const Module*, const Command*>> ModuleCommands() {
+    std::vector<std::pair<const Module*, const Command*>> out;
+    std::set<std::string_view> names;
+    for (const Module* m : OrderedModules())
+        for (const Command& c : m->Commands) {
+            if (!names.insert(c.Name).second)
+                throw std::logic_error("command " + c.Name + " of module " + m->Name + " is declared twice");
+            out.emplace_back(m, &c);
+        }
+    return out;
+}
+
+std::vector<std::string> ScriptCatalogue() {
+    std::vector<std::string> out;
+    for (const Module* m : OrderedModules())
+        for (const ScriptClass& c : m->ScriptClasses) out.push_back(c.Name);
+    return out;
+}
+
+void InstallModuleScriptClasses() {
+    for (const Module* m : OrderedModules())
+        for (const ScriptClass& c : m->ScriptClasses)
+            if (c.Install) c.Install();
+}
+
+void InstallModuleWindows(bool Screen) {
+    for (const Module* m : OrderedModules())
+        for (const Window& w : m->Windows)
+            if (w.Install && (Screen || w.Unattended)) w.Install();
+}
+
+void RunModuleStartSteps(std::string_view Phase, StartContext& Context) {
+    std::vector<const StartStep*> steps;
+    for (const Module* m : OrderedModules())
+        for (const StartStep& s : m->StartSteps)
+            if (s.Phase == Phase) steps.push_back(&s);
+    std::stable_sort(steps.begin(), steps.end(), [](const StartStep* a, const StartStep* b) { return a->Order < b->Order; });
+    for (const StartStep* s : steps) {
+        if (!s->Caption.empty() && Context.Progress) Context.Progress(s->Caption);
+        if (s->Run) s->Run(Context);
+    }
+}
+
+void CreateModuleSettings(TcsCommonSetting& Settings) {
+    for (const Module* m : OrderedModules())
+        for (const SettingsGroup& g : m->Settings)
+            for (const SettingKey& k : g.Keys) switch (k.Kind) {
+                case SettingKind::Flag: Settings.ReadBool(g.Group, k.Key, k.Default == "true", k.Caption); break;
+                case SettingKind::Number:
+                    Settings.ReadInteger(g.Group, k.Key, k.Default.empty() ? 0 : std::stoi(k.Default), k.Caption);
+                    break;
+                case SettingKind::Text: {
+                    std::string value;
+                    Settings.ReadString(g.Group, k.Key, value, k.Default, k.Caption);
+                    break;
+                }
+                }
+}
+
+std::string ModuleSettingDefault(std::string_view Group, std::string_view Key) {
+    for (const Module* m : OrderedModules())
+        for (const SettingsGroup& g : m->Settings)
+            if (g.Group == Group)
+                for (const SettingKey& k : g.Keys)
+                    if (k.Key == Key) return k.Default;
+    return {};
+}
+
+} // namespace qx::modules

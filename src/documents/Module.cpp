@@ -1,0 +1,56 @@
+// Documents: registers of documents, orders, contracts, the additional
+// registers and the import of documents from text files.
+
+#include "core/data/Module.h"
+#include "documents/DocumentsSchema.h"
+
+void QuaxelRegisterModule_documents() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "documents";
+    m.Depends = {"stock"};
+    m.Schema = {schema::documentsSchema};
+    m.Sections = {
+        {.Code = 97, .Opener = "ShopInvoicePlanerExecute2"},
+        {.Code = 99, .Opener = "ShopInvoicePlanerExecute"},
+        {.Code = 335, .Opener = "ShowDocRegistrateForm"},
+        {.Code = 336, .Opener = "ShowDocRegistrateForm"},
+        {.Code = 337, .Opener = "ShowDocRegistrateForm"},
+        {.Code = 338, .Opener = "ShowContracts", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен"},
+        {.Code = 339, .Opener = "ShowContractApps", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен"},
+        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick", .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80}},
+        {.Code = 393, .Opener = "itemImportFromTextFileClick", .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70}},
+        {.Code = 399, .Opener = "EditAdditionReestrDoc"},
+        {.Code = 3001, .CodeTo = 3999, .Opener = "OnDopReestrClick", .OpenerCaption = "дополнительный реестр документов", .Ids = SectionIds::None},
+        {.Code = 338001, .CodeTo = 338999, .Opener = "ShowContracts", .Condition = "UseContracts"},
+        {.Code = 339001, .CodeTo = 339999, .Opener = "ShowContractApps", .Condition = "UseContracts"},
+    };
+    m.Commands = {
+        {.Name = "IMPORTFROMTEXTFILE",
+         .RightCode = 393,
+         .Subsystem = "импорт из текстовых файлов",
+         .Help = {"IMPORTFROMTEXTFILE -  Импорт из текстового файла",
+              "Параметры:",
+              "\tFileName - имя файла для импорта или маска",
+              "\t/NoShow  - (необязательный параметр) - подавление вывода протокола на экран",
+              "\t/DELETEAFTERIMPORT - (необязательный параметр) - удаление файлов после импорта",
+              "\t/MOVEAFTERIMPORT DirName IfExists - (необязательный параметр) - перемещение файлов после импорта в указанный каталог",
+              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\Продажи магазина январь.TXT /NoShow ",
+              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /DELETEAFTERIMPORT",
+              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ REPLACE",
+              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ SKIP",
+              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ DELETESOURCE"}},
+        {.Name = "CLOSENOACTUALINVOICE",
+         .RightCode = 99,
+         .Subsystem = "заказы",
+         .Help = {"CLOSENOACTUALINVOICE -  Автозакрытие неактуальных на текущую дату заказов",
+              "Н-р: Quaxel.exe CLOSENOACTUALINVOICE"}},
+    };
+    m.StartSteps = {
+        {.Phase = "checks",
+         .Order = 10,
+         .Caption = "Проверка незавершенных документов",
+         .Run = [](StartContext& c) { c.Skip("the check of unfinished documents (documents are not built yet)"); }},
+    };
+    RegisterModule(std::move(m));
+}

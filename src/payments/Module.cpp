@@ -1,0 +1,23 @@
+// Payments: payment orders, payments by document and the cash control.
+
+#include "core/data/Module.h"
+#include "payments/PaymentsSchema.h"
+
+void QuaxelRegisterModule_payments() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "payments";
+    m.Depends = {"documents"};
+    m.Schema = {schema::paymentsSchema};
+    m.Sections = {
+        {.Code = 200, .Opener = "itemBankPlatClick", .RightKind = 2, .Menu = {"itemDoc", "itemBankPlat", "Платежные поручения", 10}},
+        {.Code = 340, .Opener = "ShowCashControlForm"},
+    };
+    m.StartSteps = {
+        {.Phase = "payments",
+         .Order = 10,
+         .Caption = "Инициализация компонентов: Платежи",
+         .Run = [](StartContext& c) { c.Skip("the payments by document (payments are not built yet)"); }},
+    };
+    RegisterModule(std::move(m));
+}

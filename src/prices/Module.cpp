@@ -1,0 +1,35 @@
+// Prices: revaluation, price lists by object of accounting and the orders
+// to change prices.
+
+#include "core/data/Module.h"
+#include "prices/PricesSchema.h"
+
+void QuaxelRegisterModule_prices() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "prices";
+    m.Depends = {"documents"};
+    m.Schema = {schema::pricesSchema};
+    m.Sections = {
+        {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20}},
+        {.Code = 304, .Opener = "itemPriceClick", .Menu = {"itemK", "itemPrice", "Прайс", 30}},
+        {.Code = 315, .Opener = "ShowDocPriceReestr", .Condition = "UseDocPrice"},
+        {.Code = 30401, .CodeTo = 30499, .Opener = "ShowPriceByShop"},
+        {.Code = 31501, .CodeTo = 31599, .Opener = "ShowDocPriceReestr"},
+        {.Code = 30201, .CodeTo = 30299, .Opener = "ShowChangeCenaByShop"},
+    };
+    m.Commands = {
+        {.Name = "APPLYALLDOCPRICE",
+         .RightCode = 315,
+         .Subsystem = "распоряжения на изменение цен",
+         .Help = {"APPLYALLDOCPRICE - Проводит все распоряжения на изменение цен, у которых дата ввода меньше",
+              " или равна текущей дате"}},
+    };
+    m.StartSteps = {
+        {.Phase = "components",
+         .Order = 40,
+         .Caption = "Инициализация компонентов: Переоценка",
+         .Run = [](StartContext& c) { c.Skip("the revaluation (prices are not built yet)"); }},
+    };
+    RegisterModule(std::move(m));
+}

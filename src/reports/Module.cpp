@@ -1,0 +1,71 @@
+// Reports: the report books, the prepared reports, the report forms and the
+// user reports, with their unattended commands.
+
+#include "core/data/Module.h"
+#include "reports/ReportsSchema.h"
+
+void QuaxelRegisterModule_reports() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "reports";
+    m.Depends = {"trade_core"};
+    m.Schema = {schema::reportsSchema};
+    m.Sections = {
+        {.Code = 330, .Opener = "itemRepAnalitClick", .Menu = {"itemReports", "itemRepAnalit", "Книга операций по аналитическому счету", 10}},
+        {.Code = 331, .Opener = "itemRepOperClick", .Menu = {"itemReports", "itemRepOper", "Книга операций", 20}},
+        {.Code = 332, .Opener = "itemRepKartClick", .Menu = {"itemReports", "itemRepKart", "Движение товара по карточке", 30}},
+        {.Code = 333, .Opener = "itemRepPribilClick", .Menu = {"itemReports", "itemRepPribil", "Прочие отчеты", 40}},
+        {.Code = 334, .Opener = "itemRepLookReadyClick", .Menu = {"itemReports", "itemRepLookReady", "Просмотр готовых отчетов", 50}},
+        {.Code = 380, .Opener = "itemSetReportFormClick", .Menu = {"itemSetting", "itemSetReportForm", "Печатные формы", 80}},
+        {.Code = 388, .Opener = "itemSetUserReportClick", .Menu = {"itemSetting", "itemSetUserReport", "Дополнительные отчеты", 130}},
+    };
+    m.Commands = {
+        {.Name = "FR_PREVIEWREPORT",
+         .RightCode = 0,
+         .Subsystem = "отчеты",
+         .Help = {"FR_PREVIEWREPORT  -  Предварительный просмотр печатной формы",
+              "Параметры:",
+              "\tIdReport - код печатной формы из настройки печатных форм",
+              "\t\t\tили ReportFileName=<название файла печатной формы> ",
+              "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
+              "Н-р: Quaxel.exe FR_PREVIEWREPORT 4566"}},
+        {.Name = "FR_BATCHREPORT",
+         .RightCode = 0,
+         .Subsystem = "отчеты",
+         .Help = {"FR_BATCHREPORT -  Запуск печатной формы с выполнением внешней программы",
+              "Параметры:",
+              "\tIdReport - код печатной формы из настройки печатных форм",
+              "\t\t\tили ReportFileName=<название файла печатной формы> ",
+              "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
+              "Н-р: Quaxel.exe FR_BATCHREPORT 4566"}},
+        {.Name = "FR_SAVEREPORT",
+         .RightCode = 0,
+         .Subsystem = "отчеты",
+         .Help = {"FR_SAVEREPORT -  Сохранение полученного отчета в файле",
+              "Параметры:",
+              "\tIdReport - код печатной формы из настройки печатных форм",
+              "\t\t\tили ReportFileName=<название файла печатной формы> ",
+              "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
+              "\tFileName - имя файла, куда сохранять полученный отчет. Поддерживаемые типы: FRP и TXT",
+              "Н-р: Quaxel.exe FR_SAVEREPORT 4566 Остатки на 27022002.FRP"}},
+        {.Name = "FR_SAVEPREVIEWTOBLOB",
+         .RightCode = 0,
+         .Subsystem = "отчеты",
+         .Help = {"FR_SAVEPREVIEWTOBLOB  -  Сохранение текста полученного отчета в таблице PREVIEWREPORTLIST",
+              "Параметры:",
+              "\tIdReport - код печатной формы из настройки печатных форм",
+              "\t\t\tили ReportFileName=<название файла печатной формы> ",
+              "\t\t\t(печатная форма должна быть определена в настройке печатных форм ",
+              "Н-р: Quaxel.exe FR_SAVEPREVIEWTOBLOB 4566"}},
+        {.Name = "FR_SAVEPREVIEWFRPTOBLOB",
+         .RightCode = 0,
+         .Subsystem = "отчеты",
+         .Help = {}},
+        {.Name = "FR_SAVEPREVIEWRTFTOBLOB",
+         .RightCode = 0,
+         .Subsystem = "отчеты",
+         .Help = {}},
+    };
+    m.Settings = {{"ПРОТОКОЛЫ", {{"csWriteReportUses", SettingKind::Flag, "false", "Вести протокол выполнения отчетов"}}}};
+    RegisterModule(std::move(m));
+}

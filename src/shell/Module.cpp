@@ -1,0 +1,123 @@
+// The shell: the main window, its settings and service sections, the
+// administration windows and the data diagnostics. The salary sections wait
+// here until their subsystem is built.
+
+#include "core/data/Module.h"
+#include "shell/EditUser.h"
+#include "shell/MainForm.h"
+#include "shell/RightsWindows.h"
+#include "shell/SmartCardAdmin.h"
+#include "shell/SmartCardSchema.h"
+#include "shell/UserPasswordDlg.h"
+
+// The users' module is described beside the shell while its units live in
+// this folder.
+void RegisterUsersModule();
+
+void QuaxelRegisterModule_shell() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "shell";
+    m.Depends = {"users", "trade_core"};
+    m.Schema = {schema::smartCardSchema};
+    m.Sections = {
+        {.Code = 354, .Opener = "ShowImportPlugin"},
+        {.Code = 374, .Opener = "itemSetPluginClick"},
+        {.Code = 377, .Opener = "itemSetRevalueClick", .Menu = {"itemSetting", "itemSetRevalue", "Диагностика данных", 50}},
+        {.Code = 379, .Opener = "itemSetRightsClick", .Menu = {"itemSetting", "itemSetRights", "Настройка прав доступа", 40}},
+        {.Code = 381, .Opener = "ShowCommonSetting"},
+        {.Code = 385, .Opener = "itemSetCommonClick", .Menu = {"itemSetting", "itemSetCommon", "Общие параметры системы", 100}},
+        {.Code = 387, .Opener = "itemSetDateActualClick", .Menu = {"itemSetting", "itemSetDateActual", "Установка даты актуальности", 120}},
+        {.Code = 391, .Opener = "itemSetMainMenuClick", .Menu = {"itemSetting", "itemSetMainMenu", "Настройка главного меню", 180}},
+        {.Code = 395, .Opener = "SeasonClosing"},
+        {.Code = 397, .Opener = "ChangeOwnLogin"},
+        {.Code = 8004, .Opener = "ShowPowerForm"},
+        {.Code = 8009, .Opener = "ShowAssetsAnalysis"},
+        {.Code = 4051, .Opener = "ShowSalarySettings"},
+        {.Code = 4201, .Opener = "ShowIOTableInPlus"},
+        {.Code = 4202, .Opener = "ShowIOTableInMinus"},
+        {.Code = 4203, .Opener = "ShowSeasonList"},
+        {.Code = 4204, .Opener = "ShowEmployeeKart"},
+        {.Code = 4205, .Opener = "ClearSeasons"},
+        {.Code = 4206, .Opener = "ShowEmployeeList"},
+        {.Code = 4207, .Opener = "ShowStaffList", .Condition = "SalaryStaffs"},
+        {.Code = 4501, .Opener = "ShowWorkTimeSheet"},
+        {.Code = 4502, .Opener = "ShowIODocuments"},
+        {.Code = 4503, .Opener = "ShowPersonalAccounts"},
+        {.Code = 4504, .Opener = "ShowPersonalOrders", .Condition = "SalaryOrders"},
+        {.Code = 4505, .Opener = "ShowOtherOrders", .Condition = "SalaryOrders"},
+        {.Code = 4506, .Opener = "ShowStaffOrders", .Condition = "SalaryStaffs"},
+        {.Code = 4507, .Opener = "ShowOffWorkDays"},
+        {.Code = 4508, .Opener = "ShowWorkTimeSheetByDay"},
+        {.Code = 4509, .Opener = "ShowHolidayNorms"},
+        {.Code = 4510, .Opener = "ShowPastOrders", .Condition = "SalaryOrders"},
+        {.Code = 4512, .Opener = "ShowIODocumentsAnyPeriod"},
+        {.Code = 4502001, .CodeTo = 4502999, .Opener = "ShowIODocuments"},
+        {.Code = 4512001, .CodeTo = 4512999, .Opener = "ShowIODocumentsAnyPeriod"},
+        {.Code = 4506001, .CodeTo = 4506999, .Opener = "ShowStaffOrders", .Condition = "SalaryStaffs"},
+        {.Code = 4204001, .CodeTo = 4204999, .Opener = "ShowEmployeeKart"},
+        {.Code = 4504001, .CodeTo = 4504999, .Opener = "ShowPersonalOrders", .Condition = "SalaryOrders"},
+        {.Code = 4510001, .CodeTo = 4510999, .Opener = "ShowPastOrders", .Condition = "SalaryOrders"},
+        {.Code = 4505001, .CodeTo = 4505999, .Opener = "ShowOtherOrders", .Condition = "SalaryOrders"},
+        {.Code = 4207001, .CodeTo = 4207999, .Opener = "ShowStaffList", .Condition = "SalaryStaffs"},
+        {.Code = 4503001, .CodeTo = 4503999, .Opener = "ShowPersonalAccounts"},
+        {.Code = 4501001, .CodeTo = 4501999, .Opener = "ShowWorkTimeSheet"},
+        {.Code = 4508001, .CodeTo = 4508999, .Opener = "ShowWorkTimeSheetByDay"},
+        {.Code = 4509001, .CodeTo = 4509999, .Opener = "ShowHolidayNorms"},
+    };
+    m.Commands = {
+        {.Name = "EXECUTETEST",
+         .RightCode = 377,
+         .Subsystem = "диагностика данных",
+         .Help = {"EXECUTETEST -  Запуск режимов диагностики данных",
+              "\tLABELIN           - Восстановление сводной базы приходов",
+              "\tSALDOSPR          - Проверка сальдо в аналитических справочниках",
+              "\tSUMMAOPLBYDOC     - Проверка сумм оплачено и разнесено в документах.",
+              "\t\tДополнительные параметры: Даты периода",
+              "\t\tН-р: Quaxel.exe EXECUTETEST SUMMAOPLBYDOC 01.01.2002 31.03.2002",
+              "\tBACKDOC           - Проверка накопительных данных в накладных возврата",
+              "\tKARTKOLTEK        - Проверка текущего количества в картотеке",
+              "\tKARTBYBATCHKOLTEK - Проверка текущего количества в параллельной картотеке",
+              "\tLABELNAMEINKART   - Восстановление наименований ТМЦ в картотеке",
+              "\tFULLNAMEINLABEL   - Восстановление наименований ТМЦ по заданным формулам в номенклатурном справочнике",
+              "\tLASTCENA_P        - Восстановление цены последнего прихода",
+              "\tTEMPKART          - Восстановление резерва ТМЦ по документам-черновикам",
+              "\tCALCSUM0KOL       - Проверка количества отгружено в базе себестоимости",
+              "\tINVOICEDOC        - Проверка документов - заказов",
+              "\tINVOICE           - Проверка резерва по заказам в картотеке",
+              "\tSPRCONSTRAINTS    - Восстановление таблицы связей",
+              "\tTREETASK          - Восстановление дерева прав",
+              "\tGENERATORS        - Восстановление значений генераторов ID",
+              "\tCHECKFIELDSSETTING- Диагностика правильности настройки дополнительных (произвольных) полей "}},
+        {.Name = "EXECUTE",
+         .RightCode = 0,
+         .Subsystem = "",
+         .Help = {"EXECUTE -  выполнение файла задач",
+              "Параметры:",
+              "\tFileName - имя файла ",
+              "Н-р: Quaxel.exe EXECUTE c:\\quaxel\\tasks.qx",
+              "     Содержимое файла c:\\quaxel\\tasks.qx",
+              "     Пример 1:",
+              "     \tfr.dat1=01.02.2002",
+              "     \tfr_savereport 9784 c:\\rr.txt",
+              "     Пример 2:",
+              "     \tCalcSum0 01.01.2002 31.03.2002",
+              "     \tGenOper 01.01.2002 31.03.2002"}},
+    };
+    m.Windows = {
+        {.Name = "RightsWindows", .Install = InstallRightsWindows},
+        {.Name = "SmartCardAdministration", .Install = InstallSmartCardAdministration},
+        {.Name = "LoginDialog", .Install = [] { InstallLoginDialog(); }},
+        {.Name = "OwnLoginCard", .Install = InstallOwnLoginCard},
+    };
+    RegisterUsersModule();
+    // The goods object belongs to the main window until the goods catalogue
+    // is built; it comes after the stock's steps and before the revaluation.
+    m.StartSteps = {{.Phase = "components",
+                     .Order = 30,
+                     .Caption = "Инициализация компонентов: Прейскурант",
+                     .Run = [](StartContext&) {
+                         if (frmMain) frmMain->InitGoodsObject();
+                     }}};
+    RegisterModule(std::move(m));
+}

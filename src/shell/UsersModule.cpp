@@ -1,0 +1,14 @@
+// The users: accounts and groups with their rights, the logs of connections
+// and actions, and the rights tree.
+
+#include "core/data/Module.h"
+#include "shell/UserSchema.h"
+
+void RegisterUsersModule() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "users";
+    m.Depends = {"core_data", "ui_grids"};
+    m.Schema = {schema::userSchema};
+    RegisterModule(std::move(m));
+}

@@ -1,0 +1,60 @@
+// Stock: the card index, storage cells and warehouses, revisions, re-sorting
+// and the cost price.
+
+#include "core/data/Module.h"
+#include "stock/StockSchema.h"
+
+void QuaxelRegisterModule_stock() {
+    using namespace qx::modules;
+    Module m;
+    m.Name = "stock";
+    m.Depends = {"goods"};
+    m.Schema = {schema::stockSchema};
+    m.Sections = {
+        {.Code = 301, .Opener = "itemKartClick", .Menu = {"itemK", "itemKart", "Картотека", 10}},
+        {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50}},
+        {.Code = 308, .Opener = "itemCalcSum0Click", .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90}},
+        {.Code = 310, .Opener = "itemResortDocClick", .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60}},
+        {.Code = 313, .Opener = "itemMoveByCellClick"},
+        {.Code = 353, .Opener = "itemSprRevKomissionClick", .Menu = {"itemSpr", "itemSprRevKomission", "Ревизионные комиссии", 20}},
+        {.Code = 361, .Opener = "itemSprStellageKindClick", .Menu = {"itemSpr", "itemSprStellageKind", "Виды стеллажей", 70}},
+        {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110}},
+        {.Code = 392, .Opener = "itemSetFieldsBatchClick", .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160}},
+        {.Code = 31301, .CodeTo = 31399, .Opener = "ShowMoveByCell"},
+        {.Code = 30101, .CodeTo = 30199, .Opener = "ShowKartForm"},
+        {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
+        {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
+        {.Code = 30601, .CodeTo = 30699, .Opener = "ShowRevisionForm"},
+        {.Code = 31001, .CodeTo = 31099, .Opener = "ShowResortForm"},
+        {.Code = 30801, .CodeTo = 30899, .Opener = "CalcSum0Click"},
+    };
+    m.Commands = {
+        {.Name = "CALCSUM0",
+         .RightCode = 308,
+         .Subsystem = "расчет себестоимости",
+         .Help = {"CALCSUM0 -  Расчет себестоимсоти",
+              "Параметры:",
+              "\t\t\tdat1 - Дата начала периода",
+              "\t\t\tdat2 - Дата конца периода",
+              "\tили ",
+              "\t   -days - Количество дней расчета",
+              "\t   -days+days - Количество дней расчета",
+              "/EXCLUSIVE - (необязательный параметр) ",
+              "/CHECKPERIOD - Определение глубины расчета себестоимости по минимальной дате в таблице CALCSUM0PERIOD (необязательный параметр)  "}},
+    };
+    m.StartSteps = {
+        {.Phase = "components",
+         .Order = 10,
+         .Caption = "Инициализация компонентов: Картотека",
+         .Run = [](StartContext& c) { c.Skip("the stock card index (stock is not built yet)"); }},
+        {.Phase = "components",
+         .Order = 20,
+         .Caption = "Инициализация компонентов: Места хранения",
+         .Run = [](StartContext& c) { c.Skip("the storage cells (stock by cell is not built yet)"); }},
+        {.Phase = "checks",
+         .Order = 20,
+         .Caption = "Проверка зарезервированного количества",
+         .Run = [](StartContext& c) { c.Skip("the check of reserved quantities (stock is not built yet)"); }},
+    };
+    RegisterModule(std::move(m));
+}

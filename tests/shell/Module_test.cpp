@@ -1,0 +1,199 @@
+// Modules: the order of the descriptors, what the program derives from them,
+// and a module defined here alone that reaches the schema, the main menu,
+// the dispatcher, the command table and the script catalogue.
+
+#include "core/data/Module.h"
+#include "core/data/Schema.h"
+#include "platform/script/Script.h"
+#include "platform/ui/Application.h"
+#include "shell/CommandLine.h"
+#include "shell/DatabaseSchema.h"
+#include "shell/MainForm.h"
+#include "shell/SectionDispatcher.h"
+#include "shell/User.h"
+#include "support/FirebirdDatabase.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using namespace qx::modules;
+namespace ui = qx::ui;
+
+std::vector<std::string> names(const std::vector<const Module*>& modules) {
+    std::vector<std::string> out;
+    for (const Module* m : modules) out.push_back(m->Name);
+    return out;
+}
+
+size_t position(const std::vector<std::string>& list, const std::string& name) {
+    return static_cast<size_t>(std::find(list.begin(), list.end(), name) - list.begin());
+}
+
+TEST(Modules, OrderFollowsTheDeclaredDependenciesWithTiesByName) {
+    Module a{.Name = "a"}, b{.Name = "b", .Depends = {"c"}}, c{.Name = "c", .Depends = {"a"}},
+        d{.Name = "d", .Depends = {"a", "absent"}};
+    EXPECT_EQ(names(OrderModules({&d, &b, &c, &a})), (std::vector<std::string>{"a", "c", "b", "d"}));
+
+    Module x{.Name = "x", .Depends = {"y"}}, y{.Name = "y", .Depends = {"x"}};
+    EXPECT_THROW(OrderModules({&a, &x, &y}), std::logic_error);
+}
+
+TEST(Modules, TheProgramsSubsystemsAreLinkedModulesInTheirOrder) {
+    const std::vector<std::string> order = names(OrderedModules());
+    const std::pair<const char*, const char*> before[] = {
+        {"core_data", "ui_grids"}, {"ui_grids", "users"},   {"users", "trade_core"},  {"trade_core", "references"},
+        {"references", "goods"},   {"goods", "stock"},      {"stock", "documents"},   {"documents", "prices"},
+        {"documents", "payments"}, {"users", "shell"},      {"trade_core", "shell"},  {"reports", "script_library"},
+    };
+    for (auto [first, second] : before) {
+        ASSERT_LT(position(order, first), order.size()) << first;
+        ASSERT_LT(position(order, second), order.size()) << second;
+        EXPECT_LT(position(order, first), position(order, second)) << first << " before " << second;
+    }
+    // The schema is the modules' units in that order.
+    const std::vector<schema::Unit> units = allSchemaUnits();
+    auto unitAt = [&](const std::string& table) {
+        for (size_t i = 0; i < units.size(); ++i)
+            for (const schema::Table& t : units[i].tables)
+                if (t.name == table) return i;
+        return units.size();
+    };
+    EXPECT_LT(unitAt("Users"), unitAt("Moves"));
+    // One section code is written once: a second claim is refused.
+    Module again{.Name = "zz_again", .Sections = {{.Code = 301, .Opener = "Other"}}};
+    RegisterModule(again);
+    EXPECT_THROW(OrderedModules(), std::logic_error);
+    UnregisterModule("zz_again");
+    EXPECT_NO_THROW(OrderedModules());
+}
+
+// A subsystem that exists only in this test: a table, a section with its
+// menu item and opener, an unattended command and a script class.
+const int kNotesCode = 8123;
+
+struct NotesLibrary : qx::script::Module {
+    explicit NotesLibrary(qx::script::Unit& u) {
+        u.addFunction("function NotesCount: Integer",
+                      [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>&) {
+                          return Variant(42);
+                      });
+    }
+};
+
+Module notesModule(std::vector<std::string>& Opened) {
+    Module m;
+    m.Name = "notes";
+    m.Depends = {"goods"};
+    m.Schema = {[] {
+        schema::Unit u;
+        u.name = "notes";
+        u.tables = {{"ModuleNotes", {{"Id", "INTEGER NOT NULL"}, {"Note", "VARCHAR(80)"}}, "Id"}};
+        return u;
+    }};
+    m.Sections = {{.Code = kNotesCode,
+                   .Opener = "ShowModuleNotes",
+                   .Open = [&Opened](const TSectionRequest& r) { Opened.push_back(r.Caption); },
+                   .Menu = {"itemSpr", "itemSprModuleNotes", "Заметки", 95}}};
+    m.Commands = {{.Name = "NOTESCOUNT",
+                   .RightCode = kNotesCode,
+                   .Subsystem = "заметки",
+                   .Help = {"NOTESCOUNT - Число заметок"},
+                   .Run = [](const std::vector<std::string>&, std::vector<std::string>& Protocol) {
+                       Protocol.push_back("заметок: 0");
+                       return true;
+                   }}};
+    m.ScriptClasses = {{.Name = "TNotesLibrary", .Install = [] {
+                            qx::script::registerModuleClass("TNotesLibrary", [](qx::script::Unit& u) {
+                                return std::make_unique<NotesLibrary>(u);
+                            });
+                        }}};
+    return m;
+}
+
+class TestModule : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterModule(notesModule(opened)); }
+    void TearDown() override {
+        UnregisterModule("notes");
+        RegisterSectionOpener("ShowModuleNotes", {});
+        qx::script::unregisterModuleClass("TNotesLibrary");
+        qx::script::resetGlobalUnit();
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(TestModule, ItsTableIsInTheSchemaAfterTheModulesItNeeds) {
+    const std::vector<schema::Unit> units = allSchemaUnits();
+    size_t notes = units.size(), goods = units.size();
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (units[i].name == "notes") notes = i;
+        for (const schema::Table& t : units[i].tables)
+            if (t.name == "Label") goods = std::min(goods, i);
+    }
+    ASSERT_LT(notes, units.size());
+    EXPECT_LT(goods, notes);
+    // The program's own schema, created on a fresh database, has the table.
+    qx::test::FirebirdDatabase db("notes.fdb");
+    schema::ensureSchema(db.attachment(), units);
+    qx::db::Transaction tr(db.attachment());
+    EXPECT_NO_THROW(db.attachment().executeImmediate(tr, "INSERT INTO ModuleNotes (Id, Note) VALUES (1, 'первая')"));
+}
+
+TEST_F(TestModule, ItsSectionReachesTheDispatcherAndTheMainMenu) {
+    const TSectionTarget t = ResolveSection(kNotesCode, "Заметки", "", TSectionModules{}, TSectionLookups{});
+    EXPECT_EQ(t.Opener, "ShowModuleNotes");
+    RegisterModuleSectionOpeners();
+    EXPECT_TRUE(RunSectionOpener(t.Request));
+    EXPECT_EQ(opened, std::vector<std::string>{"Заметки"});
+
+    qx::test::TempDir home;
+    HomeDir = home.path().string();
+    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    ui::app().reset();
+    ui::app().setMode(ui::InteractionMode::Unattended);
+    ui::Watch<TfrmMain> form(ui::app().createForm<TfrmMain>("frmMain"));
+    ui::MenuItem* item = form->findMenuItem("itemSprModuleNotes");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->caption(), "Заметки");
+    // Among the references, by its order number: after the groups of objects, before the attributes.
+    const auto& spr = form->referencesMenu->items();
+    const auto at = [&](ui::MenuItem* i) { return std::find(spr.begin(), spr.end(), i) - spr.begin(); };
+    EXPECT_EQ(at(item), at(form->shopGroupsItem) + 1);
+    EXPECT_EQ(at(item) + 1, at(form->attributeReferencesItem));
+    form->free();
+    ui::app().reset();
+}
+
+TEST_F(TestModule, ItsCommandIsInTheCommandTable) {
+    EXPECT_EQ(CommandRightCode("notescount"), kNotesCode);
+    const std::vector<std::string> help = CommandLineHelp();
+    EXPECT_NE(std::find(help.begin(), help.end(), "NOTESCOUNT - Число заметок"), help.end());
+
+    TUser user;
+    std::vector<std::string> protocol;
+    EXPECT_FALSE(ExecuteFromCommandLine({"NOTESCOUNT"}, protocol, user));
+    user.LoadRightsFromBlob("3=," + std::to_string(kNotesCode) + ",", 0);
+    protocol.clear();
+    EXPECT_TRUE(ExecuteFromCommandLine({"NOTESCOUNT"}, protocol, user));
+    EXPECT_EQ(protocol, std::vector<std::string>{"заметок: 0"});
+}
+
+TEST_F(TestModule, ItsScriptClassIsInTheCatalogue) {
+    const std::vector<std::string> catalogue = ScriptCatalogue();
+    EXPECT_NE(std::find(catalogue.begin(), catalogue.end(), "TcsFunctions"), catalogue.end());
+    EXPECT_NE(std::find(catalogue.begin(), catalogue.end(), "TNotesLibrary"), catalogue.end());
+    InstallModuleScriptClasses();
+    qx::script::resetGlobalUnit();
+    qx::script::Script s;
+    s.setText("var N: Integer; begin N := NotesCount; end.");
+    ASSERT_TRUE(s.compile()) << s.errorMessage();
+    s.execute();
+    EXPECT_EQ(s.variable("N").toInt(), 42);
+}
+
+} // namespace
