@@ -4,9 +4,9 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/os/Paths.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 #include "script/library/csScripter.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "trade/core/Shop.h"
 
 #include <filesystem>

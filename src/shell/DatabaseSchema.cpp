@@ -11,7 +11,7 @@
 #include "reports/ReportsSchema.h"
 #include "script/library/ScriptSchema.h"
 #include "shell/SmartCardSchema.h"
-#include "shell/UserSchema.h"
+#include "users/UserSchema.h"
 #include "stock/StockSchema.h"
 #include "trade/core/TradeCoreSchema.h"
 #include "ui/grids/GridsSchema.h"

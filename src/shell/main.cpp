@@ -8,7 +8,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/RightsWindows.h"
 #include "shell/ScriptHost.h"
-#include "shell/ServiceAccount.h"
+#include "users/ServiceAccount.h"
 #include "shell/UserPasswordDlg.h"
 #include "shell/SmartCardAdmin.h"
 #include "ui/base/InfoMemo.h"
