@@ -2,7 +2,15 @@
 # itself (not its subfolders, which are libraries of their own), so adding a
 # unit means adding its .h/.cpp pair and nothing else.
 #
-#   quaxel_library(core_data DEPS platform_os platform_db ZLIB::ZLIB)
+#   quaxel_library(core_data PUBLIC_DEPS platform_db platform_ui
+#                  DEPS platform_os ZLIB::ZLIB OpenSSL::Crypto)
+#
+# DEPS are what the library's sources use; PUBLIC_DEPS what its headers
+# include, so that every user of the library gets them too. A library names
+# every module it includes (scripts/check-layers.py checks it against the
+# layers in cmake/layers.txt, and that no two libraries need each other).
+# The libraries are static unless BUILD_SHARED_LIBS is on; a shared build
+# proves that the dependencies are complete and free of cycles.
 #
 # Files named main.cpp are left to executables.
 #
@@ -27,6 +35,10 @@ function(_quaxel_pch_target kind out)
     set(source ${PROJECT_BINARY_DIR}/pch/${target}.cpp)
     file(WRITE ${source} "// precompiled headers only\n")
     add_library(${target} STATIC ${source})
+    if(BUILD_SHARED_LIBS AND NOT kind MATCHES "test$")
+      # Shared libraries compile position-independent code; so must their header.
+      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
     set(headers ${QUAXEL_PCH_STD_HEADERS})
     if(kind MATCHES "test$")
       target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
@@ -224,7 +236,7 @@ endfunction()
 #
 #   quaxel_library(goods MODULE DEPS core_data ui_grids equipment)
 function(quaxel_library name)
-  cmake_parse_arguments(ARG "MODULE" "" "DEPS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(ARG "MODULE" "" "DEPS;PUBLIC_DEPS;NO_UNITY" ${ARGN})
   if(ARG_MODULE)
     set_property(GLOBAL APPEND PROPERTY QUAXEL_MODULES ${name})
   endif()
@@ -238,10 +250,10 @@ function(quaxel_library name)
     file(WRITE ${stub} "// no units yet\n")
     set(sources ${stub})
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  _quaxel_use_pch(${name} std ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  _quaxel_use_pch(${name} std ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
   _quaxel_unity(${name} SOURCES ${sources} EXCLUDE ${ARG_NO_UNITY})
 endfunction()
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ ccache mold pkg-config
+  cmake ninja-build g++ ccache mold pkg-config python3
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
   qt6-base-dev fonts-dejavu-core xvfb
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev

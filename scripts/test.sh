@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 started=$SECONDS
 scripts/setup.sh
 echo "== setup took $((SECONDS - started)) s"
+# Includes that climb a layer or reach an undeclared module fail before the build.
+python3 scripts/check-layers.py
 started=$SECONDS
 scripts/build.sh
 echo "== build took $((SECONDS - started)) s"

@@ -28,3 +28,11 @@ TcsViewQuery& TShopDoc::OpenRows(int IdDoc) {
     OpenByParam(rows_.get(), "IdDoc", Variant(IdDoc));
     return *rows_;
 }
+
+void InstallDocumentService() {
+    TradeCoreHooks().MakeDocuments = [](TShop& Shop) -> std::unique_ptr<TShopDocService> {
+        auto doc = std::make_unique<TShopDoc>(Shop);
+        doc->Init();
+        return doc;
+    };
+}

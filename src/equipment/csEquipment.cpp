@@ -6,7 +6,11 @@
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
+#include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
+#include "core/data/csDialog.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include <stdexcept>
 
@@ -104,4 +108,37 @@ void TcsEquipment::CloseDevices() noexcept {
         if (Scaner->DeviceUse) Scaner->SetPresent(false);
     } catch (...) {
     }
+}
+
+void InstallShopEquipment() {
+    TTradeCoreHooks& hooks = TradeCoreHooks();
+    hooks.InitEquipment = [](TShop& Shop) {
+        std::shared_ptr<TcsEquipment> made;
+        if (!Shop.Devices) {
+            made = std::shared_ptr<TcsEquipment>(std::make_unique<TcsEquipment>().release(), [](TcsEquipment* Devices) {
+                // The program-wide devices go with the business object that made them.
+                if (ProgramEquipment == Devices) ProgramEquipment = nullptr;
+                std::default_delete<TcsEquipment>()(Devices);
+            });
+            Shop.Devices = made.get();
+        }
+        TcsEquipment& devices = *Shop.Devices;
+        if (!ProgramEquipment) ProgramEquipment = &devices;
+        TBarCodeEvent handler = [&Shop](std::string& BarCode) { Shop.DoScanerBarCode(BarCode); };
+        devices.DefaultBarCode = handler;
+        devices.DefaultOwner = &Shop;
+        devices.Scaner->SetOnBarCode(handler, &Shop);
+        devices.DatabaseName = Shop.DatabaseName();
+        devices.ComputerName = Shop.ComputerName;
+        devices.ProgramArgs = Shop.ProgramArgs;
+        try {
+            devices.LoadSettings();
+        } catch (const std::exception& e) {
+            Shop.WriteErrorLog(std::string("Ошибка при загрузке параметров оборудования: ") + e.what());
+        }
+        devices.Scaner->SetConnected(true);
+        if (devices.UseSmallMonitor) MessageFontSize = 14;
+        return made;
+    };
+    hooks.BarCodeSearchCode = [](TcsBarCode& BarCode, const std::string& Text) { return BarCode.GetSearchCode(Text); };
 }

@@ -11,18 +11,13 @@
 //   s.SetOnBarCode([this](std::string& code) { takeCode(code); }, this);
 //   s.SetConnected(true);
 
+#include "ui/base/IBarCodeEvent.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A form that accepts scanned codes itself.
-class IBarCodeEvent {
-public:
-    virtual ~IBarCodeEvent() = default;
-    virtual void BarCodeEvent(std::string& BarCode) = 0;
-};
 
 // A scanned code, changeable by the handler.
 using TBarCodeEvent = std::function<void(std::string& BarCode)>;
@@ -124,3 +119,8 @@ unsigned char ScanerTermChar(std::string_view Text);
 
 // The program's equipment (null until the start-up made it).
 extern TcsEquipment* ProgramEquipment;
+
+// Installs into the trade core's hooks the making and connecting of the
+// workstation's devices for a business object (TShop::InitEquipment) and
+// the search code of scanned texts.
+void InstallShopEquipment();

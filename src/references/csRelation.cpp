@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/qxSQLQuery.h"
+#include "trade/core/Shop.h"
 
 #include <map>
 #include <stdexcept>
@@ -219,4 +220,14 @@ bool TcsRelation::check(std::string_view TableName, int Id, const std::vector<st
         }
     }
     return true;
+}
+
+void InstallRelationRegistry() {
+    TradeCoreHooks().MakeRelation = [](TShop& Shop) -> std::unique_ptr<TRelationRegistry> {
+        auto relation = std::make_unique<TcsRelation>();
+        relation->DataBaseName = Shop.Connection().Name();
+        relation->GenId = Shop.GenId;
+        relation->Prepare();
+        return relation;
+    };
 }

@@ -14,7 +14,11 @@
 //   r.WriteTableDescription("Main", "Документы", nullptr);
 //
 // Every write runs in a short transaction of its own, or in the global
-// transaction of the connection while one is open.
+// transaction of the connection while one is open. The trade core reaches it
+// through TRelationRegistry; InstallRelationRegistry lets TShop::Relation()
+// make one.
+
+#include "trade/core/TradeCoreHooks.h"
 
 #include <memory>
 #include <string>
@@ -24,17 +28,16 @@
 class TcsExecSQLQuery;
 class TGenId;
 
-class TcsRelation {
+class TcsRelation : public TRelationRegistry {
 public:
     TcsRelation();
-    ~TcsRelation();
+    ~TcsRelation() override;
     TcsRelation(const TcsRelation&) = delete;
     TcsRelation& operator=(const TcsRelation&) = delete;
 
     // The connection ("RADerovi").
     std::string DataBaseName;
-    // The referring table of AddConstraint.
-    std::string MainTableName;
+    // MainTableName (of TRelationRegistry): the referring table of AddConstraint.
     // The generator of TableDescription ids; without one the relation uses
     // its own on DataBaseName.
     TGenId* GenId = nullptr;
@@ -48,7 +51,7 @@ public:
     // IDTYPESPR; goods (LABEL) refer by their category (IDCATEGORY).
     void AddConstraint(std::string_view FieldName, int ParentFieldId, const std::vector<std::string>* Description,
                        std::string_view RusFieldName, std::string_view RelationType, int SprParentFieldId,
-                       std::string_view SprTableName);
+                       std::string_view SprTableName) override;
     // Replaces the row of (TableName, FieldName, ParentFieldId); names are
     // stored upper-cased, the caption as given.
     void InsertConstraint(std::string_view TableName, std::string_view FieldName,
@@ -62,17 +65,17 @@ public:
     // ErrorText. ParentId is the kind of the record (Id_Type of an analytic
     // record, the dictionary of an attribute), used for COMMONSPR and SPRATTR.
     // A registered column that the database lacks is shown and raised.
-    bool CanDelete(std::string_view TableName, int Id, std::string& ErrorText, int ParentId);
+    bool CanDelete(std::string_view TableName, int Id, std::string& ErrorText, int ParentId) override;
     // The same, skipping the relations of Exceptions: lines "TABLE,FIELD"
     // (the relation is skipped) or "TABLE,FIELD,id,id" (those referring
     // records do not count); the lines are upper-cased in place.
     bool CanDeleteExcept(std::string_view TableName, int Id, std::vector<std::string>& Exceptions,
-                         std::string& ErrorText, int ParentId);
+                         std::string& ErrorText, int ParentId) override;
 
     // Inserts or updates the caption row of the upper-cased table name (the
     // description only when one is given).
     void WriteTableDescription(std::string_view TableName, std::string_view RusTableName,
-                               const std::vector<std::string>* Description);
+                               const std::vector<std::string>* Description) override;
 
 private:
     TGenId& generator();
@@ -83,3 +86,7 @@ private:
     std::unique_ptr<TcsExecSQLQuery> delete_, insert_;
     std::unique_ptr<TGenId> ownGenId_;
 };
+
+// Installs the registry into the trade core's hooks, bound to the business
+// object's connection and generator.
+void InstallRelationRegistry();

@@ -3,6 +3,8 @@
 #include "core/data/StrProc.h"
 #include "platform/script/Script.h"
 #include "platform/script/ScriptError.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include <cctype>
 #include <map>
@@ -154,4 +156,35 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
         Errors.push_back("Ошибка при выполнении скрипта: " + std::string(e.what()));
     }
     return static_cast<int>(Errors.size());
+}
+
+void InstallShopInterpretator() {
+    TTradeCoreHooks& hooks = TradeCoreHooks();
+    hooks.MakeInterpretator = [](TShop& Shop) {
+        auto interpreter = std::make_shared<TcsInterpretator>();
+        interpreter->OnGetValue = [&Shop](const std::string& Name, Variant& Value) {
+            Shop.GetInterpreterVariable(Name, Value);
+        };
+        return interpreter;
+    };
+    hooks.InterpreterVariable = [](TShop& Shop, const std::string& Name, Variant& Value) {
+        TcsInterpretator& interpreter = Shop.interpretator();
+        if (!interpreter.Variables.Exists(Name)) return false;
+        Value = interpreter.Variables.Get(Name);
+        return true;
+    };
+    hooks.RunDeleteScript = [](const std::vector<std::string>& Lines, int IdRecord) {
+        TDeleteScriptResult result;
+        TcsInterpretator interpreter;
+        interpreter.Variables.Set("FORM.IDRECORD", Variant(IdRecord));
+        if (interpreter.RunScript(Lines) > 0) {
+            result.Errors = interpreter.Errors;
+            return result;
+        }
+        if (interpreter.Variables.Exists("FORM.STOPDELETE")) {
+            result.StopDelete = interpreter.Variables.Get("FORM.STOPDELETE");
+            result.StopMessage = interpreter.Variables.Get("FORM.STOPDELETEMESSAGE").toString();
+        }
+        return result;
+    };
 }

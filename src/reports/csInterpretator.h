@@ -19,7 +19,7 @@
 // "FR." name sets the report variable named by the rest as well.
 
 #include "core/data/Variant.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 
 #include <functional>
 #include <string>
@@ -39,3 +39,8 @@ public:
     // Runs the lines; the number of lines in Errors (0: success).
     int RunScript(const std::vector<std::string>& Lines);
 };
+
+// Installs into the trade core's hooks the program's interpreter (unknown
+// names resolved by the business object), the lookup of its variables and
+// the run of delete scripts.
+void InstallShopInterpretator();

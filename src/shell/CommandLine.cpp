@@ -5,8 +5,8 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/os/Paths.h"
-#include "reports/ReportVariables.h"
-#include "shell/User.h"
+#include "core/data/ReportVariables.h"
+#include "users/User.h"
 
 #include <filesystem>
 #include <fstream>

@@ -13,7 +13,7 @@
 // also asks for the current password, which TUser checks before changing
 // anything.
 
-#include "shell/User.h"
+#include "users/User.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"

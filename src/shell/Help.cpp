@@ -11,8 +11,8 @@
 #include "platform/ui/RichText.h"
 #include "shell/HelpForm.h"
 #include "ui/base/csDbTreeView.h"
-#include "shell/User.h"
-#include "trade/core/ShopTransaction.h"
+#include "users/User.h"
+#include "core/data/ShopTransaction.h"
 
 #include <set>
 

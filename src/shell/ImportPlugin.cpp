@@ -4,7 +4,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
-#include "shell/User.h"
+#include "users/User.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

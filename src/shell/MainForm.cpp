@@ -15,7 +15,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/Application.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 #include "shell/CommandLine.h"
 #include "shell/EnterpriseDatabase.h"
 #include "shell/MainPageMenu.h"
@@ -29,6 +29,7 @@
 #include "trade/core/Shop.h"
 #include "script/library/csScripter.h"
 #include "shell/SmartCardWindows.h"
+#include "shell/SubsystemServices.h"
 #include "ui/base/ExecSQL.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
@@ -101,6 +102,7 @@ bool DecimalSeparatorIsPoint() {
 
 TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     frmMain = this;
+    InstallTradeCoreHooks();
     setCaption(ApplicationTitle);
     setBounds(0, 0, 640, 80);
     setPosition(ui::FormPosition::Designed);

@@ -29,10 +29,10 @@
 #include "platform/ui/StdControls.h"
 #include "shell/Help.h"
 #include "shell/EnterpriseSetup.h"
-#include "shell/Rights.h"
+#include "users/Rights.h"
 #include "shell/SectionDispatcher.h"
 #include "shell/Shutdown.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "ui/grids/FormLayout.h"
 
 #include <array>

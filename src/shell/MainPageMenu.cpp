@@ -10,7 +10,7 @@
 #include "shell/MainForm.h"
 #include "shell/MenuDesigner.h"
 #include "shell/SectionDispatcher.h"
-#include "shell/UserAdmin.h"
+#include "users/UserAdmin.h"
 
 namespace ui = qx::ui;
 

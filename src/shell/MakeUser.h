@@ -10,7 +10,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DataGrid.h"
-#include "shell/UserAdmin.h"
+#include "users/UserAdmin.h"
 #include "ui/base/FormKart.h"
 #include "ui/grids/qxDbGrid.h"
 

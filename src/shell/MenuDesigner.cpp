@@ -10,9 +10,9 @@
 #include "core/data/csSelectBase.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "trade/core/Shop.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 #include "ui/base/csDbTreeView.h"
 
 #include <algorithm>

@@ -10,10 +10,6 @@
 #include "shell/SmartCardSchema.h"
 #include "shell/UserPasswordDlg.h"
 
-// The users' module is described beside the shell while its units live in
-// this folder.
-void RegisterUsersModule();
-
 void QuaxelRegisterModule_shell() {
     using namespace qx::modules;
     Module m;
@@ -110,7 +106,6 @@ void QuaxelRegisterModule_shell() {
         {.Name = "LoginDialog", .Install = [] { InstallLoginDialog(); }},
         {.Name = "OwnLoginCard", .Install = InstallOwnLoginCard},
     };
-    RegisterUsersModule();
     // The goods object belongs to the main window until the goods catalogue
     // is built; it comes after the stock's steps and before the revaluation.
     m.StartSteps = {{.Phase = "components",

@@ -8,7 +8,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/Form.h"
 #include "shell/MenuDesigner.h"
-#include "shell/User.h"
+#include "users/User.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,9 +5,9 @@
 // of the task tree, every account that holds rights of its own with the
 // node's sub-functions and writes all of them on OK.
 
-#include "shell/Rights.h"
-#include "shell/User.h"
-#include "shell/UserAdmin.h"
+#include "users/Rights.h"
+#include "users/User.h"
+#include "users/UserAdmin.h"
 #include "ui/base/FormKart.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/csDbTreeView.h"

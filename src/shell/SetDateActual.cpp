@@ -5,7 +5,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/ui/Application.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "trade/core/Shop.h"
 
 namespace ui = qx::ui;

@@ -4,7 +4,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/qxSqlConnection.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "platform/ui/Components.h"
 
 #include <openssl/rand.h>

@@ -2,7 +2,7 @@
 
 #include "core/data/csDialog.h"
 #include "platform/ui/Components.h"
-#include "shell/User.h"
+#include "users/User.h"
 
 using namespace qx::ui;
 

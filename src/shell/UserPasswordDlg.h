@@ -14,7 +14,7 @@
 // passed, and the caller makes a new one for the next attempt. The password
 // is never prefilled, logged or written into a profile.
 
-#include "shell/User.h"
+#include "users/User.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/VirtualNumKeyboard.h"

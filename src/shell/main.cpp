@@ -7,7 +7,7 @@
 #include "shell/MainForm.h"
 #include "shell/ProgramStart.h"
 #include "shell/ScriptHost.h"
-#include "shell/ServiceAccount.h"
+#include "users/ServiceAccount.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/grids/FormLayout.h"

@@ -7,7 +7,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/qxSqlConnection.h"
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 #include "support/FirebirdDatabase.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "core/data/MessageLog.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>

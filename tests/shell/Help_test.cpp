@@ -8,7 +8,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "shell/ImportPlugin.h"
 
 #include "core/data/csDialog.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "support/TempDir.h"
 
 #include <dlfcn.h>

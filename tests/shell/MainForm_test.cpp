@@ -15,7 +15,7 @@
 #include "core/data/csDialog.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/Application.h"
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ExecSQL.h"

@@ -10,7 +10,7 @@
 #include "shell/DatabaseSchema.h"
 #include "shell/MainForm.h"
 #include "shell/SectionDispatcher.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "support/FirebirdDatabase.h"
 #include "support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "shell/MenuDesigner.h"
-#include "shell/User.h"
+#include "users/User.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>

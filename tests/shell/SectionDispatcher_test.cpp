@@ -3,7 +3,7 @@
 
 #include "shell/SectionDispatcher.h"
 #include "shell/ReestrWindows.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 
 #include <gtest/gtest.h>
 

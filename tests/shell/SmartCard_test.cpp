@@ -4,8 +4,8 @@
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
 #include "platform/devices/CardReader.h"
-#include "shell/User.h"
-#include "shell/UserPassword.h"
+#include "users/User.h"
+#include "users/UserPassword.h"
 #include "core/data/csDialog.h"
 
 #include <chrono>
@@ -13,7 +13,7 @@
 #include "support/EnterpriseDatabaseFixture.h"
 #include "core/data/Schema.h"
 #include "shell/SmartCardSchema.h"
-#include "shell/UserSchema.h"
+#include "users/UserSchema.h"
 #include "ui/grids/GridsSchema.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/data/csDialog.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/Application.h"
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/TempDir.h"
 

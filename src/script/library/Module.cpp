@@ -1,20 +1,79 @@
 // Scripts: the stored scripts and their settings, the program's function
-// library in the script engine.
+// library in the script engine, and the stored scripts run unattended.
 
 #include "core/data/Module.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
 #include "script/library/ScriptSchema.h"
 #include "script/library/csFunctions.h"
+#include "script/library/csScripter.h"
+#include "trade/core/Shop.h"
+
+#include <exception>
+
+namespace {
+
+int commandObjectId(const std::string& Text) {
+    const std::string u = UpperCaseRus(Text);
+    if (u.rfind("REPORTFILENAME=", 0) == 0) {
+        const qx::db::Value id = SelectOneValue("RADerovi", "SELECT Id FROM ListReports WHERE Upper(FileName) = Upper(:Name)",
+                                                {{"Name", qx::db::Value(Text.substr(15))}});
+        return id.isNull() ? 0 : static_cast<int>(id.asInt64());
+    }
+    try {
+        size_t used = 0;
+        const int v = std::stoi(Trim(u), &used);
+        return used == Trim(u).size() ? v : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// RUNSCRIPT: the business object's scripter runs a stored script by its id.
+bool runScript(const std::vector<std::string>& Args, std::vector<std::string>& Protocol) {
+    std::string line;
+    for (const auto& a : Args) line += (line.empty() ? "" : " ") + a;
+    auto fail = [&](const std::string& why) {
+        Protocol.push_back("ОШИБКА: " + line + ": " + why);
+        return false;
+    };
+    // The script's id, or REPORTFILENAME= and a name of the report list, as
+    // the report commands take their report.
+    const int id = Args.size() < 2 ? 0 : commandObjectId(Args[1]);
+    if (id <= 0) return fail("не указан скрипт");
+    if (!MainShop) return fail("предприятие не открыто");
+    try {
+        TcsScripter& scripter = MainShop->scripter();
+        if (!scripter.RunScriptById(id)) return fail("скрипт " + std::to_string(id) + ": " + scripter.ErrorMessage);
+    } catch (const std::exception& e) {
+        return fail("скрипт " + std::to_string(id) + ": " + e.what());
+    }
+    return true;
+}
+
+} // namespace
 
 void QuaxelRegisterModule_script_library() {
     using namespace qx::modules;
     Module m;
     m.Name = "script_library";
-    m.Depends = {"reports"};
+    m.Depends = {"reports", "trade_core"};
     m.Schema = {schema::scriptSchema};
     m.Sections = {
         {.Code = 375, .Opener = "ShowScriptSettings"},
         {.Code = 375001, .CodeTo = 375999, .Opener = "RunScriptById", .OpenerCaption = "скрипт"},
     };
     m.ScriptClasses = {{.Name = "TcsFunctions", .Install = RegisterFunctionLibrary}};
+    m.Commands = {
+        {.Name = "RUNSCRIPT",
+         .RightCode = 375,
+         .Subsystem = "",
+         .Help = {"RUNSCRIPT  -  Запуск скрипа FSScript",
+              "Параметры:",
+              "\tIdScript - Id скрипта",
+              "\t\t\t",
+              "Н-р: Quaxel.exe RUNSCRIPT 109"}},
+    };
+    m.Commands.front().Run = runScript;
     RegisterModule(std::move(m));
 }

@@ -13,7 +13,7 @@
 
 #include "core/data/Variant.h"
 #include "platform/script/Registry.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 
 namespace qx::ui {
 class Form;

@@ -4,6 +4,8 @@
 #include "core/data/csDialog.h"
 #include "core/data/ReadQuery.h"
 #include "platform/script/Script.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include <fstream>
 #include <sstream>
@@ -135,4 +137,34 @@ bool TcsScripter::RunScriptById(int Id) {
         return false;
     }
     return RunScriptByName(name, true);
+}
+
+void InstallShopScripter() {
+    TTradeCoreHooks& hooks = TradeCoreHooks();
+    hooks.MakeScripter = [](TShop& Shop) {
+        auto scripter = std::make_shared<TcsScripter>();
+        scripter->DatabaseName = Shop.Connection().Name();
+        return scripter;
+    };
+    hooks.RunRoundScheme = [](TShop& Shop, const std::string& Name, const std::string& Text, double& Value,
+                              std::string& Error) {
+        TcsScripter& runner = Shop.scripter();
+        runner.SetScriptText(Name, Text);
+        runner.OnBeforeRun = [&Shop](qx::script::Script& engine) {
+            engine.setVariable("S", Variant(Shop.RoundValue));
+        };
+        const bool ran = runner.RunScriptByName(Name, true);
+        runner.OnBeforeRun = nullptr;
+        if (!ran) {
+            Error = runner.ErrorMessage;
+            return false;
+        }
+        try {
+            Value = runner.Engine(Name)->variable("Result").toFloat();
+        } catch (const std::exception& e) {
+            Error = e.what();
+            return false;
+        }
+        return true;
+    };
 }

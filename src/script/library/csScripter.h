@@ -77,3 +77,7 @@ private:
     // What the stored scripts' rows said, by upper-cased name.
     std::map<std::string, Stored> stored_;
 };
+
+// Installs into the trade core's hooks the script runner of a business
+// object (on its connection) and the run of rounding schemes through it.
+void InstallShopScripter();

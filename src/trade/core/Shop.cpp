@@ -3,21 +3,17 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
-#include "reports/csInterpretator.h"
-#include "script/library/csScripter.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
-#include "documents/ShopDoc.h"
-#include "equipment/csScaner.h"
-#include "references/csRelation.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 #include "trade/core/ShopLock.h"
 #include "trade/core/ShopMakeRights.h"
-#include "shell/User.h"
+#include "trade/core/TradeCoreHooks.h"
+#include "users/User.h"
 #include "ui/base/ComboBoxCenaList.h"
 
 #include <stdexcept>
@@ -59,7 +55,6 @@ TShop::~TShop() {
     heldLocks_.clear();
     if (FieldTypeCache == fieldTypeCache_.get()) FieldTypeCache = nullptr;
     if (MainShop == this) MainShop = nullptr;
-    if (devices_ && ProgramEquipment == devices_.get()) ProgramEquipment = nullptr;
     if (priceNamesShop == this) {
         priceNamesShop = nullptr;
         SetPriceColumnNamesSource(nullptr);

@@ -65,7 +65,7 @@ class TShopKartByCell;
 class TShopLabel;
 class TShopChangeCena;
 class TShopPlatByDoc;
-class TShopDoc;
+class TShopDocService;
 class TShopTempKart;
 class TShopInvoice;
 class TShopKartByBatch;
@@ -79,7 +79,7 @@ class TShopContracts;
 class TShopStoreHouse;
 class TShop_KKM;
 class TcsCurrency;
-class TcsRelation;
+class TRelationRegistry;
 class TcsDocPrice;
 
 class TShop : public TPriceListSetting, public TShopSettingValues {
@@ -128,7 +128,7 @@ public:
     TShopLabel* ShopLabel = nullptr;
     TShopChangeCena* ShopChangeCena = nullptr;
     TShopPlatByDoc* ShopPlatByDoc = nullptr;
-    TShopDoc* ShopDoc = nullptr;
+    TShopDocService* ShopDoc = nullptr;
     TShopTempKart* ShopTempKart = nullptr;
     TShopInvoice* ShopInvoice = nullptr;
     TShopKartByBatch* ShopKartByBatch = nullptr;
@@ -142,7 +142,7 @@ public:
     TShopStoreHouse* ShopStoreHouse = nullptr;
     TShop_KKM* ShopKKM = nullptr;
     TcsCurrency* csCurrency = nullptr;
-    TcsRelation* csRelation = nullptr;
+    TRelationRegistry* csRelation = nullptr;
     TcsDocPrice* csDocPrice = nullptr;
 
     // Repeated attempts of a record-lock insert (two attempts in all).
@@ -341,8 +341,9 @@ public:
     // The variable event of the program's interpreter: its own variable, else
     // for "FR." names the report variable; otherwise Value stays.
     void GetInterpreterVariable(const std::string& Name, Variant& Value);
-    // The script runner and the interpreter, created on first use when the
-    // main window attached none.
+    // The script runner and the interpreter, created on first use (by the
+    // script library's and the reports' hooks) when the main window attached
+    // none.
     TcsScripter& scripter();
     TcsInterpretator& interpretator();
     // Hands the marked records of a list to print forms: the report variable
@@ -442,10 +443,12 @@ public:
 
     // GenId, or a generator of the object's own connection.
     TGenId& idGenerator();
-    // The document service, created on first use when no one was attached.
-    TShopDoc& Documents();
-    // The registry of reference links, created and prepared on first use.
-    TcsRelation& Relation();
+    // The document service, created on first use when no one was attached
+    // (by the documents' hook, see TradeCoreHooks.h).
+    TShopDocService& Documents();
+    // The registry of reference links, created and prepared on first use (by
+    // the references' hook).
+    TRelationRegistry& Relation();
 
     // The connection of the object (MainDatabase, else the one DatabaseName
     // names); raises when there is none.
@@ -456,7 +459,8 @@ public:
     // DoScanerBarCode, reads the workstation's equipment settings and
     // connects the scanner; a small monitor makes the message windows'
     // font 14. Settings that cannot be read go to the error log and leave
-    // the devices unused.
+    // the devices unused. The equipment's hook does the work; without it
+    // the workstation has no devices.
     void InitEquipment();
     // A scanned code, in the UI thread: normalised by csBarCode (BarCode
     // holds the result) and handed to the active form when it takes codes
@@ -467,7 +471,7 @@ public:
     void DoScanerBarCode(std::string& BarCode);
 
 private:
-    std::unique_ptr<TcsEquipment> devices_;
+    std::shared_ptr<TcsEquipment> devices_;
     struct HeldLock;
     bool execute(TSQLQuery* Query, TcsQuery* CsQuery, std::string* ErrorText);
     void logFailedQuery(const std::string& ErrorText, const std::string& Sql,
@@ -497,11 +501,13 @@ private:
     std::map<std::string, Variant> constants_;
     std::unique_ptr<TUser> ownUser_;
     std::unique_ptr<TcsCommonSetting> ownSettings_;
-    std::unique_ptr<TShopDoc> ownShopDoc_;
+    std::unique_ptr<TShopDocService> ownShopDoc_;
     std::unique_ptr<TGenId> ownGenId_;
-    std::unique_ptr<TcsScripter> ownScripter_;
-    std::unique_ptr<TcsInterpretator> ownInterpretator_;
-    std::unique_ptr<TcsRelation> ownRelation_;
+    // Made by the subsystems' hooks; shared pointers, since their types are
+    // only declared here.
+    std::shared_ptr<TcsScripter> ownScripter_;
+    std::shared_ptr<TcsInterpretator> ownInterpretator_;
+    std::unique_ptr<TRelationRegistry> ownRelation_;
     std::unique_ptr<TcsExecSQLQuery> saldoUpdate_;
     std::string saldoUpdateTypes_;
     struct SaldoSums;

@@ -2,17 +2,16 @@
 // module objects created on first use and the services of other subsystems.
 
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "trade/core/ShopColumns.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 
 #include "core/data/DeadLockMessage.h"
 #include "core/data/GenId.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
-#include "documents/ShopDoc.h"
-#include "references/csRelation.h"
-#include "shell/User.h"
+#include "users/User.h"
 
 using namespace shopcolumns;
 
@@ -60,21 +59,21 @@ TGenId& TShop::idGenerator() {
     return *ownGenId_;
 }
 
-TShopDoc& TShop::Documents() {
+TShopDocService& TShop::Documents() {
     if (!ShopDoc) {
-        ownShopDoc_ = std::make_unique<TShopDoc>(*this);
-        ownShopDoc_->Init();
+        const auto& make = TradeCoreHooks().MakeDocuments;
+        if (!make) throw std::runtime_error("Нет службы документов");
+        ownShopDoc_ = make(*this);
         ShopDoc = ownShopDoc_.get();
     }
     return *ShopDoc;
 }
 
-TcsRelation& TShop::Relation() {
+TRelationRegistry& TShop::Relation() {
     if (!csRelation) {
-        ownRelation_ = std::make_unique<TcsRelation>();
-        ownRelation_->DataBaseName = Connection().Name();
-        ownRelation_->GenId = GenId;
-        ownRelation_->Prepare();
+        const auto& make = TradeCoreHooks().MakeRelation;
+        if (!make) throw std::runtime_error("Нет реестра ссылок на справочники");
+        ownRelation_ = make(*this);
         csRelation = ownRelation_.get();
     }
     return *csRelation;

@@ -2,8 +2,9 @@
 // and the fixed checks of an analytic record.
 
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "trade/core/ShopColumns.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -11,8 +12,6 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
-#include "references/csRelation.h"
-#include "reports/csInterpretator.h"
 #include "core/data/AppHooks.h"
 #include "ui/base/WaitMessage.h"
 
@@ -57,21 +56,24 @@ void TShop::RunOnDeleteScript(int IdRecord, std::string_view TableName, std::str
     lines.insert(lines.begin(), "begin");
     lines.push_back("end");
     const std::string table = UpperCaseRus(TableName);
-    TcsInterpretator interpreter;
-    interpreter.Variables.Set("FORM.IDRECORD", Variant(IdRecord));
-    if (interpreter.RunScript(lines) > 0) {
+    TDeleteScriptResult result;
+    if (const auto& run = TradeCoreHooks().RunDeleteScript)
+        result = run(lines, IdRecord);
+    else
+        result.Errors.push_back("Интерпретатор скриптов недоступен");
+    if (!result.Errors.empty()) {
         Stop = true;
-        Message = "Возникли ошибки при выполнении скрипта: " + errorsText(interpreter.Errors);
-        if (ShowInterpretateErrors) ShowInfoMemo(interpreter.Errors, "Ошибки при выполнении скрипта");
+        Message = "Возникли ошибки при выполнении скрипта: " + errorsText(result.Errors);
+        if (ShowInterpretateErrors) ShowInfoMemo(result.Errors, "Ошибки при выполнении скрипта");
         WriteErrorLog("Скрипт удаления " + table + " " + std::to_string(IdDefinition) + ": " +
-                      errorsText(interpreter.Errors));
+                      errorsText(result.Errors));
         return;
     }
-    if (interpreter.Variables.Exists("FORM.STOPDELETE")) {
-        const Variant stop = interpreter.Variables.Get("FORM.STOPDELETE");
+    if (result.StopDelete) {
+        const Variant& stop = *result.StopDelete;
         const bool* flag = stop.asBool();
         Stop = flag ? *flag : (stop.asInt() && *stop.asInt() == 1) || (stop.asFloat() && *stop.asFloat() == 1.0);
-        if (Stop) Message = interpreter.Variables.Get("FORM.STOPDELETEMESSAGE").toString();
+        if (Stop) Message = result.StopMessage;
     }
 }
 

@@ -1,39 +1,23 @@
 // The workstation's equipment and the way scanned codes reach the windows.
 
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include "core/data/csDialog.h"
-#include "equipment/csBarCode.h"
-#include "equipment/csScaner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/GridEditors.h"
 #include "ui/base/FormKart.h"
+#include "ui/base/IBarCodeEvent.h"
 #include "ui/grids/PanelCode.h"
 #include "ui/grids/csPanelCode.h"
 
 using namespace qx::ui;
 
 void TShop::InitEquipment() {
-    if (!Devices) {
-        devices_ = std::make_unique<TcsEquipment>();
-        Devices = devices_.get();
-    }
-    if (!ProgramEquipment) ProgramEquipment = Devices;
-    TBarCodeEvent handler = [this](std::string& BarCode) { DoScanerBarCode(BarCode); };
-    Devices->DefaultBarCode = handler;
-    Devices->DefaultOwner = this;
-    Devices->Scaner->SetOnBarCode(handler, this);
-    Devices->DatabaseName = DatabaseName();
-    Devices->ComputerName = ComputerName;
-    Devices->ProgramArgs = ProgramArgs;
-    try {
-        Devices->LoadSettings();
-    } catch (const std::exception& e) {
-        WriteErrorLog(std::string("Ошибка при загрузке параметров оборудования: ") + e.what());
-    }
-    Devices->Scaner->SetConnected(true);
-    if (Devices->UseSmallMonitor) MessageFontSize = 14;
+    const auto& init = TradeCoreHooks().InitEquipment;
+    if (!init) return;
+    if (std::shared_ptr<TcsEquipment> made = init(*this)) devices_ = std::move(made);
 }
 
 namespace {
@@ -57,7 +41,8 @@ void TShop::DoScanerBarCode(std::string& BarCode) {
     Form* form = app().activeForm();
     if (!form) return;
     try {
-        if (csBarCode) BarCode = csBarCode->GetSearchCode(BarCode);
+        if (const auto& searchCode = TradeCoreHooks().BarCodeSearchCode; csBarCode && searchCode)
+            BarCode = searchCode(*csBarCode, BarCode);
         if (auto* receiver = dynamic_cast<IBarCodeEvent*>(form)) {
             receiver->BarCodeEvent(BarCode);
             return;

@@ -1,6 +1,7 @@
 // TShop::LoadSettingsAndModules, the import settings and the price lists.
 
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -11,9 +12,8 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
-#include "references/csRelation.h"
-#include "reports/ReportVariables.h"
-#include "shell/User.h"
+#include "core/data/ReportVariables.h"
+#include "users/User.h"
 #include "ui/grids/BDBGrid.h"
 
 #include <algorithm>
@@ -333,10 +333,10 @@ void TShop::LoadSettingsAndModules() {
     readSetting(*this, def("ДОКУМЕНТ", "MovesForUseScannerAccept"));
 
     // The module objects of the subsystems that exist.
-    Documents();
+    if (TradeCoreHooks().MakeDocuments) Documents();
     csRelation = nullptr;
     ownRelation_.reset();
-    Relation();
+    if (TradeCoreHooks().MakeRelation) Relation();
 
     int length = 0;
     LabelFullNameLength = GetFieldLength("LABEL", "FULLName", length) ? length : 0;

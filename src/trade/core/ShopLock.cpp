@@ -10,7 +10,7 @@
 
 #include "trade/core/ShopLock.h"
 #include "trade/core/ShopColumns.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -20,7 +20,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
-#include "shell/User.h"
+#include "users/User.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "trade/core/Shop.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 
 #include <set>
 #include <vector>

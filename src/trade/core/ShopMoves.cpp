@@ -8,7 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
-#include "shell/User.h"
+#include "users/User.h"
 
 #include <map>
 #include <variant>

@@ -10,7 +10,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 
 #include <cctype>
 

@@ -13,7 +13,7 @@
 
 #include "core/data/ReadQuery.h"
 #include "core/data/csViewQuery.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 
 #include <algorithm>
 #include <optional>

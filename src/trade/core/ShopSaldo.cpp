@@ -7,8 +7,9 @@
 // opening balance. Posted means Status above 0 and no customer order.
 
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "trade/core/ShopColumns.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -19,7 +20,6 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
-#include "documents/ShopDoc.h"
 #include "platform/db/SqlText.h"
 #include "ui/base/ProgressFormU.h"
 

@@ -3,8 +3,9 @@
 // bookkeeping operations allow manual entries by document.
 
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "trade/core/ShopColumns.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -14,10 +15,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
-#include "platform/script/Script.h"
-#include "reports/ReportVariables.h"
-#include "reports/csInterpretator.h"
-#include "script/library/csScripter.h"
+#include "core/data/ReportVariables.h"
 
 using namespace shopcolumns;
 
@@ -128,8 +126,9 @@ bool TShop::HasManualOperByDoc() {
 TcsScripter& TShop::scripter() {
     if (Scripter) return *Scripter;
     if (!ownScripter_) {
-        ownScripter_ = std::make_unique<TcsScripter>();
-        ownScripter_->DatabaseName = Connection().Name();
+        const auto& make = TradeCoreHooks().MakeScripter;
+        if (!make) throw std::runtime_error("Нет исполнителя скриптов");
+        ownScripter_ = make(*this);
     }
     return *ownScripter_;
 }
@@ -137,10 +136,9 @@ TcsScripter& TShop::scripter() {
 TcsInterpretator& TShop::interpretator() {
     if (Interpretator) return *Interpretator;
     if (!ownInterpretator_) {
-        ownInterpretator_ = std::make_unique<TcsInterpretator>();
-        ownInterpretator_->OnGetValue = [this](const std::string& Name, Variant& Value) {
-            GetInterpreterVariable(Name, Value);
-        };
+        const auto& make = TradeCoreHooks().MakeInterpretator;
+        if (!make) throw std::runtime_error("Нет интерпретатора");
+        ownInterpretator_ = make(*this);
     }
     return *ownInterpretator_;
 }
@@ -170,31 +168,17 @@ bool TShop::RoundByScheme(double& Value, int IdScheme, std::string& Error) {
     std::string text;
     for (const std::string& line : RoundSchemeScript) text += line + "\n";
     const std::string name = "SCRIPTROUNDBYSCHEME_ID_" + std::to_string(IdScheme);
-    TcsScripter& runner = scripter();
-    runner.SetScriptText(name, text);
+    const auto& run = TradeCoreHooks().RunRoundScheme;
+    if (!run) {
+        Error = "Нет исполнителя скриптов";
+        return false;
+    }
     RoundValue = Value;
-    runner.OnBeforeRun = [this](qx::script::Script& engine) { engine.setVariable("S", Variant(RoundValue)); };
-    const bool ran = runner.RunScriptByName(name, true);
-    runner.OnBeforeRun = nullptr;
-    if (!ran) {
-        Error = runner.ErrorMessage;
-        return false;
-    }
-    try {
-        Value = runner.Engine(name)->variable("Result").toFloat();
-    } catch (const std::exception& e) {
-        Error = e.what();
-        return false;
-    }
-    return true;
+    return run(*this, name, text, Value, Error);
 }
 
 void TShop::GetInterpreterVariable(const std::string& Name, Variant& Value) {
-    TcsInterpretator& interpreter = interpretator();
-    if (interpreter.Variables.Exists(Name)) {
-        Value = interpreter.Variables.Get(Name);
-        return;
-    }
+    if (const auto& own = TradeCoreHooks().InterpreterVariable; own && own(*this, Name, Value)) return;
     const std::string upper = UpperCaseRus(Name);
     if (upper.starts_with("FR.")) GetReportVariable(upper, Value);
 }

@@ -4,7 +4,7 @@
 #include "trade/core/Shop.h"
 #include "trade/core/ShopColumns.h"
 #include "trade/core/ShopMakeRights.h"
-#include "trade/core/ShopTransaction.h"
+#include "core/data/ShopTransaction.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"

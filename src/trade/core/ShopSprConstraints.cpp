@@ -3,6 +3,7 @@
 // user fields; and the repair of the id generators.
 
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "trade/core/ShopColumns.h"
 
 #include "core/data/AppHooks.h"
@@ -12,10 +13,9 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
-#include "references/csRelation.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
-#include "userfields/csControlsFromBase.h"
+#include "core/data/csControlsFromBase.h"
 
 #include <stdexcept>
 
@@ -320,7 +320,7 @@ void TShop::RebuildSprConstraints() {
     // From here on everything runs in the process's transaction: an error
     // rolls the whole rebuild back and reaches the caller.
     TqxSqlConnection& conn = Connection();
-    TcsRelation& rel = Relation();
+    TRelationRegistry& rel = Relation();
     if (!ExecSQL("DELETE FROM SprConstraints")) throw std::runtime_error("Ошибка при очистке таблицы SprConstraints");
 
     wait.ShowMessage("Создание таблицы ссылок");

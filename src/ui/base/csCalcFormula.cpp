@@ -4,7 +4,7 @@
 #include "platform/script/Expression.h"
 #include "platform/script/ScriptError.h"
 #include "platform/ui/Control.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 #include "ui/base/EditCtrl.h"
 
 #include <charconv>

@@ -2,7 +2,7 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/csDialog.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 #include "ui/grids/csPanelCode.h"
 
 using namespace qx::ui;

@@ -6,7 +6,7 @@
 #include "core/data/csDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/EditUser.h"
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 #include "shell/UserPasswordDlg.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "support/QtTestEnvironment.h"

@@ -8,9 +8,9 @@
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/MainForm.h"
 #include "shell/MainPageMenu.h"
-#include "shell/UserAdmin.h"
+#include "users/UserAdmin.h"
 #include "shell/PageMenu.h"
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
 

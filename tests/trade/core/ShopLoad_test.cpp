@@ -4,7 +4,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 #include "ui/grids/BDBGrid.h"
 
 #include <gtest/gtest.h>

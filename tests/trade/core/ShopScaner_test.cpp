@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Form.h"
+#include "shell/SubsystemServices.h"
 #include "trade/core/Shop.h"
 #include "ui/base/FormKart.h"
 #include "support/TempDir.h"
@@ -35,6 +36,7 @@ struct Routing {
 } // namespace
 
 TEST(ShopScaner, ScannedCodesGoToTheActiveFormOrItsControl) {
+    InstallTradeCoreHooks();
     const Routing cases[] = {
         {"receiver", "2512345012345", "2512345", "2512345", false},
         {"plain edit", "4600000000017", "4600000000017", "4600000000017", true},

@@ -3,7 +3,7 @@
 #include "TradeCoreFixture.h"
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 #include "reports/csInterpretator.h"
 #include "script/library/csScripter.h"
 

@@ -1,7 +1,7 @@
 #include "trade/core/Shop.h"
 
 #include "TradeCoreFixture.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 
 #include <gtest/gtest.h>
 

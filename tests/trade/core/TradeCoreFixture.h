@@ -10,7 +10,8 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
-#include "shell/User.h"
+#include "users/User.h"
+#include "shell/SubsystemServices.h"
 #include "support/EnterpriseDatabaseFixture.h"
 #include "trade/core/Shop.h"
 
@@ -19,6 +20,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The business object works with the subsystems that serve the trade core
+// installed, as in the program.
+inline const bool tradeCoreHooksInstalled = (InstallTradeCoreHooks(), true);
 
 class TradeCoreFixture : public EnterpriseDatabaseFixture {
 protected:

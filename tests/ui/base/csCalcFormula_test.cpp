@@ -1,7 +1,7 @@
 #include "ui/base/csCalcFormula.h"
 
 #include "platform/db/ClientDataSet.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 
 #include <gtest/gtest.h>
 

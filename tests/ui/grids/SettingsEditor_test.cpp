@@ -9,7 +9,7 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/ReplaceNameInSetting.h"
 #include "ui/grids/csPanelCode.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 
 #include <gtest/gtest.h>
 

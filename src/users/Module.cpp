@@ -2,9 +2,9 @@
 // and actions, and the rights tree.
 
 #include "core/data/Module.h"
-#include "shell/UserSchema.h"
+#include "users/UserSchema.h"
 
-void RegisterUsersModule() {
+void QuaxelRegisterModule_users() {
     using namespace qx::modules;
     Module m;
     m.Name = "users";

@@ -1,4 +1,4 @@
-#include "shell/User.h"
+#include "users/User.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -7,9 +7,9 @@
 #include "core/data/Rc4.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 #include "shell/DatabaseSchema.h"
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>

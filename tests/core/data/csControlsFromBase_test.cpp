@@ -1,4 +1,4 @@
-#include "userfields/csControlsFromBase.h"
+#include "core/data/csControlsFromBase.h"
 
 #include "core/data/csDialog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Routines of the user-field component shared by the cards, the reference
-// designer and the trade core.
+// Routines of user fields that the cards, the reference designer and the
+// trade core all need; they sit below all three.
 
 #include <string_view>
 

@@ -13,7 +13,7 @@
 // dialog installs (SetLoginDialog); without one nobody can log in
 // interactively.
 
-#include "shell/Rights.h"
+#include "users/Rights.h"
 
 #include <functional>
 #include <map>

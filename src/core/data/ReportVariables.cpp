@@ -1,4 +1,4 @@
-#include "reports/ReportVariables.h"
+#include "core/data/ReportVariables.h"
 
 #include "core/data/StrProc.h"
 

@@ -1,4 +1,4 @@
-#include "shell/UserSchema.h"
+#include "users/UserSchema.h"
 
 namespace schema {
 

@@ -6,7 +6,7 @@
 // that other users could read or change, or that belongs to another user,
 // is refused, and then nothing runs.
 
-#include "shell/User.h"
+#include "users/User.h"
 
 #include <string>
 

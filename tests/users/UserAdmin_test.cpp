@@ -1,9 +1,9 @@
-#include "shell/UserAdmin.h"
+#include "users/UserAdmin.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csViewQuery.h"
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
 #include <gtest/gtest.h>

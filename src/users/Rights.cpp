@@ -1,4 +1,4 @@
-#include "shell/Rights.h"
+#include "users/Rights.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"

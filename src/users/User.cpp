@@ -1,4 +1,4 @@
-#include "shell/User.h"
+#include "users/User.h"
 
 #include "ui/grids/BDBGrid.h"
 
@@ -19,8 +19,8 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
-#include "reports/ReportVariables.h"
-#include "shell/UserPassword.h"
+#include "core/data/ReportVariables.h"
+#include "users/UserPassword.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <filesystem>

@@ -1,12 +1,12 @@
-#include "shell/UserAdmin.h"
+#include "users/UserAdmin.h"
 
 #include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/Firebird.h"
-#include "shell/UserPassword.h"
-#include "trade/core/ShopTransaction.h"
+#include "users/UserPassword.h"
+#include "core/data/ShopTransaction.h"
 
 #include <openssl/rand.h>
 

@@ -10,8 +10,8 @@
 // of the logged-in administrator never change by it.
 
 #include "core/data/CommonSql.h"
-#include "shell/Rights.h"
-#include "shell/User.h"
+#include "users/Rights.h"
+#include "users/User.h"
 
 #include <functional>
 #include <map>

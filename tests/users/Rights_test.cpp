@@ -1,4 +1,4 @@
-#include "shell/Rights.h"
+#include "users/Rights.h"
 
 #include <gtest/gtest.h>
 

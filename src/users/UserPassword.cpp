@@ -1,4 +1,4 @@
-#include "shell/UserPassword.h"
+#include "users/UserPassword.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"

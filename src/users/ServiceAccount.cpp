@@ -1,4 +1,4 @@
-#include "shell/ServiceAccount.h"
+#include "users/ServiceAccount.h"
 
 #include "core/data/StrProc.h"
 #include "platform/os/Folders.h"

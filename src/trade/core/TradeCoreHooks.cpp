@@ -1,0 +1,6 @@
+#include "trade/core/TradeCoreHooks.h"
+
+TTradeCoreHooks& TradeCoreHooks() {
+    static TTradeCoreHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// What the trade core asks of the subsystems above it. The trade core sits
+// below documents, references, equipment, the script library and the
+// reports, yet TShop hands out their objects and runs some of their work. It
+// does so through the interfaces and hooks here: each subsystem implements
+// its part and installs it at start-up (the shell's start-up does it for the
+// program, a test program for itself). What is not installed is missing in
+// the way each member says.
+//
+//   InstallDocumentService();            // documents: TShop::Documents()
+//   InstallRelationRegistry();           // references: TShop::Relation()
+//   ...
+//   shop.Documents().OpenRows(IdDoc);
+
+#include "core/data/Variant.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TShop;
+class TcsViewQuery;
+class TcsScripter;
+class TcsInterpretator;
+class TcsEquipment;
+class TcsBarCode;
+
+// The document service (the documents' TShopDoc): the queries through which
+// other services read one document.
+class TShopDocService {
+public:
+    virtual ~TShopDocService() = default;
+    // Reopen the header row of the document, and its rows in Id order; the
+    // query stays open for the caller.
+    virtual TcsViewQuery& OpenHeader(int IdDoc) = 0;
+    virtual TcsViewQuery& OpenRows(int IdDoc) = 0;
+};
+
+// The registry of the columns that refer to reference tables and of the
+// captions of tables (the references' TcsRelation).
+class TRelationRegistry {
+public:
+    virtual ~TRelationRegistry() = default;
+    // The referring table of AddConstraint.
+    std::string MainTableName;
+    // Declares that column FieldName of MainTableName holds ids of
+    // SprTableName: one id (RelationType "S") or a comma list ("M").
+    virtual void AddConstraint(std::string_view FieldName, int ParentFieldId,
+                               const std::vector<std::string>* Description, std::string_view RusFieldName,
+                               std::string_view RelationType, int SprParentFieldId,
+                               std::string_view SprTableName) = 0;
+    // True when no registered column refers to record Id of TableName;
+    // otherwise false with the first referring table and column in ErrorText.
+    virtual bool CanDelete(std::string_view TableName, int Id, std::string& ErrorText, int ParentId) = 0;
+    // The same, skipping the relations (or referring records) of Exceptions.
+    virtual bool CanDeleteExcept(std::string_view TableName, int Id, std::vector<std::string>& Exceptions,
+                                 std::string& ErrorText, int ParentId) = 0;
+    // Inserts or updates the caption row of a table.
+    virtual void WriteTableDescription(std::string_view TableName, std::string_view RusTableName,
+                                       const std::vector<std::string>* Description) = 0;
+};
+
+// What a delete script left behind: the interpreter's error lines, and the
+// variables FORM.STOPDELETE (when the script set it) and
+// FORM.STOPDELETEMESSAGE.
+struct TDeleteScriptResult {
+    std::vector<std::string> Errors;
+    std::optional<Variant> StopDelete;
+    std::string StopMessage;
+};
+
+struct TTradeCoreHooks {
+    // documents: the document service of a business object. Without it
+    // TShop::Documents() raises.
+    std::function<std::unique_ptr<TShopDocService>(TShop& Shop)> MakeDocuments;
+
+    // references: the registry of reference links, bound to the business
+    // object's connection. Without it TShop::Relation() raises.
+    std::function<std::unique_ptr<TRelationRegistry>(TShop& Shop)> MakeRelation;
+
+    // script library: the script runner of a business object, and the run of
+    // a rounding scheme's script (its text compiled once under Name) on
+    // Value; false with the engine's message in Error. Without them
+    // TShop::scripter() raises and a rounding scheme fails with a message.
+    std::function<std::shared_ptr<TcsScripter>(TShop& Shop)> MakeScripter;
+    std::function<bool(TShop& Shop, const std::string& Name, const std::string& Text, double& Value,
+                       std::string& Error)>
+        RunRoundScheme;
+
+    // reports: the program's interpreter (its unknown names resolved by
+    // TShop::GetInterpreterVariable), a variable of the business object's
+    // interpreter (false when it has none of that name), and the run of a
+    // delete script with FORM.IDRECORD set. Without them TShop::interpretator()
+    // raises, and a delete script cannot run (it forbids the deletion).
+    std::function<std::shared_ptr<TcsInterpretator>(TShop& Shop)> MakeInterpretator;
+    std::function<bool(TShop& Shop, const std::string& Name, Variant& Value)> InterpreterVariable;
+    std::function<TDeleteScriptResult(const std::vector<std::string>& Lines, int IdRecord)> RunDeleteScript;
+
+    // equipment: makes the workstation's devices when the business object has
+    // none (the result owns the ones it made), points the scanner at
+    // TShop::DoScanerBarCode and connects it; and the search code of a
+    // scanned text by the program's bar-code rules. Without them the
+    // workstation has no devices and codes stay as scanned.
+    std::function<std::shared_ptr<TcsEquipment>(TShop& Shop)> InitEquipment;
+    std::function<std::string(TcsBarCode& BarCode, const std::string& Text)> BarCodeSearchCode;
+};
+TTradeCoreHooks& TradeCoreHooks();
