@@ -69,6 +69,10 @@ def parse_call(text):
     return m.group(1), words[0], deps
 
 
+# The layer of a library folder that cmake/layers.txt does not name.
+DEFAULT_LAYER = "subsystem"
+
+
 class Tree:
     def __init__(self, root):
         self.root = root
@@ -95,8 +99,12 @@ class Tree:
                     self.public[target] = deps["PUBLIC_DEPS"]
                 elif kind == "quaxel_tests" and base == "tests":
                     self.tests[folder] = deps["DEPS"] + deps["PUBLIC_DEPS"]
+        # A library folder the table does not name is a subsystem: a new
+        # subsystem needs no line there.
         for folder in sorted(self.target_of_folder):
-            if folder not in self.layer_of_folder:
+            if folder not in self.layer_of_folder and DEFAULT_LAYER in self.order:
+                self.layer_of_folder[folder] = DEFAULT_LAYER
+            elif folder not in self.layer_of_folder:
                 self.problems.append(f"src/{folder}/CMakeLists.txt: module has no layer in cmake/layers.txt")
         for folder in sorted(self.layer_of_folder):
             if folder not in self.target_of_folder:

@@ -77,27 +77,6 @@ TTaskLine ParseTaskFileLine(std::string_view Line) {
     return t;
 }
 
-int ResolveReportArg(std::string_view Text, bool UpperSearch) {
-    const std::string u = upper(Text);
-    if (u.rfind("REPORTFILENAME=", 0) == 0) {
-        // The name keeps its case unless the search is upper-cased on both sides.
-        const std::string name = std::string(Text.substr(15));
-        const qx::db::Value id =
-            UpperSearch ? SelectOneValue("RADerovi", "SELECT Id FROM ListReports WHERE Upper(FileName) = Upper(:Name)",
-                                         {{"Name", qx::db::Value(name)}})
-                        : SelectOneValue("RADerovi", "SELECT Id FROM ListReports WHERE FileName = :Name",
-                                         {{"Name", qx::db::Value(name)}});
-        return id.isNull() ? 0 : static_cast<int>(id.asInt64());
-    }
-    try {
-        size_t used = 0;
-        const int v = std::stoi(Trim(u), &used);
-        return used == Trim(u).size() ? v : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 int SaveReportAction(std::string_view FileName) {
     const std::string u = upper(FileName);
     const std::string ext = u.size() >= 4 ? u.substr(u.size() - 4) : u;

@@ -27,11 +27,6 @@ struct TTaskLine {
 // any other line is split into words, double quotes keeping blanks inside.
 TTaskLine ParseTaskFileLine(std::string_view Line);
 
-// The report a command names: its id, or "REPORTFILENAME=" and the file
-// name of a report of the report list (found as a bound parameter; upper-
-// cased on both sides when UpperSearch). 0 when none.
-int ResolveReportArg(std::string_view Text, bool UpperSearch = true);
-
 // FR_SAVEREPORT's action by the file's extension: ".FRP" 4, ".TXT" 3, ".XLS"
 // 12; 0 for any other.
 int SaveReportAction(std::string_view FileName);

@@ -6,6 +6,7 @@
 #include "QuaxelProcess.h"
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/qxSqlConnection.h"
 #include "users/UserPassword.h"
 #include "support/FirebirdDatabase.h"

@@ -1,8 +1,10 @@
 #include "core/data/ReportVariables.h"
 
+#include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 
 #include <algorithm>
+#include <exception>
 
 const TReportVariables::Item* TReportVariables::find(std::string_view Name) const {
     const std::string key = UpperCaseAnsi(Name);
@@ -42,4 +44,25 @@ std::vector<std::string> TReportVariables::Names() const {
 TReportVariables& ReportVariables() {
     static TReportVariables list;
     return list;
+}
+
+int ResolveReportArg(std::string_view Text, bool UpperSearch) {
+    const std::string u = UpperCaseRus(Text);
+    if (u.rfind("REPORTFILENAME=", 0) == 0) {
+        // The name keeps its case unless the search is upper-cased on both sides.
+        const std::string name = std::string(Text.substr(15));
+        const qx::db::Value id =
+            UpperSearch ? SelectOneValue("RADerovi", "SELECT Id FROM ListReports WHERE Upper(FileName) = Upper(:Name)",
+                                         {{"Name", qx::db::Value(name)}})
+                        : SelectOneValue("RADerovi", "SELECT Id FROM ListReports WHERE FileName = :Name",
+                                         {{"Name", qx::db::Value(name)}});
+        return id.isNull() ? 0 : static_cast<int>(id.asInt64());
+    }
+    try {
+        size_t used = 0;
+        const int v = std::stoi(Trim(u), &used);
+        return used == Trim(u).size() ? v : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
 }

@@ -35,3 +35,8 @@ private:
 
 // The program's list.
 TReportVariables& ReportVariables();
+
+// The report a command names: its id, or "REPORTFILENAME=" and the file
+// name of a report of the report list (found as a bound parameter; upper-
+// cased on both sides when UpperSearch). 0 when none.
+int ResolveReportArg(std::string_view Text, bool UpperSearch = true);

@@ -2,8 +2,7 @@
 // library in the script engine, and the stored scripts run unattended.
 
 #include "core/data/Module.h"
-#include "core/data/ReadQuery.h"
-#include "core/data/StrProc.h"
+#include "core/data/ReportVariables.h"
 #include "script/library/ScriptSchema.h"
 #include "script/library/csFunctions.h"
 #include "script/library/csScripter.h"
@@ -12,22 +11,6 @@
 #include <exception>
 
 namespace {
-
-int commandObjectId(const std::string& Text) {
-    const std::string u = UpperCaseRus(Text);
-    if (u.rfind("REPORTFILENAME=", 0) == 0) {
-        const qx::db::Value id = SelectOneValue("RADerovi", "SELECT Id FROM ListReports WHERE Upper(FileName) = Upper(:Name)",
-                                                {{"Name", qx::db::Value(Text.substr(15))}});
-        return id.isNull() ? 0 : static_cast<int>(id.asInt64());
-    }
-    try {
-        size_t used = 0;
-        const int v = std::stoi(Trim(u), &used);
-        return used == Trim(u).size() ? v : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 // RUNSCRIPT: the business object's scripter runs a stored script by its id.
 bool runScript(const std::vector<std::string>& Args, std::vector<std::string>& Protocol) {
@@ -39,7 +22,7 @@ bool runScript(const std::vector<std::string>& Args, std::vector<std::string>& P
     };
     // The script's id, or REPORTFILENAME= and a name of the report list, as
     // the report commands take their report.
-    const int id = Args.size() < 2 ? 0 : commandObjectId(Args[1]);
+    const int id = Args.size() < 2 ? 0 : ResolveReportArg(Args[1]);
     if (id <= 0) return fail("не указан скрипт");
     if (!MainShop) return fail("предприятие не открыто");
     try {
