@@ -226,6 +226,10 @@ function(_quaxel_unity name)
   if(batched)
     set_source_files_properties(${batched} TARGET_DIRECTORY ${name} PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${name} PRIVATE ${files})
+    # A batch names the headers its units include, so an edited unit writes
+    # its batch again (CMake runs again, in a second or two, and rewrites only
+    # the batches that changed).
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${batched})
   endif()
 endfunction()
 

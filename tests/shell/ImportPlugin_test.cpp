@@ -2,6 +2,7 @@
 
 #include "core/data/csDialog.h"
 #include "users/User.h"
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 #include <dlfcn.h>
@@ -48,7 +49,7 @@ TEST_F(ImportPluginTest, MissingOrUnsafeLibraryGivesItsMessage) {
     loader.LibraryPath = (dir.path() / "QuaxelImport.dll").string();
     EXPECT_EQ(loader.LoadImportPlugin(1), nullptr);
     // A file others may write is not loaded either.
-    std::filesystem::copy_file(TEST_IMPORT_PLUGIN, loader.LibraryPath);
+    std::filesystem::copy_file(qx::test::besideTestProgram(TEST_IMPORT_PLUGIN), loader.LibraryPath);
     ::chmod(loader.LibraryPath.c_str(), 0666);
     EXPECT_EQ(loader.LoadImportPlugin(1), nullptr);
     // Nor a name the system would search for.
@@ -62,7 +63,7 @@ TEST_F(ImportPluginTest, MissingOrUnsafeLibraryGivesItsMessage) {
 TEST_F(ImportPluginTest, EveryShowGetsTheCurrentUsersMask) {
     qx::test::TempDir dir{"quaxel-plugin"};
     const std::string path = (dir.path() / "QuaxelImport.dll").string();
-    std::filesystem::copy_file(TEST_IMPORT_PLUGIN, path);
+    std::filesystem::copy_file(qx::test::besideTestProgram(TEST_IMPORT_PLUGIN), path);
     ::chmod(path.c_str(), 0755);
     ::chmod(dir.path().c_str(), 0755);
     TImportPluginLoader loader;

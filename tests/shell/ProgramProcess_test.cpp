@@ -6,6 +6,7 @@
 #include "platform/db/Firebird.h"
 #include "platform/os/IniFile.h"
 #include "shell/ProgramStart.h"
+#include "support/BuildPaths.h"
 #include "support/FirebirdDatabase.h"
 
 #include "QuaxelProcess.h"
@@ -86,7 +87,7 @@ TEST(ProgramProcess, HomeIsTheProgramsFolderWithATrailingBinSteppedOver) {
     for (const auto& c : cases) {
         const fs::path folder = sandbox.root() / c.folder;
         fs::create_directories(folder);
-        fs::copy_file(QUAXEL_EXECUTABLE, folder / "quaxel", fs::copy_options::overwrite_existing);
+        fs::copy_file(qx::test::besideTestProgram(QUAXEL_EXECUTABLE), folder / "quaxel", fs::copy_options::overwrite_existing);
         QuaxelProcess::Options options{{"--check"}, {{"QUAXEL_HOME", ""}}, {}, {}, (folder / "quaxel").string()};
         std::string out, err;
         ASSERT_EQ(runQuaxel(sandbox, options, &out, &err), 0) << out << err;

@@ -9,6 +9,7 @@
 // and the database engine's lock files never meet those of other tests or
 // of programs running beside the tests.
 
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -59,7 +60,7 @@ public:
         std::map<std::string, std::string> env;  // set (an empty value unsets)
         std::string stdinText;
         std::filesystem::path workingFolder;
-        std::string executable = QUAXEL_EXECUTABLE;  // a copy of the program elsewhere
+        std::string executable = qx::test::besideTestProgram(QUAXEL_EXECUTABLE);  // or a copy elsewhere
     };
 
     QuaxelProcess(ProcessSandbox& sandbox, const Options& options) : out_(sandbox.nextOutput()) {

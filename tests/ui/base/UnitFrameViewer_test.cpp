@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/FileDialog.h"
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -345,7 +346,7 @@ TEST_F(ViewerTest, TheEditorPlugInEditsACopyAndIsLoadedOnlyByAbsolutePath) {
     viewer->ToolButtonEditClick();
     EXPECT_EQ(shown.back(), "Не найдена DLL редактора \"ImageEditor.dll\".");
 
-    SetImageEditorLibraryPath(QX_TEST_EDITOR_PLUGIN);
+    SetImageEditorLibraryPath(qx::test::besideTestProgram(QX_TEST_EDITOR_PLUGIN));
     KeyCode f4 = vk::F4;
     viewer->ViewerKeyDown(f4, shift::None);
     ASSERT_EQ(shown.size(), 2u);
