@@ -26,6 +26,7 @@
 #include "trade/core/PriceSetting.h"
 #include "trade/core/ShopServiceRegistry.h"
 #include "trade/core/ShopSettings.h"
+#include "trade/core/TradeCoreHooks.h"
 
 #include <cstdint>
 #include <functional>
@@ -561,27 +562,6 @@ private:
     std::string holderComputer_;
     TDateTime holderDateBegin_;
 };
-
-// Work of other subsystems that the trade core runs when it is there. A
-// one-time upgrade task whose work is missing keeps its key word, so it runs
-// at a later start once the subsystem installs the work; the registry
-// rebuild leaves out the links of a module that is not installed.
-struct TTradeCoreServices {
-    // Reference definitions of the system references (each true when it
-    // succeeded).
-    std::function<bool()> RestoreSystemSprDescriptions;
-    std::function<bool()> InstallShopsSprDescription;
-    std::function<bool()> InstallNdsRulesSprDescription;
-    std::function<bool()> InstallUsersConfigurationsSprDescription;
-    // Cost price: restores the empty row links of CalcSum0.
-    std::function<void()> RecalcEmptyIdRow;
-    // The settings group of the salary module (0: no salary module).
-    std::function<int()> SalarySettingGroup;
-    // The object of accounting that the goods' production-cost calculation
-    // names (0: the calculation is off).
-    std::function<int()> ProductionCostTypeOper;
-};
-TTradeCoreServices& TradeCoreServices();
 
 // The dialog "Замена фрагментов наименования в настройках" as the copy and
 // rename operations fill it in: the controls an operation does not use are

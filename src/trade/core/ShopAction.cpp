@@ -32,11 +32,6 @@ bool readProcessHolder(TqxSqlConnection& Conn, int IdProcess, std::string& Compu
 
 } // namespace
 
-TTradeCoreServices& TradeCoreServices() {
-    static TTradeCoreServices services;
-    return services;
-}
-
 bool TShop::ExecSQL(std::string_view SQL, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
     TcsExecSQLQuery q;
     try {

@@ -4,3 +4,5 @@ TTradeCoreHooks& TradeCoreHooks() {
     static TTradeCoreHooks hooks;
     return hooks;
 }
+
+TTradeCoreServices& TradeCoreServices() { return TradeCoreHooks().Services; }

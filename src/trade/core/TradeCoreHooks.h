@@ -73,6 +73,26 @@ struct TDeleteScriptResult {
     std::string StopMessage;
 };
 
+// Work of other subsystems that the trade core runs when it is there. A
+// one-time upgrade task whose work is missing keeps its key word, so it runs
+// at a later start once the subsystem installs the work; the registry
+// rebuild leaves out the links of a module that is not installed.
+struct TTradeCoreServices {
+    // Reference definitions of the system references (each true when it
+    // succeeded).
+    std::function<bool()> RestoreSystemSprDescriptions;
+    std::function<bool()> InstallShopsSprDescription;
+    std::function<bool()> InstallNdsRulesSprDescription;
+    std::function<bool()> InstallUsersConfigurationsSprDescription;
+    // Cost price: restores the empty row links of CalcSum0.
+    std::function<void()> RecalcEmptyIdRow;
+    // The settings group of the salary module (0: no salary module).
+    std::function<int()> SalarySettingGroup;
+    // The object of accounting that the goods' production-cost calculation
+    // names (0: the calculation is off).
+    std::function<int()> ProductionCostTypeOper;
+};
+
 struct TTradeCoreHooks {
     // documents: the document service of a business object. Without it
     // TShop::Documents() raises.
@@ -107,5 +127,10 @@ struct TTradeCoreHooks {
     // workstation has no devices and codes stay as scanned.
     std::function<std::shared_ptr<TcsEquipment>(TShop& Shop)> InitEquipment;
     std::function<std::string(TcsBarCode& BarCode, const std::string& Text)> BarCodeSearchCode;
+
+    // Work of subsystems that are not built yet (above).
+    TTradeCoreServices Services;
 };
 TTradeCoreHooks& TradeCoreHooks();
+// The same as TradeCoreHooks().Services.
+TTradeCoreServices& TradeCoreServices();
