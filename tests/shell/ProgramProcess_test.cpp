@@ -249,11 +249,11 @@ TEST(ProgramProcess, OnlyOneInstanceOfAUserWhenTheSettingSaysOneAndYesReadsAsOff
     writeSetting(second, "APPLICATION", "ONLYONEINSTANCE", "yes");
     EXPECT_EQ(runQuaxel(sandbox, checkIn(second), &out, &err), 0) << out << err;
 
-    // The same database, opened while the first instance has it, is
-    // refused in Russian.
+    // The same embedded database is shared: a check (which opens it for
+    // writing to upgrade it) runs while the first instance works on it.
     writeSetting(first, "APPLICATION", "ONLYONEINSTANCE", "0");
-    EXPECT_EQ(runQuaxel(sandbox, checkIn(first), &out, &err), 1);
-    EXPECT_TRUE(contains(err, "База данных уже открыта другой программой")) << err;
+    EXPECT_EQ(runQuaxel(sandbox, checkIn(first), &out, &err), 0) << out << err;
+    EXPECT_TRUE(contains(out, "schema: up to date")) << out;
 
     running.signal(SIGTERM);
     EXPECT_EQ(running.wait(), 0) << running.err();

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 using namespace qx::db;
 
@@ -18,34 +21,79 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool exists(Attachment& att, std::string_view probe, const std::vector<std::string>& args) {
-    Transaction tx(att, {.readOnly = true});
-    Statement s(att, probe);
-    const auto names = s.paramNames();
-    for (size_t i = 0; i < names.size() && i < args.size(); ++i) s.set(names[i], upper(args[i]));
-    Cursor c = s.open(tx);
-    return c.next() && c[0].asInt64() > 0;
-}
+// The names of the catalogue, read in one transaction: a check of an
+// up-to-date database then costs one transaction instead of one per object
+// (with a shared engine every transaction start is a synchronous write).
+// What a run creates is added as it goes.
+class Catalogue {
+public:
+    explicit Catalogue(Attachment& att) : att_(att) {}
 
-bool tableExists(Attachment& att, const std::string& table) {
-    return exists(att, "SELECT COUNT(*) FROM rdb$relations WHERE rdb$relation_name = :T", {table});
-}
+    bool has(std::string_view kind, const std::string& name) {
+        load();
+        return names_.count(key(kind, upper(name))) != 0;
+    }
+    void add(std::string_view kind, const std::string& name) { names_.insert(key(kind, upper(name))); }
 
-bool objectExists(Attachment& att, const Object& o) {
+    // A column: missing, or present with or without a default.
+    std::optional<bool> columnHasDefault(const std::string& table, const std::string& column) {
+        load();
+        auto it = columns_.find(upper(table) + "." + upper(column));
+        if (it == columns_.end()) return std::nullopt;
+        return it->second;
+    }
+    void setColumn(const std::string& table, const std::string& column, bool hasDefault) {
+        columns_[upper(table) + "." + upper(column)] = hasDefault;
+    }
+
+private:
+    static std::string key(std::string_view kind, const std::string& name) {
+        return std::string(kind) + ":" + name;
+    }
+    static std::string trimmed(std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+
+    void load() {
+        if (loaded_) return;
+        Transaction tx(att_, {.readOnly = true});
+        const struct {
+            const char* kind;
+            const char* sql;
+        } lists[] = {
+            {"RELATION", "SELECT rdb$relation_name FROM rdb$relations"},
+            {"DOMAIN", "SELECT rdb$field_name FROM rdb$fields"},
+            {"PROCEDURE", "SELECT rdb$procedure_name FROM rdb$procedures"},
+            {"TRIGGER", "SELECT rdb$trigger_name FROM rdb$triggers"},
+            {"EXCEPTION", "SELECT rdb$exception_name FROM rdb$exceptions"},
+            {"FUNCTION", "SELECT rdb$function_name FROM rdb$functions WHERE rdb$package_name IS NULL"},
+            {"GENERATOR", "SELECT rdb$generator_name FROM rdb$generators"},
+            {"INDEX", "SELECT rdb$index_name FROM rdb$indices"},
+        };
+        for (const auto& l : lists) {
+            Statement st(att_, l.sql);
+            Cursor c = st.open(tx);
+            while (c.next()) names_.insert(key(l.kind, trimmed(c[0].asString())));
+        }
+        Statement st(att_, "SELECT rdb$relation_name, rdb$field_name, rdb$default_source FROM rdb$relation_fields");
+        Cursor c = st.open(tx);
+        while (c.next())
+            columns_[trimmed(c[0].asString()) + "." + trimmed(c[1].asString())] = !c[2].isNull();
+        loaded_ = true;
+    }
+
+    Attachment& att_;
+    bool loaded_ = false;
+    std::unordered_set<std::string> names_;
+    std::unordered_map<std::string, bool> columns_;
+};
+
+std::string objectKind(const Object& o) {
     const std::string kind = upper(o.kind);
-    if (kind == "DOMAIN")
-        return exists(att, "SELECT COUNT(*) FROM rdb$fields WHERE rdb$field_name = :N", {o.name});
-    if (kind == "PROCEDURE")
-        return exists(att, "SELECT COUNT(*) FROM rdb$procedures WHERE rdb$procedure_name = :N", {o.name});
-    if (kind == "TRIGGER")
-        return exists(att, "SELECT COUNT(*) FROM rdb$triggers WHERE rdb$trigger_name = :N", {o.name});
-    if (kind == "EXCEPTION")
-        return exists(att, "SELECT COUNT(*) FROM rdb$exceptions WHERE rdb$exception_name = :N", {o.name});
-    if (kind == "VIEW")
-        return tableExists(att, o.name);
-    if (kind == "FUNCTION")
-        return exists(att, "SELECT COUNT(*) FROM rdb$functions WHERE rdb$function_name = :N AND "
-                           "rdb$package_name IS NULL", {o.name});
+    if (kind == "VIEW") return "RELATION";
+    if (kind == "DOMAIN" || kind == "PROCEDURE" || kind == "TRIGGER" || kind == "EXCEPTION" || kind == "FUNCTION")
+        return kind;
     throw DbError("unknown kind of schema object: " + o.kind);
 }
 
@@ -55,15 +103,10 @@ enum class ColumnState { Missing, Present, FillPending };
 // A column added with a fill value carries that value as its DEFAULT until
 // the rows have it; a DEFAULT still in place means a fill that a previous run
 // did not finish.
-ColumnState columnState(Attachment& att, const std::string& table, const Column& column) {
-    Transaction tx(att, {.readOnly = true});
-    Statement s(att, "SELECT rdb$default_source FROM rdb$relation_fields WHERE rdb$relation_name = :T "
-                     "AND rdb$field_name = :F");
-    s.set("T", upper(table));
-    s.set("F", upper(column.name));
-    Cursor c = s.open(tx);
-    if (!c.next()) return ColumnState::Missing;
-    return !column.fill.empty() && !c[0].isNull() ? ColumnState::FillPending : ColumnState::Present;
+ColumnState columnState(Catalogue& catalogue, const std::string& table, const Column& column) {
+    const std::optional<bool> hasDefault = catalogue.columnHasDefault(table, column.name);
+    if (!hasDefault) return ColumnState::Missing;
+    return !column.fill.empty() && *hasDefault ? ColumnState::FillPending : ColumnState::Present;
 }
 
 // The engine's major version ("3.0.11" gives 3).
@@ -150,13 +193,14 @@ private:
 Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure onFailure,
                     const std::function<void()>& beforeChange) {
     Runner r(att, onFailure, beforeChange);
+    Catalogue catalogue(att);
     for (const Unit& unit : units) {
         for (const Table& t : unit.tables) {
             const std::string name = sqlIdentifier(t.name);
             bool exists = false;
             if (!r.step("table " + t.name, [&] {
                     r.lookUp("table " + t.name);
-                    exists = tableExists(att, t.name);
+                    exists = catalogue.has("RELATION", t.name);
                 }))
                 continue;
             if (!exists) {
@@ -167,7 +211,11 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
                 }
                 if (!t.primaryKey.empty()) ddl += ", PRIMARY KEY (" + t.primaryKey + ")";
                 ddl += ")";
-                if (r.step("table " + t.name, [&] { r.run(ddl); })) r.report.created.push_back("table " + t.name);
+                if (r.step("table " + t.name, [&] { r.run(ddl); })) {
+                    r.report.created.push_back("table " + t.name);
+                    catalogue.add("RELATION", t.name);
+                    for (const Column& c : t.columns) catalogue.setColumn(t.name, c.name, false);
+                }
                 continue;
             }
             for (const Column& c : t.columns) {
@@ -175,16 +223,18 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
                 const std::string column = sqlIdentifier(c.name);
                 r.step(object, [&] {
                     r.lookUp("column " + t.name + "." + c.name);
-                    ColumnState state = columnState(att, t.name, c);
+                    ColumnState state = columnState(catalogue, t.name, c);
                     if (state == ColumnState::Present) return;
                     if (state == ColumnState::Missing) {
                         r.run("ALTER TABLE " + name + " ADD " + column + " " + c.type +
                               (c.fill.empty() ? "" : " DEFAULT " + c.fill));
                         r.report.created.push_back(object);
+                        catalogue.setColumn(t.name, c.name, !c.fill.empty());
                         if (c.fill.empty()) return;
                     }
                     r.run("UPDATE " + name + " SET " + column + " = " + c.fill + " WHERE " + column + " IS NULL");
                     r.run("ALTER TABLE " + name + " ALTER " + column + " DROP DEFAULT");
+                    catalogue.setColumn(t.name, c.name, false);
                     if (state == ColumnState::FillPending) r.report.created.push_back("rows " + object);
                 });
             }
@@ -193,22 +243,24 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
             const std::string object = o.kind + " " + o.name;
             if (o.optional) {
                 try {
-                    if (objectExists(att, o)) continue;
+                    if (catalogue.has(objectKind(o), o.name)) continue;
                     r.run(o.ddl);
                     r.report.created.push_back(object);
+                    catalogue.add(objectKind(o), o.name);
                 } catch (const std::exception&) {
                 }
                 continue;
             }
             r.step(object, [&] {
                 r.lookUp(object);
-                if (objectExists(att, o)) return;
+                if (catalogue.has(objectKind(o), o.name)) return;
                 if (!o.when.empty()) {
                     Transaction tx(att, {.readOnly = true});
                     if (selectValue(att, tx, o.when).asInt64() == 0) return;
                 }
                 r.run(o.ddl);
                 r.report.created.push_back(object);
+                catalogue.add(objectKind(o), o.name);
             });
         }
         for (const Seed& s : unit.seeds) {
@@ -226,8 +278,7 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
         for (const Generator& g : unit.generators) {
             r.step("generator " + g.name, [&] {
                 r.lookUp("generator " + g.name);
-                if (exists(att, "SELECT COUNT(*) FROM rdb$generators WHERE rdb$generator_name = :N", {g.name}))
-                    return;
+                if (catalogue.has("GENERATOR", g.name)) return;
                 int64_t maxId = 0;
                 if (!g.table.empty()) {
                     // Start above the ids already there, so the next id is free.
@@ -240,15 +291,17 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
                 const int64_t start = r.major() >= 4 ? maxId + 1 : maxId;
                 r.run("CREATE SEQUENCE " + sqlIdentifier(g.name) + " START WITH " + std::to_string(start));
                 r.report.created.push_back("generator " + g.name);
+                catalogue.add("GENERATOR", g.name);
             });
         }
         for (const Index& ix : unit.indexes) {
             r.step("index " + ix.name, [&] {
                 r.lookUp("index " + ix.name);
-                if (exists(att, "SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = :N", {ix.name})) return;
+                if (catalogue.has("INDEX", ix.name)) return;
                 r.run(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + sqlIdentifier(ix.name) +
                       " ON " + sqlIdentifier(ix.table) + " (" + ix.columns + ")");
                 r.report.created.push_back("index " + ix.name);
+                catalogue.add("INDEX", ix.name);
             });
         }
     }

@@ -16,6 +16,8 @@
 #include <langinfo.h>
 #include <mutex>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -40,25 +42,44 @@ void useUsersOwnLockFolder() {
     }
 }
 
-// The engine's root: unless FIREBIRD names one, the program's own (a folder
-// "firebird" beside the executable, else the build's), which is the
-// installed engine with the folder of our server-side module as its udr
-// folder. The engine reads the variable when it first starts.
+// Whether a file or folder of the engine's root may be trusted: the engine
+// loads modules and reads its configuration from there, so it must belong
+// to this user or to the system and be writable by nobody else.
+bool ownedSafely(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The engine's root: unless FIREBIRD names one, the program's own, a folder
+// "firebird" beside the executable or up to three folders above it (an
+// installed program has it beside itself; in a build the programs and the
+// test programs sit a few folders below it). It is the installed engine with
+// our configuration and the folder of our server-side module. The engine
+// reads the variable when it first starts. A root that others could change
+// is refused rather than used.
 void useProgramsOwnRoot() {
     if (const char* set = std::getenv("FIREBIRD"); set && *set) return;
     namespace fs = std::filesystem;
     std::error_code ec;
-    std::vector<fs::path> roots;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) roots.push_back(exe.parent_path() / "firebird");
-#ifdef QUAXEL_FIREBIRD_ROOT
-    roots.emplace_back(QUAXEL_FIREBIRD_ROOT);
-#endif
-    for (const fs::path& root : roots) {
-        if (fs::exists(root / "plugins.conf", ec)) {
-            ::setenv("FIREBIRD", root.c_str(), 0);
-            return;
+    if (ec) return;
+    fs::path folder = exe.parent_path();
+    for (int up = 0; up <= 3 && !folder.empty(); ++up, folder = folder.parent_path()) {
+        const fs::path root = folder / "firebird";
+        if (!fs::exists(root / "plugins.conf", ec)) {
+            if (folder == folder.parent_path()) break;
+            continue;
         }
+        for (const fs::path& part : {root, root / "plugins.conf", root / "firebird.conf", root / "udr"}) {
+            if (fs::exists(part, ec) && !ownedSafely(part))
+                throw std::runtime_error("Папка ядра базы данных " + root.string() +
+                                         " может быть изменена другими пользователями (" + part.string() +
+                                         "): ядро из нее не запускается");
+        }
+        ::setenv("FIREBIRD", root.c_str(), 0);
+        return;
     }
 }
 
