@@ -268,7 +268,7 @@ void printUsage() {
         "The service account's file (\"code=\" and \"password=\" lines, mode 0600) is\n"
         "~/.config/Quaxel/service-account unless --credentials names another.\n"
         "The home folder is $QUAXEL_HOME, else the program's folder (a last folder named\n"
-        "\"bin\" stepped over).\n");
+        "\"bin\" stepped over) when it holds Setting.ini, else ~/quaxel.\n");
 }
 
 // The start-up without a screen: every box is answered by its default and

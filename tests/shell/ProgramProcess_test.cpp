@@ -74,26 +74,34 @@ TEST(ProgramProcess, FirstStartInAnAwkwardHomeMakesTheDemoAndSaysWhere) {
     EXPECT_FALSE(fs::is_empty(chosen));
 }
 
-TEST(ProgramProcess, HomeIsTheProgramsFolderWithATrailingBinSteppedOver) {
+TEST(ProgramProcess, HomeIsTheProgramsFolderHoldingTheSettingsElseTheUsersOwn) {
     ProcessSandbox sandbox;
     const struct {
         const char* folder;
+        bool settings;  // the settings file is there before the start
         const char* home;
     } cases[] = {
-        {"Магазин/bin", "Магазин/"},
-        {"Магазин/BIN", "Магазин/"},
-        {"Магазин/prog", "Магазин/prog/"},
+        {"Магазин/bin", true, "Магазин/"},
+        {"Магазин/BIN", true, "Магазин/"},
+        {"Магазин/prog", true, "Магазин/prog/"},
+        {"Магазин/bin", false, "пользователь/quaxel/"},
     };
     for (const auto& c : cases) {
         const fs::path folder = sandbox.root() / c.folder;
         fs::create_directories(folder);
+        if (c.settings) writeSetting(sandbox.root() / c.home, "APPLICATION", "ONLYONEINSTANCE", "0");
         fs::copy_file(qx::test::besideTestProgram(QUAXEL_EXECUTABLE), folder / "quaxel", fs::copy_options::overwrite_existing);
-        QuaxelProcess::Options options{{"--check"}, {{"QUAXEL_HOME", ""}}, {}, {}, (folder / "quaxel").string()};
+        QuaxelProcess::Options options{{"--check"},
+                                       {{"QUAXEL_HOME", ""}, {"HOME", (sandbox.root() / "пользователь").string()}},
+                                       {},
+                                       {},
+                                       (folder / "quaxel").string()};
         std::string out, err;
         ASSERT_EQ(runQuaxel(sandbox, options, &out, &err), 0) << out << err;
         EXPECT_TRUE(contains(out, "home: " + (sandbox.root() / c.home).string() + "\n")) << c.folder << "\n" << out;
         EXPECT_TRUE(fs::exists(sandbox.root() / c.home / "Demo.DEF")) << c.folder;
         fs::remove_all(sandbox.root() / "Магазин");
+        fs::remove_all(sandbox.root() / "пользователь");
     }
 }
 

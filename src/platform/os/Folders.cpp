@@ -49,7 +49,15 @@ std::string programHomeFolder()
         const auto absolute = std::filesystem::absolute(home, ec);
         return withTrailingSeparator(ec ? home : absolute.lexically_normal().string());
     }
-    return homeFolderForProgram(executablePath());
+    // An installed program whose folder holds the settings file keeps its
+    // home there; anything else (a build, a program in a folder the user
+    // cannot write) uses the user's own folder, so every start without
+    // QUAXEL_HOME lands in one place.
+    const std::string programs = homeFolderForProgram(executablePath());
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(programs + "Setting.ini", ec))
+        return programs;
+    return withTrailingSeparator(joinPath(userHomeFolder(), "quaxel"));
 }
 
 std::string homeFolderForProgram(std::string_view executable)

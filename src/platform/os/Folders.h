@@ -16,7 +16,8 @@ std::string appDataFolder();
 // The program's home folder (its settings file, enterprise configuration
 // files, logs): $QUAXEL_HOME when set and not empty (a relative value is
 // taken from the current folder at the moment of the call), otherwise
-// homeFolderForProgram() of the running executable. Always absolute.
+// homeFolderForProgram() of the running executable when that folder holds
+// "Setting.ini", otherwise ~/quaxel. Always absolute.
 std::string programHomeFolder();
 
 // The folder of a program file, stepping over a last folder named "bin"

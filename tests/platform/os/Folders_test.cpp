@@ -43,8 +43,9 @@ TEST(Folders, QuaxelHomeOverridesTheProgramFolder)
         EXPECT_EQ(programHomeFolder(), (std::filesystem::current_path() / "Магазин/").string());
     }
     ScopedEnvironment unset("QUAXEL_HOME", nullptr);
-    EXPECT_EQ(programHomeFolder(), homeFolderForProgram(executablePath()));
-    EXPECT_TRUE(std::filesystem::is_directory(programHomeFolder()));
+    // The test program's folder holds no settings file: the user's own.
+    ScopedEnvironment user("HOME", "/home/кассир");
+    EXPECT_EQ(programHomeFolder(), "/home/кассир/quaxel/");
 }
 
 TEST(Folders, AppDataIsXdgConfigHomeElseDotConfig)
