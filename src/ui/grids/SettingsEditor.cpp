@@ -542,7 +542,7 @@ void TfrmModifySetting::OpenQueries(const std::string& Section) {
     TSqlCondition rows = SettingRowsQuery(Store, IdSettingGroup, FilterText);
     qPar.SetSqlText(rows.Text);
     rows.ApplyTo(qPar.params());
-    if (qx::db::Param* p = qPar.ParamByName("Section")) p->value = qx::db::Value(std::string());
+    if (qx::db::Param* p = qPar.ParamByName("Section")) p->set(qx::db::Value(std::string()));
     qType.open();
     qType.first();
     qTypeAfterScroll();
@@ -558,7 +558,7 @@ void TfrmModifySetting::FormShow() {
 void TfrmModifySetting::qTypeAfterScroll() {
     if (qPar.SqlText().empty()) return;
     qPar.close();
-    if (qx::db::Param* p = qPar.ParamByName("Section")) p->value = qx::db::Value(currentSection());
+    if (qx::db::Param* p = qPar.ParamByName("Section")) p->set(qx::db::Value(currentSection()));
     qPar.open();
 }
 

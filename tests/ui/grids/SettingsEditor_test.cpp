@@ -308,3 +308,23 @@ TEST(ReplaceNameInSetting, OkChecksInOrderAndKeepsTheFragments) {
     SetMessageHandler(previous);
     app().reset();
 }
+
+TEST_F(SettingsEditorFormTest, TheSettingsFollowTheChosenSection) {
+    addRow(1, "АЛЬФА", "A1", 1, "a");
+    addRow(2, "БЕТА", "B1", 1, "b");
+    addRow(3, "БЕТА", "B2", 1, "c");
+    std::vector<std::vector<std::string>> seen;
+    inEditor("", 0, "", [&](TfrmModifySetting& f) {
+        auto names = [&] {
+            std::vector<std::string> n;
+            for (f.qPar.first(); !f.qPar.eof(); f.qPar.next()) n.push_back(f.qPar["VARNAME"].asString());
+            return n;
+        };
+        seen.push_back(names());
+        f.grdSection->setFocusedRow(1);  // a click on the second section
+        seen.push_back(names());
+        f.grdSection->setFocusedRow(0);
+        seen.push_back(names());
+    });
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"A1"}, {"B1", "B2"}, {"A1"}}));
+}
