@@ -9,6 +9,8 @@
 #include "users/User.h"
 
 #include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -62,7 +64,8 @@ TTaskLine ParseTaskFileLine(std::string_view Line) {
                 quoted = false;
             }
         } else if (c == ' ') {
-            t.Args.push_back(cur);
+            // A run of blanks parts two words; it is no word itself.
+            if (!cur.empty()) t.Args.push_back(cur);
             cur.clear();
         } else if (c == '"') {
             quoted = true;
@@ -137,7 +140,8 @@ std::vector<std::string> CommandLineHelp(bool WithBatchStock) {
     return h;
 }
 
-bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::string>& Protocol, TUser& User) {
+bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::string>& Protocol, TUser& User,
+                            bool HelpOnUnknown) {
     if (Args.empty()) return false;
     const std::string command = upper(Args[0]);
     const std::string line = [&] {
@@ -149,12 +153,22 @@ bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::stri
         Protocol.push_back("ОШИБКА: " + line + ": " + why);
         return false;
     };
+    // HELP asks for the list of commands: that is its work, not a failure.
+    if (command == "HELP" && Args.size() == 1 && HelpOnUnknown) {
+        const std::vector<std::string> help = CommandLineHelp();
+        Protocol.insert(Protocol.end(), help.begin(), help.end());
+        return true;
+    }
     // EXECUTE runs a task file from the command words only, never from a task file.
     const qx::modules::Command* known = command == "EXECUTE" ? nullptr : FindCommand(command);
     if (!known) {
-        const std::vector<std::string> help = CommandLineHelp();
-        Protocol.insert(Protocol.end(), help.begin(), help.end());
-        return fail("неизвестная команда");
+        // A task file's protocol names the line; the whole help there would
+        // bury it.
+        if (HelpOnUnknown) {
+            const std::vector<std::string> help = CommandLineHelp();
+            Protocol.insert(Protocol.end(), help.begin(), help.end());
+        }
+        return fail(HelpOnUnknown ? "неизвестная команда" : "неизвестная команда (список команд: quaxel HELP)");
     }
     if (command == "EXECUTETEST") {
         bool stepKnown = false;
@@ -204,6 +218,10 @@ bool ExecuteParamCommands(const std::vector<std::string>& ProgramArgs, std::vect
         return false;
     }
     std::ifstream in(ProgramArgs[1], std::ios::binary);
+    if (!in) {
+        Protocol.push_back("ОШИБКА: Файл <" + ProgramArgs[1] + "> не читается: " + std::strerror(errno));
+        return false;
+    }
     std::string line;
     bool all = true;
     int number = 0;
@@ -214,11 +232,15 @@ bool ExecuteParamCommands(const std::vector<std::string>& ProgramArgs, std::vect
         if (t.kind == TTaskLine::Variable) {
             ReportVariables().Set(t.Name, t.Value);
         } else if (t.kind == TTaskLine::Command) {
-            const bool ok = ExecuteFromCommandLine(t.Args, Protocol, User);
+            const bool ok = ExecuteFromCommandLine(t.Args, Protocol, User, false);
             Protocol.push_back((ok ? "выполнено: строка " : "не выполнено: строка ") + std::to_string(number) + ": " +
                                Trim(line));
             all = all && ok;
         }
+    }
+    if (in.bad()) {
+        Protocol.push_back("ОШИБКА: Файл <" + ProgramArgs[1] + "> прочитан не до конца: " + std::strerror(errno));
+        return false;
     }
     return all;
 }

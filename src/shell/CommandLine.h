@@ -55,7 +55,10 @@ int CommandRightCode(std::string_view Command);
 
 // Runs one command (Args[0] the command) as the logged-in user; appends to
 // Protocol what it did and, on failure, why. True on success.
-bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::string>& Protocol, TUser& User);
+// HelpOnUnknown: an unknown command (and HELP) put the help text into the
+// protocol; a task file's lines give only the failure line.
+bool ExecuteFromCommandLine(std::vector<std::string> Args, std::vector<std::string>& Protocol, TUser& User,
+                            bool HelpOnUnknown = true);
 
 // Runs the program's command words: a single command, or "EXECUTE" and a
 // task file. True when every command succeeded; the protocol names each

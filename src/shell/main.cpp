@@ -1,6 +1,8 @@
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "platform/os/Folders.h"
+#include "platform/os/Paths.h"
+#include "users/UserPassword.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
 #include "shell/EnterpriseSetup.h"
@@ -180,7 +182,7 @@ app.run();
 // is answered by its default and written to standard error. Empty when
 // another instance runs and only one is allowed, or when the start freed it.
 qx::ui::Watch<TfrmMain> startUnattended(const std::string& home, TRunMode mode, const std::string& credentials,
-                                         std::vector<std::string> words = {}) {
+                                         std::vector<std::string> words = {}, const std::string& enterprise = {}) {
     auto& app = qx::ui::app();
     app.setMode(qx::ui::InteractionMode::Unattended);
     app.setProtocol([](const std::string& line) { printTerminal(stderr, line); });
@@ -199,6 +201,14 @@ qx::ui::Watch<TfrmMain> startUnattended(const std::string& home, TRunMode mode, 
     form->CredentialsFile = credentials;
     form->OnDemoCreated = printDemoCreated;
     form->OnStartProtocol = printStartLine;
+    if (!enterprise.empty()) {
+        // A named enterprise must be there: taking another one instead would
+        // run the command on the wrong books.
+        const std::string def = home + enterprise + "." + form->csSelectBase.DefineBaseFileType;
+        if (!qx::os::findIgnoringCase(def))
+            throw std::invalid_argument("предприятие \"" + enterprise + "\" не найдено (нет файла " + def + ")");
+        form->csSelectBase.BaseName = enterprise;
+    }
     app.setMainForm(form.get());
     form->show();
     return form;
@@ -220,14 +230,15 @@ struct FreeMainAtEnd {
 // protocol of the commands on standard output, and 0 only when every command
 // succeeded.
 int runCommands(const std::string& home, const std::vector<std::string>& args) {
-    std::string credentials;
+    std::string credentials, enterprise;
     std::vector<std::string> words;
     for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--credentials" && i + 1 < args.size()) credentials = args[++i];
+        if (words.empty() && args[i] == "--credentials" && i + 1 < args.size()) credentials = args[++i];
+        else if (words.empty() && args[i] == "--enterprise" && i + 1 < args.size()) enterprise = args[++i];
         else words.push_back(args[i]);
     }
     if (words.empty()) throw std::invalid_argument("no command given");
-    qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Commands, credentials, std::move(words));
+    qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Commands, credentials, std::move(words), enterprise);
     FreeMainAtEnd freeAtEnd{form};
     if (!form) return 1;
     int rc = 0;
@@ -245,9 +256,10 @@ int runCommands(const std::string& home, const std::vector<std::string>& args) {
 
 void printUsage() {
     std::printf(
-        "Usage: quaxel [--version | --help | --check [--credentials FILE]]\n"
+        "Usage: quaxel [--version | --help | --check [--credentials FILE] [--enterprise NAME]]\n"
         "       quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]\n"
         "       quaxel --create-enterprise NAME [DATABASE]\n"
+        "       quaxel --set-password USER --password-stdin [--enterprise NAME]\n"
         "  (no arguments)       start the program on screen\n"
         "  --version            print the program's version\n"
         "  --check              open the enterprise database without a window (on the first\n"
@@ -260,8 +272,13 @@ void printUsage() {
         "                       the database password from the first line of standard input\n"
         "  --create-enterprise  add an enterprise with a new database file (default\n"
         "                       NAME.fdb in the home folder)\n"
-        "       quaxel [--credentials FILE] COMMAND [ARGUMENTS...]\n"
-        "       quaxel [--credentials FILE] EXECUTE TASKFILE\n"
+        "  --set-password       set the password of an account from the first line of\n"
+        "                       standard input (the first administrator's way in without a\n"
+        "                       display)\n"
+        "  --enterprise NAME    the enterprise to open (NAME.DEF in the home folder); without\n"
+        "                       it the one chosen last, else the first\n"
+        "       quaxel [--credentials FILE] [--enterprise NAME] COMMAND [ARGUMENTS...]\n"
+        "       quaxel [--credentials FILE] [--enterprise NAME] EXECUTE TASKFILE\n"
         "  COMMAND              run one command unattended as the service account\n"
         "                       (HELP lists the commands); EXECUTE runs a task file;\n"
         "                       0 only when every command succeeded\n"
@@ -274,8 +291,8 @@ void printUsage() {
 // The start-up without a screen: every box is answered by its default and
 // written to standard error. The service account logs in when its file is
 // there; the state of the login is reported.
-int check(const std::string& home, const std::string& credentials) {
-    qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Check, credentials);
+int check(const std::string& home, const std::string& credentials, const std::string& enterprise) {
+    qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Check, credentials, {}, enterprise);
     FreeMainAtEnd freeAtEnd{form};
     if (!form) return 1;
     if (form->StartResult == TStartResult::Cancelled) {
@@ -345,6 +362,60 @@ int addEnterprise(const std::string& home, const std::vector<std::string>& args,
     return 0;
 }
 
+// Sets an account's password from the console: the way in for the first
+// administrator of a machine without a display. The password is read from
+// the first line of standard input, never from the command line.
+int setPassword(const std::string& home, const std::vector<std::string>& args) {
+    std::string user, enterprise;
+    bool fromStdin = false;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--password-stdin") fromStdin = true;
+        else if (args[i] == "--enterprise" && i + 1 < args.size()) enterprise = args[++i];
+        else if (!args[i].starts_with("--") && user.empty()) user = args[i];
+        else throw std::invalid_argument("unknown option: " + args[i]);
+    }
+    if (user.empty() || !fromStdin)
+        throw std::invalid_argument("usage: quaxel --set-password USER --password-stdin [--enterprise NAME]");
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    if (password.empty()) throw std::invalid_argument("пустой пароль: пароль читается из первой строки ввода");
+    qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Check, "", {}, enterprise);
+    FreeMainAtEnd freeAtEnd{form};
+    if (!form) return 1;
+    if (form->StartResult != TStartResult::Started && form->StartResult != TStartResult::Failed) {
+        printTerminal(stderr, "quaxel: no enterprise was chosen");
+        return 1;
+    }
+    if (!form->RADerovi.Connected()) {
+        printTerminal(stderr, "quaxel: " + form->FailureText);
+        return 1;
+    }
+    qx::db::Attachment& att = form->RADerovi.Attachment();
+    qx::db::Transaction tx(att);
+    qx::db::Statement st(att, "UPDATE Users SET PassHash = :Hash, UserPass = NULL, PassMustChange = 0 "
+                              "WHERE UserCode = :Code AND (Status >= 0 OR Status IS NULL)");
+    st.set("Hash", qx::db::Value(HashUserPassword(password)));
+    st.set("Code", qx::db::Value(user));
+    if (st.execute(tx) != 1) {
+        printTerminal(stderr, "quaxel: учетная запись \"" + user + "\" не найдена или заблокирована");
+        return 1;
+    }
+    tx.commit();
+    std::printf("password of %s set (%s)\n", user.c_str(), form->csSelectBase.BaseName.c_str());
+    return 0;
+}
+
+#ifdef QUAXEL_WITH_QT
+// Whether a window can be shown: a display to connect to, or a platform
+// chosen explicitly (offscreen and the like).
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -361,23 +432,35 @@ int main(int argc, char** argv) {
         }
         const std::string home = qx::os::programHomeFolder();
         if (command == "--check") {
-            std::string credentials;
+            std::string credentials, enterprise;
             for (size_t i = 2; i < args.size(); ++i) {
                 if (args[i] == "--credentials" && i + 1 < args.size()) credentials = args[++i];
+                else if (args[i] == "--enterprise" && i + 1 < args.size()) enterprise = args[++i];
                 else throw std::invalid_argument("unknown option: " + args[i]);
             }
-            return check(home, credentials);
+            return check(home, credentials, enterprise);
         }
+        if (command == "--set-password") return setPassword(home, args);
         if (command == "--add-enterprise" || command == "--create-enterprise")
             return addEnterprise(home, args, command == "--create-enterprise");
         if (!command.empty() && command.rfind("--", 0) != 0) return runCommands(home, args);
-        if (command == "--credentials") return runCommands(home, args);
+        if (command == "--credentials" || command == "--enterprise") return runCommands(home, args);
         if (!command.empty()) {
             std::fprintf(stderr, "unknown command: %s\n", command.c_str());
             printUsage();
             return 2;
         }
 #ifdef QUAXEL_WITH_QT
+        if (!hasDisplay()) {
+            std::fprintf(stderr,
+                         "quaxel: no display to show the windows on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                         "Without a display the program runs unattended:\n"
+                         "  quaxel --check                                  open the enterprise and print its state\n"
+                         "  quaxel --set-password USER --password-stdin     set an account's password\n"
+                         "  quaxel [--enterprise NAME] COMMAND [ARGUMENTS]  run a command (quaxel HELP lists them)\n"
+                         "quaxel --help tells more.\n");
+            return 2;
+        }
         return runDesktop(argc, argv, home);
 #else
         std::fprintf(stderr, "this build has no screen; use --check\n");

@@ -40,7 +40,7 @@ TEST(CommandLine, TaskFileLines) {
         {"   ", K::Skip, "", "", {}},
         {"REM not run", K::Skip, "", "", {}},
         {"GenOper  01.01.2002   31.03.2002 /Filter=BuhState=0", K::Command, "", "",
-         {"GenOper", "01.01.2002", "", "31.03.2002", "/Filter=BuhState=0"}},
+         {"GenOper", "01.01.2002", "31.03.2002", "/Filter=BuhState=0"}},
         {"GENOPER 01.01.2002 31.03.2002 /FILTER=\"BuhState = 0\"", K::Command, "", "",
          {"GENOPER", "01.01.2002", "31.03.2002", "/FILTER=\"BuhState = 0\""}},
         {"fr_savereport 9784 /home/Отчеты/rr.txt", K::Command, "", "",
@@ -157,6 +157,27 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
     // A single unknown command: the help text and a failure.
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "NOSUCH"}, env, {}, {}}, &out, &err), 1);
     EXPECT_NE(out.find("EXECUTE -  выполнение файла задач"), std::string::npos) << out;
+    // HELP lists the commands and succeeds.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "help"}, env, {}, {}}, &out, &err), 0)
+        << out << err;
+    EXPECT_NE(out.find("EXECUTE -  выполнение файла задач"), std::string::npos) << out;
+    EXPECT_EQ(out.find("неизвестная команда"), std::string::npos) << out;
+    // In a task file an unknown command is one line naming it, without the help.
+    const fs::path unknown = sandbox.root() / "unknown.qx";
+    std::ofstream(unknown) << "NOSUCH   1\n";
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTE", unknown.string()}, env, {}, {}},
+                        &out, &err),
+              1);
+    EXPECT_NE(out.find("ОШИБКА: NOSUCH 1: неизвестная команда"), std::string::npos) << out;
+    EXPECT_EQ(out.find("EXECUTE -  выполнение файла задач"), std::string::npos) << out;
+    // A task file that cannot be read fails with the reason.
+    ::chmod(unknown.c_str(), 0);
+    if (::access(unknown.c_str(), R_OK) != 0) {
+        EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTE", unknown.string()}, env, {}, {}},
+                            &out, &err),
+                  1);
+        EXPECT_NE(out.find("не читается"), std::string::npos) << out;
+    }
 
     // Without valid credentials nothing runs.
     std::ofstream(credentials) << "code=SERVICE\npassword=день\n";

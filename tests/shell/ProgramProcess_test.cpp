@@ -239,6 +239,46 @@ TEST(ProgramProcess, EnterprisesAreAddedAndCreatedFromTheCommandLine) {
 
 #ifdef QUAXEL_WITH_QT
 
+TEST(ProgramProcess, WithoutADisplayThePasswordIsSetFromTheConsoleAndCommandsNameTheirEnterprise) {
+    ProcessSandbox sandbox;
+    const fs::path home = sandbox.root() / "home";
+    std::string out, err;
+    ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0) << out << err;
+
+    // No display: the program says how to run unattended instead of aborting.
+    QuaxelProcess::Options screen = desktopIn(home);
+    screen.env["QT_QPA_PLATFORM"] = "";
+    screen.env["DISPLAY"] = "";
+    screen.env["WAYLAND_DISPLAY"] = "";
+    EXPECT_EQ(runQuaxel(sandbox, screen, &out, &err), 2);
+    EXPECT_TRUE(contains(err, "--set-password USER --password-stdin")) << err;
+
+    // The first administrator's password from standard input; the account
+    // then logs in unattended.
+    QuaxelProcess::Options set{{"--set-password", "ADMIN", "--password-stdin"},
+                               {{"QUAXEL_HOME", home.string()}},
+                               "пароль администратора\n",
+                               {}};
+    ASSERT_EQ(runQuaxel(sandbox, set, &out, &err), 0) << out << err;
+    EXPECT_TRUE(contains(out, "password of ADMIN set (Demo)")) << out;
+    const fs::path credentials = sandbox.root() / "admin-account";
+    std::ofstream(credentials) << "code=ADMIN\npassword=пароль администратора\n";
+    ::chmod(credentials.c_str(), 0600);
+    QuaxelProcess::Options login{{"--check", "--credentials", credentials.string(), "--enterprise", "demo"},
+                                 {{"QUAXEL_HOME", home.string()}},
+                                 {},
+                                 {}};
+    ASSERT_EQ(runQuaxel(sandbox, login, &out, &err), 0) << out << err;
+    EXPECT_TRUE(contains(out, "login: logged in as ADMIN")) << out;
+    // An account that is not there, an enterprise that is not there.
+    set.args[1] = "NOBODY";
+    EXPECT_EQ(runQuaxel(sandbox, set, &out, &err), 1);
+    EXPECT_TRUE(contains(err, "учетная запись \"NOBODY\" не найдена")) << err;
+    login.args.back() = "Склад";
+    EXPECT_EQ(runQuaxel(sandbox, login, &out, &err), 1);
+    EXPECT_TRUE(contains(err, "предприятие \"Склад\" не найдено")) << err;
+}
+
 TEST(ProgramProcess, OnlyOneInstanceOfAUserWhenTheSettingSaysOneAndYesReadsAsOff) {
     ProcessSandbox sandbox;
     const fs::path first = sandbox.root() / "first", second = sandbox.root() / "second";
