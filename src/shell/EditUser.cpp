@@ -335,10 +335,10 @@ void TfrmEditUser::ApplyGroupRule() {
     arrange();
 }
 
-void TfrmEditUser::setPasswordRows(bool Visible) {
+void TfrmEditUser::setPasswordRows(bool Visible, bool Relayout) {
     for (Control* c : std::initializer_list<Control*>{lblPassword, edtPass1, lblPassword2, edtPass2})
         c->setVisible(Visible);
-    arrange();
+    if (Relayout) arrange();
 }
 
 void TfrmEditUser::setDbPasswordRows(bool Visible) {
@@ -369,7 +369,10 @@ void TfrmEditUser::passwordConfirmLeft() {
         if (edtPass1->canFocus()) edtPass1->setFocus();
         break;
     case TEditUserModel::Entry::Accepted:
-        setPasswordRows(false);
+        // The rows go, but the card keeps its size: the confirmation is often
+        // left by a click on OK, and a button moved from under the pointer
+        // would lose that click.
+        setPasswordRows(false, false);
         BtnOk1->setEnabled(true);
         if (BtnOk1->canFocus()) BtnOk1->setFocus();
         break;
@@ -379,6 +382,8 @@ void TfrmEditUser::passwordConfirmLeft() {
 void TfrmEditUser::codeLeft() {
     ExitGuard guard(gInExit);
     if (!guard.entered() || !Model.CodeNeedsPassword(edtCode->text())) return;
+    // The password is being typed already (a new account, or rows opened).
+    if (edtPass1->visible()) return;
     ShowInfo("После смены кода требуется повторить ввод пароля!");
     OpenPasswordEdits();
 }
@@ -394,6 +399,8 @@ void TfrmEditUser::dbPasswordConfirmLeft() {
 
 void TfrmEditUser::doShow() {
     Model.Shown(edtCode->text());
+    // A new account gets its password with its code.
+    if (Model.AccountId == 0 && !askCurrent_ && !chbIsGroup->checked()) setPasswordRows(true, false);
     std::vector<std::string> names = edtBaseName->items();
     const int name = TEditUserModel::ItemFor(names, Model.DbAtShow.UserName, true);
     edtBaseName->setItems(names);

@@ -146,7 +146,7 @@ private:
     void passwordConfirmLeft();
     void codeLeft();
     void dbPasswordConfirmLeft();
-    void setPasswordRows(bool Visible);
+    void setPasswordRows(bool Visible, bool Relayout = true);
     void setDbPasswordRows(bool Visible);
 
     bool askCurrent_ = false;

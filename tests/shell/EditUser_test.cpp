@@ -109,6 +109,28 @@ TEST_F(EditUserTest, TypingTheNewPasswordTwice) {
     EXPECT_EQ(log.texts().size(), 1u);
 }
 
+TEST_F(EditUserTest, ANewAccountAsksForItsPasswordAtOnceAndOkStaysUnderThePointer) {
+    auto c = shown(0, "");
+    EXPECT_TRUE(c->edtPass1->visible());
+    c->edtCode->setFocus();
+    c->typeText("VERA");
+    c->pressKey(vk::Tab);
+    EXPECT_TRUE(log.texts().empty());  // nothing to repeat: the password comes now
+    c->edtPass1->setFocus();
+    c->typeText("секрет");
+    c->pressKey(vk::Tab);
+    c->typeText("секрет");
+    auto okPlace = [&] {
+        const Point p = c->BtnOk1->clientToScreen({0, 0});
+        return std::pair{p.x, p.y};
+    };
+    const auto ok = okPlace();
+    c->pressKey(vk::Tab);
+    EXPECT_TRUE(c->Model.PasswordConfirmed);
+    EXPECT_FALSE(c->edtPass1->visible());
+    EXPECT_EQ(okPlace(), ok);  // a click on OK that left the row lands on OK
+}
+
 TEST_F(EditUserTest, ChangingTheCodeAsksForTheNewPassword) {
     auto c = shown(10, "ANNA");
     c->edtCode->setFocus();
