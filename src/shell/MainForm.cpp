@@ -710,7 +710,11 @@ void TfrmMain::itemSelectBaseClick(ui::Component*) {
     starting_ = false;
     if (!chosen && StartResult != TStartResult::Failed && RADerovi.Connected()) {
         // Nothing else chosen: the user logs in again on the open enterprise.
-        if (User.Login()) MakeMenuForUser();
+        // A refused code or password gets a new dialog; only a cancelled
+        // dialog ends the program.
+        for (int attempt = 0; attempt < 100 && !User.Login() && !User.LoginCancelled; ++attempt) {
+        }
+        if (User.IsLogged) MakeMenuForUser();
     }
     if (StartResult == TStartResult::Failed || !User.IsLogged || closeAfterStart_) {
         closeAfterStart_ = false;

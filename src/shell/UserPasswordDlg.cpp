@@ -531,6 +531,6 @@ void InstallLoginDialog(LocalProfilePaths Paths) {
     SetLoginDialog([Paths](TUser& User) {
         auto dlg = makeForm<TUserPasswordDlg>(User, Paths);
         dlg->SetBaseCaption(User.BaseCaption);
-        dlg->showModal();
+        User.LoginCancelled = dlg->showModal() != mr::Ok;
     });
 }

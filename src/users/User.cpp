@@ -184,6 +184,8 @@ bool TUser::refuse(const char* Text) {
 bool TUser::Login() {
     if (IsLogged) LogOut();
     clearAccount();
+    // Until the dialog says otherwise, a failed login is final.
+    LoginCancelled = true;
     UserPageMenu.clear();
     UserConfigurations.clear();
     UserGroups.clear();
@@ -240,6 +242,7 @@ bool TUser::Login() {
 }
 
 bool TUser::ShowLoginDialog() {
+    LoginCancelled = !gLoginDialog;
     if (gLoginDialog) gLoginDialog(*this);
     if (!IsLogged) {
         UserPageMenu = "-200";

@@ -61,6 +61,9 @@ public:
 
     // ---- state -------------------------------------------------------------------
     bool IsLogged = false;
+    // The last login dialog was closed without OK (as opposed to a refused
+    // code or password): the caller stops offering new attempts.
+    bool LoginCancelled = false;
     int UserId = 0;
     std::string UserCode;
     std::string UserName;

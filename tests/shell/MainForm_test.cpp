@@ -323,6 +323,19 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     EXPECT_EQ(start->StartResult, TStartResult::Started);
     EXPECT_TRUE(MainShop);
     EXPECT_FALSE(ui::app().terminated());
+
+    // The choice cancelled: the user logs in again on the open enterprise;
+    // a mistyped password gets a new dialog instead of ending the program.
+    start->csSelectBase.ShowChoice = [](SelectBaseChoice&) { return false; };
+    int dialogs = 0;
+    SetLoginDialog([&](TUser& u) { u.CheckLogin("CASHIER", ++dialogs == 1 ? "ночь" : "день"); });
+    boxes.clear();
+    start->selectEnterpriseItem->click();
+    SetLoginDialog(previousLogin);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(contains(boxes, "Отказ в регистрации"));
+    EXPECT_EQ(start->User.UserId, 78);
+    EXPECT_FALSE(ui::app().terminated());
 }
 
 // The settings editor of the menu and of section 381: after a save the
