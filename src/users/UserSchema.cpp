@@ -115,6 +115,41 @@ Unit userSchema() {
     u.seeds.push_back({"Users (the administrator)", "SELECT COUNT(*) FROM Users",
                        "INSERT INTO Users (Id, UserCode, UserName, Status, IsGroup, IdUserGroup, PassMustChange) "
                        "VALUES (1, 'ADMIN', 'Администратор', 0, 0, 0, 1)"});
+
+    // Help: the main window's topic (its help context is 1) and the template
+    // topics shown for a window whose topic has no text yet, each with a
+    // description, so F1 never opens on a blank page.
+    const struct {
+        int id, parent;
+        const char* name;
+        const char* text;
+    } topics[] = {
+        {1, 0, "Кваксел",
+         "Главное окно программы.\n"
+         "Разделы открываются из меню и с панели кнопок; состав меню зависит от прав пользователя.\n"
+         "Сеанс - Регистрация: вход под другим пользователем; Выбор предприятия: работа с другой базой "
+         "данных; Настройка прав доступа: учетные записи и их права (для администратора).\n"
+         "F1 в любом окне открывает описание его раздела. На странице \"Заметки\" каждый пользователь ведет "
+         "свои записи; страницы описания правит пользователь с правом на редактирование справки."},
+        {1000000, 0, "Шаблоны помощи", ""},
+        {1000100, 1000000, "Документы со строками",
+         "Описание этого раздела еще не составлено.\n"
+         "Документ состоит из заголовка и строк. Insert добавляет, F4 правит, Delete удаляет запись; "
+         "F12 открывает меню окна.\n"
+         "Свои записи о разделе можно вести на странице \"Заметки\"."},
+        {1000200, 1000000, "Документы без строк",
+         "Описание этого раздела еще не составлено.\n"
+         "Insert добавляет, F4 правит, Delete удаляет запись; F12 открывает меню окна.\n"
+         "Свои записи о разделе можно вести на странице \"Заметки\"."},
+    };
+    for (const auto& t : topics) {
+        const std::string id = std::to_string(t.id);
+        std::string insert = "INSERT INTO HelpContent (Id, Parent, TopicName, SystemInfo) VALUES (" + id + ", " +
+                             std::to_string(t.parent) + ", '" + t.name + "', ";
+        insert += *t.text ? "'" + std::string(t.text) + "')" : std::string("NULL)");
+        u.seeds.push_back({std::string("HelpContent (") + t.name + ")",
+                           "SELECT COUNT(*) FROM HelpContent WHERE Id = " + id, insert});
+    }
     return u;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "users/UserPassword.h"
 #include "support/TempDir.h"
+#include "shell/HelpForm.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ExecSQL.h"
 #include "ui/base/csCalcFormula.h"
@@ -336,6 +337,22 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     EXPECT_TRUE(contains(boxes, "Отказ в регистрации"));
     EXPECT_EQ(start->User.UserId, 78);
     EXPECT_FALSE(ui::app().terminated());
+}
+
+// F1 in the main window of a new enterprise opens its own topic with a text,
+// and a window whose topic has none shows the template's.
+TEST_F(MainFormTest, F1InTheMainWindowOfANewEnterpriseShowsItsTopic) {
+    serviceAccount("SERVICE", "ночь");
+    MainStart start(home(), {}, TRunMode::Desktop);
+    ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+    start->pressKey(ui::vk::F1);
+    TfrmHelp* help = start->csHelp.HelpForm.get();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->caption(), "Справочная служба: Кваксел");
+    EXPECT_NE(help->redtSystem->text().find("Главное окно программы"), std::string::npos);
+    start->csHelp.SetTopicId(305);
+    EXPECT_TRUE(start->csHelp.FromTemplate);
+    EXPECT_NE(help->redtSystem->text().find("Описание этого раздела еще не составлено"), std::string::npos);
 }
 
 // The settings editor of the menu and of section 381: after a save the
