@@ -154,6 +154,34 @@ void TcsSelectBase::OpenBase(const std::string& baseName) {
 
 std::string TcsSelectBase::ResolvePath(std::string_view path) const { return ResolveDefinePath(Directory(), path); }
 
+std::string ServerPlaceText(std::string_view database) {
+    const std::string db = Trim(database);
+    const size_t colon = db.find(':');
+    std::string host = db.substr(0, colon), port = "3050";
+    if (const size_t slash = host.find('/'); slash != std::string::npos) {
+        port = host.substr(slash + 1);
+        host.resize(slash);
+    }
+    return "Сервер БД: " + host + ", порт " + port + "; база данных: " + db.substr(colon + 1);
+}
+
+std::string EngineReasonText(std::string_view message) {
+    // The engine's lines, the later ones marked with "-", as one line.
+    std::string out, line;
+    auto flush = [&] {
+        std::string t = Trim(line);
+        if (!t.empty() && t.front() == '-') t = Trim(t.substr(1));
+        if (!t.empty()) out += (out.empty() ? "" : " ") + t;
+        line.clear();
+    };
+    for (char c : message) {
+        if (c == '\n' || c == '\r') flush();
+        else line += c;
+    }
+    flush();
+    return out;
+}
+
 namespace {
 
 // A flag that the configuration leaves unsaid (or says wrongly) keeps the
@@ -201,8 +229,12 @@ bool TcsSelectBase::ConnectDbx(const DefineBaseConfig& config, TqxSqlConnection*
         }
     } catch (const std::exception& e) {
         // The user reads the translated text; the engine's own words go to
-        // the error log.
+        // the error log. For a server its place and its own answer follow,
+        // so a wrong host, port or path can be told apart.
         LastConnectError = GetErrorText();
+        if (connection && IsServerDatabase(connection->Params.database))
+            LastConnectError += "\r" + ServerPlaceText(connection->Params.database) + "\rОтвет сервера: " +
+                                EngineReasonText(e.what());
         ReportError("TcsSelectBase", "ConnectDbx", e.what(), false);
     } catch (...) {
         LastConnectError = "Неизвестная ошибка";

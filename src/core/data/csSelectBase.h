@@ -110,3 +110,8 @@ private:
     DefineBaseConfig config_;
     std::vector<std::unique_ptr<TqxSqlConnection>> extra_;
 };
+
+// "Сервер БД: host, порт N; база данных: path" of a "host[/port]:path" name.
+std::string ServerPlaceText(std::string_view database);
+// The engine's message lines as one line, without their "-" marks.
+std::string EngineReasonText(std::string_view message);

@@ -211,6 +211,24 @@ TEST_F(SelectBaseTest, ConnectionFailureIsShownWithFileAndWorkstation) {
     EXPECT_EQ(afterExecute, 1);
 }
 
+TEST_F(SelectBaseTest, AServerThatCannotBeReachedIsNamedWithItsPortPathAndAnswer) {
+    // Port 1 of this computer: nothing listens there.
+    writeDef("Remote.DEF", configFor("127.0.0.1/1:/srv/base/shop.fdb"));
+    InfoMemoPresenter previous = SetInfoMemoPresenter([](const Lines&, const std::string&) { return 1; });
+    TqxSqlConnection main("RADerovi");
+    sb.DBEDatabase = &main;
+    sb.BaseName = "Remote";
+    sb.Execute(false);
+    SetInfoMemoPresenter(previous);
+    EXPECT_NE(sb.LastConnectError.find("Сервер БД: 127.0.0.1, порт 1; база данных: /srv/base/shop.fdb"),
+              std::string::npos)
+        << sb.LastConnectError;
+    EXPECT_NE(sb.LastConnectError.find("Ответ сервера: Unable to complete network request to host \"127.0.0.1\"."),
+              std::string::npos)
+        << sb.LastConnectError;
+    EXPECT_EQ(ServerPlaceText("db.local:C:/base/a.fdb"), "Сервер БД: db.local, порт 3050; база данных: C:/base/a.fdb");
+}
+
 TEST_F(SelectBaseTest, BadAliasSectionAndMissingFileAreReported) {
     writeDef("Bad.DEF", {"[COMMON]", "[ALIAS]", "Alias=a", "[PARAMS]", "[DBEXPRESS_PARAMS]", "DATABASE=/x.fdb"});
     sb.OpenBase("Bad");
