@@ -7,6 +7,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
+#include <fstream>
 #include <algorithm>
 #include <filesystem>
 #include <cerrno>
@@ -108,6 +109,19 @@ bool ReadDefineBaseLines(const std::string& path, std::vector<std::string>& line
     lines = SplitDefineBaseText(qx::os::cp1251ToUtf8(cipher(fileKey(path), data)));
     if (othersRead) warnWhenPasswordShows(path, lines, opened.st_mode);
     return true;
+}
+
+std::string DefineBaseUnreadableCause(const std::string& path, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (!line.empty() && line.front() == '[') return {};  // it deciphered into sections
+    std::ifstream in(qx::os::toNativePath(path), std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (raw.find("[COMMON]") != std::string::npos || raw.find("DATABASE=") != std::string::npos)
+        return "Файл записан открытым текстом, а программа читает только зашифрованные файлы: добавьте "
+               "предприятие командой quaxel --add-enterprise.";
+    return "Файл не расшифровывается: ключ шифра - имя файла, поэтому переименованный (или поврежденный) файл "
+           "не читается. Верните файлу прежнее имя или добавьте предприятие заново командой "
+           "quaxel --add-enterprise.";
 }
 
 std::optional<std::vector<std::string>> ReadDefineBaseFile(const std::string& path) {

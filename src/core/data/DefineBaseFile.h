@@ -128,6 +128,10 @@ DefineBaseConfig ParseDefineBase(const std::vector<std::string>& lines);
 // the Windows form ("C:\\Shop\\Base.gdb").
 bool IsServerDatabase(std::string_view database);
 
+// Why a configuration file gave no sections: written in clear, or not
+// deciphered under its name (renamed or damaged); "" when it has sections.
+std::string DefineBaseUnreadableCause(const std::string& path, const std::vector<std::string>& lines);
+
 // A path from a configuration as this system's path: the Windows form
 // mapped, a relative path joined to `baseFolder`, "." and ".." resolved.
 // An empty path stays empty.

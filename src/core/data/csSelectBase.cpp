@@ -139,8 +139,13 @@ void TcsSelectBase::OpenBase(const std::string& baseName) {
     const std::string where = "\"" + storedPath + "\"";
     const std::string workstation = "\"" + Trim(UpperCaseRus(GetWorkstationName())) + "\"";
     if (!config_.bde.valid) {
-        ShowError("Ошибка при подключении к базе. \r  Конфигурационный файл " + where + "\r" + "Имя компьютера: " +
-                  workstation);
+        std::string text =
+            "Ошибка при подключении к базе. \r  Конфигурационный файл " + where + "\r" + "Имя компьютера: " + workstation;
+        if (const std::string cause = DefineBaseUnreadableCause(storedPath, *lines); !cause.empty()) {
+            text += "\r" + cause;
+            ReportError("TcsSelectBase", "OpenBase", storedPath + ": " + cause, false);
+        }
+        ShowError(text);
         return;
     }
     if (ConnectDbx(config_, DBEDatabase)) {

@@ -244,6 +244,21 @@ TEST_F(SelectBaseTest, BadAliasSectionAndMissingFileAreReported) {
     EXPECT_EQ(boxes.shown[1].caption, ApplicationTitle);
 }
 
+TEST_F(SelectBaseTest, ARenamedOrPlainConfigurationSaysWhy) {
+    writeDef("Shop.DEF", configFor("/x.fdb"));
+    std::filesystem::rename(dir / "Shop.DEF", dir / "Renamed.DEF");
+    {
+        std::ofstream plain(dir / "Plain.DEF", std::ios::binary);
+        for (const std::string& line : configFor("/x.fdb")) plain << line << "\r\n";
+    }
+    sb.OpenBase("Renamed");
+    sb.OpenBase("Plain");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[0].text.find("Файл не расшифровывается: ключ шифра - имя файла"), std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[1].text.find("Файл записан открытым текстом"), std::string::npos) << boxes.shown[1].text;
+}
+
 TEST_F(SelectBaseTest, BadSupportFlagKeepsTheConnectionsValueAndIsReported) {
     qx::test::FirebirdDatabase db;
     writeDef("Shop.DEF", configFor(db.params().database,
