@@ -7,18 +7,16 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 build_dir=${BUILD_DIR:-build}
 # Configured once; later starts only let the build tool bring the program up
-# to date, which does nothing when nothing changed. Its output is shown only
-# when the build fails.
+# to date, which does nothing when nothing changed. The configure output is
+# kept in the build folder and shown when it fails; the build shows its
+# progress (the first build takes several minutes).
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S . -B "$build_dir" -G Ninja ${CMAKE_ARGS:-} > "$build_dir.configure.log" 2>&1 ||
-    { cat "$build_dir.configure.log"; exit 1; }
+  mkdir -p "$build_dir"
+  echo "== configuring $build_dir"
+  cmake -S . -B "$build_dir" -G Ninja ${CMAKE_ARGS:-} > "$build_dir/configure.log" 2>&1 ||
+    { cat "$build_dir/configure.log"; exit 1; }
 fi
-log=$(mktemp)
-if ! cmake --build "$build_dir" --target quaxel -j "$(nproc)" > "$log" 2>&1; then
-  cat "$log"
-  rm -f "$log"
-  exit 1
-fi
-rm -f "$log"
+echo "== building quaxel"
+cmake --build "$build_dir" --target quaxel -j "$(nproc)"
 export QUAXEL_HOME=${QUAXEL_HOME:-$HOME/quaxel}
 exec "$build_dir/src/shell/quaxel" "$@"

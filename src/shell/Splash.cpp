@@ -126,7 +126,8 @@ void FreeSplashWindow() {
 void ShowAboutForm(const std::string& IdBase) {
     FreeSplashWindow();
     ui::Watch<TfrmSplash> about(ui::app().createForm<TfrmSplash>("ShowAboutForm", true));
-    about->lblIdBase->setCaption("Id базы данных :" + IdBase);
+    // A database not yet given its number by the exchange says so rather than 0.
+    about->lblIdBase->setCaption("Id базы данных :" + (IdBase.empty() || IdBase == "0" ? std::string(" не задан") : IdBase));
     about->msg->setVisible(false);
     try {
         about->showModal();

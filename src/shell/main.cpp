@@ -423,7 +423,9 @@ int main(int argc, char** argv) {
     const std::string command = args.size() > 1 ? args[1] : "";
     try {
         if (command == "--version") {
-            std::printf("quaxel %s\n", qx::os::programVersion().c_str());
+            // The four numbers the About window and the connection log show.
+            const qx::os::VersionNumbers v = qx::os::programVersionNumbers();
+            std::printf("quaxel %d.%d.%d.0\n", int(v.major), int(v.minor), int(v.patch));
             return 0;
         }
         if (command == "--help" || command == "-h") {

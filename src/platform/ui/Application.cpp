@@ -276,7 +276,9 @@ void Application::answerModalHeadless(Form& form) {
     }
     if (mode_ == InteractionMode::Unattended) {
         Button* b = defaultButtonOf(form);
-        writeProtocol(formLabel(form) + (b ? " [" + b->caption() + "]" : std::string(" [-]")));
+        // The person reading the protocol knows the window by its caption.
+        const std::string window = form.caption().empty() ? formLabel(form) : "Окно \"" + form.caption() + "\"";
+        writeProtocol(window + (b ? ": [" + b->caption() + "]" : std::string(": закрыто без ответа")));
         if (b) b->click();  // its handler may set the result or close the form
         Form* f = self.get();
         if (!f) return;
