@@ -37,7 +37,7 @@ std::string GetComputerNameText() {
     return Trim(name.substr(0, 15));
 }
 
-std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal) {
+std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal, bool latinUpperOnly) {
     std::string name;
     if (UpperCaseRus(env.sessionName).find("TELMORA#") != std::string::npos) {
         name = env.computerName + "-" + env.userName;
@@ -46,7 +46,10 @@ std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkF
         if (Trim(name).empty() || UpperCaseRus(Trim(name)) == "CONSOLE") name = env.computerName;
         if (Trim(name).empty()) name = Trim(env.systemComputerName);
     }
-    return UpperCaseRus(name);
+    if (!latinUpperOnly) return UpperCaseRus(name);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
 }
 
 // ---------------------------------------------------------------------------

@@ -33,7 +33,10 @@ WorkstationEnvironment CurrentWorkstationEnvironment();
 // session; otherwise the terminal client's name (unless canWorkFromTerminal,
 // blank or "CONSOLE"), else COMPUTERNAME, else the system's computer name
 // (at most 15 characters, trimmed).
-std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal);
+// latinUpperOnly: only Latin letters are upper-cased (the user's workstation
+// name, which goes into locks and logs as other workstations know it).
+std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal,
+                                bool latinUpperOnly = false);
 
 // The system's computer name, at most 15 characters, trimmed.
 std::string GetComputerNameText();

@@ -73,6 +73,9 @@ TEST(WorkstationName, FollowsTerminalAndConsoleRules) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WorkstationNameFrom(c.env, c.canWorkFromTerminal), c.expected) << c.env.sessionName;
+    // The user's workstation name upper-cases Latin letters only: the name
+    // other workstations see in locks and logs keeps its Cyrillic case.
+    EXPECT_EQ(WorkstationNameFrom({"", "", "", "anna", "кассa2"}, false, true), "кассA2");
 }
 
 TEST_F(SelectBaseTest, WorkstationNameReadsCanWorkFromTerminalFromTheSettingsFile) {
