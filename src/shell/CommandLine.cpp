@@ -95,12 +95,29 @@ TCalcPeriod CalcSum0Period(const std::vector<std::string>& DateArgs, TDateTime T
             p.Begin = StrToDateSafe(a);
             p.End = Today;
         } else {
+            // A count that is not a whole number is the caller's error,
+            // named with the argument; it never falls back to today.
+            const std::string whole = a;
+            auto days = [&](const std::string& text) {
+                const std::string t = Trim(text);
+                size_t used = 0;
+                long long n = 0;
+                try {
+                    n = std::stoll(t, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (t.empty() || used != t.size() || n < -1000000 || n > 1000000)
+                    throw std::invalid_argument("Аргумент \"" + whole + "\": \"" + t +
+                                                "\" не является целым числом дней");
+                return static_cast<int>(n);
+            };
             p.End = Today;
             if (const size_t plus = a.find('+', 1); plus != std::string::npos) {
-                p.End = Today + std::atoi(a.substr(plus + 1).c_str());
+                p.End = Today + days(a.substr(plus + 1));
                 a = a.substr(0, plus);
             }
-            p.Begin = Today - std::atoi(a.substr(1).c_str());
+            p.Begin = Today - days(a.substr(1));
         }
     } else if (DateArgs.size() == 2) {
         p.Begin = StrToDateSafe(DateArgs[0]);

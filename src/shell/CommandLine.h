@@ -37,6 +37,8 @@ int SaveReportAction(std::string_view FileName);
 struct TCalcPeriod {
     TDateTime Begin, End;
 };
+// A day count that is not a whole number ("-abc", "-5+") raises
+// std::invalid_argument naming the argument.
 TCalcPeriod CalcSum0Period(const std::vector<std::string>& DateArgs, TDateTime Today,
                            std::optional<TDateTime> CheckPeriodBegin = std::nullopt);
 

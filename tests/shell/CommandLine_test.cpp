@@ -76,6 +76,18 @@ TEST(CommandLine, CalcSum0PeriodAndSaveReportActions) {
         EXPECT_EQ(p.Begin.Value, c.begin.Value) << (c.args.empty() ? "" : c.args[0]);
         EXPECT_EQ(p.End.Value, c.end.Value) << (c.args.empty() ? "" : c.args[0]);
     }
+    for (const char* bad : {"-abc", "-5+", "-5+x", "-"})
+        EXPECT_THROW(
+            {
+                try {
+                    CalcSum0Period({bad}, today);
+                } catch (const std::invalid_argument& e) {
+                    EXPECT_NE(std::string(e.what()).find(std::string("Аргумент \"") + bad + "\""), std::string::npos);
+                    throw;
+                }
+            },
+            std::invalid_argument)
+            << bad;
     const std::pair<const char*, int> actions[] = {
         {"rr.frp", 4}, {"/tmp/Отчет.TXT", 3}, {"a.xls", 12}, {"report.pdf", 0}, {"x", 0}};
     for (auto [file, action] : actions) EXPECT_EQ(SaveReportAction(file), action) << file;
