@@ -19,6 +19,9 @@ namespace {
 thread_local Exec* g_exec = nullptr;
 constexpr int kMaxDepth = 4000;
 constexpr std::ptrdiff_t kMaxStackBytes = 3 * 1024 * 1024;
+constexpr int kMaxCompileDepth = 1000;
+// Longer runs of binary operators become one chain node.
+constexpr std::size_t kChainFrom = 32;
 } // namespace
 
 Exec* currentExec() { return g_exec; }
@@ -296,6 +299,63 @@ struct SetCtorNode : Expr {
         }
         arr->dims = {{0, static_cast<std::int64_t>(arr->items.size()) - 1}};
         return Variant::array(std::move(arr));
+    }
+};
+
+// A long chain of binary operators, evaluated left to right in a loop: the
+// tree of one node per operator would be as deep as the chain is long.
+enum class ChainOp { Add, Sub, Mul, Div, IntDiv, Mod, Shl, Shr, Xor, And, Or, Eq, Ne, Lt, Gt, Le, Ge };
+
+struct ChainNode : Expr {
+    struct Step {
+        ChainOp op;
+        ExprP operand;
+    };
+    ExprP first;
+    std::vector<Step> steps;
+    static Variant compare(ChainOp op, const Variant& a, const Variant& b) {
+        bool ordered = true;
+        int c = compareValues(a, b, ordered);
+        switch (op) {
+        case ChainOp::Eq: return Variant(c == 0);
+        case ChainOp::Ne: return Variant(c != 0);
+        case ChainOp::Lt: return Variant(ordered && c < 0);
+        case ChainOp::Gt: return Variant(ordered && c > 0);
+        case ChainOp::Le: return Variant(ordered && c <= 0);
+        default: return Variant(ordered && c >= 0);
+        }
+    }
+    Variant eval(Exec& x) const override {
+        Variant acc = first->eval(x);
+        for (const Step& s : steps) {
+            if (s.op == ChainOp::And || s.op == ChainOp::Or) {
+                bool isAnd = s.op == ChainOp::And;
+                if (const bool* b = acc.asBool()) {
+                    if (isAnd && !*b) continue;
+                    if (!isAnd && *b) continue;
+                    Variant c = s.operand->eval(x);
+                    acc = c.asBool() ? std::move(c) : (isAnd ? opAnd(acc, c) : opOr(acc, c));
+                    continue;
+                }
+                Variant c = s.operand->eval(x);
+                acc = isAnd ? opAnd(acc, c) : opOr(acc, c);
+                continue;
+            }
+            Variant b = s.operand->eval(x);
+            switch (s.op) {
+            case ChainOp::Add: acc = opAdd(acc, b); break;
+            case ChainOp::Sub: acc = opSub(acc, b); break;
+            case ChainOp::Mul: acc = opMul(acc, b); break;
+            case ChainOp::Div: acc = opDiv(acc, b); break;
+            case ChainOp::IntDiv: acc = opIntDiv(acc, b); break;
+            case ChainOp::Mod: acc = opMod(acc, b); break;
+            case ChainOp::Shl: acc = opShl(acc, b); break;
+            case ChainOp::Shr: acc = opShr(acc, b); break;
+            case ChainOp::Xor: acc = opXor(acc, b); break;
+            default: acc = compare(s.op, acc, b); break;
+            }
+        }
+        return acc;
     }
 };
 
@@ -1048,6 +1108,24 @@ struct IfStmt : Stmt {
     }
 };
 
+// if ... else if ... else if ... else: the branches side by side.
+struct IfChainStmt : Stmt {
+    struct Branch {
+        Pos pos;
+        ExprP cond;
+        StmtP body;
+    };
+    std::vector<Branch> branches;
+    StmtP otherwise;
+    Flow exec(Exec& x) const override {
+        for (const Branch& b : branches) {
+            enter(x, b.pos);
+            if (b.cond->evalBool(x)) return b.body ? b.body->exec(x) : Flow::Normal;
+        }
+        return otherwise ? otherwise->exec(x) : Flow::Normal;
+    }
+};
+
 struct WhileStmt : Stmt {
     ExprP cond;
     StmtP body;
@@ -1598,7 +1676,22 @@ public:
 
     // ---------------------------------------------------------------- statements
 
+    // Nesting of statements and expressions as the compiler descends them;
+    // the parser bounds most of it, member and call chains are bounded here.
+    int depth = 0;
+    struct Nesting {
+        Compiler& c;
+        Nesting(Compiler& comp, Pos p) : c(comp) {
+            if (++c.depth > kMaxCompileDepth) {
+                --c.depth;
+                c.fail("Слишком глубокая вложенность", p);
+            }
+        }
+        ~Nesting() { --c.depth; }
+    };
+
     StmtP stmt(const ast::Stmt& s) {
+        Nesting nesting(*this, s.pos);
         switch (s.kind) {
         case StmtKind::Empty: return node<EmptyStmt>(s.pos);
         case StmtKind::Compound: {
@@ -1615,10 +1708,24 @@ public:
         }
         case StmtKind::If: {
             markLine(s.pos);
-            auto n = node<IfStmt>(s.pos);
-            n->cond = expr(*s.target);
-            if (s.then) n->then = stmt(*s.then);
-            if (s.otherwise) n->otherwise = stmt(*s.otherwise);
+            if (!s.otherwise || s.otherwise->kind != StmtKind::If) {
+                auto n = node<IfStmt>(s.pos);
+                n->cond = expr(*s.target);
+                if (s.then) n->then = stmt(*s.then);
+                if (s.otherwise) n->otherwise = stmt(*s.otherwise);
+                return n;
+            }
+            auto n = node<IfChainStmt>(s.pos);
+            const ast::Stmt* at = &s;
+            for (; at && at->kind == StmtKind::If; at = at->otherwise.get()) {
+                markLine(at->pos);
+                IfChainStmt::Branch b;
+                b.pos = at->pos;
+                b.cond = expr(*at->target);
+                if (at->then) b.body = stmt(*at->then);
+                n->branches.push_back(std::move(b));
+            }
+            if (at) n->otherwise = stmt(*at);
             return n;
         }
         case StmtKind::While: {
@@ -2289,6 +2396,7 @@ public:
     }
 
     ExprP expr(const ast::Expr& e) {
+        Nesting nesting(*this, e.pos);
         switch (e.kind) {
         case ExprKind::Literal: {
             auto c = std::make_unique<ConstNode>(e.value);
@@ -2366,9 +2474,59 @@ public:
             }
             return n;
         }
-        ExprP a = expr(*e.left);
-        ExprP b = expr(*e.right);
-        Pos p = e.pos;
+        // The left operand is a run of binary operators as long as the script
+        // writes it (a + b + c + ...): walked in a loop, never recursively.
+        std::vector<const ast::Expr*> spine;
+        const ast::Expr* leftmost = &e;
+        while (leftmost->kind == ExprKind::Binary && chainOp(leftmost->op)) {
+            spine.push_back(leftmost);
+            leftmost = leftmost->left.get();
+        }
+        ExprP acc = expr(*leftmost);
+        if (spine.size() >= kChainFrom) return chain(std::move(acc), spine);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+            acc = combine((*it)->op, std::move(acc), expr(*(*it)->right), (*it)->pos);
+        return acc;
+    }
+
+    static std::optional<ChainOp> chainOp(const std::string& op) {
+        static const std::pair<const char*, ChainOp> ops[] = {
+            {"+", ChainOp::Add}, {"-", ChainOp::Sub}, {"*", ChainOp::Mul}, {"/", ChainOp::Div},
+            {"DIV", ChainOp::IntDiv}, {"MOD", ChainOp::Mod}, {"SHL", ChainOp::Shl}, {"SHR", ChainOp::Shr},
+            {"XOR", ChainOp::Xor}, {"AND", ChainOp::And}, {"OR", ChainOp::Or}, {"=", ChainOp::Eq},
+            {"<>", ChainOp::Ne}, {"<", ChainOp::Lt}, {">", ChainOp::Gt}, {"<=", ChainOp::Le}, {">=", ChainOp::Ge},
+        };
+        for (const auto& [name, c] : ops)
+            if (op == name) return c;
+        return std::nullopt;
+    }
+
+    ExprP chain(ExprP first, const std::vector<const ast::Expr*>& spine) {
+        auto n = std::make_unique<ChainNode>();
+        n->pos = spine.front()->pos;
+        bool allConst = dynamic_cast<const ConstNode*>(first.get()) != nullptr;
+        n->first = std::move(first);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            ExprP operand = expr(*(*it)->right);
+            if (!dynamic_cast<const ConstNode*>(operand.get())) allConst = false;
+            n->steps.push_back({*chainOp((*it)->op), std::move(operand)});
+        }
+        ChainOp last = n->steps.back().op;
+        if (last >= ChainOp::Eq) n->type = Type::of(BaseType::Bool);
+        if (!allConst) return n;
+        try {
+            Exec dummy;
+            Variant v = n->eval(dummy);
+            auto c = std::make_unique<ConstNode>(v);
+            c->pos = n->pos;
+            c->type = typeOfValue(v);
+            return c;
+        } catch (const std::exception&) {
+            return n;
+        }
+    }
+
+    ExprP combine(const std::string& op, ExprP a, ExprP b, Pos p) {
         if (op == "+") return bin<BinOp::Add>(std::move(a), std::move(b), p);
         if (op == "-") return bin<BinOp::Sub>(std::move(a), std::move(b), p);
         if (op == "*") return bin<BinOp::Mul>(std::move(a), std::move(b), p);

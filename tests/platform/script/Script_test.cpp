@@ -147,6 +147,56 @@ TEST(Compile, ErrorsGiveMessageAndPosition) {
     }
 }
 
+std::string repeated(const std::string& head, const std::string& piece, int count, const std::string& tail) {
+    std::string s = head;
+    s.reserve(head.size() + piece.size() * count + tail.size());
+    for (int i = 0; i < count; ++i) s += piece;
+    return s + tail;
+}
+
+TEST(Compile, LongOperatorChainsCompileAndRunWithoutRecursion) {
+    Printer p;
+    // Constants fold while compiling; variables give a chain evaluated at run time.
+    EXPECT_EQ(p.run(repeated("begin Print(1", " + 1", 22000, "); end.")), std::vector<std::string>{"22001"});
+    EXPECT_EQ(p.run(repeated("var x: Integer; begin x := 2; Print(x", " + x * 2 - x", 30000, "); end.")),
+              std::vector<std::string>{"60002"});
+    EXPECT_EQ(p.run(repeated("var b: Boolean; begin b := True; Print(b", " and b", 5000, " or False); end.")),
+              std::vector<std::string>{"True"});
+    EXPECT_EQ(p.run(repeated("var s: String; begin s := 'a'; Print(Length(s", " + s", 40, ")); end.")),
+              std::vector<std::string>{"41"});
+}
+
+TEST(Compile, DeepNestingIsACompileErrorNotACrash) {
+    const std::string programs[] = {
+        repeated("begin Print(", "(", 100000, "1); end."),
+        repeated("begin Print(", "-", 100000, "1); end."),
+        repeated("begin ", "begin ", 100000, "end."),
+        repeated("var e: Exception; begin Print(e", ".Message", 50000, "); end."),
+        repeated("begin Print(", "Abs(", 50000, "1); end."),
+        repeated("begin ", "if True then ", 100000, "Print(1); end."),
+    };
+    for (const std::string& text : programs) {
+        Printer p;
+        p.script.setText(text);
+        EXPECT_FALSE(p.script.compile()) << text.substr(0, 40);
+        EXPECT_NE(p.script.errorMessage().find("вложенность"), std::string::npos)
+            << text.substr(0, 40) << ": " << p.script.errorMessage();
+    }
+}
+
+TEST(Compile, LongElseIfChainsAreFlat) {
+    std::string text = "var i, n: Integer; begin n := 0; for i := 0 to 399 do begin if i = 0 then n := n + 1";
+    for (int k = 1; k < 300; ++k) text += "\n else if i = " + std::to_string(k) + " then n := n + " + std::to_string(k + 1);
+    text += "\n else n := n + 1000; end; Print(n); end.";
+    Printer p;
+    // 1 + 2 + ... + 300 from the branches, 100 times 1000 from the else part.
+    EXPECT_EQ(p.run(text), std::vector<std::string>{std::to_string(300 * 301 / 2 + 100 * 1000)});
+    EXPECT_TRUE(p.script.isExecutableLine(150));
+    EXPECT_EQ(p.run(repeated("var i: Integer; begin i := 5; if i = 0 then Print(0)", " else if i = 1 then Print(1)", 100000,
+                             " else Print('last'); end.")),
+              std::vector<std::string>{"last"});
+}
+
 TEST(Compile, OtherSyntaxesAreRefusedWithAClearMessage) {
     Script s;
     s.setSyntaxName("C++Script");
