@@ -1036,8 +1036,9 @@ struct ExceptionInfoNode : Expr {
     bool wantClass = false;
     Variant eval(Exec& x) const override {
         if (x.handling.empty()) return Variant(std::string());
-        const RuntimeError* e = x.handling.back();
-        return Variant(std::string(wantClass ? e->className : e->what()));
+        const Exec::Handling& h = x.handling.back();
+        if (h.object) return Variant(wantClass ? h.object->className() : h.object->message);
+        return Variant(std::string(wantClass ? h.error->className : h.error->what()));
     }
 };
 
@@ -1237,7 +1238,9 @@ bool matches(Exec& x, const RuntimeError& e, const std::string& cls) {
 
 struct HandlingGuard {
     Exec& x;
-    HandlingGuard(Exec& e, const RuntimeError* err) : x(e) { x.handling.push_back(err); }
+    HandlingGuard(Exec& e, const RuntimeError* err, std::shared_ptr<ExceptionObject> obj = {}) : x(e) {
+        x.handling.push_back({err, std::move(obj)});
+    }
     ~HandlingGuard() { x.handling.pop_back(); }
 };
 
@@ -1266,10 +1269,12 @@ struct TryExceptStmt : Stmt {
             }
             for (const HandlerR& h : handlers) {
                 if (!matches(x, err, h.cls)) continue;
-                HandlingGuard g(x, &err);
-                if (h.var)
-                    *h.var->address(x) =
-                        Variant::object(std::make_shared<ExceptionObject>(err.className, err.what()));
+                std::shared_ptr<ExceptionObject> obj;
+                if (h.var) {
+                    obj = std::make_shared<ExceptionObject>(err.className, err.what());
+                    *h.var->address(x) = Variant::object(obj);
+                }
+                HandlingGuard g(x, &err, obj);
                 return h.body ? h.body->exec(x) : Flow::Normal;
             }
             if (!handlers.empty() && !otherwise) throw err;
@@ -1314,7 +1319,16 @@ struct RaiseStmt : Stmt {
         enter(x, pos);
         if (!value) {
             if (x.handling.empty()) raiseError("raise без исключения вне блока except");
-            throw RuntimeError(*x.handling.back());
+            const Exec::Handling& h = x.handling.back();
+            if (!h.object) throw RuntimeError(*h.error);
+            // The object the handler named, with its message as the handler left it;
+            // where it was raised first stays.
+            RuntimeError e(h.object->message, h.object->className());
+            e.pos = h.error->pos;
+            e.unitName = h.error->unitName;
+            e.callChain = h.error->callChain;
+            e.located = h.error->located;
+            throw e;
         }
         Variant v = value->eval(x);
         if (auto* o = dynamic_cast<ExceptionObject*>(v.liveObject())) {

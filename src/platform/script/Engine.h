@@ -21,6 +21,7 @@
 
 namespace qx::script {
 class Script;
+class ExceptionObject;
 struct Resolver;
 }
 
@@ -94,7 +95,13 @@ struct Exec {
     const char* stackBase = nullptr;
     bool attention = false;  // a line hook or a termination wants to be seen
     SlotStack stack;
-    std::vector<const RuntimeError*> handling;  // exceptions whose except part runs now
+    // Exceptions whose except part runs now, with the object an "on E:" handler
+    // names (a bare raise raises that object, with what the handler changed).
+    struct Handling {
+        const RuntimeError* error = nullptr;
+        std::shared_ptr<ExceptionObject> object;
+    };
+    std::vector<Handling> handling;
 
     void attend();  // Script.cpp
 };

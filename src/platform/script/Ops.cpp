@@ -6,6 +6,7 @@
 #include "core/data/NumberText.h"
 #include "platform/db/FieldText.h"
 #include "platform/script/Lexer.h"
+#include "platform/script/StdLibrary.h"
 
 namespace qx::script {
 
@@ -353,6 +354,7 @@ double toFloat(const Variant& v) {
 
 std::string toText(const Variant& v) {
     if (auto* t = v.asText()) return *t;
+    if (auto* f = v.asFloat()) return floatToText(*f);
     if (v.kind() == K::Array) cannot(v, "строку");
     return v.toString();
 }
@@ -401,6 +403,19 @@ Currency toMoney(const Variant& v) {
     cannot(v, "Currency");
 }
 
+namespace {
+// Days from 30.12.1899 of the first and past the last day of years 1..9999:
+// outside them a number is no date (and its day, month and weekday would
+// overflow their conversions).
+constexpr double kFirstDay = -693594;
+constexpr double kPastLastDay = 2958466;
+
+TDateTime checkedDate(double days, const Variant& v) {
+    if (!(days >= kFirstDay && days < kPastLastDay)) cannot(v, "дату");
+    return TDateTime(days);
+}
+} // namespace
+
 TDateTime toDate(const Variant& v) {
     switch (v.kind()) {
     case K::Date: return *v.asDate();
@@ -409,10 +424,10 @@ TDateTime toDate(const Variant& v) {
     case K::Int:
     case K::Float:
     case K::Money:
-    case K::Bool: return TDateTime(toFloat(v));
+    case K::Bool: return checkedDate(toFloat(v), v);
     case K::Text:
         if (auto d = ParseDateTime(*v.asText())) return *d;
-        if (auto f = qx::db::parseFloat(*v.asText())) return TDateTime(*f);
+        if (auto f = qx::db::parseFloat(*v.asText())) return checkedDate(*f, v);
         break;
     default: break;
     }

@@ -1,7 +1,10 @@
 #include "platform/script/StdLibrary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <random>
 
 #include "core/data/CommonUtil.h"
@@ -24,23 +27,34 @@ std::shared_ptr<FunctionInfo> addSimpleFunction(Unit& unit, std::string_view dec
         category, description);
 }
 
-std::string floatToText(double value) {
+std::string floatToText(double value, int precision) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (value == 0) return "0";
+    precision = std::clamp(precision, 1, 17);
+    // The digits rounded to the precision first: the exponent is the one of
+    // the rounded value (9.99...95E14 rounds up to 1E15).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    std::string s = buf;
-    auto e = s.find('e');
-    if (e != std::string::npos) {
-        // 1e+20 -> 1E20, 1.5e-07 -> 1.5E-7
-        std::string mant = s.substr(0, e);
-        std::string exp = s.substr(e + 1);
-        bool neg = !exp.empty() && exp[0] == '-';
-        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) exp.erase(0, 1);
-        while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
-        s = mant + "E" + (neg ? "-" : "") + exp;
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
+    std::string sci = buf;
+    auto e = sci.find('e');
+    int exponent = std::atoi(sci.c_str() + e + 1);
+    auto trimZeros = [](std::string& s) {
+        if (s.find('.') == std::string::npos) return;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    };
+    // General format: plain digits while they are no longer than the
+    // exponent form, i.e. from 1E-5 up to below 10 to the precision.
+    if (exponent >= -5 && exponent < precision) {
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, precision - 1 - exponent), value);
+        std::string s = buf;
+        trimZeros(s);
+        return s;
     }
-    return s;
+    std::string mantissa = sci.substr(0, e);
+    trimZeros(mantissa);
+    return mantissa + "E" + std::to_string(exponent);
 }
 
 namespace {
@@ -158,8 +172,7 @@ std::string formatText(std::string_view f, const std::vector<Variant>& args) {
         }
         case 'g': {
             char buf[128];
-            std::snprintf(buf, sizeof buf, "%.*G", std::clamp(prec < 0 ? 15 : prec, 1, 17), toFloat(next()));
-            piece = buf;
+            piece = floatToText(toFloat(next()), prec < 0 ? 15 : prec);
             break;
         }
         case 's': {
@@ -430,7 +443,9 @@ private:
             return Variant();
         });
         addSimpleFunction(u, "function DayOfWeek(Date: TDateTime): Integer", c, [](auto& a) {
-            std::int64_t days = static_cast<std::int64_t>(std::floor(toDate(a[0]).Value));
+            double value = std::floor(toDate(a[0]).Value);
+            if (!(std::fabs(value) < 1e15)) raiseError("Неверная дата", "EConvertError");
+            std::int64_t days = static_cast<std::int64_t>(value);
             // 30.12.1899 was a Saturday (7); Sunday is 1.
             std::int64_t r = ((days + 6) % 7 + 7) % 7 + 1;
             return Variant(r);
@@ -587,7 +602,10 @@ private:
         const char* c = "ctMath";
         addSimpleFunction(u, "function Abs(e: Variant): Variant", c, [](auto& a) {
             const Variant& v = a[0];
-            if (auto* i = v.asInt()) return Variant(*i < 0 ? -*i : *i);
+            if (auto* i = v.asInt()) {
+                if (*i == std::numeric_limits<std::int64_t>::min()) raiseError("Целочисленное переполнение", "EIntOverflow");
+                return Variant(*i < 0 ? -*i : *i);
+            }
             if (auto* m = v.asMoney()) return Variant(*m < Currency() ? -*m : *m);
             return Variant(std::fabs(toFloat(v)));
         });

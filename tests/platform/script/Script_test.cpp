@@ -261,6 +261,67 @@ TEST(Run, FaultsBecomeScriptErrorsNotCrashes) {
     }
 }
 
+TEST(Run, FloatsAreWrittenInTheGeneralFormat) {
+    // 15 significant digits; plain digits from 1E-5 up to below 1E15.
+    const std::pair<const char*, const char*> rows[] = {
+        {"0.000025", "0.000025"},         {"0.00001", "0.00001"},
+        {"0.000012345", "0.000012345"},   {"0.0000099", "9.9E-6"},
+        {"-0.000025", "-0.000025"},       {"1.5E-7", "1.5E-7"},
+        {"0.1 + 0.2", "0.3"},             {"123456789012345", "123456789012345"},
+        {"999999999999999.0", "999999999999999"}, {"1E15", "1E15"},
+        {"-1.5E20", "-1.5E20"},           {"1234567890123456789.0", "1.23456789012346E18"},
+        {"9999999999999999.0", "1E16"},   {"2.5", "2.5"},
+        {"1 / 3", "0.333333333333333"},   {"100.0", "100"},
+    };
+    Printer p;
+    for (const auto& [value, text] : rows) {
+        std::string expr = value;
+        auto out = p.run("var x: Double; s: String; begin x := " + expr + "; s := x; Print(FloatToStr(x)); Print(s); Print(Format('%g', [x])); end.");
+        EXPECT_EQ(out, (std::vector<std::string>{text, text, text})) << value;
+    }
+}
+
+TEST(Run, BareRaiseInAHandlerRaisesTheObjectTheHandlerNames) {
+    Printer p;
+    auto out = p.run(
+        "begin\n"
+        "  try\n"
+        "    try\n"
+        "      raise Exception.Create('first');\n"
+        "    except\n"
+        "      on E: Exception do begin E.Message := 'changed: ' + E.Message; raise; end;\n"
+        "    end;\n"
+        "  except\n"
+        "    on E: Exception do Print(E.Message);\n"
+        "  end;\n"
+        "end.");
+    EXPECT_EQ(out, std::vector<std::string>{"changed: first"});
+    p.script.setText("begin\n  try\n    raise Exception.Create('x');\n  except\n    on E: Exception do begin E.Message := 'y'; raise; end;\n  end;\nend.");
+    ASSERT_TRUE(p.script.compile());
+    try {
+        p.script.execute();
+        FAIL();
+    } catch (const RuntimeError& e) {
+        EXPECT_STREQ(e.what(), "y");
+        EXPECT_EQ(e.pos.line, 3);  // where it was raised first
+    }
+}
+
+TEST(Run, OverflowingDatesAndIntegersAreScriptErrors) {
+    const char* programs[] = {
+        "begin Print(DayOfWeek(1e300)); end.",
+        "begin Print(DayOfWeek(-1e300)); end.",
+        "var d: TDateTime; begin d := 1e300; end.",
+        "var i: Integer; begin i := -9223372036854775807 - 1; Print(Abs(i)); end.",
+    };
+    for (const char* text : programs) {
+        Printer p;
+        p.script.setText(text);
+        ASSERT_TRUE(p.script.compile()) << text << p.script.errorMessage();
+        EXPECT_THROW(p.script.execute(), RuntimeError) << text;
+    }
+}
+
 TEST(Run, TryFinallyAndRaiseRunInOrder) {
     Printer p;
     auto out = p.run(
