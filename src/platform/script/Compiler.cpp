@@ -440,6 +440,7 @@ struct ArgSource {
 
 Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
     if (!f.defined) raiseError("Процедура " + f.name + " объявлена, но не описана");
+    poll(x);
     DepthGuard depth(x);
     SlotStack::Mark mark = x.stack.mark();
     std::size_t nArgs = src.exprs ? src.exprs->size() : src.values->size();
@@ -1137,6 +1138,7 @@ struct WhileStmt : Stmt {
             Flow f = body ? body->exec(x) : Flow::Normal;
             if (f == Flow::Break) return Flow::Normal;
             if (f == Flow::Exit) return f;
+            poll(x);
         }
     }
 };
@@ -1152,6 +1154,7 @@ struct RepeatStmt : Stmt {
             if (f == Flow::Exit) return f;
             enter(x, condPos);
             if (cond->evalBool(x)) return Flow::Normal;
+            poll(x);
         }
     }
 };
@@ -1177,6 +1180,7 @@ struct ForStmt : Stmt {
             if (f == Flow::Break) break;
             if (f == Flow::Exit) return f;
             if (x.attention) x.attend();
+            poll(x);
             if (n == count) break;
             i = down ? i - 1 : i + 1;
         }
@@ -1294,6 +1298,12 @@ struct TryFinallyStmt : Stmt {
         try {
             f = body->exec(x);
         } catch (Terminated&) {
+            // A stop ends the run, but what the script holds is still cleaned up.
+            x.frame = frame;
+            x.depth = depth;
+            Pos where = x.pos;
+            fin->exec(x);
+            x.pos = where;
             throw;
         } catch (...) {
             x.frame = frame;

@@ -5,6 +5,8 @@
 // compiled, so nothing is looked up by name while it runs. Internal to the
 // engine; hosts use Script and Expression.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -94,6 +96,15 @@ struct Exec {
     int depth = 0;
     const char* stackBase = nullptr;
     bool attention = false;  // a line hook or a termination wants to be seen
+    // Stops and the time limit are looked at every kPollEvery loop turns and
+    // calls: one decrement on the hot path.
+    static constexpr int kPollEvery = 1024;
+    int ticks = kPollEvery;
+    const std::atomic<unsigned>* stopRequests = nullptr;  // the script's count of stop requests
+    unsigned stopSeen = 0;    // requests already acted on (finally blocks of a stop run on)
+    bool hasDeadline = false;
+    bool deadlinePassed = false;
+    std::chrono::steady_clock::time_point deadline;
     SlotStack stack;
     // Exceptions whose except part runs now, with the object an "on E:" handler
     // names (a bare raise raises that object, with what the handler changed).
@@ -104,11 +115,17 @@ struct Exec {
     std::vector<Handling> handling;
 
     void attend();  // Script.cpp
+    void checkStop();  // Script.cpp: raises Terminated when a stop or the time limit came
 };
 
 inline void enter(Exec& x, const Pos& p) {
     x.pos = p;
     if (x.attention) x.attend();
+}
+
+// At loop back-edges and calls.
+inline void poll(Exec& x) {
+    if (--x.ticks <= 0) x.checkStop();
 }
 
 struct Expr {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "platform/script/Ops.h"
 #include "platform/script/ScriptObjects.h"
@@ -373,6 +376,70 @@ TEST(Run, TerminateFromTheLineHookEndsAnEndlessLoop) {
     EXPECT_TRUE(p.script.terminated());
     EXPECT_EQ(lines, 100);
     EXPECT_FALSE(p.script.running());
+}
+
+TEST(Run, StopFromAnotherThreadEndsTheRunAndRunsFinallyButNotExcept) {
+    Printer p;
+    std::atomic<bool> started{false};
+    p.script.addFunction("procedure Started", [&](const Variant&, const ClassInfo*, const std::string&, std::vector<Variant>&) {
+        started = true;
+        return Variant();
+    });
+    p.script.setText(
+        "var i: Integer;\n"
+        "begin\n"
+        "  try\n"
+        "    try\n"
+        "      Started;\n"
+        "      while True do Inc(i);\n"
+        "    except\n"
+        "      Print('caught');\n"
+        "    end;\n"
+        "  finally\n"
+        "    for i := 1 to 3000 do ;\n"
+        "    Print('cleanup');\n"
+        "  end;\n"
+        "  Print('after');\n"
+        "end.");
+    ASSERT_TRUE(p.script.compile());
+    std::thread watchdog([&] {
+        while (!started) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        p.script.stop();
+    });
+    p.script.execute();
+    watchdog.join();
+    EXPECT_TRUE(p.script.terminated());
+    EXPECT_FALSE(p.script.timedOut());
+    EXPECT_EQ(p.lines, std::vector<std::string>{"cleanup"});
+    // The next run starts afresh.
+    p.lines.clear();
+    p.script.setText("begin Print('again'); end.");
+    ASSERT_TRUE(p.script.compile());
+    p.script.execute();
+    EXPECT_FALSE(p.script.terminated());
+    EXPECT_EQ(p.lines, std::vector<std::string>{"again"});
+}
+
+TEST(Run, ATimeLimitStopsLoopsAndCalls) {
+    const char* programs[] = {
+        "var i: Integer; begin while True do Inc(i); end.",
+        "var i: Integer; begin repeat i := i + 1; until False; end.",
+        "var i, j: Integer; begin for i := 1 to 2000000000 do j := j + i; end.",
+        "function F(x: Integer): Integer; begin Result := x + 1; end; var i: Integer; begin while True do i := F(i); end.",
+        "procedure P(n: Integer); begin if n > 0 then P(n - 1); end; begin while True do P(50); end.",
+    };
+    for (const char* text : programs) {
+        Printer p;
+        p.script.setTimeLimit(std::chrono::milliseconds(50));
+        p.script.setText(text);
+        ASSERT_TRUE(p.script.compile()) << text;
+        auto start = std::chrono::steady_clock::now();
+        p.script.execute();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << text;
+        EXPECT_TRUE(p.script.terminated()) << text;
+        EXPECT_TRUE(p.script.timedOut()) << text;
+    }
 }
 
 TEST(Run, TerminateIsNotCaughtByExcept) {
