@@ -238,7 +238,7 @@ const rt::Function* Script::findRoutine(std::string_view name) const {
 bool Script::hasFunction(std::string_view name) const { return findRoutine(name) != nullptr; }
 
 namespace rt {
-// Compiler.cpp
+// Runtime.cpp
 Variant runRoutine(Exec& x, const Function& f, std::vector<Variant>& args);
 } // namespace rt
 
