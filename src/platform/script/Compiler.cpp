@@ -581,6 +581,22 @@ public:
         if (!target->assignable()) fail("Левая часть присваивания не может быть изменена", s.target->pos);
         bool direct = dynamic_cast<LocalNode*>(target.get()) || dynamic_cast<GlobalNode*>(target.get()) ||
                       dynamic_cast<OuterNode*>(target.get()) || dynamic_cast<RefNode*>(target.get());
+        if (direct && s.target->kind == ExprKind::Ident &&
+            (target->type.base == BaseType::String || target->type.base == BaseType::Variant)) {
+            // s := s + a + b: appended in place.
+            std::vector<const ast::Expr*> spine;
+            const ast::Expr* leftmost = s.value.get();
+            while (leftmost->kind == ExprKind::Binary && leftmost->op == "+" && spine.size() < kChainFrom) {
+                spine.push_back(leftmost);
+                leftmost = leftmost->left.get();
+            }
+            if (!spine.empty() && leftmost->kind == ExprKind::Ident && leftmost->name.upper == s.target->name.upper) {
+                auto n = node<AppendStmt>(s.pos);
+                n->target = std::move(target);
+                for (auto it = spine.rbegin(); it != spine.rend(); ++it) n->parts.push_back(expr(*(*it)->right));
+                return n;
+            }
+        }
         if (direct) {
             auto n = node<AssignVarStmt>(s.pos);
             n->target = std::move(target);
@@ -982,6 +998,7 @@ public:
         }
         n->base = std::move(b);
         n->idx = args(e.args);
+        n->settle();
         return n;
     }
 

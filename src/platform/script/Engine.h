@@ -128,6 +128,34 @@ inline void poll(Exec& x) {
     if (--x.ticks <= 0) x.checkStop();
 }
 
+// A number as the fast paths of arithmetic carry it: an integer or a float.
+struct Num {
+    bool isInt = true;
+    std::int64_t i = 0;
+    double d = 0;
+    double asDouble() const { return isInt ? static_cast<double>(i) : d; }
+};
+
+inline bool numOf(const Variant& v, Num& out) {
+    if (const std::int64_t* p = v.asInt()) {
+        out.isInt = true;
+        out.i = *p;
+        return true;
+    }
+    if (const double* f = v.asFloat()) {
+        out.isInt = false;
+        out.d = *f;
+        return true;
+    }
+    return false;
+}
+
+// Stores a float into a variable without rebuilding the variant when it holds one already.
+inline void setFloat(Variant& v, double d) {
+    if (const double* p = v.asFloat()) *const_cast<double*>(p) = d;
+    else v = Variant(d);
+}
+
 struct Expr {
     Pos pos;
     Type type;  // static type; Variant when not known
@@ -144,6 +172,9 @@ struct Expr {
     // which may be evaluated again without harm): the value when it is an
     // integer, false otherwise (the caller then uses eval).
     virtual bool evalInt(Exec&, std::int64_t&) const { return false; }
+    // For `pure` nodes: the value when it is an integer or a float, without
+    // making a variant; false otherwise (the caller then uses eval).
+    virtual bool evalNum(Exec&, Num&) const { return false; }
     bool pure = false;
     // The routine named when this expression is a bare procedure name (event binding).
     virtual const Function* routine() const { return nullptr; }

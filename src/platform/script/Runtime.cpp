@@ -519,15 +519,21 @@ Flow EventAssignStmt::exec(Exec& x) const {
 }
 
 bool CmpNode::test(Exec& x) const {
-    std::int64_t ia0, ib0;
-    if (l->pure && r->pure && l->evalInt(x, ia0) && r->evalInt(x, ib0)) {
+    Num na, nb;
+    if (l->pure && r->pure && l->evalNum(x, na) && r->evalNum(x, nb)) {
+        int c;
+        if (na.isInt && nb.isInt) c = na.i < nb.i ? -1 : (nb.i < na.i ? 1 : 0);
+        else {
+            double p = na.asDouble(), q = nb.asDouble();
+            c = p < q ? -1 : (q < p ? 1 : 0);
+        }
         switch (op) {
-        case CmpOp::Eq: return ia0 == ib0;
-        case CmpOp::Ne: return ia0 != ib0;
-        case CmpOp::Lt: return ia0 < ib0;
-        case CmpOp::Gt: return ia0 > ib0;
-        case CmpOp::Le: return ia0 <= ib0;
-        case CmpOp::Ge: return ia0 >= ib0;
+        case CmpOp::Eq: return c == 0;
+        case CmpOp::Ne: return c != 0;
+        case CmpOp::Lt: return c < 0;
+        case CmpOp::Gt: return c > 0;
+        case CmpOp::Le: return c <= 0;
+        case CmpOp::Ge: return c >= 0;
         }
     }
     Variant ta, tb;
@@ -749,12 +755,37 @@ void EventNode::store(Exec& x, Variant v) const {
     assignEvent(x, inst, *e, v, nullptr);
 }
 
+Variant* IndexNode::element(Exec& x) const {
+    // Only with a pure index: evaluating it cannot free the array looked at.
+    if (idx.size() != 1 || !idx[0]->pure) return nullptr;
+    const Variant* b = base->peek(x);
+    VariantArray* arr = b ? b->asArray() : nullptr;
+    if (!arr || arr->dims.size() != 1) return nullptr;
+    std::int64_t i;
+    if (!idx[0]->evalInt(x, i)) i = toInt(idx[0]->eval(x));
+    const VariantArray::Bounds& d = arr->dims[0];
+    if (i < d.low || i > d.high || static_cast<std::size_t>(i - d.low) >= arr->items.size())
+        raiseError("Индекс за границами массива: [" + std::to_string(i) + "]", "ERangeError");
+    return &arr->items[static_cast<std::size_t>(i - d.low)];
+}
+
+bool IndexNode::evalNum(Exec& x, Num& out) const {
+    const Variant* e = element(x);
+    return e && numOf(*e, out);
+}
+
 Variant IndexNode::eval(Exec& x) const {
+    if (const Variant* e = element(x)) return *e;
     Variant b = base->eval(x);
     return readIndexed(x, pos, std::move(b), evalAll(x, idx), base->type.className);
 }
 
 void IndexNode::store(Exec& x, Variant v) const {
+    if (Variant* e = element(x)) {
+        if (type.base != BaseType::Variant) coerce(v, type);
+        *e = std::move(v);
+        return;
+    }
     std::vector<Variant> ix = evalAll(x, idx);
     Variant b = base->eval(x);
     writeIndexed(x, pos, std::move(b), ix, std::move(v), base->type.className, type,
@@ -905,16 +936,57 @@ Flow AssignStmt::exec(Exec& x) const {
 
 Flow AssignVarStmt::exec(Exec& x) const {
     enter(x, pos);
-    if (value->pure && (target->type.base == BaseType::Integer || target->type.base == BaseType::Variant)) {
-        std::int64_t i;
-        if (value->evalInt(x, i)) {
-            target->address(x)->setInt(i);
+    BaseType tb = target->type.base;
+    if (value->pure && (tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float)) {
+        Num n;
+        if (value->evalNum(x, n)) {
+            if (n.isInt && tb != BaseType::Float) {
+                target->address(x)->setInt(n.i);
+                return Flow::Normal;
+            }
+            if (tb != BaseType::Integer) {
+                setFloat(*target->address(x), n.asDouble());
+                return Flow::Normal;
+            }
+            Variant v(n.d);
+            coerce(v, target->type);
+            *target->address(x) = std::move(v);
             return Flow::Normal;
         }
     }
     Variant v = value->eval(x);
     coerce(v, target->type);
     *target->address(x) = std::move(v);
+    return Flow::Normal;
+}
+
+Flow AppendStmt::exec(Exec& x) const {
+    enter(x, pos);
+    Variant values[4];
+    std::vector<Variant> more;
+    Variant* v = values;
+    if (parts.size() > 4) {
+        more.resize(parts.size());
+        v = more.data();
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) v[i] = parts[i]->eval(x);
+    Variant* t = target->address(x);
+    if (std::string* text = t->asText()) {
+        bool allText = true;
+        std::size_t size = text->size();
+        for (std::size_t i = 0; i < parts.size() && allText; ++i)
+            if (const std::string* p = v[i].asText()) size += p->size();
+            else allText = false;
+        if (allText) {
+            if (size > text->capacity()) text->reserve(std::max(size, text->capacity() * 2));
+            for (std::size_t i = 0; i < parts.size(); ++i) text->append(*v[i].asText());
+            return Flow::Normal;
+        }
+    }
+    Variant acc = *t;
+    for (std::size_t i = 0; i < parts.size(); ++i) acc = opAdd(acc, v[i]);
+    coerce(acc, target->type);
+    *target->address(x) = std::move(acc);
     return Flow::Normal;
 }
 
@@ -1108,6 +1180,55 @@ Flow RaiseStmt::exec(Exec& x) const {
 Flow FlowStmt::exec(Exec& x) const {
     enter(x, pos);
     return f;
+}
+
+template <BinOp Op>
+Variant BinNode<Op>::eval(Exec& x) const {
+    if constexpr (kArith) {
+        Num n;
+        if (pure && evalNum(x, n)) return n.isInt ? Variant(n.i) : Variant(n.d);
+    }
+    Variant ta, tb;
+    const Variant* a = l->peek(x);
+    if (!a) {
+        ta = l->eval(x);
+        a = &ta;
+    }
+    const Variant* b = r->peek(x);
+    if (!b) {
+        tb = r->eval(x);
+        b = &tb;
+    }
+    if constexpr (kArith) {
+        Num p, q;
+        if (numOf(*a, p) && numOf(*b, q)) {
+            if (Op != BinOp::Div && p.isInt && q.isInt) {
+                std::int64_t res;
+                bool over = Op == BinOp::Add   ? __builtin_add_overflow(p.i, q.i, &res)
+                            : Op == BinOp::Sub ? __builtin_sub_overflow(p.i, q.i, &res)
+                                               : __builtin_mul_overflow(p.i, q.i, &res);
+                if (!over) return Variant(res);
+            } else if (!(p.isInt && q.isInt) || Op == BinOp::Div) {
+                double u = p.asDouble(), v = q.asDouble();
+                if (Op == BinOp::Add) return Variant(u + v);
+                if (Op == BinOp::Sub) return Variant(u - v);
+                if (Op == BinOp::Mul) return Variant(u * v);
+                if (v != 0) return Variant(u / v);
+            }
+        }
+    }
+    switch (Op) {
+    case BinOp::Add: return opAdd(*a, *b);
+    case BinOp::Sub: return opSub(*a, *b);
+    case BinOp::Mul: return opMul(*a, *b);
+    case BinOp::Div: return opDiv(*a, *b);
+    case BinOp::IntDiv: return opIntDiv(*a, *b);
+    case BinOp::Mod: return opMod(*a, *b);
+    case BinOp::Shl: return opShl(*a, *b);
+    case BinOp::Shr: return opShr(*a, *b);
+    case BinOp::Xor: return opXor(*a, *b);
+    }
+    return Variant();
 }
 
 template struct BinNode<BinOp::Add>;

@@ -20,57 +20,43 @@ enum class BinOp { Add, Sub, Mul, Div, IntDiv, Mod, Shl, Shr, Xor };
 
 template <BinOp Op>
 struct BinNode : Expr {
+    static constexpr bool kArith = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Div;
     ExprP l, r;
-    BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) {
-        pure = (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul) && l->pure && r->pure;
+    BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) { pure = kArith && l->pure && r->pure; }
+    // Integers and floats without variants: integers stay exact (a result
+    // that overflows becomes a float, as in the general operators), "/" and
+    // any float operand give a float. Anything else goes the general way.
+    bool evalNum(Exec& x, Num& out) const override {
+        if constexpr (kArith) {
+            Num a, b;
+            if (!pure || !l->evalNum(x, a) || !r->evalNum(x, b)) return false;
+            if (Op != BinOp::Div && a.isInt && b.isInt) {
+                bool over = Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &out.i)
+                            : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &out.i)
+                                               : __builtin_mul_overflow(a.i, b.i, &out.i);
+                if (!over) {
+                    out.isInt = true;
+                    return true;
+                }
+            }
+            double p = a.asDouble(), q = b.asDouble();
+            if (Op == BinOp::Div && q == 0) return false;  // the general operator raises
+            out.isInt = false;
+            out.d = Op == BinOp::Add ? p + q : Op == BinOp::Sub ? p - q : Op == BinOp::Mul ? p * q : p / q;
+            return true;
+        } else {
+            (void)x;
+            (void)out;
+            return false;
+        }
     }
     bool evalInt(Exec& x, std::int64_t& out) const override {
-        std::int64_t a, b;
-        if (!pure || !l->evalInt(x, a) || !r->evalInt(x, b)) return false;
-        return !(Op == BinOp::Add   ? __builtin_add_overflow(a, b, &out)
-                 : Op == BinOp::Sub ? __builtin_sub_overflow(a, b, &out)
-                                    : __builtin_mul_overflow(a, b, &out));
+        Num n;
+        if (!evalNum(x, n) || !n.isInt) return false;
+        out = n.i;
+        return true;
     }
-    Variant eval(Exec& x) const override {
-        if constexpr (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul) {
-            std::int64_t v;
-            if (pure && evalInt(x, v)) return Variant(v);
-        }
-        Variant ta, tb;
-        const Variant* a = l->peek(x);
-        if (!a) {
-            ta = l->eval(x);
-            a = &ta;
-        }
-        const Variant* b = r->peek(x);
-        if (!b) {
-            tb = r->eval(x);
-            b = &tb;
-        }
-        if constexpr (Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul) {
-            const std::int64_t* ia = a->asInt();
-            const std::int64_t* ib = b->asInt();
-            if (ia && ib) {
-                std::int64_t res;
-                bool over = Op == BinOp::Add   ? __builtin_add_overflow(*ia, *ib, &res)
-                            : Op == BinOp::Sub ? __builtin_sub_overflow(*ia, *ib, &res)
-                                               : __builtin_mul_overflow(*ia, *ib, &res);
-                if (!over) return Variant(res);
-            }
-        }
-        switch (Op) {
-        case BinOp::Add: return opAdd(*a, *b);
-        case BinOp::Sub: return opSub(*a, *b);
-        case BinOp::Mul: return opMul(*a, *b);
-        case BinOp::Div: return opDiv(*a, *b);
-        case BinOp::IntDiv: return opIntDiv(*a, *b);
-        case BinOp::Mod: return opMod(*a, *b);
-        case BinOp::Shl: return opShl(*a, *b);
-        case BinOp::Shr: return opShr(*a, *b);
-        case BinOp::Xor: return opXor(*a, *b);
-        }
-        return Variant();
-    }
+    Variant eval(Exec& x) const override;
 };
 
 enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
@@ -220,6 +206,11 @@ struct EventAssignStmt : Stmt {
 struct IndexNode : Expr {
     ExprP base;
     std::vector<ExprP> idx;
+    // Marks the node pure when one pure index reads a variable (a[i]).
+    void settle() { pure = idx.size() == 1 && idx[0]->pure && base->pure; }
+    // a[i] of a one-dimensional array held by a variable: the element itself.
+    Variant* element(Exec& x) const;
+    bool evalNum(Exec& x, Num& out) const override;
     Variant eval(Exec& x) const override;
     bool assignable() const override { return true; }
     void store(Exec& x, Variant v) const override;
@@ -285,6 +276,14 @@ struct AssignStmt : Stmt {
 // Assignment to a variable whose storage is reached directly.
 struct AssignVarStmt : Stmt {
     ExprP target, value;
+    Flow exec(Exec& x) const override;
+};
+
+// s := s + a + ...: texts are appended where the variable holds them
+// instead of copying the whole text for every piece.
+struct AppendStmt : Stmt {
+    ExprP target;  // a variable reached directly, String or Variant
+    std::vector<ExprP> parts;
     Flow exec(Exec& x) const override;
 };
 

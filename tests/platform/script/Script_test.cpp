@@ -325,6 +325,20 @@ TEST(Run, OverflowingDatesAndIntegersAreScriptErrors) {
     }
 }
 
+TEST(Run, AppendingToAVariableKeepsTheOperatorsMeaning) {
+    const Row rows[] = {
+        {"texts in order, the variable read after the pieces", "var s: String; begin s := 'ab'; s := s + 'c' + IntToStr(Length(s)); s := s + s; Print(s); end.", {"abc2abc2"}},
+        {"numbers add", "var v: Variant; begin v := 10; v := v + 5; v := v + '1'; Print(v); end.", {"16"}},
+        {"an empty variant takes the text", "var v: Variant; begin v := v + 'x'; Print(v); end.", {"x"}},
+        {"a long text by pieces", "var s, p: String; i: Integer; begin p := StringOfChar('x', 1024); for i := 1 to 5000 do s := s + p; Print(Length(s)); end.", {"5120000"}},
+        {"array elements and floats", "var a: array of Double; i: Integer; t: Double; begin SetLength(a, 4); for i := 0 to 3 do a[i] := i / 2; t := 0; for i := 0 to 3 do t := t + a[i] * 2; Print(t); Print(a[3]); end.", {"6", "1.5"}},
+    };
+    for (const Row& r : rows) {
+        Printer p;
+        EXPECT_EQ(p.run(r.program), r.output) << r.feature;
+    }
+}
+
 TEST(Run, TryFinallyAndRaiseRunInOrder) {
     Printer p;
     auto out = p.run(
