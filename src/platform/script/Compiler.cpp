@@ -733,6 +733,29 @@ public:
 
     ExprP hostCall(const std::shared_ptr<FunctionInfo>& f, const std::vector<ExprPtr>& as, Pos p) {
         checkCount(f->sig, as.size(), f->sig.name, p);
+        if (ExprP n = textRoutine(f, as, p)) return n;
+        return plainHostCall(f, as, p);
+    }
+
+    // Length(s), Copy(s, i, n), Pos(t, s) of the library with the texts in
+    // variables (or constants) and pure indexes: the texts are not copied.
+    ExprP textRoutine(const std::shared_ptr<FunctionInfo>& f, const std::vector<ExprPtr>& as, Pos p) {
+        std::size_t want = f->textRoutine == TextRoutine::Length ? 1 : f->textRoutine == TextRoutine::Copy ? 3
+                           : f->textRoutine == TextRoutine::Pos  ? 2
+                                                                 : 0;
+        if (want == 0 || as.size() != want) return nullptr;
+        auto n = std::make_unique<TextRoutineNode>();
+        n->pos = p;
+        n->routine = f->textRoutine;
+        n->args = args(as);
+        for (const ExprP& a : n->args)
+            if (!a->pure) return nullptr;
+        n->general = plainHostCall(f, as, p);
+        n->type = f->sig.result;
+        return n;
+    }
+
+    ExprP plainHostCall(const std::shared_ptr<FunctionInfo>& f, const std::vector<ExprPtr>& as, Pos p) {
         auto c = std::make_unique<HostCallNode>();
         c->pos = p;
         c->f = f;

@@ -1,6 +1,7 @@
 #include "platform/script/Ops.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/data/NumberText.h"
@@ -480,11 +481,48 @@ Variant coerced(Variant v, const Type& type) {
 
 // ---------------------------------------------------------------- characters
 
-std::int64_t charCount(const std::string& s) {
-    std::int64_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+std::int64_t charCount(std::string_view s) {
+    // Continuation bytes of UTF-8 are 10xxxxxx: counted eight at a time.
+    std::int64_t cont = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        cont += __builtin_popcountll(w & ~(w << 1) & 0x8080808080808080ull);
+    }
+    for (; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++cont;
+    return static_cast<std::int64_t>(s.size()) - cont;
+}
+
+namespace {
+// The byte where character `index` (from 1) starts, walking from byte `from`
+// that starts character `at`; s.size() past the end.
+std::size_t skipChars(std::string_view s, std::size_t from, std::int64_t count) {
+    std::size_t i = from;
+    while (count > 0 && i < s.size()) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        --count;
+    }
+    return i;
+}
+} // namespace
+
+std::string_view charSlice(std::string_view s, std::int64_t index, std::int64_t count) {
+    if (index < 1) index = 1;
+    if (count <= 0) return {};
+    std::size_t b = skipChars(s, 0, index - 1);
+    if (b >= s.size()) return {};
+    std::size_t e = skipChars(s, b, count);
+    return s.substr(b, e - b);
+}
+
+std::int64_t charPos(std::string_view sub, std::string_view s) {
+    if (sub.empty()) return 0;
+    auto p = s.find(sub);
+    if (p == std::string_view::npos) return 0;
+    return charCount(s.substr(0, p)) + 1;
 }
 
 std::size_t byteOffset(const std::string& s, std::int64_t index) {

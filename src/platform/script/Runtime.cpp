@@ -960,6 +960,33 @@ Flow AssignVarStmt::exec(Exec& x) const {
     return Flow::Normal;
 }
 
+Variant TextRoutineNode::eval(Exec& x) const {
+    // The texts are looked at only after the other arguments, which are pure
+    // (the compiler sees to it), so nothing can change them in between.
+    switch (routine) {
+    case TextRoutine::Length:
+        if (const Variant* v = args[0]->peek(x))
+            if (const std::string* t = v->asText()) return Variant(charCount(*t));
+        break;
+    case TextRoutine::Copy: {
+        const Variant* v = args[0]->peek(x);
+        if (!v || !v->asText()) break;
+        std::int64_t i, n;
+        if (!args[1]->evalInt(x, i)) i = toInt(args[1]->eval(x));
+        if (!args[2]->evalInt(x, n)) n = toInt(args[2]->eval(x));
+        return Variant(std::string(charSlice(*v->asText(), i, n)));
+    }
+    case TextRoutine::Pos: {
+        const Variant* sub = args[0]->peek(x);
+        const Variant* v = args[1]->peek(x);
+        if (!sub || !v || !sub->asText() || !v->asText()) break;
+        return Variant(charPos(*sub->asText(), *v->asText()));
+    }
+    case TextRoutine::None: break;
+    }
+    return general->eval(x);
+}
+
 Flow AppendStmt::exec(Exec& x) const {
     enter(x, pos);
     Variant values[4];

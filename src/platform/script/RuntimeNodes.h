@@ -158,6 +158,16 @@ struct HostCallNode : Expr {
     Variant eval(Exec& x) const override;
 };
 
+// Length, Copy and Pos of the engine's library on a text held by a variable:
+// read where it is instead of copied into the arguments of a call. Anything
+// else goes to the library routine (`general`).
+struct TextRoutineNode : Expr {
+    TextRoutine routine = TextRoutine::None;
+    std::vector<ExprP> args;
+    ExprP general;
+    Variant eval(Exec& x) const override;
+};
+
 struct MethodNode : Expr {
     ExprP obj;
     std::shared_ptr<MethodInfo> m;

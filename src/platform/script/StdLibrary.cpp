@@ -27,6 +27,14 @@ std::shared_ptr<FunctionInfo> addSimpleFunction(Unit& unit, std::string_view dec
         category, description);
 }
 
+namespace {
+// An argument as text, converted where it stands (declared String, it is one already).
+const std::string& textArg(Variant& v) {
+    if (!v.asText()) v = Variant(toText(v));
+    return *v.asText();
+}
+} // namespace
+
 std::string floatToText(double value, int precision) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
@@ -467,24 +475,21 @@ private:
 
     static void strings(Unit& u) {
         const char* c = "ctString";
-        addSimpleFunction(u, "function Length(S: Variant): Integer", c, [](auto& a) {
+        auto length = addSimpleFunction(u, "function Length(S: Variant): Integer", c, [](auto& a) {
             if (VariantArray* arr = a[0].asArray()) return Variant(arr->dims.empty() ? std::int64_t{0} : arr->dims[0].count());
+            if (const std::string* t = a[0].asText()) return Variant(charCount(*t));
             return Variant(charCount(toText(a[0])));
         });
-        addSimpleFunction(u, "function Copy(S: String; Index, Count: Integer): String", c, [](auto& a) {
-            std::int64_t i = toInt(a[1]), n = toInt(a[2]);
-            if (i < 1) i = 1;
-            if (n <= 0) return Variant(std::string());
-            return Variant(SubStr(toText(a[0]), static_cast<int>(std::min<std::int64_t>(i, INT32_MAX)),
-                                  static_cast<int>(std::min<std::int64_t>(n, INT32_MAX))));
+        auto copy = addSimpleFunction(u, "function Copy(S: String; Index, Count: Integer): String", c, [](auto& a) {
+            return Variant(std::string(charSlice(textArg(a[0]), toInt(a[1]), toInt(a[2]))));
         });
-        addSimpleFunction(u, "function Pos(substr, s: String): Integer", c, [](auto& a) {
-            std::string sub = toText(a[0]), s = toText(a[1]);
-            if (sub.empty()) return Variant(std::int64_t{0});
-            auto p = s.find(sub);
-            if (p == std::string::npos) return Variant(std::int64_t{0});
-            return Variant(charCount(s.substr(0, p)) + 1);
+        auto pos = addSimpleFunction(u, "function Pos(substr, s: String): Integer", c, [](auto& a) {
+            return Variant(charPos(textArg(a[0]), textArg(a[1])));
         });
+        // The compiler reads texts for these in place (see textRoutineOf).
+        length->textRoutine = TextRoutine::Length;
+        copy->textRoutine = TextRoutine::Copy;
+        pos->textRoutine = TextRoutine::Pos;
         addSimpleFunction(u, "procedure Delete(var S: String; Index, Count: Integer)", c, [](auto& a) {
             std::string s = toText(a[0]);
             std::int64_t i = toInt(a[1]), n = toInt(a[2]), len = charCount(s);
