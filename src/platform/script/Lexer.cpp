@@ -65,6 +65,9 @@ public:
 
     std::vector<Token> run() {
         std::vector<Token> out;
+        // About one token in four bytes of a script: growing the list token
+        // by token would move it again and again on a large text.
+        out.reserve(s_.size() / 4 + 16);
         for (;;) {
             skipBlanks();
             Token t;

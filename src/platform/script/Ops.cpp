@@ -485,10 +485,18 @@ std::int64_t charCount(std::string_view s) {
     // Continuation bytes of UTF-8 are 10xxxxxx: counted eight at a time.
     std::int64_t cont = 0;
     std::size_t i = 0;
+    for (; i + 32 <= s.size(); i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, s.data() + i, 32);
+        if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) != 0) break;  // counted below
+    }
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, s.data() + i, 8);
-        cont += __builtin_popcountll(w & ~(w << 1) & 0x8080808080808080ull);
+        if ((w & 0x8080808080808080ull) == 0) continue;  // plain ASCII
+        // One bit per continuation byte, summed by the multiplication into the top byte.
+        std::uint64_t marks = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
+        cont += static_cast<std::int64_t>((marks * 0x0101010101010101ull) >> 56);
     }
     for (; i < s.size(); ++i)
         if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++cont;
@@ -500,6 +508,13 @@ namespace {
 // that starts character `at`; s.size() past the end.
 std::size_t skipChars(std::string_view s, std::size_t from, std::int64_t count) {
     std::size_t i = from;
+    while (count >= 8 && i + 8 <= s.size()) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ull) break;  // not plain ASCII: character by character
+        i += 8;
+        count -= 8;
+    }
     while (count > 0 && i < s.size()) {
         ++i;
         while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
