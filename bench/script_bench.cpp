@@ -1,11 +1,12 @@
 // The script engine against Lua 5.4 on the same work, run in the same process
-// and interleaved: integer additions in a loop, appends of texts to a string
-// list, and calls of a small script function. Each benchmark reports the time
-// of both and the ratio ours / Lua (the aim is 3 or less).
+// and interleaved (see Interleaved.h): loops of integers and floats,
+// recursive calls, dynamic arrays, building a long string by pieces, Copy
+// and Pos over a long text, method calls on a host object, and compiling a
+// large generated script. Each benchmark prints the median times and the
+// median ratio ours / Lua (the aim is 2 or less, 1.5 or less for text).
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 extern "C" {
@@ -14,68 +15,153 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "Interleaved.h"
 #include "platform/script/Script.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Pair {
-    const char* ours;
-    const char* lua;
+struct Work {
+    std::string ours;
+    std::string lua;
 };
 
-// The same work in both languages.
-const Pair kAdditions = {
+const Work kIntegerLoop = {
     "var i, s: Integer; begin s := 0; for i := 1 to 10000000 do s := s + i; end.",
     "local s = 0 for i = 1, 10000000 do s = s + i end",
 };
-const Pair kAppends = {
-    "var i: Integer; sl: TStringList; begin sl := TStringList.Create; for i := 1 to 1000000 do sl.Add('line ' + IntToStr(i)); sl.Free; end.",
-    "local t = {} for i = 1, 1000000 do t[#t + 1] = 'line ' .. tostring(i) end",
+const Work kFloatLoop = {
+    "var i: Integer; s: Double; begin s := 0; for i := 1 to 5000000 do s := s + i * 0.5; end.",
+    "local s = 0.0 for i = 1, 5000000 do s = s + i * 0.5 end",
 };
-const Pair kCalls = {
-    "function Add(a, b: Integer): Integer; begin Result := a + b; end;\n"
-    "var i, s: Integer; begin s := 0; for i := 1 to 100000 do s := Add(s, i); end.",
-    "local function add(a, b) return a + b end local s = 0 for i = 1, 100000 do s = add(s, i) end",
+const Work kFib = {
+    "function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\n"
+    "var r: Integer; begin r := Fib(27); end.",
+    "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end local r = fib(27)",
+};
+const Work kArrays = {
+    "var a: array of Integer; i, s: Integer; begin SetLength(a, 1000000); for i := 0 to 999999 do a[i] := i * 2;\n"
+    "s := 0; for i := 0 to 999999 do s := s + a[i]; end.",
+    "local a = {} for i = 0, 999999 do a[i] = i * 2 end local s = 0 for i = 0, 999999 do s = s + a[i] end",
+};
+const Work kStringPieces = {
+    "var i: Integer; s, piece: String; begin piece := StringOfChar('x', 1024); s := '';\n"
+    "for i := 1 to 20000 do s := s + piece; if Length(s) <> 20480000 then s := ''; end.",
+    "local piece = string.rep('x', 1024) local t = {} for i = 1, 20000 do t[#t + 1] = piece end\n"
+    "local s = table.concat(t) if #s ~= 20480000 then s = '' end",
+};
+const Work kCopyPos = {
+    "var s, part: String; i, n: Integer; begin s := StringOfChar('a', 100000) + 'needle';\n"
+    "n := 0; for i := 1 to 2000 do begin part := Copy(s, i * 10, 50); if Pos('needle', s) > 0 then n := n + Length(part); end; end.",
+    "local s = string.rep('a', 100000) .. 'needle' local n = 0 for i = 1, 2000 do local part = s:sub(i * 10, i * 10 + 49)\n"
+    "if s:find('needle', 1, true) then n = n + #part end end",
+};
+const Work kHostCalls = {
+    "var i: Integer; t: String; sl: TStringList; begin sl := TStringList.Create; for i := 1 to 300000 do sl.Add('line');\n"
+    "for i := 0 to 299999 do t := sl[i]; sl.Free; end.",
+    "local sl = newlist() for i = 1, 300000 do sl:add('line') end for i = 0, 299999 do local t = sl:get(i) end",
 };
 
-void Compare(benchmark::State& state, Pair work) {
+// A host object for Lua: a list of strings behind C functions, as our
+// TStringList is behind registered methods.
+int listAdd(lua_State* L) {
+    auto* v = static_cast<std::vector<std::string>*>(luaL_checkudata(L, 1, "list"));
+    v->emplace_back(luaL_checkstring(L, 2));
+    return 0;
+}
+int listGet(lua_State* L) {
+    auto* v = static_cast<std::vector<std::string>*>(luaL_checkudata(L, 1, "list"));
+    lua_Integer i = luaL_checkinteger(L, 2);
+    const std::string& s = v->at(static_cast<std::size_t>(i));
+    lua_pushlstring(L, s.data(), s.size());
+    return 1;
+}
+int listGc(lua_State* L) {
+    auto* v = static_cast<std::vector<std::string>*>(luaL_checkudata(L, 1, "list"));
+    v->~vector();
+    return 0;
+}
+int newList(lua_State* L) {
+    void* p = lua_newuserdatauv(L, sizeof(std::vector<std::string>), 0);
+    new (p) std::vector<std::string>();
+    luaL_setmetatable(L, "list");
+    return 1;
+}
+
+lua_State* newLua() {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_newmetatable(L, "list");
+    const luaL_Reg methods[] = {{"add", listAdd}, {"get", listGet}, {nullptr, nullptr}};
+    lua_newtable(L);
+    luaL_setfuncs(L, methods, 0);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, listGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pop(L, 1);
+    lua_register(L, "newlist", newList);
+    return L;
+}
+
+void Run(benchmark::State& state, const Work& work, int rounds) {
     qx::script::Script script;
     script.setText(work.ours);
     if (!script.compile()) {
         state.SkipWithError(script.errorMessage().c_str());
         return;
     }
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    if (luaL_loadstring(L, work.lua) != LUA_OK) {
+    lua_State* L = newLua();
+    if (luaL_loadstring(L, work.lua.c_str()) != LUA_OK) {
         state.SkipWithError(lua_tostring(L, -1));
         lua_close(L);
         return;
     }
     int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-    double ours = 0, lua = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        script.execute();
-        auto t1 = Clock::now();
+    qx::bench::Pair pair;
+    pair.ours = [&] { script.execute(); };
+    pair.raw = [&] {
         lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
         lua_call(L, 0, 0);
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        lua += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
+        lua_gc(L, LUA_GCCOLLECT);
+    };
+    qx::bench::RunInterleaved(state, pair, rounds);
     lua_close(L);
-    double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours / n;
-    state.counters["lua_ms"] = lua / n;
-    state.counters["ratio"] = lua > 0 ? ours / lua : 0;
 }
 
-BENCHMARK_CAPTURE(Compare, IntegerAdditions, kAdditions)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Compare, StringListAppends, kAppends)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Compare, FunctionCalls, kCalls)->Iterations(20)->Unit(benchmark::kMillisecond);
+// Compiling a large generated script (about 1 MB) against loading the same
+// statements in Lua.
+void Compile(benchmark::State& state) {
+    std::string ours = "var a, b, c: Integer; s: String;\nbegin\n";
+    std::string lua = "local a, b, c, s = 0, 0, 0, ''\n";
+    for (int i = 0; ours.size() < 1000000; ++i) {
+        std::string n = std::to_string(i);
+        ours += "  a := b + " + n + " * c - (a div 3);\n  if a > " + n + " then s := s + 'x' else b := b + 1;\n";
+        lua += "a = b + " + n + " * c - (a // 3)\nif a > " + n + " then s = s .. 'x' else b = b + 1 end\n";
+    }
+    ours += "end.";
+    lua_State* L = newLua();
+    qx::bench::Pair pair;
+    pair.ours = [&] {
+        qx::script::Script script;
+        script.setText(ours);
+        if (!script.compile()) state.SkipWithError(script.errorMessage().c_str());
+    };
+    pair.raw = [&] {
+        if (luaL_loadstring(L, lua.c_str()) != LUA_OK) state.SkipWithError(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    };
+    qx::bench::RunInterleaved(state, pair, 3);
+    state.counters["bytes"] = static_cast<double>(ours.size());
+    lua_close(L);
+}
+
+BENCHMARK_CAPTURE(Run, IntegerLoop, kIntegerLoop, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, FloatLoop, kFloatLoop, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, Fib27, kFib, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, DynamicArrayFillAndSum, kArrays, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, StringByPieces, kStringPieces, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, CopyPosOverLongText, kCopyPos, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, HostObjectMethodCalls, kHostCalls, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Compile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

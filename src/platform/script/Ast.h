@@ -61,6 +61,27 @@ struct Expr {
     bool parens = false;        // Call written with parentheses
 
     explicit Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    // Long operator chains nest deeply on the left: the tree is taken apart
+    // without recursion, so freeing it never runs out of stack.
+    ~Expr() {
+        if (!left && !right && args.empty()) return;
+        std::vector<ExprPtr> pending;
+        auto take = [&pending](Expr& e) {
+            if (e.left) pending.push_back(std::move(e.left));
+            if (e.right) pending.push_back(std::move(e.right));
+            for (ExprPtr& a : e.args)
+                if (a) pending.push_back(std::move(a));
+            e.args.clear();
+        };
+        take(*this);
+        while (!pending.empty()) {
+            ExprPtr e = std::move(pending.back());
+            pending.pop_back();
+            take(*e);
+        }
+    }
 };
 
 // ---- statements
@@ -100,6 +121,30 @@ struct Stmt {
     bool hasHandlerElse = false;           // "else" after the on-handlers (its statements in handlerBody)
 
     explicit Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    // A chain of "else if" is as long as the script makes it: freed without recursion.
+    ~Stmt() {
+        std::vector<StmtPtr> pending;
+        auto take = [&pending](Stmt& s) {
+            if (s.then) pending.push_back(std::move(s.then));
+            if (s.otherwise) pending.push_back(std::move(s.otherwise));
+            for (StmtPtr& b : s.body)
+                if (b) pending.push_back(std::move(b));
+            for (StmtPtr& b : s.handlerBody)
+                if (b) pending.push_back(std::move(b));
+            for (CaseBranch& br : s.branches)
+                if (br.body) pending.push_back(std::move(br.body));
+            for (ExceptHandler& h : s.handlers)
+                if (h.body) pending.push_back(std::move(h.body));
+        };
+        take(*this);
+        while (!pending.empty()) {
+            StmtPtr s = std::move(pending.back());
+            pending.pop_back();
+            take(*s);
+        }
+    }
 };
 
 // ---- declarations

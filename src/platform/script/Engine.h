@@ -5,6 +5,8 @@
 // compiled, so nothing is looked up by name while it runs. Internal to the
 // engine; hosts use Script and Expression.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@
 
 namespace qx::script {
 class Script;
+class ExceptionObject;
 struct Resolver;
 }
 
@@ -93,15 +96,64 @@ struct Exec {
     int depth = 0;
     const char* stackBase = nullptr;
     bool attention = false;  // a line hook or a termination wants to be seen
+    // Stops and the time limit are looked at every kPollEvery loop turns and
+    // calls: one decrement on the hot path.
+    static constexpr int kPollEvery = 1024;
+    int ticks = kPollEvery;
+    const std::atomic<unsigned>* stopRequests = nullptr;  // the script's count of stop requests
+    unsigned stopSeen = 0;    // requests already acted on (finally blocks of a stop run on)
+    bool hasDeadline = false;
+    bool deadlinePassed = false;
+    std::chrono::steady_clock::time_point deadline;
     SlotStack stack;
-    std::vector<const RuntimeError*> handling;  // exceptions whose except part runs now
+    // Exceptions whose except part runs now, with the object an "on E:" handler
+    // names (a bare raise raises that object, with what the handler changed).
+    struct Handling {
+        const RuntimeError* error = nullptr;
+        std::shared_ptr<ExceptionObject> object;
+    };
+    std::vector<Handling> handling;
 
     void attend();  // Script.cpp
+    void checkStop();  // Script.cpp: raises Terminated when a stop or the time limit came
 };
 
 inline void enter(Exec& x, const Pos& p) {
     x.pos = p;
     if (x.attention) x.attend();
+}
+
+// At loop back-edges and calls.
+inline void poll(Exec& x) {
+    if (--x.ticks <= 0) x.checkStop();
+}
+
+// A number as the fast paths of arithmetic carry it: an integer or a float.
+struct Num {
+    bool isInt = true;
+    std::int64_t i = 0;
+    double d = 0;
+    double asDouble() const { return isInt ? static_cast<double>(i) : d; }
+};
+
+inline bool numOf(const Variant& v, Num& out) {
+    if (const std::int64_t* p = v.asInt()) {
+        out.isInt = true;
+        out.i = *p;
+        return true;
+    }
+    if (const double* f = v.asFloat()) {
+        out.isInt = false;
+        out.d = *f;
+        return true;
+    }
+    return false;
+}
+
+// Stores a float into a variable without rebuilding the variant when it holds one already.
+inline void setFloat(Variant& v, double d) {
+    if (const double* p = v.asFloat()) *const_cast<double*>(p) = d;
+    else v = Variant(d);
 }
 
 struct Expr {
@@ -120,6 +172,9 @@ struct Expr {
     // which may be evaluated again without harm): the value when it is an
     // integer, false otherwise (the caller then uses eval).
     virtual bool evalInt(Exec&, std::int64_t&) const { return false; }
+    // For `pure` nodes: the value when it is an integer or a float, without
+    // making a variant; false otherwise (the caller then uses eval).
+    virtual bool evalNum(Exec&, Num&) const { return false; }
     bool pure = false;
     // The routine named when this expression is a bare procedure name (event binding).
     virtual const Function* routine() const { return nullptr; }

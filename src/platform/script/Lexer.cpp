@@ -65,6 +65,10 @@ public:
 
     std::vector<Token> run() {
         std::vector<Token> out;
+        // A token takes two or three bytes of a script at the least: growing
+        // the list token by token would move it again and again on a large
+        // text (pages reserved and not written cost nothing).
+        out.reserve(s_.size() / 2 + 16);
         for (;;) {
             skipBlanks();
             Token t;

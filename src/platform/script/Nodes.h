@@ -27,6 +27,7 @@ struct ConstNode : Expr {
         }
         return false;
     }
+    bool evalNum(Exec&, Num& out) const override { return numOf(value, out); }
     Variant eval(Exec&) const override { return value; }
     const Variant* peek(Exec&) const override { return &value; }
 };
@@ -41,6 +42,7 @@ struct LocalNode : Expr {
         }
         return false;
     }
+    bool evalNum(Exec& x, Num& out) const override { return numOf(x.frame->slots[slot], out); }
     Variant eval(Exec& x) const override { return x.frame->slots[slot]; }
     const Variant* peek(Exec& x) const override { return &x.frame->slots[slot]; }
     Variant* address(Exec& x) const override { return &x.frame->slots[slot]; }
@@ -66,6 +68,7 @@ struct OuterNode : Expr {
         for (int i = 0; i < hops; ++i) f = f->up;
         return &f->slots[slot];
     }
+    bool evalNum(Exec& x, Num& out) const override { return numOf(*at(x), out); }
     Variant eval(Exec& x) const override { return *at(x); }
     const Variant* peek(Exec& x) const override { return at(x); }
     Variant* address(Exec& x) const override { return at(x); }
@@ -86,6 +89,7 @@ struct GlobalNode : Expr {
         }
         return false;
     }
+    bool evalNum(Exec& x, Num& out) const override { return numOf(x.globals->slots[slot], out); }
     Variant eval(Exec& x) const override { return x.globals->slots[slot]; }
     const Variant* peek(Exec& x) const override { return &x.globals->slots[slot]; }
     Variant* address(Exec& x) const override { return &x.globals->slots[slot]; }

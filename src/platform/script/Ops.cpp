@@ -1,11 +1,13 @@
 #include "platform/script/Ops.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/data/NumberText.h"
 #include "platform/db/FieldText.h"
 #include "platform/script/Lexer.h"
+#include "platform/script/StdLibrary.h"
 
 namespace qx::script {
 
@@ -353,6 +355,7 @@ double toFloat(const Variant& v) {
 
 std::string toText(const Variant& v) {
     if (auto* t = v.asText()) return *t;
+    if (auto* f = v.asFloat()) return floatToText(*f);
     if (v.kind() == K::Array) cannot(v, "строку");
     return v.toString();
 }
@@ -401,6 +404,19 @@ Currency toMoney(const Variant& v) {
     cannot(v, "Currency");
 }
 
+namespace {
+// Days from 30.12.1899 of the first and past the last day of years 1..9999:
+// outside them a number is no date (and its day, month and weekday would
+// overflow their conversions).
+constexpr double kFirstDay = -693594;
+constexpr double kPastLastDay = 2958466;
+
+TDateTime checkedDate(double days, const Variant& v) {
+    if (!(days >= kFirstDay && days < kPastLastDay)) cannot(v, "дату");
+    return TDateTime(days);
+}
+} // namespace
+
 TDateTime toDate(const Variant& v) {
     switch (v.kind()) {
     case K::Date: return *v.asDate();
@@ -409,10 +425,10 @@ TDateTime toDate(const Variant& v) {
     case K::Int:
     case K::Float:
     case K::Money:
-    case K::Bool: return TDateTime(toFloat(v));
+    case K::Bool: return checkedDate(toFloat(v), v);
     case K::Text:
         if (auto d = ParseDateTime(*v.asText())) return *d;
-        if (auto f = qx::db::parseFloat(*v.asText())) return TDateTime(*f);
+        if (auto f = qx::db::parseFloat(*v.asText())) return checkedDate(*f, v);
         break;
     default: break;
     }
@@ -465,11 +481,63 @@ Variant coerced(Variant v, const Type& type) {
 
 // ---------------------------------------------------------------- characters
 
-std::int64_t charCount(const std::string& s) {
-    std::int64_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+std::int64_t charCount(std::string_view s) {
+    // Continuation bytes of UTF-8 are 10xxxxxx: counted eight at a time.
+    std::int64_t cont = 0;
+    std::size_t i = 0;
+    for (; i + 32 <= s.size(); i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, s.data() + i, 32);
+        if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) != 0) break;  // counted below
+    }
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if ((w & 0x8080808080808080ull) == 0) continue;  // plain ASCII
+        // One bit per continuation byte, summed by the multiplication into the top byte.
+        std::uint64_t marks = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
+        cont += static_cast<std::int64_t>((marks * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++cont;
+    return static_cast<std::int64_t>(s.size()) - cont;
+}
+
+namespace {
+// The byte where character `index` (from 1) starts, walking from byte `from`
+// that starts character `at`; s.size() past the end.
+std::size_t skipChars(std::string_view s, std::size_t from, std::int64_t count) {
+    std::size_t i = from;
+    while (count >= 8 && i + 8 <= s.size()) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ull) break;  // not plain ASCII: character by character
+        i += 8;
+        count -= 8;
+    }
+    while (count > 0 && i < s.size()) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        --count;
+    }
+    return i;
+}
+} // namespace
+
+std::string_view charSlice(std::string_view s, std::int64_t index, std::int64_t count) {
+    if (index < 1) index = 1;
+    if (count <= 0) return {};
+    std::size_t b = skipChars(s, 0, index - 1);
+    if (b >= s.size()) return {};
+    std::size_t e = skipChars(s, b, count);
+    return s.substr(b, e - b);
+}
+
+std::int64_t charPos(std::string_view sub, std::string_view s) {
+    if (sub.empty()) return 0;
+    auto p = s.find(sub);
+    if (p == std::string_view::npos) return 0;
+    return charCount(s.substr(0, p)) + 1;
 }
 
 std::size_t byteOffset(const std::string& s, std::int64_t index) {

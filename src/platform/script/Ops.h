@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/data/Variant.h"
 #include "platform/script/ScriptError.h"
@@ -50,7 +51,11 @@ Currency toMoney(const Variant& v);
 TDateTime toDate(const Variant& v);
 
 // Characters of a text (UTF-8): count, the i-th from 1, a piece.
-std::int64_t charCount(const std::string& s);
+std::int64_t charCount(std::string_view s);
+// Copy(s, index, count) in characters, as bytes of `s` (empty past the end).
+std::string_view charSlice(std::string_view s, std::int64_t index, std::int64_t count);
+// Pos(sub, s): the character index from 1 of the first occurrence, 0 when none.
+std::int64_t charPos(std::string_view sub, std::string_view s);
 std::string charAt(const std::string& s, std::int64_t index);  // "" when out of range
 // Byte offset of character `index` (from 1), or s.size() past the end.
 std::size_t byteOffset(const std::string& s, std::int64_t index);

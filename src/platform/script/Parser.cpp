@@ -394,13 +394,21 @@ private:
                 return std::make_unique<Stmt>(StmtKind::Empty, pos);
             if (w == "BEGIN") return compound();
             if (w == "IF") {
-                next();
-                auto s = std::make_unique<Stmt>(StmtKind::If, pos);
-                s->target = expr();
-                expectWord("THEN");
-                s->then = statement();
-                if (acceptWord("ELSE")) s->otherwise = statement();
-                return s;
+                // "else if" chains are read in a loop: a long chain is common
+                // and is no deeper nesting than one if.
+                StmtPtr head = ifThen();
+                Stmt* last = head.get();
+                while (acceptWord("ELSE")) {
+                    if (!cur().isWord("IF")) {
+                        last->otherwise = statement();
+                        break;
+                    }
+                    StmtPtr n = ifThen();
+                    Stmt* nl = n.get();
+                    last->otherwise = std::move(n);
+                    last = nl;
+                }
+                return head;
             }
             if (w == "WHILE") {
                 next();
@@ -476,6 +484,16 @@ private:
         }
         auto s = std::make_unique<Stmt>(StmtKind::Call, pos);
         s->target = std::move(target);
+        return s;
+    }
+
+    // "if <condition> then <statement>" without the else part.
+    StmtPtr ifThen() {
+        auto s = std::make_unique<Stmt>(StmtKind::If, cur().pos);
+        next();
+        s->target = expr();
+        expectWord("THEN");
+        s->then = statement();
         return s;
     }
 

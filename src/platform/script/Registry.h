@@ -127,11 +127,16 @@ private:
     std::shared_ptr<PropertyInfo> default_;
 };
 
+// Routines of the engine's own library that the compiler runs on a text
+// where the script holds it instead of copying it for a call.
+enum class TextRoutine : std::uint8_t { None, Length, Copy, Pos };
+
 struct FunctionInfo : Entry {
     Signature sig;
     CallHandler handler;
     std::string category;
     std::string description;
+    TextRoutine textRoutine = TextRoutine::None;
 };
 
 struct ConstInfo : Entry {

@@ -14,6 +14,7 @@ namespace qx::script {
 using rt::Exec;
 
 void rt::Exec::attend() { script->lineReached(*this); }
+void rt::Exec::checkStop() { script->checkStop(*this); }
 
 Script::Script() : Unit(&globalUnit()) {}
 Script::Script(Unit* parent) : Unit(parent) {}
@@ -61,8 +62,9 @@ auto withRun(Script& s, std::unique_ptr<Exec>& exec, const std::shared_ptr<rt::P
         exec->frame = exec->globals = globalsFrame.get();
         char probe;
         exec->stackBase = &probe;
-        exec->attention = static_cast<bool>(s.onRunLine) || s.terminated();
+        exec->attention = static_cast<bool>(s.onRunLine);
         exec->pos = Pos{1, 1, 0};
+        s.startRun(*exec);
     }
     Exec* previous = rt::currentExec();
     rt::setCurrentExec(exec.get());
@@ -170,13 +172,44 @@ void Script::execute() {
     });
 }
 
-void Script::terminate() {
-    terminated_ = true;
-    if (exec_) exec_->attention = true;
+void Script::stop() { stopRequests_.fetch_add(1); }
+
+void Script::startRun(Exec& x) {
+    x.stopRequests = &stopRequests_;
+    x.stopSeen = stopRequests_.load();
+    x.ticks = Exec::kPollEvery;
+    x.hasDeadline = timeLimit_.count() > 0;
+    x.deadlinePassed = false;
+    if (x.hasDeadline) x.deadline = std::chrono::steady_clock::now() + timeLimit_;
+    timedOut_ = false;
+}
+
+namespace {
+// A stop request not acted on yet: the run ends, its finally parts still run.
+bool newStop(Exec& x) {
+    unsigned requests = x.stopRequests ? x.stopRequests->load(std::memory_order_relaxed) : 0;
+    if (requests == x.stopSeen) return false;
+    x.stopSeen = requests;
+    return true;
+}
+} // namespace
+
+void Script::checkStop(Exec& x) {
+    x.ticks = Exec::kPollEvery;
+    if (newStop(x)) {
+        terminated_ = true;
+        throw Terminated();
+    }
+    if (x.hasDeadline && !x.deadlinePassed && std::chrono::steady_clock::now() >= x.deadline) {
+        x.deadlinePassed = true;
+        terminated_ = true;
+        timedOut_ = true;
+        throw Terminated();
+    }
 }
 
 void Script::lineReached(Exec& x) {
-    if (terminated_) throw Terminated();
+    checkStop(x);
     if (onRunLine) {
         std::string unit = x.program && x.pos.unit >= 0 && x.pos.unit < static_cast<int>(x.program->unitNames.size())
                                ? x.program->unitNames[x.pos.unit]
@@ -187,8 +220,8 @@ void Script::lineReached(Exec& x) {
         onRunLine(*this, unit, posText(at));
         x.pos = at;
     }
-    if (terminated_) throw Terminated();
-    x.attention = static_cast<bool>(onRunLine) || terminated_;
+    checkStop(x);
+    x.attention = static_cast<bool>(onRunLine);
 }
 
 const rt::Function* Script::findRoutine(std::string_view name) const {
@@ -205,7 +238,7 @@ const rt::Function* Script::findRoutine(std::string_view name) const {
 bool Script::hasFunction(std::string_view name) const { return findRoutine(name) != nullptr; }
 
 namespace rt {
-// Compiler.cpp
+// Runtime.cpp
 Variant runRoutine(Exec& x, const Function& f, std::vector<Variant>& args);
 } // namespace rt
 

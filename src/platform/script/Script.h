@@ -11,6 +11,8 @@
 //     s.execute();                           // raises RuntimeError
 //     Variant r = s.variable("Result");
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -69,9 +71,24 @@ public:
     // terminated run returns normally with terminated() true.
     void execute();
     bool running() const { return running_ > 0; }
-    // Stops the run at the next line (also from the line hook, and while paused).
-    void terminate();
-    bool terminated() const { return terminated_; }
+
+    // ---- stopping a run
+    // Asks the run under way to stop; safe to call from any thread (a
+    // watchdog, the UI thread) while another thread runs the script. The run
+    // notices it within a few loop turns or calls (and at the next line when
+    // a line hook is set). A stop is not caught by try..except; the finally
+    // parts on the way out run to their end (a second stop ends them too).
+    // execute() and callFunction() then return normally, terminated() true.
+    void stop();
+    // The same as stop(); the name older hosts use.
+    void terminate() { stop(); }
+    bool terminated() const { return terminated_.load(); }
+    // A limit on the time of each run (execute, callFunction from outside a
+    // run); zero, the default, is none. When it passes, the run stops as by
+    // stop() and timedOut() is true.
+    void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+    std::chrono::milliseconds timeLimit() const { return timeLimit_; }
+    bool timedOut() const { return timedOut_.load(); }
 
     // Calls one routine of the compiled script without running the main
     // block; arguments passed by reference are written back into `args`.
@@ -123,6 +140,8 @@ public:
     // For the engine: the current run.
     rt::Exec* currentRun() const { return exec_.get(); }
     void lineReached(rt::Exec& x);  // the line hook and termination
+    void startRun(rt::Exec& x);     // stop state and deadline of a new run
+    void checkStop(rt::Exec& x);    // raises Terminated for a new stop or a passed deadline
 
 private:
     friend struct rt::Exec;
@@ -142,7 +161,10 @@ private:
     std::vector<Variant> globals_;
     std::string errorMessage_, errorPos_, errorUnit_;
     int running_ = 0;
-    bool terminated_ = false;
+    std::atomic<unsigned> stopRequests_{0};
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> timedOut_{false};
+    std::chrono::milliseconds timeLimit_{0};
     std::vector<std::shared_ptr<EventBinding>> bindings_;
 };
 

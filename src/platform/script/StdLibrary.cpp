@@ -1,7 +1,10 @@
 #include "platform/script/StdLibrary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <random>
 
 #include "core/data/CommonUtil.h"
@@ -24,23 +27,42 @@ std::shared_ptr<FunctionInfo> addSimpleFunction(Unit& unit, std::string_view dec
         category, description);
 }
 
-std::string floatToText(double value) {
+namespace {
+// An argument as text, converted where it stands (declared String, it is one already).
+const std::string& textArg(Variant& v) {
+    if (!v.asText()) v = Variant(toText(v));
+    return *v.asText();
+}
+} // namespace
+
+std::string floatToText(double value, int precision) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (value == 0) return "0";
+    precision = std::clamp(precision, 1, 17);
+    // The digits rounded to the precision first: the exponent is the one of
+    // the rounded value (9.99...95E14 rounds up to 1E15).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    std::string s = buf;
-    auto e = s.find('e');
-    if (e != std::string::npos) {
-        // 1e+20 -> 1E20, 1.5e-07 -> 1.5E-7
-        std::string mant = s.substr(0, e);
-        std::string exp = s.substr(e + 1);
-        bool neg = !exp.empty() && exp[0] == '-';
-        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) exp.erase(0, 1);
-        while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
-        s = mant + "E" + (neg ? "-" : "") + exp;
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
+    std::string sci = buf;
+    auto e = sci.find('e');
+    int exponent = std::atoi(sci.c_str() + e + 1);
+    auto trimZeros = [](std::string& s) {
+        if (s.find('.') == std::string::npos) return;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    };
+    // General format: plain digits while they are no longer than the
+    // exponent form, i.e. from 1E-5 up to below 10 to the precision.
+    if (exponent >= -5 && exponent < precision) {
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, precision - 1 - exponent), value);
+        std::string s = buf;
+        trimZeros(s);
+        return s;
     }
-    return s;
+    std::string mantissa = sci.substr(0, e);
+    trimZeros(mantissa);
+    return mantissa + "E" + std::to_string(exponent);
 }
 
 namespace {
@@ -158,8 +180,7 @@ std::string formatText(std::string_view f, const std::vector<Variant>& args) {
         }
         case 'g': {
             char buf[128];
-            std::snprintf(buf, sizeof buf, "%.*G", std::clamp(prec < 0 ? 15 : prec, 1, 17), toFloat(next()));
-            piece = buf;
+            piece = floatToText(toFloat(next()), prec < 0 ? 15 : prec);
             break;
         }
         case 's': {
@@ -430,7 +451,9 @@ private:
             return Variant();
         });
         addSimpleFunction(u, "function DayOfWeek(Date: TDateTime): Integer", c, [](auto& a) {
-            std::int64_t days = static_cast<std::int64_t>(std::floor(toDate(a[0]).Value));
+            double value = std::floor(toDate(a[0]).Value);
+            if (!(std::fabs(value) < 1e15)) raiseError("Неверная дата", "EConvertError");
+            std::int64_t days = static_cast<std::int64_t>(value);
             // 30.12.1899 was a Saturday (7); Sunday is 1.
             std::int64_t r = ((days + 6) % 7 + 7) % 7 + 1;
             return Variant(r);
@@ -452,24 +475,21 @@ private:
 
     static void strings(Unit& u) {
         const char* c = "ctString";
-        addSimpleFunction(u, "function Length(S: Variant): Integer", c, [](auto& a) {
+        auto length = addSimpleFunction(u, "function Length(S: Variant): Integer", c, [](auto& a) {
             if (VariantArray* arr = a[0].asArray()) return Variant(arr->dims.empty() ? std::int64_t{0} : arr->dims[0].count());
+            if (const std::string* t = a[0].asText()) return Variant(charCount(*t));
             return Variant(charCount(toText(a[0])));
         });
-        addSimpleFunction(u, "function Copy(S: String; Index, Count: Integer): String", c, [](auto& a) {
-            std::int64_t i = toInt(a[1]), n = toInt(a[2]);
-            if (i < 1) i = 1;
-            if (n <= 0) return Variant(std::string());
-            return Variant(SubStr(toText(a[0]), static_cast<int>(std::min<std::int64_t>(i, INT32_MAX)),
-                                  static_cast<int>(std::min<std::int64_t>(n, INT32_MAX))));
+        auto copy = addSimpleFunction(u, "function Copy(S: String; Index, Count: Integer): String", c, [](auto& a) {
+            return Variant(std::string(charSlice(textArg(a[0]), toInt(a[1]), toInt(a[2]))));
         });
-        addSimpleFunction(u, "function Pos(substr, s: String): Integer", c, [](auto& a) {
-            std::string sub = toText(a[0]), s = toText(a[1]);
-            if (sub.empty()) return Variant(std::int64_t{0});
-            auto p = s.find(sub);
-            if (p == std::string::npos) return Variant(std::int64_t{0});
-            return Variant(charCount(s.substr(0, p)) + 1);
+        auto pos = addSimpleFunction(u, "function Pos(substr, s: String): Integer", c, [](auto& a) {
+            return Variant(charPos(textArg(a[0]), textArg(a[1])));
         });
+        // The compiler reads texts for these in place (see textRoutineOf).
+        length->textRoutine = TextRoutine::Length;
+        copy->textRoutine = TextRoutine::Copy;
+        pos->textRoutine = TextRoutine::Pos;
         addSimpleFunction(u, "procedure Delete(var S: String; Index, Count: Integer)", c, [](auto& a) {
             std::string s = toText(a[0]);
             std::int64_t i = toInt(a[1]), n = toInt(a[2]), len = charCount(s);
@@ -587,7 +607,10 @@ private:
         const char* c = "ctMath";
         addSimpleFunction(u, "function Abs(e: Variant): Variant", c, [](auto& a) {
             const Variant& v = a[0];
-            if (auto* i = v.asInt()) return Variant(*i < 0 ? -*i : *i);
+            if (auto* i = v.asInt()) {
+                if (*i == std::numeric_limits<std::int64_t>::min()) raiseError("Целочисленное переполнение", "EIntOverflow");
+                return Variant(*i < 0 ? -*i : *i);
+            }
             if (auto* m = v.asMoney()) return Variant(*m < Currency() ? -*m : *m);
             return Variant(std::fabs(toFloat(v)));
         });

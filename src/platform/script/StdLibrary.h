@@ -22,6 +22,8 @@ std::shared_ptr<FunctionInfo> addSimpleFunction(Unit& unit, std::string_view dec
 // Delphi-style Format: %[index:][-][width][.precision]type with d u e f g n m s x.
 std::string formatText(std::string_view pattern, const std::vector<Variant>& args);
 // The text of a float as scripts show it (15 significant digits).
-std::string floatToText(double value);
+// The general format of floats: at most `precision` significant digits,
+// plain digits from 1E-5 up to below 10 to the precision, else "1.5E-7".
+std::string floatToText(double value, int precision = 15);
 
 } // namespace qx::script

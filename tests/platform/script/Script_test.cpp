@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "platform/script/Ops.h"
 #include "platform/script/ScriptObjects.h"
@@ -99,6 +102,9 @@ const Row kPrograms[] = {
      {"6"}},
     {"text counts characters, Chr and Ord use the Cyrillic code page", "var s: String; begin s := 'Привет'; Print(Length(s)); Print(Copy(s, 2, 3)); Print(Pos('вет', s)); Print(Chr(200)); Print(Ord('я')); Delete(s, 1, 3); Print(s); Insert('Мир', s, 4); Print(s); Print(s[1]); end.",
      {"6", "рив", "4", "И", "255", "вет", "ветМир", "в"}},
+    {"Copy, Pos and Length on variables, constants and other values",
+     "var s, e: String; v: Variant; i: Integer; begin s := 'Привет, мир'; i := 0; v := 12345; Print(Copy(s, 9, 3)); Print(Copy(s, i, 2)); Print(Copy(s, 11, 5)); Print(Copy(s, 12, 1) + '|'); Print(Copy(s, 2, -1) + '|'); Print(Pos('мир', s)); Print(Pos(e, s)); Print(Pos('x', s)); Print(Length(s)); Print(Copy(v, 2, 2)); Print(Pos(3, v)); Print(Length(v)); Print(Length(e)); end.",
+     {"мир", "Пр", "р", "|", "|", "9", "0", "0", "11", "23", "3", "5", "0"}},
     {"string helpers", "begin Print(UpperCase('абвgh')); Print(Trim('  x  ') + '|'); Print(IntToStr(-5) + FloatToStr(0.1 + 0.2)); Print(Format('%d-%s-%.2f-%5s|', [7, 'x', 3.14159, 'ab'])); Print(StringOfChar('*', 3)); end.",
      {"АБВGH", "x|", "-50.3", "7-x-3.14-   ab|", "***"}},
     {"money stays exact", "var c: Currency; i: Integer; begin c := 0; for i := 1 to 10 do c := c + 0.1; Print(c); Print(c * 3); Print(c = 1); end.",
@@ -145,6 +151,56 @@ TEST(Compile, ErrorsGiveMessageAndPosition) {
         EXPECT_EQ(s.errorPos(), r.pos) << r.program << "\n" << s.errorMessage();
         EXPECT_NE(s.errorMessage().find(r.messagePart), std::string::npos) << s.errorMessage();
     }
+}
+
+std::string repeated(const std::string& head, const std::string& piece, int count, const std::string& tail) {
+    std::string s = head;
+    s.reserve(head.size() + piece.size() * count + tail.size());
+    for (int i = 0; i < count; ++i) s += piece;
+    return s + tail;
+}
+
+TEST(Compile, LongOperatorChainsCompileAndRunWithoutRecursion) {
+    Printer p;
+    // Constants fold while compiling; variables give a chain evaluated at run time.
+    EXPECT_EQ(p.run(repeated("begin Print(1", " + 1", 22000, "); end.")), std::vector<std::string>{"22001"});
+    EXPECT_EQ(p.run(repeated("var x: Integer; begin x := 2; Print(x", " + x * 2 - x", 30000, "); end.")),
+              std::vector<std::string>{"60002"});
+    EXPECT_EQ(p.run(repeated("var b: Boolean; begin b := True; Print(b", " and b", 5000, " or False); end.")),
+              std::vector<std::string>{"True"});
+    EXPECT_EQ(p.run(repeated("var s: String; begin s := 'a'; Print(Length(s", " + s", 40, ")); end.")),
+              std::vector<std::string>{"41"});
+}
+
+TEST(Compile, DeepNestingIsACompileErrorNotACrash) {
+    const std::string programs[] = {
+        repeated("begin Print(", "(", 100000, "1); end."),
+        repeated("begin Print(", "-", 100000, "1); end."),
+        repeated("begin ", "begin ", 100000, "end."),
+        repeated("var e: Exception; begin Print(e", ".Message", 50000, "); end."),
+        repeated("begin Print(", "Abs(", 50000, "1); end."),
+        repeated("begin ", "if True then ", 100000, "Print(1); end."),
+    };
+    for (const std::string& text : programs) {
+        Printer p;
+        p.script.setText(text);
+        EXPECT_FALSE(p.script.compile()) << text.substr(0, 40);
+        EXPECT_NE(p.script.errorMessage().find("вложенность"), std::string::npos)
+            << text.substr(0, 40) << ": " << p.script.errorMessage();
+    }
+}
+
+TEST(Compile, LongElseIfChainsAreFlat) {
+    std::string text = "var i, n: Integer; begin n := 0; for i := 0 to 399 do begin if i = 0 then n := n + 1";
+    for (int k = 1; k < 300; ++k) text += "\n else if i = " + std::to_string(k) + " then n := n + " + std::to_string(k + 1);
+    text += "\n else n := n + 1000; end; Print(n); end.";
+    Printer p;
+    // 1 + 2 + ... + 300 from the branches, 100 times 1000 from the else part.
+    EXPECT_EQ(p.run(text), std::vector<std::string>{std::to_string(300 * 301 / 2 + 100 * 1000)});
+    EXPECT_TRUE(p.script.isExecutableLine(150));
+    EXPECT_EQ(p.run(repeated("var i: Integer; begin i := 5; if i = 0 then Print(0)", " else if i = 1 then Print(1)", 100000,
+                             " else Print('last'); end.")),
+              std::vector<std::string>{"last"});
 }
 
 TEST(Compile, OtherSyntaxesAreRefusedWithAClearMessage) {
@@ -211,6 +267,81 @@ TEST(Run, FaultsBecomeScriptErrorsNotCrashes) {
     }
 }
 
+TEST(Run, FloatsAreWrittenInTheGeneralFormat) {
+    // 15 significant digits; plain digits from 1E-5 up to below 1E15.
+    const std::pair<const char*, const char*> rows[] = {
+        {"0.000025", "0.000025"},         {"0.00001", "0.00001"},
+        {"0.000012345", "0.000012345"},   {"0.0000099", "9.9E-6"},
+        {"-0.000025", "-0.000025"},       {"1.5E-7", "1.5E-7"},
+        {"0.1 + 0.2", "0.3"},             {"123456789012345", "123456789012345"},
+        {"999999999999999.0", "999999999999999"}, {"1E15", "1E15"},
+        {"-1.5E20", "-1.5E20"},           {"1234567890123456789.0", "1.23456789012346E18"},
+        {"9999999999999999.0", "1E16"},   {"2.5", "2.5"},
+        {"1 / 3", "0.333333333333333"},   {"100.0", "100"},
+    };
+    Printer p;
+    for (const auto& [value, text] : rows) {
+        std::string expr = value;
+        auto out = p.run("var x: Double; s: String; begin x := " + expr + "; s := x; Print(FloatToStr(x)); Print(s); Print(Format('%g', [x])); end.");
+        EXPECT_EQ(out, (std::vector<std::string>{text, text, text})) << value;
+    }
+}
+
+TEST(Run, BareRaiseInAHandlerRaisesTheObjectTheHandlerNames) {
+    Printer p;
+    auto out = p.run(
+        "begin\n"
+        "  try\n"
+        "    try\n"
+        "      raise Exception.Create('first');\n"
+        "    except\n"
+        "      on E: Exception do begin E.Message := 'changed: ' + E.Message; raise; end;\n"
+        "    end;\n"
+        "  except\n"
+        "    on E: Exception do Print(E.Message);\n"
+        "  end;\n"
+        "end.");
+    EXPECT_EQ(out, std::vector<std::string>{"changed: first"});
+    p.script.setText("begin\n  try\n    raise Exception.Create('x');\n  except\n    on E: Exception do begin E.Message := 'y'; raise; end;\n  end;\nend.");
+    ASSERT_TRUE(p.script.compile());
+    try {
+        p.script.execute();
+        FAIL();
+    } catch (const RuntimeError& e) {
+        EXPECT_STREQ(e.what(), "y");
+        EXPECT_EQ(e.pos.line, 3);  // where it was raised first
+    }
+}
+
+TEST(Run, OverflowingDatesAndIntegersAreScriptErrors) {
+    const char* programs[] = {
+        "begin Print(DayOfWeek(1e300)); end.",
+        "begin Print(DayOfWeek(-1e300)); end.",
+        "var d: TDateTime; begin d := 1e300; end.",
+        "var i: Integer; begin i := -9223372036854775807 - 1; Print(Abs(i)); end.",
+    };
+    for (const char* text : programs) {
+        Printer p;
+        p.script.setText(text);
+        ASSERT_TRUE(p.script.compile()) << text << p.script.errorMessage();
+        EXPECT_THROW(p.script.execute(), RuntimeError) << text;
+    }
+}
+
+TEST(Run, AppendingToAVariableKeepsTheOperatorsMeaning) {
+    const Row rows[] = {
+        {"texts in order, the variable read after the pieces", "var s: String; begin s := 'ab'; s := s + 'c' + IntToStr(Length(s)); s := s + s; Print(s); end.", {"abc2abc2"}},
+        {"numbers add", "var v: Variant; begin v := 10; v := v + 5; v := v + '1'; Print(v); end.", {"16"}},
+        {"an empty variant takes the text", "var v: Variant; begin v := v + 'x'; Print(v); end.", {"x"}},
+        {"a long text by pieces", "var s, p: String; i: Integer; begin p := StringOfChar('x', 1024); for i := 1 to 5000 do s := s + p; Print(Length(s)); end.", {"5120000"}},
+        {"array elements and floats", "var a: array of Double; i: Integer; t: Double; begin SetLength(a, 4); for i := 0 to 3 do a[i] := i / 2; t := 0; for i := 0 to 3 do t := t + a[i] * 2; Print(t); Print(a[3]); end.", {"6", "1.5"}},
+    };
+    for (const Row& r : rows) {
+        Printer p;
+        EXPECT_EQ(p.run(r.program), r.output) << r.feature;
+    }
+}
+
 TEST(Run, TryFinallyAndRaiseRunInOrder) {
     Printer p;
     auto out = p.run(
@@ -262,6 +393,70 @@ TEST(Run, TerminateFromTheLineHookEndsAnEndlessLoop) {
     EXPECT_TRUE(p.script.terminated());
     EXPECT_EQ(lines, 100);
     EXPECT_FALSE(p.script.running());
+}
+
+TEST(Run, StopFromAnotherThreadEndsTheRunAndRunsFinallyButNotExcept) {
+    Printer p;
+    std::atomic<bool> started{false};
+    p.script.addFunction("procedure Started", [&](const Variant&, const ClassInfo*, const std::string&, std::vector<Variant>&) {
+        started = true;
+        return Variant();
+    });
+    p.script.setText(
+        "var i: Integer;\n"
+        "begin\n"
+        "  try\n"
+        "    try\n"
+        "      Started;\n"
+        "      while True do Inc(i);\n"
+        "    except\n"
+        "      Print('caught');\n"
+        "    end;\n"
+        "  finally\n"
+        "    for i := 1 to 3000 do ;\n"
+        "    Print('cleanup');\n"
+        "  end;\n"
+        "  Print('after');\n"
+        "end.");
+    ASSERT_TRUE(p.script.compile());
+    std::thread watchdog([&] {
+        while (!started) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        p.script.stop();
+    });
+    p.script.execute();
+    watchdog.join();
+    EXPECT_TRUE(p.script.terminated());
+    EXPECT_FALSE(p.script.timedOut());
+    EXPECT_EQ(p.lines, std::vector<std::string>{"cleanup"});
+    // The next run starts afresh.
+    p.lines.clear();
+    p.script.setText("begin Print('again'); end.");
+    ASSERT_TRUE(p.script.compile());
+    p.script.execute();
+    EXPECT_FALSE(p.script.terminated());
+    EXPECT_EQ(p.lines, std::vector<std::string>{"again"});
+}
+
+TEST(Run, ATimeLimitStopsLoopsAndCalls) {
+    const char* programs[] = {
+        "var i: Integer; begin while True do Inc(i); end.",
+        "var i: Integer; begin repeat i := i + 1; until False; end.",
+        "var i, j: Integer; begin for i := 1 to 2000000000 do j := j + i; end.",
+        "function F(x: Integer): Integer; begin Result := x + 1; end; var i: Integer; begin while True do i := F(i); end.",
+        "procedure P(n: Integer); begin if n > 0 then P(n - 1); end; begin while True do P(50); end.",
+    };
+    for (const char* text : programs) {
+        Printer p;
+        p.script.setTimeLimit(std::chrono::milliseconds(50));
+        p.script.setText(text);
+        ASSERT_TRUE(p.script.compile()) << text;
+        auto start = std::chrono::steady_clock::now();
+        p.script.execute();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << text;
+        EXPECT_TRUE(p.script.terminated()) << text;
+        EXPECT_TRUE(p.script.timedOut()) << text;
+    }
 }
 
 TEST(Run, TerminateIsNotCaughtByExcept) {

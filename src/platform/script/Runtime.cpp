@@ -1,0 +1,1278 @@
+#include "platform/script/RuntimeNodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "platform/script/Events.h"
+#include "platform/script/Lexer.h"
+#include "platform/script/Reflection.h"
+#include "platform/script/Script.h"
+
+namespace qx::script::rt {
+
+namespace {
+thread_local Exec* g_exec = nullptr;
+constexpr int kMaxDepth = 4000;
+constexpr std::ptrdiff_t kMaxStackBytes = 3 * 1024 * 1024;
+} // namespace
+
+Exec* currentExec() { return g_exec; }
+void setCurrentExec(Exec* x) { g_exec = x; }
+
+// ---------------------------------------------------------------- slot stack
+
+Variant* SlotStack::allocSlow(std::size_t n) {
+    if (n == 0) return nullptr;
+    if (chunks_.empty()) {
+        chunks_.push_back({std::make_unique<Variant[]>(4096), 4096});
+        chunk_ = 0;
+        top_ = 0;
+    }
+    if (top_ + n > chunks_[chunk_].size) {
+        ++chunk_;
+        if (chunk_ >= chunks_.size() || chunks_[chunk_].size < n) {
+            std::size_t size = std::max<std::size_t>(4096, n);
+            if (chunk_ >= chunks_.size()) chunks_.push_back({std::make_unique<Variant[]>(size), size});
+            else chunks_[chunk_] = {std::make_unique<Variant[]>(size), size};
+        }
+        top_ = 0;
+    }
+    Variant* p = chunks_[chunk_].data.get() + top_;
+    top_ += n;
+    return p;
+}
+
+void SlotStack::releaseSlow(Mark m) {
+    if (chunks_.empty()) return;
+    for (std::size_t c = chunk_ + 1; c-- > m.chunk;) {
+        Variant* d = chunks_[c].data.get();
+        std::size_t from = c == m.chunk ? m.top : 0;
+        std::size_t to = c == chunk_ ? top_ : chunks_[c].size;
+        for (std::size_t i = from; i < to; ++i)
+            if (d[i].holdsResource()) d[i] = Variant();
+    }
+    top_ = m.top;
+    chunk_ = m.chunk;
+}
+
+// ---------------------------------------------------------------- errors
+
+void Expr::store(Exec&, Variant) const { raiseError("Значение нельзя изменить"); }
+
+bool Expr::evalBool(Exec& x) const {
+    if (const Variant* p = peek(x)) return toBool(*p);
+    return toBool(eval(x));
+}
+
+void locateError(const Exec& x, RuntimeError& e) {
+    if (e.located) return;
+    e.located = true;
+    e.pos = x.pos;
+    if (x.program && x.pos.unit >= 0 && x.pos.unit < static_cast<int>(x.program->unitNames.size()))
+        e.unitName = x.program->unitNames[x.pos.unit];
+}
+
+namespace {
+std::string exceptionClassOf(const std::exception& e) {
+    if (dynamic_cast<const EConvertError*>(&e)) return "EConvertError";
+    if (dynamic_cast<const std::overflow_error*>(&e)) return "EOverflow";
+    if (dynamic_cast<const std::domain_error*>(&e)) return "EZeroDivide";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "EOutOfMemory";
+    return "Exception";
+}
+} // namespace
+
+void rethrowLocated(Exec& x) {
+    try {
+        throw;
+    } catch (RuntimeError& e) {
+        locateError(x, e);
+        throw;
+    } catch (Terminated&) {
+        throw;
+    } catch (CompileError& e) {
+        RuntimeError r(e.what());
+        locateError(x, r);
+        throw r;
+    } catch (std::exception& e) {
+        RuntimeError r(e.what(), exceptionClassOf(e));
+        locateError(x, r);
+        throw r;
+    }
+}
+
+namespace {
+
+std::string posText(const Pos& p) { return std::to_string(p.line) + ":" + std::to_string(p.col); }
+
+// The class of a live object as registered, found through the script's units.
+const ClassInfo* classOfObject(Exec& x, const VariantObject& o, const std::string& staticClass) {
+    Unit* u = x.script;
+    if (const ClassInfo* c = u->findClass(o.className())) return c;
+    if (!staticClass.empty())
+        if (const ClassInfo* c = u->findClass(staticClass)) return c;
+    if (auto* so = dynamic_cast<const ScriptObject*>(&o))
+        if (const ClassInfo* c = u->findClass(so->baseClassName())) return c;
+    return u->findClass("TObject");
+}
+
+// ---------------------------------------------------------------- calls
+
+Frame* staticLink(Exec& x, const Function& f, int hops) {
+    if (f.level <= 1) return x.globals;
+    Frame* fr = x.frame;
+    for (int i = 0; i < hops && fr; ++i) fr = fr->up;
+    return fr;
+}
+
+bool stackTooDeep(const Exec& x) {
+    char probe;
+    if (!x.stackBase) return false;
+    std::ptrdiff_t used = x.stackBase - &probe;
+    if (used < 0) used = -used;
+    return used > kMaxStackBytes;
+}
+
+struct DepthGuard {
+    Exec& x;
+    explicit DepthGuard(Exec& e) : x(e) {
+        if (++x.depth > kMaxDepth || stackTooDeep(x)) {
+            --x.depth;
+            raiseError("Переполнение стека: слишком глубокая рекурсия", "EStackOverflow");
+        }
+    }
+    ~DepthGuard() { --x.depth; }
+};
+
+// Runs a script routine with arguments already evaluated (event adapters,
+// CallFunction) or from argument nodes (calls inside the script).
+struct ArgSource {
+    const std::vector<ExprP>* exprs = nullptr;
+    std::vector<Variant>* values = nullptr;
+};
+
+Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
+    if (!f.defined) raiseError("Процедура " + f.name + " объявлена, но не описана");
+    poll(x);
+    DepthGuard depth(x);
+    SlotStack::Mark mark = x.stack.mark();
+    std::size_t nArgs = src.exprs ? src.exprs->size() : src.values->size();
+    std::size_t tempCount = f.refCount > 0 ? f.params.size() : 0;
+    Variant* slots = x.stack.alloc(static_cast<std::size_t>(f.slotCount) + tempCount);
+    for (int i : f.resets)
+        if (!slots[i].isUnassigned()) slots[i] = Variant();
+    for (std::size_t i = f.slotCount; i < f.slotCount + tempCount; ++i)
+        if (!slots[i].isUnassigned()) slots[i] = Variant();
+    Variant* temps = slots + f.slotCount;
+    Variant* refsLocal[8];
+    std::unique_ptr<Variant*[]> refsHeap;
+    Variant** refs = refsLocal;
+    if (f.refCount > 8) {
+        refsHeap = std::make_unique<Variant*[]>(f.refCount);
+        refs = refsHeap.get();
+    }
+    bool writeBack = false;
+    for (std::size_t i = 0; i < f.params.size(); ++i) {
+        const ParamSlot& p = f.params[i];
+        if (i < nArgs) {
+            if (p.byRef()) {
+                Variant* a = nullptr;
+                if (src.exprs) {
+                    const Expr& e = *(*src.exprs)[i];
+                    a = e.address(x);
+                    if (!a) {
+                        temps[i] = e.eval(x);
+                        a = &temps[i];
+                        writeBack = true;
+                    }
+                } else {
+                    a = &(*src.values)[i];
+                }
+                refs[p.index] = a;
+            } else {
+                std::int64_t iv;
+                if (src.exprs && (p.type.base == BaseType::Integer || p.type.base == BaseType::Variant) &&
+                    (*src.exprs)[i]->pure && (*src.exprs)[i]->evalInt(x, iv)) {
+                    slots[p.index].setInt(iv);
+                    continue;
+                }
+                Variant v = src.exprs ? (*src.exprs)[i]->eval(x) : (*src.values)[i];
+                coerce(v, p.type);
+                slots[p.index] = std::move(v);
+            }
+        } else if (p.byRef()) {
+            temps[i] = p.defaultValue;
+            refs[p.index] = &temps[i];
+        } else {
+            slots[p.index] = coerced(p.defaultValue, p.type);
+        }
+    }
+    for (const auto& [slot, t] : f.inits) {
+        if (t.base == BaseType::Integer) slots[slot].setInt(0);
+        else slots[slot] = initialValue(t);
+    }
+    Frame fr;
+    fr.slots = slots;
+    fr.refs = refs;
+    fr.up = staticLink(x, f, hops);
+    fr.caller = x.frame;
+    fr.fn = &f;
+    fr.callPos = x.pos;
+    Frame* saved = x.frame;
+    Pos savedPos = x.pos;
+    x.frame = &fr;
+    try {
+        f.body->exec(x);
+    } catch (...) {
+        x.frame = saved;
+        try {
+            rethrowLocated(x);
+        } catch (RuntimeError& e) {
+            e.callChain.push_back(f.name + " (" + (x.program->unitNames[x.pos.unit].empty()
+                                                        ? std::string()
+                                                        : x.program->unitNames[x.pos.unit] + " ") +
+                                  posText(x.pos) + ")");
+            x.pos = savedPos;
+            x.stack.release(mark);
+            throw;
+        } catch (...) {
+            x.pos = savedPos;
+            x.stack.release(mark);
+            throw;
+        }
+    }
+    x.frame = saved;
+    x.pos = savedPos;
+    if (writeBack)
+        for (std::size_t i = 0; i < f.params.size() && i < nArgs; ++i) {
+            const Expr& e = *(*src.exprs)[i];
+            if (f.params[i].byRef() && !e.address(x) && e.assignable()) e.store(x, std::move(temps[i]));
+        }
+    Variant result = f.isFunction ? std::move(slots[f.resultSlot]) : Variant();
+    x.stack.release(mark);
+    return result;
+}
+
+void checkLive(const Entry& e, const std::string& name) {
+    if (e.removed) raiseError("Функция " + name + " больше не зарегистрирована");
+}
+
+// Arguments of a host call: evaluated, converted to the declared types,
+// defaults filled in; by-reference ones written back after the call.
+void hostArgs(Exec& x, const Signature& sig, const std::vector<ExprP>& args, std::vector<Variant>& out) {
+    out.reserve(std::max(args.size(), sig.params.size()));
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        Variant v = args[i]->eval(x);
+        if (i < sig.params.size() && !sig.params[i].byRef()) coerce(v, sig.params[i].type);
+        out.push_back(std::move(v));
+    }
+    for (std::size_t i = args.size(); i < sig.params.size(); ++i) out.push_back(sig.params[i].defaultValue);
+}
+
+void hostWriteBack(Exec& x, const Signature& sig, const std::vector<ExprP>& args, std::vector<Variant>& values) {
+    for (std::size_t i = 0; i < args.size() && i < sig.params.size() && i < values.size(); ++i)
+        if (sig.params[i].byRef() && args[i]->assignable()) args[i]->store(x, std::move(values[i]));
+}
+
+template <class F>
+Variant callHost(Exec& x, const Pos& pos, F&& f) {
+    try {
+        return f();
+    } catch (Terminated&) {
+        throw;
+    } catch (...) {
+        Pos saved = x.pos;
+        x.pos = pos;
+        try {
+            rethrowLocated(x);
+        } catch (...) {
+            x.pos = saved;
+            throw;
+        }
+    }
+}
+
+[[noreturn]] void nilError(const std::string& member) {
+    raiseError("Обращение к несуществующему объекту (nil) при вызове " + member, "EAccessViolation");
+}
+
+Variant objectValue(Exec& x, const Expr& e, const std::string& member, bool allowNil = false) {
+    Variant v = e.eval(x);
+    if (v.kind() != Variant::Kind::Object) {
+        if (allowNil && (v.isUnassigned() || v.isNull())) return Variant::nil();
+        raiseError("Значение не является объектом при обращении к " + member, "EInvalidCast");
+    }
+    if (!v.liveObject() && !allowNil) nilError(member);
+    return v;
+}
+
+Variant callMethod(Exec& x, const Pos& pos, const Variant& inst, const MethodInfo& m,
+                   const std::vector<ExprP>& args) {
+    checkLive(m, m.sig.name);
+    std::vector<Variant> values;
+    hostArgs(x, m.sig, args, values);
+    Variant r = callHost(x, pos, [&] { return m.handler(inst, m.cls, m.sig.upper, values); });
+    hostWriteBack(x, m.sig, args, values);
+    if (m.sig.kind == Signature::Kind::Function) coerce(r, m.sig.result);
+    return r;
+}
+
+Variant getProperty(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p) {
+    checkLive(p, p.name);
+    if (!p.get) raiseError("Свойство " + p.name + " только для записи");
+    Variant r = callHost(x, pos, [&] { return p.get(inst, p.cls, p.upper); });
+    coerce(r, p.type);
+    return r;
+}
+
+void setProperty(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, Variant v) {
+    checkLive(p, p.name);
+    if (!p.set) raiseError("Свойство " + p.name + " только для чтения");
+    coerce(v, p.type);
+    callHost(x, pos, [&] {
+        p.set(inst, p.cls, p.upper, v);
+        return Variant();
+    });
+}
+
+Variant getIndexed(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, std::vector<Variant> idx) {
+    checkLive(p, p.name);
+    for (std::size_t i = 0; i < idx.size() && i < p.indexTypes.size(); ++i) coerce(idx[i], p.indexTypes[i]);
+    Variant r = callHost(x, pos, [&] { return p.handler(inst, p.cls, p.upper + ".GET", idx); });
+    coerce(r, p.type);
+    return r;
+}
+
+void setIndexed(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, std::vector<Variant> idx,
+                Variant v) {
+    checkLive(p, p.name);
+    if (p.readOnly) raiseError("Свойство " + p.name + " только для чтения");
+    for (std::size_t i = 0; i < idx.size() && i < p.indexTypes.size(); ++i) coerce(idx[i], p.indexTypes[i]);
+    coerce(v, p.type);
+    idx.push_back(std::move(v));
+    callHost(x, pos, [&] { return p.handler(inst, p.cls, p.upper + ".SET", idx); });
+}
+
+std::vector<Variant> evalAll(Exec& x, const std::vector<ExprP>& es) {
+    std::vector<Variant> out;
+    out.reserve(es.size());
+    for (const ExprP& e : es) out.push_back(e->eval(x));
+    return out;
+}
+
+// ---------------------------------------------------------------- indexing of values
+
+Variant* arrayElement(VariantArray& arr, const std::vector<Variant>& idx, std::size_t from, std::size_t count) {
+    std::int64_t buf[8] = {};
+    if (count > 8) raiseError("Слишком много индексов");
+    for (std::size_t i = 0; i < count; ++i) buf[i] = toInt(idx[from + i]);
+    std::int64_t off = arr.offset(buf, count);
+    if (off < 0) {
+        std::string list;
+        for (std::size_t i = 0; i < count; ++i) list += (i ? ", " : "") + std::to_string(buf[i]);
+        raiseError("Индекс за границами массива: [" + list + "]", "ERangeError");
+    }
+    return &arr.items[static_cast<std::size_t>(off)];
+}
+
+std::string replaceChar(const std::string& s, std::int64_t i, const Variant& v) {
+    if (i < 1 || i > charCount(s)) raiseError("Индекс строки за границами: " + std::to_string(i), "ERangeError");
+    std::string c = v.kind() == Variant::Kind::Int ? charOfCode(*v.asInt()) : toText(v);
+    std::size_t b = byteOffset(s, i);
+    std::size_t e = b + 1;
+    while (e < s.size() && (static_cast<unsigned char>(s[e]) & 0xC0) == 0x80) ++e;
+    return s.substr(0, b) + charAt(c, 1) + s.substr(e);
+}
+
+// v[ix...]: arrays take as many indexes as they have dimensions, texts give a
+// character, objects their default property.
+Variant readIndexed(Exec& x, const Pos& pos, Variant v, const std::vector<Variant>& ix, const std::string& staticClass) {
+    std::size_t from = 0;
+    while (from < ix.size()) {
+        if (VariantArray* arr = v.asArray()) {
+            std::size_t n = std::min(arr->dims.size(), ix.size() - from);
+            if (n == 0) raiseError("Массив без размерностей");
+            Variant e = *arrayElement(*arr, ix, from, n);
+            from += n;
+            v = std::move(e);
+            continue;
+        }
+        if (const std::string* s = v.asText()) {
+            std::int64_t i = toInt(ix[from]);
+            if (i < 1 || i > charCount(*s)) raiseError("Индекс строки за границами: " + std::to_string(i), "ERangeError");
+            v = Variant(charAt(*s, i));
+            ++from;
+            continue;
+        }
+        if (VariantObject* o = v.liveObject()) {
+            const ClassInfo* c = classOfObject(x, *o, staticClass);
+            auto p = c ? c->defaultProperty() : nullptr;
+            std::vector<Variant> rest(ix.begin() + static_cast<std::ptrdiff_t>(from), ix.end());
+            if (!p) {
+                Variant out;
+                if (reflectDefaultGet(x, v, rest, out)) return out;
+                raiseError("У объекта класса " + o->className() + " нет свойства по умолчанию");
+            }
+            return getIndexed(x, pos, v, *p, std::move(rest));
+        }
+        if (v.kind() == Variant::Kind::Object) nilError("[]");
+        raiseError("Значение не является массивом", "EVariantError");
+    }
+    return v;
+}
+
+// holder[ix...] := value where the holder is shared (an array or an object).
+// A text holder cannot be written back here: `textBack` does that, or it is an error.
+void writeIndexed(Exec& x, const Pos& pos, Variant cur, const std::vector<Variant>& ix, Variant v,
+                  const std::string& staticClass, const Type& elementType,
+                  const std::function<void(Variant)>& textBack) {
+    std::size_t from = 0;
+    while (from < ix.size()) {
+        if (VariantArray* arr = cur.asArray()) {
+            std::size_t n = std::min(arr->dims.size(), ix.size() - from);
+            if (n == 0) raiseError("Массив без размерностей");
+            Variant* e = arrayElement(*arr, ix, from, n);
+            from += n;
+            if (from == ix.size()) {
+                if (elementType.base != BaseType::Variant) coerce(v, elementType);
+                *e = std::move(v);
+                return;
+            }
+            if (const std::string* s = e->asText()) {
+                if (ix.size() - from != 1) raiseError("Неверное количество индексов строки");
+                *e = Variant(replaceChar(*s, toInt(ix[from]), v));
+                return;
+            }
+            cur = *e;
+            continue;
+        }
+        if (const std::string* s = cur.asText()) {
+            if (from != 0 || ix.size() != 1 || !textBack) raiseError("Символ строки здесь нельзя изменить");
+            textBack(Variant(replaceChar(*s, toInt(ix[0]), v)));
+            return;
+        }
+        if (VariantObject* o = cur.liveObject()) {
+            const ClassInfo* c = classOfObject(x, *o, staticClass);
+            auto p = c ? c->defaultProperty() : nullptr;
+            std::vector<Variant> rest(ix.begin() + static_cast<std::ptrdiff_t>(from), ix.end());
+            if (!p) {
+                if (reflectDefaultSet(x, cur, rest, v)) return;
+                raiseError("У объекта класса " + o->className() + " нет свойства по умолчанию");
+            }
+            setIndexed(x, pos, cur, *p, std::move(rest), std::move(v));
+            return;
+        }
+        if (cur.kind() == Variant::Kind::Object) nilError("[]");
+        raiseError("Значение не является массивом", "EVariantError");
+    }
+}
+
+// ---------------------------------------------------------------- late-bound members
+
+
+// ---------------------------------------------------------------- expression mode
+
+// ---------------------------------------------------------------- intrinsics
+
+// ---------------------------------------------------------------- statements
+
+bool matches(Exec& x, const RuntimeError& e, const std::string& cls) {
+    if (cls == "EXCEPTION") return true;
+    std::string ec = foldName(e.className);
+    if (ec == cls) return true;
+    if (const ClassInfo* c = x.script->findClass(ec)) return c->inheritsFrom(cls);
+    return false;
+}
+
+struct HandlingGuard {
+    Exec& x;
+    HandlingGuard(Exec& e, const RuntimeError* err, std::shared_ptr<ExceptionObject> obj = {}) : x(e) {
+        x.handling.push_back({err, std::move(obj)});
+    }
+    ~HandlingGuard() { x.handling.pop_back(); }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- evaluation of the nodes
+
+Flow EventAssignStmt::exec(Exec& x) const {
+    enter(x, pos);
+    try {
+        Variant v = value->eval(x);
+        const Function* r = value->routine();
+        if (auto* en = dynamic_cast<const EventNode*>(target.get())) {
+            Variant inst = objectValue(x, *en->obj, en->e->name);
+            assignEvent(x, inst, *en->e, v, r);
+        } else if (auto* dn = dynamic_cast<const DynMemberNode*>(target.get())) {
+            if (!dn->bindEvent(x, v, r)) dn->store(x, std::move(v));
+        } else {
+            target->store(x, std::move(v));
+        }
+    } catch (...) {
+        rethrowLocated(x);
+    }
+    return Flow::Normal;
+}
+
+bool CmpNode::test(Exec& x) const {
+    Num na, nb;
+    if (l->pure && r->pure && l->evalNum(x, na) && r->evalNum(x, nb)) {
+        int c;
+        if (na.isInt && nb.isInt) c = na.i < nb.i ? -1 : (nb.i < na.i ? 1 : 0);
+        else {
+            double p = na.asDouble(), q = nb.asDouble();
+            c = p < q ? -1 : (q < p ? 1 : 0);
+        }
+        switch (op) {
+        case CmpOp::Eq: return c == 0;
+        case CmpOp::Ne: return c != 0;
+        case CmpOp::Lt: return c < 0;
+        case CmpOp::Gt: return c > 0;
+        case CmpOp::Le: return c <= 0;
+        case CmpOp::Ge: return c >= 0;
+        }
+    }
+    Variant ta, tb;
+    const Variant* a = l->peek(x);
+    if (!a) {
+        ta = l->eval(x);
+        a = &ta;
+    }
+    const Variant* b = r->peek(x);
+    if (!b) {
+        tb = r->eval(x);
+        b = &tb;
+    }
+    int c;
+    bool ordered = true;
+    const std::int64_t* ia = a->asInt();
+    const std::int64_t* ib = b->asInt();
+    if (ia && ib) c = *ia < *ib ? -1 : (*ia > *ib ? 1 : 0);
+    else c = compareValues(*a, *b, ordered);
+    switch (op) {
+    case CmpOp::Eq: return c == 0;
+    case CmpOp::Ne: return c != 0;
+    case CmpOp::Lt: return ordered && c < 0;
+    case CmpOp::Gt: return ordered && c > 0;
+    case CmpOp::Le: return ordered && c <= 0;
+    case CmpOp::Ge: return ordered && c >= 0;
+    }
+    return false;
+}
+
+Variant CmpNode::eval(Exec& x) const {
+    return Variant(test(x));
+}
+
+bool CmpNode::evalBool(Exec& x) const {
+    return test(x);
+}
+
+Variant AndOrNode::eval(Exec& x) const {
+    Variant a = l->eval(x);
+    if (const bool* b = a.asBool()) {
+        // Boolean evaluation stops as soon as the result is known.
+        if (isAnd && !*b) return Variant(false);
+        if (!isAnd && *b) return Variant(true);
+        Variant c = r->eval(x);
+        if (c.asBool()) return c;
+        return isAnd ? opAnd(a, c) : opOr(a, c);
+    }
+    Variant c = r->eval(x);
+    return isAnd ? opAnd(a, c) : opOr(a, c);
+}
+
+Variant NotNode::eval(Exec& x) const {
+    return opNot(e->eval(x));
+}
+
+Variant NegNode::eval(Exec& x) const {
+    return opNeg(e->eval(x));
+}
+
+Variant InNode::eval(Exec& x) const {
+    Variant i = item->eval(x);
+    return Variant(opIn(i, set->eval(x)));
+}
+
+Variant InListNode::eval(Exec& x) const {
+    Variant v = item->eval(x);
+    for (const RangeItem& r : items) {
+        if (!r.high) {
+            if (valuesEqual(v, r.low->eval(x))) return Variant(true);
+        } else {
+            bool o1 = true, o2 = true;
+            if (compareValues(v, r.low->eval(x), o1) >= 0 && o1 && compareValues(v, r.high->eval(x), o2) <= 0 &&
+                o2)
+                return Variant(true);
+        }
+    }
+    return Variant(false);
+}
+
+Variant SetCtorNode::eval(Exec& x) const {
+    auto arr = std::make_shared<VariantArray>();
+    for (const RangeItem& r : items) {
+        if (!r.high) {
+            arr->items.push_back(r.low->eval(x));
+            continue;
+        }
+        std::int64_t a = toInt(r.low->eval(x)), b = toInt(r.high->eval(x));
+        if (b - a > 65536) raiseError("Слишком большой диапазон во множестве");
+        for (std::int64_t i = a; i <= b; ++i) arr->items.push_back(Variant(i));
+    }
+    arr->dims = {{0, static_cast<std::int64_t>(arr->items.size()) - 1}};
+    return Variant::array(std::move(arr));
+}
+
+Variant ChainNode::compare(ChainOp op, const Variant& a, const Variant& b) {
+    bool ordered = true;
+    int c = compareValues(a, b, ordered);
+    switch (op) {
+    case ChainOp::Eq: return Variant(c == 0);
+    case ChainOp::Ne: return Variant(c != 0);
+    case ChainOp::Lt: return Variant(ordered && c < 0);
+    case ChainOp::Gt: return Variant(ordered && c > 0);
+    case ChainOp::Le: return Variant(ordered && c <= 0);
+    default: return Variant(ordered && c >= 0);
+    }
+}
+
+Variant ChainNode::eval(Exec& x) const {
+    Variant acc = first->eval(x);
+    for (const Step& s : steps) {
+        if (s.op == ChainOp::And || s.op == ChainOp::Or) {
+            bool isAnd = s.op == ChainOp::And;
+            if (const bool* b = acc.asBool()) {
+                if (isAnd && !*b) continue;
+                if (!isAnd && *b) continue;
+                Variant c = s.operand->eval(x);
+                acc = c.asBool() ? std::move(c) : (isAnd ? opAnd(acc, c) : opOr(acc, c));
+                continue;
+            }
+            Variant c = s.operand->eval(x);
+            acc = isAnd ? opAnd(acc, c) : opOr(acc, c);
+            continue;
+        }
+        Variant b = s.operand->eval(x);
+        switch (s.op) {
+        case ChainOp::Add: acc = opAdd(acc, b); break;
+        case ChainOp::Sub: acc = opSub(acc, b); break;
+        case ChainOp::Mul: acc = opMul(acc, b); break;
+        case ChainOp::Div: acc = opDiv(acc, b); break;
+        case ChainOp::IntDiv: acc = opIntDiv(acc, b); break;
+        case ChainOp::Mod: acc = opMod(acc, b); break;
+        case ChainOp::Shl: acc = opShl(acc, b); break;
+        case ChainOp::Shr: acc = opShr(acc, b); break;
+        case ChainOp::Xor: acc = opXor(acc, b); break;
+        default: acc = compare(s.op, acc, b); break;
+        }
+    }
+    return acc;
+}
+
+Variant CastNode::eval(Exec& x) const {
+    Variant v = e->eval(x);
+    if (type.base == BaseType::Object) return v;  // a class cast changes only how members are found
+    if (type.base == BaseType::Integer && v.kind() == Variant::Kind::Text && charCount(*v.asText()) == 1 &&
+        !(v.asText()->at(0) >= '0' && v.asText()->at(0) <= '9'))
+        return Variant(codeOfChar(*v.asText()));  // Integer('A') is the character's code
+    coerce(v, type);
+    return v;
+}
+
+Variant IsNode::eval(Exec& x) const {
+    Variant v = obj->eval(x);
+    VariantObject* o = v.liveObject();
+    bool ok = false;
+    if (o) {
+        if (foldName(o->className()) == cls) ok = true;
+        else if (const ClassInfo* c = classOfObject(x, *o, {})) ok = c->inheritsFrom(cls);
+    }
+    if (!isAs) return Variant(ok);
+    if (!o) return v;  // nil as T is nil
+    if (!ok) raiseError("Неверное приведение типа: " + o->className() + " не является " + cls, "EInvalidCast");
+    return v;
+}
+
+Variant ScriptCallNode::eval(Exec& x) const {
+    return invokeRoutine(x, *fn, hops, ArgSource{&args, nullptr});
+}
+
+Variant RoutineRefNode::eval(Exec&) const {
+    return Variant(fn->name);
+}
+
+Variant HostCallNode::eval(Exec& x) const {
+    checkLive(*f, f->sig.name);
+    std::vector<Variant> values;
+    hostArgs(x, f->sig, args, values);
+    Variant r = callHost(x, pos, [&] { return f->handler(Variant(), nullptr, f->sig.upper, values); });
+    hostWriteBack(x, f->sig, args, values);
+    if (f->sig.kind == Signature::Kind::Function) coerce(r, f->sig.result);
+    return r;
+}
+
+Variant MethodNode::eval(Exec& x) const {
+    bool isFree = m->sig.upper == "FREE";
+    Variant inst = objectValue(x, *obj, m->sig.name, isFree);
+    if (isFree && !inst.liveObject()) return Variant();  // Free of nil does nothing
+    return callMethod(x, pos, inst, *m, args);
+}
+
+Variant CtorNode::eval(Exec& x) const {
+    return callMethod(x, pos, Variant(), *m, args);
+}
+
+Variant PropNode::eval(Exec& x) const {
+    return getProperty(x, pos, objectValue(x, *obj, p->name), *p);
+}
+
+void PropNode::store(Exec& x, Variant v) const {
+    setProperty(x, pos, objectValue(x, *obj, p->name), *p, std::move(v));
+}
+
+Variant IndexedPropNode::eval(Exec& x) const {
+    Variant inst = objectValue(x, *obj, p->name);
+    return getIndexed(x, pos, inst, *p, evalAll(x, idx));
+}
+
+void IndexedPropNode::store(Exec& x, Variant v) const {
+    Variant inst = objectValue(x, *obj, p->name);
+    setIndexed(x, pos, inst, *p, evalAll(x, idx), std::move(v));
+}
+
+Variant EventNode::eval(Exec&) const {
+    return Variant();
+}
+
+void EventNode::store(Exec& x, Variant v) const {
+    Variant inst = objectValue(x, *obj, e->name);
+    assignEvent(x, inst, *e, v, nullptr);
+}
+
+Variant* IndexNode::element(Exec& x) const {
+    // Only with a pure index: evaluating it cannot free the array looked at.
+    if (idx.size() != 1 || !idx[0]->pure) return nullptr;
+    const Variant* b = base->peek(x);
+    VariantArray* arr = b ? b->asArray() : nullptr;
+    if (!arr || arr->dims.size() != 1) return nullptr;
+    std::int64_t i;
+    if (!idx[0]->evalInt(x, i)) i = toInt(idx[0]->eval(x));
+    const VariantArray::Bounds& d = arr->dims[0];
+    if (i < d.low || i > d.high || static_cast<std::size_t>(i - d.low) >= arr->items.size())
+        raiseError("Индекс за границами массива: [" + std::to_string(i) + "]", "ERangeError");
+    return &arr->items[static_cast<std::size_t>(i - d.low)];
+}
+
+bool IndexNode::evalNum(Exec& x, Num& out) const {
+    const Variant* e = element(x);
+    return e && numOf(*e, out);
+}
+
+Variant IndexNode::eval(Exec& x) const {
+    if (const Variant* e = element(x)) return *e;
+    Variant b = base->eval(x);
+    return readIndexed(x, pos, std::move(b), evalAll(x, idx), base->type.className);
+}
+
+void IndexNode::store(Exec& x, Variant v) const {
+    if (Variant* e = element(x)) {
+        if (type.base != BaseType::Variant) coerce(v, type);
+        *e = std::move(v);
+        return;
+    }
+    std::vector<Variant> ix = evalAll(x, idx);
+    Variant b = base->eval(x);
+    writeIndexed(x, pos, std::move(b), ix, std::move(v), base->type.className, type,
+                 [&](Variant t) { base->store(x, std::move(t)); });
+}
+
+Member DynMemberNode::resolve(Exec& x, const Variant& inst) const {
+    VariantObject* o = inst.liveObject();
+    const ClassInfo* c = classOfObject(x, *o, staticClass);
+    if (!c) return {};
+    return c->findMember(upper);
+}
+
+Variant DynMemberNode::eval(Exec& x) const {
+    bool isFree = upper == "FREE";
+    Variant inst = objectValue(x, *obj, name, isFree);
+    if (!inst.liveObject()) return Variant();
+    Member m = resolve(x, inst);
+    if (auto* mp = std::get_if<std::shared_ptr<MethodInfo>>(&m)) {
+        Variant r = callMethod(x, pos, inst, **mp, args);
+        if (hasIndexes) return readIndexed(x, pos, std::move(r), evalAll(x, indexes), {});
+        return r;
+    }
+    if (auto* pp = std::get_if<std::shared_ptr<PropertyInfo>>(&m)) {
+        const PropertyInfo& p = **pp;
+        if (p.indexed) {
+            if (!hasIndexes) raiseError("Свойство " + p.name + " требует индекса");
+            return getIndexed(x, pos, inst, p, evalAll(x, indexes));
+        }
+        Variant r = getProperty(x, pos, inst, p);
+        if (hasIndexes) return readIndexed(x, pos, std::move(r), evalAll(x, indexes), {});
+        return r;
+    }
+    if (std::holds_alternative<std::shared_ptr<EventInfo>>(m)) return Variant();
+    // Published properties and methods of the program's objects.
+    std::vector<Variant> values = evalAll(x, args);
+    Variant out;
+    bool found = callHost(x, pos, [&] {
+        return Variant(args.empty() ? reflectGet(x, inst, upper, out) || reflectCall(x, inst, upper, values, out)
+                                    : reflectCall(x, inst, upper, values, out));
+    }).toBool();
+    if (!found) unknown(inst);
+    if (hasIndexes) return readIndexed(x, pos, std::move(out), evalAll(x, indexes), {});
+    return out;
+}
+
+void DynMemberNode::store(Exec& x, Variant v) const {
+    Variant inst = objectValue(x, *obj, name);
+    Member m = resolve(x, inst);
+    if (auto* pp = std::get_if<std::shared_ptr<PropertyInfo>>(&m)) {
+        const PropertyInfo& p = **pp;
+        if (p.indexed) {
+            if (!hasIndexes) raiseError("Свойство " + p.name + " требует индекса");
+            setIndexed(x, pos, inst, p, evalAll(x, indexes), std::move(v));
+            return;
+        }
+        if (hasIndexes) {
+            Variant holder = getProperty(x, pos, inst, p);
+            writeIndexed(x, pos, holder, evalAll(x, indexes), std::move(v), {}, Type::variant(), {});
+            return;
+        }
+        setProperty(x, pos, inst, p, std::move(v));
+        return;
+    }
+    if (auto* ep = std::get_if<std::shared_ptr<EventInfo>>(&m)) {
+        assignEvent(x, inst, **ep, v, nullptr);
+        return;
+    }
+    if (hasIndexes) {
+        Variant holder;
+        bool found = callHost(x, pos, [&] { return Variant(reflectGet(x, inst, upper, holder)); }).toBool();
+        if (!found) unknown(inst);
+        writeIndexed(x, pos, holder, evalAll(x, indexes), std::move(v), {}, Type::variant(), {});
+        return;
+    }
+    bool found = callHost(x, pos, [&] { return Variant(reflectSet(x, inst, upper, v)); }).toBool();
+    if (!found) unknown(inst);
+}
+
+bool DynMemberNode::bindEvent(Exec& x, const Variant& value, const Function* routine) const {
+    Variant inst = objectValue(x, *obj, name);
+    Member m = resolve(x, inst);
+    if (auto* ep = std::get_if<std::shared_ptr<EventInfo>>(&m)) {
+        assignEvent(x, inst, **ep, value, routine);
+        return true;
+    }
+    return false;
+}
+
+void DynMemberNode::unknown(const Variant& inst) const {
+    VariantObject* o = inst.liveObject();
+    raiseError("У объекта класса " + (o ? o->className() : std::string("?")) + " нет члена " + name);
+}
+
+Variant ResolverNode::eval(Exec&) const {
+    Variant v;
+    if (resolver && resolver->value && resolver->value(name, v)) return v;
+    raiseError("Переменная \"" + name + "\" не определена");
+}
+
+Variant ResolverCallNode::eval(Exec& x) const {
+    std::vector<Variant> values = evalAll(x, args);
+    Variant r;
+    if (resolver && resolver->function && resolver->function(name, values, r)) return r;
+    raiseError("Функция <" + name + "> не определена");
+}
+
+Variant IncDecNode::eval(Exec& x) const {
+    std::int64_t d = delta ? toInt(delta->eval(x)) : 1;
+    if (dec) d = -d;
+    if (Variant* a = target->address(x)) {
+        if (std::int64_t* i = const_cast<std::int64_t*>(a->asInt())) {
+            std::int64_t r;
+            if (!__builtin_add_overflow(*i, d, &r)) {
+                *i = r;
+                return Variant();
+            }
+        }
+        Variant r = opAdd(*a, Variant(d));
+        coerce(r, target->type);
+        *a = std::move(r);
+        return Variant();
+    }
+    target->store(x, opAdd(target->eval(x), Variant(d)));
+    return Variant();
+}
+
+Variant ExceptionInfoNode::eval(Exec& x) const {
+    if (x.handling.empty()) return Variant(std::string());
+    const Exec::Handling& h = x.handling.back();
+    if (h.object) return Variant(wantClass ? h.object->className() : h.object->message);
+    return Variant(std::string(wantClass ? h.error->className : h.error->what()));
+}
+
+Flow BlockStmt::exec(Exec& x) const {
+    for (const StmtP& s : body) {
+        Flow f = s->exec(x);
+        if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+}
+
+Flow AssignStmt::exec(Exec& x) const {
+    enter(x, pos);
+    target->store(x, value->eval(x));
+    return Flow::Normal;
+}
+
+Flow AssignVarStmt::exec(Exec& x) const {
+    enter(x, pos);
+    BaseType tb = target->type.base;
+    if (value->pure && (tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float)) {
+        Num n;
+        if (value->evalNum(x, n)) {
+            if (n.isInt && tb != BaseType::Float) {
+                target->address(x)->setInt(n.i);
+                return Flow::Normal;
+            }
+            if (tb != BaseType::Integer) {
+                setFloat(*target->address(x), n.asDouble());
+                return Flow::Normal;
+            }
+            Variant v(n.d);
+            coerce(v, target->type);
+            *target->address(x) = std::move(v);
+            return Flow::Normal;
+        }
+    }
+    Variant v = value->eval(x);
+    coerce(v, target->type);
+    *target->address(x) = std::move(v);
+    return Flow::Normal;
+}
+
+Variant TextRoutineNode::eval(Exec& x) const {
+    // The texts are looked at only after the other arguments, which are pure
+    // (the compiler sees to it), so nothing can change them in between.
+    switch (routine) {
+    case TextRoutine::Length:
+        if (const Variant* v = args[0]->peek(x))
+            if (const std::string* t = v->asText()) return Variant(charCount(*t));
+        break;
+    case TextRoutine::Copy: {
+        const Variant* v = args[0]->peek(x);
+        if (!v || !v->asText()) break;
+        std::int64_t i, n;
+        if (!args[1]->evalInt(x, i)) i = toInt(args[1]->eval(x));
+        if (!args[2]->evalInt(x, n)) n = toInt(args[2]->eval(x));
+        return Variant(std::string(charSlice(*v->asText(), i, n)));
+    }
+    case TextRoutine::Pos: {
+        const Variant* sub = args[0]->peek(x);
+        const Variant* v = args[1]->peek(x);
+        if (!sub || !v || !sub->asText() || !v->asText()) break;
+        return Variant(charPos(*sub->asText(), *v->asText()));
+    }
+    case TextRoutine::None: break;
+    }
+    return general->eval(x);
+}
+
+Flow AppendStmt::exec(Exec& x) const {
+    enter(x, pos);
+    Variant values[4];
+    std::vector<Variant> more;
+    Variant* v = values;
+    if (parts.size() > 4) {
+        more.resize(parts.size());
+        v = more.data();
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) v[i] = parts[i]->eval(x);
+    Variant* t = target->address(x);
+    if (std::string* text = t->asText()) {
+        bool allText = true;
+        std::size_t size = text->size();
+        for (std::size_t i = 0; i < parts.size() && allText; ++i)
+            if (const std::string* p = v[i].asText()) size += p->size();
+            else allText = false;
+        if (allText) {
+            if (size > text->capacity()) text->reserve(std::max(size, text->capacity() * 2));
+            for (std::size_t i = 0; i < parts.size(); ++i) text->append(*v[i].asText());
+            return Flow::Normal;
+        }
+    }
+    Variant acc = *t;
+    for (std::size_t i = 0; i < parts.size(); ++i) acc = opAdd(acc, v[i]);
+    coerce(acc, target->type);
+    *target->address(x) = std::move(acc);
+    return Flow::Normal;
+}
+
+Flow ExprStmt::exec(Exec& x) const {
+    enter(x, pos);
+    e->eval(x);
+    return Flow::Normal;
+}
+
+Flow EmptyStmt::exec(Exec& x) const {
+    enter(x, pos);
+    return Flow::Normal;
+}
+
+Flow IfStmt::exec(Exec& x) const {
+    enter(x, pos);
+    if (cond->evalBool(x)) return then ? then->exec(x) : Flow::Normal;
+    return otherwise ? otherwise->exec(x) : Flow::Normal;
+}
+
+Flow IfChainStmt::exec(Exec& x) const {
+    for (const Branch& b : branches) {
+        enter(x, b.pos);
+        if (b.cond->evalBool(x)) return b.body ? b.body->exec(x) : Flow::Normal;
+    }
+    return otherwise ? otherwise->exec(x) : Flow::Normal;
+}
+
+Flow WhileStmt::exec(Exec& x) const {
+    for (;;) {
+        enter(x, pos);
+        if (!cond->evalBool(x)) return Flow::Normal;
+        Flow f = body ? body->exec(x) : Flow::Normal;
+        if (f == Flow::Break) return Flow::Normal;
+        if (f == Flow::Exit) return f;
+        poll(x);
+    }
+}
+
+Flow RepeatStmt::exec(Exec& x) const {
+    for (;;) {
+        Flow f = body->exec(x);
+        if (f == Flow::Break) return Flow::Normal;
+        if (f == Flow::Exit) return f;
+        enter(x, condPos);
+        if (cond->evalBool(x)) return Flow::Normal;
+        poll(x);
+    }
+}
+
+Flow ForStmt::exec(Exec& x) const {
+    enter(x, pos);
+    std::int64_t a = toInt(from->eval(x));
+    std::int64_t b = toInt(to->eval(x));
+    if (down ? a < b : a > b) return Flow::Normal;
+    std::uint64_t count = down ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
+                               : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
+    std::int64_t i = a;
+    Variant* slot = var->address(x);
+    for (std::uint64_t n = 0;; ++n) {
+        if (slot) slot->setInt(i);
+        else var->store(x, Variant(i));
+        Flow f = body ? body->exec(x) : Flow::Normal;
+        if (f == Flow::Break) break;
+        if (f == Flow::Exit) return f;
+        if (x.attention) x.attend();
+        poll(x);
+        if (n == count) break;
+        i = down ? i - 1 : i + 1;
+    }
+    return Flow::Normal;
+}
+
+Flow CaseStmt::exec(Exec& x) const {
+    enter(x, pos);
+    Variant v = sel->eval(x);
+    for (const CaseBranchR& br : branches)
+        for (const RangeItem& r : br.labels) {
+            bool hit;
+            if (!r.high) {
+                const Variant* p = r.low->peek(x);
+                hit = p ? valuesEqual(v, *p) : valuesEqual(v, r.low->eval(x));
+            } else {
+                bool o1 = true, o2 = true;
+                hit = compareValues(v, r.low->eval(x), o1) >= 0 && o1 && compareValues(v, r.high->eval(x), o2) <= 0 && o2;
+            }
+            if (hit) return br.body ? br.body->exec(x) : Flow::Normal;
+        }
+    return otherwise ? otherwise->exec(x) : Flow::Normal;
+}
+
+Flow WithStmt::exec(Exec& x) const {
+    enter(x, pos);
+    for (const auto& [t, o] : temps) *t->address(x) = o->eval(x);
+    return body ? body->exec(x) : Flow::Normal;
+}
+
+Flow TryExceptStmt::exec(Exec& x) const {
+    enter(x, pos);
+    Frame* frame = x.frame;
+    int depth = x.depth;
+    std::size_t handlingDepth = x.handling.size();
+    try {
+        return body->exec(x);
+    } catch (Terminated&) {
+        throw;
+    } catch (...) {
+        x.frame = frame;
+        x.depth = depth;
+        x.handling.resize(handlingDepth);
+        RuntimeError err("");
+        try {
+            rethrowLocated(x);
+        } catch (RuntimeError& e) {
+            err = e;
+        }
+        for (const HandlerR& h : handlers) {
+            if (!matches(x, err, h.cls)) continue;
+            std::shared_ptr<ExceptionObject> obj;
+            if (h.var) {
+                obj = std::make_shared<ExceptionObject>(err.className, err.what());
+                *h.var->address(x) = Variant::object(obj);
+            }
+            HandlingGuard g(x, &err, obj);
+            return h.body ? h.body->exec(x) : Flow::Normal;
+        }
+        if (!handlers.empty() && !otherwise) throw err;
+        HandlingGuard g(x, &err);
+        return otherwise ? otherwise->exec(x) : Flow::Normal;
+    }
+}
+
+Flow TryFinallyStmt::exec(Exec& x) const {
+    enter(x, pos);
+    Frame* frame = x.frame;
+    int depth = x.depth;
+    Flow f;
+    try {
+        f = body->exec(x);
+    } catch (Terminated&) {
+        // A stop ends the run, but what the script holds is still cleaned up.
+        x.frame = frame;
+        x.depth = depth;
+        Pos where = x.pos;
+        fin->exec(x);
+        x.pos = where;
+        throw;
+    } catch (...) {
+        x.frame = frame;
+        x.depth = depth;
+        Pos where = x.pos;
+        try {
+            rethrowLocated(x);
+        } catch (RuntimeError& e) {
+            RuntimeError saved = e;
+            fin->exec(x);
+            x.pos = where;
+            throw saved;
+        }
+    }
+    Flow g = fin->exec(x);
+    return g != Flow::Normal ? g : f;
+}
+
+Flow RaiseStmt::exec(Exec& x) const {
+    enter(x, pos);
+    if (!value) {
+        if (x.handling.empty()) raiseError("raise без исключения вне блока except");
+        const Exec::Handling& h = x.handling.back();
+        if (!h.object) throw RuntimeError(*h.error);
+        // The object the handler named, with its message as the handler left it;
+        // where it was raised first stays.
+        RuntimeError e(h.object->message, h.object->className());
+        e.pos = h.error->pos;
+        e.unitName = h.error->unitName;
+        e.callChain = h.error->callChain;
+        e.located = h.error->located;
+        throw e;
+    }
+    Variant v = value->eval(x);
+    if (auto* o = dynamic_cast<ExceptionObject*>(v.liveObject())) {
+        RuntimeError e(o->message, o->className());
+        locateError(x, e);
+        throw e;
+    }
+    RuntimeError e(toText(v));
+    locateError(x, e);
+    throw e;
+}
+
+Flow FlowStmt::exec(Exec& x) const {
+    enter(x, pos);
+    return f;
+}
+
+template <BinOp Op>
+Variant BinNode<Op>::eval(Exec& x) const {
+    if constexpr (kArith) {
+        Num n;
+        if (pure && evalNum(x, n)) return n.isInt ? Variant(n.i) : Variant(n.d);
+    }
+    Variant ta, tb;
+    const Variant* a = l->peek(x);
+    if (!a) {
+        ta = l->eval(x);
+        a = &ta;
+    }
+    const Variant* b = r->peek(x);
+    if (!b) {
+        tb = r->eval(x);
+        b = &tb;
+    }
+    if constexpr (kArith) {
+        Num p, q;
+        if (numOf(*a, p) && numOf(*b, q)) {
+            if (Op != BinOp::Div && p.isInt && q.isInt) {
+                std::int64_t res;
+                bool over = Op == BinOp::Add   ? __builtin_add_overflow(p.i, q.i, &res)
+                            : Op == BinOp::Sub ? __builtin_sub_overflow(p.i, q.i, &res)
+                                               : __builtin_mul_overflow(p.i, q.i, &res);
+                if (!over) return Variant(res);
+            } else if (!(p.isInt && q.isInt) || Op == BinOp::Div) {
+                double u = p.asDouble(), v = q.asDouble();
+                if (Op == BinOp::Add) return Variant(u + v);
+                if (Op == BinOp::Sub) return Variant(u - v);
+                if (Op == BinOp::Mul) return Variant(u * v);
+                if (v != 0) return Variant(u / v);
+            }
+        }
+    }
+    switch (Op) {
+    case BinOp::Add: return opAdd(*a, *b);
+    case BinOp::Sub: return opSub(*a, *b);
+    case BinOp::Mul: return opMul(*a, *b);
+    case BinOp::Div: return opDiv(*a, *b);
+    case BinOp::IntDiv: return opIntDiv(*a, *b);
+    case BinOp::Mod: return opMod(*a, *b);
+    case BinOp::Shl: return opShl(*a, *b);
+    case BinOp::Shr: return opShr(*a, *b);
+    case BinOp::Xor: return opXor(*a, *b);
+    }
+    return Variant();
+}
+
+template struct BinNode<BinOp::Add>;
+template struct BinNode<BinOp::Sub>;
+template struct BinNode<BinOp::Mul>;
+template struct BinNode<BinOp::Div>;
+template struct BinNode<BinOp::IntDiv>;
+template struct BinNode<BinOp::Mod>;
+template struct BinNode<BinOp::Shl>;
+template struct BinNode<BinOp::Shr>;
+template struct BinNode<BinOp::Xor>;
+
+Variant runRoutine(Exec& x, const Function& f, std::vector<Variant>& args) {
+    if (f.level > 1) raiseError("Вложенную процедуру " + f.name + " нельзя вызвать извне");
+    if (args.size() > f.params.size()) raiseError("Слишком много параметров при вызове " + f.name);
+    if (args.size() < f.required()) raiseError("Недостаточно параметров при вызове " + f.name);
+    return invokeRoutine(x, f, 0, ArgSource{nullptr, &args});
+}
+
+} // namespace qx::script::rt
