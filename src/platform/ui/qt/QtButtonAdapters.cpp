@@ -5,7 +5,7 @@
 
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/ButtonControls.h"
 
 #include <QCheckBox>
 #include <QMenu>

@@ -4,7 +4,7 @@
 #include "platform/ui/qt/QtPresenter.h"
 
 #include "platform/ui/Components.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/DisplayControls.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -4,7 +4,7 @@
 #include "platform/ui/qt/QtWidgetHelpers.h"
 
 #include "platform/ui/RichEdit.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/EditControls.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -5,7 +5,7 @@
 #include "platform/ui/qt/QtWidgetHelpers.h"
 
 #include "platform/ui/ImageComboBox.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/ListControls.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
