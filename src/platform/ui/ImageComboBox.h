@@ -23,6 +23,7 @@ class ImageComboBox : public LookupComboBox {
 public:
     explicit ImageComboBox(Component* owner = nullptr);
     std::string className() const override { return "TImageComboBox"; }
+    QX_ANCESTRY(ImageComboBox, LookupComboBox)
 
     const std::vector<ImageComboItem>& imageItems() const { return imageItems_; }
     // Without descriptions the entries show their pictures only.

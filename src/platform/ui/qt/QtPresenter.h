@@ -13,8 +13,10 @@ class QTimer;
 
 namespace qx::ui::qt {
 
+class ControlAdapter;
+
 // Shows the form model as Qt Widgets: one widget per control, made when its
-// form is first shown. Property changes of the model flow to the widgets;
+// form is first shown by the adapter of the control's class (QtAdapter.h). Property changes of the model flow to the widgets;
 // keys, clicks and edits flow back into the model's key phases and events,
 // and the model stays the one truth (focus, texts, chosen items). Modal forms
 // run a nested Qt loop until they have a modal result and close.
@@ -51,18 +53,39 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // For the adapters. While the presenter mirrors the model into widgets,
+    // the widgets' own signals must not echo back into the model.
+    bool syncing() const { return syncing_ > 0; }
+    const int* syncingCounter() const { return &syncing_; }
+    class SyncScope {
+    public:
+        explicit SyncScope(QtPresenter& p) : p_(p) { ++p_.syncing_; }
+        ~SyncScope() { --p_.syncing_; }
+        SyncScope(const SyncScope&) = delete;
+        SyncScope& operator=(const SyncScope&) = delete;
+
+    private:
+        QtPresenter& p_;
+    };
+    // The widget of a control, made (with its children's) when missing.
+    QWidget* build(Control& control, QWidget* parentWidget);
+    // Mirrors a change of the model into the control's widget.
+    void sync(Control& control, Change what);
+    // The person moved or resized a form's window: the model follows.
+    void formGeometryChanged(Form& form);
+
 private:
     bool mouseEvent(QWidget* widget, QEvent* event);
-    void formGeometryChanged(Form& form);
     void applyLookAndFeel();
-    QWidget* build(Control& control, QWidget* parentWidget);
     void buildChildren(Control& control);
-    void sync(Control& control, Change what);
     void syncAll(Control& control);
     void syncGeometry(Control& control);
     QWidget* containerFor(Control& control);
+    const ControlAdapter& adapterOf(const Control& control) const;
 
     std::unordered_map<const Control*, QWidget*> widgets_;
+    // The adapter each shown control was made by.
+    std::unordered_map<const Control*, const ControlAdapter*> adapters_;
     std::unordered_map<const QWidget*, Control*> controls_;
     QTimer* pump_ = nullptr;
     int syncing_ = 0;

@@ -1,0 +1,230 @@
+#include "platform/ui/qt/QtAdapter.h"
+#include "platform/ui/qt/QtConvert.h"
+#include "platform/ui/qt/QtPresenter.h"
+#include "platform/ui/qt/QtWidgetHelpers.h"
+
+#include "platform/ui/Containers.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+// The containers: panels, tool bars, group boxes, scroll boxes, page
+// controls and their pages, splitters and status bars.
+
+namespace qx::ui::qt {
+
+namespace {
+
+// The bar between aligned controls: dragging it moves the model's splitter.
+class SplitterWidget : public QFrame {
+public:
+    SplitterWidget(QWidget* parent, Splitter* s) : QFrame(parent), splitter_(s) {
+        setCursor(s->align() == Align::Top || s->align() == Align::Bottom ? Qt::SplitVCursor : Qt::SplitHCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { last_ = e->globalPosition().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        Splitter* s = splitter_.get();
+        if (!s || !(e->buttons() & Qt::LeftButton)) return;
+        QPoint p = e->globalPosition().toPoint();
+        bool vertical = s->align() == Align::Top || s->align() == Align::Bottom;
+        int delta = vertical ? p.y() - last_.y() : p.x() - last_.x();
+        last_ = p;
+        if (delta) guarded([&] { s->moveBy(delta); });
+    }
+
+private:
+    Watch<Splitter> splitter_;
+    QPoint last_;
+};
+
+class PanelAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control&, QWidget* parent, QtPresenter&) const override {
+        auto* q = new QFrame(parent);
+        q->setAutoFillBackground(true);
+        return q;
+    }
+    bool sync(Control& c, QWidget* w, Change, QtPresenter&) const override {
+        auto* fr = static_cast<QFrame*>(w);
+        auto* p = static_cast<Panel*>(&c);
+        fr->setFrameShape(p->bevelOuter() == Bevel::None ? QFrame::NoFrame : QFrame::Panel);
+        fr->setFrameShadow(p->bevelOuter() == Bevel::Lowered ? QFrame::Sunken : QFrame::Raised);
+        return true;
+    }
+};
+
+class ToolBarAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control&, QWidget* parent, QtPresenter&) const override {
+        auto* q = new QFrame(parent);
+        q->setAutoFillBackground(true);
+        return q;
+    }
+};
+
+class GroupBoxAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control&, QWidget* parent, QtPresenter&) const override { return new QGroupBox(parent); }
+    bool sync(Control& c, QWidget* w, Change, QtPresenter&) const override {
+        static_cast<QGroupBox*>(w)->setTitle(qs(c.caption()));
+        return true;
+    }
+};
+
+class ScrollBoxAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control& c, QWidget* parent, QtPresenter& presenter) const override {
+        QtPresenter* p = &presenter;
+        // The content is a widget of the scroll range's size; the bars move
+        // the model's scroll position, which places the content.
+        auto* q = new QScrollArea(parent);
+        q->setWidgetResizable(false);
+        q->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        content->setAutoFillBackground(true);
+        q->setWidget(content);
+        Watch<ScrollBox> ws(static_cast<ScrollBox*>(&c));
+        for (bool horizontal : {true, false}) {
+            QScrollBar* bar = horizontal ? q->horizontalScrollBar() : q->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::valueChanged, [p, ws, horizontal](int v) {
+                if (ScrollBox* x = ws.get(); x && !p->syncing()) guarded([&] { x->userScroll(horizontal, v); });
+            });
+        }
+        return q;
+    }
+    bool sync(Control& c, QWidget* w, Change, QtPresenter&) const override {
+        auto* sa = static_cast<QScrollArea*>(w);
+        auto* x = static_cast<ScrollBox*>(&c);
+        Point range = x->scrollRange();
+        const Rect& r = c.bounds();
+        // A content that fits leaves the bars away; one that does not gets them.
+        sa->setHorizontalScrollBarPolicy(range.x > r.width ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        sa->setVerticalScrollBarPolicy(range.y > r.height ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        sa->widget()->resize(std::max(range.x, sa->viewport()->width()), std::max(range.y, sa->viewport()->height()));
+        sa->horizontalScrollBar()->setValue(x->scrollX());
+        sa->verticalScrollBar()->setValue(x->scrollY());
+        return true;
+    }
+    QWidget* childArea(QWidget* w) const override { return static_cast<QScrollArea*>(w)->widget(); }
+    bool syncsOnBounds() const override { return true; }
+};
+
+class PageControlAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control& c, QWidget* parent, QtPresenter& presenter) const override {
+        QtPresenter* p = &presenter;
+        auto* q = new QTabWidget(parent);
+        markNative(q);
+        Watch<PageControl> wp(static_cast<PageControl*>(&c));
+        QObject::connect(q, &QTabWidget::currentChanged, [p, wp, q](int i) {
+            PageControl* x = wp.get();
+            if (!x || p->syncing()) return;
+            if (Control* page = p->controlOf(q->widget(i))) x->setActivePage(dynamic_cast<TabSheet*>(page));
+            p->sync(*x, Change::ItemIndex);
+        });
+        return q;
+    }
+    bool sync(Control& c, QWidget* w, Change, QtPresenter& presenter) const override {
+        auto* tabs = static_cast<QTabWidget*>(w);
+        auto* pc = static_cast<PageControl*>(&c);
+        for (TabSheet* page : pc->pages())
+            if (QWidget* pw = presenter.widgetOf(*page)) {
+                int i = tabs->indexOf(pw);
+                if (i >= 0) {
+                    tabs->setTabText(i, qs(page->caption()));
+                    tabs->setTabVisible(i, page->tabVisible());
+                }
+            }
+        if (TabSheet* a = pc->activePage())
+            if (QWidget* pw = presenter.widgetOf(*a)) tabs->setCurrentWidget(pw);
+        return true;
+    }
+    // The pages are the tabs.
+    bool placeChild(Control&, QWidget* w, Control& child, QtPresenter& presenter) const override {
+        auto* tabs = static_cast<QTabWidget*>(w);
+        QWidget* cw = presenter.widgetOf(child);
+        if (!cw) cw = presenter.build(child, nullptr);
+        if (tabs->indexOf(cw) < 0) {
+            QtPresenter::SyncScope scope(presenter);
+            tabs->addTab(cw, qs(child.caption()));
+        }
+        return true;
+    }
+};
+
+// A page shows and hides with its tab, and its tab widget places it.
+class TabSheetAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control&, QWidget* parent, QtPresenter&) const override { return new QWidget(parent); }
+    void setGeometry(Control&, QWidget*) const override {}
+    bool followsVisible() const override { return false; }
+};
+
+class SplitterAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control& c, QWidget* parent, QtPresenter&) const override {
+        QWidget* w = new SplitterWidget(parent, static_cast<Splitter*>(&c));
+        markNative(w);
+        return w;
+    }
+    bool keepsOwnCursor() const override { return true; }
+};
+
+class StatusBarAdapter : public ControlAdapter {
+public:
+    QWidget* create(Control&, QWidget* parent, QtPresenter&) const override {
+        auto* q = new QFrame(parent);
+        q->setFrameShape(QFrame::StyledPanel);
+        auto* lay = new QHBoxLayout(q);
+        lay->setContentsMargins(2, 0, 2, 0);
+        lay->setSpacing(2);
+        return q;
+    }
+    bool sync(Control& c, QWidget* w, Change, QtPresenter&) const override {
+        auto* sb = static_cast<StatusBar*>(&c);
+        auto* lay = w->layout();
+        while (QLayoutItem* it = lay->takeAt(0)) {
+            delete it->widget();
+            delete it;
+        }
+        if (sb->simplePanel()) {
+            lay->addWidget(new QLabel(qs(sb->simpleText()), w));
+        } else {
+            for (const auto& p : sb->panels()) {
+                auto* l = new QLabel(qs(p.text), w);
+                l->setFrameShape(QFrame::Panel);
+                l->setFrameShadow(QFrame::Sunken);
+                l->setFixedWidth(p.width);
+                l->setAlignment(toQAlign(p.alignment));
+                lay->addWidget(l);
+            }
+            static_cast<QHBoxLayout*>(lay)->addStretch(1);
+        }
+        return true;
+    }
+    // The bar draws its panels; controls placed on it get no widget.
+    bool placeChild(Control&, QWidget*, Control&, QtPresenter&) const override { return true; }
+};
+
+} // namespace
+
+QX_QT_ADAPTERS(QtContainerAdapters) {
+    registry.add<Panel>("TPanel", std::make_unique<PanelAdapter>());
+    registry.add<ToolBar>("TToolBar", std::make_unique<ToolBarAdapter>());
+    registry.add<GroupBox>("TGroupBox", std::make_unique<GroupBoxAdapter>());
+    registry.add<ScrollBox>("TScrollBox", std::make_unique<ScrollBoxAdapter>());
+    registry.add<PageControl>("TPageControl", std::make_unique<PageControlAdapter>());
+    registry.add<TabSheet>("TTabSheet", std::make_unique<TabSheetAdapter>());
+    registry.add<Splitter>("TSplitter", std::make_unique<SplitterAdapter>());
+    registry.add<StatusBar>("TStatusBar", std::make_unique<StatusBarAdapter>());
+}
+
+} // namespace qx::ui::qt
