@@ -584,6 +584,8 @@ private:
     };
     std::map<int, HeldProcess> heldProcesses_;
     std::unique_ptr<TcsViewQuery> probeQuery_;
+    // The connect generation the session context was last set on (0: never).
+    uint64_t sessionGeneration_ = 0;
     std::unique_ptr<TSymbolInGrid> ownSymbols_;
     TSymbolInGrid& symbols();
     std::unique_ptr<TUser> ownUser_;

@@ -147,6 +147,7 @@ void TShop::SetSessionContext() {
     q.ParamByName("UserId") = qx::db::Value(currentUserId());
     q.open();
     q.close();
+    sessionGeneration_ = Connection().ConnectGeneration();
 }
 
 bool TShop::CheckConnection() {
@@ -182,6 +183,9 @@ bool TShop::CheckConnection() {
     if (conn.Connected()) {
         try {
             probe();
+            // The connection was made anew since the context was set (a
+            // statement elsewhere recovered it): the new attachment has none.
+            if (sessionGeneration_ && conn.ConnectGeneration() != sessionGeneration_) SetSessionContext();
             ok = true;
         } catch (const std::exception&) {
             try {

@@ -275,6 +275,16 @@ TEST_F(ConnectionCheckTest, AHealthyConnectionIsLeftAloneAndALostOneReconnectsWi
     const auto after = context();
     EXPECT_NE(after.second, attachment);
     EXPECT_EQ(after.first, "43");
+    // A reconnect made elsewhere (a statement that recovered the connection)
+    // loses the context too: the next check sets it again.
+    w.user.UserId = 44;
+    w.conn.Close();
+    w.conn.Open();
+    EXPECT_EQ(context().first, "<null>");
+    EXPECT_TRUE(w.shop.CheckConnection());
+    EXPECT_EQ(context().first, "44");
+    EXPECT_TRUE(w.shop.CheckConnection());
+    EXPECT_EQ(context().first, "44");
 }
 
 TEST_F(ConnectionCheckTest, AFailedCheckAsksWhetherToEnd) {
