@@ -418,13 +418,16 @@ void TfrmMain::FormShow() {
         shop_.reset();
         shop_ = std::make_unique<TShop>();
         MainShop = shop_.get();
+        // A lost connection that cannot be restored may end the program.
+        shop_->Terminate = [] { ui::app().terminate(); };
         // The workstation log is named as the user object names the
         // workstation (the terminal client unless it is the console).
         InitErrorLogs(HomeDir, ErrorDir, User.GetComputerName());
         shop_->ErrorLogFile = WorkstationErrorLogName();
         shop_->MainErrorLogFile = ProgramErrorLogName();
 
-        StatusNames = {"Черновик", "Чистовик", "Закрыт", "(Закрыт)"};
+        StatusNames = {TShop::GetStatusName(0), TShop::GetStatusName(1), TShop::GetStatusName(2),
+                       TShop::GetStatusName(3)};
     } catch (const std::exception& e) {
         const std::string text = GetErrorText();
         ReportError("TfrmMain", "FormShow", e.what(), false);
@@ -632,8 +635,10 @@ void TfrmMain::UserLogin() {
     // Triggers and procedures of the database read the user from the
     // attachment's context.
     try {
-        SelectOneValue("RADerovi", "select rdb$set_context('USER_SESSION', 'USER_ID', :UserId) from RDB$DATABASE",
-                       {{"UserId", qx::db::Value(User.UserId)}});
+        if (MainShop && MainShop->User == &User) MainShop->SetSessionContext();
+        else
+            SelectOneValue("RADerovi", "select rdb$set_context('USER_SESSION', 'USER_ID', :UserId) from RDB$DATABASE",
+                           {{"UserId", qx::db::Value(User.UserId)}});
     } catch (const std::exception& e) {
         ReportError("TfrmMain", "UserLogin", e.what(), false);
     }

@@ -332,7 +332,8 @@ void TfrmMain::RunProcessByIdRights(ui::Component* Sender, int Code, std::string
         ShowInfo("Проверьте свои права на работу в разделе: " + Caption);
         return;
     }
-    if (!RADerovi.Connected()) return;
+    // A lost connection is restored before the section opens.
+    if (MainShop ? !MainShop->CheckConnection() : !RADerovi.Connected()) return;
 
     TSectionLookups lookups;
     lookups.TreeTaskIds = [this](int C) -> std::pair<int, int> {

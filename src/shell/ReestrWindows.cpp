@@ -1,4 +1,5 @@
 #include "shell/ReestrWindows.h"
+#include "trade/core/OptionLines.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/ReadQuery.h"
@@ -55,17 +56,7 @@ bool focusOpen(const std::string& Name) {
 }
 
 // Key=value lines of a settings text.
-std::string option(const std::string& Text, std::string_view Key) {
-    std::istringstream in(Text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(line.substr(0, eq))) == UpperCaseRus(Key))
-            return line.substr(eq + 1);
-    }
-    return {};
-}
+std::string option(const std::string& Text, std::string_view Key) { return TOptionLines(Text).Read(Key); }
 
 void addSumFields(TReestrSetup& s, std::string_view List) {
     std::string item;

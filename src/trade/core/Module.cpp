@@ -2,6 +2,7 @@
 // objects of accounting and the kinds of movement.
 
 #include "core/data/Module.h"
+#include "trade/core/ShopScriptFunctions.h"
 #include "trade/core/TradeCoreSchema.h"
 
 void QuaxelRegisterModule_trade_core() {
@@ -14,5 +15,6 @@ void QuaxelRegisterModule_trade_core() {
         {.Code = 378, .Opener = "itemSetMovesClick", .Menu = {"itemSetting", "itemSetMoves", "Виды движения", 60}},
         {.Code = 382, .Opener = "itemSetTypeOperClick", .Menu = {"itemSetting", "itemSetTypeOper", "Объекты учета", 70}},
     };
+    m.ScriptClasses = {{.Name = "TShopFunctions", .Install = RegisterShopScriptFunctions}};
     RegisterModule(std::move(m));
 }

@@ -15,6 +15,8 @@
 #include "trade/core/TradeCoreHooks.h"
 #include "users/User.h"
 #include "ui/base/ComboBoxCenaList.h"
+#include "ui/base/qxInsertRecord.h"
+#include "platform/db/Firebird.h"
 
 #include <stdexcept>
 
@@ -53,6 +55,9 @@ TShop::~TShop() {
         }
     }
     heldLocks_.clear();
+    std::vector<int> processes;
+    for (const auto& entry : heldProcesses_) processes.push_back(entry.first);
+    for (int id : processes) ReleaseProcess(id);
     if (FieldTypeCache == fieldTypeCache_.get()) FieldTypeCache = nullptr;
     if (MainShop == this) MainShop = nullptr;
     if (priceNamesShop == this) {

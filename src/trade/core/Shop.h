@@ -43,6 +43,8 @@
 class TcsCommonSetting;
 namespace qx::db {
 class DataSet;
+class Field;
+class Transaction;
 }
 class TcsExecSQLQuery;
 class TcsQuery;
@@ -51,6 +53,7 @@ class TGenId;
 class TSQLQuery;
 class TUser;
 class TShopMakeRights;
+class TSymbolInGrid;
 
 // Module objects and services of other subsystems; they are created by their
 // subsystems and stay null until those exist.
@@ -115,7 +118,9 @@ public:
     TcsCommonSetting* csCommonSetting = nullptr;
     TcsReport* csReport = nullptr;
     TcsBarCode* csBarCode = nullptr;
-    void* SymbolInGrid = nullptr;
+    // The characters grids draw (the deleted-row mark among them); one of
+    // the object's own when the main window attaches none.
+    TSymbolInGrid* SymbolInGrid = nullptr;
 
     // ---- owned services and module objects -------------------------------------------
     TShopMakeRights* ShopMakeRights() const { return makeRights_.get(); }
@@ -224,11 +229,35 @@ public:
 
     // ---- script constants -------------------------------------------------------------
     // Named values by which forms, scripts and report functions hand
-    // parameters to each other (names compared with case ignored).
+    // parameters to each other (names compared with case ignored). They live
+    // as long as the object; a cleared name keeps its entry, unassigned.
     void SetConst(std::string_view Name, const Variant& Value);
+    // Unassigned when the name has no entry (and none is added).
     Variant GetConst(std::string_view Name) const;
+    // Stores an unassigned value under the name (adding the entry).
+    void ClearConst(std::string_view Name) { SetConst(Name, Variant()); }
+    // Forgets every constant (the constants list's Clear in scripts).
     void ClearConst() { constants_.clear(); }
+    // Whether the stored value differs from an unassigned one as variants
+    // compare: false for a missing or cleared name and for 0, 0.0, False, a
+    // zero date and the empty text; true for Null and every other value.
+    bool IsExistConst(std::string_view Name) const;
     const std::map<std::string, Variant>& Constants() const { return constants_; }
+
+    // ---- services of scripts and report functions -------------------------------------
+    // The value of a common setting by its key alone (the first row of any
+    // section): a yes/no setting as "1" or "0", any other as its stored text,
+    // "" when there is none. Kept for the rest of the run once found; an
+    // empty result is asked again next time. Database errors raise.
+    std::string GetSettingValue(std::string_view VarName);
+    // Off-work days (OffWorkDays, Status >= 0) from DateFrom to DateTo, both
+    // counted, of the kinds of TypeOffList ("," or ";" separated ids; empty:
+    // every kind above 0). A kind that is not a number raises
+    // std::invalid_argument, as do database errors.
+    int GetOffWorkDayCount(std::string_view TypeOffList, TDateTime DateFrom, TDateTime DateTo);
+    // Date + Days, pushed one day later by every off-work day met on or
+    // before the growing result (Date itself included).
+    TDateTime IncDateWithHoliday(int Days, std::string_view TypeOffList, TDateTime Date);
 
     // ---- lookups ----------------------------------------------------------------------
     // For a name "FR.<variable>": Value := the report variable; other names
@@ -428,10 +457,58 @@ public:
     bool DeleteSpecialNote(std::string_view Note);
 
     // ---- action log and exclusive processes -------------------------------------------------
-    // Marks a whole-database procedure as started here: false (with the
-    // holder's workstation and start time) while another workstation runs
-    // it. The procedure then holds the mark through TExclusiveProcess.
+    // Marks a whole-database procedure as started here and holds the mark
+    // until ReleaseProcess: true with this workstation as the holder; false
+    // at once (never waiting) with the holder's workstation and start time
+    // while another claim holds it, also one of this object. Procedures use
+    // it through TExclusiveProcess.
     bool ClaimProcess(int IdProcess, std::string& HolderComputer, TDateTime& HolderDateBegin);
+    // Ends a claim of this object: the process's row goes.
+    void ReleaseProcess(int IdProcess);
+    bool HoldsProcess(int IdProcess) const;
+    // Stores a text protocol file as an action-log row (a missing file as
+    // the line "Указанный файл "<name>" не найден").
+    void WriteProtocolFileToBase(int IdAction, std::string_view Prim, TDateTime DateBegin, TDateTime DateEnd,
+                                 std::string_view FileName, int IdOwnerBase);
+    // One line, stamped "dd.mm.yyyy hh:nn:ss:zzz ", to the work log of this
+    // run (KPMLogFileName) while KPM_WriteLogs is on; a line that cannot be
+    // written is lost.
+    void WriteKPMLog(std::string_view Text);
+
+    // ---- connection check ------------------------------------------------------------------
+    // True when the database answers, after a reconnect when the connection
+    // was lost; the reconnect sets the session context again. When the check
+    // fails the user is asked whether the program is to end.
+    bool CheckConnection();
+    // The session context that server-side code reads: USER_ID of the user
+    // logged in now. Set at every login, change of enterprise and reconnect.
+    void SetSessionContext();
+    // Ends the program when the failed check's question is answered Ok (the
+    // shell installs it).
+    std::function<void()> Terminate;
+
+    // ---- display handlers of fields ----------------------------------------------------------
+    // Get-text handlers (qx::db::Field::setOnGetText) that give statuses,
+    // amounts and quantities one look in every list. Each gives the field's
+    // own value for editing (DisplayText false). Shown texts:
+    //   StatusGetText     the deleted-row mark for a negative value, else "";
+    //   DocStatusGetText  "(...)" without a record, else the status's list text
+    //                     (1 shows as "", Null reads as 0);
+    //   MoneyGetText      "# ### ##0.00", "" for 0;
+    //   SummaGetText      "#,##0.00###" (grouped, two to five decimals), "" for 0;
+    //   KolGetText        "0.####", "" for 0;
+    //   NumberGetText     by the field's display format (plain without one), "" for 0.
+    std::string StatusGetText(const qx::db::Field& Sender, bool DisplayText);
+    std::string DocStatusGetText(const qx::db::Field& Sender, bool DisplayText);
+    std::string MoneyGetText(const qx::db::Field& Sender, bool DisplayText);
+    std::string SummaGetText(const qx::db::Field& Sender, bool DisplayText);
+    std::string KolGetText(const qx::db::Field& Sender, bool DisplayText);
+    std::string NumberGetText(const qx::db::Field& Sender, bool DisplayText);
+    using TShopGetText = std::string (TShop::*)(const qx::db::Field&, bool);
+    // Attaches a handler: shop.SetGetText(q.fieldByName("Status"), &TShop::DocStatusGetText).
+    void SetGetText(qx::db::Field& Field, TShopGetText Handler);
+    // "Черновик", "Чистовик", "Закрыт", "(Закрыт)" for 0 to 3, else "(???)".
+    static std::string GetStatusName(int Status);
     // One row of the action log BaseAction, when DoWriteTextProtokolToBase
     // is on; every line not starting with a blank gets one in front.
     void InsertBaseAction(int IdAction, int IdRecord, std::string_view Prim, TDateTime DateBegin, TDateTime DateEnd,
@@ -500,6 +577,17 @@ private:
     std::map<std::pair<std::string, int>, std::unique_ptr<HeldLock>> heldLocks_;
     std::map<std::string, TPriceListSetting> priceLists_;
     std::map<std::string, Variant> constants_;
+    std::map<std::string, std::string> settingValues_;
+    struct HeldProcess {
+        TqxSqlConnection* Connection;
+        TTransactionDesc Desc;
+    };
+    std::map<int, HeldProcess> heldProcesses_;
+    std::unique_ptr<TcsViewQuery> probeQuery_;
+    // The connect generation the session context was last set on (0: never).
+    uint64_t sessionGeneration_ = 0;
+    std::unique_ptr<TSymbolInGrid> ownSymbols_;
+    TSymbolInGrid& symbols();
     std::unique_ptr<TUser> ownUser_;
     std::unique_ptr<TcsCommonSetting> ownSettings_;
     std::unique_ptr<TShopDocService> ownShopDoc_;
@@ -539,10 +627,10 @@ public:
 };
 
 // Whole-database procedures that one workstation at a time may run: the
-// procedure claims its ProcessesList row, then deletes it inside the global
-// transaction of the connection, whose lock on the row keeps every other
-// claim failing until the procedure commits or rolls back. Without Commit
-// the transaction is rolled back when the object goes.
+// procedure claims its ProcessesList row (TShop::ClaimProcess) and does its
+// work in the global transaction of the connection; the claim is held until
+// the work is committed or rolled back. Without Commit the work is rolled
+// back when the object goes.
 class TExclusiveProcess {
 public:
     TExclusiveProcess(TShop& Shop, int IdProcess);
@@ -556,7 +644,9 @@ public:
     void Commit();
 
 private:
+    TShop& shop_;
     TqxSqlConnection& conn_;
+    int idProcess_;
     bool claimed_ = false;
     bool open_ = false;
     std::string holderComputer_;

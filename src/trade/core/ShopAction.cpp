@@ -77,56 +77,115 @@ TRelationRegistry& TShop::Relation() {
 // ---------------------------------------------------------------------------
 // Exclusive processes
 
+// A claim is two short steps, each in a NO WAIT transaction of its own, so a
+// claim never waits for a running holder, whatever the lock-conflict retry
+// is set to. First the row takes this workstation's name and start time and
+// is committed, so that a later claimant can name the holder; then a second
+// transaction writes the row again and stays open: its lock is the claim. A
+// claimant that meets the lock fails at once. The lock goes with the
+// transaction: released (the row deleted) when the procedure ends, rolled
+// back by the server when the workstation dies.
 bool TShop::ClaimProcess(int IdProcess, std::string& HolderComputer, TDateTime& HolderDateBegin) {
     HolderComputer.clear();
     HolderDateBegin = TDateTime();
+    TqxSqlConnection* conn = nullptr;
     try {
-        TqxSqlConnection& conn = Connection();
-        // Committed rows only: a holder that is running shows its claim.
-        const bool found = readProcessHolder(conn, IdProcess, HolderComputer, HolderDateBegin);
-        // A running holder keeps the row locked: the write fails at once.
-        OwnTransaction t(conn);
-        qx::db::Statement st(t.att(), found ? "UPDATE ProcessesList SET ComputerName = :ComputerName, "
-                                              "DateBegin = :DateBegin WHERE Id = :Id"
-                                            : "INSERT INTO ProcessesList (Id, ComputerName, DateBegin) "
-                                              "VALUES (:Id, :ComputerName, :DateBegin)");
+        conn = &Connection();
+        if (heldProcesses_.count(IdProcess)) {
+            // Running here already: the procedure may not run twice at once either.
+            readProcessHolder(*conn, IdProcess, HolderComputer, HolderDateBegin);
+            return false;
+        }
+        const std::string machine = currentMachine();
+        const qx::db::Value begin = timeStampValue(TDateTime::now());
+        {
+            OwnTransaction note(*conn);
+            qx::db::Statement st(note.att(),
+                                 "UPDATE OR INSERT INTO ProcessesList (Id, ComputerName, DateBegin) "
+                                 "VALUES (:Id, :ComputerName, :DateBegin) MATCHING (Id)");
+            st.set("Id", IdProcess);
+            st.set("ComputerName", machine);
+            st.set("DateBegin", begin);
+            st.execute(note.tx());
+            note.commit();
+        }
+        // The connection keeps the held transaction, so that it ends with the
+        // attachment whatever happens to it.
+        OwnTransaction hold(*conn);
+        qx::db::Statement st(hold.att(),
+                             "UPDATE ProcessesList SET ComputerName = :ComputerName, DateBegin = :DateBegin "
+                             "WHERE Id = :Id");
         st.set("Id", IdProcess);
-        st.set("ComputerName", currentMachine());
-        st.set("DateBegin", timeStampValue(TDateTime::now()));
-        st.execute(t.tx());
-        t.commit();
+        st.set("ComputerName", machine);
+        st.set("DateBegin", begin);
+        // No row: another workstation ended its run in between and took the
+        // row away; it counts as a claim lost to it.
+        if (st.execute(hold.tx()) != 1) throw std::runtime_error("lock conflict on ProcessesList");
+        heldProcesses_[IdProcess] = HeldProcess{conn, hold.release()};
+        HolderComputer = machine;
+        HolderDateBegin = asDateTime(begin);
         return true;
     } catch (...) {
+        HolderComputer.clear();
+        HolderDateBegin = TDateTime();
+        try {
+            if (conn) readProcessHolder(*conn, IdProcess, HolderComputer, HolderDateBegin);
+        } catch (...) {
+        }
         return false;
     }
 }
 
-TExclusiveProcess::TExclusiveProcess(TShop& Shop, int IdProcess) : conn_(Shop.Connection()) {
-    if (!Shop.ClaimProcess(IdProcess, holderComputer_, holderDateBegin_)) return;
-    conn_.StartGlobalTransaction();
-    open_ = true;
+void TShop::ReleaseProcess(int IdProcess) {
+    auto it = heldProcesses_.find(IdProcess);
+    if (it == heldProcesses_.end()) return;
+    const HeldProcess held = it->second;
+    heldProcesses_.erase(it);
+    TqxSqlConnection& conn = *held.Connection;
     try {
-        qx::db::Statement del(conn_.Attachment(), "DELETE FROM ProcessesList WHERE  Id = :Id");
+        // A transaction that ended with its attachment has let the row go already.
+        if (!conn.InTransaction(held.Desc.TransactionID)) {
+            conn.RollbackTrans(held.Desc);
+            return;
+        }
+        qx::db::Statement del(conn.Attachment(), "DELETE FROM ProcessesList WHERE Id = :Id");
         del.set("Id", IdProcess);
-        del.execute(conn_.Transaction(conn_.GlobalTransDesc.TransactionID));
-        claimed_ = true;
+        del.execute(conn.Transaction(held.Desc.TransactionID));
+        conn.CommitTrans(held.Desc);
     } catch (const std::exception& e) {
-        conn_.RollbackGlobalTransaction();
-        open_ = false;
-        // Another workstation claimed the process just before us and holds it now.
-        if (!IsLockConflict(e)) throw;
-        readProcessHolder(conn_, IdProcess, holderComputer_, holderDateBegin_);
+        // The row stays; the next claim takes it over.
+        WriteErrorLog(e.what());
+        conn.RollbackTrans(held.Desc);
     }
+}
+
+bool TShop::HoldsProcess(int IdProcess) const { return heldProcesses_.count(IdProcess) > 0; }
+
+TExclusiveProcess::TExclusiveProcess(TShop& Shop, int IdProcess)
+    : shop_(Shop), conn_(Shop.Connection()), idProcess_(IdProcess) {
+    if (!Shop.ClaimProcess(IdProcess, holderComputer_, holderDateBegin_)) return;
+    claimed_ = true;
+    try {
+        conn_.StartGlobalTransaction();
+    } catch (...) {
+        shop_.ReleaseProcess(idProcess_);
+        claimed_ = false;
+        throw;
+    }
+    open_ = true;
 }
 
 TExclusiveProcess::~TExclusiveProcess() {
     if (open_) conn_.RollbackGlobalTransaction();
+    if (claimed_) shop_.ReleaseProcess(idProcess_);
 }
 
 void TExclusiveProcess::Commit() {
     if (!open_) return;
     open_ = false;
     conn_.CommitGlobalTransaction();
+    shop_.ReleaseProcess(idProcess_);
+    claimed_ = false;
 }
 
 // ---------------------------------------------------------------------------

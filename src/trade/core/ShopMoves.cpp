@@ -2,6 +2,7 @@
 
 #include "trade/core/Shop.h"
 #include "trade/core/ShopColumns.h"
+#include "trade/core/OptionLines.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -138,23 +139,14 @@ const KeyDef kKeys[] = {
     {"DOCLARGEKARTGROUPPANEL", KeyRule::Integer, &Moves::DocLargeKartGroupPanel},
 };
 
-// The SettingValues lines by upper-cased name (the first line of a name wins).
-using Keys = std::map<std::string, std::string>;
+// The SettingValues lines (the first line of a key counts).
+using Keys = TOptionLines;
 
-Keys parseKeys(std::string_view Text) {
-    Keys keys;
-    for (const std::string& line : SqlTextLines(Text)) {
-        const size_t eq = line.find('=');
-        const std::string name = UpperCaseRus(Trim(line.substr(0, eq)));
-        if (!name.empty()) keys.emplace(name, eq == std::string::npos ? std::string() : line.substr(eq + 1));
-    }
-    return keys;
-}
+Keys parseKeys(std::string_view Text) { return TOptionLines(Text); }
 
 std::optional<std::string> key(const Keys& keys, std::string_view name) {
-    auto it = keys.find(std::string(name));
-    if (it == keys.end()) return std::nullopt;
-    return it->second;
+    if (!keys.Has(name)) return std::nullopt;
+    return keys.Read(name);
 }
 
 std::optional<int> keyInteger(const Keys& keys, std::string_view name) {

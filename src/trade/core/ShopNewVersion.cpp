@@ -6,6 +6,7 @@
 // next start.
 
 #include "trade/core/Shop.h"
+#include "trade/core/OptionLines.h"
 #include "trade/core/ShopColumns.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -136,25 +137,6 @@ std::optional<int64_t> versionIntegerOf(std::string_view Text) {
     const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
     return v;
-}
-
-// Sets NAME=Value in option lines (name=value, one a line), keeping the
-// other lines and their order; a missing name is added at the end.
-std::string withOption(std::string_view Text, std::string_view Name, std::string_view Value) {
-    std::vector<std::string> lines = SqlTextLines(Text);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    bool found = false;
-    for (std::string& line : lines) {
-        const size_t eq = line.find('=');
-        if (!found && UpperCaseRus(Trim(line.substr(0, eq))) == UpperCaseRus(Name)) {
-            line = std::string(Name) + "=" + std::string(Value);
-            found = true;
-        }
-    }
-    if (!found) lines.push_back(std::string(Name) + "=" + std::string(Value));
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
 }
 
 // The kinds of movement whose quick input the menu pages call for: a menu
@@ -442,7 +424,9 @@ bool TNewVersionTasks::quickInput() {
         q.open();
         if (q.isEmpty()) continue;
         q.edit();
-        q["SettingValues"].setAsString(withOption(q["SettingValues"].asString(), "USEQUICKINPUT", "1"));
+        TOptionLines options(q["SettingValues"].asString());
+        options.SetFlag("USEQUICKINPUT", true);
+        q["SettingValues"].setAsString(options.Text());
         q.Post();
         q.close();
     }

@@ -2,6 +2,7 @@
 
 #include "trade/core/Shop.h"
 #include "trade/core/ShopColumns.h"
+#include "trade/core/OptionLines.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -129,11 +130,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     Oper.UseCurrency = I("UseCurrency") == 1;
     Oper.UseSF = B("UseSF");
     Oper.UseSrokOpl = B("UseSrokOpl");
-    for (const std::string& line : SqlTextLines(S("SettingValues"))) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(line.substr(0, eq))) == "ASKFILTRINREESTR")
-            Oper.AskFiltrInReestr = line.substr(eq + 1) == "1";
-    }
+    Oper.AskFiltrInReestr = TOptionLines(S("SettingValues")).ReadFlag("ASKFILTRINREESTR");
     const bool found = !q.eof() && I("Id") == IdType;
     q.close();
     return found;

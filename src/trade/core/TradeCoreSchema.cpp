@@ -67,6 +67,21 @@ Unit tradeCoreSchema() {
                          {"IdOwnerBase", "INTEGER"}},
                         "Id"});
     u.generators.push_back({"BASEACTION", "BaseAction"});
+    // The calendar of off-work days that working-day arithmetic skips
+    // (TypeOff: the kind of day, above 0), with the service columns of a
+    // user-defined table, whose catalogue describes it.
+    u.tables.push_back({"OffWorkDays",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Dat", "DATE"},
+                         {"TypeOff", "INTEGER DEFAULT 0"},
+                         {"Prim", "VARCHAR(80)"},
+                         {"IdOwner", "INTEGER"},
+                         {"IdInOwner", "INTEGER"},
+                         {"RecordColor", "VARCHAR(20)"},
+                         {"RecordFont", "VARCHAR(20)"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.indexes.push_back({"OffWorkDays_Dat", "OffWorkDays", "Dat", false});
     // Key words of the data work a new version left for the next start.
     u.tables.push_back({"SpecialNotes", {{"Notes", "VARCHAR(100)"}}, ""});
     u.tables.push_back({"ImpExpSet", {{"Id", "INTEGER NOT NULL"}, {"IdOwner", "INTEGER"}}, "Id"});
@@ -176,7 +191,7 @@ Unit tradeCoreSchema() {
                          "END"});
 
     for (const char* t : {"TableDescription", "ImpExpSet", "RoundScheme", "Shops", "Type_oper", "Moves",
-                          "AdditionReestrDoc"})
+                          "AdditionReestrDoc", "OffWorkDays"})
         u.generators.push_back({t, t});
     return u;
 }
