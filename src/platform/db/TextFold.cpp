@@ -119,6 +119,53 @@ int compareTextFolded(std::string_view a, std::string_view b) {
     return 0;
 }
 
+namespace {
+
+// Appends w in a form whose bytes order as the numbers do: one byte below
+// 0x80, then a lead byte that tells the length followed by whole bytes, so
+// that the letters of Latin and Cyrillic texts take one or two bytes.
+void putOrdered(uint64_t w, std::string& out) {
+    if (w < 0x80) {
+        out.push_back(static_cast<char>(w));
+        return;
+    }
+    if (w < 0x4080) {
+        w -= 0x80;
+        out.push_back(static_cast<char>(0x80 | (w >> 8)));
+        out.push_back(static_cast<char>(w & 0xFF));
+        return;
+    }
+    if (w < 0x204080) {
+        w -= 0x4080;
+        out.push_back(static_cast<char>(0xC0 | (w >> 16)));
+        out.push_back(static_cast<char>((w >> 8) & 0xFF));
+        out.push_back(static_cast<char>(w & 0xFF));
+        return;
+    }
+    w -= 0x204080;  // broken bytes, which weigh above every code point
+    out.push_back(static_cast<char>(0xE0 | (w >> 24)));
+    out.push_back(static_cast<char>((w >> 16) & 0xFF));
+    out.push_back(static_cast<char>((w >> 8) & 0xFF));
+    out.push_back(static_cast<char>(w & 0xFF));
+}
+
+} // namespace
+
+// The weights (each plus one, so that none is zero), a zero byte, then the
+// code points: the zero ends the weights below any further weight, and equal
+// weights leave the code points to break the tie.
+void appendNoCaseSortKey(std::string_view text, std::string& out) {
+    thread_local std::string points;
+    points.clear();
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = decode(text, i);
+        putOrdered(weight(c) + 1, out);
+        putOrdered(c, points);
+    }
+    out.push_back('\0');
+    out += points;
+}
+
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     size_t i = 0, j = 0;
     while (j < prefix.size()) {
