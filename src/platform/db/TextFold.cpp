@@ -151,19 +151,29 @@ void putOrdered(uint64_t w, std::string& out) {
 
 } // namespace
 
-// The weights (each plus one, so that none is zero), a zero byte, then the
-// code points: the zero ends the weights below any further weight, and equal
-// weights leave the code points to break the tie.
+// The letters' weights in the order of weight() (Ё between Е and Ж, every
+// other upper-case letter one up from Е on; plus one, so that none is zero),
+// a zero byte, then one bit per letter, set for a lower-case one. Texts of
+// equal weights differ only in case, and the first letter where they do
+// decides: the upper-case one (the lower code point) comes first.
 void appendNoCaseSortKey(std::string_view text, std::string& out) {
-    thread_local std::string points;
-    points.clear();
+    thread_local std::string cases;
+    cases.clear();
+    unsigned bits = 0, count = 0;
     for (size_t i = 0; i < text.size();) {
-        char32_t c = decode(text, i);
-        putOrdered(weight(c) + 1, out);
-        putOrdered(c, points);
+        const char32_t c = decode(text, i);
+        const char32_t u = toUpper(c);
+        const uint64_t w = u == 0x401 ? 0x416 : u > 0x415 ? uint64_t{u} + 1 : uint64_t{u};
+        putOrdered(w + 1, out);
+        bits = (bits << 1) | (u != c ? 1u : 0u);
+        if (++count % 8 == 0) {
+            cases.push_back(static_cast<char>(bits));
+            bits = 0;
+        }
     }
     out.push_back('\0');
-    out += points;
+    out += cases;
+    if (count % 8) out.push_back(static_cast<char>(bits << (8 - count % 8)));
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -869,13 +869,19 @@ void DataGrid::buildView() const {
         std::vector<std::string> texts(groups.size());
         std::vector<const db::Value*> last(groups.size(), nullptr);
         for (int r : rows) {
+            bool formatted = false;
             for (size_t level = 0; level < groups.size(); ++level) {
                 const db::Value& v = ds->displayValueRef(r, fieldOf[level]);
-                if (hooked[level] || !last[level] || !(*last[level] == v)) texts[level] = ds->displayText(r, fieldOf[level]);
+                if (hooked[level] || !last[level] || !(*last[level] == v)) {
+                    texts[level] = ds->displayText(r, fieldOf[level]);
+                    formatted = true;
+                }
                 last[level] = &v;
             }
-            size_t same = 0;
-            while (same < open.size() && open[same].text == texts[same]) ++same;
+            // With no text formatted again every open group goes on.
+            size_t same = open.size();
+            if (formatted)
+                for (same = 0; same < open.size() && open[same].text == texts[same];) ++same;
             close(same);
             for (size_t level = open.size(); level < groups.size(); ++level) {
                 std::string key =
