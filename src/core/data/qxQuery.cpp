@@ -65,6 +65,44 @@ private:
     std::vector<FieldDef> columns_;
 };
 
+// A cursor in a read-only transaction of its own, committed as soon as the
+// last row is read (or the cursor goes). The connection closes its datasets
+// before it detaches, so the transaction never outlives the attachment.
+class OwnTransactionCursor : public qx::db::RowCursor {
+public:
+    OwnTransactionCursor(qx::db::Attachment& att, const std::string& sql, const Params& params)
+        : tx_(std::make_unique<qx::db::Transaction>(att, qx::db::TransactionOptions{.readOnly = true})),
+          cursor_(std::make_unique<ConnectionCursor>(att, *tx_, sql, params)) {}
+    ~OwnTransactionCursor() override {
+        try {
+            end();
+        } catch (...) {
+        }
+    }
+
+    const std::vector<FieldDef>& columns() const override { return columns_.empty() ? cursor_->columns() : columns_; }
+
+    bool fetch(std::vector<Value>& row) override {
+        if (!cursor_) return false;
+        if (cursor_->fetch(row)) return true;
+        end();
+        return false;
+    }
+
+private:
+    void end() {
+        if (!cursor_) return;
+        columns_ = cursor_->columns();
+        cursor_.reset();
+        if (tx_ && tx_->isActive()) tx_->commit();
+        tx_.reset();
+    }
+
+    std::unique_ptr<qx::db::Transaction> tx_;
+    std::unique_ptr<ConnectionCursor> cursor_;
+    std::vector<FieldDef> columns_;  // kept once the cursor is gone
+};
+
 // The statements of one apply. In a transaction chosen by the query (the
 // statement transaction, the query's own or the global one) or, without
 // one, in a short transaction of the apply's own. In a transaction that
@@ -161,27 +199,10 @@ std::unique_ptr<qx::db::RowCursor> TqxDatasetProvider::openCursor(const std::str
     TqxSqlConnection& conn = connection();
     const uint32_t level = query_.TransactionLevel;
     if (level != 0) return std::make_unique<ConnectionCursor>(conn.Attachment(), conn.Transaction(level), sql, params);
-    // No level chosen (restricted transactions): the rows are read at once in
-    // a short read-only transaction.
-    qx::db::Transaction tx(conn.Attachment(), {.readOnly = true});
-    ConnectionCursor cursor(conn.Attachment(), tx, sql, params);
-    struct Buffered : qx::db::RowCursor {
-        std::vector<FieldDef> cols;
-        std::vector<std::vector<Value>> rows;
-        size_t next = 0;
-        const std::vector<FieldDef>& columns() const override { return cols; }
-        bool fetch(std::vector<Value>& row) override {
-            if (next >= rows.size()) return false;
-            row = std::move(rows[next++]);
-            return true;
-        }
-    };
-    auto buffered = std::make_unique<Buffered>();
-    buffered->cols = cursor.columns();
-    std::vector<Value> row;
-    while (cursor.fetch(row)) buffered->rows.push_back(row);
-    tx.commit();
-    return buffered;
+    // No level chosen (restricted transactions): the cursor reads in a
+    // second, read-only transaction of its own that lives while it is open,
+    // so the rows still come packet by packet as the grids scroll.
+    return std::make_unique<OwnTransactionCursor>(conn.Attachment(), sql, params);
 }
 
 int64_t TqxDatasetProvider::execute(const std::string& sql, const Params& params) {

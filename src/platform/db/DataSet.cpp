@@ -1140,6 +1140,12 @@ Value DataSet::displayValue(int row, int fieldIndex) const {
     return i < r.size() ? r[i] : Value();
 }
 
+const Value& DataSet::displayValueRef(int row, int fieldIndex) const {
+    const auto& r = rowValues(row);
+    size_t i = static_cast<size_t>(fieldIndex);
+    return i < r.size() ? r[i] : kNull;
+}
+
 std::string DataSet::displayText(int row, int fieldIndex) const {
     const auto& r = rowValues(row);
     if (r.empty()) return {};

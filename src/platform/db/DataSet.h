@@ -271,6 +271,8 @@ public:
     int displayRowCount() const;
     int displayRowOfCurrent() const;  // -1 when none
     Value displayValue(int row, int fieldIndex) const;
+    // The same without a copy; valid until the dataset changes (a null when there is no such value).
+    const Value& displayValueRef(int row, int fieldIndex) const;
     std::string displayText(int row, int fieldIndex) const;  // the field's displayText() for that row
     // Makes sure `count` rows are available (fetches packets); returns the rows there are.
     int ensureRows(int count);

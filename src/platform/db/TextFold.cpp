@@ -119,6 +119,63 @@ int compareTextFolded(std::string_view a, std::string_view b) {
     return 0;
 }
 
+namespace {
+
+// Appends w in a form whose bytes order as the numbers do: one byte below
+// 0x80, then a lead byte that tells the length followed by whole bytes, so
+// that the letters of Latin and Cyrillic texts take one or two bytes.
+void putOrdered(uint64_t w, std::string& out) {
+    if (w < 0x80) {
+        out.push_back(static_cast<char>(w));
+        return;
+    }
+    if (w < 0x4080) {
+        w -= 0x80;
+        out.push_back(static_cast<char>(0x80 | (w >> 8)));
+        out.push_back(static_cast<char>(w & 0xFF));
+        return;
+    }
+    if (w < 0x204080) {
+        w -= 0x4080;
+        out.push_back(static_cast<char>(0xC0 | (w >> 16)));
+        out.push_back(static_cast<char>((w >> 8) & 0xFF));
+        out.push_back(static_cast<char>(w & 0xFF));
+        return;
+    }
+    w -= 0x204080;  // broken bytes, which weigh above every code point
+    out.push_back(static_cast<char>(0xE0 | (w >> 24)));
+    out.push_back(static_cast<char>((w >> 16) & 0xFF));
+    out.push_back(static_cast<char>((w >> 8) & 0xFF));
+    out.push_back(static_cast<char>(w & 0xFF));
+}
+
+} // namespace
+
+// The letters' weights in the order of weight() (Ё between Е and Ж, every
+// other upper-case letter one up from Е on; plus one, so that none is zero),
+// a zero byte, then one bit per letter, set for a lower-case one. Texts of
+// equal weights differ only in case, and the first letter where they do
+// decides: the upper-case one (the lower code point) comes first.
+void appendNoCaseSortKey(std::string_view text, std::string& out) {
+    thread_local std::string cases;
+    cases.clear();
+    unsigned bits = 0, count = 0;
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = decode(text, i);
+        const char32_t u = toUpper(c);
+        const uint64_t w = u == 0x401 ? 0x416 : u > 0x415 ? uint64_t{u} + 1 : uint64_t{u};
+        putOrdered(w + 1, out);
+        bits = (bits << 1) | (u != c ? 1u : 0u);
+        if (++count % 8 == 0) {
+            cases.push_back(static_cast<char>(bits));
+            bits = 0;
+        }
+    }
+    out.push_back('\0');
+    out += cases;
+    if (count % 8) out.push_back(static_cast<char>(bits << (8 - count % 8)));
+}
+
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     size_t i = 0, j = 0;
     while (j < prefix.size()) {

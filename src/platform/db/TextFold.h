@@ -18,6 +18,11 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // The same order without the code-point tie-break: 0 when the texts differ
 // only in case (key searches).
 int compareTextFolded(std::string_view a, std::string_view b);
+// Appends the key of text under compareTextNoCase: two keys compare byte by
+// byte (memcmp, a shorter key first when it is a prefix) exactly as the texts
+// compare, so a sort takes each key once instead of decoding both texts at
+// every comparison.
+void appendNoCaseSortKey(std::string_view text, std::string& out);
 // Whether text starts with prefix, case ignored.
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
 

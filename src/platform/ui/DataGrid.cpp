@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/GridEditors.h"
+#include "platform/ui/GridSortKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -773,47 +774,14 @@ bool DataGrid::passesFilters(int dataRow) const {
     return true;
 }
 
-int DataGrid::compareRows(int a, int b, const std::vector<GridColumn*>& by) const {
+std::vector<FooterTotal> DataGrid::footerTotals() const {
+    std::vector<FooterTotal> out;
     db::DataSet* ds = dataSet();
-    for (GridColumn* c : by) {
+    for (GridColumn* c : columns_) {
+        FooterKind kind = c->footerKind();
         int fi = c->fieldIndex();
-        if (fi < 0) continue;
-        int r = db::DataSet::compareValues(ds->displayValue(a, fi), ds->displayValue(b, fi));
-        if (r != 0) return c->sortOrder() == SortOrder::Descending ? -r : r;
-    }
-    return 0;
-}
-
-std::vector<db::Value> DataGrid::totalsOver(const std::vector<int>& rows) const {
-    std::vector<db::Value> out(columns_.size());
-    db::DataSet* ds = dataSet();
-    for (size_t c = 0; c < columns_.size(); ++c) {
-        FooterKind kind = columns_[c]->footerKind();
-        int fi = columns_[c]->fieldIndex();
-        if (kind == FooterKind::None || fi < 0) continue;
-        bool numeric = db::isNumericType(ds->field(fi).type());
-        db::Value sum, lo, hi;
-        int64_t count = 0;
-        for (int r : rows) {
-            db::Value v = ds->displayValue(r, fi);
-            if (v.isNull()) continue;
-            ++count;
-            if (numeric) sum = db::DataSet::addToTotal(sum, v);
-            if (lo.isNull() || db::DataSet::compareValues(v, lo) < 0) lo = v;
-            if (hi.isNull() || db::DataSet::compareValues(v, hi) > 0) hi = v;
-        }
-        switch (kind) {
-        case FooterKind::Sum: out[c] = sum; break;
-        case FooterKind::Count: out[c] = db::Value(static_cast<long long>(count)); break;
-        case FooterKind::Min: out[c] = lo; break;
-        case FooterKind::Max: out[c] = hi; break;
-        case FooterKind::Average:
-            if (count && !sum.isNull())
-                out[c] = db::Value((sum.is<db::Decimal>() ? sum.get<db::Decimal>().toDouble() : sum.asDouble()) /
-                                   double(count));
-            break;
-        case FooterKind::None: break;
-        }
+        if (kind == FooterKind::None || fi < 0) out.emplace_back();
+        else out.emplace_back(kind, fi, db::isNumericType(ds->field(fi).type()));
     }
     return out;
 }
@@ -821,6 +789,7 @@ std::vector<db::Value> DataGrid::totalsOver(const std::vector<int>& rows) const 
 void DataGrid::buildView() const {
     view_.clear();
     rowOfData_.clear();
+    groupKeys_.clear();
     groupTotals_.clear();
     viewValid_ = true;
     db::DataSet* ds = dataSet();
@@ -829,10 +798,12 @@ void DataGrid::buildView() const {
     rowOfData_.assign(size_t(n), -1);
     // A record being inserted stays at the end, outside sorting and groups.
     const int inserting = ds->state() == db::DataSetState::Insert ? ds->displayRowOfCurrent() : -1;
+    bool filtering = false;
+    for (GridColumn* c : columns_) filtering = filtering || (!c->filterValues().empty() && c->fieldIndex() >= 0);
     std::vector<int> rows;
     rows.reserve(size_t(n));
     for (int r = 0; r < n; ++r)
-        if (r != inserting && passesFilters(r)) rows.push_back(r);
+        if (r != inserting && (!filtering || passesFilters(r))) rows.push_back(r);
 
     std::vector<GridColumn*> groups;
     for (GridColumn* c : columns_)
@@ -842,52 +813,97 @@ void DataGrid::buildView() const {
     std::vector<GridColumn*> by = groups;
     for (GridColumn* c : sortOrder_)
         if (std::find(by.begin(), by.end(), c) == by.end()) by.push_back(c);
-    if (!by.empty())
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return compareRows(a, b, by) < 0; });
+    std::vector<SortField> fields;
+    for (GridColumn* c : by)
+        if (c->fieldIndex() >= 0) fields.push_back({c->fieldIndex(), c->sortOrder() == SortOrder::Descending});
+    sortRowsByKeys(*ds, rows, fields);
 
-    totals_ = totalsOver(rows);
-    totalsValid_ = true;
+    // The whole result and every open group count in one pass over the rows.
+    std::vector<FooterTotal> totals = footerTotals();
+    std::vector<size_t> counted;  // the columns with a footer
+    for (size_t c = 0; c < totals.size(); ++c)
+        if (totals[c].fieldIndex() >= 0) counted.push_back(c);
+    auto count = [&](std::vector<FooterTotal>& into, int r) {
+        for (size_t c : counted) into[c].add(ds->displayValueRef(r, into[c].fieldIndex()));
+    };
+    auto values = [&](const std::vector<FooterTotal>& from) {
+        std::vector<db::Value> out(from.size());
+        for (size_t c : counted) out[c] = from[c].value();
+        return out;
+    };
 
     if (groups.empty()) {
         view_.reserve(rows.size() + 1);
-        for (int r : rows) view_.push_back({RowKind::Data, r, 0, 0, {}});
+        for (int r : rows) {
+            view_.push_back({RowKind::Data, r, 0, 0, -1});
+            count(totals, r);
+        }
     } else {
         struct Open {
-            std::string text, key;
-            std::vector<int> rows;
+            std::string text;
+            int key;  // in groupKeys_
+            std::vector<FooterTotal> totals;
             bool shown;  // every level above is expanded
             bool expanded;
         };
         std::vector<Open> open;
+        const bool groupFooters = showGroupFooters_ && !counted.empty();
         auto close = [&](size_t downTo) {
             while (open.size() > downTo) {
                 Open& g = open.back();
                 if (showGroupFooters_ && g.shown && g.expanded) {
-                    groupTotals_[int(view_.size())] = totalsOver(g.rows);
+                    groupTotals_[int(view_.size())] = groupFooters ? values(g.totals) : std::vector<db::Value>(columns_.size());
                     view_.push_back({RowKind::GroupFooter, -1, int(open.size()) - 1, 0, g.key});
                 }
                 open.pop_back();
             }
         };
+        // A group's text is formatted again only when its value changes: the
+        // shown text is the value's unless the field has a text hook.
+        std::vector<int> fieldOf;
+        std::vector<bool> hooked;
+        for (GridColumn* g : groups) {
+            fieldOf.push_back(g->fieldIndex());
+            hooked.push_back(ds->field(g->fieldIndex()).hasGetText());
+        }
+        std::vector<std::string> texts(groups.size());
+        std::vector<const db::Value*> last(groups.size(), nullptr);
         for (int r : rows) {
-            std::vector<std::string> texts;
-            for (GridColumn* g : groups) texts.push_back(ds->displayText(r, g->fieldIndex()));
-            size_t same = 0;
-            while (same < open.size() && open[same].text == texts[same]) ++same;
+            bool formatted = false;
+            for (size_t level = 0; level < groups.size(); ++level) {
+                const db::Value& v = ds->displayValueRef(r, fieldOf[level]);
+                if (hooked[level] || !last[level] || !(*last[level] == v)) {
+                    texts[level] = ds->displayText(r, fieldOf[level]);
+                    formatted = true;
+                }
+                last[level] = &v;
+            }
+            // With no text formatted again every open group goes on.
+            size_t same = open.size();
+            if (formatted)
+                for (same = 0; same < open.size() && open[same].text == texts[same];) ++same;
             close(same);
             for (size_t level = open.size(); level < groups.size(); ++level) {
-                std::string key = (level ? open[level - 1].key + '\x1f' : std::string()) + texts[level];
+                std::string key =
+                    (level ? groupKeys_[size_t(open[level - 1].key)] + '\x1f' : std::string()) + texts[level];
                 bool shown = level == 0 || (open[level - 1].shown && open[level - 1].expanded);
                 bool expanded = !collapsed_.count(key);
-                if (shown) view_.push_back({RowKind::Group, r, int(level), 0, key});
-                open.push_back({texts[level], key, {}, shown, expanded});
+                const int keyIndex = int(groupKeys_.size());
+                groupKeys_.push_back(std::move(key));
+                if (shown) view_.push_back({RowKind::Group, r, int(level), 0, keyIndex});
+                open.push_back({texts[level], keyIndex, groupFooters ? footerTotals() : std::vector<FooterTotal>{},
+                                shown, expanded});
             }
-            for (Open& g : open) g.rows.push_back(r);
-            if (open.back().shown && open.back().expanded) view_.push_back({RowKind::Data, r, int(groups.size()), 0, {}});
+            count(totals, r);
+            if (groupFooters)
+                for (Open& g : open) count(g.totals, r);
+            if (open.back().shown && open.back().expanded) view_.push_back({RowKind::Data, r, int(groups.size()), 0, -1});
         }
         close(0);
     }
-    if (inserting >= 0) view_.push_back({RowKind::Data, inserting, 0, 0, {}});
+    totals_ = values(totals);
+    totalsValid_ = true;
+    if (inserting >= 0) view_.push_back({RowKind::Data, inserting, 0, 0, -1});
     for (size_t i = 0; i < view_.size(); ++i)
         if (view_[i].kind == RowKind::Data) rowOfData_[size_t(view_[i].dataRow)] = int(i);
 }
@@ -925,12 +941,12 @@ int DataGrid::groupLevel(int row) const {
 
 bool DataGrid::rowExpanded(int row) const {
     if (rowKind(row) != RowKind::Group) return false;
-    return !collapsed_.count(viewRows()[size_t(row)].groupKey);
+    return !collapsed_.count(groupKeys_[size_t(viewRows()[size_t(row)].key)]);
 }
 
 void DataGrid::setRowExpanded(int row, bool expanded) {
     if (rowKind(row) != RowKind::Group) return;
-    std::string key = viewRows()[size_t(row)].groupKey;
+    std::string key = groupKeys_[size_t(viewRows()[size_t(row)].key)];
     if (expanded == !collapsed_.count(key)) return;
     if (expanded) collapsed_.erase(key);
     else collapsed_.insert(key);
@@ -938,7 +954,7 @@ void DataGrid::setRowExpanded(int row, bool expanded) {
     // The group row keeps the focus.
     const auto& v = viewRows();
     for (size_t i = 0; i < v.size(); ++i)
-        if (v[i].kind == RowKind::Group && v[i].groupKey == key) focusedGroupRow_ = int(i);
+        if (v[i].kind == RowKind::Group && groupKeys_[size_t(v[i].key)] == key) focusedGroupRow_ = int(i);
     scrollToFocused();
     changed(Change::Items);
 }
@@ -951,7 +967,7 @@ void DataGrid::expandAll() {
 
 void DataGrid::collapseAll() {
     for (const ViewRow& r : viewRows())
-        if (r.kind == RowKind::Group) collapsed_.insert(r.groupKey);
+        if (r.kind == RowKind::Group) collapsed_.insert(groupKeys_[size_t(r.key)]);
     invalidateView();
     focusedGroupRow_ = -1;
     changed(Change::Items);

@@ -16,6 +16,7 @@
 namespace qx::ui {
 
 class DataGrid;
+class FooterTotal;
 class GridSite;
 class ImageList;
 
@@ -524,7 +525,7 @@ private:
         int dataRow;   // data rows
         int level;     // group rows and group footers
         int groupEnd;  // group rows: the view row after the group
-        std::string groupKey;
+        int key;       // group rows and group footers: their key in groupKeys_, else -1
     };
     struct MarkHash {
         size_t operator()(const db::Value& v) const;
@@ -542,8 +543,8 @@ private:
     void invalidateView();
     void buildView() const;
     bool passesFilters(int dataRow) const;
-    int compareRows(int a, int b, const std::vector<GridColumn*>& by) const;
-    std::vector<db::Value> totalsOver(const std::vector<int>& dataRows) const;
+    // One empty total per column, set up for the columns with a footer.
+    std::vector<FooterTotal> footerTotals() const;
     void ensureTotals() const;
     void scrollToFocused();
     void placeEditor();
@@ -576,6 +577,7 @@ private:
     mutable bool viewValid_ = false;
     mutable std::vector<ViewRow> view_;
     mutable std::vector<int> rowOfData_;  // data row -> view row (-1 hidden)
+    mutable std::vector<std::string> groupKeys_;  // the keys of the groups in the view
     mutable std::unordered_map<int, std::vector<db::Value>> groupTotals_;  // footer row -> per column
     std::unordered_set<std::string> collapsed_;
 

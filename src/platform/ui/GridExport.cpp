@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -26,16 +27,6 @@ std::string lowerExtension(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
-}
-
-std::string csvField(const std::string& text, char separator) {
-    if (text.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
 }
 
 std::string htmlText(const std::string& text) {
@@ -70,19 +61,103 @@ int shownDecimals(const std::string& text) {
     return n;
 }
 
-void writeText(const GridExportTable& t, std::ostream& out, char separator, bool csv) {
-    auto line = [&](const std::vector<std::string>& cells) {
-        for (size_t i = 0; i < cells.size(); ++i) {
-            if (i) out << separator;
-            out << (csv ? csvField(cells[i], separator) : cells[i]);
+// A file written through one buffer: cell texts go in as they come, and
+// the buffer goes to the file when it fills.
+class BufferedFile {
+public:
+    explicit BufferedFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+        if (!file_) cannotWrite(path);
+        buffer_.reserve(kSize);
+    }
+    ~BufferedFile() {
+        if (file_) std::fclose(file_);
+    }
+    BufferedFile(const BufferedFile&) = delete;
+    BufferedFile& operator=(const BufferedFile&) = delete;
+
+    void put(std::string_view text) {
+        if (buffer_.size() + text.size() > kSize) flush();
+        buffer_.append(text);
+    }
+    void put(char c) {
+        if (buffer_.size() + 1 > kSize) flush();
+        buffer_.push_back(c);
+    }
+    void close() {
+        flush();
+        FILE* f = file_;
+        file_ = nullptr;
+        if (std::fclose(f) != 0) cannotWrite(path_);
+    }
+
+private:
+    static constexpr size_t kSize = 1 << 16;
+    void flush() {
+        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) cannotWrite(path_);
+        buffer_.clear();
+    }
+    std::string path_;
+    FILE* file_;
+    std::string buffer_;
+};
+
+// One cell of a text or CSV line: CSV quotes a text holding the separator,
+// a quote or a line break, doubling its quotes.
+void putCell(BufferedFile& out, std::string_view text, char separator, bool csv) {
+    const char special[] = {separator, '"', '\r', '\n'};
+    if (!csv || text.find_first_of(std::string_view(special, 4)) == std::string_view::npos) {
+        out.put(text);
+        return;
+    }
+    out.put('"');
+    for (size_t from = 0;;) {
+        size_t quote = text.find('"', from);
+        out.put(text.substr(from, quote == std::string_view::npos ? quote : quote + 1 - from));
+        if (quote == std::string_view::npos) break;
+        out.put('"');
+        from = quote + 1;
+    }
+    out.put('"');
+}
+
+// Text and CSV straight from the grid's cells, line by line, with the cells
+// gridExportTable would hold.
+void writeText(DataGrid& grid, BufferedFile& out, char separator, bool csv) {
+    grid.loadAllRows();
+    const std::vector<GridColumn*> cols = grid.visibleColumns();
+    auto endLine = [&] { out.put("\r\n"); };
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) out.put(separator);
+        putCell(out, cols[i]->title(), separator, csv);
+    }
+    endLine();
+    for (int r = 0, n = grid.rowCount(); r < n; ++r) {
+        const GridCell::Kind kind = grid.rowKind(r);
+        if (kind == GridCell::Kind::Group) {
+            if (!cols.empty()) putCell(out, grid.groupText(r), separator, csv);
+            for (size_t i = 1; i < cols.size(); ++i) out.put(separator);
+            endLine();
+            continue;
         }
-        out << "\r\n";
-    };
-    std::vector<std::string> titles;
-    for (auto& c : t.columns) titles.push_back(c.title);
-    line(titles);
-    for (auto& l : t.lines) line(l.texts);
-    if (!t.footer.empty()) line(t.footer);
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i) out.put(separator);
+            GridColumn* c = cols[i];
+            if (kind == GridCell::Kind::Data && c->isCheckBox()) {
+                db::Value v = grid.cellValue(r, c->index());
+                if (!v.isNull()) putCell(out, db::valueText(v), separator, csv);
+            } else {
+                putCell(out, grid.cellText(r, c->index()), separator, csv);
+            }
+        }
+        endLine();
+    }
+    if (grid.showFooter()) {
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i) out.put(separator);
+            putCell(out, grid.footerText(cols[i]->index()), separator, csv);
+        }
+        endLine();
+    }
 }
 
 void writeHtml(const GridExportTable& t, std::ostream& out) {
@@ -243,6 +318,13 @@ GridExportFormat exportFormatOf(const std::string& path) {
 }
 
 void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format, char separator) {
+    if (format == GridExportFormat::Text || format == GridExportFormat::Csv) {
+        BufferedFile out(path);
+        if (format == GridExportFormat::Csv) out.put("\xEF\xBB\xBF");
+        writeText(grid, out, format == GridExportFormat::Csv ? separator : '\t', format == GridExportFormat::Csv);
+        out.close();
+        return;
+    }
     GridExportTable t = gridExportTable(grid);
     switch (format) {
     case GridExportFormat::Xml: writeXml(t, path); return;
@@ -251,15 +333,7 @@ void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) cannotWrite(path);
-    switch (format) {
-    case GridExportFormat::Text: writeText(t, out, '\t', false); break;
-    case GridExportFormat::Csv:
-        out << "\xEF\xBB\xBF";
-        writeText(t, out, separator, true);
-        break;
-    case GridExportFormat::Html: writeHtml(t, out); break;
-    default: break;
-    }
+    writeHtml(t, out);
     out.close();
     if (!out) cannotWrite(path);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Form.h"
 #include "ui/base/InfoMemo.h"
 #include "ui/grids/GridSetting.h"
+#include "ui/grids/GridSortMenu.h"
 #include "ui/grids/SortSql.h"
 
 #include <algorithm>
@@ -384,27 +385,17 @@ std::string TBDBGrid::FindSortIndex() {
 
 void TBDBGrid::ShowSortMenu() {
     if (titleBtn_ != tbSorted) return;
-    for (MenuItem* item : std::vector<MenuItem*>(sortMenu_->items().items())) delete item;
     db::DataSet* ds = dataSet();
     const bool table = dynamic_cast<db::LocalTable*>(ds) != nullptr;
     const std::string few = "," + UpperCaseAnsi(sortFieldNameFew_) + ",";
-    for (int i = 0; i < columnCount(); ++i) {
-        GridColumn* c = column(i);
-        if (c->fieldName().empty() || listHas(NotSortFieldNames, c->fieldName())) continue;
-        const std::string field = c->fieldName();
-        MenuItem* item = sortMenu_->add(c->title(), 0, [this](Component* sender) {
-            auto* mi = static_cast<MenuItem*>(sender);
-            std::string caption = mi->caption();
-            caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
-            for (int k = 0; k < columnCount(); ++k)
-                if (column(k)->title() == caption) {
-                    SetSortFieldName(column(k)->fieldName());
-                    return;
-                }
-        });
-        item->setChecked(table ? namesEqual(field, SortFieldName())
-                               : few.find("," + UpperCaseAnsi(field) + ",") != std::string::npos);
-    }
+    auto sortable = [this](const GridColumn& c) {
+        return !c.fieldName().empty() && !listHas(NotSortFieldNames, c.fieldName());
+    };
+    auto checked = [&](const std::string& field) {
+        return table ? namesEqual(field, SortFieldName()) : few.find("," + UpperCaseAnsi(field) + ",") != std::string::npos;
+    };
+    TGridSortMenu::Fill(*sortMenu_, *this, TGridSortMenu::Entries(*this, sortable, checked),
+                        [this](const std::string& field) { SetSortFieldName(field); });
     if (sortMenu_->items().count() == 0) return;
     int x = bounds().left + 100, y = bounds().top + 100;
     if (Form* f = form(); f && parent() == f) {

@@ -116,25 +116,10 @@ void TBDBGrid::LoadUserSetting(int IdUser) {
         }
     }
 
-    layout_->Clear();
     layout_->Font = base_->Font;
-    for (const TGridColumnSettingRow& r : ReadGridColumnSettings(key)) {
-        TColumnDef d;
-        d.FieldName = Trim(r.ColumnFieldName);
-        d.Index = r.ColumnIndex;
-        d.Width = r.ColumnWidth;
-        const int b = base_->IndexOfField(d.FieldName);
-        if (b < 0) continue;  // the form no longer has that column
-        const TColumnDef& bd = base_->Items(b);
-        d.FieldName = bd.FieldName;
-        d.Caption = bd.Caption;
-        d.ReadOnly = bd.ReadOnly;
-        if (bd.FontChanged) {
-            d.Font = bd.Font;
-            d.FontChanged = true;
-        }
-        layout_->Add(std::move(d));
-    }
+    std::vector<TGridColumnSettingRow> rows = ReadGridColumnSettings(key);
+    for (TGridColumnSettingRow& r : rows) r.ColumnFieldName = Trim(r.ColumnFieldName);
+    layout_->LoadRows(rows, *base_);
     const int fixed = fixedColumnCount();
     if (layout_->Count() == 0) {
         BuildLayoutColumnDefs();

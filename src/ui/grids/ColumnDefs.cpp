@@ -15,3 +15,15 @@ int TColumnDefs::IndexOfField(std::string_view FieldName) const {
         if (UpperCaseAnsi(items_[i]->FieldName) == wanted) return int(i);
     return -1;
 }
+
+void TColumnDefs::LoadRows(const std::vector<TGridColumnSettingRow>& Rows, const TColumnDefs& Base) {
+    Clear();
+    for (const TGridColumnSettingRow& r : Rows) {
+        const int b = Base.IndexOfField(r.ColumnFieldName);
+        if (b < 0) continue;  // the form no longer has that column
+        TColumnDef d = Base.Items(b);
+        d.Index = r.ColumnIndex;
+        d.Width = r.ColumnWidth;
+        Add(std::move(d));
+    }
+}

@@ -1,8 +1,8 @@
 #pragma once
 
-// The column layout of a classic grid as it is stored per user: the columns
-// the form designed (the base list) and the columns shown, in order (the
-// layout list).
+// The column layout of a data grid as it is stored per user, for both data
+// grids: the columns the form designed (the base list) and the columns
+// shown, in order (the layout list, read back from the stored column rows).
 
 #include "platform/ui/Control.h"
 #include "ui/grids/GridSettingStore.h"
@@ -21,6 +21,9 @@ public:
     int Width = 0;
     bool FontChanged = false;  // the column has a font of its own
     bool ReadOnly = false;
+    bool CheckBox = false;
+    bool ImageCombo = false;
+    int ImageIndex = -1;  // the first picture of an icon column
 };
 
 class TColumnDefs {
@@ -34,6 +37,10 @@ public:
     int Count() const { return int(items_.size()); }
     // The first definition of the field (case ignored), -1 when none.
     int IndexOfField(std::string_view FieldName) const;
+    // The stored column rows as a layout over Base, in their order: each a
+    // copy of the base definition of its field with the stored position and
+    // width; rows whose field the base no longer has are passed over.
+    void LoadRows(const std::vector<TGridColumnSettingRow>& Rows, const TColumnDefs& Base);
 
 private:
     std::vector<std::unique_ptr<TColumnDef>> items_;

@@ -8,42 +8,16 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
 #include "ui/base/csCommonBitmap.h"
+#include "ui/grids/NavCommands.h"
 
 using namespace qx::ui;
 namespace db = qx::db;
 
 namespace {
 
-struct ButtonInfo {
-    const char* image;
-    const char* hint;
-    ToolButton::Style style;
-};
-
-const ButtonInfo kButtons[NavButtonCount] = {
-    {"DBT_FIRST", "Первая запись", ToolButton::Style::Button},
-    {"DBT_PRIOR", "Предыдущая запись", ToolButton::Style::Button},
-    {"DBT_NEXT", "Следующая запись", ToolButton::Style::Button},
-    {"DBT_LAST", "Последняя запись", ToolButton::Style::Button},
-    {nullptr, nullptr, ToolButton::Style::Separator},
-    {"DBT_INSERT", "Добавить", ToolButton::Style::Button},
-    {"DBT_COPY", "Копировать", ToolButton::Style::Button},
-    {"DBT_DELETE", "Удалить запись", ToolButton::Style::Button},
-    {"DBT_EDIT", "Редактировать", ToolButton::Style::Button},
-    {"DBT_POST", "Сохранить", ToolButton::Style::Button},
-    {"DBT_CANCEL", "Откат изменений", ToolButton::Style::Button},
-    {"DBT_REFRESH", "Обновить данные", ToolButton::Style::Button},
-    {"DBT_FILTER", "Фильтр", ToolButton::Style::DropDown},
-    {"DBT_FILTEROFF", "Снять фильтр", ToolButton::Style::Button},
-    {"DBT_PRINT", "Печать", ToolButton::Style::Button},
-    {"DBT_PREVIEW", "Отчеты", ToolButton::Style::Button},
-    {"DBT_FULLWINDOW", "Дополнительная информация", ToolButton::Style::Button},
-    {"DBT_TREEEXPAND", "Переключение режима отображения данных", ToolButton::Style::DropDown},
-    {"DBT_EXIT", "Выход", ToolButton::Style::Button},
-    {nullptr, "", ToolButton::Style::Button},
-    {"DBT_EXPORTTOEXCELDBGRID", "Экспорт", ToolButton::Style::DropDown},
-    {nullptr, nullptr, ToolButton::Style::Separator},
-};
+// The bar's buttons are the navigator commands of the same names; the
+// second separator is a separator too.
+TNavCommand commandOf(TNavigateBtn1 b) { return b == nbSeparate2 ? TNavCommand::Separator : TNavCommand(int(b)); }
 
 // The order on the bar, left to right.
 const TNavigateBtn1 kBarOrder[NavButtonCount] = {
@@ -110,14 +84,14 @@ TDBNavigator1::TDBNavigator1(Component* owner) : ToolBar(owner) {
     link_ = std::make_unique<TNavDataLink1>(this);
     buttons_.assign(NavButtonCount, nullptr);
     for (TNavigateBtn1 kind : kBarOrder) {
-        const ButtonInfo& info = kButtons[kind];
+        const TNavCommandInfo& info = NavCommand(commandOf(kind));
         auto* b = make<TNavButton1>();
         b->setParent(this);
         b->Kind = kind;
-        b->setStyle(info.style);
-        if (info.image) b->setImageIndex(CommonImageIndex::ByName(info.image));
-        if (info.hint) b->setHint(info.hint);
-        b->setEnabled(info.style != ToolButton::Style::Separator);
+        b->setStyle(info.Style);
+        if (info.Image) b->setImageIndex(CommonImageIndex::ByName(info.Image));
+        if (info.Hint) b->setHint(info.Hint);
+        b->setEnabled(info.Style != ToolButton::Style::Separator);
         b->OnClick = [this, kind](Component*) { BtnClick(kind); };
         buttons_[size_t(kind)] = b;
     }
@@ -201,15 +175,13 @@ void TDBNavigator1::DataChanged() {
     bool downEnable = enabled() && active && !ds->eof();
     bool editing = editingNow(), modify = canModify();
     auto set = [&](TNavigateBtn1 k, bool v) { buttons_[k]->setEnabled(v); };
+    auto allow = [&](TNavigateBtn1 k) { set(k, NavCommandAllowed(commandOf(k), modify, editing)); };
     set(nbFirst1, upEnable);
     set(nbPrior1, upEnable);
     set(nbNext1, downEnable);
     set(nbLast1, downEnable);
-    for (TNavigateBtn1 k : {nbInsert1, nbCopy1, nbDelete1, nbEdit1}) set(k, modify && !editing);
-    set(nbPost1, modify && editing);
-    set(nbCancel1, modify && editing);
-    for (TNavigateBtn1 k : {nbRefresh1, nbFilter1, nbPrint1, nbExcel1, nbPreview1, nbFullWindow1, nbGridMode1})
-        set(k, !editing);
+    for (TNavigateBtn1 k : {nbInsert1, nbCopy1, nbDelete1, nbEdit1, nbPost1, nbCancel1}) allow(k);
+    for (TNavigateBtn1 k : {nbRefresh1, nbFilter1, nbPrint1, nbExcel1, nbPreview1, nbFullWindow1, nbGridMode1}) allow(k);
     set(nbExit1, enabled());
     lockRules();
 }
@@ -218,12 +190,12 @@ void TDBNavigator1::EditingChanged() {
     if (!link_ || !enabled() || !link_->dataSource()) return;
     bool editing = editingNow(), modify = canModify();
     auto set = [&](TNavigateBtn1 k, bool v) { buttons_[k]->setEnabled(v); };
-    for (TNavigateBtn1 k : {nbInsert1, nbCopy1, nbDelete1, nbEdit1}) set(k, modify && !editing);
-    set(nbPost1, modify && editing);
-    set(nbCancel1, modify && editing);
-    set(nbRefresh1, modify && !editing);
+    auto allow = [&](TNavigateBtn1 k) { set(k, NavCommandAllowed(commandOf(k), modify, editing)); };
+    for (TNavigateBtn1 k : {nbInsert1, nbCopy1, nbDelete1, nbEdit1, nbPost1, nbCancel1}) allow(k);
+    // When an edit begins or ends, refreshing is left to datasets that may be changed.
+    set(nbRefresh1, NavGroupAllowed(TNavCommandGroup::Change, modify, editing));
     for (TNavigateBtn1 k : {nbFilter1, nbFilterOff1, nbPrint1, nbExcel1, nbPreview1, nbFullWindow1, nbGridMode1})
-        set(k, !editing);
+        allow(k);
     set(nbExit1, enabled());
     lockRules();
 }

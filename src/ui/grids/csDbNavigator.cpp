@@ -10,16 +10,23 @@
 #include "platform/ui/GridExport.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/grids/BDBGrid.h"
+#include "ui/grids/NavCommands.h"
 
 using namespace qx::ui;
 namespace db = qx::db;
 
 namespace {
 
-constexpr const char* ButtonHints[DbNavButtonCount] = {
-    "Первая запись", "Предыдущая запись", "Следующая запись", "Последняя запись", "", "Добавить", "Копировать",
-    "Удалить запись", "Редактировать", "Сохранить", "Откат изменений", "Обновить данные", "Фильтр", "Снять фильтр",
-    "Печать и экспорт", "Просмотр перед печатью", "Дополнительная информация", "Выход"};
+// The panel's buttons are the navigator commands of the same names.
+TNavCommand commandOf(TDbNavigateBtn b) { return b == dbnExit ? TNavCommand::Exit : TNavCommand(int(b)); }
+
+// The panel's print button also exports, and its preview previews.
+const char* hintOf(TDbNavigateBtn b) {
+    if (b == dbnPrint) return "Печать и экспорт";
+    if (b == dbnPreview) return "Просмотр перед печатью";
+    const char* hint = NavCommand(commandOf(b)).Hint;
+    return hint ? hint : "";
+}
 
 // Asks for a file and writes the grid there in the format of its extension.
 void exportToFile(DataGrid& grid, const std::string& title) {
@@ -48,7 +55,7 @@ void TDbNavDataLink::editingChanged() {
     if (navigator_) navigator_->EditingChanged();
 }
 
-const char* TcsDbNavigator::ButtonHint(TDbNavigateBtn B) { return ButtonHints[size_t(B)]; }
+const char* TcsDbNavigator::ButtonHint(TDbNavigateBtn B) { return hintOf(B); }
 
 TDbButtonSet TcsDbNavigator::DefaultVisibleButtons() {
     TDbButtonSet s;
@@ -81,24 +88,21 @@ TcsDbNavigator::TcsDbNavigator(Component* owner) : Panel(owner) {
     MenuItem* data = exportMenu_->add("Экспорт данных в Excel", 0, [this](Component*) { ExportMenuClick(1); });
     data->setImageIndex(CommonImageIndex::DBT_EXPORTTOEXCELDATASOURCE);
 
-    static const char* names[DbNavButtonCount] = {
-        "DBT_FIRST",  "DBT_PRIOR",  "DBT_NEXT",    "DBT_LAST",   "",           "DBT_INSERT",
-        "DBT_COPY",   "DBT_DELETE", "DBT_EDIT",    "DBT_POST",   "DBT_CANCEL", "DBT_REFRESH",
-        "DBT_FILTER", "DBT_FILTEROFF", "DBT_PRINT", "DBT_PREVIEW", "DBT_FULLWINDOW", "DBT_EXIT"};
     for (int i = 0; i < DbNavButtonCount; ++i) {
+        const TNavCommandInfo& info = NavCommand(commandOf(TDbNavigateBtn(i)));
         auto* b = toolBar_->add<TcsNavButton>(std::string("Btn") + std::to_string(i));
         b->Index = TDbNavigateBtn(i);
-        b->setHint(ButtonHints[i]);
+        b->setHint(hintOf(TDbNavigateBtn(i)));
         b->setShowHint(true);
-        if (i == dbnSeparate) {
+        if (info.Style == ToolButton::Style::Separator) {
             b->setStyle(ToolButton::Style::Separator);
             b->setWidth(10);
         } else {
-            b->setImageIndex(CommonImageIndex::ByName(names[i]));
-            if (i <= dbnLast) b->NavStyle = nsAllowTimer;
+            b->setImageIndex(CommonImageIndex::ByName(info.Image));
+            if (info.Repeats) b->NavStyle = nsAllowTimer;
             b->OnClick = [this, i](Component*) { BtnClick(TDbNavigateBtn(i)); };
         }
-        if (i == dbnFilter) b->setStyle(ToolButton::Style::DropDown);
+        if (info.Style == ToolButton::Style::DropDown) b->setStyle(ToolButton::Style::DropDown);
         if (i == dbnPrint) {
             b->setStyle(ToolButton::Style::DropDown);
             b->setDropdownMenu(exportMenu_);
@@ -191,20 +195,18 @@ void TcsDbNavigator::DataChanged() {
     buttons_[dbnNext]->setEnabled(!atEnd);
     buttons_[dbnLast]->setEnabled(!atEnd);
     const bool canModify = modifiable(), isEditing = editing();
-    for (TDbNavigateBtn b : {dbnInsert, dbnCopy, dbnDelete, dbnEdit}) buttons_[b]->setEnabled(canModify && !isEditing);
-    for (TDbNavigateBtn b : {dbnRefresh, dbnFilter, dbnFilterOff, dbnPrint, dbnPreview, dbnFullWindow})
-        buttons_[b]->setEnabled(!isEditing);
+    for (TDbNavigateBtn b : {dbnInsert, dbnCopy, dbnDelete, dbnEdit, dbnRefresh, dbnFilter, dbnFilterOff, dbnPrint,
+                             dbnPreview, dbnFullWindow})
+        buttons_[b]->setEnabled(NavCommandAllowed(commandOf(b), canModify, isEditing));
     finishEnabling();
 }
 
 void TcsDbNavigator::EditingChanged() {
     if (!toolBar_ || !enabled() || !link_->active()) return;
     const bool canModify = modifiable(), isEditing = editing();
-    for (TDbNavigateBtn b : {dbnInsert, dbnCopy, dbnDelete, dbnEdit}) buttons_[b]->setEnabled(canModify && !isEditing);
-    buttons_[dbnPost]->setEnabled(canModify && isEditing);
-    buttons_[dbnCancel]->setEnabled(canModify && isEditing);
-    for (TDbNavigateBtn b : {dbnRefresh, dbnFilter, dbnFilterOff, dbnPrint, dbnPreview, dbnFullWindow})
-        buttons_[b]->setEnabled(!isEditing);
+    for (TDbNavigateBtn b : {dbnInsert, dbnCopy, dbnDelete, dbnEdit, dbnPost, dbnCancel, dbnRefresh, dbnFilter,
+                             dbnFilterOff, dbnPrint, dbnPreview, dbnFullWindow})
+        buttons_[b]->setEnabled(NavCommandAllowed(commandOf(b), canModify, isEditing));
     finishEnabling();
 }
 

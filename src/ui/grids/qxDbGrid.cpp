@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "ui/base/csCommonBitmap.h"
+#include "ui/grids/GridSortMenu.h"
 
 #include <algorithm>
 #include <cctype>
@@ -706,31 +707,18 @@ void TqxDBGrid::titleClick(int col, ShiftState shift) {
 }
 
 void TqxDBGrid::ShowSortMenu() {
-    while (sortMenu_->items().count() > 0) delete sortMenu_->items().items().back();
-    for (int i = 0; i < columnCount(); ++i) {
-        GridColumn* c = column(i);
-        if (!c->visible()) continue;
-        bool skip = false;
+    auto sortable = [this](const GridColumn& c) {
+        if (!c.visible()) return false;
         for (const std::string& n : NoSortFields)
-            if (sameText(n, c->fieldName())) skip = true;
-        if (skip) continue;
-        MenuItem* item = sortMenu_->add(c->title());
-        item->setChecked(sameText(c->fieldName(), sortFieldName_));
-        item->OnClick = [this, item](Component*) { SortMenuClick(item); };
-    }
-    if (sortMenu_->items().count() == 0) return;
+            if (sameText(n, c.fieldName())) return false;
+        return true;
+    };
+    auto checked = [this](const std::string& field) { return sameText(field, sortFieldName_); };
+    if (!TGridSortMenu::Fill(*sortMenu_, *this, TGridSortMenu::Entries(*this, sortable, checked),
+                             [this](const std::string& field) { SetSortFieldName(field); }))
+        return;
     Rect r = bounds();
     sortMenu_->popup(r.left + 100, r.top + 100);
-}
-
-void TqxDBGrid::SortMenuClick(MenuItem* Item) {
-    std::string caption = Item->caption();
-    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
-    for (int i = 0; i < columnCount(); ++i)
-        if (column(i)->title() == caption) {
-            SetSortFieldName(column(i)->fieldName());
-            return;
-        }
 }
 
 // ---- keys and mouse ----------------------------------------------------------------------------------------

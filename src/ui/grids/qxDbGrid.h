@@ -23,6 +23,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/qxDropBox.h"
+#include "ui/grids/ColumnDefs.h"
 #include "ui/grids/GridSettingStore.h"
 
 #include <pugixml.hpp>
@@ -271,13 +272,6 @@ public:
     std::optional<qx::ui::CellStyle> GetContentStyle(int Row, int Col) const;
 
 private:
-    struct ColumnDef {
-        std::string Caption, FieldName;
-        int Index = 0, Width = 0;
-        bool Editing = true, CheckBox = false, ImageCombo = false;
-        int ImageIndex = -1;
-    };
-    void SortMenuClick(qx::ui::MenuItem* Item);
     bool ApplySortToQuery(qx::db::Field* Field, bool Reopen);
     bool ApplySortToTable(qx::db::Field* Field);
     void ApplyLegacyColumns(const std::vector<std::tuple<std::string, int, int>>& Rows);
@@ -294,7 +288,7 @@ private:
     qx::ui::MenuItem* createPanelItem_ = nullptr;
     qx::ui::Watch<qx::ui::GridColumn> keyColumn_, insColumn_, colorColumn_, fontColumn_;
     // The layout's lists: made by the first load.
-    std::unique_ptr<std::vector<ColumnDef>> currentDefs_, storedDefs_;
+    std::unique_ptr<TColumnDefs> currentDefs_, storedDefs_;
     std::string currentFontText_;
     qx::ui::Point lastPress_{-1, -1};
 };

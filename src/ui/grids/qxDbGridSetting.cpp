@@ -93,22 +93,22 @@ std::string TqxDBGrid::SettingGridName() const { return UpperCaseRus(name()); }
 // ---- columns and bands -------------------------------------------------------------------------------
 
 void TqxDBGrid::SnapshotColumns() {
-    if (!currentDefs_) currentDefs_ = std::make_unique<std::vector<ColumnDef>>();
-    currentDefs_->clear();
+    if (!currentDefs_) currentDefs_ = std::make_unique<TColumnDefs>();
+    currentDefs_->Clear();
     int visibleIndex = 0;
     for (int i = 0; i < columnCount(); ++i) {
         GridColumn* c = column(i);
         if (!c->visible()) continue;
-        ColumnDef d;
+        TColumnDef d;
         d.Caption = c->caption();
         d.FieldName = c->fieldName();
         d.Index = visibleIndex++;
         d.Width = c->width();
-        d.Editing = !c->readOnly();
+        d.ReadOnly = c->readOnly();
         d.CheckBox = c->isCheckBox();
         d.ImageCombo = c->isImageCombo();
         d.ImageIndex = d.ImageCombo && !c->imageItems().empty() ? c->imageItems().front().imageIndex : -1;
-        currentDefs_->push_back(std::move(d));
+        currentDefs_->Add(std::move(d));
     }
 }
 
@@ -252,7 +252,7 @@ void TqxDBGrid::ApplyUserSettingXml(const std::string& Text) {
 // ---- the store ---------------------------------------------------------------------------------------------
 
 void TqxDBGrid::LoadUserSetting(int IdUser) {
-    if (!storedDefs_) storedDefs_ = std::make_unique<std::vector<ColumnDef>>();
+    if (!storedDefs_) storedDefs_ = std::make_unique<TColumnDefs>();
     SetFixedColumn(0);
     SnapshotColumns();
     SearchFieldName.clear();
@@ -286,20 +286,11 @@ void TqxDBGrid::LoadUserSetting(int IdUser) {
             currentFontText_ = row->GridFont;
             if (!IsEmptyStr(row->GridFont)) SetGridFont(TextToFont(row->GridFont));
         }
-        storedDefs_->clear();
-        for (const TGridColumnSettingRow& r : ReadGridColumnSettings(key)) {
-            auto it = std::find_if(currentDefs_->begin(), currentDefs_->end(),
-                                   [&](const ColumnDef& d) { return qx::db::sameName(d.FieldName, r.ColumnFieldName); });
-            if (it == currentDefs_->end()) continue;
-            ColumnDef d = *it;
-            d.Index = r.ColumnIndex;
-            d.Width = r.ColumnWidth;
-            storedDefs_->push_back(std::move(d));
-        }
-        if (!storedDefs_->empty()) {
+        storedDefs_->LoadRows(ReadGridColumnSettings(key), *currentDefs_);
+        if (storedDefs_->Count() > 0) {
             for (int i = 0; i < columnCount(); ++i) column(i)->setVisible(false);
-            for (const ColumnDef& d : *storedDefs_)
-                if (GridColumn* c = ColumnByField(d.FieldName)) {
+            for (int k = 0; k < storedDefs_->Count(); ++k)
+                if (const TColumnDef& d = storedDefs_->Items(k); GridColumn* c = ColumnByField(d.FieldName)) {
                     c->setVisible(true);
                     c->setWidth(d.Width);
                     c->setTitleAlignment(Alignment::Center);

@@ -286,6 +286,45 @@ TEST_F(QxQueryTest, DetailQueryFollowsItsMastersScroll) {
     EXPECT_EQ(master["Id"].asInteger(), 2);
 }
 
+TEST_F(QxQueryTest, WithoutReadOnlyTransactionsTheRowsStillComeInPackets) {
+    db->exec({"execute block as declare i integer = 100; begin while (i < 400) do begin "
+              "insert into M values (:i, 'm' || :i); i = i + 1; end end"});
+    conn.Close();
+    conn.IsROSupported = false;
+    conn.ResetTransactions();
+    conn.Open();
+    auto q = std::make_unique<TqxQuery>();
+    q->SetDatabaseName("RADerovi");
+    ASSERT_TRUE(q->IsRestrictAutoTransaction);
+    q->SetSqlText("select Id, Name from M order by Id");
+    // The transactions of the program's attachment, as the server counts them.
+    auto openTransactions = [&] {
+        qx::db::Transaction tx(conn.Attachment(), {.readOnly = true});
+        return qx::db::selectValue(conn.Attachment(), tx,
+                                   "select count(*) - 1 from mon$transactions where mon$attachment_id = current_connection",
+                                   {})
+            .asInt64();
+    };
+    const int64_t before = openTransactions();
+    q->open();
+    EXPECT_EQ(q->BoundTransactionLevel(), 0u);
+    EXPECT_GT(q->recordCount(), 0);
+    EXPECT_LT(q->recordCount(), 303);  // the first packet only
+    // The rest waits on the server, in a read transaction of the query's own.
+    EXPECT_EQ(openTransactions(), before + 1);
+    EXPECT_TRUE(q->FetchAll());
+    EXPECT_EQ(q->recordCount(), 303);
+    EXPECT_EQ(openTransactions(), before);
+    q->last();
+    EXPECT_EQ(q->fieldByName("Name").asString(), "m399");
+    // A query closed halfway lets the connection close cleanly too.
+    q->close();
+    q->open();
+    q->close();
+    conn.Close();
+    EXPECT_FALSE(conn.Connected());
+}
+
 TEST_F(QxQueryTest, OwnReadWriteTransactionKeepsAppliedChangesUntilClose) {
     auto q = queryG();
     q->IsRWTransaction = true;

@@ -21,6 +21,20 @@ TEST(TextFold, CollatesWithoutCaseThenByCodePoint) {
     EXPECT_TRUE(startsWithNoCase("Молоко", "МОЛ"));
 }
 
+TEST(TextFold, SortKeysOrderAsTheTextsCompare) {
+    const std::string texts[] = {"", "a", "A", "ab", "aB", "Ab", "abc", "b", "Ель", "ель", "Ёлка", "ёлка", "Елка",
+                                 "Жук", "я", "Я", "z", "1", "10", "9", "a b", std::string("a\0b", 3),
+                                 std::string("\xff"), std::string("a\xd0"), "\xF0\x9F\x98\x80", "№5", "ЪЫЬ"};
+    auto sign = [](int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; };
+    for (const std::string& a : texts)
+        for (const std::string& b : texts) {
+            std::string ka, kb;
+            appendNoCaseSortKey(a, ka);
+            appendNoCaseSortKey(b, kb);
+            EXPECT_EQ(sign(ka.compare(kb)), sign(compareTextNoCase(a, b))) << a << " / " << b;
+        }
+}
+
 TEST(TextFold, LikeMatchesCharactersNotBytes) {
     EXPECT_TRUE(likeMatch("ёлка", "_лка"));
     EXPECT_TRUE(likeMatch("молоко", "%ок%"));

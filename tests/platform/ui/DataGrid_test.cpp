@@ -337,6 +337,109 @@ TEST_F(ViewTest, GroupingShowsGroupRowsAndFootersThatFollowEdits) {
     EXPECT_EQ(grid->rowCount(), 5);
 }
 
+namespace {
+
+// The totals of one column over rows the way the grid counted them row by
+// row through the dataset, to hold its one-pass count against.
+db::Value totalRowByRow(const db::DataSet& ds, const GridColumn& c, const std::vector<int>& rows) {
+    const int fi = c.fieldIndex();
+    const bool numeric = db::isNumericType(ds.field(fi).type());
+    db::Value sum, lo, hi;
+    int64_t count = 0;
+    for (int r : rows) {
+        db::Value v = ds.displayValue(r, fi);
+        if (v.isNull()) continue;
+        ++count;
+        if (numeric) sum = db::DataSet::addToTotal(sum, v);
+        if (lo.isNull() || db::DataSet::compareValues(v, lo) < 0) lo = v;
+        if (hi.isNull() || db::DataSet::compareValues(v, hi) > 0) hi = v;
+    }
+    switch (c.footerKind()) {
+    case FooterKind::Sum: return sum;
+    case FooterKind::Count: return db::Value(static_cast<long long>(count));
+    case FooterKind::Min: return lo;
+    case FooterKind::Max: return hi;
+    case FooterKind::Average:
+        if (count && !sum.isNull())
+            return db::Value((sum.is<db::Decimal>() ? sum.get<db::Decimal>().toDouble() : sum.asDouble()) / double(count));
+        return {};
+    case FooterKind::None: break;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
+    // Rows where the order is easy to get wrong: case, Ё beside Е, nulls, equal keys, money past the cent.
+    const char* names[] = {"молоко", "МОЛОКО", "Ёж", "Еж", "ёж", nullptr, "", "Молоко", "еж", nullptr, "я", "A", "a", "Ёж"};
+    int id = 6;
+    for (const char* n : names) {
+        row(id, "", 0, "0", id % 2 ? "Колос" : "ромашка", id % 5 ? db::Value(id % 3) : db::Value());
+        ds.last();
+        ds.edit();
+        if (n) ds["NAME"].setAsString(n);
+        else ds["NAME"].clear();
+        if (id % 3) ds["KOL"].setAsFloat(id / 7.0);
+        else ds["KOL"].clear();
+        if (id % 4) ds["SUMMA"].setAsString(std::to_string(id % 5) + ".1234");
+        else ds["SUMMA"].clear();
+        ds.post();
+        ++id;
+    }
+    ds.first();
+    grid->addColumn("KOL", "Кол-во", 50);
+    grid->addColumn("ID", "Код", 40);
+    const FooterKind footers[] = {FooterKind::Min, FooterKind::Sum, FooterKind::Count,
+                                  FooterKind::Max, FooterKind::Average, FooterKind::Sum};
+    for (int c = 0; c < 6; ++c) grid->column(c)->setFooterKind(footers[c]);
+    grid->setShowFooter(true);
+    const int n = ds.displayRowCount();
+
+    struct Case { std::vector<std::pair<int, bool>> by; int groupBy; };  // (column, descending)
+    const Case cases[] = {
+        {{{0, false}}, -1}, {{{0, true}}, -1}, {{{1, false}}, -1}, {{{1, true}}, -1}, {{{4, false}}, -1},
+        {{{3, true}, {4, false}}, -1}, {{{1, true}, {0, false}}, -1}, {{{0, false}}, 2}, {{{1, true}}, 2},
+    };
+    for (const Case& c : cases) {
+        grid->clearSorting();
+        grid->column(2)->setGroupIndex(-1);
+        auto by = c.by;
+        if (c.groupBy >= 0) {
+            grid->column(c.groupBy)->setGroupIndex(0);
+            by.insert(by.begin(), {c.groupBy, false});
+        }
+        for (auto [col, desc] : c.by) grid->column(col)->setSortOrder(desc ? SortOrder::Descending : SortOrder::Ascending);
+        grid->applySort();
+
+        std::vector<int> expected(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) expected[size_t(r)] = r;
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            for (auto [col, desc] : by) {
+                int fi = grid->column(col)->fieldIndex();
+                int r = db::DataSet::compareValues(ds.displayValue(a, fi), ds.displayValue(b, fi));
+                if (r) return (desc ? -r : r) < 0;
+            }
+            return false;
+        });
+        std::vector<int> shownRows, group;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->rowKind(r) == DataGrid::RowKind::Data) {
+                shownRows.push_back(grid->dataRow(r));
+                group.push_back(grid->dataRow(r));
+            } else if (grid->rowKind(r) == DataGrid::RowKind::Group) {
+                group.clear();
+            } else {
+                for (int col = 0; col < 6; ++col)
+                    EXPECT_EQ(grid->groupFooterValue(r, col), totalRowByRow(ds, *grid->column(col), group)) << col;
+            }
+        }
+        EXPECT_EQ(shownRows, expected);
+        for (int col = 0; col < 6; ++col)
+            EXPECT_EQ(grid->footerValue(col), totalRowByRow(ds, *grid->column(col), expected)) << col;
+    }
+}
+
 TEST_F(ViewTest, CheckBoxAndPictureColumnsShowAndWriteTheirValues) {
     grid->addColumn("ID", "Вид", 40)->setImageItems({{"1", 3, "Товар"}, {"2", 5, "Услуга"}});
     // 1 ticks, 0 and null show a clear box.

@@ -144,6 +144,24 @@ TEST_F(ExportTest, TextAndCsvHoldTheShownTextsOfTheVisibleColumns) {
     }
 }
 
+TEST_F(ExportTest, CsvOfASortedGroupedViewHoldsItsGroupRowsFootersAndOrder) {
+    grid->setGridMode(false);
+    grid->column(3)->setGroupIndex(0);
+    grid->column(2)->setSortOrder(SortOrder::Descending);
+    grid->applySort();
+    exportGrid(*grid, path("grouped.csv"), GridExportFormat::Csv);
+    EXPECT_EQ(readFile(path("grouped.csv")),
+              "\xEF\xBB\xBFНаименование;Сумма\r\n"
+              "Группа: А;\r\n"
+              "Масло;360.38\r\n"
+              "\"Молоко \"\"Весёлое\"\"; 3,2%\";91.50\r\n"
+              ";Итого: 451.88\r\n"
+              "Группа: Б;\r\n"
+              "Хлеб <ржаной> & батон;30.00\r\n"
+              ";Итого: 30.00\r\n"
+              ";Итого: 481.88\r\n");
+}
+
 TEST_F(ExportTest, HtmlAndXmlKeepGroupsAndFootersOfTheView) {
     grid->setGridMode(false);
     grid->column(3)->setGroupIndex(0);

@@ -1,0 +1,277 @@
+#include "platform/ui/GridSortKeys.h"
+
+#include "platform/db/TextFold.h"
+#include "platform/ui/DataGrid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace qx::ui {
+
+namespace {
+
+// How the values of one field compare when every one of them is of one
+// kind; Other keeps the values and compares them as the dataset does.
+enum class KeyKind { Integer, Real, Text, Other };
+
+bool isDateStorage(const db::Value& v) { return v.is<db::Date>() || v.is<db::Time>() || v.is<db::TimeStamp>(); }
+
+// The class of a stored value for the typed keys: values of one class
+// compare by their key alone; different classes compare through the dataset.
+int storageClass(const db::Value& v) {
+    if (v.is<int64_t>()) return 1;
+    if (v.is<db::Decimal>()) return 2;
+    if (isDateStorage(v)) return 3;
+    if (v.is<bool>()) return 4;
+    if (v.is<double>()) return 5;
+    if (v.is<std::string>()) return 6;
+    return 0;  // blobs and the like
+}
+
+int64_t integerKey(const db::Value& v) {
+    if (v.is<int64_t>()) return v.get<int64_t>();
+    if (v.is<db::Decimal>()) return v.get<db::Decimal>().toScaled4();
+    if (v.is<bool>()) return v.get<bool>() ? 1 : 0;
+    const db::DateTime t = v.asDateTime();
+    return (int64_t{t.days} << 32) + int64_t{t.ticks};
+}
+
+// The keys of one sort field for every row being sorted (by position).
+struct FieldKeys {
+    KeyKind kind = KeyKind::Integer;
+    bool descending = false;
+    std::vector<uint8_t> null;
+    std::vector<int64_t> ints;
+    std::vector<double> reals;
+    std::string arena;            // texts: the collation keys one after another
+    std::vector<size_t> ends;     // texts: where each key ends in the arena
+    std::vector<const db::Value*> values;
+
+    std::string_view text(size_t i) const {
+        size_t from = i ? ends[i - 1] : 0;
+        return std::string_view(arena).substr(from, ends[i] - from);
+    }
+
+    // As DataSet::compareValues, turned for a descending field.
+    int compare(size_t a, size_t b) const {
+        int r;
+        if (null[a] || null[b]) {
+            r = null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
+        } else {
+            switch (kind) {
+            case KeyKind::Integer: r = ints[a] < ints[b] ? -1 : (ints[b] < ints[a] ? 1 : 0); break;
+            case KeyKind::Real: r = reals[a] < reals[b] ? -1 : (reals[b] < reals[a] ? 1 : 0); break;
+            case KeyKind::Text: r = text(a).compare(text(b)); break;
+            default: r = db::DataSet::compareValues(*values[a], *values[b]); break;
+            }
+        }
+        return descending ? -r : r;
+    }
+};
+
+FieldKeys takeKeys(const db::DataSet& ds, const std::vector<int>& rows, const SortField& by) {
+    FieldKeys k;
+    k.descending = by.descending;
+    const size_t n = rows.size();
+    k.values.resize(n);
+    k.null.resize(n);
+    int cls = -1;
+    for (size_t i = 0; i < n; ++i) {
+        const db::Value& v = ds.displayValueRef(rows[i], by.fieldIndex);
+        k.values[i] = &v;
+        k.null[i] = v.isNull();
+        if (v.isNull()) continue;
+        int c = storageClass(v);
+        if (cls == -1) cls = c;
+        else if (cls != c) cls = 0;
+    }
+    switch (cls) {
+    case -1:  // every value null
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        k.kind = KeyKind::Integer;
+        k.ints.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!k.null[i]) k.ints[i] = integerKey(*k.values[i]);
+        break;
+    case 5:
+        k.kind = KeyKind::Real;
+        k.reals.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!k.null[i]) k.reals[i] = k.values[i]->get<double>();
+        break;
+    case 6:
+        k.kind = KeyKind::Text;
+        k.ends.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (!k.null[i]) db::appendNoCaseSortKey(k.values[i]->get<std::string>(), k.arena);
+            k.ends[i] = k.arena.size();
+        }
+        break;
+    default: k.kind = KeyKind::Other; return k;
+    }
+    k.values.clear();
+    k.values.shrink_to_fit();
+    return k;
+}
+
+// Sorts keyed rows stably and writes them back over rows, the nulls (kept
+// in their order) first, or last when descending.
+template <class Key, class Less>
+void sortKeyed(std::vector<int>& rows, std::vector<std::pair<Key, int>>& keyed, const std::vector<int>& nulls,
+               bool descending, Less less) {
+    if (descending)
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) { return less(b.first, a.first); });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+    size_t at = 0;
+    if (!descending)
+        for (int r : nulls) rows[at++] = r;
+    for (const auto& p : keyed) rows[at++] = p.second;
+    if (descending)
+        for (int r : nulls) rows[at++] = r;
+}
+
+// One field whose values are all of one class: its keys are taken in one
+// pass, kept beside the row so that the comparisons read one array. False,
+// with rows as they were, when the values turn out to be of mixed classes.
+bool sortByOneField(const db::DataSet& ds, std::vector<int>& rows, const SortField& by) {
+    const size_t n = rows.size();
+    std::vector<int> nulls;
+    int cls = -1;
+    size_t first = 0;  // the first non-null value
+    for (; first < n; ++first) {
+        const db::Value& v = ds.displayValueRef(rows[first], by.fieldIndex);
+        if (!v.isNull()) {
+            cls = storageClass(v);
+            break;
+        }
+    }
+    if (cls == -1) return true;  // every value null: nothing moves
+    if (cls == 0) return false;
+    for (size_t i = 0; i < first; ++i) nulls.push_back(rows[i]);
+    if (cls == 6) {
+        std::string arena;
+        std::vector<std::pair<size_t, int>> ends;
+        ends.reserve(n - first);
+        for (size_t i = first; i < n; ++i) {
+            const db::Value& v = ds.displayValueRef(rows[i], by.fieldIndex);
+            if (v.isNull()) {
+                nulls.push_back(rows[i]);
+                continue;
+            }
+            if (!v.is<std::string>()) return false;
+            db::appendNoCaseSortKey(v.get<std::string>(), arena);
+            ends.emplace_back(arena.size(), rows[i]);
+        }
+        std::vector<std::pair<std::string_view, int>> keyed(ends.size());
+        size_t from = 0;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            keyed[i] = {std::string_view(arena).substr(from, ends[i].first - from), ends[i].second};
+            from = ends[i].first;
+        }
+        sortKeyed(rows, keyed, nulls, by.descending, [](std::string_view a, std::string_view b) { return a < b; });
+        return true;
+    }
+    if (cls == 5) {
+        std::vector<std::pair<double, int>> keyed;
+        keyed.reserve(n - first);
+        for (size_t i = first; i < n; ++i) {
+            const db::Value& v = ds.displayValueRef(rows[i], by.fieldIndex);
+            if (v.isNull()) nulls.push_back(rows[i]);
+            else if (v.is<double>()) keyed.emplace_back(v.get<double>(), rows[i]);
+            else return false;
+        }
+        sortKeyed(rows, keyed, nulls, by.descending, [](double a, double b) { return a < b; });
+        return true;
+    }
+    std::vector<std::pair<int64_t, int>> keyed;
+    keyed.reserve(n - first);
+    for (size_t i = first; i < n; ++i) {
+        const db::Value& v = ds.displayValueRef(rows[i], by.fieldIndex);
+        if (v.isNull()) nulls.push_back(rows[i]);
+        else if (storageClass(v) == cls) keyed.emplace_back(integerKey(v), rows[i]);
+        else return false;
+    }
+    sortKeyed(rows, keyed, nulls, by.descending, [](int64_t a, int64_t b) { return a < b; });
+    return true;
+}
+
+} // namespace
+
+void sortRowsByKeys(const db::DataSet& ds, std::vector<int>& rows, const std::vector<SortField>& by) {
+    if (by.empty() || rows.size() < 2) return;
+    if (by.size() == 1 && sortByOneField(ds, rows, by.front())) return;
+    std::vector<FieldKeys> keys;
+    keys.reserve(by.size());
+    for (const SortField& f : by) keys.push_back(takeKeys(ds, rows, f));
+    std::vector<uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        for (const FieldKeys& k : keys)
+            if (int r = k.compare(a, b)) return r < 0;
+        return false;
+    });
+    std::vector<int> sorted(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[order[i]];
+    rows = std::move(sorted);
+}
+
+void FooterTotal::add(const db::Value& v) {
+    if (v.isNull()) return;
+    ++count_;
+    if (numeric_) {
+        // The kinds of DataSet::addToTotal: money stays money, integers stay
+        // integers while only integers come, anything else goes floating.
+        if (v.is<db::Decimal>()) {
+            int64_t t = sumKind_ == Sum::Null     ? 0
+                        : sumKind_ == Sum::Money  ? exact_
+                        : sumKind_ == Sum::Integer ? db::Value(static_cast<long long>(exact_)).asScaled4()
+                                                   : db::Value(real_).asScaled4();
+            exact_ = t + v.get<db::Decimal>().toScaled4();
+            sumKind_ = Sum::Money;
+        } else if (v.is<int64_t>() && (sumKind_ == Sum::Null || sumKind_ == Sum::Integer)) {
+            exact_ += v.get<int64_t>();
+            sumKind_ = Sum::Integer;
+        } else {
+            double t = sumKind_ == Sum::Null     ? 0.0
+                       : sumKind_ == Sum::Money  ? db::Decimal::fromScaled4(exact_).toDouble()
+                       : sumKind_ == Sum::Integer ? db::Value(static_cast<long long>(exact_)).asDouble()
+                                                  : real_;
+            real_ = t + v.asDouble();
+            sumKind_ = Sum::Real;
+        }
+    }
+    if (kind_ == FooterKind::Min || kind_ == FooterKind::Max) {
+        if (!lo_ || db::DataSet::compareValues(v, *lo_) < 0) lo_ = &v;
+        if (!hi_ || db::DataSet::compareValues(v, *hi_) > 0) hi_ = &v;
+    }
+}
+
+db::Value FooterTotal::value() const {
+    db::Value sum;
+    switch (sumKind_) {
+    case Sum::Null: break;
+    case Sum::Integer: sum = db::Value(static_cast<long long>(exact_)); break;
+    case Sum::Money: sum = db::Value(db::Decimal::fromScaled4(exact_)); break;
+    case Sum::Real: sum = db::Value(real_); break;
+    }
+    switch (kind_) {
+    case FooterKind::Sum: return sum;
+    case FooterKind::Count: return db::Value(static_cast<long long>(count_));
+    case FooterKind::Min: return lo_ ? *lo_ : db::Value();
+    case FooterKind::Max: return hi_ ? *hi_ : db::Value();
+    case FooterKind::Average:
+        if (count_ && !sum.isNull())
+            return db::Value((sum.is<db::Decimal>() ? sum.get<db::Decimal>().toDouble() : sum.asDouble()) /
+                             double(count_));
+        return {};
+    case FooterKind::None: break;
+    }
+    return {};
+}
+
+} // namespace qx::ui

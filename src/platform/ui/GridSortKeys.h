@@ -1,0 +1,52 @@
+#pragma once
+
+// Sorting and totalling the rows of a grid's view at the cost of the data:
+// each row's keys are taken out once (integers, money, dates and flags as
+// 64-bit integers, texts as collation keys), sorted as such, and totals are
+// counted in one pass with money exact. The order and the totals are those
+// of DataSet::compareValues and DataSet::addToTotal.
+
+#include "platform/db/DataSet.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::ui {
+
+enum class FooterKind;
+
+struct SortField {
+    int fieldIndex = -1;
+    bool descending = false;
+};
+
+// Sorts rows (display rows of the dataset) stably by the fields: nulls
+// first (last when descending), texts without case as the dataset sorts them.
+void sortRowsByKeys(const db::DataSet& ds, std::vector<int>& rows, const std::vector<SortField>& by);
+
+// One footer's total over rows added one by one.
+class FooterTotal {
+public:
+    FooterTotal() = default;
+    FooterTotal(FooterKind kind, int fieldIndex, bool numeric) : kind_(kind), fieldIndex_(fieldIndex), numeric_(numeric) {}
+    int fieldIndex() const { return fieldIndex_; }
+    void add(const db::Value& v);
+    // The footer's value (null where there is nothing to show).
+    db::Value value() const;
+
+private:
+    enum class Sum : uint8_t { Null, Integer, Money, Real };
+    FooterKind kind_{};
+    int fieldIndex_ = -1;
+    bool numeric_ = false;
+    Sum sumKind_ = Sum::Null;
+    int64_t exact_ = 0;  // integers, or money scaled by 10,000
+    double real_ = 0;
+    int64_t count_ = 0;
+    const db::Value* lo_ = nullptr;  // points into the dataset's rows while counting
+    const db::Value* hi_ = nullptr;
+};
+
+} // namespace qx::ui
