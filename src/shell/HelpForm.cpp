@@ -187,7 +187,7 @@ ui::RichEdit* TfrmHelp::PageView(int Page) const {
 
 int TfrmHelp::TopicOf(const ui::TreeNode* Node) const {
     if (!Node) return 0;
-    int index = int(Node->data().asInt());
+    int index = int(Node->data().asIntOr());
     return index >= 0 && index < csDbTreeHelp->ItemCount() ? std::atoi(csDbTreeHelp->ItemKey(index).c_str()) : 0;
 }
 

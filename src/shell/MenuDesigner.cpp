@@ -883,7 +883,7 @@ TfrmTreeTask::TfrmTreeTask(ui::Component* owner) : ui::Form(owner) {
     trv->OnMouseDown = [this](ui::Component*, ui::MouseButton button, ui::ShiftState, int x, int y) {
         ui::TreeNode* n = trv->nodeAt(x, y);
         if (button != ui::MouseButton::Left || !n || n != trv->selected() || n->count() > 0) return;
-        DraggedId = int(n->data().asInt());
+        DraggedId = int(n->data().asIntOr());
         DraggedText = n->text();
         trv->beginDrag(true);
     };

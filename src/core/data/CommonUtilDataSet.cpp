@@ -30,32 +30,6 @@ bool isNumeric(FieldType t) {
 // Date kinds: date, date-time (time stamp). A time alone is not one.
 bool isDateKind(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
 
-Value toValue(const Variant& v) {
-    if (v.isUnassigned() || v.isNull()) return Value();
-    if (auto* b = v.asBool()) return Value(*b);
-    if (auto* i = v.asInt()) return Value(static_cast<long long>(*i));
-    if (auto* f = v.asFloat()) return Value(*f);
-    if (auto* m = v.asMoney()) return Value(qx::db::Decimal::fromScaled4(m->raw()));
-    if (auto* d = v.asDate()) return Value(qx::db::TimeStamp{toDbDateTime(*d)});
-    if (auto* s = v.asText()) return Value(*s);
-    return Value();
-}
-
-Variant toVariant(const Value& v) {
-    const auto& s = v.storage();
-    if (v.isNull()) return Variant::null();
-    if (auto* b = std::get_if<bool>(&s)) return Variant(*b);
-    if (auto* i = std::get_if<int64_t>(&s)) return Variant(*i);
-    if (auto* f = std::get_if<double>(&s)) return Variant(*f);
-    if (auto* d = std::get_if<qx::db::Decimal>(&s)) return Variant(Currency::fromRaw(d->toScaled4()));
-    if (auto* t = std::get_if<std::string>(&s)) return Variant(*t);
-    if (auto* d = std::get_if<qx::db::Date>(&s)) return Variant(toDateTime(d->value));
-    if (auto* d = std::get_if<qx::db::Time>(&s)) return Variant(toDateTime(d->value));
-    if (auto* d = std::get_if<qx::db::TimeStamp>(&s)) return Variant(toDateTime(d->value));
-    if (auto* b = std::get_if<qx::db::Blob>(&s)) return Variant(b->bytes);
-    return Variant();
-}
-
 void assignAttachment(Field& f, const TRecordAttachment& a) {
     if (f.type() == FieldType::Blob) {
         f.setAsBlob(a.data);
@@ -146,27 +120,31 @@ void SetFieldFromStrIfChanged(Field& F, std::string_view Text, bool& Changed) {
 
 void SetFieldFromVariant(Field& F, const Variant& V) {
     const FieldType t = F.type();
-    if (isNumeric(t)) {
+    if (const Currency* m = V.asMoney(); m && t == FieldType::Currency) {
+        F.setAsCurrency(m->raw());
+    } else if (isNumeric(t)) {
         F.setAsFloat(VarToFloatSafe(V));
     } else if (t == FieldType::String) {
         F.setAsString(V.toString());
     } else if (isDateKind(t)) {
         F.setAsDateTime(toDbDateTime(VarToDateSafe(V)));
     } else {
-        F.setValue(toValue(V));
+        F.setValue(qx::db::toDbValue(V));
     }
 }
 
 void FieldToVariant(const Field& F, Variant& V) {
     const FieldType t = F.type();
-    if (isNumeric(t)) {
+    if (t == FieldType::Currency) {
+        V = Variant(Currency::fromRaw(F.asCurrency()));
+    } else if (isNumeric(t)) {
         V = Variant(F.asFloat());
     } else if (t == FieldType::String) {
         V = Variant(F.asString());
     } else if (isDateKind(t)) {
         V = Variant(toDateTime(F.asDateTime()));
     } else {
-        V = toVariant(F.value());
+        V = qx::db::toVariant(F.value());
     }
 }
 

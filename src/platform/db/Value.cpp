@@ -301,4 +301,39 @@ DateTime Value::asDateTime() const {
     return DateTime::fromDouble(asDouble());
 }
 
+::Variant toVariant(const Value& v) {
+    return std::visit([](const auto& x) -> ::Variant {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, Null>) return ::Variant::null();
+        else if constexpr (std::is_same_v<T, Decimal>) return ::Variant(Currency::fromRaw(x.toScaled4()));
+        else if constexpr (std::is_same_v<T, Date>) return ::Variant::date(TDateTime(x.value.toDouble()), DatePart::Date);
+        else if constexpr (std::is_same_v<T, Time>) return ::Variant::date(TDateTime(x.value.toDouble()), DatePart::Time);
+        else if constexpr (std::is_same_v<T, TimeStamp>) return ::Variant(TDateTime(x.value.toDouble()));
+        else if constexpr (std::is_same_v<T, Blob>) return ::Variant(x.bytes);
+        else return ::Variant(x);
+    }, v.storage());
+}
+
+Value toDbValue(const ::Variant& v) {
+    switch (v.kind()) {
+    case ::Variant::Kind::Unassigned:
+    case ::Variant::Kind::Null: return Value();
+    case ::Variant::Kind::Bool: return Value(*v.asBool());
+    case ::Variant::Kind::Int: return Value(static_cast<long long>(*v.asInt()));
+    case ::Variant::Kind::Float: return Value(*v.asFloat());
+    case ::Variant::Kind::Money: return Value(Decimal::fromScaled4(v.asMoney()->raw()));
+    case ::Variant::Kind::Date: {
+        const DateTime d = DateTime::fromDouble(v.asDate()->Value);
+        switch (v.datePart()) {
+        case DatePart::Date: return Value(Date{DateTime{d.days, 0}});
+        case DatePart::Time: return Value(Time{DateTime{0, d.ticks}});
+        case DatePart::DateTime: break;
+        }
+        return Value(TimeStamp{d});
+    }
+    case ::Variant::Kind::Blob: return Value(Blob{*v.asBlob()});
+    default: return Value(v.toString());
+    }
+}
+
 } // namespace qx::db

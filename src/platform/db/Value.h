@@ -4,6 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/value/Variant.h"
+
 namespace qx::db {
 
 // Moments are kept as the desktop tradition has them: whole days since
@@ -97,5 +99,14 @@ public:
 private:
     Storage v_;
 };
+
+// The one pair of conversions between a database value and the program's
+// value type. Exact numerics become money (four decimals), dates, times and
+// time stamps a date-time of that part, blobs their bytes as text; NULL is
+// Null. Back, money is bound as an exact four-decimal numeric, a date-time as
+// a date, a time or a time stamp by its part, unassigned and Null as NULL,
+// anything else as its text.
+::Variant toVariant(const Value& v);
+Value toDbValue(const ::Variant& v);
 
 } // namespace qx::db

@@ -59,29 +59,6 @@ qx::ui::Component* componentOf(const Variant& v) {
     return o ? o->component() : nullptr;
 }
 
-Variant fromUi(const qx::ui::Variant& v) {
-    const auto& s = v.storage();
-    if (auto* b = std::get_if<bool>(&s)) return Variant(*b);
-    if (auto* i = std::get_if<int64_t>(&s)) return Variant(*i);
-    if (auto* d = std::get_if<double>(&s)) return Variant(*d);
-    if (auto* t = std::get_if<std::string>(&s)) return Variant(*t);
-    return Variant();
-}
-
-qx::ui::Variant toUi(const Variant& v) {
-    switch (v.kind()) {
-    case Variant::Kind::Bool: return qx::ui::Variant(*v.asBool());
-    case Variant::Kind::Int: return qx::ui::Variant(static_cast<long long>(*v.asInt()));
-    case Variant::Kind::Float: return qx::ui::Variant(*v.asFloat());
-    case Variant::Kind::Money: return qx::ui::Variant(v.asMoney()->toDouble());
-    case Variant::Kind::Date: return qx::ui::Variant(v.asDate()->Value);
-    case Variant::Kind::Text: return qx::ui::Variant(*v.asText());
-    case Variant::Kind::Unassigned:
-    case Variant::Kind::Null: return qx::ui::Variant();
-    default: return qx::ui::Variant(toText(v));
-    }
-}
-
 namespace {
 
 class DataObject : public ScriptObject {
@@ -103,11 +80,11 @@ public:
         auto* c = componentOf(object);
         if (!c) return false;
         if (c->hasProperty(name)) {
-            out = fromUi(c->property(name));
+            out = c->property(name);
             return true;
         }
         if (c->hasMethod(name)) {
-            out = fromUi(c->callMethod(name, {}));
+            out = c->callMethod(name, {});
             return true;
         }
         // An owned component by name (Form1.Button1 of a form built at run time).
@@ -120,15 +97,13 @@ public:
     bool set(const Variant& object, const std::string& name, const Variant& value) override {
         auto* c = componentOf(object);
         if (!c || !c->hasProperty(name)) return false;
-        c->setProperty(name, toUi(value));
+        c->setProperty(name, value);
         return true;
     }
     bool call(const Variant& object, const std::string& name, std::vector<Variant>& args, Variant& out) override {
         auto* c = componentOf(object);
         if (!c || !c->hasMethod(name)) return false;
-        std::vector<qx::ui::Variant> a;
-        for (const Variant& v : args) a.push_back(toUi(v));
-        out = fromUi(c->callMethod(name, a));
+        out = c->callMethod(name, args);
         return true;
     }
 };

@@ -48,10 +48,6 @@ T* componentAs(const Variant& v) {
     return dynamic_cast<T*>(componentOf(v));
 }
 
-// Values between the form model's properties and scripts.
-Variant fromUi(const qx::ui::Variant& v);
-qx::ui::Variant toUi(const Variant& v);
-
 // Datasets, fields and parameters. They have no life token of their own: a
 // dataset reference is valid while the dataset lives, which the program's
 // query components guarantee by holding it for as long as the script runs.

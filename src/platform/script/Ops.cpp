@@ -28,6 +28,7 @@ namespace {
     case K::Money: kind = "Currency"; break;
     case K::Date: kind = "Date"; break;
     case K::Text: kind = "String"; break;
+    case K::Blob: kind = "Blob"; break;
     case K::Object: kind = "Object"; break;
     case K::Array: kind = "Array"; break;
     }

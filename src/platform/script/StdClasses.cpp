@@ -103,7 +103,7 @@ bool StringsObject::free() {
 
 std::vector<std::string>& StringsObject::lines() {
     if (component_ && !componentAlive_.expired()) {
-        lines_ = splitTextLines(toText(fromUi(component_->property(property_))));
+        lines_ = splitTextLines(toText(component_->property(property_)));
         objects_.resize(lines_.size(), Variant::nil());
     }
     return lines_;
@@ -1154,8 +1154,8 @@ void registerComponents(Reg& r) {
     ClassInfo* font = r.cls("TFont", "TPersistent");
     for (auto [name, type] : {std::pair{"Name", "String"}, {"Size", "Integer"}, {"Color", "Integer"}}) {
         std::string key = std::string("Font.") + name;
-        r.prop(font, name, type, [key](Self v) { return fromUi(fontOwner(v).property(key)); },
-               [key](Self v, const Variant& x) { fontOwner(v).setProperty(key, toUi(x)); });
+        r.prop(font, name, type, [key](Self v) { return fontOwner(v).property(key); },
+               [key](Self v, const Variant& x) { fontOwner(v).setProperty(key, x); });
     }
     r.u.addSet("TFontStyles", "fsBold, fsItalic, fsUnderline, fsStrikeOut");
     r.prop(font, "Style", "TFontStyles", [](Self v) {
@@ -1300,7 +1300,7 @@ void registerComponents(Reg& r) {
         else node(v).collapse();
     });
     r.prop(tnode, "Parent", "TTreeNode", [](Self v) { return nodeRef(node(v).tree(), node(v).parent()); });
-    r.prop(tnode, "Data", "Variant", [](Self v) { return fromUi(node(v).data()); }, [](Self v, const Variant& x) { node(v).setData(toUi(x)); });
+    r.prop(tnode, "Data", "Variant", [](Self v) { return node(v).data(); }, [](Self v, const Variant& x) { node(v).setData(x); });
     r.indexed(tnode, "Item", "Integer", "TTreeNode", [](Self v, auto& a) {
         qx::ui::TreeNode& n = node(v);
         std::int64_t i = toInt(a[0]);
@@ -1510,28 +1510,7 @@ private:
 
 qx::db::Param& prm(Self v) { return self<ParamObject>(v, "TParam").param(); }
 
-qx::db::Value toDbValue(const Variant& v) {
-    switch (v.kind()) {
-    case Variant::Kind::Unassigned:
-    case Variant::Kind::Null: return qx::db::Value();
-    case Variant::Kind::Bool: return qx::db::Value(*v.asBool());
-    case Variant::Kind::Int: return qx::db::Value(static_cast<long long>(*v.asInt()));
-    case Variant::Kind::Float: return qx::db::Value(*v.asFloat());
-    case Variant::Kind::Money: return qx::db::Value(qx::db::Decimal::fromScaled4(v.asMoney()->raw()));
-    case Variant::Kind::Date: return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(v.asDate()->Value)});
-    default: return qx::db::Value(toText(v));
-    }
-}
-
-Variant fromDbValue(const qx::db::Value& v) {
-    if (v.isNull()) return Variant::null();
-    if (v.is<bool>()) return Variant(v.get<bool>());
-    if (v.is<int64_t>()) return Variant(v.get<int64_t>());
-    if (v.is<double>()) return Variant(v.get<double>());
-    if (v.is<qx::db::Decimal>()) return Variant(Currency::fromRaw(v.asScaled4()));
-    if (v.is<qx::db::Date>() || v.is<qx::db::Time>() || v.is<qx::db::TimeStamp>()) return Variant(TDateTime(v.asDateTime().toDouble()));
-    return Variant(v.asString());
-}
+using qx::db::toDbValue;
 
 void registerData(Reg& r) {
     ClassInfo* dataset = r.cls("TDataSet", "TComponent");
@@ -1669,7 +1648,7 @@ void registerData(Reg& r) {
         return Variant::object(std::make_shared<ParamObject>(&p, p.items()[static_cast<std::size_t>(i)].name));
     }, {}, true);
     r.prop(param, "Name", "String", [](Self v) { return Variant(prm(v).name); });
-    r.prop(param, "Value", "Variant", [](Self v) { return fromDbValue(prm(v).value); },
+    r.prop(param, "Value", "Variant", [](Self v) { return qx::db::toVariant(prm(v).value); },
            [](Self v, const Variant& x) { prm(v).set(toDbValue(x)); });
     r.prop(param, "IsNull", "Boolean", [](Self v) { return Variant(prm(v).value.isNull()); });
     r.method(param, "procedure Clear", [](Self v, auto&) {

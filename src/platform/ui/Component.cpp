@@ -27,7 +27,7 @@ Component::Component(Component* owner) : owner_(owner) {
     defineProperty("Name", [this] { return Variant(name_); },
                    [this](const Variant& v) { setName(v.asString()); });
     defineProperty("Tag", [this] { return Variant(tag_); },
-                   [this](const Variant& v) { tag_ = v.asInt(); });
+                   [this](const Variant& v) { tag_ = v.asIntOr(); });
     defineProperty("ClassName", [this] { return Variant(className()); });
 }
 

@@ -10,9 +10,9 @@ Timer::Timer(Component* owner) : Component(owner) {
     restart();
     app().timerChanged(this);
     defineProperty("Interval", [this] { return Variant(interval_); },
-                   [this](const Variant& v) { setInterval(int(v.asInt())); });
+                   [this](const Variant& v) { setInterval(int(v.asIntOr())); });
     defineProperty("Enabled", [this] { return Variant(enabled_); },
-                   [this](const Variant& v) { setEnabled(v.asBool()); });
+                   [this](const Variant& v) { setEnabled(v.asBoolOr()); });
 }
 
 Timer::~Timer() { app().timerDestroyed(this); }
@@ -36,8 +36,8 @@ void Timer::fire() {
 }
 
 ImageList::ImageList(Component* owner, int width, int height) : Component(owner), width_(width), height_(height) {
-    defineProperty("Width", [this] { return Variant(width_); }, [this](const Variant& v) { width_ = int(v.asInt()); });
-    defineProperty("Height", [this] { return Variant(height_); }, [this](const Variant& v) { height_ = int(v.asInt()); });
+    defineProperty("Width", [this] { return Variant(width_); }, [this](const Variant& v) { width_ = int(v.asIntOr()); });
+    defineProperty("Height", [this] { return Variant(height_); }, [this](const Variant& v) { height_ = int(v.asIntOr()); });
     defineProperty("Count", [this] { return Variant(count()); });
 }
 

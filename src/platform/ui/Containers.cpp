@@ -12,13 +12,13 @@ Panel::Panel(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 185, 41);
     defineProperty("BevelInner", [this] { return Variant(int(bevelInner_)); },
-                   [this](const Variant& v) { setBevelInner(Bevel(v.asInt())); });
+                   [this](const Variant& v) { setBevelInner(Bevel(v.asIntOr())); });
     defineProperty("BevelOuter", [this] { return Variant(int(bevelOuter_)); },
-                   [this](const Variant& v) { setBevelOuter(Bevel(v.asInt())); });
+                   [this](const Variant& v) { setBevelOuter(Bevel(v.asIntOr())); });
     defineProperty("BorderWidth", [this] { return Variant(borderWidth_); },
-                   [this](const Variant& v) { setBorderWidth(int(v.asInt())); });
+                   [this](const Variant& v) { setBorderWidth(int(v.asIntOr())); });
     defineProperty("Alignment", [this] { return Variant(int(alignment_)); },
-                   [this](const Variant& v) { setAlignment(Alignment(v.asInt())); });
+                   [this](const Variant& v) { setAlignment(Alignment(v.asIntOr())); });
 }
 
 Rect Panel::clientRect() const {
@@ -37,9 +37,9 @@ ScrollBox::ScrollBox(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 185, 41);
     defineProperty("HorzScrollBar.Position", [this] { return Variant(scrollX_); },
-                   [this](const Variant& v) { scrollTo(int(v.asInt()), scrollY_); });
+                   [this](const Variant& v) { scrollTo(int(v.asIntOr()), scrollY_); });
     defineProperty("VertScrollBar.Position", [this] { return Variant(scrollY_); },
-                   [this](const Variant& v) { scrollTo(scrollX_, int(v.asInt())); });
+                   [this](const Variant& v) { scrollTo(scrollX_, int(v.asIntOr())); });
 }
 
 void ScrollBox::scrollTo(int x, int y) {
@@ -100,7 +100,7 @@ Splitter::Splitter(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 3, 100);
     setAlign(Align::Left);
-    defineProperty("MinSize", [this] { return Variant(minSize_); }, [this](const Variant& v) { setMinSize(int(v.asInt())); });
+    defineProperty("MinSize", [this] { return Variant(minSize_); }, [this](const Variant& v) { setMinSize(int(v.asIntOr())); });
 }
 
 Control* Splitter::resizedControl() const {
@@ -139,10 +139,10 @@ TabSheet::TabSheet(Component* owner) : Control(owner) {
     setTabStop(false);
     setAlign(Align::Client);
     defineProperty("TabVisible", [this] { return Variant(tabVisible_); },
-                   [this](const Variant& v) { setTabVisible(v.asBool()); });
+                   [this](const Variant& v) { setTabVisible(v.asBoolOr()); });
     defineProperty("PageIndex", [this] { return Variant(pageIndex()); });
     defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
-                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setImageIndex(int(v.asIntOr())); });
 }
 
 PageControl* TabSheet::pageControl() const { return dynamic_cast<PageControl*>(parent()); }
@@ -170,7 +170,7 @@ int TabSheet::pageIndex() const {
 PageControl::PageControl(Component* owner) : Control(owner) {
     setBounds(0, 0, 289, 193);
     defineProperty("ActivePageIndex", [this] { return Variant(activePageIndex()); },
-                   [this](const Variant& v) { setActivePageIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setActivePageIndex(int(v.asIntOr())); });
 }
 
 Rect PageControl::clientRect() const { return {4, 24, std::max(0, width() - 8), std::max(0, height() - 28)}; }
@@ -241,7 +241,7 @@ StatusBar::StatusBar(Component* owner) : Control(owner) {
     setBounds(0, 0, 200, 20);
     setAlign(Align::Bottom);
     defineProperty("SimplePanel", [this] { return Variant(simplePanel_); },
-                   [this](const Variant& v) { setSimplePanel(v.asBool()); });
+                   [this](const Variant& v) { setSimplePanel(v.asBoolOr()); });
     defineProperty("SimpleText", [this] { return Variant(simpleText_); },
                    [this](const Variant& v) { setSimpleText(v.asString()); });
 }
@@ -276,11 +276,11 @@ ToolBar::ToolBar(Component* owner) : Control(owner) {
     setBounds(0, 0, 200, 29);
     setAlign(Align::Top);
     defineProperty("ShowCaptions", [this] { return Variant(showCaptions_); },
-                   [this](const Variant& v) { setShowCaptions(v.asBool()); });
+                   [this](const Variant& v) { setShowCaptions(v.asBoolOr()); });
     defineProperty("ButtonWidth", [this] { return Variant(buttonWidth_); },
-                   [this](const Variant& v) { setButtonSize(int(v.asInt()), buttonHeight_); });
+                   [this](const Variant& v) { setButtonSize(int(v.asIntOr()), buttonHeight_); });
     defineProperty("ButtonHeight", [this] { return Variant(buttonHeight_); },
-                   [this](const Variant& v) { setButtonSize(buttonWidth_, int(v.asInt())); });
+                   [this](const Variant& v) { setButtonSize(buttonWidth_, int(v.asIntOr())); });
 }
 
 ToolButton* ToolBar::addButton(std::string_view name, std::string_view caption, int imageIndex) {
@@ -343,10 +343,10 @@ void ToolButton::setDropdownMenu(PopupMenu* m) { menu_ = m; }
 
 ToolButton::ToolButton(Component* owner) : Control(owner) {
     setTabStop(false);
-    defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asInt())); });
-    defineProperty("Down", [this] { return Variant(down_); }, [this](const Variant& v) { setDown(v.asBool()); });
+    defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asIntOr())); });
+    defineProperty("Down", [this] { return Variant(down_); }, [this](const Variant& v) { setDown(v.asBoolOr()); });
     defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
-                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setImageIndex(int(v.asIntOr())); });
     defineProperty("DropdownMenu", [this] { return Variant(menu_ ? menu_->name() : std::string()); },
                    [this](const Variant& v) {
                        std::string n = v.asString();

@@ -51,37 +51,37 @@ size_t utf8Length(std::string_view s) {
 }
 
 Control::Control(Component* owner) : Component(owner) {
-    defineProperty("Left", [this] { return Variant(left()); }, [this](const Variant& v) { setLeft(int(v.asInt())); });
-    defineProperty("Top", [this] { return Variant(top()); }, [this](const Variant& v) { setTop(int(v.asInt())); });
-    defineProperty("Width", [this] { return Variant(width()); }, [this](const Variant& v) { setWidth(int(v.asInt())); });
-    defineProperty("Height", [this] { return Variant(height()); }, [this](const Variant& v) { setHeight(int(v.asInt())); });
-    defineProperty("Visible", [this] { return Variant(visible_); }, [this](const Variant& v) { setVisible(v.asBool()); });
-    defineProperty("Enabled", [this] { return Variant(enabled_); }, [this](const Variant& v) { setEnabled(v.asBool()); });
+    defineProperty("Left", [this] { return Variant(left()); }, [this](const Variant& v) { setLeft(int(v.asIntOr())); });
+    defineProperty("Top", [this] { return Variant(top()); }, [this](const Variant& v) { setTop(int(v.asIntOr())); });
+    defineProperty("Width", [this] { return Variant(width()); }, [this](const Variant& v) { setWidth(int(v.asIntOr())); });
+    defineProperty("Height", [this] { return Variant(height()); }, [this](const Variant& v) { setHeight(int(v.asIntOr())); });
+    defineProperty("Visible", [this] { return Variant(visible_); }, [this](const Variant& v) { setVisible(v.asBoolOr()); });
+    defineProperty("Enabled", [this] { return Variant(enabled_); }, [this](const Variant& v) { setEnabled(v.asBoolOr()); });
     defineProperty("Caption", [this] { return Variant(caption()); }, [this](const Variant& v) { setCaption(v.asString()); });
     defineProperty("Text", [this] { return Variant(text()); }, [this](const Variant& v) { setText(v.asString()); });
     defineProperty("Hint", [this] { return Variant(hint_); }, [this](const Variant& v) { setHint(v.asString()); });
-    defineProperty("ShowHint", [this] { return Variant(showHint_); }, [this](const Variant& v) { setShowHint(v.asBool()); });
-    defineProperty("TabOrder", [this] { return Variant(tabOrder()); }, [this](const Variant& v) { setTabOrder(int(v.asInt())); });
-    defineProperty("TabStop", [this] { return Variant(tabStop_); }, [this](const Variant& v) { setTabStop(v.asBool()); });
-    defineProperty("Color", [this] { return Variant(int64_t(color_)); }, [this](const Variant& v) { setColor(Color(v.asInt())); });
-    defineProperty("Align", [this] { return Variant(int(align_)); }, [this](const Variant& v) { setAlign(Align(v.asInt())); });
+    defineProperty("ShowHint", [this] { return Variant(showHint_); }, [this](const Variant& v) { setShowHint(v.asBoolOr()); });
+    defineProperty("TabOrder", [this] { return Variant(tabOrder()); }, [this](const Variant& v) { setTabOrder(int(v.asIntOr())); });
+    defineProperty("TabStop", [this] { return Variant(tabStop_); }, [this](const Variant& v) { setTabStop(v.asBoolOr()); });
+    defineProperty("Color", [this] { return Variant(int64_t(color_)); }, [this](const Variant& v) { setColor(Color(v.asIntOr())); });
+    defineProperty("Align", [this] { return Variant(int(align_)); }, [this](const Variant& v) { setAlign(Align(v.asIntOr())); });
     defineProperty("Font.Name", [this] { return Variant(font_.name); },
                    [this](const Variant& v) { Font f = font_; f.name = v.asString(); setFont(f); });
     defineProperty("Font.Size", [this] { return Variant(font_.size); },
-                   [this](const Variant& v) { Font f = font_; f.size = int(v.asInt()); setFont(f); });
+                   [this](const Variant& v) { Font f = font_; f.size = int(v.asIntOr()); setFont(f); });
     defineProperty("Font.Color", [this] { return Variant(int64_t(font_.color)); },
-                   [this](const Variant& v) { Font f = font_; f.color = Color(v.asInt()); setFont(f); });
+                   [this](const Variant& v) { Font f = font_; f.color = Color(v.asIntOr()); setFont(f); });
     defineProperty("Font.Bold", [this] { return Variant(font_.bold); },
-                   [this](const Variant& v) { Font f = font_; f.bold = v.asBool(); setFont(f); });
+                   [this](const Variant& v) { Font f = font_; f.bold = v.asBoolOr(); setFont(f); });
     defineProperty("Font.Italic", [this] { return Variant(font_.italic); },
-                   [this](const Variant& v) { Font f = font_; f.italic = v.asBool(); setFont(f); });
+                   [this](const Variant& v) { Font f = font_; f.italic = v.asBoolOr(); setFont(f); });
     defineProperty("Font.Underline", [this] { return Variant(font_.underline); },
-                   [this](const Variant& v) { Font f = font_; f.underline = v.asBool(); setFont(f); });
+                   [this](const Variant& v) { Font f = font_; f.underline = v.asBoolOr(); setFont(f); });
     defineProperty("Font.StrikeOut", [this] { return Variant(font_.strikeOut); },
-                   [this](const Variant& v) { Font f = font_; f.strikeOut = v.asBool(); setFont(f); });
-    defineProperty("Cursor", [this] { return Variant(cursor_); }, [this](const Variant& v) { setCursor(Cursor(v.asInt())); });
+                   [this](const Variant& v) { Font f = font_; f.strikeOut = v.asBoolOr(); setFont(f); });
+    defineProperty("Cursor", [this] { return Variant(cursor_); }, [this](const Variant& v) { setCursor(Cursor(v.asIntOr())); });
     defineProperty("DragMode", [this] { return Variant(int(dragMode_)); },
-                   [this](const Variant& v) { setDragMode(DragMode(v.asInt())); });
+                   [this](const Variant& v) { setDragMode(DragMode(v.asIntOr())); });
     // Other components by their names: the parent among the form's controls,
     // the menu among the components of the form (or of the owner).
     defineProperty("Parent", [this] { return Variant(parent_ ? parent_->name() : std::string()); },

@@ -12,26 +12,6 @@
 
 namespace qx::ui {
 
-Variant toVariant(const db::Value& v) {
-    if (v.isNull()) return {};
-    if (v.is<bool>()) return Variant(v.get<bool>());
-    if (v.is<int64_t>()) return Variant(int64_t(v.get<int64_t>()));
-    if (v.is<double>()) return Variant(v.get<double>());
-    if (v.is<db::Decimal>()) return Variant(v.get<db::Decimal>().toDouble());
-    return Variant(v.asString());
-}
-
-db::Value toDbValue(const Variant& v) {
-    struct V {
-        db::Value operator()(std::monostate) const { return {}; }
-        db::Value operator()(bool b) const { return db::Value(b); }
-        db::Value operator()(int64_t i) const { return db::Value(static_cast<long long>(i)); }
-        db::Value operator()(double d) const { return db::Value(d); }
-        db::Value operator()(const std::string& s) const { return db::Value(s); }
-    };
-    return std::visit(V{}, v.storage());
-}
-
 // --- measuring text --------------------------------------------------------------
 
 namespace {
@@ -78,6 +58,14 @@ std::string numberText(const db::Value& v, const db::Field* f) {
     return db::valueText(v);
 }
 
+// The average of a footer: money stays exact (rounded to four decimals half
+// away from zero), other numbers are floats.
+db::Value averageOf(const db::Value& sum, int64_t count) {
+    if (sum.is<db::Decimal>())
+        return db::Value(db::Decimal::fromScaled4((Currency::fromRaw(sum.get<db::Decimal>().toScaled4()) / count).raw()));
+    return db::Value(sum.asDouble() / double(count));
+}
+
 } // namespace
 
 void setGridTextMeasurer(TextMeasurer measurer) { installedMeasurer() = std::move(measurer); }
@@ -110,18 +98,18 @@ GridColumn::GridColumn(Component* owner, std::string fieldName)
     defineProperty("FieldName", [this] { return Variant(fieldName_); },
                    [this](const Variant& v) { setFieldName(v.asString()); });
     defineProperty("Caption", [this] { return Variant(title()); }, [this](const Variant& v) { setTitle(v.asString()); });
-    defineProperty("Width", [this] { return Variant(width_); }, [this](const Variant& v) { setWidth(int(v.asInt())); });
-    defineProperty("Visible", [this] { return Variant(visible_); }, [this](const Variant& v) { setVisible(v.asBool()); });
+    defineProperty("Width", [this] { return Variant(width_); }, [this](const Variant& v) { setWidth(int(v.asIntOr())); });
+    defineProperty("Visible", [this] { return Variant(visible_); }, [this](const Variant& v) { setVisible(v.asBoolOr()); });
     defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
-                   [this](const Variant& v) { setReadOnly(v.asBool()); });
-    defineProperty("Index", [this] { return Variant(index()); }, [this](const Variant& v) { setIndex(int(v.asInt())); });
-    defineProperty("BandIndex", [this] { return Variant(band_); }, [this](const Variant& v) { setBand(int(v.asInt())); });
+                   [this](const Variant& v) { setReadOnly(v.asBoolOr()); });
+    defineProperty("Index", [this] { return Variant(index()); }, [this](const Variant& v) { setIndex(int(v.asIntOr())); });
+    defineProperty("BandIndex", [this] { return Variant(band_); }, [this](const Variant& v) { setBand(int(v.asIntOr())); });
     defineProperty("GroupIndex", [this] { return Variant(groupIndex_); },
-                   [this](const Variant& v) { setGroupIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setGroupIndex(int(v.asIntOr())); });
     defineProperty("SortOrder", [this] { return Variant(int(sortOrder_)); },
-                   [this](const Variant& v) { setSortOrder(SortOrder(std::clamp<int64_t>(v.asInt(), 0, 2))); });
+                   [this](const Variant& v) { setSortOrder(SortOrder(std::clamp<int64_t>(v.asIntOr(), 0, 2))); });
     defineProperty("isCheckBox", [this] { return Variant(isCheckBox()); },
-                   [this](const Variant& v) { setCheckBox(v.asBool()); });
+                   [this](const Variant& v) { setCheckBox(v.asBoolOr()); });
 }
 
 GridColumn::~GridColumn() = default;
@@ -380,14 +368,14 @@ DataGrid::DataGrid(Component* owner) : Control(owner), link_(std::make_unique<Li
     setColor(color::Window);
     setBounds(0, 0, 320, 120);
     defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
-                   [this](const Variant& v) { setReadOnly(v.asBool()); });
+                   [this](const Variant& v) { setReadOnly(v.asBoolOr()); });
     defineProperty("FocusedRow", [this] { return Variant(focusedRow()); },
-                   [this](const Variant& v) { setFocusedRow(int(v.asInt())); });
+                   [this](const Variant& v) { setFocusedRow(int(v.asIntOr())); });
     defineProperty("RowCount", [this] { return Variant(rowCount()); });
     defineProperty("ColumnCount", [this] { return Variant(columnCount()); });
-    defineProperty("GridMode", [this] { return Variant(gridMode_); }, [this](const Variant& v) { setGridMode(v.asBool()); });
+    defineProperty("GridMode", [this] { return Variant(gridMode_); }, [this](const Variant& v) { setGridMode(v.asBoolOr()); });
     defineProperty("FixedColumn", [this] { return Variant(fixedColumnCount()); },
-                   [this](const Variant& v) { setFixedColumnCount(int(v.asInt())); });
+                   [this](const Variant& v) { setFixedColumnCount(int(v.asIntOr())); });
 }
 
 DataGrid::~DataGrid() {
@@ -1350,8 +1338,7 @@ void DataGrid::ensureTotals() const {
         const db::Value& sum = values[a];
         int64_t count = values[a + 1].isNull() ? 0 : values[a + 1].asInt64();
         if (count && !sum.isNull())
-            totals_[c] = db::Value((sum.is<db::Decimal>() ? sum.get<db::Decimal>().toDouble() : sum.asDouble()) /
-                                   double(count));
+            totals_[c] = averageOf(sum, count);
     }
 }
 

@@ -20,9 +20,10 @@ class FooterTotal;
 class GridSite;
 class ImageList;
 
-// A value of the data layer as a property value.
-Variant toVariant(const db::Value& v);
-db::Value toDbValue(const Variant& v);
+// A value of the data layer as a property value, and back: the data layer's
+// one pair of conversions.
+using db::toDbValue;
+using db::toVariant;
 
 enum class FooterKind { None, Sum, Count, Min, Max, Average };
 enum class SortOrder { None, Ascending, Descending };

@@ -52,7 +52,7 @@ bool FontDialog::execute() {
 
 ColorDialog::ColorDialog(Component* owner) : Component(owner) {
     defineProperty("Color", [this] { return Variant(int64_t(color)); },
-                   [this](const Variant& v) { color = Color(v.asInt()); });
+                   [this](const Variant& v) { color = Color(v.asIntOr()); });
     defineMethod("Execute", [this](const std::vector<Variant>&) { return Variant(execute()); });
 }
 

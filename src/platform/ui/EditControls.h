@@ -201,12 +201,17 @@ public:
     // The exact value at four decimals (money), 0 when empty.
     int64_t valueScaled4() const;
     void setValueScaled4(int64_t v);
+    // Shows money with the edit's decimals; Value then reads it back as money.
+    void setMoney(Currency v);
     std::optional<double> minValue() const { return min_; }
     std::optional<double> maxValue() const { return max_; }
     void setMinValue(std::optional<double> v) { min_ = v; }
     void setMaxValue(std::optional<double> v) { max_ = v; }
     bool wantsKey(KeyCode key, ShiftState shift) const override;
     void typeChar(char32_t ch) override;
+
+protected:
+    bool holdsMoney_ = false;  // the value was given as money
 
 private:
     int decimals_ = 0;

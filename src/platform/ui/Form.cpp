@@ -55,25 +55,25 @@ Form::Form(Component* owner) : Control(owner) {
                        if (Control* c = findControl(v.asString())) setActiveControl(c);
                    });
     defineProperty("KeyPreview", [this] { return Variant(keyPreview_); },
-                   [this](const Variant& v) { keyPreview_ = v.asBool(); });
+                   [this](const Variant& v) { keyPreview_ = v.asBoolOr(); });
     defineProperty("HelpContext", [this] { return Variant(helpContext(*this)); },
-                   [this](const Variant& v) { setHelpContext(*this, int(v.asInt())); });
+                   [this](const Variant& v) { setHelpContext(*this, int(v.asIntOr())); });
     defineProperty("ModalResult", [this] { return Variant(modalResult_); },
-                   [this](const Variant& v) { setModalResult(ModalResult(v.asInt())); });
+                   [this](const Variant& v) { setModalResult(ModalResult(v.asIntOr())); });
     defineProperty("BorderStyle", [this] { return Variant(int(borderStyle_)); },
-                   [this](const Variant& v) { setBorderStyle(BorderStyle(v.asInt())); });
+                   [this](const Variant& v) { setBorderStyle(BorderStyle(v.asIntOr())); });
     defineProperty("FormStyle", [this] { return Variant(int(formStyle_)); },
-                   [this](const Variant& v) { setFormStyle(FormStyle(v.asInt())); });
+                   [this](const Variant& v) { setFormStyle(FormStyle(v.asIntOr())); });
     defineProperty("Position", [this] { return Variant(int(position_)); },
-                   [this](const Variant& v) { setPosition(FormPosition(v.asInt())); });
+                   [this](const Variant& v) { setPosition(FormPosition(v.asIntOr())); });
     defineProperty("WindowState", [this] { return Variant(int(windowState_)); },
-                   [this](const Variant& v) { setWindowState(WindowState(v.asInt())); });
+                   [this](const Variant& v) { setWindowState(WindowState(v.asIntOr())); });
     defineProperty("BorderIcons", [this] { return Variant(borderIcons_); },
-                   [this](const Variant& v) { setBorderIcons(unsigned(v.asInt())); });
+                   [this](const Variant& v) { setBorderIcons(unsigned(v.asIntOr())); });
     defineProperty("ClientWidth", [this] { return Variant(width()); },
-                   [this](const Variant& v) { setClientSize(int(v.asInt()), height()); });
+                   [this](const Variant& v) { setClientSize(int(v.asIntOr()), height()); });
     defineProperty("ClientHeight", [this] { return Variant(height()); },
-                   [this](const Variant& v) { setClientSize(width(), int(v.asInt())); });
+                   [this](const Variant& v) { setClientSize(width(), int(v.asIntOr())); });
 }
 
 Form::~Form() {

@@ -1,4 +1,5 @@
 #include "platform/ui/GridSortKeys.h"
+#include "platform/value/Currency.h"
 
 #include "platform/db/TextFold.h"
 #include "platform/ui/DataGrid.h"
@@ -265,9 +266,11 @@ db::Value FooterTotal::value() const {
     case FooterKind::Min: return lo_ ? *lo_ : db::Value();
     case FooterKind::Max: return hi_ ? *hi_ : db::Value();
     case FooterKind::Average:
-        if (count_ && !sum.isNull())
-            return db::Value((sum.is<db::Decimal>() ? sum.get<db::Decimal>().toDouble() : sum.asDouble()) /
-                             double(count_));
+        // Money stays exact (four decimals, half away from zero); other
+        // numbers average as floats.
+        if (count_ && sumKind_ == Sum::Money)
+            return db::Value(db::Decimal::fromScaled4((Currency::fromRaw(exact_) / int64_t(count_)).raw()));
+        if (count_ && !sum.isNull()) return db::Value(sum.asDouble() / double(count_));
         return {};
     case FooterKind::None: break;
     }

@@ -15,19 +15,19 @@ MenuItem::MenuItem(Component* owner) : Component(owner) {
     defineProperty("Caption", [this] { return Variant(caption_); },
                    [this](const Variant& v) { caption_ = v.asString(); });
     defineProperty("Enabled", [this] { return Variant(enabled_); },
-                   [this](const Variant& v) { enabled_ = v.asBool(); });
+                   [this](const Variant& v) { enabled_ = v.asBoolOr(); });
     defineProperty("Visible", [this] { return Variant(visible_); },
-                   [this](const Variant& v) { visible_ = v.asBool(); });
+                   [this](const Variant& v) { visible_ = v.asBoolOr(); });
     defineProperty("Checked", [this] { return Variant(checked_); },
-                   [this](const Variant& v) { setChecked(v.asBool()); });
+                   [this](const Variant& v) { setChecked(v.asBoolOr()); });
     defineProperty("Default", [this] { return Variant(default_); },
-                   [this](const Variant& v) { setDefault(v.asBool()); });
+                   [this](const Variant& v) { setDefault(v.asBoolOr()); });
     defineProperty("Hint", [this] { return Variant(hint_); }, [this](const Variant& v) { hint_ = v.asString(); });
     defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
-                   [this](const Variant& v) { imageIndex_ = int(v.asInt()); });
+                   [this](const Variant& v) { imageIndex_ = int(v.asIntOr()); });
     defineProperty("ShortCut", [this] { return Variant(shortCutToText(shortCut_)); },
                    [this](const Variant& v) {
-                       shortCut_ = v.isText() ? textToShortCut(v.asString()) : ShortCut(v.asInt());
+                       shortCut_ = v.isText() ? textToShortCut(v.asString()) : ShortCut(v.asIntOr());
                    });
 }
 

@@ -29,7 +29,7 @@ constexpr size_t UndoDepth = 100;
 RichEdit::RichEdit(Component* owner) : Memo(owner) {
     state_.paras.resize(1);
     defineProperty("PlainText", [this] { return Variant(plainText_); },
-                   [this](const Variant& v) { plainText_ = v.asBool(); });
+                   [this](const Variant& v) { plainText_ = v.asBoolOr(); });
 }
 
 int RichEdit::revision() const {

@@ -78,12 +78,12 @@ Label::Label(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 65, 17);
     defineProperty("WordWrap", [this] { return Variant(wordWrap_); },
-                   [this](const Variant& v) { setWordWrap(v.asBool()); });
+                   [this](const Variant& v) { setWordWrap(v.asBoolOr()); });
     defineProperty("Alignment", [this] { return Variant(int(alignment_)); },
-                   [this](const Variant& v) { setAlignment(Alignment(v.asInt())); });
-    defineProperty("AutoSize", [this] { return Variant(autoSize_); }, [this](const Variant& v) { setAutoSize(v.asBool()); });
+                   [this](const Variant& v) { setAlignment(Alignment(v.asIntOr())); });
+    defineProperty("AutoSize", [this] { return Variant(autoSize_); }, [this](const Variant& v) { setAutoSize(v.asBoolOr()); });
     defineProperty("Transparent", [this] { return Variant(transparent_); },
-                   [this](const Variant& v) { setTransparent(v.asBool()); });
+                   [this](const Variant& v) { setTransparent(v.asBoolOr()); });
     defineProperty("FocusControl", [this] { return Variant(focusControl_ ? focusControl_->name() : std::string()); },
                    [this](const Variant& v) {
                        Form* f = form();
@@ -110,14 +110,14 @@ int Label::textHeight() const {
 Button::Button(Component* owner) : Control(owner) {
     setBounds(0, 0, 75, 25);
     defineProperty("ModalResult", [this] { return Variant(modalResult_); },
-                   [this](const Variant& v) { modalResult_ = ModalResult(v.asInt()); });
+                   [this](const Variant& v) { modalResult_ = ModalResult(v.asIntOr()); });
     defineProperty("Default", [this] { return Variant(default_); },
-                   [this](const Variant& v) { setDefault(v.asBool()); });
+                   [this](const Variant& v) { setDefault(v.asBoolOr()); });
     defineProperty("Cancel", [this] { return Variant(cancel_); },
-                   [this](const Variant& v) { setCancel(v.asBool()); });
+                   [this](const Variant& v) { setCancel(v.asBoolOr()); });
     defineProperty("Glyph", [this] { return Variant(glyph_); }, [this](const Variant& v) { setGlyph(v.asString()); });
     defineProperty("ImageIndex", [this] { return Variant(imageIndex_); },
-                   [this](const Variant& v) { setImageIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setImageIndex(int(v.asIntOr())); });
 }
 
 void Button::click() {
@@ -135,19 +135,19 @@ Edit::Edit(Component* owner) : Control(owner) {
     setColor(color::Window);
     setBounds(0, 0, 121, 21);
     defineProperty("MaxLength", [this] { return Variant(maxLength_); },
-                   [this](const Variant& v) { setMaxLength(int(v.asInt())); });
+                   [this](const Variant& v) { setMaxLength(int(v.asIntOr())); });
     defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
-                   [this](const Variant& v) { setReadOnly(v.asBool()); });
+                   [this](const Variant& v) { setReadOnly(v.asBoolOr()); });
     defineProperty("CharCase", [this] { return Variant(int(charCase_)); },
-                   [this](const Variant& v) { setCharCase(CharCase(v.asInt())); });
+                   [this](const Variant& v) { setCharCase(CharCase(v.asIntOr())); });
     defineProperty("Modified", [this] { return Variant(modified_); },
-                   [this](const Variant& v) { modified_ = v.asBool(); });
+                   [this](const Variant& v) { modified_ = v.asBoolOr(); });
     defineProperty("AutoSelect", [this] { return Variant(autoSelect_); },
-                   [this](const Variant& v) { autoSelect_ = v.asBool(); });
+                   [this](const Variant& v) { autoSelect_ = v.asBoolOr(); });
     defineProperty("SelStart", [this] { return Variant(selStart_); },
-                   [this](const Variant& v) { setSelection(int(v.asInt()), 0); });
+                   [this](const Variant& v) { setSelection(int(v.asIntOr()), 0); });
     defineProperty("SelLength", [this] { return Variant(selLength_); },
-                   [this](const Variant& v) { setSelection(selStart_, int(v.asInt())); });
+                   [this](const Variant& v) { setSelection(selStart_, int(v.asIntOr())); });
     defineProperty("SelText", [this] { return Variant(selText()); },
                    [this](const Variant& v) { replaceSelection(v.asString()); });
     defineProperty("PasswordChar",
@@ -648,13 +648,20 @@ bool parseScaled4(std::string_view t, int64_t& out) {
 } // namespace
 
 NumberEdit::NumberEdit(Component* owner) : Edit(owner) {
-    defineProperty("Value", [this] { return value() ? Variant(*value()) : Variant(); },
+    // Money given stays money, to the last digit, when it is read back.
+    defineProperty("Value",
+                   [this] {
+                       int64_t scaled = 0;
+                       if (holdsMoney_ && parseScaled4(text(), scaled)) return Variant(Currency::fromRaw(scaled));
+                       return value() ? Variant(*value()) : Variant();
+                   },
                    [this](const Variant& v) {
                        if (v.isEmpty()) setValue(std::nullopt);
+                       else if (const Currency* m = v.asMoney()) setMoney(*m);
                        else setValue(v.asDouble());
                    });
     defineProperty("DecimalPlaces", [this] { return Variant(decimals_); },
-                   [this](const Variant& v) { setDecimalPlaces(int(v.asInt())); });
+                   [this](const Variant& v) { setDecimalPlaces(int(v.asIntOr())); });
 }
 
 void NumberEdit::setDecimalPlaces(int n) {
@@ -674,7 +681,15 @@ std::optional<double> NumberEdit::value() const {
     return d;
 }
 
+void NumberEdit::setMoney(Currency v) {
+    holdsMoney_ = true;
+    std::string t = v.toFixed(std::min(decimals_, 4));
+    if (decimals_ > 4) t.append(size_t(decimals_ - 4), '0');
+    setText(t);
+}
+
 void NumberEdit::setValue(std::optional<double> v) {
+    holdsMoney_ = false;
     if (!v) {
         setText("");
         return;
@@ -689,6 +704,7 @@ int64_t NumberEdit::valueScaled4() const {
 }
 
 void NumberEdit::setValueScaled4(int64_t v) {
+    holdsMoney_ = true;
     bool neg = v < 0;
     uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
     std::string s = std::to_string(a / 10000);
@@ -714,12 +730,15 @@ void NumberEdit::typeChar(char32_t ch) {
     }
 }
 
-CurrencyEdit::CurrencyEdit(Component* owner) : NumberEdit(owner) { setDecimalPlaces(2); }
+CurrencyEdit::CurrencyEdit(Component* owner) : NumberEdit(owner) {
+    setDecimalPlaces(2);
+    holdsMoney_ = true;
+}
 
 // --- DateTimeEdit ------------------------------------------------------------
 
 DateTimeEdit::DateTimeEdit(Component* owner, Kind kind) : Edit(owner), kind_(kind) {
-    defineProperty("Kind", [this] { return Variant(int(kind_)); }, [this](const Variant& v) { setKind(Kind(v.asInt())); });
+    defineProperty("Kind", [this] { return Variant(int(kind_)); }, [this](const Variant& v) { setKind(Kind(v.asIntOr())); });
 }
 
 void DateTimeEdit::setKind(Kind k) {
@@ -847,7 +866,7 @@ void DateTimeEdit::setValue(std::optional<Moment> v) { setText(v ? format(*v, ki
 SpinEdit::SpinEdit(Component* owner) : Edit(owner) {
     setText("0");
     defineProperty("Value", [this] { return Variant(value()); },
-                   [this](const Variant& v) { setValue(v.asInt()); });
+                   [this](const Variant& v) { setValue(v.asIntOr()); });
 }
 
 int64_t SpinEdit::value() const {
@@ -909,15 +928,15 @@ Memo::Memo(Component* owner) : Edit(owner) {
     defineProperty("Lines", [this] { return Variant(text()); },
                    [this](const Variant& v) { setText(v.asString()); });
     defineProperty("WordWrap", [this] { return Variant(wordWrap_); },
-                   [this](const Variant& v) { setWordWrap(v.asBool()); });
+                   [this](const Variant& v) { setWordWrap(v.asBoolOr()); });
     defineProperty("WantReturns", [this] { return Variant(wantReturns_); },
-                   [this](const Variant& v) { wantReturns_ = v.asBool(); });
+                   [this](const Variant& v) { wantReturns_ = v.asBoolOr(); });
     defineProperty("WantTabs", [this] { return Variant(wantTabs_); },
-                   [this](const Variant& v) { wantTabs_ = v.asBool(); });
+                   [this](const Variant& v) { wantTabs_ = v.asBoolOr(); });
     defineProperty("CaretX", [this] { return Variant(caretX()); },
-                   [this](const Variant& v) { setCaret(int(v.asInt()), caretY()); });
+                   [this](const Variant& v) { setCaret(int(v.asIntOr()), caretY()); });
     defineProperty("CaretY", [this] { return Variant(caretY()); },
-                   [this](const Variant& v) { setCaret(caretX(), int(v.asInt())); });
+                   [this](const Variant& v) { setCaret(caretX(), int(v.asIntOr())); });
 }
 
 bool Memo::wantsKey(KeyCode key, ShiftState shift) const {
@@ -1120,12 +1139,12 @@ Font Memo::displayFont() const {
 CheckBox::CheckBox(Component* owner) : Control(owner) {
     setBounds(0, 0, 97, 17);
     defineProperty("Checked", [this] { return Variant(checked()); },
-                   [this](const Variant& v) { setChecked(v.asBool()); });
+                   [this](const Variant& v) { setChecked(v.asBoolOr()); });
     defineProperty("State", [this] { return Variant(int(state_)); },
-                   [this](const Variant& v) { setState(CheckState(v.asInt())); });
+                   [this](const Variant& v) { setState(CheckState(v.asIntOr())); });
     defineProperty("AllowGrayed", [this] { return Variant(allowGrayed_); },
-                   [this](const Variant& v) { setAllowGrayed(v.asBool()); });
-    defineProperty("ReadOnly", [this] { return Variant(readOnly_); }, [this](const Variant& v) { setReadOnly(v.asBool()); });
+                   [this](const Variant& v) { setAllowGrayed(v.asBoolOr()); });
+    defineProperty("ReadOnly", [this] { return Variant(readOnly_); }, [this](const Variant& v) { setReadOnly(v.asBoolOr()); });
 }
 
 void CheckBox::setState(CheckState s) {
@@ -1153,10 +1172,10 @@ void CheckBox::defaultKeyPress(char32_t& ch) {
 RadioGroup::RadioGroup(Component* owner) : Control(owner) {
     setBounds(0, 0, 185, 105);
     defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
-                   [this](const Variant& v) { setItemIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setItemIndex(int(v.asIntOr())); });
     defineProperty("Items", [this] { return Variant(joinLines(items_)); },
                    [this](const Variant& v) { setItems(splitLines(v.asString())); });
-    defineProperty("Columns", [this] { return Variant(columns_); }, [this](const Variant& v) { setColumns(int(v.asInt())); });
+    defineProperty("Columns", [this] { return Variant(columns_); }, [this](const Variant& v) { setColumns(int(v.asIntOr())); });
 }
 
 bool RadioGroup::wantsKey(KeyCode key, ShiftState) const {
@@ -1208,20 +1227,20 @@ ComboBox::ComboBox(Component* owner) : Control(owner) {
     setColor(color::Window);
     setBounds(0, 0, 145, 21);
     defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
-                   [this](const Variant& v) { setItemIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setItemIndex(int(v.asIntOr())); });
     defineProperty("DroppedDown", [this] { return Variant(droppedDown_); },
-                   [this](const Variant& v) { setDroppedDown(v.asBool()); });
+                   [this](const Variant& v) { setDroppedDown(v.asBoolOr()); });
     defineProperty("Items", [this] { return Variant(joinLines(items_)); },
                    [this](const Variant& v) { setItems(splitLines(v.asString())); });
     defineProperty("ReadOnly", [this] { return Variant(readOnly_); },
-                   [this](const Variant& v) { setReadOnly(v.asBool()); });
-    defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asInt())); });
+                   [this](const Variant& v) { setReadOnly(v.asBoolOr()); });
+    defineProperty("Style", [this] { return Variant(int(style_)); }, [this](const Variant& v) { setStyle(Style(v.asIntOr())); });
     defineProperty("DropDownCount", [this] { return Variant(dropDownRows_); },
-                   [this](const Variant& v) { setDropDownRows(int(v.asInt())); });
+                   [this](const Variant& v) { setDropDownRows(int(v.asIntOr())); });
     defineProperty("MaxLength", [this] { return Variant(maxLength_); },
-                   [this](const Variant& v) { setMaxLength(int(v.asInt())); });
+                   [this](const Variant& v) { setMaxLength(int(v.asIntOr())); });
     defineProperty("CharCase", [this] { return Variant(int(charCase_)); },
-                   [this](const Variant& v) { setCharCase(CharCase(v.asInt())); });
+                   [this](const Variant& v) { setCharCase(CharCase(v.asIntOr())); });
 }
 
 bool ComboBox::wantsKey(KeyCode key, ShiftState) const {
@@ -1415,7 +1434,7 @@ ColorComboBox::ColorComboBox(Component* owner) : ComboBox(owner) {
                    },
                    [this](const Variant& v) {
                        if (v.isEmpty()) setSelectedColor(std::nullopt);
-                       else setSelectedColor(Color(v.asInt()));
+                       else setSelectedColor(Color(v.asIntOr()));
                    });
 }
 
@@ -1535,16 +1554,16 @@ ListBox::ListBox(Component* owner) : Control(owner) {
     setColor(color::Window);
     setBounds(0, 0, 121, 97);
     defineProperty("ItemHeight", [this] { return Variant(itemHeight_); },
-                   [this](const Variant& v) { setItemHeight(int(v.asInt())); });
+                   [this](const Variant& v) { setItemHeight(int(v.asIntOr())); });
     defineProperty("TopIndex", [this] { return Variant(topIndex_); },
-                   [this](const Variant& v) { setTopIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setTopIndex(int(v.asIntOr())); });
     defineProperty("MultiSelect", [this] { return Variant(multiSelect_); },
-                   [this](const Variant& v) { setMultiSelect(v.asBool()); });
+                   [this](const Variant& v) { setMultiSelect(v.asBoolOr()); });
     defineProperty("SelCount", [this] { return Variant(selCount()); });
     defineProperty("Style", [this] { return Variant(int(style_)); },
-                   [this](const Variant& v) { setStyle(Style(v.asInt())); });
+                   [this](const Variant& v) { setStyle(Style(v.asIntOr())); });
     defineProperty("ItemIndex", [this] { return Variant(itemIndex_); },
-                   [this](const Variant& v) { setItemIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setItemIndex(int(v.asIntOr())); });
     defineProperty("Items", [this] { return Variant(joinLines(items_)); },
                    [this](const Variant& v) { setItems(splitLines(v.asString())); });
 }
@@ -1656,10 +1675,10 @@ ProgressBar::ProgressBar(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 150, 17);
     defineProperty("Position", [this] { return Variant(position_); },
-                   [this](const Variant& v) { setPosition(v.asInt()); });
-    defineProperty("Max", [this] { return Variant(max_); }, [this](const Variant& v) { setMax(v.asInt()); });
-    defineProperty("Min", [this] { return Variant(min_); }, [this](const Variant& v) { setMin(v.asInt()); });
-    defineProperty("Step", [this] { return Variant(step_); }, [this](const Variant& v) { setStep(v.asInt()); });
+                   [this](const Variant& v) { setPosition(v.asIntOr()); });
+    defineProperty("Max", [this] { return Variant(max_); }, [this](const Variant& v) { setMax(v.asIntOr()); });
+    defineProperty("Min", [this] { return Variant(min_); }, [this](const Variant& v) { setMin(v.asIntOr()); });
+    defineProperty("Step", [this] { return Variant(step_); }, [this](const Variant& v) { setStep(v.asIntOr()); });
 }
 
 void ProgressBar::setPosition(int64_t v) {
@@ -1672,10 +1691,10 @@ void ProgressBar::setPosition(int64_t v) {
 Image::Image(Component* owner) : Control(owner) {
     setTabStop(false);
     setBounds(0, 0, 105, 105);
-    defineProperty("Stretch", [this] { return Variant(stretch_); }, [this](const Variant& v) { setStretch(v.asBool()); });
-    defineProperty("Center", [this] { return Variant(center_); }, [this](const Variant& v) { setCenter(v.asBool()); });
+    defineProperty("Stretch", [this] { return Variant(stretch_); }, [this](const Variant& v) { setStretch(v.asBoolOr()); });
+    defineProperty("Center", [this] { return Variant(center_); }, [this](const Variant& v) { setCenter(v.asBoolOr()); });
     defineProperty("Proportional", [this] { return Variant(proportional_); },
-                   [this](const Variant& v) { setProportional(v.asBool()); });
+                   [this](const Variant& v) { setProportional(v.asBoolOr()); });
 }
 
 bool Image::loadFromFile(const std::string& path) {

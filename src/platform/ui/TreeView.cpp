@@ -99,13 +99,13 @@ TreeView::TreeView(Component* owner) : Control(owner) {
     setColor(color::Window);
     setBounds(0, 0, 121, 97);
     defineProperty("RowHeight", [this] { return Variant(rowHeight_); },
-                   [this](const Variant& v) { setRowHeight(int(v.asInt())); });
+                   [this](const Variant& v) { setRowHeight(int(v.asIntOr())); });
     defineProperty("Indent", [this] { return Variant(indent_); },
-                   [this](const Variant& v) { setIndent(int(v.asInt())); });
+                   [this](const Variant& v) { setIndent(int(v.asIntOr())); });
     defineProperty("TopIndex", [this] { return Variant(topIndex_); },
-                   [this](const Variant& v) { setTopIndex(int(v.asInt())); });
+                   [this](const Variant& v) { setTopIndex(int(v.asIntOr())); });
     defineProperty("CheckBoxes", [this] { return Variant(checkBoxes_); },
-                   [this](const Variant& v) { setCheckBoxes(v.asBool()); });
+                   [this](const Variant& v) { setCheckBoxes(v.asBoolOr()); });
 }
 
 std::vector<std::unique_ptr<TreeNode>>& TreeView::siblingsOf(TreeNode* node) {

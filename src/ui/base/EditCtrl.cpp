@@ -84,11 +84,11 @@ TEditNumber::TEditNumber(ui::Component* owner) : NumberEdit(owner) {
     defineProperty("PasswordChar", [] { return ui::Variant(std::string()); }, [](const ui::Variant&) {});
     defineProperty("CharCase", [] { return ui::Variant(0); }, [](const ui::Variant&) {});
     defineProperty("DecimalCount", [this] { return ui::Variant(DecimalCount()); },
-                   [this](const ui::Variant& v) { SetDecimalCount(int(v.asInt())); });
+                   [this](const ui::Variant& v) { SetDecimalCount(int(v.asIntOr())); });
     defineProperty("LetMinus", [this] { return ui::Variant(letMinus_); },
-                   [this](const ui::Variant& v) { SetLetMinus(v.asBool()); });
+                   [this](const ui::Variant& v) { SetLetMinus(v.asBoolOr()); });
     defineProperty("MaxLength", [this] { return ui::Variant(maxLength()); },
-                   [this](const ui::Variant& v) { SetMaxLength(int(v.asInt())); });
+                   [this](const ui::Variant& v) { SetMaxLength(int(v.asIntOr())); });
     defineProperty("Value", [this] { return ui::Variant(GetValue()); },
                    [this](const ui::Variant& v) { SetValue(v.asDouble()); });
     constructing_ = false;

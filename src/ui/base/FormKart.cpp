@@ -31,7 +31,7 @@ TFormKart::TFormKart(Component* owner) : Form(owner) {
     setKeyPreview(true);
     setShowHint(true);
     defineProperty("ShowHintBar", [this] { return qx::ui::Variant(showHintBar_); },
-                   [this](const qx::ui::Variant& v) { SetShowHintBar(v.asBool()); });
+                   [this](const qx::ui::Variant& v) { SetShowHintBar(v.asBoolOr()); });
 }
 
 TFormKart::~TFormKart() {

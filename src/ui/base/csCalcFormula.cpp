@@ -65,8 +65,9 @@ Variant typedFieldValue(const qx::db::Field& f) {
     case FieldType::Integer:
         return Variant(int64_t(f.asInteger()));
     case FieldType::Float:
-    case FieldType::Currency:
         return Variant(f.asFloat());
+    case FieldType::Currency:
+        return Variant(Currency::fromRaw(f.asCurrency()));
     case FieldType::String:
         return Variant(f.asString());
     case FieldType::Date:

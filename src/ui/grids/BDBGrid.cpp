@@ -171,7 +171,7 @@ TBDBGrid::TBDBGrid(Component* owner) : DataGrid(owner) {
     // The presenter reads it to paint the titles and row lines right of the last column.
     defineProperty("LongCaption", [this] { return qx::ui::Variant(LongCaption); },
                    [this](const qx::ui::Variant& v) {
-                       LongCaption = v.asBool();
+                       LongCaption = v.asBoolOr();
                        changed(qx::ui::Change::State);
                    });
 }

@@ -267,7 +267,7 @@ void TfrmGridSetting::ApplyTo(TqxDBGrid& Grid) const {
     std::vector<GridColumn*> order;
     for (int i = 0; i < csTreeView->rootCount(); ++i) {
         TreeNode* n = csTreeView->root(i);
-        int pos = int(n->data().asInt());
+        int pos = int(n->data().asIntOr());
         if (pos < 0 || pos >= int(byPos.size()) || !byPos[size_t(pos)]) continue;
         GridColumn* c = byPos[size_t(pos)];
         c->setVisible(n->checkState() == CheckState::Checked && UpperCaseRus(c->fieldName()) != "INS");

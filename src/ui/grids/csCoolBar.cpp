@@ -65,7 +65,7 @@ TcsCoolBar::TcsCoolBar(ui::Component* owner) : ui::Component(owner) {
     defineProperty("TableName", [this] { return ui::Variant(TableName); },
                    [this](const ui::Variant& v) { TableName = v.asString(); });
     defineProperty("SizeImage", [this] { return ui::Variant(int(size_)); },
-                   [this](const ui::Variant& v) { SetSizeImage(csSizeImage(v.asInt())); });
+                   [this](const ui::Variant& v) { SetSizeImage(csSizeImage(v.asIntOr())); });
 }
 
 int TcsCoolBar::PixelSize() const {

@@ -46,3 +46,32 @@ TEST(ValueTest, NumbersBeyondTheirRangeRaiseInsteadOfWrapping) {
 }
 
 } // namespace
+
+namespace {
+
+// One pair of conversions between the database's values and the program's.
+TEST(ValueTest, ConvertsToTheProgramsValueAndBackWithoutLosingAnything) {
+    const DateTime noon = DateTime::fromParts(2024, 2, 29, 12, 30, 15);
+    const Value values[] = {
+        Value(),
+        Value(true),
+        Value(42),
+        Value(2.5),
+        Value(Decimal::fromScaled4(123456789012345678)),
+        Value("Молоко"),
+        Value(Date{DateTime{noon.days, 0}}),
+        Value(Time{DateTime{0, noon.ticks}}),
+        Value(TimeStamp{noon}),
+    };
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.asString());
+        EXPECT_EQ(toDbValue(toVariant(v)), v);
+        EXPECT_EQ(toVariant(v).toString(), v.asString());
+    }
+    EXPECT_EQ(toVariant(Value(Decimal{12345, 2})).kind(), ::Variant::Kind::Money);
+    EXPECT_TRUE(toVariant(Value()).isNull());
+    EXPECT_TRUE(toDbValue(::Variant()).isNull());
+    EXPECT_EQ(toDbValue(::Variant::blob("ab")), Value(Blob{"ab"}));
+}
+
+} // namespace

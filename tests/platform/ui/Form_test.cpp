@@ -322,5 +322,5 @@ TEST_F(UiTest, AControlIsFoundByNameAndChangedThroughItsProperties) {
     EXPECT_EQ(price->text(), "12.35");
     EXPECT_FALSE(price->enabled());
     EXPECT_EQ(found->property("Value").asDouble(), 12.35);
-    EXPECT_EQ(c.form->property("ModalResult").asInt(), 0);
+    EXPECT_EQ(c.form->property("ModalResult").asIntOr(), 0);
 }

@@ -113,7 +113,7 @@ TEST_F(Controls, ALookupComboGivesTheKeyOfItsItem) {
     c->setList({"Товар", "Услуга"}, {10, 20});
     c->setKeyValue(20);
     EXPECT_EQ(c->text(), "Услуга");
-    EXPECT_EQ(c->keyValue().asInt(), 20);
+    EXPECT_EQ(c->keyValue().asIntOr(), 20);
     c->setKeyValue(99);
     EXPECT_EQ(c->itemIndex(), -1);
     EXPECT_TRUE(c->keyValue().isEmpty());

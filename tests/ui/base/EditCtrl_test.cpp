@@ -246,7 +246,7 @@ TEST_F(EditCtrlTest, DeleteClearsALookupOnlyWhenItMay) {
     lc->setFocus();
     lc->isCanClear = false;
     form->pressKey(ui::vk::Delete);
-    EXPECT_EQ(lc->KeyValue().asInt(), 2);
+    EXPECT_EQ(lc->KeyValue().asIntOr(), 2);
     lc->isCanClear = true;
     form->pressKey(ui::vk::Delete);
     EXPECT_TRUE(lc->KeyValue().isEmpty());
@@ -262,7 +262,7 @@ TEST_F(EditCtrlTest, EscClosesAnOpenLookupListWithoutChoosing) {
     form->pressKey(ui::vk::Down);
     form->pressKey(ui::vk::Escape);
     EXPECT_FALSE(lc->droppedDown());
-    EXPECT_EQ(lc->KeyValue().asInt(), 1);
+    EXPECT_EQ(lc->KeyValue().asIntOr(), 1);
 }
 
 } // namespace

@@ -188,7 +188,7 @@ void drawTriangle(QPainter* p, QRect r, bool up, QColor c) {
 // column of the main band.
 bool longCaption(const BandModel& m) {
     DataGrid* g = m.grid_.get();
-    return g && m.band_ == 1 && g->hasProperty("LongCaption") && g->property("LongCaption").asBool();
+    return g && m.band_ == 1 && g->hasProperty("LongCaption") && g->property("LongCaption").asBoolOr();
 }
 
 // Where the last column of a band ends, in the viewport; -1 when it reaches the right edge.

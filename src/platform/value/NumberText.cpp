@@ -1,4 +1,4 @@
-#include "core/data/NumberText.h"
+#include "platform/value/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -79,4 +79,10 @@ std::string FloatToText(double x) {
     exponent.erase(0, 1);
     exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
     return mantissa + "E" + (negativeExp ? "-" : "") + exponent;
+}
+
+std::string_view TrimmedValueText(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
 }

@@ -1,6 +1,6 @@
-#include "core/data/DateTime.h"
+#include "platform/value/DateTime.h"
 
-#include "core/data/StrProc.h"
+#include "platform/value/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,7 +222,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value) {
 }
 
 std::optional<TDateTime> ParseDateTime(std::string_view text, char separator) {
-    text = TrimmedView(text);
+    text = TrimmedValueText(text);
     if (text.empty()) return std::nullopt;
     auto blank = text.find(' ');
     if (blank == std::string_view::npos) {
@@ -234,7 +234,7 @@ std::optional<TDateTime> ParseDateTime(std::string_view text, char separator) {
         return parseDate(text, separator);
     }
     auto date = parseDate(text.substr(0, blank), separator);
-    auto time = parseTime(TrimmedView(text.substr(blank + 1)));
+    auto time = parseTime(TrimmedValueText(text.substr(blank + 1)));
     if (!date || !time) return std::nullopt;
     return TDateTime(date->Value >= 0 ? date->Value + *time : date->Value - *time);
 }

@@ -1,4 +1,4 @@
-#include "core/data/Currency.h"
+#include "platform/value/Currency.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
-#include "core/data/Variant.h"
+#include "platform/value/Variant.h"
 
 #include <charconv>
 #include <cmath>
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
-#include "core/data/NumberText.h"
-#include "core/data/StrProc.h"
+#include "platform/value/NumberText.h"
 
 namespace {
 
@@ -38,10 +39,13 @@ std::string Variant::toString() const {
         return asMoney()->toString();
     case Kind::Date: {
         TDateTime d = *asDate();
+        if (datePart() == DatePart::Time) return FormatDateTime("hh:nn:ss", d);
         return FormatDateTime(d.timePart() == 0 ? "dd.mm.yyyy" : "dd.mm.yyyy hh:nn:ss", d);
     }
     case Kind::Text:
         return *asText();
+    case Kind::Blob:
+        return *asBlob();
     case Kind::Object:
         if (auto* o = liveObject()) return o->className();
         return {};
@@ -108,7 +112,7 @@ bool Variant::toBool() const {
         return asDate()->Value != 0;
     case Kind::Text: {
         std::string t = *asText();
-        const std::string_view s = TrimmedView(t);
+        const std::string_view s = TrimmedValueText(t);
         std::string lower;
         for (char c : s) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
         if (lower == "true") return true;
@@ -120,6 +124,114 @@ bool Variant::toBool() const {
         break;
     }
     throw EConvertError(cannotConvert(*this, "логическое значение"));
+}
+
+Currency Variant::toMoney() const {
+    switch (kind()) {
+    case Kind::Bool:
+        return Currency(*asBool() ? 1 : 0);
+    case Kind::Int:
+        if (*asInt() <= INT64_MAX / Currency::Scale && *asInt() >= INT64_MIN / Currency::Scale)
+            return Currency(*asInt());
+        break;
+    case Kind::Float:
+        try {
+            return Currency::fromDouble(*asFloat());
+        } catch (const std::overflow_error&) {
+        }
+        break;
+    case Kind::Money:
+        return *asMoney();
+    case Kind::Text:
+        if (auto m = Currency::parse(*asText())) return *m;
+        if (auto f = TextToFloat(*asText())) {
+            try {
+                return Currency::fromDouble(*f);
+            } catch (const std::overflow_error&) {
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    throw EConvertError(cannotConvert(*this, "денежное значение"));
+}
+
+namespace {
+
+// A number in a text as people type it: blanks around, "," or "." before the
+// decimals.
+std::optional<double> typedNumber(const std::string& text) {
+    std::string t(TrimmedValueText(text));
+    std::replace(t.begin(), t.end(), ',', '.');
+    return TextToFloat(t);
+}
+
+} // namespace
+
+double Variant::asDouble() const noexcept {
+    switch (kind()) {
+    case Kind::Bool:
+        return *asBool() ? 1 : 0;
+    case Kind::Int:
+        return static_cast<double>(*asInt());
+    case Kind::Float:
+        return *asFloat();
+    case Kind::Money:
+        return asMoney()->toDouble();
+    case Kind::Date:
+        return asDate()->Value;
+    case Kind::Text:
+        return typedNumber(*asText()).value_or(0.0);
+    default:
+        return 0;
+    }
+}
+
+std::int64_t Variant::asIntOr(std::int64_t fallback) const noexcept {
+    const auto rounded = [fallback](double x) {
+        return std::isfinite(x) && std::fabs(x) < 9.2e18 ? static_cast<std::int64_t>(std::llround(x)) : fallback;
+    };
+    switch (kind()) {
+    case Kind::Bool:
+        return *asBool() ? 1 : 0;
+    case Kind::Int:
+        return *asInt();
+    case Kind::Float:
+        return rounded(*asFloat());
+    case Kind::Money:
+        return asMoney()->rounded(0, RoundingRule::HalfAwayFromZero).wholePart();
+    case Kind::Date:
+        return rounded(asDate()->Value);
+    case Kind::Text:
+        if (auto i = TextToInt(*asText())) return *i;
+        if (auto f = typedNumber(*asText())) return rounded(*f);
+        return fallback;
+    default:
+        return fallback;
+    }
+}
+
+bool Variant::asBoolOr(bool fallback) const noexcept {
+    switch (kind()) {
+    case Kind::Bool:
+        return *asBool();
+    case Kind::Text: {
+        std::string t(TrimmedValueText(*asText()));
+        for (char& c : t) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        if (t == "TRUE" || t == "YES") return true;
+        if (t == "FALSE" || t == "NO" || t.empty()) return false;
+        if (auto f = typedNumber(t)) return *f != 0;
+        return fallback;
+    }
+    case Kind::Int:
+    case Kind::Float:
+    case Kind::Money:
+    case Kind::Date:
+        return asDouble() != 0;
+    default:
+        return fallback;
+    }
 }
 
 VariantArray::VariantArray(std::vector<Bounds> bounds) : dims(std::move(bounds)) {

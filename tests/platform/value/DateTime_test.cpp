@@ -1,4 +1,4 @@
-#include "core/data/DateTime.h"
+#include "platform/value/DateTime.h"
 
 #include <gtest/gtest.h>
 
