@@ -1,4 +1,6 @@
 #include "shell/ReestrWindows.h"
+#include "platform/os/TextCase.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/ReadQuery.h"
@@ -37,14 +39,6 @@ std::string textOf(const TSelectedRows& r, std::string_view Column) {
     return r.Empty() ? std::string() : r.Field(0, Column).asString();
 }
 
-bool sameNameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
-}
 
 bool focusOpen(const std::string& Name) {
     if (qx::ui::Form* f = FindFormByName(Name)) {
@@ -56,15 +50,7 @@ bool focusOpen(const std::string& Name) {
 
 // Key=value lines of a settings text.
 std::string option(const std::string& Text, std::string_view Key) {
-    std::istringstream in(Text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(line.substr(0, eq))) == UpperCaseRus(Key))
-            return line.substr(eq + 1);
-    }
-    return {};
+    return qx::os::valueOfName(qx::os::splitLines(Text), Key, {.trimName = true});
 }
 
 void addSumFields(TReestrSetup& s, std::string_view List) {
@@ -137,7 +123,7 @@ std::string EvalReestrFilterText(std::string_view Text) {
 qx::ui::Form* FindFormByName(std::string_view Name) {
     qx::ui::Form* found = nullptr;
     for (qx::ui::Form* f : qx::ui::app().forms())
-        if (sameNameNoCase(f->name(), Name)) found = f;
+        if (qx::os::sameTextLatin(f->name(), Name)) found = f;
     return found;
 }
 

@@ -1,4 +1,5 @@
 #include "core/data/Schema.h"
+#include "platform/os/TextCase.h"
 
 #include "platform/db/SqlText.h"
 
@@ -13,16 +14,11 @@ namespace schema {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool exists(Attachment& att, std::string_view probe, const std::vector<std::string>& args) {
     Transaction tx(att, {.readOnly = true});
     Statement s(att, probe);
     const auto names = s.paramNames();
-    for (size_t i = 0; i < names.size() && i < args.size(); ++i) s.set(names[i], upper(args[i]));
+    for (size_t i = 0; i < names.size() && i < args.size(); ++i) s.set(names[i], qx::os::upperLatin(args[i]));
     Cursor c = s.open(tx);
     return c.next() && c[0].asInt64() > 0;
 }
@@ -32,7 +28,7 @@ bool tableExists(Attachment& att, const std::string& table) {
 }
 
 bool objectExists(Attachment& att, const Object& o) {
-    const std::string kind = upper(o.kind);
+    const std::string kind = qx::os::upperLatin(o.kind);
     if (kind == "DOMAIN")
         return exists(att, "SELECT COUNT(*) FROM rdb$fields WHERE rdb$field_name = :N", {o.name});
     if (kind == "PROCEDURE")
@@ -59,8 +55,8 @@ ColumnState columnState(Attachment& att, const std::string& table, const Column&
     Transaction tx(att, {.readOnly = true});
     Statement s(att, "SELECT rdb$default_source FROM rdb$relation_fields WHERE rdb$relation_name = :T "
                      "AND rdb$field_name = :F");
-    s.set("T", upper(table));
-    s.set("F", upper(column.name));
+    s.set("T", qx::os::upperLatin(table));
+    s.set("F", qx::os::upperLatin(column.name));
     Cursor c = s.open(tx);
     if (!c.next()) return ColumnState::Missing;
     return !column.fill.empty() && !c[0].isNull() ? ColumnState::FillPending : ColumnState::Present;

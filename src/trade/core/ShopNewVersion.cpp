@@ -6,6 +6,7 @@
 // next start.
 
 #include "trade/core/Shop.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/ShopColumns.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -143,15 +144,12 @@ std::optional<int64_t> versionIntegerOf(std::string_view Text) {
 std::string withOption(std::string_view Text, std::string_view Name, std::string_view Value) {
     std::vector<std::string> lines = SqlTextLines(Text);
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    bool found = false;
-    for (std::string& line : lines) {
-        const size_t eq = line.find('=');
-        if (!found && UpperCaseRus(Trim(line.substr(0, eq))) == UpperCaseRus(Name)) {
-            line = std::string(Name) + "=" + std::string(Value);
-            found = true;
-        }
-    }
-    if (!found) lines.push_back(std::string(Name) + "=" + std::string(Value));
+    // The line takes the caller's spelling of the name.
+    const int at = qx::os::indexOfName(lines, Name, {.requireEquals = false, .trimName = true});
+    if (at < 0)
+        lines.push_back(std::string(Name) + "=" + std::string(Value));
+    else
+        lines[size_t(at)] = std::string(Name) + "=" + std::string(Value);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;

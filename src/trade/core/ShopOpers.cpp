@@ -1,6 +1,8 @@
 // Objects of accounting (Type_oper), their groups (Shops) and document numbers.
 
 #include "trade/core/Shop.h"
+#include "platform/os/NameValue.h"
+#include "core/data/IdList.h"
 #include "trade/core/ShopColumns.h"
 
 #include "core/data/CommonSql.h"
@@ -72,7 +74,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     if (q.findField("AnalitName")) Oper.AnalitName = S("AnalitName");
     Oper.AskDeletePlatOutDoc = B("AskDeletePlatOutDoc");
     Oper.CodeSprDefault = TrimRight(S("CodeSprDefault"));
-    Oper.CorrOper = TrimEdgeCommas(RemoveChars(S("CorrOper"), " "));
+    Oper.CorrOper = IdList::Parse(S("CorrOper")).Joined();
     Oper.CorrOperDefault1 = I("CorrOperDefault1");
     Oper.CorrOperDefault2 = I("CorrOperDefault2");
     const int status = I("DefaultStatus");
@@ -97,7 +99,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     Oper.KontrAgentName2 = TrimRight(S("KontrAgentName2"));
     Oper.MakeN1 = B("MakeN1");
     // Bank objects number their payment orders themselves.
-    Oper.MakeN2 = IdInCommaList(IdType, IDOPERS) ? false : B("MakeN2");
+    Oper.MakeN2 = IdList::Parse(IDOPERS).Contains(IdType) ? false : B("MakeN2");
     Oper.Make2Reestr = B("Make2Reestr");
     Oper.ModelsCalc = S("ModelsCalc");
     Oper.Type_Spr = I("Type_Spr");
@@ -119,7 +121,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     Oper.NDocFormula2 = TrimRight(S("NDocFormula2"));
     Oper.PayOrderField = I("OrderInPlat") == 1 ? "SrokOpl" : "DateDoc";
     Oper.UsePlat = B("UsePlat");
-    Oper.PlatOper = Oper.UsePlat ? TrimEdgeCommas(Trim(S("PlatOper"))) : std::string();
+    Oper.PlatOper = Oper.UsePlat ? IdList::Parse(S("PlatOper")).Joined() : std::string();
     Oper.PlatOperByDefault = I("PlatOperByDefault");
     Oper.ShowCurrentSaldoSpr = B("ShowCurrentSaldoSpr");
     Oper.ShowDocByPlat = B("ShowDocByPlat");
@@ -130,9 +132,9 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     Oper.UseSF = B("UseSF");
     Oper.UseSrokOpl = B("UseSrokOpl");
     for (const std::string& line : SqlTextLines(S("SettingValues"))) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(line.substr(0, eq))) == "ASKFILTRINREESTR")
-            Oper.AskFiltrInReestr = line.substr(eq + 1) == "1";
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        // Every line of the name counts: the last one decides.
+        if (nv.hasEquals && UpperCaseRus(Trim(nv.name)) == "ASKFILTRINREESTR") Oper.AskFiltrInReestr = nv.value == "1";
     }
     const bool found = !q.eof() && I("Id") == IdType;
     q.close();

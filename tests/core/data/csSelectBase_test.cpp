@@ -1,4 +1,5 @@
 #include "core/data/csSelectBase.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/csDialog.h"
@@ -158,7 +159,7 @@ TEST_F(SelectBaseTest, ConnectsMainConnectionToEmbeddedDatabaseFromDefFile) {
                                    {"ReadOnlyTransactionSupported=TRUE", "[DBEXPRESS_PARAMS_A]",
                                     "DATABASE=" + db.params().database, "[DBEXPRESS_PARAMS_B]",
                                     "DATABASE=srv:/db/b.fdb", "USER_NAME=B"}));
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     sb.DBEDatabase = &main;
     EXPECT_TRUE(sb.Execute(false));
     EXPECT_EQ(sb.LastConnectError, "");
@@ -198,7 +199,7 @@ TEST_F(SelectBaseTest, ConnectionFailureIsShownWithFileAndWorkstation) {
         memo = lines;
         return 1;
     });
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     sb.DBEDatabase = &main;
     EXPECT_TRUE(sb.Execute(false));
     SetInfoMemoPresenter(previous);
@@ -230,7 +231,7 @@ TEST_F(SelectBaseTest, BadSupportFlagKeepsTheConnectionsValueAndIsReported) {
     qx::test::FirebirdDatabase db;
     writeDef("Shop.DEF", configFor(db.params().database,
                                    {"ReadOnlyTransactionSupported=да", "CustomIsolationLevelSupported=TRUE"}));
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     EXPECT_FALSE(main.IsROSupported);  // a new connection starts with both off
     EXPECT_FALSE(main.IsCustomSupported);
     main.IsROSupported = true;
@@ -250,7 +251,7 @@ TEST_F(SelectBaseTest, RelativeDatabaseIsTakenFromTheDirectoryAndAMissingOneIsNo
     fs::copy_file(db.params().database, dir / "Копия базы.fdb");
     writeDef("Shop.DEF", configFor("Копия базы.fdb"));
     writeDef("Gone.DEF", configFor("Нет такой.fdb"));
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     sb.DBEDatabase = &main;
     sb.OpenBase("Shop");
     EXPECT_TRUE(main.Connected()) << sb.LastConnectError;
