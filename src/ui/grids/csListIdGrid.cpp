@@ -261,7 +261,8 @@ bool TcsListIdGrid::ChooseInWindow(TFormSprList& w) {
     };
     TqxInsertRecord* marks = g->InsertRecord();
     marks->UnmarkAll();
-    for (int64_t id : IdList::ParseStrict(GetListId()).KeepPositive()) marks->DoMarkRecord(int(id));
+    IdList marked = IdList::ParseStrict(GetListId());
+    for (int64_t id : marked.KeepPositive()) marks->DoMarkRecord(int(id));
     marks->RefreshInsertPanel();
     if (w.Execute() != mr::Ok) return false;
     if (marks->GetMarkedCount() == 0) {

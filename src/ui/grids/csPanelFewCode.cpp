@@ -29,7 +29,8 @@ namespace {
 // The ids above 0 of a list (the panel keeps no "none" or "all" mark).
 std::vector<int> idsOf(const std::string& list) {
     std::vector<int> out;
-    for (int64_t id : IdList::Parse(list).KeepPositive()) out.push_back(int(id));
+    IdList ids = IdList::Parse(list);
+    for (int64_t id : ids.KeepPositive()) out.push_back(int(id));
     return out;
 }
 
