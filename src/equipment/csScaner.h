@@ -12,6 +12,7 @@
 //   s.SetConnected(true);
 
 #include "ui/base/IBarCodeEvent.h"
+#include "core/data/MainConnectionName.h"
 
 #include <cstdint>
 #include <functional>
@@ -83,7 +84,7 @@ public:
     void ScanerToDefault() { SwitchScaner(DefaultBarCode, DefaultOwner); }
 
     // Where the settings are read: the connection and the workstation.
-    std::string DatabaseName = "RADerovi";
+    std::string DatabaseName = MainConnectionName;
     std::string ComputerName;
     // The program's command-line words: with any, the devices are left
     // alone unless the last one is "/WITHUSEEQUIPMENT" (case ignored).

@@ -1,4 +1,5 @@
 #include "goods/ShopLabel.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/Currency.h"
@@ -41,9 +42,7 @@ void TShopLabel::FillPriceFormulaVariables(int IdShop) {
         std::vector<std::string> goods;
         FormulaVariables(goods, "LABEL");
         for (const std::string& line : goods) {
-            const size_t eq = line.find('=');
-            list.push_back(line.substr(0, eq) + ";Номенклатурный справочник;" +
-                           (eq == std::string::npos ? std::string() : line.substr(eq + 1)));
+            list.push_back(qx::os::nameOf(line) + ";Номенклатурный справочник;" + qx::os::valueOf(line));
         }
     }
     const std::vector<std::string> columns = PriceColumnNames(IdShop > 0 ? IdShop : 0);

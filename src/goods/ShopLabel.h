@@ -4,6 +4,7 @@
 // packs, and the cached category look-up.
 
 #include "core/data/csDBQuery.h"
+#include "core/data/MainConnectionName.h"
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@ std::string CenaGetText(const qx::db::Field& Field, bool DisplayText);
 
 class TShopLabel {
 public:
-    explicit TShopLabel(std::string DatabaseName = "RADerovi") : DatabaseName(std::move(DatabaseName)) {}
+    explicit TShopLabel(std::string DatabaseName = MainConnectionName) : DatabaseName(std::move(DatabaseName)) {}
 
     std::string DatabaseName;
     // Settings ("ШТРИХКОД", "НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК"), with their defaults.

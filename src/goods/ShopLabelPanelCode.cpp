@@ -1,4 +1,7 @@
 #include "goods/ShopLabelPanelCode.h"
+#include "platform/os/NameValue.h"
+#include "platform/os/TextCase.h"
+#include "core/data/IdList.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -17,12 +20,6 @@ namespace db = qx::db;
 
 namespace {
 
-std::string upperLatin(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 // A column name of the goods list: NAME or TABLE.NAME, nothing else.
 bool plainDotted(const std::string& name) {
     const size_t dot = name.find('.');
@@ -30,11 +27,8 @@ bool plainDotted(const std::string& name) {
     return db::isPlainIdentifier(name.substr(0, dot)) && db::isPlainIdentifier(name.substr(dot + 1));
 }
 
-std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
-std::string valueOf(const std::string& entry) {
-    const size_t eq = entry.find('=');
-    return eq == std::string::npos ? std::string() : entry.substr(eq + 1);
-}
+using qx::os::nameOf;
+using qx::os::valueOf;
 
 // "caption;width": the caption before ";" and a positive width after it.
 void captionAndWidth(const std::string& value, std::string& caption, int& width) {
@@ -117,7 +111,7 @@ void TShopLabelPanelCode::InitQuery(const std::string& SortField, const std::str
         TcsInsBDBGrid* grid = list->Grid;
         TqxIncrementalSearch* search = list->Search;
 
-        auto aliased = [](const std::string& cond) { return ReplaceSubStr("LABEL.", upperLatin(cond), "L."); };
+        auto aliased = [](const std::string& cond) { return ReplaceSubStr("LABEL.", qx::os::upperLatin(cond), "L."); };
         std::string filter;
         if (!Trim(FilterText()).empty()) filter = "(" + aliased(FilterText()) + ")";
         if (!Trim(FilterSQL).empty()) filter += (filter.empty() ? "" : " and ") + ("(" + aliased(FilterSQL) + ")");
@@ -364,14 +358,8 @@ void TShopLabelPanelCode::GetIconIndex(Component*, int, int, int, const std::str
 void TShopLabelPanelCode::SetCategories(const std::string& List) {
     const bool changed = List != categories_;
     if (changed) {
-        ParseIdList(List);  // only ids reach the statements
-        SetFilterTextOneRecord(List.empty() ? std::string()
-                                            : "Label.IdCategory IN (" + [&] {
-                                                  std::string ids;
-                                                  for (int64_t id : ParseIdList(List))
-                                                      ids += (ids.empty() ? "" : ",") + std::to_string(id);
-                                                  return ids;
-                                              }() + ")");
+        const IdList ids = IdList::ParseStrict(List);  // only ids reach the statements
+        SetFilterTextOneRecord(List.empty() ? std::string() : "Label.IdCategory IN (" + ids.Joined() + ")");
     }
     if (changed || (List.empty() && categories_.empty() && !userFieldsLoaded_)) {
         for (auto* l : {&BooleanFields, &UserFields, &ListValueFields, &DisplayFormats, &LookupFields, &ListValues,

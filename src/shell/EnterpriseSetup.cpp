@@ -1,4 +1,5 @@
 #include "shell/EnterpriseSetup.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/DefineBaseFile.h"
 #include "core/data/StrProc.h"
@@ -44,12 +45,10 @@ void setValue(std::vector<std::string>& lines, std::string_view section, const s
     const size_t begin = static_cast<size_t>(found - lines.begin()) + 1;
     size_t end = begin;
     while (end < lines.size() && !isSectionLine(lines[end])) ++end;
-    for (size_t i = begin; i < end; ++i) {
-        const auto eq = lines[i].find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(lines[i].substr(0, eq))) == UpperCaseRus(key)) {
-            lines[i] = key + "=" + value;
-            return;
-        }
+    const std::vector<std::string> sectionLines(lines.begin() + std::ptrdiff_t(begin), lines.begin() + std::ptrdiff_t(end));
+    if (const int i = qx::os::indexOfName(sectionLines, key, {.trimName = true}); i >= 0) {
+        lines[begin + size_t(i)] = key + "=" + value;
+        return;
     }
     // After the last non-blank line of the section.
     size_t at = end;

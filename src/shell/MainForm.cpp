@@ -1,4 +1,5 @@
 #include "shell/MainForm.h"
+#include "core/data/MainConnectionName.h"
 
 #include "analysis/ExportGrid.h"
 #include "core/data/AppExceptionHandler.h"
@@ -377,12 +378,12 @@ void TfrmMain::FormShow() {
 
     csSelectBase.DBEDatabase = &RADerovi;
     MainConnection = &RADerovi;
-    csCommonSetting.DatabaseName = "RADerovi";
+    csCommonSetting.DatabaseName = MainConnectionName;
     csCommonSetting.OnFillFormulaVariables = [this](const std::string& section, const std::string& var) {
         FillFormulaVariablesEvent(section, var);
     };
     ::csCommonSetting = &csCommonSetting;
-    User.DataBaseName = "RADerovi";
+    User.DataBaseName = MainConnectionName;
 
     GenId = std::make_unique<TGenId>();
     GenId->DataBaseName = "RADEROVI";
@@ -637,7 +638,7 @@ void TfrmMain::UserLogin() {
     try {
         if (MainShop && MainShop->User == &User) MainShop->SetSessionContext();
         else
-            SelectOneValue("RADerovi", "select rdb$set_context('USER_SESSION', 'USER_ID', :UserId) from RDB$DATABASE",
+            SelectOneValue(MainConnectionName, "select rdb$set_context('USER_SESSION', 'USER_ID', :UserId) from RDB$DATABASE",
                            {{"UserId", qx::db::Value(User.UserId)}});
     } catch (const std::exception& e) {
         ReportError("TfrmMain", "UserLogin", e.what(), false);

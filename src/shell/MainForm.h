@@ -149,7 +149,7 @@ public:
     TFormLayout* formLayout = nullptr;
     TProgressForm* progressForm = nullptr;
 
-    TqxSqlConnection RADerovi{"RADerovi"};
+    TqxSqlConnection RADerovi{MainConnectionName};
     TcsSelectBase csSelectBase;
     TcsCommonSetting csCommonSetting;
     TUser User;

@@ -3,6 +3,7 @@
 // and the click that turns an item's name into a section code.
 
 #include "shell/MainForm.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
@@ -325,7 +326,7 @@ TSectionModules TfrmMain::sectionModules() const {
 void TfrmMain::RunProcessByIdRights(ui::Component* Sender, int Code, std::string Caption) {
     const int kind = GetRightsKind(Code);
     if (!Sender)
-        Caption = SelectOneValue("RADerovi", "SELECT Name FROM TreeTask WHERE Id = :Code AND TypeOper = :Code",
+        Caption = SelectOneValue(MainConnectionName, "SELECT Name FROM TreeTask WHERE Id = :Code AND TypeOper = :Code",
                                  {{"Code", qx::db::Value(Code)}})
                       .asString();
     if (!User.HasRight(kind, Code)) {
@@ -344,10 +345,10 @@ void TfrmMain::RunProcessByIdRights(ui::Component* Sender, int Code, std::string
     };
     lookups.MoveIdByRights = [](int R) {
         return static_cast<int>(
-            SelectOneValue("RADerovi", "SELECT Id FROM Moves WHERE IdRights = :R", {{"R", qx::db::Value(R)}}).asInt64());
+            SelectOneValue(MainConnectionName, "SELECT Id FROM Moves WHERE IdRights = :R", {{"R", qx::db::Value(R)}}).asInt64());
     };
     lookups.DefineSprOfTask = [](int C) {
-        return static_cast<int>(SelectOneValue("RADerovi",
+        return static_cast<int>(SelectOneValue(MainConnectionName,
                                                "SELECT DefineSpr.Id \nFROM TreeTask LEFT OUTER JOIN DefineSpr ON "
                                                "TreeTask.Id1 = DefineSpr.Id\n\tWHERE TreeTask.TypeOper = :Code",
                                                {{"Code", qx::db::Value(C)}})

@@ -1,4 +1,5 @@
 #include "shell/MakeUser.h"
+#include "core/data/IdList.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -50,11 +51,11 @@ bool chooseIdsOnScreen(const std::string& Table, std::string& List) {
     for (size_t i = 0; i < rows.Rows.size(); ++i)
         items.push_back({rows.Rows[i][0].asString(), "0", TrimRight(rows.Rows[i][1].asString()), ""});
     f->csDbTreeView1->LoadItems(items);
+    const IdList checked = IdList::Parse(List);
     for (int i = 0; i < f->csDbTreeView1->ItemCount(); ++i)
-        f->csDbTreeView1->SetItemChecked(i, IdInCommaList(std::stoll(items[i].Key), List));
+        f->csDbTreeView1->SetItemChecked(i, checked.Contains(std::stoll(items[i].Key)));
     if (f->showModal() != mr::Ok) return false;
-    const std::string ids = f->csDbTreeView1->GetCheckedIds();
-    List = ids.empty() ? std::string() : ids.substr(1);
+    List = IdList::Parse(f->csDbTreeView1->GetCheckedIds()).Joined();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/PageMenuFormat.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/StrProc.h"
 #include "core/data/qxSQLQuery.h"
@@ -20,9 +21,9 @@ int toInt(std::string_view Text) {
 
 // The caption and the entries of one stored line.
 std::pair<std::string, std::vector<std::string>> splitLine(std::string Line) {
-    const size_t eq = Line.find('=');
-    if (eq == std::string::npos) return {Line, {}};
-    std::string caption = Line.substr(0, eq), rest = Line.substr(eq + 1);
+    const qx::os::NameValue nv = qx::os::splitNameValue(Line);
+    if (!nv.hasEquals) return {Line, {}};
+    std::string caption(nv.name), rest(nv.value);
     std::vector<std::string> entries;
     // An empty entry ends the line; text after the last ";" is ignored.
     for (size_t semi; (semi = rest.find(';')) != std::string::npos && semi >= 1;) {

@@ -1,4 +1,6 @@
 #include "shell/ReestrWindows.h"
+#include "platform/os/NameValue.h"
+#include "platform/os/TextCase.h"
 #include "trade/core/OptionLines.h"
 
 #include "core/data/AppHooks.h"
@@ -38,14 +40,6 @@ std::string textOf(const TSelectedRows& r, std::string_view Column) {
     return r.Empty() ? std::string() : r.Field(0, Column).asString();
 }
 
-bool sameNameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
-}
 
 bool focusOpen(const std::string& Name) {
     if (qx::ui::Form* f = FindFormByName(Name)) {
@@ -128,7 +122,7 @@ std::string EvalReestrFilterText(std::string_view Text) {
 qx::ui::Form* FindFormByName(std::string_view Name) {
     qx::ui::Form* found = nullptr;
     for (qx::ui::Form* f : qx::ui::app().forms())
-        if (sameNameNoCase(f->name(), Name)) found = f;
+        if (qx::os::sameTextLatin(f->name(), Name)) found = f;
     return found;
 }
 

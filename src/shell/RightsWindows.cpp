@@ -1,4 +1,5 @@
 #include "shell/RightsWindows.h"
+#include "core/data/IdList.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/IdListField.h"
@@ -177,8 +178,9 @@ void InstallRightsWindows() {
             std::vector<TDbTreeItem> items;
             for (const auto& r : rows.Rows) items.push_back({r[0].asString(), "0", r[1].asString(), ""});
             t->LoadItems(items);
+            const IdList checked = IdList::Parse(Request.CheckedIds);
             for (size_t i = 0; i < rows.Rows.size(); ++i)
-                if (IdInCommaList(rows.Rows[i][0].asInt64(), Request.CheckedIds)) t->SetItemChecked(int(i), true);
+                if (checked.Contains(rows.Rows[i][0].asInt64())) t->SetItemChecked(int(i), true);
         } else {
             t->TableName = Request.TableName;
             t->FieldId = Request.IdField;

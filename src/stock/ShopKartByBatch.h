@@ -3,10 +3,11 @@
 // Stock by batch as the batch code panel sees it.
 
 #include <string>
+#include "core/data/MainConnectionName.h"
 
 class TShopKartByBatch {
 public:
-    explicit TShopKartByBatch(std::string DatabaseName = "RADerovi") : DatabaseName(std::move(DatabaseName)) {}
+    explicit TShopKartByBatch(std::string DatabaseName = MainConnectionName) : DatabaseName(std::move(DatabaseName)) {}
     std::string DatabaseName;
     // BatchList.FieldName of the list: the field that names its batches; empty
     // for an id without a list.

@@ -1,4 +1,5 @@
 #include "stock/ShopLabelByBatchPanelCode.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -56,9 +57,9 @@ void TShopLabelByBatchPanelCode::listAfterOpen(db::DataSet& DataSet) {
     MakeColumns();
     if (!DataSet.active()) return;
     for (const std::string& e : BatchDisplayFormats) {
-        const size_t eq = e.find('=');
-        if (db::Field* f = DataSet.findField(e.substr(0, eq)); f && eq != std::string::npos)
-            f->setDisplayFormat(e.substr(eq + 1));
+        const qx::os::NameValue nv = qx::os::splitNameValue(e);
+        if (db::Field* f = DataSet.findField(std::string(nv.name)); f && nv.hasEquals)
+            f->setDisplayFormat(std::string(nv.value));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "userfields/UserFieldColumns.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
@@ -9,7 +10,7 @@ void MakeUserFieldColumns(const std::string& TableName, int IdTypeSpr, TqxDBGrid
                           std::vector<std::string>& DisplayFormats) {
     (void)DisplayFormats;  // numeric fields keep their own format until field formats are defined
     TcsQuery q;
-    q.SetDatabaseName("RADerovi");
+    q.SetDatabaseName(MainConnectionName);
     q.SetSqlText("SELECT FieldName, FieldNote, WidthInReestr FROM DefineSprFields "
                  "WHERE Upper(TableName) = :TableName AND IdTypeSpr = :IdTypeSpr AND ShowInReestr = 1 "
                  "AND (IsVirtual IS NULL OR IsVirtual = 0) AND Status >= 0 ORDER BY Nomer");

@@ -1,4 +1,5 @@
 #include "users/Rights.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
@@ -27,15 +28,11 @@ std::string TRights::Text() const {
 }
 
 std::string TRights::NameAt(int Index) const {
-    const std::string& l = lines_.at(Index);
-    const size_t eq = l.find('=');
-    return eq == std::string::npos ? l : l.substr(0, eq);
+    return qx::os::nameOf(lines_.at(Index));
 }
 
 std::string TRights::ValueAt(int Index) const {
-    const std::string& l = lines_.at(Index);
-    const size_t eq = l.find('=');
-    return eq == std::string::npos ? std::string() : l.substr(eq + 1);
+    return qx::os::valueOf(lines_.at(Index));
 }
 
 int TRights::IndexOfName(std::string_view Name) const {

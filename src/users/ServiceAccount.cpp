@@ -1,4 +1,5 @@
 #include "users/ServiceAccount.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/StrProc.h"
 #include "platform/os/Folders.h"
@@ -45,10 +46,10 @@ bool ReadServiceCredentials(const std::string& File, TServiceCredentials& Creden
 
     for (const std::string& raw : SplitText(text, '\n')) {
         const std::string line = Trim(raw);
-        const auto eq = line.find('=');
-        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-        const std::string key = UpperCaseAnsi(Trim(line.substr(0, eq)));
-        const std::string value = Trim(line.substr(eq + 1));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (line.empty() || line[0] == '#' || !nv.hasEquals) continue;
+        const std::string key = UpperCaseAnsi(Trim(nv.name));
+        const std::string value = Trim(nv.value);
         if (key == "CODE") Credentials.Code = value;
         else if (key == "PASSWORD") Credentials.Password = value;
     }

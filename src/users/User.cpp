@@ -1,4 +1,5 @@
 #include "users/User.h"
+#include "platform/os/NameValue.h"
 
 #include "ui/grids/BDBGrid.h"
 
@@ -81,9 +82,9 @@ std::string oldEncipheredPassword(std::string_view Word, std::string_view Code, 
 std::map<std::string, std::string> parseParams(std::string_view Text) {
     std::map<std::string, std::string> out;
     for (const std::string& line : SqlTextLines(Text)) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        out[UpperCaseRus(Trim(line.substr(0, eq)))] = line.substr(eq + 1);
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        // A later line of a name wins here.
+        if (nv.hasEquals) out[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
     }
     return out;
 }

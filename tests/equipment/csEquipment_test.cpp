@@ -2,6 +2,7 @@
 // Firebird).
 
 #include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/csScaner.h"
@@ -18,7 +19,7 @@ protected:
     static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::equipmentSchema()}); }
     static void TearDownTestSuite() { delete base; }
     static std::string cell(const char* sql, const std::string& computer) {
-        qx::db::Value v = SelectOneValue("RADerovi", sql, {{"C", qx::db::Value(computer)}});
+        qx::db::Value v = SelectOneValue(MainConnectionName, sql, {{"C", qx::db::Value(computer)}});
         return v.isNull() ? std::string("<null>") : v.asString();
     }
     static inline MainConnectionDatabase* base = nullptr;
@@ -48,7 +49,7 @@ TEST_F(EquipmentSettingsTest, CommandLineWordsLeaveTheDevicesAloneUnlessTheSwitc
 }
 
 TEST_F(EquipmentSettingsTest, TheRowSetsUpTheScannerAndTheWorkstationOptions) {
-    ASSERT_TRUE(CommonQuery("RADerovi",
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
                             "INSERT INTO EQUIPMENT (COMPUTERNAME, IsScaner, SCANERPARAMS, DISPLAYPARAMS) VALUES ('KASSA1', "
                             "1, :S, :D)",
                             {{"S", qx::db::Value("PORT=COM3\r\nBAUDRATE=38400\r\nTERMCHAR=#10\r\nSCANERBEEPMODE=3")},

@@ -2,6 +2,7 @@
 // argument, and the real program running command words unattended.
 
 #include "shell/CommandLine.h"
+#include "core/data/MainConnectionName.h"
 
 #include "QuaxelProcess.h"
 #include "core/data/CommonSql.h"
@@ -98,7 +99,7 @@ TEST(CommandLine, ReportArgumentsResolveThroughBoundParameters) {
     qx::db::executeSql(db.attachment(), "CREATE TABLE ListReports (Id INTEGER, FileName VARCHAR(100))");
     qx::db::executeSql(db.attachment(), "INSERT INTO ListReports VALUES (7, 'Export.frf')");
     qx::db::executeSql(db.attachment(), "INSERT INTO ListReports VALUES (8, 'O''Brien.frf')");
-    TqxSqlConnection conn("RADerovi");
+    TqxSqlConnection conn(MainConnectionName);
     conn.Params = db.params();
     conn.Open();
     TqxSqlConnection* previous = MainConnection;
@@ -122,17 +123,17 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
                                                     {"XDG_CONFIG_HOME", (sandbox.root() / "config").string()}};
     ASSERT_EQ(runQuaxel(sandbox, {{"--check"}, env, {}, {}}), 0);
     {
-        TqxSqlConnection conn("RADerovi");
+        TqxSqlConnection conn(MainConnectionName);
         conn.Params.database = (home / "Demo.fdb").string();
         conn.Open();
         TqxSqlConnection* previous = MainConnection;
         MainConnection = &conn;
-        ASSERT_TRUE(CommonQuery("RADerovi",
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (77, "
                                 "'SERVICE', 'Служба', :Hash, 0, '3=,375,')",
                                 {{"Hash", qx::db::Value(HashUserPassword("ночь", 2000))}}));
         // A stored script that leaves a file behind.
-        ASSERT_TRUE(CommonQuery("RADerovi",
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO ListScripts (Id, Name, Description, Lang, Script) VALUES (5, 'Nightly', "
                                 "'Ночной скрипт', 0, :Text)",
                                 {{"Text", qx::db::Value("var L: TStringList; begin L := TStringList.Create; "

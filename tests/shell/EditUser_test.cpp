@@ -1,4 +1,5 @@
 #include "shell/EditUser.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/MessageLog.h"
@@ -28,7 +29,7 @@ protected:
         app().reset();
     }
     static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
-        ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, params)) << sql;
     }
     static TfrmEditUser& card(Form& f) { return dynamic_cast<TfrmEditUser&>(f); }
     // A card for an account, shown without a modal loop.
@@ -276,7 +277,7 @@ TEST_F(EditUserTest, CancelChangesNothingTheCallerReads) {
 TEST_F(EditUserTest, OwnCodeAndPasswordThroughTheCard) {
     InstallOwnLoginCard();
     TUser user;
-    user.DataBaseName = "RADerovi";
+    user.DataBaseName = MainConnectionName;
     ASSERT_TRUE(user.CheckLogin("BORIS", "old"));
     app().responder()
         .whenShown("TfrmEditUser")

@@ -3,6 +3,7 @@
 // taken by a script into a number edit and back into the query, and written
 // to the database again.
 
+#include "core/data/MainConnectionName.h"
 #include "core/data/CommonSql.h"
 #include "core/data/Currency.h"
 #include "core/data/csDBQuery.h"
@@ -32,14 +33,14 @@ class ExactMoneyTest : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {
         app().reset();
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Main"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Main"));
     }
     void TearDown() override { app().reset(); }
 
     // Writes the sums as documents 1, 2, ... through an editable query.
     void store(const std::vector<std::string>& sums) {
         TcsQuery q;
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSqlText("select Id, Summa from Main");
         q.open();
         int id = 0;
@@ -115,10 +116,10 @@ const MoneyCase kCases[] = {
 TEST_F(ExactMoneyTest, MoneyKeepsEveryDigitFromTheColumnThroughGridAndScriptBackToTheColumn) {
     for (const MoneyCase& c : kCases) {
         SCOPED_TRACE(c.first);
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Main"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Main"));
         store({c.first, c.second});
         TcsQuery q;
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSqlText("select Id, Summa from Main order by Id");
         q.open();
         passThroughGridAndScript(q, c.first, c.total);

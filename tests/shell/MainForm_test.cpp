@@ -5,6 +5,7 @@
 // the shutdown log of the close.
 
 #include "shell/MainForm.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
@@ -96,7 +97,7 @@ protected:
     std::string serviceAccount(const std::string& code, const std::string& password, mode_t mode = 0600) {
         {
             MainStart start(home());
-            EXPECT_TRUE(CommonQuery("RADerovi",
+            EXPECT_TRUE(CommonQuery(MainConnectionName,
                                     "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (77, :Code, "
                                     "'Служба', :Hash, 0)",
                                     {{"Code", qx::db::Value(code)}, {"Hash", qx::db::Value(HashUserPassword(password, 2000))}}));
@@ -163,7 +164,7 @@ TEST_F(MainFormTest, FirstStartOpensTheDemoAndBuildsTheSystemObjectsInOrder) {
     // its default (Cancel) and the answer written to the protocol.
     EXPECT_TRUE(contains(start.answered, "frmSetDateActual"));
     // The settings the start-up reads are created with their defaults.
-    EXPECT_EQ(SelectOneValue("RADerovi", "SELECT VarValue FROM CommonSetting WHERE Section = 'ИНТЕРФЕЙС' AND "
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT VarValue FROM CommonSetting WHERE Section = 'ИНТЕРФЕЙС' AND "
                                          "VarName = 'USEDXMENUSET'")
                   .asString(),
               "Нет");
@@ -178,7 +179,7 @@ TEST_F(MainFormTest, TheServiceAccountLogsInAndTheDatabaseKnowsTheUser) {
     EXPECT_EQ(start->caption(), "Demo. Пользователь: Служба");
     EXPECT_EQ(UserFolder, home().string() + "/USERS/User_77/");
     EXPECT_TRUE(fs::is_directory(UserFolder));
-    EXPECT_EQ(SelectOneValue("RADerovi", "select rdb$get_context('USER_SESSION', 'USER_ID') from rdb$database")
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select rdb$get_context('USER_SESSION', 'USER_ID') from rdb$database")
                   .asString(),
               "77");
     EXPECT_EQ(csCommonSetting->IdUser, 77);
@@ -232,7 +233,7 @@ TEST_F(MainFormTest, AServiceAccountFileOthersCanReadOrAWrongPasswordLogsNobodyI
     MainStart start(home(), file);
     EXPECT_FALSE(start->User.IsLogged);
     EXPECT_NE(start->LoginState.find("no password yet"), std::string::npos) << start->LoginState;
-    EXPECT_TRUE(SelectOneValue("RADerovi", "SELECT PassHash FROM Users WHERE Id = 1").isNull());
+    EXPECT_TRUE(SelectOneValue(MainConnectionName, "SELECT PassHash FROM Users WHERE Id = 1").isNull());
 }
 
 // The program on screen (headless here): the login dialog logs in, the
@@ -248,22 +249,22 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     };
     {
         MainStart start(home());
-        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET UserRight = '3=,379,377,3801,' WHERE Id = 77"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET UserRight = '3=,379,377,3801,' WHERE Id = 77"));
         // The fixed menu bar (the page menu has its own tests).
-        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
                                             "AND VarName = 'USEANYMENUSET'"));
-        ASSERT_TRUE(CommonQuery("RADerovi",
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (78, 'CASHIER', "
                                 "'Кассир', :Hash, 0)",
                                 {{"Hash", qx::db::Value(HashUserPassword("день", 2000))}}));
         for (auto [id, file] : {std::pair{1, loginFile}, std::pair{2, logoutFile}})
-            ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, :Name, 0, :Text)",
+            ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, :Name, 0, :Text)",
                                     {{"Id", qx::db::Value(id)},
                                      {"Name", qx::db::Value("S" + std::to_string(id))},
                                      {"Text", qx::db::Value(script(file))}}));
-        ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES "
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES "
                                             "(1, 'Продажи', 3801, 0)"));
-        ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES "
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES "
                                             "(2, 'Скрытый', 3802, -1)"));
         for (auto [key, id] : {std::pair{"USERLOGINSCRIPT", "1"}, std::pair{"USERLOGOUTSCRIPT", "2"}}) {
             start->csCommonSetting.ReadTableValue("ИНТЕРФЕЙС", key, "TableName=LISTSCRIPTS;FieldId=Id;FieldName=Name",
@@ -362,7 +363,7 @@ TEST_F(MainFormTest, SavedCommonSettingsTakeEffectAtOnce) {
     serviceAccount("SERVICE", "ночь");
     {
         MainStart start(home());
-        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET UserRight = '3=,381,385,' WHERE Id = 77"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET UserRight = '3=,381,385,' WHERE Id = 77"));
     }
     const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
     MainStart start(home(), {}, TRunMode::Desktop);
@@ -422,9 +423,9 @@ TEST(PriceFormulaSettings, TheSectionNamesTheGroupWhosePriceVariablesAreOffered)
 TEST_F(MainFormTest, APriceFormulaSettingOffersThePriceVariables) {
     MainStart start(home());
     ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
-    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO DefineSprFields (Id, TableName, FieldName, FieldNote, Status) "
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO DefineSprFields (Id, TableName, FieldName, FieldNote, Status) "
                                         "VALUES (900, 'LABEL', 'Сорт', 'Сорт товара', 0)"));
-    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO CurrencyList (Id, Code, Name) VALUES (901, 'USD', 'Доллар')"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO CurrencyList (Id, Code, Name) VALUES (901, 'USD', 'Доллар')"));
     FormulaVariablesList() = {"X;Y;Z"};
     ASSERT_TRUE(start->csCommonSetting.OnFillFormulaVariables);
     start->csCommonSetting.OnFillFormulaVariables("ПРАЙС_IDSHOP1", "Formula");
@@ -465,7 +466,7 @@ TEST_F(MainFormTest, TheCloseWritesItsStepsToTheShutdownLog) {
                                                "FormLayout1.SaveLayout"}));
     // The logout closed the connection log's row.
     MainStart again(home());
-    EXPECT_FALSE(SelectOneValue("RADerovi", "SELECT DateEnd FROM UserConnection WHERE Id = :Id",
+    EXPECT_FALSE(SelectOneValue(MainConnectionName, "SELECT DateEnd FROM UserConnection WHERE Id = :Id",
                                 {{"Id", qx::db::Value(connection)}})
                      .isNull());
 }

@@ -2,6 +2,7 @@
 // of a row and what a choice in them writes.
 
 #include "shell/MakeUser.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/MessageLog.h"
@@ -65,8 +66,8 @@ protected:
               "INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup, ListIdFilial) VALUES "
               "(20, 'Анна', 'ANNA', 0, 10, ',1,')",
               "INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup) VALUES (21, 'Борис', 'BOR', 0, 0)"})
-            ASSERT_TRUE(CommonQuery("RADerovi", sql)) << sql;
-        admin.DataBaseName = "RADerovi";
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        admin.DataBaseName = MainConnectionName;
         admin.Rights.SetText("3=,379,\r\n");
         window = makeForm<TfrmMakeUser>(nullptr, admin);
         window->show();
@@ -77,7 +78,7 @@ protected:
         app().reset();
     }
     static std::string text(const std::string& sql) {
-        const Value v = SelectOneValue("RADerovi", sql);
+        const Value v = SelectOneValue(MainConnectionName, sql);
         return v.isNull() ? std::string() : v.asString();
     }
     static TfrmEditUser& card(Form& f) { return dynamic_cast<TfrmEditUser&>(f); }
@@ -217,7 +218,7 @@ namespace {
 // The copy-rights dialog collects an account and kinds of right, but copying
 // is not available: OK only says so and no account changes; Cancel says nothing.
 TEST_F(MakeUserTest, TheCopyRightsDialogChangesNothing) {
-    ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET MenuSheets = ',1,', Configurations = ',2,' WHERE Id = 21"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET MenuSheets = ',1,', Configurations = ',2,' WHERE Id = 21"));
     const char* withRights = "SELECT COUNT(*) FROM Users WHERE UserRight IS NOT NULL OR MenuSheets IS NOT NULL "
                              "OR Configurations IS NOT NULL OR ListIdUserGroup IS NOT NULL";
     const std::string before = text(withRights);
@@ -248,7 +249,7 @@ TEST_F(MakeUserTest, TheCopyRightsDialogChangesNothing) {
 // setting asks for it: a column made narrower stays so at the next opening.
 TEST_F(MakeUserTest, TheListKeepsTheUsersLayout) {
     TcsCommonSetting settings;
-    settings.DatabaseName = "RADerovi";
+    settings.DatabaseName = MainConnectionName;
     csCommonSetting = &settings;
     GridUserId = 1;
     EXPECT_FALSE(TqxDBGrid::UseGridSetting());  // off until asked for; the setting now exists

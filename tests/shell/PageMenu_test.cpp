@@ -1,4 +1,5 @@
 #include "shell/PageMenu.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/DeadLockMessage.h"
@@ -30,7 +31,7 @@ protected:
         app().setMode(InteractionMode::Unattended);
         for (const char* t : {"UsersSheetSetting", "UsersConfigurations", "PicList", "TreeTask"})
             exec(std::string("DELETE FROM ") + t);
-        settings.DatabaseName = "RADerovi";
+        settings.DatabaseName = MainConnectionName;
         for (const char* key : {"HIDEDISABLEITEM", "SHOWCONFIGURATIONS"}) setting(key, false);
         user.IsLogged = true;
         user.Rights.SetText("3=,305,306,391,\r\n2=,2001,\r\n");
@@ -40,7 +41,7 @@ protected:
         session->add("Сеанс")->add("Регистрация");
         session->add("Помощь")->add("О программе");
         menu = form->make<TcsPageMenu>("PageMenu");
-        menu->DataBaseName = "RADerovi";
+        menu->DataBaseName = MainConnectionName;
         menu->pctrl = pctrl;
         menu->Menu = session;
         menu->User = &user;
@@ -52,7 +53,7 @@ protected:
         app().reset();
     }
     static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
-        ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, params)) << sql;
     }
     void setting(const char* key, bool on) {
         const char* section = std::string(key) == "HIDEDISABLEITEM" ? "ИНТЕРФЕЙС" : "ПАНЕЛИ_ИНСТРУМЕНТОВ";
@@ -110,24 +111,24 @@ TEST_F(PageMenuTest, PicturesComeInTheSizeTheyHave) {
     EXPECT_GE(first, 0);
     EXPECT_NE(bar.AddPicture(900), first);
     // A picture loaded through the gallery gets its small form too.
-    const int id = InsertPicRow("RADerovi", "PicList");
+    const int id = InsertPicRow(MainConnectionName, "PicList");
     for (TPicState s : {TPicState::Enable, TPicState::Hot, TPicState::Disable})
-        SetPicture("RADerovi", "PicList", id, s, png(32, 0xFF00FF00));
+        SetPicture(MainConnectionName, "PicList", id, s, png(32, 0xFF00FF00));
     bar.SetSizeImage(csSizeImage::Small);
     EXPECT_GE(bar.AddPicture(id), 0);
     EXPECT_EQ(bar.Images->width(), 16);
-    EXPECT_THROW(SetPicture("RADerovi", "PicList", id, TPicState::Hot, "no picture"), std::exception);
+    EXPECT_THROW(SetPicture(MainConnectionName, "PicList", id, TPicState::Hot, "no picture"), std::exception);
     // The gallery's OK hands back its current row; cancel gives -1.
     app().setMode(InteractionMode::Scripted);
     app().responder().whenShown("TfrmSetPic").result(mr::Ok);
-    EXPECT_EQ(bar.ChoosePicture(), ReadPicRows("RADerovi", "PicList").front().Id);
+    EXPECT_EQ(bar.ChoosePicture(), ReadPicRows(MainConnectionName, "PicList").front().Id);
     app().responder().whenShown("TfrmSetPic").result(mr::Cancel);
     EXPECT_EQ(bar.ChoosePicture(), -1);
 }
 
 TEST_F(PageMenuTest, TheGalleryEditsPicturesInPlaceInItsGrid) {
     picture(5, png(16, 0xFF0000FF), png(32, 0xFF0000FF));
-    const int fresh = InsertPicRow("RADerovi", "PicList");
+    const int fresh = InsertPicRow(MainConnectionName, "PicList");
     auto gallery = makeForm<TfrmSetPic>(nullptr);
     gallery->show();
     DataGrid& grid = *gallery->Grid;
@@ -141,7 +142,7 @@ TEST_F(PageMenuTest, TheGalleryEditsPicturesInPlaceInItsGrid) {
     EXPECT_EQ(shown(5), png(32, 0xFF0000FF));
     EXPECT_TRUE(shown(fresh).empty());
     auto stored = [](int id, const std::string& column) {
-        return SelectOneValue("RADerovi", "SELECT " + column + " FROM PicList WHERE Id = :I", {{"I", Value(id)}})
+        return SelectOneValue(MainConnectionName, "SELECT " + column + " FROM PicList WHERE Id = :I", {{"I", Value(id)}})
             .asString();
     };
     struct Case {
@@ -258,7 +259,7 @@ protected:
         return *menu->Designer();
     }
     std::string stored(int id, const char* column) {
-        return SelectOneValue("RADerovi", std::string("SELECT ") + column + " FROM UsersSheetSetting WHERE Id = :I",
+        return SelectOneValue(MainConnectionName, std::string("SELECT ") + column + " FROM UsersSheetSetting WHERE Id = :I",
                               {{"I", Value(id)}})
             .asString();
     }
@@ -308,7 +309,7 @@ TEST_F(MenuDesignerTest, EditsSaveAndLoadAgain) {
 
     EXPECT_EQ(stored(12, "SheetMenu"), "Отчёты=-,0;Остатки товара::Alt+F7,305;Обороты::Alt+F5,306;\r\n");
     EXPECT_EQ(stored(12, "SheetCoolBar"), "Вторая=C,2001,-1;Новая,2002,-1;\r\nПервая=B,305,-1;A,306,-1;\r\n");
-    const int copyId = int(SelectOneValue("RADerovi", "SELECT Id FROM UsersSheetSetting WHERE Nomer = 3").asInt64());
+    const int copyId = int(SelectOneValue(MainConnectionName, "SELECT Id FROM UsersSheetSetting WHERE Nomer = 3").asInt64());
     EXPECT_EQ(stored(copyId, "Name"), "Склад (Копия)");
     EXPECT_EQ(stored(copyId, "SheetMenu"), stored(12, "SheetMenu"));
     EXPECT_EQ(stored(copyId, "SheetCoolBar"), stored(12, "SheetCoolBar"));
@@ -345,7 +346,7 @@ TEST_F(MenuDesignerTest, ASecondDesignerCannotOverwriteUnseen) {
     other->User = &user;
     other->Settings = &settings;
     auto pages = [] {
-        const TSelectedRows r = SelectRows("RADerovi", "SELECT Name FROM UsersSheetSetting ORDER BY Nomer");
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM UsersSheetSetting ORDER BY Nomer");
         std::vector<std::string> out;
         for (size_t i = 0; i < r.Rows.size(); ++i) out.push_back(r.Field(i, "Name").asString());
         return out;

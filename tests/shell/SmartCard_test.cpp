@@ -1,4 +1,5 @@
 #include "shell/SmartCard.h"
+#include "core/data/MainConnectionName.h"
 #include "shell/SmartCardAdmin.h"
 
 #include "core/data/CommonSql.h"
@@ -260,7 +261,7 @@ TEST_F(CardLoginTest, ServerFunctionsHandOutTheKeysUnderTheAdministratorKey) {
         {"select udf_XGetCheckStringDES(:A) from setting", expected.CheckString, expected.CheckStringEnc},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(SelectOneValue("RADerovi", k.sql, {{"A", qx::db::Value(k.argument)}}).asString(), k.value) << k.sql;
+        EXPECT_EQ(SelectOneValue(MainConnectionName, k.sql, {{"A", qx::db::Value(k.argument)}}).asString(), k.value) << k.sql;
 }
 
 TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
@@ -269,7 +270,7 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     reader->insert(&card);
     const std::string key = "00112233445566778899AABBCCDDEEFF";
     burnCard(reader, key);
-    ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Users WHERE Id > 1"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Users WHERE Id > 1"));
     TCSCardAuthorize a(reader);
     ASSERT_TRUE(a.Ready) << a.ErrorText;
     a.SetConnection(conn);
@@ -286,11 +287,11 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     EXPECT_EQ(a.View.Message, "не удалось авторизоваться");
     EXPECT_TRUE(a.Card->Pin.empty());
 
-    ASSERT_TRUE(CommonQuery("RADerovi",
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
                             "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserGUID) VALUES "
                             "(30, 'ANNA', 'Анна', :H, 0, :G)",
                             {{"H", qx::db::Value(HashUserPassword("пароль", 1000))}, {"G", qx::db::Value(key)}}));
-    ASSERT_TRUE(CommonQuery("RADerovi",
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
                             "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserGUID) VALUES "
                             "(31, 'BORIS', 'Борис', :H, 0, 'FFEEDDCCBBAA99887766554433221100')",
                             {{"H", qx::db::Value(HashUserPassword("пароль", 1000))}}));
@@ -312,7 +313,7 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     EXPECT_EQ(a.LastKey, key);
     EXPECT_EQ(a.View.OwnerInfo, "Иванова Анна, кассир");
     // The answer serves one challenge only.
-    EXPECT_EQ(SelectOneValue("RADerovi", "select A1 from sys_login(:K, :D, 2)",
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select A1 from sys_login(:K, :D, 2)",
                              {{"K", qx::db::Value(std::string(32, '0'))}, {"D", qx::db::Value(std::string(16, '0'))}})
                   .asString(),
               "No");
@@ -320,7 +321,7 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     // Only the account the card was issued for logs in after the card step.
     auto previous = SetMessageHandler([](const MessageRequest&) { return 1; });
     TUser user;
-    user.DataBaseName = "RADerovi";
+    user.DataBaseName = MainConnectionName;
     user.CardUserKey = a.LastKey;
     EXPECT_FALSE(user.CheckLogin("BORIS", "пароль"));
     EXPECT_TRUE(user.CheckLogin("ANNA", "пароль"));
@@ -366,7 +367,7 @@ TEST_F(CardLoginTest, PulledCardWithCancelLeavesNobodyLoggedIn) {
     EmulatedAcosCard card;
     reader->insert(&card);
     TUser user;
-    user.DataBaseName = "RADerovi";
+    user.DataBaseName = MainConnectionName;
     user.IsLogged = true;
     user.UserId = 1;
     user.CardUserKey = "00112233445566778899AABBCCDDEEFF";

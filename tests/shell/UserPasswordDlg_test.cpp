@@ -1,4 +1,5 @@
 #include "shell/UserPasswordDlg.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/MessageLog.h"
@@ -23,7 +24,7 @@ class LoginDialogTest : public EnterpriseDatabaseFixture {
 protected:
     void SetUp() override {
         app().reset();
-        user.DataBaseName = "RADerovi";
+        user.DataBaseName = MainConnectionName;
         exec("DELETE FROM Users WHERE Id > 1");
         exec("UPDATE Users SET PassHash = :H, PassMustChange = 0 WHERE Id = 1",
              {{"H", Value(HashUserPassword("admin", 2000))}});
@@ -48,7 +49,7 @@ protected:
         app().reset();
     }
     static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
-        ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, params)) << sql;
     }
     static TUserPasswordDlg& dialog(Form& f) { return dynamic_cast<TUserPasswordDlg&>(f); }
     Responder::Script& whenShown() { return app().responder().whenShown("TUserPasswordDlg"); }

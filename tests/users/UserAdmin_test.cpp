@@ -1,4 +1,5 @@
 #include "users/UserAdmin.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -26,9 +27,9 @@ protected:
         exec("INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup) VALUES (22, 'Вера', 'VERA', null, 0)");
     }
     static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
-        ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, params)) << sql;
     }
-    static Value value(const std::string& sql) { return SelectOneValue("RADerovi", sql); }
+    static Value value(const std::string& sql) { return SelectOneValue(MainConnectionName, sql); }
     static std::string text(const std::string& sql) {
         const Value v = value(sql);
         return v.isNull() ? std::string() : v.asString();
@@ -178,7 +179,7 @@ TEST_F(UserAdminTest, NodeWindowListsOwnAccountsAndWritesThemAtOnce) {
 
 TEST_F(UserAdminTest, EditingAnotherAccountLeavesTheEditorsOwnRights) {
     TUser admin;
-    admin.DataBaseName = "RADerovi";
+    admin.DataBaseName = MainConnectionName;
     admin.Rights.SetText("1=,379,\r\n");
     admin.ReportRights.SetText(",7,");
     exec("UPDATE Users SET UserRight = '304=,1,' WHERE Id = 22");

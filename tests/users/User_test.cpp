@@ -1,4 +1,5 @@
 #include "users/User.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -25,11 +26,11 @@ protected:
             boxes.push_back(r.text);
             return 1;
         });
-        gen.DataBaseName = "RADerovi";
-        settings.DatabaseName = "RADerovi";
+        gen.DataBaseName = MainConnectionName;
+        settings.DatabaseName = MainConnectionName;
         settings.GenId = &gen;
         csCommonSetting = &settings;
-        user.DataBaseName = "RADerovi";
+        user.DataBaseName = MainConnectionName;
         user.IdGenerator = &gen;
         exec("DELETE FROM Users WHERE Id > 1");
         exec("DELETE FROM ImpExpSet");
@@ -43,10 +44,10 @@ protected:
         SetMessageHandler(previous);
     }
     static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
-        ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, params)) << sql;
     }
     static Value value(const std::string& sql, const TSqlParamValues& params = {}) {
-        return SelectOneValue("RADerovi", sql, params);
+        return SelectOneValue(MainConnectionName, sql, params);
     }
     // An account with a hashed password.
     static void account(int id, const std::string& code, const std::string& password, const std::string& extra = "",

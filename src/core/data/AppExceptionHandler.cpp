@@ -1,4 +1,5 @@
 #include "core/data/AppExceptionHandler.h"
+#include "platform/os/TextCase.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/FileUtils.h"
@@ -65,13 +66,6 @@ const EngineMessage kEngineMessages[] = {
     {{"DEADLOCK"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
     {{"LOCK TIME-OUT ON WAIT TRANSACTION"}, "Запись изменяется другим пользователем (конфликт блокировок)."},
 };
-
-std::string upperLatin(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 bool isLostConnection(const std::exception_ptr& e) {
     if (!e) return false;
@@ -150,7 +144,7 @@ void SetBuiltInDriverProbe(std::function<bool()> probe) {
 
 std::string TranslateDbError(std::string_view Text) {
     try {
-        const std::string u = upperLatin(Text);
+        const std::string u = qx::os::upperLatin(Text);
         std::string result;
         if (u == "GENERAL SQL ERROR. CONNECTION LOST TO DATABASE" ||
             u.find("UNABLE TO COMPLETE NETWORK REQUEST TO HOST") != std::string::npos) {

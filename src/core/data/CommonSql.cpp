@@ -1,4 +1,7 @@
 #include "core/data/CommonSql.h"
+#include "platform/os/NameValue.h"
+#include "platform/os/TextCase.h"
+#include "core/data/IdList.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
@@ -17,23 +20,9 @@
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool endsWith(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
-bool parseInt64(std::string_view s, int64_t& out) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
 }
 
 std::string likeSymbol() { return GlobalLikeSymbol.empty() ? std::string("%") : GlobalLikeSymbol; }
@@ -56,10 +45,9 @@ char paramLetter(const qx::db::Value& v) {
 // The line of a parameter in a list of "NAME=(X) text" lines, or nullptr.
 const std::string* paramLine(const std::vector<std::string>& list, std::string_view name, std::string_view& value) {
     for (const std::string& line : list) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (qx::db::sameName(Trim(std::string_view(line).substr(0, eq)), name)) {
-            value = std::string_view(line).substr(eq + 1);
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (nv.hasEquals && qx::db::sameName(Trim(nv.name), name)) {
+            value = nv.value;
             return &line;
         }
     }
@@ -96,25 +84,10 @@ void TSqlCondition::ApplyTo(qx::db::Params& Target) const {
 
 // ------------------------------------------------------------ comma lists
 
-std::vector<int64_t> ParseIdList(std::string_view List) {
-    std::string text(List);
-    for (char& c : text)
-        if (c == ';') c = ',';
-    std::vector<int64_t> ids;
-    for (const std::string& item : SplitText(text, ',')) {
-        const std::string t = Trim(item);
-        if (t.empty()) continue;
-        int64_t id = 0;
-        if (!parseInt64(t, id)) throw std::invalid_argument("В списке кодов не число: '" + t + "'");
-        ids.push_back(id);
-    }
-    return ids;
-}
-
 TSqlCondition SQLWhereFromCommaString(std::string_view List, std::string_view FieldName,
                                       std::string_view ParamPrefix) {
     TSqlCondition c;
-    const std::vector<int64_t> ids = ParseIdList(List);
+    const std::vector<int64_t> ids = IdList::ParseStrict(List).Ids();
     if (ids.empty()) return c;
     c.Text = "(";
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -125,11 +98,6 @@ TSqlCondition SQLWhereFromCommaString(std::string_view List, std::string_view Fi
     }
     c.Text += ")";
     return c;
-}
-
-bool IdInCommaList(int64_t Id, std::string_view List) {
-    const std::string list = "," + std::string(List) + ",";
-    return list.find("," + std::to_string(Id) + ",") != std::string::npos;
 }
 
 std::string GetNameFromCommaString(std::string_view IdList, std::string_view DatabaseName,
@@ -241,7 +209,7 @@ TSqlCondition GetSearchString(std::string_view FieldName, std::string_view Searc
 
 TqxSqlConnection& ConnectionByName(std::string_view DatabaseName) {
     TqxSqlConnection* conn = nullptr;
-    if (upperAscii(DatabaseName) == "RADEROVI" && MainConnection) conn = MainConnection;
+    if (qx::os::upperLatin(DatabaseName) == "RADEROVI" && MainConnection) conn = MainConnection;
     else if (!DatabaseName.empty()) conn = FindConnection(DatabaseName);
     if (!conn) throw qx::db::DbError("Нет соединения с базой данных " + std::string(DatabaseName));
     return *conn;
@@ -257,7 +225,7 @@ namespace {
 // names the main connection (unless the shortcut is off), else a connection
 // of that name; nullptr when there is none.
 TqxSqlConnection* serverConnection(std::string_view name, bool mainShortcut) {
-    if (mainShortcut && upperAscii(name) == "RADEROVI" && MainConnection) return MainConnection;
+    if (mainShortcut && qx::os::upperLatin(name) == "RADEROVI" && MainConnection) return MainConnection;
     return name.empty() ? nullptr : FindConnection(name);
 }
 
@@ -412,7 +380,7 @@ std::string updateText(const std::vector<std::string>& fields, std::string_view 
     std::vector<std::string> lines{"UPDATE " + std::string(table) + " SET "};
     std::vector<std::string> set;
     for (const std::string& f : fields) {
-        const std::string u = upperAscii(Trim(f));
+        const std::string u = qx::os::upperLatin(Trim(f));
         if (u == "ID" || (skipIdLabel && u == "IDLABEL")) continue;
         set.push_back(f);
     }
@@ -523,10 +491,10 @@ std::optional<qx::db::Value> valueFromLine(const qx::db::Value& current, std::st
     const TParamValueLine* line = nullptr;
     std::string_view text;
     for (const TParamValueLine& l : list) {
-        const size_t eq = l.Line.find('=');
-        if (eq != std::string::npos && qx::db::sameName(Trim(std::string_view(l.Line).substr(0, eq)), name)) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(l.Line);
+        if (nv.hasEquals && qx::db::sameName(Trim(nv.name), name)) {
             line = &l;
-            text = std::string_view(l.Line).substr(eq + 1);
+            text = nv.value;
             break;
         }
     }
@@ -574,7 +542,7 @@ std::vector<TCatalogueField> CatalogueFields(TqxSqlConnection& Connection, std::
     q.SetSQL("SELECT TRIM(rf.rdb$field_name) AS FieldName, f.rdb$character_length AS CharLength "
              "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
              "WHERE rf.rdb$relation_name = :TableName ORDER BY rf.rdb$field_position");
-    q.ParamByName("TableName") = qx::db::Value(upperAscii(Trim(TableName)));
+    q.ParamByName("TableName") = qx::db::Value(qx::os::upperLatin(Trim(TableName)));
     const TSelectedRows rows = OpenRows(q);
     std::vector<TCatalogueField> fields;
     for (const auto& r : rows.Rows)
@@ -593,14 +561,14 @@ std::vector<std::string> CatalogueTableNames(TqxSqlConnection& Connection, bool 
 }
 
 std::string CheckedTableName(TqxSqlConnection& Connection, std::string_view TableName) {
-    const std::string name = upperAscii(Trim(TableName));
+    const std::string name = qx::os::upperLatin(Trim(TableName));
     if (!qx::db::isPlainIdentifier(name) || CatalogueFields(Connection, name).empty())
         throw std::invalid_argument("Таблица " + std::string(TableName) + " не найдена в базе данных");
     return qx::db::sqlIdentifier(name, Connection.Attachment().dialect());
 }
 
 std::string CheckedFieldName(TqxSqlConnection& Connection, std::string_view TableName, std::string_view FieldName) {
-    const std::string name = upperAscii(Trim(FieldName));
+    const std::string name = qx::os::upperLatin(Trim(FieldName));
     bool found = false;
     if (qx::db::isPlainIdentifier(name))
         for (const TCatalogueField& f : CatalogueFields(Connection, TableName)) found = found || f.Name == name;

@@ -45,20 +45,12 @@ struct TSqlCondition {
 // ---------------------------------------------------------------------------
 // Comma lists of ids
 
-// The ids of a comma list: ";" counts as ",", blanks, empty items and commas at
-// either end are tolerated. An item that is not an integer raises
-// std::invalid_argument naming it.
-std::vector<int64_t> ParseIdList(std::string_view List);
-
 // "(F = :ListId1 OR F = :ListId2 ...)" with one integer parameter per id of
-// List; empty when the list holds no id. Items that are not integers raise
-// std::invalid_argument. ParamPrefix names the parameters, so that two lists
+// List (any text form of an IdList); empty when the list holds no id. Items
+// that are not integers raise std::invalid_argument. ParamPrefix names the parameters, so that two lists
 // can stand in one statement.
 TSqlCondition SQLWhereFromCommaString(std::string_view List, std::string_view FieldName,
                                       std::string_view ParamPrefix = "ListId");
-
-// True when "," + Id + "," occurs in "," + List + ",".
-bool IdInCommaList(int64_t Id, std::string_view List);
 
 // The NameField values (each trimmed) of the TableName rows whose KeyField is
 // in IdList, joined by Separator in the server's order; empty for an empty

@@ -1,4 +1,6 @@
 #include "core/data/CommonUtilDataSet.h"
+#include "platform/os/TextCase.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
@@ -45,15 +47,9 @@ std::string blobText(const Field& f) { return f.isNull() ? std::string() : f.asB
 
 // ------------------------------------------------------------ TRecordStrings
 
-std::string TRecordStrings::NameOf(const std::string& Text) {
-    const size_t eq = Text.find('=');
-    return eq == std::string::npos ? Text : Text.substr(0, eq);
-}
+std::string TRecordStrings::NameOf(const std::string& Text) { return qx::os::nameOf(Text); }
 
-std::string TRecordStrings::ValueOf(const std::string& Text) {
-    const size_t eq = Text.find('=');
-    return eq == std::string::npos ? std::string() : Text.substr(eq + 1);
-}
+std::string TRecordStrings::ValueOf(const std::string& Text) { return qx::os::valueOf(Text); }
 
 void ClearListObjects(TRecordStrings* List) noexcept {
     if (!List) return;
@@ -64,9 +60,10 @@ void ClearListObjects(TRecordStrings* List) noexcept {
 }
 
 int TRecordStrings::IndexOfName(std::string_view Name) const {
-    const std::string wanted = UpperCaseRus(Name);
+    const std::string wanted = qx::os::upperRus(Name);
     for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].Text.find('=') != std::string::npos && UpperCaseRus(NameOf(lines_[i].Text)) == wanted)
+        if (const qx::os::NameValue nv = qx::os::splitNameValue(lines_[i].Text);
+            nv.hasEquals && qx::os::upperRus(nv.name) == wanted)
             return static_cast<int>(i);
     return -1;
 }

@@ -1,4 +1,5 @@
 #include "core/data/DefineBaseFile.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/Rc4.h"
@@ -26,11 +27,11 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 }
 
 // Splits "name=value" into its trimmed parts; false without "=".
-bool splitNameValue(std::string_view line, std::string& name, std::string& value) {
-    auto eq = line.find('=');
-    if (eq == std::string_view::npos) return false;
-    name = Trim(line.substr(0, eq));
-    value = Trim(line.substr(eq + 1));
+bool trimmedNameValue(std::string_view line, std::string& name, std::string& value) {
+    const qx::os::NameValue nv = qx::os::splitNameValue(line);
+    if (!nv.hasEquals) return false;
+    name = Trim(nv.name);
+    value = Trim(nv.value);
     return true;
 }
 
@@ -54,7 +55,7 @@ constexpr std::string_view kExtraHeader = "[DBEXPRESS_PARAMS_";
 void warnWhenPasswordShows(const std::string& path, const std::vector<std::string>& lines, mode_t mode) {
     for (const auto& line : lines) {
         std::string name, value;
-        if (!splitNameValue(line, name, value) || value.empty() || UpperCaseRus(name) != "PASSWORD") continue;
+        if (!trimmedNameValue(line, name, value) || value.empty() || UpperCaseRus(name) != "PASSWORD") continue;
         char rights[8];
         std::snprintf(rights, sizeof rights, "%03o", static_cast<unsigned>(mode & 0777));
         WriteErrorLog("Конфигурационный файл " + path + " с паролем базы данных могут читать другие пользователи (права " +
@@ -208,7 +209,7 @@ std::string DefineBaseConfig::commonValue(std::string_view name) const {
     const std::string wanted = UpperCaseRus(Trim(name));
     for (const auto& line : common) {
         std::string n, v;
-        if (splitNameValue(line, n, v) && n == wanted) return v;
+        if (trimmedNameValue(line, n, v) && n == wanted) return v;
     }
     return {};
 }
@@ -219,7 +220,7 @@ DbxConnectionParams ApplyDbxParams(const std::vector<std::string>& lines, std::s
     for (const auto& raw : lines) {
         std::string line = Trim(raw);
         std::string name, value;
-        if (!splitNameValue(line, name, value)) continue;
+        if (!trimmedNameValue(line, name, value)) continue;
         const std::string key = UpperCaseRus(name);
         if (key == "DATABASE") p.database = value;
         else if (key == "USER_NAME") p.userName = value;
@@ -273,7 +274,7 @@ DbxConnectionParams builtInDriverParams(const std::vector<std::string>& lines) {
     std::string server, user, password, role;
     for (const auto& line : lines) {
         std::string name, value;
-        if (!splitNameValue(line, name, value)) continue;
+        if (!trimmedNameValue(line, name, value)) continue;
         if (name == "SERVER NAME") server = value;
         else if (name == "USER NAME") user = value;
         else if (name == "PASSWORD") password = value;
@@ -310,12 +311,12 @@ DefineBaseConfig ParseDefineBase(const std::vector<std::string>& lines) {
         if (section == 0 || t.empty()) continue;
         if (section == 1) {
             std::string name, value;
-            if (splitNameValue(t, name, value)) c.common.push_back(UpperCaseRus(name) + "=" + value);
+            if (trimmedNameValue(t, name, value)) c.common.push_back(UpperCaseRus(name) + "=" + value);
             else c.common.push_back(UpperCaseRus(t));
         } else if (section == 2) {
             ++aliasLines;
             std::string name, value;
-            if (!splitNameValue(t, name, value)) value.clear();
+            if (!trimmedNameValue(t, name, value)) value.clear();
             switch (UpperCaseRus(t)[0]) {
             case 'A': c.bde.aliasName = value; break;
             case 'D': c.bde.driverName = value; break;

@@ -1,4 +1,5 @@
 #include "core/data/GenId.h"
+#include "platform/os/TextCase.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -11,10 +12,10 @@
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-    std::string r;
-    for (char c : s)
-        if (c != ' ') r += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+// Generator names are looked up without blanks, Latin letters upper-cased.
+std::string generatorKey(std::string_view s) {
+    std::string r = qx::os::upperLatin(s);
+    std::erase(r, ' ');
     return r;
 }
 
@@ -79,7 +80,7 @@ bool TGenId::createGenerator(const std::string& name, int increment) {
 }
 
 int TGenId::GetNextId(std::string_view GenName, int Increment, bool /*Flag*/) {
-    const std::string name = upperAscii(GenName);
+    const std::string name = generatorKey(GenName);
     qx::db::sqlIdentifier(name);  // a name that cannot stand in SQL is refused before anything runs
     int64_t value = 0;
     try {
@@ -106,7 +107,7 @@ int TGenId::GetNextId(std::string_view GenName, int Increment, bool /*Flag*/) {
 }
 
 int TGenId::NextIdAsk(std::string_view GenName, int Increment) {
-    const std::string name = upperAscii(GenName);
+    const std::string name = generatorKey(GenName);
     int id = -1;
     for (int asked = 0; asked < kMaxRetryQuestions; ++asked) {
         try {
@@ -126,7 +127,7 @@ int TGenId::NextIdAsk(std::string_view GenName, int Increment) {
 
 int TGenId::ReturnId(std::string_view GenName, int /*Id*/) {
     if (DataBaseName.empty()) return -1;
-    const std::string name = upperAscii(GenName);
+    const std::string name = generatorKey(GenName);
     int64_t value = 0;
     try {
         value = readGenerator(name, 0);
@@ -145,7 +146,7 @@ int TGenId::ReturnId(std::string_view GenName, int /*Id*/) {
 
 int TGenId::SetGenerator(std::string_view GenName, int Value) {
     if (DataBaseName.empty()) return -1;
-    const std::string name = upperAscii(GenName);
+    const std::string name = generatorKey(GenName);
     std::string gen;
     try {
         gen = qx::db::sqlIdentifier(name);

@@ -1,4 +1,5 @@
 #include "core/data/IdListField.h"
+#include "core/data/IdList.h"
 #include "core/data/StrProc.h"
 
 #include "core/data/CommonSql.h"
@@ -16,26 +17,14 @@ std::mutex chooserMutex;
 CheckedIdsChooser chooser;
 
 
-std::string withEdgeCommas(std::string_view listText) {
-    std::string text = Trim(listText);
-    if (text.empty() || text.front() != ',') text.insert(text.begin(), ',');
-    if (text.back() != ',') text += ',';
-    return text;
-}
-
 enum class Change { Add, Remove };
 
-void changeListField(Change change, std::string_view IdList, std::string_view Caption, std::string_view Table,
+void changeListField(Change change, std::string_view RowIds, std::string_view Caption, std::string_view Table,
                      std::string_view Filter, std::string_view ParentField, std::string_view PickTable,
                      std::string_view ListField) {
     // 1. The rows to change.
-    std::string rowsList(IdList);
-    std::replace(rowsList.begin(), rowsList.end(), '\r', ',');
-    std::replace(rowsList.begin(), rowsList.end(), '\n', ',');
-    const std::vector<int64_t> rowIds = ParseIdList(rowsList);
-    if (rowIds.empty()) return;
-    std::string rows;
-    for (int64_t id : rowIds) rows += "," + std::to_string(id);
+    const IdList rows = IdList::ParseStrict(RowIds);
+    if (rows.Empty()) return;
 
     // 2-3. The ids the person picks.
     CheckedIdsChooser choose;
@@ -50,24 +39,21 @@ void changeListField(Change change, std::string_view IdList, std::string_view Ca
         return;
     }
     std::string picked;
-    if (!choose({"", "RADerovi", std::string(Caption), std::string(Filter), std::string(ParentField), "NAME", "ID",
-                 std::string(PickTable)},
-                picked))
-        return;
-    std::vector<int64_t> ids;
-    for (int64_t id : ParseIdList(picked))
-        if (id >= 1) ids.push_back(id);
-    if (ids.empty()) return;
+    const CheckedIdsRequest request{"", MainConnectionName, std::string(Caption), std::string(Filter),
+                                    std::string(ParentField), "NAME", "ID", std::string(PickTable)};
+    if (!ChooseCheckedIds(request, picked)) return;
+    IdList ids = IdList::ParseStrict(picked);
+    if (ids.KeepPositive().Empty()) return;
 
     // 4-5. Every row in one transaction: the caller's global one when it
     // runs one (its unit of work), else a write transaction of our own,
     // which leaves the connection's global transaction alone.
-    TqxSqlConnection& conn = ConnectionByName("RADerovi");
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
     if (!conn.Connected()) conn.Open();
     const std::string table = CheckedTableName(conn, Table);
     const std::string field = CheckedFieldName(conn, Table, ListField);
     const std::string key = CheckedFieldName(conn, Table, "ID");
-    const TSqlCondition where = SQLWhereFromCommaString(rows, key);
+    const TSqlCondition where = SQLWhereFromCommaString(rows.Joined(), key);
 
     const bool own = !conn.IsGlobalTransaction;
     TTransactionDesc tx = own ? conn.StartStatementTransaction() : conn.GlobalTransDesc;
@@ -81,8 +67,12 @@ void changeListField(Change change, std::string_view IdList, std::string_view Ca
         read.close();
         for (const auto& row : result.Rows) {
             const std::string stored = row.at(1).asString();
-            const std::string text =
-                change == Change::Add ? AddIdsToListText(stored, ids) : RemoveIdsFromListText(stored, ids);
+            IdList list = IdList::Parse(stored);
+            if (change == Change::Add)
+                list.Add(ids);
+            else
+                list.Remove(ids);
+            const std::string text = list.Edged();
             if (text == stored) continue;
             TcsExecSQLQuery write;
             write.SetSQLConnection(&conn);
@@ -113,25 +103,11 @@ bool ChooseCheckedIds(const CheckedIdsRequest& Request, std::string& Result) {
         std::lock_guard lock(chooserMutex);
         choose = chooser;
     }
-    return choose && choose(Request, Result);
-}
-
-std::string AddIdsToListText(std::string_view ListText, const std::vector<int64_t>& Ids) {
-    std::string text = withEdgeCommas(ListText);
-    for (int64_t id : Ids)
-        if (!IdInCommaList(id, text)) text += std::to_string(id) + ",";
-    return text;
-}
-
-std::string RemoveIdsFromListText(std::string_view ListText, const std::vector<int64_t>& Ids) {
-    std::string text = withEdgeCommas(ListText);
-    for (int64_t id : Ids) {
-        const std::string item = "," + std::to_string(id) + ",";
-        // Replaced until none is left: ",5,5," holds two that share a comma.
-        for (auto pos = text.find(item); pos != std::string::npos; pos = text.find(item))
-            text.replace(pos, item.size(), ",");
-    }
-    return text == "," ? std::string() : text;
+    std::string picked;
+    if (!choose || !choose(Request, picked)) return false;
+    // Windows answer ",5,7" or "5,7"; callers get one form.
+    Result = IdList::Parse(picked).Joined();
+    return true;
 }
 
 void AddIdsToListField(std::string_view IdList, std::string_view Caption, std::string_view Table,

@@ -23,21 +23,14 @@ struct CheckedIdsRequest {
     std::string TableName;
 };
 
-// Shows the window; true with Result holding the ticked ids (a comma list)
-// when the person confirms. Installed by the window layer; without it
+// Shows the window; true with Result holding the ticked ids ("5,7", an
+// IdList's joined form) when the person confirms. Installed by the window layer; without it
 // (no screen) nothing is picked.
 using CheckedIdsChooser = std::function<bool(const CheckedIdsRequest& Request, std::string& Result)>;
 CheckedIdsChooser SetCheckedIdsChooser(CheckedIdsChooser Chooser);
 // Runs the installed window; false (nothing picked) without one or when the
 // person cancels.
 bool ChooseCheckedIds(const CheckedIdsRequest& Request, std::string& Result);
-
-// The list text with the picked ids added: trimmed, with a comma at both ends,
-// each id not yet in it appended followed by ",".
-std::string AddIdsToListText(std::string_view ListText, const std::vector<int64_t>& Ids);
-// The list text with every ",id," of the ids replaced by ","; a text left
-// holding only "," becomes empty.
-std::string RemoveIdsFromListText(std::string_view ListText, const std::vector<int64_t>& Ids);
 
 // IdList: the ids of the rows of Table to change (separated by "," or line
 // breaks). The person picks rows of PickTable (key "ID", name "NAME", parent

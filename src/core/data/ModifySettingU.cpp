@@ -1,4 +1,6 @@
 #include "core/data/ModifySettingU.h"
+#include "platform/os/NameValue.h"
+#include "platform/os/TextCase.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
@@ -24,13 +26,6 @@ constexpr std::string_view kReportSection = "НАСТРОЙКИ ОТЧЕТОВ";
 constexpr std::string_view kHidden = "*****";
 // Text columns of the change log.
 constexpr int kLogTextLength = 250;
-
-std::string upperLatin(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
 
 std::string cacheKey(std::string_view section, std::string_view name) {
     return UpperCaseRus(std::string(section) + "," + std::string(name));
@@ -97,10 +92,10 @@ TSettingTableSpec ParseSettingTableSpec(std::string_view Spec) {
     TSettingTableSpec s;
     for (const std::string& line : SettingTextLines(UpperCaseRus(Spec))) {
         for (const std::string& item : specLines(line)) {
-            const size_t eq = item.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = Trim(std::string_view(item).substr(0, eq));
-            const std::string value = Trim(std::string_view(item).substr(eq + 1));
+            const qx::os::NameValue nv = qx::os::splitNameValue(item);
+            if (!nv.hasEquals) continue;
+            const std::string key = Trim(nv.name);
+            const std::string value = Trim(nv.value);
             if (key == "TABLENAME") s.TableName = value;
             else if (key == "FIELDID") s.FieldId = value;
             else if (key == "FIELDNAME") s.FieldName = value;
@@ -321,7 +316,7 @@ void TcsCommonSetting::ReadFormula(std::string_view Section, std::string_view Va
     }
     std::string text = Trim(row->VarInfo);
     if (text.empty()) text = row->VarValue;
-    List = SettingTextLines(Trim(upperLatin(text)));
+    List = SettingTextLines(Trim(qx::os::upperLatin(text)));
 }
 
 // ------------------------------------------------------------------ writers

@@ -1,4 +1,5 @@
 #include "core/data/ReportVariables.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
@@ -52,9 +53,9 @@ int ResolveReportArg(std::string_view Text, bool UpperSearch) {
         // The name keeps its case unless the search is upper-cased on both sides.
         const std::string name = std::string(Text.substr(15));
         const qx::db::Value id =
-            UpperSearch ? SelectOneValue("RADerovi", "SELECT Id FROM ListReports WHERE Upper(FileName) = Upper(:Name)",
+            UpperSearch ? SelectOneValue(MainConnectionName, "SELECT Id FROM ListReports WHERE Upper(FileName) = Upper(:Name)",
                                          {{"Name", qx::db::Value(name)}})
-                        : SelectOneValue("RADerovi", "SELECT Id FROM ListReports WHERE FileName = :Name",
+                        : SelectOneValue(MainConnectionName, "SELECT Id FROM ListReports WHERE FileName = :Name",
                                          {{"Name", qx::db::Value(name)}});
         return id.isNull() ? 0 : static_cast<int>(id.asInt64());
     }

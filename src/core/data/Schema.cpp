@@ -1,6 +1,7 @@
 #include "core/data/Schema.h"
 
 #include "platform/db/SqlText.h"
+#include "platform/os/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,10 +17,7 @@ namespace schema {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string upper(std::string_view s) { return qx::os::upperLatin(s); }
 
 // The names of the catalogue, read in one transaction: a check of an
 // up-to-date database then costs one transaction instead of one per object

@@ -1,4 +1,5 @@
 #include "core/data/SortedList.h"
+#include "platform/os/NameValue.h"
 
 #include <algorithm>
 #include <fstream>
@@ -119,11 +120,9 @@ const TSlData* TSortedList::DataAt(int Index) const {
 }
 
 int TSortedList::Add(std::string_view S) {
-    auto eq = S.find('=');
-    if (eq != std::string_view::npos) {
-        std::string_view name = S.substr(0, eq);
-        SetString(name, S.substr(eq + 1));
-        return IndexOfKey(name);
+    if (const qx::os::NameValue nv = qx::os::splitNameValue(S); nv.hasEquals) {
+        SetString(nv.name, nv.value);
+        return IndexOfKey(nv.name);
     }
     bool added;
     return insertName(S, added);
@@ -155,17 +154,17 @@ void TSortedList::readLines(std::string_view Text, bool keepValues) {
         if (end == std::string_view::npos) end = Text.size();
         std::string_view line = Text.substr(pos, end - pos);
         if (keepValues) {
-            auto eq = line.find('=');
-            if (eq == std::string_view::npos) {
+            const qx::os::NameValue nv = qx::os::splitNameValue(line);
+            if (!nv.hasEquals) {
                 bool added;
                 insertName(line, added);
             } else {
                 // A saved entry keeps its holder even with an empty value.
                 bool added;
-                int index = insertName(line.substr(0, eq), added);
+                int index = insertName(nv.name, added);
                 auto& entry = items_[static_cast<std::size_t>(index)];
                 if (!entry.Data) entry.Data = std::make_unique<TSlData>();
-                entry.Data->Value = std::string(line.substr(eq + 1));
+                entry.Data->Value = std::string(nv.value);
             }
         } else {
             Add(line);

@@ -1,4 +1,5 @@
 #include "core/data/StrProc.h"
+#include "platform/os/TextCase.h"
 
 #include <algorithm>
 
@@ -197,12 +198,6 @@ std::vector<std::string> SplitText(std::string_view S, char Sep) {
     return parts;
 }
 
-std::string TrimEdgeCommas(std::string_view S) {
-    if (!S.empty() && S.back() == ',') S.remove_suffix(1);
-    if (!S.empty() && S.front() == ',') S.remove_prefix(1);
-    return std::string(S);
-}
-
 bool IsEmptyStr(std::string_view S) {
     return std::all_of(S.begin(), S.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
@@ -226,30 +221,7 @@ std::string StripSubStr(std::string_view S, std::string_view Sub) {
     return EncodeUtf8(chars);
 }
 
-std::string UpperCaseRus(std::string_view S) {
-    // The folding of every code, name and setting key: done on the bytes. Each
-    // letter keeps its UTF-8 length, and a broken byte is never a whole pair.
-    std::string out(S);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto b = static_cast<unsigned char>(out[i]);
-        if (b >= 'a' && b <= 'z') {
-            out[i] = static_cast<char>(b - 32);
-        } else if ((b == 0xD0 || b == 0xD1) && i + 1 < out.size()) {
-            auto c = static_cast<unsigned char>(out[i + 1]);
-            if (b == 0xD0 && c >= 0xB0 && c <= 0xBF) { // а-п
-                out[i + 1] = static_cast<char>(c - 0x20);
-            } else if (b == 0xD1 && c >= 0x80 && c <= 0x8F) { // р-я
-                out[i] = static_cast<char>(0xD0);
-                out[i + 1] = static_cast<char>(c + 0x20);
-            } else if (b == 0xD1 && c == 0x91) { // ё
-                out[i] = static_cast<char>(0xD0);
-                out[i + 1] = static_cast<char>(0x81);
-            }
-            if ((c & 0xC0) == 0x80) ++i;
-        }
-    }
-    return out;
-}
+std::string UpperCaseRus(std::string_view S) { return qx::os::upperRus(S); }
 std::string UpperCaseAnsi(std::string_view S) { return mapChars(S, upperAnsi); }
 std::string LowerCaseAnsi(std::string_view S) { return mapChars(S, lowerAnsi); }
 

@@ -41,7 +41,6 @@ std::string Trim(std::string_view S);
 // The same at the end only (trailing blanks of fixed-width columns).
 std::string TrimRight(std::string_view S);
 std::string_view TrimmedView(std::string_view S);
-std::string TrimEdgeCommas(std::string_view S);
 // The pieces of S between the Sep bytes, empty ones included ("" gives one
 // empty piece).
 std::vector<std::string> SplitText(std::string_view S, char Sep);

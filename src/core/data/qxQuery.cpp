@@ -1,4 +1,5 @@
 #include "core/data/qxQuery.h"
+#include "platform/os/TextCase.h"
 
 #include "core/data/DeadLockMessage.h"
 #include "core/data/StrProc.h"
@@ -20,12 +21,6 @@ using qx::db::Value;
 // ---------------------------------------------------------------- provider
 
 namespace {
-
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 void bindParams(qx::db::Statement& st, const Params& params) {
     for (const std::string& name : st.paramNames()) st.set(name, params.get(name));
@@ -227,7 +222,7 @@ std::vector<std::string> TqxDatasetProvider::tableColumns(const std::string& tab
     TqxSqlConnection& conn = connection();
     qx::db::Attachment& att = conn.Attachment();
     // Dialect 1 keeps every identifier in upper case.
-    if (att.dialect() < 3 || qx::db::isPlainIdentifier(name)) name = upperAscii(name);
+    if (att.dialect() < 3 || qx::db::isPlainIdentifier(name)) name = qx::os::upperLatin(name);
     qx::db::Transaction tx(att, {.readOnly = true});
     qx::db::Statement st(att,
                          "select RDB$FIELD_NAME from RDB$RELATION_FIELDS "

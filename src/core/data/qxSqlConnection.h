@@ -20,6 +20,7 @@
 // database opens a connection of its own.
 
 #include "platform/db/Firebird.h"
+#include "core/data/MainConnectionName.h"
 
 #include <cstdint>
 #include <exception>
@@ -183,8 +184,6 @@ private:
 
 // The main connection (the main window's RADerovi); nullptr before it is made.
 extern TqxSqlConnection* MainConnection;
-// The component name of the main connection, which queries name in DatabaseName.
-inline constexpr const char* MainConnectionName = "RADerovi";
 
 // The connection a query's DatabaseName names: the main connection when its
 // name matches (case ignored), else another living connection of that name;

@@ -1,4 +1,5 @@
 #include "platform/os/Folders.h"
+#include "platform/os/TextCase.h"
 
 #include "platform/os/Environment.h"
 #include "platform/os/Paths.h"
@@ -66,7 +67,7 @@ std::string homeFolderForProgram(std::string_view executable)
     if (folder.empty())
         folder = "./";
     const std::string last = fileName(withoutTrailingSeparator(folder));
-    if (foldCase(last) == "bin")
+    if (lowerRus(last) == "bin")
         folder = folderOf(withoutTrailingSeparator(folder));
     return folder.empty() ? "./" : folder;
 }

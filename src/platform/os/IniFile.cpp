@@ -1,4 +1,5 @@
 #include "platform/os/IniFile.h"
+#include "platform/os/TextCase.h"
 
 #include "platform/os/CodePage.h"
 #include "platform/os/FileReplace.h"
@@ -138,7 +139,7 @@ void IniFile::Reload()
         if (parseHeader(line, name)) {
             Section s;
             s.name = name;
-            s.foldedName = foldCase(name);
+            s.foldedName = lowerRus(name);
             s.hasHeader = true;
             s.header = std::string(line);
             sections_.push_back(std::move(s));
@@ -148,7 +149,7 @@ void IniFile::Reload()
         std::string_view key, value;
         // Keys before the first section belong to no section and are never read.
         if (sections_.size() > 1 && parseEntry(line, key, value))
-            l.foldedKey = foldCase(key);
+            l.foldedKey = lowerRus(key);
         sections_.back().lines.push_back(std::move(l));
     }
 }
@@ -160,7 +161,7 @@ IniFile::Section* IniFile::findSection(std::string_view section)
 
 const IniFile::Section* IniFile::findSection(std::string_view section) const
 {
-    const std::string folded = foldCase(trimBlanks(section));
+    const std::string folded = lowerRus(trimBlanks(section));
     if (folded.empty())
         return nullptr;
     for (const auto& s : sections_)
@@ -171,7 +172,7 @@ const IniFile::Section* IniFile::findSection(std::string_view section) const
 
 const IniFile::Line* IniFile::findEntry(const Section& s, std::string_view key)
 {
-    const std::string folded = foldCase(trimBlanks(key));
+    const std::string folded = lowerRus(trimBlanks(key));
     if (folded.empty())
         return nullptr;
     for (const auto& l : s.lines)
@@ -220,13 +221,13 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (!s) {
         Section added;
         added.name = sectionName;
-        added.foldedName = foldCase(sectionName);
+        added.foldedName = lowerRus(sectionName);
         added.hasHeader = true;
         added.header = "[" + sectionName + "]";
         sections_.push_back(std::move(added));
         s = &sections_.back();
     }
-    const std::string folded = foldCase(keyName);
+    const std::string folded = lowerRus(keyName);
     auto existing = std::find_if(s->lines.begin(), s->lines.end(), [&](const Line& l) { return l.foldedKey == folded; });
     if (existing != s->lines.end()) {
         std::string_view oldKey, oldValue;
@@ -305,7 +306,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
 
 void IniFile::EraseSection(std::string_view section)
 {
-    const std::string folded = foldCase(trimBlanks(section));
+    const std::string folded = lowerRus(trimBlanks(section));
     const auto removed = std::erase_if(sections_, [&](const Section& s) { return s.hasHeader && s.foldedName == folded; });
     if (removed > 0)
         changed();

@@ -1,4 +1,5 @@
 #include "platform/os/NamedMutex.h"
+#include "platform/os/TextCase.h"
 
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
@@ -19,7 +20,7 @@ constexpr std::string_view kLocalPrefix = "Local\\";
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && foldCase(text.substr(0, prefix.size())) == foldCase(prefix);
+    return text.size() >= prefix.size() && lowerRus(text.substr(0, prefix.size())) == lowerRus(prefix);
 }
 
 std::string encodeName(std::string_view name)

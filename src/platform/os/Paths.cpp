@@ -1,4 +1,5 @@
 #include "platform/os/Paths.h"
+#include "platform/os/TextCase.h"
 
 #include <system_error>
 
@@ -99,35 +100,6 @@ std::string changeExtension(std::string_view path, std::string_view newExtension
     return result;
 }
 
-std::string foldCase(std::string_view text)
-{
-    std::string result(text);
-    for (size_t i = 0; i < result.size(); ++i) {
-        auto& c = reinterpret_cast<unsigned char&>(result[i]);
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<unsigned char>(c + ('a' - 'A'));
-        } else if (c == 0xD0 && i + 1 < result.size()) {
-            auto& n = reinterpret_cast<unsigned char&>(result[i + 1]);
-            if (n >= 0x80 && n <= 0x8F) { // Ѐ..Џ (Ё is U+0401) -> ѐ..џ
-                c = 0xD1;
-                n = static_cast<unsigned char>(n + 0x10);
-            } else if (n >= 0x90 && n <= 0x9F) { // А..П -> а..п
-                n = static_cast<unsigned char>(n + 0x20);
-            } else if (n >= 0xA0 && n <= 0xAF) { // Р..Я -> р..я
-                c = 0xD1;
-                n = static_cast<unsigned char>(n - 0x20);
-            }
-            ++i;
-        } else if (c >= 0xC0) {
-            // Skip the continuation bytes of any other character so that
-            // they are never mistaken for a lead byte.
-            while (i + 1 < result.size() && (static_cast<unsigned char>(result[i + 1]) & 0xC0) == 0x80)
-                ++i;
-        }
-    }
-    return result;
-}
-
 std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& path)
 {
     std::error_code ec;
@@ -136,9 +108,9 @@ std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::pat
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
-    const std::string wanted = foldCase(path.filename().string());
+    const std::string wanted = lowerRus(path.filename().string());
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (foldCase(it->path().filename().string()) == wanted)
+        if (lowerRus(it->path().filename().string()) == wanted)
             return path.parent_path() / it->path().filename();
     }
     return std::nullopt;

@@ -49,9 +49,4 @@ std::string changeExtension(std::string_view path, std::string_view newExtension
 // otherwise ignoring case (ASCII and Cyrillic); nothing when there is none.
 std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& path);
 
-// Case folding used for names compared without regard to case: ASCII and
-// the Cyrillic letters (Ё/ё included) of UTF-8 text to lower case; all other
-// bytes unchanged.
-std::string foldCase(std::string_view text);
-
 } // namespace qx::os

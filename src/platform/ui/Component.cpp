@@ -1,26 +1,13 @@
 #include "platform/ui/Component.h"
+#include "platform/os/TextCase.h"
 
 #include <algorithm>
 
 namespace qx::ui {
 
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return r;
-}
+std::string upperAscii(std::string_view s) { return qx::os::upperLatin(s); }
 
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return qx::os::sameTextLatin(a, b); }
 
 Component::Component(Component* owner) : owner_(owner) {
     if (owner_) owner_->components_.push_back(this);

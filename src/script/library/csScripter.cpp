@@ -1,4 +1,5 @@
 #include "script/library/csScripter.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -59,12 +60,9 @@ namespace {
 
 // An option of a stored script is on only when its line says exactly "TRUE".
 bool optionOn(const std::string& Options, std::string_view Key) {
-    std::istringstream in(Options);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(line.substr(0, eq))) == Key && line.substr(eq + 1) == "TRUE")
-            return true;
+    for (const std::string& line : qx::os::splitLines(Options)) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (nv.hasEquals && UpperCaseRus(Trim(nv.name)) == Key && nv.value == "TRUE") return true;
     }
     return false;
 }

@@ -1,4 +1,6 @@
 #include "trade/core/Shop.h"
+#include "platform/os/NameValue.h"
+#include "core/data/IdList.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
@@ -124,14 +126,7 @@ void TShop::GetModelCalcOfTypeOper(std::string_view Text, int IdTypeOper, int& M
     std::string text = ReplaceAllText(Text, ".", ";");
     const std::string name = std::to_string(IdTypeOper);
     std::string value;
-    for (const std::string& line : SplitText(text, ';')) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (Trim(line.substr(0, eq)) == name) {
-            value = Trim(line.substr(eq + 1));
-            break;
-        }
-    }
+    value = Trim(qx::os::valueOfName(SplitText(text, ';'), name, {.trimName = true}));
     const size_t comma = value.find(',');
     if (comma != std::string::npos && comma >= 1) {
         IdModel = StrToIntSafe(value.substr(0, comma));
@@ -179,10 +174,6 @@ void TShop::CloseSettingRow() {
 
 // ---------------------------------------------------------------------------
 
-bool IsAnyIdInCommaList(std::string_view IdList, std::string_view CommaList) {
-    for (const std::string& item : SplitText(IdList, ',')) {
-        const int id = StrToIntSafe(item);
-        if (id > 0 && IdInCommaList(id, CommaList)) return true;
-    }
-    return false;
+bool IsAnyIdInCommaList(std::string_view Ids, std::string_view CommaList) {
+    return IdList::Parse(CommaList).ContainsAny(IdList::Parse(Ids).KeepPositive());
 }

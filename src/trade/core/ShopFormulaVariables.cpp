@@ -1,6 +1,7 @@
 // The variables formula editors offer for the columns of a table kind.
 
 #include "trade/core/Shop.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -9,7 +10,7 @@
 namespace {
 
 // The name part of a line NAME=description.
-std::string lineName(const std::string& Line) { return Line.substr(0, Line.find('=')); }
+std::string lineName(const std::string& Line) { return qx::os::nameOf(Line); }
 
 bool hasName(const std::vector<std::string>& List, const std::string& Name) {
     for (const std::string& l : List)

@@ -1,6 +1,8 @@
 // Objects of accounting (Type_oper), their groups (Shops) and document numbers.
 
 #include "trade/core/Shop.h"
+#include "platform/os/NameValue.h"
+#include "core/data/IdList.h"
 #include "trade/core/ShopColumns.h"
 #include "trade/core/OptionLines.h"
 
@@ -73,7 +75,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     if (q.findField("AnalitName")) Oper.AnalitName = S("AnalitName");
     Oper.AskDeletePlatOutDoc = B("AskDeletePlatOutDoc");
     Oper.CodeSprDefault = TrimRight(S("CodeSprDefault"));
-    Oper.CorrOper = TrimEdgeCommas(RemoveChars(S("CorrOper"), " "));
+    Oper.CorrOper = IdList::Parse(S("CorrOper")).Joined();
     Oper.CorrOperDefault1 = I("CorrOperDefault1");
     Oper.CorrOperDefault2 = I("CorrOperDefault2");
     const int status = I("DefaultStatus");
@@ -98,7 +100,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     Oper.KontrAgentName2 = TrimRight(S("KontrAgentName2"));
     Oper.MakeN1 = B("MakeN1");
     // Bank objects number their payment orders themselves.
-    Oper.MakeN2 = IdInCommaList(IdType, IDOPERS) ? false : B("MakeN2");
+    Oper.MakeN2 = IdList::Parse(IDOPERS).Contains(IdType) ? false : B("MakeN2");
     Oper.Make2Reestr = B("Make2Reestr");
     Oper.ModelsCalc = S("ModelsCalc");
     Oper.Type_Spr = I("Type_Spr");
@@ -120,7 +122,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     Oper.NDocFormula2 = TrimRight(S("NDocFormula2"));
     Oper.PayOrderField = I("OrderInPlat") == 1 ? "SrokOpl" : "DateDoc";
     Oper.UsePlat = B("UsePlat");
-    Oper.PlatOper = Oper.UsePlat ? TrimEdgeCommas(Trim(S("PlatOper"))) : std::string();
+    Oper.PlatOper = Oper.UsePlat ? IdList::Parse(S("PlatOper")).Joined() : std::string();
     Oper.PlatOperByDefault = I("PlatOperByDefault");
     Oper.ShowCurrentSaldoSpr = B("ShowCurrentSaldoSpr");
     Oper.ShowDocByPlat = B("ShowDocByPlat");

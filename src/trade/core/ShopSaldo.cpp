@@ -7,6 +7,7 @@
 // opening balance. Posted means Status above 0 and no customer order.
 
 #include "trade/core/Shop.h"
+#include "core/data/IdList.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "trade/core/ShopColumns.h"
 #include "core/data/ShopTransaction.h"
@@ -59,9 +60,7 @@ std::vector<qx::db::Value> firstRow(qx::db::Attachment& att, qx::db::Transaction
 }
 
 bool typeListed(std::string_view List, int IdType) {
-    for (int64_t id : ParseIdList(List))
-        if (id == IdType) return true;
-    return false;
+    return IdList::ParseStrict(List).Contains(IdType);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // bookkeeping operations allow manual entries by document.
 
 #include "trade/core/Shop.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "trade/core/ShopColumns.h"
 #include "core/data/ShopTransaction.h"
@@ -72,9 +73,9 @@ void TShop::GetLinkedFieldValue(const std::vector<std::string>& Links, int IdRec
     const std::string field = dot == std::string_view::npos ? std::string() : std::string(Spec.substr(dot + 1));
     std::string definition;
     for (const std::string& line : Links) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && CompareTextAnsi(line.substr(0, eq), alias) == 0) {
-            definition = line.substr(eq + 1);
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (nv.hasEquals && CompareTextAnsi(nv.name, alias) == 0) {
+            definition = std::string(nv.value);
             break;
         }
     }

@@ -1,4 +1,5 @@
 #include "ui/base/UnitFrameViewer.h"
+#include "platform/os/TextCase.h"
 
 #include "core/data/NumberText.h"
 #include "core/data/csDialog.h"
@@ -58,20 +59,6 @@ std::string filterOfLines(const std::vector<std::string>& lines) {
         if (!out.empty()) out += '|';
         out += line + '|' + mask;
     }
-    return out;
-}
-
-std::string upperAsciiText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
-std::string lowerAsciiText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
 }
 
@@ -170,7 +157,7 @@ int FindFormatLine(const std::vector<std::string>& Lines, std::string_view Exten
     std::string ext(Extension);
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     if (ext.empty()) return -1;
-    ext = upperAsciiText(ext);
+    ext = qx::os::upperLatin(ext);
     for (std::size_t i = 0; i < Lines.size(); ++i)
         if (Lines[i].find(ext) != std::string::npos) return int(i);
     return -1;
@@ -498,7 +485,7 @@ void TcsFrameImageViewer::SaveToFile(const std::string& Name, int Mode) {
     int code = 0;
     if (Mode == 1) {
         const std::string own = "." + ViewerFormatName(ViewerFormatCode(picture_->format));
-        if (lowerAsciiText(qx::os::extension(Name)) != lowerAsciiText(own)) {
+        if (qx::os::lowerLatin(qx::os::extension(Name)) != qx::os::lowerLatin(own)) {
             saveWithDialog(Name);
             return;
         }
@@ -513,8 +500,8 @@ void TcsFrameImageViewer::SaveToFile(const std::string& Name, int Mode) {
 }
 
 std::string TcsFrameImageViewer::nativeExtension() const {
-    std::string ext = lowerAsciiText(qx::os::extension(PictureFileName));
-    if (ext.empty()) ext = "." + lowerAsciiText(StatusBar1->panels()[0].text);
+    std::string ext = qx::os::lowerLatin(qx::os::extension(PictureFileName));
+    if (ext.empty()) ext = "." + qx::os::lowerLatin(StatusBar1->panels()[0].text);
     return ext;
 }
 

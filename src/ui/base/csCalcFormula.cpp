@@ -1,4 +1,5 @@
 #include "ui/base/csCalcFormula.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/StrProc.h"
 #include "platform/script/Expression.h"
@@ -30,12 +31,9 @@ std::string formulaQuoted(std::string_view text) {
     return out + "'";
 }
 
-std::string nameOf(const std::string& line) { return line.substr(0, line.find('=')); }
+using qx::os::nameOf;
 
-std::string valueTextOf(const std::string& line) {
-    auto eq = line.find('=');
-    return eq == std::string::npos ? std::string() : line.substr(eq + 1);
-}
+std::string valueTextOf(const std::string& line) { return qx::os::valueOf(line); }
 
 // A value text read as the literal it stands for: a quoted text, a whole or
 // a decimal number; anything else is evaluated on its own, and failing that

@@ -1,4 +1,5 @@
 #include "ui/base/csDbTreeView.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/StrProc.h"
@@ -502,10 +503,10 @@ void TcsDbTreeView::CheckByFunctionRights(const std::vector<std::string>& Rights
     std::map<std::string, int> byKey;
     for (size_t i = 0; i < keys_.size(); ++i) byKey.emplace(keys_[i], int(i));
     for (const std::string& line : Rights) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string name = line.substr(0, eq);
-        std::string list = line.substr(eq + 1);
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        const std::string name(nv.name);
+        std::string list(nv.value);
         if (!list.empty() && list.front() == ',') list.erase(0, 1);
         // Read item by item; a list without the final comma ends with its last item.
         for (const std::string& item : SplitText(list, ',')) {

@@ -1,6 +1,5 @@
 #include "ui/base/csListIdGrid.h"
 
-#include "core/data/IdListField.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
@@ -34,24 +33,12 @@ std::string checkedFieldList(TqxSqlConnection& c, const std::string& table, std:
 
 } // namespace
 
-std::string NormalizeListId(std::string_view List) {
-    std::string s = ReplaceSubStrLoop(",,", Trim(List), ",");
-    return s == "," ? std::string() : s;
-}
-
-std::string DeleteIdFromList(std::string_view List, int64_t Id) {
-    std::string s = Trim(List);
-    if (s.empty() || s.front() != ',') s.insert(s.begin(), ',');
-    if (s.back() != ',') s += ',';
-    return RemoveIdsFromListText(s, {Id});
-}
-
 TSqlCondition ListIdRowsQuery(const TListIdSource& Source, std::string_view List) {
     TqxSqlConnection& c = ConnectionByName(Source.DatabaseName);
     std::string table = CheckedTableName(c, Source.TableName);
     TSqlCondition out;
     out.Text = "SELECT *\nFROM " + table + "\n";
-    TSqlCondition where = SQLWhereFromCommaString(NormalizeListId(List), CheckedFieldName(c, Source.TableName, "ID"));
+    TSqlCondition where = SQLWhereFromCommaString(List, CheckedFieldName(c, Source.TableName, "ID"));
     if (where.Empty()) {
         out.Text += "WHERE 1 = 0\n";
     } else {
@@ -109,15 +96,15 @@ bool WriteListIdToField(std::string_view List, qx::db::Field& Field) {
     return true;
 }
 
-std::string SelectAllListIds(const TListIdSource& Source) {
+IdList SelectAllListIds(const TListIdSource& Source) {
     TSqlCondition q = BuildListQuery(Source, "", "");
     TcsQuery query;
     query.SetDatabaseName(Source.DatabaseName);
     query.SetSqlText(q.Text);
     q.ApplyTo(query.params());
     query.open();
-    std::string ids;
-    for (query.first(); !query.eof(); query.next()) ids += query["ID"].asString() + ",";
+    IdList ids;
+    for (query.first(); !query.eof(); query.next()) ids.Add(query["ID"].asInteger());
     query.close();
     return ids;
 }

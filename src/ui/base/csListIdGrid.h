@@ -10,6 +10,7 @@
 //   TSqlCondition pick = BuildListQuery(src, "", "мол*");   // bound search pattern
 
 #include "core/data/CommonSql.h"
+#include "core/data/IdList.h"
 #include "platform/db/Field.h"
 
 #include <string>
@@ -26,13 +27,9 @@ struct TListIdSource {
     std::string DefaultOrder;
 };
 
-// The list as it is read: trimmed, ",," made ",", a lone "," made empty.
-std::string NormalizeListId(std::string_view List);
-// The list without one id: commas at both ends, a list left with no id empty.
-std::string DeleteIdFromList(std::string_view List, int64_t Id);
-
-// The rows of the list in the grid: "WHERE 1 = 0" for an empty list, else
-// one bound parameter per id; ordered by the code field when there is one,
+// The rows of the list (any text form of an IdList) in the grid: "WHERE 1 = 0"
+// for an empty list, else one bound parameter per id; an item that is no
+// integer raises std::invalid_argument; ordered by the code field when there is one,
 // else by the name field. Table and fields are checked against the catalogue.
 TSqlCondition ListIdRowsQuery(const TListIdSource& Source, std::string_view List);
 
@@ -48,5 +45,5 @@ TSqlCondition BuildListQuery(const TListIdSource& Source, std::string_view SortF
 // a list cut anywhere could end in a different id. True when stored.
 bool WriteListIdToField(std::string_view List, qx::db::Field& Field);
 
-// Every id of the choice list (the filter applies, no search), each followed by ",".
-std::string SelectAllListIds(const TListIdSource& Source);
+// Every id of the choice list (the filter applies, no search), in its order.
+IdList SelectAllListIds(const TListIdSource& Source);

@@ -1,4 +1,5 @@
 #include "ui/base/uListButtons.h"
+#include "platform/os/NameValue.h"
 
 #include <charconv>
 
@@ -60,9 +61,8 @@ void TcsListButtons::Rebuild() {
     buttons_.clear();
     for (size_t i = 0; i < list_.size(); ++i) {
         const std::string& line = list_[i];
-        auto eq = line.find('=');
-        std::string caption = eq == std::string::npos ? line : line.substr(0, eq);
-        std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        std::string caption = qx::os::nameOf(line);
+        std::string value = qx::os::valueOf(line);
         int tag = 0;
         auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), tag);
         if (ec != std::errc() || p != value.data() + value.size()) tag = 0;

@@ -1,4 +1,5 @@
 #include "ui/grids/BDBGrid.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/FileUtils.h"
 #include "core/data/StrProc.h"
@@ -259,9 +260,9 @@ std::string TBDBGrid::orderList() const {
     if (!SecondIndexField.empty()) list += (list.empty() ? "" : ",") + UpperCaseAnsi(SecondIndexField);
     for (const std::string& line : SortFieldReplaces) {
         const std::string u = UpperCaseAnsi(line);
-        size_t eq = u.find('=');
-        if (eq == std::string::npos || eq == 0) continue;
-        list = ReplaceWholeWord(Trim(u.substr(0, eq)), list, Trim(u.substr(eq + 1)));
+        const qx::os::NameValue nv = qx::os::splitNameValue(u);
+        if (!nv.hasEquals || nv.name.empty()) continue;
+        list = ReplaceWholeWord(Trim(nv.name), list, Trim(nv.value));
     }
     return list;
 }
@@ -748,8 +749,8 @@ void TBDBGrid::ViewMemo() {
     if (MemoFields.size() > 1) {
         auto* w = app().createForm<TfrmbdbGridMemoSelect>("frmbdbGridMemoSelect");
         for (const std::string& l : MemoFields) {
-            size_t eq = l.find('=');
-            w->lbFields->addItem(eq == std::string::npos ? l : l.substr(eq + 1));
+            const qx::os::NameValue nv = qx::os::splitNameValue(l);
+            w->lbFields->addItem(std::string(nv.hasEquals ? nv.value : nv.name));
         }
         w->lbFields->setItemIndex(0);
         const bool ok = w->showModal() == mr::Ok;
@@ -758,7 +759,7 @@ void TBDBGrid::ViewMemo() {
         if (!ok || chosen < 0 || chosen >= int(MemoFields.size())) return;
         line = MemoFields[size_t(chosen)];
     }
-    const std::string fieldName = Trim(line.substr(0, line.find('=')));
+    const std::string fieldName = Trim(qx::os::nameOf(line));
     const std::string fileName = (std::filesystem::path(GridTempDir.empty() ? "." : GridTempDir) / ("med_" + NowFileStamp())).string();
     try {
         std::ofstream out(fileName, std::ios::binary | std::ios::trunc);

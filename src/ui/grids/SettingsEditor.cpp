@@ -1,4 +1,5 @@
 #include "ui/grids/SettingsEditor.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSettingNew.h"
@@ -37,12 +38,7 @@ std::string fixedText(double x, int decimals, bool trimZeros) {
 
 // "NAME=VALUE" lines of a table description, names upper-cased.
 std::string infoValue(const std::vector<std::string>& lines, std::string_view name) {
-    for (const std::string& l : lines) {
-        auto eq = l.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(std::string_view(l).substr(0, eq))) == name)
-            return Trim(std::string_view(l).substr(eq + 1));
-    }
-    return {};
+    return Trim(qx::os::valueOfName(lines, name, {.trimName = true}));
 }
 
 // The editor class each kind gets (kinds with the same class keep their editor).

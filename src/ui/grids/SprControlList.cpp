@@ -1,6 +1,7 @@
 // The reference list window and the popup menus that mirror a navigator.
 
 #include "core/data/csDBQuery.h"
+#include "platform/os/NameValue.h"
 #include "core/data/csTable.h"
 #include "platform/ui/Application.h"
 #include "ui/base/csCommonBitmap.h"
@@ -113,13 +114,13 @@ void TNavigatorPopup::CheckItems() {
         if (&item == &items() || item.name().empty()) return;
         std::string key = UpperCaseRus(item.name());
         auto entry = std::find_if(parked_.begin(), parked_.end(),
-                                  [&](const std::string& l) { return l.substr(0, l.find('=')) == key; });
+                                  [&](const std::string& l) { return qx::os::nameOf(l) == key; });
         if (!item.enabled() && !item.visible() && item.shortCut()) {
             if (entry != parked_.end()) parked_.erase(entry);
             parked_.push_back(key + "=" + shortCutToText(item.shortCut()));
             item.setShortCut(0);
         } else if ((item.enabled() || item.visible()) && !item.shortCut() && entry != parked_.end()) {
-            item.setShortCut(textToShortCut(entry->substr(entry->find('=') + 1)));
+            item.setShortCut(textToShortCut(qx::os::valueOf(*entry)));
             parked_.erase(entry);
         }
     };

@@ -8,6 +8,7 @@
 // and delete pictures and choose one.
 
 #include "platform/db/ClientDataSet.h"
+#include "core/data/MainConnectionName.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Containers.h"
@@ -28,7 +29,7 @@ public:
     std::string className() const override { return "TcsCoolBar"; }
 
     // Connection of the queries and the picture table ("PicList").
-    std::string DataBaseName = "RADerovi";
+    std::string DataBaseName = MainConnectionName;
     std::string TableName;
 
     csSizeImage SizeImage() const { return size_; }
@@ -87,7 +88,7 @@ public:
     ~TfrmSetPic() override;
     std::string className() const override { return "TfrmSetPic"; }
 
-    std::string DataBaseName = "RADerovi";
+    std::string DataBaseName = MainConnectionName;
     std::string TableName = "PicList";
 
     qx::ui::ToolBar* Navigator = nullptr;

@@ -1,8 +1,10 @@
 #include "ui/grids/csListIdGrid.h"
+#include "platform/os/TextCase.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
+#include "core/data/IdList.h"
 #include "core/data/IdListField.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csViewQuery.h"
@@ -16,7 +18,6 @@ using namespace qx::ui;
 
 namespace {
 
-bool sameText(const std::string& a, const std::string& b) { return UpperCaseRus(a) == UpperCaseRus(b); }
 
 template <class F>
 void ignoringErrors(F&& f) {
@@ -58,7 +59,15 @@ TListIdSource TcsListIdGrid::Source() const {
     return {DatabaseName, TableName, FieldId, FieldCode, FieldName, FilterText, DefaultOrder};
 }
 
-std::string TcsListIdGrid::GetListId() const { return NormalizeListId(listId_); }
+std::string TcsListIdGrid::GetListId() const {
+    try {
+        return IdList::ParseStrict(listId_).Edged();
+    } catch (const std::invalid_argument&) {
+        // A damaged stored list stays as it is: the grid shows no rows and
+        // writing back does not quietly drop what could not be read.
+        return Trim(listId_);
+    }
+}
 
 void TcsListIdGrid::SetListId(const std::string& List) {
     listId_ = List;
@@ -71,7 +80,7 @@ void TcsListIdGrid::SetListId(const std::string& List) {
         ClearColumns();
     }
     if (AutoColumns) {
-        if (!FieldCode.empty() && !sameText(FieldCode, FieldName) &&
+        if (!FieldCode.empty() && !qx::os::sameTextRus(FieldCode, FieldName) &&
             (!ColumnByField(FieldCode) || ColumnCount() == 0 || ColumnCount() >= 3)) {
             TcsColumn* c = CreateColumn();
             c->SetFieldName(FieldCode);
@@ -108,9 +117,7 @@ void TcsListIdGrid::RefreshRows() {
 bool TcsListIdGrid::WriteToField(qx::db::Field& Field) const { return WriteListIdToField(GetListId(), Field); }
 
 void TcsListIdGrid::SelectAll() {
-    // A comma in front too, as every list is read by ",id,".
-    std::string ids = SelectAllListIds(Source());
-    SetListId(ids.empty() ? ids : "," + ids);
+    SetListId(SelectAllListIds(Source()).Edged());
 }
 
 void TcsListIdGrid::FocusGrid() {
@@ -144,7 +151,9 @@ void TcsListIdGrid::keyDown(KeyCode& key, ShiftState shift) {
             qx::db::Field* f = query_->findField(FieldId);
             int64_t id = f && !f->isNull() ? f->asInteger() : 0;
             if (id > 0) {
-                SetListId(DeleteIdFromList(listId_, id));
+                IdList list = IdList::Parse(listId_);
+                list.Remove(id);
+                SetListId(list.Edged());
                 ChangedByUser();
             }
             FocusGrid();
@@ -168,13 +177,7 @@ void TcsListIdGrid::ChooseList() {
     } else {
         CheckedIdsRequest r{GetListId(), DatabaseName, Caption, FilterText, FieldParent, FieldName, FieldId, TableName};
         std::string picked;
-        if (ChooseCheckedIds(r, picked)) {
-            // The window answers ids joined by ","; the list keeps a comma at both ends.
-            std::string list;
-            for (int64_t id : ParseIdList(picked))
-                if (id > 0) list += "," + std::to_string(id);
-            SetListId(list.empty() ? std::string() : list + ",");
-        }
+        if (ChooseCheckedIds(r, picked)) SetListId(IdList::ParseStrict(picked).KeepPositive().Edged());
     }
     ChangedByUser();
 }
@@ -232,7 +235,7 @@ void TcsListIdGrid::BuildWindowColumns(TFormSprList& w) {
     id->SetReadonly(true);
     id->setVisible(false);
     id->setWidth(16);
-    if (!FieldCode.empty() && !sameText(FieldCode, FieldName)) {
+    if (!FieldCode.empty() && !qx::os::sameTextRus(FieldCode, FieldName)) {
         TcsColumn* c = g->CreateColumn();
         c->SetFieldName(FieldCode);
         c->setTitle("Код");
@@ -258,8 +261,8 @@ bool TcsListIdGrid::ChooseInWindow(TFormSprList& w) {
     };
     TqxInsertRecord* marks = g->InsertRecord();
     marks->UnmarkAll();
-    for (int64_t id : ParseIdList(GetListId()))
-        if (id > 0) marks->DoMarkRecord(int(id));
+    IdList marked = IdList::ParseStrict(GetListId());
+    for (int64_t id : marked.KeepPositive()) marks->DoMarkRecord(int(id));
     marks->RefreshInsertPanel();
     if (w.Execute() != mr::Ok) return false;
     if (marks->GetMarkedCount() == 0) {
@@ -269,9 +272,9 @@ bool TcsListIdGrid::ChooseInWindow(TFormSprList& w) {
             if (f && !f->isNull()) marks->MarkRecord(int(f->asInteger()));
         });
     }
-    std::string list;
-    for (const std::string& id : marks->Marks()) list += "," + id;
-    SetListId(list.empty() ? std::string() : list + ",");
+    IdList list;
+    for (const std::string& id : marks->Marks()) list.Add(IdList::Parse(id));
+    SetListId(list.Edged());
     return true;
 }
 

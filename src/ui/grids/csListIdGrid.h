@@ -17,6 +17,7 @@
 // (CommonSpr), `TShopAnyTableListIdGrid` of a user-defined table.
 
 #include "core/data/csDBQuery.h"
+#include "core/data/MainConnectionName.h"
 #include "ui/base/csListIdGrid.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/qxDbGrid.h"
@@ -33,7 +34,7 @@ public:
     std::string className() const override { return "TcsListIdGrid"; }
 
     std::string Caption, FilterText, FieldId = "Id", FieldCode, FieldName, FieldParent, TableName;
-    std::string DatabaseName = "RADerovi";
+    std::string DatabaseName = MainConnectionName;
     // ORDER BY field of the choice list when nothing else gives one.
     std::string DefaultOrder;
     bool ListIdReadOnly = false;

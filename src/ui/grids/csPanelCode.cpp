@@ -1,4 +1,5 @@
 #include "ui/grids/csPanelCode.h"
+#include "platform/os/TextCase.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -16,13 +17,6 @@ bool GlobalUpperSearch = false;
 bool ShowClosedAttrRecords = true;
 
 namespace {
-
-std::string upperLatin(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
 
 } // namespace
 
@@ -85,7 +79,7 @@ void TcsPanelCode::SetEditNameText(const std::string& Value) {
 }
 
 void TcsPanelCode::SetFieldCode(std::string_view Value) { fieldCode_ = UpperCaseRus(Value); }
-void TcsPanelCode::SetFieldName(std::string_view Value) { fieldName_ = upperLatin(Value); }
+void TcsPanelCode::SetFieldName(std::string_view Value) { fieldName_ = qx::os::upperLatin(Value); }
 
 void TcsPanelCode::SetFilterText(const std::string& Value) {
     if (InSetup) {

@@ -13,6 +13,7 @@
 //   int id = p->IdValue();
 
 #include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/csDBQuery.h"
 #include "platform/ui/StdControls.h"
 #include "ui/base/csMaskEdit.h"
@@ -45,7 +46,7 @@ public:
     std::string EditNameText() const;
     void SetEditNameText(const std::string& Value);
     int CountSymbolInSearch = 8;
-    std::string DatabaseName = "RADerovi";
+    std::string DatabaseName = MainConnectionName;
     std::string UserDefaultOrder;
     std::string DefaultOrder;
     bool DoUpperSearch = false;

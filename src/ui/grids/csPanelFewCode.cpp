@@ -1,4 +1,5 @@
 #include "ui/grids/csPanelFewCode.h"
+#include "core/data/IdList.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -25,18 +26,11 @@ namespace db = qx::db;
 
 namespace {
 
-// The entry as an id: an integer above 0, else 0.
-int idOf(const std::string& entry) {
-    const std::string t = Trim(entry);
-    int n = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-    return !t.empty() && ec == std::errc() && p == t.data() + t.size() && n > 0 ? n : 0;
-}
-
+// The ids above 0 of a list (the panel keeps no "none" or "all" mark).
 std::vector<int> idsOf(const std::string& list) {
     std::vector<int> out;
-    for (const std::string& e : SplitText(list, ','))
-        if (int id = idOf(e)) out.push_back(id);
+    IdList ids = IdList::Parse(list);
+    for (int64_t id : ids.KeepPositive()) out.push_back(int(id));
     return out;
 }
 
@@ -109,10 +103,7 @@ void TcsPanelFewCode::SetFilterText(const std::string& Value) {
 
 // ------------------------------------------------------------------ the ids
 
-std::string TcsPanelFewCode::GetIdList() {
-    if (!idList_.empty() && idList_[0] != ',') idList_ = "," + idList_;
-    return idList_;
-}
+std::string TcsPanelFewCode::GetIdList() { return idList_; }
 
 std::vector<int> TcsPanelFewCode::Ids() const { return idsOf(idList_); }
 
@@ -149,16 +140,18 @@ void TcsPanelFewCode::SetIdList(const std::string& ListIn) {
     idList_.clear();
     edit_->setText("");
     std::string display;
+    IdList found;
     try {
         for (int id : idsOf(List)) {
             std::string name;
             if (!findRecord(id, name)) continue;
             if (!name.empty()) display += name + ", ";
-            idList_ += std::to_string(id) + ",";
+            found.Add(id);
         }
     } catch (const std::exception& e) {
         LogErrorToFile(className(), "SetIdList", e.what(), false);
     }
+    idList_ = found.Edged();
     if (recordQuery_) recordQuery_->close();
     if (display.size() >= 2) display.resize(display.size() - 2);
     edit_->setText(display);
@@ -411,9 +404,9 @@ void TcsPanelFewCode::runChoice() {
     if (list.Execute() != mr::Ok) return;
     if (marks.GetMarkedCount() == 0 && ds->active() && !ds->isEmpty())
         if (db::Field* f = ds->findField(GetFieldId()); f && !f->isNull()) marks.DoMarkRecord(int(f->asInteger()));
-    std::string chosen;
-    for (const std::string& id : marks.Marks()) chosen += "," + id;
-    SetIdList(chosen);
+    IdList chosen;
+    for (const std::string& id : marks.Marks()) chosen.Add(IdList::Parse(id));
+    SetIdList(chosen.Joined());
 }
 
 // ------------------------------------------------------------------ the choice from fixed texts
@@ -447,7 +440,8 @@ bool ChooseFromTextList(const std::string& Caption, const std::vector<std::strin
     if (ok) {
         if (marks.GetMarkedCount() == 0 && !rows.isEmpty()) marks.DoMarkRecord(int(rows["ID"].asInteger()));
         Selected.clear();
-        for (const std::string& id : marks.Marks()) Selected.push_back(idOf(id));
+        for (const std::string& id : marks.Marks())
+            for (int n : idsOf(id)) Selected.push_back(n);
         std::sort(Selected.begin(), Selected.end());
     }
     list.SetDataSet(nullptr);
@@ -478,25 +472,23 @@ TfrmCheckedList::TfrmCheckedList(Component* owner) : TFormKart(owner) {
     DbCheckTree->ChecksDisabled = false;
 }
 
-void ChooseCheckedIds(const std::string& IdList, const std::string& DatabaseName, const std::string& Caption,
-                      const std::string& TableName, const std::string& FieldId, const std::string& FieldName,
-                      const std::string& FieldParent, const std::string& FilterText, std::string& Result) {
+bool ShowCheckedListWindow(const CheckedIdsRequest& Request, std::string& Result) {
     TWaitMessage wait;
     wait.ShowMessage("Загрузка списка");
     std::unique_ptr<TfrmCheckedList> form(app().createForm<TfrmCheckedList>());
-    form->setCaption(Caption);
+    form->setCaption(Request.Caption);
     TcsDbTreeView& tree = *form->DbCheckTree;
-    tree.DataBaseName = DatabaseName;
-    tree.TableName = TableName;
-    tree.FieldId = FieldId;
-    tree.FieldName = FieldName;
-    tree.FieldParent = FieldParent;
+    tree.DataBaseName = Request.DatabaseName;
+    tree.TableName = Request.TableName;
+    tree.FieldId = Request.IdField;
+    tree.FieldName = Request.NameField;
+    tree.FieldParent = Request.ParentField;
     tree.FieldTypeOper.clear();
-    tree.FieldFilter = FilterText;
-    tree.LoadAndCheckIds(IdList);
+    tree.FieldFilter = Request.Filter;
+    tree.LoadAndCheckIds(Request.CheckedIds);
     form->setActiveControl(&tree);
     wait.HideMessage();
-    Result = form->showModal() == mr::Ok ? tree.GetCheckedIds() : IdList;
-    Result = Trim(Result);
-    if (!Result.empty() && Result[0] == ',') Result.erase(0, 1);
+    if (form->showModal() != mr::Ok) return false;
+    Result = IdList::Parse(tree.GetCheckedIds()).Joined();
+    return true;
 }

@@ -15,10 +15,13 @@
 // search only as a bound LIKE pattern; table and field names are checked
 // against the catalogue.
 //
-// `ChooseCheckedIds` is the other way of choosing several ids: a check tree
-// over a parent-linked table in `TfrmCheckedList`.
+// The other way of choosing several ids, `ChooseCheckedIds`, can show a
+// check tree over a parent-linked table in `TfrmCheckedList`
+// (`ShowCheckedListWindow`).
 
 #include "platform/db/DataSet.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/IdListField.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/grids/SprControl.h"
@@ -63,7 +66,7 @@ public:
     qx::ui::NotifyEvent BeforeButtonClick, AfterUserSetCode;
     TDataSetNotifyEvent AfterDataSetOpen;
     TcsTypeDataset TypeDataset = csQuery;
-    std::string DatabaseName = "RADerovi";
+    std::string DatabaseName = MainConnectionName;
     std::string TableName;
     std::string DefaultOrder;
     int CountSymbolInSearch = 8;
@@ -131,13 +134,11 @@ private:
 bool ChooseFromTextList(const std::string& Caption, const std::vector<std::string>& Items, std::vector<int>& Selected);
 void InstallFewCodeListChooser();
 
-// A check tree over TableName (key FieldId, caption FieldName, parent
-// FieldParent, under FilterText) with the ids of IdList ticked. OK answers
-// the ticked ids ("5,7"), Cancel IdList unchanged; a leading comma is removed.
-void ChooseCheckedIds(const std::string& IdList, const std::string& DatabaseName, const std::string& Caption,
-                      const std::string& TableName, const std::string& FieldId, const std::string& FieldName,
-                      const std::string& FieldParent, const std::string& FilterText, std::string& Result);
-
+// The check-tree window of ChooseCheckedIds: a tree over Request.TableName
+// (key IdField, caption NameField, parent ParentField, under Filter) with the
+// ids of Request.CheckedIds ticked. OK answers true and the ticked ids
+// ("5,7"); Cancel answers false and leaves Result alone.
+bool ShowCheckedListWindow(const CheckedIdsRequest& Request, std::string& Result);
 class TfrmCheckedList : public TFormKart {
 public:
     explicit TfrmCheckedList(qx::ui::Component* owner = nullptr);

@@ -1,4 +1,6 @@
 #include "ui/grids/qxDbGrid.h"
+#include "platform/os/TextCase.h"
+#include "platform/os/NameValue.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
@@ -52,7 +54,6 @@ std::string statusPicture(int kind) {
 
 std::string upper(std::string_view s) { return UpperCaseRus(s); }
 
-bool sameText(std::string_view a, std::string_view b) { return UpperCaseRus(a) == UpperCaseRus(b); }
 
 std::vector<std::string> splitComma(const std::string& s) {
     std::vector<std::string> out;
@@ -214,22 +215,11 @@ std::string ReplaceOuterOrderBy(const std::string& SQLText, const std::string& O
 }
 
 std::string NameValue(const std::vector<std::string>& Lines, std::string_view Name) {
-    for (const std::string& l : Lines) {
-        size_t eq = l.find('=');
-        if (eq != std::string::npos && sameText(l.substr(0, eq), Name)) return l.substr(eq + 1);
-    }
-    return {};
+    return qx::os::valueOfName(Lines, Name);
 }
 
 void SetNameValue(std::vector<std::string>& Lines, const std::string& Name, const std::string& Value) {
-    for (std::string& l : Lines) {
-        size_t eq = l.find('=');
-        if (eq != std::string::npos && sameText(l.substr(0, eq), Name)) {
-            l = Name + "=" + Value;
-            return;
-        }
-    }
-    Lines.push_back(Name + "=" + Value);
+    qx::os::setNameValue(Lines, Name, Value);
 }
 
 void BuildLookupSortReplaces(const std::vector<std::string>& Joins, std::vector<std::string>& AliasTables,
@@ -242,11 +232,11 @@ void BuildLookupSortReplaces(const std::vector<std::string>& Joins, std::vector<
     std::vector<Join> joins;
     int n = 0;
     for (const std::string& line : Joins) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
         ++n;
-        std::string name = line.substr(0, eq);
-        std::vector<std::string> parts = splitComma(line.substr(eq + 1));
+        std::string name(nv.name);
+        std::vector<std::string> parts = splitComma(std::string(nv.value));
         while (parts.size() < 5) parts.emplace_back();
         std::string alias = parts[0] + "_" + std::to_string(n);
         std::string key = !parts[4].empty() ? parts[4] : name + Suffix;
@@ -256,19 +246,19 @@ void BuildLookupSortReplaces(const std::vector<std::string>& Joins, std::vector<
     }
     if (!SelectFields) return;
     for (const std::string& line : *SelectFields) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string column = line.substr(0, eq), value = line.substr(eq + 1);
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        std::string column(nv.name), value(nv.value);
         if (column.empty() || column.back() == '.') continue;
         size_t dot = value.find('.');
         if (dot == std::string::npos) continue;
         std::string joinName = value.substr(0, dot), field = value.substr(dot + 1);
         bool listed = false;
         for (const std::string& other : *SelectFields)
-            if (sameText(other.substr(0, other.find('=')), "FROMSPR_" + column + ".")) listed = true;
+            if (qx::os::sameTextRus(qx::os::nameOf(other), "FROMSPR_" + column + ".")) listed = true;
         if (listed) continue;
         for (size_t j = 0; j < joins.size(); ++j)
-            if (sameText(joins[j].name, joinName)) {
+            if (qx::os::sameTextRus(joins[j].name, joinName)) {
                 SetNameValue(Replaces, column + Suffix, joins[j].table + "_" + std::to_string(j + 1) + "." + field);
                 break;
             }
@@ -710,10 +700,10 @@ void TqxDBGrid::ShowSortMenu() {
     auto sortable = [this](const GridColumn& c) {
         if (!c.visible()) return false;
         for (const std::string& n : NoSortFields)
-            if (sameText(n, c.fieldName())) return false;
+            if (qx::os::sameTextRus(n, c.fieldName())) return false;
         return true;
     };
-    auto checked = [this](const std::string& field) { return sameText(field, sortFieldName_); };
+    auto checked = [this](const std::string& field) { return qx::os::sameTextRus(field, sortFieldName_); };
     if (!TGridSortMenu::Fill(*sortMenu_, *this, TGridSortMenu::Entries(*this, sortable, checked),
                              [this](const std::string& field) { SetSortFieldName(field); }))
         return;

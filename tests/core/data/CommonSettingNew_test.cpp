@@ -1,4 +1,5 @@
 #include "core/data/CommonSettingNew.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
@@ -14,12 +15,12 @@ protected:
     static void SetUpTestSuite() { OpenSuiteDatabase({}); }
     static void TearDownTestSuite() { CloseSuiteDatabase(); }
     void SetUp() override {
-        store.DatabaseName = "RADerovi";
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM CommonSetting"));
+        store.DatabaseName = MainConnectionName;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM CommonSetting"));
         int id = 1;
         for (auto [section, name, group] : std::vector<std::tuple<const char*, const char*, int>>{
                  {"ПРАЙС", "A", 0}, {"ПРАЙС", "B", 3}, {"ПОЧТА", "C", 0}, {"ПОЧТА", "D", 3}, {"ЗАРПЛАТА", "E", 3}}) {
-            ASSERT_TRUE(CommonQuery("RADerovi",
+            ASSERT_TRUE(CommonQuery(MainConnectionName,
                                     "INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarNote, IdSettingGroup) "
                                     "VALUES (:Id, :S, :N, 1, :N, :G)",
                                     {{"Id", qx::db::Value(id++)},
@@ -30,7 +31,7 @@ protected:
     }
     std::vector<std::string> run(const TSqlCondition& q, const char* column, const char* section = nullptr) {
         TcsViewQuery v;
-        v.SetDatabaseName("RADerovi");
+        v.SetDatabaseName(MainConnectionName);
         v.SetSQL(q.Text);
         for (const auto& [name, value] : q.Params) v.ParamByName(name) = value;
         if (section) v.ParamByName("Section") = qx::db::Value(std::string(section));

@@ -1,4 +1,5 @@
 #include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/ReadQuery.h"
 #include "core/data/csBDEQuery.h"
@@ -37,12 +38,6 @@ TEST(SQLWhereFromCommaString, ToleratesBlanksSemicolonsAndEmptyItems) {
 TEST(SQLWhereFromCommaString, RefusesAnythingButIntegers) {
     for (const char* bad : {"1,2) OR (1=1", "1,x", "1.5", "1 2", "0x10"})
         EXPECT_THROW(SQLWhereFromCommaString(bad, "Id"), std::invalid_argument) << bad;
-}
-
-TEST(IdInCommaList, MatchesWholeIdsOnly) {
-    EXPECT_TRUE(IdInCommaList(2, ",12,2,"));
-    EXPECT_FALSE(IdInCommaList(2, "12,22"));
-    EXPECT_TRUE(IdInCommaList(12, "12,22"));
 }
 
 // ---------------------------------------------------------------- search condition
@@ -163,7 +158,7 @@ protected:
 
     static std::vector<int64_t> findIds(const TSqlCondition& c) {
         TcsViewQuery q;
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSQL("SELECT Id FROM Goods WHERE" + c.Text + "ORDER BY Id");
         c.ApplyTo(q);
         std::vector<int64_t> ids;
@@ -187,27 +182,27 @@ TEST_F(CommonSqlDb, SearchConditionsFindTheRightRows) {
 }
 
 TEST_F(CommonSqlDb, NamesOfListedRowsAreTrimmedAndJoined) {
-    EXPECT_EQ(GetNameFromCommaString(" 1 , 2 ", "RADerovi", "Goods", "Id", "Name", "; "), "Молоко; Кефир");
-    EXPECT_EQ(GetNameFromCommaString(",,", "RADerovi", "Goods", "Id", "Name", "; "), "");
-    EXPECT_THROW(GetNameFromCommaString("1", "RADerovi", "Goods", "Id", "Name FROM Goods --", ","),
+    EXPECT_EQ(GetNameFromCommaString(" 1 , 2 ", MainConnectionName, "Goods", "Id", "Name", "; "), "Молоко; Кефир");
+    EXPECT_EQ(GetNameFromCommaString(",,", MainConnectionName, "Goods", "Id", "Name", "; "), "");
+    EXPECT_THROW(GetNameFromCommaString("1", MainConnectionName, "Goods", "Id", "Name FROM Goods --", ","),
                  std::invalid_argument);
-    EXPECT_THROW(GetNameFromCommaString("1", "RADerovi", "NoSuchTable", "Id", "Name", ","), std::invalid_argument);
+    EXPECT_THROW(GetNameFromCommaString("1", MainConnectionName, "NoSuchTable", "Id", "Name", ","), std::invalid_argument);
 }
 
 TEST_F(CommonSqlDb, CommonQueryReportsFailureWithoutRaising) {
     EXPECT_TRUE(CommonQuery("raderovi", "UPDATE Goods SET Name = 'x' WHERE Id = 6"));
-    EXPECT_FALSE(CommonQuery("RADerovi", "UPDATE NoSuchTable SET Name = 'x'"));
+    EXPECT_FALSE(CommonQuery(MainConnectionName, "UPDATE NoSuchTable SET Name = 'x'"));
     EXPECT_FALSE(CommonQuery("NoSuchConnection", "UPDATE Goods SET Name = 'x'"));
     std::string error;
-    EXPECT_FALSE(CommonQueryErr("RADerovi", "UPDATE NoSuchTable SET Name = 'x'", error));
+    EXPECT_FALSE(CommonQueryErr(MainConnectionName, "UPDATE NoSuchTable SET Name = 'x'", error));
     EXPECT_NE(error.find("NOSUCHTABLE"), std::string::npos) << error;
-    EXPECT_TRUE(CommonQueryErr("RADerovi", "UPDATE Goods SET Name = 'y' WHERE Id = 6", error));
+    EXPECT_TRUE(CommonQueryErr(MainConnectionName, "UPDATE Goods SET Name = 'y' WHERE Id = 6", error));
     EXPECT_EQ(error, "");
 }
 
 TEST_F(CommonSqlDb, ExecSQLWithRetryTriesAtLeastTwice) {
     TcsExecSQLQuery q;
-    q.SetDatabaseName("RADerovi");
+    q.SetDatabaseName(MainConnectionName);
     q.SetSQL("INSERT INTO Goods (Id, Name) VALUES (1, 'dup')");
     EXPECT_FALSE(ExecSQLWithRetry(q, 0));
     q.SetSQL("INSERT INTO Goods (Id, Name) VALUES (5, 'new')");
@@ -227,7 +222,7 @@ TEST_F(CommonSqlDb, CatalogueChecksTablesAndFields) {
 
 TEST_F(CommonSqlDb, OpenByParamReopensOnOneParameter) {
     TcsViewQuery q;
-    q.SetDatabaseName("RADerovi");
+    q.SetDatabaseName(MainConnectionName);
     q.SetSQL("SELECT Name FROM Goods WHERE Id = :Id");
     EXPECT_TRUE(OpenByParam(&q, "Id", Variant(2)));
     EXPECT_EQ(q["Name"].asString(), "Кефир");
@@ -238,7 +233,7 @@ TEST_F(CommonSqlDb, OpenByParamReopensOnOneParameter) {
     EXPECT_ANY_THROW(OpenByParam(&q, "Id", Variant("abc")));
 
     TqxQuery cq;
-    cq.SetDatabaseName("RADerovi");
+    cq.SetDatabaseName(MainConnectionName);
     cq.SetSqlText("SELECT Name FROM Goods WHERE Id = :Id");
     EXPECT_TRUE(OpenByParam(&cq, "Id", Variant(1)));
     EXPECT_EQ(cq.fieldByName("Name").asString(), "Молоко ");
@@ -246,7 +241,7 @@ TEST_F(CommonSqlDb, OpenByParamReopensOnOneParameter) {
 
 TEST_F(CommonSqlDb, SavedParametersOpenTheSameRowsAgain) {
     TqxQuery first;
-    first.SetDatabaseName("RADerovi");
+    first.SetDatabaseName(MainConnectionName);
     first.SetSqlText("SELECT Id FROM Goods WHERE Id >= :IdFrom AND Name LIKE :Name AND CAST('01.02.2024' AS DATE) >= :DateFrom");
     first.ParamByName("IdFrom")->set(Value(int64_t{2}));
     first.ParamByName("Name")->set(Value("К%"));
@@ -256,7 +251,7 @@ TEST_F(CommonSqlDb, SavedParametersOpenTheSameRowsAgain) {
     EXPECT_EQ(lines, (std::vector<std::string>{"IdFrom=(I) 2", "Name=(S) К%", "DateFrom=(D) 01.02.2024"}));
 
     TqxQuery second;
-    second.SetDatabaseName("RADerovi");
+    second.SetDatabaseName(MainConnectionName);
     second.SetSqlText(first.SqlText());
     LoadQueryParams(second.params(), lines);
     second.open();
@@ -268,7 +263,7 @@ TEST_F(CommonSqlDb, SavedParametersOpenTheSameRowsAgain) {
 
 TEST_F(CommonSqlDb, ValuesToParamsConvertsTextsByTheSourceFieldTypes) {
     TcsViewQuery source;
-    source.SetDatabaseName("RADerovi");
+    source.SetDatabaseName(MainConnectionName);
     source.SetSQL("SELECT Id, Name, CAST(1.5 AS DOUBLE PRECISION) AS Price, CAST('01.02.2024' AS DATE) AS D "
                   "FROM Goods WHERE Id = 1");
     source.open();

@@ -1,4 +1,5 @@
 #include "core/data/CommonUtilDataSet.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/csDialog.h"
 #include "support/FirebirdDatabase.h"
@@ -225,7 +226,7 @@ protected:
         conn.ResetTransactions();
         conn.Open();
         MainConnection = &conn;
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
     }
     void TearDown() override {
         q.close();
@@ -240,7 +241,7 @@ protected:
     }
 
     static std::unique_ptr<qx::test::FirebirdDatabase> db;
-    TqxSqlConnection conn{"RADerovi"};
+    TqxSqlConnection conn{MainConnectionName};
     TcsQuery q;
 };
 

@@ -6,9 +6,11 @@
 // database with "RADerovi" open on it, for the suites that need no more.
 
 #include "core/data/DeadLockMessage.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/Schema.h"
 #include "core/data/qxSqlConnection.h"
 #include "support/FirebirdDatabase.h"
+#include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +74,7 @@ protected:
         conn.Close();
     }
 
-    TqxSqlConnection conn{"RADerovi"};
+    TqxSqlConnection conn{MainConnectionName};
     std::unique_ptr<qx::db::Attachment> holder;
     std::unique_ptr<qx::db::Transaction> holderTx;
     ScriptedWaitHost host;
@@ -80,26 +82,11 @@ protected:
 };
 
 // One database for a suite: the core tables plus what Statements create and
-// fill, with "RADerovi" open on it. Call OpenSuiteDatabase from
+// fill, with the main connection open on it. Call OpenSuiteDatabase from
 // SetUpTestSuite and CloseSuiteDatabase from TearDownTestSuite.
-class SuiteDatabaseFixture : public ::testing::Test {
+class SuiteDatabaseFixture : public SuiteMainConnectionDatabase {
 protected:
     static void OpenSuiteDatabase(std::initializer_list<std::string_view> Statements) {
-        db = new qx::test::FirebirdDatabase();
-        schema::ensureSchema(db->attachment(), {schema::coreDataSchema()});
-        db->exec(Statements);
-        conn = new TqxSqlConnection("RADerovi");
-        conn->Params = db->params();
-        SupportReadOnlyAndCustomIsolation(*conn);
-        conn->Open();
+        SuiteMainConnectionDatabase::OpenSuiteDatabase(Statements, {schema::coreDataSchema()});
     }
-    static void CloseSuiteDatabase() {
-        delete conn;
-        conn = nullptr;
-        delete db;
-        db = nullptr;
-    }
-
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    static inline TqxSqlConnection* conn = nullptr;
 };

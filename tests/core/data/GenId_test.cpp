@@ -1,4 +1,5 @@
 #include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -24,7 +25,7 @@ protected:
         CloseSuiteDatabase();
     }
     void SetUp() override {
-        gen.DataBaseName = "RADerovi";
+        gen.DataBaseName = MainConnectionName;
         gen.TableNameForSelect = "Setting";
         previous = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);
@@ -34,7 +35,7 @@ protected:
     void TearDown() override { SetMessageHandler(previous); }
 
     static int64_t current(const std::string& generator) {
-        return SelectOneValue("RADerovi", "SELECT GEN_ID(" + generator + ", 0) FROM rdb$database").asInt64();
+        return SelectOneValue(MainConnectionName, "SELECT GEN_ID(" + generator + ", 0) FROM rdb$database").asInt64();
     }
 
     TGenId gen;
@@ -49,7 +50,7 @@ TEST_F(TGenIdTest, TheConstructorPreparesTheIdStatement) {
 }
 
 TEST_F(TGenIdTest, AnIncrementReservesABlockAndReturnsItsFirstId) {
-    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE GENERATOR BLOCK_TEST"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE GENERATOR BLOCK_TEST"));
     ASSERT_EQ(gen.SetGenerator("BLOCK_TEST", 100), 100);
     EXPECT_EQ(gen.GetNextId("BLOCK_TEST", 5), 101);
     EXPECT_EQ(current("BLOCK_TEST"), 105);
@@ -60,7 +61,7 @@ TEST_F(TGenIdTest, AnIncrementReservesABlockAndReturnsItsFirstId) {
 }
 
 TEST_F(TGenIdTest, AFlaggedIdIsTheNextIdAsWell) {
-    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE GENERATOR FLAG_TEST"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE GENERATOR FLAG_TEST"));
     ASSERT_EQ(gen.SetGenerator("FLAG_TEST", 10), 10);
     EXPECT_EQ(gen.NextIdFlagged("FLAG_TEST"), 11);
     EXPECT_EQ(gen.NextId("FLAG_TEST"), 12);
@@ -83,7 +84,7 @@ TEST_F(TGenIdTest, AMissingDocumentCounterStartsAtZero) {
 }
 
 TEST_F(TGenIdTest, CurrentIdOfAGeneratorAtZeroIsMinusOne) {
-    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE GENERATOR AT_ZERO"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE GENERATOR AT_ZERO"));
     EXPECT_EQ(gen.CurrentId("AT_ZERO"), -1);
 }
 

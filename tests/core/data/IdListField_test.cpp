@@ -1,8 +1,9 @@
 #include "core/data/IdListField.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/ReadQuery.h"
 #include "core/data/qxSqlConnection.h"
-#include "support/FirebirdDatabase.h"
+#include "support/MainConnectionDatabase.h"
 
 #include "MessageLog.h"
 
@@ -12,28 +13,14 @@
 
 using Ids = std::vector<int64_t>;
 
-TEST(IdListText, AddsMissingIdsWithEdgeCommas) {
-    EXPECT_EQ(AddIdsToListText("", {5, 7}), ",5,7,");
-    EXPECT_EQ(AddIdsToListText(" ,5,7, ", {5}), ",5,7,");
-    EXPECT_EQ(AddIdsToListText("5,7", {17, 7}), ",5,7,17,");
-}
-
-TEST(IdListText, RemovesIdsAndEmptiesALoneComma) {
-    EXPECT_EQ(RemoveIdsFromListText(",5,", {5}), "");
-    EXPECT_EQ(RemoveIdsFromListText(",5,57,5,", {5}), ",57,");
-    EXPECT_EQ(RemoveIdsFromListText("15,7", {5}), ",15,7,");
-}
-
 class IdListFieldDb : public ::testing::Test {
 protected:
     void SetUp() override {
-        db = std::make_unique<qx::test::FirebirdDatabase>();
-        db->exec({"CREATE TABLE Kinds (Id INTEGER NOT NULL PRIMARY KEY, Allowed VARCHAR(200))",
-                  "INSERT INTO Kinds VALUES (1, NULL)", "INSERT INTO Kinds VALUES (2, ',5,')",
-                  "INSERT INTO Kinds VALUES (3, ',9,')"});
-        conn = std::make_unique<TqxSqlConnection>("RADerovi");
-        conn->Params = db->params();
-        conn->Open();
+        base = std::make_unique<MainConnectionDatabase>(std::initializer_list<std::string_view>{
+            "CREATE TABLE Kinds (Id INTEGER NOT NULL PRIMARY KEY, Allowed VARCHAR(200))",
+            "INSERT INTO Kinds VALUES (1, NULL)", "INSERT INTO Kinds VALUES (2, ',5,')",
+            "INSERT INTO Kinds VALUES (3, ',9,')"});
+        conn = &base->conn;
         previous = SetCheckedIdsChooser([this](const CheckedIdsRequest& r, std::string& result) {
             requests.push_back(r);
             result = picked;
@@ -42,18 +29,18 @@ protected:
     }
     void TearDown() override {
         SetCheckedIdsChooser(previous);
-        conn.reset();
-        db.reset();
+        conn = nullptr;
+        base.reset();
     }
     std::string allowed(int id) {
         TReadQuery q;
-        q.SetSQLConnection(conn.get());
+        q.SetSQLConnection(conn);
         q.SetSQL("SELECT Allowed FROM Kinds WHERE Id = " + std::to_string(id));
         return q.OpenRows().Rows.at(0).at(0).asString();
     }
 
-    std::unique_ptr<qx::test::FirebirdDatabase> db;
-    std::unique_ptr<TqxSqlConnection> conn;
+    std::unique_ptr<MainConnectionDatabase> base;
+    TqxSqlConnection* conn = nullptr;
     CheckedIdsChooser previous;
     std::vector<CheckedIdsRequest> requests;
     std::string picked;

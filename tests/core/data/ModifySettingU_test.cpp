@@ -1,4 +1,5 @@
 #include "core/data/ModifySettingU.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
@@ -39,8 +40,8 @@ protected:
         CloseSuiteDatabase();
     }
     void SetUp() override {
-        gen.DataBaseName = "RADerovi";
-        store.DatabaseName = "RADerovi";
+        gen.DataBaseName = MainConnectionName;
+        store.DatabaseName = MainConnectionName;
         store.GenId = &gen;
         csCommonSetting = &store;
         previous = SetMessageHandler([this](const MessageRequest& r) {
@@ -55,7 +56,7 @@ protected:
 
     static StoredRow stored(std::string_view section, std::string_view name, const std::string& table = "CommonSetting") {
         TcsViewQuery q;
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSQL("SELECT Id, VarType, VarValue, VarNote, VarInfo, VarText, IdSettingGroup FROM " + table +
                  " WHERE Section = :S AND VarName = :N");
         q.ParamByName("S") = Value(std::string(section));
@@ -76,7 +77,7 @@ protected:
     }
 
     static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
-        ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, params)) << sql;
     }
 
     TGenId gen;
@@ -272,7 +273,7 @@ TEST_F(CommonSettingTest, WriteValueBindsTheTextsAndLogsTheChange) {
     EXPECT_EQ(s, tricky);  // the cache follows the write
 
     TcsViewQuery log;
-    log.SetDatabaseName("RADerovi");
+    log.SetDatabaseName(MainConnectionName);
     log.SetSQL("SELECT OldVarValue, NewVarValue, IdAction, ComputerName, IdUser FROM COMMONSETTINGAction "
                "WHERE Section = 'ЗАПИСЬ' AND VarName = 'ИМЯ'");
     const TSelectedRows rows = OpenRows(log);
@@ -300,7 +301,7 @@ TEST_F(CommonSettingTest, PasswordsAreNeverWrittenInClear) {
     EXPECT_EQ(r.value.find("p@ss"), std::string::npos);
     store.ReadPassword("Пароли", "Почта", s, "", "");
     EXPECT_EQ(s, "p@ss");
-    EXPECT_EQ(SelectOneValue("RADerovi",
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
                              "SELECT COUNT(*) FROM COMMONSETTINGAction WHERE VarName = 'ПОЧТА' AND "
                              "(NewVarValue LIKE '%p@ss%' OR OldVarValue LIKE '%p@ss%')")
                   .asInt64(),
@@ -336,7 +337,7 @@ TEST_F(CommonSettingTest, ScriptsRegisterSettingsOnce) {
     EXPECT_EQ(rep.note, "Подпись отчета");
     EXPECT_EQ(rep.group, 2);
     // Ids of report settings come from the report settings' own generator.
-    EXPECT_EQ(rep.id, SelectOneValue("RADerovi", "SELECT GEN_ID(ReportSetting, 0) FROM rdb$database").asInt64());
+    EXPECT_EQ(rep.id, SelectOneValue(MainConnectionName, "SELECT GEN_ID(ReportSetting, 0) FROM rdb$database").asInt64());
     EXPECT_FALSE(InsertReportSetting("отчет1", 1, "", "", 0));
 }
 

@@ -41,8 +41,6 @@ TEST(StrProc, SubStringsAndWidthsCountCharactersNotBytes) {
         {"ReplicateStr", [] { return ReplicateStr("ab", 3); }, "ababab"},
         {"ReplicateStr negative", [] { return ReplicateStr("ab", -2); }, ""},
         {"RepeatStr", [] { return RepeatStr("я", 2); }, "яя"},
-        {"TrimEdgeCommas", [] { return TrimEdgeCommas(",5,7,"); }, "5,7"},
-        {"TrimEdgeCommas one each", [] { return TrimEdgeCommas(",,5,,"); }, ",5,"},
         {"RemoveChars", [] { return RemoveChars("a-b c№", "- №"); }, "abc"},
         {"RemoveChars stops at zero", [] { return RemoveChars(std::string("ab\0cd", 5), "x"); }, "ab"},
         {"StripSubStr ampersand", [] { return StripSubStr("&Файл &и", "&"); }, "Файл и"},

@@ -1,4 +1,5 @@
 #include "core/data/csDBQuery.h"
+#include "core/data/MainConnectionName.h"
 
 #include "ConnectionFixture.h"
 #include "platform/ui/Application.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         db->exec({"delete from T", "insert into T values (1, 0, 'a')", "insert into T values (2, 0, 'b')"});
         Connect(*db);
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSqlText("select Id, N from T order by Id");
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
 #include "core/data/csSelectBase.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/csDialog.h"
@@ -161,7 +162,7 @@ TEST_F(SelectBaseTest, ConnectsMainConnectionToEmbeddedDatabaseFromDefFile) {
                                    {"ReadOnlyTransactionSupported=TRUE", "[DBEXPRESS_PARAMS_A]",
                                     "DATABASE=" + db.params().database, "[DBEXPRESS_PARAMS_B]",
                                     "DATABASE=srv:/db/b.fdb", "USER_NAME=B"}));
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     sb.DBEDatabase = &main;
     EXPECT_TRUE(sb.Execute(false));
     EXPECT_EQ(sb.LastConnectError, "");
@@ -201,7 +202,7 @@ TEST_F(SelectBaseTest, ConnectionFailureIsShownWithFileAndWorkstation) {
         memo = lines;
         return 1;
     });
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     sb.DBEDatabase = &main;
     EXPECT_TRUE(sb.Execute(false));
     SetInfoMemoPresenter(previous);
@@ -218,7 +219,7 @@ TEST_F(SelectBaseTest, AServerThatCannotBeReachedIsNamedWithItsPortPathAndAnswer
     // Port 1 of this computer: nothing listens there.
     writeDef("Remote.DEF", configFor("127.0.0.1/1:/srv/base/shop.fdb"));
     InfoMemoPresenter previous = SetInfoMemoPresenter([](const Lines&, const std::string&) { return 1; });
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     sb.DBEDatabase = &main;
     sb.BaseName = "Remote";
     sb.Execute(false);
@@ -266,7 +267,7 @@ TEST_F(SelectBaseTest, BadSupportFlagKeepsTheConnectionsValueAndIsReported) {
     qx::test::FirebirdDatabase db;
     writeDef("Shop.DEF", configFor(db.params().database,
                                    {"ReadOnlyTransactionSupported=да", "CustomIsolationLevelSupported=TRUE"}));
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     EXPECT_FALSE(main.IsROSupported);  // a new connection starts with both off
     EXPECT_FALSE(main.IsCustomSupported);
     main.IsROSupported = true;
@@ -286,7 +287,7 @@ TEST_F(SelectBaseTest, RelativeDatabaseIsTakenFromTheDirectoryAndAMissingOneIsNo
     fs::copy_file(db.params().database, dir / "Копия базы.fdb");
     writeDef("Shop.DEF", configFor("Копия базы.fdb"));
     writeDef("Gone.DEF", configFor("Нет такой.fdb"));
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     sb.DBEDatabase = &main;
     sb.OpenBase("Shop");
     EXPECT_TRUE(main.Connected()) << sb.LastConnectError;

@@ -1,4 +1,5 @@
 #include "core/data/csViewQuery.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/qxSQLQuery.h"
@@ -50,7 +51,7 @@ protected:
 
     std::unique_ptr<TcsViewQuery> query(std::string sql) {
         auto q = std::make_unique<TcsViewQuery>();
-        q->SetDatabaseName("RADerovi");
+        q->SetDatabaseName(MainConnectionName);
         q->SetSQL(std::move(sql));
         return q;
     }
@@ -61,7 +62,7 @@ protected:
     }
 
     static std::unique_ptr<qx::test::FirebirdDatabase> db;
-    TqxSqlConnection conn{"RADerovi"};
+    TqxSqlConnection conn{MainConnectionName};
     std::unique_ptr<qx::db::Attachment> other;
 };
 
@@ -112,7 +113,7 @@ TEST_F(ViewQueryTest, InsideAGlobalTransactionReadsItsWritesAndItsCommitClosesTh
     outside->open();
     conn.StartGlobalTransaction();
     TcsExecSQLQuery insert;
-    insert.SetDatabaseName("RADerovi");
+    insert.SetDatabaseName(MainConnectionName);
     insert.SetSQL("insert into Label (Id, IdGrp, Name) values (7, 2, 'сухари')");
     insert.ExecSQL();
     auto inside = query("select Name from Label where Id = 7");

@@ -1,4 +1,5 @@
 #include "core/data/qxQuery.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/csDialog.h"
 #include "platform/db/DataSource.h"
@@ -75,7 +76,7 @@ protected:
 
     std::unique_ptr<TqxQuery> queryG() {
         auto q = std::make_unique<TqxQuery>();
-        q->SetDatabaseName("RADerovi");
+        q->SetDatabaseName(MainConnectionName);
         q->SetSqlText("select Id, Code, Name, Note from G order by Id, Code");
         q->KeyFields = "Id; Code";
         q->NoUpdateFields = "Note";
@@ -83,7 +84,7 @@ protected:
     }
 
     static std::unique_ptr<qx::test::FirebirdDatabase> db;
-    TqxSqlConnection conn{"RADerovi"};
+    TqxSqlConnection conn{MainConnectionName};
     MessageHandler previousHandler;
     std::vector<std::string> messages;
 };
@@ -128,7 +129,7 @@ TEST_F(QxQueryTest, EditsInsertsAndDeletesAreWrittenByKeyWithoutTheExcludedField
 
 TEST_F(QxQueryTest, RefusedApplyWritesNothingAndKeepsTheChanges) {
     auto q = std::make_unique<TqxQuery>();
-    q->SetDatabaseName("RADerovi");
+    q->SetDatabaseName(MainConnectionName);
     q->SetSqlText("select Id, Code, Qty from G order by Id, Code");
     q->KeyFields = "Id;Code";
     q->open();
@@ -148,7 +149,7 @@ TEST_F(QxQueryTest, RefusedApplyWritesNothingAndKeepsTheChanges) {
 
 TEST_F(QxQueryTest, KeyFieldAlsoExcludedIsNeitherKeyNorWritten) {
     auto q = std::make_unique<TqxQuery>();
-    q->SetDatabaseName("RADerovi");
+    q->SetDatabaseName(MainConnectionName);
     q->SetSqlText("select Id, Code, Name from G where Id = 2");
     q->KeyFields = "Id;Code";
     q->NoUpdateFields = "Code";
@@ -168,7 +169,7 @@ TEST_F(QxQueryTest, KeyFieldAlsoExcludedIsNeitherKeyNorWritten) {
 
 TEST_F(QxQueryTest, EmptyKeyFieldsMeansId) {
     auto q = std::make_unique<TqxQuery>();
-    q->SetDatabaseName("RADerovi");
+    q->SetDatabaseName(MainConnectionName);
     q->SetSqlText("select Id, Name from M order by Id");
     q->open();
     q->edit();
@@ -180,7 +181,7 @@ TEST_F(QxQueryTest, EmptyKeyFieldsMeansId) {
 
 TEST_F(QxQueryTest, KeyFieldsMissingFromTheResultArePassedOverAndNoneAtAllIsRefused) {
     auto q = std::make_unique<TqxQuery>();
-    q->SetDatabaseName("RADerovi");
+    q->SetDatabaseName(MainConnectionName);
     q->SetSqlText("select Id, Name from M order by Id");
     q->KeyFields = "Id; IdShop";  // the result has no IdShop
     q->open();
@@ -201,7 +202,7 @@ TEST_F(QxQueryTest, KeyFieldsMissingFromTheResultArePassedOverAndNoneAtAllIsRefu
 
 TEST_F(QxQueryTest, ParameterKeepsItsValueAcrossATextChangeOnlyWhenNotSetAgain) {
     TqxQuery q;
-    q.SetDatabaseName("RADerovi");
+    q.SetDatabaseName(MainConnectionName);
     q.SetSqlText("select Id from P where D = :D");
     q.ParamByName("D")->set(qx::db::Date{qx::db::DateTime::fromParts(2024, 3, 2)});
     q.open();
@@ -229,7 +230,7 @@ TEST_F(QxQueryTest, ParameterKeepsItsValueAcrossATextChangeOnlyWhenNotSetAgain) 
 TEST_F(QxQueryTest, ColumnKindsReadAndWriteBackExactly) {
     db->exec({"delete from V", "insert into V values (1, 12345.6789, 10.25, 1.5, '15.01.2024 10:30:00', 'текст', 1)"});
     TqxQuery q;
-    q.SetDatabaseName("RADerovi");
+    q.SetDatabaseName(MainConnectionName);
     q.SetSqlText("select Id, Summa, Price, Kol, D, Memo, Flag from V");
     q.open();
     EXPECT_EQ(q["Summa"].asCurrency(), 123456789);
@@ -261,11 +262,11 @@ TEST_F(QxQueryTest, UnknownParameterIsNullWithoutError) {
 
 TEST_F(QxQueryTest, DetailQueryFollowsItsMastersScroll) {
     TqxQuery master;
-    master.SetDatabaseName("RADerovi");
+    master.SetDatabaseName(MainConnectionName);
     master.SetSqlText("select Id, Name from M order by Id");
     qx::db::DataSource source(&master);
     auto detail = std::make_unique<TqxQuery>();
-    detail->SetDatabaseName("RADerovi");
+    detail->SetDatabaseName(MainConnectionName);
     detail->SetSqlText("select Id, Name from D where IdM = :Id order by Id");
     detail->SetDataSource(&source);
     master.open();
@@ -294,7 +295,7 @@ TEST_F(QxQueryTest, WithoutReadOnlyTransactionsTheRowsStillComeInPackets) {
     conn.ResetTransactions();
     conn.Open();
     auto q = std::make_unique<TqxQuery>();
-    q->SetDatabaseName("RADerovi");
+    q->SetDatabaseName(MainConnectionName);
     ASSERT_TRUE(q->IsRestrictAutoTransaction);
     q->SetSqlText("select Id, Name from M order by Id");
     // The transactions of the program's attachment, as the server counts them.
@@ -346,7 +347,7 @@ TEST_F(QxQueryTest, OwnReadWriteTransactionKeepsAppliedChangesUntilClose) {
 
 TEST_F(QxQueryTest, RefusedApplyInOwnTransactionLeavesNothingToCommit) {
     auto q = std::make_unique<TqxQuery>();
-    q->SetDatabaseName("RADerovi");
+    q->SetDatabaseName(MainConnectionName);
     q->SetSqlText("select Id, Code, Name, Qty from G order by Id, Code");
     q->KeyFields = "Id;Code";
     q->IsRWTransaction = true;
@@ -380,7 +381,7 @@ TEST_F(QxQueryTest, QueryInGlobalTransactionReadsAndAppliesInIt) {
 
 TEST_F(QxQueryTest, ExecSqlRunsInTheStatementTransaction) {
     TqxQuery q;
-    q.SetDatabaseName("RADerovi");
+    q.SetDatabaseName(MainConnectionName);
     q.SetSqlText("update M set Name = :Name where Id = :Id");
     q.ParamByName("Name")->set("x");
     q.ParamByName("Id")->set(3);

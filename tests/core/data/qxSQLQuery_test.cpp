@@ -1,4 +1,5 @@
 #include "core/data/qxSQLQuery.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/AppHooks.h"
 #include "platform/db/DbError.h"
@@ -47,7 +48,7 @@ protected:
 
     std::unique_ptr<TcsExecSQLQuery> increment(int id = 1) {
         auto q = std::make_unique<TcsExecSQLQuery>();
-        q->SetDatabaseName("RADerovi");
+        q->SetDatabaseName(MainConnectionName);
         q->SetSQL("update T set N = N + 1 where Id = :Id");
         q->ParamByName("Id") = id;
         return q;
@@ -71,7 +72,7 @@ TEST_F(QueryTest, StatementRunsInTheStatementTransactionAndIsCommittedAtOnce) {
 
 TEST_F(QueryTest, FailedStatementRollsBackAndReachesTheCaller) {
     TcsExecSQLQuery q;
-    q.SetDatabaseName("RADerovi");
+    q.SetDatabaseName(MainConnectionName);
     q.SetSQL("update T set N = 100 where Id = 1");
     EXPECT_THROW(q.ExecSQL(), qx::db::DbError);
     EXPECT_EQ(q.TransactionLevel, 0u);
@@ -287,7 +288,7 @@ TEST_F(QueryTest, RestrictionFollowsReadOnlySupportOfTheMainConnection) {
 
 TEST_F(QueryTest, ParametersKeepTheirValuesAcrossANewTextThatStillHasThem) {
     TcsExecSQLQuery q;
-    q.SetDatabaseName("RADerovi");
+    q.SetDatabaseName(MainConnectionName);
     q.SetSQL("update T set N = :N where Id = :Id");
     q.ParamByName("Id") = 2;
     q.ParamByName("n") = 7;

@@ -1,4 +1,5 @@
 #include "core/data/qxSqlConnection.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/qxSQLQuery.h"
@@ -144,7 +145,7 @@ protected:
     }
 
     qx::test::FirebirdDatabase db;
-    TqxSqlConnection conn{"RADerovi"};
+    TqxSqlConnection conn{MainConnectionName};
     std::unique_ptr<qx::db::Attachment> other;
     std::vector<std::string> log;
     ErrorLogWriter previousLog;
@@ -303,14 +304,14 @@ TEST(TqxSqlConnectionErrors, NetworkErrorTextsCountAsALostConnection) {
 }
 
 TEST(FindConnection, MainConnectionFirstThenAnyConnectionOfThatName) {
-    TqxSqlConnection main("RADerovi");
+    TqxSqlConnection main(MainConnectionName);
     TqxSqlConnection printQueue("PrintQueue");
     MainConnection = &main;
     EXPECT_EQ(FindConnection("raderovi"), &main);
     EXPECT_EQ(FindConnection("PRINTQUEUE"), &printQueue);
     EXPECT_EQ(FindConnection("Other"), nullptr);
     MainConnection = nullptr;
-    EXPECT_EQ(FindConnection("RADerovi"), &main);
+    EXPECT_EQ(FindConnection(MainConnectionName), &main);
 }
 
 } // namespace

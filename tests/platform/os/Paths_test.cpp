@@ -69,13 +69,6 @@ TEST(Paths, ChangeExtensionReplacesAddsOrRemoves)
     EXPECT_EQ(changeExtension("Demo.DEF", ""), "Demo");
 }
 
-TEST(Paths, FoldCaseFoldsLatinAndCyrillicIncludingYo)
-{
-    EXPECT_EQ(foldCase("LAST_BASE Ёлка ЯЩИК Ѓ"), "last_base ёлка ящик ѓ");
-    EXPECT_EQ(foldCase("ёлка"), "ёлка");
-    EXPECT_EQ(foldCase("Straße 中"), "straße 中");
-}
-
 TEST(Paths, FindIgnoringCaseReturnsTheStoredSpelling)
 {
     qx::test::TempDir dir;

@@ -1,4 +1,5 @@
 #include "script/library/csGridClasses.h"
+#include "core/data/MainConnectionName.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
         resetGlobalUnit();
         globalUnit();
         form = app().createForm<Form>("frmScript");
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSqlText("select Code, Name from Label order by Id");
         q.open();
     }

@@ -3,6 +3,7 @@
 // reasons of a refusal, and a script kept in memory read only once.
 
 #include "script/library/csScripter.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/csDialog.h"
@@ -29,7 +30,7 @@ protected:
             boxes.push_back(r.text);
             return DefaultAnswer(r);
         });
-        scripter.DatabaseName = "RADerovi";
+        scripter.DatabaseName = MainConnectionName;
     }
     void TearDown() override {
         SetMessageHandler(previousHandler);
@@ -37,7 +38,7 @@ protected:
     }
     void store(int Id, const std::string& Name, const std::string& Text, const std::string& FileName = {},
                const std::string& Options = {}) {
-        ASSERT_TRUE(CommonQuery("RADerovi",
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script, FileName, Options) VALUES "
                                 "(:Id, :Name, 0, :Text, :FileName, :Options) MATCHING (Id)",
                                 {{"Id", qx::db::Value(Id)},
@@ -52,7 +53,7 @@ protected:
     int resultOf(const std::string& Name) const { return scripter.Engine(Name)->variable("Result").toInt(); }
 
     qx::test::FirebirdDatabase db;
-    TqxSqlConnection conn{"RADerovi"};
+    TqxSqlConnection conn{MainConnectionName};
     TqxSqlConnection* previous = nullptr;
     MessageHandler previousHandler;
     std::vector<std::string> boxes;
@@ -70,7 +71,7 @@ TEST_F(StoredScripts, RunByIdOrByNameFromTheRowOrTheWorkstationsFile) {
     EXPECT_EQ(resultOf("FROMFILE"), 7);
 
     TcsScripter other;
-    other.DatabaseName = "RADerovi";
+    other.DatabaseName = MainConnectionName;
     EXPECT_TRUE(other.RunScriptByName("double", true));
     EXPECT_EQ(other.Engine("DOUBLE")->variable("Result").toInt(), 42);
 }

@@ -2,6 +2,7 @@
 // the accounts list narrowed as the search is typed.
 
 #include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
@@ -29,8 +30,8 @@ protected:
         app().reset();
         presenter = std::make_unique<qt::QtPresenter>();
         InstallRightsWindows();
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Users WHERE Id > 1"));
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM TreeTask"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Users WHERE Id > 1"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM TreeTask"));
         for (const char* sql :
              {"INSERT INTO TreeTask (Id, Parent, TypeOper, Name) VALUES (1, 0, 1, 'Справочники')",
               "INSERT INTO TreeTask (Id, Parent, TypeOper, Name) VALUES (104, 1, 104, 'Товары')",
@@ -38,8 +39,8 @@ protected:
               "INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup) VALUES (20, 'Анна', 'ANNA', 0, 0)",
               "INSERT INTO Users (Id, UserName, UserCode, IsGroup, IdUserGroup) VALUES (21, 'Борис', 'BOR', 0, 0)",
               "INSERT INTO Users (Id, UserName, IsGroup, IdUserGroup) VALUES (10, 'Кассиры', 1, 0)"})
-            ASSERT_TRUE(CommonQuery("RADerovi", sql)) << sql;
-        admin.DataBaseName = "RADerovi";
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        admin.DataBaseName = MainConnectionName;
         admin.Rights.SetText("3=,379,\r\n");
     }
     void TearDown() override {
@@ -121,7 +122,7 @@ TEST_F(AdminOnScreen, AccountsListFollowsTheSearchAndTheTypeFilter) {
 }
 
 TEST_F(AdminOnScreen, TheCardShowsTheGroupAndTakesAProfileTypedByItsCode) {
-    ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Users SET IdUserGroup = 10 WHERE Id = 21"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET IdUserGroup = 10 WHERE Id = 21"));
     TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, admin).release();
     f->show();
     ASSERT_TRUE(f->qUsers.locate("ID", qx::db::Value(21)));
@@ -150,8 +151,8 @@ TEST_F(AdminOnScreen, TheCardShowsTheGroupAndTakesAProfileTypedByItsCode) {
     });
     f->EditAccount();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(SelectOneValue("RADerovi", "select IdUserProfile from Users where Id = 21").asInt64(), 20);
-    EXPECT_EQ(SelectOneValue("RADerovi", "select IdUserGroup from Users where Id = 21").asInt64(), 10);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select IdUserProfile from Users where Id = 21").asInt64(), 20);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "select IdUserGroup from Users where Id = 21").asInt64(), 10);
     f->free();
 }
 

@@ -2,6 +2,7 @@
 // and a picture loaded into a cell key by key and stored at once.
 
 #include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "platform/image/Picture.h"
 #include "platform/ui/DataControls.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         app().reset();
         presenter = std::make_unique<qt::QtPresenter>();
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM PicList"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM PicList"));
     }
     void TearDown() override {
         app().reset();
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(GalleryOnScreen, PicturesShowInTheirCellsAndLoadKeyByKey) {
     const std::string red = png(0xD22828FF);
-    ASSERT_TRUE(CommonQuery("RADerovi", "INSERT INTO PicList (Id, PicEnable32) VALUES (3, :P)",
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO PicList (Id, PicEnable32) VALUES (3, :P)",
                             {{"P", Value(qx::db::Blob{red})}}));
     auto gallery = makeForm<TfrmSetPic>(nullptr);
     gallery->show();
@@ -81,8 +82,8 @@ TEST_F(GalleryOnScreen, PicturesShowInTheirCellsAndLoadKeyByKey) {
     ASSERT_NE(dynamic_cast<DBImage*>(grid.editor()), nullptr);
     key(presenter->widgetOf(*grid.editor()), Qt::Key_Insert);
     setFileDialogRunner(saved);
-    EXPECT_EQ(SelectOneValue("RADerovi", "SELECT PicHot32 FROM PicList WHERE Id = 3").asString(), png(0x28A03CFF));
-    EXPECT_FALSE(SelectOneValue("RADerovi", "SELECT PicHot16 FROM PicList WHERE Id = 3").asString().empty());
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT PicHot32 FROM PicList WHERE Id = 3").asString(), png(0x28A03CFF));
+    EXPECT_FALSE(SelectOneValue(MainConnectionName, "SELECT PicHot16 FROM PicList WHERE Id = 3").asString().empty());
     EXPECT_EQ(colour(TPicState::Hot), QColor(40, 160, 60));
     QPixmap shot = presenter->grab(*gallery);
     ASSERT_TRUE(shot.save(QString::fromStdString((std::filesystem::path(QX_SCREENSHOT_DIR) / "gallery.png").string()), "PNG"));

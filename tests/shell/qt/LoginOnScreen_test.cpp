@@ -2,6 +2,7 @@
 // presenter (offscreen platform), with a picture of it saved.
 
 #include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/MessageLog.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
@@ -31,12 +32,12 @@ protected:
     void SetUp() override {
         app().reset();
         presenter = std::make_unique<qt::QtPresenter>();
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM Users WHERE Id > 1"));
-        ASSERT_TRUE(CommonQuery("RADerovi",
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Users WHERE Id > 1"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status) VALUES (10, 'ANNA', "
                                 "'Анна Петрова', :H, 0)",
                                 {{"H", Value(HashUserPassword("пароль", 2000))}}));
-        user.DataBaseName = "RADerovi";
+        user.DataBaseName = MainConnectionName;
         user.BaseCaption = "ООО «Ромашка», магазин №2";
         LocalProfilePaths paths;
         paths.ProfileFile = (dir / "Setting.ini").string();

@@ -3,6 +3,7 @@
 // and a picture of it saved.
 
 #include "core/data/AppExceptionHandler.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
 #include "platform/ui/qt/QtPresenter.h"
@@ -50,12 +51,12 @@ void makeDemoWithAnna(const fs::path& home, const char* Rights, const std::funct
     app().setMode(InteractionMode::Unattended);
     Watch<TfrmMain> first = startOnScreen(home, TRunMode::Check);
     ASSERT_EQ(first->StartResult, TStartResult::Started) << first->FailureText;
-    ASSERT_TRUE(CommonQuery("RADerovi",
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
                             "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (5, "
                             "'ANNA', 'Анна Петрова', :H, 0, :R)",
                             {{"H", qx::db::Value(HashUserPassword("пароль", 2000))},
                              {"R", Rights ? qx::db::Value(Rights) : qx::db::Value()}}));
-    ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
                                         "MinDate = '01.01.2023'"));
     Extra();
     first->close();
@@ -70,7 +71,7 @@ TEST(MainWindowOnScreen, TheStartEndsInTheMainWindowWithItsMenuBar) {
     auto presenter = std::make_unique<qt::QtPresenter>();
     makeDemoWithAnna(home, nullptr, [] {
         // The fixed menu bar (the page menu has its own test).
-        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
                                             "AND VarName = 'USEANYMENUSET'"));
     });
     ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -126,12 +127,12 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
     makeDemoWithAnna(home, "3=,305,\r\n", [] {
-        ASSERT_TRUE(CommonQuery("RADerovi",
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO UsersSheetSetting (Id, Nomer, Name, SheetMenu, SheetCoolBar) VALUES (12, 1, "
                                 "'Склад', :M, :C)",
                                 {{"M", qx::db::Value("Ценники=Печать ценников,305;Ревизии,306;\r\n")},
                                  {"C", qx::db::Value("Панель=Ревизии,306,-1;Ценники,305,-1;\r\n")}}));
-        ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
                                             "AND VarName = 'USETHEMEMENUSET'"));
     });
     ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -139,7 +140,7 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
     // Which presentation the next start uses (read at the start, so set
     // while a main window holds the connection).
     auto useTheme = [](const char* value) {
-        return CommonQuery("RADerovi",
+        return CommonQuery(MainConnectionName,
                            "UPDATE CommonSetting SET VarValue = :V WHERE Section = 'ИНТЕРФЕЙС' AND VarName = "
                            "'USETHEMEMENUSET'",
                            {{"V", qx::db::Value(value)}});

@@ -1,4 +1,5 @@
 #include "trade/core/PriceSetting.h"
+#include "core/data/MainConnectionName.h"
 
 #include "TradeCoreFixture.h"
 #include "core/data/CommonSql.h"
@@ -74,7 +75,7 @@ TEST_F(PriceSettingTest, OneListForAllGroupsUnlessEachGroupHasItsOwn) {
     EXPECT_EQ(shop->NPrice, 2);
 
     TShop own;
-    own.SetDatabaseName("RADerovi");
+    own.SetDatabaseName(MainConnectionName);
     own.MainDatabase = conn;
     own.csCommonSetting = &settings;
     own.PriceByIdShop = true;

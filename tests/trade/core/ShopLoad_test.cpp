@@ -1,4 +1,5 @@
 #include "trade/core/Shop.h"
+#include "core/data/MainConnectionName.h"
 
 #include "TradeCoreFixture.h"
 #include "core/data/CommonUtil.h"
@@ -36,7 +37,7 @@ protected:
     }
     static Stored stored(std::string_view section, std::string_view key) {
         TcsViewQuery q;
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSQL("SELECT VarType, VarValue, VarNote FROM CommonSetting WHERE Section = :S AND VarName = :N");
         q.ParamByName("S") = qx::db::Value(UpperCaseRus(section));
         q.ParamByName("N") = qx::db::Value(UpperCaseRus(key));
@@ -174,7 +175,7 @@ TEST_F(ShopLoadTest, RedStockAndPriceKindChoices) {
         set("ОСНОВНАЯ_НАСТРОЙКА", "RedKol", skChoice, c.redKol);
         set("КАРТОТЕКА", "CenaInKart", skChoice, c.cenaInKart);
         TShop s;
-        s.SetDatabaseName("RADerovi");
+        s.SetDatabaseName(MainConnectionName);
         s.MainDatabase = conn;
         s.User = &user;
         s.csCommonSetting = &settings;
@@ -192,7 +193,7 @@ TEST_F(ShopLoadTest, PasswordsAreKeptAsSecretsAndNotGivenToScripts) {
         EXPECT_EQ(stored(section, key).type, skPassword) << key;
     ASSERT_TRUE(settings.WriteValue("FTP", "FTP_SERVER", "ftp.example", ""));
     TShop again;
-    again.SetDatabaseName("RADerovi");
+    again.SetDatabaseName(MainConnectionName);
     again.MainDatabase = conn;
     again.User = &user;
     again.csCommonSetting = &settings;

@@ -5,6 +5,7 @@
 // boxes shown during a test collected instead of shown.
 
 #include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -32,14 +33,14 @@ protected:
             boxes.push_back(r.text);
             return answer;
         });
-        gen.DataBaseName = "RADerovi";
-        settings.DatabaseName = "RADerovi";
+        gen.DataBaseName = MainConnectionName;
+        settings.DatabaseName = MainConnectionName;
         settings.GenId = &gen;
         csCommonSetting = &settings;
-        user.DataBaseName = "RADerovi";
+        user.DataBaseName = MainConnectionName;
         user.UserId = 1;
         shop = std::make_unique<TShop>();
-        shop->SetDatabaseName("RADerovi");
+        shop->SetDatabaseName(MainConnectionName);
         shop->MainDatabase = conn;
         shop->GenId = &gen;
         shop->User = &user;
@@ -53,10 +54,10 @@ protected:
     }
 
     static void exec(const std::string& sql, const TSqlParamValues& params = {}) {
-        ASSERT_TRUE(CommonQuery("RADerovi", sql, params)) << sql;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql, params)) << sql;
     }
     static qx::db::Value value(const std::string& sql, const TSqlParamValues& params = {}) {
-        return SelectOneValue("RADerovi", sql, params);
+        return SelectOneValue(MainConnectionName, sql, params);
     }
 
     MessageHandler previous;

@@ -1,4 +1,5 @@
 #include "ui/base/csDbTreeView.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/Schema.h"
 #include "core/data/qxSqlConnection.h"
@@ -49,7 +50,7 @@ protected:
         app().reset();
         form = app().createForm<Form>("frmTree");
         tree = form->add<TcsDbTreeView>("tvUsers");
-        tree->DataBaseName = "RADerovi";
+        tree->DataBaseName = MainConnectionName;
         tree->TableName = "Users";
     }
     void TearDown() override { app().reset(); }
@@ -118,7 +119,7 @@ TEST_F(CheckTreeTest, RightsRoundTripOverATaskTreeWithAChildBeforeItsParent) {
     EXPECT_EQ(rights, (std::vector<std::string>{"500=,1,", "104=,1,"}));
 
     TcsDbTreeView* other = form->add<TcsDbTreeView>("tvOther");
-    other->DataBaseName = "RADerovi";
+    other->DataBaseName = MainConnectionName;
     other->TableName = "TreeTask";
     other->FieldTypeOper = "TypeOper";
     other->LoadTaskTree();

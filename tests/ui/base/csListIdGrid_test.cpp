@@ -9,20 +9,6 @@
 
 namespace {
 
-TEST(ListId, NormalisationAndDelete) {
-    struct Case {
-        const char* in;
-        const char* out;
-    };
-    for (Case c : {Case{",,", ""}, Case{",", ""}, Case{" ,12,,40, ", ",12,40,"}, Case{"", ""}}) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(NormalizeListId(c.in), c.out);
-    }
-    EXPECT_EQ(DeleteIdFromList("12,15,40", 15), ",12,40,");
-    EXPECT_EQ(DeleteIdFromList(",15,", 15), "");
-    EXPECT_EQ(DeleteIdFromList(",12,150,", 15), ",12,150,");
-}
-
 class ListIdDbTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -93,9 +79,9 @@ TEST_F(ListIdDbTest, TheChoiceListSearchesTheSortColumnWithABoundPattern) {
     // A typed quote is only part of the pattern.
     TSqlCondition q = BuildListQuery(src, "", "x' or '1'='1");
     EXPECT_EQ(q.Text.find("'1'"), std::string::npos);
-    EXPECT_EQ(SelectAllListIds(src), "2,1,3,");  // by name: Кефир, Молоко, абрикос
+    EXPECT_EQ(SelectAllListIds(src).Joined(), "2,1,3");  // by name: Кефир, Молоко, абрикос
     src.DefaultOrder = "Id";
-    EXPECT_EQ(SelectAllListIds(src), "1,2,3,");
+    EXPECT_EQ(SelectAllListIds(src).Joined(), "1,2,3");
 }
 
 TEST(ListIdField, AListTooLongForItsFieldIsRefusedAndTheFieldKeepsItsValue) {

@@ -1,4 +1,5 @@
 #include "ui/grids/BDBGrid.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
@@ -147,7 +148,7 @@ protected:
         form = app().createForm<Form>("frmGoods");
         grid = form->add<TBDBGrid>("grdGoods");
         grid->setBounds(0, 0, 400, 300);
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSqlText("select ID, NAME, KOL, RecordFont, RecordColor from GOODS where KOL > :MinKol order by ID");
         q.ParamByName("MinKol")->set(0);
         src.setDataSet(&q);
@@ -165,7 +166,7 @@ protected:
         q.close();
         conn->StartGlobalTransaction();
         TcsQuery del;
-        del.SetDatabaseName("RADerovi");
+        del.SetDatabaseName(MainConnectionName);
         del.SetSqlText("delete from UsersGridSetting");
         del.ExecSQL();
         del.SetSqlText("delete from UsersGridColumnSetting");
@@ -180,7 +181,7 @@ protected:
     }
     static int rowsOf(const std::string& sql) {
         TcsViewQuery v;
-        v.SetDatabaseName("RADerovi");
+        v.SetDatabaseName(MainConnectionName);
         v.SetSQL(sql);
         v.open();
         int n = 0;
@@ -342,7 +343,7 @@ TEST_F(ClassicGridTest, StoredLayoutIsInsertedThenUpdatedAndLoadedBack) {
 TEST_F(ClassicGridTest, LoadDropsVanishedColumnsReadsProfilesAndStoredSortForms) {
     conn->StartGlobalTransaction();
     TcsQuery ins;
-    ins.SetDatabaseName("RADerovi");
+    ins.SetDatabaseName(MainConnectionName);
     for (const char* sql : {
              "insert into UsersGridSetting (IdUser, FormName, GridName, GridFont, SortFieldName, SearchFieldName, "
              "nFixedColumn) values (5, 'FRMGOODS', 'GRDGOODS', '', 'NAME;DES', '', 1)",

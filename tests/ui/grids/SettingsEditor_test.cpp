@@ -1,4 +1,5 @@
 #include "ui/grids/SettingsEditor.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -18,7 +19,7 @@ using namespace qx::ui;
 namespace {
 
 std::string cell(const char* sql, const TSqlParamValues& params = {}) {
-    qx::db::Value v = SelectOneValue("RADerovi", sql, params);
+    qx::db::Value v = SelectOneValue(MainConnectionName, sql, params);
     return v.isNull() ? std::string("<null>") : v.asString();
 }
 
@@ -36,9 +37,9 @@ protected:
             boxes.push_back(r.text);
             return 1;
         });
-        store.DatabaseName = "RADerovi";
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM CommonSetting"));
-        ASSERT_TRUE(CommonQuery("RADerovi", "DELETE FROM COMMONSETTINGAction"));
+        store.DatabaseName = MainConnectionName;
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM CommonSetting"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM COMMONSETTINGAction"));
         InstallSettingsEditor();
     }
     void TearDown() override {
@@ -49,7 +50,7 @@ protected:
     }
     void addRow(int id, const char* section, const char* name, int type, const char* value, const char* info = "",
                 int group = 0) {
-        ASSERT_TRUE(CommonQuery("RADerovi",
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue, VarNote, VarInfo, "
                                 "IdSettingGroup) VALUES (:Id, :S, :N, :T, :V, :N, :I, :G)",
                                 {{"Id", qx::db::Value(id + 100000)},  // clear of the generator's ids
@@ -81,7 +82,7 @@ TEST_F(SettingsEditorFormTest, SectionsOfTheGroupAndTheirSettingsWithTheirShownV
     addRow(1, "ПРАЙС", "A", 13, "enc1:whatever");
     addRow(2, "ПРАЙС", "B", 9, "", "l1\r\nl2\r\nl3");
     addRow(3, "ПОЧТА", "C", 1, "x", "", 3);
-    ASSERT_TRUE(CommonQuery("RADerovi", "UPDATE CommonSetting SET VarText = 'l1 ...' WHERE VarName = 'B'"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarText = 'l1 ...' WHERE VarName = 'B'"));
     std::vector<std::string> sections, shown;
     bool insertLockedInSections = false, insertFreeInSettings = false;
     inEditor("", 0, "", [&](TfrmModifySetting& f) {
@@ -185,10 +186,10 @@ TEST_F(SettingsEditorFormTest, APasswordIsShownMaskedAndStoredProtected) {
 
 TEST_F(SettingsEditorFormTest, AFailingWriteLeavesNeitherTheChangeNorAnAuditRow) {
     // The row's write fails, or the audit row's after it.
-    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE EXCEPTION E_REFUSED 'refused'"));
-    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE TRIGGER TR_SETTING FOR CommonSetting BEFORE UPDATE AS BEGIN "
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE EXCEPTION E_REFUSED 'refused'"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE TRIGGER TR_SETTING FOR CommonSetting BEFORE UPDATE AS BEGIN "
                                         "IF (NEW.VarValue = 'row') THEN EXCEPTION E_REFUSED; END"));
-    ASSERT_TRUE(CommonQuery("RADerovi", "CREATE TRIGGER TR_SETTINGLOG FOR COMMONSETTINGAction BEFORE INSERT AS "
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE TRIGGER TR_SETTINGLOG FOR COMMONSETTINGAction BEFORE INSERT AS "
                                         "BEGIN IF (NEW.NewVarValue = 'log') THEN EXCEPTION E_REFUSED; END"));
     addRow(1, "ПРАЙС", "A", 1, "old");
     for (const char* typed : {"row", "log"}) {
@@ -207,8 +208,8 @@ TEST_F(SettingsEditorFormTest, AFailingWriteLeavesNeitherTheChangeNorAnAuditRow)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].rfind("Ошибка при записи данных: <", 0), 0u);
     }
-    ASSERT_TRUE(CommonQuery("RADerovi", "DROP TRIGGER TR_SETTING"));
-    ASSERT_TRUE(CommonQuery("RADerovi", "DROP TRIGGER TR_SETTINGLOG"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DROP TRIGGER TR_SETTING"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DROP TRIGGER TR_SETTINGLOG"));
 }
 
 TEST_F(SettingsEditorFormTest, InsertOffersNoListKindsAndAFilteredEditorHasNoInsert) {

@@ -1,4 +1,5 @@
 #include "ui/grids/SprControl.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
@@ -261,9 +262,9 @@ protected:
 
 TEST_F(QuerySearchTest, TypedQuotesPercentAndUnderscoreFindLiterally) {
     TcsQuery list, search;
-    list.SetDatabaseName("RADerovi");
+    list.SetDatabaseName(MainConnectionName);
     list.SetSqlText("select Id, Name from Goods order by Id");
-    search.SetDatabaseName("RADerovi");
+    search.SetDatabaseName(MainConnectionName);
     search.SetSqlText("select Id, Name from Goods where Upper(Name) like :Search order by Id");
     db::DataSource source(&list);
     list.open();

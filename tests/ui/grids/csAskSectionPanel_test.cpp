@@ -1,4 +1,5 @@
 #include "ui/grids/csAskSectionPanel.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "platform/ui/Application.h"
@@ -24,7 +25,7 @@ TEST(AskSectionPanel, ObjectsSectionsAndTheirDefaults) {
     app().reset();
     Form* form = app().createForm<Form>("frmAsk");
     auto* p = form->add<TAskSectionPanel>("pnlSection");
-    p->SetDatabaseName("RADerovi");
+    p->SetDatabaseName(MainConnectionName);
     EXPECT_EQ(p->cbObjects->items(), (std::vector<std::string>{"Магазин", "Склад"}));
     struct Case {
         int type;        // set as TypeSection

@@ -1,4 +1,5 @@
 #include "ui/grids/csListIdGrid.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/IdListField.h"
@@ -42,7 +43,7 @@ protected:
         form = app().createForm<Form>("frmSetting");
         grid = form->add<TcsListIdGrid>("grdSklad");
         grid->setBounds(0, 0, 400, 200);
-        grid->DatabaseName = "RADerovi";
+        grid->DatabaseName = MainConnectionName;
         grid->TableName = "Sklad";
         grid->FieldCode = "Code";
         grid->FieldName = "Name";
@@ -161,7 +162,7 @@ TEST_F(ListIdGridTest, TheCheckTreeChoiceOrTheHostChooses) {
 
 TEST_F(ListIdGridTest, TheReferenceGridsChooseFromTheirReferenceOrTable) {
     auto* spr = form->add<TShopCommonSprListIdGrid>("grdSpr");
-    spr->DatabaseName = "RADerovi";
+    spr->DatabaseName = MainConnectionName;
     spr->Caption = "Виды цен";
     spr->SetIdTypeSpr(5);
     spr->SetListId("");
@@ -170,7 +171,7 @@ TEST_F(ListIdGridTest, TheReferenceGridsChooseFromTheirReferenceOrTable) {
     EXPECT_EQ(spr->GetListId(), ",11,");  // only kind 5: Опт, Розница
 
     auto* any = form->add<TShopAnyTableListIdGrid>("grdAny");
-    any->DatabaseName = "RADerovi";
+    any->DatabaseName = MainConnectionName;
     any->AddFilterText = "Id <> 4";
     any->SetIdTypeSpr(7);
     EXPECT_EQ(any->TableName, "SKLAD");

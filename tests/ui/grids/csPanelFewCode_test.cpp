@@ -1,4 +1,5 @@
 #include "ui/grids/csPanelFewCode.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/csDBQuery.h"
@@ -189,17 +190,19 @@ TEST_F(PanelFewCodeTest, EditKeysClearOnlyAWholeSelectionAndReadOnlyLocksTheButt
     EXPECT_FALSE(panel->ChooseButton()->enabled());
 }
 
-TEST_F(PanelFewCodeTest, CheckedIdsOkGivesTheTickedOnesCancelTheInput) {
+TEST_F(PanelFewCodeTest, CheckedIdsOkGivesTheTickedOnesCancelNothing) {
     struct Case {
         ModalResult result;
         bool tickFirst;
         const char* input;
+        bool chosen;
         const char* answer;
     } cases[] = {
-        {mr::Cancel, false, ",5,7", "5,7"},
-        {mr::Ok, false, ",5,7", "5,7"},
-        {mr::Ok, true, ",5", ""},  // the first item (5) is unticked
+        {mr::Cancel, false, ",5,7", false, "unchanged"},
+        {mr::Ok, false, ",5,7", true, "5,7"},
+        {mr::Ok, true, ",5", true, ""},  // the first item (5) is unticked
     };
+    const CheckedIdsChooser previous = SetCheckedIdsChooser(ShowCheckedListWindow);
     for (const Case& c : cases) {
         Responder::Script& s = app().responder().whenShown("frmCheckedList");
         if (c.tickFirst)
@@ -208,10 +211,12 @@ TEST_F(PanelFewCodeTest, CheckedIdsOkGivesTheTickedOnesCancelTheInput) {
                 t.DbCheckTree->SetItemChecked(0, false);
             });
         s.result(c.result);
-        std::string result;
-        ChooseCheckedIds(c.input, "RADerovi", "Группы", "Grp", "Id", "Name", "Parent", "", result);
+        std::string result = "unchanged";
+        EXPECT_EQ(ChooseCheckedIds({c.input, MainConnectionName, "Группы", "", "Parent", "Name", "Id", "Grp"}, result),
+                  c.chosen);
         EXPECT_EQ(result, c.answer) << c.input;
     }
+    SetCheckedIdsChooser(previous);
 }
 
 TEST_F(PanelFewCodeTest, FixedListPanelsChooseInTheListWindow) {

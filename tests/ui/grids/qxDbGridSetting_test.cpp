@@ -1,4 +1,5 @@
 #include "core/data/AppHooks.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/qxSqlConnection.h"
 #include "core/data/qxZip.h"
@@ -220,7 +221,7 @@ TEST(FontText, WritesAndReadsTheStyles) {
 // common setting asks for it.
 TEST_F(GridLayoutTest, APickListKeepsTheUsersLayoutOnlyWithTheCommonSetting) {
     TcsCommonSetting settings;
-    settings.DatabaseName = "RADerovi";
+    settings.DatabaseName = MainConnectionName;
     csCommonSetting = &settings;
     GridUserId = 7;
     ds.append();

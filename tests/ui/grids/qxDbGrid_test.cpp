@@ -1,4 +1,5 @@
 #include "ui/grids/qxDbGrid.h"
+#include "core/data/MainConnectionName.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/csDBQuery.h"
@@ -402,7 +403,7 @@ protected:
         grid->InitSetting();
         grid->ClearColumns();
         for (const char* f : {"CODE", "NAME"}) grid->CreateColumn()->SetFieldName(f);
-        q.SetDatabaseName("RADerovi");
+        q.SetDatabaseName(MainConnectionName);
         q.SetSqlText("select * from Label l order by l.Name");
         grid->setDataSource(&src);
         q.open();

@@ -2,6 +2,7 @@
 // the list reach it from the table widget.
 
 #include "platform/ui/Application.h"
+#include "core/data/MainConnectionName.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/MainConnectionDatabase.h"
@@ -32,7 +33,7 @@ TEST(ListIdGridOnScreen, DeleteAndCtrlDeleteTypedIntoTheGrid) {
     form->setBounds(0, 0, 460, 240);
     auto* grid = form->add<TcsListIdGrid>("grdSklad");
     grid->setBounds(0, 0, 440, 200);
-    grid->DatabaseName = "RADerovi";
+    grid->DatabaseName = MainConnectionName;
     grid->TableName = "Sklad";
     grid->FieldCode = "Code";
     grid->FieldName = "Name";

@@ -1,6 +1,7 @@
 // The settings editor on screen: a click on a section or the arrow keys in
 // the section list show that section's settings on the right.
 
+#include "core/data/MainConnectionName.h"
 #include "core/data/CommonSql.h"
 #include "core/data/Schema.h"
 #include "platform/ui/qt/QtGrid.h"
@@ -27,7 +28,7 @@ TEST(SettingsEditorOnScreen, TheSettingsFollowTheSectionClickedOrReachedWithTheA
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
     TcsCommonSetting store;
-    store.DatabaseName = "RADerovi";
+    store.DatabaseName = MainConnectionName;
     auto* f = app().createForm<TfrmModifySetting>("frmModifySetting", store);
     f->OpenQueries("");
     f->show();
