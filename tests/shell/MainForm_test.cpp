@@ -162,7 +162,7 @@ TEST_F(MainFormTest, FirstStartOpensTheDemoAndBuildsTheSystemObjectsInOrder) {
     EXPECT_NE(start->LoginState.find("not logged in"), std::string::npos);
     // A new database has no date of actuality: the dialog is answered by
     // its default (Cancel) and the answer written to the protocol.
-    EXPECT_TRUE(contains(start.answered, "frmSetDateActual"));
+    EXPECT_TRUE(contains(start.answered, "Окно \"Установка даты актуальности\""));
     // The settings the start-up reads are created with their defaults.
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT VarValue FROM CommonSetting WHERE Section = 'ИНТЕРФЕЙС' AND "
                                          "VarName = 'USEDXMENUSET'")
