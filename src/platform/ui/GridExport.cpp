@@ -13,6 +13,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qx::ui {
 
 namespace {
@@ -101,9 +104,20 @@ private:
     std::string buffer_;
 };
 
+// A spreadsheet opening a CSV file evaluates a cell that starts like a
+// formula; a text cell (not a number's) starting so gets a leading quote.
+bool looksLikeFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
 // One cell of a text or CSV line: CSV quotes a text holding the separator,
 // a quote or a line break, doubling its quotes.
-void putCell(BufferedFile& out, std::string_view text, char separator, bool csv) {
+void putCell(BufferedFile& out, std::string_view text, char separator, bool csv, bool isText = true) {
+    std::string guarded;
+    if (csv && isText && looksLikeFormula(text)) {
+        guarded = "'" + std::string(text);
+        text = guarded;
+    }
     const char special[] = {separator, '"', '\r', '\n'};
     if (!csv || text.find_first_of(std::string_view(special, 4)) == std::string_view::npos) {
         out.put(text);
@@ -125,6 +139,11 @@ void putCell(BufferedFile& out, std::string_view text, char separator, bool csv)
 void writeText(DataGrid& grid, BufferedFile& out, char separator, bool csv) {
     grid.loadAllRows();
     const std::vector<GridColumn*> cols = grid.visibleColumns();
+    std::vector<bool> numericColumn;
+    for (GridColumn* c : cols) {
+        const db::Field* f = c->field();
+        numericColumn.push_back(f && db::isNumericType(f->type()));
+    }
     auto endLine = [&] { out.put("\r\n"); };
     for (size_t i = 0; i < cols.size(); ++i) {
         if (i) out.put(separator);
@@ -144,9 +163,10 @@ void writeText(DataGrid& grid, BufferedFile& out, char separator, bool csv) {
             GridColumn* c = cols[i];
             if (kind == GridCell::Kind::Data && c->isCheckBox()) {
                 db::Value v = grid.cellValue(r, c->index());
-                if (!v.isNull()) putCell(out, db::valueText(v), separator, csv);
+                if (!v.isNull()) putCell(out, db::valueText(v), separator, csv, false);
             } else {
-                putCell(out, grid.cellText(r, c->index()), separator, csv);
+                // A number's text ("-5") stays a number; only texts are guarded.
+                putCell(out, grid.cellText(r, c->index()), separator, csv, !numericColumn[i]);
             }
         }
         endLine();
@@ -154,7 +174,7 @@ void writeText(DataGrid& grid, BufferedFile& out, char separator, bool csv) {
     if (grid.showFooter()) {
         for (size_t i = 0; i < cols.size(); ++i) {
             if (i) out.put(separator);
-            putCell(out, grid.footerText(cols[i]->index()), separator, csv);
+            putCell(out, grid.footerText(cols[i]->index()), separator, csv, !numericColumn[i]);
         }
         endLine();
     }
@@ -317,7 +337,9 @@ GridExportFormat exportFormatOf(const std::string& path) {
     return GridExportFormat::Text;
 }
 
-void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format, char separator) {
+namespace {
+
+void writeExport(DataGrid& grid, const std::string& path, GridExportFormat format, char separator) {
     if (format == GridExportFormat::Text || format == GridExportFormat::Csv) {
         BufferedFile out(path);
         if (format == GridExportFormat::Csv) out.put("\xEF\xBB\xBF");
@@ -336,6 +358,28 @@ void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format
     writeHtml(t, out);
     out.close();
     if (!out) cannotWrite(path);
+}
+
+} // namespace
+
+void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format, char separator) {
+    // Written beside the target under a name of its own and put in its place
+    // only when complete: a failed export leaves the user's old file as it
+    // was and no half-written one.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) cannotWrite(path);
+    ::close(fd);
+    try {
+        writeExport(grid, temp, format, separator);
+        // The file replaced keeps its modes; a new one is readable by all.
+        struct stat old {};
+        ::chmod(temp.c_str(), ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+        if (std::rename(temp.c_str(), path.c_str()) != 0) cannotWrite(path);
+    } catch (...) {
+        std::remove(temp.c_str());
+        throw;
+    }
 }
 
 void printGridTable(PrintJob& job, const GridExportTable& table, const std::string& title, const Font& font) {

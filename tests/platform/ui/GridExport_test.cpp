@@ -4,6 +4,10 @@
 #include "platform/db/ClientDataSet.h"
 #include "support/TempDir.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <pugixml.hpp>
 #include <zlib.h>
 
@@ -205,4 +209,32 @@ TEST_F(ExportTest, XlsxKeepsNumbersAsNumbers) {
 TEST_F(ExportTest, AFileThatCannotBeWrittenRaises) {
     EXPECT_THROW(exportGrid(*grid, path("missing/grid.txt"), GridExportFormat::Text), std::runtime_error);
     EXPECT_THROW(exportGrid(*grid, path("missing/grid.xlsx"), GridExportFormat::Xlsx), std::runtime_error);
+}
+
+TEST_F(ExportTest, CsvTextsThatStartLikeAFormulaAreQuotedButNumbersStayNumbers) {
+    ds.appendRecord({4, "=HYPERLINK(\"http://x\")", db::Value("-5"), "@В"});
+    exportGrid(*grid, path("f.csv"), GridExportFormat::Csv);
+    std::ifstream in(path("f.csv"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"'=HYPERLINK(\"\"http://x\"\")\""), std::string::npos) << text;
+    EXPECT_EQ(text.find(";'-5"), std::string::npos) << text;
+    EXPECT_EQ(text.find(",'-5"), std::string::npos) << text;
+    EXPECT_NE(text.find("-5"), std::string::npos) << text;
+}
+
+TEST_F(ExportTest, AFailedExportKeepsTheOldFileAndLeavesNoPart) {
+    const std::string target = path("grid.csv");
+    { std::ofstream(target) << "старое"; }
+    // A folder in the target's place cannot be replaced by the file.
+    const std::string folder = path("taken.csv");
+    std::filesystem::create_directories(folder + "/inside");
+    EXPECT_THROW(exportGrid(*grid, folder, GridExportFormat::Csv), std::runtime_error);
+    exportGrid(*grid, target, GridExportFormat::Csv);
+    std::ifstream in(target);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_NE(first, "старое");
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(path(""))) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);  // no temporary file left behind
 }
