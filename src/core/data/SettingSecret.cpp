@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,16 +94,26 @@ bool LoadSettingSecretKeyFile(const std::filesystem::path& File, std::string& Er
             hex += digits[b & 15];
         }
         hex += '\n';
-        const int out = ::open(File.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        const bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0 &&
-                             ::write(out, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(out) == 0;
-        if (out >= 0 && ::close(out) != 0) {
-            Error = "Не удалось записать файл ключа " + File.string();
-            return false;
-        }
+        // Written whole under a name of its own, synced, then linked into
+        // place: a process killed on the way leaves no empty key file that
+        // every later start would refuse. A start that lost the race to
+        // another one reads the other's key.
+        std::string temp = File.string() + ".XXXXXX";
+        const int out = ::mkstemp(temp.data());
+        bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0 &&
+                       ::write(out, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(out) == 0;
+        if (out >= 0 && ::close(out) != 0) written = false;
+        if (written && ::link(temp.c_str(), File.c_str()) != 0 && errno != EEXIST) written = false;
+        if (out >= 0) ::unlink(temp.c_str());
         if (!written) {
             Error = "Не удалось записать файл ключа " + File.string();
             return false;
+        }
+        if (const int dir = ::open(File.parent_path().empty() ? "." : File.parent_path().c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
         }
         fd = ::open(File.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }

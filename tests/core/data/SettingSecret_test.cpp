@@ -47,6 +47,8 @@ TEST(SettingSecret, AMissingKeyFileIsCreatedForTheOwnerOnlyAndLoadsAgain) {
     const auto perms = std::filesystem::status(file).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
+    // Written under a name of its own and linked into place: nothing else is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
     const std::string stored = ProtectSettingSecret("s", "C");
 
     SetSettingSecretKey("");
