@@ -271,8 +271,11 @@ std::optional<int64_t> parseScaled4(std::string_view text) {
     }
     if (!digits) return std::nullopt;
     for (int k = std::min(fracDigits, 4); k < 4; ++k) frac *= 10;
-    int64_t r = static_cast<int64_t>(whole) * 10000 + frac + (roundUp ? 1 : 0);
-    return neg ? -r : r;
+    // Worked out wide: the largest whole part with a fraction rounded up is
+    // one past the range, which must be refused, not wrapped round.
+    const __int128 r = static_cast<__int128>(whole) * 10000 + frac + (roundUp ? 1 : 0);
+    if (r > INT64_MAX) return std::nullopt;
+    return neg ? -static_cast<int64_t>(r) : static_cast<int64_t>(r);
 }
 
 std::optional<DateTime> parseDateTime(std::string_view text) {

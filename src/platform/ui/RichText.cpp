@@ -171,6 +171,9 @@ private:
             if (src_[pos_] == '-') ++pos_;
             while (pos_ < src_.size() && std::isdigit(static_cast<unsigned char>(src_[pos_]))) ++pos_;
             param = std::strtol(std::string(src_.substr(ns, pos_ - ns)).c_str(), nullptr, 10);
+            // Parameters are 16- or 32-bit numbers; anything larger is damage,
+            // held to a range in which sums of indents cannot overflow.
+            param = std::clamp(param, -100000000L, 100000000L);
             hasParam = true;
         }
         if (pos_ < src_.size() && src_[pos_] == ' ') ++pos_;

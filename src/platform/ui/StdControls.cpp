@@ -634,14 +634,17 @@ bool parseScaled4(std::string_view t, int64_t& out) {
         }
         if (c < '0' || c > '9') return false;
         any = true;
-        if (!dot) whole = whole * 10 + (c - '0');
-        else if (fracDigits < 4) { frac = frac * 10 + (c - '0'); ++fracDigits; }
+        if (!dot) {
+            whole = whole * 10 + (c - '0');
+            if (whole > INT64_MAX / 10000) return false;  // beyond what money holds
+        } else if (fracDigits < 4) { frac = frac * 10 + (c - '0'); ++fracDigits; }
         else if (roundDigit < 0) roundDigit = c - '0';
     }
     if (!any) return false;
     while (fracDigits < 4) { frac *= 10; ++fracDigits; }
-    int64_t v = whole * 10000 + frac + (roundDigit >= 5 ? 1 : 0);
-    out = neg ? -v : v;
+    const __int128 v = static_cast<__int128>(whole) * 10000 + frac + (roundDigit >= 5 ? 1 : 0);
+    if (v > INT64_MAX) return false;
+    out = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
     return true;
 }
 

@@ -28,6 +28,9 @@ TEST(FieldText, ParsesDatesInTheProgramsAndIsoForm) {
 TEST(FieldText, MoneyParsesExactly) {
     EXPECT_EQ(parseScaled4("12.34565"), 123457);
     EXPECT_EQ(parseScaled4("-0,00005"), -1);
+    // One past the range once rounded: refused, not wrapped round.
+    EXPECT_EQ(parseScaled4("922337203685477.58075"), std::nullopt);
+    EXPECT_EQ(parseScaled4("922337203685477.5807"), INT64_MAX);
     EXPECT_EQ(parseScaled4("922337203685477.5807"), 9223372036854775807);
     EXPECT_EQ(parseScaled4(" 7 "), 70000);
     EXPECT_FALSE(parseScaled4("1.2.3"));

@@ -86,3 +86,9 @@ TEST(RichText, ReadsWhatOtherEditorsWrite) {
     // Text that is not RTF is taken line by line.
     EXPECT_EQ(readRichOrPlain("первая\r\nвторая").plainText(), "первая\nвторая");
 }
+
+TEST(RichText, HugeIndentsAreHeldToARangeInsteadOfOverflowing) {
+    const RichDocument d = readRtf("{\\rtf1\\li99999999999999999999\\fi99999999999999999999 Text\\par}");
+    ASSERT_FALSE(d.paragraphs.empty());
+    EXPECT_EQ(d.plainText(), "Text");
+}
