@@ -1,6 +1,7 @@
 #include "shell/PageMenuFormat.h"
 #include "platform/os/NameValue.h"
 
+#include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
 #include "core/data/qxSQLQuery.h"
 
@@ -33,16 +34,34 @@ std::pair<std::string, std::vector<std::string>> splitLine(std::string Line) {
     return {caption, entries};
 }
 
+// The format has no escaping: a caption keeps none of the marks that part
+// its line ("," ";" "=" "::" and line breaks), each stored as a blank, as
+// commas always were.
 std::string noCommas(std::string s) {
-    std::replace(s.begin(), s.end(), ',', ' ');
+    for (char& c : s)
+        if (c == ',' || c == ';' || c == '=' || c == '\r' || c == '\n') c = ' ';
+    for (size_t p; (p = s.find("::")) != std::string::npos;) s[p] = ' ';
     return s;
+}
+
+// A line that cannot be read is left out of the page, with a line in the
+// error log; the rest of the page still shows.
+template <class Fn>
+void eachReadableLine(std::string_view Text, Fn&& fn) {
+    for (std::string line : SqlTextLines(Text)) {
+        try {
+            fn(line);
+        } catch (const std::invalid_argument& e) {
+            WriteErrorLog("A line of a stored menu page was skipped (" + std::string(e.what()) + "): " + line);
+        }
+    }
 }
 
 } // namespace
 
 std::vector<TSheetMenuSection> ParseSheetMenu(std::string_view Text) {
     std::vector<TSheetMenuSection> out;
-    for (std::string line : SqlTextLines(Text)) {
+    eachReadableLine(Text, [&](std::string line) {
         for (size_t p; (p = line.find(",,")) != std::string::npos;) line.replace(p, 2, ",");
         auto [caption, entries] = splitLine(line);
         TSheetMenuSection s{caption, {}};
@@ -59,7 +78,7 @@ std::vector<TSheetMenuSection> ParseSheetMenu(std::string_view Text) {
             s.Items.push_back(std::move(item));
         }
         out.push_back(std::move(s));
-    }
+    });
     return out;
 }
 
@@ -80,7 +99,7 @@ std::string FormatSheetMenu(const std::vector<TSheetMenuSection>& Sections) {
 
 std::vector<TCoolBarLine> ParseSheetCoolBar(std::string_view Text) {
     std::vector<TCoolBarLine> out;
-    for (const std::string& line : SqlTextLines(Text)) {
+    eachReadableLine(Text, [&](const std::string& line) {
         auto [caption, entries] = splitLine(line);
         TCoolBarLine l{caption, {}};
         for (const std::string& e : entries) {
@@ -92,7 +111,7 @@ std::vector<TCoolBarLine> ParseSheetCoolBar(std::string_view Text) {
             l.Buttons.insert(l.Buttons.begin(), std::move(b));
         }
         out.push_back(std::move(l));
-    }
+    });
     return out;
 }
 

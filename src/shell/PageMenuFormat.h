@@ -4,8 +4,8 @@
 // one line per menu section, "Caption=" and one entry per item
 // ("Caption[::HotKey],Code;"); SheetCoolBar one line per picture tool bar,
 // "Caption=" and one entry per button ("Caption,Code,Picture;"), stored from
-// the last button to the first. There is no escaping: commas in captions
-// are stored as blanks.
+// the last button to the first. There is no escaping: commas, ";", "=",
+// "::" and line breaks in captions are stored as blanks.
 
 #include "shell/SectionDispatcher.h"
 
@@ -37,7 +37,8 @@ struct TCoolBarLine {
     friend bool operator==(const TCoolBarLine&, const TCoolBarLine&) = default;
 };
 
-// Codes and pictures that are no integers raise std::invalid_argument.
+// A line whose codes or pictures are no integers is skipped (with a line in
+// the error log); the other lines are read.
 std::vector<TSheetMenuSection> ParseSheetMenu(std::string_view Text);
 std::string FormatSheetMenu(const std::vector<TSheetMenuSection>& Sections);
 std::vector<TCoolBarLine> ParseSheetCoolBar(std::string_view Text);

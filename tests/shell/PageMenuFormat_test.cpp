@@ -17,7 +17,15 @@ TEST(PageMenuFormat, SheetMenuRoundTripAndReadingRules) {
     EXPECT_EQ(ParseSheetMenu("Р=;А,5;"), (std::vector<TSheetMenuSection>{{"Р", {}}}));
     // Commas of captions are stored as blanks; a "-" caption keeps code 0.
     EXPECT_EQ(FormatSheetMenu({{"А,Б", {{"-- итог", "", 12}}}}), "А Б=-- итог,0;\r\n");
-    EXPECT_THROW(ParseSheetMenu("Р=А,x;"), std::invalid_argument);
+    // A damaged line is left out; the others stay.
+    EXPECT_EQ(ParseSheetMenu("Р=А,x;\r\nД=Б,7;"), (std::vector<TSheetMenuSection>{{"Д", {{"Б", "", 7}}}}));
+    // Marks that part a line are stored as blanks, so a saved caption cannot
+    // break the page it is in.
+    const std::vector<TSheetMenuSection> marks{{"Р=1", {{"А;Б::В=Г", "", 5}, {"Д", "", 6}}}};
+    EXPECT_EQ(ParseSheetMenu(FormatSheetMenu(marks)),
+              (std::vector<TSheetMenuSection>{{"Р 1", {{"А Б :В Г", "", 5}, {"Д", "", 6}}}}));
+    const std::vector<TCoolBarLine> bar{{"С;=", {{"К;н", 3, 1}}}};
+    EXPECT_EQ(ParseSheetCoolBar(FormatSheetCoolBar(bar)), (std::vector<TCoolBarLine>{{"С  ", {{"К н", 3, 1}}}}));
 }
 
 TEST(PageMenuFormat, CoolBarIsStoredInReverseOrder) {
