@@ -26,6 +26,8 @@ std::vector<std::string> entries(const std::string& folder, bool folders) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code kind;
+        // A link to a folder is never entered: its files are somebody else's.
+        if (folders && it->is_symlink(kind)) continue;
         const bool isFolder = it->is_directory(kind);
         if (kind || isFolder != folders) continue;
         if (!folders && !it->is_regular_file(kind)) continue;

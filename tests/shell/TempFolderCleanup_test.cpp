@@ -74,4 +74,12 @@ TEST(TempFolderCleanup, OutdatedFilesAndPrivateFoldersGoTheRestStays) {
     EXPECT_EQ(progress, (std::vector<std::string>{"Удаление временных файлов: 0", "Удаление каталогов"}));
 }
 
+TEST(TempFolderCleanup, ALinkNamedLikeAnOldPrivateFolderIsNotFollowed) {
+    qx::test::TempDir dir, elsewhere;
+    std::ofstream(elsewhere / "report_15032023.xls") << "чужой";
+    fs::create_directory_symlink(elsewhere.path(), dir / "PD_5_01020304");
+    CleanTempFolder(dir.path().string(), 30, TDateTime::fromDate(2024, 6, 1), {});
+    EXPECT_TRUE(fs::exists(elsewhere / "report_15032023.xls"));
+}
+
 } // namespace
