@@ -222,7 +222,7 @@ void TqxDBGrid::ApplyUserSettingXml(const std::string& Text) {
 
     SearchFieldName = root.attribute("SearchFieldName").value();
     if (!ColumnByField(SearchFieldName)) SearchFieldName.clear();
-    fixedColumn_ = std::max(0, readInt(root.attribute("FixedColumn"), 0));
+    fixedColumn_ = std::clamp(readInt(root.attribute("FixedColumn"), 0), 0, columnCount());
     std::string fontText = root.attribute("Font").value();
     SetGridFont(StringToFont(fontText));
     if (root.attribute("HighlightAlternationRows"))
@@ -239,10 +239,12 @@ void TqxDBGrid::ApplyUserSettingXml(const std::string& Text) {
         if (std::find_if(SortFieldList.begin(), SortFieldList.end(),
                          [&](const std::string& s) { return qx::db::sameName(s, c->fieldName()); }) != SortFieldList.end())
             c->setSortOrder(SortOrder::Ascending);
-        if (showGroupBox()) c->setGroupIndex(readInt(el.attribute("GroupIndex"), 0));
+        // Stored numbers are held to what a grid can have: a damaged one
+        // must not reach the layout's arithmetic.
+        if (showGroupBox()) c->setGroupIndex(std::clamp(readInt(el.attribute("GroupIndex"), 0), 0, columnCount()));
         c->setBand(readInt(el.attribute("BandIndex"), 1) == 0 ? 0 : 1);
-        c->setPositionInBand(readInt(el.attribute("Index"), 0));
-        c->setWidth(readInt(el.attribute("Width"), 0));
+        c->setPositionInBand(std::clamp(readInt(el.attribute("Index"), 0), 0, columnCount()));
+        c->setWidth(std::clamp(readInt(el.attribute("Width"), 0), 0, 10000));
         c->setVisible(readBool(el.attribute("Visible"), false));
     }
     FixBands();
@@ -263,9 +265,16 @@ void TqxDBGrid::LoadUserSetting(int IdUser) {
     std::string text = row ? row->Settings : std::string();
     if (!text.empty()) {
         if (text.rfind("<?xml version=", 0) == 0) {
-            LastSavedSettings = text;
-            ApplyUserSettingXml(text);
-            applied = true;
+            // A damaged layout is reported once and the grid opens with its
+            // own columns, rather than refusing its window at every opening.
+            try {
+                LastSavedSettings = text;
+                ApplyUserSettingXml(text);
+                applied = true;
+            } catch (const std::exception& e) {
+                LastSavedSettings.clear();
+                reportDamagedOnce(key.FormName + "." + key.GridName, e.what());
+            }
         } else {
             try {
                 // A grid's layout is a few kilobytes of XML; a blob that would

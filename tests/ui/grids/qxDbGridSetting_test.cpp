@@ -203,6 +203,21 @@ TEST_F(GridLayoutTest, PlainAndDamagedDocumentsAndTheOlderRows) {
     grid = makeGrid("frmList", "grdMain");
     grid->LoadUserSetting(3);
     EXPECT_EQ(order(grid), (std::vector<std::string>{"CODE", "NAME", "KOL"}));
+
+    // A damaged plain document opens the window with the form's layout too.
+    WriteGridSettingDocument({4, "FRMLIST", "GRDMAIN"}, "<?xml version=\"1.0\"?><UserSettings><Columns>", {});
+    app().reset();
+    grid = makeGrid("frmList", "grdMain");
+    EXPECT_NO_THROW(grid->LoadUserSetting(4));
+    EXPECT_EQ(order(grid), (std::vector<std::string>{"CODE", "NAME", "KOL"}));
+}
+
+TEST_F(GridLayoutTest, StoredNumbersAreHeldToWhatTheGridCanHave) {
+    grid->ApplyUserSettingXml("<?xml version=\"1.0\"?><UserSettings FixedColumn=\"2147483647\"><Columns>"
+                              "<Column FieldName=\"NAME\" Index=\"2147483647\" Width=\"2147483647\" Visible=\"True\"/>"
+                              "</Columns></UserSettings>");
+    EXPECT_LE(grid->FixedColumn(), grid->columnCount());
+    EXPECT_LE(grid->ColumnByField("NAME")->width(), 10000);
 }
 
 TEST(FontText, WritesAndReadsTheStyles) {
