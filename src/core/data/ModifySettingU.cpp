@@ -479,8 +479,12 @@ void TcsCommonSetting::SaveSettingRecord(const TSettingRecord& Row, bool Insert)
         if (rows.Empty()) throw std::runtime_error("Настройка " + section + "/" + name + " не найдена");
         oldValue = rows.Rows[0][0].asString();
     }
-    const std::string stored =
-        secret ? ProtectSettingSecret(Row.VarValue, secretContext(section, name)) : Row.VarValue;
+    std::string stored = secret ? ProtectSettingSecret(Row.VarValue, secretContext(section, name)) : Row.VarValue;
+    // A stored secret this workstation cannot open was shown empty: saved
+    // without a new value typed, it stays as it was instead of becoming empty.
+    if (secret && !Insert && Row.VarValue.empty() && !oldValue.empty() &&
+        !RevealSettingSecret(oldValue, secretContext(section, name)))
+        stored = oldValue;
 
     TqxSQLQuery q;
     q.SetSQLConnection(&conn);

@@ -184,6 +184,24 @@ TEST_F(SettingsEditorFormTest, APasswordIsShownMaskedAndStoredProtected) {
     EXPECT_EQ(cell("SELECT NewVarValue FROM COMMONSETTINGAction WHERE VarName = 'PWD'"), "*****");
 }
 
+TEST_F(SettingsEditorFormTest, APasswordThisWorkstationCannotOpenIsKeptWhenNothingNewIsTyped) {
+    ASSERT_TRUE(store.AddSetting("ПОЧТА", "PWD2", nullptr, 13, "s3cret", "Пароль"));
+    const std::string before = cell("SELECT VarValue FROM CommonSetting WHERE VarName = 'PWD2'");
+    SetSettingSecretKey(std::string(32, 'z'));  // another workstation's key
+    std::string shown = "?";
+    inEditor("ПОЧТА", 0, "", [&](TfrmModifySetting& f) {
+        f.qPar.locate("VARNAME", qx::db::Value("PWD2"));
+        app().responder().whenShown("TfrmModifySettingKart").action([&](Form& k) {
+            auto& kart = static_cast<TfrmModifySettingKart&>(k);
+            shown = dynamic_cast<Edit*>(kart.ValueEditor())->text();
+            kart.BtnOk1->click();
+        });
+        f.DBNavigator11BtnEdit();
+    });
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(cell("SELECT VarValue FROM CommonSetting WHERE VarName = 'PWD2'"), before);
+}
+
 TEST_F(SettingsEditorFormTest, AFailingWriteLeavesNeitherTheChangeNorAnAuditRow) {
     // The row's write fails, or the audit row's after it.
     ASSERT_TRUE(CommonQuery(MainConnectionName, "CREATE EXCEPTION E_REFUSED 'refused'"));
