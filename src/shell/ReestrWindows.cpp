@@ -157,7 +157,7 @@ TReestrSetup OnReestrClick(const TRights& ReestrItems, std::string_view Name, st
     s.Name = "FORM_REESTR_" + w + (reg == "0" ? "_" : reg == "1" ? "_1" : "_2");
     if (focusOpen(s.Name)) return {};
     s.Sign = reg == "0" ? " " : reg == "1" ? "+" : "-";
-    ReportVariables().Set("IdMoves", Variant());
+    ReportVariables().Set("IdMoves", Variant::null());
     if (MainShop) MainShop->ReadOpers(object, s.Oper);
     s.Oper.Id = object;
     s.AskFilter = s.Oper.AskFiltrInReestr;
@@ -227,7 +227,7 @@ TReestrSetup OnDopReestrClick(std::string_view Name, std::string_view Caption, s
     s.DefaultValues = column("DefaultValues");
     s.AskFilter = option(options, "ASKFILTRINREESTR") == "1";
     if (idMoves < 1) {
-        ReportVariables().Set("IdMoves", Variant());
+        ReportVariables().Set("IdMoves", Variant::null());
         if (MainShop && idTypeOper > 0) MainShop->ReadOpers(idTypeOper, s.Oper);
         s.Sign = idTypeOper < 1 ? std::string() : column("TypeMove");
         s.Caption = column("Name") + " (" + std::string(MainCaption) + ")";
