@@ -9,6 +9,7 @@
 #include "shell/SmartCardAdmin.h"
 #include "shell/SmartCardSchema.h"
 #include "shell/UserPasswordDlg.h"
+#include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_shell() {
     using namespace qx::modules;
@@ -84,7 +85,30 @@ void QuaxelRegisterModule_shell() {
               "\tSPRCONSTRAINTS    - Восстановление таблицы связей",
               "\tTREETASK          - Восстановление дерева прав",
               "\tGENERATORS        - Восстановление значений генераторов ID",
-              "\tCHECKFIELDSSETTING- Диагностика правильности настройки дополнительных (произвольных) полей "}},
+              "\tCHECKFIELDSSETTING- Диагностика правильности настройки дополнительных (произвольных) полей "},
+         // The steps whose work the trade core has; the others belong to the
+         // data-diagnostics window, which is not part of this version.
+         .Run = [](const std::vector<std::string>& Args, std::vector<std::string>& Protocol) {
+             const std::string step = Args.size() > 1 ? Args[1] : std::string();
+             if (!MainShop) {
+                 Protocol.push_back("ОШИБКА: EXECUTETEST " + step + ": объекты системы не созданы");
+                 return false;
+             }
+             try {
+                 if (step == "GENERATORS") MainShop->RestoreGenerators(false);
+                 else if (step == "CHECKFIELDSSETTING") MainShop->CheckFieldsSetting(true, false);
+                 else if (step == "SPRCONSTRAINTS") MainShop->RebuildSprConstraints();
+                 else {
+                     Protocol.push_back("ОШИБКА: EXECUTETEST " + step +
+                                        ": режим диагностики в этой версии программы не подключен");
+                     return false;
+                 }
+             } catch (const std::exception& e) {
+                 Protocol.push_back("ОШИБКА: EXECUTETEST " + step + ": " + e.what());
+                 return false;
+             }
+             return true;
+         }},
         {.Name = "EXECUTE",
          .RightCode = 0,
          .Subsystem = "",

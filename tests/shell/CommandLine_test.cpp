@@ -130,7 +130,7 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
         MainConnection = &conn;
         ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (77, "
-                                "'SERVICE', 'Служба', :Hash, 0, '3=,375,')",
+                                "'SERVICE', 'Служба', :Hash, 0, '3=,375,377,')",
                                 {{"Hash", qx::db::Value(HashUserPassword("ночь", 2000))}}));
         // A stored script that leaves a file behind.
         ASSERT_TRUE(CommonQuery(MainConnectionName,
@@ -170,6 +170,15 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
     // A single unknown command: the help text and a failure.
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "NOSUCH"}, env, {}, {}}, &out, &err), 1);
     EXPECT_NE(out.find("EXECUTE -  выполнение файла задач"), std::string::npos) << out;
+    // The diagnostics steps whose work is built run; the others say so.
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "GENERATORS"}, env, {}, {}},
+                        &out, &err),
+              0)
+        << out << err;
+    EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTETEST", "LABELIN"}, env, {}, {}},
+                        &out, &err),
+              1);
+    EXPECT_NE(out.find("режим диагностики в этой версии программы не подключен"), std::string::npos) << out;
     // HELP lists the commands and succeeds.
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "help"}, env, {}, {}}, &out, &err), 0)
         << out << err;
