@@ -126,6 +126,13 @@ TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     pageModeAskDevelopersButton = pageModeBar->addButton("miSendRequest", "Задать вопрос разработчикам");
     pageModeAboutButton = pageModeBar->addButton("MenuItem8", "О программе");
     pageModeAboutButton->OnClick = [this](ui::Component* s) { N5Click(s); };
+    // The remote-assistant program and the maker's support page do not
+    // exist for this system: their buttons and items stay hidden rather than
+    // doing nothing.
+    pageModeRemoteAssistantButton->setVisible(false);
+    pageModeAskDevelopersButton->setVisible(false);
+    remoteAssistantItem->setVisible(false);
+    askDevelopersItem->setVisible(false);
     wireMenuHandlers();
 
     logoPanel = add<ui::Panel>("pnlLogo");

@@ -351,6 +351,10 @@ TEST_F(MainFormTest, F1InTheMainWindowOfANewEnterpriseShowsItsTopic) {
     ASSERT_TRUE(help);
     EXPECT_EQ(help->caption(), "Справочная служба: Кваксел");
     EXPECT_NE(help->redtSystem->text().find("Главное окно программы"), std::string::npos);
+    // Help items without work of their own are not offered.
+    for (ui::MenuItem* i : {start->remoteAssistantItem, start->askDevelopersItem}) EXPECT_FALSE(i->visible());
+    EXPECT_FALSE(start->pageModeRemoteAssistantButton->visible());
+    EXPECT_FALSE(start->pageModeAskDevelopersButton->visible());
     start->csHelp.SetTopicId(305);
     EXPECT_TRUE(start->csHelp.FromTemplate);
     EXPECT_NE(help->redtSystem->text().find("Описание этого раздела еще не составлено"), std::string::npos);
