@@ -17,6 +17,20 @@ namespace {
 thread_local Exec* g_exec = nullptr;
 constexpr int kMaxDepth = 4000;
 constexpr std::ptrdiff_t kMaxStackBytes = 3 * 1024 * 1024;
+
+// An operand's value: lent in place when the node has one, else evaluated
+// into `temp`.
+const Variant* operandOf(const Expr& e, Exec& x, Variant& temp) {
+    if (const Variant* v = e.peek(x)) return v;
+    temp = e.eval(x);
+    return &temp;
+}
+
+// An operand as an integer: the node's own integer path, else its value.
+std::int64_t intOf(const Expr& e, Exec& x) {
+    std::int64_t i;
+    return e.evalInt(x, i) ? i : toInt(e.eval(x));
+}
 } // namespace
 
 Exec* currentExec() { return g_exec; }
@@ -537,16 +551,8 @@ bool CmpNode::test(Exec& x) const {
         }
     }
     Variant ta, tb;
-    const Variant* a = l->peek(x);
-    if (!a) {
-        ta = l->eval(x);
-        a = &ta;
-    }
-    const Variant* b = r->peek(x);
-    if (!b) {
-        tb = r->eval(x);
-        b = &tb;
-    }
+    const Variant* a = operandOf(*l, x, ta);
+    const Variant* b = operandOf(*r, x, tb);
     int c;
     bool ordered = true;
     const std::int64_t* ia = a->asInt();
@@ -761,8 +767,7 @@ Variant* IndexNode::element(Exec& x) const {
     const Variant* b = base->peek(x);
     VariantArray* arr = b ? b->asArray() : nullptr;
     if (!arr || arr->dims.size() != 1) return nullptr;
-    std::int64_t i;
-    if (!idx[0]->evalInt(x, i)) i = toInt(idx[0]->eval(x));
+    const std::int64_t i = intOf(*idx[0], x);
     const VariantArray::Bounds& d = arr->dims[0];
     if (i < d.low || i > d.high || static_cast<std::size_t>(i - d.low) >= arr->items.size())
         raiseError("Индекс за границами массива: [" + std::to_string(i) + "]", "ERangeError");
@@ -971,9 +976,7 @@ Variant TextRoutineNode::eval(Exec& x) const {
     case TextRoutine::Copy: {
         const Variant* v = args[0]->peek(x);
         if (!v || !v->asText()) break;
-        std::int64_t i, n;
-        if (!args[1]->evalInt(x, i)) i = toInt(args[1]->eval(x));
-        if (!args[2]->evalInt(x, n)) n = toInt(args[2]->eval(x));
+        const std::int64_t i = intOf(*args[1], x), n = intOf(*args[2], x);
         return Variant(std::string(charSlice(*v->asText(), i, n)));
     }
     case TextRoutine::Pos: {
@@ -1216,16 +1219,8 @@ Variant BinNode<Op>::eval(Exec& x) const {
         if (pure && evalNum(x, n)) return n.isInt ? Variant(n.i) : Variant(n.d);
     }
     Variant ta, tb;
-    const Variant* a = l->peek(x);
-    if (!a) {
-        ta = l->eval(x);
-        a = &ta;
-    }
-    const Variant* b = r->peek(x);
-    if (!b) {
-        tb = r->eval(x);
-        b = &tb;
-    }
+    const Variant* a = operandOf(*l, x, ta);
+    const Variant* b = operandOf(*r, x, tb);
     if constexpr (kArith) {
         Num p, q;
         if (numOf(*a, p) && numOf(*b, q)) {
