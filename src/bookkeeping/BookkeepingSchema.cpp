@@ -11,6 +11,15 @@ Unit bookkeepingSchema() {
                         {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"LetManualOperByDoc", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"CODOP", "Codop"});
+    // The accounting books; IdTreeTask is the slot of a book's nodes in the
+    // rights tree.
+    u.tables.push_back({"BuhBooks",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"IdTreeTask", "INTEGER"}},
+                        "Id"});
+    u.generators.push_back({"BUHBOOKS", "BuhBooks"});
     return u;
 }
 

@@ -1,12 +1,39 @@
-// Costing: cost price of goods, composition of goods items and calculation
-// models of document rows.
+// Costing: cost price of goods, composition of goods items, calculation
+// models of document rows, and the diagnostics of the data, among them the
+// rebuild of the rights tree.
 
 #include "core/data/Module.h"
+#include "costing/CostingSchema.h"
+#include "costing/RightsTree.h"
+#include "trade/core/Shop.h"
+#include "users/UserAdmin.h"
 
 void QuaxelRegisterModule_costing() {
     using namespace qx::modules;
     Module m;
     m.Name = "costing";
-    m.Depends = {"trade_core"};
+    m.Depends = {"references"};
+    m.Schema = {schema::costingSchema};
+    m.Windows = {
+        {.Name = "the rebuild of the rights tree",
+         .Install =
+             [] {
+                 SetRightsTreeRebuild([] {
+                     if (MainShop) costing::ReTreeTask(*MainShop);
+                 });
+             },
+         .Unattended = true},
+    };
+    m.StartSteps = {
+        {.Phase = "payments",
+         .Order = 90,
+         .Caption = "Проверка дерева прав",
+         .Run =
+             [](StartContext& c) {
+                 if (!MainShop) return;
+                 const std::string done = costing::RightsTreeAtStart(*MainShop, c.SchemaChanged);
+                 if (!done.empty() && c.Progress) c.Progress(done);
+             }},
+    };
     RegisterModule(std::move(m));
 }

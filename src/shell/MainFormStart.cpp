@@ -39,6 +39,7 @@ qx::modules::StartContext TfrmMain::startContext(bool FullStart) {
     qx::modules::StartContext c;
     c.FullStart = FullStart;
     c.Unattended = HasParams();
+    c.SchemaChanged = !Upgrade.created.empty();
     c.Progress = [this](const std::string& Text) { ShowSplashProgress(Text); };
     c.Skip = [this](const std::string& What) { SkipStep(What); };
     return c;
@@ -189,7 +190,10 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         MakeTovarMenu();
         MakeReportMenu();
         MakeMenuForUser();
-        if (UseAnyMenuSet) MakeMainPageMenu(*this);
+        if (UseAnyMenuSet) {
+            WriteFirstPages();
+            MakeMainPageMenu(*this);
+        }
     }
 
     if (FullStart) {

@@ -3,13 +3,17 @@
 // here until their subsystem is built.
 
 #include "core/data/Module.h"
+#include "core/data/csDialog.h"
+#include "costing/RightsTree.h"
 #include "shell/EditUser.h"
+#include "shell/ImportPlugin.h"
 #include "shell/MainForm.h"
 #include "shell/RightsWindows.h"
 #include "shell/SmartCardAdmin.h"
 #include "shell/SmartCardSchema.h"
 #include "shell/UserPasswordDlg.h"
 #include "trade/core/Shop.h"
+#include "users/User.h"
 
 void QuaxelRegisterModule_shell() {
     using namespace qx::modules;
@@ -18,8 +22,18 @@ void QuaxelRegisterModule_shell() {
     m.Depends = {"users", "trade_core"};
     m.Schema = {schema::smartCardSchema};
     m.Sections = {
-        {.Code = 354, .Opener = "ShowImportPlugin"},
-        {.Code = 374, .Opener = "itemSetPluginClick"},
+        {.Code = 354,
+         .Opener = "ShowImportPlugin",
+         .Open =
+             [](const TSectionRequest&) {
+                 if (MainShop && MainShop->User) ImportPluginLoader().ShowSection(*MainShop->User);
+             }},
+        {.Code = 374,
+         .Opener = "itemSetPluginClick",
+         .Open =
+             [](const TSectionRequest&) {
+                 ShowInfo("Для работы с загружаемыми модулями существует специальная версия программы \"Кваксел\"");
+             }},
         {.Code = 377, .Opener = "itemSetRevalueClick", .Menu = {"itemSetting", "itemSetRevalue", "Диагностика данных", 50}},
         {.Code = 379, .Opener = "itemSetRightsClick", .Menu = {"itemSetting", "itemSetRights", "Настройка прав доступа", 40}},
         {.Code = 381, .Opener = "ShowCommonSetting"},
@@ -27,7 +41,12 @@ void QuaxelRegisterModule_shell() {
         {.Code = 387, .Opener = "itemSetDateActualClick", .Menu = {"itemSetting", "itemSetDateActual", "Установка даты актуальности", 120}},
         {.Code = 391, .Opener = "itemSetMainMenuClick", .Menu = {"itemSetting", "itemSetMainMenu", "Настройка главного меню", 180}},
         {.Code = 395, .Opener = "SeasonClosing"},
-        {.Code = 397, .Opener = "ChangeOwnLogin"},
+        {.Code = 397,
+         .Opener = "ChangeOwnLogin",
+         .Open =
+             [](const TSectionRequest&) {
+                 if (MainShop && MainShop->User && MainShop->User->IsLogged) MainShop->User->ChangeOwnLogin();
+             }},
         {.Code = 8004, .Opener = "ShowPowerForm"},
         {.Code = 8009, .Opener = "ShowAssetsAnalysis"},
         {.Code = 4051, .Opener = "ShowSalarySettings"},
@@ -98,6 +117,12 @@ void QuaxelRegisterModule_shell() {
                  if (step == "GENERATORS") MainShop->RestoreGenerators(false);
                  else if (step == "CHECKFIELDSSETTING") MainShop->CheckFieldsSetting(true, false);
                  else if (step == "SPRCONSTRAINTS") MainShop->RebuildSprConstraints();
+                 else if (step == "TREETASK") {
+                     if (!costing::ReTreeTask(*MainShop)) {
+                         Protocol.push_back("ОШИБКА: EXECUTETEST TREETASK: дерево прав не восстановлено");
+                         return false;
+                     }
+                 }
                  else {
                      Protocol.push_back("ОШИБКА: EXECUTETEST " + step +
                                         ": режим диагностики в этой версии программы не подключен");

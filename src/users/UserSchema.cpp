@@ -50,6 +50,9 @@ Unit userSchema() {
                          {"IdPlat", "INTEGER"},
                          {"IdOwnerBase", "INTEGER"}},
                         ""});
+    // The rights tree: a node row carries its code in Id and TypeOper; an
+    // operation row carries 999 in Id, its node in Parent and the operation
+    // (a row of Tasks) in TypeOper, so Id is no key.
     u.tables.push_back({"TreeTask",
                         {{"Id", "INTEGER NOT NULL"},
                          {"Parent", "INTEGER"},
@@ -58,12 +61,14 @@ Unit userSchema() {
                          {"IsMenuItem", "INTEGER"},
                          {"Id1", "INTEGER"},
                          {"Id2", "INTEGER"}},
-                        "Id"});
+                        ""});
     // The branches an account may work in (Users.ListIdFilial); IsCurrent
     // marks the branch of this database.
     u.tables.push_back(
         {"FilialList", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"IsCurrent", "INTEGER DEFAULT 0"}}, "Id"});
-    u.tables.push_back({"Tasks", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
+    // The operations that can be granted on a node of the rights tree.
+    u.tables.push_back(
+        {"Tasks", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"Prim", "VARCHAR(250)"}}, "Id"});
     // Menu pages of the main window; SheetMenu holds the buttons (a line
     // "section=caption,code;caption,code;..." per section), SheetCoolBar the
     // tool bars alike.
@@ -108,6 +113,22 @@ Unit userSchema() {
     u.generators.push_back({"TREETASK", ""});
     u.generators.push_back({"USERSSHEETSETTING", "USERSSHEETSETTING"});
     u.indexes.push_back({"Users_Code", "Users", "UserCode", false});
+    u.indexes.push_back({"TreeTask_Id", "TreeTask", "Id", false});
+    u.indexes.push_back({"TreeTask_Parent", "TreeTask", "Parent", false});
+    // Databases of the first versions kept the tree under a key, with a
+    // trigger renumbering the operation rows: both go (the next rebuild of
+    // the tree writes its rows anew).
+    u.seeds.push_back(
+        {"TreeTask (no key)",
+         "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS "
+         "WHERE RDB$RELATION_NAME = 'TREETASK' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') AND NOT EXISTS "
+         "(SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TREETASK_PLACEHOLDER')",
+         "EXECUTE BLOCK AS DECLARE n VARCHAR(63); BEGIN "
+         "IF (EXISTS (SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TREETASK_PLACEHOLDER')) THEN "
+         "EXECUTE STATEMENT 'DROP TRIGGER TREETASK_PLACEHOLDER'; "
+         "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'TREETASK' "
+         "AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' INTO :n; "
+         "IF (n IS NOT NULL) THEN EXECUTE STATEMENT 'ALTER TABLE TreeTask DROP CONSTRAINT \"' || n || '\"'; END"});
     u.indexes.push_back({"DocAction_Doc", "DocAction", "TableName, IdDoc", false});
 
     // A new database has one administrator, whose password is set at his

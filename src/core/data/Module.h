@@ -134,6 +134,9 @@ struct Window {
 struct StartContext {
     bool FullStart = true;
     bool Unattended = false;
+    // The schema upgrade of this start created something (a new database,
+    // or a new version's tables and columns).
+    bool SchemaChanged = false;
     // Shows a step on the splash window (and in the start protocol).
     std::function<void(const std::string&)> Progress{};
     // Notes a step whose part of the subsystem is not built yet.

@@ -23,7 +23,7 @@ bool TShopMakeRights::DeleteTreeTaskGroup(int Id) {
         // loops back is followed only once.
         std::set<int> subtree{Id};
         std::vector<int> level{Id};
-        qx::db::Statement children(t.att(), "SELECT Id FROM TreeTask WHERE Parent = :Parent");
+        qx::db::Statement children(t.att(), "SELECT Id FROM TreeTask WHERE Parent = :Parent AND Id <> 999");
         while (!level.empty()) {
             std::vector<int> next;
             for (int parent : level) {
@@ -36,7 +36,8 @@ bool TShopMakeRights::DeleteTreeTaskGroup(int Id) {
             }
             level = std::move(next);
         }
-        qx::db::Statement del(t.att(), "DELETE FROM TreeTask WHERE Id = :Id");
+        // A node goes with its operation rows (999 under it).
+        qx::db::Statement del(t.att(), "DELETE FROM TreeTask WHERE (Id = :Id AND Id <> 999) OR (Id = 999 AND Parent = :Id)");
         for (int id : subtree) {
             del.set("Id", id);
             del.execute(t.tx());

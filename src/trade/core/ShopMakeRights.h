@@ -1,8 +1,8 @@
 #pragma once
 
 // TShopMakeRights: the writer of rows of the rights tree (table TreeTask),
-// held by the business object. Rows written with the placeholder id 999 get
-// their ids from the database.
+// held by the business object. A node row carries its code; an operation row
+// carries 999, with its node in Parent.
 
 #include <memory>
 #include <string>

@@ -182,14 +182,6 @@ Unit tradeCoreSchema() {
                         {{"IdRights", "INTEGER NOT NULL"}, {"TableName", "VARCHAR(31)"}, {"DateClaim", "TIMESTAMP"}},
                         "IdRights"});
 
-    // Rows of the rights tree written with the placeholder id 999 take ids
-    // above every rights number; the rebuild of the tree renumbers them.
-    u.objects.push_back({"trigger", "TREETASK_PLACEHOLDER",
-                         "CREATE TRIGGER TREETASK_PLACEHOLDER FOR TreeTask ACTIVE BEFORE INSERT POSITION 0 AS\n"
-                         "BEGIN\n"
-                         "  IF (NEW.Id = 999) THEN NEW.Id = 1000000 + GEN_ID(TREETASK, 1);\n"
-                         "END"});
-
     for (const char* t : {"TableDescription", "ImpExpSet", "RoundScheme", "Shops", "Type_oper", "Moves",
                           "AdditionReestrDoc", "OffWorkDays"})
         u.generators.push_back({t, t});

@@ -16,7 +16,7 @@ protected:
     int64_t count(const std::string& where) { return value("SELECT COUNT(*) FROM TreeTask WHERE " + where).asInt64(); }
 };
 
-TEST_F(ShopMakeRightsTest, RowsAreWrittenWithTheirOwnIdsOrTakeOneFromTheDatabase) {
+TEST_F(ShopMakeRightsTest, NodesCarryTheirCodesAndOperationsTheCommonId) {
     TShopMakeRights& rights = *shop->ShopMakeRights();
     EXPECT_FALSE(rights.AddTreeTaskRow(0, 1, "Нет", 0, 0, 1));
     EXPECT_TRUE(rights.AddTreeTaskRow(35107, 35100, std::string(150, 'x'), 7, 0, 1));
@@ -25,7 +25,7 @@ TEST_F(ShopMakeRightsTest, RowsAreWrittenWithTheirOwnIdsOrTakeOneFromTheDatabase
 
     EXPECT_TRUE(rights.AddTreeTaskItem(35107, 3, "Удаление", 0));
     EXPECT_TRUE(rights.AddTreeTaskItem(35107, 4, "Статус", 0));
-    EXPECT_EQ(count("Parent = 35107 AND Id > 1000000"), 2);
+    EXPECT_EQ(count("Parent = 35107 AND Id = 999"), 2);
 
     exec("INSERT INTO Tasks (Id, Name) VALUES (24, 'Печать и экспорт')");
     exec("INSERT INTO Tasks (Id, Name) VALUES (5, 'Закрытие')");
@@ -45,10 +45,15 @@ TEST_F(ShopMakeRightsTest, DeletingAGroupLeavesNoOrphans) {
     exec("INSERT INTO TreeTask (Id, Parent, Name) VALUES (12, 11, 'Лист')");
     exec("INSERT INTO TreeTask (Id, Parent, Name) VALUES (13, 12, 'Под листом')");
     exec("INSERT INTO TreeTask (Id, Parent, Name) VALUES (20, 0, 'Другой')");
+    exec("INSERT INTO TreeTask (Id, Parent, TypeOper, Name) VALUES (999, 12, 2, 'Добавление')");
+    exec("INSERT INTO TreeTask (Id, Parent, TypeOper, Name) VALUES (999, 20, 2, 'Добавление')");
     EXPECT_FALSE(shop->ShopMakeRights()->DeleteTreeTaskGroup(0));
     EXPECT_TRUE(shop->ShopMakeRights()->DeleteTreeTaskGroup(10));
     EXPECT_EQ(count("Id IN (10, 11, 12, 13)"), 0);
     EXPECT_EQ(count("Id = 20"), 1);
+    // The group's operations go with it, those of other nodes stay.
+    EXPECT_EQ(count("Id = 999 AND Parent = 12"), 0);
+    EXPECT_EQ(count("Id = 999 AND Parent = 20"), 1);
 }
 
 } // namespace

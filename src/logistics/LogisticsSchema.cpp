@@ -1,0 +1,29 @@
+#include "logistics/LogisticsSchema.h"
+
+namespace schema {
+
+Unit logisticsSchema() {
+    Unit u;
+    u.name = "logistics";
+    // Types of picking and receiving orders, and kinds of contracts. RightInfo
+    // holds the slots of their nodes in the rights tree (name=slot lines).
+    for (const char* t : {"STOREHOUSE_ORDERTYPES", "STOREHOUSE_INCOMINGTYPES"})
+        u.tables.push_back({t,
+                            {{"Id", "INTEGER NOT NULL"},
+                             {"Name", "VARCHAR(100)"},
+                             {"Status", "INTEGER DEFAULT 0"},
+                             {"RightInfo", "BLOB SUB_TYPE 1"}},
+                            "Id"});
+    u.tables.push_back({"ContractsVid",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Name", "VARCHAR(100)"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"IsAppCenaInput", "INTEGER DEFAULT 0"},
+                         {"RightInfo", "BLOB SUB_TYPE 1"}},
+                        "Id"});
+    for (const char* t : {"STOREHOUSE_ORDERTYPES", "STOREHOUSE_INCOMINGTYPES", "ContractsVid"})
+        u.generators.push_back({t, t});
+    return u;
+}
+
+} // namespace schema

@@ -1,0 +1,209 @@
+#include "costing/RightsTree.h"
+
+#include "trade/core/TradeCoreFixture.h"
+#include "trade/core/ShopMakeRights.h"
+#include "users/Rights.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using costing::TSlotList;
+
+TEST(SlotListTest, AKeyKeepsItsSlotAndANewKeyTakesTheSmallestFreeOne) {
+    TSlotList l;
+    EXPECT_EQ(l.SlotForKey("5", 3), 1);
+    l.Add("5", 2);
+    l.Add("7", 1);
+    EXPECT_EQ(l.SlotForKey("5", 3), 2);
+    EXPECT_EQ(l.SlotForKey("9", 3), 3);
+    l.Add("9", 3);
+    EXPECT_EQ(l.SlotForKey("11", 3), 0);
+    EXPECT_TRUE(l.HasSlot(3));
+    EXPECT_FALSE(l.HasKey("11"));
+}
+
+class RightsTreeTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        for (const char* t : {"TreeTask", "Type_oper", "Shops", "Moves", "AdditionReestrDoc", "ProcessesList", "BuhBooks",
+                              "DefineSprInAnyTable", "DefineSpr"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM Tasks");
+        for (int op : {1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 17, 18, 24})
+            exec("INSERT INTO Tasks (Id, Name) VALUES (:Id, :Name)",
+                 {{"Id", qx::db::Value(op)}, {"Name", qx::db::Value("Операция " + std::to_string(op))}});
+        shop->UseRightsOnPrint = false;
+    }
+    int64_t count(const std::string& where) { return value("SELECT COUNT(*) FROM TreeTask WHERE " + where).asInt64(); }
+    std::vector<int> operations(int node) {
+        TcsViewQuery q;
+        q.SetSQLConnection(conn);
+        q.SetSQL("SELECT TypeOper FROM TreeTask WHERE Id = 999 AND Parent = :P ORDER BY TypeOper");
+        q.ParamByName("P") = qx::db::Value(node);
+        const TSelectedRows r = OpenRows(q);
+        std::vector<int> out;
+        for (const auto& row : r.Rows) out.push_back(int(row[0].asInt64()));
+        return out;
+    }
+    void object(int id, const std::string& code, int slot, int hasRow = 1) {
+        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status, IdTreeTaskKart) VALUES (:Id, :Code, :Name, :H, 0, "
+             ":S)",
+             {{"Id", qx::db::Value(id)},
+              {"Code", qx::db::Value(code)},
+              {"Name", qx::db::Value("Склад " + code)},
+              {"H", qx::db::Value(hasRow)},
+              {"S", slot ? qx::db::Value(slot) : qx::db::Value()}});
+    }
+};
+
+TEST_F(RightsTreeTest, TheFixedCatalogueIsWrittenWithItsOperations) {
+    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 379").asString(), "Настройка прав доступа");
+    EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 379").asInt64(), 87);
+    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 86").asString(), "Справочники пользователя. ");
+    EXPECT_EQ(value("SELECT IsMenuItem FROM TreeTask WHERE Id = 318").asInt64(), 0);
+    EXPECT_EQ(operations(382), (std::vector<int>{1, 2, 3}));  // printing is not checked
+    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 999 AND Parent = 382 AND TypeOper = 2").asString(),
+              "Операция 2");
+    // Switched-off modules and the salary section are not in the tree.
+    EXPECT_EQ(count("Id IN (4, 6, 6002, 6003, 12, 93, 98, 338, 314, 316, 89, 373)"), 0);
+    EXPECT_EQ(count("Id BETWEEN 4000 AND 4999"), 0);
+    // The operations the tree needs are made in the catalogue.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Tasks WHERE Id BETWEEN 23 AND 33 AND Id <> 24").asInt64(), 10);
+    EXPECT_EQ(value("SELECT Name FROM Tasks WHERE Id = 27").asString(), "Редактирование заголовка закрытого документа");
+
+    shop->UseRightsOnPrint = true;
+    shop->UseStoreHouse = true;
+    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    EXPECT_EQ(operations(382), (std::vector<int>{1, 2, 3, 24}));
+    EXPECT_EQ(count("Id IN (6, 6002, 6003)"), 3);
+    EXPECT_EQ(count("Id = 379"), 1);  // the tree is written anew, not added to
+}
+
+TEST_F(RightsTreeTest, GeneratedNodesKeepTheirCodesFromOneRebuildToTheNext) {
+    object(1, "01", 7);
+    object(2, "02", 0);
+    object(3, "03", 7);  // a slot stored twice: only the first keeps it
+    exec("INSERT INTO Shops (Id, Name) VALUES (1, 'Опт')");
+    exec("INSERT INTO Shops (Id, Name) VALUES (2, 'Розница')");
+    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    for (int code : {30107, 30607, 31807}) EXPECT_EQ(count("Id = " + std::to_string(code) + " AND Id1 = 1"), 1) << code;
+    EXPECT_EQ(count("Id = 30101 AND Id1 = 2"), 1);
+    EXPECT_EQ(count("Id = 30102 AND Id1 = 3"), 1);
+    EXPECT_EQ(value("SELECT IdTreeTaskKart FROM Type_oper WHERE Id = 2").asInt64(), 1);
+    EXPECT_EQ(value("SELECT IdTreeTaskKart FROM Type_oper WHERE Id = 3").asInt64(), 2);
+    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 30101").asString(), "Картотека по объектам учета. Склад 02");
+    EXPECT_EQ(operations(30107), (std::vector<int>{2, 3, 12}));
+    // Groups of objects (more than one) get their nodes; their slots are stored.
+    EXPECT_EQ(count("Id IN (30401, 30402, 30801, 30802, 31501, 31502, 30201, 30202)"), 8);
+    EXPECT_EQ(value("SELECT IdTreeTaskChangeCena FROM Shops WHERE Id = 2").asInt64(), 2);
+
+    // A new object takes the smallest free slot; the others stay where they were.
+    object(4, "00", 0);
+    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    EXPECT_EQ(count("Id = 30103 AND Id1 = 4"), 1);
+    EXPECT_EQ(count("Id = 30107 AND Id1 = 1"), 1);
+    EXPECT_EQ(count("Id = 30101 AND Id1 = 2"), 1);
+    // The slot of a node is read back from the old tree when its row lost it.
+    exec("UPDATE Type_oper SET IdTreeTaskKart = NULL WHERE Id = 1");
+    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    EXPECT_EQ(count("Id = 30107 AND Id1 = 1"), 1);
+    EXPECT_EQ(value("SELECT IdTreeTaskKart FROM Type_oper WHERE Id = 1").asInt64(), 7);
+}
+
+TEST_F(RightsTreeTest, KindsAndObjectsHangUnderTheirGroups) {
+    object(10, "10", 0);
+    exec("INSERT INTO Moves (Id, Name, Status, IdTypeSection, IdRights, UsePlat, TypeMove) VALUES "
+         "(1, 'Приход', 0, 10, 150, 1, '+')");
+    exec("INSERT INTO Moves (Id, Name, Status, IdTypeSection, IdRights) VALUES (2, 'Расход', 0, 10, 151)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Status, ShowInReestr, Make2Reestr, IdRights, TypeKontrAgent) VALUES "
+         "(20, '20', 'Поставщики', 0, 1, 0, 3001, 1)");
+    exec("INSERT INTO AdditionReestrDoc (Id, Name, IdRights, Status, IdMoves) VALUES (1, 'Приходы', 160, 0, 1)");
+    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    // One group per warehouse kind, from the counter at 31, under node 1.
+    EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 31").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 31").asString(), "Склад 10");
+    EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 150").asInt64(), 31);
+    EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 151").asInt64(), 31);
+    const std::vector<int> income = operations(150);
+    EXPECT_TRUE(std::set<int>(income.begin(), income.end()).count(7)) << "payments";
+    // Without owners the object's register hangs under 2.
+    EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 3001").asInt64(), 2);
+    const std::vector<int> supplier = operations(3001);
+    EXPECT_TRUE(std::set<int>(supplier.begin(), supplier.end()).count(8)) << "counterparties";
+    // The additional register of a kind hangs under the kind's group.
+    EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 160").asInt64(), 31);
+}
+
+TEST_F(RightsTreeTest, AnotherWorkstationRunningTheRebuildIsNamedAndTheTreeLeftAlone) {
+    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    const int64_t before = count("1 = 1");
+    TqxSqlConnection other("SKLAD2");
+    other.Params = db->params();
+    other.Open();
+    TUser otherUser;
+    otherUser.DataBaseName = "SKLAD2";
+    otherUser.ComputerName = "SKLAD2";
+    TShop otherShop;
+    otherShop.SetDatabaseName("SKLAD2");
+    otherShop.MainDatabase = &other;
+    otherShop.User = &otherUser;
+    otherShop.ComputerName = "SKLAD2";
+    std::string holder;
+    TDateTime since;
+    ASSERT_TRUE(otherShop.ClaimProcess(2, holder, since));
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Status) VALUES (5, '05', 'Новый', 1, 0)");
+    boxes.clear();
+    EXPECT_FALSE(costing::ReTreeTask(*shop));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().starts_with("Процедура восстановления дерева прав запущена на другом компьютере."))
+        << boxes.back();
+    EXPECT_NE(boxes.back().find("Компьютер: SKLAD2"), std::string::npos) << boxes.back();
+    EXPECT_EQ(count("1 = 1"), before);
+    otherShop.ReleaseProcess(2);
+    EXPECT_TRUE(costing::ReTreeTask(*shop));
+    EXPECT_EQ(count("Id1 = 5"), 3);
+}
+
+TEST_F(RightsTreeTest, AFailureHalfWayLeavesTheOldTreeAndSlots) {
+    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    const int64_t before = count("1 = 1");
+    object(6, "06", 0);
+    // A table the rebuild reads late lacks its column.
+    exec("ALTER TABLE BuhBooks ALTER COLUMN IdTreeTask TO IdTreeTaskGone");
+    boxes.clear();
+    EXPECT_FALSE(costing::ReTreeTask(*shop));
+    exec("ALTER TABLE BuhBooks ALTER COLUMN IdTreeTaskGone TO IdTreeTask");
+    EXPECT_FALSE(boxes.empty());
+    EXPECT_EQ(count("1 = 1"), before);
+    EXPECT_EQ(count("Id1 = 6"), 0);
+    EXPECT_TRUE(value("SELECT IdTreeTaskKart FROM Type_oper WHERE Id = 6").isNull());
+    // And the guard is free again.
+    EXPECT_TRUE(costing::ReTreeTask(*shop));
+    EXPECT_EQ(count("Id1 = 6"), 3);
+}
+
+TEST_F(RightsTreeTest, ANewDatabaseGivesItsAdministratorEveryRightOfTheTree) {
+    exec("UPDATE Users SET UserRight = NULL WHERE Id = 1");
+    exec("DELETE FROM Users WHERE Id <> 1");
+    EXPECT_EQ(costing::RightsTreeAtStart(*shop, false),
+              "Построено дерево прав новой базы данных; учетной записи администратора даны все права");
+    // The account logged in has them at once, and they are stored.
+    EXPECT_TRUE(user.HasRight(3, 379));
+    EXPECT_TRUE(user.HasRight(382, 2));
+    EXPECT_TRUE(user.HasRight(3, 385));
+    TRights stored(value("SELECT UserRight FROM Users WHERE Id = 1").asString());
+    EXPECT_NE(stored.Value("382").find(",2,"), std::string::npos);
+
+    // A tree that is there is left alone, unless the schema changed.
+    EXPECT_EQ(costing::RightsTreeAtStart(*shop, false), "");
+    exec("UPDATE Users SET UserRight = NULL WHERE Id = 1");
+    EXPECT_EQ(costing::RightsTreeAtStart(*shop, true), "Дерево прав восстановлено после обновления базы данных");
+    EXPECT_TRUE(value("SELECT UserRight FROM Users WHERE Id = 1").isNull());
+}
+
+} // namespace
