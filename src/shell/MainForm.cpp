@@ -699,8 +699,9 @@ void TfrmMain::itemRegistrClick(ui::Component*) {
     ReportVariables().Set("IdUserConnection", User.IdUserConnection);
     SetPrivateDir();
     MakeMenuForUser();
-    // The pages follow the new user's page lists and rights.
-    if (UseAnyMenuSet && User.IsLogged) MakeMainPageMenu(*this);
+    // The pages follow the new user's page lists and rights; after a failed
+    // login only the page "Сеанс" is left, not the previous user's pages.
+    if (UseAnyMenuSet) MakeMainPageMenu(*this);
     if (User.UserId > 0 && User.LoginScriptId > 0) RunStoredScript(User.LoginScriptId);
 }
 

@@ -278,6 +278,14 @@ public:
     void MakeReestrMenu();
     void MakeTovarMenu();
     void MakeMenuForUser();
+    // "Окна": the list of open windows; the chosen one comes to the front.
+    void itemWindowClick(qx::ui::Component* Sender);
+    // A database without any menu page gets its first pages: one per menu
+    // of the menu bar, with the sections built in this version, so that the
+    // page menu reaches them before anybody has designed a page.
+    void WriteFirstPages();
+    // Whether the opener of a section is part of this version.
+    bool SectionBuilt(const std::string& Opener) const;
     // The user reports of UserReportList under "Формирование отчетов".
     void MakeReportMenu();
     void OnUserReport_Click(qx::ui::Component* Sender);
@@ -304,6 +312,8 @@ protected:
     void doCreate() override;
     void doShow() override;
     void doClose(qx::ui::CloseAction& action) override;
+    // Ctrl+W opens the list of open windows whichever menu is shown.
+    bool isShortCut(qx::ui::KeyCode key, qx::ui::ShiftState shift) override;
 
 private:
     class LayoutUser;

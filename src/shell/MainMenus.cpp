@@ -5,12 +5,15 @@
 #include "shell/MainForm.h"
 #include "core/data/MainConnectionName.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
+#include "shell/OpenWindow.h"
+#include "shell/PageMenuFormat.h"
 #include "shell/ReestrWindows.h"
 #include "shell/SectionDispatcher.h"
 #include "shell/SetDateActual.h"
@@ -145,7 +148,8 @@ void TfrmMain::MakeTovarMenu() {
         const bool separator = !name.empty() && name[0] == '-';
         if (many && (first || intAt(rows, i, "IdTypeSection") != section)) {
             section = intAt(rows, i, "IdTypeSection");
-            current = mainMenu->items().add(rows.Field(i, "TypeSection_Name").asString());
+            // After "Документы" and "Товары", in the order of the objects.
+            current = mainMenu->items().insert(2 + int(TovarMenus.size()), rows.Field(i, "TypeSection_Name").asString());
             TovarMenus.emplace_back(current);
         }
         first = false;
@@ -256,7 +260,14 @@ void TfrmMain::wireMenuHandlers() {
     pageModeLoginButton->OnClick = [this](ui::Component* s) { itemRegistrClick(s); };
     pageModeSelectEnterpriseButton->OnClick = [this](ui::Component* s) { itemSelectBaseClick(s); };
     pageModeRightsButton->OnClick = [this](ui::Component* s) { itemSetRightsClick(s); };
+    pageModeMainMenuSetupItem->OnClick = [this](ui::Component* s) {
+        RunProcessByIdRights(s, 391, "Настройка главного меню");
+    };
+    pageModeMainMenuSetupButton->OnClick = [this](ui::Component* s) {
+        RunProcessByIdRights(s, 391, "Настройка главного меню");
+    };
     exitItem->OnClick = [this](ui::Component* s) { itemExitClick(s); };
+    windowsMenu->OnClick = [this](ui::Component* s) { itemWindowClick(s); };
     for (ui::MenuItem* i : {helpMenu, aboutItem}) i->OnClick = [this](ui::Component* s) { N5Click(s); };
 }
 
@@ -267,6 +278,10 @@ void TfrmMain::MakeMenuForUser() {
     auto right = [this](int Id) { return User.HasRight(3, Id); };
     if (!(UseAnyMenuSet && PageMenuBuilt)) {
         for (auto [item, id] : fixedItems()) applyItemRight(item, id < 0 ? User.HasRight(2, -id) : right(id));
+        // A section whose subsystem is not part of this version has no item.
+        for (auto [module, section] : qx::modules::ModuleSections())
+            if (!section->Menu.Place.empty() && !SectionBuilt(section->Opener))
+                if (ui::MenuItem* item = findMenuItem(section->Menu.ItemName)) item->setVisible(false);
         applyItemRight(revaluationItem, revalue && right(302));
         if (goodsCategoriesItem->visible()) applyItemRight(goodsCategoriesItem, right(390));
         applyItemRight(pageModeRightsItem, right(379));
@@ -361,6 +376,85 @@ void TfrmMain::RunProcessByIdRights(ui::Component* Sender, int Code, std::string
     if (!t.Info.empty()) ShowInfo(t.Info);
     if (t.Opener.empty()) return;
     OpenSection(t.Request);
+}
+
+void TfrmMain::itemWindowClick(ui::Component*) {
+    const auto lines = OpenWindowLines(this);
+    auto* dialog = ui::app().createForm<TfrmOpenWindow>("frmOpenWindow");
+    for (const auto& [caption, form] : lines) dialog->lst->addItem(caption);
+    if (!lines.empty()) dialog->lst->setItemIndex(0);
+    const bool ok = dialog->showModal() == ui::mr::Ok;
+    const int chosen = dialog->lst->itemIndex();
+    dialog->free();
+    if (!ok || chosen < 0 || chosen >= int(lines.size())) return;
+    // A window closed meanwhile is no error.
+    std::vector<ui::Watch<ui::Form>> open;
+    for (const auto& [caption, form] : lines) open.emplace_back(form);
+    try {
+        if (ui::Form* f = open[size_t(chosen)].get(); f && f->visible()) f->setFocus();
+    } catch (const std::exception&) {
+    }
+}
+
+bool TfrmMain::isShortCut(ui::KeyCode key, ui::ShiftState shift) {
+    if (key == 'W' && ui::shift::keys(shift) == ui::shift::Ctrl) {
+        itemWindowClick(this);
+        return true;
+    }
+    return ui::Form::isShortCut(key, shift);
+}
+
+bool TfrmMain::SectionBuilt(const std::string& Opener) const {
+    static const char* const own[] = {"OnReestrClick",      "onTovar_Click",          "OnDopReestrClick",
+                                      "itemSetDateActualClick", "itemSetCommonClick",  "ShowCommonSetting",
+                                      "itemSetRightsClick", "UserReportClick",        "RunScriptById",
+                                      "itemSetMainMenuClick"};
+    for (const char* o : own)
+        if (Opener == o) return true;
+    return HasSectionOpener(Opener);
+}
+
+void TfrmMain::WriteFirstPages() {
+    if (readRows(RADerovi, "SELECT COUNT(*) AS N FROM USERSSHEETSETTING").Rows.at(0).at(0).asInt64() > 0) return;
+    std::vector<std::pair<std::string, std::vector<TSheetMenuSection>>> pages;
+    auto pageOf = [&](const std::string& Caption) -> std::vector<TSheetMenuSection>& {
+        for (auto& p : pages)
+            if (p.first == Caption) return p.second;
+        return pages.emplace_back(Caption, std::vector<TSheetMenuSection>{}).second;
+    };
+    auto plain = [](std::string Caption) {
+        Caption.erase(std::remove(Caption.begin(), Caption.end(), '&'), Caption.end());
+        return Caption;
+    };
+    for (ui::MenuItem* top : mainMenu->items().items())
+        if (top != windowsMenu && top != helpMenu && top != exitItem) pageOf(plain(top->caption()));
+    for (auto [module, section] : qx::modules::ModuleSections()) {
+        if (section->Menu.Place.empty() || !SectionBuilt(section->Opener)) continue;
+        ui::MenuItem* item = findMenuItem(section->Menu.ItemName);
+        if (!item) continue;
+        // The page of the item's menu on the bar; a sub-menu is a section of it.
+        ui::MenuItem* parent = item->parentItem();
+        ui::MenuItem* top = parent;
+        while (top && top->parentItem() && top->parentItem() != &mainMenu->items()) top = top->parentItem();
+        if (!top || top == &mainMenu->items()) continue;
+        std::vector<TSheetMenuSection>& sections = pageOf(plain(top->caption()));
+        const std::string sectionCaption = plain(parent->caption());
+        auto s = std::find_if(sections.begin(), sections.end(),
+                              [&](const TSheetMenuSection& x) { return x.Caption == sectionCaption; });
+        if (s == sections.end()) s = sections.insert(sections.end(), {sectionCaption, {}});
+        s->Items.push_back({plain(item->caption()), "", section->Code});
+    }
+    int nomer = 0;
+    for (const auto& [name, sections] : pages) {
+        if (sections.empty()) continue;
+        const int id = int(GenId->NextId("USERSSHEETSETTING"));
+        CommonQuery(RADerovi.Name(),
+                    "INSERT INTO USERSSHEETSETTING (Id, Nomer, Name, SheetMenu) VALUES (:Id, :Nomer, :Name, :Menu)",
+                    {{"Id", qx::db::Value(id)},
+                     {"Nomer", qx::db::Value(++nomer)},
+                     {"Name", qx::db::Value(name)},
+                     {"Menu", qx::db::Value(FormatSheetMenu(sections))}});
+    }
 }
 
 void TfrmMain::OpenSection(const TSectionRequest& Request) {

@@ -19,6 +19,8 @@
 #include "users/UserPassword.h"
 #include "support/TempDir.h"
 #include "shell/HelpForm.h"
+#include "shell/OpenWindow.h"
+#include "shell/PageMenu.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ExecSQL.h"
 #include "ui/base/csCalcFormula.h"
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sys/stat.h>
 
@@ -338,6 +341,131 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     EXPECT_TRUE(contains(boxes, "Отказ в регистрации"));
     EXPECT_EQ(start->User.UserId, 78);
     EXPECT_FALSE(ui::app().terminated());
+}
+
+// A new enterprise is administrable from its first start: the rights tree
+// is built, the administrator holds every right of it, and the page menu has
+// first pages with the sections of this version. A right he grants reaches
+// the other user's pages.
+TEST_F(MainFormTest, ANewEnterpriseIsAdministrableFromItsFirstStart) {
+    {
+        MainStart start(home());
+        ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+        EXPECT_TRUE(contains(start->StartProtocol,
+                             "Построено дерево прав новой базы данных; учетной записи администратора даны все права"));
+        EXPECT_GT(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM TreeTask WHERE Id <> 999").asInt64(), 100);
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET PassHash = :H, PassMustChange = 0 WHERE Id = 1",
+                                {{"H", qx::db::Value(HashUserPassword("админ", 2000))}}));
+        // Anna may open the common settings, as the rights window stores it.
+        ASSERT_TRUE(CommonQuery(MainConnectionName,
+                                "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (5, "
+                                "'ANNA', 'Анна', :H, 0, :R)",
+                                {{"H", qx::db::Value(HashUserPassword("пароль", 2000))},
+                                 {"R", qx::db::Value("87=,385,\r\n3=,385,\r\n")}}));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = "
+                                                    "'01.01.2024', MinDate = '01.01.2023'"));
+    }
+    // The items of the pages by code: enabled or not.
+    auto pageItems = [](TfrmMain& main) {
+        std::map<int, bool> items;
+        for (ui::TabSheet* page : main.menuPages->pages())
+            if (auto* sheet = dynamic_cast<TcsTabSheet*>(page))
+                for (ui::ToolButton* section : sheet->Sections())
+                    if (ui::PopupMenu* menu = section->dropdownMenu())
+                        for (ui::MenuItem* item : menu->items().items()) {
+                            const std::string& name = item->name();
+                            const size_t us = name.rfind('_');
+                            if (name.rfind("Item", 0) == 0 && us != std::string::npos)
+                                items[std::atoi(name.c_str() + us + 1)] = item->enabled();
+                        }
+        return items;
+    };
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("ADMIN", "админ"); });
+    {
+        MainStart start(home(), {}, TRunMode::Desktop);
+        ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+        ASSERT_TRUE(start->User.IsLogged);
+        std::vector<std::string> pages;
+        for (ui::TabSheet* page : start->menuPages->pages()) pages.push_back(page->caption());
+        EXPECT_NE(std::find(pages.begin(), pages.end(), "Настройка"), pages.end());
+        EXPECT_EQ(pages.back(), "Сеанс");
+        const std::map<int, bool> items = pageItems(*start.form.get());
+        EXPECT_TRUE(items.count(385) && items.at(385)) << "Общие параметры системы";
+        EXPECT_TRUE(items.count(387) && items.at(387)) << "Установка даты актуальности";
+        // A section of a subsystem this version lacks is on no page.
+        EXPECT_FALSE(items.count(377)) << "Диагностика данных";
+        // The rights window opens on a filled tree.
+        EXPECT_TRUE(start->pageModeRightsItem->enabled());
+        start->pageModeRightsItem->click();
+        EXPECT_TRUE(ui::app().findForm("frmMakeUser"));
+        EXPECT_TRUE(start->pageModeMainMenuSetupItem->enabled());
+    }
+    SetLoginDialog([](TUser& u) { u.CheckLogin("ANNA", "пароль"); });
+    {
+        MainStart start(home(), {}, TRunMode::Desktop);
+        ASSERT_TRUE(start->User.IsLogged);
+        const std::map<int, bool> items = pageItems(*start.form.get());
+        EXPECT_TRUE(items.count(385) && items.at(385));
+        EXPECT_TRUE(!items.count(387) || !items.at(387));
+        EXPECT_FALSE(start->pageModeRightsItem->enabled());
+        // The pages were written once.
+        EXPECT_EQ(
+            SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM USERSSHEETSETTING WHERE Name = 'Настройка'").asInt64(),
+            1);
+    }
+    SetLoginDialog(previousLogin);
+}
+
+// With one goods menu per object of accounting, the menus stand after
+// "Документы" and "Товары" in the order of the objects, not at the end of
+// the bar.
+TEST_F(MainFormTest, GoodsMenusPerObjectStandAtTheirPlaces) {
+    serviceAccount("SERVICE", "ночь");
+    {
+        MainStart start(home());
+        for (const char* sql :
+             {"UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' AND VarName = 'USEANYMENUSET'",
+              "INSERT INTO Type_oper (Id, Code, Name, Status, Has_row) VALUES (41, '41', 'Склад А', 0, 1)",
+              "INSERT INTO Type_oper (Id, Code, Name, Status, Has_row) VALUES (42, '42', 'Склад Б', 0, 1)",
+              "INSERT INTO Moves (Id, Name, Status, IdTypeSection, IdRights, Nomer) VALUES (1, 'Приход', 0, 41, 150, 1)",
+              "INSERT INTO Moves (Id, Name, Status, IdTypeSection, IdRights, Nomer) VALUES (2, 'Расход', 0, 42, 151, 2)",
+              "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', MinDate = '01.01.2023'"})
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        start->csCommonSetting.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "IsManyTovarMenu", false,
+                                        "Разделять меню 'Товары' по объектам учета");
+        ASSERT_TRUE(start->csCommonSetting.WriteValue("РЕЕСТРЫ_ДОКУМЕНТОВ", "IsManyTovarMenu", "Да",
+                                                      "Разделять меню 'Товары' по объектам учета"));
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    SetLoginDialog(previousLogin);
+    ASSERT_TRUE(start->User.IsLogged);
+    std::vector<std::string> tops;
+    for (ui::MenuItem* top : start->mainMenu->items().items()) tops.push_back(top->caption());
+    ASSERT_GE(tops.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(tops.begin(), tops.begin() + 5),
+              (std::vector<std::string>{"Документы", "Товары", "Склад А", "Склад Б", "Бухгалтерия"}));
+    EXPECT_FALSE(start->goodsMenu->visible());
+
+    // Ctrl+W lists the open windows, the main window first; the chosen one
+    // comes to the front.
+    auto* other = ui::app().createForm<ui::Form>("frmOther");
+    other->setCaption("Реестр приходов");
+    other->show();
+    start->show();
+    ASSERT_EQ(ui::app().activeForm(), start.form.get());
+    std::vector<std::string> listed;
+    ui::app()
+        .responder()
+        .whenShown("frmOpenWindow")
+        .action([&](ui::Form& f) { listed = static_cast<TfrmOpenWindow&>(f).lst->items(); })
+        .key(ui::vk::Down)
+        .key(ui::vk::Return);
+    EXPECT_TRUE(static_cast<ui::Form*>(start.form.get())->isShortCut('W', ui::shift::Ctrl));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1], "Реестр приходов");
+    EXPECT_EQ(ui::app().activeForm(), other);
+    other->free();
 }
 
 // F1 in the main window of a new enterprise opens its own topic with a text,

@@ -43,6 +43,8 @@ public:
     virtual ~Presenter() = default;
     virtual void formShown(Form& form) = 0;
     virtual void formHidden(Form& form) = 0;
+    // A form already shown comes to the front (restored when minimised).
+    virtual void formRaised(Form& form) { (void)form; }
     // Runs a nested loop until the form has a modal result and closed.
     virtual void runModal(Form& form) = 0;
     virtual void processEvents() = 0;

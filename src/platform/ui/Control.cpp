@@ -366,6 +366,12 @@ bool Control::focused() const {
 
 void Control::setFocus() {
     Form* f = form();
+    // A form takes the focus itself: a window already open comes to the front.
+    if (f && f == this && showing()) {
+        if (auto* p = app().presenter()) p->formRaised(*f);
+        app().setActiveForm(f);
+        return;
+    }
     if (!f || !canFocus()) throw UiError("Cannot focus a disabled or invisible control " + name());
     f->setActiveControl(this);
 }

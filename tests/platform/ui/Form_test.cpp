@@ -203,6 +203,19 @@ TEST_F(UiTest, FocusChangesRunExitThenEnter) {
     EXPECT_THROW(c.form->add<Label>("lbl")->setFocus(), UiError);
 }
 
+TEST_F(UiTest, AFormAlreadyOpenTakesTheFocusItselfAndBecomesTheActiveOne) {
+    auto* list = app().createForm<Form>("frmList");
+    list->show();
+    auto* other = app().createForm<Form>("frmOther");
+    other->show();
+    ASSERT_EQ(app().activeForm(), other);
+    // A second call for a window that is open brings it to the front.
+    EXPECT_NO_THROW(list->setFocus());
+    EXPECT_EQ(app().activeForm(), list);
+    list->hide();
+    EXPECT_THROW(list->setFocus(), UiError);
+}
+
 TEST_F(UiTest, EnterPressesTheFocusedButtonOrTheDefaultOneAndEscTheCancelButton) {
     auto* f = app().createForm<Form>("frmAsk");
     auto* e = f->add<Edit>("e");

@@ -284,6 +284,15 @@ void QtPresenter::sync(Control& c, Change what) {
     if (!adapter.isWindow() && adapter.followsVisible()) w->setVisible(c.visible());
 }
 
+void QtPresenter::formRaised(Form& form) {
+    auto it = widgets_.find(&form);
+    if (it == widgets_.end() || !it->second) return;
+    QWidget* w = it->second;
+    if (w->isMinimized()) w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
 void QtPresenter::formShown(Form& form) {
     QWidget* w = build(form, nullptr);
     if (form.position() == FormPosition::ScreenCenter || form.position() == FormPosition::MainFormCenter ||

@@ -30,6 +30,7 @@ public:
 
     void formShown(Form& form) override;
     void formHidden(Form& form) override;
+    void formRaised(Form& form) override;
     void runModal(Form& form) override;
     void processEvents() override;
     void controlChanged(Control& control, Change what) override;
