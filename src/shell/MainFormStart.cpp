@@ -49,11 +49,12 @@ void TfrmMain::InitGoodsObject() {
     shopLabel_->FormulaVariables = [](std::vector<std::string>& List, const std::string& Kind) {
         if (MainShop) MainShop->FillFormulaVariables(List, Kind);
     };
+    shopLabel_->Shop = MainShop;
+    shopLabel_->Init();
     if (MainShop) {
         MainShop->ShopLabel = shopLabel_.get();
         MainShop->LargeKoefName = shopLabel_->LargeKoefName;
     }
-    SkipStep("the goods object's queries and settings (the goods catalogue is not built yet)");
 }
 
 void TfrmMain::InitShopComponent(bool FullStart) {
