@@ -58,6 +58,18 @@ Unit goodsSchema() {
     // the first stock of an item at once.
     u.indexes.push_back({"Kart_Label_Section", "Kart", "IdLabel, IdSection", true});
     u.generators.push_back({"KART", "Kart"});
+    // Stock that drafts of documents hold: a row per draft row (IdRow) and
+    // section, with the order row it ships against (IdRowInvoice).
+    u.tables.push_back({"TempKart",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdRow", "INTEGER"},
+                         {"IdRowInvoice", "INTEGER DEFAULT 0"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"TEMPKART", "TempKart"});
+    u.indexes.push_back({"TempKart_Label", "TempKart", "IdLabel, IdSection", false});
     // Goods items: FullName_IND is the upper-case copy of the name that lists
     // search and sort by.
     u.tables.push_back({"Label",
@@ -172,6 +184,10 @@ Unit goodsSchema() {
                         {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(20)"}, {"IsWeight", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"EDLIST", "EdList"});
+    // The suppliers (IdSpr) an item came from; goods filters refer to them.
+    u.tables.push_back({"LabelIn", {{"Id", "INTEGER NOT NULL"}, {"IdLabel", "INTEGER"}, {"IdSpr", "INTEGER"}}, "Id"});
+    u.generators.push_back({"LABELIN", "LabelIn"});
+    u.indexes.push_back({"LabelIn_Label", "LabelIn", "IdLabel", false});
     // Attribute references that goods fields pick their values from.
     u.tables.push_back({"SprAttr",
                         {{"Id", "INTEGER NOT NULL"}, {"IdSpr", "INTEGER"}, {"Name", "VARCHAR(200)"}},

@@ -7,6 +7,7 @@
 #include "shell/MainPageMenu.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "trade/core/ShopKart.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
@@ -54,6 +55,7 @@ void TfrmMain::InitGoodsObject() {
     if (MainShop) {
         MainShop->ShopLabel = shopLabel_.get();
         MainShop->LargeKoefName = shopLabel_->LargeKoefName;
+        MainShop->Service<TShopKart>();  // the stock card index (MainShop->ShopKart)
     }
 }
 
