@@ -9,6 +9,7 @@
 #include "platform/db/FieldText.h"
 #include "platform/db/SqlText.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -427,4 +428,84 @@ void TKartQuery::qKartAfterOpen() {
                 return KolSmallText(kol && !kol->isNull() ? kol->asFloat() : 0, pack && !pack->isNull() ? pack->asFloat() : 0);
             });
     }
+}
+
+void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
+    Grid.ClearColumns();
+    auto add = [&](const std::string& Field, const std::string& Caption, int Width) {
+        TcsColumn* c = Grid.CreateColumn();
+        c->SetFieldName(caps(Field));
+        c->setTitle(Caption);
+        c->setTitleAlignment(qx::ui::Alignment::Center);
+        if (Width > 0) c->setWidth(Width);
+        return c;
+    };
+    const std::string k = FKartPrefix, l = FLabelPrefix;
+    add(k + "IdLabel", " ", 20)->setVisible(false);
+    add(l + "Code", "Код", 90);
+    if (UseBarCode) add(l + "BarCode", BarCodeName, 90);
+    add(l + "FullName", "Наименование", 333);
+    add(l + "Ed", "Ед.изм.", 30);
+    const bool listHasLargeKoef = std::any_of(FLabelFieldList.begin(), FLabelFieldList.end(),
+                                              [](const auto& f) { return caps(f.first) == "LARGEKOEF"; });
+    if (UseLargeEd && !listHasLargeKoef) add(l + "LargeKoef", LargeKoefName, 30);
+    add(k + "Koltek", "Остаток", 60);
+    if (UseLargeEd && !ByBatch) {
+        add(k + "KolTekLarge", "Ост./ пачки", 0);
+        add(k + "KolTekSmall", "Ост./ шт", 60);
+    }
+    if (!ByBatch) {
+        add(k + "KolInvoice", "Резерв", 60);
+        add(k + "KolFree", "Свободно", 60);
+        if (UseLargeEd) {
+            add(k + "KolInvoiceLarge", "Резерв/ пачки", 50);
+            add(k + "KolInvoiceSmall", "Резерв/ шт.", 50);
+            add(k + "KolFreeLarge", "Свободно/ пачки", 50);
+            add(k + "KolFreeSmall", "Свободно/ шт.", 50);
+        }
+    } else {
+        add("KartByBatch_Koltek", "Остаток по партии", 0);
+    }
+    if (!CenaFieldName.empty() && !beginsWith(caps(CenaFieldName), "CENAPRICE")) {
+        add("LabelCena_" + CenaFieldName, "Цена", 0);
+    } else if (!CenaFieldName.empty()) {
+        for (const auto& [field, format] : FCenaColumnList)
+            add("LabelCena_" + field, Shop ? Shop->GetPriceColumnName(StrToIntSafe(field.substr(9))) : field, 0);
+    }
+    if (!CenaFieldName.empty() && caps(CenaFieldName) != "LASTCENA_P" && MayShowLastCena)
+        add("LabelCena_LastCena_P", "Цена посл. прих.", 0);
+    // Caption and width of a list column: "caption;width".
+    auto captionWidth = [](const std::string& Value, std::string& Caption, int& Width) {
+        const size_t semi = Value.find(';');
+        Caption = semi == std::string::npos || semi == 0 ? std::string() : Value.substr(0, semi);
+        Width = semi == std::string::npos ? 0 : StrToIntSafe(Value.substr(semi + 1));
+    };
+    if (ByBatch)
+        for (const std::string& f : FBatchFieldList) add("LabelByBatch_" + f, f, 0);
+    if (LookCategory) add("CATEGORY_NAME", "Категория ТМЦ", 100);
+    for (const auto& [name, value] : FLabelFieldList) {
+        std::string caption;
+        int width = 0;
+        captionWidth(value, caption, width);
+        std::string field = name;
+        if (field.find('.') == std::string::npos) field = l + field;
+        else std::replace(field.begin(), field.end(), '.', '_');
+        add(field, caption, width >= 1 ? width : 0);
+    }
+}
+
+void TKartQuery::ChangeColumnSetting(TqxDBGrid& Grid, bool UseGridSetting, int IdUser, int IdUserProfile) {
+    if (!UseGridSetting) {
+        MakeColumns(Grid);
+        return;
+    }
+    FGridSettingName = IdShop == 1 ? FormName : FormName + "_" + std::to_string(IdShop);
+    if (ByBatch) FGridSettingName += "_ByBatch";
+    if (IdUser == FGridIdUser && caps(FGridSettingName) == caps(Grid.GridOwnerName)) return;
+    // The layout in place goes under its own name before the other is loaded.
+    if (FGridIdUser > 0 && !Grid.GridOwnerName.empty()) Grid.SaveUserSetting(FGridIdUser, IdUserProfile);
+    Grid.GridOwnerName = caps(FGridSettingName);
+    FGridIdUser = IdUser;
+    MakeColumns(Grid);
+    Grid.LoadUserSetting(IdUser);
 }

@@ -32,6 +32,7 @@ class Field;
 class DataSet;
 }
 class TShop;
+class TqxDBGrid;
 
 class TKartQuery {
 public:
@@ -99,6 +100,27 @@ public:
     TcsQuery& Query() { return *query_; }
     // Opens the query when it is closed (with IdSection).
     void Open();
+
+    // ---- columns --------------------------------------------------------------------
+    // Goods settings the columns follow (the window copies them from the
+    // goods service) and whether the user may see the last purchase price.
+    bool UseBarCode = false;
+    std::string BarCodeName = "Штрих код";
+    bool UseLargeEd = false;
+    std::string LargeKoefName = "Стандарт";
+    bool MayShowLastCena = false;
+    // The window's component name and group: the stored layout's name.
+    std::string FormName = "frmKart";
+    int IdShop = 1;
+    // The user and the name the grid's layout was loaded under.
+    int FGridIdUser = 0;
+    std::string FGridSettingName;
+
+    void MakeColumns(TqxDBGrid& Grid);
+    // Builds the columns under the user's stored layout (UseGridSetting on):
+    // the layout in place is stored under its own name first, then the one
+    // of the current mode is loaded.
+    void ChangeColumnSetting(TqxDBGrid& Grid, bool UseGridSetting, int IdUser, int IdUserProfile);
 
     // ---- display -------------------------------------------------------------------
     // Display formats and text handlers of the open query's fields.

@@ -2,6 +2,10 @@
 
 #include "GoodsFixture.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +181,36 @@ TEST_F(KartQueryTest, PricesShowWithTheirColumnsFormatAndZeroIsEmpty) {
     q.last();
     EXPECT_EQ(q.fieldByName("LABELCENA_CENA_R").displayText(), "10.50");
     EXPECT_DOUBLE_EQ(q.fieldByName("LABELCENA_LASTCENA_P").asFloat(), 8);
+}
+
+TEST_F(KartQueryTest, ColumnsFollowTheSettingsAndEachModeKeepsItsLayout) {
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->UseBarCode = true;
+    k->UseLargeEd = true;
+    k->MayShowLastCena = true;
+    k->CenaFieldName = "CENA_R";
+    k->InitKindCena();
+    k->MakeColumns(*grid);
+    std::vector<std::string> fields;
+    for (int i = 0; i < grid->columnCount(); ++i) fields.push_back(static_cast<TcsColumn*>(grid->column(i))->GetFieldName());
+    EXPECT_EQ(fields, (std::vector<std::string>{"KART_IDLABEL", "LABEL_CODE", "LABEL_BARCODE", "LABEL_FULLNAME", "LABEL_ED",
+                                                "LABEL_LARGEKOEF", "KART_KOLTEK", "KART_KOLTEKLARGE", "KART_KOLTEKSMALL",
+                                                "KART_KOLINVOICE", "KART_KOLFREE", "KART_KOLINVOICELARGE",
+                                                "KART_KOLINVOICESMALL", "KART_KOLFREELARGE", "KART_KOLFREESMALL",
+                                                "LABELCENA_CENA_R", "LABELCENA_LASTCENA_P"}));
+    EXPECT_EQ(grid->column(2)->title(), "Штрих код");
+
+    k->IdShop = 3;
+    k->ChangeColumnSetting(*grid, true, 1, 0);
+    EXPECT_EQ(grid->GridOwnerName, "FRMKART_3");
+    k->ByBatch = true;
+    k->ChangeColumnSetting(*grid, true, 1, 0);
+    EXPECT_EQ(grid->GridOwnerName, "FRMKART_3_BYBATCH");
+    EXPECT_TRUE(ReadGridSetting({1, "FRMKART_3", "GRDKART"}).has_value());
+    EXPECT_FALSE(ReadGridSetting({1, "FRMKART_3_BYBATCH", "GRDKART"}).has_value());
+    qx::ui::app().reset();
 }
 
 } // namespace
