@@ -17,6 +17,8 @@
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/csCalcFormula.h"
 
+#include <optional>
+
 TGoodsHooks& GoodsHooks() {
     static TGoodsHooks hooks;
     return hooks;

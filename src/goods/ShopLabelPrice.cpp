@@ -18,6 +18,7 @@
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 

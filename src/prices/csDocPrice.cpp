@@ -10,6 +10,7 @@
 #include "trade/core/Shop.h"
 
 #include <cctype>
+#include <stdexcept>
 
 namespace {
 
