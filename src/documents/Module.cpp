@@ -3,13 +3,14 @@
 
 #include "core/data/Module.h"
 #include "documents/DocumentsSchema.h"
+#include "documents/DocumentStockColumnsSchema.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
     Module m;
     m.Name = "documents";
     m.Depends = {"stock"};
-    m.Schema = {schema::documentsSchema};
+    m.Schema = {schema::documentsSchema, schema::documentStockColumnsSchema};
     m.Sections = {
         {.Code = 97, .Opener = "ShopInvoicePlanerExecute2"},
         {.Code = 99, .Opener = "ShopInvoicePlanerExecute"},

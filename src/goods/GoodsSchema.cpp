@@ -2,6 +2,31 @@
 
 namespace schema {
 
+namespace {
+
+// The rate of a tax of an item on a date: the rate of LabelTaxs whose period
+// holds the date (the latest start wins), else the item's own NDS or NP.
+constexpr const char* kGetLabelTaxValue =
+    "CREATE PROCEDURE GETLABELTAXVALUE (IDLABEL INTEGER, DATEDOC TIMESTAMP, CODETAX VARCHAR(10))\n"
+    "RETURNS (OUT_VALUE DOUBLE PRECISION)\n"
+    "AS\n"
+    "BEGIN\n"
+    "  OUT_VALUE = NULL;\n"
+    "  SELECT FIRST 1 TaxValue FROM LabelTaxs\n"
+    "   WHERE IdLabel = :IDLABEL AND Upper(CodeTax) = Upper(:CODETAX)\n"
+    "     AND (DateBegin IS NULL OR DateBegin <= :DATEDOC)\n"
+    "     AND (DateEnd IS NULL OR DateEnd >= :DATEDOC)\n"
+    "   ORDER BY DateBegin DESC NULLS LAST\n"
+    "    INTO :OUT_VALUE;\n"
+    "  IF (OUT_VALUE IS NULL) THEN\n"
+    "    SELECT CASE WHEN Upper(:CODETAX) = 'NP' THEN NP ELSE NDS END FROM Label WHERE Id = :IDLABEL\n"
+    "      INTO :OUT_VALUE;\n"
+    "  OUT_VALUE = COALESCE(OUT_VALUE, 0);\n"
+    "  SUSPEND;\n"
+    "END";
+
+} // namespace
+
 Unit goodsSchema() {
     Unit u;
     u.name = "goods";
@@ -10,15 +35,41 @@ Unit goodsSchema() {
     u.tables.push_back({"ResortHeader", {{"Id", "INTEGER NOT NULL"}, {"IdTypeSection", "INTEGER"}}, "Id"});
     u.generators.push_back({"RESORTHEADER", "ResortHeader"});
     // The stock card index: a row per goods item and warehouse section with
-    // its opening (Kol0) and current (KolTek) quantity.
+    // its opening (Kol0) and current (KolTek) quantity, the reserve of open
+    // orders, the section's group and copies of the goods card for lists.
     u.tables.push_back({"Kart",
                         {{"Id", "INTEGER NOT NULL"},
                          {"IdLabel", "INTEGER"},
                          {"IdSection", "INTEGER"},
                          {"Kol0", "DOUBLE PRECISION DEFAULT 0"},
-                         {"KolTek", "DOUBLE PRECISION DEFAULT 0"}},
+                         {"KolTek", "DOUBLE PRECISION DEFAULT 0"},
+                         {"KolInvoice", "DOUBLE PRECISION DEFAULT 0"},
+                         {"IdShop", "INTEGER"},
+                         {"CodeLabel", "VARCHAR(15)"},
+                         {"NameLabel", "VARCHAR(200)"},
+                         {"NameLabel_IND", "VARCHAR(200)"},
+                         {"Ed", "VARCHAR(10)"},
+                         {"LargeKoef", "DOUBLE PRECISION DEFAULT 0"},
+                         {"BarCode", "VARCHAR(30)"},
+                         {"IdCategory", "INTEGER"}},
                         "Id"});
     u.indexes.push_back({"Kart_Section", "Kart", "IdSection", false});
+    // One card row per item and section, also when two workstations post
+    // the first stock of an item at once.
+    u.indexes.push_back({"Kart_Label_Section", "Kart", "IdLabel, IdSection", true});
+    u.generators.push_back({"KART", "Kart"});
+    // Stock that drafts of documents hold: a row per draft row (IdRow) and
+    // section, with the order row it ships against (IdRowInvoice).
+    u.tables.push_back({"TempKart",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdRow", "INTEGER"},
+                         {"IdRowInvoice", "INTEGER DEFAULT 0"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"TEMPKART", "TempKart"});
+    u.indexes.push_back({"TempKart_Label", "TempKart", "IdLabel, IdSection", false});
     // Goods items: FullName_IND is the upper-case copy of the name that lists
     // search and sort by.
     u.tables.push_back({"Label",
@@ -34,9 +85,25 @@ Unit goodsSchema() {
                          {"LargeKoef", "DOUBLE PRECISION DEFAULT 0"},
                          {"RecordColor", "INTEGER"},
                          {"RecordFont", "VARCHAR(40)"},
-                         {"Status", "INTEGER DEFAULT 0"}},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"IdParent", "INTEGER DEFAULT 0"},
+                         {"EdLarge", "VARCHAR(10)"},
+                         {"Nacenka", "DOUBLE PRECISION DEFAULT 0"},
+                         {"Nacenka1", "DOUBLE PRECISION DEFAULT 0"},
+                         {"Nacenka2", "DOUBLE PRECISION DEFAULT 0"},
+                         {"IdSkidka", "INTEGER DEFAULT 0"},
+                         {"PartiaKoef", "DOUBLE PRECISION DEFAULT 0"},
+                         {"MaxDiscount", "DOUBLE PRECISION DEFAULT 0"},
+                         {"IdPriceGroup", "INTEGER DEFAULT 0"},
+                         {"DateSeb", "TIMESTAMP"},
+                         {"Artikul", "VARCHAR(50)"},
+                         {"IdDirectCosting", "INTEGER DEFAULT 0"},
+                         {"CalcKol", "DOUBLE PRECISION DEFAULT 0"},
+                         {"IdOwner", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"LABEL", "Label"});
+    // Local goods codes handed out when the code is made by generator.
+    u.generators.push_back({"LABELCODE", ""});
     u.indexes.push_back({"Label_Code", "Label", "Code", false});
     u.indexes.push_back({"Label_BarCode", "Label", "BarCode", false});
     u.indexes.push_back({"Label_FullName_IND", "Label", "FullName_IND", false});
@@ -47,15 +114,91 @@ Unit goodsSchema() {
     u.indexes.push_back({"LabelBarCode_BarCode", "LabelBarCode", "BarCode", false});
     // Goods categories: the batch field list of their items and how many
     // characters the goods search needs before it asks the server
-    // (NStartSearch) and before it filters the loaded rows (NLocalSearch).
+    // (NStartSearch) and before it filters the loaded rows (NLocalSearch);
+    // the formula of their items' full names and whether they are services.
     u.tables.push_back({"LabelCategory",
                         {{"Id", "INTEGER NOT NULL"},
                          {"Name", "VARCHAR(100)"},
                          {"IdBatchList", "INTEGER DEFAULT 0"},
                          {"NStartSearch", "INTEGER DEFAULT 0"},
                          {"NLocalSearch", "INTEGER DEFAULT 0"},
-                         {"Status", "INTEGER DEFAULT 0"}},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"FullNameFormula", "VARCHAR(2000)"},
+                         {"IsService", "INTEGER DEFAULT 0"},
+                         {"TypeCenaSeb", "INTEGER DEFAULT 0"},
+                         {"OnDeleteScript", "BLOB SUB_TYPE 1"}},
                         "Id"});
+    u.generators.push_back({"LABELCATEGORY", "LabelCategory"});
+    // Prices of an item per group of objects of accounting. The price-list
+    // columns CenaPrice1.. are added as the groups' price lists ask for them.
+    u.tables.push_back({"LabelCena",
+                        {{"IdLabel", "INTEGER NOT NULL"},
+                         {"IdShop", "INTEGER NOT NULL"},
+                         {"LastCena_P", "NUMERIC(18,5) DEFAULT 0"},
+                         {"IdLastCurrency", "INTEGER DEFAULT 0"},
+                         {"Cena_R", "NUMERIC(15,4) DEFAULT 0"},
+                         {"DateOfCena_R", "TIMESTAMP"},
+                         {"Cena_P0", "NUMERIC(15,4) DEFAULT 0"},
+                         {"Id_p0", "INTEGER DEFAULT 0"}},
+                        "IdLabel, IdShop"});
+    // The log of price changes.
+    u.tables.push_back({"CenaAction",
+                        {{"IdShop", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"FieldCena", "VARCHAR(31)"},
+                         {"CenaOld", "DOUBLE PRECISION"},
+                         {"CenaNew", "DOUBLE PRECISION"},
+                         {"IdUser", "INTEGER"},
+                         {"IdOwnerBase", "INTEGER DEFAULT 0"},
+                         {"ComputerName", "VARCHAR(100)"},
+                         {"Prim", "VARCHAR(200)"},
+                         {"DateAction", "TIMESTAMP"},
+                         {"TimeAction", "TIMESTAMP"}},
+                        ""});
+    u.indexes.push_back({"CenaAction_Label", "CenaAction", "IdLabel, IdShop", false});
+    // The composition of a manufactured item: Kol of component IdLabel per
+    // item IdLabelParent.
+    u.tables.push_back({"LabelCalculation",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdLabelParent", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"LABELCALCULATION", "LabelCalculation"});
+    u.indexes.push_back({"LabelCalculation_Parent", "LabelCalculation", "IdLabelParent", false});
+    // Tax rates of an item by period (CodeTax "NDS" or "NP"); an open end is
+    // empty.
+    u.tables.push_back({"LabelTaxs",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdLabel", "INTEGER"},
+                         {"CodeTax", "VARCHAR(10)"},
+                         {"DateBegin", "TIMESTAMP"},
+                         {"DateEnd", "TIMESTAMP"},
+                         {"TaxValue", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"LABELTAXS", "LabelTaxs"});
+    u.indexes.push_back({"LabelTaxs_Label", "LabelTaxs", "IdLabel", false});
+    u.objects.push_back({"procedure", "GETLABELTAXVALUE", kGetLabelTaxValue});
+    // Units of measure; weight units (IsWeight = 1) take fractional quantities.
+    u.tables.push_back({"EdList",
+                        {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(20)"}, {"IsWeight", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"EDLIST", "EdList"});
+    // The suppliers (IdSpr) an item came from; goods filters refer to them.
+    u.tables.push_back({"LabelIn", {{"Id", "INTEGER NOT NULL"}, {"IdLabel", "INTEGER"}, {"IdSpr", "INTEGER"}}, "Id"});
+    u.generators.push_back({"LABELIN", "LabelIn"});
+    u.indexes.push_back({"LabelIn_Label", "LabelIn", "IdLabel", false});
+    // Attribute references that goods fields pick their values from.
+    u.tables.push_back({"SprAttr",
+                        {{"Id", "INTEGER NOT NULL"}, {"IdSpr", "INTEGER"}, {"Name", "VARCHAR(200)"}},
+                        "Id"});
+    u.generators.push_back({"SPRATTR", "SprAttr"});
+    // What goods lists and full names read of the reference definitions: the
+    // categories a section allows, the lines of a list field and the key and
+    // name columns of a pick list over any table.
+    u.tables.push_back({"CommonSpr", {{"LabelCategories", "VARCHAR(1000)"}}, ""});
+    u.tables.push_back({"DefineSprFields", {{"ListValues", "BLOB SUB_TYPE 1"}}, ""});
+    u.tables.push_back({"DefineAnySpr", {{"FieldId", "VARCHAR(31)"}, {"FieldName", "VARCHAR(31)"}}, ""});
     return u;
 }
 

@@ -1,19 +1,43 @@
 #pragma once
 
-// The goods module as the goods panels see it: the settings of bar codes and
-// packs, and the cached category look-up.
+// TShopLabel: the goods service of the business object (MainShop->ShopLabel).
+// It reads a goods item, its prices in a group of objects of accounting and
+// its category through cached queries, keeps the goods settings, answers
+// small questions about goods (tax rate on a date, service or goods, piece
+// unit, rights code of a goods register, categories of a group), hands out
+// local codes, writes prices with their log, evaluates price formulas and
+// builds full names by the category's formula.
+//
+//   TShopLabel goods;
+//   goods.Shop = &shop;
+//   goods.Init();                                       // queries and settings
+//   goods.SetPrice(1, 12, "CENAPRICE1", Currency::fromDouble(9.9), today, "", true);
+//   Currency tax = goods.GetTaxRate(12, "NDS", today);
+//
+// The cached queries are shared: each GetLabel / GetLabelCena / GetCategory
+// reopens the same dataset, so a caller reads what it needs before asking for
+// another item.
 
-#include "core/data/csDBQuery.h"
+#include "core/data/DateTime.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/csDBQuery.h"
+#include "platform/value/Currency.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx::db {
 class Field;
+class DataSet;
 }
+class TShop;
+class TcsCommonSetting;
+class TCompositionCalculator;
 
 // Display texts of stock and price fields in goods lists: a stock as
 // "0.####" and a price as money, both empty for 0.
@@ -22,18 +46,124 @@ std::string CenaGetText(const qx::db::Field& Field, bool DisplayText);
 
 class TShopLabel {
 public:
-    explicit TShopLabel(std::string DatabaseName = MainConnectionName) : DatabaseName(std::move(DatabaseName)) {}
+    explicit TShopLabel(std::string DatabaseName = MainConnectionName);
+    ~TShopLabel();
+    TShopLabel(const TShopLabel&) = delete;
+    TShopLabel& operator=(const TShopLabel&) = delete;
 
     std::string DatabaseName;
-    // Settings ("ШТРИХКОД", "НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК"), with their defaults.
-    bool UseBarCode = false;
-    std::string BarCodeName = "Штрих код";
-    bool IsSomeBarCodeOnLabel = false;  // several bar codes per item (table LabelBarCode), with UseBarCode
-    bool UseLargeEd = false;
+    // The business object: settings store, user, price lists, statements.
+    TShop* Shop = nullptr;
+
+    // ---- settings (ReadSettings) ---------------------------------------------------
+    // НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК
+    int MakeLabelCode = 1;  // 0 "Не формировать", else "GenID"
+    bool UseEdListSpr = true;
+    double AutoDiapazonNacenka = 0;
+    std::string FieldFilterInDocInput;
+    bool CheckDiapazonNacenka = false;
+    bool LookNacenka = false;
+    bool isShowGroupPanelInKart = false;
+    bool isShowGroupPanelInPrice = false;
+    bool isShowGroupPanelInDoc = false;
+    bool isShowGroupPanelInRev = false;
+    bool LookCategory = false;
+    std::string DopLabelField;
+    bool ImageInReestr = true;
+    int ImageTypeInReestr = 0;
+    std::string ImageFileFieldName = "CODE";
+    std::string ImageFilePath = "c:\\Quaxel\\Images";
+    std::string ImageFileExt = ".jpg";
+    std::string WeightFieldName;
+    std::string VolumeFieldName;
     std::string LargeKoefName = "Стандарт";
+    std::string DefaultSearchString;
+    bool UseNetto = false;
+    bool UseLabelNP = true;
+    bool UseLabelNDS = true;
+    bool UseLargeEd = false;
+    bool UseDopSkidka = false;
+    bool ReplaceDoubleSpaces = false;
+    bool AutoContextSearch = false;
+    std::string DefineSprSupplierList;
+    bool IsTaxsByPeriod = false;
+    // ШТРИХКОД
+    int BarCodeUnique = 0;
+    bool UseBarCode = false;
+    bool IsSomeBarCodeOnLabel = false;  // several bar codes per item (table LabelBarCode), with UseBarCode
+    std::string BarCodeName = "Штрих код";
+    // ПРАЙС
+    bool ShowNacenkaByEdit = false;
+    // ПАРТИОННЫЙ_УЧЕТ
+    bool UseLabelPartia = false;
+    std::vector<std::string> FieldsToUpdate;  // column names in capitals
+    int UpdateKoltek = 0;
+    bool UseKoefEd = false;
+    bool PartiaCommonCena = false;
 
     bool SeveralBarCodes() const { return UseBarCode && IsSomeBarCodeOnLabel; }
+    bool LocalCodeByGenId() const { return MakeLabelCode != 0; }
 
+    // ---- life ---------------------------------------------------------------------
+    // Prepares the cached queries, reads the settings and makes the
+    // composition calculator; nothing without a database name.
+    void Init();
+    void ReadSettings(TcsCommonSetting& Settings);
+    // The composition calculator of manufactured goods; made by Init.
+    TCompositionCalculator* CompositionCalculator() const { return composition_.get(); }
+
+    // ---- look-ups -------------------------------------------------------------------
+    // The item's row; empty when there is none.
+    TcsQuery& GetLabel(int IdLabel);
+    // The prices of the item in the group; empty when the pair has no row.
+    TcsQuery& GetLabelCena(int IdShop, int IdLabel);
+    // The category's row (LabelCategory), read again only when the id changes.
+    TcsQuery& GetCategory(int IdCategory);
+    // The rate of tax TaxName ("NDS", "NP") of the item on Date: by period
+    // (IsTaxsByPeriod) or the item's own column.
+    Currency GetTaxRate(int IdLabel, std::string_view TaxName, TDateTime Date);
+    // True when the item's category is a service category; a missing item
+    // is said so in a box and is no service.
+    bool IsLabelService(int IdLabel);
+    // True when the unit (trimmed, any case) is a unit of EdList that is not
+    // a weight unit.
+    bool IsPieceUnit(std::string_view UnitName);
+    // The rights code of the goods register of an object of accounting; 0
+    // when none.
+    int GetGoodsRightsId(int IdTypeOper);
+    std::string NewLocalCode();
+    // Moves the date from which the item's cost price is recalculated to
+    // Date unless an earlier one is pending.
+    bool SetDateSeb(int IdLabel, TDateTime Date);
+    // The categories allowed in a group: ",id,id," or empty for no limit.
+    std::string GetShopCategories(int IdShop);
+    // The check-tree of categories; the checked ids as a comma list.
+    std::string ChooseCategories(const std::string& CheckedIds, const std::string& ExtraFilter);
+
+    // ---- prices ---------------------------------------------------------------------
+    // Writes one price of an item in a group: true when the stored price
+    // changed (or a price document took the change).
+    bool SetPriceEx(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, int IdCurrency,
+                    TDateTime Date, std::string_view Remark, bool Fresh);
+    bool SetPrice(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, TDateTime Date,
+                  std::string_view Remark, bool Fresh);
+    bool SetLastPurchasePrice(int IdShop, int IdLabel, Currency Value, int IdCurrency, TDateTime Date,
+                              std::string_view Remark);
+    // Writes one price and the price-list columns whose formulas depend on
+    // it; true when anything stored changed.
+    bool SetPriceAndRecalc(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, TDateTime Date,
+                           std::string_view Remark);
+    bool SetBasicPrice(int IdShop, int IdLabel, Currency Value);
+    // The value of a price formula for an item; 0 with FormulaError set when
+    // it cannot be evaluated.
+    Currency CalcPriceByFormula(int IdShop, int IdLabel, const std::vector<std::string>& FormulaLines,
+                                TDateTime Date);
+    std::string FormulaError;
+    Currency RoundPrice(int ColumnNumber, Currency Value);
+    Currency GetPrice(int IdShop, int IdLabel, std::string_view FieldName);
+    Currency GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrency, TDateTime Date, int& IdCurrencyUsed);
+    // The rate of a currency on a date (1 for the base currency, 0).
+    double CurrencyRate(int IdCurrency, TDateTime Date);
     // Replaces the formula editors' shared variable list with what price
     // formulas may use: the goods columns, the price columns of group IdShop
     // (the current price list for 0), the last purchase and the accounting
@@ -42,10 +172,33 @@ public:
     // The business object's lines NAME=description of a table kind; the
     // main window sets it.
     std::function<void(std::vector<std::string>& List, const std::string& TableKind)> FormulaVariables;
-    // The category's row (LabelCategory), read again only when the id changes.
-    TcsQuery& GetCategory(int IdCategory);
+
+    // ---- full names -----------------------------------------------------------------
+    // The full name of the item that ItemRow stands on, by its category's
+    // formula (trimmed).
+    void MakeFullName(const qx::db::DataSet& ItemRow, std::string& Name);
+    void BuildFullNameText(const qx::db::DataSet& ItemRow, std::string& Name);
+    // The name of record RecordId of the reference a field specification
+    // ("kind;id") names; empty when there is none.
+    void GetRefValueText(std::string_view Spec, int RecordId, std::string& Text);
 
 private:
-    std::unique_ptr<TcsQuery> category_;
-    int categoryId_ = -1;
+    // Decimals of a price column ("CENAPRICE" + n by its price list,
+    // "LASTCENA_P" 5, others 2).
+    int priceDecimals(int IdShop, const std::string& Field);
+    // Adds a missing price-list column (1..99) to LabelCena.
+    void ensurePriceColumn(const std::string& Field);
+    bool hasLabelCenaColumn(const std::string& Field, bool Reload);
+    void logPriceChange(int IdShop, int IdLabel, const std::string& Field, Currency Old, Currency New,
+                        std::string_view Remark);
+    TcsQuery& makeQuery(std::unique_ptr<TcsQuery>& Query, const char* Sql);
+
+    std::unique_ptr<TcsQuery> label_, cena_, category_;
+    int labelId_ = -1, cenaShop_ = -1, cenaLabel_ = -1, categoryId_ = -1;
+    std::map<int, std::string> shopCategories_;
+    std::string pieceUnits_;
+    bool pieceUnitsRead_ = false;
+    std::set<std::string> cenaColumns_;
+    int primLength_ = -1;
+    std::unique_ptr<TCompositionCalculator> composition_;
 };

@@ -7,6 +7,7 @@
 #include "shell/MainPageMenu.h"
 
 #include "core/data/AppExceptionHandler.h"
+#include "trade/core/ShopKart.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/Module.h"
@@ -50,11 +51,13 @@ void TfrmMain::InitGoodsObject() {
     shopLabel_->FormulaVariables = [](std::vector<std::string>& List, const std::string& Kind) {
         if (MainShop) MainShop->FillFormulaVariables(List, Kind);
     };
+    shopLabel_->Shop = MainShop;
+    shopLabel_->Init();
     if (MainShop) {
         MainShop->ShopLabel = shopLabel_.get();
         MainShop->LargeKoefName = shopLabel_->LargeKoefName;
+        MainShop->Service<TShopKart>();  // the stock card index (MainShop->ShopKart)
     }
-    SkipStep("the goods object's queries and settings (the goods catalogue is not built yet)");
 }
 
 void TfrmMain::InitShopComponent(bool FullStart) {

@@ -2,6 +2,7 @@
 
 #include "documents/ShopDoc.h"
 #include "equipment/csScaner.h"
+#include "prices/csDocPrice.h"
 #include "references/csRelation.h"
 #include "reports/csInterpretator.h"
 #include "script/library/csScripter.h"
@@ -12,4 +13,5 @@ void InstallTradeCoreHooks() {
     InstallShopScripter();
     InstallShopInterpretator();
     InstallShopEquipment();
+    InstallDocPrice();
 }

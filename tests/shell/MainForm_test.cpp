@@ -155,7 +155,12 @@ TEST_F(MainFormTest, FirstStartOpensTheDemoAndBuildsTheSystemObjectsInOrder) {
         ASSERT_NE(at, p.end()) << step;
     }
     EXPECT_TRUE(contains(p, "skipped: the report component"));
-    EXPECT_TRUE(contains(p, "skipped: the goods object"));
+    // The goods service and the stock card index are made and bound.
+    EXPECT_FALSE(contains(p, "skipped: the goods object"));
+    ASSERT_TRUE(MainShop);
+    ASSERT_TRUE(MainShop->ShopLabel);
+    EXPECT_EQ(MainShop->ShopLabel->Shop, MainShop);
+    EXPECT_TRUE(MainShop->ShopKart);
     // No menus, no interactive checks without a screen.
     EXPECT_FALSE(contains(p, "Инициализация меню операций"));
     EXPECT_FALSE(contains(p, "Проверка незавершенных документов"));

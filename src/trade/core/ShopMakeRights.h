@@ -4,6 +4,7 @@
 // held by the business object. A node row carries its code; an operation row
 // carries 999, with its node in Parent.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 class TShop;
 class TcsExecSQLQuery;
 class TcsViewQuery;
+struct Moves;
+namespace qx::db {
+class DataSet;
+}
 
 class TShopMakeRights {
 public:
@@ -23,6 +28,14 @@ public:
     bool AddTreeTaskItem(int Parent, int TypeOper, std::string_view Name, int IsMenuItem);
     bool AddTreeTaskFromTask(int Parent, int TaskId, int IsMenuItem);
     bool AddTreeTaskRow(int Id, int Parent, std::string_view Name, int Id1, int Id2, int IsMenuItem);
+
+    // The nodes of the kind of movement that Query (a Moves row) stands on:
+    // its warehouse type's group node when GroupNodes has none yet (ids from
+    // NodeCounter), its own node with the action nodes its options make
+    // meaningful, and its quick-input node. Move is filled from the row.
+    // False when a node could not be written (the rebuild goes on).
+    bool AddMovesRights(const qx::db::DataSet& Query, Moves& Move, std::map<int, int>& GroupNodes, int& NodeCounter,
+                        const std::string& CounterpartyOpers);
 
     // The task of printing and exporting from registers: in the tree only
     // while rights on printing are checked.

@@ -1,0 +1,1 @@
+#include "costing/CompositionCalculator.h"

@@ -1,0 +1,511 @@
+#include "goods/KartQuery.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldText.h"
+#include "platform/db/SqlText.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+std::string caps(std::string_view s) { return UpperCaseRus(s); }
+
+bool beginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::string joined(const std::vector<std::string>& Items, const std::string& Separator) {
+    std::string out;
+    for (const std::string& i : Items) out += (out.empty() ? "" : Separator) + i;
+    return out;
+}
+
+// A "#.###" number: no digits for zero.
+std::string hashNumber(double v) {
+    if (std::fabs(v) < 0.0005) return {};
+    return qx::db::formatNumber("0.###", v);
+}
+
+} // namespace
+
+std::string KolLargeText(double Quantity, double PackSize) {
+    if (!(PackSize > 0)) return {};
+    return hashNumber(std::trunc(RoundToDigits(5, Quantity / PackSize)));
+}
+
+std::string KolSmallText(double Quantity, double PackSize) {
+    if (!(PackSize > 0)) return {};
+    const double packs = std::trunc(RoundToDigits(5, Quantity / PackSize));
+    return hashNumber(RoundToDigits(3, Quantity - packs * PackSize));
+}
+
+std::string CenaDisplayText(double Value, const std::string& Format) {
+    if (Value == 0) return {};
+    std::string f = Format.empty() ? "0.00" : Format;
+    const bool grouped = !f.empty() && f[0] == ',';
+    if (grouped) f = f.substr(1);
+    const std::string text = qx::db::formatNumber(f, Value);
+    if (!grouped) return text;
+    // Thousands grouped by blanks, as money is shown elsewhere.
+    const size_t point = text.find('.');
+    std::string whole = text.substr(0, point), rest = point == std::string::npos ? "" : text.substr(point);
+    const bool negative = !whole.empty() && whole[0] == '-';
+    if (negative) whole = whole.substr(1);
+    std::string out;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += ' ';
+        out += whole[i];
+    }
+    return (negative ? "-" : "") + out + rest;
+}
+
+TKartQuery::TKartQuery(std::string DatabaseName) : DatabaseName(std::move(DatabaseName)) {
+    query_ = std::make_unique<TcsQuery>();
+    query_->SetDatabaseName(this->DatabaseName);
+}
+
+TKartQuery::~TKartQuery() = default;
+
+bool TKartQuery::checkedField(const std::string& Table, const std::string& Column) const {
+    if (!qx::db::isPlainIdentifier(Table) || !qx::db::isPlainIdentifier(Column)) return false;
+    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(DatabaseName), caps(Table)))
+        if (f.Name == caps(Column)) return true;
+    return false;
+}
+
+bool TKartQuery::isStringColumn(const std::string& Expression) const {
+    std::string e = caps(Trim(Expression));
+    std::string table = "LABEL", column = e;
+    if (const size_t dot = e.find('.'); dot != std::string::npos) {
+        const std::string alias = e.substr(0, dot);
+        column = e.substr(dot + 1);
+        table = alias == "L" ? "LABEL" : alias == "C" ? "LABELCATEGORY" : alias;
+    }
+    if (!qx::db::isPlainIdentifier(table) || !qx::db::isPlainIdentifier(column)) return false;
+    for (const TCatalogueField& f : CatalogueFields(ConnectionByName(DatabaseName), table))
+        if (f.Name == column) return f.CharLength > 0;
+    return false;
+}
+
+void TKartQuery::LookLabelFields() {
+    FLabelCategories.clear();
+    const qx::db::Value categories =
+        SelectOneValue(DatabaseName, "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(IdSection)}});
+    if (!categories.isNull()) FLabelCategories = Trim(categories.asString());
+    TSqlCondition c = SQLWhereFromCommaString(FLabelCategories, "LabelCategory.Id");
+    TReadQuery q;
+    q.SetDatabaseName(DatabaseName);
+    q.SetSQL("SELECT LabelCategory.* FROM LabelCategory " + (c.Empty() ? std::string() : "WHERE " + c.Text) +
+             " ORDER BY LabelCategory.Id");
+    q.SetParams(c.Params);
+    const TSelectedRows rows = q.OpenRows();
+    if (!rows.Empty()) {
+        NStartSearch = static_cast<int>(rows.Field(0, "NSTARTSEARCH").asInt64());
+        NLocalSearch = static_cast<int>(rows.Field(0, "NLOCALSEARCH").asInt64());
+    }
+    // Goods fields named by the list are kept only when the catalogue has them.
+    std::vector<std::pair<std::string, std::string>> checked;
+    for (const auto& [name, caption] : FLabelFieldList) {
+        const std::string n = caps(Trim(name));
+        const size_t dot = n.find('.');
+        if (dot == std::string::npos ? checkedField("LABEL", n) : checkedField(n.substr(0, dot), n.substr(dot + 1)))
+            checked.push_back({n, caption});
+    }
+    FLabelFieldList = checked;
+}
+
+void TKartQuery::InitKindCena() {
+    CenaFieldName = caps(Trim(CenaFieldName));
+    FCenaColumnList.clear();
+    if (CenaFieldName == "CENA_R") {
+        FCenaColumnList.push_back({"Cena_R", "0.00"});
+    } else if (CenaFieldName == "LASTCENA_P") {
+        const qx::db::Value v =
+            SelectOneValue(DatabaseName, "SELECT Max(CenaRound) AS nRound FROM Moves WHERE RememberLastCena_P > 0");
+        const int digits = v.isNull() ? 0 : static_cast<int>(v.asInt64());
+        FCenaColumnList.push_back({"LastCena_P", "0." + std::string(digits > 0 ? digits : 0, '#')});
+    } else if (beginsWith(CenaFieldName, "CENAPRICE") && Shop) {
+        std::string look;
+        if (Shop->csCommonSetting)
+            Shop->csCommonSetting->ReadString("ПРАЙС", "LOOK_PRICE_COLUMN", look, "", "Колонки прайса для просмотра");
+        std::set<int> wanted;
+        std::string item;
+        for (char ch : look + ",") {
+            if (ch == ' ') continue;
+            if (ch == ',' || ch == ';') {
+                if (!item.empty()) wanted.insert(StrToIntSafe(item));
+                item.clear();
+            } else {
+                item += ch;
+            }
+        }
+        for (int n = 1; n <= Shop->NPrice; ++n)
+            if (wanted.empty() || wanted.count(n))
+                FCenaColumnList.push_back({"CenaPrice" + std::to_string(n), DecimalDisplayFormat(Shop->GetPriceColumnRound(n))});
+    }
+}
+
+void TKartQuery::SetSortFields() {
+    NoSortFields = {"KOLTEKLARGE",         "KOLTEKSMALL",       "INS",
+                    "IDLABEL",             "KART_KOLTEK_",      "ID",
+                    "KART_IDLABEL",        "KARTBYBATCH_IDLABEL", "KART_KOLFREE",
+                    "KART_KOLFREELARGE",   "KART_KOLFREESMALL", "KART_KOLTEKLARGE",
+                    "KART_KOLTEKSMALL",    "KART_KOLINVOICELARGE", "KART_KOLINVOICESMALL"};
+    SortReplaces.clear();
+    const std::pair<const char*, const char*> fixed[] = {
+        {"Kart_Koltek", "Kart.Koltek"},        {"Kart_KolInvoice", "Kart.KolInvoice"},
+        {"Kart_LargeKoef", "Kart.LargeKoef"},  {"KartByBatch_Koltek", "KartByBatch.Koltek"},
+        {"Kart_NameLabel", "L.FullName_IND"},  {"Kart_NameLabel_IND", "L.FullName_IND"},
+        {"Kart_Code", "L.Code"},               {"Kart_Barcode", "L.BarCode"},
+        {"Kart_Ed", "L.Ed"},                   {"Kart_IdCategory", "L.IdCategory"},
+        {"Label_FullName", "L.FullName_IND"},  {"Category_Name", "C.NAME"},
+        {"Label_FullName_IND", "L.FullName_IND"}, {"Label_Code", "L.Code"},
+        {"Label_Barcode", "L.BarCode"},        {"Label_Ed", "L.Ed"},
+        {"Label_IdCategory", "L.IdCategory"},  {"Label_NP", "L.NP"},
+        {"Label_NDS", "L.NDS"},                {"Label_EdLarge", "L.EdLarge"},
+        {"Label_LargeKoef", "L.LargeKoef"},
+    };
+    for (const auto& [from, to] : fixed) SortReplaces[caps(from)] = caps(to);
+    for (const auto& [field, format] : FCenaColumnList) SortReplaces[caps("LabelCena_" + field)] = caps("LabelCena." + field);
+    for (const auto& [field, caption] : FLabelFieldList) {
+        if (field.find('.') == std::string::npos) SortReplaces[caps(FLabelPrefix + field)] = "L." + caps(field);
+        else {
+            std::string display = field;
+            std::replace(display.begin(), display.end(), '.', '_');
+            SortReplaces[caps(display)] = caps(field);
+        }
+    }
+    for (const std::string& field : FBatchFieldList)
+        SortReplaces[caps("LabelByBatch_" + field)] = caps("LabelByBatch." + field);
+}
+
+void TKartQuery::SetIncrementalParam(const std::string& SearchEditText) {
+    std::string text = Trim(SearchEditText);
+    std::string out;
+    for (char ch : text) out += ch == '*' ? LikeSymbol : std::string(1, ch);
+    if (out.size() < LikeSymbol.size() || out.compare(out.size() - LikeSymbol.size(), LikeSymbol.size(), LikeSymbol) != 0)
+        out += LikeSymbol;
+    FSearchText = out;
+}
+
+bool TKartQuery::InitQuery() {
+    const bool fragment = !FSearchText.empty() && beginsWith(FSearchText, LikeSymbol);
+    const bool filterActive = FilterOn && !Filter.Empty();
+    const bool cenaJoin = !CenaFieldName.empty() || (filterActive && caps(Filter.Text).find("LABELCENA.") != std::string::npos);
+    const bool searching = SearchOn && !FSearchText.empty() && FSearchText != LikeSymbol;
+
+    // Sort and search field.
+    std::vector<std::string> order;
+    std::string field;
+    auto expand = [&](const std::string& display) {
+        std::string d = caps(Trim(display)), suffix;
+        if (d.size() > 5 && d.substr(d.size() - 5) == " DESC") {
+            suffix = " DESC";
+            d = Trim(d.substr(0, d.size() - 5));
+        }
+        auto r = SortReplaces.find(d);
+        std::string expr = r != SortReplaces.end() ? r->second : d;
+        // Only names and "alias.column" reach the text.
+        const size_t dot = expr.find('.');
+        const bool plain = dot == std::string::npos ? qx::db::isPlainIdentifier(expr)
+                                                    : qx::db::isPlainIdentifier(expr.substr(0, dot)) &&
+                                                          qx::db::isPlainIdentifier(expr.substr(dot + 1));
+        return plain ? std::make_pair(expr, suffix) : std::make_pair(std::string(), std::string());
+    };
+    if (!SortFields.empty()) {
+        for (const std::string& s : SortFields) {
+            auto [expr, suffix] = expand(s);
+            if (!expr.empty()) order.push_back(expr + suffix);
+        }
+        if (searching)
+            for (const std::string& s : SortFields)
+                if (auto [expr, suffix] = expand(s); !expr.empty() && isStringColumn(expr)) {
+                    field = expr;
+                    break;
+                }
+        if (fragment && ExcludeIndexInOrder && !order.empty()) {
+            auto [expr, suffix] = expand(SortFields.front());
+            order.front() = expr + (isStringColumn(expr) ? " || '' " : " +0 ") + suffix;
+        }
+    } else {
+        order.push_back(fragment && ExcludeIndexInOrder ? "L.FullName_IND || ''" : "L.FULLNAME_IND");
+    }
+    if (searching && field.empty()) field = "L.FULLNAME_IND";
+    field = caps(field);
+    const bool upperCompare = !field.empty() && field != "L.FULLNAME_IND" && field != "L.CODE" && field != "L.BARCODE";
+    barCodeTable_ = !ByBatch && !filterActive && SeveralBarCodes && searching && field == "L.BARCODE";
+    if (barCodeTable_)
+        for (std::string& o : order)
+            if (beginsWith(caps(o), "L.BARCODE")) o = "LABELBARCODE.BARCODE" + o.substr(9);
+    searchField_ = field;
+
+    std::vector<std::string> sel, from, where;
+    const bool supplierFilter = filterActive && caps(Filter.Text).find("LABELIN.IDSPR") != std::string::npos;
+    auto goodsFields = [&] {
+        for (const auto& [name, caption] : FLabelFieldList) {
+            if (name.find('.') == std::string::npos) sel.push_back("\tL." + name + " AS Label_" + name + ", ");
+            else {
+                std::string alias = name;
+                std::replace(alias.begin(), alias.end(), '.', '_');
+                sel.push_back("\t" + name + " AS " + alias + ", ");
+            }
+        }
+    };
+    if (!ByBatch) {
+        sel = {"SELECT Kart.IdLabel AS Kart_IdLabel, L.Code AS Label_Code, ",
+               "\tL.FullName AS Label_FullName, L.FullName_IND AS Label_FullName_IND, ",
+               "\tL.Ed AS Label_Ed, L.LargeKoef AS Label_LargeKoef, ",
+               "\tKart.KolTek AS Kart_Koltek, ",
+               barCodeTable_ ? "\tLabelBarCode.BarCode as Label_BarCode, " : "\tL.BarCode as Label_BarCode, ",
+               "\tKart.Koltek - Kart.KolInvoice AS Kart_KolFree, Kart.KolInvoice AS Kart_KolInvoice, ",
+               "\tL.RecordFont, L.RecordColor, ",
+               "\t0000000000.000 AS Kart_KolTekLarge, 0000000000.000 AS Kart_KolTekSmall, ",
+               "\t0000000000.000 AS Kart_KolFreeLarge, 0000000000.000 AS Kart_KolFreeSmall, ",
+               "\t0000000000.000 AS Kart_KolInvoiceLarge, 0000000000.000 AS Kart_KolInvoiceSmall, "};
+        goodsFields();
+        if (LookCategory) sel.push_back("\t  C.Name as Category_Name,");
+        sel.push_back("\tL.NP AS Label_NP, L.NDS AS Label_NDS,");
+        if (cenaJoin) {
+            for (const auto& [f, format] : FCenaColumnList)
+                if (checkedField("LABELCENA", f)) sel.push_back("\tLabelCena." + f + " AS LabelCena_" + f + ", ");
+            sel.push_back("\tLabelCena.LastCena_P AS LabelCena_LastCena_P , ");
+        } else {
+            sel.push_back("\t(SELECT LabelCena.LastCena_P FROM LabelCena WHERE LabelCena.IdLabel = Kart.IdLabel AND "
+                          "LabelCena.IdShop = :IdShopCena) AS LabelCena_LastCena_P, ");
+        }
+        sel.push_back("\t000000000.000 AS kol ");
+        if (beginsWith(field, "L.")) {
+            if (barCodeTable_) from.push_back("FROM LabelBarCode left outer join Label L on L.Id = LabelBarCode.IdLabel");
+            else if (supplierFilter) from.push_back("FROM LabelIn LEFT OUTER JOIN Label L ON LabelIn.IdLabel = L.Id");
+            else from.push_back("FROM Label L");
+            from.push_back("LEFT OUTER JOIN Kart ON Kart.IdLabel = L.Id");
+        } else {
+            from.push_back(supplierFilter ? "FROM LabelIn LEFT OUTER JOIN Kart ON LabelIn.IdLabel = Kart.IdLabel"
+                                          : "FROM Kart ");
+            from.push_back("LEFT OUTER JOIN Label L ON L.Id = Kart.IdLabel");
+        }
+        if (cenaJoin)
+            from.push_back("LEFT OUTER JOIN LabelCena ON LabelCena.IdLabel = Kart.IdLabel AND LabelCena.IdShop = :IdShopCena");
+        where.push_back(" Kart.IdSection = :IdSection ");
+    } else {
+        sel = {"SELECT Kart.IdLabel AS Kart_IdLabel, ",
+               "\tKartByBatch.IdLabelByBatch AS KartByBatch_IdLabelByBatch, ",
+               "\tL.Code AS Label_Code, L.FullName AS Label_FullName, ",
+               "\tL.FullName_IND AS Label_FullName_IND, L.Ed AS Label_Ed, ",
+               "\tL.LargeKoef AS Label_LargeKoef, L.IdCategory AS Label_IdCategory, ",
+               "\tKartByBatch.KolTek AS KartByBatch_Koltek, Kart.KolTek AS Kart_Koltek, ",
+               "\tL.BarCode AS Label_BarCode, LabelByBatch.RecordFont, LabelByBatch.RecordColor, ",
+               "\tL.NP AS Label_NP, L.NDS AS Label_NDS,"};
+        goodsFields();
+        for (const std::string& f : FBatchFieldList)
+            if (checkedField("LABELBYBATCH", f)) sel.push_back("\tLabelByBatch." + f + " AS LabelByBatch_" + f + ", ");
+        if (cenaJoin)
+            for (const auto& [f, format] : FCenaColumnList)
+                if (checkedField("LABELCENA", f)) sel.push_back("\tLabelCena." + f + " AS LabelCena_" + f + ", ");
+        sel.push_back("\t000000000.000 AS kol ");
+        if (supplierFilter) {
+            from = {"FROM (((LabelIn LEFT OUTER JOIN KartByBatch ON LabelIn.IdLabel = KartByBatch.IdLabel)",
+                    "LEFT OUTER JOIN Kart ON Kart.IdLabel = KartByBatch.IdLabel )",
+                    "LEFT OUTER JOIN Label L ON L.Id = KartByBatch.IdLabel )",
+                    "LEFT OUTER JOIN LabelByBatch ON LabelByBatch.Id = KartByBatch.IdLabelByBatch)"};
+        } else if (beginsWith(field, "KART.")) {
+            from = {"FROM (((Kart ", "LEFT OUTER JOIN KartByBatch ON Kart.IdLabel = KartByBatch.IdLabel )",
+                    "LEFT OUTER JOIN Label L ON L.Id = KartByBatch.IdLabel )",
+                    "LEFT OUTER JOIN LabelByBatch ON LabelByBatch.Id = KartByBatch.IdLabelByBatch)"};
+        } else if (beginsWith(field, "L.")) {
+            from = {"FROM (((Label L", "LEFT OUTER JOIN KartByBatch ON KartByBatch.IdLabel = L.Id )",
+                    "LEFT OUTER JOIN LabelByBatch ON LabelByBatch.Id = KartByBatch.IdLabelByBatch)",
+                    "LEFT OUTER JOIN Kart ON Kart.IdLabel = KartByBatch.IdLabel )"};
+        } else if (beginsWith(field, "LABELBYBATCH.")) {
+            from = {"FROM (((LabelByBatch ", "LEFT OUTER JOIN KartByBatch ON KartByBatch.IdLabelByBatch = LabelByBatch.Id )",
+                    "LEFT OUTER JOIN Label L ON L.Id = LabelByBatch.Idlabel)",
+                    "LEFT OUTER JOIN Kart ON Kart.IdLabel = KartByBatch.IdLabel )"};
+        } else {
+            from = {"FROM (((KartByBatch ", "LEFT OUTER JOIN Kart ON Kart.IdLabel = KartByBatch.IdLabel )",
+                    "LEFT OUTER JOIN Label L ON L.Id = KartByBatch.IdLabel )",
+                    "LEFT OUTER JOIN LabelByBatch ON LabelByBatch.Id = KartByBatch.IdLabelByBatch)"};
+        }
+        if (cenaJoin)
+            from.push_back(
+                "LEFT OUTER JOIN LabelCena ON LabelCena.IdLabel = KartByBatch.IdLabel AND LabelCena.IdShop = :IdShopCena");
+        where.push_back("KartByBatch.IdSection = :IdSection AND Kart.IdSection = :IdSection");
+    }
+    if (LookCategory && !ByBatch) from.push_back("LEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory");
+    for (const std::string& t : FAddTableList)
+        if (checkedField(t, "Id")) from.push_back("LEFT OUTER JOIN " + caps(t) + " ON " + caps(t) + ".Id = L.Id");
+
+    TSqlParamValues params = {{"IdSection", qx::db::Value(IdSection)}};
+    if (cenaJoin || !ByBatch) params.push_back({"IdShopCena", qx::db::Value(IdShopCena)});
+    if (searching && !field.empty()) {
+        // The typed text is a bound pattern; "*" (the program's wildcard)
+        // stands for any characters.
+        std::string pattern;
+        for (size_t i = 0; i < FSearchText.size();) {
+            if (FSearchText.compare(i, LikeSymbol.size(), LikeSymbol) == 0 && !LikeSymbol.empty()) {
+                pattern += '*';
+                i += LikeSymbol.size();
+            } else {
+                pattern += FSearchText[i++];
+            }
+        }
+        while (!pattern.empty() && pattern.back() == '*') pattern.pop_back();
+        const bool upperText = upperCompare || field == "L.FULLNAME_IND";
+        if (upperText) pattern = caps(pattern);
+        const std::string target = barCodeTable_ ? "LabelBarCode.BarCode" : upperCompare ? "Upper(" + field + ")" : field;
+        TSqlCondition c = GetSearchString(target, pattern, "Search");
+        if (!c.Empty()) {
+            where.push_back(c.Text);
+            params.insert(params.end(), c.Params.begin(), c.Params.end());
+        }
+    }
+    if (filterActive) {
+        where.push_back(Filter.Text);
+        params.insert(params.end(), Filter.Params.begin(), Filter.Params.end());
+    }
+    if (ShowOnlyOstatki)
+        where.push_back(ByBatch ? " KartByBatch.Koltek > 0" : " (kart.Koltek > 0.0001 or kart.Koltek < -0.0001) ");
+    where.push_back(" ((L.Status <> -1) or (L.Status is null))");
+
+    std::string sql = joined(sel, "\n") + "\n" + joined(from, "\n") + "\nWHERE  " + joined(where, " AND ");
+    if (!order.empty()) sql += "\nORDER BY " + joined(order, ", ");
+
+    if (caps(sql) == caps(sql_) && params == params_ && query_->active()) return false;
+    query_->close();
+    query_->SetSqlText(sql);
+    sql_ = sql;
+    params_ = params;
+    return true;
+}
+
+void TKartQuery::Open() {
+    if (query_->active()) return;
+    for (const auto& [name, value] : params_)
+        if (qx::db::Param* p = query_->ParamByName(name)) p->set(value);
+    query_->open();
+    qKartAfterOpen();
+}
+
+void TKartQuery::qKartAfterOpen() {
+    TcsQuery& q = *query_;
+    int i = 0;
+    for (const auto& [field, format] : FCenaColumnList) {
+        ++i;
+        qx::db::Field* f = q.findField("LabelCena_" + field);
+        if (!f) continue;
+        const std::string fmt = Shop && beginsWith(caps(field), "CENAPRICE") ? DecimalDisplayFormat(Shop->GetPriceColumnRound(i))
+                                                                            : format;
+        f->setOnGetText([fmt](const qx::db::Field& F, bool Display) {
+            if (!Display) return F.asString();
+            return F.isNull() ? std::string() : CenaDisplayText(F.asFloat(), fmt);
+        });
+    }
+    for (const char* name : {"KART_KOLTEK", "KART_KOLFREE", "KART_KOLINVOICE"})
+        if (qx::db::Field* f = q.findField(name)) f->setDisplayFormat("#.###");
+    // Packs and pieces of the stock, the free quantity and the reserve.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"KOLTEK", "KART_KOLTEK"}, {"KOLFREE", "KART_KOLFREE"}, {"KOLINVOICE", "KART_KOLINVOICE"}};
+    for (const auto& [part, source] : pairs) {
+        const std::string src = source;
+        if (qx::db::Field* f = q.findField(std::string("KART_") + part + "LARGE"))
+            f->setOnGetText([&q, src](const qx::db::Field& F, bool Display) {
+                if (!Display) return F.asString();
+                const qx::db::Field* pack = q.findField("LABEL_LARGEKOEF");
+                const qx::db::Field* kol = q.findField(src);
+                return KolLargeText(kol && !kol->isNull() ? kol->asFloat() : 0, pack && !pack->isNull() ? pack->asFloat() : 0);
+            });
+        if (qx::db::Field* f = q.findField(std::string("KART_") + part + "SMALL"))
+            f->setOnGetText([&q, src](const qx::db::Field& F, bool Display) {
+                if (!Display) return F.asString();
+                const qx::db::Field* pack = q.findField("LABEL_LARGEKOEF");
+                const qx::db::Field* kol = q.findField(src);
+                return KolSmallText(kol && !kol->isNull() ? kol->asFloat() : 0, pack && !pack->isNull() ? pack->asFloat() : 0);
+            });
+    }
+}
+
+void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
+    Grid.ClearColumns();
+    auto add = [&](const std::string& Field, const std::string& Caption, int Width) {
+        TcsColumn* c = Grid.CreateColumn();
+        c->SetFieldName(caps(Field));
+        c->setTitle(Caption);
+        c->setTitleAlignment(qx::ui::Alignment::Center);
+        if (Width > 0) c->setWidth(Width);
+        return c;
+    };
+    const std::string k = FKartPrefix, l = FLabelPrefix;
+    add(k + "IdLabel", " ", 20)->setVisible(false);
+    add(l + "Code", "Код", 90);
+    if (UseBarCode) add(l + "BarCode", BarCodeName, 90);
+    add(l + "FullName", "Наименование", 333);
+    add(l + "Ed", "Ед.изм.", 30);
+    const bool listHasLargeKoef = std::any_of(FLabelFieldList.begin(), FLabelFieldList.end(),
+                                              [](const auto& f) { return caps(f.first) == "LARGEKOEF"; });
+    if (UseLargeEd && !listHasLargeKoef) add(l + "LargeKoef", LargeKoefName, 30);
+    add(k + "Koltek", "Остаток", 60);
+    if (UseLargeEd && !ByBatch) {
+        add(k + "KolTekLarge", "Ост./ пачки", 0);
+        add(k + "KolTekSmall", "Ост./ шт", 60);
+    }
+    if (!ByBatch) {
+        add(k + "KolInvoice", "Резерв", 60);
+        add(k + "KolFree", "Свободно", 60);
+        if (UseLargeEd) {
+            add(k + "KolInvoiceLarge", "Резерв/ пачки", 50);
+            add(k + "KolInvoiceSmall", "Резерв/ шт.", 50);
+            add(k + "KolFreeLarge", "Свободно/ пачки", 50);
+            add(k + "KolFreeSmall", "Свободно/ шт.", 50);
+        }
+    } else {
+        add("KartByBatch_Koltek", "Остаток по партии", 0);
+    }
+    if (!CenaFieldName.empty() && !beginsWith(caps(CenaFieldName), "CENAPRICE")) {
+        add("LabelCena_" + CenaFieldName, "Цена", 0);
+    } else if (!CenaFieldName.empty()) {
+        for (const auto& [field, format] : FCenaColumnList)
+            add("LabelCena_" + field, Shop ? Shop->GetPriceColumnName(StrToIntSafe(field.substr(9))) : field, 0);
+    }
+    if (!CenaFieldName.empty() && caps(CenaFieldName) != "LASTCENA_P" && MayShowLastCena)
+        add("LabelCena_LastCena_P", "Цена посл. прих.", 0);
+    // Caption and width of a list column: "caption;width".
+    auto captionWidth = [](const std::string& Value, std::string& Caption, int& Width) {
+        const size_t semi = Value.find(';');
+        Caption = semi == std::string::npos || semi == 0 ? std::string() : Value.substr(0, semi);
+        Width = semi == std::string::npos ? 0 : StrToIntSafe(Value.substr(semi + 1));
+    };
+    if (ByBatch)
+        for (const std::string& f : FBatchFieldList) add("LabelByBatch_" + f, f, 0);
+    if (LookCategory) add("CATEGORY_NAME", "Категория ТМЦ", 100);
+    for (const auto& [name, value] : FLabelFieldList) {
+        std::string caption;
+        int width = 0;
+        captionWidth(value, caption, width);
+        std::string field = name;
+        if (field.find('.') == std::string::npos) field = l + field;
+        else std::replace(field.begin(), field.end(), '.', '_');
+        add(field, caption, width >= 1 ? width : 0);
+    }
+}
+
+void TKartQuery::ChangeColumnSetting(TqxDBGrid& Grid, bool UseGridSetting, int IdUser, int IdUserProfile) {
+    if (!UseGridSetting) {
+        MakeColumns(Grid);
+        return;
+    }
+    FGridSettingName = IdShop == 1 ? FormName : FormName + "_" + std::to_string(IdShop);
+    if (ByBatch) FGridSettingName += "_ByBatch";
+    if (IdUser == FGridIdUser && caps(FGridSettingName) == caps(Grid.GridOwnerName)) return;
+    // The layout in place goes under its own name before the other is loaded.
+    if (FGridIdUser > 0 && !Grid.GridOwnerName.empty()) Grid.SaveUserSetting(FGridIdUser, IdUserProfile);
+    Grid.GridOwnerName = caps(FGridSettingName);
+    FGridIdUser = IdUser;
+    MakeColumns(Grid);
+    Grid.LoadUserSetting(IdUser);
+}

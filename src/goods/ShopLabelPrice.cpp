@@ -1,0 +1,475 @@
+// The price operations of the goods service: writing one price of an item in
+// a group with its log row, the price-list columns that follow a changed
+// price by formula, the markup range of the basic column, and price formulas.
+
+#include "goods/ShopLabel.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "goods/GoodsHooks.h"
+#include "platform/db/Field.h"
+#include "platform/db/SqlText.h"
+#include "platform/script/Expression.h"
+#include "platform/script/Script.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace {
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The column number of "CENAPRICE" + n, 0 for any other name.
+int priceColumnNumber(const std::string& Field) {
+    if (!startsWith(Field, "CENAPRICE") || Field.size() == 9 || Field.size() > 11) return 0;
+    int n = 0;
+    for (size_t i = 9; i < Field.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(Field[i]))) return 0;
+        n = n * 10 + (Field[i] - '0');
+    }
+    return n;
+}
+
+qx::db::Value moneyValue(Currency C) { return qx::db::Value(qx::db::Decimal::fromScaled4(C.raw())); }
+
+qx::db::Value dateValue(TDateTime D) {
+    return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(D.Value)});
+}
+
+Currency fieldMoney(const qx::db::Field& F) { return F.isNull() ? Currency() : Currency::fromRaw(F.asCurrency()); }
+
+// Whole-word replacement where "." is no word character.
+std::string replaceWord(const std::string& Text, const std::string& Word, const std::string& By) {
+    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); };
+    std::string out;
+    size_t i = 0;
+    while (i < Text.size()) {
+        const size_t at = Text.find(Word, i);
+        if (at == std::string::npos) break;
+        const bool before = at > 0 && wordChar(Text[at - 1]);
+        const bool after = at + Word.size() < Text.size() && wordChar(Text[at + Word.size()]);
+        out += Text.substr(i, at - i);
+        out += (before || after) ? Word : By;
+        i = at + Word.size();
+    }
+    out += Text.substr(i);
+    return out;
+}
+
+// "LABEL" is a word of the script language, so the item's columns
+// ("LABEL.NDS") reach the expression as bracketed names.
+std::string bracketItemColumns(const std::string& Text) {
+    auto identChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); };
+    std::string out;
+    size_t i = 0;
+    const std::string upper = UpperCaseRus(Text);
+    while (i < Text.size()) {
+        const bool start = i == 0 || !(identChar(Text[i - 1]) || Text[i - 1] == '.' || Text[i - 1] == '[');
+        if (start && upper.compare(i, 6, "LABEL.") == 0) {
+            size_t j = i + 6;
+            while (j < Text.size() && identChar(Text[j])) ++j;
+            out += "[" + Text.substr(i, j - i) + "]";
+            i = j;
+            continue;
+        }
+        out += Text[i++];
+    }
+    return out;
+}
+
+std::string numberLiteral(double V) {
+    std::string s = roundedDecimalText(V, 10, RoundingRule::HalfAwayFromZero);
+    return s.empty() ? "0" : s;
+}
+
+} // namespace
+
+bool TShopLabel::hasLabelCenaColumn(const std::string& Field, bool Reload) {
+    if (Reload || cenaColumns_.empty()) {
+        cenaColumns_.clear();
+        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(DatabaseName), "LABELCENA"))
+            cenaColumns_.insert(f.Name);
+    }
+    return cenaColumns_.count(Field) > 0;
+}
+
+void TShopLabel::ensurePriceColumn(const std::string& Field) {
+    if (hasLabelCenaColumn(Field, false)) return;
+    const int n = priceColumnNumber(Field);
+    if (n < 1 || n > 99) {
+        if (hasLabelCenaColumn(Field, true)) return;
+        throw std::invalid_argument("Нет поля цены " + Field + " в таблице LABELCENA");
+    }
+    // Another workstation may add the same column at the same time: its
+    // "already exists" is no error, the column is there either way.
+    std::string error;
+    const std::string sql = "ALTER TABLE LabelCena ADD CenaPrice" + std::to_string(n) + " NUMERIC(15,4) DEFAULT 0";
+    const bool added = CommonQueryErr(DatabaseName, sql, error);
+    if (!hasLabelCenaColumn(Field, true) && !added) throw std::runtime_error(error);
+    if (Shop) Shop->ClearFieldLengthCache("LabelCena");
+    if (cena_) {
+        cena_->close();
+        cena_->UnPrepare();
+    }
+}
+
+int TShopLabel::priceDecimals(int IdShop, const std::string& Field) {
+    if (Field == "LASTCENA_P") return 5;
+    const int n = priceColumnNumber(Field);
+    if (n > 0 && Shop) return Shop->PriceSetting(IdShop).GetPriceColumnRound(n);
+    return 2;
+}
+
+Currency TShopLabel::RoundPrice(int ColumnNumber, Currency Value) {
+    double v = Value.toDouble();
+    int digits = 2;
+    if (Shop) {
+        const int scheme = Shop->GetPriceColumnRoundScheme(ColumnNumber);
+        if (scheme > 0) {
+            std::string error;
+            Shop->RoundByScheme(v, scheme, error);
+        }
+        digits = Shop->GetPriceColumnRound(ColumnNumber);
+    }
+    return Currency::fromDouble(RoundToDigits(std::min(digits, 4), v));
+}
+
+Currency TShopLabel::GetPrice(int IdShop, int IdLabel, std::string_view FieldName) {
+    const std::string field = UpperCaseRus(Trim(FieldName));
+    TcsQuery& q = GetLabelCena(IdShop, IdLabel);
+    Currency v;
+    if (!q.isEmpty())
+        if (const qx::db::Field* f = q.findField(field)) v = fieldMoney(*f);
+    q.close();
+    return v;
+}
+
+bool TShopLabel::SetPriceEx(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, int IdCurrency,
+                            TDateTime Date, std::string_view Remark, bool Fresh) {
+    const std::string field = UpperCaseRus(Trim(FieldName));
+    if (!qx::db::isPlainIdentifier(field)) throw std::invalid_argument("Недопустимое имя поля цены: " + field);
+    ensurePriceColumn(field);
+    const int decimals = std::min(priceDecimals(IdShop, field), 4);
+    const bool lastPurchase = field == "LASTCENA_P";
+
+    TcsQuery* old = cena_.get();
+    if (Fresh || !old || !old->active() || cenaShop_ != IdShop || cenaLabel_ != IdLabel)
+        old = &GetLabelCena(IdShop, IdLabel);
+    Currency oldValue;
+    int oldCurrency = 0;
+    if (!old->isEmpty()) {
+        if (const qx::db::Field* f = old->findField(field)) oldValue = fieldMoney(*f);
+        if (const qx::db::Field* f = old->findField("IDLASTCURRENCY")) oldCurrency = f->isNull() ? 0 : f->asInteger();
+    }
+    oldValue = Currency::fromDouble(RoundToDigits(decimals, oldValue.toDouble()));
+    const Currency newValue = Currency::fromDouble(RoundToDigits(decimals, Value.toDouble()));
+
+    if (Shop && Shop->UseDocPrice && startsWith(field, "CENAPRICE") && GoodsHooks().WorksByPriceDocuments &&
+        GoodsHooks().AddPriceChange && GoodsHooks().WorksByPriceDocuments(*Shop, IdShop))
+        return GoodsHooks().AddPriceChange(*Shop, IdShop, IdLabel, std::string(Remark), Date, newValue, field);
+
+    if (oldValue == newValue && (!lastPurchase || IdCurrency == oldCurrency)) return false;
+
+    // Only this column (with its companion) is written, so a price another
+    // workstation wrote into another column of the row stays; the log row
+    // goes in the same transaction.
+    TqxSqlConnection& conn = ConnectionByName(DatabaseName);
+    OwnGlobalTransaction unit(conn);
+    std::string columns = "IdLabel, IdShop, " + qx::db::sqlIdentifier(field);
+    std::string values = ":IdLabel, :IdShop, :Value";
+    TSqlParamValues params = {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)},
+                              {"Value", moneyValue(newValue)}};
+    if (field == "CENA_R") {
+        columns += ", DateOfCena_R";
+        values += ", :Date";
+        params.push_back({"Date", dateValue(Date)});
+    }
+    if (lastPurchase) {
+        columns += ", IdLastCurrency";
+        values += ", :IdCurrency";
+        params.push_back({"IdCurrency", qx::db::Value(IdCurrency)});
+    }
+    TcsExecSQLQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL("UPDATE OR INSERT INTO LabelCena (" + columns + ")\nVALUES (" + values + ")\nMATCHING (IdLabel, IdShop)");
+    q.SetParams(params);
+    q.ExecSQL();
+    logPriceChange(IdShop, IdLabel, field, oldValue, newValue, Remark);
+    unit.commit();
+    if (cena_) cena_->close();
+    return true;
+}
+
+void TShopLabel::logPriceChange(int IdShop, int IdLabel, const std::string& Field, Currency Old, Currency New,
+                                std::string_view Remark) {
+    if (Shop && !Shop->DoProtokolLabelCena) return;
+    if (Currency::fromDouble(RoundToDigits(2, Old.toDouble())) == Currency::fromDouble(RoundToDigits(2, New.toDouble())))
+        return;
+    if (primLength_ < 0) {
+        primLength_ = 0;
+        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(DatabaseName), "CENAACTION"))
+            if (f.Name == "PRIM") primLength_ = f.CharLength;
+    }
+    std::string prim(Remark);
+    if (primLength_ > 0) prim = EncodeUtf8(DecodeUtf8(prim).substr(0, primLength_));
+    int idUser = 0;
+    std::string computer;
+    if (Shop && Shop->User) {
+        idUser = Shop->User->UserId;
+        computer = Shop->User->GetComputerName();
+    }
+    TcsExecSQLQuery q;
+    q.SetSQLConnection(&ConnectionByName(DatabaseName));
+    q.SetSQL("INSERT INTO CenaAction (IdShop, IdLabel, FieldCena, CenaOld, CenaNew, IdUser, \n\tIdOwnerBase, \n"
+             "\tComputerName, Prim, DateAction, TimeAction)\nVALUES (:IdShop, :IdLabel, :FieldCena, :CenaOld, "
+             ":CenaNew, :IdUser, \n\t:IdOwnerBase, \n\t:ComputerName, :Prim, current_timestamp, current_timestamp)");
+    q.SetParams({{"IdShop", qx::db::Value(IdShop)},
+                 {"IdLabel", qx::db::Value(IdLabel)},
+                 {"FieldCena", qx::db::Value(Field)},
+                 {"CenaOld", qx::db::Value(Old.toDouble())},
+                 {"CenaNew", qx::db::Value(New.toDouble())},
+                 {"IdUser", qx::db::Value(idUser)},
+                 {"IdOwnerBase", qx::db::Value(0)},
+                 {"ComputerName", qx::db::Value(computer)},
+                 {"Prim", qx::db::Value(prim)}});
+    q.ExecSQL();
+}
+
+bool TShopLabel::SetPrice(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, TDateTime Date,
+                          std::string_view Remark, bool Fresh) {
+    return SetPriceEx(IdShop, IdLabel, FieldName, Value, 0, Date, Remark, Fresh);
+}
+
+bool TShopLabel::SetLastPurchasePrice(int IdShop, int IdLabel, Currency Value, int IdCurrency, TDateTime Date,
+                                      std::string_view Remark) {
+    return SetPriceEx(IdShop, IdLabel, "LASTCENA_P", Value, IdCurrency, Date, Remark, true);
+}
+
+bool TShopLabel::SetPriceAndRecalc(int IdShop, int IdLabel, std::string_view FieldName, Currency Value,
+                                   TDateTime Date, std::string_view Remark) {
+    const std::string field = UpperCaseRus(Trim(FieldName));
+    std::map<int, Currency> known;
+    if (const int n = priceColumnNumber(field)) known[n] = Value;
+    bool changed = SetPrice(IdShop, IdLabel, field, Value, Date, Remark, true);
+    if (!startsWith(field, "CENAPRICE") || !Shop) return changed;
+    Shop->ReadPriceSetting(IdShop);
+    const TPriceListSetting& list = *Shop;
+    const int count = list.NPrice;
+    const int changedColumn = priceColumnNumber(field);
+    // Copies: a formula column written below may reload the price list.
+    std::vector<std::vector<std::string>> formulas(count + 1);
+    for (int q = 1; q <= count; ++q)
+        if (const std::vector<std::string>* f = list.GetPriceColumnFormula(q)) formulas[q] = *f;
+    std::vector<std::string> depends = {field};
+    for (int q = 1; q <= count; ++q) {
+        if (q == changedColumn) continue;
+        std::string text;
+        for (const std::string& line : formulas[q]) text += line + "\n";
+        bool uses = false;
+        for (const std::string& name : depends) uses = uses || text.find(name) != std::string::npos;
+        if (!uses) continue;
+        std::vector<std::string> work = formulas[q];
+        for (std::string& line : work)
+            for (int p = 1; p <= q; ++p) {
+                auto k = known.find(p);
+                if (k == known.end()) continue;
+                const std::string literal = numberLiteral(k->second.toDouble());
+                line = replaceWord(line, "LABELCENA.CENAPRICE" + std::to_string(p), literal);
+                line = replaceWord(line, "CENAPRICE" + std::to_string(p), literal);
+            }
+        const Currency value = RoundPrice(q, CalcPriceByFormula(IdShop, IdLabel, work, Date));
+        known[q] = value;
+        depends.push_back("CENAPRICE" + std::to_string(q));
+        const std::string remark = "Пересчет по формуле в связи с изменением '" + field + "'";
+        // Every dependent column that differs is stored, also after a column
+        // that did not change.
+        if (SetPrice(IdShop, IdLabel, "CENAPRICE" + std::to_string(q), value, Date, remark, true)) changed = true;
+    }
+    return changed;
+}
+
+bool TShopLabel::SetBasicPrice(int IdShop, int IdLabel, Currency Value) {
+    if (!Shop) return true;
+    const int basic = Shop->PriceSetting(IdShop).NPriceBasic;
+    if (basic <= 0) return true;
+    const Currency b = GetPrice(IdShop, IdLabel, "CENAPRICE" + std::to_string(basic));
+    const Currency p = GetPrice(IdShop, IdLabel, "LASTCENA_P");
+    TcsQuery& l = GetLabel(IdLabel);
+    const double n1 = l.isEmpty() ? 0 : l.fieldByName("Nacenka1").asFloat();
+    const double n2 = l.isEmpty() ? 0 : l.fieldByName("Nacenka2").asFloat();
+    l.close();
+    const double low = p.toDouble() * (100 + n1) / 100, high = p.toDouble() * (100 + n2) / 100;
+    if (b.toDouble() >= low && b.toDouble() <= high) return true;
+    return SetPriceAndRecalc(IdShop, IdLabel, "CenaPrice" + std::to_string(basic), Value, TDateTime::today(),
+                             "<SetBasicCena> ");
+}
+
+Currency TShopLabel::GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrency, TDateTime Date,
+                                          int& IdCurrencyUsed) {
+    TcsQuery& q = GetLabelCena(IdShop, IdLabel);
+    Currency price;
+    int stored = 0;
+    if (!q.isEmpty()) {
+        price = fieldMoney(q.fieldByName("LASTCENA_P"));
+        stored = q.fieldByName("IDLASTCURRENCY").isNull() ? 0 : q.fieldByName("IDLASTCURRENCY").asInteger();
+    }
+    q.close();
+    if (IdCurrency < 0) IdCurrency = 0;
+    if (stored < 0) stored = 0;
+    if (IdCurrency == stored) {
+        IdCurrencyUsed = IdCurrency;
+        return price;
+    }
+    IdCurrencyUsed = 0;
+    if (stored == 0) return price;
+    return Currency::fromDouble(price.toDouble() * CurrencyRate(stored, Date));
+}
+
+Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vector<std::string>& FormulaLines,
+                                        TDateTime Date) {
+    FormulaError.clear();
+    // Values of the item, read once per evaluation.
+    std::map<std::string, Variant> cenaValues, labelValues;
+    bool cenaRead = false, labelRead = false;
+    auto readRow = [](TcsQuery& q, std::map<std::string, Variant>& into) {
+        if (q.isEmpty()) return;
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            const qx::db::Field& f = q.field(i);
+            Variant v(0.0);
+            if (!f.isNull()) FieldToVariant(f, v);
+            into[UpperCaseRus(f.name())] = v;
+        }
+    };
+    auto value = [&](const std::string& Name, Variant& V) -> bool {
+        const std::string name = UpperCaseRus(Name);
+        std::string column;
+        if (startsWith(name, "LABELCENA.")) column = name.substr(10);
+        else if (startsWith(name, "CENAPRICE") || name == "LASTCENA_P" || name == "CENA_R") column = name;
+        if (!column.empty()) {
+            if (!cenaRead) {
+                readRow(GetLabelCena(IdShop, IdLabel), cenaValues);
+                cena_->close();
+                cenaRead = true;
+            }
+            auto it = cenaValues.find(column);
+            // A price of a pair without a row is 0.
+            V = it == cenaValues.end() ? Variant(0.0) : it->second;
+            return it != cenaValues.end() || cenaValues.empty();
+        }
+        if (startsWith(name, "LABELCALCULATION.")) {
+            column = name.substr(17);
+            if (!hasLabelCenaColumn(column, false) && !hasLabelCenaColumn(column, true)) return false;
+            const qx::db::Value s = SelectOneValue(
+                DatabaseName,
+                "SELECT SUM(LabelCalculation.Kol * LabelCena." + qx::db::sqlIdentifier(column) +
+                    ") AS S\nFROM LabelCalculation, LabelCena\nWHERE LabelCalculation.IdLabelParent = :IdLabel AND \n"
+                    " LabelCalculation.IdLabel = LabelCena.IdLabel AND LabelCena.IdShop = :IdShop",
+                {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}});
+            V = Variant(s.isNull() ? 0.0 : s.asDouble());
+            return true;
+        }
+        if (startsWith(name, "LABEL.")) {
+            if (!labelRead) {
+                readRow(GetLabel(IdLabel), labelValues);
+                label_->close();
+                labelRead = true;
+            }
+            auto it = labelValues.find(name.substr(6));
+            if (it == labelValues.end()) return false;
+            V = it->second;
+            return true;
+        }
+        return false;
+    };
+    // The rate of a currency is a function of the formula, CURS(0) being 1.
+    qx::script::Unit unit(&qx::script::globalUnit());
+    unit.addFunction("function CURS(Id: Variant): Double",
+                     [this, Date](const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                  std::vector<Variant>& args) -> Variant {
+                         const int id = args.empty() ? 0 : static_cast<int>(args[0].asDouble());
+                         return Variant(id == 0 ? 1.0 : CurrencyRate(id, Date));
+                     });
+
+    Variant result;
+    try {
+        const bool script = !FormulaLines.empty() && UpperCaseRus(Trim(FormulaLines[0])) == "BEGIN";
+        if (!script) {
+            std::string text;
+            for (const std::string& line : FormulaLines) text += (text.empty() ? "" : " ") + line;
+            text = Trim(text);
+            if (text.empty()) return Currency();
+            qx::script::Resolver r;
+            r.value = value;
+            qx::script::Expression e(&unit);
+            if (!e.compile(bracketItemColumns(text), r, true)) {
+                FormulaError = e.errorMessage();
+                return Currency();
+            }
+            result = e.evaluate();
+        } else {
+            // A script assigns RESULT; the item's values go in as literals of
+            // numbers and quoted texts, read from the names the script uses.
+            std::string text;
+            for (const std::string& line : FormulaLines) text += line + "\n";
+            std::string upper = UpperCaseRus(text);
+            std::vector<std::string> names;
+            for (size_t i = 0; i < upper.size();) {
+                const unsigned char c = upper[i];
+                if (std::isalpha(c) || c == '_') {
+                    size_t j = i;
+                    while (j < upper.size() && (std::isalnum(static_cast<unsigned char>(upper[j])) || upper[j] == '_' ||
+                                                upper[j] == '.'))
+                        ++j;
+                    names.push_back(upper.substr(i, j - i));
+                    i = j;
+                } else {
+                    ++i;
+                }
+            }
+            for (const std::string& n : names) {
+                Variant v;
+                if (n.find('.') == std::string::npos && !startsWith(n, "CENAPRICE") && n != "LASTCENA_P" &&
+                    n != "CENA_R")
+                    continue;
+                if (!value(n, v)) continue;
+                std::string literal;
+                if (v.isText()) {
+                    literal = "'";
+                    for (char ch : v.toString()) literal += ch == '\'' ? std::string("''") : std::string(1, ch);
+                    literal += "'";
+                } else {
+                    literal = numberLiteral(v.asDouble());
+                }
+                upper = replaceWord(upper, n, literal);
+            }
+            std::string body = Trim(upper);
+            if (body.size() >= 3 && body.substr(body.size() - 3) == "END") body += ".";
+            qx::script::Script s(&unit);
+            s.setText(body);
+            s.setVariable("RESULT", Variant(0.0));
+            if (!s.compile()) {
+                FormulaError = s.errorMessage();
+                return Currency();
+            }
+            s.execute();
+            result = s.variable("RESULT");
+        }
+    } catch (const std::exception& e) {
+        FormulaError = e.what();
+        return Currency();
+    }
+    if (result.isEmpty()) return Currency();
+    try {
+        return Currency::fromDouble(result.asDouble());
+    } catch (const std::exception& e) {
+        FormulaError = e.what();
+        return Currency();
+    }
+}

@@ -1,0 +1,575 @@
+#include "trade/core/ShopKart.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/DeadLockMessage.h"
+#include "core/data/FileUtils.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSQLQuery.h"
+#include "platform/db/FieldText.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cctype>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr double kServiceStock = 922337203685477.0;
+
+double r3(double v) { return RoundToDigits(3, v); }
+double r4(double v) { return RoundToDigits(4, v); }
+
+double number(const qx::db::Value& v) { return v.isNull() ? 0.0 : v.asDouble(); }
+
+bool inList(const std::vector<std::string>& List, int Id) {
+    return std::find(List.begin(), List.end(), std::to_string(Id)) != List.end();
+}
+
+// "(F = :P0 OR F = :P1 ...)" over the ids, with their parameters.
+TSqlCondition idCondition(const std::vector<std::string>& Ids, const std::string& Field, const std::string& Prefix) {
+    TSqlCondition c;
+    std::set<std::string> seen;
+    for (const std::string& id : Ids) {
+        if (id.empty() || !seen.insert(id).second) continue;
+        const std::string p = Prefix + std::to_string(c.Params.size());
+        c.Text += (c.Text.empty() ? "(" : " OR ") + Field + " = :" + p;
+        c.Params.push_back({p, qx::db::Value(StrToIntSafe(id))});
+    }
+    if (!c.Text.empty()) c.Text += ")";
+    return c;
+}
+
+TSelectedRows rows(const std::string& Db, const std::string& Sql, const TSqlParamValues& Params) {
+    TReadQuery q;
+    q.SetDatabaseName(Db);
+    q.SetSQL(Sql);
+    q.SetParams(Params);
+    return q.OpenRows();
+}
+
+// A workstation name as it may stand in a file name.
+std::string fileNamePart(const std::string& Name) {
+    std::string out;
+    for (unsigned char c : Name) out += (std::isalnum(c) || c == '-' || c == '_' || c >= 0x80) ? char(c) : '_';
+    return out.empty() ? std::string("_") : out;
+}
+
+} // namespace
+
+TShopKart::TShopKart(TShop& Shop) { SetShop(Shop); }
+
+TShopKart::~TShopKart() {
+    if (shop_ && shop_->ShopKart == this) shop_->ShopKart = nullptr;
+}
+
+void TShopKart::SetShop(TShop& Shop) {
+    shop_ = &Shop;
+    Shop.ShopKart = this;
+    if (!Shop.DatabaseName().empty() && Shop.csCommonSetting) ReadSettings(*Shop.csCommonSetting);
+}
+
+void TShopKart::ReadSettings(TcsCommonSetting& Settings) {
+    UseOrderByCena = Settings.ReadBool("КАРТОТЕКА", "UseOrderByCena", true, "Разрешать сортировку по цене");
+}
+
+std::vector<std::string> TShopKart::SectionList(const std::string& List) {
+    std::vector<std::string> out;
+    std::string item;
+    for (char c : List + ",") {
+        if (c != ',') {
+            item += c;
+            continue;
+        }
+        item = Trim(item);
+        if (!item.empty()) out.push_back(item);
+        item.clear();
+    }
+    return out;
+}
+
+TcsViewQuery& TShopKart::OpenKart(int IdLabel, int IdSection) {
+    if (!kart_) {
+        kart_ = std::make_unique<TcsViewQuery>();
+        kart_->SetDatabaseName(shop_->DatabaseName());
+        kart_->SetSQL("SELECT * FROM Kart WHERE IdLabel = :IdLabel AND IdSection = :IdSection");
+    }
+    kart_->close();
+    kart_->ParamByName("IdLabel") = qx::db::Value(IdLabel);
+    kart_->ParamByName("IdSection") = qx::db::Value(IdSection);
+    kart_->open();
+    return *kart_;
+}
+
+double TShopKart::GetKartField(int IdLabel, int IdSection, const std::string& FieldName) {
+    TcsViewQuery& q = OpenKart(IdLabel, IdSection);
+    double v = 0;
+    if (!q.isEmpty())
+        if (const qx::db::Field* f = q.findField(FieldName)) v = f->isNull() ? 0 : f->asFloat();
+    q.close();
+    return v;
+}
+
+double TShopKart::GetKolTek(int IdLabel, int IdSection) { return GetKartField(IdLabel, IdSection, "KOLTEK"); }
+
+double TShopKart::GetFreeKol(const Moves& Move, int IdLabel, int IdSection, double Kol, int IdRow, int IdRowInvoice,
+                             bool WithTempKart, double& KolTek, double& KolTempKart, double& KolInvoice, int& IsService) {
+    const std::string db = shop_->DatabaseName();
+    const qx::db::Value service =
+        SelectOneValue(db, "SELECT c.IsService FROM Label l LEFT OUTER JOIN LabelCategory c ON c.Id = l.IdCategory "
+                           "WHERE l.Id = :IdLabel",
+                       {{"IdLabel", qx::db::Value(IdLabel)}});
+    IsService = !service.isNull() && service.asInt64() == 1 ? 1 : 0;
+    double result = 0;
+    if (IsService) {
+        // Services are never short.
+        KolTek = result = kServiceStock;
+        KolTempKart = KolInvoice = 0;
+    } else {
+        // The order row the document row ships against: its reservation R,
+        // the quantity still to ship (Remain) and the part D of the order's
+        // reserve that this row takes up, the open order quantity clamped to
+        // [0, Remain].
+        double R = 0, S = 0, Remain = 0, D = 0;
+        int orderSection = 0;
+        if (IdRowInvoice > 0) {
+            const TSqlParamValues row = {{"IdRow", qx::db::Value(IdRowInvoice)}};
+            R = number(SelectOneValue(db, "select Kol from TempKart where IdRow = :IdRow", row));
+            S = number(SelectOneValue(db, "select Sum(kol) from TempKart where IdRowInvoice = :IdRow", row));
+            Remain = number(SelectOneValue(db,
+                                           "select d.Kol - d.KolNoActual - d.KolInvoiceOut from Doc d "
+                                           "where d.Id = :IdRow",
+                                           row));
+            const double open = number(SelectOneValue(
+                db,
+                "select d.Kol - d.KolNoActual from Doc d left outer join main m on m.id = d.iddoc "
+                "left outer join moves mv on mv.id = m.idmoves where d.Id = :IdRow and mv.DoReserveInInvoice = 1 ",
+                row));
+            D = std::clamp(open, 0.0, std::max(Remain, 0.0));
+            orderSection = static_cast<int>(number(SelectOneValue(
+                db, "select Main.IdSpr2 from Doc left outer join Main on Main.Id = Doc.IdDoc where Doc.Id = :IdRow",
+                row)));
+        }
+        const std::vector<std::string> stockList = SectionList(Move.SectionListForLimitKoltek);
+        const std::vector<std::string> draftList = SectionList(Move.SectionListForLimitTempKart);
+        const std::vector<std::string> orderList = SectionList(Move.SectionListForLimitInvoice);
+        if (stockList.empty() && draftList.empty() && orderList.empty()) {
+            TcsViewQuery& k = OpenKart(IdLabel, IdSection);
+            KolTek = k.isEmpty() ? 0 : r3(k.fieldByName("KOLTEK").asFloat());
+            KolInvoice = k.isEmpty() ? 0 : r3(k.fieldByName("KOLINVOICE").asFloat());
+            k.close();
+            if (IdRowInvoice > 0) KolInvoice = KolInvoice + R - D;
+            if (WithTempKart) {
+                TSqlParamValues p = {{"IdSection", qx::db::Value(IdSection)}, {"IdLabel", qx::db::Value(IdLabel)}};
+                std::string sql = "select Sum(Kol) from TempKart where IdSection = :IdSection and IdLabel = :IdLabel";
+                if (IdRowInvoice > 0) {
+                    sql += " and IdRow <> :IdRow";
+                    p.push_back({"IdRow", qx::db::Value(IdRow)});
+                }
+                KolTempKart = number(SelectOneValue(db, sql, p));
+                if (IdRowInvoice > 0) KolTempKart = KolTempKart - R - S;
+                if (Move.WriteToTempKart) KolTempKart -= Kol;
+                if (KolTempKart < 0) KolTempKart = 0;
+                result = KolTek - KolInvoice - KolTempKart;
+            } else {
+                KolTempKart = 0;
+                result = KolTek - KolInvoice;
+            }
+        } else {
+            std::vector<std::string> cardSections = stockList;
+            cardSections.insert(cardSections.end(), orderList.begin(), orderList.end());
+            cardSections.push_back(std::to_string(IdSection));
+            const TSqlCondition c = idCondition(cardSections, "Kart.IdSection", "S");
+            TSqlParamValues p = c.Params;
+            p.push_back({"IdLabel", qx::db::Value(IdLabel)});
+            const TSelectedRows card =
+                rows(db, "select IdSection, Koltek, KolInvoice from Kart where IdLabel = :IdLabel and " + c.Text, p);
+            double stockAll = 0, stockHere = 0, orderAll = 0, orderHere = 0;
+            for (size_t i = 0; i < card.Rows.size(); ++i) {
+                const int section = static_cast<int>(card.Field(i, "IDSECTION").asInt64());
+                const double tek = r3(number(card.Field(i, "KOLTEK"))), inv = r3(number(card.Field(i, "KOLINVOICE")));
+                if (inList(stockList, section) || (stockList.empty() && section == IdSection)) stockAll += tek;
+                if (section == IdSection) stockHere += tek, orderHere += inv;
+                if (inList(orderList, section) || (orderList.empty() && section == IdSection)) orderAll += inv;
+            }
+            if (IdRowInvoice > 0) {
+                if (orderSection == IdSection) orderHere -= D;
+                if (inList(orderList, orderSection)) orderAll -= D;
+            }
+            orderAll = std::max(orderAll, 0.0);
+            orderHere = std::max(orderHere, 0.0);
+            double draftAll = 0, draftHere = 0;
+            if (WithTempKart) {
+                std::vector<std::string> draftSections = draftList;
+                draftSections.push_back(std::to_string(IdSection));
+                const TSqlCondition dc = idCondition(draftSections, "TempKart.IdSection", "S");
+                TSqlParamValues dp = dc.Params;
+                dp.push_back({"IdLabel", qx::db::Value(IdLabel)});
+                dp.push_back({"IdRow", qx::db::Value(IdRow)});
+                const TSelectedRows drafts = rows(
+                    db, "select IdSection, Kol from TempKart where IdLabel = :IdLabel and " + dc.Text + " and IdRow <> :IdRow", dp);
+                for (size_t i = 0; i < drafts.Rows.size(); ++i) {
+                    const int section = static_cast<int>(drafts.Field(i, "IDSECTION").asInt64());
+                    const double kol = r3(number(drafts.Field(i, "KOL")));
+                    if (inList(draftList, section) || (draftList.empty() && section == IdSection)) draftAll += kol;
+                    if (section == IdSection) draftHere += kol;
+                }
+                if (IdRowInvoice > 0) {
+                    if (inList(draftList, IdSection)) draftAll -= R + S;
+                    draftHere -= R + S;
+                }
+            }
+            result = std::min(stockAll - orderAll - draftAll, stockHere - orderHere - draftHere);
+            KolTek = stockHere;
+            KolInvoice = std::max(orderAll, orderHere);
+            KolTempKart = WithTempKart ? std::max(draftAll, draftHere) : 0;
+            KolInvoice -= stockAll - stockHere;
+            if (KolInvoice < 0) {
+                KolTempKart += KolInvoice;
+                KolInvoice = 0;
+            }
+            if (KolTempKart < 0) KolTempKart = 0;
+        }
+    }
+    result = r4(result);
+    KolTek = r4(KolTek);
+    KolTempKart = r4(KolTempKart);
+    KolInvoice = r4(KolInvoice);
+    return result;
+}
+
+double TShopKart::GetKolTekByShop(int IdLabel, int IdShop) {
+    return number(SelectOneValue(shop_->DatabaseName(),
+                                 "SELECT SUM(Kart.koltek) FROM kart, commonspr, type_oper\n"
+                                 "WHERE kart.IdLabel = :IdLabel AND kart.IdSection = CommonSpr.Id and \n"
+                                 "\t CommonSpr.Id_Type = Type_oper.type_spr AND Type_oper.IdShop = :IdShop and "
+                                 "Type_oper.has_row = 1",
+                                 {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}}));
+}
+
+double TShopKart::GetKol0ByShop(int IdLabel, int IdShop) {
+    if (!shop_->UseKol0InKart || IdLabel <= 0 || IdShop <= 0) return 0;
+    return r3(number(SelectOneValue(shop_->DatabaseName(),
+                                    "SELECT SUM(Kart.kol0) as K FROM kart, commonspr, type_oper\n"
+                                    "WHERE kart.IdLabel = :IdLabel AND kart.IdSection = CommonSpr.Id and \n"
+                                    "\t CommonSpr.Id_Type = Type_oper.type_spr AND Type_oper.IdShop = :IdShop and "
+                                    "Type_oper.has_row = 1",
+                                    {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}})));
+}
+
+double TShopKart::GetKolTekFromDocs(int IdLabel, int IdSection) {
+    double kol = r3(GetKartField(IdLabel, IdSection, "KOL0"));
+    const int type = shop_->GetTypeOperBySpr(IdSection);
+    const TSelectedRows r = rows(shop_->DatabaseName(),
+                                 "SELECT Main.Id, Main.IdSpr1, Main.IdSpr2, Main.IdType1, Main.IdType2, Doc.kol \n"
+                                 "\t FROM Doc LEFT OUTER JOIN Main ON Doc.IdDoc = Main.Id\n"
+                                 "  WHERE Doc.IdLabel = :IdLabel AND \n"
+                                 "   (Main.IdSpr1 = :IdSection OR Main.IdSpr2 = :IdSection) AND Main.Status+0 > 0\n"
+                                 "   AND Main.IsInvoice+0 = 0",
+                                 {{"IdLabel", qx::db::Value(IdLabel)}, {"IdSection", qx::db::Value(IdSection)}});
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const double k = r3(number(r.Field(i, "KOL")));
+        if (r.Field(i, "IDSPR1").asInt64() == IdSection && r.Field(i, "IDTYPE1").asInt64() == type) kol += k;
+        if (r.Field(i, "IDSPR2").asInt64() == IdSection && r.Field(i, "IDTYPE2").asInt64() == type) kol -= k;
+    }
+    return kol;
+}
+
+double TShopKart::GetKolTekOnDate(int IdLabel, int IdSection, int IdTypeSection, TDateTime DateDoc) {
+    double kol = r3(GetKartField(IdLabel, IdSection, "KOL0"));
+    const TSelectedRows r = rows(
+        shop_->DatabaseName(),
+        "SELECT Main.IdSpr1, Main.IdSpr2, Main.IdType1, Main.IdType2, Doc.kol \nFROM Doc, Main\n"
+        "  WHERE Doc.IdLabel = :IdLabel AND (IdDoc = Main.Id) AND \n"
+        "    ((Main.IdSpr1 = :IdSection AND Main.IdType1 = :IdTypeSection) OR \n"
+        "     (Main.IdSpr2 = :IdSection AND Main.IdType2 = :IdTypeSection)) AND \n"
+        "    Main.datedoc <= :DateDoc AND Main.Status+0 > 0 AND Main.IsInvoice+0 = 0",
+        {{"IdLabel", qx::db::Value(IdLabel)},
+         {"IdSection", qx::db::Value(IdSection)},
+         {"IdTypeSection", qx::db::Value(IdTypeSection)},
+         {"DateDoc", qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(DateDoc.datePart().Value)})}});
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const double k = r3(number(r.Field(i, "KOL")));
+        if (r.Field(i, "IDSPR1").asInt64() == IdSection && r.Field(i, "IDTYPE1").asInt64() == IdTypeSection) kol += k;
+        if (r.Field(i, "IDSPR2").asInt64() == IdSection && r.Field(i, "IDTYPE2").asInt64() == IdTypeSection) kol -= k;
+    }
+    return kol;
+}
+
+bool TShopKart::AddKolTek(int IdSection, int IdLabel, double Delta) {
+    const std::string db = shop_->DatabaseName();
+    TqxSqlConnection& conn = shop_->Connection();
+    const TSqlParamValues key = {{"koltek", qx::db::Value(Delta)},
+                                 {"IdLabel", qx::db::Value(IdLabel)},
+                                 {"IdSection", qx::db::Value(IdSection)}};
+    auto update = [&]() -> int64_t {
+        TcsExecSQLQuery q;
+        q.SetSQLConnection(&conn);
+        q.SetSQL("UPDATE kart SET koltek = koltek + :koltek\nWHERE IdLabel = :IdLabel AND idSection = :IdSection");
+        q.SetParams(key);
+        return q.ExecSQL();
+    };
+    int64_t touched = 0;
+    try {
+        touched = update();
+    } catch (const std::exception& e) {
+        shop_->WriteErrorLog(std::string("AddKolTek: ") + e.what());
+        return false;
+    }
+    if (touched != 0) return true;
+
+    const TSelectedRows label = rows(db,
+                                     "SELECT l.Code, l.FullName, l.Ed, l.LargeKoef, l.BarCode, l.IdCategory, c.IsService "
+                                     "FROM Label l LEFT OUTER JOIN LabelCategory c ON c.Id = l.IdCategory WHERE l.Id = :Id",
+                                     {{"Id", qx::db::Value(IdLabel)}});
+    if (label.Empty()) {
+        LogAndShowInfo("Позиция не найдена в номенклатурном справочнике");
+        return true;
+    }
+    if (label.Field(0, "ISSERVICE").asInt64() == 1 && !label.Field(0, "ISSERVICE").isNull()) return true;
+    const int idShop = static_cast<int>(number(SelectOneValue(
+        db, "SELECT t.IdShop FROM Commonspr c \nleft outer join Type_oper t on t.Has_row = 1 AND t.Type_spr = c.Id_Type\nwhere c.id = :Id",
+        {{"Id", qx::db::Value(IdSection)}})));
+    if (idShop <= 0) {
+        const TSelectedRows section = rows(db, "SELECT Name FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(IdSection)}});
+        ShowInfo("Внимание! Необходимо определить IdShop для секции <" +
+                 (section.Empty() ? std::string() : section.Field(0, "NAME").asString()) + ">");
+    }
+    // The unique key of (IdLabel, IdSection) keeps one row when another
+    // workstation makes the row at the same time: its insert wins, ours
+    // fails on the key (or on its lock while it is not committed), and the
+    // quantity is added to its row once it is there.
+    const TSqlParamValues row = {{"IdSection", qx::db::Value(IdSection)},
+                                 {"IdLabel", qx::db::Value(IdLabel)},
+                                 {"KolTek", qx::db::Value(Delta)},
+                                 {"IdShop", qx::db::Value(idShop)},
+                                 {"Code", label.Field(0, "CODE")},
+                                 {"FullName", label.Field(0, "FULLNAME")},
+                                 {"Name_IND", qx::db::Value(UpperCaseRus(label.Field(0, "FULLNAME").asString()))},
+                                 {"Ed", label.Field(0, "ED")},
+                                 {"LargeKoef", label.Field(0, "LARGEKOEF")},
+                                 {"BarCode", label.Field(0, "BARCODE")},
+                                 {"IdCategory", label.Field(0, "IDCATEGORY")}};
+    const int attempts = std::max(DeadLockRetryCount, 1) * 2;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            TcsExecSQLQuery q;
+            q.SetSQLConnection(&conn);
+            q.SetSQL("INSERT INTO kart (Id, IdSection, IdLabel, Kol0, Koltek, KolInvoice, IdShop, CodeLabel, NameLabel, "
+                     "NameLabel_IND, Ed, LargeKoef, BarCode, IdCategory)\nVALUES (GEN_ID(KART, 1), :IdSection, :IdLabel, 0, "
+                     ":KolTek, 0, :IdShop, :Code, :FullName, :Name_IND, :Ed, :LargeKoef, :BarCode, :IdCategory)");
+            q.SetParams(row);
+            q.ExecSQL();
+            return true;
+        } catch (const std::exception& e) {
+            std::string text = e.what();
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+            const bool taken = text.find("unique") != std::string::npos || text.find("lock conflict") != std::string::npos ||
+                               text.find("deadlock") != std::string::npos;
+            if (!taken || attempt + 1 >= attempts) throw;
+        }
+        if (update() != 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(DeadLockRetryInterval, 20)));
+    }
+}
+
+bool TShopKart::sectionKeepsRows(int IdSection) {
+    return number(SelectOneValue(shop_->DatabaseName(),
+                                 "select t.Id from Commonspr c, Type_oper t where c.Id = :Id and t.Type_spr = c.Id_Type "
+                                 "and t.Has_Row = 1",
+                                 {{"Id", qx::db::Value(IdSection)}})) > 0;
+}
+
+std::vector<int> TShopKart::sections(int IdSection) {
+    std::vector<int> out;
+    if (IdSection >= 1) return {IdSection};
+    const TSelectedRows r = rows(shop_->DatabaseName(),
+                                 "SELECT CommonSpr.Id FROM Type_oper, CommonSpr \n"
+                                 "WHERE Type_oper.Has_Row = 1 AND Type_oper.Type_spr = CommonSpr.Id_Type\n"
+                                 "ORDER BY CommonSpr.Id ",
+                                 {});
+    for (size_t i = 0; i < r.Rows.size(); ++i) out.push_back(static_cast<int>(r.Field(i, "ID").asInt64()));
+    return out;
+}
+
+std::string TShopKart::protocolFileName() const {
+    const std::string computer = shop_->User ? shop_->User->GetComputerName() : shop_->ComputerName;
+    return shop_->LogDir + fileNamePart(computer) + NowFileStamp() + ".prt";
+}
+
+int TShopKart::checkSection(int IdSection, const std::vector<int>& Goods, int CodeWidth, std::vector<Error>& Errors) {
+    const std::string db = shop_->DatabaseName();
+    const int type = shop_->GetTypeOperBySpr(IdSection);
+    std::vector<std::string> ids;
+    for (int id : Goods) ids.push_back(std::to_string(id));
+    const TSqlCondition goodsCond = idCondition(ids, "Label.Id", "G");
+    const TSqlCondition kartCond = idCondition(ids, "Kart.IdLabel", "G");
+    const TSqlCondition docCond = idCondition(ids, "Doc.IdLabel", "G");
+    TSqlParamValues p = goodsCond.Params;
+    const TSelectedRows goods = rows(db,
+                                     "SELECT Label.Id, Label.Code, LabelCategory.IsService \n"
+                                     "FROM Label LEFT OUTER JOIN LabelCategory ON LabelCategory.Id = Label.IdCategory\n" +
+                                         (Goods.empty() ? std::string() : "WHERE " + goodsCond.Text + "\n") +
+                                         "ORDER BY Label.Id",
+                                     p);
+    TSqlParamValues sp = kartCond.Params;
+    sp.push_back({"IdSection", qx::db::Value(IdSection)});
+    const TSelectedRows card = rows(db,
+                                    "SELECT Kart.IdLabel, Kart.Kol0, Kart.KolTek FROM Kart\nWHERE Kart.IdSection = :IdSection" +
+                                        (Goods.empty() ? std::string() : " and " + kartCond.Text),
+                                    sp);
+    TSqlParamValues dp = docCond.Params;
+    dp.push_back({"IdSection", qx::db::Value(IdSection)});
+    dp.push_back({"IdTypeSection", qx::db::Value(type)});
+    auto sums = [&](const char* side) {
+        const std::string s = side;
+        return rows(db,
+                    "SELECT Doc.IdLabel, SUM(Doc.Kol) AS K FROM Doc\n\tLEFT OUTER JOIN Main ON Doc.IdDoc = Main.Id\nWHERE " +
+                        (Goods.empty() ? std::string() : docCond.Text + " and ") + "Main.IdSpr" + s +
+                        " = :IdSection AND Main.IdType" + s +
+                        " + 0 = :IdTypeSection AND Main.Status+0 > 0 AND \n\tMain.IsInvoice+0 = 0 \nGROUP BY Doc.IdLabel",
+                    dp);
+    };
+    const TSelectedRows in = sums("1"), out = sums("2");
+    std::map<int64_t, std::pair<double, double>> kart;
+    for (size_t i = 0; i < card.Rows.size(); ++i)
+        kart[card.Field(i, "IDLABEL").asInt64()] = {number(card.Field(i, "KOL0")), number(card.Field(i, "KOLTEK"))};
+    std::map<int64_t, double> incoming, outgoing;
+    for (size_t i = 0; i < in.Rows.size(); ++i) incoming[in.Field(i, "IDLABEL").asInt64()] = number(in.Field(i, "K"));
+    for (size_t i = 0; i < out.Rows.size(); ++i) outgoing[out.Field(i, "IDLABEL").asInt64()] = number(out.Field(i, "K"));
+    for (size_t i = 0; i < goods.Rows.size(); ++i) {
+        if (goods.Field(i, "ISSERVICE").asInt64() == 1 && !goods.Field(i, "ISSERVICE").isNull()) continue;
+        const int64_t id = goods.Field(i, "ID").asInt64();
+        double kol0 = 0, current = 0;
+        if (auto k = kart.find(id); k != kart.end()) kol0 = k->second.first, current = k->second.second;
+        const double calculated = r3(kol0 + incoming[id] - outgoing[id]);
+        current = r3(current);
+        if (calculated == current) continue;
+        Error e;
+        e.IdLabel = static_cast<int>(id);
+        e.IdSection = IdSection;
+        e.Calculated = calculated;
+        e.Current = current;
+        e.Line = PadLeftStr(goods.Field(i, "CODE").asString(), CodeWidth, " ") + " " +
+                 PadRightStr(std::to_string(IdSection), 20, " ") + " " +
+                 PadLeftStr(qx::db::formatNumber("0.###", current), 12, " ") +
+                 PadLeftStr(qx::db::formatNumber("0.###", calculated), 12, " ");
+        Errors.push_back(e);
+    }
+    return static_cast<int>(goods.Rows.size());
+}
+
+void TShopKart::CheckKolTekByList(const std::vector<std::string>& Goods, int IdDoc, int IdSection, int& ErrorCount) {
+    ErrorCount = 0;
+    std::vector<int> ids;
+    for (const std::string& g : Goods) {
+        const int id = StrToIntSafe(Trim(g));
+        if (id > 0) ids.push_back(id);
+    }
+    if (ids.empty()) return;
+    if (Goods.size() > 1500) {
+        ShowInfo("Режим не может обработать больше чем 1500 записей");
+        return;
+    }
+    if (IdSection > 0 && !sectionKeepsRows(IdSection)) {
+        ShowInfo("По секции запрещено проверять текущие остатки");
+        return;
+    }
+    (void)IdDoc;  // the cells and batches of a document are checked by the stock subsystem
+    const std::string protocol = protocolFileName();
+    std::vector<Error> errors;
+    for (int section : sections(IdSection)) checkSection(section, ids, 13, errors);
+    // A second look with the one-item queries drops what changed meanwhile.
+    for (size_t i = errors.size(); i-- > 0;) {
+        const double calculated = r3(GetKolTekFromDocs(errors[i].IdLabel, errors[i].IdSection));
+        const double current = r3(GetKolTek(errors[i].IdLabel, errors[i].IdSection));
+        if (calculated == current) errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    ErrorCount = static_cast<int>(errors.size());
+    if (errors.empty()) return;
+    std::vector<std::string> lines = {"Найдены ошибки: ", PadCenterStr("Код ТМЦ   ", 13, " ") + " " +
+                                                            PadCenterStr("Склад/ секция", 20, " ") + " " +
+                                                            PadCenterStr("Остаток", 12, " ") + " " +
+                                                            PadCenterStr("Рассчитано", 12, " ")};
+    for (const Error& e : errors) lines.push_back(e.Line);
+    AppendBlockToLog(protocol, lines);
+    if (AnyDialog("Проверка текущих остатков", "Найдено " + std::to_string(ErrorCount) + " ошибок. Исправлять ?",
+                  "!Да(bkOk),Нет(bkClose)") != 1)
+        return;
+    for (const Error& e : errors) {
+        const double calculated = r3(GetKolTekFromDocs(e.IdLabel, e.IdSection));
+        const double current = r3(GetKolTek(e.IdLabel, e.IdSection));
+        if (calculated == current) continue;
+        if (!AddKolTek(e.IdSection, e.IdLabel, calculated - current))
+            ShowInfo("Ошибка при попытке обновить текущее количество");
+    }
+}
+
+void TShopKart::CheckKolTek(bool Interactive, int IdSection, std::string& ProtocolFile, bool IsExclusive) {
+    if (IdSection > 0 && !sectionKeepsRows(IdSection)) {
+        if (Interactive) ShowInfo("По секции запрещено проверять текущие остатки");
+        return;
+    }
+    const TDateTime start = TDateTime::now();
+    ProtocolFile = protocolFileName();
+    const std::string stars(73, '*');
+    AppendBlockToLog(ProtocolFile, {stars, "Проверка текущих остатков в картотеке",
+                                    " ----------- Начало работы программы - " + NowToStr()});
+    std::vector<Error> errors;
+    int walked = 0;
+    for (int section : sections(IdSection)) walked += checkSection(section, {}, 15, errors);
+    if (!errors.empty() && Interactive && !IsExclusive) {
+        for (size_t i = errors.size(); i-- > 0;) {
+            const double calculated = r3(GetKolTekFromDocs(errors[i].IdLabel, errors[i].IdSection));
+            const double current = r3(GetKolTek(errors[i].IdLabel, errors[i].IdSection));
+            if (calculated == current) errors.erase(errors.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    if (!errors.empty()) {
+        std::vector<std::string> lines = {"Найдены ошибки: ", PadCenterStr("Код ТМЦ", 13, " ") + " " +
+                                                                PadCenterStr("Склад/ секция", 20, " ") + " " +
+                                                                PadCenterStr("Остаток", 12, " ") + " " +
+                                                                PadCenterStr("Рассчитано", 12, " ")};
+        for (const Error& e : errors) lines.push_back(e.Line);
+        AppendBlockToLog(ProtocolFile, lines);
+        const bool repair = !Interactive || AnyDialog("Проверка текущих остатков",
+                                                      "Найдено " + std::to_string(errors.size()) + " ошибок. Исправлять ?",
+                                                      "!Да(bkOk),Нет(bkClose)") == 1;
+        if (repair)
+            for (const Error& e : errors) {
+                double calculated = e.Calculated, current = e.Current;
+                if (!IsExclusive) {
+                    calculated = r3(GetKolTekFromDocs(e.IdLabel, e.IdSection));
+                    current = r3(GetKolTek(e.IdLabel, e.IdSection));
+                }
+                if (calculated != current) AddKolTek(e.IdSection, e.IdLabel, calculated - current);
+            }
+    }
+    AppendBlockToLog(ProtocolFile, {"Закончена проверка текущих остатков в картотеке. ",
+                                    " ------------------- Окончание работы программы - " + NowToStr(),
+                                    "Обработано позиций: " + std::to_string(walked) +
+                                        ". Обнаружено ошибок: " + std::to_string(errors.size()),
+                                    stars});
+    shop_->WriteProtocolFileToBase(377, "Проверка текущих остатков в картотеке", start, TDateTime::now(), ProtocolFile,
+                                   0);
+}
+
+int QuickInputRightsId(int IdRights) {
+    // The kinds' own rights ids stay below 20000; the quick-input nodes
+    // take the same number in a range of their own.
+    constexpr int kQuickInputBase = 2000000;
+    if ((IdRights >= 101 && IdRights <= 199) || (IdRights >= 1001 && IdRights <= 1999) ||
+        (IdRights >= 10001 && IdRights <= 19999))
+        return kQuickInputBase + IdRights;
+    return 0;
+}

@@ -1,0 +1,216 @@
+#include "goods/KartQuery.h"
+
+#include "GoodsFixture.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KartQueryTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        for (const char* sql : {
+                 "INSERT INTO Type_oper (Id, Name, Has_Row, IdShop, Status, Type_Spr) VALUES (20, 'Склады', 1, 3, 0, 200)",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Name, Status) VALUES (201, 200, 'Основной', 0)",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Name, Status) VALUES (202, 200, 'Второй', 0)",
+                 "INSERT INTO Label (Id, Code, FullName, FullName_IND, BarCode, LargeKoef, Status) "
+                 "VALUES (1, '100', 'Молоко', 'МОЛОКО', '4600001', 5, 0)",
+                 "INSERT INTO Label (Id, Code, FullName, FullName_IND, BarCode, Status) "
+                 "VALUES (2, '200', 'Д''Артаньян сыр', 'Д''АРТАНЬЯН СЫР', '4600002', 0)",
+                 "INSERT INTO Label (Id, Code, FullName, FullName_IND, BarCode, Status) "
+                 "VALUES (3, '300', 'Масло закрытое', 'МАСЛО ЗАКРЫТОЕ', '4600003', -1)",
+                 "INSERT INTO Label (Id, Code, FullName, FullName_IND, BarCode, Status) "
+                 "VALUES (4, '400', 'Кефир молочный', 'КЕФИР МОЛОЧНЫЙ', '4600004', 0)",
+                 "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek, KolInvoice) VALUES (1, 1, 201, 12, 2)",
+                 "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (2, 2, 201, -3)",
+                 "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (3, 3, 201, 5)",
+                 "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (4, 4, 201, 0)",
+                 "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (5, 1, 202, 7)",
+                 "INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (1, 1, '4609999')",
+                 "INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (2, 4, '4609998')",
+                 "INSERT INTO LabelIn (Id, IdLabel, IdSpr) VALUES (1, 4, 77)",
+                 "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, LastCena_P) VALUES (1, 3, 10.5, 8)",
+             })
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        k = std::make_unique<TKartQuery>(MainConnectionName);
+        k->Shop = shop.get();
+        k->IdSection = 201;
+        k->IdShopCena = 3;
+        k->LookLabelFields();
+        k->InitKindCena();
+        k->SetSortFields();
+    }
+    std::vector<int> ids() {
+        k->InitQuery();
+        try {
+            k->Open();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << k->SqlText();
+            return {};
+        }
+        std::vector<int> out;
+        TcsQuery& q = k->Query();
+        for (q.first(); !q.eof(); q.next()) out.push_back(q.fieldByName("KART_IDLABEL").asInteger());
+        return out;
+    }
+    std::unique_ptr<TKartQuery> k;
+};
+
+TEST_F(KartQueryTest, TheStatementFollowsTheState) {
+    const struct {
+        const char* name;
+        const char* search;  // nullptr: no search
+        std::vector<std::string> sort;
+        bool severalBarCodes, excludeIndex, onlyStock;
+        const char* filter;
+        std::vector<int> rows;
+        const char* has;
+    } cases[] = {
+        {"no search", nullptr, {}, false, false, false, "", {2, 4, 1}, "ORDER BY L.FULLNAME_IND"},
+        {"name search", "мол", {}, false, false, false, "", {1}, "FROM Label L"},
+        {"fragment with ExcludeIndexInOrder", "*мол", {}, false, true, false, "", {4, 1}, "L.FullName_IND || ''"},
+        {"fragment by code sort", "*00", {"Label_Code"}, false, true, false, "", {1, 2, 4}, "ORDER BY L.CODE || '' "},
+        {"bar code with several codes", "46099", {"Label_BarCode"}, true, false, false, "", {4, 1},
+         "FROM LabelBarCode left outer join Label L"},
+        {"bar code with a filter searches the item's own", "460000", {"Label_BarCode"}, true, false, false,
+         "L.Code <> :FCode", {1, 2, 4}, "L.BarCode as Label_BarCode"},
+        {"supplier filter", nullptr, {}, false, false, false, "LABELIN.IDSPR = :FSpr", {4},
+         "FROM LabelIn LEFT OUTER JOIN Kart ON LabelIn.IdLabel = Kart.IdLabel"},
+        {"only stock, negative included", nullptr, {}, false, false, true, "", {2, 1}, "kart.Koltek > 0.0001"},
+    };
+    for (const auto& c : cases) {
+        k->SearchOn = c.search != nullptr;
+        if (c.search) k->SetIncrementalParam(c.search);
+        else k->FSearchText.clear();
+        k->SortFields = c.sort;
+        k->SeveralBarCodes = c.severalBarCodes;
+        k->ExcludeIndexInOrder = c.excludeIndex;
+        k->ShowOnlyOstatki = c.onlyStock;
+        k->FilterOn = *c.filter != 0;
+        k->Filter = TSqlCondition{c.filter, {}};
+        if (std::string(c.filter).find(":FSpr") != std::string::npos) k->Filter.Params = {{"FSpr", qx::db::Value(77)}};
+        if (std::string(c.filter).find(":FCode") != std::string::npos) k->Filter.Params = {{"FCode", qx::db::Value("0")}};
+        EXPECT_EQ(ids(), c.rows) << c.name << "\n" << k->SqlText();
+        EXPECT_NE(k->SqlText().find(c.has), std::string::npos) << c.name << "\n" << k->SqlText();
+        EXPECT_NE(k->SqlText().find("((L.Status <> -1) or (L.Status is null))"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(KartQueryTest, ByBatchTheStatementStartsFromTheSearchedTable) {
+    k->ByBatch = true;
+    const struct {
+        const char* search;
+        std::vector<std::string> sort;
+        const char* from;
+    } cases[] = {
+        {nullptr, {}, "FROM (((KartByBatch "},
+        {"мол", {}, "FROM (((Label L"},
+        {"мол", {"Label_Code"}, "FROM (((Label L"},
+    };
+    for (const auto& c : cases) {
+        k->SearchOn = c.search != nullptr;
+        if (c.search) k->SetIncrementalParam(c.search);
+        k->SortFields = c.sort;
+        k->InitQuery();
+        EXPECT_NE(k->SqlText().find(c.from), std::string::npos) << k->SqlText();
+        EXPECT_NE(k->SqlText().find("KartByBatch.IdSection = :IdSection AND Kart.IdSection = :IdSection"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(KartQueryTest, AQuoteInTheSearchTextFindsItsItem) {
+    k->SearchOn = true;
+    k->SetIncrementalParam("д'арт");
+    EXPECT_EQ(ids(), std::vector<int>{2});
+    EXPECT_EQ(k->SqlText().find("'Д''"), std::string::npos);
+}
+
+TEST_F(KartQueryTest, AnUnchangedStateLeavesTheOpenQuery) {
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 1}));
+    TcsQuery& q = k->Query();
+    q.first();
+    q.next();
+    EXPECT_FALSE(k->InitQuery());
+    EXPECT_TRUE(q.active());
+    EXPECT_EQ(q.fieldByName("KART_IDLABEL").asInteger(), 4);
+    k->ShowOnlyOstatki = true;
+    EXPECT_TRUE(k->InitQuery());
+    EXPECT_FALSE(q.active());
+}
+
+TEST_F(KartQueryTest, PacksAndPieces) {
+    const struct {
+        double kol, pack;
+        const char* large;
+        const char* small;
+    } cases[] = {
+        {0, 5, "", ""}, {3, 5, "", "3"}, {12, 5, "2", "2"}, {-7, 5, "-1", "-2"}, {7, 0, "", ""}, {2.5, 1, "2", "0.5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KolLargeText(c.kol, c.pack), c.large) << c.kol << "/" << c.pack;
+        EXPECT_EQ(KolSmallText(c.kol, c.pack), c.small) << c.kol << "/" << c.pack;
+    }
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 1}));
+    TcsQuery& q = k->Query();
+    q.last();
+    EXPECT_EQ(q.fieldByName("KART_KOLTEKLARGE").displayText(), "2");
+    EXPECT_EQ(q.fieldByName("KART_KOLTEKSMALL").displayText(), "2");
+    EXPECT_EQ(q.fieldByName("KART_KOLFREELARGE").displayText(), "2");
+    EXPECT_EQ(q.fieldByName("KART_KOLFREESMALL").displayText(), "");
+}
+
+TEST_F(KartQueryTest, PricesShowWithTheirColumnsFormatAndZeroIsEmpty) {
+    EXPECT_EQ(CenaDisplayText(0, "0.00"), "");
+    EXPECT_EQ(CenaDisplayText(1234.5, ",0.00"), "1 234.50");
+    k->CenaFieldName = "cena_r";
+    k->InitKindCena();
+    ASSERT_EQ(k->FCenaColumnList.size(), 1u);
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 1}));
+    TcsQuery& q = k->Query();
+    q.first();
+    EXPECT_EQ(q.fieldByName("LABELCENA_CENA_R").displayText(), "");
+    q.last();
+    EXPECT_EQ(q.fieldByName("LABELCENA_CENA_R").displayText(), "10.50");
+    EXPECT_DOUBLE_EQ(q.fieldByName("LABELCENA_LASTCENA_P").asFloat(), 8);
+}
+
+TEST_F(KartQueryTest, ColumnsFollowTheSettingsAndEachModeKeepsItsLayout) {
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->UseBarCode = true;
+    k->UseLargeEd = true;
+    k->MayShowLastCena = true;
+    k->CenaFieldName = "CENA_R";
+    k->InitKindCena();
+    k->MakeColumns(*grid);
+    std::vector<std::string> fields;
+    for (int i = 0; i < grid->columnCount(); ++i) fields.push_back(static_cast<TcsColumn*>(grid->column(i))->GetFieldName());
+    EXPECT_EQ(fields, (std::vector<std::string>{"KART_IDLABEL", "LABEL_CODE", "LABEL_BARCODE", "LABEL_FULLNAME", "LABEL_ED",
+                                                "LABEL_LARGEKOEF", "KART_KOLTEK", "KART_KOLTEKLARGE", "KART_KOLTEKSMALL",
+                                                "KART_KOLINVOICE", "KART_KOLFREE", "KART_KOLINVOICELARGE",
+                                                "KART_KOLINVOICESMALL", "KART_KOLFREELARGE", "KART_KOLFREESMALL",
+                                                "LABELCENA_CENA_R", "LABELCENA_LASTCENA_P"}));
+    EXPECT_EQ(grid->column(2)->title(), "Штрих код");
+
+    k->IdShop = 3;
+    k->ChangeColumnSetting(*grid, true, 1, 0);
+    EXPECT_EQ(grid->GridOwnerName, "FRMKART_3");
+    k->ByBatch = true;
+    k->ChangeColumnSetting(*grid, true, 1, 0);
+    EXPECT_EQ(grid->GridOwnerName, "FRMKART_3_BYBATCH");
+    EXPECT_TRUE(ReadGridSetting({1, "FRMKART_3", "GRDKART"}).has_value());
+    EXPECT_FALSE(ReadGridSetting({1, "FRMKART_3_BYBATCH", "GRDKART"}).has_value());
+    qx::ui::app().reset();
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "goods/ShopLabel.h"
+
+#include "GoodsFixture.h"
+#include "core/data/ShopTransaction.h"
+#include "platform/db/DataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency money(double v) { return Currency::fromDouble(v); }
+TDateTime day(int y, int m, int d) { return TDateTime::fromDate(y, m, d); }
+
+class ShopLabelTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        for (const char* sql : {
+                 "INSERT INTO Label (Id, Code, FullName, Ed, IdCategory, NDS, NP, Nacenka1, Nacenka2) "
+                 "VALUES (1, '100', 'Молоко', 'шт', 1, 20, 5, 10, 30)",
+                 "INSERT INTO Label (Id, Code, FullName, Ed, IdCategory, NDS, NP) VALUES (2, '200', 'Сыр', 'кг', 2, 10, 0)",
+                 "INSERT INTO Label (Id, Code, FullName, Ed, IdCategory) VALUES (3, '300', 'Набор', 'шт', 1)",
+                 "INSERT INTO LabelCategory (Id, Name, IsService) VALUES (1, 'Продукты', 0)",
+                 "INSERT INTO LabelCategory (Id, Name, IsService) VALUES (2, 'Услуги', 1)",
+             })
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    Currency stored(int idShop, int idLabel, const std::string& column) {
+        const qx::db::Value v = value("SELECT " + column + " FROM LabelCena WHERE IdLabel = :L AND IdShop = :S",
+                                      {{"L", qx::db::Value(idLabel)}, {"S", qx::db::Value(idShop)}});
+        return v.isNull() ? Currency() : Currency::fromDouble(v.asDouble());
+    }
+    int64_t logRows(int idLabel) {
+        return value("SELECT COUNT(*) FROM CenaAction WHERE IdLabel = :L", {{"L", qx::db::Value(idLabel)}}).asInt64();
+    }
+};
+
+TEST_F(ShopLabelTest, LookUpsOfAnItemItsCategoryAndItsRightsCode) {
+    EXPECT_EQ(goods->GetLabel(1).fieldByName("CODE").asString(), "100");
+    EXPECT_TRUE(goods->GetLabel(99).isEmpty());
+    EXPECT_TRUE(goods->GetLabelCena(1, 99).isEmpty());
+    EXPECT_TRUE(goods->IsLabelService(2));
+    EXPECT_FALSE(goods->IsLabelService(1));
+    boxes.clear();
+    EXPECT_FALSE(goods->IsLabelService(99));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "IsLabelService: Товар (Id = 99) не найден в справочнике !!!");
+
+    exec("INSERT INTO TreeTask (Id, TypeOper, Id1) VALUES (500, 30403, 7)");
+    EXPECT_EQ(goods->GetGoodsRightsId(7), 30403);
+    EXPECT_EQ(goods->GetGoodsRightsId(8), 0);
+    const int a = std::stoi(goods->NewLocalCode());
+    EXPECT_EQ(std::stoi(goods->NewLocalCode()), a + 1);
+}
+
+TEST_F(ShopLabelTest, SettingsAreCreatedWithTheirDefaults) {
+    EXPECT_EQ(goods->MakeLabelCode, 1);
+    EXPECT_TRUE(goods->LocalCodeByGenId());
+    EXPECT_TRUE(goods->UseBarCode);
+    EXPECT_EQ(goods->ImageFileFieldName, "CODE");
+    EXPECT_EQ(goods->LargeKoefName, "Стандарт");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CommonSetting WHERE Upper(VarName) = 'ISTAXSBYPERIOD'").asInt64(), 1);
+    setting("ПАРТИОННЫЙ_УЧЕТ", "FieldsToUpdate", skString, " code; ed ,nds");
+    goods->ReadSettings(settings);
+    EXPECT_EQ(goods->FieldsToUpdate, (std::vector<std::string>{"CODE", "ED", "NDS"}));
+}
+
+TEST_F(ShopLabelTest, CategoriesOfAGroupAreTheUnionAndOneEmptyListLiftsTheLimit) {
+    exec("INSERT INTO Type_oper (Id, Has_Row, IdShop, Status, Type_Spr) VALUES (11, 1, 5, 0, 110)");
+    exec("INSERT INTO Type_oper (Id, Has_Row, IdShop, Status, Type_Spr) VALUES (12, 1, 6, 0, 120)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Status, LabelCategories) VALUES (1101, 110, 0, '1,2')");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Status, LabelCategories) VALUES (1102, 110, 0, '2,3,')");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Status, LabelCategories) VALUES (1103, 110, -1, '')");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Status, LabelCategories) VALUES (1201, 120, 0, '4')");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Status, LabelCategories) VALUES (1202, 120, 0, '  ')");
+    EXPECT_EQ(goods->GetShopCategories(5), ",1,2,3,");
+    EXPECT_EQ(goods->GetShopCategories(6), "");
+    EXPECT_EQ(goods->GetShopCategories(7), "");
+    // Cached for the run.
+    exec("UPDATE CommonSpr SET LabelCategories = '9' WHERE Id = 1101");
+    EXPECT_EQ(goods->GetShopCategories(5), ",1,2,3,");
+}
+
+TEST_F(ShopLabelTest, PieceUnitsCompareTrimmedInCapitals) {
+    exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (1, 'Шт', 0)");
+    exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (2, 'упак', NULL)");
+    exec("INSERT INTO EdList (Id, Name, IsWeight) VALUES (3, 'кг', 1)");
+    const struct {
+        const char* unit;
+        bool piece;
+    } cases[] = {{"шт", true}, {"  ШТ ", true}, {"Упак", true}, {"кг", false}, {"", false}, {"ш", false}};
+    for (const auto& c : cases) EXPECT_EQ(goods->IsPieceUnit(c.unit), c.piece) << c.unit;
+}
+
+TEST_F(ShopLabelTest, TaxRatesByPeriodOrTheItemsOwn) {
+    exec("INSERT INTO LabelTaxs (Id, IdLabel, CodeTax, DateBegin, DateEnd, TaxValue) "
+         "VALUES (1, 1, 'NDS', '01.01.2024', '31.12.2024', 18)");
+    exec("INSERT INTO LabelTaxs (Id, IdLabel, CodeTax, DateBegin, DateEnd, TaxValue) "
+         "VALUES (2, 1, 'NDS', '01.01.2025', NULL, 22)");
+    const struct {
+        bool byPeriod;
+        const char* tax;
+        TDateTime date;
+        double rate;
+    } cases[] = {
+        {false, "NDS", day(2024, 6, 1), 20}, {false, "np", day(2024, 6, 1), 5},
+        {true, "NDS", day(2024, 6, 1), 18},  {true, "nds", day(2026, 3, 1), 22},
+        {true, "NDS", day(2023, 6, 1), 20},  {true, "NP", day(2024, 6, 1), 5},
+    };
+    for (const auto& c : cases) {
+        goods->IsTaxsByPeriod = c.byPeriod;
+        EXPECT_EQ(goods->GetTaxRate(1, c.tax, c.date), money(c.rate)) << c.tax << " " << c.byPeriod;
+    }
+}
+
+TEST_F(ShopLabelTest, DateSebOnlyMovesEarlier) {
+    exec("UPDATE Label SET DateSeb = NULL WHERE Id = 1");
+    EXPECT_TRUE(goods->SetDateSeb(1, day(2025, 5, 10)));
+    EXPECT_TRUE(goods->SetDateSeb(1, day(2025, 6, 10)));
+    EXPECT_EQ(value("SELECT DateSeb FROM Label WHERE Id = 1").asString().substr(0, 10), "10.05.2025");
+    EXPECT_TRUE(goods->SetDateSeb(1, day(2025, 4, 1)));
+    EXPECT_EQ(value("SELECT DateSeb FROM Label WHERE Id = 1").asString().substr(0, 10), "01.04.2025");
+}
+
+TEST_F(ShopLabelTest, PriceWritesStoreWhatChangedAndLogIt) {
+    setting("ПРАЙС", "NPrice", skInteger, "2");
+    setting("ПРАЙС_1", "Round", skInteger, "2");
+    setting("ПРАЙС_2", "Round", skInteger, "0");
+    const int shopId = 41;
+    const struct {
+        const char* name;
+        const char* column;
+        double value;
+        int currency;
+        bool changed;
+        double stored;
+        int64_t logs;  // log rows of the item after the step
+    } steps[] = {
+        {"first price makes the row", "CenaPrice1", 10.004, 0, true, 10.0, 1},
+        {"equal after rounding", "CENAPRICE1", 9.996, 0, false, 10.0, 1},
+        {"column of no decimals", "CenaPrice2", 12.6, 0, true, 13.0, 2},
+        {"accounting price", "Cena_R", 7.5, 0, true, 7.5, 3},
+        {"last purchase", "LastCena_P", 5.0, 0, true, 5.0, 4},
+        {"last purchase 0.004 more: stored, not logged", "LASTCENA_P", 5.004, 0, true, 5.004, 4},
+        {"same last purchase in another currency", "LASTCENA_P", 5.004, 3, true, 5.004, 4},
+        {"same last purchase and currency", "LASTCENA_P", 5.004, 3, false, 5.004, 4},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(goods->SetPriceEx(shopId, 1, s.column, money(s.value), s.currency, day(2025, 3, 4), "р", true),
+                  s.changed)
+            << s.name;
+        EXPECT_EQ(stored(shopId, 1, s.column), money(s.stored)) << s.name;
+        EXPECT_EQ(logRows(1), s.logs) << s.name;
+    }
+    EXPECT_EQ(value("SELECT IdLastCurrency FROM LabelCena WHERE IdLabel = 1 AND IdShop = 41").asInt64(), 3);
+    EXPECT_EQ(value("SELECT DateOfCena_R FROM LabelCena WHERE IdLabel = 1 AND IdShop = 41").asString().substr(0, 10),
+              "04.03.2025");
+    EXPECT_EQ(value("SELECT FieldCena || ' ' || IdUser || ' ' || Prim FROM CenaAction "
+                    "WHERE IdLabel = 1 AND FieldCena = 'CENA_R'")
+                  .asString(),
+              "CENA_R 1 р");
+    EXPECT_EQ(goods->GetPrice(shopId, 1, "cenaprice2"), money(13));
+    EXPECT_EQ(goods->GetPrice(shopId, 99, "cenaprice2"), Currency());
+
+    // Without the log setting nothing is logged.
+    shop->DoProtokolLabelCena = false;
+    EXPECT_TRUE(goods->SetPrice(shopId, 1, "CENAPRICE1", money(11), day(2025, 3, 4), "", true));
+    EXPECT_EQ(logRows(1), 4);
+    shop->DoProtokolLabelCena = true;
+    EXPECT_THROW(goods->SetPrice(shopId, 1, "CENA_R; DROP", money(1), day(2025, 3, 4), "", true),
+                 std::invalid_argument);
+}
+
+TEST_F(ShopLabelTest, GroupsByPriceDocumentsWritePriceListColumnsIntoTheDraftDocument) {
+    setting("ПРАЙС", "NPrice", skInteger, "2");
+    setting("ПРАЙС", "ShopListWithDocPrice", skString, "43");
+    shop->UseDocPrice = true;
+    goods->SetPrice(43, 1, "CENAPRICE1", money(3), day(2025, 1, 1), "", true);  // written while documents are off
+    shop->UseDocPrice = true;
+    EXPECT_TRUE(goods->SetPrice(43, 1, "CENAPRICE1", money(4), day(2025, 1, 2), "", true));
+    EXPECT_TRUE(goods->SetPrice(43, 2, "CENAPRICE1", money(8), day(2025, 1, 2), "", true));
+    EXPECT_TRUE(goods->SetPrice(43, 1, "CENA_R", money(6), day(2025, 1, 2), "", true));
+    EXPECT_EQ(stored(43, 1, "CENA_R"), money(6));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocPrice WHERE IdShop = 43 AND Status = 0").asInt64(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocPriceRow").asInt64(), 2);
+    EXPECT_EQ(value("SELECT CenaPrice1 FROM DocPriceRow WHERE IdLabel = 2").asDouble(), 8);
+    shop->UseDocPrice = false;
+}
+
+TEST_F(ShopLabelTest, ADependentChainStoresEveryColumnThatDiffers) {
+    setting("ПРАЙС_IDSHOP0", "NPrice", skInteger, "3");  // not the list of group 44
+    setting("ПРАЙС", "NPrice", skInteger, "3");
+    setting("ПРАЙС_2", "Formula", skFormula, "LABELCENA.CENAPRICE1 * 2");
+    setting("ПРАЙС_3", "Formula", skFormula, "CENAPRICE2 + 1");
+    // The first dependent column already holds its value; the second does not.
+    goods->SetPrice(44, 1, "CENAPRICE1", money(10), day(2025, 1, 1), "", true);
+    goods->SetPrice(44, 1, "CENAPRICE2", money(20), day(2025, 1, 1), "", true);
+    EXPECT_TRUE(goods->SetPriceAndRecalc(44, 1, "CENAPRICE1", money(10), day(2025, 1, 1), ""));
+    EXPECT_EQ(stored(44, 1, "CENAPRICE2"), money(20));
+    EXPECT_EQ(stored(44, 1, "CENAPRICE3"), money(21));
+    EXPECT_FALSE(goods->SetPriceAndRecalc(44, 1, "CENAPRICE1", money(10), day(2025, 1, 1), ""));
+    EXPECT_TRUE(goods->SetPriceAndRecalc(44, 1, "CENAPRICE1", money(1.5), day(2025, 1, 1), ""));
+    EXPECT_EQ(stored(44, 1, "CENAPRICE2"), money(3));
+    EXPECT_EQ(stored(44, 1, "CENAPRICE3"), money(4));
+    EXPECT_EQ(value("SELECT Prim FROM CenaAction WHERE IdLabel = 1 AND IdShop = 44 AND FieldCena = 'CENAPRICE3' "
+                    "AND CenaNew = 4")
+                  .asString(),
+              "Пересчет по формуле в связи с изменением 'CENAPRICE1'");
+}
+
+TEST_F(ShopLabelTest, PriceFormulas) {
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, Cena_R) VALUES (1, 45, 4, 6)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, Cena_R) VALUES (2, 45, 10, 1)");
+    exec("INSERT INTO LabelCalculation (Id, IdLabelParent, IdLabel, Kol) VALUES (1, 3, 1, 2)");
+    exec("INSERT INTO LabelCalculation (Id, IdLabelParent, IdLabel, Kol) VALUES (2, 3, 2, 0.5)");
+    const struct {
+        int item;
+        std::vector<std::string> lines;
+        double result;
+        bool error;
+    } cases[] = {
+        {1, {"LASTCENA_P * 1.5"}, 6, false},
+        {1, {"LABELCENA.LASTCENA_P +", "LABELCENA.CENA_R"}, 10, false},
+        {3, {"LABELCALCULATION.LASTCENA_P"}, 13, false},
+        {1, {"LABEL.NACENKA1 + CURS(0)"}, 11, false},
+        {1, {"BEGIN", "  RESULT := LABELCENA.CENA_R * 3 + CURS(0);", "END"}, 19, false},
+        {99, {"LASTCENA_P + 2"}, 2, false},
+        {1, {""}, 0, false},
+        {1, {"CURS(0"}, 0, true},
+        {1, {"NOSUCHNAME + 1"}, 0, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(goods->CalcPriceByFormula(45, c.item, c.lines, day(2025, 1, 1)), money(c.result)) << c.lines[0];
+        EXPECT_EQ(!goods->FormulaError.empty(), c.error) << c.lines[0] << ": " << goods->FormulaError;
+    }
+}
+
+TEST_F(ShopLabelTest, BasicPriceIsKeptInsideTheMarkupRange) {
+    EXPECT_TRUE(goods->SetBasicPrice(46, 1, money(1)));  // no basic column: nothing
+    EXPECT_EQ(stored(46, 1, "CENA_R"), Currency());
+}
+
+TEST_F(ShopLabelTest, TwoWorkstationsAddingOnePriceColumnStoreBothPrices) {
+    TqxSqlConnection second("SecondWorkstation");
+    second.Params = db->params();
+    second.IsROSupported = true;
+    second.IsCustomSupported = true;
+    second.Open();
+    TShopLabel other("SecondWorkstation");
+    // Both learn the columns before either adds CenaPrice7.
+    goods->SetPrice(47, 1, "CENA_R", money(1), day(2025, 1, 1), "", true);
+    other.SetPrice(47, 2, "CENA_R", money(1), day(2025, 1, 1), "", true);
+    EXPECT_TRUE(goods->SetPrice(47, 1, "CENAPRICE7", money(70), day(2025, 1, 1), "", true));
+    EXPECT_TRUE(other.SetPrice(47, 2, "CENAPRICE7", money(71), day(2025, 1, 1), "", true));
+    EXPECT_EQ(stored(47, 1, "CENAPRICE7"), money(70));
+    EXPECT_EQ(stored(47, 2, "CENAPRICE7"), money(71));
+    EXPECT_EQ(stored(47, 1, "CENA_R"), money(1));
+    EXPECT_THROW(goods->SetPrice(47, 1, "CENAPRICE100", money(1), day(2025, 1, 1), "", true), std::invalid_argument);
+    second.Close();
+}
+
+TEST_F(ShopLabelTest, FullNamesByTheCategoryFormula) {
+    exec("INSERT INTO SprAttr (Id, Name) VALUES (3, 'Красный')");
+    exec("INSERT INTO SprAttr (Id, Name) VALUES (7, 'Синий')");
+    exec("INSERT INTO LabelCategory (Id, Name) VALUES (10, 'Одежда')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, FieldSpr) "
+         "VALUES (901, 'LABEL', 10, 'CODE', 3, '')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, FieldSpr) "
+         "VALUES (902, 'LABEL', 10, 'IDOWNER', 2, '0;0')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, FieldSpr) "
+         "VALUES (903, 'LABEL', 10, 'ARTIKUL', 6, '0;0')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, ListValues) "
+         "VALUES (904, 'LABEL', 10, 'IDSKIDKA', 10, 'малый' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'средний' || "
+         "ASCII_CHAR(13) || ASCII_CHAR(10) || 'большой')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldType, AdditionTableName) "
+         "VALUES (905, 'LABEL', 10, 'NOSUCH', 0, 'LABELCATEGORY')");
+    const struct {
+        const char* formula;
+        const char* fullName;  // Label.FullName of the row
+        const char* artikul;
+        int idSkidka;
+        bool doubleSpaces;
+        const char* name;
+    } cases[] = {
+        {"Просто текст", "x", "", 0, false, "Просто текст"},
+        {"[EDLARGE] [FULLNAME]", "Платье", "", 0, false, "Платье"},
+        {"[FULLNAME] [CODE]  [IDOWNER]", "Платье", "", 0, false, "Платье 501  Синий"},
+        {"[FULLNAME] [CODE]  [IDOWNER]", "Платье", "", 0, true, "Платье 501 Синий"},
+        {"[ARTIKUL]", "", "3,7,", 0, false, "Красный, Синий"},
+        {"[IDSKIDKA]", "", "", 1, false, "средний"},
+        {"[IDSKIDKA]", "", "", 5, false, ""},
+        {"[FULLNAME] [NOSUCH]", "Платье", "", 0, false, "Платье"},
+        {"{[FULLNAME] + ' ' + [IDOWNER]}", "Д'Артаньян", "", 0, false, "Д'Артаньян Синий"},
+        {"{[CODE] + 1}", "", "", 0, false, "502"},
+    };
+    for (const auto& c : cases) {
+        exec("UPDATE LabelCategory SET FullNameFormula = :F WHERE Id = 10", {{"F", qx::db::Value(c.formula)}});
+        exec("DELETE FROM Label WHERE Id = 50");
+        exec("INSERT INTO Label (Id, Code, FullName, IdCategory, IdOwner, Artikul, IdSkidka) "
+             "VALUES (50, '501', :N, 10, 7, :A, :S)",
+             {{"N", qx::db::Value(c.fullName)}, {"A", qx::db::Value(c.artikul)}, {"S", qx::db::Value(c.idSkidka)}});
+        goods->ReplaceDoubleSpaces = c.doubleSpaces;
+        goods->GetCategory(0);  // the category is read again
+        std::string name;
+        goods->MakeFullName(goods->GetLabel(50), name);
+        EXPECT_EQ(name, c.name) << c.formula;
+    }
+    std::string text;
+    goods->GetRefValueText("0;0", 3, text);
+    EXPECT_EQ(text, "Красный");
+    goods->GetRefValueText("9;0", 3, text);
+    EXPECT_EQ(text, "");
+    goods->GetRefValueText("1", 0, text);
+    EXPECT_EQ(text, "");
+}
+
+} // namespace
