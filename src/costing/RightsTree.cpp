@@ -9,6 +9,7 @@
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/os/NameValue.h"
+#include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
 #include "ui/base/WaitMessage.h"
@@ -726,51 +727,14 @@ void Rebuild::settings() {
 }
 
 void Rebuild::kindsOfMovement() {
-    const TSelectedRows r = rows("SELECT * FROM Moves where Status>=0");
-    for (size_t i = 0; i < r.Rows.size(); ++i) {
-        wait("Восстановление дерева прав: Виды движения: " + std::to_string(i + 1));
-        const int section = intAt(r, i, "IdTypeSection");
-        auto g = kindGroups_.find(section);
-        if (g == kindGroups_.end()) {
-            ++counter_;
-            const TSelectedRows t = rows("SELECT Name FROM Type_oper WHERE Id = :Id", {{"Id", qx::db::Value(section)}});
-            node(counter_, 1, t.Empty() ? std::string() : textAt(t, 0, "Name"), 0, 0, true);
-            g = kindGroups_.emplace(section, counter_).first;
-        }
-        const int code = intAt(r, i, "IdRights");
-        if (code <= 0) continue;
-        const std::string name = textAt(r, i, "Name");
-        node(code, g->second, name, 0, 0, true);
-        const std::string options = textAt(r, i, "SettingValues");
-        const std::vector<std::string> optionLines = qx::os::splitLines(options);
-        auto option = [&](const std::string& key) { return Trim(qx::os::valueOfName(optionLines, key)); };
-        std::vector<int> ops = {2, 1, 3, 4, 17, 18, 5, 6, 14, 13, 24, 27};
-        if (option("INPUTBUDGETINFO") == "1") ops.push_back(28);
-        if (option("ISINPUTALCOHOL") == "1") ops.push_back(30);
-        if (hasCommonId(textAt(r, i, "CorrOper"), counterparties_)) ops.push_back(8);
-        if (intAt(r, i, "UseRecalcPrice") > 0) ops.insert(ops.end(), {9, 10});
-        if (intAt(r, i, "UsePlat") > 0) ops.push_back(7);
-        if (intAt(r, i, "IsKKM") > 0) ops.push_back(16);
-        if (intAt(r, i, "IgnoreRedKolSetting") == 2) ops.push_back(21);
-        if (intAt(r, i, "EditCena1") == 2) ops.push_back(19);
-        if (intAt(r, i, "EditCena2") == 2) ops.push_back(20);
-        if (!option("USERESTRICTKPM").empty() && option("USERESTRICTKPM") != "0") ops.push_back(22);
-        const bool order = intAt(r, i, "IsInvoice") == 1;
-        const bool incoming = textAt(r, i, "TypeMove") == "+";
-        if (order && shop_.UseInvoice) ops.push_back(23);
-        if (shop_.UseStoreHouse) {
-            if (order || incoming) ops.push_back(25);
-            if (!order && incoming) ops.push_back(26);
-            if (incoming) ops.push_back(29);
-        }
-        operations(code, ops);
-        if (shop_.UseQuickInterface && option("USEQUICKINPUT") == "1") {
-            int quick = 0;
-            if (code >= 101 && code <= 199) quick = code * 100 + 1;
-            else if (code >= 1001 && code <= 1999) quick = code * 10 + 2;
-            else if (code >= 10001 && code <= 19999) quick = code + 1;
-            if (quick > 0) node(quick, g->second, "Быстрый ввод документа " + name, 0, 0, true);
-        }
+    TcsViewQuery q;
+    q.SetSQLConnection(&shop_.Connection());
+    q.SetSQL("SELECT * FROM Moves where Status>=0");
+    q.open();
+    for (int n = 1; !q.eof(); q.next(), ++n) {
+        wait("Восстановление дерева прав: Виды движения: " + std::to_string(n));
+        Moves move;
+        rights_.AddMovesRights(q, move, kindGroups_, counter_, counterparties_);
     }
 }
 
