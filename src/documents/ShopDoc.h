@@ -1,17 +1,72 @@
 #pragma once
 
 // TShopDoc: the document service of the business object (TShop::ShopDoc).
-// It keeps the queries through which other services read one document: its
-// header (a row of Main) and its rows (table Doc). The trade core reaches it
-// through TShopDocService; InstallDocumentService lets TShop::Documents()
-// make one.
+// It keeps the queries through which other services read one document (its
+// header, a row of Main, and its rows, table Doc), reads the document
+// settings, answers whether a document of a date may still be changed
+// (dates of actuality), and keeps the header sums in step with the rows.
+// The trade core reaches it through TShopDocService; InstallDocumentService
+// lets TShop::Documents() make one, and ShopDocOf gives it back typed.
+//
+//   TShopDoc& doc = ShopDocOf(shop);
+//   TcsViewQuery& h = doc.OpenHeader(IdDoc);
+//   if (!doc.CheckDateActual(IdType1, IdSpr1, date, true)) return;
+//
+// Operations that can refuse return false and give their reason in an
+// error-text parameter; they show no box themselves unless told to.
 
+#include "core/data/DateTime.h"
 #include "trade/core/TradeCoreHooks.h"
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class TShop;
 class TcsViewQuery;
+class TcsCommonSetting;
+namespace qx::db {
+class DataSet;
+}
+
+// The regrading settings (section ПЕРЕСОРТИЦА) that the regrading windows
+// of the goods read. The three price-field names are kept upper-cased.
+class TShopResort {
+public:
+    std::string FIELD_CENAIN;
+    std::string REMEMBER_CENAIN;
+    std::string FIELD_CENAOUT;
+    // Comma lists of kinds of movement.
+    std::string IDMOVESIN;
+    std::string IDMOVESOUT;
+    int IDOPERIN = 0;
+    int IDOPEROUT = 0;
+    std::string ReestrName;
+
+    void ReadSettings(TcsCommonSetting& Settings);
+};
+
+// What the filter card and the document list of SelectDocIdList are asked
+// and answer.
+struct TSelectDocIdRequest {
+    std::string FilterText;
+    bool ShowRedKolControl = false;
+    bool ShowRecalcPrices = false;
+    // Whether red stock is allowed globally (the card then has no say).
+    bool RedKolAllowedGlobally = true;
+    // The answers: the red-stock check box (shown and checked: red stock is
+    // not allowed), "Пересчет цен", and the marked ids, one per line.
+    bool RedKolControlChecked = false;
+    bool RecalcPricesChecked = false;
+    std::string MarkedIds;
+};
+// The windows of the choice of documents (the filter card and the list
+// window): false when either was cancelled. Installed by the register's
+// windows; without them no document can be chosen.
+using SelectDocIdWindows = std::function<bool(TSelectDocIdRequest& Request)>;
+SelectDocIdWindows SetSelectDocIdWindows(SelectDocIdWindows Runner);
 
 class TShopDoc : public TShopDocService {
 public:
@@ -20,18 +75,96 @@ public:
     TShopDoc(const TShopDoc&) = delete;
     TShopDoc& operator=(const TShopDoc&) = delete;
 
-    // Prepares the queries on the business object's connection.
+    // Prepares the queries on the business object's connection and reads
+    // the settings (a missing setting is created with its default).
     void Init();
+    void ReadSettings();
 
     // Reopen the header row of the document, and its rows in Id order; the
-    // query stays open for the caller.
+    // query stays open for the caller. A header returned earlier is the
+    // same query, so it is invalid after the next call.
     TcsViewQuery& OpenHeader(int IdDoc) override;
     TcsViewQuery& OpenRows(int IdDoc) override;
+    // One row of Doc.
+    TcsViewQuery& RowById(int IdRow);
+
+    // ---- dates of actuality --------------------------------------------------
+    // The enterprise-wide date of actuality (Setting.DateActual, never
+    // before MinDate), read at every call.
+    TDateTime GetGlobalDateActual();
+    // Whether a document of the kind IsInvoice (0 a document of movement,
+    // 1 an order) dated Date may be changed under the enterprise-wide date.
+    // CheckGlobalDateActual warns when not; IsGlobalDateActual is silent.
+    bool CheckGlobalDateActual(int IsInvoice, TDateTime Date);
+    bool IsGlobalDateActual(int IsInvoice, TDateTime Date);
+    // The date of actuality of an object of accounting and of an analytic
+    // record: an override (DateActualOverrides) first, then the row's
+    // DateActual, read at every call so that a date set on another
+    // workstation holds at once; the enterprise-wide date when the table
+    // has no such column.
+    TDateTime GetTypeOperDateActual(int IdType);
+    TDateTime GetCommonSprDateActual(int IdSpr);
+    // False when Date is before the date of actuality of the object of
+    // accounting or of the analytic record (ids of 0 or less are not
+    // examined); with ShowMessage the reason is shown.
+    bool CheckDateActual(int IdType, int IdSpr, TDateTime Date, bool ShowMessage);
+    // The dates are not kept between calls; kept for the editors of objects
+    // of accounting and analytic records, which call it after a change.
+    void ClearDateActualCache() {}
+    // Dates that scripts set for the run ("TYPE_OPER_" + id or "COMMONSPR_" +
+    // id, the date as text), consulted before the rows.
+    std::map<std::string, std::string> DateActualOverrides;
+
+    // ---- header ------------------------------------------------------------------
+    // Sets Summa, Summa2, SummaV and CountRow of the header from its rows;
+    // a header without a kind of movement (IdMoves 0 or less) is left as it
+    // is. False with the database's message on failure.
+    bool UpdateHeaderSums(int IdDoc, std::string& ErrorText);
+    // "Док-т № 12 от 01.02.2024 на сумму 10.00\r(...)" of the current row of
+    // a header dataset.
+    static void GetDocCaption(const qx::db::DataSet& Header, std::string& Text);
+    // Whether the user may delete documents of a register of one of the two
+    // objects of accounting.
+    bool HasDeleteRight(int IdType1, int IdType2);
+    // Lets the user choose documents through the filter card and the list
+    // window; IdList gets the marked ids joined by ",". False when cancelled
+    // (or when no windows are installed).
+    bool SelectDocIdList(std::string_view FilterText, bool ShowRedKolControl, bool& RedKolAllowed,
+                         bool ShowRecalcPrices, bool& RecalcPrices, std::string& IdList);
+
+    // ---- settings --------------------------------------------------------------------
+    bool IsFindReturnDocById = false;
+    // CENA or CENAOUTNDS.
+    std::string FieldCenaIn = "CENA";
+    int RoundCenaSeb = 2;
+    std::string SecondFieldInOrderBy;
+    bool IsFilterBySubject = false;
+    bool IsFilterByTypeOper = false;
+    std::string DocLocalIndexList;
+    bool CalcFIFOCENAWONAC = false;
+    bool isShowMessageForZeroprice = true;
+    bool IsCheckValueOnlyinSave = false;
+    bool IsSaveDocHeaderForNewDoc = true;
+    bool CheckDateActualBeforeEdit = true;
+    std::string PRETENSION_MakeDoc = "PRETENSION_MakeDoc";
+    // ЗАКАЗ: whether orders obey the enterprise-wide date and the dates of
+    // their objects and records.
+    bool CheckInvoiceGlobalDateActual = true;
+    bool CheckInvoicePrivateDateActual = true;
+
+    TShop& Shop() const { return shop_; }
+    TShopResort& Resort() { return resort_; }
 
 private:
+    TDateTime rowDateActual(TcsViewQuery& Row, const std::string& OverrideName);
+
     TShop& shop_;
-    std::unique_ptr<TcsViewQuery> header_, rows_;
+    TShopResort resort_;
+    std::unique_ptr<TcsViewQuery> header_, rows_, rowById_;
 };
+
+// The document service of the business object, typed.
+TShopDoc& ShopDocOf(TShop& Shop);
 
 // Installs the document service into the trade core's hooks.
 void InstallDocumentService();
