@@ -189,6 +189,46 @@ Unit documentsSchema() {
                          "ALTER TABLE Doc_Z ADD CONSTRAINT FK_DOC_Z_MAIN FOREIGN KEY (IdDoc) REFERENCES Main (Id)",
                          "SELECT COUNT(*) FROM rdb$database WHERE NOT EXISTS (SELECT 1 FROM Doc_Z d WHERE NOT EXISTS "
                          "(SELECT 1 FROM Main m WHERE m.Id = d.IdDoc))"});
+    // The server form of the stock effects of a document: Koef times the
+    // row quantities to the section's stock (a closed goods item is opened
+    // again), and Koef times the document's cell rows to the cell stock.
+    // Each raises the database's error when a statement fails.
+    u.objects.push_back({"procedure", "UPDATEKOLTEKINKART",
+                         "CREATE PROCEDURE UPDATEKOLTEKINKART (IDDOC INTEGER, IDSECTION INTEGER, KOEF INTEGER)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE IDLABEL INTEGER;\n"
+                         "DECLARE VARIABLE KOL DOUBLE PRECISION;\n"
+                         "BEGIN\n"
+                         "  FOR SELECT IdLabel, Kol FROM Doc WHERE IdDoc = :IDDOC ORDER BY Id INTO :IDLABEL, :KOL DO\n"
+                         "  BEGIN\n"
+                         "    UPDATE Label SET Status = 0 WHERE Id = :IDLABEL AND Status < 0;\n"
+                         "    UPDATE Kart SET KolTek = KolTek + :KOL * :KOEF WHERE IdLabel = :IDLABEL AND IdSection = :IDSECTION;\n"
+                         "    IF (ROW_COUNT = 0) THEN\n"
+                         "      INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek)\n"
+                         "      VALUES (GEN_ID(KART, 1), :IDLABEL, :IDSECTION, 0, :KOL * :KOEF);\n"
+                         "  END\n"
+                         "END"});
+    u.objects.push_back({"procedure", "UPDATEKOLTEKINKARTBYCELL",
+                         "CREATE PROCEDURE UPDATEKOLTEKINKARTBYCELL (IDDOC INTEGER, IDSECTION INTEGER, KOEF INTEGER)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE IDLABEL INTEGER;\n"
+                         "DECLARE VARIABLE IDPART INTEGER;\n"
+                         "DECLARE VARIABLE IDSTELLAGE INTEGER;\n"
+                         "DECLARE VARIABLE IDCELL INTEGER;\n"
+                         "DECLARE VARIABLE KOL DOUBLE PRECISION;\n"
+                         "BEGIN\n"
+                         "  FOR SELECT IdLabel, COALESCE(IdPartSection, 0), COALESCE(IdStellage, 0), COALESCE(IdCell, 0), Kol\n"
+                         "      FROM DocByCell WHERE IdDoc = :IDDOC ORDER BY Id\n"
+                         "      INTO :IDLABEL, :IDPART, :IDSTELLAGE, :IDCELL, :KOL DO\n"
+                         "  BEGIN\n"
+                         "    UPDATE KartByCell SET KolTek = KolTek + :KOL * :KOEF\n"
+                         "      WHERE IdSection = :IDSECTION AND IdLabel = :IDLABEL AND IdPartSection = :IDPART\n"
+                         "      AND IdStellage = :IDSTELLAGE AND IdCell = :IDCELL;\n"
+                         "    IF (ROW_COUNT = 0) THEN\n"
+                         "      INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek)\n"
+                         "      VALUES (GEN_ID(KARTBYCELL, 1), :IDSECTION, :IDLABEL, :IDPART, :IDSTELLAGE, :IDCELL, :KOL * :KOEF);\n"
+                         "  END\n"
+                         "END"});
     u.generators.push_back({"MAIN", "Main"});
     u.generators.push_back({"DOC", "Doc"});
     u.generators.push_back({"DOC_Z", "Doc_Z"});
@@ -212,10 +252,11 @@ Unit docLinkColumnsSchema(const std::vector<std::string>& Suffixes) {
     u.name = "documents";
     Table doc{"Doc", {}, "Id"}, main{"Main", {}, "Id"};
     for (const std::string& s : Suffixes) {
+        // The rows already there have taken nothing yet: 0, not NULL.
         doc.columns.push_back({"IdDoc" + s, "INTEGER"});
         doc.columns.push_back({"IdRow" + s, "INTEGER"});
-        doc.columns.push_back({"Kol" + s, "NKOL"});
-        main.columns.push_back({"Summa" + s, "NMONEY"});
+        doc.columns.push_back({"Kol" + s, "NKOL", "0"});
+        main.columns.push_back({"Summa" + s, "NMONEY", "0"});
     }
     u.tables = {doc, main};
     return u;

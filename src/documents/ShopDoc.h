@@ -15,7 +15,9 @@
 // Operations that can refuse return false and give their reason in an
 // error-text parameter; they show no box themselves unless told to.
 
+#include "core/data/Currency.h"
 #include "core/data/DateTime.h"
+#include "core/data/Variant.h"
 #include "trade/core/TradeCoreHooks.h"
 
 #include <functional>
@@ -23,9 +25,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class TShop;
 class TcsViewQuery;
+struct Moves;
+class TModelCalc;
 class TcsCommonSetting;
 namespace qx::db {
 class DataSet;
@@ -132,6 +138,82 @@ public:
     bool SelectDocIdList(std::string_view FilterText, bool ShowRedKolControl, bool& RedKolAllowed,
                          bool ShowRecalcPrices, bool& RecalcPrices, std::string& IdList);
 
+    // ---- stock effects of a posted document --------------------------------------
+    // Posting applies them with the factor +1, un-posting with -1; +1 then -1
+    // leaves every table as it was. Each runs in the connection's global
+    // transaction when one is open and stops at the first statement that
+    // fails (false, the reason in LastError), so that the caller rolls the
+    // whole change back. The stock-keeping objects are those with
+    // Type_oper.Has_row = 1; the server forms (stored procedures) are used
+    // when UseSTPForUpdateKart is on.
+    //
+    // Stock of the two sides: side 1 receives (+Koef), side 2 gives (-Koef).
+    bool PostStock(const qx::db::DataSet& Header);
+    bool UnpostStock(const qx::db::DataSet& Header);
+    // Koef times the rows' quantities to the section's stock (Kart); a
+    // closed goods item is opened again.
+    bool UpdateKolTekInKart(int IdDoc, int IdSection, int Koef);
+    // The document's cell rows (DocByCell) to the cell stock of both
+    // stock-keeping sides.
+    bool UpdateKolTekInKartByCell(int IdDoc, int Koef);
+    // A document made on the basis of others: Koef times its rows'
+    // quantities and sums to the linked rows (Kol<S>) and headers
+    // (Summa<S>), and with batch returns to DocByBatch.KolBack. The suffix
+    // is the kind's DOFIELDNAMESUFFIKS when DOUSE is on (else "Back"); one
+    // that is no valid name is refused.
+    bool UpdateBackKol(int IdDoc, int Koef, const Moves& Move);
+    bool PostBackKol(int IdDoc, const Moves& Move) { return UpdateBackKol(IdDoc, 1, Move); }
+    bool UnpostBackKol(int IdDoc, const Moves& Move) { return UpdateBackKol(IdDoc, -1, Move); }
+    // Pairs every goods item of the document with the credit side's record
+    // (the supplier) once.
+    bool UpdateLabelIn(int IdDoc);
+    // Moves Label.DateSeb of the document's goods back to its date.
+    bool MarkLabelDateSeb(int IdDoc);
+    // Batch accounting with returns by batch (scheme 1) is on.
+    bool UseBatchBackKol = false;
+    std::string LastError;
+
+    // ---- the local rows table of a document being edited ---------------------------
+    // Creates the local table (a file of the local tables in TShop::TempDir)
+    // that holds the rows of a document while it is edited; TableName gets
+    // its name (Prefix + the time stamp + "_" + the user's id). KeyColumn
+    // "IdRow" puts IdRow first, anything else IdLabel. ExtraColumns are
+    // "name=type" lines of further columns. Never raises: a cause (no
+    // folder, an old file that cannot go, a failed statement) is told and
+    // the result is false.
+    bool CreateLocalRowsTable(std::string_view Prefix, std::string& TableName, std::string_view KeyColumn,
+                              const std::vector<std::string>* ExtraColumns, const Moves& DocMove);
+    // The statement CreateLocalRowsTable runs (for the table name given).
+    std::string LocalRowsTableSql(std::string_view TableName, std::string_view KeyColumn,
+                                  const std::vector<std::string>* ExtraColumns, const Moves& DocMove);
+    // False, the dataset staying on the offending row, when a row breaks the
+    // kind's zero-price restrictions (Summa 0 with the first price, Cena_R 0
+    // with the second).
+    bool CheckZeroPrices(qx::db::DataSet& Rows, const Moves& DocMove);
+    // Whether the goods item may stand in row IdRow of the local rows table:
+    // always when the kind allows an item more than once.
+    bool IsLabelUniqueInDoc(const Moves& DocMove, std::string_view RowsTable, int IdLabel, int IdRow);
+    // The text of a template with "[FIELD]" placeholders filled from the
+    // current record (texts as they are, numbers "0.#####", dates
+    // "yyyymmdd"), then [DATE], [TIME], [IDUSER], [IDOWNERBASE] and
+    // [COMPUTERNAME]. The template comes out upper-cased. The filled-in
+    // values are made safe for a file name: path separators, ".." and
+    // characters a file name may not hold become "_".
+    void MakeTextByTemplate(const qx::db::DataSet& DataSet, std::string_view Template, std::string& Text);
+    // The header's values as variables of a calculation model (none: nothing).
+    void SetModelCalcHeaderValues(TModelCalc* ModelCalc, const Moves& DocMove, const qx::db::DataSet& Header);
+    // Adds to Quantities and Sums (keyed by the goods id as text) what the
+    // stock-keeping objects (of the records of ListIdSpr, or all) held of the
+    // goods of the documents ListIdDoc before Date: receipts on side 1 minus
+    // issues on side 2 of posted documents, orders left out; a movement
+    // between two counted sides changes nothing.
+    void GetDocLabelsRest(std::string_view ListIdDoc, std::string_view ListIdSpr, TDateTime Date,
+                          std::map<std::string, double>& Quantities, std::map<std::string, double>& Sums);
+    // One user-action entry for a saved document (DocState 1 new, 2 edited,
+    // 3 copied, 4 header edited).
+    bool LogDocSave(int IdDoc, int DocState, int IdReestr, int RowCountBefore, double KolBefore,
+                    Currency SummaBefore, std::string_view Note);
+
     // ---- settings --------------------------------------------------------------------
     bool IsFindReturnDocById = false;
     // CENA or CENAOUTNDS.
@@ -157,6 +239,11 @@ public:
 
 private:
     TDateTime rowDateActual(TcsViewQuery& Row, const std::string& OverrideName);
+    bool isStockKeeping(int IdType);
+    // Runs a statement (bound parameters) in the global transaction when one
+    // is open; false with the message in LastError.
+    bool exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
+              int64_t* RowsAffected = nullptr);
 
     TShop& shop_;
     TShopResort resort_;

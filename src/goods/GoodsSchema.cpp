@@ -56,6 +56,14 @@ Unit goodsSchema() {
                          {"NLocalSearch", "INTEGER DEFAULT 0"},
                          {"Status", "INTEGER DEFAULT 0"}},
                         "Id"});
+    // Needed by the stock effects of documents: the cost-price date of an
+    // item (the earliest document date from which its cost price is to be
+    // recalculated), the generator of Kart, and the pairs of goods items
+    // and their suppliers.
+    u.tables.push_back({"Label", {{"Id", "INTEGER NOT NULL"}, {"DateSeb", "DATE"}}, "Id"});
+    u.generators.push_back({"KART", "Kart"});
+    u.tables.push_back({"LabelIn", {{"IdLabel", "INTEGER NOT NULL"}, {"IdSpr", "INTEGER NOT NULL"}}, ""});
+    u.indexes.push_back({"LabelIn_Label_Spr", "LabelIn", "IdLabel, IdSpr", true});
     return u;
 }
 
