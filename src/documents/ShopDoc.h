@@ -17,6 +17,7 @@
 
 #include "core/data/Currency.h"
 #include "core/data/DateTime.h"
+#include "core/data/CommonSql.h"
 #include "core/data/Variant.h"
 #include "trade/core/TradeCoreHooks.h"
 
@@ -32,6 +33,7 @@ class TShop;
 class TcsViewQuery;
 struct Moves;
 class TModelCalc;
+struct TDocRowCalc;
 class TcsCommonSetting;
 namespace qx::db {
 class DataSet;
@@ -73,6 +75,12 @@ struct TSelectDocIdRequest {
 // windows; without them no document can be chosen.
 using SelectDocIdWindows = std::function<bool(TSelectDocIdRequest& Request)>;
 SelectDocIdWindows SetSelectDocIdWindows(SelectDocIdWindows Runner);
+
+// The payments' checks of a posted document (installed by the payments):
+// each compares a paid or to-pay sum of the header with the one computed
+// from the allocated payments and, after asking, corrects it.
+using DocumentPaymentChecks = std::function<void(TShop& Shop, int IdDoc)>;
+DocumentPaymentChecks SetDocumentPaymentChecks(DocumentPaymentChecks Checks);
 
 class TShopDoc : public TShopDocService {
 public:
@@ -213,6 +221,42 @@ public:
     // 3 copied, 4 header edited).
     bool LogDocSave(int IdDoc, int DocState, int IdReestr, int RowCountBefore, double KolBefore,
                     Currency SummaBefore, std::string_view Note);
+
+    // ---- row calculation ----------------------------------------------------------
+    // Computes the row the dataset stands on (CalcDocRow) for the kind of
+    // movement and the document. Without Params the computed values that
+    // differ are written to the row's fields (the row in edit state); with
+    // Params they go to the parameters instead. One routine does both, so
+    // both give the same values. Changed: a computed value differs.
+    void CalcRow(qx::db::DataSet& Row, TSqlParamValues* Params, TDateTime Date, const Moves& DocMove, bool IsNP,
+                 const TDocRowCalc& Extra, bool RecalcRates, bool UseNDS, bool& Changed);
+
+    // Recalculates the taxes of a draft: every row (CalcRow with the rates of
+    // its goods item), the VAT of the cost rows, the header's VAT by rate
+    // and, with RecalcHeader, its totals. Only drafts: a posted document
+    // keeps the sums its saldo, payments and entries were made from. One
+    // transaction (the caller's when one is open) with the header locked;
+    // a failure leaves rows and header as they were. The header is written
+    // only when a total differs. False with the reason in ErrorText; without
+    // RecalcHeader a header sum that differs from the rows is reported in
+    // ErrorText and the result stays true.
+    bool RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText, bool CheckDates, bool WriteLog);
+
+    // Consignment prices, first in, first out within one warehouse section:
+    // Prices holds "IdLabel=quantity" lines; each value becomes the price of
+    // that quantity ("0.00" format) over the opening stock (at the opening
+    // price LabelCena.Cena_P0 of the group IdShop) and the receipts into the
+    // section up to Date, after what the section issued.
+    void RecalcConsignPrices(std::vector<std::string>& Prices, int IdShop, int IdTypeSection, int IdSection,
+                             TDateTime Date);
+
+    // Checks a saved document and offers fixes: the header's sum and row
+    // count against its rows (told when ShowSumMismatch), the running saldo
+    // of both analytic records, and for a posted document its payments (the
+    // payments' checks, when installed). Each question comes before its fix
+    // and each fix runs in its own short transaction, so no question waits
+    // while rows are held.
+    void CheckDocument(int IdDoc, bool ShowSumMismatch);
 
     // ---- settings --------------------------------------------------------------------
     bool IsFindReturnDocById = false;
