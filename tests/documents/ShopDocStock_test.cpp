@@ -171,9 +171,12 @@ TEST_F(ShopDocStockTest, AFailedStatementFailsTheCall) {
     missing.DoUse = true;
     missing.DoFieldNameSuffiks = "NOSUCH";
     EXPECT_FALSE(doc().UpdateBackKol(4, 1, missing));
-    // A document without a supplier pairs nothing.
+    // A document without a credit-side record pairs nothing.
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves) "
+         "VALUES (5, '12.02.2024', 1, 10, 3, 0, 2)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (51, 5, 100, 1, 1)");
     const int64_t pairs = value("SELECT COUNT(*) FROM LabelIn").asInt64();
-    EXPECT_TRUE(doc().UpdateLabelIn(1));
+    EXPECT_TRUE(doc().UpdateLabelIn(5));
     EXPECT_EQ(value("SELECT COUNT(*) FROM LabelIn").asInt64(), pairs);
 }
 

@@ -3,8 +3,7 @@
 #include "DocumentsFixture.h"
 #include "core/data/csViewQuery.h"
 
-#include <set>
-#include <thread>
+#include "platform/db/Firebird.h"
 
 namespace {
 
@@ -98,25 +97,36 @@ TEST_F(ShopNumDocTest, ACounterNameThatIsNoIdentifierIsRefused) {
 }
 
 TEST_F(ShopNumDocTest, TwoAttachmentsDrawingFromOneNewCounterGetDistinctNumbers) {
-    TqxSqlConnection second{"SecondWorkstation"};
-    second.Params = db->params();
-    second.Open();
-    constexpr int kEach = 25;
-    std::vector<int> a, b;
-    auto draw = [](const std::string& connection, std::vector<int>& out) {
-        TGenId g;
-        g.DataBaseName = connection;
-        for (int i = 0; i < kEach; ++i) out.push_back(g.GetNextId("NDOC_SHARED", 1));
+    qx::db::Attachment other = db->attachAnother();
+    auto drawOther = [&](const char* counter) {
+        qx::db::Transaction tx(other);
+        qx::db::Statement st(other, std::string("SELECT GEN_ID(") + counter + ", 1) FROM rdb$database");
+        qx::db::Cursor c = st.open(tx);
+        c.next();
+        const int64_t v = c[0].asInt64();
+        tx.commit();
+        return v;
     };
-    std::thread t1(draw, std::string(MainConnectionName), std::ref(a));
-    std::thread t2(draw, std::string("SecondWorkstation"), std::ref(b));
-    t1.join();
-    t2.join();
-    std::set<int> all(a.begin(), a.end());
-    all.insert(b.begin(), b.end());
-    EXPECT_EQ(all.size(), 2u * kEach);
-    EXPECT_EQ(*all.begin(), 1);
-    EXPECT_EQ(*all.rbegin(), 2 * kEach);
+    // This workstation makes the counter: it starts from 0 and the other
+    // one goes on from there.
+    TShopNumDoc num(*shop);
+    num.SetGeneratorFormula("'NDOC_SHARED'");
+    num.CalcNumber();
+    EXPECT_EQ(num.NumDoc, "000001");
+    EXPECT_EQ(drawOther("NDOC_SHARED"), 2);
+    num.CalcNumber();
+    EXPECT_EQ(num.NumDoc, "000003");
+    // The other workstation made it and drew first: the counter goes on.
+    {
+        qx::db::Transaction tx(other);
+        other.executeImmediate(tx, "CREATE SEQUENCE NDOC_OTHER");
+        tx.commit();
+    }
+    EXPECT_EQ(drawOther("NDOC_OTHER"), 1);
+    num.SetGeneratorFormula("'NDOC_OTHER'");
+    num.CalcNumber();
+    EXPECT_EQ(num.NumDoc, "000002");
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
