@@ -1,43 +1,308 @@
 #include "documents/DocumentsSchema.h"
 
+#include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "trade/core/OptionLines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace schema {
+
+namespace {
+
+// The columns of a document header, in the order of the table. Del_Main
+// keeps a copy of a header before the document is deleted, so it has the
+// same columns.
+std::vector<Column> headerColumns() {
+    return {{"Id", "INTEGER NOT NULL"},
+            {"DateDoc", "DATE DEFAULT CURRENT_TIMESTAMP NOT NULL"},
+            {"NDoc", "CHAR10"},
+            {"N_Sf", "CHAR10"},
+            {"IdType1", "INTEGER"},
+            {"IdType2", "INTEGER"},
+            {"NameType1", "CHAR50"},
+            {"NameType2", "CHAR50"},
+            // A header names two analytic records (IdSpr1 the debit side,
+            // IdSpr2 the credit side); posted documents (Status above 0) that
+            // are no customer orders (IsInvoice 0) move their balances.
+            {"IdSpr1", "INTEGER DEFAULT 0"},
+            {"IdSpr2", "INTEGER DEFAULT 0"},
+            {"NameSpr1", "CHAR50"},
+            {"NameSpr2", "CHAR50"},
+            {"Summa", "NMONEY"},
+            {"Summa2", "NMONEY"},
+            {"SumZ", "NMONEY"},
+            {"Prim", "CHAR100"},
+            {"IdShop", "INTEGER"},
+            {"CountRow", "INTEGER DEFAULT 0"},
+            {"Type1", "INTEGER"},
+            {"typs", "N_INTEGER"},
+            {"IdMoves", "N_INTEGER"},
+            {"IsNP", "L_INT"},
+            {"SummaNP", "NMONEY"},
+            // The money value of the quantities that returns took from the rows.
+            {"SummaBack", "NMONEY"},
+            {"SummaNDS", "NMONEY"},
+            {"TypeMove", "CHAR1"},
+            {"IdInOwner", "N_INTEGER"},
+            {"IdOwnerDoc", "N_INTEGER"},
+            {"ERRSTATUS", "SMALLINT"},
+            {"Status", "N_INTEGER"},
+            {"TypeCenaInDoc", "INTEGER"},
+            {"IdModelCalc", "INTEGER DEFAULT 0"},
+            {"CursV", "NMONEY"},
+            {"SummaV", "NMONEY"},
+            {"IdCurrency", "INTEGER"},
+            {"SystemPrim", "VARCHAR(100)"},
+            {"KolInvoice", "NKOL"},
+            {"KolInvoiceOut", "NKOL"},
+            {"SummaNDS_Z", "NMONEY"},
+            {"SummaOplV", "NMONEY"},
+            {"IsInvoice", "INTEGER DEFAULT 0"},
+            {"DateInvoice", "DATE"},
+            {"KolNoActual", "FLOAT"},
+            {"SummaInvoiceToOpl", "NMONEY"},
+            {"SummaInvoiceOut", "NMONEY"},
+            {"SummaNDS10", "NMONEY"},
+            {"SummaNDS18", "NMONEY"},
+            {"SummaNDS20", "NMONEY"},
+            {"Summa0", "NMONEY"},
+            {"Summa10", "NMONEY"},
+            {"Summa18", "NMONEY"},
+            {"Summa20", "NMONEY"},
+            {"RecordColor", "VARCHAR(20)"},
+            {"RecordFont", "VARCHAR(20)"},
+            {"SummaToOpl1", "NMONEY"},
+            {"SummaToOpl2", "NMONEY"},
+            {"IdReestrFieldsInDoc", "INTEGER"},
+            {"IdReestrFields", "INTEGER"},
+            {"BuhState", "INTEGER"},
+            {"BuhState_Date", "DATE"},
+            {"SummaBackByDoc", "NMONEY"},
+            {"SummaBackV", "NMONEY"},
+            {"IdUserConnection", "N_INTEGER"},
+            {"IsKKM", "INTEGER"},
+            {"KKM_NKkm", "VARCHAR(20)"},
+            {"KKM_Kl", "VARCHAR(20)"},
+            {"KKM_Pok", "VARCHAR(20)"},
+            {"DateTime_KKM", "DATE"},
+            {"IdSubject", "N_INTEGER"},
+            {"IdParentDoc", "INTEGER"},
+            {"SummaSeb", "NMONEY"},
+            {"IdManager", "N_INTEGER"},
+            {"SummaOpl", "NMONEY"},
+            {"SrokOpl", "DATE"}};
+}
+
+} // namespace
+
+Unit documentsDomainsSchema() {
+    Unit u;
+    u.name = "documents";
+    // Quantities are floating point, 0/1 flags integers; money is NMONEY
+    // (trade core). A unit of their own, so that they stand before the
+    // tables that use them.
+    u.objects.push_back({"domain", "NKOL", "CREATE DOMAIN NKOL AS DOUBLE PRECISION DEFAULT 0"});
+    u.objects.push_back({"domain", "L_INT", "CREATE DOMAIN L_INT AS INTEGER DEFAULT 0"});
+    u.objects.push_back({"domain", "BLOB_TEXT", "CREATE DOMAIN BLOB_TEXT AS BLOB SUB_TYPE TEXT"});
+    return u;
+}
 
 Unit documentsSchema() {
     Unit u;
     u.name = "documents";
-    // A header names two analytic records (IdSpr1 the debit side, IdSpr2 the
-    // credit side); posted documents (Status above 0) that are no customer
-    // orders (IsInvoice 0) move their balances. SummaBack is the money value
-    // of the quantities that returns took from the rows.
-    u.tables.push_back({"Main",
-                        {{"Id", "INTEGER NOT NULL"},
-                         {"IdSpr1", "INTEGER DEFAULT 0"},
-                         {"IdSpr2", "INTEGER DEFAULT 0"},
-                         {"Summa", "NUMERIC(15,4) DEFAULT 0"},
-                         {"Summa2", "NUMERIC(15,4) DEFAULT 0"},
-                         {"SummaV", "NUMERIC(15,4) DEFAULT 0"},
-                         {"SummaBack", "NUMERIC(15,4) DEFAULT 0"},
-                         {"Status", "INTEGER DEFAULT 0"},
-                         {"IsInvoice", "INTEGER DEFAULT 0"},
-                         {"typs", "INTEGER DEFAULT 0"}},
-                        "Id"});
-    // A row of a return names the row it returns (IdRowBack); KolBack is the
-    // quantity that returns took from a row.
+
+    u.tables.push_back({"Main", headerColumns(), "Id"});
     u.tables.push_back({"Doc",
                         {{"Id", "INTEGER NOT NULL"},
                          {"IdDoc", "INTEGER NOT NULL"},
-                         {"Kol", "DOUBLE PRECISION DEFAULT 0"},
-                         {"Summa", "NUMERIC(15,4) DEFAULT 0"},
+                         {"IdLabel", "INTEGER"},
+                         {"Kol", "NKOL"},
+                         {"InputKol", "NKOL"},
+                         {"InputKolLarge", "NKOL"},
+                         {"KoefLarge", "NKOL"},
+                         {"Ed", "CHAR5"},
+                         {"Cena", "NMONEY"},
+                         {"Summa", "NMONEY"},
+                         {"Proc_Nac", "DOUBLE PRECISION DEFAULT 0"},
+                         {"Cena_Nac", "NMONEY"},
+                         {"Summa_Nac", "NMONEY"},
+                         {"Cena_R", "NMONEY"},
+                         {"CenaSeb", "NMONEY"},
+                         {"SummaSeb", "NMONEY"},
+                         {"CenaPrice", "NMONEY"},
+                         {"Skidka", "NMONEY"},
+                         {"NPrice", "SMALLINT"},
+                         {"CenaP", "NMONEY"},
+                         {"Nakidka", "NMONEY"},
+                         {"IsNP", "L_INT"},
+                         {"NP", "DOUBLE PRECISION DEFAULT 0"},
+                         {"SummaNP", "NMONEY"},
+                         {"SummaOutNP", "NMONEY"},
+                         {"NDS", "DOUBLE PRECISION DEFAULT 0"},
+                         {"CenaOutNDS", "NMONEY"},
+                         {"SummaNDS", "NMONEY"},
+                         {"SummaOutNDS", "NMONEY"},
+                         // A row of a return names the row it returns
+                         // (IdRowBack); KolBack is the quantity that returns
+                         // took from a row.
+                         {"KolBack", "NKOL"},
                          {"IdRowBack", "INTEGER DEFAULT 0"},
-                         {"KolBack", "DOUBLE PRECISION DEFAULT 0"}},
+                         {"IdDocBack", "INTEGER DEFAULT 0"},
+                         {"KolOutSeb", "NKOL"},
+                         {"SumOut", "NMONEY"},
+                         {"CenaV", "NMONEY"},
+                         {"SummaV", "NMONEY"},
+                         {"KolInvoice", "NKOL"},
+                         {"KolInvoiceOut", "NKOL"},
+                         {"KolByInvoice", "NKOL"},
+                         {"IdDocInvoice", "INTEGER"},
+                         {"IdRowInvoice", "INTEGER"},
+                         {"KolNoActual", "NMONEY"},
+                         {"SummaByInvoice", "NMONEY"},
+                         {"Prim", "CHAR1"},
+                         {"NOTDEL", "INTEGER DEFAULT 0"}},
                         "Id"});
+    // Costs distributed over a document, and the cost items they name.
+    u.tables.push_back({"Zatrat", {{"Id", "INTEGER NOT NULL"}, {"Name", "CHAR100"}, {"NDS", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.tables.push_back({"Doc_Z",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdDoc", "INTEGER NOT NULL"},
+                         {"IdZatrat", "INTEGER"},
+                         {"Summa", "NMONEY"},
+                         {"NDS", "DOUBLE PRECISION DEFAULT 0"},
+                         {"SummaNDS", "NMONEY"}},
+                        "Id"});
+    u.tables.push_back({"Del_Main", headerColumns(), ""});
+    // Rows never outlive their header: a deletion removes the rows first.
+    // A database that already holds rows without a header gets the key once
+    // they are repaired (the key cannot be made over them).
+    u.objects.push_back({"constraint", "FK_DOC_MAIN",
+                         "ALTER TABLE Doc ADD CONSTRAINT FK_DOC_MAIN FOREIGN KEY (IdDoc) REFERENCES Main (Id)",
+                         "SELECT COUNT(*) FROM rdb$database WHERE NOT EXISTS (SELECT 1 FROM Doc d WHERE NOT EXISTS "
+                         "(SELECT 1 FROM Main m WHERE m.Id = d.IdDoc))"});
+    u.objects.push_back({"constraint", "FK_DOC_Z_MAIN",
+                         "ALTER TABLE Doc_Z ADD CONSTRAINT FK_DOC_Z_MAIN FOREIGN KEY (IdDoc) REFERENCES Main (Id)",
+                         "SELECT COUNT(*) FROM rdb$database WHERE NOT EXISTS (SELECT 1 FROM Doc_Z d WHERE NOT EXISTS "
+                         "(SELECT 1 FROM Main m WHERE m.Id = d.IdDoc))"});
+    // The server form of the stock effects of a document: Koef times the
+    // row quantities to the section's stock (a closed goods item is opened
+    // again), and Koef times the document's cell rows to the cell stock.
+    // Each raises the database's error when a statement fails.
+    u.objects.push_back({"procedure", "UPDATEKOLTEKINKART",
+                         "CREATE PROCEDURE UPDATEKOLTEKINKART (IDDOC INTEGER, IDSECTION INTEGER, KOEF INTEGER)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE IDLABEL INTEGER;\n"
+                         "DECLARE VARIABLE KOL DOUBLE PRECISION;\n"
+                         "BEGIN\n"
+                         "  FOR SELECT IdLabel, Kol FROM Doc WHERE IdDoc = :IDDOC ORDER BY Id INTO :IDLABEL, :KOL DO\n"
+                         "  BEGIN\n"
+                         "    UPDATE Label SET Status = 0 WHERE Id = :IDLABEL AND Status < 0;\n"
+                         "    UPDATE Kart SET KolTek = KolTek + :KOL * :KOEF WHERE IdLabel = :IDLABEL AND IdSection = :IDSECTION;\n"
+                         "    IF (ROW_COUNT = 0) THEN\n"
+                         "      INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek)\n"
+                         "      VALUES (GEN_ID(KART, 1), :IDLABEL, :IDSECTION, 0, :KOL * :KOEF);\n"
+                         "  END\n"
+                         "END"});
+    u.objects.push_back({"procedure", "UPDATEKOLTEKINKARTBYCELL",
+                         "CREATE PROCEDURE UPDATEKOLTEKINKARTBYCELL (IDDOC INTEGER, IDSECTION INTEGER, KOEF INTEGER)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE IDLABEL INTEGER;\n"
+                         "DECLARE VARIABLE IDPART INTEGER;\n"
+                         "DECLARE VARIABLE IDSTELLAGE INTEGER;\n"
+                         "DECLARE VARIABLE IDCELL INTEGER;\n"
+                         "DECLARE VARIABLE KOL DOUBLE PRECISION;\n"
+                         "BEGIN\n"
+                         "  FOR SELECT IdLabel, COALESCE(IdPartSection, 0), COALESCE(IdStellage, 0), COALESCE(IdCell, 0), Kol\n"
+                         "      FROM DocByCell WHERE IdDoc = :IDDOC ORDER BY Id\n"
+                         "      INTO :IDLABEL, :IDPART, :IDSTELLAGE, :IDCELL, :KOL DO\n"
+                         "  BEGIN\n"
+                         "    UPDATE KartByCell SET KolTek = KolTek + :KOL * :KOEF\n"
+                         "      WHERE IdSection = :IDSECTION AND IdLabel = :IDLABEL AND IdPartSection = :IDPART\n"
+                         "      AND IdStellage = :IDSTELLAGE AND IdCell = :IDCELL;\n"
+                         "    IF (ROW_COUNT = 0) THEN\n"
+                         "      INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek)\n"
+                         "      VALUES (GEN_ID(KARTBYCELL, 1), :IDSECTION, :IDLABEL, :IDPART, :IDSTELLAGE, :IDCELL, :KOL * :KOEF);\n"
+                         "  END\n"
+                         "END"});
     u.generators.push_back({"MAIN", "Main"});
     u.generators.push_back({"DOC", "Doc"});
+    u.generators.push_back({"DOC_Z", "Doc_Z"});
+    u.generators.push_back({"ZATRAT", "Zatrat"});
     u.indexes.push_back({"Main_Spr1", "Main", "IdSpr1", false});
     u.indexes.push_back({"Main_Spr2", "Main", "IdSpr2", false});
-    u.indexes.push_back({"Doc_IdDoc", "Doc", "IdDoc", false});
+    u.indexes.push_back({"Main_DateDoc", "Main", "DateDoc", false});
+    u.indexes.push_back({"Main_IdMoves", "Main", "IdMoves", false});
     u.indexes.push_back({"Doc_IdRowBack", "Doc", "IdRowBack", false});
+    u.indexes.push_back({"Doc_IdLabel", "Doc", "IdLabel", false});
+    u.indexes.push_back({"Del_Main_Id", "Del_Main", "Id", false});
     return u;
 }
 
 } // namespace schema
+
+namespace schema {
+
+Unit docLinkColumnsSchema(const std::vector<std::string>& Suffixes) {
+    Unit u;
+    u.name = "documents";
+    Table doc{"Doc", {}, "Id"}, main{"Main", {}, "Id"};
+    for (const std::string& s : Suffixes) {
+        // The rows already there have taken nothing yet: 0, not NULL.
+        doc.columns.push_back({"IdDoc" + s, "INTEGER"});
+        doc.columns.push_back({"IdRow" + s, "INTEGER"});
+        doc.columns.push_back({"Kol" + s, "NKOL", "0"});
+        main.columns.push_back({"Summa" + s, "NMONEY", "0"});
+    }
+    u.tables = {doc, main};
+    return u;
+}
+
+} // namespace schema
+
+bool IsValidLinkSuffix(std::string_view Suffix) {
+    // Firebird 3 names have at most 31 characters; "IdDoc" is the longest
+    // stem.
+    if (Suffix.empty() || Suffix.size() > 26) return false;
+    if (!std::isalpha(static_cast<unsigned char>(Suffix[0]))) return false;
+    for (char c : Suffix) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u > 127 || !(std::isalnum(u) || c == '_')) return false;
+    }
+    return true;
+}
+
+bool EnsureDocLinkColumns(TqxSqlConnection& Connection, std::vector<std::string>& Messages) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Connection);
+    q.SetSQL("SELECT Id, Name, SettingValues FROM Moves");
+    q.open();
+    std::vector<std::string> suffixes;
+    bool ok = true;
+    for (; !q.eof(); q.next()) {
+        const TOptionLines options(q["SettingValues"].asString());
+        if (!options.ReadFlag("DOUSE")) continue;
+        const std::string suffix = UpperCaseRus(Trim(options.Read("DOFIELDNAMESUFFIKS")));
+        if (suffix.empty() || suffix == "BACK") continue;
+        if (!IsValidLinkSuffix(suffix)) {
+            Messages.push_back("Суффикс полей связи <" + suffix + "> вида движения <" + Trim(q["Name"].asString()) +
+                               "> не может быть частью имени поля: поля связи не созданы");
+            ok = false;
+            continue;
+        }
+        if (std::find(suffixes.begin(), suffixes.end(), suffix) == suffixes.end()) suffixes.push_back(suffix);
+    }
+    q.close();
+    if (suffixes.empty()) return ok;
+    const schema::Report report = schema::ensureSchema(Connection.Attachment(), {schema::docLinkColumnsSchema(suffixes)},
+                                                       schema::OnFailure::Continue);
+    for (const schema::Failure& f : report.failures) {
+        Messages.push_back("Не удалось создать " + f.object + ": " + f.message);
+        ok = false;
+    }
+    return ok;
+}

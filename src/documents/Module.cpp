@@ -2,15 +2,16 @@
 // registers and the import of documents from text files.
 
 #include "core/data/Module.h"
+#include "core/data/csDialog.h"
+#include "core/data/qxSqlConnection.h"
 #include "documents/DocumentsSchema.h"
-#include "documents/DocumentStockColumnsSchema.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
     Module m;
     m.Name = "documents";
     m.Depends = {"stock"};
-    m.Schema = {schema::documentsSchema, schema::documentStockColumnsSchema};
+    m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema};
     m.Sections = {
         {.Code = 97, .Opener = "ShopInvoicePlanerExecute2"},
         {.Code = 99, .Opener = "ShopInvoicePlanerExecute"},
@@ -48,6 +49,21 @@ void QuaxelRegisterModule_documents() {
               "Н-р: Quaxel.exe CLOSENOACTUALINVOICE"}},
     };
     m.StartSteps = {
+        {.Phase = "components",
+         .Order = 30,
+         .Caption = "Инициализация компонентов: Документы",
+         .Run =
+             [](StartContext&) {
+                 // The link columns of the kinds of movement that make rows on
+                 // the basis of other documents.
+                 if (!MainConnection) return;
+                 std::vector<std::string> messages;
+                 if (!EnsureDocLinkColumns(*MainConnection, messages)) {
+                     std::string text;
+                     for (const std::string& m : messages) text += (text.empty() ? "" : "\r") + m;
+                     ShowError(text);
+                 }
+             }},
         {.Phase = "checks",
          .Order = 10,
          .Caption = "Проверка незавершенных документов",

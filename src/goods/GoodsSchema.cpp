@@ -185,9 +185,9 @@ Unit goodsSchema() {
                         "Id"});
     u.generators.push_back({"EDLIST", "EdList"});
     // The suppliers (IdSpr) an item came from; goods filters refer to them.
-    u.tables.push_back({"LabelIn", {{"Id", "INTEGER NOT NULL"}, {"IdLabel", "INTEGER"}, {"IdSpr", "INTEGER"}}, "Id"});
-    u.generators.push_back({"LABELIN", "LabelIn"});
-    u.indexes.push_back({"LabelIn_Label", "LabelIn", "IdLabel", false});
+    // Posting records each pair once.
+    u.tables.push_back({"LabelIn", {{"IdLabel", "INTEGER NOT NULL"}, {"IdSpr", "INTEGER NOT NULL"}}, ""});
+    u.indexes.push_back({"LabelIn_Label_Spr", "LabelIn", "IdLabel, IdSpr", true});
     // Attribute references that goods fields pick their values from.
     u.tables.push_back({"SprAttr",
                         {{"Id", "INTEGER NOT NULL"}, {"IdSpr", "INTEGER"}, {"Name", "VARCHAR(200)"}},

@@ -13,6 +13,49 @@ Unit stockSchema() {
     // A batch field list; FieldName is the field that names a batch of it.
     u.tables.push_back({"BatchList", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"FieldName", "VARCHAR(31)"}},
                         "Id"});
+    // Stock by storage cell: a card per section, goods item and place
+    // (compartment, rack, cell); one card per place, kept by the unique key
+    // so that two workstations adding to a new place make one card.
+    u.tables.push_back({"KartByCell",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdSection", "INTEGER NOT NULL"},
+                         {"IdLabel", "INTEGER NOT NULL"},
+                         {"IdPartSection", "INTEGER DEFAULT 0 NOT NULL"},
+                         {"IdStellage", "INTEGER DEFAULT 0 NOT NULL"},
+                         {"IdCell", "INTEGER DEFAULT 0 NOT NULL"},
+                         {"KolTek", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"KARTBYCELL", "KartByCell"});
+    u.indexes.push_back({"KartByCell_Place", "KartByCell", "IdSection, IdLabel, IdPartSection, IdStellage, IdCell", true});
+    // The rows of a document split by storage cell.
+    u.tables.push_back({"DocByCell",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdDoc", "INTEGER"},
+                         {"IdRowDoc", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"TypeMove", "VARCHAR(1)"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdPartSection", "INTEGER DEFAULT 0"},
+                         {"IdStellage", "INTEGER DEFAULT 0"},
+                         {"IdCell", "INTEGER DEFAULT 0"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"DOCBYCELL", "DocByCell"});
+    u.indexes.push_back({"DocByCell_IdDoc", "DocByCell", "IdDoc", false});
+    // The rows of a document split by batch; a row of a return names the
+    // batch row it returns (IdRowBack), and KolBack is what returns took.
+    u.tables.push_back({"DocByBatch",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdDoc", "INTEGER"},
+                         {"IdRow", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdLabelByBatch", "INTEGER"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"},
+                         {"IdRowBack", "INTEGER DEFAULT 0"},
+                         {"KolBack", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"DOCBYBATCH", "DocByBatch"});
+    u.indexes.push_back({"DocByBatch_IdDoc", "DocByBatch", "IdDoc", false});
     return u;
 }
 

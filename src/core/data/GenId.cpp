@@ -75,8 +75,13 @@ bool TGenId::createGenerator(const std::string& name, int increment) {
             start = 0;
         }
     }
-    return CommonQuery(DataBaseName, "CREATE GENERATOR " + gen) &&
-           CommonQuery(DataBaseName, "SET GENERATOR " + gen + " TO " + std::to_string(start));
+    // A new generator stands at 0 already. Setting it again would be a
+    // second step in which another workstation, which found the generator
+    // made, may already have drawn from it: it would then get the same value
+    // twice. When another workstation made it first, the CREATE fails and the
+    // caller simply reads again.
+    if (!CommonQuery(DataBaseName, "CREATE GENERATOR " + gen)) return false;
+    return start == 0 || CommonQuery(DataBaseName, "SET GENERATOR " + gen + " TO " + std::to_string(start));
 }
 
 int TGenId::GetNextId(std::string_view GenName, int Increment, bool /*Flag*/) {

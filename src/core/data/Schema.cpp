@@ -68,6 +68,7 @@ private:
             {"FUNCTION", "SELECT rdb$function_name FROM rdb$functions WHERE rdb$package_name IS NULL"},
             {"GENERATOR", "SELECT rdb$generator_name FROM rdb$generators"},
             {"INDEX", "SELECT rdb$index_name FROM rdb$indices"},
+            {"CONSTRAINT", "SELECT rdb$constraint_name FROM rdb$relation_constraints"},
         };
         for (const auto& l : lists) {
             Statement st(att_, l.sql);
@@ -90,7 +91,8 @@ private:
 std::string objectKind(const Object& o) {
     const std::string kind = upper(o.kind);
     if (kind == "VIEW") return "RELATION";
-    if (kind == "DOMAIN" || kind == "PROCEDURE" || kind == "TRIGGER" || kind == "EXCEPTION" || kind == "FUNCTION")
+    if (kind == "DOMAIN" || kind == "PROCEDURE" || kind == "TRIGGER" || kind == "EXCEPTION" || kind == "FUNCTION" ||
+        kind == "CONSTRAINT")
         return kind;
     throw DbError("unknown kind of schema object: " + o.kind);
 }

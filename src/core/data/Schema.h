@@ -47,9 +47,9 @@ struct Index {
 };
 
 // A statement that runs when a catalogue probe says its object is missing:
-// domains, procedures, functions, triggers, views.
+// domains, procedures, functions, triggers, views, named table constraints.
 struct Object {
-    std::string kind;   // "domain", "procedure", "function", "trigger", "view", "exception"
+    std::string kind;   // "domain", "procedure", "function", "trigger", "view", "exception", "constraint"
     std::string name;
     std::string ddl;
     // A SELECT COUNT(*) ...: the object is made only while it returns more

@@ -22,7 +22,7 @@ Unit tradeCoreSchema() {
 
     // Domains that columns added at run time are declared with.
     u.objects.push_back({"domain", "N_INTEGER", "CREATE DOMAIN N_INTEGER AS INTEGER DEFAULT 0"});
-    u.objects.push_back({"domain", "NMONEY", "CREATE DOMAIN NMONEY AS NUMERIC(15,4) DEFAULT 0"});
+    u.objects.push_back({"domain", "NMONEY", "CREATE DOMAIN NMONEY AS NUMERIC(18,4) DEFAULT 0"});
     for (int n : {1, 3, 4, 5, 6, 10, 12, 13, 15, 20, 25, 30, 40, 50, 80, 100, 200}) {
         const std::string name = "CHAR" + std::to_string(n);
         u.objects.push_back({"domain", name, "CREATE DOMAIN " + name + " AS VARCHAR(" + std::to_string(n) + ")"});

@@ -17,8 +17,9 @@ protected:
     void SetUp() override {
         TradeCoreFixture::SetUp();
         exec("DELETE FROM CommonSpr");
-        exec("DELETE FROM Main");
+        // Rows go before their headers.
         exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
         shop->LogDir = logs.path().string() + "/";
         shop->ComputerName = user.ComputerName = "KASSA1";
     }

@@ -1,0 +1,536 @@
+// The row calculation of the document service (TShopDoc::CalcRow) over a
+// row dataset.
+
+#include "documents/DocRowCalc.h"
+#include "documents/ShopDoc.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Value.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+Currency moneyField(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
+}
+
+double floatField(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? f->asFloat() : 0;
+}
+
+TDocRow readRow(const qx::db::DataSet& Row) {
+    TDocRow r;
+    r.Kol = floatField(Row, "Kol");
+    r.Cena = moneyField(Row, "Cena");
+    r.Cena_R = moneyField(Row, "Cena_R");
+    r.CenaPrice = moneyField(Row, "CenaPrice");
+    r.CenaP = moneyField(Row, "CenaP");
+    r.NP = floatField(Row, "NP");
+    r.NDS = floatField(Row, "NDS");
+    r.Summa = moneyField(Row, "Summa");
+    r.SummaNP = moneyField(Row, "SummaNP");
+    r.SummaNDS = moneyField(Row, "SummaNDS");
+    r.SummaOutNDS = moneyField(Row, "SummaOutNDS");
+    r.SummaOutNP = moneyField(Row, "SummaOutNP");
+    r.CenaOutNDS = moneyField(Row, "CenaOutNDS");
+    r.Summa_Nac = moneyField(Row, "Summa_Nac");
+    r.Cena_Nac = moneyField(Row, "Cena_Nac");
+    r.Skidka = moneyField(Row, "Skidka");
+    r.Nakidka = moneyField(Row, "Nakidka");
+    r.CenaV = moneyField(Row, "CenaV");
+    r.SummaV = moneyField(Row, "SummaV");
+    r.Proc_Nac = floatField(Row, "Proc_Nac");
+    if (const qx::db::Field* f = Row.findField("Label_NDS"); f && !f->isNull()) r.LabelNDS = f->asFloat();
+    if (const qx::db::Field* f = Row.findField("Label_NP"); f && !f->isNull()) r.LabelNP = f->asFloat();
+    return r;
+}
+
+} // namespace
+
+void TShopDoc::CalcRow(qx::db::DataSet& Row, TSqlParamValues* Params, TDateTime /*Date*/, const Moves& DocMove,
+                       bool IsNP, const TDocRowCalc& Extra, bool RecalcRates, bool UseNDS, bool& Changed) {
+    TDocRow r = readRow(Row);
+    const TDocRow before = r;
+
+    TDocRowCalc calc = Extra;
+    calc.NPInCena = DocMove.NPInCena == 1;
+    calc.ChangeCenaIfOutNP = DocMove.ChangeCenaIfOutNP;
+    calc.NalogFromCena2 = DocMove.NalogFromCena2;
+    calc.UseCena2 = DocMove.UseCena2 && Row.findField("Cena_R");
+    calc.UseNP = DocMove.UseNP;
+    calc.KeepDiscount = DocMove.UseSkidka > 0 || DocMove.ShowColumnSkidkaByRow;
+    calc.IsNP = IsNP;
+    calc.UseNDS = UseNDS;
+    calc.RecalcRates = RecalcRates;
+    calc.Vat4Digits = shop_.isCalcNDSW4Digit || Extra.Vat4Digits;
+    Changed = CalcDocRow(r, calc);
+
+    // One routine puts every value: into the parameters, or into the field
+    // when it exists and differs.
+    auto putMoney = [&](const char* name, Currency now, Currency was, bool param) {
+        if (Params) {
+            if (param) Params->push_back({name, qx::db::Decimal::fromScaled4(now.raw())});
+            return;
+        }
+        qx::db::Field* f = Row.findField(name);
+        if (f && (now != was || f->isNull())) f->setAsCurrency(now.raw());
+    };
+    auto putFloat = [&](const char* name, double now, double was, bool param) {
+        if (Params) {
+            if (param) Params->push_back({name, now});
+            return;
+        }
+        qx::db::Field* f = Row.findField(name);
+        if (f && (now != was || f->isNull())) f->setAsFloat(now);
+    };
+    if (Params) Params->clear();
+    putMoney("Cena", r.Cena, before.Cena, r.Cena != before.Cena);
+    putMoney("Cena_R", r.Cena_R, before.Cena_R, false);
+    putMoney("CenaP", r.CenaP, before.CenaP, false);
+    putMoney("Nakidka", r.Nakidka, before.Nakidka, false);
+    putMoney("Skidka", r.Skidka, before.Skidka, false);
+    putFloat("NP", r.NP, before.NP, true);
+    putFloat("NDS", r.NDS, before.NDS, true);
+    putMoney("Summa", r.Summa, before.Summa, true);
+    putMoney("SummaNDS", r.SummaNDS, before.SummaNDS, true);
+    putMoney("SummaNP", r.SummaNP, before.SummaNP, true);
+    putMoney("SummaOutNDS", r.SummaOutNDS, before.SummaOutNDS, true);
+    putMoney("SummaOutNP", r.SummaOutNP, before.SummaOutNP, true);
+    putMoney("CenaOutNDS", r.CenaOutNDS, before.CenaOutNDS, true);
+    putMoney("Summa_Nac", r.Summa_Nac, before.Summa_Nac, calc.UseCena2);
+    putFloat("Proc_Nac", r.Proc_Nac, before.Proc_Nac, calc.UseCena2);
+    putMoney("Cena_Nac", r.Cena_Nac, before.Cena_Nac, calc.UseCena2);
+    putMoney("CenaV", r.CenaV, before.CenaV, false);
+    putMoney("SummaV", r.SummaV, before.SummaV, true);
+    if (!Params)
+        if (qx::db::Field* f = Row.findField("IsEdit"); f && !f->isNull() && f->asInteger() == 0) f->setAsInteger(1);
+}
+
+namespace {
+
+struct TaxBuckets {
+    Currency summa0, summa10, summa18, summa20, nds10, nds18, nds20;
+    // The base and the VAT of a rate into its bucket (0, 10, 18, 20; any
+    // other rate is in none).
+    void add(double rate, Currency base, Currency nds) {
+        if (rate == 0) summa0 += base;
+        else if (rate == 10) summa10 += base, nds10 += nds;
+        else if (rate == 18) summa18 += base, nds18 += nds;
+        else if (rate == 20) summa20 += base, nds20 += nds;
+    }
+};
+
+} // namespace
+
+bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText, bool CheckDates, bool WriteLog) {
+    ErrorText.clear();
+    const std::string badId = "Не опреден ID документа или определен неправильно (Id=" + std::to_string(IdDoc) + ")";
+    if (IdDoc < 1) {
+        ErrorText = badId;
+        return false;
+    }
+    try {
+        TqxSqlConnection& conn = shop_.Connection();
+        OwnGlobalTransaction tx(conn);
+        TcsViewQuery h;
+        h.SetSQLConnection(&conn);
+        h.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
+        OpenByParam(&h, "IdDoc", Variant(IdDoc));
+        if (h.isEmpty()) {
+            ErrorText = badId;
+            return false;
+        }
+        auto hInt = [&](const char* name) {
+            const qx::db::Field* f = h.findField(name);
+            return f && !f->isNull() ? f->asInteger() : 0;
+        };
+        auto hMoney = [&](const char* name) {
+            const qx::db::Field* f = h.findField(name);
+            return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
+        };
+        const int idMoves = hInt("IdMoves");
+        if (idMoves < 1 && hInt("IdModelCalc") < 1) return true;
+        const int status = hInt("Status");
+        if (status >= 2) {
+            ErrorText = "Закрытые документы не обрабатываются";
+            return false;
+        }
+        if (status != 0) {
+            ErrorText = "Пересчитывать налоги можно только в документе со статусом <Черновик>";
+            return false;
+        }
+        const TDateTime date(h["DateDoc"].asDateTime().toDouble());
+        const int isInvoice = hInt("IsInvoice");
+        if (CheckDates) {
+            if (!IsGlobalDateActual(isInvoice, date)) {
+                ErrorText = "Дата документа не соответствует дате актуальности";
+                return false;
+            }
+            if (!(isInvoice == 1 && !CheckInvoicePrivateDateActual)) {
+                if (!CheckDateActual(hInt("IdType1"), hInt("IdSpr1"), date, false)) {
+                    ErrorText = "Дата документа не соответствует дате актуальности по дебету";
+                    return false;
+                }
+                if (!CheckDateActual(hInt("IdType2"), hInt("IdSpr2"), date, false)) {
+                    ErrorText = "Дата документа не соответствует дате актуальности по кредиту";
+                    return false;
+                }
+            }
+        }
+        // The header is locked for the rest of the work, and it must still
+        // be a draft: a posting on another workstation meanwhile wins.
+        int64_t locked = 0;
+        if (!exec("UPDATE Main SET Status = Status WHERE Id = :IdDoc AND Status = 0", {{"IdDoc", IdDoc}}, &locked))
+            throw std::runtime_error(LastError);
+        if (locked == 0) {
+            ErrorText = "Пересчитывать налоги можно только в документе со статусом <Черновик>";
+            return false;
+        }
+        if (WriteLog && shop_.User) shop_.User->WriteDocAction(0, IdDoc, 0, "Main", "Пересчет налогов по документу", 0);
+        if (idMoves < 1) {
+            // A calculation model alone: its values are the model's (not
+            // recalculated here).
+            tx.commit();
+            return true;
+        }
+        Moves move;
+        shop_.ReadMoves(idMoves, move);
+        const bool useNDS = move.CalcNDS;
+        const bool isNP = hInt("IsNP") == 1;
+        const bool vat4 = shop_.isCalcNDSW4Digit;
+        auto roundBase = [&](Currency v) { return vat4 ? RoundMoney4(v.toDouble()) : RoundMoney(v.toDouble()); };
+
+        TcsViewQuery rows;
+        rows.SetSQLConnection(&conn);
+        rows.SetSQL("SELECT Doc.*, Label.NP as Label_NP, Label.NDS as Label_NDS \n"
+                    "FROM Doc  LEFT OUTER JOIN Label ON Doc.IdLabel = Label.Id\n"
+                    "WHERE Doc.IdDoc = :IdDoc ORDER BY Doc.Id");
+        OpenByParam(&rows, "IdDoc", Variant(IdDoc));
+        struct Update {
+            int id;
+            TSqlParamValues params;
+        };
+        std::vector<Update> updates;
+        Currency sumNDS, sumNP, sumSumma, sumNac, sumV;
+        double sumKol = 0;
+        int count = 0;
+        TaxBuckets buckets;
+        for (; !rows.eof(); rows.next()) {
+            TDocRow r = readRow(rows);
+            const TDocRow stored = r;
+            bool changed = false;
+            const double nds = useNDS ? r.LabelNDS.value_or(0) : 0;
+            const double np = isNP ? r.LabelNP.value_or(0) : 0;
+            if (nds != r.NDS || np != r.NP) changed = true, r.NDS = nds, r.NP = np;
+            TDocRowCalc calc;
+            calc.NPInCena = move.NPInCena == 1;
+            calc.ChangeCenaIfOutNP = move.ChangeCenaIfOutNP;
+            calc.NalogFromCena2 = move.NalogFromCena2;
+            calc.UseCena2 = move.UseCena2;
+            calc.UseNP = move.UseNP;
+            calc.KeepDiscount = move.UseSkidka > 0 || move.ShowColumnSkidkaByRow;
+            calc.IsNP = isNP;
+            calc.UseNDS = useNDS;
+            calc.Vat4Digits = vat4;
+            changed = CalcDocRow(r, calc) || changed;
+            if (changed) {
+                auto money = [](Currency c) { return qx::db::Value(qx::db::Decimal::fromScaled4(c.raw())); };
+                updates.push_back({rows["Id"].asInteger(),
+                                   {{"NP", r.NP}, {"NDS", r.NDS}, {"Summa", money(r.Summa)},
+                                    {"SummaNDS", money(r.SummaNDS)}, {"SummaNP", money(r.SummaNP)},
+                                    {"SummaOutNDS", money(r.SummaOutNDS)}, {"SummaOutNP", money(r.SummaOutNP)},
+                                    {"CenaOutNDS", money(r.CenaOutNDS)}, {"Summa_Nac", money(r.Summa_Nac)},
+                                    {"Proc_Nac", r.Proc_Nac}, {"Cena_Nac", money(r.Cena_Nac)},
+                                    {"Skidka", money(r.Skidka)}}});
+            }
+            (void)stored;
+            sumNDS += r.SummaNDS;
+            sumNP += r.SummaNP;
+            sumSumma += r.Summa;
+            sumNac += r.Summa_Nac;
+            sumV += r.SummaV;
+            sumKol += r.Kol;
+            ++count;
+            if (useNDS || move.CalcNDS) {
+                const Currency base =
+                    roundBase(move.NalogFromCena2 ? r.Summa + r.Summa_Nac - r.SummaNP : r.Summa - r.SummaNP);
+                buckets.add(r.NDS, base, roundBase(r.SummaNDS));
+            }
+        }
+        rows.close();
+        for (const Update& u : updates) {
+            TSqlParamValues p = u.params;
+            p.push_back({"Id", u.id});
+            std::vector<std::pair<std::string, Variant>> params;
+            for (const auto& [name, value] : p) params.push_back({name, qx::db::toVariant(value)});
+            if (!exec("UPDATE Doc SET NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
+                      "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
+                      "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
+                      "WHERE Id = :Id",
+                      params))
+                throw std::runtime_error(LastError);
+        }
+        // The cost rows.
+        Currency costNDS, costSum;
+        struct CostRow {
+            int id;
+            Currency summa, summaNDS;
+            double nds, rate;
+        };
+        std::vector<CostRow> costs;
+        {
+            TcsViewQuery z;
+            z.SetSQLConnection(&conn);
+            z.SetSQL("SELECT Doc_Z.Id, Doc_Z.Summa, Doc_Z.NDS, Doc_Z.SummaNDS, Zatrat.NDS AS ZatratNDS\n"
+                     "FROM Doc_Z LEFT OUTER JOIN Zatrat ON Zatrat.Id = Doc_Z.IdZatrat\nWHERE Doc_Z.IdDoc = :IdDoc\n"
+                     "ORDER BY Doc_Z.Id");
+            OpenByParam(&z, "IdDoc", Variant(IdDoc));
+            for (; !z.eof(); z.next())
+                costs.push_back({z["Id"].asInteger(), Currency::fromRaw(z["Summa"].asCurrency()),
+                                 Currency::fromRaw(z["SummaNDS"].asCurrency()), z["NDS"].asFloat(),
+                                 useNDS ? z["ZatratNDS"].asFloat() : 0});
+        }
+        for (const CostRow& c : costs) {
+            const Currency vat = RoundMoney(c.summa.toDouble() * c.rate / (c.rate + 100));
+            if (c.nds != c.rate || c.summaNDS != vat)
+                if (!exec("UPDATE Doc_Z SET NDS = :NDS, SummaNDS = :SummaNDS WHERE Id = :Id",
+                          {{"NDS", c.rate}, {"SummaNDS", vat}, {"Id", c.id}}))
+                    throw std::runtime_error(LastError);
+            if (useNDS) {
+                costNDS += vat;
+                buckets.add(c.rate, RoundMoney(c.summa.toDouble()), RoundMoney(vat.toDouble()));
+            }
+            costSum += c.summa;
+            if (move.UseZatrat == 1) sumSumma += c.summa;
+        }
+        if (vat4)
+            for (Currency* b : {&buckets.summa0, &buckets.summa10, &buckets.summa18, &buckets.summa20, &buckets.nds10,
+                                &buckets.nds18, &buckets.nds20})
+                *b = RoundMoney(*b);
+        const bool isOrder = isInvoice == 1;
+        bool differs = hMoney("SummaNP") != sumNP || hMoney("SummaNDS") != sumNDS + costNDS ||
+                       hMoney("SummaNDS_Z") != costNDS || hMoney("Summa0") != buckets.summa0 ||
+                       hMoney("Summa10") != buckets.summa10 || hMoney("Summa18") != buckets.summa18 ||
+                       hMoney("Summa20") != buckets.summa20 || hMoney("SummaNDS10") != buckets.nds10 ||
+                       hMoney("SummaNDS18") != buckets.nds18 || hMoney("SummaNDS20") != buckets.nds20;
+        if (RecalcHeader)
+            differs = differs || hMoney("Summa") != sumSumma || hMoney("Summa2") != sumNac ||
+                      hMoney("SummaV") != sumV || hInt("CountRow") != count || hMoney("SumZ") != costSum ||
+                      (isOrder && h["KolInvoice"].asFloat() != sumKol);
+        if (differs) {
+            std::string sql = "UPDATE Main SET SummaNDS = :SummaNDS, SummaNP = :SummaNP, SummaNDS_Z = :SummaNDS_Z,"
+                              "\t\tSumma0 = :Summa0, Summa10 = :Summa10, Summa18 = :Summa18, Summa20 = :Summa20,"
+                              "\t\tSummaNDS10 = :SummaNDS10, SummaNDS18 = :SummaNDS18, SummaNDS20 = :SummaNDS20";
+            std::vector<std::pair<std::string, Variant>> p = {
+                {"SummaNDS", sumNDS + costNDS}, {"SummaNP", sumNP},          {"SummaNDS_Z", costNDS},
+                {"Summa0", buckets.summa0},     {"Summa10", buckets.summa10}, {"Summa18", buckets.summa18},
+                {"Summa20", buckets.summa20},   {"SummaNDS10", buckets.nds10}, {"SummaNDS18", buckets.nds18},
+                {"SummaNDS20", buckets.nds20},  {"IdDoc", IdDoc}};
+            if (RecalcHeader) {
+                sql += "\t\t, Summa = :Summa, Summa2 = :Summa2, SumZ = :SumZ, CountRow = :CountRow, SummaV = :SummaV ";
+                p.push_back({"Summa", sumSumma});
+                p.push_back({"Summa2", sumNac});
+                p.push_back({"SumZ", costSum});
+                p.push_back({"CountRow", count});
+                p.push_back({"SummaV", sumV});
+                if (isOrder) {
+                    sql += ", KolInvoice = :KolInvoice";
+                    p.push_back({"KolInvoice", sumKol});
+                }
+            }
+            sql += "\tWHERE Id = :IdDoc";
+            if (!exec(sql, p)) throw std::runtime_error(LastError);
+        }
+        if (!RecalcHeader && RoundMoney(hMoney("Summa")) != RoundMoney(sumSumma))
+            ErrorText += " Внимание!!! Несоответствие \tсумм по документу. Сумма = " + RoundMoney(hMoney("Summa")).toFixed(2) +
+                         " по строкам документа сумма = " + RoundMoney(sumSumma).toFixed(2);
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
+}
+
+void TShopDoc::RecalcConsignPrices(std::vector<std::string>& Prices, int IdShop, int IdTypeSection, int IdSection,
+                                   TDateTime Date) {
+    TqxSqlConnection& conn = shop_.Connection();
+    const qx::db::Value dat = qx::db::toDbValue(Variant::date(Date, DatePart::DateTime));
+    TcsViewQuery receipts;
+    receipts.SetSQLConnection(&conn);
+    receipts.SetSQL(std::string(CalcFIFOCENAWONAC
+                                    ? "SELECT doc.kol, (doc.Summa)/kol as Cena FROM Doc left outer join main on Main.id = doc.iddoc "
+                                    : "SELECT doc.kol, (doc.Summa+Doc.Summa_nac)/kol as Cena FROM Doc left outer join main on "
+                                      "Main.id = doc.iddoc ") +
+                    "\nWHERE Doc.IdLabel = :IdLabel  AND Doc.Kol <>0 AND"
+                    "\n\tMain.IdSpr1 + 0 = :IdSection AND Main.IdType1+0 = :IdTypeSection"
+                    "\n\tAND Main.Datedoc <= :Dat AND Main.Status+0 > 0 AND Main.IsInvoice+0 = 0"
+                    "\nORDER BY Main.DateDoc");
+    TcsViewQuery issues;
+    issues.SetSQLConnection(&conn);
+    issues.SetSQL("SELECT SUM(doc.Kol) AS k FROM Doc join main on Main.id = doc.iddoc \n"
+                  "WHERE Doc.IdLabel = :IdLabel AND \n"
+                  "\tMain.IdSpr2 + 0 = :IdSection AND Main.IdType2+0 = :IdTypeSection\n"
+                  "\tAND Main.Datedoc <= :Dat AND Main.Status+0 > 0 AND Main.IsInvoice+0 = 0");
+    TcsViewQuery opening;
+    opening.SetSQLConnection(&conn);
+    opening.SetSQL("SELECT Kol0 FROM Kart WHERE IdLabel = :IdLabel AND IdSection = :IdSection");
+    // The opening price is kept by the prices of the group; a database
+    // without that column has none.
+    std::unique_ptr<TcsViewQuery> openingPrice;
+    try {
+        const std::string column = CheckedFieldName(conn, "LabelCena", "Cena_P0");
+        openingPrice = std::make_unique<TcsViewQuery>();
+        openingPrice->SetSQLConnection(&conn);
+        openingPrice->SetSQL("SELECT " + column + " AS P0 FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop");
+    } catch (const std::invalid_argument&) {
+    }
+    for (std::string& line : Prices) {
+        const size_t eq = line.find('=');
+        const int idLabel = StrToIntSafe(Trim(line.substr(0, eq)));
+        const double wanted = eq == std::string::npos ? 0 : StrToFloatSafe(Trim(line.substr(eq + 1)));
+        auto bind = [&](TcsViewQuery& q) {
+            q.close();
+            q.ParamByName("IdLabel") = idLabel;
+            q.ParamByName("IdSection") = IdSection;
+            if (&q != &opening) {
+                q.ParamByName("IdTypeSection") = IdTypeSection;
+                q.ParamByName("Dat") = dat;
+            }
+            q.open();
+        };
+        bind(opening);
+        const double k0 = opening.isEmpty() ? 0 : opening["Kol0"].asFloat();
+        opening.close();
+        double p0 = 0;
+        if (openingPrice) {
+            openingPrice->close();
+            openingPrice->ParamByName("IdLabel") = idLabel;
+            openingPrice->ParamByName("IdShop") = IdShop;
+            openingPrice->open();
+            if (!openingPrice->isEmpty()) p0 = openingPrice->fieldByName("P0").asFloat();
+            openingPrice->close();
+        }
+        bind(issues);
+        double consumed = issues.isEmpty() ? 0 : issues["k"].asFloat();
+        issues.close();
+        double openingLeft = k0;
+        if (k0 > 0 && consumed > 0) {
+            if (k0 >= consumed) openingLeft = k0 - consumed, consumed = 0;
+            else consumed -= k0, openingLeft = 0;
+        }
+        struct Receipt {
+            double kol, cena;
+        };
+        std::vector<Receipt> list;
+        bind(receipts);
+        for (; !receipts.eof(); receipts.next()) list.push_back({receipts["kol"].asFloat(), receipts["Cena"].asFloat()});
+        receipts.close();
+        size_t i = 0;
+        double rest = 0;
+        bool hasRest = false;
+        while (i < list.size() && consumed > 0) {
+            if (consumed - list[i].kol < 0) {
+                rest = list[i].kol - consumed;
+                hasRest = true;
+                consumed = 0;
+            } else {
+                consumed -= list[i].kol;
+            }
+            ++i;
+        }
+        double cost = 0, quantity = 0;
+        if (openingLeft > consumed) {
+            cost += (openingLeft - consumed) * p0;
+            quantity += openingLeft - consumed;
+        }
+        if (hasRest) {
+            const double take = std::min(rest, std::max(0.0, wanted - quantity));
+            cost += take * list[i - 1].cena;
+            quantity += take;
+        }
+        for (; i < list.size() && quantity < wanted; ++i) {
+            const double take = std::min(wanted - quantity, list[i].kol);
+            cost += take * list[i].cena;
+            quantity += take;
+        }
+        const Currency price = quantity > 0 ? RoundMoney(cost / quantity) : Currency();
+        line = line.substr(0, eq) + "=" + price.toFixed(2);
+    }
+}
+
+namespace {
+
+DocumentPaymentChecks& paymentChecks() {
+    static DocumentPaymentChecks checks;
+    return checks;
+}
+
+} // namespace
+
+DocumentPaymentChecks SetDocumentPaymentChecks(DocumentPaymentChecks Checks) {
+    DocumentPaymentChecks previous = std::move(paymentChecks());
+    paymentChecks() = std::move(Checks);
+    return previous;
+}
+
+void TShopDoc::CheckDocument(int IdDoc, bool ShowSumMismatch) {
+    TqxSqlConnection& conn = shop_.Connection();
+    int idType[2] = {0, 0}, idSpr[2] = {0, 0}, status = 0, countRow = 0;
+    std::string nameSpr[2];
+    Currency summa;
+    {
+        TcsViewQuery& h = OpenHeader(IdDoc);
+        if (h.isEmpty()) return;
+        auto i = [&](const char* n) {
+            const qx::db::Field* f = h.findField(n);
+            return f && !f->isNull() ? f->asInteger() : 0;
+        };
+        idType[0] = i("IdType1"), idType[1] = i("IdType2"), idSpr[0] = i("IdSpr1"), idSpr[1] = i("IdSpr2");
+        status = i("Status");
+        countRow = i("CountRow");
+        summa = Currency::fromRaw(h["Summa"].asCurrency());
+        nameSpr[0] = Trim(h["NameSpr1"].asString());
+        nameSpr[1] = Trim(h["NameSpr2"].asString());
+        h.close();
+    }
+    if (isStockKeeping(idType[0]) || isStockKeeping(idType[1])) {
+        Currency total;
+        int count = 0;
+        for (const char* table : {"Doc", "Doc_Z"}) {
+            TcsViewQuery q;
+            q.SetSQLConnection(&conn);
+            q.SetSQL(std::string("SELECT Sum(Summa) AS S, Count(*) AS cnt FROM ") + table + " WHERE IdDoc = :IdDoc");
+            OpenByParam(&q, "IdDoc", Variant(IdDoc));
+            total += Currency::fromRaw(q["S"].asCurrency());
+            if (std::string(table) == "Doc") count = q["cnt"].asInteger();
+        }
+        if ((RoundMoney(summa) != RoundMoney(total) || countRow != count) && ShowSumMismatch)
+            ShowInfo("Внимание!!! Сумма по документу:" + RoundMoney(total).toFixed(2) +
+                     " Количество строк: " + std::to_string(count) + "\r" + "В заголовке документа прописано: " +
+                     "Сумма по документу:" + RoundMoney(summa).toFixed(2) + " Количество строк: " +
+                     std::to_string(countRow) + "\r" + "Проверьте документ !!!");
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (idSpr[side] <= 0 || shop_.IsSprSaldoValid(idSpr[side])) continue;
+        if (AnyDialog("Проверка текущего сальдо",
+                      "Найдены ошибки по текущему сальдо у аналитики: '" + nameSpr[side] + "'. " + "Исправлять ?",
+                      "Да(bkOk);?Нет(bkCancel)") == 1)
+            shop_.RecalcSprSaldo(idSpr[side]);
+    }
+    if (status > 0 && paymentChecks()) paymentChecks()(shop_, IdDoc);
+}

@@ -1,0 +1,384 @@
+// The local rows table of a document being edited, and the goods, template
+// and model helpers of the document service (TShopDoc).
+
+#include "documents/DocumentsSchema.h"
+#include "documents/ShopDoc.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/FileUtils.h"
+#include "core/data/StrProc.h"
+#include "core/data/csBDEQuery.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "costing/ModelCalc.h"
+#include "costing/ShopCalcSum0.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/Value.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+// The local database of the temporary folder: the registered "DBTEMP" when
+// it is that folder, else one of its own for the call.
+qx::db::LocalDatabase& localDatabaseOf(const std::string& Folder, std::unique_ptr<qx::db::LocalDatabase>& Own) {
+    std::error_code ec;
+    if (qx::db::LocalDatabase* local = FindLocalDatabase("DBTEMP"))
+        if (std::filesystem::equivalent(local->folder(), Folder, ec)) return *local;
+    Own = std::make_unique<qx::db::LocalDatabase>(Folder);
+    return *Own;
+}
+
+std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
+    if (from.empty()) return s;
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    return s;
+}
+
+// Replaces the placeholder wherever it stands, case ignored (the text is
+// upper case already, so is the placeholder).
+std::string replacePlaceholder(std::string text, const std::string& placeholder, const std::string& value) {
+    return replaceAll(std::move(text), placeholder, value);
+}
+
+// A value that goes into a file name cannot leave its folder or name
+// another file: separators, ".." and the characters file names may not hold
+// become "_".
+std::string fileNameSafe(std::string value) {
+    for (char& c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+            c == '>' || c == '|')
+            c = '_';
+    }
+    std::string out;
+    while (true) {
+        out = replaceAll(value, "..", "_");
+        if (out == value) break;
+        value = out;
+    }
+    return out;
+}
+
+std::string formatNumber(double v) {
+    // "0.#####": up to five decimals, no trailing zeros.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.5f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+bool inCommaList(std::string_view List, int Id) {
+    std::string item;
+    for (size_t i = 0; i <= List.size(); ++i) {
+        if (i == List.size() || List[i] == ',') {
+            const std::string t = Trim(item);
+            if (!t.empty() && t == std::to_string(Id)) return true;
+            item.clear();
+        } else {
+            item += List[i];
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string TShopDoc::LocalRowsTableSql(std::string_view TableName, std::string_view KeyColumn,
+                                        const std::vector<std::string>* ExtraColumns, const Moves& DocMove) {
+    std::string sql = "CREATE TABLE " + std::string(TableName) + " (";
+    sql += UpperCaseRus(KeyColumn) == "IDROW" ? "IdRow Integer, IdLabel Integer, " : "IdLabel Integer, IdRow Integer,  ";
+    if (ExtraColumns)
+        for (const std::string& line : *ExtraColumns) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            std::string type = replaceAll(line.substr(eq + 1), ".", ",");
+            std::erase(type, '-');
+            sql += replaceAll(line.substr(0, eq), ".", "_") + " " + type + ", ";
+        }
+    int nameLength = 0;
+    if (!shop_.GetFieldLength("Label", "FullName", nameLength) || nameLength <= 0) nameLength = 200;
+    sql += "IdCategory Integer, IdLabelByBatch Integer, ";
+    sql += "name Char(" + std::to_string(nameLength) + "), Code Char(15), kol Numeric(19,3), cena Numeric(19,6), "
+           "proc_nac Numeric(7,2), ";
+    sql += "cena_nac Numeric(19,4), summa Numeric(19,5), summa_nac Numeric(19,2), Summa_All Numeric(19,5),BarCode "
+           "Char(20), ";
+    sql += "CenaPrice Numeric(19,4), CenaForBonus Numeric(19,6), Skidka Numeric(7, 2), nPrice Numeric(7), Ins "
+           "Char(1), SummaSeb  Numeric(19,2), ";
+    sql += "CenaP Numeric(19,2), Nakidka Numeric(7, 2), NDS Numeric(7, 2), CenaSeb  Numeric(19,6), ";
+    sql += "CenaOutNds Numeric(19, 2), SummaOutNds Numeric(19, 2), SummaNds Numeric(19, 2),";
+    sql += "InputKol Numeric(19,3), InputKolNetto Numeric(19,3), InputKolLarge Numeric(19,3),";
+    sql += "KoefNetto Numeric(19,2), KoefLarge Numeric(19,2), IdRowBack Integer, IdDocBack Integer, ";
+    sql += "IdRowBackBatch Integer, NOtdel Integer, ";
+    sql += "KolBack Numeric(19,3), MakeLabelSeb Numeric(1), CenaV Numeric(19,7), SummaV Numeric(19,7), ";
+    sql += "IsNP Integer, NP Numeric(5,2), SummaNP Numeric(19,2), SummaOutNP Numeric(19,2), ";
+    sql += "cena_r Numeric(19,6), Ed Char(4), Id Integer, KolNoActual Numeric(19,3), nRow Integer,";
+    sql += "KolByInvoice Numeric(19,3), KolInvoiceOut Numeric(19,3), KolForShip Numeric(19,3), IdDocInvoice Integer, "
+           "IsEdit Integer,";
+    sql += "IdRowInvoice Integer, SummaByInvoice Numeric(19,2), kart_Koltek Numeric(19, 3), Prim Char(" +
+           std::string(shop_.UseDocRowPrim ? "200" : "1") + ")";
+    const std::string suffix = UpperCaseRus(Trim(DocMove.DoFieldNameSuffiks));
+    if (DocMove.DoUse && !suffix.empty() && suffix != "BACK") {
+        if (!IsValidLinkSuffix(suffix)) throw std::invalid_argument("Недопустимый суффикс полей связи: <" + suffix + ">");
+        sql += ",IdDoc" + suffix + " Integer ";
+        sql += ",IdRow" + suffix + " Integer ";
+        sql += ",IdRow" + suffix + "Batch Integer ";
+        sql += ",Kol" + suffix + " Numeric(19,3) ";
+    }
+    if (shop_.UsePriceGroups) sql += ", IDPRICEGROUP Integer ";
+    sql += ")";
+    return sql;
+}
+
+bool TShopDoc::CreateLocalRowsTable(std::string_view Prefix, std::string& TableName, std::string_view KeyColumn,
+                                    const std::vector<std::string>* ExtraColumns, const Moves& DocMove) {
+    const std::string dir = shop_.TempDir;
+    std::error_code ec;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+        ShowError("Ошибка при обращении к каталогу временных файлов <" + dir + ">");
+        return false;
+    }
+    const int idUser = shop_.User ? shop_.User->UserId : 0;
+    TableName = std::string(Prefix) + NowFileStamp() + "_" + std::to_string(idUser);
+    const std::string fileName = TableName + ".db";
+    std::string sql;
+    try {
+        std::unique_ptr<qx::db::LocalDatabase> own;
+        qx::db::LocalDatabase& local = localDatabaseOf(dir, own);
+        const std::filesystem::path file = local.tableFile(TableName);
+        if (std::filesystem::exists(file, ec)) {
+            try {
+                local.dropTable(TableName);
+            } catch (const std::exception&) {
+                std::filesystem::remove(file, ec);
+            }
+            if (std::filesystem::exists(file, ec)) {
+                ShowError("Ошибка при удалении временных файлов: <" + dir + fileName + ">");
+                return false;
+            }
+        }
+        sql = LocalRowsTableSql(TableName, KeyColumn, ExtraColumns, DocMove);
+        local.execSql(sql);
+        if (std::filesystem::exists(file, ec)) return true;
+        throw std::runtime_error("файл таблицы не создан");
+    } catch (const std::exception& e) {
+        const std::string text = "Ошибка при создании таблицы <" + fileName + ">. " + "\r" + "Текст ошибки: " + e.what() +
+                                 "\r" + "Текст SQL запроса " + sql;
+        shop_.WriteErrorLog("******************" + FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()));
+        shop_.WriteErrorLog(text);
+        ShowError(text);
+        return false;
+    }
+}
+
+bool TShopDoc::CheckZeroPrices(qx::db::DataSet& Rows, const Moves& DocMove) {
+    const bool restrict1 = DocMove.RestrictZeroCena1 && DocMove.UseCena1;
+    const bool restrict2 = DocMove.RestrictZeroCena2 && DocMove.UseCena2;
+    Rows.close();
+    Rows.open();
+    for (Rows.first(); !Rows.eof(); Rows.next()) {
+        if (restrict1 && Rows["Summa"].asCurrency() == 0) return false;
+        if (restrict2 && Rows["Cena_R"].asCurrency() == 0) return false;
+    }
+    Rows.first();
+    return true;
+}
+
+bool TShopDoc::IsLabelUniqueInDoc(const Moves& DocMove, std::string_view RowsTable, int IdLabel, int IdRow) {
+    if (!DocMove.IsIdLabelUnique) return true;
+    std::unique_ptr<qx::db::LocalDatabase> own;
+    qx::db::LocalDatabase& local = localDatabaseOf(shop_.TempDir, own);
+    // The table name is checked by the local database: a plain name only.
+    local.tableFile(RowsTable);
+    qx::db::Params params;
+    params.set("IdLabel", IdLabel);
+    params.set("IdRow", IdRow);
+    return local
+               .selectValue("SELECT COUNT(*) FROM " + std::string(RowsTable) +
+                                " WHERE IdLabel = :IdLabel and IdRow <> :IdRow",
+                            params)
+               .asInt64() == 0;
+}
+
+void TShopDoc::MakeTextByTemplate(const qx::db::DataSet& DataSet, std::string_view Template, std::string& Text) {
+    Text.clear();
+    if (Template.empty() || !DataSet.active()) return;
+    Text = UpperCaseRus(Template);
+    for (int i = 0; i < DataSet.fieldCount(); ++i) {
+        const qx::db::Field& f = DataSet.field(i);
+        std::string value;
+        switch (f.type()) {
+        case qx::db::FieldType::String:
+        case qx::db::FieldType::Memo: value = f.asString(); break;
+        case qx::db::FieldType::SmallInt:
+        case qx::db::FieldType::Integer:
+        case qx::db::FieldType::LargeInt:
+        case qx::db::FieldType::Float:
+        case qx::db::FieldType::Currency: value = formatNumber(f.asFloat()); break;
+        case qx::db::FieldType::Date:
+        case qx::db::FieldType::DateTime:
+            value = f.isNull() ? std::string() : FormatDateTime("yyyymmdd", TDateTime(f.asDateTime().toDouble()));
+            break;
+        default: continue;
+        }
+        Text = replacePlaceholder(Text, "[" + UpperCaseRus(f.name()) + "]", fileNameSafe(value));
+    }
+    const TDateTime now = TDateTime::now();
+    Text = replacePlaceholder(Text, "[DATE]", FormatDateTime("yyyymmdd", now));
+    Text = replacePlaceholder(Text, "[TIME]", FormatDateTime("hhnnss", now));
+    Text = replacePlaceholder(Text, "[IDUSER]", std::to_string(shop_.User ? shop_.User->UserId : 0));
+    Text = replacePlaceholder(Text, "[IDOWNERBASE]", std::to_string(shop_.IdOwnerBase));
+    Text = replacePlaceholder(Text, "[COMPUTERNAME]", fileNameSafe(shop_.ComputerName));
+}
+
+void TShopDoc::SetModelCalcHeaderValues(TModelCalc* ModelCalc, const Moves& DocMove, const qx::db::DataSet& Header) {
+    if (!ModelCalc) return;
+    auto& v = ModelCalc->Variables;
+    v.clear();
+    auto intOf = [&](const char* name) {
+        const qx::db::Field* f = Header.findField(name);
+        return f && !f->isNull() ? f->asInteger() : 0;
+    };
+    auto moneyOf = [&](const char* name) {
+        const qx::db::Field* f = Header.findField(name);
+        return f ? Currency::fromRaw(f->asCurrency()) : Currency();
+    };
+    v["ISNP"] = Variant(intOf("IsNP") == 1 ? 1 : 0);
+    if (DocMove.TypeMove == "+") {
+        v["IDSECTION"] = Variant(intOf("IdSpr1"));
+        v["IDSPR"] = Variant(intOf("IdSpr2"));
+        v["IDTYPESECTION"] = Variant(intOf("IdType1"));
+    } else {
+        v["IDSECTION"] = Variant(intOf("IdSpr2"));
+        v["IDSPR"] = Variant(intOf("IdSpr1"));
+        v["IDTYPESECTION"] = Variant(intOf("IdType2"));
+    }
+    v["SUMMA"] = Variant(moneyOf("Summa"));
+    v["SUMMA2"] = Variant(moneyOf("Summa2"));
+    v["IDSHOP"] = Variant(intOf("IdShop"));
+    for (int i = 0; i < Header.fieldCount(); ++i) {
+        try {
+            const qx::db::Field& f = Header.field(i);
+            const std::string name = UpperCaseRus(f.name());
+            switch (f.type()) {
+            case qx::db::FieldType::String: v[name] = Variant(f.asString()); break;
+            case qx::db::FieldType::Date:
+            case qx::db::FieldType::DateTime:
+                v[name] = Variant::date(TDateTime(f.asDateTime().toDouble()), DatePart::Date);
+                break;
+            case qx::db::FieldType::SmallInt:
+            case qx::db::FieldType::Integer:
+            case qx::db::FieldType::LargeInt:
+            case qx::db::FieldType::Float:
+            case qx::db::FieldType::Currency: v[name] = Variant(f.asFloat()); break;
+            default: v[name] = qx::db::toVariant(f.value()); break;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TShopDoc::GetDocLabelsRest(std::string_view ListIdDoc, std::string_view ListIdSpr, TDateTime Date,
+                                std::map<std::string, double>& Quantities, std::map<std::string, double>& Sums) {
+    const bool bySpr = !Trim(ListIdSpr).empty();
+    std::string objects;
+    {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        TSqlCondition spr;
+        std::string sql = "select Type_oper.Id\n";
+        if (bySpr) {
+            spr = SQLWhereFromCommaString(ListIdSpr, "CommonSpr.Id", "Spr");
+            sql += "from CommonSpr left outer join Type_oper on Type_oper.Type_Spr=CommonSpr.Id_Type\n"
+                   "where " + spr.Text + " and Type_oper.Has_Row=1\n";
+        } else {
+            sql += "from Type_oper\nwhere Type_oper.Has_Row=1\n";
+        }
+        sql += "and Type_oper.Status>=0\ngroup by Type_oper.Id";
+        q.SetSQL(sql);
+        spr.ApplyTo(q);
+        q.open();
+        for (; !q.eof(); q.next()) objects += std::to_string(q["Id"].asInteger()) + ",";
+    }
+    if (objects.empty()) return;
+    TShopCalcSum0 calc;
+    if (shop_.csCommonSetting) calc.ReadSettings(*shop_.csCommonSetting);
+    // The column comes from a setting: it has to be a column of Doc.
+    const std::string summaSeb = CheckedFieldName(shop_.Connection(), "Doc", calc.FieldSummaSebIn);
+    const TSqlCondition docs = SQLWhereFromCommaString(ListIdDoc, "d1.IdDoc", "Doc");
+    if (docs.Empty()) return;
+    const TSqlCondition type1 = SQLWhereFromCommaString(objects, "Main.IdType1+0", "T1");
+    const TSqlCondition type2 = SQLWhereFromCommaString(objects, "Main.IdType2+0", "T2");
+    TSqlCondition spr1, spr2;
+    if (bySpr) {
+        spr1 = SQLWhereFromCommaString(ListIdSpr, "Main.IdSpr1+0", "S1");
+        spr2 = SQLWhereFromCommaString(ListIdSpr, "Main.IdSpr2+0", "S2");
+    }
+    std::string sql = "select Main.IdType1, Main.IdType2, Main.IdSpr1, Main.IdSpr2, d2.IdLabel, Sum(d2.Kol) as K, "
+                      "Sum(d2." + summaSeb + ") as S\n"
+                      "from Doc \n"
+                      "  d1 left outer join Doc d2 on d2.IdLabel=d1.IdLabel\n"
+                      "  left outer join Main on Main.Id = d2.IdDoc\n"
+                      "where " + docs.Text + " and \n"
+                      "  ((" + type1.Text + (bySpr ? "  and " + spr1.Text + ")" : ")") + "\n"
+                      "  or (" + type2.Text + (bySpr ? "  and " + spr2.Text + ")" : ")") + "\n"
+                      ")\n"
+                      "  and Main.DateDoc < :Dat and Main.Status+0 > 0 and Main.IsInvoice+0=0\n"
+                      "group by Main.IdType1, Main.IdType2, Main.IdSpr1, Main.IdSpr2, d2.IdLabel";
+    TcsViewQuery q;
+    q.SetSQLConnection(&shop_.Connection());
+    q.SetSQL(sql);
+    TSqlParamValues params;
+    for (const TSqlCondition* c : std::initializer_list<const TSqlCondition*>{&docs, &type1, &type2, &spr1, &spr2})
+        params.insert(params.end(), c->Params.begin(), c->Params.end());
+    params.push_back({"Dat", qx::db::toDbValue(Variant::date(Date, DatePart::DateTime))});
+    q.SetParams(params);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const std::string key = std::to_string(q["IdLabel"].asInteger());
+        const bool side1 = inCommaList(objects, q["IdType1"].asInteger()) &&
+                           (!bySpr || inCommaList(ListIdSpr, q["IdSpr1"].asInteger()));
+        const bool side2 = inCommaList(objects, q["IdType2"].asInteger()) &&
+                           (!bySpr || inCommaList(ListIdSpr, q["IdSpr2"].asInteger()));
+        if (side1 == side2) continue;
+        const double sign = side1 ? 1 : -1;
+        Quantities[key] += sign * q["K"].asFloat();
+        Sums[key] += sign * q["S"].asFloat();
+    }
+}
+
+bool TShopDoc::LogDocSave(int IdDoc, int DocState, int IdReestr, int RowCountBefore, double KolBefore,
+                          Currency SummaBefore, std::string_view Note) {
+    if (!shop_.User) return false;
+    const int action = DocState == 1 || DocState == 3 ? 2 : DocState == 2 || DocState == 4 ? 1 : 0;
+    std::string note(Note);
+    if (!note.empty()) note += " ";
+    std::string text;
+    if (DocState == 3) {
+        text = note + "Документ скопирован";
+    } else if (DocState == 4) {
+        text = note + "Редактирование заголовка документа";
+    } else if (RowCountBefore > 0 || KolBefore > 0) {
+        std::string kol = formatNumber(std::round(KolBefore * 1000) / 1000);
+        text = note + "Перед редактированием Сумма = " + FormatMoney(SummaBefore) + " Количество = " + kol +
+               " Строк = " + std::to_string(RowCountBefore);
+    } else if (action == 2) {
+        text = note;
+    } else {
+        text = note + "Сумма перед редактированием = " + FormatMoney(SummaBefore);
+    }
+    return shop_.User->WriteDocAction(IdReestr, IdDoc, action, "Main", text, 0);
+}

@@ -1,0 +1,258 @@
+// The stock effects of a posted document (TShopDoc): current stock of the
+// sections and the cells, the quantities and sums already taken by later
+// documents, the pairs of goods and suppliers, the cost-price dates.
+
+#include "documents/DocumentsSchema.h"
+#include "documents/ShopDoc.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Value.h"
+#include "stock/ShopKartByCell.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+
+#include <stdexcept>
+
+namespace {
+
+int intField(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+std::string nowText() { return FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()); }
+
+} // namespace
+
+bool TShopDoc::exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
+                    int64_t* RowsAffected) {
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL(Sql);
+        for (const auto& [name, value] : Params) q.ParamByName(name) = qx::db::toDbValue(value);
+        const int64_t rows = q.ExecSQL();
+        if (RowsAffected) *RowsAffected = rows;
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+}
+
+bool TShopDoc::isStockKeeping(int IdType) {
+    if (IdType <= 0) return false;
+    TcsViewQuery& q = shop_.GetTypeOper(IdType);
+    return !q.isEmpty() && intField(q, "Has_row") == 1;
+}
+
+bool TShopDoc::PostStock(const qx::db::DataSet& Header) {
+    const int idDoc = intField(Header, "Id");
+    const int side[2][2] = {{intField(Header, "IdType1"), intField(Header, "IdSpr1")},
+                            {intField(Header, "IdType2"), intField(Header, "IdSpr2")}};
+    for (int i = 0; i < 2; ++i)
+        if (isStockKeeping(side[i][0]) && !UpdateKolTekInKart(idDoc, side[i][1], i == 0 ? 1 : -1)) return false;
+    return true;
+}
+
+bool TShopDoc::UnpostStock(const qx::db::DataSet& Header) {
+    const int idDoc = intField(Header, "Id");
+    const int side[2][2] = {{intField(Header, "IdType1"), intField(Header, "IdSpr1")},
+                            {intField(Header, "IdType2"), intField(Header, "IdSpr2")}};
+    for (int i = 0; i < 2; ++i)
+        if (isStockKeeping(side[i][0]) && !UpdateKolTekInKart(idDoc, side[i][1], i == 0 ? -1 : 1)) return false;
+    return true;
+}
+
+bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
+    LastError.clear();
+    if (shop_.UseSTPForUpdateKart) {
+        if (exec("EXECUTE PROCEDURE UPDATEKOLTEKINKART(:IdDoc, :IdSection, :Koef)",
+                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}))
+            return true;
+        shop_.WriteErrorLog("******************" + nowText() + "  Ошибка при выполнении StoredProc: UPDATEKOLTEKINKART");
+        shop_.WriteErrorLog(LastError);
+        shop_.WriteErrorLog("IdDoc = " + std::to_string(IdDoc));
+        shop_.WriteErrorLog("IdSection = " + std::to_string(IdSection));
+        shop_.WriteErrorLog("Koef = " + std::to_string(Koef));
+        shop_.WriteErrorLog("");
+        return false;
+    }
+    // The rows are read first: the shared rows query must not stay open
+    // while the statements below run.
+    struct Row {
+        int idLabel;
+        double kol;
+    };
+    std::vector<Row> rows;
+    {
+        TcsViewQuery& r = OpenRows(IdDoc);
+        for (r.first(); !r.eof(); r.next()) rows.push_back({r["IdLabel"].asInteger(), r["Kol"].asFloat()});
+        r.close();
+    }
+    bool ok = true;
+    for (const Row& row : rows) {
+        // A closed goods item that moves is open again, also after a failure.
+        if (!exec("UPDATE Label SET Status = 0 WHERE Id = :IdLabel AND Status < 0", {{"IdLabel", row.idLabel}})) {
+            ok = false;
+            continue;
+        }
+        if (!ok) continue;
+        int64_t changed = 0;
+        ok = exec("UPDATE Kart SET KolTek = KolTek + :Kol WHERE IdLabel = :IdLabel AND IdSection = :IdSection",
+                  {{"Kol", row.kol * Koef}, {"IdLabel", row.idLabel}, {"IdSection", IdSection}}, &changed);
+        if (ok && changed == 0)
+            ok = exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) "
+                      "VALUES (GEN_ID(KART, 1), :IdLabel, :IdSection, 0, :Kol)",
+                      {{"IdLabel", row.idLabel}, {"IdSection", IdSection}, {"Kol", row.kol * Koef}});
+    }
+    return ok;
+}
+
+bool TShopDoc::UpdateKolTekInKartByCell(int IdDoc, int Koef) {
+    LastError.clear();
+    int side[2][2];
+    {
+        TcsViewQuery& h = OpenHeader(IdDoc);
+        if (h.isEmpty()) return true;
+        side[0][0] = intField(h, "IdType1");
+        side[0][1] = intField(h, "IdSpr1");
+        side[1][0] = intField(h, "IdType2");
+        side[1][1] = intField(h, "IdSpr2");
+    }
+    if (shop_.UseSTPForUpdateKart) {
+        // Both sides count: the first failure fails the call.
+        for (int i = 0; i < 2; ++i) {
+            if (!isStockKeeping(side[i][0])) continue;
+            const int koef = (i == 0 ? 1 : -1) * Koef;
+            if (exec("EXECUTE PROCEDURE UPDATEKOLTEKINKARTBYCELL(:IdDoc, :IdSection, :Koef)",
+                     {{"IdDoc", IdDoc}, {"IdSection", side[i][1]}, {"Koef", koef}}))
+                continue;
+            shop_.WriteErrorLog("******************" + nowText() +
+                                "  Ошибка при выполнении StoredProc: UPDATEKOLTEKINKARTBYCELL");
+            shop_.WriteErrorLog("IdDoc = " + std::to_string(IdDoc));
+            shop_.WriteErrorLog("IdSection = " + std::to_string(side[i][1]));
+            shop_.WriteErrorLog("Koef = " + std::to_string(koef));
+            shop_.WriteErrorLog("");
+            return false;
+        }
+        return true;
+    }
+    struct CellRow {
+        int idLabel, idPart, idStellage, idCell;
+        double kol;
+    };
+    std::vector<CellRow> cells;
+    {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM DocByCell WHERE IdDoc= :IdDoc ORDER BY Id");
+        OpenByParam(&q, "IdDoc", Variant(IdDoc));
+        for (; !q.eof(); q.next())
+            cells.push_back({intField(q, "IdLabel"), intField(q, "IdPartSection"), intField(q, "IdStellage"),
+                             intField(q, "IdCell"), q["Kol"].asFloat()});
+    }
+    TShopKartByCell byCell(shop_.Connection());
+    for (int i = 0; i < 2; ++i) {
+        if (!isStockKeeping(side[i][0])) continue;
+        const int sign = i == 0 ? 1 : -1;
+        for (const CellRow& c : cells)
+            if (!byCell.AddKolTek(side[i][1], c.idLabel, c.idPart, c.idStellage, c.idCell, c.kol * sign * Koef)) {
+                LastError = byCell.LastError;
+                return false;
+            }
+    }
+    return true;
+}
+
+bool TShopDoc::UpdateBackKol(int IdDoc, int Koef, const Moves& Move) {
+    LastError.clear();
+    std::string suffix = "Back";
+    const std::string configured = UpperCaseRus(Trim(Move.DoFieldNameSuffiks));
+    if (Move.DoUse && !configured.empty() && configured != "BACK") suffix = configured;
+    if (!IsValidLinkSuffix(suffix)) {
+        LastError = "Недопустимый суффикс полей связи документов: <" + suffix + ">";
+        return false;
+    }
+    struct Link {
+        int idRow, idDoc;
+        double kol;
+        int64_t summa;
+    };
+    std::vector<Link> links;
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM doc\nWHERE IdDoc = :IdDoc AND IdRow" + suffix + " >= 1");
+        OpenByParam(&q, "IdDoc", Variant(IdDoc));
+        for (; !q.eof(); q.next())
+            links.push_back({q["IdRow" + suffix].asInteger(), q["IdDoc" + suffix].asInteger(), q["Kol"].asFloat(),
+                             q["Summa"].asCurrency()});
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+    const std::string updateRow =
+        "UPDATE doc SET Kol" + suffix + " = COALESCE(Kol" + suffix + ", 0) + :Kol" + suffix + "\nWHERE Id = :IdRow";
+    const std::string updateHeader =
+        "UPDATE Main SET Summa" + suffix + " = COALESCE(Summa" + suffix + ", 0) + :Summa" + suffix + "\nWHERE Id = :IdDoc";
+    for (const Link& l : links) {
+        if (!exec(updateRow, {{"Kol" + suffix, l.kol * Koef}, {"IdRow", l.idRow}})) return false;
+        if (!exec(updateHeader,
+                  {{"Summa" + suffix, Currency::fromRaw(l.summa * Koef)}, {"IdDoc", l.idDoc}}))
+            return false;
+    }
+    if (!UseBatchBackKol) return true;
+    std::vector<std::pair<int, double>> batches;
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM DocByBatch\nWHERE IdDoc = :IdDoc AND IdRowBack > 0");
+        OpenByParam(&q, "IdDoc", Variant(IdDoc));
+        for (; !q.eof(); q.next()) batches.push_back({q["IdRowBack"].asInteger(), q["Kol"].asFloat()});
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+    for (const auto& [idRow, kol] : batches)
+        if (!exec("UPDATE DocByBatch SET KolBack = COALESCE(KolBack, 0) + :KolBack\nWHERE Id = :IdRow",
+                  {{"KolBack", kol * Koef}, {"IdRow", idRow}}))
+            return false;
+    return true;
+}
+
+bool TShopDoc::UpdateLabelIn(int IdDoc) {
+    LastError.clear();
+    int idSpr2 = 0;
+    {
+        TcsViewQuery& h = OpenHeader(IdDoc);
+        if (h.isEmpty()) return true;
+        idSpr2 = intField(h, "IdSpr2");
+    }
+    if (idSpr2 <= 0) return true;
+    return exec("INSERT INTO LabelIn (IdLabel, IdSpr)\n"
+                "SELECT DISTINCT Doc.IdLabel, CAST(:IdSpr AS INTEGER) AS IdSpr\n"
+                "FROM Doc LEFT OUTER JOIN LabelIn ON LabelIn.IdLabel = Doc.IdLabel AND LabelIn.IdSpr = :IdSpr\n"
+                "WHERE Doc.IdDoc = :IdDoc AND (LabelIn.IdLabel IS NULL) AND Doc.IdLabel + 0 > 0",
+                {{"IdSpr", idSpr2}, {"IdDoc", IdDoc}});
+}
+
+bool TShopDoc::MarkLabelDateSeb(int IdDoc) {
+    LastError.clear();
+    TDateTime date;
+    {
+        TcsViewQuery& h = OpenHeader(IdDoc);
+        if (h.isEmpty()) return true;
+        date = TDateTime(h["DateDoc"].asDateTime().toDouble());
+    }
+    // Only ever moved back: the earliest date from which the cost price is
+    // to be recalculated.
+    return exec("UPDATE Label SET DateSeb = :DateDoc\n"
+                "WHERE Id IN (SELECT IdLabel FROM Doc WHERE IdDoc = :IdDoc)\n"
+                "  AND (DateSeb IS NULL OR DateSeb > :DateDoc)",
+                {{"DateDoc", Variant::date(date, DatePart::Date)}, {"IdDoc", IdDoc}});
+}
