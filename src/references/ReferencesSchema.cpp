@@ -101,7 +101,20 @@ Unit referencesSchema() {
                         "Id"});
     // Pick lists over tables of the database, for reference-valued fields.
     u.tables.push_back(
-        {"DefineAnySpr", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"TableName", "VARCHAR(31)"}}, "Id"});
+        {"DefineAnySpr",
+         {{"Id", "INTEGER NOT NULL"},
+          {"Name", "VARCHAR(100)"},
+          {"TableName", "VARCHAR(31)"},
+          {"FieldId", "VARCHAR(31)"},
+          {"FieldCode", "VARCHAR(31)"},
+          {"FieldName", "VARCHAR(31)"},
+          {"CodeLength", "INTEGER DEFAULT 0"},
+          {"DefaultOrder", "VARCHAR(100)"},
+          {"FilterText", "VARCHAR(250)"},
+          // 1: TableName is read through a query rather than as a table.
+          {"IsQuery", "INTEGER DEFAULT 0"},
+          {"Status", "INTEGER DEFAULT 0"}},
+         "Id"});
     // Additional information to documents: its fields live in Main (TypeDoc
     // 0) or in the storage-cell movement headers.
     u.tables.push_back({"ReestrListFields",

@@ -1,0 +1,493 @@
+#include "references/SystemAnyTables.h"
+
+#include "references/ShopAnyTableSprInfo.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDBQuery.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+const char* SystemAnyTablesCatalogue();
+
+namespace {
+
+struct FieldDef {
+    bool Builder = false;  // written by the builder, else registered
+    int Nomer = 0;
+    std::string Name, Type, Length, Caption, List, Flags, Hint, Ref, Default, Items, Parent, Link;
+};
+
+struct TableDef {
+    std::string Table, Caption, NameField, CodeField, Alias, Section;
+    int Pages = 0;
+    bool Builder = false;
+    std::vector<FieldDef> Fields;
+};
+
+int toInt(const std::string& s) {
+    try {
+        return s.empty() ? 0 : std::stoi(s);
+    } catch (...) {
+        throw std::logic_error("Каталог системных справочников: не число <" + s + ">");
+    }
+}
+
+const std::vector<TableDef>& catalogue() {
+    static const std::vector<TableDef> tables = [] {
+        std::vector<TableDef> all;
+        for (const std::string& raw : TextToLines(SystemAnyTablesCatalogue())) {
+            if (raw.empty() || raw[0] == '#') continue;
+            const std::vector<std::string> c = SplitText(raw, '|');
+            if (c[0] == "T" && c.size() == 9) {
+                all.push_back({c[1], c[2], c[3], c[4], c[5], c[6], toInt(c[7]), c[8] == "builder", {}});
+            } else if ((c[0] == "F" || c[0] == "B") && c.size() == 15 && !all.empty()) {
+                all.back().Fields.push_back(
+                    {c[0] == "B", toInt(c[1]), c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]});
+            } else {
+                throw std::logic_error("Каталог системных справочников: неверная строка <" + raw + ">");
+            }
+        }
+        return all;
+    }();
+    return tables;
+}
+
+bool hasFlag(const std::string& Flags, std::string_view Flag) {
+    for (const std::string& f : SplitText(Flags, ' '))
+        if (f == Flag) return true;
+    return false;
+}
+
+int pageOf(const std::string& Flags, int Default) {
+    for (const std::string& f : SplitText(Flags, ' '))
+        if (f.starts_with("page=")) return toInt(f.substr(5));
+    return Default;
+}
+
+std::string itemsText(const std::string& Items) {
+    std::string t;
+    const std::vector<std::string> items = SplitText(Items, ';');
+    for (size_t i = 0; i < items.size(); ++i) t += (i ? "\r\n" : "") + items[i];
+    return t;
+}
+
+// The work of one catalogue run on one business object.
+class Writer {
+public:
+    explicit Writer(TShop& Shop) : shop_(Shop), db_(Shop.Connection().Name()) {
+        if (!Shop.GenId) {
+            ownGen_ = std::make_unique<TGenId>();
+            ownGen_->DataBaseName = db_;
+        }
+    }
+
+    TGenId& gen() { return shop_.GenId ? *shop_.GenId : *ownGen_; }
+
+    bool tableExists(const std::string& Table) {
+        return count("SELECT COUNT(*) FROM rdb$relations r WHERE r.rdb$relation_name = :T", {{"T", qx::db::Value(Table)}}) > 0;
+    }
+    int64_t count(const std::string& Sql, const TSqlParamValues& Params = {}) {
+        const qx::db::Value v = SelectOneValue(db_, Sql, Params);
+        return v.isNull() ? 0 : v.asInt64();
+    }
+    int definitionId(const std::string& Table) {
+        TShopAnyTableSprInfo info(db_, &gen());
+        return info.FindIdTypeSpr(Table);
+    }
+    int viewId(const std::string& Table) {
+        return static_cast<int>(count("SELECT Id FROM DefineAnySpr WHERE Upper(TableName) = :T AND "
+                                      "(Status >= 0 OR Status IS NULL) ORDER BY Id",
+                                      {{"T", qx::db::Value(UpperCaseRus(Table))}}));
+    }
+    int usersViewId() {
+        return static_cast<int>(count("SELECT ID FROM DefineAnySpr WHERE Upper(Name) Like :N ORDER BY Id",
+                                      {{"N", qx::db::Value(std::string("ВСЕ ПОЛЬЗОВАТЕЛИ СИСТЕМЫ%"))}}));
+    }
+
+    // The reference of a field; false when the field is not to be written
+    // (a view it needs is missing).
+    bool reference(const FieldDef& F, std::string& Spr) {
+        Spr.clear();
+        if (F.Ref.empty()) return true;
+        const std::string kind = F.Ref.substr(0, 2);  // "3," or "3;"
+        std::string target = F.Ref.substr(2);
+        const bool optional = !target.empty() && target.back() == '?';
+        if (optional) target.pop_back();
+        int id = 0;
+        if (target == "@OWNERS") id = shop_.IdTypeSprOfOwners;
+        else if (target == "@USERS") id = usersViewId();
+        else if (kind[0] == '3') id = definitionId(target);
+        else if (kind[0] == '2') id = viewId(target);
+        if (id <= 0) {
+            if (optional) return false;
+            // An id of one database is never guessed: the link stays empty.
+            return true;
+        }
+        Spr = kind + std::to_string(id);
+        return true;
+    }
+
+    // The field as the catalogue gives it, after the choices that depend on
+    // the database (restaurant tables, price columns).
+    FieldDef resolve(FieldDef F) {
+        if (F.Type.starts_with("@")) {
+            if (tableExists(F.Type.substr(1))) {
+                F.Type = "2";
+            } else {
+                F.Type = "3";
+                F.Length = "9";
+                F.List = "no";
+                F.Ref.clear();
+                std::string flags;
+                for (const std::string& f : SplitText(F.Flags, ' '))
+                    if (f != "req") flags += (flags.empty() ? "" : " ") + f;
+                F.Flags = flags;
+            }
+        }
+        if (F.Items == "@PRICES") {
+            std::string items;
+            for (const std::string& n : shop_.PriceNames) items += ";" + n;
+            F.Items = items;
+        }
+        return F;
+    }
+
+    bool registerField(int IdTypeSpr, const FieldDef& F) {
+        try {
+            std::string spr;
+            if (!reference(F, spr)) return true;
+            const std::string name = UpperCaseRus(F.Name);
+            if (count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I AND TableName = 'ANYTABLE' AND "
+                      "FieldName = :F",
+                      {{"I", qx::db::Value(IdTypeSpr)}, {"F", qx::db::Value(name)}}) > 0)
+                return true;
+            const int type = toInt(F.Type);
+            const bool shown = F.List != "no";
+            const std::string hint = F.Hint == "-" ? "" : F.Hint.empty() ? F.Caption : F.Hint;
+            const int unique = hasFlag(F.Flags, "uniq2") ? 2 : hasFlag(F.Flags, "uniq") ? 1 : 0;
+            TSqlParamValues p = {
+                {"Id", qx::db::Value(gen().NextId("DefineSprFields"))},
+                {"IdTypeSpr", qx::db::Value(IdTypeSpr)},
+                {"FieldName", qx::db::Value(name)},
+                {"FieldType", qx::db::Value(type)},
+                {"FieldLength", qx::db::Value(F.Length)},
+                {"FieldNote", qx::db::Value(F.Caption)},
+                {"FieldHint", qx::db::Value(hint)},
+                {"FieldSpr", qx::db::Value(spr)},
+                {"ListValues", qx::db::Value(itemsText(F.Items))},
+                {"ShowInReestr", qx::db::Value(shown ? 1 : 0)},
+                {"WidthInReestr", qx::db::Value(shown && F.List != "yes" ? toInt(F.List) : 0)},
+                {"Is_Always", qx::db::Value(hasFlag(F.Flags, "req") ? 1 : 0)},
+                {"IsUnique", qx::db::Value(unique)},
+                {"IsVisible", qx::db::Value(hasFlag(F.Flags, "hidden") ? 0 : 1)},
+                {"TypeLetter", qx::db::Value(hasFlag(F.Flags, "upper") ? 1 : 0)},
+                {"IsFormula", qx::db::Value(hasFlag(F.Flags, "subst") ? 1 : 0)},
+                {"PageNumber", qx::db::Value(pageOf(F.Flags, 0))},
+                {"DefaultValue", qx::db::Value(F.Default)},
+                {"ParentFieldSpr", qx::db::Value(UpperCaseRus(F.Parent))},
+                {"RelationFieldForParent", qx::db::Value(UpperCaseRus(F.Link))},
+                {"Nomer", qx::db::Value(F.Nomer)},
+                {"IsVirtual", qx::db::Value(type == 12 ? 1 : 0)},
+            };
+            std::string columns, values;
+            for (const auto& [n, v] : p) {
+                columns += (columns.empty() ? "" : ", ") + n;
+                values += (values.empty() ? ":" : ", :") + n;
+            }
+            const std::string sql = "INSERT INTO DefineSprFields (" + columns +
+                                    ", TableName, FieldKind, Status, ShowInPI) VALUES (" + values + ", 'ANYTABLE', 0, 0, 0)";
+            if (!CommonQuery(db_, sql, p)) throw std::runtime_error("Поле <" + name + "> не записано");
+            return true;
+        } catch (...) {
+            ReportError("TShopAnyTableSprInfo", "InsertFieldInfo", "", true);
+            return false;
+        }
+    }
+
+    bool buildField(TShopAnyTableSprInfo& Info, const FieldDef& F) {
+        std::string spr;
+        if (!reference(F, spr)) return true;
+        Info.Nomer = F.Nomer;
+        Info.SetFieldName(F.Name);
+        Info.FieldType = toInt(F.Type);
+        Info.FieldLength = F.Length;
+        Info.FieldNote = F.Caption;
+        Info.FieldHint = F.Hint == "-" ? "" : F.Hint;
+        Info.FieldSpr = spr;
+        Info.ListValues = itemsText(F.Items);
+        Info.ShowInReestr = F.List != "no" ? 1 : 0;
+        Info.WidthInReestr = F.List != "no" && F.List != "yes" ? toInt(F.List) : 0;
+        Info.Is_Always = hasFlag(F.Flags, "req") ? 1 : 0;
+        Info.IsUnique = hasFlag(F.Flags, "uniq2") ? 2 : hasFlag(F.Flags, "uniq") ? 1 : 0;
+        Info.IsVisible = hasFlag(F.Flags, "hidden") ? 0 : 1;
+        Info.TypeLetter = hasFlag(F.Flags, "upper") ? 1 : 0;
+        Info.IsFormula = hasFlag(F.Flags, "subst") ? 1 : 0;
+        Info.PageNumber = pageOf(F.Flags, 1);
+        Info.DefaultValue = F.Default;
+        Info.ParentFieldSpr = UpperCaseRus(F.Parent);
+        Info.RelationFieldForParent = UpperCaseRus(F.Link);
+        return Info.WriteField();
+    }
+
+    int sectionId(const std::string& Section) {
+        if (Section.empty()) return 0;
+        TShopAnyTableSprInfo info(db_, &gen());
+        return info.GetSettingGroupId(Section);
+    }
+
+    bool createTable(const TableDef& T) {
+        const int section = sectionId(T.Section);
+        int id = 0;
+        if (T.Builder) {
+            TShopAnyTableSprInfo info(db_, &gen());
+            info.Clear();
+            info.Name = T.Caption;
+            info.SetTableName(T.Table);
+            info.SetAliasName(T.Alias);
+            info.SetFieldName(T.NameField);
+            info.SetFieldCode(T.CodeField);
+            info.PageCount = T.Pages;
+            info.IdSettingGroup = section;
+            id = info.WriteTable();
+        } else {
+            id = InsertTableInfo(shop_, T.Caption, T.Table, T.CodeField, T.NameField, T.Pages, section);
+        }
+        if (id <= 0) return false;
+        before(T, id);
+        bool ok = true;
+        TShopAnyTableSprInfo info(db_, &gen());
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id);
+        for (const FieldDef& f : T.Fields) {
+            const FieldDef r = resolve(f);
+            if (!(r.Builder ? buildField(info, r) : registerField(id, r))) ok = false;
+        }
+        after(T, id);
+        // Builder failures are reported by the builder and do not stop the run.
+        return T.Builder || ok;
+    }
+
+    // Work a table needs before its fields are written.
+    void before(const TableDef& T, int Id) {
+        if (T.Table == "KKM_LIST") {
+            // Only the system fields are opened; fields the administrator added stay as they are.
+            CommonQuery(db_,
+                        "UPDATE DefineSprFields SET IsVisible = 1, Status = 0 WHERE IdTypeSpr = :I AND TableName = "
+                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT') AND "
+                        "(IsVisible <> 1 OR Status <> 0 OR IsVisible IS NULL OR Status IS NULL)",
+                        {{"I", qx::db::Value(Id)}});
+        } else if (T.Table == "KKM_SHIFTS") {
+            if (count("select count(*) from rdb$generators where rdb$generators.rdb$generator_name = 'KKM_SHIFTS'") == 0)
+                CommonQuery(db_, "CREATE GENERATOR KKM_SHIFTS");
+        } else if (T.Table == "KKM_PAYLIST") {
+            if (count("SELECT COUNT(*) FROM DefineAnySpr WHERE Upper(TableName) = 'LISTSCRIPTS' AND Status >= 0") == 0)
+                insertView("Список скриптов", "Id", "Description", "Name", 50, "LISTSCRIPTS", "Name");
+        } else if (T.Table == "USERSCONFIGURATIONS") {
+            if (count("SELECT COUNT(*) FROM DefineAnySpr WHERE TableName = 'USERSSHEETSETTING'") == 0) {
+                try {
+                    insertView("Страницы меню", "Id", "Name", "Name", 50, "USERSSHEETSETTING", "Nomer");
+                } catch (...) {
+                    ReportError("", "QuaxelSystemSprInsert_UsersConfigurations",
+                                "Добавление описания справочника: Страницы меню", true);
+                }
+            }
+        }
+    }
+
+    void insertView(const char* Name, const char* FieldId, const char* FieldName, const char* FieldCode, int CodeLength,
+                    const char* Table, const char* Order) {
+        const TSqlParamValues p = {{"Id", qx::db::Value(gen().NextId("DefineAnySpr"))},
+                                   {"Name", qx::db::Value(std::string(Name))},
+                                   {"FieldId", qx::db::Value(std::string(FieldId))},
+                                   {"FieldName", qx::db::Value(std::string(FieldName))},
+                                   {"FieldCode", qx::db::Value(std::string(FieldCode))},
+                                   {"CodeLength", qx::db::Value(CodeLength)},
+                                   {"TableName", qx::db::Value(std::string(Table))},
+                                   {"DefaultOrder", qx::db::Value(std::string(Order))}};
+        if (!CommonQuery(db_,
+                         "INSERT INTO DefineAnySpr (Id, Name, FieldId, FieldName, FieldCode, CodeLength, TableName, "
+                         "DefaultOrder, IsQuery, Status) VALUES (:Id, :Name, :FieldId, :FieldName, :FieldCode, "
+                         ":CodeLength, :TableName, :DefaultOrder, 1, 0)",
+                         p))
+            throw std::runtime_error(std::string("Не добавлено описание справочника ") + Name);
+    }
+
+    // Work a table needs after its fields are written.
+    void after(const TableDef& T, int Id) {
+        if (T.Table != "SHOPS") return;
+        TcsQuery q;
+        q.SetDatabaseName(db_);
+        q.AutoApplyUpdatesOnPost = true;
+        q.SetSqlText("SELECT * FROM DefineSprInAnyTable WHERE Id = :Id");
+        q.ParamByName("Id")->set(qx::db::Value(Id));
+        q.open();
+        if (q.isEmpty()) return;
+        bool changed = false;
+        std::vector<std::string> script =
+            q["OnActivateScript"].isNull() ? std::vector<std::string>{} : TextToLines(q["OnActivateScript"].asString());
+        if (UpperCaseRus(LinesToText(script)).find("PRINTFORMS.FILTERTEXT") == std::string::npos) {
+            if (script.size() <= 1) {
+                script.insert(script.begin(), "begin");
+                script.push_back("end");
+            }
+            script.insert(script.begin() + 1, "PrintForms.FilterText:='Parent=7';");
+            changed = true;
+        }
+        std::vector<std::string> layout =
+            q["InterfaceValues"].isNull() ? std::vector<std::string>{} : TextToLines(q["InterfaceValues"].asString());
+        bool paged = false;
+        for (std::string& l : layout)
+            if (UpperCaseRus(Trim(l.substr(0, l.find('=')))) == "PAGECOUNT") {
+                paged = true;
+                const size_t eq = l.find('=');
+                if (eq == std::string::npos || toIntSafe(l.substr(eq + 1)) < 3) {
+                    l = "PAGECOUNT=3";
+                    changed = true;
+                }
+            }
+        if (!paged) {
+            layout.push_back("PAGECOUNT=3");
+            changed = true;
+        }
+        if (changed) {
+            q.edit();
+            q["OnActivateScript"].setAsString(LinesToText(script));
+            q["InterfaceValues"].setAsString(LinesToText(layout));
+            q.Post();
+        }
+        q.close();
+        CommonQuery(db_,
+                    "UPDATE DefineSprFields SET PageNumber = 2, FieldType = 11 WHERE PageNumber = 0 AND TableName = "
+                    "'ANYTABLE' AND IdTypeSpr = :I AND FieldName = 'LABELCATEGORIES'",
+                    {{"I", qx::db::Value(Id)}});
+    }
+
+    static int toIntSafe(const std::string& s) {
+        try {
+            return std::stoi(Trim(s));
+        } catch (...) {
+            return 0;
+        }
+    }
+
+private:
+    TShop& shop_;
+    std::string db_;
+    std::unique_ptr<TGenId> ownGen_;
+};
+
+// The first group: each runs only while all before it succeeded.
+const char* const kFirstGroup[] = {
+    "ZATRAT",      "TAXSLIST",   "LABELTAXS",     "COMMONSPR_NDSRULES", "FILIALLIST",        "SHOPS",
+    "DEFINESPRATTR", "DEFINEANYSPR", "BUHPLAN",   "BUHBOOKS",           "CURRENCYLIST",      "LABELSKIDKA",
+    "DISCOUNTLIST", "ROUNDSCHEME", "SETTINGGROUP", "GRUPMOVES",         "USERSCONFIGURATIONS", "KKM_LIST",
+    "KKM_SHIFTS",  "KKM_OPERATIONS", "TYPE_OPER", "KKM_PAYLIST",        "KKM_PAYLISTBYSTATIONS",
+    "SKIDKASCALEBYDOCSUM", "SKIDKASCALEBYDOCLIST", "COMMONVARIABLES"};
+// The second group: run whatever the first gave.
+const char* const kSecondGroup[] = {"EDLIST"};
+
+const TableDef* findTable(std::string_view Name) {
+    const std::string n = UpperCaseRus(Trim(Name));
+    for (const TableDef& t : catalogue())
+        if (t.Table == n) return &t;
+    return nullptr;
+}
+
+} // namespace
+
+int InsertTableInfo(TShop& Shop, std::string_view Caption, std::string_view TableName, std::string_view CodeField,
+                    std::string_view NameField, int PageCount, int IdSettingGroup) {
+    try {
+        const std::string db = Shop.Connection().Name();
+        TcsQuery q;
+        q.SetDatabaseName(db);
+        q.AutoApplyUpdatesOnPost = true;
+        q.SetSqlText("SELECT * FROM DefineSprInAnyTable WHERE TableName = :TableName ORDER BY Id");
+        q.ParamByName("TableName")->set(qx::db::Value(UpperCaseRus(TableName)));
+        q.open();
+        if (q.isEmpty()) {
+            TGenId own;
+            own.DataBaseName = db;
+            TGenId& gen = Shop.GenId ? *Shop.GenId : own;
+            q.append();
+            for (const char* c : {"IsVirtual", "HideInMenu", "IsRestrictAdd", "IsRestrictEdit", "IsRestrictDelete",
+                                  "UsePacketInput", "PIUseSpace", "PIUseSecondSpace", "Status"})
+                q[c].setAsInteger(0);
+            q["Id"].setAsInteger(gen.NextId("DefineSprInAnyTable"));
+            q["IsSystem"].setAsInteger(1);
+            q["TableName"].setAsString(UpperCaseRus(TableName));
+            q["Name"].setAsString(Caption);
+            q["FieldName"].setAsString(UpperCaseRus(NameField));
+            q["FieldCode"].setAsString(UpperCaseRus(CodeField));
+            q["IdSettingGroup"].setAsInteger(IdSettingGroup);
+            q["ImportDoInsertRecord"].setAsInteger(1);
+            q["ImportDoUpdateRecord"].setAsInteger(1);
+            if (PageCount > 0) q["InterfaceValues"].setAsString("PAGECOUNT=" + std::to_string(PageCount));
+            q.Post();
+        } else {
+            const bool group = IdSettingGroup > 0 && q["IdSettingGroup"].asInteger() != IdSettingGroup;
+            const bool caption = (q["Name"].isNull() ? std::string() : q["Name"].asString()) != Caption;
+            if (group || caption) {
+                q.edit();
+                if (group) q["IdSettingGroup"].setAsInteger(IdSettingGroup);
+                if (caption) q["Name"].setAsString(Caption);
+                q.Post();
+            }
+        }
+        const int id = q["Id"].asInteger();
+        q.close();
+        return id;
+    } catch (...) {
+        ReportError("", "InsertTableInfo", std::string(TableName), false);
+        return 0;
+    }
+}
+
+std::vector<std::string> SystemAnyTableNames() {
+    std::vector<std::string> names;
+    for (const TableDef& t : catalogue()) names.push_back(t.Table);
+    return names;
+}
+
+bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
+    const TableDef* t = findTable(TableName);
+    if (!t) return false;
+    Writer w(Shop);
+    // A reference into a table of the catalogue needs that table's definition first.
+    if (t->Table == "BUHBOOKS" && !w.createTable(*findTable("BUHPLAN"))) return false;
+    return w.createTable(*t);
+}
+
+bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
+    Writer w(Shop);
+    bool first = true;
+    for (const char* name : kFirstGroup) {
+        if (!w.createTable(*findTable(name))) {
+            first = false;
+            break;
+        }
+    }
+    for (const char* name : kSecondGroup) w.createTable(*findTable(name));
+    Shop.CheckFieldsSetting(true, ShowResult);
+    return first;
+}
+
+void InstallSystemAnyTables() {
+    TTradeCoreServices& s = TradeCoreServices();
+    s.RestoreSystemSprDescriptions = [] { return MainShop && CreateSystemAnyTables(*MainShop, false); };
+    s.InstallShopsSprDescription = [] { return MainShop && QuaxelSystemSprInsert(*MainShop, "SHOPS"); };
+    s.InstallNdsRulesSprDescription = [] { return MainShop && QuaxelSystemSprInsert(*MainShop, "COMMONSPR_NDSRULES"); };
+    s.InstallUsersConfigurationsSprDescription = [] {
+        return MainShop && QuaxelSystemSprInsert(*MainShop, "USERSCONFIGURATIONS");
+    };
+}
