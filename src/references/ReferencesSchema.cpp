@@ -107,6 +107,7 @@ Unit referencesSchema() {
           {"TableName", "VARCHAR(31)"},
           {"FieldId", "VARCHAR(31)"},
           {"FieldCode", "VARCHAR(31)"},
+          {"FieldCode1", "VARCHAR(31)"},
           {"FieldName", "VARCHAR(31)"},
           {"CodeLength", "INTEGER DEFAULT 0"},
           {"DefaultOrder", "VARCHAR(100)"},

@@ -7,6 +7,7 @@
 #include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/csDBQuery.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -24,12 +25,14 @@ struct FieldDef {
     bool Builder = false;  // written by the builder, else registered
     int Nomer = 0;
     std::string Name, Type, Length, Caption, List, Flags, Hint, Ref, Default, Items, Parent, Link;
+    std::vector<std::string> Script;  // the generated change script
 };
 
 struct TableDef {
     std::string Table, Caption, NameField, CodeField, Alias, Section;
     int Pages = 0;
     bool Builder = false;
+    std::string Options;
     std::vector<FieldDef> Fields;
 };
 
@@ -47,11 +50,14 @@ const std::vector<TableDef>& catalogue() {
         for (const std::string& raw : TextToLines(SystemAnyTablesCatalogue())) {
             if (raw.empty() || raw[0] == '#') continue;
             const std::vector<std::string> c = SplitText(raw, '|');
-            if (c[0] == "T" && c.size() == 9) {
-                all.push_back({c[1], c[2], c[3], c[4], c[5], c[6], toInt(c[7]), c[8] == "builder", {}});
+            if (c[0] == "T" && (c.size() == 9 || c.size() == 10)) {
+                all.push_back({c[1], c[2], c[3], c[4], c[5], c[6], toInt(c[7]), c[8] == "builder",
+                               c.size() == 10 ? c[9] : std::string(), {}});
+            } else if (c[0] == "S" && c.size() == 2 && !all.empty() && !all.back().Fields.empty()) {
+                all.back().Fields.back().Script.push_back(c[1]);
             } else if ((c[0] == "F" || c[0] == "B") && c.size() == 15 && !all.empty()) {
                 all.back().Fields.push_back(
-                    {c[0] == "B", toInt(c[1]), c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13]});
+                    {c[0] == "B", toInt(c[1]), c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], {}});
             } else {
                 throw std::logic_error("Каталог системных справочников: неверная строка <" + raw + ">");
             }
@@ -65,6 +71,18 @@ bool hasFlag(const std::string& Flags, std::string_view Flag) {
     for (const std::string& f : SplitText(Flags, ' '))
         if (f == Flag) return true;
     return false;
+}
+
+std::string optionValue(const std::string& Options, std::string_view Key) {
+    for (const std::string& o : SplitText(Options, ' '))
+        if (o.starts_with(std::string(Key) + "=")) return o.substr(Key.size() + 1);
+    return {};
+}
+
+bool shownInList(const std::string& List) { return List != "no" && !List.starts_with("no:"); }
+int listWidth(const std::string& List) {
+    if (List.starts_with("no:")) return toInt(List.substr(3));
+    return List == "no" || List == "yes" ? 0 : toInt(List);
 }
 
 int pageOf(const std::string& Flags, int Default) {
@@ -108,9 +126,24 @@ public:
                                       "(Status >= 0 OR Status IS NULL) ORDER BY Id",
                                       {{"T", qx::db::Value(UpperCaseRus(Table))}}));
     }
-    int usersViewId() {
-        return static_cast<int>(count("SELECT ID FROM DefineAnySpr WHERE Upper(Name) Like :N ORDER BY Id",
-                                      {{"N", qx::db::Value(std::string("ВСЕ ПОЛЬЗОВАТЕЛИ СИСТЕМЫ%"))}}));
+    int usersViewId(bool Create = false) {
+        const auto find = [&] {
+            return static_cast<int>(count("SELECT ID FROM DefineAnySpr WHERE Upper(Name) Like :N ORDER BY Id",
+                                          {{"N", qx::db::Value(std::string("ВСЕ ПОЛЬЗОВАТЕЛИ СИСТЕМЫ%"))}}));
+        };
+        if (find() > 0 || !Create) return find();
+        insertView("Все пользователи системы", "Id", "UserName", "Id", 6, "USERS", "UserName", 1,
+                   "(isGroup=0) or (IsGroup is null)");
+        return find();
+    }
+    int anyTablesViewId() {
+        const auto find = [&] {
+            return static_cast<int>(
+                count("SELECT ID FROM DefineAnySpr WHERE UPPER(TABLENAME) = 'DEFINESPRINANYTABLE' ORDER BY Id"));
+        };
+        if (find() > 0) return find();
+        insertView("Дополнительные справочники", "Id", "NAME", "Id", 7, "DEFINESPRINANYTABLE", "NAME", 1, "");
+        return find();
     }
 
     // The reference of a field; false when the field is not to be written
@@ -125,6 +158,11 @@ public:
         int id = 0;
         if (target == "@OWNERS") id = shop_.IdTypeSprOfOwners;
         else if (target == "@USERS") id = usersViewId();
+        else if (target == "@USERS+") id = usersViewId(true);
+        else if (target == "@ANYTABLES") id = anyTablesViewId();
+        else if (target == "@TYPEOPERS")
+            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'TYPE_OPER' and "
+                                        "coalesce(FilterText,'') = ''"));
         else if (kind[0] == '3') id = definitionId(target);
         else if (kind[0] == '2') id = viewId(target);
         if (id <= 0) {
@@ -171,7 +209,7 @@ public:
                       {{"I", qx::db::Value(IdTypeSpr)}, {"F", qx::db::Value(name)}}) > 0)
                 return true;
             const int type = toInt(F.Type);
-            const bool shown = F.List != "no";
+            const bool shown = shownInList(F.List);
             const std::string hint = F.Hint == "-" ? "" : F.Hint.empty() ? F.Caption : F.Hint;
             const int unique = hasFlag(F.Flags, "uniq2") ? 2 : hasFlag(F.Flags, "uniq") ? 1 : 0;
             TSqlParamValues p = {
@@ -185,7 +223,7 @@ public:
                 {"FieldSpr", qx::db::Value(spr)},
                 {"ListValues", qx::db::Value(itemsText(F.Items))},
                 {"ShowInReestr", qx::db::Value(shown ? 1 : 0)},
-                {"WidthInReestr", qx::db::Value(shown && F.List != "yes" ? toInt(F.List) : 0)},
+                {"WidthInReestr", qx::db::Value(listWidth(F.List))},
                 {"Is_Always", qx::db::Value(hasFlag(F.Flags, "req") ? 1 : 0)},
                 {"IsUnique", qx::db::Value(unique)},
                 {"IsVisible", qx::db::Value(hasFlag(F.Flags, "hidden") ? 0 : 1)},
@@ -224,8 +262,8 @@ public:
         Info.FieldHint = F.Hint == "-" ? "" : F.Hint;
         Info.FieldSpr = spr;
         Info.ListValues = itemsText(F.Items);
-        Info.ShowInReestr = F.List != "no" ? 1 : 0;
-        Info.WidthInReestr = F.List != "no" && F.List != "yes" ? toInt(F.List) : 0;
+        Info.ShowInReestr = shownInList(F.List) ? 1 : 0;
+        Info.WidthInReestr = listWidth(F.List);
         Info.Is_Always = hasFlag(F.Flags, "req") ? 1 : 0;
         Info.IsUnique = hasFlag(F.Flags, "uniq2") ? 2 : hasFlag(F.Flags, "uniq") ? 1 : 0;
         Info.IsVisible = hasFlag(F.Flags, "hidden") ? 0 : 1;
@@ -235,16 +273,24 @@ public:
         Info.DefaultValue = F.Default;
         Info.ParentFieldSpr = UpperCaseRus(F.Parent);
         Info.RelationFieldForParent = UpperCaseRus(F.Link);
+        Info.OnChangeScript = F.Script;
         return Info.WriteField();
     }
 
     int sectionId(const std::string& Section) {
         if (Section.empty()) return 0;
+        if (Section[0] == '#') return toInt(Section.substr(1));
         TShopAnyTableSprInfo info(db_, &gen());
         return info.GetSettingGroupId(Section);
     }
 
     bool createTable(const TableDef& T) {
+        const int id = writeTablePart(T);
+        return id > 0 && writeFields(T, id);
+    }
+
+    // The definition row alone; its id, 0 when it failed.
+    int writeTablePart(const TableDef& T) {
         const int section = sectionId(T.Section);
         int id = 0;
         if (T.Builder) {
@@ -257,11 +303,21 @@ public:
             info.SetFieldCode(T.CodeField);
             info.PageCount = T.Pages;
             info.IdSettingGroup = section;
+            info.HideInMenu = hasFlag(T.Options, "hide") ? 1 : 0;
+            const std::string pi = optionValue(T.Options, "pi");
+            if (!pi.empty()) {
+                info.UsePacketInput = info.PIUseSpace = info.PIUseSecondSpace = 1;
+                info.PIFieldName = pi;
+            }
             id = info.WriteTable();
         } else {
             id = InsertTableInfo(shop_, T.Caption, T.Table, T.CodeField, T.NameField, T.Pages, section);
         }
-        if (id <= 0) return false;
+        return id;
+    }
+
+    // The fields of a written definition; false when a registration failed.
+    bool writeFields(const TableDef& T, int id) {
         before(T, id);
         bool ok = true;
         TShopAnyTableSprInfo info(db_, &gen());
@@ -305,7 +361,7 @@ public:
     }
 
     void insertView(const char* Name, const char* FieldId, const char* FieldName, const char* FieldCode, int CodeLength,
-                    const char* Table, const char* Order) {
+                    const char* Table, const char* Order, int IsQuery = 1, const char* Filter = "") {
         const TSqlParamValues p = {{"Id", qx::db::Value(gen().NextId("DefineAnySpr"))},
                                    {"Name", qx::db::Value(std::string(Name))},
                                    {"FieldId", qx::db::Value(std::string(FieldId))},
@@ -313,11 +369,13 @@ public:
                                    {"FieldCode", qx::db::Value(std::string(FieldCode))},
                                    {"CodeLength", qx::db::Value(CodeLength)},
                                    {"TableName", qx::db::Value(std::string(Table))},
-                                   {"DefaultOrder", qx::db::Value(std::string(Order))}};
+                                   {"DefaultOrder", qx::db::Value(std::string(Order))},
+                                   {"IsQuery", qx::db::Value(IsQuery)},
+                                   {"FilterText", qx::db::Value(std::string(Filter))}};
         if (!CommonQuery(db_,
-                         "INSERT INTO DefineAnySpr (Id, Name, FieldId, FieldName, FieldCode, CodeLength, TableName, "
-                         "DefaultOrder, IsQuery, Status) VALUES (:Id, :Name, :FieldId, :FieldName, :FieldCode, "
-                         ":CodeLength, :TableName, :DefaultOrder, 1, 0)",
+                         "INSERT INTO DefineAnySpr (Id, Name, FieldId, FieldName, FieldCode, FieldCode1, CodeLength, "
+                         "TableName, DefaultOrder, IsQuery, FilterText, Status) VALUES (:Id, :Name, :FieldId, "
+                         ":FieldName, :FieldCode, '', :CodeLength, :TableName, :DefaultOrder, :IsQuery, :FilterText, 0)",
                          p))
             throw std::runtime_error(std::string("Не добавлено описание справочника ") + Name);
     }
@@ -372,6 +430,47 @@ public:
                     {{"I", qx::db::Value(Id)}});
     }
 
+    // The default sections of business analysis and a row per object of
+    // accounting, once the physical table exists; its generators at once.
+    void initBusinessAnalysisData() {
+        for (const char* g : {"BA_ENTITIES", "BA_TYPEOPERS"})
+            if (count("select count(*) from rdb$generators where rdb$generators.rdb$generator_name = :G",
+                      {{"G", qx::db::Value(std::string(g))}}) == 0)
+                CommonQuery(db_, std::string("CREATE GENERATOR ") + g);
+        if (!tableExists("BA_ENTITIES") || !tableExists("BA_TYPEOPERS")) return;
+        static const std::pair<const char*, int> kSections[] = {
+            {"Поставщики", 1},  {"Покупатели", 1},     {"Наличные", 0},
+            {"Безналичные", 0}, {"Товар (Запасы)", 0}, {"Расчеты с персоналом ", 0},
+            {"Деньги в пути", 0}, {"Заемные средства", 0}, {"Прочие дебеторы/кредиторы", 1},
+            {"Налоги", 1},      {"Фонды (ФОТ)", 1},    {"Основные средства и НМА", 1},
+            {"Амортизация ОС", 1}};
+        for (int n = 1; n <= 13; ++n)
+            if (count("select count(*) from BA_ENTITIES where id = :N", {{"N", qx::db::Value(n)}}) == 0)
+                CommonQuery(db_,
+                            "INSERT INTO BA_ENTITIES (ID, NAME, ISDetailed, ISstock, Status) VALUES (:N, :Name, :D, 0, 0)",
+                            {{"N", qx::db::Value(n)},
+                             {"Name", qx::db::Value(std::string(kSections[n - 1].first))},
+                             {"D", qx::db::Value(kSections[n - 1].second)}});
+        // The first condition an object meets decides its section.
+        static const std::pair<const char*, int> kRules[] = {
+            {"HAS_ROW = 0 and code like '60%'", 1}, {"HAS_ROW = 0 and code like '62%'", 2},
+            {"HAS_ROW = 0 and code like '50%'", 3}, {"HAS_ROW = 0 and code like '51%'", 4},
+            {"HAS_ROW = 0 and code like '01%'", 12}, {"HAS_ROW = 0 and code like '02%'", 13},
+            {"HAS_ROW = 1", 5},
+            {"HAS_ROW = 0 and (code like '70%' or code like '73%')", 6}, {"HAS_ROW = 0 and code like '57%'", 7},
+            {"HAS_ROW = 0 and (code like '66%' or code like '67%')", 8},
+            {"HAS_ROW = 0 and (code like '66%' or code like '76%')", 9},
+            {"HAS_ROW = 0 and (code like '66%' or code like '68%')", 10},
+            {"HAS_ROW = 0 and (code like '66%' or code like '69%')", 11}, {"HAS_ROW = 0", 0}};
+        for (const auto& [condition, section] : kRules)
+            CommonQuery(db_,
+                        std::string("INSERT INTO BA_TYPEOPERS (ID, IDTYPEOPER, IDEntity, IDSHOP, Status) select "
+                                    "gen_id(BA_TYPEOPERS,1), id, :Section, ") +
+                            (section == 5 ? "coalesce(idshop, 0)" : "0") + ", 0 from Type_Oper where status = 0 and " +
+                            condition + " and not exists (select id from BA_TYPEOPERS b where b.idtypeoper = Type_Oper.id)",
+                        {{"Section", qx::db::Value(section)}});
+    }
+
     static int toIntSafe(const std::string& s) {
         try {
             return std::stoi(Trim(s));
@@ -394,7 +493,35 @@ const char* const kFirstGroup[] = {
     "KKM_SHIFTS",  "KKM_OPERATIONS", "TYPE_OPER", "KKM_PAYLIST",        "KKM_PAYLISTBYSTATIONS",
     "SKIDKASCALEBYDOCSUM", "SKIDKASCALEBYDOCLIST", "COMMONVARIABLES"};
 // The second group: run whatever the first gave.
-const char* const kSecondGroup[] = {"EDLIST"};
+const char* const kSecondGroup[] = {
+    "EXTRANET_REPORTDIALOGPARAMS", "EXTRANET_REPORTDIALOGS", "EXTRANET_USERS", "EXTRANET_REPORTGROUPS",
+    "EXTRANET_REPORTS", "EXTRANET_MODULES", "EXTRANET_ENTITIES", "EXTRANET_USERALLOWREPORTS",
+    "EXTRANET_USERALLOWTASKS", "EXTRANET_USERTASKS", "EXTRANET_USERTASKFUNCTIONS", "EXTRANET_USERBYGROUPS",
+    "EXTRANET_USERGROUPS", "BA_ENTITIES", "BA_TYPEOPERS", "EDLIST"};
+
+// Tables of one family refer to each other: every definition row is
+// written before the fields, so that a reference to a later table is found
+// on the first run too.
+bool createAll(Writer& W, const std::vector<const TableDef*>& Tables, bool StopAtFailure) {
+    std::vector<int> ids;
+    bool ok = true;
+    for (const TableDef* t : Tables) {
+        const int id = W.writeTablePart(*t);
+        if (id <= 0) {
+            ok = false;
+            if (StopAtFailure) break;
+        }
+        ids.push_back(id);
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] <= 0) continue;
+        if (!W.writeFields(*Tables[i], ids[i])) {
+            ok = false;
+            if (StopAtFailure) break;
+        }
+    }
+    return ok;
+}
 
 const TableDef* findTable(std::string_view Name) {
     const std::string n = UpperCaseRus(Trim(Name));
@@ -470,16 +597,20 @@ bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
 
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
     Writer w(Shop);
-    bool first = true;
-    for (const char* name : kFirstGroup) {
-        if (!w.createTable(*findTable(name))) {
-            first = false;
-            break;
-        }
-    }
-    for (const char* name : kSecondGroup) w.createTable(*findTable(name));
+    std::vector<const TableDef*> first, second;
+    for (const char* name : kFirstGroup) first.push_back(findTable(name));
+    for (const char* name : kSecondGroup) second.push_back(findTable(name));
+    const bool ok = createAll(w, first, true);
+    createAll(w, second, false);
+    w.initBusinessAnalysisData();
     Shop.CheckFieldsSetting(true, ShowResult);
-    return first;
+    // The history of merged references is kept only while its protocol is on.
+    if (Shop.csCommonSetting &&
+        Shop.csCommonSetting->ReadBool("ПРОТОКОЛЫ", "DOPROTOKOLABELUNION", false,
+                                       "Вести протокол объединения номенклатуры")) {
+        if (w.createTable(*findTable("SPR_HISTORY"))) Shop.CheckFieldsSetting(true, false);
+    }
+    return ok;
 }
 
 void InstallSystemAnyTables() {

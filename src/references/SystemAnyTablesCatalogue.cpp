@@ -3,11 +3,16 @@
 
 const char* SystemAnyTablesCatalogue() {
     return R"CAT(
-# Table: T|table|caption|name field|code field|alias|section|pages|style (reg: registration, builder)
+# Table: T|table|caption|name field|code field|alias|section ("#11": that id)|pages|style (reg: registration, builder)|options
+# Options: hide (no menu section), pi=FIELD (packet input by FIELD with Space and a second Space),
+# protocol (only while the union protocol is kept).
 # Field: F (registration) or B (builder)|No.|field|type|length|caption|list (width, yes, no)|flags|hint|reference|default|items|parent|link
+# Script: S|a line of the change script of the field before it.
+# List "no:200": not shown, width 200.
 # Hints: empty is the caption for registered fields and nothing for built ones; "-" is none.
 # References: "3,TABLE" a user-defined table, "2;TABLE" a view (a trailing "?": the field only when the view exists),
-# "1,@OWNERS" the business subjects, "2,@USERS" the users view.
+# "1,@OWNERS" the business subjects, "2,@USERS" the users view ("@USERS+": made when missing), "2,@ANYTABLES"
+# the view over the user-defined tables (made when missing), "2,@TYPEOPERS" the view over all objects of accounting.
 T|ZATRAT|Справочник. Затраты по документу|NAME|CODE|||0|reg
 F|1|Code|0|3|Код|50|req uniq upper|||||||
 F|2|Name|0|50|Наименование|300|req uniq|||||||
@@ -147,5 +152,85 @@ F|3|VarNote|0|80|Описание переменной|300||||||||
 T|EDLIST|Единицы измерения|NAME||||1|builder
 B|1|Name|0|5|Наименование|yes|uniq|||||||
 B|2|IsWeight|9||Весовой|yes||||||||
+T|EXTRANET_REPORTDIALOGPARAMS|Экстранет. Отчеты. Диалоги ввода параметров. Поля|NAME||EXTRREPPARAMS|#11|2|builder|hide
+B|1|IDREPORTDIALOG|3|9|Диалог|no|hidden|||||||
+B|2|NAME|0|50|Наименование (eng)|250|req upper|||||||
+B|3|CAPTION|0|50|Подпись|250|req|||||||
+B|4|NORDER|3|3|Порядок|30|req|||||||
+B|5|KINDPROPERTY|10|50|Тип|30|req||||Дата;ДатаВремя;Логическое (Да/Нет);Номер из списка (combobox);Номер из списка (radiobutton);Множество из списка (checklistbox);Только из справочника (combobox);Только из справочника (panel);Множество из справочника (checkcombobox);Множество из справочника (panel);Число|||
+S|    begin
+S|      Form.Page2.TabVisible := ((KINDPROPERTY.ItemIndex = 3) or (KINDPROPERTY.ItemIndex = 4) or (KINDPROPERTY.ItemIndex = 5));
+S|      IDSPR.Visible := ((KINDPROPERTY.ItemIndex = 6) or (KINDPROPERTY.ItemIndex = 7) or (KINDPROPERTY.ItemIndex = 8) or (KINDPROPERTY.ItemIndex = 9));
+S|      IDSPR.Label.Visible := IDSPR.Visible;
+S|      FILTERTEXT.Visible := IDSPR.Visible;
+S|      FILTERTEXT.Label.Visible := IDSPR.Visible;
+S|    end;
+B|6|IDSPR|2||Справочник|250|req||2,@ANYTABLES|||||
+B|7|FILTERTEXT|0|100|Текст фильтра для SQL|no||||||||
+B|8|ISALWAYS|9||Обязательно|40|req|||||||
+B|9|LISTITEMS|7||Список значений|no|page=2|||||||
+T|EXTRANET_REPORTDIALOGS|Экстранет. Отчеты. Диалоги ввода параметров|NAME||EXTRREPDIALOGS|#11|2|builder|
+B|1|NAME|0|100|Наименование|150|req|||||||
+B|2|ROWS|12||Параметры|no|page=2||3,EXTRANET_REPORTDIALOGPARAMS|||ID|IDREPORTDIALOG|
+T|EXTRANET_USERS|Экстранет. Пользователи|NAME||EXTNTUS|Экстранет|2|builder|
+B|1|USERLOGIN|0|15|Логин|60|req uniq|||||||
+B|2|USERPASSWORD|0|80|Пароль|no|hidden|||||||
+B|3|ISACTIVE|9||Активен|40||||||||
+B|4|NAME|0|80|Наименование|200|req uniq|||||||
+B|5|USERROLES|12||Роли|no|page=2||3,EXTNTUSBGS|||Id|IDUSER|
+T|EXTRANET_REPORTGROUPS|Экстранет. Отчеты. Группы|NAME||EXTNTREPGRPS|Экстранет|1|builder|
+B|1|NAME|0|80|Наименование|200|req uniq|||||||
+T|EXTRANET_REPORTS|Экстранет. Отчеты|NAME||EXTNTREPS|Экстранет|1|builder|
+B|1|IDGROUP|2||Группа|300|req||3,EXTNTREPGRPS|||||
+B|2|NAME|0|100|Наименование|200|req uniq|||||||
+B|3|FILENAME|0|100|Файл шаблона|200|req|||||||
+B|4|KINDDIALOG|3|4|Вид диалога|40|req|||||||
+T|EXTRANET_MODULES|Экстранет. Модули|NAME||EXTNTUMODS|Экстранет|1|builder|
+B|1|NAME|0|80|Наименование|200|req uniq|||||||
+T|EXTRANET_ENTITIES|Экстранет. Описание справочников|NAME||EXTNTENTS|Экстранет|2|builder|
+B|1|NAME|0|80|Наименование|200|req uniq|||||||
+B|2|SQLTEXT|7||SQL|no|page=2|||||||
+T|EXTRANET_USERALLOWREPORTS|Экстранет. Пользователи. Группы (Роли). Разрешения на отчеты|IDREPORT||EXTNTALWREPS|Экстранет|1|builder|hide pi=IDREPORT
+B|1|IDREPORT|2||Функция|350|req||3,EXTNTREPS|||||
+B|2|IDUSERGROUP|3|9|Группа (Роль)|no||||||||
+T|EXTRANET_USERALLOWTASKS|Экстранет. Пользователи. Группы (Роли). Разрешения на функции|IDFUNCTION||EXTNTALWTSKS|Экстранет|1|builder|hide pi=IDFUNCTION
+B|1|IDFUNCTION|2||Функция|350|req||3,EXTNTUSUTKFUS|||||
+B|2|IDUSERGROUP|3|9|Группа (Роль)|no||||||||
+T|EXTRANET_USERTASKS|Экстранет. Задачи|TASKNAME||EXTNTUSUTKS|Экстранет|1|builder|
+B|1|TASKNAME|0|100|Наименование|200|req uniq subst|||[IDMODULE]. [NAME]||||
+B|2|IDMODULE|2||Мoдуль|90|req||3,EXTRANET_MODULES|||||
+B|3|NAME|0|50|Название режима работы|200|req|||||||
+B|4|CODE|3|5|Код|30|req|||||||
+T|EXTRANET_USERTASKFUNCTIONS|Экстранет. Задачи. Функции|FUNCTIONNAME||EXTNTUSUTKFUS|Экстранет|1|builder|
+B|1|FUNCTIONNAME|0|100|Наименование|200|req uniq subst|||[IDTASK]. [NAME]||||
+B|2|IDTASK|2||Задача|90|req||3,EXTNTUSUTKS|||||
+B|3|NAME|0|50|Название функции|no:200|req|||||||
+B|4|CODE|3|5|Код|30|req|||||||
+T|EXTRANET_USERBYGROUPS|Экстранет. Пользователи. Группы (Роли) пользователя|IDGROUP||EXTNTUSBGS|Экстранет|1|builder|hide pi=IDGROUP
+B|1|IDUSER|3|9|Пользователь|no||||||||
+B|2|IDGROUP|2||Группа (Роль)|300|req||3,EXTNTUSGS|||||
+T|EXTRANET_USERGROUPS|Экстранет. Пользователи. Группы (Роли)|NAME||EXTNTUSGS|Экстранет|3|builder|
+B|1|NAME|0|80|Наименование|200|req uniq|||||||
+B|2|FUNCTIONS|12||Разрешения на функции|no|page=2||3,EXTNTALWTSKS|||Id|IDUSERGROUP|
+B|3|REPORTS|12||Разрешения на отчеты|no|page=3||3,EXTNTALWREPS|||Id|IDUSERGROUP|
+T|BA_ENTITIES|Бизнес Аналитика. Разделы|NAME||BAENTS|Бизнес Аналитика|1|builder|
+B|1|Name|0|50|Наименование|200|req uniq|||||||
+B|2|ISDetailed|9||Развёрнутое сальдо|60||||||||
+B|3|ISstock|9||Запасы (ТМЦ)|200|uniq|||||||
+T|BA_TYPEOPERS|Бизнес Аналитика. Параметры ОУ|IDTYPEOPER||BATYPEOPERS|Бизнес Аналитика|1|builder|
+B|1|IDTYPEOPER|2||Объект учета|380|req uniq||2,@TYPEOPERS|||||
+B|2|IDEntity|2||Раздел|300|req||3,BAENTS|||||
+B|3|IDSHOP|2||ГОМУ для оценки остатков|300|||3,SHOPS|||||
+T|SPR_HISTORY|История реорганизации справочников|OLDNAME|OLDCODE||Администрирование|1|builder|protocol
+B|1|TableName|0|50|Имя таблицы|yes|req|||||||
+B|2|OldId|3|10|Старый Id|yes|req|||||||
+B|3|OldCode|0|15|Старый код|yes|req|||||||
+B|4|OldName|0|80|Старое наименование|yes|req|||||||
+B|5|NewId|3|10|Новый Id|yes|req|||||||
+B|6|NewCode|0|15|Новый код код|yes|req|||||||
+B|7|NewName|0|80|Новое наименование|yes|req|||||||
+B|8|IDUSER|2||Пользователь системы|yes|req||2;@USERS+|||||
+B|9|DateAction|4||Дата изменения|yes|req|||||||
+B|10|ComputerName|0|30|Компьютер|yes|req|||||||
 )CAT";
 }

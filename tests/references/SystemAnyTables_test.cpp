@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 class SystemAnyTablesTest : public ReferencesFixture {
@@ -52,12 +55,28 @@ protected:
 };
 
 TEST_F(SystemAnyTablesTest, AnEmptyDatabaseGetsEveryDefinitionAndTableAndASecondRunChangesNothing) {
+    exec("DELETE FROM Type_oper");
     ASSERT_TRUE(CreateSystemAnyTables(shop, false));
-    for (const std::string& t : SystemAnyTableNames()) {
+    std::vector<std::string> names = SystemAnyTableNames();
+    // The history of merged references only while its protocol is kept.
+    names.erase(std::find(names.begin(), names.end(), "SPR_HISTORY"));
+    EXPECT_EQ(definition("SPR_HISTORY"), 0);
+    for (const std::string& t : names) {
         EXPECT_GT(definition(t.c_str()), 0) << t;
         EXPECT_FALSE(CatalogueFields(*conn, t).empty()) << t;
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable"), static_cast<int64_t>(SystemAnyTableNames().size()));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable"), static_cast<int64_t>(names.size()));
+    // The business-analysis table did not exist when its data was due: only its generators were made.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$generators WHERE rdb$generator_name IN ('BA_ENTITIES', 'BA_TYPEOPERS')"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BA_ENTITIES"), 0);
+    // A reference to a table defined later in the same family is found on the first run.
+    EXPECT_EQ(value("SELECT FieldSpr FROM DefineSprFields WHERE FieldName = 'USERROLES'").asString(),
+              "3," + std::to_string(definition("EXTRANET_USERBYGROUPS")));
+    EXPECT_EQ(fieldValue("EXTRANET_USERS", "USERPASSWORD", "IsVisible"), 0);
+    EXPECT_EQ(fieldValue("EXTRANET_USERBYGROUPS", "IDGROUP", "IsUnique"), 0);
+    EXPECT_EQ(count("SELECT HideInMenu + UsePacketInput + PIUseSpace + PIUseSecondSpace FROM DefineSprInAnyTable "
+                    "WHERE TableName = 'EXTRANET_USERBYGROUPS'"),
+              4);
     // Columns of the definitions exist, also in tables the program had before.
     for (const auto& [table, column] : {std::pair{"CURRENCYLIST", "FORMULAV"}, {"TYPE_OPER", "DATEACTUAL"},
                                         {"KKM_SHIFTS", "SUMMAEND"}, {"EDLIST", "ISWEIGHT"}, {"SHOPS", "KINDCENA"}}) {
@@ -89,11 +108,26 @@ TEST_F(SystemAnyTablesTest, AnEmptyDatabaseGetsEveryDefinitionAndTableAndASecond
 
     const std::vector<std::string> first = snapshot();
     TShopAnyTableSprInfo::ResetCounters();
+    for (const auto& [id, code, hasRow] : {std::tuple{1, "6601", 0}, {2, "7601", 0}, {3, "41", 1}, {4, "99", 0}})
+        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Status) VALUES (:Id, :C, 'ОУ', :H, 7, 0)",
+             {{"Id", id}, {"C", std::string(code)}, {"H", hasRow}});
     ASSERT_TRUE(CreateSystemAnyTables(shop, false));
     EXPECT_EQ(snapshot(), first);
     EXPECT_EQ(TShopAnyTableSprInfo::InsertedTables + TShopAnyTableSprInfo::UpdatedTables +
                   TShopAnyTableSprInfo::InsertedFields + TShopAnyTableSprInfo::UpdatedFields,
               0);
+    // Now the table exists: the sections and a row per object of accounting.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BA_ENTITIES"), 13);
+    EXPECT_EQ(value("SELECT LIST(IDTYPEOPER || ':' || IDENTITY || ':' || IDSHOP, ' ') FROM (SELECT * FROM BA_TYPEOPERS "
+                    "ORDER BY IDTYPEOPER)")
+                  .asString(),
+              "1:8:0 2:9:0 3:5:7 4:0:0");
+    exec("DELETE FROM BA_ENTITIES WHERE Id = 3");
+    exec("UPDATE BA_ENTITIES SET Name = 'Мои' WHERE Id = 4");
+    ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BA_ENTITIES"), 13);
+    EXPECT_EQ(value("SELECT Name FROM BA_ENTITIES WHERE Id = 4").asString(), "Мои");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BA_TYPEOPERS"), 4);
 }
 
 TEST_F(SystemAnyTablesTest, ADamagedDefinitionIsRepairedAndTheAdministratorsChangesStay) {
