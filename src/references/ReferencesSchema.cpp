@@ -10,7 +10,13 @@ Unit referencesSchema() {
                          {"Name", "VARCHAR(100)"},
                          {"Status", "INTEGER DEFAULT 0"},
                          // Runs before a record of the reference is deleted; may forbid it.
-                         {"OnDeleteScript", "BLOB SUB_TYPE 1"}},
+                         {"OnDeleteScript", "BLOB SUB_TYPE 1"},
+                         // Above 0: new records take their code from the generator SPR_<Id>, this long.
+                         {"AutoCodeLength", "INTEGER DEFAULT 0"},
+                         {"WriteToFileWhenEdit", "INTEGER DEFAULT 0"},
+                         {"NStartSearch", "INTEGER DEFAULT 0"},
+                         {"NLocalSearch", "INTEGER DEFAULT 0"},
+                         {"ReporListInSpr", "VARCHAR(250)"}},
                         "Id"});
     u.tables.push_back({"CommonSpr",
                         {{"Id", "INTEGER NOT NULL"},
@@ -20,7 +26,9 @@ Unit referencesSchema() {
                          {"Status", "INTEGER DEFAULT 0"},
                          {"Saldo0", "NUMERIC(15,4) DEFAULT 0"},
                          {"CurrentSaldo", "NUMERIC(15,4) DEFAULT 0"},
-                         {"CurrentSaldoV", "NUMERIC(15,4) DEFAULT 0"}},
+                         {"CurrentSaldoV", "NUMERIC(15,4) DEFAULT 0"},
+                         {"RecordColor", "INTEGER"},
+                         {"RecordFont", "INTEGER"}},
                         "Id"});
     u.tables.push_back({"DefineSprFields",
                         {{"Id", "INTEGER NOT NULL"},
@@ -139,14 +147,45 @@ Unit referencesSchema() {
                          {"RusFieldName", "VARCHAR(250)"},
                          {"Description", "BLOB SUB_TYPE 1"}},
                         ""});
-    u.tables.push_back(
-        {"CurrencyList", {{"Id", "INTEGER NOT NULL"}, {"Code", "VARCHAR(10)"}, {"Name", "VARCHAR(100)"}}, "Id"});
+    u.tables.push_back({"CurrencyList",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Code", "VARCHAR(10)"},
+                         {"Name", "VARCHAR(100)"},
+                         {"IsMainCurrency", "INTEGER DEFAULT 0"},
+                         // Sum in the currency to a base sum, and back; S the sum, CURS the rate.
+                         {"Formula", "VARCHAR(100)"},
+                         {"FormulaV", "VARCHAR(100)"},
+                         // Decimals of converted sums and of rates.
+                         {"ExactSum", "INTEGER DEFAULT 2"},
+                         {"ExactCurs", "INTEGER DEFAULT 2"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    // One rate per currency and day; the database fills Id of rows inserted without one.
+    u.tables.push_back({"CurrencyCurs",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdCurrency", "INTEGER NOT NULL"},
+                         {"DateCurs", "DATE NOT NULL"},
+                         {"Curs", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"CurrencyCurs", "CurrencyCurs"});
+    u.indexes.push_back({"CurrencyCurs_Day", "CurrencyCurs", "IdCurrency, DateCurs", true});
     for (const char* t :
          {"DefineSpr", "CommonSpr", "DefineSprFields", "DefineSprInAnyTable", "CurrencyList", "DefineAnySpr",
           "ReestrListFields"})
         u.generators.push_back({t, t});
     u.indexes.push_back({"CommonSpr_Type", "CommonSpr", "Id_Type", false});
     u.indexes.push_back({"SprConstraints_Spr", "SprConstraints", "SprTableName", false});
+    return u;
+}
+
+Unit referencesTriggers() {
+    Unit u;
+    u.name = "references (triggers)";
+    u.objects.push_back({"trigger", "CURRENCYCURS_ID",
+                         "CREATE TRIGGER CURRENCYCURS_ID FOR CurrencyCurs ACTIVE BEFORE INSERT POSITION 0 AS\n"
+                         "BEGIN\n"
+                         "  IF (NEW.Id IS NULL) THEN NEW.Id = GEN_ID(CurrencyCurs, 1);\n"
+                         "END"});
     return u;
 }
 

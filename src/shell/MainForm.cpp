@@ -31,7 +31,6 @@
 #include "script/library/csScripter.h"
 #include "shell/SmartCardWindows.h"
 #include "shell/SubsystemServices.h"
-#include "references/SystemAnyTables.h"
 #include "ui/base/ExecSQL.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/WaitMessage.h"
@@ -105,8 +104,6 @@ bool DecimalSeparatorIsPoint() {
 TfrmMain::TfrmMain(ui::Component* owner) : ui::Form(owner) {
     frmMain = this;
     InstallTradeCoreHooks();
-    // The one-time upgrade tasks write the built-in user-defined tables.
-    InstallSystemAnyTables();
     setCaption(ApplicationTitle);
     setBounds(0, 0, 640, 80);
     setPosition(ui::FormPosition::Designed);
