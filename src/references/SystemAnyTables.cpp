@@ -34,6 +34,7 @@ struct TableDef {
     bool Builder = false;
     std::string Options;
     std::vector<FieldDef> Fields;
+    std::map<std::string, std::vector<std::string>> Scripts;  // event scripts by column
 };
 
 int toInt(const std::string& s) {
@@ -52,7 +53,9 @@ const std::vector<TableDef>& catalogue() {
             const std::vector<std::string> c = SplitText(raw, '|');
             if (c[0] == "T" && (c.size() == 9 || c.size() == 10)) {
                 all.push_back({c[1], c[2], c[3], c[4], c[5], c[6], toInt(c[7]), c[8] == "builder",
-                               c.size() == 10 ? c[9] : std::string(), {}});
+                               c.size() == 10 ? c[9] : std::string(), {}, {}});
+            } else if (c[0] == "X" && c.size() == 3 && !all.empty()) {
+                all.back().Scripts[c[1]].push_back(c[2]);
             } else if (c[0] == "S" && c.size() == 2 && !all.empty() && !all.back().Fields.empty()) {
                 all.back().Fields.back().Script.push_back(c[1]);
             } else if ((c[0] == "F" || c[0] == "B") && c.size() == 15 && !all.empty()) {
@@ -136,6 +139,33 @@ public:
                    "(isGroup=0) or (IsGroup is null)");
         return find();
     }
+    // The managers' kind: the setting of warehouse logistics, else a kind named like managers.
+    int managersKind() {
+        if (shop_.csCommonSetting) {
+            const int id =
+                shop_.csCommonSetting->ReadInteger("СКЛАДСКАЯ_ЛОГИСТИКА", "StoreHouseManagerSpr", 0, "Справочник менеджеров");
+            if (id > 0) return id;
+        }
+        return static_cast<int>(count("select Min(id) from definespr where upper(name) like :N",
+                                      {{"N", qx::db::Value(std::string("%МЕНЕДЖЕР%"))}}));
+    }
+
+    // An event script of the catalogue with the ids of this database filled in.
+    std::vector<std::string> script(const std::vector<std::string>& Lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : Lines) {
+            const size_t at = l.find("{TYPEOPER710}");
+            if (at == std::string::npos) {
+                out.push_back(l);
+                continue;
+            }
+            const int id = static_cast<int>(count("select Min(id) from type_oper where code = '710'"));
+            // An id of another database is never written in: without the object the line is left out.
+            if (id > 0) out.push_back(l.substr(0, at) + std::to_string(id) + l.substr(at + 13));
+        }
+        return out;
+    }
+
     int anyTablesViewId() {
         const auto find = [&] {
             return static_cast<int>(
@@ -160,7 +190,20 @@ public:
         else if (target == "@USERS") id = usersViewId();
         else if (target == "@USERS+") id = usersViewId(true);
         else if (target == "@ANYTABLES") id = anyTablesViewId();
-        else if (target == "@TYPEOPERS")
+        else if (target == "@FIRSTKIND") id = static_cast<int>(count("select Min(Id) from DefineSpr"));
+        else if (target == "@EMPLOYEES")
+            id = static_cast<int>(count("select Min(Id) from DefineSpr where Upper(Name) = :N",
+                                        {{"N", qx::db::Value(std::string("СОТРУДНИКИ"))}}));
+        else if (target == "@MANAGERS") id = managersKind();
+        else if (target == "@MOVES")
+            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'MOVES'"));
+        else if (target == "@BUHPLANSCHET")
+            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'BUHPLANSCHET'"));
+        else if (!target.empty() && std::all_of(target.begin(), target.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            // A fixed link ("4,0": goods of any category).
+            Spr = F.Ref;
+            return true;
+        } else if (target == "@TYPEOPERS")
             id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'TYPE_OPER' and "
                                         "coalesce(FilterText,'') = ''"));
         else if (kind[0] == '3') id = definitionId(target);
@@ -304,6 +347,19 @@ public:
             info.PageCount = T.Pages;
             info.IdSettingGroup = section;
             info.HideInMenu = hasFlag(T.Options, "hide") ? 1 : 0;
+            info.IsVirtual = hasFlag(T.Options, "virtual") ? 1 : 0;
+            info.IsRestrictAdd = hasFlag(T.Options, "noadd");
+            for (const auto& [column, lines] : T.Scripts) {
+                std::vector<std::string>* target = column == "OnActivateScript"      ? &info.OnActivateScript
+                                                   : column == "OnChangeFocusScript" ? &info.OnChangeFocusScript
+                                                   : column == "OnCheckErrorScript"  ? &info.OnCheckErrorScript
+                                                   : column == "OnWriteDataScript"   ? &info.OnWriteDataScript
+                                                   : column == "OnDeleteScript"      ? &info.OnDeleteScript
+                                                   : column == "OnShowReestrScript"  ? &info.OnShowReestrScript
+                                                                                     : nullptr;
+                if (!target) throw std::logic_error("Каталог системных справочников: нет скрипта " + column);
+                *target = script(lines);
+            }
             const std::string pi = optionValue(T.Options, "pi");
             if (!pi.empty()) {
                 info.UsePacketInput = info.PIUseSpace = info.PIUseSecondSpace = 1;
@@ -335,6 +391,22 @@ public:
 
     // Work a table needs before its fields are written.
     void before(const TableDef& T, int Id) {
+        for (const std::string& o : SplitText(T.Options, ' ')) {
+            // Generators and indexes only when the catalogue lacks them; a failure (the table
+            // is not there yet) is left for the next run.
+            if (o.starts_with("gen=")) {
+                const std::string g = o.substr(4);
+                if (count("select count(*) from rdb$generators where rdb$generators.rdb$generator_name = :G",
+                          {{"G", qx::db::Value(g)}}) == 0)
+                    runQuietly("CREATE GENERATOR " + g);
+            } else if (o.starts_with("idx=")) {
+                const std::vector<std::string> p = SplitText(o.substr(4), ':');
+                if (p.size() == 3 && tableExists(p[1]) &&
+                    count("select count(*) from rdb$indices where rdb$indices.rdb$index_name = :I",
+                          {{"I", qx::db::Value(p[0])}}) == 0)
+                    runQuietly("CREATE INDEX " + p[0] + " ON " + p[1] + " (" + p[2] + ")");
+            }
+        }
         if (T.Table == "KKM_LIST") {
             // Only the system fields are opened; fields the administrator added stay as they are.
             CommonQuery(db_,
@@ -360,6 +432,11 @@ public:
         }
     }
 
+    void runQuietly(const std::string& Sql) {
+        std::string error;
+        shop_.ExecSQLWithError(Sql, error);
+    }
+
     void insertView(const char* Name, const char* FieldId, const char* FieldName, const char* FieldCode, int CodeLength,
                     const char* Table, const char* Order, int IsQuery = 1, const char* Filter = "") {
         const TSqlParamValues p = {{"Id", qx::db::Value(gen().NextId("DefineAnySpr"))},
@@ -382,6 +459,10 @@ public:
 
     // Work a table needs after its fields are written.
     void after(const TableDef& T, int Id) {
+        if (hasFlag(T.Options, "statusdoc"))
+            CommonQuery(db_, "UPDATE DefineSprInAnyTable SET IsStatusAsDocument = 1 WHERE Id = :Id AND "
+                             "(IsStatusAsDocument IS NULL OR IsStatusAsDocument <> 1)",
+                        {{"Id", qx::db::Value(Id)}});
         if (T.Table != "SHOPS") return;
         TcsQuery q;
         q.SetDatabaseName(db_);
@@ -488,16 +569,22 @@ private:
 // The first group: each runs only while all before it succeeded.
 const char* const kFirstGroup[] = {
     "ZATRAT",      "TAXSLIST",   "LABELTAXS",     "COMMONSPR_NDSRULES", "FILIALLIST",        "SHOPS",
+    "CALCSUM0PERIOD", "EXPENSESDOCROWS", "EXPENSESDOCS",
     "DEFINESPRATTR", "DEFINEANYSPR", "BUHPLAN",   "BUHBOOKS",           "CURRENCYLIST",      "LABELSKIDKA",
     "DISCOUNTLIST", "ROUNDSCHEME", "SETTINGGROUP", "GRUPMOVES",         "USERSCONFIGURATIONS", "KKM_LIST",
     "KKM_SHIFTS",  "KKM_OPERATIONS", "TYPE_OPER", "KKM_PAYLIST",        "KKM_PAYLISTBYSTATIONS",
-    "SKIDKASCALEBYDOCSUM", "SKIDKASCALEBYDOCLIST", "COMMONVARIABLES"};
+    "SKIDKASCALEBYDOCSUM", "SKIDKASCALEBYDOCLIST", "COMMONVARIABLES", "MEDIAFILES", "MEDIAFILERELATIONS",
+    "PRETENSIONDECISIONS", "PRETENSIONS", "PRETENSIONROWS"};
 // The second group: run whatever the first gave.
 const char* const kSecondGroup[] = {
     "EXTRANET_REPORTDIALOGPARAMS", "EXTRANET_REPORTDIALOGS", "EXTRANET_USERS", "EXTRANET_REPORTGROUPS",
     "EXTRANET_REPORTS", "EXTRANET_MODULES", "EXTRANET_ENTITIES", "EXTRANET_USERALLOWREPORTS",
     "EXTRANET_USERALLOWTASKS", "EXTRANET_USERTASKS", "EXTRANET_USERTASKFUNCTIONS", "EXTRANET_USERBYGROUPS",
-    "EXTRANET_USERGROUPS", "BA_ENTITIES", "BA_TYPEOPERS", "EDLIST"};
+    "EXTRANET_USERGROUPS", "BA_ENTITIES", "BA_TYPEOPERS", "MAINADDDOC", "EDLIST", "OFFWORKDAYS", "KARTRESERVES",
+    "SCHEDULEDEVENTS", "SMSSCHEDULES", "SMSQUEUE", "DEFINEENUMERATORMV", "DEFINEENUMERATORGVD",
+    "DEFINEENUMERATOROUDT", "DEFINEENUMERATOROUKT", "DEFINEENUMERATORSJ", "DEFINEENUMERATOR", "ALCOHOLPARTIESLOGS",
+    "ALCOHOLVENDORS", "ALCOHOLCLASSIFIER", "ALCOHOLLABELCODES", "ALCOHOLPARTIES", "HOLIDAYS", "BUHFORMS",
+    "BUHFORMSVERSION", "BUHFORMSSETTING", "BUHRECVIZITS"};
 
 // Tables of one family refer to each other: every definition row is
 // written before the fields, so that a reference to a later table is found

@@ -63,8 +63,28 @@ TEST_F(SystemAnyTablesTest, AnEmptyDatabaseGetsEveryDefinitionAndTableAndASecond
     EXPECT_EQ(definition("SPR_HISTORY"), 0);
     for (const std::string& t : names) {
         EXPECT_GT(definition(t.c_str()), 0) << t;
-        EXPECT_FALSE(CatalogueFields(*conn, t).empty()) << t;
+        // A virtual table (a form of its own) has no physical one.
+        if (t != "MAINADDDOC") EXPECT_FALSE(CatalogueFields(*conn, t).empty()) << t;
     }
+    EXPECT_TRUE(CatalogueFields(*conn, "MAINADDDOC").empty());
+    EXPECT_EQ(count("SELECT IsStatusAsDocument FROM DefineSprInAnyTable WHERE TableName = 'EXPENSESDOCS'"), 1);
+    // Aliases are stored without blanks around them.
+    EXPECT_EQ(value("SELECT AliasName FROM DefineSprInAnyTable WHERE TableName = 'ALCOHOLCLASSIFIER'").asString(),
+              "ALCLASR");
+    // Ids of another database are not written into scripts: without an object of code 710 its line is left out.
+    const std::string activate =
+        value("SELECT OnActivateScript FROM DefineSprInAnyTable WHERE TableName = 'EXPENSESDOCS'").asString();
+    EXPECT_EQ(activate.find("IDTYPE2.ID :="), std::string::npos) << activate;
+    EXPECT_EQ(activate.find("100"), std::string::npos) << activate;
+    EXPECT_NE(activate.find("IDTYPE2.Enabled := False;"), std::string::npos) << activate;
+    EXPECT_EQ(value("SELECT FieldSpr FROM DefineSprFields WHERE FieldName = 'ROWS' AND IdTypeSpr = :I",
+                    {{"I", definition("PRETENSIONS")}})
+                  .asString(),
+              "3," + std::to_string(definition("PRETENSIONROWS")));
+    EXPECT_EQ(value("SELECT FieldSpr FROM DefineSprFields WHERE FieldName = 'IDLABEL' AND IdTypeSpr = :I",
+                    {{"I", definition("KARTRESERVES")}})
+                  .asString(),
+              "4,0");
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable"), static_cast<int64_t>(names.size()));
     // The business-analysis table did not exist when its data was due: only its generators were made.
     EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$generators WHERE rdb$generator_name IN ('BA_ENTITIES', 'BA_TYPEOPERS')"), 2);
@@ -116,6 +136,10 @@ TEST_F(SystemAnyTablesTest, AnEmptyDatabaseGetsEveryDefinitionAndTableAndASecond
     EXPECT_EQ(TShopAnyTableSprInfo::InsertedTables + TShopAnyTableSprInfo::UpdatedTables +
                   TShopAnyTableSprInfo::InsertedFields + TShopAnyTableSprInfo::UpdatedFields,
               0);
+    // The indexes of tables that exist now.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name IN ('SMSQUEUE_DATESEND', "
+                    "'KARTRESERVES_IDLABEL')"),
+              2);
     // Now the table exists: the sections and a row per object of accounting.
     EXPECT_EQ(count("SELECT COUNT(*) FROM BA_ENTITIES"), 13);
     EXPECT_EQ(value("SELECT LIST(IDTYPEOPER || ':' || IDENTITY || ':' || IDSHOP, ' ') FROM (SELECT * FROM BA_TYPEOPERS "
