@@ -168,6 +168,19 @@ Unit referencesSchema() {
                          {"Curs", "DOUBLE PRECISION DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"CurrencyCurs", "CurrencyCurs"});
+    // Attribute dictionaries: the kinds and their entries (IdParent for a tree of entries).
+    u.tables.push_back(
+        {"DefineSprAttr", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"Status", "INTEGER DEFAULT 0"}}, "Id"});
+    u.tables.push_back({"SprAttr",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdTypeSpr", "INTEGER"},
+                         {"IdParent", "INTEGER DEFAULT 0"},
+                         {"Name", "VARCHAR(100)"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"DefineSprAttr", "DefineSprAttr"});
+    u.generators.push_back({"SprAttr", "SprAttr"});
+    u.indexes.push_back({"SprAttr_Type", "SprAttr", "IdTypeSpr", false});
     u.indexes.push_back({"CurrencyCurs_Day", "CurrencyCurs", "IdCurrency, DateCurs", true});
     for (const char* t :
          {"DefineSpr", "CommonSpr", "DefineSprFields", "DefineSprInAnyTable", "CurrencyList", "DefineAnySpr",
