@@ -436,7 +436,8 @@ public:
     void BuildCreateTableSQL(std::vector<std::string>& Lines, std::string_view TableName, int IdTypeSpr,
                              bool IsAddition, std::string_view RealTableName);
     // The SQL type of a field kind and length; empty for kinds without a
-    // column. IsUnique and IsAlways do not change it.
+    // column. IsUnique and IsAlways do not change it. A text kind whose
+    // length is not a number of at least 1 raises std::invalid_argument.
     static void GetFieldSQLType(int FieldType, std::string_view FieldLength, std::string& SQLType, int IsUnique,
                                 int IsAlways);
 

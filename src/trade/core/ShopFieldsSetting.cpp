@@ -75,10 +75,9 @@ void TShop::GetFieldSQLType(int FieldType, std::string_view FieldLength, std::st
     case 0: case 1: case 5: case 14: case 15: {
         const int L = integerOf(FieldLength);
         static const int kDomains[] = {1, 3, 4, 5, 6, 10, 12, 13, 15, 20, 25, 30, 40, 50, 80, 100, 200};
-        if (L == 0) {
-            SQLType = "CHAR(0)";
-            return;
-        }
+        // "CHAR(0)" is no column type: a text needs a length of at least one.
+        if (L < 1)
+            throw std::invalid_argument("Недопустимая длина текстового поля <" + std::string(FieldLength) + ">");
         for (int n : kDomains)
             if (L <= n) {
                 SQLType = "CHAR" + std::to_string(n);

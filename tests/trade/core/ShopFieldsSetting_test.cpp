@@ -60,7 +60,7 @@ TEST_F(ShopFieldsSettingTest, FieldKindsMapToColumnTypes) {
         const char* Sql;
     };
     const Case cases[] = {
-        {0, "0", "CHAR(0)"},     {0, "x", "CHAR(0)"},     {1, "1", "CHAR1"},
+        {1, "1", "CHAR1"},
         {5, "7", "CHAR10"},      {14, "10", "CHAR10"},    {15, "11", "CHAR12"},
         {0, "200", "CHAR200"},   {0, "250", "VarChar(250)"}, {2, "", "N_INTEGER"},
         {23, "", "N_INTEGER"},   {3, "15.2", "NMONEY"},   {3, "15.3", "NMONEY"},
@@ -73,6 +73,11 @@ TEST_F(ShopFieldsSettingTest, FieldKindsMapToColumnTypes) {
         std::string sql = "?";
         TShop::GetFieldSQLType(c.Type, c.Length, sql, 1, 1);
         EXPECT_EQ(sql, c.Sql) << c.Type << " " << c.Length;
+    }
+    // A text without a length of at least one has no column type.
+    for (const char* length : {"0", "x", "", "-3"}) {
+        std::string sql;
+        EXPECT_THROW(TShop::GetFieldSQLType(0, length, sql, 0, 0), std::invalid_argument) << length;
     }
     for (int length = 7; length <= 10; ++length) {
         std::string sql;
@@ -159,9 +164,12 @@ TEST_F(ShopFieldsSettingTest, ADefinitionThatIsNoNameReachesNoStatement) {
               std::string::npos)
         << all;
     EXPECT_NE(all.find("Ошибка при обработке поля <ANYTABLE.Name; drop table FS_VICTIM>"), std::string::npos) << all;
-    // A length that is no number puts no text into the statement (the server
-    // refuses the column of length 0).
-    EXPECT_NE(all.find("Запрос: ALTER TABLE FS_SAFE ADD Code CHAR(0)"), std::string::npos) << all;
+    // A length that is no number puts no text into a statement: the field is
+    // refused before one is built.
+    EXPECT_NE(all.find("Ошибка при обработке поля <ANYTABLE.Code>. Текст ошибки: Недопустимая длина текстового поля"),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("ALTER TABLE FS_SAFE ADD Code"), std::string::npos) << all;
     bool code = false;
     for (const TCatalogueField& f : CatalogueFields(*conn, "FS_SAFE")) code = code || f.Name == "CODE";
     EXPECT_FALSE(code);

@@ -1,0 +1,148 @@
+#pragma once
+
+// TShopAnyTableSprInfo: the one writer of definitions of user-defined tables
+// (DefineSprInAnyTable) and of their fields (DefineSprFields) from code.
+// Installers fill the properties as a designer fills its form and call
+// WriteTable, then WriteField per field. Both are idempotent: a missing row
+// is inserted, a row that differs is rewritten, an equal row is left alone,
+// so every installer can run again on each upgrade.
+//
+//   TShopAnyTableSprInfo info;
+//   info.Clear();
+//   info.Name = "Валюты";
+//   info.SetTableName("CurrencyList");
+//   info.SetFieldName("Name");
+//   info.PageCount = 1;
+//   const int id = info.WriteTable();
+//   info.Clear();
+//   info.SetTableName("AnyTable");
+//   info.SetIdTypeSpr(id);
+//   info.Nomer = 1; info.SetFieldName("Name"); info.FieldType = 0; info.FieldLength = "40";
+//   info.WriteField();
+//
+// Generated parts of the event scripts are merged into the stored scripts
+// between the SYSTEM BEGIN and SYSTEM END marker lines; what the
+// administrator wrote outside them survives every run.
+//
+// Names (table, alias, name and code columns, field names) must be
+// identifiers of the form [A-Z][A-Z0-9_]* or names the database catalogue
+// has; every value reaches SQL as a bound parameter.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TGenId;
+
+class TShopAnyTableSprInfo {
+public:
+    explicit TShopAnyTableSprInfo(std::string DataBaseName = "RADerovi", TGenId* GenId = nullptr);
+    ~TShopAnyTableSprInfo();
+    TShopAnyTableSprInfo(const TShopAnyTableSprInfo&) = delete;
+    TShopAnyTableSprInfo& operator=(const TShopAnyTableSprInfo&) = delete;
+
+    // Insertions and rewrites of all builders since the last reset; the
+    // installers zero them before a reference set and report them after it.
+    static inline int InsertedTables = 0;
+    static inline int UpdatedTables = 0;
+    static inline int InsertedFields = 0;
+    static inline int UpdatedFields = 0;
+    static void ResetCounters() { InsertedTables = UpdatedTables = InsertedFields = UpdatedFields = 0; }
+
+    bool AllowInsert = true;
+    bool AllowUpdate = true;
+
+    // Kept upper-cased.
+    const std::string& TableName() const { return tableName_; }
+    const std::string& AliasName() const { return aliasName_; }
+    const std::string& FieldName() const { return fieldName_; }
+    const std::string& FieldCode() const { return fieldCode_; }
+    void SetTableName(std::string_view Name);
+    void SetAliasName(std::string_view Name);
+    void SetFieldName(std::string_view Name);
+    void SetFieldCode(std::string_view Name);
+    void SetFilterText(std::string_view Text) { FilterText = std::string(Text); }
+
+    // The table part.
+    std::string Name;
+    std::string FilterText;
+    int IdSettingGroup = 0;  // 0 keeps the group of an existing row
+    int IsSystem = 0;
+    int HideInMenu = 0;
+    int IsVirtual = 0;  // of the table, or of the field
+    bool IsRestrictAdd = false;
+    bool IsRestrictEdit = false;
+    bool IsRestrictDelete = false;
+    int UsePacketInput = 0;
+    int PIUseSpace = 0;
+    int PIUseSecondSpace = 0;
+    std::string PIFieldName;
+    bool ImportDoInsertRecord = true;  // written on insertion only
+    bool ImportDoUpdateRecord = true;
+    int PageCount = 0;  // PAGECOUNT of InterfaceValues; 0 leaves it as stored
+    std::vector<std::string> OnActivateScript, OnChangeFocusScript, OnCheckErrorScript, OnWriteDataScript,
+        OnDeleteScript, OnShowReestrScript;
+
+    // The field part.
+    int IdTypeSpr() const { return idTypeSpr_; }
+    // Takes the definition's alias (its table name when it has none) as the
+    // prefix of the composite column names.
+    void SetIdTypeSpr(int Id);
+    int FieldType = 0;
+    int FieldKind = 0;
+    std::string FieldLength, FieldNote, FieldHint, FieldSpr, ListValues;
+    int Nomer = 0;
+    int PageNumber = 1;
+    std::string ParentFieldSpr, RelationFieldForParent, DefaultValue, AdditionTableName;
+    int ShowInReestr = 0;
+    int WidthInReestr = 0;
+    int Is_Always = 0;
+    int IsFormula = 0;
+    int IsUnique = 0;
+    int ShowInPI = 0;
+    int TypeLetter = 0;
+    int IsVisible = 1;
+    std::vector<std::string> OnChangeScript;  // reset by WriteField
+
+    // Every property back to its initial value.
+    void Clear();
+
+    // Writes the table part; the definition's Id (0 when it is missing and
+    // AllowInsert is off). Database errors and refused names raise.
+    int WriteTable();
+    // Writes one field of the definition IdTypeSpr; errors are shown and the
+    // result is false, so that an installer goes on with its next field.
+    // Resets OnChangeScript and IsVirtual afterwards.
+    bool WriteField();
+
+    // The definition whose table name or alias is Name; 0 when none.
+    int FindIdTypeSpr(std::string_view Name);
+    // The SettingGroup row of that name (case ignored), created when missing
+    // and AllowInsert is set; 0 when none.
+    int GetSettingGroupId(std::string_view Name);
+
+    // Merges the generated part into the stored script. The result is left
+    // in Generated; Stored is wrapped in "begin"/"end" as the result is, so
+    // that the two compare. A begin marker without an end marker keeps the
+    // lines after it: the end marker is added after the generated part.
+    static void MergeSystemScript(std::vector<std::string>& Stored, std::vector<std::string>& Generated);
+
+private:
+    TGenId& generator();
+
+    std::string dataBaseName_;
+    TGenId* genId_ = nullptr;
+    std::unique_ptr<TGenId> ownGenId_;
+    std::string tableName_, aliasName_, fieldName_, fieldCode_;
+    int idTypeSpr_ = 0;
+};
+
+// The two marker lines of the generated part of an event script.
+inline constexpr const char* kSystemScriptBegin = "{  ---------------  SYSTEM BEGIN  ---------------  }";
+inline constexpr const char* kSystemScriptEnd = "{  ---------------  SYSTEM END  ---------------  }";
+
+// The lines of a stored text ("\r\n" or "\n" ends a line).
+std::vector<std::string> TextToLines(std::string_view Text);
+// The lines joined by "\r\n", without a final line end.
+std::string LinesToText(const std::vector<std::string>& Lines);

@@ -1,0 +1,711 @@
+#include "references/SystemAnyTables.h"
+
+#include "references/ShopAnyTableSprInfo.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/csDBQuery.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+const char* SystemAnyTablesCatalogue();
+
+namespace {
+
+struct FieldDef {
+    bool Builder = false;  // written by the builder, else registered
+    int Nomer = 0;
+    std::string Name, Type, Length, Caption, List, Flags, Hint, Ref, Default, Items, Parent, Link;
+    std::vector<std::string> Script;  // the generated change script
+};
+
+struct TableDef {
+    std::string Table, Caption, NameField, CodeField, Alias, Section;
+    int Pages = 0;
+    bool Builder = false;
+    std::string Options;
+    std::vector<FieldDef> Fields;
+    std::map<std::string, std::vector<std::string>> Scripts;  // event scripts by column
+};
+
+int toInt(const std::string& s) {
+    try {
+        return s.empty() ? 0 : std::stoi(s);
+    } catch (...) {
+        throw std::logic_error("Каталог системных справочников: не число <" + s + ">");
+    }
+}
+
+const std::vector<TableDef>& catalogue() {
+    static const std::vector<TableDef> tables = [] {
+        std::vector<TableDef> all;
+        for (const std::string& raw : TextToLines(SystemAnyTablesCatalogue())) {
+            if (raw.empty() || raw[0] == '#') continue;
+            const std::vector<std::string> c = SplitText(raw, '|');
+            if (c[0] == "T" && (c.size() == 9 || c.size() == 10)) {
+                all.push_back({c[1], c[2], c[3], c[4], c[5], c[6], toInt(c[7]), c[8] == "builder",
+                               c.size() == 10 ? c[9] : std::string(), {}, {}});
+            } else if (c[0] == "X" && c.size() == 3 && !all.empty()) {
+                all.back().Scripts[c[1]].push_back(c[2]);
+            } else if (c[0] == "S" && c.size() == 2 && !all.empty() && !all.back().Fields.empty()) {
+                all.back().Fields.back().Script.push_back(c[1]);
+            } else if ((c[0] == "F" || c[0] == "B") && c.size() == 15 && !all.empty()) {
+                all.back().Fields.push_back(
+                    {c[0] == "B", toInt(c[1]), c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], {}});
+            } else {
+                throw std::logic_error("Каталог системных справочников: неверная строка <" + raw + ">");
+            }
+        }
+        return all;
+    }();
+    return tables;
+}
+
+bool hasFlag(const std::string& Flags, std::string_view Flag) {
+    for (const std::string& f : SplitText(Flags, ' '))
+        if (f == Flag) return true;
+    return false;
+}
+
+std::string optionValue(const std::string& Options, std::string_view Key) {
+    for (const std::string& o : SplitText(Options, ' '))
+        if (o.starts_with(std::string(Key) + "=")) return o.substr(Key.size() + 1);
+    return {};
+}
+
+bool shownInList(const std::string& List) { return List != "no" && !List.starts_with("no:"); }
+int listWidth(const std::string& List) {
+    if (List.starts_with("no:")) return toInt(List.substr(3));
+    return List == "no" || List == "yes" ? 0 : toInt(List);
+}
+
+int pageOf(const std::string& Flags, int Default) {
+    for (const std::string& f : SplitText(Flags, ' '))
+        if (f.starts_with("page=")) return toInt(f.substr(5));
+    return Default;
+}
+
+std::string itemsText(const std::string& Items) {
+    std::string t;
+    const std::vector<std::string> items = SplitText(Items, ';');
+    for (size_t i = 0; i < items.size(); ++i) t += (i ? "\r\n" : "") + items[i];
+    return t;
+}
+
+// The work of one catalogue run on one business object.
+class Writer {
+public:
+    explicit Writer(TShop& Shop) : shop_(Shop), db_(Shop.Connection().Name()) {
+        if (!Shop.GenId) {
+            ownGen_ = std::make_unique<TGenId>();
+            ownGen_->DataBaseName = db_;
+        }
+    }
+
+    TGenId& gen() { return shop_.GenId ? *shop_.GenId : *ownGen_; }
+
+    bool tableExists(const std::string& Table) {
+        return count("SELECT COUNT(*) FROM rdb$relations r WHERE r.rdb$relation_name = :T", {{"T", qx::db::Value(Table)}}) > 0;
+    }
+    int64_t count(const std::string& Sql, const TSqlParamValues& Params = {}) {
+        const qx::db::Value v = SelectOneValue(db_, Sql, Params);
+        return v.isNull() ? 0 : v.asInt64();
+    }
+    int definitionId(const std::string& Table) {
+        TShopAnyTableSprInfo info(db_, &gen());
+        return info.FindIdTypeSpr(Table);
+    }
+    int viewId(const std::string& Table) {
+        return static_cast<int>(count("SELECT Id FROM DefineAnySpr WHERE Upper(TableName) = :T AND "
+                                      "(Status >= 0 OR Status IS NULL) ORDER BY Id",
+                                      {{"T", qx::db::Value(UpperCaseRus(Table))}}));
+    }
+    int usersViewId(bool Create = false) {
+        const auto find = [&] {
+            return static_cast<int>(count("SELECT ID FROM DefineAnySpr WHERE Upper(Name) Like :N ORDER BY Id",
+                                          {{"N", qx::db::Value(std::string("ВСЕ ПОЛЬЗОВАТЕЛИ СИСТЕМЫ%"))}}));
+        };
+        if (find() > 0 || !Create) return find();
+        insertView("Все пользователи системы", "Id", "UserName", "Id", 6, "USERS", "UserName", 1,
+                   "(isGroup=0) or (IsGroup is null)");
+        return find();
+    }
+    // The managers' kind: the setting of warehouse logistics, else a kind named like managers.
+    int managersKind() {
+        if (shop_.csCommonSetting) {
+            const int id =
+                shop_.csCommonSetting->ReadInteger("СКЛАДСКАЯ_ЛОГИСТИКА", "StoreHouseManagerSpr", 0, "Справочник менеджеров");
+            if (id > 0) return id;
+        }
+        return static_cast<int>(count("select Min(id) from definespr where upper(name) like :N",
+                                      {{"N", qx::db::Value(std::string("%МЕНЕДЖЕР%"))}}));
+    }
+
+    // An event script of the catalogue with the ids of this database filled in.
+    std::vector<std::string> script(const std::vector<std::string>& Lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : Lines) {
+            const size_t at = l.find("{TYPEOPER710}");
+            if (at == std::string::npos) {
+                out.push_back(l);
+                continue;
+            }
+            const int id = static_cast<int>(count("select Min(id) from type_oper where code = '710'"));
+            // An id of another database is never written in: without the object the line is left out.
+            if (id > 0) out.push_back(l.substr(0, at) + std::to_string(id) + l.substr(at + 13));
+        }
+        return out;
+    }
+
+    int anyTablesViewId() {
+        const auto find = [&] {
+            return static_cast<int>(
+                count("SELECT ID FROM DefineAnySpr WHERE UPPER(TABLENAME) = 'DEFINESPRINANYTABLE' ORDER BY Id"));
+        };
+        if (find() > 0) return find();
+        insertView("Дополнительные справочники", "Id", "NAME", "Id", 7, "DEFINESPRINANYTABLE", "NAME", 1, "");
+        return find();
+    }
+
+    // The reference of a field; false when the field is not to be written
+    // (a view it needs is missing).
+    bool reference(const FieldDef& F, std::string& Spr) {
+        Spr.clear();
+        if (F.Ref.empty()) return true;
+        const std::string kind = F.Ref.substr(0, 2);  // "3," or "3;"
+        std::string target = F.Ref.substr(2);
+        const bool optional = !target.empty() && target.back() == '?';
+        if (optional) target.pop_back();
+        int id = 0;
+        if (target == "@OWNERS") id = shop_.IdTypeSprOfOwners;
+        else if (target == "@USERS") id = usersViewId();
+        else if (target == "@USERS+") id = usersViewId(true);
+        else if (target == "@ANYTABLES") id = anyTablesViewId();
+        else if (target == "@FIRSTKIND") id = static_cast<int>(count("select Min(Id) from DefineSpr"));
+        else if (target == "@EMPLOYEES")
+            id = static_cast<int>(count("select Min(Id) from DefineSpr where Upper(Name) = :N",
+                                        {{"N", qx::db::Value(std::string("СОТРУДНИКИ"))}}));
+        else if (target == "@MANAGERS") id = managersKind();
+        else if (target == "@MOVES")
+            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'MOVES'"));
+        else if (target == "@BUHPLANSCHET")
+            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'BUHPLANSCHET'"));
+        else if (!target.empty() && std::all_of(target.begin(), target.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            // A fixed link ("4,0": goods of any category).
+            Spr = F.Ref;
+            return true;
+        } else if (target == "@TYPEOPERS")
+            id = static_cast<int>(count("select Min(Id) from DefineAnySpr where Upper(TableName) = 'TYPE_OPER' and "
+                                        "coalesce(FilterText,'') = ''"));
+        else if (kind[0] == '3') id = definitionId(target);
+        else if (kind[0] == '2') id = viewId(target);
+        if (id <= 0) {
+            if (optional) return false;
+            // An id of one database is never guessed: the link stays empty.
+            return true;
+        }
+        Spr = kind + std::to_string(id);
+        return true;
+    }
+
+    // The field as the catalogue gives it, after the choices that depend on
+    // the database (restaurant tables, price columns).
+    FieldDef resolve(FieldDef F) {
+        if (F.Type.starts_with("@")) {
+            if (tableExists(F.Type.substr(1))) {
+                F.Type = "2";
+            } else {
+                F.Type = "3";
+                F.Length = "9";
+                F.List = "no";
+                F.Ref.clear();
+                std::string flags;
+                for (const std::string& f : SplitText(F.Flags, ' '))
+                    if (f != "req") flags += (flags.empty() ? "" : " ") + f;
+                F.Flags = flags;
+            }
+        }
+        if (F.Items == "@PRICES") {
+            std::string items;
+            for (const std::string& n : shop_.PriceNames) items += ";" + n;
+            F.Items = items;
+        }
+        return F;
+    }
+
+    bool registerField(int IdTypeSpr, const FieldDef& F) {
+        try {
+            std::string spr;
+            if (!reference(F, spr)) return true;
+            const std::string name = UpperCaseRus(F.Name);
+            if (count("SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :I AND TableName = 'ANYTABLE' AND "
+                      "FieldName = :F",
+                      {{"I", qx::db::Value(IdTypeSpr)}, {"F", qx::db::Value(name)}}) > 0)
+                return true;
+            const int type = toInt(F.Type);
+            const bool shown = shownInList(F.List);
+            const std::string hint = F.Hint == "-" ? "" : F.Hint.empty() ? F.Caption : F.Hint;
+            const int unique = hasFlag(F.Flags, "uniq2") ? 2 : hasFlag(F.Flags, "uniq") ? 1 : 0;
+            TSqlParamValues p = {
+                {"Id", qx::db::Value(gen().NextId("DefineSprFields"))},
+                {"IdTypeSpr", qx::db::Value(IdTypeSpr)},
+                {"FieldName", qx::db::Value(name)},
+                {"FieldType", qx::db::Value(type)},
+                {"FieldLength", qx::db::Value(F.Length)},
+                {"FieldNote", qx::db::Value(F.Caption)},
+                {"FieldHint", qx::db::Value(hint)},
+                {"FieldSpr", qx::db::Value(spr)},
+                {"ListValues", qx::db::Value(itemsText(F.Items))},
+                {"ShowInReestr", qx::db::Value(shown ? 1 : 0)},
+                {"WidthInReestr", qx::db::Value(listWidth(F.List))},
+                {"Is_Always", qx::db::Value(hasFlag(F.Flags, "req") ? 1 : 0)},
+                {"IsUnique", qx::db::Value(unique)},
+                {"IsVisible", qx::db::Value(hasFlag(F.Flags, "hidden") ? 0 : 1)},
+                {"TypeLetter", qx::db::Value(hasFlag(F.Flags, "upper") ? 1 : 0)},
+                {"IsFormula", qx::db::Value(hasFlag(F.Flags, "subst") ? 1 : 0)},
+                {"PageNumber", qx::db::Value(pageOf(F.Flags, 0))},
+                {"DefaultValue", qx::db::Value(F.Default)},
+                {"ParentFieldSpr", qx::db::Value(UpperCaseRus(F.Parent))},
+                {"RelationFieldForParent", qx::db::Value(UpperCaseRus(F.Link))},
+                {"Nomer", qx::db::Value(F.Nomer)},
+                {"IsVirtual", qx::db::Value(type == 12 ? 1 : 0)},
+            };
+            std::string columns, values;
+            for (const auto& [n, v] : p) {
+                columns += (columns.empty() ? "" : ", ") + n;
+                values += (values.empty() ? ":" : ", :") + n;
+            }
+            const std::string sql = "INSERT INTO DefineSprFields (" + columns +
+                                    ", TableName, FieldKind, Status, ShowInPI) VALUES (" + values + ", 'ANYTABLE', 0, 0, 0)";
+            if (!CommonQuery(db_, sql, p)) throw std::runtime_error("Поле <" + name + "> не записано");
+            return true;
+        } catch (...) {
+            ReportError("TShopAnyTableSprInfo", "InsertFieldInfo", "", true);
+            return false;
+        }
+    }
+
+    bool buildField(TShopAnyTableSprInfo& Info, const FieldDef& F) {
+        std::string spr;
+        if (!reference(F, spr)) return true;
+        Info.Nomer = F.Nomer;
+        Info.SetFieldName(F.Name);
+        Info.FieldType = toInt(F.Type);
+        Info.FieldLength = F.Length;
+        Info.FieldNote = F.Caption;
+        Info.FieldHint = F.Hint == "-" ? "" : F.Hint;
+        Info.FieldSpr = spr;
+        Info.ListValues = itemsText(F.Items);
+        Info.ShowInReestr = shownInList(F.List) ? 1 : 0;
+        Info.WidthInReestr = listWidth(F.List);
+        Info.Is_Always = hasFlag(F.Flags, "req") ? 1 : 0;
+        Info.IsUnique = hasFlag(F.Flags, "uniq2") ? 2 : hasFlag(F.Flags, "uniq") ? 1 : 0;
+        Info.IsVisible = hasFlag(F.Flags, "hidden") ? 0 : 1;
+        Info.TypeLetter = hasFlag(F.Flags, "upper") ? 1 : 0;
+        Info.IsFormula = hasFlag(F.Flags, "subst") ? 1 : 0;
+        Info.PageNumber = pageOf(F.Flags, 1);
+        Info.DefaultValue = F.Default;
+        Info.ParentFieldSpr = UpperCaseRus(F.Parent);
+        Info.RelationFieldForParent = UpperCaseRus(F.Link);
+        Info.OnChangeScript = F.Script;
+        return Info.WriteField();
+    }
+
+    int sectionId(const std::string& Section) {
+        if (Section.empty()) return 0;
+        if (Section[0] == '#') return toInt(Section.substr(1));
+        TShopAnyTableSprInfo info(db_, &gen());
+        return info.GetSettingGroupId(Section);
+    }
+
+    bool createTable(const TableDef& T) {
+        const int id = writeTablePart(T);
+        return id > 0 && writeFields(T, id);
+    }
+
+    // The definition row alone; its id, 0 when it failed.
+    int writeTablePart(const TableDef& T) {
+        const int section = sectionId(T.Section);
+        int id = 0;
+        if (T.Builder) {
+            TShopAnyTableSprInfo info(db_, &gen());
+            info.Clear();
+            info.Name = T.Caption;
+            info.SetTableName(T.Table);
+            info.SetAliasName(T.Alias);
+            info.SetFieldName(T.NameField);
+            info.SetFieldCode(T.CodeField);
+            info.PageCount = T.Pages;
+            info.IdSettingGroup = section;
+            info.HideInMenu = hasFlag(T.Options, "hide") ? 1 : 0;
+            info.IsVirtual = hasFlag(T.Options, "virtual") ? 1 : 0;
+            info.IsRestrictAdd = hasFlag(T.Options, "noadd");
+            for (const auto& [column, lines] : T.Scripts) {
+                std::vector<std::string>* target = column == "OnActivateScript"      ? &info.OnActivateScript
+                                                   : column == "OnChangeFocusScript" ? &info.OnChangeFocusScript
+                                                   : column == "OnCheckErrorScript"  ? &info.OnCheckErrorScript
+                                                   : column == "OnWriteDataScript"   ? &info.OnWriteDataScript
+                                                   : column == "OnDeleteScript"      ? &info.OnDeleteScript
+                                                   : column == "OnShowReestrScript"  ? &info.OnShowReestrScript
+                                                                                     : nullptr;
+                if (!target) throw std::logic_error("Каталог системных справочников: нет скрипта " + column);
+                *target = script(lines);
+            }
+            const std::string pi = optionValue(T.Options, "pi");
+            if (!pi.empty()) {
+                info.UsePacketInput = info.PIUseSpace = info.PIUseSecondSpace = 1;
+                info.PIFieldName = pi;
+            }
+            id = info.WriteTable();
+        } else {
+            id = InsertTableInfo(shop_, T.Caption, T.Table, T.CodeField, T.NameField, T.Pages, section);
+        }
+        return id;
+    }
+
+    // The fields of a written definition; false when a registration failed.
+    bool writeFields(const TableDef& T, int id) {
+        before(T, id);
+        bool ok = true;
+        TShopAnyTableSprInfo info(db_, &gen());
+        info.Clear();
+        info.SetTableName("AnyTable");
+        info.SetIdTypeSpr(id);
+        for (const FieldDef& f : T.Fields) {
+            const FieldDef r = resolve(f);
+            if (!(r.Builder ? buildField(info, r) : registerField(id, r))) ok = false;
+        }
+        after(T, id);
+        // Builder failures are reported by the builder and do not stop the run.
+        return T.Builder || ok;
+    }
+
+    // Work a table needs before its fields are written.
+    void before(const TableDef& T, int Id) {
+        for (const std::string& o : SplitText(T.Options, ' ')) {
+            // Generators and indexes only when the catalogue lacks them; a failure (the table
+            // is not there yet) is left for the next run.
+            if (o.starts_with("gen=")) {
+                const std::string g = o.substr(4);
+                if (count("select count(*) from rdb$generators where rdb$generators.rdb$generator_name = :G",
+                          {{"G", qx::db::Value(g)}}) == 0)
+                    runQuietly("CREATE GENERATOR " + g);
+            } else if (o.starts_with("idx=")) {
+                const std::vector<std::string> p = SplitText(o.substr(4), ':');
+                if (p.size() == 3 && tableExists(p[1]) &&
+                    count("select count(*) from rdb$indices where rdb$indices.rdb$index_name = :I",
+                          {{"I", qx::db::Value(p[0])}}) == 0)
+                    runQuietly("CREATE INDEX " + p[0] + " ON " + p[1] + " (" + p[2] + ")");
+            }
+        }
+        if (T.Table == "KKM_LIST") {
+            // Only the system fields are opened; fields the administrator added stay as they are.
+            CommonQuery(db_,
+                        "UPDATE DefineSprFields SET IsVisible = 1, Status = 0 WHERE IdTypeSpr = :I AND TableName = "
+                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT') AND "
+                        "(IsVisible <> 1 OR Status <> 0 OR IsVisible IS NULL OR Status IS NULL)",
+                        {{"I", qx::db::Value(Id)}});
+        } else if (T.Table == "KKM_SHIFTS") {
+            if (count("select count(*) from rdb$generators where rdb$generators.rdb$generator_name = 'KKM_SHIFTS'") == 0)
+                CommonQuery(db_, "CREATE GENERATOR KKM_SHIFTS");
+        } else if (T.Table == "KKM_PAYLIST") {
+            if (count("SELECT COUNT(*) FROM DefineAnySpr WHERE Upper(TableName) = 'LISTSCRIPTS' AND Status >= 0") == 0)
+                insertView("Список скриптов", "Id", "Description", "Name", 50, "LISTSCRIPTS", "Name");
+        } else if (T.Table == "USERSCONFIGURATIONS") {
+            if (count("SELECT COUNT(*) FROM DefineAnySpr WHERE TableName = 'USERSSHEETSETTING'") == 0) {
+                try {
+                    insertView("Страницы меню", "Id", "Name", "Name", 50, "USERSSHEETSETTING", "Nomer");
+                } catch (...) {
+                    ReportError("", "QuaxelSystemSprInsert_UsersConfigurations",
+                                "Добавление описания справочника: Страницы меню", true);
+                }
+            }
+        }
+    }
+
+    void runQuietly(const std::string& Sql) {
+        std::string error;
+        shop_.ExecSQLWithError(Sql, error);
+    }
+
+    void insertView(const char* Name, const char* FieldId, const char* FieldName, const char* FieldCode, int CodeLength,
+                    const char* Table, const char* Order, int IsQuery = 1, const char* Filter = "") {
+        const TSqlParamValues p = {{"Id", qx::db::Value(gen().NextId("DefineAnySpr"))},
+                                   {"Name", qx::db::Value(std::string(Name))},
+                                   {"FieldId", qx::db::Value(std::string(FieldId))},
+                                   {"FieldName", qx::db::Value(std::string(FieldName))},
+                                   {"FieldCode", qx::db::Value(std::string(FieldCode))},
+                                   {"CodeLength", qx::db::Value(CodeLength)},
+                                   {"TableName", qx::db::Value(std::string(Table))},
+                                   {"DefaultOrder", qx::db::Value(std::string(Order))},
+                                   {"IsQuery", qx::db::Value(IsQuery)},
+                                   {"FilterText", qx::db::Value(std::string(Filter))}};
+        if (!CommonQuery(db_,
+                         "INSERT INTO DefineAnySpr (Id, Name, FieldId, FieldName, FieldCode, FieldCode1, CodeLength, "
+                         "TableName, DefaultOrder, IsQuery, FilterText, Status) VALUES (:Id, :Name, :FieldId, "
+                         ":FieldName, :FieldCode, '', :CodeLength, :TableName, :DefaultOrder, :IsQuery, :FilterText, 0)",
+                         p))
+            throw std::runtime_error(std::string("Не добавлено описание справочника ") + Name);
+    }
+
+    // Work a table needs after its fields are written.
+    void after(const TableDef& T, int Id) {
+        if (hasFlag(T.Options, "statusdoc"))
+            CommonQuery(db_, "UPDATE DefineSprInAnyTable SET IsStatusAsDocument = 1 WHERE Id = :Id AND "
+                             "(IsStatusAsDocument IS NULL OR IsStatusAsDocument <> 1)",
+                        {{"Id", qx::db::Value(Id)}});
+        if (T.Table != "SHOPS") return;
+        TcsQuery q;
+        q.SetDatabaseName(db_);
+        q.AutoApplyUpdatesOnPost = true;
+        q.SetSqlText("SELECT * FROM DefineSprInAnyTable WHERE Id = :Id");
+        q.ParamByName("Id")->set(qx::db::Value(Id));
+        q.open();
+        if (q.isEmpty()) return;
+        bool changed = false;
+        std::vector<std::string> script =
+            q["OnActivateScript"].isNull() ? std::vector<std::string>{} : TextToLines(q["OnActivateScript"].asString());
+        if (UpperCaseRus(LinesToText(script)).find("PRINTFORMS.FILTERTEXT") == std::string::npos) {
+            if (script.size() <= 1) {
+                script.insert(script.begin(), "begin");
+                script.push_back("end");
+            }
+            script.insert(script.begin() + 1, "PrintForms.FilterText:='Parent=7';");
+            changed = true;
+        }
+        std::vector<std::string> layout =
+            q["InterfaceValues"].isNull() ? std::vector<std::string>{} : TextToLines(q["InterfaceValues"].asString());
+        bool paged = false;
+        for (std::string& l : layout)
+            if (UpperCaseRus(Trim(l.substr(0, l.find('=')))) == "PAGECOUNT") {
+                paged = true;
+                const size_t eq = l.find('=');
+                if (eq == std::string::npos || toIntSafe(l.substr(eq + 1)) < 3) {
+                    l = "PAGECOUNT=3";
+                    changed = true;
+                }
+            }
+        if (!paged) {
+            layout.push_back("PAGECOUNT=3");
+            changed = true;
+        }
+        if (changed) {
+            q.edit();
+            q["OnActivateScript"].setAsString(LinesToText(script));
+            q["InterfaceValues"].setAsString(LinesToText(layout));
+            q.Post();
+        }
+        q.close();
+        CommonQuery(db_,
+                    "UPDATE DefineSprFields SET PageNumber = 2, FieldType = 11 WHERE PageNumber = 0 AND TableName = "
+                    "'ANYTABLE' AND IdTypeSpr = :I AND FieldName = 'LABELCATEGORIES'",
+                    {{"I", qx::db::Value(Id)}});
+    }
+
+    // The default sections of business analysis and a row per object of
+    // accounting, once the physical table exists; its generators at once.
+    void initBusinessAnalysisData() {
+        for (const char* g : {"BA_ENTITIES", "BA_TYPEOPERS"})
+            if (count("select count(*) from rdb$generators where rdb$generators.rdb$generator_name = :G",
+                      {{"G", qx::db::Value(std::string(g))}}) == 0)
+                CommonQuery(db_, std::string("CREATE GENERATOR ") + g);
+        if (!tableExists("BA_ENTITIES") || !tableExists("BA_TYPEOPERS")) return;
+        static const std::pair<const char*, int> kSections[] = {
+            {"Поставщики", 1},  {"Покупатели", 1},     {"Наличные", 0},
+            {"Безналичные", 0}, {"Товар (Запасы)", 0}, {"Расчеты с персоналом ", 0},
+            {"Деньги в пути", 0}, {"Заемные средства", 0}, {"Прочие дебеторы/кредиторы", 1},
+            {"Налоги", 1},      {"Фонды (ФОТ)", 1},    {"Основные средства и НМА", 1},
+            {"Амортизация ОС", 1}};
+        for (int n = 1; n <= 13; ++n)
+            if (count("select count(*) from BA_ENTITIES where id = :N", {{"N", qx::db::Value(n)}}) == 0)
+                CommonQuery(db_,
+                            "INSERT INTO BA_ENTITIES (ID, NAME, ISDetailed, ISstock, Status) VALUES (:N, :Name, :D, 0, 0)",
+                            {{"N", qx::db::Value(n)},
+                             {"Name", qx::db::Value(std::string(kSections[n - 1].first))},
+                             {"D", qx::db::Value(kSections[n - 1].second)}});
+        // The first condition an object meets decides its section.
+        static const std::pair<const char*, int> kRules[] = {
+            {"HAS_ROW = 0 and code like '60%'", 1}, {"HAS_ROW = 0 and code like '62%'", 2},
+            {"HAS_ROW = 0 and code like '50%'", 3}, {"HAS_ROW = 0 and code like '51%'", 4},
+            {"HAS_ROW = 0 and code like '01%'", 12}, {"HAS_ROW = 0 and code like '02%'", 13},
+            {"HAS_ROW = 1", 5},
+            {"HAS_ROW = 0 and (code like '70%' or code like '73%')", 6}, {"HAS_ROW = 0 and code like '57%'", 7},
+            {"HAS_ROW = 0 and (code like '66%' or code like '67%')", 8},
+            {"HAS_ROW = 0 and (code like '66%' or code like '76%')", 9},
+            {"HAS_ROW = 0 and (code like '66%' or code like '68%')", 10},
+            {"HAS_ROW = 0 and (code like '66%' or code like '69%')", 11}, {"HAS_ROW = 0", 0}};
+        for (const auto& [condition, section] : kRules)
+            CommonQuery(db_,
+                        std::string("INSERT INTO BA_TYPEOPERS (ID, IDTYPEOPER, IDEntity, IDSHOP, Status) select "
+                                    "gen_id(BA_TYPEOPERS,1), id, :Section, ") +
+                            (section == 5 ? "coalesce(idshop, 0)" : "0") + ", 0 from Type_Oper where status = 0 and " +
+                            condition + " and not exists (select id from BA_TYPEOPERS b where b.idtypeoper = Type_Oper.id)",
+                        {{"Section", qx::db::Value(section)}});
+    }
+
+    static int toIntSafe(const std::string& s) {
+        try {
+            return std::stoi(Trim(s));
+        } catch (...) {
+            return 0;
+        }
+    }
+
+private:
+    TShop& shop_;
+    std::string db_;
+    std::unique_ptr<TGenId> ownGen_;
+};
+
+// The first group: each runs only while all before it succeeded.
+const char* const kFirstGroup[] = {
+    "ZATRAT",      "TAXSLIST",   "LABELTAXS",     "COMMONSPR_NDSRULES", "FILIALLIST",        "SHOPS",
+    "CALCSUM0PERIOD", "EXPENSESDOCROWS", "EXPENSESDOCS",
+    "DEFINESPRATTR", "DEFINEANYSPR", "BUHPLAN",   "BUHBOOKS",           "CURRENCYLIST",      "LABELSKIDKA",
+    "DISCOUNTLIST", "ROUNDSCHEME", "SETTINGGROUP", "GRUPMOVES",         "USERSCONFIGURATIONS", "KKM_LIST",
+    "KKM_SHIFTS",  "KKM_OPERATIONS", "TYPE_OPER", "KKM_PAYLIST",        "KKM_PAYLISTBYSTATIONS",
+    "SKIDKASCALEBYDOCSUM", "SKIDKASCALEBYDOCLIST", "COMMONVARIABLES", "MEDIAFILES", "MEDIAFILERELATIONS",
+    "PRETENSIONDECISIONS", "PRETENSIONS", "PRETENSIONROWS"};
+// The second group: run whatever the first gave.
+const char* const kSecondGroup[] = {
+    "EXTRANET_REPORTDIALOGPARAMS", "EXTRANET_REPORTDIALOGS", "EXTRANET_USERS", "EXTRANET_REPORTGROUPS",
+    "EXTRANET_REPORTS", "EXTRANET_MODULES", "EXTRANET_ENTITIES", "EXTRANET_USERALLOWREPORTS",
+    "EXTRANET_USERALLOWTASKS", "EXTRANET_USERTASKS", "EXTRANET_USERTASKFUNCTIONS", "EXTRANET_USERBYGROUPS",
+    "EXTRANET_USERGROUPS", "BA_ENTITIES", "BA_TYPEOPERS", "MAINADDDOC", "EDLIST", "OFFWORKDAYS", "KARTRESERVES",
+    "SCHEDULEDEVENTS", "SMSSCHEDULES", "SMSQUEUE", "DEFINEENUMERATORMV", "DEFINEENUMERATORGVD",
+    "DEFINEENUMERATOROUDT", "DEFINEENUMERATOROUKT", "DEFINEENUMERATORSJ", "DEFINEENUMERATOR", "ALCOHOLPARTIESLOGS",
+    "ALCOHOLVENDORS", "ALCOHOLCLASSIFIER", "ALCOHOLLABELCODES", "ALCOHOLPARTIES", "HOLIDAYS", "BUHFORMS",
+    "BUHFORMSVERSION", "BUHFORMSSETTING", "BUHRECVIZITS"};
+
+// Tables of one family refer to each other: every definition row is
+// written before the fields, so that a reference to a later table is found
+// on the first run too.
+bool createAll(Writer& W, const std::vector<const TableDef*>& Tables, bool StopAtFailure) {
+    std::vector<int> ids;
+    bool ok = true;
+    for (const TableDef* t : Tables) {
+        const int id = W.writeTablePart(*t);
+        if (id <= 0) {
+            ok = false;
+            if (StopAtFailure) break;
+        }
+        ids.push_back(id);
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] <= 0) continue;
+        if (!W.writeFields(*Tables[i], ids[i])) {
+            ok = false;
+            if (StopAtFailure) break;
+        }
+    }
+    return ok;
+}
+
+const TableDef* findTable(std::string_view Name) {
+    const std::string n = UpperCaseRus(Trim(Name));
+    for (const TableDef& t : catalogue())
+        if (t.Table == n) return &t;
+    return nullptr;
+}
+
+} // namespace
+
+int InsertTableInfo(TShop& Shop, std::string_view Caption, std::string_view TableName, std::string_view CodeField,
+                    std::string_view NameField, int PageCount, int IdSettingGroup) {
+    try {
+        const std::string db = Shop.Connection().Name();
+        TcsQuery q;
+        q.SetDatabaseName(db);
+        q.AutoApplyUpdatesOnPost = true;
+        q.SetSqlText("SELECT * FROM DefineSprInAnyTable WHERE TableName = :TableName ORDER BY Id");
+        q.ParamByName("TableName")->set(qx::db::Value(UpperCaseRus(TableName)));
+        q.open();
+        if (q.isEmpty()) {
+            TGenId own;
+            own.DataBaseName = db;
+            TGenId& gen = Shop.GenId ? *Shop.GenId : own;
+            q.append();
+            for (const char* c : {"IsVirtual", "HideInMenu", "IsRestrictAdd", "IsRestrictEdit", "IsRestrictDelete",
+                                  "UsePacketInput", "PIUseSpace", "PIUseSecondSpace", "Status"})
+                q[c].setAsInteger(0);
+            q["Id"].setAsInteger(gen.NextId("DefineSprInAnyTable"));
+            q["IsSystem"].setAsInteger(1);
+            q["TableName"].setAsString(UpperCaseRus(TableName));
+            q["Name"].setAsString(Caption);
+            q["FieldName"].setAsString(UpperCaseRus(NameField));
+            q["FieldCode"].setAsString(UpperCaseRus(CodeField));
+            q["IdSettingGroup"].setAsInteger(IdSettingGroup);
+            q["ImportDoInsertRecord"].setAsInteger(1);
+            q["ImportDoUpdateRecord"].setAsInteger(1);
+            if (PageCount > 0) q["InterfaceValues"].setAsString("PAGECOUNT=" + std::to_string(PageCount));
+            q.Post();
+        } else {
+            const bool group = IdSettingGroup > 0 && q["IdSettingGroup"].asInteger() != IdSettingGroup;
+            const bool caption = (q["Name"].isNull() ? std::string() : q["Name"].asString()) != Caption;
+            if (group || caption) {
+                q.edit();
+                if (group) q["IdSettingGroup"].setAsInteger(IdSettingGroup);
+                if (caption) q["Name"].setAsString(Caption);
+                q.Post();
+            }
+        }
+        const int id = q["Id"].asInteger();
+        q.close();
+        return id;
+    } catch (...) {
+        ReportError("", "InsertTableInfo", std::string(TableName), false);
+        return 0;
+    }
+}
+
+std::vector<std::string> SystemAnyTableNames() {
+    std::vector<std::string> names;
+    for (const TableDef& t : catalogue()) names.push_back(t.Table);
+    return names;
+}
+
+bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
+    const TableDef* t = findTable(TableName);
+    if (!t) return false;
+    Writer w(Shop);
+    // A reference into a table of the catalogue needs that table's definition first.
+    if (t->Table == "BUHBOOKS" && !w.createTable(*findTable("BUHPLAN"))) return false;
+    return w.createTable(*t);
+}
+
+bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
+    Writer w(Shop);
+    std::vector<const TableDef*> first, second;
+    for (const char* name : kFirstGroup) first.push_back(findTable(name));
+    for (const char* name : kSecondGroup) second.push_back(findTable(name));
+    const bool ok = createAll(w, first, true);
+    createAll(w, second, false);
+    w.initBusinessAnalysisData();
+    Shop.CheckFieldsSetting(true, ShowResult);
+    // The history of merged references is kept only while its protocol is on.
+    if (Shop.csCommonSetting &&
+        Shop.csCommonSetting->ReadBool("ПРОТОКОЛЫ", "DOPROTOKOLABELUNION", false,
+                                       "Вести протокол объединения номенклатуры")) {
+        if (w.createTable(*findTable("SPR_HISTORY"))) Shop.CheckFieldsSetting(true, false);
+    }
+    return ok;
+}
+
+void InstallSystemAnyTables() {
+    TTradeCoreServices& s = TradeCoreServices();
+    s.RestoreSystemSprDescriptions = [] { return MainShop && CreateSystemAnyTables(*MainShop, false); };
+    s.InstallShopsSprDescription = [] { return MainShop && QuaxelSystemSprInsert(*MainShop, "SHOPS"); };
+    s.InstallNdsRulesSprDescription = [] { return MainShop && QuaxelSystemSprInsert(*MainShop, "COMMONSPR_NDSRULES"); };
+    s.InstallUsersConfigurationsSprDescription = [] {
+        return MainShop && QuaxelSystemSprInsert(*MainShop, "USERSCONFIGURATIONS");
+    };
+}

@@ -1,0 +1,126 @@
+#include "references/csCurrency.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/script/Expression.h"
+
+#include <cmath>
+
+namespace {
+
+qx::db::Value dateValue(TDateTime Date) {
+    return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(Date.datePart().Value)});
+}
+
+std::string text(const qx::db::Value& v) { return v.isNull() ? std::string() : Trim(v.asString()); }
+int number(const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
+
+} // namespace
+
+TcsCurrency::TcsCurrency(std::string DataBaseName) : dataBaseName_(std::move(DataBaseName)) {}
+
+void TcsCurrency::LoadMainCurrency() {
+    TReadQuery q;
+    q.SetSQLConnection(&ConnectionByName(dataBaseName_));
+    q.SetSQL("SELECT Id, Code, IsMainCurrency FROM CurrencyList ORDER BY Id");
+    const TSelectedRows rows = q.OpenRows();
+    IdMainCurrency = 0;
+    int marked = 0;
+    codes_.clear();
+    rows_.clear();
+    for (size_t i = 0; i < rows.Rows.size(); ++i) {
+        const int id = number(rows.Field(i, "Id"));
+        codes_[id] = text(rows.Field(i, "Code"));
+        if (number(rows.Field(i, "IsMainCurrency")) == 1 && ++marked == 1) IdMainCurrency = id;
+    }
+    if (marked > 1) ShowInfo("Проверьте настройку <Основная валюта> в справочнике валют");
+    if (IdMainCurrency) codes_[0] = codes_[IdMainCurrency];
+}
+
+const TcsCurrency::Row& TcsCurrency::currency(int IdCurrency) {
+    auto it = rows_.find(IdCurrency);
+    if (it != rows_.end()) return it->second;
+    TReadQuery q;
+    q.SetSQLConnection(&ConnectionByName(dataBaseName_));
+    q.SetSQL("SELECT * FROM CurrencyList WHERE Id = :IdCurrency");
+    q.ParamByName("IdCurrency") = qx::db::Value(IdCurrency);
+    const TSelectedRows r = q.OpenRows();
+    Row row;
+    if (!r.Empty()) {
+        row.Code = text(r.Field(0, "Code"));
+        row.Formula = text(r.Field(0, "Formula"));
+        row.FormulaV = text(r.Field(0, "FormulaV"));
+        row.ExactSum = number(r.Field(0, "ExactSum"));
+        row.ExactCurs = number(r.Field(0, "ExactCurs"));
+    }
+    return rows_[IdCurrency] = row;
+}
+
+double TcsCurrency::GetRate(int IdCurrency, TDateTime Date) {
+    if (IdCurrency == 0 || IdCurrency == IdMainCurrency) return 1;
+    const Row& row = currency(IdCurrency);
+    const qx::db::Value v = SelectOneValue(
+        dataBaseName_, "SELECT Curs FROM CurrencyCurs WHERE IdCurrency = :IdCurrency AND DateCurs <= :DateCurs ORDER BY DateCurs DESC",
+        {{"IdCurrency", qx::db::Value(IdCurrency)}, {"DateCurs", dateValue(Date)}});
+    if (v.isNull()) return 0;
+    return RoundToDigits(row.ExactCurs, v.asDouble());
+}
+
+double TcsCurrency::evaluate(int IdCurrency, const std::string& Formula, double Sum, double Rate) {
+    if (Rate <= 0) throw ENoCurrencyRate("Нет курса валюты <" + currency(IdCurrency).Code + ">");
+    // The sum and the rate are values of the names S and CURS, not text put
+    // into the formula: a negative sum or a function such as ABS stays intact.
+    qx::script::Resolver resolver;
+    resolver.value = [&](const std::string& name, Variant& value) {
+        const std::string n = UpperCaseRus(name);
+        if (n == "S") value = Variant(Sum);
+        else if (n == "CURS") value = Variant(Rate);
+        else return false;
+        return true;
+    };
+    const Variant result = qx::script::Expression::calculate(Formula, resolver);
+    return result.toFloat();
+}
+
+double TcsCurrency::ToBaseSum(int IdCurrency, double Sum, double Rate) {
+    const std::string formula = currency(IdCurrency).Formula;
+    return evaluate(IdCurrency, formula.empty() ? "S* CURS" : formula, Sum, Rate);
+}
+
+double TcsCurrency::ToCurrencySum(int IdCurrency, double Sum, double Rate) {
+    const std::string formula = currency(IdCurrency).FormulaV;
+    return RoundSum(IdCurrency, evaluate(IdCurrency, formula.empty() ? "S/ CURS" : formula, Sum, Rate));
+}
+
+double TcsCurrency::ToBaseSumByDate(int IdCurrency, double Sum, TDateTime Date) {
+    return ToBaseSum(IdCurrency, Sum, GetRate(IdCurrency, Date));
+}
+
+double TcsCurrency::ToCurrencySumByDate(int IdCurrency, double Sum, TDateTime Date) {
+    return ToCurrencySum(IdCurrency, Sum, GetRate(IdCurrency, Date));
+}
+
+double TcsCurrency::RoundSum(int IdCurrency, double Value) {
+    return RoundToDigits(currency(IdCurrency).ExactSum, Value);
+}
+
+std::string TcsCurrency::GetRateFormat(int IdCurrency) {
+    const int n = currency(IdCurrency).ExactCurs;
+    return n <= 0 ? "0" : "0." + std::string(static_cast<size_t>(n), '0');
+}
+
+std::string TcsCurrency::GetCodeText(int IdCurrency) const {
+    const auto it = codes_.find(IdCurrency);
+    return it == codes_.end() ? std::string() : it->second;
+}
+
+bool TcsCurrency::SetRate(int IdCurrency, TDateTime Date, double Rate) {
+    // One row per currency and day (a unique key): a second rate of the day replaces the first.
+    return CommonQuery(dataBaseName_,
+                       "UPDATE OR INSERT INTO CurrencyCurs (IdCurrency, DateCurs, Curs) VALUES (:IdCurrency, :DateCurs, "
+                       ":Curs) MATCHING (IdCurrency, DateCurs)",
+                       {{"IdCurrency", qx::db::Value(IdCurrency)}, {"DateCurs", dateValue(Date)}, {"Curs", qx::db::Value(Rate)}});
+}
