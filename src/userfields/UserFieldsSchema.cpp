@@ -31,6 +31,16 @@ Unit userFieldsSchema() {
                          {"Status", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"SprAttr", "SprAttr"});
+    // The card kinds' window values (PAGECOUNT, WIDTH, HEIGHT) and the
+    // scripts run at opening, checking, writing and focus changes.
+    for (const char* kind : {"DefineSprInAnyTable", "DefineSpr", "ReestrListFields"})
+        u.tables.push_back({kind,
+                            {{"INTERFACEVALUES", "BLOB SUB_TYPE 1"},
+                             {"OnActivateScript", "BLOB SUB_TYPE 1"},
+                             {"OnCheckErrorScript", "BLOB SUB_TYPE 1"},
+                             {"OnWriteDataScript", "BLOB SUB_TYPE 1"},
+                             {"OnChangeFocusScript", "BLOB SUB_TYPE 1"}},
+                            "Id"});
     return u;
 }
 
