@@ -332,6 +332,8 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     Font f = panel->font();
                     f.bold = d.Is_Always == 1 && !FilterMode;
                     label->setFont(f);
+                    // The caption column runs up to the controls.
+                    label->setWidth(ScaleToScreen(195));
                     label->setVisible(false);
                     if ((type >= 0 && type <= 15) || (type >= 19 && type <= 24)) {
                         ++rows;
