@@ -9,14 +9,20 @@
 // kind's prefix and the field name ("E_", "N_", "D_", "B_", "BB_", "CHB_",
 // "P_", "btn_", "L_"), so the container finds any of them by name.
 
+#include "core/data/CommonUtilDataSet.h"
 #include "core/data/csControlsFromBase.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Keys.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace qx::db {
+class DataSet;
+}
 
 namespace qx::ui {
 class CardPageControl;
@@ -147,6 +153,9 @@ public:
     bool PrefixedFieldNames = false;
     std::string FieldNamePrefix;
     bool LayoutChanged = false;
+    // The folder that picture files named in records are read from and
+    // written to; a name leading outside it is refused.
+    std::string PictureFolder;
 
     // Builds the card into FieldsParent; Height gets the height the fields
     // need, FirstControl the first enabled field control (null for none).
@@ -163,6 +172,42 @@ public:
     // found among the fields or the host's controls (the host's wins). False
     // for anything else.
     bool SetArrayProperty(std::string_view Name, int Index, const std::string& Value);
+
+    // Fills the controls from the record (and the addition tables of the
+    // fields kept apart), or, with UseDefaults, from the fields' defaults.
+    // Record may be null (a filter layout: nothing is read).
+    void ReadData(const std::vector<TUserFieldDefinition>& Definitions, qx::db::DataSet* Record, bool UseDefaults,
+                  qx::ui::Control* Container);
+    // Fills the controls from NAME=value lines.
+    void ReadValues(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container,
+                    const std::vector<std::string>& Values);
+    // Hides fields the user may not see and locks those the user may not
+    // fill in (new record) or change (existing one), while rights on fields
+    // are switched on.
+    void ApplyFieldRights(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container,
+                          bool NewRecord);
+    // Tests required and unique fields; the first control that failed (its
+    // page made active), or null.
+    qx::ui::Control* CheckData(const std::vector<TUserFieldDefinition>& Definitions, std::string_view HostTable,
+                               qx::ui::Control* Container, int RecordId);
+    // The fields' values as NAME=value lines. A cleared field gives an
+    // empty value (the record's column is then cleared, never kept).
+    void WriteData(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container,
+                   bool PicturesOnly, bool SaveDetailPanels, TRecordStrings& Values);
+    // Writes the values of the fields kept in addition tables, one row per
+    // table and record, in the main connection's global transaction that
+    // holds the record's own write (std::logic_error without one). Database
+    // errors propagate, so the caller's rollback leaves nothing written.
+    bool WriteAdditionTables(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
+                             std::string_view HostTable, const TRecordStrings& Values);
+
+    // The name of a field's control ("E_NAME", "CHB_ACTIVE", ...).
+    std::string ControlName(const TUserFieldDefinition& Definition) const;
+    // The record column that holds a field (prefixed names cut to 25 characters).
+    std::string RecordFieldName(const TUserFieldDefinition& Definition) const;
+    // The full name of a picture file named in a record, when it lies inside
+    // PictureFolder; nothing (after a warning) when it leads outside.
+    std::optional<std::string> PictureFile(std::string_view Name) const;
 
 private:
     qx::ui::TabSheet* addPage(int Number);
