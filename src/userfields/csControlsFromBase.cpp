@@ -188,7 +188,9 @@ qx::ui::Control* TFieldList::ControlOf(std::string_view Name) const {
 
 // ---------------------------------------------------------------------------
 
-TcsControlsFromBase::TcsControlsFromBase(qx::ui::Component* owner) : Component(owner) {}
+TcsControlsFromBase::TcsControlsFromBase(qx::ui::Component* owner) : Component(owner) {
+    Interpreter.OnGetValue = [this](const std::string& Name, ::Variant& Value) { GetScriptValue(Name, Value); };
+}
 
 void TcsControlsFromBase::FillFormScripts(std::string_view KindWord, int Id) {
     HostKind = UpperCaseRus(Trim(KindWord));

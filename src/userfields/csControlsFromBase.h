@@ -13,7 +13,9 @@
 #include "core/data/csControlsFromBase.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Keys.h"
+#include "reports/csInterpretator.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -156,6 +158,12 @@ public:
     // The folder that picture files named in records are read from and
     // written to; a name leading outside it is refused.
     std::string PictureFolder;
+    // The card's own interpreter: its unknown names are the card's names.
+    TcsInterpretator Interpreter;
+    // The host's answer for a name the card does not know.
+    std::function<void(const std::string& Name, ::Variant& Value)> OnGetValue;
+    // Tells the host of every script variable applied to the card.
+    std::function<void(const std::string& Name, const ::Variant& Value)> OnSetValue;
 
     // Builds the card into FieldsParent; Height gets the height the fields
     // need, FirstControl the first enabled field control (null for none).
@@ -200,6 +208,21 @@ public:
     // errors propagate, so the caller's rollback leaves nothing written.
     bool WriteAdditionTables(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
                              std::string_view HostTable, const TRecordStrings& Values);
+
+    // What a card script reads under Name: FORM.* and SCREEN.* values,
+    // page properties, a field's value, a control's property. Value stays
+    // unassigned when nothing answers; refusals are warnings.
+    void GetScriptValue(const std::string& Name, ::Variant& Value);
+    // Applies the variables of the script that just ran to the card: card
+    // properties, field values, control properties (refused with a warning
+    // on a host control marked "R"), FR. report variables. Fields set here
+    // queue their change scripts, run afterwards by RunPendingChangeScripts.
+    void ApplyScriptValues();
+    // Runs the change script of every field queued while script values
+    // were applied, each once, and applies what those scripts set.
+    void RunPendingChangeScripts();
+    // How many change scripts ran (for the host's status and the tests).
+    int ChangeScriptRuns = 0;
 
     // The name of a field's control ("E_NAME", "CHB_ACTIVE", ...).
     std::string ControlName(const TUserFieldDefinition& Definition) const;
