@@ -20,6 +20,10 @@
 #include "ui/base/csURLEdit.h"
 #include "ui/grids/csPanelCode.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 using namespace qx::ui;
 using ScriptValue = ::Variant;
 

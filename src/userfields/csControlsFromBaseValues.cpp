@@ -25,6 +25,7 @@
 #include "ui/grids/csPanelCode.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
