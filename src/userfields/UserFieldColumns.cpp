@@ -4,14 +4,15 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
+#include "platform/os/NameValue.h"
 #include "ui/grids/qxDbGrid.h"
+#include "userfields/UserFieldsInfo.h"
 
 void MakeUserFieldColumns(const std::string& TableName, int IdTypeSpr, TqxDBGrid& Grid,
                           std::vector<std::string>& DisplayFormats) {
-    (void)DisplayFormats;  // numeric fields keep their own format until field formats are defined
     TcsQuery q;
     q.SetDatabaseName(MainConnectionName);
-    q.SetSqlText("SELECT FieldName, FieldNote, WidthInReestr FROM DefineSprFields "
+    q.SetSqlText("SELECT FieldName, FieldNote, WidthInReestr, FieldType, FieldLength FROM DefineSprFields "
                  "WHERE Upper(TableName) = :TableName AND IdTypeSpr = :IdTypeSpr AND ShowInReestr = 1 "
                  "AND (IsVirtual IS NULL OR IsVirtual = 0) AND Status >= 0 ORDER BY Nomer");
     q.ParamByName("TableName")->set(UpperCaseRus(TableName));
@@ -30,5 +31,7 @@ void MakeUserFieldColumns(const std::string& TableName, int IdTypeSpr, TqxDBGrid
         const int width = int(q.fieldByName("WidthInReestr").asInteger());
         c->setWidth(width > 0 ? width : 150);
         c->setTitleAlignment(qx::ui::Alignment::Center);
+        if (q.fieldByName("FieldType").asInteger() == 3)
+            qx::os::setNameValue(DisplayFormats, field, NumberFormatFromLength(q.fieldByName("FieldLength").asString()));
     }
 }

@@ -1,0 +1,238 @@
+#pragma once
+
+// `TcsControlsFromBase`: the component that gives a card form the fields the
+// administrator defined for its kind. The host hands over the definition rows
+// of one kind and a container; the component builds a page control with one
+// page per page number and, on each page, a column of caption labels and a
+// column of edit controls, placed row by row or where the designer stored
+// them. Every control and label is owned by the container and named by its
+// kind's prefix and the field name ("E_", "N_", "D_", "B_", "BB_", "CHB_",
+// "P_", "btn_", "L_"), so the container finds any of them by name.
+
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/csControlsFromBase.h"
+#include "platform/ui/Component.h"
+#include "platform/ui/Keys.h"
+#include "reports/csInterpretator.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::db {
+class DataSet;
+}
+
+namespace qx::ui {
+class CardPageControl;
+class Control;
+class Form;
+class Panel;
+class TabSheet;
+} // namespace qx::ui
+
+// One row of DefineSprFields as the card reads it.
+struct TUserFieldDefinition {
+    int Id = 0;
+    std::string TableName;
+    int IdTypeSpr = 0;
+    std::string FieldName;
+    std::string FieldNote;
+    std::string FieldHint;
+    int FieldType = 0;
+    std::string FieldLength;
+    int TypeLetter = 0;
+    std::string FieldSpr;
+    std::string ParentFieldSpr;
+    std::string RelationFieldForParent;
+    std::string ListValues;
+    int IsFormula = 0;
+    std::string DefaultValue;
+    int IsVisible = 0;
+    int ShowInReestr = 0;
+    int Is_Always = 0;
+    int Status = 0;
+    int PageNumber = 0;
+    std::string InterfaceValues;
+    std::string OnChangeScript;
+    std::string AdditionTableName;
+    int IsVirtual = 0;
+    int IsUnique = 0;
+    int ShowInPI = 0;
+    int Nomer = 0;
+};
+
+// The definitions of one card kind (kind word and id of its definition row)
+// in the order of Nomer.
+std::vector<TUserFieldDefinition> ReadFieldDefinitions(std::string_view KindWord, int IdTypeSpr);
+
+// What a number field's FieldLength allows: "-10.2" (or "-10,2") gives
+// negative values, ten digits before the point and two after it.
+struct TNumberFieldLength {
+    bool Negative = false;
+    int Digits = 0;
+    int Decimals = 0;
+};
+TNumberFieldLength ParseNumberFieldLength(std::string_view FieldLength);
+
+// Deletes the blank lines of a script from the last to the first; a text
+// that is then exactly "begin" and "end" becomes empty (case counts).
+void StripEmptyScript(std::vector<std::string>& Lines);
+
+// The change script of a field as the card keeps it: empty for an empty
+// begin-end block, without blank lines, and wrapped in "begin" ... "end"
+// when it is not a block already.
+std::vector<std::string> PrepareChangeScript(std::string_view Text);
+
+// A name=value list whose entries may carry a control; names compare
+// without regard to case.
+class TFieldList {
+public:
+    struct Entry {
+        std::string Name;
+        std::string Value;
+        qx::ui::Control* Control = nullptr;
+    };
+    int IndexOf(std::string_view Name) const;
+    bool Has(std::string_view Name) const { return IndexOf(Name) >= 0; }
+    // Sets the entry of Name (appended when missing).
+    void Set(std::string_view Name, std::string_view Value, qx::ui::Control* Control = nullptr);
+    std::string Value(std::string_view Name) const;
+    qx::ui::Control* ControlOf(std::string_view Name) const;
+    const std::vector<Entry>& Entries() const { return entries_; }
+    void Clear() { entries_.clear(); }
+    bool Empty() const { return entries_.empty(); }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+class TcsControlsFromBase : public qx::ui::Component {
+public:
+    explicit TcsControlsFromBase(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TcsControlsFromBase"; }
+
+    bool Loading = false;
+    TFieldList FieldControls;   // FieldName -> main control
+    TFieldList HostControls;    // the host's own controls for scripts: "N" editable, "R" read-only
+    TFieldList FormulaResults;
+    TFieldList Formulas;
+    TFieldList FormulaValues;
+    TFieldList LinkValues;
+    TFieldList ParentFilterFormulas;
+    TFieldList ParentFilterFields;
+    std::map<std::string, std::vector<std::string>> ChangeScripts;  // upper-case FieldName -> lines
+    std::vector<std::string> ActivateScript, CheckErrorScript, WriteDataScript, ChangeFocusScript;
+    TFieldList PendingExecutes;
+    std::vector<std::string> KindInterfaceValues;  // PAGECOUNT, WIDTH, HEIGHT
+    TFieldList FieldPages;       // upper-case FieldName -> page number, with the control
+    TFieldList PageFirstFields;  // page number -> upper-case FieldName, with the control
+    TFieldList PageRows;         // page number -> label rows used, with the page's field panel
+    TFieldList LastValues;
+
+    qx::ui::Control* FirstFocusControl = nullptr;
+    qx::ui::Control* FieldsParent = nullptr;
+    qx::ui::CardPageControl* PageControl = nullptr;
+    int PageCount = 0;
+    std::string HostKind;
+    std::string DataTableName;
+    int DefinitionId = 0;
+    qx::ui::Form* HostForm = nullptr;
+    int RecordId = 0;
+    int CopySourceId = 0;
+    bool IsNewRecord = false;
+    bool ViewOnly = false;
+    int PacketInputMode = 0;
+    std::string PacketInputField;
+    std::vector<std::string> PacketInputOptions;
+    std::string LockedField;
+    bool FilterMode = false;
+    bool DesignMode = false;
+    bool ApplyingScriptValues = false;
+    bool PrefixedFieldNames = false;
+    std::string FieldNamePrefix;
+    bool LayoutChanged = false;
+    // The folder that picture files named in records are read from and
+    // written to; a name leading outside it is refused.
+    std::string PictureFolder;
+    // The card's own interpreter: its unknown names are the card's names.
+    TcsInterpretator Interpreter;
+    // The host's answer for a name the card does not know.
+    std::function<void(const std::string& Name, ::Variant& Value)> OnGetValue;
+    // Tells the host of every script variable applied to the card.
+    std::function<void(const std::string& Name, const ::Variant& Value)> OnSetValue;
+
+    // Builds the card into FieldsParent; Height gets the height the fields
+    // need, FirstControl the first enabled field control (null for none).
+    void DrawForm(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container, int& Height,
+                  qx::ui::Control*& FirstControl);
+    // Loads the kind's window values (PAGECOUNT, WIDTH, HEIGHT) and its four
+    // event scripts from its definition row.
+    void FillFormScripts(std::string_view KindWord, int Id);
+    // Ctrl+F3 goes to the next visible page (wrapping); Enter on the host's
+    // OK button opens the next visible page when there is one.
+    void HandleFormKeyDown(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    // SETARRAY of card scripts: "CONTROL.ITEMS" sets an item's text,
+    // "CONTROL.ITEMSDISABLED" switches an item off or on, on a combo box
+    // found among the fields or the host's controls (the host's wins). False
+    // for anything else.
+    bool SetArrayProperty(std::string_view Name, int Index, const std::string& Value);
+
+    // Fills the controls from the record (and the addition tables of the
+    // fields kept apart), or, with UseDefaults, from the fields' defaults.
+    // Record may be null (a filter layout: nothing is read).
+    void ReadData(const std::vector<TUserFieldDefinition>& Definitions, qx::db::DataSet* Record, bool UseDefaults,
+                  qx::ui::Control* Container);
+    // Fills the controls from NAME=value lines.
+    void ReadValues(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container,
+                    const std::vector<std::string>& Values);
+    // Hides fields the user may not see and locks those the user may not
+    // fill in (new record) or change (existing one), while rights on fields
+    // are switched on.
+    void ApplyFieldRights(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container,
+                          bool NewRecord);
+    // Tests required and unique fields; the first control that failed (its
+    // page made active), or null.
+    qx::ui::Control* CheckData(const std::vector<TUserFieldDefinition>& Definitions, std::string_view HostTable,
+                               qx::ui::Control* Container, int RecordId);
+    // The fields' values as NAME=value lines. A cleared field gives an
+    // empty value (the record's column is then cleared, never kept).
+    void WriteData(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container,
+                   bool PicturesOnly, bool SaveDetailPanels, TRecordStrings& Values);
+    // Writes the values of the fields kept in addition tables, one row per
+    // table and record, in the main connection's global transaction that
+    // holds the record's own write (std::logic_error without one). Database
+    // errors propagate, so the caller's rollback leaves nothing written.
+    bool WriteAdditionTables(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
+                             std::string_view HostTable, const TRecordStrings& Values);
+
+    // What a card script reads under Name: FORM.* and SCREEN.* values,
+    // page properties, a field's value, a control's property. Value stays
+    // unassigned when nothing answers; refusals are warnings.
+    void GetScriptValue(const std::string& Name, ::Variant& Value);
+    // Applies the variables of the script that just ran to the card: card
+    // properties, field values, control properties (refused with a warning
+    // on a host control marked "R"), FR. report variables. Fields set here
+    // queue their change scripts, run afterwards by RunPendingChangeScripts.
+    void ApplyScriptValues();
+    // Runs the change script of every field queued while script values
+    // were applied, each once, and applies what those scripts set.
+    void RunPendingChangeScripts();
+    // How many change scripts ran (for the host's status and the tests).
+    int ChangeScriptRuns = 0;
+
+    // The name of a field's control ("E_NAME", "CHB_ACTIVE", ...).
+    std::string ControlName(const TUserFieldDefinition& Definition) const;
+    // The record column that holds a field (prefixed names cut to 25 characters).
+    std::string RecordFieldName(const TUserFieldDefinition& Definition) const;
+    // The full name of a picture file named in a record, when it lies inside
+    // PictureFolder; nothing (after a warning) when it leads outside.
+    std::optional<std::string> PictureFile(std::string_view Name) const;
+
+private:
+    qx::ui::TabSheet* addPage(int Number);
+    qx::ui::Panel* fieldPanel(int Page);
+};
