@@ -4,13 +4,14 @@
 #include "core/data/Module.h"
 #include "trade/core/ShopScriptFunctions.h"
 #include "trade/core/TradeCoreSchema.h"
+#include "trade/core/AccountingSettingsSchema.h"
 
 void QuaxelRegisterModule_trade_core() {
     using namespace qx::modules;
     Module m;
     m.Name = "trade_core";
     m.Depends = {"users"};
-    m.Schema = {schema::tradeCoreSchema};
+    m.Schema = {schema::tradeCoreSchema, schema::accountingSettingsSchema};
     m.Sections = {
         {.Code = 378, .Opener = "itemSetMovesClick", .Menu = {"itemSetting", "itemSetMoves", "Виды движения", 60}},
         {.Code = 382, .Opener = "itemSetTypeOperClick", .Menu = {"itemSetting", "itemSetTypeOper", "Объекты учета", 70}},
