@@ -5,6 +5,7 @@
 #include "trade/core/ShopScriptFunctions.h"
 #include "trade/core/TradeCoreSchema.h"
 #include "trade/core/AccountingSettingsSchema.h"
+#include "trade/core/TypeOperKart.h"
 
 void QuaxelRegisterModule_trade_core() {
     using namespace qx::modules;
@@ -14,7 +15,8 @@ void QuaxelRegisterModule_trade_core() {
     m.Schema = {schema::tradeCoreSchema, schema::accountingSettingsSchema};
     m.Sections = {
         {.Code = 378, .Opener = "itemSetMovesClick", .Menu = {"itemSetting", "itemSetMoves", "Виды движения", 60}},
-        {.Code = 382, .Opener = "itemSetTypeOperClick", .Menu = {"itemSetting", "itemSetTypeOper", "Объекты учета", 70}},
+        {.Code = 382, .Opener = "itemSetTypeOperClick", .Open = [](const TSectionRequest&) { OpenTypeOperKart(); },
+         .Menu = {"itemSetting", "itemSetTypeOper", "Объекты учета", 70}},
     };
     m.ScriptClasses = {{.Name = "TShopFunctions", .Install = RegisterShopScriptFunctions}};
     RegisterModule(std::move(m));
