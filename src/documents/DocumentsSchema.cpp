@@ -37,8 +37,12 @@ Unit documentsSchema() {
     u.indexes.push_back({"Main_Spr2", "Main", "IdSpr2", false});
     u.indexes.push_back({"Doc_IdDoc", "Doc", "IdDoc", false});
     u.indexes.push_back({"Doc_IdRowBack", "Doc", "IdRowBack", false});
-    // The objects of accounting on the debit and credit side of a document.
-    u.tables.push_back({"Main", {{"IdType1", "INTEGER DEFAULT 0"}, {"IdType2", "INTEGER DEFAULT 0"}}, "Id"});
+    // The objects of accounting on the debit and credit side of a document,
+    // and its kind of movement.
+    u.tables.push_back(
+        {"Main",
+         {{"IdType1", "INTEGER DEFAULT 0"}, {"IdType2", "INTEGER DEFAULT 0"}, {"IdMoves", "INTEGER DEFAULT 0"}},
+         "Id"});
     return u;
 }
 

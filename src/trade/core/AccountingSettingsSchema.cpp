@@ -12,6 +12,7 @@ Unit accountingSettingsSchema() {
                          {"IdBuhSchet", "INTEGER"},
                          {"IdTreeTaskResort", "INTEGER"}},
                         "Id"});
+    u.tables.push_back({"Moves", {{"IdSettingGroup", "INTEGER"}}, "Id"});
     // The calculation models the settings bind to corresponding objects;
     // the cost-price services add what else they keep on a model.
     u.tables.push_back({"ModelCalc", {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}}, "Id"});
