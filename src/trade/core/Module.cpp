@@ -6,6 +6,7 @@
 #include "trade/core/TradeCoreSchema.h"
 #include "trade/core/AccountingSettingsSchema.h"
 #include "trade/core/TypeOperKart.h"
+#include "trade/core/MovesSet.h"
 
 void QuaxelRegisterModule_trade_core() {
     using namespace qx::modules;
@@ -14,7 +15,8 @@ void QuaxelRegisterModule_trade_core() {
     m.Depends = {"users"};
     m.Schema = {schema::tradeCoreSchema, schema::accountingSettingsSchema};
     m.Sections = {
-        {.Code = 378, .Opener = "itemSetMovesClick", .Menu = {"itemSetting", "itemSetMoves", "Виды движения", 60}},
+        {.Code = 378, .Opener = "itemSetMovesClick", .Open = [](const TSectionRequest&) { OpenMovesSet(); },
+         .Menu = {"itemSetting", "itemSetMoves", "Виды движения", 60}},
         {.Code = 382, .Opener = "itemSetTypeOperClick", .Open = [](const TSectionRequest&) { OpenTypeOperKart(); },
          .Menu = {"itemSetting", "itemSetTypeOper", "Объекты учета", 70}},
     };
