@@ -144,6 +144,30 @@ const std::vector<TMovesColumn>& MovesColumns() {
         // "Печатные формы"
         {"Печатные формы", "PrintForms", C::IdGrid, "В реестре документов", {}, "ListReports"},
         {"Печатные формы", "PrintFormsInDoc", C::IdGrid, "В открытом документе", {}, "ListReports"},
+        // "Пакетный ввод"
+        {"Пакетный ввод", "TypeKart", C::Combo, "Раскрывать :", {"Номенклатурный справочник", "Картотеку"}},
+        {"Пакетный ввод", "CenaInLargeKart", C::Combo, "Показывать цену :",
+         {"Учетная цена", "Цена последнего прихода", "Не показывать"}},
+        {"Пакетный ввод", "ShowKolScladIn", C::Check, "Показывать остаток склада расхода"},
+        {"Пакетный ввод", "ShowCloseLabel", C::Check, "Показывать закрытую номенклатуру"},
+        {"Пакетный ввод", "ShowKoltek", C::Combo, "Показывать текущее количество",
+         {"Не показывать текущее количество", "Показывать текущее количество",
+          "Показывать текущее количество с учетом количества в документе"}},
+        // "Количество"
+        {"Количество", "UseTempKart", C::Check, "Показывать количество, выписанное на других раб. станциях"},
+        {"Количество", "WriteToTempKart", C::Check, "Резервировать количество до сохранения накладной"},
+        {"Количество", "RememberTempKartByExit", C::Check, "Резервировать количество в документах Черновиках"},
+        {"Количество", "AutoMakeLarge", C::Check, "Авторазбиение пачки/ штуки при вводе количества"},
+        {"Количество", "AutoDocByCell", C::Check, "Автоформирование мест хранения"},
+        {"Количество", "LetInvoiceOut", C::Check, "Разрешено формировать документы на основании заказов"},
+        {"Количество", "DoReserveInInvoice", C::Check, "Резервировать товар по заказам"},
+        {"Количество", "IgnoreRedKolSetting", C::Combo, "Разрешение \"Красных\" остатов",
+         {"Использовать настройку из Общих параметров системы", "Разрешить \"Красные\" остатки",
+          "Разрешить \"Красные\" остатки по правам доступа", "Разрешены не более .... ",
+          "Разрешены не более уже введенного количества по документу"}},
+        // "ККМ"
+        {"ККМ", "IsKKM", C::Combo, "ККМ", {"Не использовать", "Разрешено печатать", "Всегда печатать"}},
+        {"ККМ", "KindChekKKM", C::Combo, "Вид чека", {"", "Продажа", "Возврат", "Продажа безнал"}},
         // "Допустимые корреспонденции" (the model panel holds CorrOper and ModelsCalc)
         {"Допустимые корреспонденции", "CorrOperDefault", C::Lookup, "По умолчанию", {},
          "SELECT Id, Name FROM Type_oper WHERE Status >= 0 ORDER BY Code"},
@@ -368,7 +392,9 @@ void TfrmMovesSet::buildPages() {
         case K::Flag:
         case K::YesNo:
         case K::YesNoOn:
-        case K::TrueFalse: {
+        case K::TrueFalse:
+        case K::FlagInt:
+        case K::InverseFlag: {
             auto* c = page.add<CheckBox>("chk" + name);
             c->setCaption(o.Caption);
             c->setBounds(8, place(o.Page, 24), 560, 20);
@@ -384,6 +410,14 @@ void TfrmMovesSet::buildPages() {
             c->setItems(o.Items);
             c->setBounds(320, y, 300, 24);
             ctl = c;
+            break;
+        }
+        case K::MultiLine: {
+            const int y = place(o.Page, 80);
+            caption(page, name, o.Caption, y);
+            auto* m = page.add<Memo>("mem" + name);
+            m->setBounds(320, y, 300, 76);
+            ctl = m;
             break;
         }
         default: {
@@ -414,7 +448,11 @@ void TfrmMovesSet::buildPages() {
 std::string TfrmMovesSet::controlValue(const OptionCtl& c) const {
     if (auto* chk = dynamic_cast<CheckBox*>(c.Control)) return chk->checked() ? "1" : "0";
     if (auto* cmb = dynamic_cast<ComboBox*>(c.Control)) return std::to_string(std::max(0, cmb->itemIndex()));
-    if (auto* e = dynamic_cast<Edit*>(c.Control)) return e->text();
+    if (auto* e = dynamic_cast<Edit*>(c.Control)) {
+        std::string text = e->text();
+        std::erase(text, '\r');
+        return text;
+    }
     return {};
 }
 
@@ -428,16 +466,8 @@ void TfrmMovesSet::showValue(const OptionCtl& c, const std::string& Value) {
 }
 
 bool TfrmMovesSet::writeOption(const OptionCtl& c) {
-    std::string value = controlValue(c);
+    const std::string value = controlValue(c);
     const TMovesOption& o = *c.Option;
-    // For the limits by a reference field an empty name is the usual one.
-    if (o.Key == "BACKFIELDNAME" && Trim(value).empty()) {
-        const int limit = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("BACKTYPEOFSROK")));
-        if (limit == 2 || limit == 3) {
-            value = "BACKCOUNTDAYS";
-            showValue(c, value);
-        }
-    }
     std::string shown = ReadMovesOption(Options, o);
     if (o.Kind == K::ScriptId && shown == "-1" && Trim(value).empty()) return true;
     if (value == shown) return true;
@@ -452,9 +482,34 @@ bool TfrmMovesSet::writeOption(const OptionCtl& c) {
 }
 
 void TfrmMovesSet::optionChanged(const OptionCtl& c) {
+    // Names left empty take the usual ones when the edit is left.
+    const std::string& name = c.Option->Key;
+    if (Trim(controlValue(c)).empty()) {
+        auto limit = [&](const char* key) { return StrToIntSafe(ReadMovesOption(Options, *FindMovesOption(key))); };
+        if (name == "BACKFIELDNAME" && (limit("BACKTYPEOFSROK") == 2 || limit("BACKTYPEOFSROK") == 3))
+            showValue(c, "BACKCOUNTDAYS");
+        if (name == "DODAYCOUNTFIELDNAME" && (limit("DODATELIMIT") == 2 || limit("DODATELIMIT") == 3))
+            showValue(c, "DODAYCOUNT");
+        if (name == "DOFIELDNAMESUFFIKS") showValue(c, "DocOsn");
+    }
     writeOption(c);
-    if (c.Option->Key == "USEQUAXELBONUS") RefreshForm();
-    if (c.Option->Key == "BACKTYPEOFSROK") RefreshForm();
+    const std::string& key = c.Option->Key;
+    auto setOption = [&](const char* other, bool on) {
+        for (const OptionCtl& o : options_)
+            if (o.Option->Key == other) {
+                showValue(o, on ? "1" : "0");
+                writeOption(o);
+            }
+    };
+    // A receipt of the document's sum only is printed once it is closed.
+    if (key == "KKM_PRINTONLYSUMMA" && controlValue(c) == "1") setOption("KKM_PRINTCHECKAFTERCLOSE", true);
+    if (key == "USEPRINTQUEUE" && controlValue(c) == "1") setOption("KKM_WRITEPAYLISTBYDOC", true);
+    if (key == "NOUSELARGEED" && controlValue(c) == "0" && fieldInt("AutoMakeLarge") == 1) {
+        ShowWarning("Несовместимые настройки \"Авторазбиение пачки/ штуки при вводе количества\"=Да и \"Вводить "
+                    "пачки\"");
+        setFieldInt("AutoMakeLarge", 0);
+    }
+    RefreshForm();
 }
 
 void TfrmMovesSet::loadLookups() {
@@ -480,6 +535,11 @@ void TfrmMovesSet::loadLookups() {
         for (int i = 1; i <= s->NPrice; ++i) prices.push_back(s->GetPriceColumnName(i));
     for (const ColumnCtl& c : columns_)
         if (c.Column->Kind == C::PriceColumn) static_cast<ComboBox*>(c.Control)->setItems(prices);
+    if (auto* large = static_cast<ComboBox*>(ColumnControl("CenaInLargeKart"))) {
+        std::vector<std::string> items = {"Учетная цена", "Цена последнего прихода", "Не показывать"};
+        items.insert(items.end(), prices.begin(), prices.end());
+        large->setItems(items);
+    }
     try {
         ModelCalcPanel->OpenModelList();
     } catch (const std::exception& e) {
@@ -545,7 +605,8 @@ void TfrmMovesSet::ShowCurrentRow() {
         switch (col.Kind) {
         case C::Combo: {
             const int v = fieldInt(col.Column);
-            static_cast<ComboBox*>(c.Control)->setItemIndex(v >= 0 && v < int(col.Items.size()) ? v : -1);
+            auto* box = static_cast<ComboBox*>(c.Control);
+            box->setItemIndex(v >= 0 && v < int(box->items().size()) ? v : -1);
             break;
         }
         case C::ComboText:
@@ -603,6 +664,43 @@ void TfrmMovesSet::RefreshForm() {
     showOption("BACKFIELDNAME", back && (limit == 2 || limit == 3));
     showOption("SHOWCURRENCYSPR", fieldInt("UseCurrency") == 1);
     showOption("DOCCHAINLIST", false);  // shown once the document chains are part of the program
+
+    const int typeKart = fieldInt("TypeKart");
+    show("ShowCloseLabel", typeKart == 0);
+    showOption("SHOWZEROQUANTITY", typeKart == 1);
+    auto optionOn = [&](const char* key) { return ReadMovesOption(Options, *FindMovesOption(key)) == "1"; };
+    const bool noQuantity = optionOn("ZEROQUANTITY");
+    const bool order = fieldInt("IsInvoice") == 1 && !incoming;
+    for (const char* c : {"UseTempKart", "WriteToTempKart", "RememberTempKartByExit"}) show(c, !noQuantity && !incoming);
+    for (const char* c : {"AutoMakeLarge", "LetInvoiceOut", "IgnoreRedKolSetting", "AutoDocByCell"}) show(c, !noQuantity);
+    show("LetInvoiceOut", !noQuantity && fieldInt("IsInvoice") == 0);
+    show("DoReserveInInvoice", !noQuantity && order);
+    for (const char* k : {"AUTOEDITDOCBYCELL", "AUTOEDITDOCBYCELL2", "SHOWCELL"}) showOption(k, !noQuantity);
+    showOption("LETREDKOL", !noQuantity && fieldInt("IgnoreRedKolSetting") == 3);
+    const bool reserve = !noQuantity && order && fieldInt("DoReserveInInvoice") == 1;
+    showOption("RESERVATHOUR", reserve);
+    showOption("RESERVATHOURTIME", reserve && optionOn("RESERVATHOUR"));
+
+    const bool chains = optionOn("DOUSE");
+    for (const TMovesOption& o : MovesOptions())
+        if (o.Page == "Документы на основании ..." && o.Key != "DOUSE") showOption(o.Key, chains);
+    const int doLimit = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("DODATELIMIT")));
+    showOption("DODAYCOUNT", chains && doLimit == 1);
+    showOption("DODAYCOUNTFIELDNAME", chains && (doLimit == 2 || doLimit == 3));
+
+    showOption("ITOGWEIGHTKOEF", optionOn("ITOGWEIGHT"));
+
+    const bool kkm = fieldInt("IsKKM") >= 1;
+    show("KindChekKKM", kkm);
+    for (const char* k : {"KKM_DONTCHANGEDOC", "KKM_PRINTCHECKAFTERCLOSE", "KKM_PRINTBARCODEID", "KKM_PRINTONLYSUMMA",
+                          "KKM_NOTDEL", "KKM_PRINTRATES", "KKM_PAYLIST", "KKMPRINTCOMPRESSEDCHECK"})
+        showOption(k, kkm);
+    const int rates = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("KKM_PRINTRATES")));
+    showOption("KKM_RATESFORMULA", kkm && rates >= 1);
+    const bool onlySumma = optionOn("KKM_PRINTONLYSUMMA");
+    if (Control* c = OptionControl("KKM_PRINTCHECKAFTERCLOSE")) c->setEnabled(editing_ && !onlySumma);
+    showOption("KKM_REGISTERONLYSUMMA", optionOn("KKM_PRINTCHECKAFTERCLOSE") && !onlySumma);
+    if (Control* c = OptionControl("KKM_SHORTCHECK")) c->setEnabled(editing_ && optionOn("KKM_PRINTCHECKAFTERCLOSE"));
 }
 
 void TfrmMovesSet::SetEnabledControl(bool Editing) {

@@ -144,6 +144,101 @@ const std::vector<TMovesOption>& MovesOptions() {
         // "Налоги"
         {"Налоги", "CHANGECENAIFOUTNP", K::Flag, "Уменьшать цену в случае документа без НСП"},
         {"Налоги", "GETNDSFROMCORRANALIT", K::Flag, "Условия применения НДС брать из справочника контрагентов"},
+        // "Пакетный ввод"
+        {"Пакетный ввод", "SHOWDOCROWINDOCLARGEKART", K::Flag, "Показывать строки документа"},
+        {"Пакетный ввод", "LABELFILTERTEXT", K::Condition,
+         "Дополнительное условие фильтра для номенклатурного справочника: "},
+        {"Пакетный ввод", "SHOWKOLTEKWITHTEMPKART", K::Flag,
+         "Показывать остаток с учетом резерва товара по документам-черновикам"},
+        {"Пакетный ввод", "USEAUTOSELECTBYBARCODE", K::Index, "Способ добавления ТМЦ сканером штриховых кодов:",
+         {"Не использовать автоввод по штрих-коду", "Использовать автоввод по штрих-коду",
+          "Использовать автоввод по штрих-коду, всегда добавляя новую позицию",
+          "Использовать автоввод по штрих-коду, добавляя новую позицию при смене товара"}},
+        {"Пакетный ввод", "USERESTRICTKPM", K::Flag, "Применить Режим ограничения КПМ"},
+        {"Пакетный ввод", "USEQUICKINPUT", K::Flag, "Использовать режим \"Быстрый ввод\""},
+        {"Пакетный ввод", "ASKCHANGEINQUICKINPUT", K::Flag,
+         "Всегда выводить диалог ввода сдачи в режиме \"Быстрый ввод\""},
+        {"Пакетный ввод", "AUTOEXITINQUICKINPUT", K::Flag,
+         "Выходить из режима \"Быстрый ввод\" после сохранения документа"},
+        {"Пакетный ввод", "INHIBITCHANGECENAINPOCKET", K::YesNo, "Запрет изменения цены в режиме пакетного ввода"},
+        {"Пакетный ввод", "SHOWCENAPRICEWITHDISCOUNT", K::YesNo, "Показывать цену с учетом % скидки "},
+        {"Пакетный ввод", "CENAROUNDSCHEME", K::RecordId, "Алгоритм округления цены:"},
+        {"Пакетный ввод", "ISAUTOPACKETVVOD", K::Flag, "Автоматически вызывать пакетный ввод в новом документе"},
+        {"Пакетный ввод", "SHOWZEROQUANTITY", K::Flag, "Показывать нулевые остатки"},
+        {"Пакетный ввод", "USECUSTOMERDISPLAY", K::YesNo,
+         "Выводить на дисплей покупателя информацию при несистемной функции печати чека"},
+        {"Пакетный ввод", "BARCODEFIELDNAMEFORSEARCH", K::FieldName,
+         "Поле в таблице Label для поиска товара по штриховому коду", {}, "LABEL"},
+        {"Пакетный ввод", "CATEGORYFORALWAYSADDITEMINDOC", K::IdList,
+         "Список категорий ТМЦ для которых всегда добавлять новую строку в документ"},
+        {"Пакетный ввод", "DOCLARGEKARTDBLCLICKINKARTASSPACE", K::Flag,
+         "Добавление строки в документ по двойному щелчку мыши"},
+        {"Пакетный ввод", "DOCLARGEKARTGROUPPANEL", K::Index, "Панель групп ТМЦ:",
+         {"Не показывать", "Один вертикальный ряд кнопок", "Два вертикальных ряда кнопок (порядок кнопок по вертикали)",
+          "Два вертикальных ряда кнопок (порядок кнопок по горизонтали)", "Дерево групп"}},
+        {"Пакетный ввод", "PRICEPROCEDURENAME", K::FieldName, "Имя процедуры для расчета цены"},
+        {"Пакетный ввод", "IDSCRIPTINLARGEKART", K::ScriptId, "Скрипт на кнопке в пакетном вводе"},
+        {"Пакетный ввод", "IDSCRIPTINLARGEKART2", K::ScriptId, "Скрипт на кнопке №2 в пакетном вводе"},
+        // "Количество"
+        {"Количество", "LETREDKOL", K::Decimal, "Разрешены не более"},
+        {"Количество", "SHOWCELL", K::Index, "Отображение мест хранения в спецификации накладной",
+         {"Не показывать места хранения", "Показывать места хранения из DocByCell",
+          "Показывать места хранения из KartByCell"}},
+        {"Количество", "AUTOEDITDOCBYCELL", K::FlagInt, "Авто-редактирование мест хранения при добавлении позиции"},
+        {"Количество", "AUTOEDITDOCBYCELL2", K::FlagInt, "Авто-редактирование мест хранения при уменьшении количества"},
+        {"Количество", "ZEROQUANTITY", K::FlagInt, "Документы без количества"},
+        {"Количество", "RESERVATHOUR", K::FlagInt, "Заказ на несколько часов"},
+        {"Количество", "RESERVATHOURTIME", K::Time, "час:мин"},
+        {"Количество", "AUTOPRESSBUTTONOK", K::FlagInt, "Автоматически нажимать на кнопку \"OK\""},
+        {"Количество", "NOUSELARGEED", K::InverseFlag, "Вводить пачки"},
+        {"Количество", "KOLFONTSIZE", K::CountPositive, "Размер шрифта в форме ввода количества"},
+        {"Количество", "DEFAULTKOL", K::Decimal, "Количество по умолчанию"},
+        // "Документы на основании ..."
+        {"Документы на основании ...", "DOUSE", K::Flag, "Формировать документы на основании ..."},
+        {"Документы на основании ...", "DOBACK", K::Flag, "Список документов на основе обратной корреспондеции"},
+        {"Документы на основании ...", "DOONLY", K::Flag, "Отгрузка только на основании ранее выписанных документов"},
+        {"Документы на основании ...", "DOKOLLIMIT", K::Flag, "Ограниченное количество"},
+        {"Документы на основании ...", "DODATELIMIT", K::IndexFirstRemoved, "Ограничение по дате документа",
+         {"Не ограничивать документы по дате", "Фиксированное количество дней",
+          "Количество дней из справочника поставщика (покупателей)", "Количество дней из карточки товара"}},
+        {"Документы на основании ...", "DODAYCOUNT", K::CountPositive, "Показывать документы за последние "},
+        {"Документы на основании ...", "DODAYCOUNTFIELDNAME", K::FieldName, "Название поля"},
+        {"Документы на основании ...", "DOFIELDNAMESUFFIKS", K::FieldName, "Суффикс названия поля данных"},
+        {"Документы на основании ...", "DOKEY", K::ShortCut, "Клавиша для вызова режима"},
+        {"Документы на основании ...", "DONAME", K::Text, "Подпись к пункту меню"},
+        {"Документы на основании ...", "DOPRIM", K::Text, "Примечание"},
+        // "Итоги"
+        {"Итоги", "ITOGKOL1", K::Flag, "Количество по документу в \"штуках\""},
+        {"Итоги", "ITOGKOL2", K::Flag, "Количество по документу в \"пачках\""},
+        {"Итоги", "ITOGSUMMANDS", K::Flag, "Сумма НДС"},
+        {"Итоги", "ITOGWEIGHT", K::Flag, "Вес, умноженный на ..."},
+        {"Итоги", "ITOGWEIGHTKOEF", K::Decimal,
+         "Коэффициент перевода веса товара (например, перевод из кг в г или наоборот)"},
+        {"Итоги", "ITOGVOLUME", K::Flag, "Объем товара"},
+        // "ККМ"
+        {"ККМ", "KKM_NOTDEL", K::Text, "Формула номера  отдела в чеке"},
+        {"ККМ", "KKM_DONTCHANGEDOC", K::Flag, "Запрет изменять документы, проведенные на ККМ"},
+        {"ККМ", "KKM_REGISTERONLYSUMMA", K::Flag, "Регистрировать в ФП и ЭКЛЗ только общую сумму по документу"},
+        {"ККМ", "KKM_SHORTCHECK", K::Flag, "\"Короткий чек\""},
+        {"ККМ", "KKMPRINTCOMPRESSEDCHECK", K::Flag, "Печатать \"сжатый по товарам\" чек"},
+        {"ККМ", "KKM_PRINTONLYSUMMA", K::Flag, "Печатать только общую сумму по документу без перечня товаров"},
+        {"ККМ", "KKM_PRINTCHECKAFTERCLOSE", K::Flag, "Печатать чек только после его закрытия"},
+        {"ККМ", "KKM_PRINTBARCODEID", K::Flag, "Печатать штрихкод с Id чека"},
+        {"ККМ", "KKM_PRINTRATES", K::IndexFirstRemoved, "Печать налогов в чеке",
+         {"Не печатать налоги", "Печатать после каждой строки ", "Печатать в конце чека"}},
+        {"ККМ", "KKM_RATESFORMULA", K::MultiLine, "Формула строки налогов в чеке"},
+        {"ККМ", "KKM_PAYLIST", K::IdList, "Перечень допустимых видов оплат "},
+        {"ККМ", "KKM_WRITEPAYLISTBYDOC", K::Flag, "Регистрировать виды оплат по документу"},
+        {"ККМ", "KKM_CHEKPRINTFORMS", K::IdList, "Выбрать печатные формы печати чека на ККМ"},
+        {"ККМ", "KKM_ISSYSTEMPAYFORM", K::Flag, "Системный диалог запроса оплаты"},
+        {"ККМ", "USEPRINTQUEUE", K::Flag, "Печатать чеки через очередь печати "},
+        {"ККМ", "CASHACTION", K::IndexFirstRemoved, "Регистрировать сторно в CashAction",
+         {"Только при печати на ККМ", "Всегда регистрировать", "Никогда не регистрировать"}},
+        {"ККМ", "RUNSCRIPTBEFOREINPUTMONEY", K::ScriptId,
+         "Перед вводом оплаты выполнять скрипт (расчет скидки, дисконтные карты и т.п.)"},
+        {"ККМ", "RUNSCRIPTBEFORESHOWINPUTMONEY", K::ScriptId,
+         "При смене фокуса в форме ввода оплаты выполнять скрипт (контроль видов оплат)"},
+        {"ККМ", "SPLITDOCBYIDSUBJECT", K::Flag, "Делить документ на несколько по Label.IdOwner (в карточке товара)"},
     };
     return options;
 }
@@ -175,6 +270,16 @@ std::string ReadMovesOption(const TOptionLines& Options, const TMovesOption& Opt
     case K::Text:
     case K::FieldName:
     case K::Condition: return Options.ReadText(key);
+    case K::FlagInt: return StrToIntSafe(Options.Read(key)) > 0 ? "1" : "0";
+    case K::InverseFlag: return Options.ReadFlag(key) ? "0" : "1";
+    case K::CountPositive: return std::to_string(std::max(0, Options.ReadCount(key)));
+    case K::Time: return Options.Has(key) ? Options.Read(key) : "00:00";
+    case K::ShortCut: return Options.ReadShortCut(key) ? Options.Read(key) : "";
+    case K::MultiLine: {
+        std::string text;
+        for (const std::string& line : Options.ReadMultiLine(key)) text += (text.empty() ? "" : "\n") + line;
+        return text;
+    }
     }
     return {};
 }
@@ -210,6 +315,22 @@ void WriteMovesOption(TOptionLines& Options, const TMovesOption& Option, std::st
     case K::Text:
     case K::FieldName:
     case K::Condition: Options.SetText(key, Trim(Value)); return;
+    case K::FlagInt: Options.SetFlag(key, on); return;
+    case K::InverseFlag: Options.SetFlag(key, !on); return;
+    case K::CountPositive: Options.SetCount(key, std::max(0, StrToIntSafe(Value))); return;
+    case K::Time: Options.SetTime(key, Trim(Value)); return;
+    case K::ShortCut:
+        Options.SetText(key, Trim(Value));
+        if (Options.Has(key) && Options.ReadShortCut(key) == 0) Options.Remove(key);
+        return;
+    case K::MultiLine: {
+        std::vector<std::string> lines;
+        for (const std::string& line : SplitText(Value, '\n'))
+            if (!line.empty() || !lines.empty()) lines.push_back(line);
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        Options.SetMultiLine(key, lines);
+        return;
+    }
     }
 }
 
@@ -219,6 +340,11 @@ bool CheckMovesOptionValue(TShop& Shop, const TMovesOption& Option, std::string_
     Error.clear();
     if (Option.Kind != K::FieldName && Option.Kind != K::Condition) return true;
     const std::string value = Trim(Value);
+    // The names the program itself puts in for an empty field are its own.
+    const bool ownDefault = (Option.Key == "DOFIELDNAMESUFFIKS" && value == "DocOsn") ||
+                            (Option.Key == "DODAYCOUNTFIELDNAME" && value == "DODAYCOUNT") ||
+                            (Option.Key == "BACKFIELDNAME" && value == "BACKCOUNTDAYS");
+    if (ownDefault) return true;
     if (!HasAdministratorRight(Shop)) {
         Error = "Настройку <" + Option.Caption + "> может изменять только администратор";
         return false;
@@ -234,13 +360,16 @@ bool CheckMovesOptionValue(TShop& Shop, const TMovesOption& Option, std::string_
         }
         return true;
     }
-    if (!qx::db::isPlainIdentifier(value)) {
+    std::string name = value;
+    // The bar-code search field may name the goods table's alias.
+    if (Option.Key == "BARCODEFIELDNAMEFORSEARCH" && UpperCaseRus(name.substr(0, 2)) == "L.") name = name.substr(2);
+    if (!qx::db::isPlainIdentifier(name)) {
         Error = "Недопустимое имя поля <" + value + ">";
         return false;
     }
     if (!Option.Table.empty()) {
         try {
-            CheckedFieldName(Shop.Connection(), Option.Table, value);
+            CheckedFieldName(Shop.Connection(), Option.Table, name);
         } catch (const std::exception&) {
             Error = "Поле <" + value + "> не найдено в таблице " + Option.Table;
             return false;

@@ -49,6 +49,12 @@ enum class TMovesOptionKind {
     FieldName,
     // An SQL condition: set by an administrator only.
     Condition,
+    FlagInt,           // "1" or no line; read on for any number above 0
+    InverseFlag,       // "1" when the box is clear, no line when it is checked
+    CountPositive,     // a whole number above 0; anything else removes the line
+    Time,              // "hh:mm"; shown as 00:00 when absent
+    ShortCut,          // the text of a key combination ("Alt+A")
+    MultiLine,         // lines joined by ";;"
 };
 
 struct TMovesOption {

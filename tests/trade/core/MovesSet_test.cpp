@@ -113,12 +113,18 @@ TEST_F(MovesSetTest, EveryOptionControlRoundTripsThroughTheStoredRow) {
             cmb->setItemIndex(int(o.Items.size()) - 1);
             v = std::to_string(o.Items.size() - 1);
         } else if (auto* e = dynamic_cast<Edit*>(c)) {
-            v = o.Kind == TMovesOptionKind::IdList      ? ",12,7,"
-                : o.Kind == TMovesOptionKind::TokenList ? ",LASTCENA_P,"
-                : o.Kind == TMovesOptionKind::Count || o.Kind == TMovesOptionKind::RecordId ||
-                        o.Kind == TMovesOptionKind::ScriptId
+            using K = TMovesOptionKind;
+            v = o.Kind == K::IdList      ? ",12,7,"
+                : o.Kind == K::TokenList ? ",LASTCENA_P,"
+                : o.Kind == K::Count || o.Kind == K::RecordId || o.Kind == K::ScriptId ||
+                        o.Kind == K::CountPositive
                     ? "12"
+                : o.Kind == K::Decimal             ? "2.5"
+                : o.Kind == K::Time                ? "08:30"
+                : o.Kind == K::ShortCut            ? "Alt+A"
+                : o.Kind == K::MultiLine           ? "a\nb"
                 : o.Key == "SKIDKAFROMSPRFIELDNAME" ? "NAME"
+                : o.Key == "BARCODEFIELDNAMEFORSEARCH" ? "L.BarCode"
                                                      : "PRICE";
             e->setText(v);
         }
@@ -193,6 +199,50 @@ TEST_F(MovesSetTest, TheMenuItemOpensOneWindow) {
     for (Form* f : app().forms()) windows += dynamic_cast<TfrmMovesSet*>(f) != nullptr;
     EXPECT_EQ(windows, 1);
     MainShop = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MovesSetTest, RulesOfThePacketInputQuantityAndReceiptPages) {
+    go(2);
+    set->navBtnEdit();
+    auto click = [](Control* c, bool on) {
+        auto* chk = static_cast<CheckBox*>(c);
+        chk->setChecked(on);
+        chk->OnClick(chk);
+    };
+    // A receipt of the sum only is printed after it is closed, and that box locks.
+    click(set->OptionControl("KKM_PRINTONLYSUMMA"), true);
+    EXPECT_TRUE(static_cast<CheckBox*>(set->OptionControl("KKM_PRINTCHECKAFTERCLOSE"))->checked());
+    EXPECT_FALSE(set->OptionControl("KKM_PRINTCHECKAFTERCLOSE")->enabled());
+    EXPECT_TRUE(set->Options.ReadFlag("KKM_PRINTCHECKAFTERCLOSE"));
+
+    // Clearing "Вводить пачки" while packs are split clears the splitting.
+    set->qMoves["AutoMakeLarge"].setAsInteger(1);
+    click(set->OptionControl("NOUSELARGEED"), false);
+    EXPECT_EQ(set->qMoves["AutoMakeLarge"].asInteger(), 0);
+    EXPECT_EQ(boxes.back().rfind("Несовместимые настройки", 0), 0u);
+    EXPECT_EQ(set->Options.Read("NOUSELARGEED"), "1");
+
+    // An empty suffix takes the usual one when the edit is left.
+    auto* suffix = static_cast<Edit*>(set->OptionControl("DOFIELDNAMESUFFIKS"));
+    suffix->setText("");
+    suffix->OnExit(suffix);
+    EXPECT_EQ(set->Options.Read("DOFIELDNAMESUFFIKS"), "DocOsn");
+
+    auto* typeKart = static_cast<ComboBox*>(set->ColumnControl("TypeKart"));
+    typeKart->setItemIndex(1);
+    typeKart->OnSelect(typeKart);
+    EXPECT_FALSE(set->ColumnControl("ShowCloseLabel")->visible());
+    EXPECT_TRUE(set->OptionControl("SHOWZEROQUANTITY")->visible());
+
+    ASSERT_TRUE(set->btnOkClick());
+    const TOptionLines stored(value("SELECT SettingValues FROM Moves WHERE Id = 2").asString());
+    EXPECT_TRUE(stored.ReadFlag("KKM_PRINTCHECKAFTERCLOSE"));
+    EXPECT_EQ(stored.Read("DOFIELDNAMESUFFIKS"), "DocOsn");
+    EXPECT_EQ(intValue("SELECT TypeKart FROM Moves WHERE Id = 2"), 1);
 }
 
 } // namespace

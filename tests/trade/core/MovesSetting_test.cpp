@@ -69,6 +69,11 @@ TEST_F(MovesSettingTest, EveryOptionRoundTripsThroughSettingValues) {
         case K::IdList: samples = {",12,7,", ""}; break;
         case K::TokenList: samples = {",LASTCENA_P,CENAPRICE1,", ""}; break;
         case K::Text: case K::FieldName: case K::Condition: samples = {"NAME1", ""}; break;
+        case K::FlagInt: case K::InverseFlag: samples = {"1", "0"}; break;
+        case K::CountPositive: samples = {"14", "0"}; break;
+        case K::Time: samples = {"08:30", "00:00"}; break;
+        case K::ShortCut: samples = {"Alt+A", ""}; break;
+        case K::MultiLine: samples = {"first\nsecond;\nthird", ""}; break;
         }
         for (const std::string& sample : samples) {
             TOptionLines lines("UNKNOWNKEY=5\r\n");
@@ -88,6 +93,13 @@ TEST_F(MovesSettingTest, EveryOptionRoundTripsThroughSettingValues) {
     EXPECT_EQ(lines.Text(), "SHOWCURRENCYSPR=0\r\nNOTSHOWNAC=False\r\nBACKCOUNTDAY=-1\r\nKINROUNDSUMMADOC=0\r\n");
     WriteMovesOption(lines, *FindMovesOption("BACKCOUNTDAY"), "0");
     EXPECT_FALSE(lines.Has("BACKCOUNTDAY"));
+    TOptionLines more;
+    WriteMovesOption(more, *FindMovesOption("NOUSELARGEED"), "0");  // the box "Вводить пачки" cleared
+    WriteMovesOption(more, *FindMovesOption("KKM_RATESFORMULA"), "a\nb\nc");
+    EXPECT_EQ(more.Text(), "NOUSELARGEED=1\r\nKKM_RATESFORMULA=a;;b;;c\r\n");
+    WriteMovesOption(more, *FindMovesOption("NOUSELARGEED"), "1");
+    EXPECT_FALSE(more.Has("NOUSELARGEED"));
+    EXPECT_EQ(ReadMovesOption(TOptionLines("ZEROQUANTITY=2"), *FindMovesOption("ZEROQUANTITY")), "1");
 }
 
 TEST_F(MovesSettingTest, FieldNameSettingsNeedTheAdministratorAndARealColumn) {
@@ -105,6 +117,11 @@ TEST_F(MovesSettingTest, FieldNameSettingsNeedTheAdministratorAndARealColumn) {
     const Case cases[] = {
         {&price, "CENA", true},      {&price, "X; drop", false}, {&price, "A B", false}, {&price, "", true},
         {&skidka, "Name", true},     {&skidka, "NoSuchColumn", false}, {&skidka, "Name--", false},
+        {FindMovesOption("BARCODEFIELDNAMEFORSEARCH"), "L.BarCode", true},
+        {FindMovesOption("BARCODEFIELDNAMEFORSEARCH"), "L.Nothing", false},
+        {FindMovesOption("DODAYCOUNTFIELDNAME"), "X; drop", false},
+        {FindMovesOption("LABELFILTERTEXT"), "L.Status = 0", true},
+        {FindMovesOption("LABELFILTERTEXT"), "1=1; delete from Label", false},
         {FindMovesOption("DATEDOCCAPTION"), "Дата; любой текст", true},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckMovesOptionValue(*shop, *c.option, c.value, error), c.ok) << c.value;
