@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocumentsSchema.h"
+#include "trade/core/AdditionReestrDoc.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -22,7 +23,7 @@ void QuaxelRegisterModule_documents() {
         {.Code = 339, .Opener = "ShowContractApps", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен"},
         {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick", .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80}},
         {.Code = 393, .Opener = "itemImportFromTextFileClick", .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70}},
-        {.Code = 399, .Opener = "EditAdditionReestrDoc"},
+        {.Code = 399, .Opener = "EditAdditionReestrDoc", .Open = [](const TSectionRequest&) { OpenAdditionReestrDoc(); }},
         {.Code = 3001, .CodeTo = 3999, .Opener = "OnDopReestrClick", .OpenerCaption = "дополнительный реестр документов", .Ids = SectionIds::None},
         {.Code = 338001, .CodeTo = 338999, .Opener = "ShowContracts", .Condition = "UseContracts"},
         {.Code = 339001, .CodeTo = 339999, .Opener = "ShowContractApps", .Condition = "UseContracts"},

@@ -1,0 +1,995 @@
+#include "trade/core/MovesSet.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/GenId.h"
+#include "core/data/IdListField.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DisplayControls.h"
+#include "trade/core/EditFormulaNDoc.h"
+#include "trade/core/ModelCalcPanelSetting.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csListIdGrid.h"
+#include "ui/grids/qxDbGrid.h"
+
+using namespace qx::ui;
+
+namespace {
+
+constexpr const char* kMovesCaption = "Настройка видов движения";
+using C = TMovesColumnKind;
+using K = TMovesOptionKind;
+
+const std::vector<std::string> kEditCena = {"Запрещено редактировать цену", "Разрешено редактировать цену ",
+                                            "Анализировать права доступа"};
+const std::vector<std::string> kRound = {"До целых",  "До десятых", "До сотых",   "До тысячных",
+                                         "До 0.0001", "До 0.00001", "До 0.000001"};
+const std::vector<std::string> kTypeCena = {"Учетная цена", "Цена последнего прихода", "Не заполнять", "Цена из прайса",
+                                            "Прайс клиента"};
+
+std::vector<std::string> withMarkup(std::vector<std::string> items) {
+    items.push_back("Наценка из номенклатурного справочника");
+    return items;
+}
+
+int movesKeyOf(const LookupComboBox& Box) {
+    const Variant k = Box.keyValue();
+    return k.isEmpty() ? 0 : int(k.asIntOr(0));
+}
+
+} // namespace
+
+const std::vector<std::string>& MovesPages() {
+    static const std::vector<std::string> pages = {
+        "Общие",  "Интерфейс",     "Цены",     "Цена розничная",
+        "Расчет цен и скидки", "Платежи", "Возврат", "Налоги", "Печатные формы", "Пакетный ввод",
+        "Допустимые корреспонденции", "Количество", "Документы на основании ...", "Итоги", "ККМ"};
+    return pages;
+}
+
+const std::vector<TMovesColumn>& MovesColumns() {
+    static const std::vector<TMovesColumn> columns = {
+        // "Общие"
+        {"Общие", "Nomer", C::Edit, "Группа"},
+        {"Общие", "TypeMove", C::ComboText, "Вид документа: + приход, - расход", {"+", "-"}},
+        {"Общие", "IsInvoice", C::Combo, "Тип движения", {"Накладная", "Заказ"}},
+        {"Общие", "IdTypeSection", C::Lookup, "Объект учета", {},
+         "SELECT Id, Name FROM Type_oper WHERE ((Has_row = 1 AND Type_spr > 0) OR Has_Row = 2) and Status>=0 "
+         "order By Name, Id"},
+        {"Общие", "Name", C::Edit, "Наименование"},
+        {"Общие", "DefaultStatus", C::Combo, "Статус документа по умолчанию", {"Черновик", "Чистовик"}},
+        {"Общие", "TypeCenaInSeb", C::Combo, "Тип цены при расчете себестоимости",
+         {"", "Цена по документу", "Цена последнего прихода", "Из спецификации на производство "}},
+        {"Общие", "IdShop", C::Lookup, "Группа объектов учета для выбора цены", {}, "SELECT Id, Name FROM Shops ORDER BY Name"},
+        {"Общие", "MakeN", C::Check, "Автоформирование номера документа"},
+        {"Общие", "NDocGeneratorFormula", C::Formula, "Формула числового значения"},
+        {"Общие", "NDocFormula", C::Formula, "Формула форматирования № док-та"},
+        {"Общие", "UseCurrency", C::Check, "Вводить валюту документа"},
+        {"Общие", "MakeLabelIn", C::Check, "Формировать сводную базу приходов"},
+        {"Общие", "IsIdLabelUnique", C::Check, "Товар в документе можно вводить не более одного раза"},
+        {"Общие", "LetCellRevision", C::Check, "Ревизия по местам хранения"},
+        // "Интерфейс"
+        {"Интерфейс", "KontrAgentName1", C::Edit, "Контрагент 1"},
+        {"Интерфейс", "KontrAgentName2", C::Edit, "Контрагент 2"},
+        {"Интерфейс", "IdReestrFieldsInDoc", C::Lookup, "Реестр дополнительной информации в документе", {},
+         "SELECT Id, Name FROM ReestrListFields WHERE TypeDoc=0 ORDER BY Name"},
+        {"Интерфейс", "IdReestrFields", C::Lookup, "Реестр дополнительной информации вне документа", {},
+         "SELECT Id, Name FROM ReestrListFields WHERE TypeDoc=0 ORDER BY Name"},
+        // "Цены"
+        {"Цены", "UseCena1", C::Check, "Используем цену"},
+        {"Цены", "NameCena1", C::Edit, "Подпись"},
+        {"Цены", "TypeCena1", C::Combo, "Правила заполнения", kTypeCena},
+        {"Цены", "NPriceCena1", C::PriceColumn, "Колонка прайса для заполения цены"},
+        {"Цены", "CenaRound", C::Combo, "Точность", kRound},
+        {"Цены", "EditCena1", C::Combo, "Изменение цены", kEditCena},
+        {"Цены", "RememberLastCena_P", C::Combo, "Цена последнего прихода",
+         {"Не запоминать цену последнего прихода", "Запоминать цену последнего прихода в рублях",
+          "Зпоминать цену последнего прихода в валюте документа",
+          "Запоминание цены реализовано процедурой пользователя"}},
+        // "Цена розничная"
+        {"Цена розничная", "UseCena2", C::Check, "Используем цену"},
+        {"Цена розничная", "NameCena2", C::Edit, "Подпись к второй цене документа"},
+        {"Цена розничная", "TypeCena2New", C::Combo, "Правила заполнения", withMarkup(kTypeCena)},
+        {"Цена розничная", "NPriceCena2", C::PriceColumn, "Колонка прайса для заполения второй цены"},
+        {"Цена розничная", "CenaRound2", C::Combo, "Точность", kRound},
+        {"Цена розничная", "EditCena2", C::Combo, "Изменение цены", kEditCena},
+        // "Расчет цен и скидки"
+        {"Расчет цен и скидки", "UseRecalcPrice", C::Check, "Использовать перерасчет прайса по накладной"},
+        {"Расчет цен и скидки", "NPriceToRecalc", C::PriceColumn, "Колонка прайса для перерасчета"},
+        {"Расчет цен и скидки", "NPriceVToRecalc", C::PriceColumn, "Валютная колонка прайса для перерасчета"},
+        {"Расчет цен и скидки", "UseNacenka", C::Check, "Разрешено делать наценку к цене последнего прихода"},
+        {"Расчет цен и скидки", "UseSkidka", C::Combo, "Вид скидки",
+         {"Не разрешается делать скидку", "Разрешено делать произвольную скидку", "Выбирать скидку из справочника",
+          "Скидка из справочника клиентов"}},
+        {"Расчет цен и скидки", "UseSkidkaFromCenaInDoc", C::Check,
+         "Расчет скидки от цены прайса, запомненной в документе"},
+        {"Расчет цен и скидки", "AskSkidkaOnExitDoc", C::Check, "Спрашивать размер скидки при выходе"},
+        {"Расчет цен и скидки", "LetSelectTypeCena", C::Check, "Выбор типа цены при вводе документа"},
+        {"Расчет цен и скидки", "UseKonsignCena", C::Check, "Расчет цен на основании документов прихода (ФИФО)"},
+        {"Расчет цен и скидки", "IdScaleForAutoSkidkaByDocSum", C::Lookup,
+         "Автоматически рассчитывать скидку от суммы в документе по шкале :", {},
+         "SELECT Id, Name FROM SkidkaScaleByDocList ORDER BY Name"},
+        // "Платежи"
+        {"Платежи", "UsePlat", C::Check, "Формировать платежные документы - показывать сумму оплачено"},
+        {"Платежи", "UseSrokOpl", C::Check, "Вводить срок оплаты"},
+        {"Платежи", "DefaultSrokOpl", C::Edit, "По умолчанию, дней"},
+        {"Платежи", "ShowPlatByDoc", C::Check, "Предлагать вводить оплату после ввода накладных"},
+        {"Платежи", "CashReal", C::Check, "Авто-формирование платежных документов"},
+        {"Платежи", "PlatOperByDefault", C::Lookup, "По умолчанию", {},
+         "SELECT Id, Name FROM Type_oper WHERE Status >= 0 ORDER BY Code"},
+        {"Платежи", "PlatOper", C::IdGrid, "Типы платежей по документу", {}, "Type_oper"},
+        // "Возврат"
+        {"Возврат", "UseBack", C::Check, "Возврат по накладным"},
+        {"Возврат", "BackOnlyByDoc", C::Check, "Возврат только по ранее выписанным документам"},
+        {"Возврат", "BackLimitKol", C::Check, "Ограниченное количество"},
+        {"Возврат", "ShowSummaBack", C::Check, "Показывать сумму возврата по накладной в реестре"},
+        // "Налоги"
+        {"Налоги", "UseSF", C::Check, "Использовать счет-фактуру"},
+        {"Налоги", "CalcNDS", C::Check, "Считать НДС"},
+        {"Налоги", "UseNP", C::Check, "Использовать налог с продаж. По умолчанию: "},
+        {"Налоги", "DefaultNP", C::Check, "Налог с продаж по умолчанию"},
+        {"Налоги", "NPInCena", C::Check, "НСП входит в цену"},
+        {"Налоги", "NalogFromCena2", C::Check, "Рассчитывать налоги от суммы с наценкой"},
+        {"Налоги", "UseZatrat", C::Combo, "Затраты",
+         {"Не вводить затраты в документе", "Вводить затраты с увеличением суммы документа",
+          "Вводить затраты без увеличения суммы документа"}},
+        // "Печатные формы"
+        {"Печатные формы", "PrintForms", C::IdGrid, "В реестре документов", {}, "ListReports"},
+        {"Печатные формы", "PrintFormsInDoc", C::IdGrid, "В открытом документе", {}, "ListReports"},
+        // "Пакетный ввод"
+        {"Пакетный ввод", "TypeKart", C::Combo, "Раскрывать :", {"Номенклатурный справочник", "Картотеку"}},
+        {"Пакетный ввод", "CenaInLargeKart", C::Combo, "Показывать цену :",
+         {"Учетная цена", "Цена последнего прихода", "Не показывать"}},
+        {"Пакетный ввод", "ShowKolScladIn", C::Check, "Показывать остаток склада расхода"},
+        {"Пакетный ввод", "ShowCloseLabel", C::Check, "Показывать закрытую номенклатуру"},
+        {"Пакетный ввод", "ShowKoltek", C::Combo, "Показывать текущее количество",
+         {"Не показывать текущее количество", "Показывать текущее количество",
+          "Показывать текущее количество с учетом количества в документе"}},
+        // "Количество"
+        {"Количество", "UseTempKart", C::Check, "Показывать количество, выписанное на других раб. станциях"},
+        {"Количество", "WriteToTempKart", C::Check, "Резервировать количество до сохранения накладной"},
+        {"Количество", "RememberTempKartByExit", C::Check, "Резервировать количество в документах Черновиках"},
+        {"Количество", "AutoMakeLarge", C::Check, "Авторазбиение пачки/ штуки при вводе количества"},
+        {"Количество", "AutoDocByCell", C::Check, "Автоформирование мест хранения"},
+        {"Количество", "LetInvoiceOut", C::Check, "Разрешено формировать документы на основании заказов"},
+        {"Количество", "DoReserveInInvoice", C::Check, "Резервировать товар по заказам"},
+        {"Количество", "IgnoreRedKolSetting", C::Combo, "Разрешение \"Красных\" остатов",
+         {"Использовать настройку из Общих параметров системы", "Разрешить \"Красные\" остатки",
+          "Разрешить \"Красные\" остатки по правам доступа", "Разрешены не более .... ",
+          "Разрешены не более уже введенного количества по документу"}},
+        // "ККМ"
+        {"ККМ", "IsKKM", C::Combo, "ККМ", {"Не использовать", "Разрешено печатать", "Всегда печатать"}},
+        {"ККМ", "KindChekKKM", C::Combo, "Вид чека", {"", "Продажа", "Возврат", "Продажа безнал"}},
+        // "Допустимые корреспонденции" (the model panel holds CorrOper and ModelsCalc)
+        {"Допустимые корреспонденции", "CorrOperDefault", C::Lookup, "По умолчанию", {},
+         "SELECT Id, Name FROM Type_oper WHERE Status >= 0 ORDER BY Code"},
+    };
+    return columns;
+}
+
+TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
+    setCaption(kMovesCaption);
+    setClientSize(1100, 680);
+    qMoves.SetDatabaseName(MainConnectionName);
+    qMoves.KeyFields = "Id";
+    qMoves.MainTableName = "Moves";
+    qMoves.AutoApplyUpdatesOnPost = true;
+    qMoves.AutoCommitUpdatesOnPost = true;
+    qMoves.afterScroll = [this](qx::db::DataSet&) {
+        if (!scrolling_ && !editing_) ShowCurrentRow();
+    };
+    dsMoves.setDataSet(&qMoves);
+
+    auto* bottom = add<Panel>("pnlBottom");
+    bottom->setAlign(Align::Bottom);
+    bottom->setBounds(0, 640, 1100, 40);
+    bottom->setCaption("");
+    btnOk = bottom->add<Button>("btnOk");
+    btnOk->setCaption("Ok");
+    btnOk->setBounds(900, 8, 90, 25);
+    btnOk->OnClick = [this](Component*) { btnOkClick(); };
+    BtnCancel1 = bottom->add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(1000, 8, 90, 25);
+    BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
+    OkButton = btnOk;
+
+    grdMoves = add<TqxDBGrid>("grdMoves");
+    grdMoves->setAlign(Align::Left);
+    grdMoves->setBounds(0, 0, 360, 640);
+    grdMoves->setDataSource(&dsMoves);
+    grdMoves->addColumn("Nomer", "№ п.п.", 50);
+    grdMoves->addColumn("Name", "Наименование", 260);
+    InsertRecord = make<TqxInsertRecord>("InsertRecord");
+    InsertRecord->SetFieldId("Id");
+    InsertRecord->Grid = grdMoves;
+
+    PopupMenu = make<qx::ui::PopupMenu>("PopupMenu");
+    PopupMenu->add("Добавить", 0, [this](Component*) { navBtnInsert(); });
+    PopupMenu->add("Изменить", 0, [this](Component*) { navBtnEdit(); });
+    PopupMenu->add("Копировать", 0, [this](Component*) { itemCopyRecordClick(); });
+    PopupMenu->add("Удалить", 0, [this](Component*) { navBtnDelete(); });
+    PopupMenu->add("Создание группы прав", 0, [this](Component*) { itemRightsClick(); });
+    PopupMenu->add("Удаление группы прав", 0, [this](Component*) { itemDeleteRightsClick(); });
+    PopupMenu->add("Установка номера документа", 0, [this](Component*) { itemSetNDocClick(); });
+    PopupMenu->add("Изменить статус", 0, [this](Component*) { itemStatusClick(); });
+    MenuItem* more = PopupMenu->add("Дополнительно");
+    for (size_t i = 0; i < MovesListActions().size(); ++i)
+        more->add(MovesListActions()[i].Caption, 0, [this, i](Component*) { ListActionClick(i); });
+    PopupMenu->add("Удаление отмеченных записей", 0, [this](Component*) { itemPacketDelClick(); });
+    PopupMenu->add("Принадлежность к разделу настроек", 0, [this](Component*) { btnSettingGroupClick(); });
+    grdMoves->setPopupMenu(PopupMenu);
+
+    pgc = add<PageControl>("pgc");
+    pgc->setAlign(Align::Client);
+    pgc->OnChange = [this](Component*) { RefreshForm(); };
+    buildPages();
+}
+
+TfrmMovesSet::~TfrmMovesSet() {
+    qMoves.afterScroll = nullptr;
+    dsMoves.setDataSet(nullptr);
+}
+
+TShop& TfrmMovesSet::shop() const {
+    TShop* s = Shop ? Shop : MainShop;
+    if (!s) throw std::runtime_error("Нет объекта магазина");
+    return *s;
+}
+
+TabSheet* TfrmMovesSet::Page(std::string_view Caption) const {
+    auto it = pages_.find(Caption);
+    return it == pages_.end() ? nullptr : it->second;
+}
+
+Control* TfrmMovesSet::ColumnControl(std::string_view Column) const {
+    for (const ColumnCtl& c : columns_)
+        if (UpperCaseRus(c.Column->Column) == UpperCaseRus(Column)) return c.Control;
+    return nullptr;
+}
+
+Control* TfrmMovesSet::OptionControl(std::string_view Key) const {
+    for (const OptionCtl& c : options_)
+        if (UpperCaseRus(c.Option->Key) == UpperCaseRus(Key)) return c.Control;
+    return nullptr;
+}
+
+void TfrmMovesSet::buildPages() {
+    std::map<std::string, int, std::less<>> top;
+    int n = 0;
+    for (const std::string& caption : MovesPages()) {
+        TabSheet* page = pgc->addPage("pg" + std::to_string(++n), caption);
+        pages_[caption] = page;
+        top[caption] = 8;
+    }
+    auto place = [&](const std::string& pageCaption, int height) {
+        int& t = top[pageCaption];
+        const int at = t;
+        t += height;
+        return at;
+    };
+    auto caption = [&](TabSheet& page, const std::string& name, const std::string& text, int y) {
+        auto* l = page.add<Label>("lbl" + name);
+        l->setCaption(text);
+        l->setBounds(8, y + 4, 300, 16);
+    };
+    for (const TMovesColumn& col : MovesColumns()) {
+        TabSheet& page = *pages_.at(col.Page);
+        const std::string name = col.Column;
+        Control* ctl = nullptr;
+        switch (col.Kind) {
+        case C::Check: {
+            auto* c = page.add<DBCheckBox>("chk" + name);
+            c->setCaption(col.Caption);
+            c->setBounds(8, place(col.Page, 24), 560, 20);
+            c->valueChecked = "1";
+            c->valueUnchecked = "0";
+            c->setDataSource(&dsMoves);
+            c->setDataField(col.Column);
+            c->OnClick = [this](Component*) { RefreshForm(); };
+            ctl = c;
+            break;
+        }
+        case C::Edit: {
+            const int y = place(col.Page, 28);
+            caption(page, name, col.Caption, y);
+            auto* e = page.add<DBEdit>("edt" + name);
+            e->setBounds(320, y, 300, 24);
+            e->setDataSource(&dsMoves);
+            e->setDataField(col.Column);
+            ctl = e;
+            break;
+        }
+        case C::Combo:
+        case C::ComboText:
+        case C::PriceColumn: {
+            const int y = place(col.Page, 28);
+            caption(page, name, col.Caption, y);
+            auto* c = page.add<ComboBox>("cmb" + name);
+            c->setStyle(ComboBox::Style::DropDownList);
+            c->setItems(col.Items);
+            c->setBounds(320, y, 300, 24);
+            c->OnSelect = [this, c, &col](Component*) {
+                if (!editing_ || loading_) return;
+                if (col.Kind == C::ComboText) {
+                    if (c->itemIndex() >= 0) qMoves[col.Column].setAsString(c->items()[size_t(c->itemIndex())]);
+                } else if (col.Kind == C::PriceColumn) {
+                    setFieldInt(col.Column, c->itemIndex() + 1);
+                } else if (c->itemIndex() >= 0) {
+                    setFieldInt(col.Column, c->itemIndex());
+                }
+                RefreshForm();
+            };
+            ctl = c;
+            break;
+        }
+        case C::Lookup: {
+            const int y = place(col.Page, 28);
+            caption(page, name, col.Caption, y);
+            auto* c = page.add<LookupComboBox>("cmb" + name);
+            c->setStyle(ComboBox::Style::DropDownList);
+            c->setKeyField("Id");
+            c->setListField("Name");
+            c->setBounds(320, y, 300, 24);
+            c->OnSelect = [this, c, &col](Component*) {
+                if (!editing_ || loading_) return;
+                const int key = movesKeyOf(*c);
+                // The allowed warehouses belong to the reference of the
+                // object of accounting: another object empties them.
+                if (UpperCaseRus(col.Column) == "IDTYPESECTION" && key != fieldInt("IdTypeSection")) {
+                    Options.Remove("SECTIONLIST");
+                    if (Control* s = OptionControl("SECTIONLIST")) static_cast<Edit*>(s)->setText("");
+                }
+                if (key > 0)
+                    setFieldInt(col.Column, key);
+                else if (qx::db::Field* f = qMoves.findField(col.Column))
+                    f->clear();
+            };
+            ctl = c;
+            break;
+        }
+        case C::Formula: {
+            const int y = place(col.Page, 44);
+            caption(page, name, col.Caption, y);
+            auto* f = page.add<TcsEditFormulaNDoc>("edt" + name);
+            f->setBounds(8, y + 20, 560, 21);
+            ctl = f;
+            break;
+        }
+        case C::IdGrid: {
+            const int y = place(col.Page, 170);
+            caption(page, name, col.Caption, y);
+            auto* g = page.add<TcsListIdGrid>("grd" + name);
+            g->TableName = col.Source;
+            g->FieldName = "Name";
+            g->FieldCode = col.Source == "Type_oper" ? "Code" : "";
+            g->DefaultOrder = col.Source == "Type_oper" ? "Code" : "Name";
+            g->UseListWindow = true;
+            g->setBounds(8, y + 20, 560, 145);
+            ctl = g;
+            break;
+        }
+        }
+        columns_.push_back({&col, ctl});
+    }
+    TabSheet& corr = *pages_.at("Допустимые корреспонденции");
+    ModelCalcPanel = corr.add<TModelCalcPanelSetting>("ModelCalcPanel");
+    ModelCalcPanel->setBounds(8, place("Допустимые корреспонденции", 270), 560, 260);
+
+    for (const TMovesOption& o : MovesOptions()) {
+        TabSheet& page = *pages_.at(o.Page);
+        const std::string name = o.Key;
+        Control* ctl = nullptr;
+        switch (o.Kind) {
+        case K::Flag:
+        case K::YesNo:
+        case K::YesNoOn:
+        case K::TrueFalse:
+        case K::FlagInt:
+        case K::InverseFlag: {
+            auto* c = page.add<CheckBox>("chk" + name);
+            c->setCaption(o.Caption);
+            c->setBounds(8, place(o.Page, 24), 560, 20);
+            ctl = c;
+            break;
+        }
+        case K::Index:
+        case K::IndexFirstRemoved: {
+            const int y = place(o.Page, 28);
+            caption(page, name, o.Caption, y);
+            auto* c = page.add<ComboBox>("cmb" + name);
+            c->setStyle(ComboBox::Style::DropDownList);
+            c->setItems(o.Items);
+            c->setBounds(320, y, 300, 24);
+            ctl = c;
+            break;
+        }
+        case K::MultiLine: {
+            const int y = place(o.Page, 80);
+            caption(page, name, o.Caption, y);
+            auto* m = page.add<Memo>("mem" + name);
+            m->setBounds(320, y, 300, 76);
+            ctl = m;
+            break;
+        }
+        default: {
+            const int y = place(o.Page, 28);
+            caption(page, name, o.Caption, y);
+            auto* e = page.add<Edit>("edt" + name);
+            e->setBounds(320, y, 300, 24);
+            ctl = e;
+            break;
+        }
+        }
+        options_.push_back({&o, ctl});
+    }
+    for (size_t i = 0; i < options_.size(); ++i) {
+        Control* ctl = options_[i].Control;
+        auto changed = [this, i](Component*) {
+            if (editing_ && !loading_) optionChanged(options_[i]);
+        };
+        if (dynamic_cast<CheckBox*>(ctl))
+            ctl->OnClick = changed;
+        else if (auto* c = dynamic_cast<ComboBox*>(ctl))
+            c->OnSelect = changed;
+        else
+            ctl->OnExit = changed;
+    }
+}
+
+std::string TfrmMovesSet::controlValue(const OptionCtl& c) const {
+    if (auto* chk = dynamic_cast<CheckBox*>(c.Control)) return chk->checked() ? "1" : "0";
+    if (auto* cmb = dynamic_cast<ComboBox*>(c.Control)) return std::to_string(std::max(0, cmb->itemIndex()));
+    if (auto* e = dynamic_cast<Edit*>(c.Control)) {
+        std::string text = e->text();
+        std::erase(text, '\r');
+        return text;
+    }
+    return {};
+}
+
+void TfrmMovesSet::showValue(const OptionCtl& c, const std::string& Value) {
+    if (auto* chk = dynamic_cast<CheckBox*>(c.Control))
+        chk->setChecked(Value == "1");
+    else if (auto* cmb = dynamic_cast<ComboBox*>(c.Control))
+        cmb->setItemIndex(StrToIntSafe(Value));
+    else if (auto* e = dynamic_cast<Edit*>(c.Control))
+        e->setText(c.Option->Kind == K::ScriptId && Value == "-1" ? "" : Value);
+}
+
+bool TfrmMovesSet::writeOption(const OptionCtl& c) {
+    const std::string value = controlValue(c);
+    const TMovesOption& o = *c.Option;
+    std::string shown = ReadMovesOption(Options, o);
+    if (o.Kind == K::ScriptId && shown == "-1" && Trim(value).empty()) return true;
+    if (value == shown) return true;
+    std::string error;
+    if (!CheckMovesOptionValue(shop(), o, value, error)) {
+        ShowError(error);
+        showValue(c, shown);
+        return false;
+    }
+    WriteMovesOption(Options, o, value);
+    return true;
+}
+
+void TfrmMovesSet::optionChanged(const OptionCtl& c) {
+    // Names left empty take the usual ones when the edit is left.
+    const std::string& name = c.Option->Key;
+    if (Trim(controlValue(c)).empty()) {
+        auto limit = [&](const char* key) { return StrToIntSafe(ReadMovesOption(Options, *FindMovesOption(key))); };
+        if (name == "BACKFIELDNAME" && (limit("BACKTYPEOFSROK") == 2 || limit("BACKTYPEOFSROK") == 3))
+            showValue(c, "BACKCOUNTDAYS");
+        if (name == "DODAYCOUNTFIELDNAME" && (limit("DODATELIMIT") == 2 || limit("DODATELIMIT") == 3))
+            showValue(c, "DODAYCOUNT");
+        if (name == "DOFIELDNAMESUFFIKS") showValue(c, "DocOsn");
+    }
+    writeOption(c);
+    const std::string& key = c.Option->Key;
+    auto setOption = [&](const char* other, bool on) {
+        for (const OptionCtl& o : options_)
+            if (o.Option->Key == other) {
+                showValue(o, on ? "1" : "0");
+                writeOption(o);
+            }
+    };
+    // A receipt of the document's sum only is printed once it is closed.
+    if (key == "KKM_PRINTONLYSUMMA" && controlValue(c) == "1") setOption("KKM_PRINTCHECKAFTERCLOSE", true);
+    if (key == "USEPRINTQUEUE" && controlValue(c) == "1") setOption("KKM_WRITEPAYLISTBYDOC", true);
+    if (key == "NOUSELARGEED" && controlValue(c) == "0" && fieldInt("AutoMakeLarge") == 1) {
+        ShowWarning("Несовместимые настройки \"Авторазбиение пачки/ штуки при вводе количества\"=Да и \"Вводить "
+                    "пачки\"");
+        setFieldInt("AutoMakeLarge", 0);
+    }
+    RefreshForm();
+}
+
+void TfrmMovesSet::loadLookups() {
+    for (const ColumnCtl& c : columns_) {
+        if (c.Column->Kind != C::Lookup) continue;
+        auto* box = static_cast<LookupComboBox*>(c.Control);
+        std::vector<std::string> captions{""};
+        std::vector<Variant> keys{Variant()};
+        try {
+            const TSelectedRows rows = SelectRows(MainConnectionName, c.Column->Source);
+            for (size_t r = 0; r < rows.Rows.size(); ++r) {
+                captions.push_back(TrimRight(rows.Field(r, "Name").asString()));
+                keys.push_back(Variant(int64_t(rows.Field(r, "Id").asInt64())));
+            }
+        } catch (const std::exception& e) {
+            // A table of another module that this database lacks: the box stays empty.
+            WriteErrorLog(std::string("TfrmMovesSet: ") + e.what());
+        }
+        box->setList(std::move(captions), std::move(keys));
+    }
+    std::vector<std::string> prices;
+    if (TShop* s = Shop ? Shop : MainShop)
+        for (int i = 1; i <= s->NPrice; ++i) prices.push_back(s->GetPriceColumnName(i));
+    for (const ColumnCtl& c : columns_)
+        if (c.Column->Kind == C::PriceColumn) static_cast<ComboBox*>(c.Control)->setItems(prices);
+    if (auto* large = static_cast<ComboBox*>(ColumnControl("CenaInLargeKart"))) {
+        std::vector<std::string> items = {"Учетная цена", "Цена последнего прихода", "Не показывать"};
+        items.insert(items.end(), prices.begin(), prices.end());
+        large->setItems(items);
+    }
+    try {
+        ModelCalcPanel->OpenModelList();
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("TfrmMovesSet: ") + e.what());
+    }
+    const bool budget = csCommonSetting && csCommonSetting->ReadBool("БЮДЖЕТИРОВАНИЕ", "ISUSEBUDGET", false, "");
+    if (Control* c = OptionControl("INPUTBUDGETINFO")) c->setEnabled(budget && editing_);
+}
+
+int TfrmMovesSet::CurrentId() const { return qMoves.active() && !qMoves.isEmpty() ? fieldInt("Id") : 0; }
+
+int TfrmMovesSet::fieldInt(std::string_view Name) const {
+    qx::db::Field* f = qMoves.active() ? qMoves.findField(Name) : nullptr;
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+std::string TfrmMovesSet::fieldText(std::string_view Name) const {
+    qx::db::Field* f = qMoves.active() ? qMoves.findField(Name) : nullptr;
+    return f && !f->isNull() ? f->asString() : std::string();
+}
+
+void TfrmMovesSet::setFieldInt(std::string_view Name, int Value) {
+    if (qx::db::Field* f = qMoves.findField(Name)) f->setAsInteger(Value);
+}
+
+void TfrmMovesSet::InitQuery() {
+    const TSqlCondition sql = BuildMovesListSql(Filter);
+    if (qMoves.active() && qMoves.SqlText() == sql.Text && sql.Params.empty()) return;
+    qMoves.close();
+    qMoves.SetSqlText(sql.Text);
+    sql.ApplyTo(qMoves.params());
+    scrolling_ = true;
+    try {
+        qMoves.open();
+    } catch (...) {
+        scrolling_ = false;
+        throw;
+    }
+    scrolling_ = false;
+    ShowCurrentRow();
+}
+
+void TfrmMovesSet::navBtnRefresh() {
+    const int id = CurrentId();
+    scrolling_ = true;
+    qMoves.close();
+    try {
+        qMoves.open();
+        if (id > 0 && !qMoves.locate("Id", qx::db::Value(id))) qMoves.first();
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("TfrmMovesSet: ") + e.what());
+    }
+    scrolling_ = false;
+    ShowCurrentRow();
+}
+
+void TfrmMovesSet::ShowCurrentRow() {
+    if (!qMoves.active()) return;
+    loading_ = true;
+    Options.Load(fieldText("SettingValues"));
+    for (const ColumnCtl& c : columns_) {
+        const TMovesColumn& col = *c.Column;
+        switch (col.Kind) {
+        case C::Combo: {
+            const int v = fieldInt(col.Column);
+            auto* box = static_cast<ComboBox*>(c.Control);
+            box->setItemIndex(v >= 0 && v < int(box->items().size()) ? v : -1);
+            break;
+        }
+        case C::ComboText:
+            static_cast<ComboBox*>(c.Control)->setItemIndex(static_cast<ComboBox*>(c.Control)->indexOf(Trim(fieldText(col.Column))));
+            break;
+        case C::PriceColumn: static_cast<ComboBox*>(c.Control)->setItemIndex(fieldInt(col.Column) - 1); break;
+        case C::Lookup: {
+            const int v = fieldInt(col.Column);
+            static_cast<LookupComboBox*>(c.Control)->setKeyValue(v > 0 ? Variant(int64_t(v)) : Variant());
+            break;
+        }
+        case C::Formula: static_cast<TcsEditFormulaNDoc*>(c.Control)->SetText(fieldText(col.Column)); break;
+        case C::IdGrid: static_cast<TcsListIdGrid*>(c.Control)->SetListId(fieldText(col.Column)); break;
+        default: break;  // bound to the row
+        }
+    }
+    ModelCalcPanel->Load(fieldText("ModelsCalc"), fieldText("CorrOper"));
+    for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
+    loading_ = false;
+    RefreshForm();
+}
+
+void TfrmMovesSet::RefreshForm() {
+    if (!qMoves.active()) return;
+    auto show = [&](std::string_view column, bool visible) {
+        if (Control* c = ColumnControl(column)) c->setVisible(visible);
+    };
+    auto showOption = [&](std::string_view key, bool visible) {
+        if (Control* c = OptionControl(key)) c->setVisible(visible);
+    };
+    const bool incoming = Trim(fieldText("TypeMove")) != "-";
+    show("RememberLastCena_P", incoming);
+    show("TypeCenaInSeb", incoming);
+    const int typeCena1 = fieldInt("TypeCena1");
+    show("NPriceCena1", typeCena1 == 3);
+    showOption("ISUSECURRENTCENA_R", typeCena1 == 0);
+    show("IdScaleForAutoSkidkaByDocSum", typeCena1 == 0 || typeCena1 == 3);
+    const bool cena2 = fieldInt("UseCena2") == 1;
+    for (const char* c : {"NameCena2", "TypeCena2New", "CenaRound2", "EditCena2"}) show(c, cena2);
+    show("NPriceCena2", cena2 && fieldInt("TypeCena2New") == 3);
+    for (const char* k : {"CENA2ROUNDSCHEME", "RESTRICTZEROCENA2", "APPLYDISCOUNTALLCENA"}) showOption(k, cena2);
+    show("NalogFromCena2", cena2);
+    showOption("SAVECENAPRICEWUSENACENKA", fieldInt("UseNacenka") == 1);
+    const int skidka = fieldInt("UseSkidka");
+    showOption("LISTTYPECENAFORSELECT", fieldInt("LetSelectTypeCena") == 1 || skidka == 1);
+    showOption("SKIDKAFROMSPRFIELDNAME", skidka == 3);
+    showOption("DISCOUNTLIST", skidka == 2);
+    const bool bonus = ReadMovesOption(Options, *FindMovesOption("USEQUAXELBONUS")) == "1";
+    if (Control* c = ColumnControl("UseSkidka")) c->setEnabled(editing_ && !bonus);
+    const bool back = fieldInt("UseBack") == 1;
+    for (const char* c : {"BackOnlyByDoc", "BackLimitKol", "ShowSummaBack"}) show(c, back);
+    const int limit = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("BACKTYPEOFSROK")));
+    showOption("BACKTYPEOFSROK", back);
+    showOption("BACKCOUNTDAY", back && limit == 1);
+    showOption("BACKFIELDNAME", back && (limit == 2 || limit == 3));
+    showOption("SHOWCURRENCYSPR", fieldInt("UseCurrency") == 1);
+    showOption("DOCCHAINLIST", false);  // shown once the document chains are part of the program
+
+    const int typeKart = fieldInt("TypeKart");
+    show("ShowCloseLabel", typeKart == 0);
+    showOption("SHOWZEROQUANTITY", typeKart == 1);
+    auto optionOn = [&](const char* key) { return ReadMovesOption(Options, *FindMovesOption(key)) == "1"; };
+    const bool noQuantity = optionOn("ZEROQUANTITY");
+    const bool order = fieldInt("IsInvoice") == 1 && !incoming;
+    for (const char* c : {"UseTempKart", "WriteToTempKart", "RememberTempKartByExit"}) show(c, !noQuantity && !incoming);
+    for (const char* c : {"AutoMakeLarge", "LetInvoiceOut", "IgnoreRedKolSetting", "AutoDocByCell"}) show(c, !noQuantity);
+    show("LetInvoiceOut", !noQuantity && fieldInt("IsInvoice") == 0);
+    show("DoReserveInInvoice", !noQuantity && order);
+    for (const char* k : {"AUTOEDITDOCBYCELL", "AUTOEDITDOCBYCELL2", "SHOWCELL"}) showOption(k, !noQuantity);
+    showOption("LETREDKOL", !noQuantity && fieldInt("IgnoreRedKolSetting") == 3);
+    const bool reserve = !noQuantity && order && fieldInt("DoReserveInInvoice") == 1;
+    showOption("RESERVATHOUR", reserve);
+    showOption("RESERVATHOURTIME", reserve && optionOn("RESERVATHOUR"));
+
+    const bool chains = optionOn("DOUSE");
+    for (const TMovesOption& o : MovesOptions())
+        if (o.Page == "Документы на основании ..." && o.Key != "DOUSE") showOption(o.Key, chains);
+    const int doLimit = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("DODATELIMIT")));
+    showOption("DODAYCOUNT", chains && doLimit == 1);
+    showOption("DODAYCOUNTFIELDNAME", chains && (doLimit == 2 || doLimit == 3));
+
+    showOption("ITOGWEIGHTKOEF", optionOn("ITOGWEIGHT"));
+
+    const bool kkm = fieldInt("IsKKM") >= 1;
+    show("KindChekKKM", kkm);
+    for (const char* k : {"KKM_DONTCHANGEDOC", "KKM_PRINTCHECKAFTERCLOSE", "KKM_PRINTBARCODEID", "KKM_PRINTONLYSUMMA",
+                          "KKM_NOTDEL", "KKM_PRINTRATES", "KKM_PAYLIST", "KKMPRINTCOMPRESSEDCHECK"})
+        showOption(k, kkm);
+    const int rates = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("KKM_PRINTRATES")));
+    showOption("KKM_RATESFORMULA", kkm && rates >= 1);
+    const bool onlySumma = optionOn("KKM_PRINTONLYSUMMA");
+    if (Control* c = OptionControl("KKM_PRINTCHECKAFTERCLOSE")) c->setEnabled(editing_ && !onlySumma);
+    showOption("KKM_REGISTERONLYSUMMA", optionOn("KKM_PRINTCHECKAFTERCLOSE") && !onlySumma);
+    if (Control* c = OptionControl("KKM_SHORTCHECK")) c->setEnabled(editing_ && optionOn("KKM_PRINTCHECKAFTERCLOSE"));
+}
+
+void TfrmMovesSet::SetEnabledControl(bool Editing) {
+    editing_ = Editing;
+    for (auto& [caption, page] : pages_)
+        for (Control* c : page->children())
+            if (c != ModelCalcPanel && !dynamic_cast<Label*>(c)) c->setEnabled(Editing);
+    ModelCalcPanel->SetEditing(Editing);
+    for (const ColumnCtl& c : columns_)
+        if (c.Column->Kind == C::IdGrid) {
+            c.Control->setEnabled(true);
+            static_cast<TcsListIdGrid*>(c.Control)->ListIdReadOnly = !Editing;
+        }
+    btnOk->setVisible(Editing);
+    BtnCancel1->setVisible(Editing);
+    grdMoves->setEnabled(!Editing);
+    grdMoves->setPopupMenu(Editing ? nullptr : PopupMenu);
+    if (!Editing) loadLookups();
+    RefreshForm();
+}
+
+void TfrmMovesSet::afterInsert() {
+    NullNumericFieldsToZero(qMoves);
+    ClearEmptyStringFields(qMoves);
+    setFieldInt("Id", shop().GenId->NextId("MOVES"));
+    qMoves["TypeMove"].setAsString("+");
+    if (csCommonSetting)
+        setFieldInt("IdShop", csCommonSetting->ReadInteger("ОСНОВНАЯ_НАСТРОЙКА", "CodeShop", 0, "Основная группа"));
+    pgc->setActivePage(Page("Общие"));
+}
+
+void TfrmMovesSet::navBtnInsert() {
+    if (editing_) return;
+    SetEnabledControl(true);
+    scrolling_ = true;
+    if (qMoves.isEmpty())
+        qMoves.append();
+    else
+        qMoves.insert();
+    scrolling_ = false;
+    afterInsert();
+    remembered_ = {"+", 0, 0};
+    ShowCurrentRow();
+}
+
+void TfrmMovesSet::navBtnEdit() {
+    if (editing_ || CurrentId() <= 0) return;
+    remembered_ = {Trim(fieldText("TypeMove")), fieldInt("IdTypeSection"), fieldInt("IsInvoice")};
+    qMoves.edit();
+    SetEnabledControl(true);
+    ShowCurrentRow();
+}
+
+void TfrmMovesSet::itemCopyRecordClick() {
+    if (editing_ || CurrentId() <= 0) return;
+    TRecordStrings saved;
+    RecordToStrings(qMoves, saved);
+    const std::string name = TrimRight(fieldText("Name"));
+    SetEnabledControl(true);
+    scrolling_ = true;
+    qMoves.insert();
+    scrolling_ = false;
+    NullNumericFieldsToZero(qMoves);
+    ClearEmptyStringFields(qMoves);
+    StringsToRecord(qMoves, saved);
+    ClearListObjects(&saved);
+    setFieldInt("Id", shop().GenId->NextId("MOVES"));
+    setFieldInt("Status", 0);
+    setFieldInt("IdRights", 0);
+    qMoves["Name"].setAsString(name + " (Копия)");
+    remembered_ = {Trim(fieldText("TypeMove")), fieldInt("IdTypeSection"), fieldInt("IsInvoice")};
+    pgc->setActivePage(Page("Общие"));
+    ShowCurrentRow();
+}
+
+bool TfrmMovesSet::writeControls() {
+    for (const OptionCtl& c : options_)
+        if (!writeOption(c)) return false;
+    std::vector<std::pair<std::string, std::string>> lists;
+    for (const ColumnCtl& c : columns_) {
+        const TMovesColumn& col = *c.Column;
+        if (col.Kind == C::Formula)
+            qMoves[col.Column].setAsString(static_cast<TcsEditFormulaNDoc*>(c.Control)->GetText());
+        else if (col.Kind == C::IdGrid)
+            lists.push_back({col.Column, static_cast<TcsListIdGrid*>(c.Control)->GetListId()});
+    }
+    lists.push_back({"CorrOper", ModelCalcPanel->CorrOperGrid->GetListId()});
+    lists.push_back({"ModelsCalc", ModelCalcPanel->GetModelsCalcText()});
+    // A list that does not fit its column is refused whole: a cut list would
+    // end in another id.
+    for (const auto& [column, value] : lists) {
+        std::string warning;
+        if (!MovesListFits(shop(), column, value, warning)) {
+            ShowWarning(warning);
+            return false;
+        }
+    }
+    for (const auto& [column, value] : lists) qMoves[column].setAsString(value);
+    qMoves["SettingValues"].setAsString(Options.Text());
+    return true;
+}
+
+bool TfrmMovesSet::btnOkClick() {
+    if (!editing_ || qMoves.state() == qx::db::DataSetState::Browse) return false;
+    if (!writeControls()) return false;
+    const int id = fieldInt("Id");
+    if (fieldInt("IdTypeSection") == 0) ShowInfo("Параметр <Тип склада> является обязательным для ввода");
+    if (qMoves.state() == qx::db::DataSetState::Edit) {
+        TMovesKeyValues values{Trim(fieldText("TypeMove")), fieldInt("IdTypeSection"), fieldInt("IsInvoice")};
+        for (const std::string& m : GuardMovesKeyValues(shop(), id, remembered_, values)) ShowInfo(m);
+        qMoves["TypeMove"].setAsString(values.TypeMove);
+        setFieldInt("IdTypeSection", values.IdTypeSection);
+        setFieldInt("IsInvoice", values.IsInvoice);
+    }
+    NullNumericFieldsToZero(qMoves);
+    ClearEmptyStringFields(qMoves);
+    try {
+        qMoves.Post();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    SetEnabledControl(false);
+    const std::string name = TrimRight(fieldText("Name"));
+    if (!name.starts_with("-") && fieldInt("IdRights") == 0 && fieldInt("Status") >= 0 &&
+        AskQuestion(kMovesCaption, "Создать группу прав для вида движения <" + name + "> ?"))
+        CreateMovesRights(shop(), {id});
+    Moves kind;
+    shop().ReadMoves(id, kind);
+    navBtnRefresh();
+    return true;
+}
+
+void TfrmMovesSet::BtnCancel1Click() {
+    if (!editing_) return;
+    scrolling_ = true;
+    qMoves.cancel();
+    scrolling_ = false;
+    SetEnabledControl(false);
+    ShowCurrentRow();
+}
+
+void TfrmMovesSet::itemStatusClick() {
+    if (editing_ || CurrentId() <= 0) return;
+    remembered_ = {Trim(fieldText("TypeMove")), fieldInt("IdTypeSection"), fieldInt("IsInvoice")};
+    qMoves.edit();
+    editing_ = true;
+    setFieldInt("Status", fieldInt("Status") == 0 ? -1 : 0);
+    if (!btnOkClick()) {
+        BtnCancel1Click();
+        return;
+    }
+}
+
+void TfrmMovesSet::navBtnDelete() {
+    const int id = CurrentId();
+    if (editing_ || id <= 0) return;
+    std::string reason;
+    if (!CheckMovesForDelete(shop(), id, reason)) {
+        ShowError("Удаление вида движения " + fieldText("Name") + "\r" + reason);
+        return;
+    }
+    if (!AskQuestion("Виды движения", "Удалять текущую запись ?")) return;
+    if (InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
+    if (!DeleteMoves(shop(), id, reason)) ShowError(reason);
+    navBtnRefresh();
+}
+
+void TfrmMovesSet::itemPacketDelClick() {
+    if (editing_) return;
+    const std::vector<std::string> marks = InsertRecord->Marks();
+    if (marks.empty()) {
+        ShowInfo("Не найдено отмеченных записей для обработки");
+        return;
+    }
+    if (AnyDialog("Пакетное удаление видов движения",
+                  "Удалить сведения о " + std::to_string(marks.size()) + " видах движения",
+                  "!Да(bkOk),Нет(bkNo)") != 1)
+        return;
+    std::vector<int> ids;
+    for (const std::string& m : marks) ids.push_back(StrToIntSafe(m));
+    std::vector<std::string> errors = DeleteMovesList(shop(), ids);
+    for (int id : ids)
+        if (SelectRows(MainConnectionName, "SELECT Id FROM Moves WHERE Id = :Id", {{"Id", qx::db::Value(id)}}).Empty())
+            InsertRecord->UnmarkRecord(id);
+    if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при удалении позиций из списка видов движения");
+    navBtnRefresh();
+}
+
+void TfrmMovesSet::itemRightsClick() {
+    if (editing_) return;
+    std::vector<int> ids;
+    for (const std::string& m : InsertRecord->Marks()) ids.push_back(StrToIntSafe(m));
+    if (ids.empty() && CurrentId() > 0) ids.push_back(CurrentId());
+    CreateMovesRights(shop(), ids);
+    navBtnRefresh();
+}
+
+void TfrmMovesSet::itemDeleteRightsClick() {
+    if (editing_ || CurrentId() <= 0) return;
+    DeleteMovesRights(shop(), CurrentId());
+    navBtnRefresh();
+}
+
+namespace {
+
+std::optional<std::string> askTextInForm(const std::string& Caption, const std::string& Prompt,
+                                         const std::string& Default) {
+    Form form;
+    form.setName("frmInputNDoc");
+    form.setCaption(Caption);
+    form.setBounds(0, 0, 340, 130);
+    auto* label = form.add<Label>("lblPrompt");
+    label->setCaption(Prompt);
+    label->setBounds(8, 8, 320, 16);
+    auto* edit = form.add<Edit>("edtValue");
+    edit->setText(Default);
+    edit->setBounds(8, 28, 320, 21);
+    auto* ok = form.add<Button>("btnOk");
+    ok->setCaption("Ok");
+    ok->setModalResult(mr::Ok);
+    ok->setDefault(true);
+    ok->setBounds(168, 64, 75, 25);
+    auto* cancel = form.add<Button>("btnCancel");
+    cancel->setCaption("Отмена");
+    cancel->setModalResult(mr::Cancel);
+    cancel->setCancel(true);
+    cancel->setBounds(252, 64, 75, 25);
+    form.created();
+    form.setActiveControl(edit);
+    if (form.showModal() != mr::Ok) return std::nullopt;
+    return edit->text();
+}
+
+} // namespace
+
+void TfrmMovesSet::itemSetNDocClick() {
+    const int id = CurrentId();
+    if (editing_ || id <= 0) return;
+    const auto ask = AskText ? AskText : askTextInForm;
+    const std::optional<std::string> text = ask(TrimRight(fieldText("Name")), "Введите номер документа", "000000");
+    if (!text) return;
+    std::string error;
+    if (!SetMovesCounter(shop(), id, *text, error)) ShowError(error);
+}
+
+void TfrmMovesSet::btnSettingGroupClick() {
+    if (editing_) return;
+    std::vector<int> ids;
+    for (const std::string& m : InsertRecord->Marks())
+        if (StrToIntSafe(m) > 0) ids.push_back(StrToIntSafe(m));
+    if (ids.empty() && CurrentId() > 0) ids.push_back(CurrentId());
+    if (ids.empty()) return;
+    const std::optional<int> picked = PickSettingGroup ? PickSettingGroup() : std::nullopt;
+    if (!picked) return;
+    SetMovesSettingGroup(shop(), ids, picked);
+    InsertRecord->UnmarkAll();
+    navBtnRefresh();
+}
+
+void TfrmMovesSet::ListActionClick(size_t Index) {
+    if (editing_ || Index >= MovesListActions().size()) return;
+    const TMovesListAction& a = MovesListActions()[Index];
+    if (InsertRecord->GetMarkedCount() == 0 && CurrentId() >= 1) InsertRecord->MarkRecord(CurrentId());
+    std::string ids;
+    for (const std::string& m : InsertRecord->Marks()) ids += m + "\n";
+    if (ids.empty()) return;
+    try {
+        if (a.Add)
+            AddIdsToListField(ids, a.PickerTitle, "Moves", a.Filter, a.ParentField, a.PickTable, a.Column);
+        else
+            RemoveIdsFromListField(ids, a.PickerTitle, "Moves", a.Filter, a.ParentField, a.PickTable, a.Column);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    navBtnRefresh();
+}
+
+TfrmMovesSet* OpenMovesSet() {
+    if (Form* open = app().findForm("frmMovesSet")) {
+        if (auto* set = dynamic_cast<TfrmMovesSet*>(open)) {
+            set->SetFocus();
+            return set;
+        }
+    }
+    auto* set = app().createForm<TfrmMovesSet>("frmMovesSet");
+    set->SetEnabledControl(false);
+    set->InitQuery();
+    set->pgc->setActivePage(set->Page("Общие"));
+    set->show();
+    return set;
+}

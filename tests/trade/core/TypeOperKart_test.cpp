@@ -1,0 +1,137 @@
+#include "trade/core/TypeOperKart.h"
+
+#include "TradeCoreFixture.h"
+#include "core/data/SelectRows.h"
+#include "platform/ui/Application.h"
+#include "shell/SectionDispatcher.h"
+#include "trade/core/EditFormulaNDoc.h"
+#include "trade/core/ModelCalcPanelSetting.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csListIdGrid.h"
+
+using namespace qx::ui;
+
+namespace {
+
+class TypeOperKartTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        app().reset();
+        exec("DELETE FROM Main");
+        exec("DELETE FROM Type_oper");
+        exec("DELETE FROM TreeTask WHERE Id > 200");
+        exec("DELETE FROM ModelCalc");
+        exec("DELETE FROM Shops");
+        exec("INSERT INTO ModelCalc (Id, Name) VALUES (3, 'Розница')");
+        exec("INSERT INTO Shops (Id, Name) VALUES (1, 'Магазины')");
+        exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, ShowInReestr, Make2Reestr, IdSettingGroup) "
+             "VALUES (50, '50', 'Касса', 0, 0, 0, 0, 4)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, Status, Has_row, IdShop, Type_spr, ShowInReestr, IdSettingGroup) "
+             "VALUES (51, '51', 'Склад', 0, 1, 1, 9, 0, 4)");
+        kart = app().createForm<TfrmTypeOperKart>("frmTypeOperKart");
+        kart->Shop = shop.get();
+        kart->SetEnabledControl(false);
+        kart->InitQuery();
+    }
+    void TearDown() override {
+        app().reset();
+        TradeCoreFixture::TearDown();
+    }
+    static int intValue(const std::string& sql) {
+        const qx::db::Value v = value(sql);
+        return v.isNull() ? 0 : int(v.asInt64());
+    }
+    TfrmTypeOperKart* kart = nullptr;
+};
+
+TEST_F(TypeOperKartTest, ANewObjectIsSavedWithItsPagesOptionsListsAndRightsGroup) {
+    kart->navBtnInsert();
+    ASSERT_TRUE(kart->Editing());
+    const int id = kart->CurrentId();
+    EXPECT_GT(id, 0);
+    kart->qType_Oper["Code"].setAsString("60");
+    kart->qType_Oper["Name"].setAsString("Банк");
+    kart->qType_Oper["ShowInReestr"].setAsInteger(1);
+    kart->cmbDefaultStatus->setItemIndex(1);
+    kart->edtNDocFormula1->SetText("IntToStr(NDoc)");
+    kart->chkAskFiltr->setChecked(true);
+    kart->chkAskFiltr->OnClick(kart->chkAskFiltr);
+    kart->grdPrintForms->SetListId(",41,42,");
+    kart->ModelCalcPanel->CorrOperGrid->SetListId(",50,");
+    kart->ModelCalcPanel->cmbModelCalc->setKeyValue(Variant(int64_t(3)));
+    kart->ModelCalcPanel->cmbButtonMode->setItemIndex(2);
+    answer = 1;  // "Да": create the rights group
+    ASSERT_TRUE(kart->btnOkClick());
+    EXPECT_FALSE(kart->Editing());
+
+    const TSelectedRows rows = SelectRows(MainConnectionName, "SELECT * FROM Type_oper WHERE Id = :Id",
+                                          {{"Id", qx::db::Value(id)}});
+    ASSERT_FALSE(rows.Empty());
+    EXPECT_EQ(rows.Field(0, "Name").asString(), "Банк");
+    EXPECT_EQ(rows.Field(0, "DefaultStatus").asInt64(), 1);
+    EXPECT_EQ(rows.Field(0, "NDocFormula1").asString(), "IntToStr(NDoc)");
+    EXPECT_EQ(rows.Field(0, "PrintForms").asString(), ",41,42,");
+    EXPECT_EQ(rows.Field(0, "CorrOper").asString(), ",50,");
+    EXPECT_EQ(rows.Field(0, "ModelsCalc").asString(), "50=3,2;");
+    EXPECT_EQ(TOptionLines(rows.Field(0, "SettingValues").asString()).ReadFlag("ASKFILTRINREESTR"), true);
+    const int idRights = int(rows.Field(0, "IdRights").asInt64());
+    EXPECT_GT(idRights, 200);
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM TreeTask WHERE Parent = " + std::to_string(idRights)), 12);
+}
+
+TEST_F(TypeOperKartTest, ASecondGoodsObjectOnTheSameSectionsReferenceIsNotSaved) {
+    kart->qType_Oper.locate("Id", qx::db::Value(51));
+    kart->itemCopyRecordClick();
+    ASSERT_TRUE(kart->Editing());
+    EXPECT_EQ(kart->qType_Oper["Name"].asString(), "Склад (Копия)");
+    EXPECT_EQ(kart->qType_Oper["Code"].asString(), "");
+    kart->qType_Oper["Code"].setAsString("52");
+    EXPECT_FALSE(kart->btnOkClick());
+    EXPECT_TRUE(kart->Editing());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Справочник секций не может быть одинаковым для нескольких объектов учета ТМЦ");
+    kart->BtnCancel1Click();
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM Type_oper"), 2);
+}
+
+TEST_F(TypeOperKartTest, ACancelledSectionPickLeavesTheMarkedRowsInTheirSection) {
+    kart->InsertRecord->MarkRecord(50);
+    kart->InsertRecord->MarkRecord(51);
+    kart->PickSettingGroup = [] { return std::optional<int>(); };
+    kart->btnSettingGroupClick();
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM Type_oper WHERE IdSettingGroup = 4"), 2);
+    kart->PickSettingGroup = [] { return std::optional<int>(7); };
+    kart->btnSettingGroupClick();
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM Type_oper WHERE IdSettingGroup = 7"), 2);
+}
+
+TEST_F(TypeOperKartTest, AListTooLongForItsColumnKeepsTheOldValue) {
+    kart->qType_Oper.locate("Id", qx::db::Value(50));
+    kart->navBtnEdit();
+    std::string list = ",";
+    for (int i = 0; i < 45; ++i) list += std::to_string(100000 + i) + ",";
+    kart->grdPlatOper->SetListId(list);
+    EXPECT_FALSE(kart->btnOkClick());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Длина поля <Type_oper.PlatOper> 250. ", 0), 0u) << boxes.back();
+    kart->BtnCancel1Click();
+    EXPECT_TRUE(value("SELECT PlatOper FROM Type_oper WHERE Id = 50").isNull());
+}
+
+TEST_F(TypeOperKartTest, TheMenuItemOpensOneWindow) {
+    app().reset();
+    MainShop = shop.get();
+    RegisterModuleSectionOpeners();
+    ASSERT_TRUE(HasSectionOpener("itemSetTypeOperClick"));
+    TSectionRequest r;
+    r.Opener = "itemSetTypeOperClick";
+    ASSERT_TRUE(RunSectionOpener(r));
+    ASSERT_TRUE(RunSectionOpener(r));
+    int windows = 0;
+    for (Form* f : app().forms()) windows += dynamic_cast<TfrmTypeOperKart*>(f) != nullptr;
+    EXPECT_EQ(windows, 1);
+    MainShop = nullptr;
+}
+
+} // namespace
