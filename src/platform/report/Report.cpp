@@ -371,7 +371,7 @@ struct PrepareState {
             Segment s;
             s.expression = true;
             std::string inner = text.substr(i + 1, j - i - 1);
-            if (size_t hash = inner.rfind(" #"); hash != std::string::npos) {
+            if (size_t hash = inner.find(" #"); hash != std::string::npos) {
                 s.format = inner.substr(hash + 2);
                 inner = inner.substr(0, hash);
             }
@@ -638,8 +638,9 @@ struct PrepareState {
         }
         if (!band.Stretched) height = band.dy;
         const bool pageBand = inPageBands;
-        if (!pageBand && curY + height > bottom() && pageHasData) newPage();
-        if (!pageBand && curY + height > bottom() && !band.KeepTogether && band.Stretched) {
+        const bool splits = band.Stretched && !band.KeepTogether;
+        if (!pageBand && !splits && curY + height > bottom() && pageHasData) newPage();
+        if (!pageBand && splits && curY + height > bottom()) {
             placeSplit(band, parts);
         } else {
             for (auto& p : parts) {
@@ -821,6 +822,14 @@ struct PrepareState {
         page = &p;
         report.CurPage = &p;
         layoutBands();
+        // Totals are bound to their bands before any row is printed.
+        for (auto& [b, l] : layouts)
+            for (TfrView* v : l.views)
+                if (v->MemoText().find('[') != std::string::npos) {
+                    evaluating = v;
+                    parse(v->MemoText(), b);
+                }
+        evaluating = nullptr;
         startPage();
         if (auto* t = bandOf(BandType::ReportTitle)) showBand(*t);
         for (auto* m : bandsOf(BandType::MasterData)) walk(*m);
@@ -954,8 +963,13 @@ bool TfrReport::ResolveName(const std::string& name, Variant& value) {
 
 Variant TfrReport::Calc(const std::string& expression) {
     if (state_) return state_->evaluate(expression);
-    PrepareState local(*this);
-    return local.evaluate(expression);
+    // Outside a preparation: a state of its own for this one evaluation.
+    state_ = std::make_unique<PrepareState>(*this);
+    struct Drop {
+        std::unique_ptr<PrepareState>& s;
+        ~Drop() { s.reset(); }
+    } drop{state_};
+    return state_->evaluate(expression);
 }
 
 bool TfrReport::PrepareReport() {
