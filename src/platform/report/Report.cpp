@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
@@ -101,6 +102,7 @@ struct ParsedMemo {
 struct Aggregate {
     enum class Kind { Sum, Avg, Min, Max, Count } kind = Kind::Sum;
     std::string expression;  // empty for COUNT
+    qx::script::Expression* compiled = nullptr;
     TfrBandView* dataBand = nullptr;
     TfrBandView* resetBand = nullptr;  // the band whose printing ends the total
     double sum = 0;
@@ -122,8 +124,8 @@ struct BandLayout {
 };
 
 struct PendingView {
-    TfrView* view;
-    double relY;
+    TfrView* view = nullptr;
+    double relY = 0;
     std::vector<std::string> lines;  // memo lines still to place
 };
 
@@ -142,6 +144,31 @@ struct PrepareState {
     std::vector<TfrDataset*> datasetStack;
     std::vector<int> lineStack;
     std::unique_ptr<ReportScriptHost> scripts;
+    std::deque<std::vector<PendingView>> partsPool;  // a deque: growing keeps the outer lists in place
+    int bandDepth = 0;
+    bool hasScripts = false;
+    // Names that were found as a dataset's field, with where they were found.
+    struct FieldBinding {
+        TfrDataset* dataset = nullptr;
+        int field = -1;
+        bool fromStack = false;
+    };
+    std::unordered_map<std::string, FieldBinding> fieldBindings;
+    // Per object: the memo lines its parse was made for, and the style index.
+    struct ViewCache {
+        std::vector<std::string> memo;
+        const ParsedMemo* parsed = nullptr;
+        std::string text;
+        bool hasExpressions = false;
+        bool seen = false;
+        std::uint32_t style = 0;
+        bool styled = false;
+        bool kindKnown = false;
+        PreparedKind kind = PreparedKind::Memo;
+        std::uint8_t subKind = 0;
+    };
+    std::unordered_map<const TfrView*, ViewCache> viewCache;
+    std::unordered_map<const TfrBandView*, std::string> boundConditions;
 
     // pages
     TfrPage* page = nullptr;
@@ -156,15 +183,14 @@ struct PrepareState {
     TfrView* evaluating = nullptr;
     std::string evaluatingText;
 
-    std::vector<TfrBandView*> bandsOf(BandType t) const {
-        std::vector<TfrBandView*> r;
-        for (const auto& o : page->Objects())
-            if (auto* b = dynamic_cast<TfrBandView*>(o.get()); b && b->Type == t) r.push_back(b);
-        std::sort(r.begin(), r.end(), [](auto* a, auto* b) { return a->y < b->y; });
-        return r;
+    std::map<BandType, std::vector<TfrBandView*>> bandLists;  // of the page, top to bottom
+    const std::vector<TfrBandView*>& bandsOf(BandType t) const {
+        static const std::vector<TfrBandView*> none;
+        auto it = bandLists.find(t);
+        return it == bandLists.end() ? none : it->second;
     }
     TfrBandView* bandOf(BandType t) const {
-        auto r = bandsOf(t);
+        const auto& r = bandsOf(t);
         return r.empty() ? nullptr : r.front();
     }
     TfrBandView* bandByName(std::string_view name) const {
@@ -176,7 +202,16 @@ struct PrepareState {
         std::vector<TfrBandView*> bands;
         for (const auto& o : page->Objects())
             if (auto* b = dynamic_cast<TfrBandView*>(o.get())) bands.push_back(b);
-        for (auto* b : bands) layouts[b];
+        bandLists.clear();
+        for (auto* b : bands) {
+            layouts[b];
+            bandLists[b->Type].push_back(b);
+        }
+        for (auto& [t, list] : bandLists)
+            std::stable_sort(list.begin(), list.end(), [](auto* a, auto* c) { return a->y < c->y; });
+        hasScripts = false;
+        for (const auto& o : page->Objects())
+            if (!o->Script.empty()) hasScripts = true;
         for (const auto& o : page->Objects()) {
             if (dynamic_cast<TfrBandView*>(o.get())) continue;
             for (auto* b : bands)
@@ -304,7 +339,7 @@ struct PrepareState {
     }
 
     bool aggregateValue(const std::string& name, Variant& v) const {
-        if (name.size() <= sizeof(kAggregatePrefix) - 1 || upperAscii(name.substr(0, sizeof(kAggregatePrefix) - 1)) != kAggregatePrefix)
+        if (name.size() <= sizeof(kAggregatePrefix) - 1 || name.compare(0, sizeof(kAggregatePrefix) - 1, kAggregatePrefix) != 0)
             return false;
         const size_t index = std::strtoul(name.c_str() + sizeof(kAggregatePrefix) - 1, nullptr, 10);
         if (index >= aggregates.size()) return false;
@@ -324,7 +359,13 @@ struct PrepareState {
             if (a.dataBand != dataBand) continue;
             ++a.count;
             if (a.kind == Aggregate::Kind::Count) continue;
-            Variant v = evaluate(a.expression);
+            if (!a.compiled) a.compiled = &compiled(a.expression);
+            Variant v;
+            try {
+                v = a.compiled->evaluate();
+            } catch (const std::exception& ex) {
+                fail(a.expression, ex.what());
+            }
             if (v.isEmpty()) continue;
             if (const Currency* m = v.asMoney(); m && a.moneyOnly) a.money = a.money + *m;
             else if (const std::int64_t* iv = v.asInt(); iv && a.moneyOnly) a.money = a.money + Currency(*iv);
@@ -423,10 +464,23 @@ struct PrepareState {
 
     std::string memoText(TfrView& view, TfrBandView* band) {
         auto* memo = dynamic_cast<TfrMemoView*>(&view);
-        const std::string text = view.MemoText();
-        if (text.find('[') == std::string::npos) return text;
+        ViewCache& c = viewCache[&view];
+        // Only scripts and the print events change a memo while the report is built.
+        const bool mayChange = hasScripts || report.OnBeforePrint || report.OnBeginBand;
+        if (!c.seen || (mayChange && c.memo != view.Memo)) {
+            c.seen = true;
+            c.memo = view.Memo;
+            c.text = view.MemoText();
+            c.hasExpressions = c.text.find('[') != std::string::npos;
+            c.parsed = nullptr;
+            if (c.hasExpressions) {
+                evaluating = &view;
+                c.parsed = &parse(c.text, band);
+            }
+        }
+        if (!c.hasExpressions) return c.text;
         evaluating = &view;
-        const ParsedMemo& m = parse(text, band);
+        const ParsedMemo& m = *c.parsed;
         std::string out;
         for (const Segment& s : m.segments) {
             if (!s.expression) {
@@ -521,7 +575,21 @@ struct PrepareState {
         o.y = static_cast<float>(y);
         o.w = static_cast<float>(v.dx);
         o.h = static_cast<float>(h);
-        o.style = report.Prepared.StyleIndex(styleOf(v));
+        ViewCache& c = viewCache[&v];
+        if (!c.styled || hasScripts) {
+            c.style = report.Prepared.StyleIndex(styleOf(v));
+            c.styled = true;
+        }
+        o.style = c.style;
+        if (c.kindKnown) {
+            o.kind = c.kind;
+            o.subKind = c.subKind;
+            if (o.kind == PreparedKind::Memo || o.kind == PreparedKind::RichText) {
+                o.text = std::move(text);
+                out->objects.push_back(std::move(o));
+                return;
+            }
+        }
         if (dynamic_cast<TfrRichView*>(&v)) o.kind = PreparedKind::RichText;
         else if (dynamic_cast<TfrMemoView*>(&v)) o.kind = PreparedKind::Memo;
         else if (auto* p = dynamic_cast<TfrPictureView*>(&v)) {
@@ -544,6 +612,11 @@ struct PrepareState {
             const std::string t = trim(text);
             o.checked = !t.empty() && t != "0" && upperAscii(t) != "FALSE";
         }
+        if (!hasScripts) {
+            c.kind = o.kind;
+            c.subKind = o.subKind;
+            c.kindKnown = true;
+        }
         o.text = std::move(text);
         out->objects.push_back(std::move(o));
     }
@@ -556,8 +629,10 @@ struct PrepareState {
     }
 
     void startPage() {
+        const size_t lastCount = report.Prepared.Pages.empty() ? 0 : report.Prepared.Pages.back().objects.size();
         report.Prepared.Pages.emplace_back();
         out = &report.Prepared.Pages.back();
+        out->objects.reserve(lastCount);
         out->width = page->Width;
         out->height = page->Height;
         out->landscape = page->Landscape;
@@ -614,8 +689,16 @@ struct PrepareState {
             return;
         }
         // Content of each object: texts evaluated, memo lines measured.
-        std::vector<PendingView> parts;
-        std::vector<std::string> texts;
+        // Bands nest (a page header inside a new page, child bands): each
+        // depth keeps its own list, reused from row to row.
+        if (partsPool.size() <= static_cast<size_t>(bandDepth)) partsPool.resize(bandDepth + 1);
+        std::vector<PendingView>& parts = partsPool[bandDepth];
+        size_t used = 0;
+        struct Depth {
+            int& d;
+            explicit Depth(int& x) : d(x) { ++d; }
+            ~Depth() { --d; }
+        } depth(bandDepth);
         double height = band.dy;
         for (TfrView* v : layouts[&band].views) {
             report.CurView = v;
@@ -623,19 +706,25 @@ struct PrepareState {
             runScript(*v);
             if (!v->Visible) continue;
             const double relY = v->y - band.y;
-            PendingView p{v, relY, {}};
+            if (used == parts.size()) parts.emplace_back();
+            PendingView& p = parts[used++];
+            p.view = v;
+            p.relY = relY;
+            p.lines.clear();
             std::string text = memoText(*v, &band);
-            if (auto* memo = dynamic_cast<TfrMemoView*>(v)) {
+            auto* memo = dynamic_cast<TfrMemoView*>(v);
+            // Lines are only counted where they decide a height.
+            if (memo && (v->Stretched || band.Stretched)) {
                 p.lines = wrap(text, memo, v->dx - 2 * memo->Gap);
                 if (v->Stretched && !memo->Vertical) {
                     const double need = p.lines.size() * lineStep(*memo) + 2 * memo->Gap;
                     height = std::max(height, relY + std::max(v->dy, need));
                 }
             } else {
-                p.lines = {text};
+                p.lines.push_back(std::move(text));
             }
-            parts.push_back(std::move(p));
         }
+        parts.resize(used);
         if (!band.Stretched) height = band.dy;
         const bool pageBand = inPageBands;
         const bool splits = band.Stretched && !band.KeepTogether;
@@ -649,7 +738,7 @@ struct PrepareState {
                 if (memo && p.view->Stretched && !memo->Vertical)
                     h = std::max(h, p.lines.size() * lineStep(*memo) + 2 * memo->Gap);
                 if (band.Stretched && memo && p.view->Stretched) h = std::max(h, height - p.relY);
-                emit(*p.view, curY + p.relY, h, memo ? joined(p.lines) : p.lines.front());
+                emit(*p.view, curY + p.relY, h, p.lines.size() == 1 ? std::move(p.lines.front()) : joined(p.lines));
                 if (report.OnAfterPrint) report.OnAfterPrint(*p.view);
             }
             curY += height;
@@ -745,7 +834,10 @@ struct PrepareState {
 
     Variant groupValue(TfrBandView& header) {
         evaluating = &header;
-        Variant v = evaluate(bindAggregates(header.GroupCondition, &header));
+        auto it = boundConditions.find(&header);
+        if (it == boundConditions.end())
+            it = boundConditions.emplace(&header, bindAggregates(header.GroupCondition, &header)).first;
+        Variant v = evaluate(it->second);
         evaluating = nullptr;
         return v;
     }
@@ -893,7 +985,7 @@ bool TfrReport::CallFunction(const std::string& name, std::vector<Variant>& args
 }
 
 bool TfrReport::ResolveName(const std::string& name, Variant& value) {
-    if (ScriptVariables.Exists(name)) {
+    if (!ScriptVariables.Empty() && ScriptVariables.Exists(name)) {
         value = ScriptVariables.Get(name);
         return true;
     }
@@ -925,13 +1017,32 @@ bool TfrReport::ResolveName(const std::string& name, Variant& value) {
             --s->dictionaryDepth;
             return true;
         }
+    if (s) {
+        // Fields found once are read by position after that.
+        auto hit = s->fieldBindings.find(name);
+        if (hit != s->fieldBindings.end()) {
+            const auto& b = hit->second;
+            const bool current = !b.fromStack || (!s->datasetStack.empty() && s->datasetStack.back() == b.dataset);
+            if (current && b.dataset->FieldValueAt(b.field, value)) return true;
+        }
+    }
     if (size_t dot = name.find('.'); dot != std::string::npos) {
-        if (TfrDataset* ds = FindDataset(name.substr(0, dot)))
-            if (ds->FieldValue(name.substr(dot + 1), value)) return true;
+        if (TfrDataset* ds = FindDataset(name.substr(0, dot))) {
+            const std::string field = name.substr(dot + 1);
+            if (ds->FieldValue(field, value)) {
+                if (s)
+                    if (int i = ds->FieldIndex(field); i >= 0) s->fieldBindings[name] = {ds, i, false};
+                return true;
+            }
+        }
     }
     if (s)
         for (auto it = s->datasetStack.rbegin(); it != s->datasetStack.rend(); ++it)
-            if ((*it)->FieldValue(name, value)) return true;
+            if ((*it)->FieldValue(name, value)) {
+                if (int i = (*it)->FieldIndex(name); i >= 0 && it == s->datasetStack.rbegin())
+                    s->fieldBindings[name] = {*it, i, true};
+                return true;
+            }
     if (frVariables().Exists(name)) {
         value = frVariables().Get(name);
         return true;

@@ -33,6 +33,16 @@ bool TfrDBDataSet::FieldValue(const std::string& field, Variant& value) const {
     return true;
 }
 
+int TfrDBDataSet::FieldIndex(const std::string& field) const {
+    return data_ && data_->active() ? data_->fieldIndex(field) : -1;
+}
+
+bool TfrDBDataSet::FieldValueAt(int index, Variant& value) const {
+    if (!data_ || !data_->active() || index < 0 || index >= data_->fieldCount()) return false;
+    value = qx::db::toVariant(data_->field(index).value());
+    return true;
+}
+
 std::vector<std::string> TfrDBDataSet::FieldNames() const { return data_ ? data_->fieldNames() : std::vector<std::string>{}; }
 
 void TfrDBDataSet::SetParams(const std::vector<std::pair<std::string, Variant>>& values) {

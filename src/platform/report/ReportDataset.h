@@ -34,6 +34,17 @@ public:
     // The value of a field of the current record; false when there is no such field.
     virtual bool FieldValue(const std::string& field, Variant& value) const = 0;
     virtual std::vector<std::string> FieldNames() const { return {}; }
+    // A field by position, for callers that look the name up once: -1 when
+    // there is no such field; the position stays valid while the dataset is open.
+    virtual int FieldIndex(const std::string& field) const {
+        (void)field;
+        return -1;
+    }
+    virtual bool FieldValueAt(int index, Variant& value) const {
+        (void)index;
+        (void)value;
+        return false;
+    }
     // The dataset of the program behind it (scripts reach its methods), or nullptr.
     virtual qx::db::DataSet* DataSet() const { return nullptr; }
     // Called before the dataset is walked for a band, with the report's values
@@ -55,6 +66,8 @@ public:
     int RecNo() const override;
     bool FieldValue(const std::string& field, Variant& value) const override;
     std::vector<std::string> FieldNames() const override;
+    int FieldIndex(const std::string& field) const override;
+    bool FieldValueAt(int index, Variant& value) const override;
     qx::db::DataSet* DataSet() const override { return data_; }
     // Parameters go to a dataset with a statement (its Params) and it reads again.
     void SetParams(const std::vector<std::pair<std::string, Variant>>& values) override;
