@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/frxClass.h"
 
 #include "core/data/Schema.h"
 #include "core/data/MainConnectionName.h"
@@ -377,4 +378,42 @@ TEST(Report, MemoFormatsAndHidesZeros) {
         ASSERT_TRUE(r.PrepareReport());
         EXPECT_EQ(r.Prepared.Pages[0].objects.at(0).text, c.expected) << c.memo;
     }
+}
+
+TEST(Report, SecondLayerMeasuresInMillimetresOverTheSameCore) {
+    TfrUserDataset rows("Rows");
+    rows.RangeEndCount = 3;
+    TfrxReport r;
+    r.AddDataset(&rows);
+    TfrxPage p = r.AddPage();
+    p.SetPaperSize(100, 50);
+    p.SetMargins(10, 10, 10, 10);
+    p.AddBand("TfrxReportTitle", "Title", 0, 10);
+    p.AddMemo("Caption", 10, 0, 50, 10, "Заголовок");
+    p.AddBand("TfrxMasterData", "Data", 20, 5)->DataSetName = "Rows";
+    auto* line = p.AddMemo("Line", 10, 20, 50, 5, "Строка [LINE#]");
+    line->TagStr = "SHOWREPORT 12";
+    Variant left;
+    ASSERT_TRUE(line->GetProperty("Left", left));
+    EXPECT_NEAR(left.toFloat(), 10, 1e-9);
+    EXPECT_EQ(line->ClassName(), "TfrxMemoView");
+    ASSERT_TRUE(r.PrepareReport());
+    const TfrPreparedReport& prepared = r.PreparedPages();
+    ASSERT_EQ(prepared.PageCount(), 1);
+    EXPECT_EQ(prepared.PageText(0), "Заголовок\nСтрока 1\nСтрока 2\nСтрока 3\n");
+    // 10 mm of margin and 10 mm of title above the first row.
+    EXPECT_NEAR(prepared.Pages[0].objects[1].y, mmToPixels(20), 1e-3);
+
+    // The template keeps the second layer's classes.
+    qx::test::TempDir dir;
+    const std::string file = (dir / "report.fr3").string();
+    r.SaveToFile(file);
+    TfrxReport back;
+    back.AddDataset(&rows);
+    back.LoadFromFile(file);
+    ASSERT_NE(back.FindObject("Data"), nullptr);
+    EXPECT_EQ(back.FindObject("Data")->ClassName(), "TfrxMasterData");
+    EXPECT_EQ(back.FindObject("Line")->TagStr, "SHOWREPORT 12");
+    ASSERT_TRUE(back.PrepareReport());
+    EXPECT_TRUE(back.PreparedPages() == prepared);
 }
