@@ -1,5 +1,8 @@
 #include "platform/report/Report.h"
 #include "platform/report/frxClass.h"
+#include "platform/report/ReportScriptClasses.h"
+#include "platform/script/Registry.h"
+#include "platform/script/Script.h"
 
 #include "core/data/Schema.h"
 #include "core/data/MainConnectionName.h"
@@ -416,4 +419,41 @@ TEST(Report, SecondLayerMeasuresInMillimetresOverTheSameCore) {
     EXPECT_EQ(back.FindObject("Line")->TagStr, "SHOWREPORT 12");
     ASSERT_TRUE(back.PrepareReport());
     EXPECT_TRUE(back.PreparedPages() == prepared);
+}
+
+TEST(Report, ScriptsBuildReportsThroughTheReportClass) {
+    qx::test::TempDir dir;
+    const std::string file = (dir / "title.frf").string();
+    {
+        TfrReport r;
+        TfrPage& p = r.AddPage();
+        auto* b = p.Add<TfrBandView>("Title");
+        b->Type = BandType::ReportTitle;
+        b->SetBounds(0, 0, 500, 20);
+        auto* m = p.Add<TfrMemoView>("Caption");
+        m->SetBounds(0, 0, 300, 20);
+        m->SetMemoText("Было");
+        r.SaveToFile(file);
+    }
+    RegisterReportScriptClasses();
+    qx::script::resetGlobalUnit();
+    qx::script::Script s;
+    s.setVariable("FileName", Variant(file));
+    s.setText("var R: TfrReport;\n"
+              "begin\n"
+              "  R := TfrReport.Create;\n"
+              "  R.LoadFromFile(FileName);\n"
+              "  R.FindObject('Caption').Memo := 'Стало ' + IntToStr(2 * 3);\n"
+              "  if R.PrepareReport then Text := R.PreparedPageText(0);\n"
+              "  Pages := R.PreparedPageCount;\n"
+              "  R.Free;\n"
+              "end.");
+    s.setVariable("Text", Variant(""));
+    s.setVariable("Pages", Variant(0));
+    ASSERT_TRUE(s.compile()) << s.errorMessage() << " " << s.errorPos();
+    s.execute();
+    EXPECT_EQ(s.variable("Text").toString(), "Стало 6\n");
+    EXPECT_EQ(s.variable("Pages").toInt(), 1);
+    qx::script::unregisterModuleClass("TfrReport");
+    qx::script::resetGlobalUnit();
 }
