@@ -15,6 +15,7 @@ packages=(
   libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
+  libcairo2-dev libpango1.0-dev libqrencode-dev poppler-utils zbar-tools
   liblua5.4-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
 )

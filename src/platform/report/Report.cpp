@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -230,13 +231,43 @@ struct PrepareState {
         auto it = expressions.find(text);
         if (it != expressions.end()) return *it->second;
         auto e = std::make_unique<qx::script::Expression>();
+        const std::string source = bracketSystemNames(text);
         qx::script::Resolver r;
         r.value = [this](const std::string& name, Variant& v) { return report.ResolveName(name, v); };
         r.function = [this](const std::string& name, std::vector<Variant>& args, Variant& v) {
             return report.CallFunction(name, args, v);
         };
-        if (!e->compile(text, std::move(r), true)) fail(text, e->errorMessage());
+        if (!e->compile(source, std::move(r), true)) fail(text, e->errorMessage());
         return *expressions.emplace(text, std::move(e)).first->second;
+    }
+
+    // PAGE# and LINE# are names with a character no identifier has: inside
+    // an expression they become bracketed names.
+    static std::string bracketSystemNames(const std::string& text) {
+        if (text.find('#') == std::string::npos) return text;
+        std::string out;
+        char quote = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+                out += c;
+                continue;
+            }
+            if (c == '\'' || c == '"') quote = c;
+            for (const char* name : {"PAGE#", "LINE#"}) {
+                const size_t n = std::strlen(name);
+                if (upperAscii(std::string_view(text).substr(i, n)) == name &&
+                    (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' ||
+                                 text[i - 1] == '['))) {
+                    out += '[' + text.substr(i, n) + ']';
+                    i += n;
+                    break;
+                }
+            }
+            if (i < text.size()) out += text[i];
+        }
+        return out;
     }
 
     [[noreturn]] void fail(const std::string& text, const std::string& message) const {
