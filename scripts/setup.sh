@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
   libcairo2-dev libpango1.0-dev libqrencode-dev poppler-utils zbar-tools
+  libcups2-dev libcurl4-openssl-dev
   liblua5.4-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
 )
