@@ -15,6 +15,8 @@ packages=(
   libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
+  libcairo2-dev libpango1.0-dev libqrencode-dev poppler-utils zbar-tools
+  libcups2-dev libcurl4-openssl-dev
   liblua5.4-dev
   libpcsclite-dev pcscd vsmartcard-vpcd
 )

@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "reports/ReportsSchema.h"
+#include "platform/report/ReportScriptClasses.h"
 
 void QuaxelRegisterModule_reports() {
     using namespace qx::modules;
@@ -67,5 +68,7 @@ void QuaxelRegisterModule_reports() {
          .Help = {}},
     };
     m.Settings = {{"ПРОТОКОЛЫ", {{"csWriteReportUses", SettingKind::Flag, "false", "Вести протокол выполнения отчетов"}}}};
+    // The report engine for scripts: TfrReport and the report object classes.
+    m.ScriptClasses.push_back({.Name = "TfrReport", .Install = qx::report::RegisterReportScriptClasses});
     RegisterModule(std::move(m));
 }

@@ -22,6 +22,7 @@ public:
     void Remove(std::string_view Name);
     void Clear();
     std::vector<std::string> Names() const;
+    bool Empty() const { return items_.empty(); }
 
 private:
     struct Item {

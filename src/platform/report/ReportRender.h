@@ -1,0 +1,36 @@
+#pragma once
+
+// Prepared pages drawn with cairo and pango: memos with their fonts (found
+// through fontconfig), frames, fills, alignment and turned text, pictures,
+// lines, shapes, check boxes and bar codes. Pages go to PDF, SVG and PNG
+// files page by page, at any resolution.
+//
+//   RenderToPdf(report.Prepared, "sales.pdf");
+//   RenderPageToPng(report.Prepared, 0, "page1.png", 150);   // dots per inch
+
+#include <memory>
+#include <string>
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/Report.h"
+
+typedef struct _cairo cairo_t;
+
+namespace qx::report {
+
+// Draws one page on a cairo context whose unit is the report's pixel
+// (scale the context first for another resolution).
+void DrawPage(cairo_t* cr, const TfrPreparedReport& report, int page);
+
+// All pages (or pages first..last, 0-based) into one PDF file; raises ReportError.
+void RenderToPdf(const TfrPreparedReport& report, const std::string& fileName, int first = 0, int last = -1);
+// One page as a PNG picture at `dpi` dots per inch, on white.
+void RenderPageToPng(const TfrPreparedReport& report, int page, const std::string& fileName, double dpi = 96);
+// One page as SVG.
+void RenderPageToSvg(const TfrPreparedReport& report, int page, const std::string& fileName);
+
+// Measures text with pango, as the pages are drawn; installed with
+// SetTextMeasurer so that stretched memos break their lines as printed.
+std::shared_ptr<TextMeasurer> MakePangoTextMeasurer();
+
+} // namespace qx::report

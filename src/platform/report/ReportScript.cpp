@@ -1,0 +1,126 @@
+#include "platform/report/ReportScript.h"
+
+#include "platform/report/Report.h"
+#include "platform/script/HostObjects.h"
+#include "platform/script/Script.h"
+#include "platform/script/ScriptError.h"
+#include "platform/script/ScriptObjects.h"
+
+namespace qx::report {
+
+namespace {
+
+std::string firstWord(const std::vector<std::string>& lines) {
+    for (const auto& l : lines) {
+        size_t b = l.find_first_not_of(" \t\r");
+        if (b == std::string::npos) continue;
+        size_t e = b;
+        while (e < l.size() && std::isalpha(static_cast<unsigned char>(l[e]))) ++e;
+        return upperAscii(l.substr(b, e - b));
+    }
+    return {};
+}
+
+} // namespace
+
+void RegisterReportClasses(qx::script::Unit& unit) {
+    using namespace qx::script;
+    auto getter = [](const Variant& self, const ClassInfo*, const std::string& name) {
+        Variant v;
+        if (auto* o = objectAs<TfrObject>(self)) o->GetProperty(name, v);
+        return v;
+    };
+    auto setter = [](const Variant& self, const ClassInfo*, const std::string& name, const Variant& value) {
+        if (auto* o = objectAs<TfrObject>(self)) o->SetProperty(name, value);
+    };
+    auto props = [&](ClassInfo* cls, std::initializer_list<std::pair<const char*, const char*>> list) {
+        if (!cls) return;
+        for (const auto& [name, type] : list) unit.addProperty(cls, name, type, getter, setter);
+    };
+    ClassInfo* object = unit.findClass("TfrObject") ? nullptr : unit.addClass("TfrObject", "TObject");
+    props(object, {{"Name", "String"}});
+    ClassInfo* view = unit.findClass("TfrView") ? nullptr : unit.addClass("TfrView", "TfrObject");
+    props(view, {{"Left", "Extended"},
+                 {"Top", "Extended"},
+                 {"Width", "Extended"},
+                 {"Height", "Extended"},
+                 {"Visible", "Boolean"},
+                 {"Memo", "String"},
+                 {"Text", "String"},
+                 {"FillColor", "Integer"},
+                 {"FrameTyp", "Integer"},
+                 {"FrameWidth", "Extended"},
+                 {"Stretched", "Boolean"},
+                 {"Tag", "Integer"},
+                 {"TagStr", "String"}});
+    ClassInfo* memo = unit.findClass("TfrMemoView") ? nullptr : unit.addClass("TfrMemoView", "TfrView");
+    props(memo, {{"FontName", "String"},
+                 {"FontSize", "Extended"},
+                 {"FontBold", "Boolean"},
+                 {"FontItalic", "Boolean"},
+                 {"FontColor", "Integer"},
+                 {"Alignment", "Integer"},
+                 {"WordWrap", "Boolean"},
+                 {"HideZeros", "Boolean"},
+                 {"Format", "String"}});
+    ClassInfo* band = unit.findClass("TfrBandView") ? nullptr : unit.addClass("TfrBandView", "TfrView");
+    props(band, {{"DataSet", "String"},
+                 {"GroupCondition", "String"},
+                 {"ChildBand", "String"},
+                 {"KeepTogether", "Boolean"},
+                 {"NewPageAfter", "Boolean"}});
+    ClassInfo* page = unit.findClass("TfrPage") ? nullptr : unit.addClass("TfrPage", "TfrObject");
+    props(page, {{"Width", "Extended"}, {"Height", "Extended"}, {"Caption", "String"}});
+}
+
+ReportScriptHost::ReportScriptHost(TfrReport& report) : report_(report), unit_(&qx::script::globalUnit()) {
+    RegisterReportClasses(unit_);
+    for (int i = 0; i < report.PageCount(); ++i) {
+        TfrPage& p = report.Page(i);
+        unit_.addObject("PAGE" + std::to_string(i + 1), qx::script::hostObject(&p, "TfrPage", "TfrObject"));
+        for (const auto& o : p.Objects()) {
+            if (o->Name.empty() || unit_.findLocal(o->Name)) continue;
+            const std::string cls = o->ClassName();
+            const char* base = dynamic_cast<TfrMemoView*>(o.get())   ? "TfrMemoView"
+                               : dynamic_cast<TfrBandView*>(o.get()) ? "TfrBandView"
+                                                                     : "TfrView";
+            unit_.addObject(o->Name, qx::script::hostObject(o.get(), cls, base));
+        }
+    }
+}
+
+ReportScriptHost::~ReportScriptHost() = default;
+
+void ReportScriptHost::AddDatasets() {
+    for (TfrDataset* ds : report_.Datasets()) {
+        if (ds->Name.empty() || unit_.findLocal(ds->Name)) continue;
+        if (qx::db::DataSet* data = ds->DataSet()) unit_.addObject(ds->Name, qx::script::dataSetRef(data));
+    }
+}
+
+void ReportScriptHost::Run(TfrView& view) {
+    auto& slot = scripts_[&view];
+    const auto fail = [&](const std::string& message) {
+        throw ReportError("Ошибка в скрипте объекта " + view.Name + ": " + message);
+    };
+    try {
+        if (!slot) {
+            slot = std::make_unique<qx::script::Script>(&unit_);
+            const std::string word = firstWord(view.Script);
+            const bool whole = word == "BEGIN" || word == "VAR" || word == "PROCEDURE" || word == "FUNCTION";
+            std::string text = whole ? "" : "begin\n";
+            for (const auto& l : view.Script) text += l + "\n";
+            if (!whole) text += "end.\n";
+            slot->setText(text);
+            AddDatasets();
+            if (!slot->compile()) fail(slot->errorMessage() + " (" + slot->errorPos() + ")");
+        }
+        slot->execute();
+    } catch (const ReportError&) {
+        throw;
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
+} // namespace qx::report

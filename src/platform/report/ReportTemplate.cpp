@@ -1,0 +1,302 @@
+// Templates in the program's own XML format (docs/report-format.md). Files
+// keep the names and extensions the program has always used (.frf, .fr3);
+// their content is this format, and anything else is refused by name.
+
+#include <algorithm>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "platform/report/Report.h"
+
+namespace qx::report {
+
+namespace {
+
+constexpr char kRoot[] = "QuaxelReport";
+
+std::string readFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw ReportError("Не удалось открыть файл \"" + fileName + "\"");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& fileName, const std::string& text) {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
+}
+
+std::string notOurs(std::string_view source, std::string_view what) {
+    return "Файл \"" + std::string(source.empty() ? "<без имени>" : source) + "\" не является " + std::string(what) +
+           " в формате XML программы; другие форматы не читаются";
+}
+
+} // namespace
+
+std::string TfrReport::SaveToString() const {
+    pugi::xml_document doc;
+    auto decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = doc.append_child(kRoot);
+    root.append_attribute("version") = 1;
+    root.append_attribute("type") = ReportType;
+    if (!Title.empty()) root.append_attribute("title") = Title.c_str();
+    if (DoublePass) root.append_attribute("doublePass") = true;
+    if (!Dictionary.empty()) {
+        pugi::xml_node dict = root.append_child("Dictionary");
+        for (const auto& [name, expr] : Dictionary) {
+            pugi::xml_node v = dict.append_child("Variable");
+            v.append_attribute("name") = name.c_str();
+            v.append_attribute("expression") = expr.c_str();
+        }
+    }
+    for (const auto& p : pages_) {
+        pugi::xml_node pn = root.append_child("Page");
+        pn.append_attribute("name") = p->Name.c_str();
+        pn.append_attribute("type") = p->Type == PageType::Dialog ? "dialog" : "report";
+        pn.append_attribute("width") = p->Width;
+        pn.append_attribute("height") = p->Height;
+        pn.append_attribute("left") = p->MarginLeft;
+        pn.append_attribute("top") = p->MarginTop;
+        pn.append_attribute("right") = p->MarginRight;
+        pn.append_attribute("bottom") = p->MarginBottom;
+        if (p->Landscape) pn.append_attribute("landscape") = true;
+        if (!p->Caption.empty()) pn.append_attribute("caption") = p->Caption.c_str();
+        for (const auto& o : p->Objects()) {
+            pugi::xml_node on = pn.append_child("Object");
+            on.append_attribute("class") = o->ClassName().c_str();
+            on.append_attribute("name") = o->Name.c_str();
+            o->Save(on);
+        }
+    }
+    std::ostringstream s;
+    doc.save(s, "  ", pugi::format_default, pugi::encoding_utf8);
+    return s.str();
+}
+
+void TfrReport::LoadFromString(std::string_view text, std::string_view sourceName) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result ok = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    pugi::xml_node root = doc.child(kRoot);
+    if (!ok || !root) throw ReportError(notOurs(sourceName, "шаблоном отчета"));
+    Clear();
+    ReportType = root.attribute("type").as_int();
+    Title = root.attribute("title").as_string();
+    DoublePass = root.attribute("doublePass").as_bool();
+    for (pugi::xml_node v : root.child("Dictionary").children("Variable"))
+        Dictionary.emplace_back(v.attribute("name").as_string(), v.attribute("expression").as_string());
+    for (pugi::xml_node pn : root.children("Page")) {
+        TfrPage& p = AddPage();
+        p.Name = pn.attribute("name").as_string(p.Name.c_str());
+        p.Type = std::string_view(pn.attribute("type").as_string()) == "dialog" ? PageType::Dialog : PageType::Report;
+        p.Width = pn.attribute("width").as_double(p.Width);
+        p.Height = pn.attribute("height").as_double(p.Height);
+        p.MarginLeft = pn.attribute("left").as_double(p.MarginLeft);
+        p.MarginTop = pn.attribute("top").as_double(p.MarginTop);
+        p.MarginRight = pn.attribute("right").as_double(p.MarginRight);
+        p.MarginBottom = pn.attribute("bottom").as_double(p.MarginBottom);
+        p.Landscape = pn.attribute("landscape").as_bool();
+        p.Caption = pn.attribute("caption").as_string();
+        for (pugi::xml_node on : pn.children("Object")) {
+            const std::string cls = on.attribute("class").as_string();
+            std::unique_ptr<TfrView> v = ObjectRegistry::Instance().Create(cls);
+            if (!v)
+                throw ReportError("Шаблон \"" + std::string(sourceName) + "\": неизвестный класс объекта \"" + cls +
+                                  "\"");
+            v->Name = on.attribute("name").as_string();
+            v->Load(on);
+            p.Add(std::move(v));
+        }
+    }
+}
+
+void TfrReport::LoadFromFile(const std::string& fileName) {
+    LoadFromString(readFile(fileName), fileName);
+    FileName = fileName;
+}
+
+void TfrReport::SaveToFile(const std::string& fileName) const { writeFile(fileName, SaveToString()); }
+
+// ---- prepared reports
+
+namespace {
+
+const char* kindName(PreparedKind k) {
+    switch (k) {
+    case PreparedKind::Memo: return "memo";
+    case PreparedKind::Picture: return "picture";
+    case PreparedKind::Line: return "line";
+    case PreparedKind::Shape: return "shape";
+    case PreparedKind::BarCode: return "barcode";
+    case PreparedKind::CheckBox: return "checkbox";
+    case PreparedKind::RichText: return "rich";
+    }
+    return "memo";
+}
+
+PreparedKind kindFrom(std::string_view s) {
+    for (PreparedKind k : {PreparedKind::Memo, PreparedKind::Picture, PreparedKind::Line, PreparedKind::Shape,
+                           PreparedKind::BarCode, PreparedKind::CheckBox, PreparedKind::RichText})
+        if (s == kindName(k)) return k;
+    return PreparedKind::Memo;
+}
+
+} // namespace
+
+std::string TfrPreparedReport::SaveToString() const {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("QuaxelPreparedReport");
+    root.append_attribute("version") = 1;
+    pugi::xml_node styles = root.append_child("Styles");
+    for (const PreparedStyle& s : Styles) {
+        pugi::xml_node n = styles.append_child("Style");
+        n.append_attribute("font") = s.font.name.c_str();
+        n.append_attribute("size") = s.font.size;
+        n.append_attribute("bold") = s.font.bold;
+        n.append_attribute("italic") = s.font.italic;
+        n.append_attribute("underline") = s.font.underline;
+        n.append_attribute("color") = s.font.color;
+        n.append_attribute("frame") = s.frame.sides;
+        n.append_attribute("frameWidth") = s.frame.width;
+        n.append_attribute("frameColor") = s.frame.color;
+        n.append_attribute("fill") = s.fill;
+        n.append_attribute("align") = static_cast<int>(s.align);
+        n.append_attribute("valign") = static_cast<int>(s.valign);
+        n.append_attribute("vertical") = s.vertical;
+        n.append_attribute("wordWrap") = s.wordWrap;
+        n.append_attribute("gap") = s.gap;
+        n.append_attribute("lineSpacing") = s.lineSpacing;
+    }
+    pugi::xml_node pics = root.append_child("Pictures");
+    for (const std::string& p : Pictures) pics.append_child("Picture").text().set(EncodeBase64(p).c_str());
+    for (const PreparedPage& page : Pages) {
+        pugi::xml_node pn = root.append_child("Page");
+        pn.append_attribute("width") = page.width;
+        pn.append_attribute("height") = page.height;
+        if (page.landscape) pn.append_attribute("landscape") = true;
+        for (const PreparedObject& o : page.objects) {
+            pugi::xml_node on = pn.append_child("O");
+            on.append_attribute("k") = kindName(o.kind);
+            if (o.subKind) on.append_attribute("sub") = o.subKind;
+            if (o.checked) on.append_attribute("checked") = true;
+            on.append_attribute("s") = o.style;
+            on.append_attribute("x") = o.x;
+            on.append_attribute("y") = o.y;
+            on.append_attribute("w") = o.w;
+            on.append_attribute("h") = o.h;
+            if (!o.name.empty()) on.append_attribute("n") = o.name.c_str();
+            if (o.picture >= 0) on.append_attribute("p") = o.picture;
+            if (!o.text.empty()) on.text().set(o.text.c_str());
+        }
+    }
+    std::ostringstream s;
+    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
+    return s.str();
+}
+
+void TfrPreparedReport::LoadFromString(std::string_view text, std::string_view sourceName) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result ok =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+    pugi::xml_node root = doc.child("QuaxelPreparedReport");
+    if (!ok || !root) throw ReportError(notOurs(sourceName, "готовым отчетом"));
+    Clear();
+    for (pugi::xml_node n : root.child("Styles").children("Style")) {
+        PreparedStyle s;
+        s.font.name = n.attribute("font").as_string();
+        s.font.size = n.attribute("size").as_double(10);
+        s.font.bold = n.attribute("bold").as_bool();
+        s.font.italic = n.attribute("italic").as_bool();
+        s.font.underline = n.attribute("underline").as_bool();
+        s.font.color = n.attribute("color").as_uint();
+        s.frame.sides = n.attribute("frame").as_uint();
+        s.frame.width = n.attribute("frameWidth").as_double(1);
+        s.frame.color = n.attribute("frameColor").as_uint();
+        s.fill = n.attribute("fill").as_uint(kNoColor);
+        s.align = static_cast<HAlign>(n.attribute("align").as_int());
+        s.valign = static_cast<VAlign>(n.attribute("valign").as_int());
+        s.vertical = n.attribute("vertical").as_bool();
+        s.wordWrap = n.attribute("wordWrap").as_bool(true);
+        s.gap = n.attribute("gap").as_double(2);
+        s.lineSpacing = n.attribute("lineSpacing").as_double(2);
+        Styles.push_back(s);
+    }
+    for (pugi::xml_node n : root.child("Pictures").children("Picture")) Pictures.push_back(DecodeBase64(n.text().get()));
+    for (pugi::xml_node pn : root.children("Page")) {
+        PreparedPage& page = Pages.emplace_back();
+        page.width = pn.attribute("width").as_double();
+        page.height = pn.attribute("height").as_double();
+        page.landscape = pn.attribute("landscape").as_bool();
+        for (pugi::xml_node on : pn.children("O")) {
+            PreparedObject& o = page.objects.emplace_back();
+            o.kind = kindFrom(on.attribute("k").as_string());
+            o.subKind = static_cast<std::uint8_t>(on.attribute("sub").as_uint());
+            o.checked = on.attribute("checked").as_bool();
+            o.style = on.attribute("s").as_uint();
+            if (o.style >= Styles.size()) throw ReportError(notOurs(sourceName, "готовым отчетом"));
+            o.x = on.attribute("x").as_float();
+            o.y = on.attribute("y").as_float();
+            o.w = on.attribute("w").as_float();
+            o.h = on.attribute("h").as_float();
+            o.name = on.attribute("n").as_string();
+            o.picture = on.attribute("p").as_int(-1);
+            o.text = on.text().get();
+        }
+    }
+}
+
+void TfrPreparedReport::SaveToFile(const std::string& fileName) const { writeFile(fileName, SaveToString()); }
+
+void TfrPreparedReport::LoadFromFile(const std::string& fileName) { LoadFromString(readFile(fileName), fileName); }
+
+std::uint32_t TfrPreparedReport::StyleIndex(const PreparedStyle& s) {
+    // Reports use a handful of styles: a backward scan finds the usual one at once.
+    for (size_t i = Styles.size(); i-- > 0;)
+        if (Styles[i] == s) return static_cast<std::uint32_t>(i);
+    Styles.push_back(s);
+    return static_cast<std::uint32_t>(Styles.size() - 1);
+}
+
+void TfrPreparedReport::Clear() {
+    Pages.clear();
+    Styles.clear();
+    Pictures.clear();
+}
+
+void TfrPreparedReport::Append(const TfrPreparedReport& other, int times) {
+    std::vector<std::uint32_t> styleMap;
+    for (const auto& s : other.Styles) styleMap.push_back(StyleIndex(s));
+    std::vector<std::int32_t> pictureMap;
+    for (const auto& p : other.Pictures) {
+        auto it = std::find(Pictures.begin(), Pictures.end(), p);
+        pictureMap.push_back(static_cast<std::int32_t>(it - Pictures.begin()));
+        if (it == Pictures.end()) Pictures.push_back(p);
+    }
+    const std::vector<PreparedPage> source = other.Pages;  // `other` may be this report
+    for (int t = 0; t < times; ++t)
+        for (const PreparedPage& p : source) {
+            PreparedPage copy = p;
+            for (auto& o : copy.objects) {
+                o.style = styleMap.at(o.style);
+                if (o.picture >= 0) o.picture = pictureMap.at(o.picture);
+            }
+            Pages.push_back(std::move(copy));
+        }
+}
+
+std::string TfrPreparedReport::PageText(int page) const {
+    std::vector<const PreparedObject*> objs;
+    for (const auto& o : Pages.at(page).objects)
+        if (o.kind == PreparedKind::Memo || o.kind == PreparedKind::RichText) objs.push_back(&o);
+    std::stable_sort(objs.begin(), objs.end(), [](auto* a, auto* b) { return a->y != b->y ? a->y < b->y : a->x < b->x; });
+    std::string r;
+    for (auto* o : objs) r += o->text + "\n";
+    return r;
+}
+
+} // namespace qx::report

@@ -1,0 +1,88 @@
+#pragma once
+
+// Plain types of the report engine: measures, fonts, frames, alignment and
+// the kinds of bands. Positions are pixels at kPixelsPerInch; the second
+// object layer shows them in millimetres.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qx::report {
+
+inline constexpr double kPixelsPerInch = 96.0;
+inline constexpr double kPixelsPerMm = kPixelsPerInch / 25.4;
+
+inline double mmToPixels(double mm) { return mm * kPixelsPerMm; }
+inline double pixelsToMm(double px) { return px / kPixelsPerMm; }
+
+// Colours as 0xRRGGBB; kNoColor is "transparent" (no fill).
+using Color = std::uint32_t;
+inline constexpr Color kNoColor = 0xFFFFFFFFu;
+inline constexpr Color kBlack = 0x000000u;
+
+struct Font {
+    std::string name = "Arial";
+    double size = 10;  // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    Color color = kBlack;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+// Frame sides as bits.
+enum FrameSide : unsigned { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
+
+struct Frame {
+    unsigned sides = 0;
+    double width = 1;
+    Color color = kBlack;
+    friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+enum class HAlign { Left, Center, Right, Justify };
+enum class VAlign { Top, Center, Bottom };
+
+// The band set. Headers and footers of the data bands come in three levels
+// (master, detail, subdetail); group bands carry a condition; a child band
+// prints right after the band that names it.
+enum class BandType {
+    ReportTitle,
+    ReportSummary,
+    PageHeader,
+    PageFooter,
+    ColumnHeader,
+    ColumnFooter,
+    MasterHeader,
+    MasterData,
+    MasterFooter,
+    DetailHeader,
+    DetailData,
+    DetailFooter,
+    SubdetailHeader,
+    SubdetailData,
+    SubdetailFooter,
+    GroupHeader,
+    GroupFooter,
+    Child,
+    Overlay,
+    None,
+};
+
+std::string_view bandTypeName(BandType t);
+// False when the text names no band type.
+bool bandTypeFromName(std::string_view name, BandType& out);
+
+// Latin letters in capitals: names of properties, bands and classes.
+inline std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+// Points to pixels (fonts).
+inline double pointsToPixels(double pt) { return pt * kPixelsPerInch / 72.0; }
+
+} // namespace qx::report

@@ -1,0 +1,173 @@
+#include "platform/report/ReportExport.h"
+
+#include "platform/os/CodePage.h"
+#include "platform/report/Report.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace qx::report;
+
+namespace {
+
+std::string readFile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The members of a zip file (an XLSX), read through its central directory.
+std::map<std::string, std::string> unzip(const std::string& zip) {
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(zip[at])) | unsigned(uint8_t(zip[at + 1])) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    std::map<std::string, std::string> out;
+    size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos) return out;
+    size_t entries = u16(end + 10), at = u32(end + 16);
+    for (size_t i = 0; i < entries; ++i) {
+        if (zip.compare(at, 4, std::string("PK\x01\x02", 4)) != 0) break;
+        unsigned method = u16(at + 10);
+        size_t packed = u32(at + 20), size = u32(at + 24);
+        size_t nameLen = u16(at + 28), extraLen = u16(at + 30), commentLen = u16(at + 32);
+        size_t local = u32(at + 42);
+        std::string name = zip.substr(at + 46, nameLen);
+        size_t data = local + 30 + u16(local + 26) + u16(local + 28);
+        std::string bytes = zip.substr(data, packed);
+        if (method == 8) {
+            std::string plain(size, '\0');
+            z_stream z{};
+            inflateInit2(&z, -MAX_WBITS);
+            z.next_in = reinterpret_cast<Bytef*>(bytes.data());
+            z.avail_in = uInt(bytes.size());
+            z.next_out = reinterpret_cast<Bytef*>(plain.data());
+            z.avail_out = uInt(plain.size());
+            inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            bytes = std::move(plain);
+        }
+        out[name] = std::move(bytes);
+        at += 46 + nameLen + extraLen + commentLen;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> xlsxCells(const std::string& file) {
+    auto parts = unzip(file);
+    std::vector<std::string> shared;
+    pugi::xml_document strings;
+    if (strings.load_string(parts["xl/sharedStrings.xml"].c_str()))
+        for (auto si : strings.child("sst").children("si")) shared.push_back(si.child("t").text().get());
+    pugi::xml_document sheet;
+    sheet.load_string(parts["xl/worksheets/sheet1.xml"].c_str());
+    std::map<std::string, std::string> cells;
+    for (auto row : sheet.child("worksheet").child("sheetData").children("row"))
+        for (auto c : row.children("c")) {
+            std::string v = c.child("v").text().get();
+            std::string type = c.attribute("t").value();
+            if (type == "s") v = shared.at(std::stoul(v));
+            cells[c.attribute("r").value()] = v + (type == "s" ? "" : "#");  // numbers marked
+        }
+    return cells;
+}
+
+// A table of three columns over four records, with a header row.
+TfrPreparedReport table() {
+    TfrUserDataset rows("Rows");
+    rows.RangeEndCount = 4;
+    TfrReport r;
+    r.AddDataset(&rows);
+    r.ScriptVariables.Set("Товар", Variant("Сыр; \"Российский\""));
+    TfrPage& p = r.AddPage();
+    auto band = [&](const char* name, BandType t, double y) {
+        auto* b = p.Add<TfrBandView>(name);
+        b->Type = t;
+        b->SetBounds(0, y, p.Width, 20);
+        return b;
+    };
+    auto memo = [&](const char* name, double x, double y, const char* text) {
+        auto* m = p.Add<TfrMemoView>(name);
+        m->SetBounds(x, y, 150, 20);
+        m->SetMemoText(text);
+    };
+    band("Header", BandType::ReportTitle, 0);
+    memo("H1", 40, 0, "№");
+    memo("H2", 200, 0, "Наименование");
+    memo("H3", 360, 0, "Сумма");
+    band("Data", BandType::MasterData, 30)->DataSetName = "Rows";
+    memo("C1", 40, 30, "[LINE#]");
+    memo("C2", 200, 30, "[Товар]");
+    memo("C3", 360, 30, "[LINE# * 1.5]");
+    r.PrepareReport();
+    return r.Prepared;
+}
+
+} // namespace
+
+TEST(ReportExport, CsvReadsBackCellByCellInCodePage1251) {
+    const TfrPreparedReport p = table();
+    qx::test::TempDir dir;
+    const std::string file = (dir / "t.csv").string();
+    TfrExportFilter* csv = FindExportFilter("csv");
+    ASSERT_NE(csv, nullptr);
+    std::string after;
+    csv->OnAfterExport = [&](const std::string& f) { after = f; };
+    csv->Export(p, file);
+    csv->OnAfterExport = nullptr;
+    EXPECT_EQ(after, file);
+    const std::string text = qx::os::cp1251ToUtf8(readFile(file));
+    EXPECT_EQ(text,
+              "№;Наименование;Сумма\r\n"
+              "1;\"Сыр; \"\"Российский\"\"\";1.5\r\n"
+              "2;\"Сыр; \"\"Российский\"\"\";3\r\n"
+              "3;\"Сыр; \"\"Российский\"\"\";4.5\r\n"
+              "4;\"Сыр; \"\"Российский\"\"\";6\r\n");
+}
+
+TEST(ReportExport, XlsxReadsBackCellByCellWithNumbersAsNumbers) {
+    const TfrPreparedReport p = table();
+    qx::test::TempDir dir;
+    const std::string file = (dir / "t.xlsx").string();
+    FindExportFilter("XLSX")->Export(p, file);
+    const auto cells = xlsxCells(readFile(file));
+    EXPECT_EQ(cells.at("A1"), "№");
+    EXPECT_EQ(cells.at("B1"), "Наименование");
+    EXPECT_EQ(cells.at("C1"), "Сумма");
+    EXPECT_EQ(cells.at("A2"), "1#");
+    EXPECT_EQ(cells.at("B2"), "Сыр; \"Российский\"");
+    EXPECT_EQ(cells.at("C5"), "6#");
+    EXPECT_EQ(cells.count("A6"), 0u);
+}
+
+TEST(ReportExport, RegistryListsTheProgramsFilterFirstAndEveryEngineFilter) {
+    struct Xls : TfrExportFilter {
+        Xls() { Name = "XLS", Description = "Книга Excel", FileMask = "*.xls"; }
+        void Write(const TfrPreparedReport&, const std::string&, int, int) override {}
+    };
+    RegisterExportFilter(std::make_unique<Xls>(), true);
+    const auto& list = ExportFilters();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front()->Name, "XLS");
+    for (const char* name : {"PDF", "TXT", "CSV", "HTML", "RTF", "XLSX", "PNG", "FRP"})
+        EXPECT_NE(FindExportFilter(name), nullptr) << name;
+    UnregisterExportFilter("XLS");
+    EXPECT_EQ(FindExportFilter("XLS"), nullptr);
+
+    // Text with page cells, HTML and the prepared file keep the texts.
+    const TfrPreparedReport p = table();
+    qx::test::TempDir dir;
+    FindExportFilter("TXT")->Export(p, (dir / "t.txt").string());
+    EXPECT_NE(readFile((dir / "t.txt").string()).find("2  Сыр; \"Российский\"  3\r\n"), std::string::npos);
+    FindExportFilter("HTML")->Export(p, (dir / "t.html").string());
+    EXPECT_NE(readFile((dir / "t.html").string()).find("<td>Сыр; &quot;Российский&quot;</td>"), std::string::npos);
+    FindExportFilter("FRP")->Export(p, (dir / "t.frp").string());
+    TfrPreparedReport back;
+    back.LoadFromFile((dir / "t.frp").string());
+    EXPECT_TRUE(back == p);
+}

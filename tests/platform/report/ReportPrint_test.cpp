@@ -1,0 +1,129 @@
+#include "platform/report/ReportPrint.h"
+
+#include "platform/report/Report.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace qx::report;
+
+namespace {
+
+std::string runTool(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
+    return out;
+}
+
+TfrPreparedReport numberedPages(int count) {
+    TfrPreparedReport r;
+    PreparedStyle s;
+    r.StyleIndex(s);
+    for (int i = 1; i <= count; ++i) {
+        PreparedPage p;
+        p.width = 794;
+        p.height = 1123;
+        PreparedObject o;
+        o.x = 40, o.y = 40, o.w = 400, o.h = 20;
+        o.text = "Страница " + std::to_string(i);
+        p.objects.push_back(o);
+        r.Pages.push_back(p);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(ReportPrint, PageRangeTexts) {
+    struct Case {
+        const char* text;
+        int pageCount;
+        std::vector<int> pages;  // 1-based
+        bool ok;
+    };
+    for (const Case& c : {Case{"", 4, {1, 2, 3, 4}, true}, Case{"1-3,5", 6, {1, 2, 3, 5}, true},
+                          Case{" 2 , 4-4 ", 5, {2, 4}, true}, Case{"3-", 5, {3, 4, 5}, true},
+                          Case{"5,1-2,2", 9, {5, 1, 2}, true}, Case{"1-10", 3, {1, 2, 3}, true},
+                          Case{"0", 3, {}, false}, Case{"3-1", 3, {}, false}, Case{"1,a", 3, {}, false},
+                          Case{"-2", 3, {}, false}}) {
+        std::vector<int> pages;
+        std::string error;
+        EXPECT_EQ(ParsePageRange(c.text, c.pageCount, pages, error), c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.text), std::string::npos) << error;
+            continue;
+        }
+        for (int& p : pages) ++p;
+        EXPECT_EQ(pages, c.pages) << c.text;
+    }
+    PrintSettings s;
+    s.Pages = PageSet::Even;
+    EXPECT_EQ(SelectPages(s, 5), (std::vector<int>{1, 3}));
+    s.Pages = PageSet::Odd;
+    s.PageRange = "2-5";
+    EXPECT_EQ(SelectPages(s, 5), (std::vector<int>{2, 4}));
+    s = {};
+    s.CurrentPage = 2;
+    EXPECT_EQ(SelectPages(s, 5), (std::vector<int>{2}));
+}
+
+TEST(ReportPrint, JobCarriesTheChosenPagesAndCopies) {
+    if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    qx::test::TempDir dir;
+    const std::string folder = (dir / "print").string();
+    auto previous = SetPrintBackend(MakeFolderBackend(folder, {"Бухгалтерия", "Склад"}));
+    PrintSettings s;
+    s.Printer = "Склад";
+    s.PageRange = "2-3,5";
+    s.Copies = 2;
+    s.Title = "Остатки";
+    PrintReport(numberedPages(6), s);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& f : files) {
+        const std::string text = runTool("/usr/bin/pdftotext " + f + " -");
+        EXPECT_EQ(text, "Страница 2\n\n\fСтраница 3\n\n\fСтраница 5\n\n\f") << f;
+    }
+
+    // A missing printer and an empty selection are errors; nothing is printed.
+    struct Case {
+        const char* printer;
+        const char* range;
+        const char* message;
+    };
+    for (const Case& c : {Case{"Нет такого", "", "Принтер \"Нет такого\" не найден"},
+                          Case{"Склад", "9", "Нет страниц для печати"},
+                          Case{"Склад", "x", "Неверно указаны страницы"}}) {
+        PrintSettings bad;
+        bad.Printer = c.printer;
+        bad.PageRange = c.range;
+        try {
+            PrintReport(numberedPages(3), bad);
+            ADD_FAILURE() << c.printer << " " << c.range;
+        } catch (const ReportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++count;
+    EXPECT_EQ(count, 2u);
+    SetPrintBackend(previous);
+}
+
+TEST(ReportPrint, CupsWithoutTheNamedPrinterRefusesTheJob) {
+    auto previous = SetPrintBackend(MakeCupsBackend());
+    PrintSettings s;
+    s.Printer = "quaxel-no-such-printer";
+    EXPECT_THROW(PrintReport(numberedPages(1), s), ReportError);
+    SetPrintBackend(previous);
+}

@@ -1,0 +1,459 @@
+#include "platform/report/Report.h"
+#include "platform/report/frxClass.h"
+#include "platform/report/ReportScriptClasses.h"
+#include "platform/script/Registry.h"
+#include "platform/script/Script.h"
+
+#include "core/data/Schema.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/csDBQuery.h"
+#include "support/MainConnectionDatabase.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+using namespace qx::report;
+
+namespace {
+
+// The settings store of the program: 90 settings in three sections, three
+// setting groups; every section and group gets 30 settings.
+class ReportOverSettings : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        base = new MainConnectionDatabase(
+            {"INSERT INTO SettingGroup (Id, Name) VALUES (1, 'Склад')",
+             "INSERT INTO SettingGroup (Id, Name) VALUES (2, 'Отчеты')",
+             "INSERT INTO SettingGroup (Id, Name) VALUES (3, 'Цены')",
+             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 90) DO BEGIN "
+             "INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue, IdSettingGroup) VALUES (:I, "
+             "CASE MOD(:I, 3) WHEN 0 THEN 'ЦЕНЫ' WHEN 1 THEN 'СКЛАД' ELSE 'ОТЧЕТЫ' END, 'VAR' || :I, "
+             "MOD(:I * 7, 11) + 1, 'Значение ' || :I, MOD(:I, 3) + 1); I = I + 1; END END"},
+            {schema::coreDataSchema()});
+    }
+    static void TearDownTestSuite() { delete base; }
+    static inline MainConnectionDatabase* base = nullptr;
+
+    static std::vector<std::vector<std::string>> rows(const std::string& sql) {
+        TcsQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSqlText(sql);
+        q.open();
+        std::vector<std::vector<std::string>> out;
+        for (q.first(); !q.eof(); q.next()) {
+            std::vector<std::string> r;
+            for (int i = 0; i < q.fieldCount(); ++i) r.push_back(q.field(i).asString());
+            out.push_back(r);
+        }
+        return out;
+    }
+
+    // Objects of the prepared report named `name`, in page order.
+    static std::vector<const PreparedObject*> named(const TfrPreparedReport& p, const std::string& name,
+                                                    std::vector<int>* pages = nullptr) {
+        std::vector<const PreparedObject*> r;
+        for (int i = 0; i < p.PageCount(); ++i)
+            for (const auto& o : p.Pages[i].objects)
+                if (o.name == name) {
+                    r.push_back(&o);
+                    if (pages) pages->push_back(i);
+                }
+        return r;
+    }
+
+    static TfrBandView* band(TfrPage& page, const char* name, BandType type, double y, double h) {
+        auto* b = page.Add<TfrBandView>(name);
+        b->Type = type;
+        b->SetBounds(0, y, page.Width, h);
+        return b;
+    }
+
+    static TfrMemoView* memo(TfrPage& page, const char* name, double x, double y, double w, double h,
+                             const std::string& text) {
+        auto* m = page.Add<TfrMemoView>(name);
+        m->SetBounds(x, y, w, h);
+        m->SetMemoText(text);
+        return m;
+    }
+
+    // A list of the settings with a group per section, group totals and a
+    // grand total, on pages small enough for several pages.
+    static void buildList(TfrReport& r) {
+        TfrPage& p = r.AddPage();
+        p.Height = 400;
+        p.MarginTop = 20;
+        p.MarginBottom = 20;
+        band(p, "PageHeader1", BandType::PageHeader, 0, 30);
+        memo(p, "Caption", 20, 0, 300, 20, "Список настроек");
+        memo(p, "PageNo", 400, 0, 200, 20, "Стр. [PAGE#] из [TOTALPAGES]");
+        band(p, "GroupHeader1", BandType::GroupHeader, 40, 20)->GroupCondition = "Q.Section";
+        memo(p, "GroupName", 20, 40, 300, 20, "Раздел: [Q.Section]");
+        band(p, "MasterData1", BandType::MasterData, 70, 18)->DataSetName = "Q";
+        memo(p, "VarName", 40, 70, 200, 18, "[Q.VarName]");
+        memo(p, "VarType", 260, 70, 100, 18, "[Q.VarType]");
+        band(p, "GroupFooter1", BandType::GroupFooter, 100, 20);
+        memo(p, "GroupTotal", 260, 100, 100, 20, "[SUM(Q.VarType)]");
+        memo(p, "GroupCount", 380, 100, 100, 20, "[COUNT()]");
+        band(p, "Summary1", BandType::ReportSummary, 130, 20);
+        memo(p, "GrandTotal", 260, 130, 100, 20, "Всего: [SUM(Q.VarType) #N0.00]");
+        band(p, "PageFooter1", BandType::PageFooter, 160, 20);
+        memo(p, "Footer", 20, 160, 300, 20, "[Q.Section]");
+    }
+};
+
+TEST_F(ReportOverSettings, GroupedListHasGroupTotalsEqualToSqlSums) {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select Id, Section, VarName, VarType from CommonSetting order by Section, Id");
+    TfrDBDataSet data("Q", &q);
+    TfrReport r;
+    r.AddDataset(&data);
+    buildList(r);
+    ASSERT_TRUE(r.PrepareReport());
+    const TfrPreparedReport& p = r.Prepared;
+
+    // Totals of each group, in the query's order, equal the sums of SQL.
+    const auto sums = rows("select Section, sum(VarType), count(*) from CommonSetting group by Section order by Section");
+    const auto totals = named(p, "GroupTotal");
+    const auto counts = named(p, "GroupCount");
+    const auto names = named(p, "GroupName");
+    ASSERT_EQ(totals.size(), sums.size());
+    ASSERT_EQ(names.size(), sums.size());
+    for (size_t i = 0; i < sums.size(); ++i) {
+        EXPECT_EQ(names[i]->text, "Раздел: " + sums[i][0]);
+        EXPECT_EQ(totals[i]->text, sums[i][1]) << sums[i][0];
+        EXPECT_EQ(counts[i]->text, sums[i][2]) << sums[i][0];
+    }
+    const auto grand = rows("select sum(VarType) from CommonSetting");
+    ASSERT_EQ(named(p, "GrandTotal").size(), 1u);
+    EXPECT_EQ(named(p, "GrandTotal")[0]->text, "Всего: " + grand[0][0] + ".00");
+
+    // 90 rows of 18 pixels, 3 group headers and footers and the summary
+    // (1760 pixels) on pages with 310 pixels between header and footer: 6
+    // pages; each has its header with
+    // its number and the total, and nothing reaches into the footer.
+    EXPECT_EQ(p.PageCount(), 6);
+    std::vector<int> pages;
+    const auto pageNos = named(p, "PageNo", &pages);
+    ASSERT_EQ(pageNos.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(pageNos[i]->text, "Стр. " + std::to_string(i + 1) + " из 6");
+        EXPECT_EQ(pages[i], i);
+        for (const auto& o : p.Pages[i].objects)
+            if (o.name != "Footer") EXPECT_LE(o.y + o.h, 400 - 20 - 20) << o.name << " on page " << i + 1;
+    }
+
+    // Positions: the first row sits under the page header and the group
+    // header; rows follow one another at the band's height.
+    const auto varNames = named(p, "VarName");
+    ASSERT_EQ(varNames.size(), 90u);
+    EXPECT_FLOAT_EQ(varNames[0]->x, 40);
+    EXPECT_FLOAT_EQ(varNames[0]->y, 20 + 30 + 20);
+    EXPECT_FLOAT_EQ(varNames[1]->y, 20 + 30 + 20 + 18);
+    const auto first = rows("select first 2 VarName from CommonSetting order by Section, Id");
+    EXPECT_EQ(varNames[0]->text, first[0][0]);
+    EXPECT_EQ(varNames[1]->text, first[1][0]);
+
+    // The page footer shows the dataset's record at the end of each page.
+    EXPECT_EQ(named(p, "Footer").size(), 6u);
+}
+
+TEST_F(ReportOverSettings, DetailTakesItsParamsFromTheMasterRow) {
+    TcsQuery master, detail;
+    master.SetDatabaseName(MainConnectionName);
+    master.SetSqlText("select Id, Name from SettingGroup order by Id");
+    detail.SetDatabaseName(MainConnectionName);
+    detail.SetSqlText("select VarName from CommonSetting where IdSettingGroup = :IdGroup order by Id");
+    detail.ParamByName("IdGroup")->set(0);
+    TfrDBDataSet m("M", &master), d("D", &detail);
+    d.ParamExpressions = {{"IdGroup", "M.Id"}};
+    TfrReport r;
+    r.AddDataset(&m);
+    r.AddDataset(&d);
+    TfrPage& p = r.AddPage();
+    p.Height = 5000;
+    band(p, "MasterData1", BandType::MasterData, 0, 20)->DataSetName = "M";
+    memo(p, "GroupName", 0, 0, 200, 20, "[M.Name]");
+    band(p, "DetailData1", BandType::DetailData, 30, 10)->DataSetName = "D";
+    memo(p, "Setting", 20, 30, 200, 10, "[M.Id]:[D.VarName]");
+    ASSERT_TRUE(r.PrepareReport());
+
+    const auto expected =
+        rows("select g.Id, s.VarName from SettingGroup g join CommonSetting s on s.IdSettingGroup = g.Id "
+             "order by g.Id, s.Id");
+    const auto settings = named(r.Prepared, "Setting");
+    ASSERT_EQ(settings.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(settings[i]->text, expected[i][0] + ":" + expected[i][1]);
+    EXPECT_EQ(named(r.Prepared, "GroupName").size(), 3u);
+}
+
+TEST_F(ReportOverSettings, ScriptChangesAMemoPerRow) {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select Id, VarType from CommonSetting where Id <= 20 order by Id");
+    TfrDBDataSet data("Q", &q);
+    TfrReport r;
+    r.AddDataset(&data);
+    TfrPage& p = r.AddPage();
+    p.Height = 2000;
+    auto* b = band(p, "MasterData1", BandType::MasterData, 0, 20);
+    b->DataSetName = "Q";
+    b->Script = {"if Q.FieldByName('VARTYPE').AsInteger > 5 then", "  Mark.Memo := 'много'",
+                 "else", "  Mark.Memo := 'мало [Q.VarType]';"};
+    memo(p, "Mark", 0, 0, 200, 20, "");
+    ASSERT_TRUE(r.PrepareReport());
+    const auto expected = rows("select VarType from CommonSetting where Id <= 20 order by Id");
+    const auto marks = named(r.Prepared, "Mark");
+    ASSERT_EQ(marks.size(), 20u);
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(marks[i]->text, std::stoi(expected[i][0]) > 5 ? "много" : "мало " + expected[i][0]);
+}
+
+TEST_F(ReportOverSettings, SavedAndLoadedTemplatePreparesTheSameReport) {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select Id, Section, VarName, VarType from CommonSetting order by Section, Id");
+    TfrDBDataSet data("Q", &q);
+    TfrReport made;
+    made.AddDataset(&data);
+    buildList(made);
+    static_cast<TfrMemoView*>(made.FindObject("Caption"))->FontStyle.bold = true;
+    made.FindObject("Caption")->FrameStyle.sides = FrameAll;
+    made.FindObject("GroupName")->FillColor = 0xEEEEEE;
+    ASSERT_TRUE(made.PrepareReport());
+
+    qx::test::TempDir dir;
+    const std::string file = (dir / "settings.frf").string();
+    made.SaveToFile(file);
+    TfrReport loaded;
+    loaded.AddDataset(&data);
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(loaded.SaveToString(), made.SaveToString());
+    ASSERT_TRUE(loaded.PrepareReport());
+    EXPECT_TRUE(loaded.Prepared == made.Prepared);
+
+    // The prepared report itself goes through its file unchanged, and can be
+    // appended to another one several times.
+    const std::string prepared = (dir / "settings.frp").string();
+    made.Prepared.SaveToFile(prepared);
+    TfrPreparedReport back;
+    back.LoadFromFile(prepared);
+    EXPECT_TRUE(back == made.Prepared);
+    TfrPreparedReport twice;
+    twice.Append(back, 2);
+    ASSERT_EQ(twice.PageCount(), 2 * back.PageCount());
+    EXPECT_EQ(twice.PageText(back.PageCount()), back.PageText(0));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ without data
+
+TEST(Report, MemoStretchesAcrossAPageBreak) {
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    p.Height = 300;
+    p.MarginTop = p.MarginBottom = 10;
+    auto* title = p.Add<TfrBandView>("Title");
+    title->Type = BandType::ReportTitle;
+    title->SetBounds(0, 0, 500, 100);
+    auto* b = p.Add<TfrBandView>("Body");
+    b->Type = BandType::ReportSummary;
+    b->SetBounds(0, 200, 500, 20);
+    b->Stretched = true;
+    auto* m = p.Add<TfrMemoView>("Long");
+    m->SetBounds(10, 200, 400, 20);
+    m->Stretched = true;
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += (i > 1 ? "\n" : "") + std::string("Строка ") + std::to_string(i);
+    m->SetMemoText(text);
+    ASSERT_TRUE(r.PrepareReport());
+    ASSERT_GE(r.Prepared.PageCount(), 3);
+    std::string joined;
+    for (int i = 0; i < r.Prepared.PageCount(); ++i)
+        for (const auto& o : r.Prepared.Pages[i].objects)
+            if (o.name == "Long") {
+                joined += (joined.empty() ? "" : "\n") + o.text;
+                EXPECT_LE(o.y + o.h, 300 - 10 + 0.01) << "page " << i + 1;
+            }
+    EXPECT_EQ(joined, text);
+    // The part on the first page starts right under the title.
+    ASSERT_FALSE(r.Prepared.Pages[0].objects.empty());
+    EXPECT_EQ(r.Prepared.Pages[0].objects.back().name, "Long");
+    EXPECT_FLOAT_EQ(r.Prepared.Pages[0].objects.back().y, 10 + 100);
+}
+
+TEST(Report, ExpressionErrorNamesTheObjectAndTheExpression) {
+    struct Case {
+        const char* memo;
+        const char* expression;
+    };
+    for (const Case& c : {Case{"Итог: [NoSuchName * 2]", "NoSuchName * 2"}, Case{"[1 +]", "1 +"},
+                          Case{"[NOSUCHFUNCTION(1)]", "NOSUCHFUNCTION(1)"}}) {
+        TfrReport r;
+        TfrPage& p = r.AddPage();
+        auto* b = p.Add<TfrBandView>("Title");
+        b->Type = BandType::ReportTitle;
+        b->SetBounds(0, 0, 500, 20);
+        auto* m = p.Add<TfrMemoView>("Memo7");
+        m->SetBounds(0, 0, 100, 20);
+        m->SetMemoText(c.memo);
+        try {
+            r.PrepareReport();
+            ADD_FAILURE() << c.memo << " prepared";
+        } catch (const ReportError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("Memo7"), std::string::npos) << what;
+            EXPECT_NE(what.find(std::string("\"") + c.expression + "\""), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(Report, ValuesComeThroughTheLookupOrderAndFunctionChain) {
+    struct Lib : TfrFunctionLibrary {
+        Lib() { List = {"TWICE"}; }
+        void DoFunction(const std::string&, std::vector<Variant>& args, Variant& value) override {
+            value = Variant(args.at(0).toInt() * 2);
+        }
+    } lib;
+    frRegisterFunctionLibrary(&lib);
+    ReportVariables().Set("DATE1", Variant("из программы"));
+    frVariables().Set("Глобальная", Variant(5));
+    TfrReport r;
+    r.ScriptVariables.Set("X", Variant(3));
+    r.Dictionary = {{"Y", "X + 1"}};
+    r.OnGetValue = [](const std::string& name, Variant& v) {
+        if (name == "OWNER") v = Variant("владелец");
+        if (name == "X") v = Variant(100);  // script variables come first
+    };
+    r.OnUserFunction = [](const std::string& name, std::vector<Variant>& args, Variant& v) {
+        if (name != "ADDONE") return false;
+        v = Variant(args.at(0).toInt() + 1);
+        return true;
+    };
+    EXPECT_EQ(r.Calc("X").toInt(), 3);
+    EXPECT_EQ(r.Calc("Y").toInt(), 4);
+    EXPECT_EQ(r.Calc("FR.DATE1").toString(), "из программы");
+    EXPECT_EQ(r.Calc("OWNER").toString(), "владелец");
+    EXPECT_EQ(r.Calc("[Глобальная] + TWICE(ADDONE(1))").toInt(), 9);
+    frUnRegisterFunctionLibrary(&lib);
+    frVariables().Remove("Глобальная");
+    ReportVariables().Remove("DATE1");
+}
+
+TEST(Report, TemplateInAnotherFormatIsRefusedByName) {
+    qx::test::TempDir dir;
+    const std::string file = (dir / "old.frf").string();
+    std::ofstream(file, std::ios::binary) << std::string("FRF\x02\x00\x01 binary", 14);
+    TfrReport r;
+    try {
+        r.LoadFromFile(file);
+        FAIL() << "loaded";
+    } catch (const ReportError& e) {
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+    TfrPreparedReport p;
+    EXPECT_THROW(p.LoadFromString("<html/>", "x.frp"), ReportError);
+}
+
+TEST(Report, MemoFormatsAndHidesZeros) {
+    struct Case {
+        const char* memo;
+        bool hideZeros;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"[1234.5 #N#,##0.00]", false, "1 234.50"}, Case{"[0]", true, ""},
+                          Case{"Сумма [0 #N0.00]", true, "Сумма "}, Case{"[1 = 1 #BДа;Нет]", false, "Да"},
+                          Case{"[EncodeDate(2026, 3, 5) #Ddd.mm.yyyy]", false, "05.03.2026"},
+                          Case{"без выражений", false, "без выражений"}}) {
+        TfrReport r;
+        TfrPage& p = r.AddPage();
+        auto* b = p.Add<TfrBandView>("Title");
+        b->Type = BandType::ReportTitle;
+        b->SetBounds(0, 0, 500, 20);
+        auto* m = p.Add<TfrMemoView>("M");
+        m->SetBounds(0, 0, 300, 20);
+        m->HideZeros = c.hideZeros;
+        m->SetMemoText(c.memo);
+        ASSERT_TRUE(r.PrepareReport());
+        EXPECT_EQ(r.Prepared.Pages[0].objects.at(0).text, c.expected) << c.memo;
+    }
+}
+
+TEST(Report, SecondLayerMeasuresInMillimetresOverTheSameCore) {
+    TfrUserDataset rows("Rows");
+    rows.RangeEndCount = 3;
+    TfrxReport r;
+    r.AddDataset(&rows);
+    TfrxPage p = r.AddPage();
+    p.SetPaperSize(100, 50);
+    p.SetMargins(10, 10, 10, 10);
+    p.AddBand("TfrxReportTitle", "Title", 0, 10);
+    p.AddMemo("Caption", 10, 0, 50, 10, "Заголовок");
+    p.AddBand("TfrxMasterData", "Data", 20, 5)->DataSetName = "Rows";
+    auto* line = p.AddMemo("Line", 10, 20, 50, 5, "Строка [LINE#]");
+    line->TagStr = "SHOWREPORT 12";
+    Variant left;
+    ASSERT_TRUE(line->GetProperty("Left", left));
+    EXPECT_NEAR(left.toFloat(), 10, 1e-9);
+    EXPECT_EQ(line->ClassName(), "TfrxMemoView");
+    ASSERT_TRUE(r.PrepareReport());
+    const TfrPreparedReport& prepared = r.PreparedPages();
+    ASSERT_EQ(prepared.PageCount(), 1);
+    EXPECT_EQ(prepared.PageText(0), "Заголовок\nСтрока 1\nСтрока 2\nСтрока 3\n");
+    // 10 mm of margin and 10 mm of title above the first row.
+    EXPECT_NEAR(prepared.Pages[0].objects[1].y, mmToPixels(20), 1e-3);
+
+    // The template keeps the second layer's classes.
+    qx::test::TempDir dir;
+    const std::string file = (dir / "report.fr3").string();
+    r.SaveToFile(file);
+    TfrxReport back;
+    back.AddDataset(&rows);
+    back.LoadFromFile(file);
+    ASSERT_NE(back.FindObject("Data"), nullptr);
+    EXPECT_EQ(back.FindObject("Data")->ClassName(), "TfrxMasterData");
+    EXPECT_EQ(back.FindObject("Line")->TagStr, "SHOWREPORT 12");
+    ASSERT_TRUE(back.PrepareReport());
+    EXPECT_TRUE(back.PreparedPages() == prepared);
+}
+
+TEST(Report, ScriptsBuildReportsThroughTheReportClass) {
+    qx::test::TempDir dir;
+    const std::string file = (dir / "title.frf").string();
+    {
+        TfrReport r;
+        TfrPage& p = r.AddPage();
+        auto* b = p.Add<TfrBandView>("Title");
+        b->Type = BandType::ReportTitle;
+        b->SetBounds(0, 0, 500, 20);
+        auto* m = p.Add<TfrMemoView>("Caption");
+        m->SetBounds(0, 0, 300, 20);
+        m->SetMemoText("Было");
+        r.SaveToFile(file);
+    }
+    RegisterReportScriptClasses();
+    qx::script::resetGlobalUnit();
+    qx::script::Script s;
+    s.setVariable("FileName", Variant(file));
+    s.setText("var R: TfrReport;\n"
+              "begin\n"
+              "  R := TfrReport.Create;\n"
+              "  R.LoadFromFile(FileName);\n"
+              "  R.FindObject('Caption').Memo := 'Стало ' + IntToStr(2 * 3);\n"
+              "  if R.PrepareReport then Text := R.PreparedPageText(0);\n"
+              "  Pages := R.PreparedPageCount;\n"
+              "  R.Free;\n"
+              "end.");
+    s.setVariable("Text", Variant(""));
+    s.setVariable("Pages", Variant(0));
+    ASSERT_TRUE(s.compile()) << s.errorMessage() << " " << s.errorPos();
+    s.execute();
+    EXPECT_EQ(s.variable("Text").toString(), "Стало 6\n");
+    EXPECT_EQ(s.variable("Pages").toInt(), 1);
+    qx::script::unregisterModuleClass("TfrReport");
+    qx::script::resetGlobalUnit();
+}
