@@ -677,6 +677,14 @@ void TBDBGrid::SetGridFont(const Font& F) {
     changed(Change::Structure);
 }
 
+int GridColumnsWidth(TBDBGrid* Grid, int N) {
+    if (!Grid) return -1;
+    // Setting the bounds again lays the columns out (a grid that fills its width rescales them).
+    Grid->setBounds(Grid->left(), Grid->top(), Grid->width(), Grid->height());
+    if (Grid->FillFields) Grid->FillColumnsToWidth(0);
+    return Grid->GetLeftOnColumn(N);
+}
+
 int TBDBGrid::GetLeftOnColumn(int N) const {
     if (N >= columnCount()) return -1;
     int left = 15;

@@ -48,6 +48,11 @@ std::vector<int> FillWidths(const std::vector<int>& Widths, int N, int Available
 void ApplyRecordFont(std::string_view RecordFont, std::string_view RecordColor, qx::ui::Font& Font,
                      qx::ui::Color& Background, bool Highlight);
 
+class TBDBGrid;
+// The left edge of column N of a grid after it laid its columns out: the
+// sum of (width + 1) of the columns before N, plus 15; -1 past the last column.
+int GridColumnsWidth(TBDBGrid* Grid, int N);
+
 class TBitColumn : public qx::ui::GridColumn {
 public:
     explicit TBitColumn(qx::ui::Component* owner = nullptr);

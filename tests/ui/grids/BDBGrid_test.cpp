@@ -702,3 +702,11 @@ TEST_F(ClassicGridBehaviour, EnteringTheGridTellsItsFormAndATitlePressIsReported
     g->TitleMouseDown(0, shift::None);  // a field that never sorts is not a button
     EXPECT_EQ(pressed, std::vector<std::string>{"left"});
 }
+
+TEST_F(ClassicGridBehaviour, GridColumnsWidthIsTheLeftEdgeOfAColumn) {
+    grid->clearColumns();
+    for (const char* f : {"NAME", "KOL", "ID"}) grid->addColumn(f, f, 100);
+    EXPECT_EQ(GridColumnsWidth(grid, 0), 15);
+    EXPECT_EQ(GridColumnsWidth(grid, 2), 217);
+    EXPECT_EQ(GridColumnsWidth(grid, 3), -1);
+}
