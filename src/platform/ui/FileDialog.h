@@ -10,7 +10,8 @@
 namespace qx::ui {
 
 struct FileDialogRequest {
-    enum class Kind { Open, Save };
+    // Folder: a folder is chosen (fileName in: the one to select, out: the chosen one).
+    enum class Kind { Open, Save, Folder };
     Kind kind = Kind::Open;
     std::string title, initialDir, defaultExt;
     // "Description|*.ext;*.ex2|All files|*.*", the classic filter text.
@@ -20,6 +21,9 @@ struct FileDialogRequest {
     std::string fileName;          // in: proposed; out: chosen
     std::string checkBoxCaption;   // empty: no extra check box
     bool checked = false;          // in: initial state; out: the person's choice
+    // Folder dialogs: a typed path is taken, files are listed beside the
+    // folders, new folders may be made there.
+    bool editBox = true, showFiles = false, allowCreateDirs = false;
 };
 
 // Shows the dialog; True when a file was chosen.

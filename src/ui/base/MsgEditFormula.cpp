@@ -175,10 +175,11 @@ void TfrmEditFormula::ShowScriptError(const std::vector<std::string>& ErrorLines
 
 TcsEditFormula::TcsEditFormula(Component* owner) : TcsCustomPanel(owner) {
     Edit = add<ButtonEdit>("Edit");
-    Edit->setButtonCaptions({"Очистить поле ввода"});
+    Edit->setButtons({EditButton{"", "CS_PANELCODECLEAR", -1, "Очистить поле ввода"}});
     Edit->OnButtonClick = [this](Component* s, int) { ClearButtonClick(s); };
     BuilderButton = add<Button>("BuilderButton");
-    BuilderButton->setCaption("...");
+    BuilderButton->setCaption("");
+    BuilderButton->setGlyph("DBT_FUNCTION");
     BuilderButton->setHint("Построитель формул");
     BuilderButton->setShowHint(true);
     BuilderButton->setTabStop(false);

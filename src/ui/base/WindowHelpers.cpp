@@ -3,6 +3,9 @@
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StdControls.h"
+#include "core/data/csDialog.h"
+#include "ui/base/FormKart.h"
+#include "ui/base/csTreeView.h"
 
 #include <string>
 
@@ -43,4 +46,36 @@ void GetExeVersion(uint16_t& Major, uint16_t& Minor, uint16_t& Release, uint16_t
     Minor = uint16_t(v.minor);
     Release = uint16_t(v.patch);
     Build = 0;
+}
+
+void GetCheckedRow(const std::vector<std::string>* Items, const std::string& Caption, const std::string& Checked,
+                   std::string& Result) {
+    using namespace qx::ui;
+    Result.clear();
+    if (!Items) {
+        ShowInfo("GetCheckedRow: Список S_Items не найден");
+        return;
+    }
+    if (Items->empty()) {
+        ShowInfo("GetCheckedRow: Список пуст");
+        return;
+    }
+    auto* f = app().createForm<Form>("frmCheckedRow");
+    f->setClientSize(350, 300);
+    f->setPosition(FormPosition::ScreenCenter);
+    f->setBorderStyle(BorderStyle::Dialog);
+    f->setCaption(Caption);
+    auto* tree = f->add<TcsTreeView>("TreeView");
+    tree->setBounds(1, 1, f->width() - 8, f->height() - 65);
+    for (size_t i = 0; i < Items->size(); ++i) tree->AddNode(0, int(i), (*Items)[i]);
+    tree->CheckIdList(Checked);
+    auto* ok = f->add<TBtnOk>("BtnOk");
+    ok->setLeft(ScaleToScreen(130));
+    ok->setTop(f->height() - ScaleToScreen(60));
+    auto* cancel = f->add<TBtnCancel>("BtnCancel");
+    cancel->setLeft(ScaleToScreen(220));
+    cancel->setTop(f->height() - ScaleToScreen(60));
+    f->setActiveControl(tree);
+    if (f->showModal() == mr::Ok) Result = tree->GetCheckedIdList();
+    delete f;
 }

@@ -7,7 +7,9 @@
 #include "platform/ui/Form.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The last visible form whose name equals Name (case ignored); null when none.
 qx::ui::Form* FindVisibleForm(std::string_view Name);
@@ -22,3 +24,10 @@ int TextWidthOfChars(const qx::ui::Font& Font, int N);
 // The running program's version. Always succeeds: the build stamps the
 // version into the program (the build number is 0).
 void GetExeVersion(uint16_t& Major, uint16_t& Minor, uint16_t& Release, uint16_t& Build);
+// A choice of lines by check marks: a modal window "TfrmCheckedRow" lists
+// Items (line i has id i, from 0) with the ids of the comma list Checked
+// ticked. Result is emptied first; on OK it holds the ticked ids, each
+// after a comma, with a final comma. A missing or empty list is reported
+// in an information box and nothing is shown.
+void GetCheckedRow(const std::vector<std::string>* Items, const std::string& Caption, const std::string& Checked,
+                   std::string& Result);

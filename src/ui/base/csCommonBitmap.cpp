@@ -347,6 +347,32 @@ void LoadCommonBitmaps() {
         c.line(6, 9, 9, 12, kGreen, 2); c.line(9, 12, 14, 5, kGreen, 2);
     });
     s.bitmaps["CSBBCLOSE"] = buttonGlyph([](Canvas& c) { c.box(3, 1, 8, 14, kYellow, kBlack); c.fill(8, 8, 2, 2, kBlack); });
+    // The OK and Cancel panels name their glyphs so.
+    s.bitmaps["Ok"] = s.bitmaps["CSBBOK"];
+    s.bitmaps["Cancel"] = s.bitmaps["CSBBCANCEL"];
+    s.bitmaps["CSBBUP"] = buttonGlyph([](Canvas& c) { c.triangle(2, 3, 12, 10, 'u', kBlue); });
+    s.bitmaps["CSBBDOWN"] = buttonGlyph([](Canvas& c) { c.triangle(2, 3, 12, 10, 'd', kBlue); });
+    // The code panels: the list button, the several-codes list button and the clear buttons.
+    s.bitmaps["CS_PANELCODE"] = buttonGlyph([](Canvas& c) {
+        for (int y = 3; y < 14; y += 4) {
+            c.fill(2, y, 2, 2, kBlue);
+            c.fill(6, y, 8, 2, kBlack);
+        }
+    });
+    s.bitmaps["CS_PANELFEWCODE"] = buttonGlyph([](Canvas& c) {
+        for (int y = 3; y < 14; y += 4) {
+            c.line(1, y + 1, 2, y + 2, kGreen, 1);
+            c.line(2, y + 2, 4, y, kGreen, 1);
+            c.fill(6, y, 8, 2, kBlack);
+        }
+    });
+    s.bitmaps["CS_PANELCODECLEAR"] = buttonGlyph([](Canvas& c) { c.line(4, 4, 11, 11, kRed, 2); c.line(11, 4, 4, 11, kRed, 2); });
+    s.bitmaps["ClearFilter"] = buttonGlyph([](Canvas& c) {
+        c.triangle(1, 1, 10, 6, 'd', kBlue);
+        c.fill(5, 7, 2, 6, kBlue);
+        c.line(9, 9, 14, 14, kRed, 2);
+        c.line(14, 9, 9, 14, kRed, 2);
+    });
 
     Canvas folderPic(16, 14);
     folderPic.box(1, 2, 6, 3, kYellow, kGrey);

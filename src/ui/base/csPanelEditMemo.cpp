@@ -10,6 +10,7 @@
 #include "ui/base/InfoMemo.h"
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/WindowHelpers.h"
+#include "ui/base/csCommonBitmap.h"
 #include "ui/base/csFileDialog.h"
 
 #include <filesystem>
@@ -85,13 +86,15 @@ void TcsPanelEditMemo::CreateControls() {
     }
     BarDock = add<ToolBar>("dxBarDockControl1");
     BarDock->setAlign(Align::Top);
-    btnSave = BarDock->addButton("", "");
+    LoadCommonBitmaps();
+    BarDock->setImages(CommonImages);
+    btnSave = BarDock->addButton("", "", CommonImageIndex::DBT_SAVE);
     btnSave->setHint("Сохранить в файл");
-    btnLoad = BarDock->addButton("", "");
+    btnLoad = BarDock->addButton("", "", CommonImageIndex::DBT_OPEN);
     btnLoad->setHint("Загрузить из файла");
-    btnPrint = BarDock->addButton("", "");
+    btnPrint = BarDock->addButton("", "", CommonImageIndex::DBT_PRINT);
     btnPrint->setHint("Печать");
-    btnWordWrap = BarDock->addButton("", "");
+    btnWordWrap = BarDock->addButton("", "", CommonImageIndex::DBT_WORDWRAP);
     btnWordWrap->setHint("Переносить по словам");
     btnWordWrap->setStyle(ToolButton::Style::Check);
     cbFontName = BarDock->add<ComboBox>();

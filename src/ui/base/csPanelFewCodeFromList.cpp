@@ -44,7 +44,8 @@ TcsPanelFewCodeFromList::TcsPanelFewCodeFromList(Component* owner) : TcsCustomPa
     setBounds(left(), top(), 200, ScaleToScreen(25));
     Edit = add<ButtonEdit>("Edit");
     Edit->setReadOnly(true);
-    Edit->setButtonCaptions({"Очистить поле ввода", "Открыть форму выбора"});
+    Edit->setButtons({EditButton{"", "CS_PANELCODECLEAR", -1, "Очистить поле ввода"},
+                      EditButton{"", "CS_PANELFEWCODE", -1, "Открыть форму выбора"}});
     Edit->OnButtonClick = [this](Component*, int i) { ButtonClick(i); };
     Edit->OnKeyDown = [this](Component* s, KeyCode& k, ShiftState sh) { EditKeyDown(s, k, sh); };
     OnResize = [this](Component*) { Layout(); };

@@ -69,7 +69,7 @@ bool IsViewableLink(std::string_view Link, std::string& Reason) {
 
 TcsURLEdit::TcsURLEdit(Component* owner) : ButtonEdit(owner) {
     setHint("Редактор ссылок URL");
-    setButtonCaptions({"Выбрать файл", "Просмотр"});
+    setButtons({EditButton{"", "DBT_OPEN", -1, "Выбрать файл"}, EditButton{"", "DBT_PREVIEW", -1, "Просмотр"}});
     OnChoose = [this](Component* s) { ChooseFile(s); };
     OnView = [this](Component* s) { ViewLink(s); };
     OnButtonClick = [this](Component*, int index) {

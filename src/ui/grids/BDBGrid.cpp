@@ -463,6 +463,7 @@ void TBDBGrid::TitleMouseDown(int Col, ShiftState Shift) {
     default: break;
     }
     pressedTitle_ = Col;
+    if (OnTitleMouseDown) OnTitleMouseDown(this, MouseButton::Left, Shift, std::max(0, GetLeftOnColumn(Col)), 0);
     if (OnTitleClick) OnTitleClick(this, c);
     changed(Change::State);
 }
@@ -537,6 +538,14 @@ void TBDBGrid::defaultKeyDown(KeyCode& key, ShiftState shift) {
     if (restrictAppend() && key == vk::Down && m == shift::None && ds && ds->active() && !editorMode()) {
         // Down on the last record stays there.
         ds->next();
+        key = 0;
+        return;
+    }
+    // With frozen columns the arrows hide and show the columns after them.
+    if ((key == vk::Right || key == vk::Left) && m == shift::None && !editorMode() &&
+        (fixedColumnCount() > 0 || HiddenColumnCount() > 0)) {
+        if (key == vk::Right) ScrollColumnRight();
+        else ScrollColumnLeft();
         key = 0;
         return;
     }
@@ -668,6 +677,14 @@ void TBDBGrid::SetGridFont(const Font& F) {
     changed(Change::Structure);
 }
 
+int GridColumnsWidth(TBDBGrid* Grid, int N) {
+    if (!Grid) return -1;
+    // Setting the bounds again lays the columns out (a grid that fills its width rescales them).
+    Grid->setBounds(Grid->left(), Grid->top(), Grid->width(), Grid->height());
+    if (Grid->FillFields) Grid->FillColumnsToWidth(0);
+    return Grid->GetLeftOnColumn(N);
+}
+
 int TBDBGrid::GetLeftOnColumn(int N) const {
     if (N >= columnCount()) return -1;
     int left = 15;
@@ -676,17 +693,77 @@ int TBDBGrid::GetLeftOnColumn(int N) const {
 }
 
 void TBDBGrid::FillColumnsToWidth(int n) {
-    static int start = 0;
+    if (filling_) return;
     std::vector<int> widths;
     std::vector<GridColumn*> cols = visibleColumns();
     for (GridColumn* c : cols) widths.push_back(c->width());
     if (widths.empty()) return;
     const int lw = 1;
     int available = clientRect().width - (showIndicator() ? lw + 11 : 0);
-    start = (start + 1) % int(widths.size());
-    std::vector<int> w = FillWidths(widths, n, available, lw, start);
+    if (available <= 0) return;
+    fillStart_ = (fillStart_ + 1) % int(widths.size());
+    std::vector<int> w = FillWidths(widths, n, available, lw, fillStart_);
+    filling_ = true;
     for (size_t i = 0; i < cols.size(); ++i)
         if (cols[i]->width() != w[i]) cols[i]->setWidth(w[i]);
+    filling_ = false;
+    filledWidths_ = w;
+}
+
+void TBDBGrid::resized() {
+    DataGrid::resized();
+    if (FillFields) FillColumnsToWidth(0);
+}
+
+void TBDBGrid::doEnter() {
+    DataGrid::doEnter();
+    if (!DoChangeFocus) return;
+    if (auto* f = dynamic_cast<Form*>(owner())) f->perform(WM_GRIDENTER, 0, int64_t(reinterpret_cast<intptr_t>(this)));
+}
+
+void TBDBGrid::hideNextColumn() {
+    const int i = fixedColumnCount() + HiddenColumnCount();
+    if (i >= columnCount()) return;
+    hiddenWidths_.push_back(column(i)->width());
+    column(i)->setWidth(0);
+}
+
+void TBDBGrid::restoreHiddenColumn() {
+    if (hiddenWidths_.empty()) return;
+    const int i = fixedColumnCount() + HiddenColumnCount() - 1;
+    if (i < columnCount()) column(i)->setWidth(hiddenWidths_.back());
+    hiddenWidths_.pop_back();
+}
+
+void TBDBGrid::ScrollColumnRight() {
+    const int fixed = fixedColumnCount(), count = columnCount();
+    if (rowSelect()) {
+        if (fixed + HiddenColumnCount() < count) hideNextColumn();
+        return;
+    }
+    const int sel = focusedColumn();
+    if (sel >= fixed && fixed + HiddenColumnCount() < count && sel < count - 1 &&
+        GetLeftOnColumn(sel + 1) + column(sel + 1)->width() > width())
+        hideNextColumn();
+    if (sel < count - 1) setFocusedColumn(sel + 1);
+}
+
+void TBDBGrid::ScrollColumnLeft() {
+    if (rowSelect()) {
+        setFocusedColumn(std::min(1, columnCount() - 1));
+        restoreHiddenColumn();
+        return;
+    }
+    const int sel = focusedColumn();
+    if (HiddenColumnCount() > 0 && sel >= fixedColumnCount() - 1) restoreHiddenColumn();
+    if (sel > 0) setFocusedColumn(sel - 1);
+}
+
+void TBDBGrid::HScroll(int Code, int Pos) {
+    if (OnHScroll) OnHScroll(this, Code, Pos);
+    if (fixedColumnCount() <= 0) return;
+    if (Code == 0) ScrollColumnLeft();
+    else ScrollColumnRight();
 }
 
 bool TBDBGrid::FitColumnWidth(int Col, bool AdjustTitle) {
@@ -729,6 +806,17 @@ void TBDBGrid::columnSizingEnded(ShiftState shift) {
     if (shift::keys(shift) & shift::Ctrl) FitAllColumns();
     else if (MultiCaption()) changed(Change::Structure);
     ColumnLayoutChanged = true;
+    if (!FillFields) return;
+    // The columns right of the one the user sized share what is left; the
+    // last column sized rescales them all.
+    std::vector<GridColumn*> cols = visibleColumns();
+    int sized = -1;
+    for (size_t i = 0; i < cols.size() && i < filledWidths_.size(); ++i)
+        if (cols[i]->width() != filledWidths_[i]) {
+            sized = int(i);
+            break;
+        }
+    FillColumnsToWidth(sized >= 0 && sized < int(cols.size()) - 1 ? sized + 1 : 0);
 }
 
 void TBDBGrid::SetFixedColumnCount(int N) {

@@ -48,6 +48,11 @@ std::vector<int> FillWidths(const std::vector<int>& Widths, int N, int Available
 void ApplyRecordFont(std::string_view RecordFont, std::string_view RecordColor, qx::ui::Font& Font,
                      qx::ui::Color& Background, bool Highlight);
 
+class TBDBGrid;
+// The left edge of column N of a grid after it laid its columns out: the
+// sum of (width + 1) of the columns before N, plus 15; -1 past the last column.
+int GridColumnsWidth(TBDBGrid* Grid, int N);
+
 class TBitColumn : public qx::ui::GridColumn {
 public:
     explicit TBitColumn(qx::ui::Component* owner = nullptr);
@@ -70,7 +75,10 @@ public:
     // ---- published properties -------------------------------------------------------
     bool DefaultColumns() const { return bitColumns_ == false; }
     void SetDefaultColumns(bool Value);
+    // Entering the grid tells the owner form which grid took the focus
+    // (message WM_GRIDENTER, the grid's address as LParam).
     bool DoChangeFocus = true;
+    static constexpr int WM_GRIDENTER = 0x400 + 105;
     bool DrawingEllipse() const { return ellipsis(); }
     void SetDrawingEllipse(bool v) { setEllipsis(v); }
     bool DrawReadOnly = false;
@@ -139,9 +147,21 @@ public:
     bool FitColumnWidth(int Col, bool AdjustTitle);
     // Fits every column in turn until one does not fit.
     void FitAllColumns();
-    // Rescales the columns from n on to fill the width.
+    // Rescales the columns from n on to fill the width (FillFields does it
+    // whenever the grid is resized or a column border is let go).
     void FillColumnsToWidth(int n);
     void SetFixedColumnCount(int N);
+    // With frozen columns the columns after them are hidden from the left
+    // (width 0) as the selection moves right, and shown again, last hidden
+    // first, as it moves left.
+    void ScrollColumnRight();
+    void ScrollColumnLeft();
+    int HiddenColumnCount() const { return int(hiddenWidths_.size()); }
+    // A horizontal scroll (Code 0: a step left, any other: right).
+    void HScroll(int Code, int Pos);
+    std::function<void(qx::ui::Component* Sender, int Code, int Pos)> OnHScroll;
+    // A left press on a data column's title, after its state changed.
+    qx::ui::MouseEvent OnTitleMouseDown;
 
     qx::ui::CellStyle cellStyle(int row, int col) const override;
     int cellImageIndex(int row, int col) const override;
@@ -193,6 +213,8 @@ public:
     void startDrag(std::unique_ptr<qx::ui::DragObject>& dragObject) override;
 
 protected:
+    void doEnter() override;
+    void resized() override;
     // With InternalDrag a left press on a data cell starts dragging the rows;
     // a press on a marked row (without Ctrl) keeps the marks.
     void defaultMouseDown(qx::ui::MouseButton button, qx::ui::ShiftState shift, int x, int y) override;
@@ -202,6 +224,12 @@ protected:
 
 private:
     mutable int paintingRow_ = -1;
+    void hideNextColumn();
+    void restoreHiddenColumn();
+    std::vector<int> hiddenWidths_;  // widths of the columns hidden after the frozen ones, in hiding order
+    int fillStart_ = 0;              // the column the next rescale starts from
+    std::vector<int> filledWidths_;  // the widths the last rescale left
+    bool filling_ = false;
     void ensureTitleStates();
     void showSortMarks();
     void applyLayout();

@@ -4,6 +4,7 @@
 #include "core/data/StrProc.h"
 #include "platform/ui/Dialogs.h"
 #include "ui/base/LoadLocalUserProfile.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
@@ -108,6 +109,12 @@ TfrmGridSetting::TfrmGridSetting(Component* owner) : TFormKart(owner) {
     csTreeView = add<TreeView>("csTreeView");
     csTreeView->setAlign(Align::Client);
     csTreeView->setCheckBoxes(true);
+    // A column is dragged within the tree and dropped before another one.
+    csTreeView->setDragMode(DragMode::Automatic);
+    csTreeView->OnDragOver = [this](Component*, DragObject& drag, int, int, DragState, bool& accept) {
+        accept = TreeView::draggedNode(drag) != nullptr && drag.source() == csTreeView;
+    };
+    csTreeView->OnDragDrop = [this](Component*, DragObject&, int x, int y) { DropOn(csTreeView->nodeAt(x, y)); };
 
     PopupMenu1 = make<PopupMenu>("PopupMenu1");
     MenuItem* menu = PopupMenu1->add("Меню", vk::F12, [this](Component*) {
@@ -128,6 +135,12 @@ TfrmGridSetting::TfrmGridSetting(Component* owner) : TFormKart(owner) {
     PopupMenu1->add("Переместить вверх", makeShortCut(vk::Up, shift::Ctrl), [this](Component*) { MoveUp(); });
     PopupMenu1->add("Переместить вниз", makeShortCut(vk::Down, shift::Ctrl), [this](Component*) { MoveDown(); });
     csTreeView->setPopupMenu(PopupMenu1);
+
+    // Below everything else: the keys of the menu.
+    csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
+    csStatusBar1->setBounds(0, height(), width(), 20);
+    csStatusBar1->setAlign(Align::Bottom);
+    csStatusBar1->SourcePopupMenu = PopupMenu1;
 
     OkButton = BtnOk1;
     setActiveControl(csTreeView);
@@ -179,6 +192,7 @@ void TfrmGridSetting::ChooseFont() {
 
 void TfrmGridSetting::doShow() {
     edtnFixedColumn->setValue(FixedColumnCount);
+    csStatusBar1->ShowShortcuts();
     edtFont->setFont(WorkFont);
     cxcbStyle->setItemIndex(RootLookAndFeel.NativeStyle ? 0 : int(RootLookAndFeel.Kind) + 1);
     fillingSkins_ = true;

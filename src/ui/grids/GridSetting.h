@@ -15,6 +15,7 @@
 #include "ui/base/FormKart.h"
 
 class TqxDBGrid;
+class TcsStatusBar;
 
 class TfrmGridSetting : public TFormKart {
 public:
@@ -40,6 +41,7 @@ public:
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
     qx::ui::PopupMenu* PopupMenu1 = nullptr;
+    TcsStatusBar* csStatusBar1 = nullptr;
 
     // A program grid's state into the window, and the window's choice into
     // the grid: one ticked node per column in the grid's order.

@@ -46,14 +46,16 @@ TPanelCode::TPanelCode(Component* owner) : Panel(owner) {
     nameEdit_->setText(" ");
     listButton_ = add<Button>("ListButton");
     listButton_->setBounds(0, 1, 22, 20);
-    listButton_->setCaption("…");
+    listButton_->setCaption("");
+    listButton_->setGlyph("CS_PANELCODE");
     listButton_->OnClick = [this](Component*) { ButtonClick(); };
     clearPanel_ = add<Panel>("ClearPanel");
     clearPanel_->setBounds(0, 3, 21, 19);
     clearPanel_->setBevelOuter(Bevel::None);
     clearButton_ = clearPanel_->add<Button>("ClearButton");
     clearButton_->setBounds(1, 0, 20, 19);
-    clearButton_->setCaption("×");
+    clearButton_->setCaption("");
+    clearButton_->setGlyph("CS_PANELCODECLEAR");
     clearButton_->setHint("Очистить поле ввода");
     clearButton_->OnClick = [this](Component*) { ClearValue(); };
     layOut();

@@ -41,21 +41,25 @@ TfrmReplaceNameInSetting::TfrmReplaceNameInSetting(Component* owner) : TFormKart
     chbInTypeOper = check("chbInTypeOper", "Обрабатывать объекты учета");
     chbInMenu = check("chbInMenu", "Обрабатывать меню");
     chbWriteOnlyInSuccess = check("chbWriteOnlyInSuccess", "Запись только в случае успеха");
-    auto picker = [&](const char* name, const char* table, const char* filter, const char* caption) {
+    // Every picker needs a code field to look typed codes up; the groups of
+    // objects and the books have no code column of their own, their number is it.
+    auto picker = [&](const char* name, const char* table, const char* code, const char* filter,
+                      const char* caption) {
         row(caption);
         auto* p = add<TcsPanelCode>(name);
         p->setBounds(260, top, 248, 24);
         p->TableName = table;
+        p->SetFieldCode(code);
         p->SetFieldName("NAME");
         if (*filter) p->SetFilterText(filter);
         p->setHint(caption);
         top += 30;
         return p;
     };
-    pnlTypeOper = picker("pnlTypeOper", "Type_oper", "Status >= 0 and Has_Row=1", "Объекты учета ТМЦ");
-    pnlShops = picker("pnlShops", "Shops", "", "Группа объектов учета ТМЦ");
-    pnlBuhBooks = picker("pnlBuhBooks", "BuhBooks", "", "Книги бухгалтерских проводок");
-    pnlFirm = picker("pnlFirm", "CommonSpr", "Status >= 0 and Id_Type=-999", "Субъекты хозяйствования");
+    pnlTypeOper = picker("pnlTypeOper", "Type_oper", "Code", "Status >= 0 and Has_Row=1", "Объекты учета ТМЦ");
+    pnlShops = picker("pnlShops", "Shops", "Id", "", "Группа объектов учета ТМЦ");
+    pnlBuhBooks = picker("pnlBuhBooks", "BuhBooks", "Id", "", "Книги бухгалтерских проводок");
+    pnlFirm = picker("pnlFirm", "CommonSpr", "Code", "Status >= 0 and Id_Type=-999", "Субъекты хозяйствования");
 
     auto* bottom = add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);
@@ -84,7 +88,7 @@ void TfrmReplaceNameInSetting::FormShow() {
         pnlTypeOper->ClearClick();
     }
     if (pnlFirm->visible()) {
-        pnlFirm->SetFilterText("Status >= 0 and IdTypeSpr = " + std::to_string(IdTypeSprOfOwners));
+        pnlFirm->SetFilterText("Status >= 0 and Id_Type=" + std::to_string(IdTypeSprOfOwners));
         pnlFirm->InitLookupQueries(true);
         pnlFirm->SetIdValue(StrToIntSafe(ReportVariables().Get("rnis_IdFirm").toString()));
     }

@@ -92,9 +92,15 @@ std::string hhnn(int minutes) {
 
 // ---- the card ----------------------------------------------------------------------------------
 
+namespace {
+// The card's height, and what it grows by for a multi-line text.
+constexpr int kCardWidth = 727, kCardHeight = 233;
+constexpr int kMemoRoom = 130;
+} // namespace
+
 TfrmModifySettingKart::TfrmModifySettingKart(Component* owner) : TFormKart(owner) {
     setCaption("Редактирование настроечных данных");
-    setClientSize(727, 233);
+    setClientSize(kCardWidth, kCardHeight);
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
     pnlFields = add<Panel>("pnlFields");
@@ -190,6 +196,7 @@ void TfrmModifySettingKart::cmbVarTypeExit() {
         return;
     }
     delete editor_.get();
+    if (kind != skMemo && height() != kCardHeight) setClientSize(kCardWidth, kCardHeight);
     const int width = cmbVarType->width();
     const int left = edtVarNote->left();
     const int top = ScaleToScreen(147);
@@ -267,7 +274,10 @@ void TfrmModifySettingKart::cmbVarTypeExit() {
         m->setBevelInner(Bevel::None);
         m->setBevelOuter(Bevel::None);
         m->CreateControls();
-        m->setBounds(left, top, width, 30);
+        // A tool bar's height alone would leave no line to type in: the card
+        // grows by room for several lines of text under the tool bar.
+        setClientSize(kCardWidth, kCardHeight + kMemoRoom);
+        m->setBounds(left, top, width, kMemoRoom + 24);
         e = m;
         break;
     }

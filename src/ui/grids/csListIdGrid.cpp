@@ -351,7 +351,7 @@ TShopCommonSprListIdGrid::TShopCommonSprListIdGrid(Component* owner) : TcsListId
 
 void TShopCommonSprListIdGrid::SetIdTypeSpr(int Id) {
     idTypeSpr_ = Id;
-    FilterText = "IdTypeSpr = " + std::to_string(Id);
+    FilterText = "Id_Type = " + std::to_string(Id);
     if (!Trim(AddFilterText).empty()) FilterText += " and (" + AddFilterText + ")";
 }
 

@@ -32,11 +32,12 @@ TcsPanelCode::TcsPanelCode(Component* owner) : TcsCustomPanel(owner) {
     nameEdit_->setBounds(80, 1, std::max(0, width() - 80 - 23), 22);
     nameEdit_->setReadOnly(true);
     nameEdit_->setTabStop(false);
-    nameEdit_->setButtonCaptions({"×"});
+    nameEdit_->setButtons({EditButton{"", "CS_PANELCODECLEAR", -1, "Очистить поле ввода"}});
     nameEdit_->OnButtonClick = [this](Component*, int) { ClearClick(); };
     listButton_ = add<Button>("ListButton");
     listButton_->setBounds(std::max(0, width() - 23), 1, 22, 22);
-    listButton_->setCaption("…");
+    listButton_->setCaption("");
+    listButton_->setGlyph("CS_PANELCODE");
     listButton_->OnClick = [this](Component*) { OnButtonClick(); };
     DoUpperSearch = GlobalUpperSearch;
     nameEdit_->setText(NoValue);

@@ -44,12 +44,12 @@ TcsPanelFewCode::TcsPanelFewCode(Component* owner) : TcsCustomPanel(owner) {
     edit_ = add<ButtonEdit>("Edit");
     edit_->setReadOnly(true);
     edit_->setText("");
-    edit_->setButtonCaptions({"×"});
-    edit_->setButtonHint(0, "Очистить поле ввода");
+    edit_->setButtons({EditButton{"", "CS_PANELCODECLEAR", -1, "Очистить поле ввода"}});
     edit_->OnButtonClick = [this](Component*, int) { ClearValue(); };
     edit_->OnKeyDown = [this](Component*, KeyCode& k, ShiftState sh) { EditKeyDown(k, sh); };
     button_ = add<Button>("ChooseButton");
-    button_->setCaption("…");
+    button_->setCaption("");
+    button_->setGlyph("CS_PANELFEWCODE");
     button_->OnClick = [this](Component*) { ChooseDialog(); };
     OnResize = [this](Component*) { Layout(); };
     Layout();

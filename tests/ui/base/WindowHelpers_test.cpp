@@ -4,6 +4,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/StdControls.h"
+#include "core/data/csDialog.h"
+#include "ui/base/csTreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -58,3 +60,32 @@ TEST_F(WindowHelpersTest, GetExeVersionGivesTheBuildsVersion) {
 }
 
 } // namespace
+
+TEST_F(WindowHelpersTest, GetCheckedRowShowsTheTickedLinesAndGivesTheChoice) {
+    std::vector<std::string> boxes;
+    auto previous = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
+    std::string result = "старое";
+    GetCheckedRow(nullptr, "Выбор", "", result);
+    std::vector<std::string> none;
+    GetCheckedRow(&none, "Выбор", "", result);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"GetCheckedRow: Список S_Items не найден", "GetCheckedRow: Список пуст"}));
+    EXPECT_EQ(result, "");
+
+    std::vector<std::string> lines{"Приход", "Расход", "Перемещение"};
+    std::string shown;
+    app().responder().whenShown("frmCheckedRow").action([&](Form& f) {
+        shown = f.caption();
+        auto* tree = f.find<TcsTreeView>("TreeView");
+        EXPECT_EQ(tree->GetCheckedIdList(), ",2,");
+    }).result(mr::Ok);
+    GetCheckedRow(&lines, "Виды движения", ",2,", result);
+    EXPECT_EQ(shown, "Виды движения");
+    EXPECT_EQ(result, ",2,");
+    app().responder().whenShown("frmCheckedRow").result(mr::Cancel);
+    GetCheckedRow(&lines, "Виды движения", ",0,1,", result);
+    EXPECT_EQ(result, "");
+    SetMessageHandler(previous);
+}

@@ -603,3 +603,110 @@ TEST_F(ClassicGridBehaviour, InternalDragStartsOnADataCellAndKeepsTheMarks) {
     EXPECT_EQ(app().dragObject()->acceptedCursor, cursor::MultiDrag);
     app().cancelDrag();
 }
+
+TEST_F(ClassicGridBehaviour, FillFieldsFillsTheWidthOnResizeAndAfterAColumnIsSized) {
+    auto filled = [&] {
+        int total = 0;
+        for (int i = 0; i < grid->columnCount(); ++i) total += grid->column(i)->width() + 1;
+        return total;
+    };
+    auto available = [&] { return grid->clientRect().width - (grid->showIndicator() ? 12 : 0); };
+    grid->addColumn("ID", "Код", 40);
+    grid->setBounds(0, 0, 500, 200);
+    EXPECT_NE(filled(), available());  // off: the widths stay as they are
+    grid->FillFields = true;
+    grid->setBounds(0, 0, 400, 200);
+    EXPECT_EQ(filled(), available());
+    grid->setBounds(0, 0, 640, 200);
+    EXPECT_EQ(filled(), available());
+    // The user widens the first column: it keeps its width, the others share the rest.
+    grid->column(0)->setWidth(300);
+    grid->columnSizingEnded(shift::None);
+    EXPECT_EQ(grid->column(0)->width(), 300);
+    EXPECT_EQ(filled(), available());
+}
+
+TEST_F(ClassicGridBehaviour, FrozenColumnsHideTheNextColumnsToTheRightAndShowThemBackInReverse) {
+    grid->clearColumns();
+    for (int i = 0; i < 10; ++i) grid->addColumn(i % 2 ? "KOL" : "NAME", "К" + std::to_string(i), 60);
+    grid->SetFixedColumnCount(2);
+    grid->setFocusedColumn(2);
+    form->show();
+    grid->setFocus();
+    std::vector<int> hidden, focused;
+    for (int i = 0; i < 8; ++i) {
+        form->pressKey(vk::Right, shift::None, 0);
+        hidden.push_back(grid->HiddenColumnCount());
+        focused.push_back(grid->focusedColumn());
+    }
+    // A column is hidden only when the next one would pass the grid's width.
+    EXPECT_EQ(hidden, (std::vector<int>{0, 0, 0, 1, 2, 3, 4, 4}));
+    EXPECT_EQ(focused, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 9}));
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int i = 2; i < 6; ++i) w.push_back(grid->column(i)->width());
+        return w;
+    };
+    EXPECT_EQ(widths(), (std::vector<int>{0, 0, 0, 0}));
+    form->pressKey(vk::Left, shift::None, 0);
+    EXPECT_EQ(widths(), (std::vector<int>{0, 0, 0, 60}));  // the last hidden comes back first
+    for (int i = 0; i < 3; ++i) form->pressKey(vk::Left, shift::None, 0);
+    EXPECT_EQ(widths(), (std::vector<int>{60, 60, 60, 60}));
+    EXPECT_EQ(grid->HiddenColumnCount(), 0);
+    EXPECT_EQ(grid->focusedColumn(), 5);
+    // A horizontal scroll is told to the form first, then steps the same way.
+    std::vector<int> codes;
+    grid->OnHScroll = [&](Component*, int code, int) { codes.push_back(code); };
+    grid->HScroll(1, 0);
+    grid->HScroll(0, 0);
+    EXPECT_EQ(codes, (std::vector<int>{1, 0}));
+    EXPECT_EQ(grid->focusedColumn(), 5);
+}
+
+namespace {
+// A window that notes which grid told it that it took the focus.
+struct FocusNoticeForm : Form {
+    using Form::Form;
+    std::vector<int64_t> notices;
+    void handleMessage(Message& msg) override {
+        if (msg.id == TBDBGrid::WM_GRIDENTER) notices.push_back(msg.lParam);
+        Form::handleMessage(msg);
+    }
+};
+} // namespace
+
+TEST_F(ClassicGridBehaviour, EnteringTheGridTellsItsFormAndATitlePressIsReported) {
+    auto* f = app().createForm<FocusNoticeForm>("frmNotice");
+    auto* edit = f->add<Edit>("edName");
+    edit->setBounds(0, 0, 100, 22);
+    auto* g = f->add<TBDBGrid>("grdNotice");
+    g->setBounds(0, 30, 300, 150);
+    g->addColumn("NAME", "Товар", 60);
+    g->setDataSource(src.get());
+    f->show();
+    edit->setFocus();
+    g->setFocus();
+    EXPECT_EQ(f->notices, (std::vector<int64_t>{int64_t(reinterpret_cast<intptr_t>(g))}));
+    g->DoChangeFocus = false;
+    edit->setFocus();
+    g->setFocus();
+    EXPECT_EQ(f->notices.size(), 1u);
+
+    std::vector<std::string> pressed;
+    g->OnTitleMouseDown = [&](Component*, MouseButton b, ShiftState, int, int) {
+        pressed.push_back(b == MouseButton::Left ? "left" : "other");
+    };
+    g->TitleMouseDown(0, shift::None);
+    g->TitleMouseUp(0);
+    g->NotSortFieldNames = {"NAME"};
+    g->TitleMouseDown(0, shift::None);  // a field that never sorts is not a button
+    EXPECT_EQ(pressed, std::vector<std::string>{"left"});
+}
+
+TEST_F(ClassicGridBehaviour, GridColumnsWidthIsTheLeftEdgeOfAColumn) {
+    grid->clearColumns();
+    for (const char* f : {"NAME", "KOL", "ID"}) grid->addColumn(f, f, 100);
+    EXPECT_EQ(GridColumnsWidth(grid, 0), 15);
+    EXPECT_EQ(GridColumnsWidth(grid, 2), 217);
+    EXPECT_EQ(GridColumnsWidth(grid, 3), -1);
+}

@@ -10,6 +10,9 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/ReplaceNameInSetting.h"
 #include "ui/grids/csPanelCode.h"
+#include "references/ReferencesSchema.h"
+#include "trade/core/TradeCoreSchema.h"
+#include "users/UserSchema.h"
 #include "core/data/ReportVariables.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +326,41 @@ TEST(ReplaceNameInSetting, OkChecksInOrderAndKeepsTheFragments) {
     f->BtnOk1Click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Выберите код организации из справочника");
+    delete f;
+    SetMessageHandler(previous);
+    app().reset();
+}
+
+// The pickers work on the program's own tables: the object of accounting is
+// cleared, the owner is found by the stored id within the owners' reference,
+// and a typed code finds the owner only in that reference.
+TEST(ReplaceNameInSetting, ShowsWithItsPickersOnTheProgramsTables) {
+    MainConnectionDatabase base({"INSERT INTO Type_oper (Id, Code, Name, Status, Has_row) VALUES (1, '01', 'Склад', 0, 1)",
+                                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (7, 12, '001', "
+                                 "'ООО Ромашка', 0)",
+                                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (8, 5, '002', "
+                                 "'Не владелец', 0)"},
+                                {schema::coreDataSchema(), schema::userSchema(), schema::tradeCoreSchema(),
+                                 schema::referencesSchema()});
+    app().reset();
+    std::vector<std::string> boxes;
+    auto previous = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return 1;
+    });
+    ReportVariables().Set("rnis_IdFirm", ::Variant(std::string("7")));
+    auto* f = app().createForm<TfrmReplaceNameInSetting>("frmReplace");
+    ASSERT_NO_THROW(f->FormShow());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(f->pnlTypeOper->IdValue(), 0);
+    EXPECT_EQ(f->pnlFirm->IdValue(), 7);
+    EXPECT_EQ(f->pnlFirm->NameEdit()->text(), "ООО Ромашка");
+    f->pnlTypeOper->SetCodeText("01");
+    EXPECT_EQ(f->pnlTypeOper->IdValue(), 1);
+    f->pnlFirm->SetCodeText("002");  // a record of another reference is no owner
+    EXPECT_NE(f->pnlFirm->IdValue(), 8);
+    f->pnlFirm->SetCodeText("001");
+    EXPECT_EQ(f->pnlFirm->IdValue(), 7);
     delete f;
     SetMessageHandler(previous);
     app().reset();

@@ -8,6 +8,7 @@
 #include "platform/ui/Form.h"
 #include "support/MainConnectionDatabase.h"
 #include "ui/grids/FormSpr.h"
+#include "references/ReferencesSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,30 @@ namespace {
 class ListIdGridTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The definitions of user tables as the reference subsystem keeps
+        // them, with the columns the grid reads that its unit may still lack
+        // (added only where missing).
+        schema::Unit definitions{"test definitions", {{"DefineSprInAnyTable",
+                                                         {{"AliasName", "VARCHAR(31)"},
+                                                          {"FilterText", "VARCHAR(1000)"},
+                                                          {"ReportForms", "VARCHAR(250)"},
+                                                          {"IsRestrictAdd", "INTEGER"},
+                                                          {"IsRestrictDelete", "INTEGER"},
+                                                          {"IsRestrictEdit", "INTEGER"}},
+                                                         "Id"}}};
         base = new MainConnectionDatabase(
             {"CREATE TABLE Sklad (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(40), Kind INTEGER)",
              "INSERT INTO Sklad VALUES (1, '01', 'Основной', 1)",
              "INSERT INTO Sklad VALUES (2, '02', 'Магазин', 1)",
              "INSERT INTO Sklad VALUES (3, '03', 'Брак', 2)",
              "INSERT INTO Sklad VALUES (4, '04', 'Кафе', 1)",
-             "CREATE TABLE CommonSpr (Id INTEGER NOT NULL PRIMARY KEY, IdTypeSpr INTEGER, Code VARCHAR(10), "
-             "Name VARCHAR(40))",
-             "INSERT INTO CommonSpr VALUES (10, 5, 'A', 'Опт')",
-             "INSERT INTO CommonSpr VALUES (11, 5, 'B', 'Розница')",
-             "INSERT INTO CommonSpr VALUES (12, 6, 'C', 'Прочее')",
-             "CREATE TABLE DefineSprInAnyTable (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(40), "
-             "TableName VARCHAR(31), AliasName VARCHAR(31), FieldCode VARCHAR(31), FieldName VARCHAR(31), "
-             "FilterText VARCHAR(200), ReportForms VARCHAR(20), IsRestrictAdd INTEGER, IsRestrictDelete INTEGER, "
-             "IsRestrictEdit INTEGER)",
-             "INSERT INTO DefineSprInAnyTable VALUES (7, 'Склады', 'sklad', '', 'code', 'name', ' Kind = 1 ', '', "
-             "1, 0, 1)"});
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 5, 'A', 'Опт')",
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (11, 5, 'B', 'Розница')",
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (12, 6, 'C', 'Прочее')",
+             "INSERT INTO DefineSprInAnyTable (Id, Name, TableName, AliasName, FieldCode, FieldName, FilterText, "
+             "ReportForms, IsRestrictAdd, IsRestrictDelete, IsRestrictEdit) VALUES (7, 'Склады', 'sklad', '', "
+             "'code', 'name', ' Kind = 1 ', '', 1, 0, 1)"},
+            {schema::referencesSchema(), definitions});
     }
     static void TearDownTestSuite() { delete base; }
     void SetUp() override {
@@ -169,6 +177,8 @@ TEST_F(ListIdGridTest, TheReferenceGridsChooseFromTheirReferenceOrTable) {
     app().responder().whenShown("TcsFormSpr").key(vk::Down).key(vk::Space).key(vk::Return);
     spr->ChooseList();
     EXPECT_EQ(spr->GetListId(), ",11,");  // only kind 5: Опт, Розница
+    spr->SelectAll();
+    EXPECT_EQ(spr->GetListId(), ",10,11,");
 
     auto* any = form->add<TShopAnyTableListIdGrid>("grdAny");
     any->DatabaseName = MainConnectionName;

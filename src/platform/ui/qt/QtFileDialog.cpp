@@ -30,6 +30,18 @@ std::string qtFilterOf(const std::string& classicFilter) {
 }
 
 bool showQtFileDialog(FileDialogRequest& r) {
+    if (r.kind == FileDialogRequest::Kind::Folder) {
+        QFileDialog dlg(QApplication::activeWindow(), qs(r.title), qs(r.initialDir));
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly, !r.showFiles);
+        // The platform's own folder chooser has no switch for making folders.
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setOption(QFileDialog::ReadOnly, !r.allowCreateDirs);
+        if (!r.fileName.empty()) dlg.setDirectory(qs(r.fileName));
+        if (dlg.exec() != QDialog::Accepted) return false;
+        r.fileName = us(dlg.selectedFiles().value(0));
+        return !r.fileName.empty();
+    }
     bool save = r.kind == FileDialogRequest::Kind::Save;
     QFileDialog dlg(QApplication::activeWindow(), qs(r.title), qs(r.initialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog, !r.checkBoxCaption.empty());

@@ -206,3 +206,34 @@ TEST_F(ClassicGridScreen, LongCaptionCarriesTitlesAndRowLinesAcrossTheEmptyRight
         }
     }
 }
+
+TEST_F(ClassicGridScreen, ColumnsFillTheWidthAndTheArrowsHideColumnsAfterTheFrozenOnes) {
+    grid->FillFields = true;
+    grid->setBounds(8, 8, 540, 204);
+    form->show();
+    auto shownWidth = [&] {
+        int total = 0;
+        for (int b = 0; b < 2; ++b)
+            for (int i = 0; i < band(b)->model()->columnCount(); ++i) total += band(b)->horizontalHeader()->sectionSize(i);
+        return total;
+    };
+    // The columns reach the right edge of the grid (less the indicator and the lines).
+    EXPECT_GE(shownWidth(), grid->clientRect().width - 12 - grid->columnCount());
+    grid->setBounds(8, 8, 400, 204);
+    EXPECT_GE(shownWidth(), grid->clientRect().width - 12 - grid->columnCount());
+    EXPECT_LE(shownWidth(), grid->clientRect().width);
+
+    grid->FillFields = false;
+    for (int i = 0; i < grid->columnCount(); ++i) grid->column(i)->setWidth(150);
+    grid->SetFixedColumnCount(1);
+    grid->setFocusedColumn(1);
+    grid->setFocus();
+    using qx::ui::test::stroke;
+    qx::ui::test::strokeOnScreen(*presenter, *form, {stroke(Qt::Key_Right, vk::Right)});
+    EXPECT_EQ(grid->focusedColumn(), 2);
+    EXPECT_EQ(grid->HiddenColumnCount(), 1);  // the next column would pass the right edge
+    EXPECT_EQ(band(1)->horizontalHeader()->sectionSize(0), 0);
+    qx::ui::test::strokeOnScreen(*presenter, *form, {stroke(Qt::Key_Left, vk::Left)});
+    EXPECT_EQ(grid->HiddenColumnCount(), 0);
+    EXPECT_EQ(band(1)->horizontalHeader()->sectionSize(0), 150);
+}

@@ -3,14 +3,17 @@
 
 #include "core/data/MainConnectionName.h"
 #include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/Schema.h"
 #include "platform/ui/qt/QtGrid.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
 #include "support/MainConnectionDatabase.h"
 #include "ui/grids/SettingsEditor.h"
+#include "ui/base/csPanelEditMemo.h"
 
 #include <QTableView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,51 @@ TEST(SettingsEditorOnScreen, TheSettingsFollowTheSectionClickedOrReachedWithTheA
     EXPECT_EQ(shownSetting(), "C1");
     strokeOnScreen(*presenter, *f, {stroke(Qt::Key_Up, vk::Up)});
     EXPECT_EQ(shownSetting(), "B1");
+    app().reset();
+    presenter.reset();
+}
+
+// The card of a multi-line text: the memo under its tool bar has room for
+// several lines, the typed lines reach the row when the card is saved.
+TEST(SettingsEditorOnScreen, AMultiLineTextIsTypedIntoItsCard) {
+    MainConnectionDatabase base({"INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue, VarInfo, "
+                                 "IdSettingGroup) VALUES (100001, 'АЛЬФА', 'M1', 9, '', 'было', 0)"},
+                                {schema::coreDataSchema()});
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    TcsCommonSetting store;
+    store.DatabaseName = MainConnectionName;
+    auto* f = app().createForm<TfrmModifySetting>("frmModifySetting", store);
+    f->OpenQueries("");
+    f->show();
+    int memoHeight = 0, lineHeight = 0;
+    bool done = false;
+    QTimer::singleShot(50, [&] {
+        auto* card = dynamic_cast<TfrmModifySettingKart*>(app().activeForm());
+        if (!card) return;
+        auto* panel = dynamic_cast<TcsPanelEditMemo*>(card->findComponent("ValueEditor"));
+        if (!panel || !panel->Memo) {
+            card->setModalResult(mr::Cancel);
+            return;
+        }
+        QWidget* memo = presenter->widgetOf(*panel->Memo);
+        memoHeight = memo->height();
+        lineHeight = memo->fontMetrics().height();
+        ASSERT_EQ(card->activeControl(), panel->Memo);
+        strokeOnScreen(*presenter, *card,
+                       std::vector<KeyStroke>{stroke(Qt::Key_End, vk::End, Qt::ControlModifier),
+                                              stroke(Qt::Key_Return, vk::Return)} +
+                           typed(QStringLiteral("стало")));
+        done = true;
+        card->BtnOk1->click();
+    });
+    f->DBNavigator11BtnEdit();
+    EXPECT_TRUE(done);
+    EXPECT_GE(memoHeight, 4 * lineHeight);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT VarInfo FROM CommonSetting WHERE VarName = 'M1'").asString(),
+              "было\r\nстало");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT VarText FROM CommonSetting WHERE VarName = 'M1'").asString(),
+              "было ...");
     app().reset();
     presenter.reset();
 }
