@@ -34,7 +34,7 @@ protected:
                  "INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (5, 1, 202, 7)",
                  "INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (1, 1, '4609999')",
                  "INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (2, 4, '4609998')",
-                 "INSERT INTO LabelIn (Id, IdLabel, IdSpr) VALUES (1, 4, 77)",
+                 "INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (4, 77)",
                  "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R, LastCena_P) VALUES (1, 3, 10.5, 8)",
              })
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
