@@ -271,6 +271,8 @@ function(quaxel_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Outside the unity batches: it installs itself by a static object.
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/listener/SuiteSetUpFailure.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   _quaxel_use_pch(${name} test ${ARG_DEPS})
   _quaxel_unity(${name} SOURCES ${sources} EXCLUDE ${ARG_NO_UNITY})
