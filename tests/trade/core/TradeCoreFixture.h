@@ -39,6 +39,11 @@ protected:
         csCommonSetting = &settings;
         user.DataBaseName = MainConnectionName;
         user.UserId = 1;
+        makeShop();
+    }
+    // A new business object (after a change of the tables it caches).
+    void makeShop() {
+        shop.reset();
         shop = std::make_unique<TShop>();
         shop->SetDatabaseName(MainConnectionName);
         shop->MainDatabase = conn;
