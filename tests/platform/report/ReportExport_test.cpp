@@ -3,6 +3,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/report/Report.h"
 #include "support/TempDir.h"
+#include "support/XlsxRead.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -16,66 +17,8 @@ using namespace qx::report;
 
 namespace {
 
-std::string readFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The members of a zip file (an XLSX), read through its central directory.
-std::map<std::string, std::string> unzip(const std::string& zip) {
-    auto u16 = [&](size_t at) { return unsigned(uint8_t(zip[at])) | unsigned(uint8_t(zip[at + 1])) << 8; };
-    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-    std::map<std::string, std::string> out;
-    size_t end = zip.rfind(std::string("PK\x05\x06", 4));
-    if (end == std::string::npos) return out;
-    size_t entries = u16(end + 10), at = u32(end + 16);
-    for (size_t i = 0; i < entries; ++i) {
-        if (zip.compare(at, 4, std::string("PK\x01\x02", 4)) != 0) break;
-        unsigned method = u16(at + 10);
-        size_t packed = u32(at + 20), size = u32(at + 24);
-        size_t nameLen = u16(at + 28), extraLen = u16(at + 30), commentLen = u16(at + 32);
-        size_t local = u32(at + 42);
-        std::string name = zip.substr(at + 46, nameLen);
-        size_t data = local + 30 + u16(local + 26) + u16(local + 28);
-        std::string bytes = zip.substr(data, packed);
-        if (method == 8) {
-            std::string plain(size, '\0');
-            z_stream z{};
-            inflateInit2(&z, -MAX_WBITS);
-            z.next_in = reinterpret_cast<Bytef*>(bytes.data());
-            z.avail_in = uInt(bytes.size());
-            z.next_out = reinterpret_cast<Bytef*>(plain.data());
-            z.avail_out = uInt(plain.size());
-            inflate(&z, Z_FINISH);
-            inflateEnd(&z);
-            bytes = std::move(plain);
-        }
-        out[name] = std::move(bytes);
-        at += 46 + nameLen + extraLen + commentLen;
-    }
-    return out;
-}
-
-std::map<std::string, std::string> xlsxCells(const std::string& file) {
-    auto parts = unzip(file);
-    std::vector<std::string> shared;
-    pugi::xml_document strings;
-    if (strings.load_string(parts["xl/sharedStrings.xml"].c_str()))
-        for (auto si : strings.child("sst").children("si")) shared.push_back(si.child("t").text().get());
-    pugi::xml_document sheet;
-    sheet.load_string(parts["xl/worksheets/sheet1.xml"].c_str());
-    std::map<std::string, std::string> cells;
-    for (auto row : sheet.child("worksheet").child("sheetData").children("row"))
-        for (auto c : row.children("c")) {
-            std::string v = c.child("v").text().get();
-            std::string type = c.attribute("t").value();
-            if (type == "s") v = shared.at(std::stoul(v));
-            cells[c.attribute("r").value()] = v + (type == "s" ? "" : "#");  // numbers marked
-        }
-    return cells;
-}
+using qx::test::readFile;
+auto xlsxCells(const std::string& file) { return qx::test::xlsxCells(file, true); }
 
 // A table of three columns over four records, with a header row.
 TfrPreparedReport table() {
