@@ -178,8 +178,8 @@ public:
     // formula (trimmed).
     void MakeFullName(const qx::db::DataSet& ItemRow, std::string& Name);
     void BuildFullNameText(const qx::db::DataSet& ItemRow, std::string& Name);
-    // The name of record RecordId of the reference a field specification
-    // ("kind;id") names; empty when there is none.
+    // The name of record RecordId of the reference that a field's reference
+    // text ("kind;id") names; empty when there is none.
     void GetRefValueText(std::string_view Spec, int RecordId, std::string& Text);
 
 private:
