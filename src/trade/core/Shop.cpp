@@ -123,7 +123,10 @@ void TShop::GetTableCaption(std::string_view TableName, std::string& Caption) co
 }
 
 void TShop::GetModelCalcOfTypeOper(std::string_view Text, int IdTypeOper, int& Mode, int& IdModel) {
+    // Entries are parted by ";" or "." or stand on lines of their own.
     std::string text = ReplaceAllText(Text, ".", ";");
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ';';
     const std::string name = std::to_string(IdTypeOper);
     std::string value;
     value = Trim(qx::os::valueOfName(SplitText(text, ';'), name, {.trimName = true}));

@@ -62,7 +62,8 @@ TEST_F(ShopTest, ModelOfCalculationIsReadFromTheModelsText) {
         int object, mode, model;
     };
     for (const Case& c : {Case{"14=,2", 14, -1, 0}, Case{"14=7", 14, -1, 0}, Case{"12=5,2;14=7,1", 14, 1, 7},
-                          Case{"12=5,2.14=7,1", 12, 2, 5}, Case{"12=5,2", 13, -1, 0}}) {
+                          Case{"12=5,2.14=7,1", 12, 2, 5}, Case{"12=5,2", 13, -1, 0},
+                          Case{"12=5,2\r\n14=7,1", 14, 1, 7}, Case{"12=5,2\n14=7,1\n", 12, 2, 5}}) {
         int mode = 99, model = 99;
         TShop::GetModelCalcOfTypeOper(c.text, c.object, mode, model);
         EXPECT_EQ(mode, c.mode) << c.text;
