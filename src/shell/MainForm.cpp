@@ -95,8 +95,10 @@ ui::MenuItem* topItem(ui::MainMenu* menu, const char* name, const char* caption)
 bool DecimalSeparatorIsPoint() {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", 1.23);
-    return std::string(text) == "1.23" && FormatMoney(Currency::fromDouble(1.23)) == "1.23";
+    return std::string(text) == "1.23";
 }
+
+bool MoneySeparatorIsPoint() { return FormatMoney(Currency::fromDouble(1.23)) == "1.23"; }
 
 // ---------------------------------------------------------------------------
 // Components
@@ -406,10 +408,12 @@ void TfrmMain::FormShow() {
     // The program formats numbers with "." between the whole and the
     // fractional part whatever the workstation's language says.
     ApplicationActivate();
-    if (!DecimalSeparatorIsPoint()) {
+    if (!DecimalSeparatorIsPoint())
         ShowWarning("Проверьте разделитель между целой и дробной частью числа (Панель управления => Язык и "
                     "стандарты => Числа)");
-    }
+    if (!MoneySeparatorIsPoint())
+        ShowWarning("Проверьте разделитель между целой и дробной частью числа (Панель управления => Язык и "
+                    "стандарты => Денежная единица)");
 
     try {
         // What a killed first start or a killed --create-enterprise left behind.

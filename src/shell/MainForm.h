@@ -350,8 +350,10 @@ private:
 };
 
 // The number formatting the program relies on ("." between the whole and the
-// fractional part) checked on 1.23; false when a routine gives another text.
+// fractional part) checked on 1.23, for numbers and for money amounts; false
+// when the routine gives another text.
 bool DecimalSeparatorIsPoint();
+bool MoneySeparatorIsPoint();
 
 // The group of objects of accounting whose price variables a formula setting
 // offers: for the setting FORMULA of a section beginning "ПРАЙС" (case
