@@ -1,5 +1,8 @@
 #include "equipment/csBarCode.h"
 
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
+
 namespace {
 
 std::string trimControl(const std::string& s) {
@@ -46,4 +49,32 @@ std::string TcsBarCode::GetSearchCode(const std::string& Text) {
     if (trimControl(Text).empty()) return {};
     Parse(Text);
     return Code;
+}
+
+void TcsBarCode::ReadSettings(TcsCommonSetting& Settings) {
+    const std::string_view s = "ШТРИХКОД";
+    auto text = [&](std::string_view key, std::string& field, std::string_view def, std::string_view caption) {
+        std::string v;
+        Settings.ReadString(s, key, v, def, caption);
+        field = Trim(v);
+    };
+    text("PrefLocal", PrefLocal, "20", "Префикс локального штрихкода");
+    LengthEAN13 = Settings.ReadInteger(s, "LengthEAN13", 13, "Количество символов штрихкода EAN13");
+    LengthEAN8 = Settings.ReadInteger(s, "LengthEAN8", 8, "Количество символов штрихкода EAN8");
+    text("PrefWeight", PrefWeight, "25", "Префикс весового штрихкода");
+    text("PrefWeight2", PrefWeight2, "", "Префикс дополнительного  весового штрихкода");
+    text("PrefWeight3", PrefWeight3, "", "Префикс дополнительного  весового штрихкода 2");
+    LenShortCode = Settings.ReadInteger(s, "LenShortCode", 5, "Длина короткого кода");
+    auto lines = [&](std::string_view key, std::vector<std::string>& field, std::string_view caption) {
+        std::string v;
+        Settings.ReadString(s, key, v, "", caption);
+        field.clear();
+        for (std::string line : SplitText(v, '\n')) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            field.push_back(line);
+        }
+        while (!field.empty() && field.back().empty()) field.pop_back();
+    };
+    lines("DiscountPrefics", DiscountPrefics, "Префиксы для кодов дисконтной системы");
+    lines("DiscountSuffics", DiscountSuffics, "Суффиксы для кодов дисконтной системы");
 }

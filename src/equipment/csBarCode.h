@@ -8,6 +8,9 @@
 //   bc.Parse("2512345012345");   // Code "2512345", Weight 1.234, Kind 2
 
 #include <string>
+#include <vector>
+
+class TcsCommonSetting;
 
 class TcsBarCode {
 public:
@@ -19,6 +22,12 @@ public:
     std::string PrefWeight2;
     std::string PrefWeight3;
     int LenShortCode = 5;
+    // Discount-card prefixes and suffixes, paired by position.
+    std::vector<std::string> DiscountPrefics, DiscountSuffics;
+
+    // Reads the settings, creating each with its default and caption when
+    // missing.
+    void ReadSettings(TcsCommonSetting& Settings);
 
     // Result of the last Parse.
     std::string Code;

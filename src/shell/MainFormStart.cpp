@@ -199,6 +199,11 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         }
     }
 
+    if (shopLabel_ && shopLabel_->UseBarCode) {
+        ShowSplashProgress("Инициализация компонентов: Штрих-код");
+        csBarCode_.ReadSettings(csCommonSetting);
+    }
+
     if (FullStart) {
         ShowSplashProgress("Проверка версии");
         shop.RunNewVersionTasks();
@@ -218,6 +223,10 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     DestroyAllForms();
 
     if (shop.DateFiltrDoc.isEmptyDate() || shop.DateActual.isEmptyDate()) ShowSetDateActual();
+    if (shopLabel_ && shopLabel_->UseLabelPartia && !HasParams() &&
+        csCommonSetting.ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку"))
+        ShowError("Внимание!!! Настройки <Использовать партионный учет> и <Использовать параллельную картотеку> "
+                  "являются несовместимыми");
 
     if (PrintQueueLock().Owned()) SkipStep("the print queue window (trade equipment is not built yet)");
     if (User.LoginScriptId > 0) RunStoredScript(User.LoginScriptId);

@@ -137,6 +137,12 @@ TEST_F(MainFormTest, FirstStartOpensTheDemoAndBuildsTheSystemObjectsInOrder) {
     // The announced steps in their order, each step whose subsystem is not
     // built yet listed as skipped.
     const std::vector<std::string>& p = start->StartProtocol;
+    // The goods use bar codes by default: their rules are read (and made).
+    EXPECT_TRUE(contains(p, "Инициализация компонентов: Штрих-код"));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM CommonSetting WHERE Section = 'ШТРИХКОД' AND "
+                                                 "VarName IN ('PREFLOCAL', 'LENSHORTCODE', 'DISCOUNTPREFICS')")
+                  .asInt64(),
+              3);
     const std::vector<std::string> steps = {"Соединение с базой данных",
                                             "Инициализация компонентов: Отчеты",
                                             "Инициализация компонентов: Предприятие",
