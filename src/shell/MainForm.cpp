@@ -399,7 +399,6 @@ void TfrmMain::FormShow() {
     GenId->TableNameForSelect = "Setting";
     GenId->Retrieve = 10;
     csCommonSetting.GenId = GenId.get();
-    SkipStep("help topics (the help subsystem is not built yet)");
 
     wait_ = std::make_unique<TWaitMessage>();
     S_Rights.Clear();

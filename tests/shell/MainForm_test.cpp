@@ -137,6 +137,8 @@ TEST_F(MainFormTest, FirstStartOpensTheDemoAndBuildsTheSystemObjectsInOrder) {
     // The announced steps in their order, each step whose subsystem is not
     // built yet listed as skipped.
     const std::vector<std::string>& p = start->StartProtocol;
+    // Help is part of the program: the start no longer lists it as missing.
+    EXPECT_FALSE(contains(p, "help topics"));
     // The goods use bar codes by default: their rules are read (and made).
     EXPECT_TRUE(contains(p, "Инициализация компонентов: Штрих-код"));
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM CommonSetting WHERE Section = 'ШТРИХКОД' AND "
