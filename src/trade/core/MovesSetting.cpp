@@ -9,6 +9,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/db/SqlText.h"
+#include "trade/core/SettingsRows.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -521,25 +522,11 @@ bool SetMovesCounter(TShop& Shop, int Id, std::string_view Text, std::string& Er
 }
 
 bool SetMovesSettingGroup(TShop& Shop, const std::vector<int>& Ids, std::optional<int> IdSettingGroup) {
-    if (!IdSettingGroup) return false;
-    std::string list;
-    for (int id : Ids)
-        if (id > 0) list += std::to_string(id) + ",";
-    if (list.empty()) return false;
-    TSqlCondition where = SQLWhereFromCommaString(list, "Id");
-    TSqlParamValues params = where.Params;
-    params.push_back({"IdSettingGroup", Value(*IdSettingGroup)});
-    return Shop.ExecSQL("UPDATE Moves SET IdSettingGroup = :IdSettingGroup WHERE " + where.Text, params);
+    return SetSettingGroupOfRows(Shop, "Moves", Ids, IdSettingGroup);
 }
 
 bool MovesListFits(TShop& Shop, const std::string& Column, const std::string& Text, std::string& Warning) {
-    int length = 0;
-    if (!Shop.GetFieldLength("MOVES", UpperCaseRus(Column), length) || length <= 0) return true;
-    const int textLength = Utf8Length(Text);
-    if (textLength <= length) return true;
-    Warning = "Длина поля <Moves." + Column + "> " + std::to_string(length) + ". \nДлина списка " +
-              std::to_string(textLength) + ". Список не сохранен: он не помещается в поле";
-    return false;
+    return ListFitsColumn(Shop, "Moves", Column, Text, Warning);
 }
 
 const std::vector<TMovesListAction>& MovesListActions() {

@@ -6,6 +6,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "trade/core/SettingsRows.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -246,25 +247,11 @@ void DeleteTypeOperRights(TShop& Shop, int Id) {
 }
 
 bool SetTypeOperSettingGroup(TShop& Shop, const std::vector<int>& Ids, std::optional<int> IdSettingGroup) {
-    if (!IdSettingGroup) return false;
-    std::string list;
-    for (int id : Ids)
-        if (id > 0) list += std::to_string(id) + ",";
-    if (list.empty()) return false;
-    TSqlCondition where = SQLWhereFromCommaString(list, "Id");
-    TSqlParamValues params = where.Params;
-    params.push_back({"IdSettingGroup", Value(*IdSettingGroup)});
-    return Shop.ExecSQL("UPDATE Type_Oper SET IdSettingGroup = :IdSettingGroup WHERE " + where.Text, params);
+    return SetSettingGroupOfRows(Shop, "Type_oper", Ids, IdSettingGroup);
 }
 
 bool TypeOperListFits(TShop& Shop, const std::string& Column, const std::string& Text, std::string& Warning) {
-    int length = 0;
-    if (!Shop.GetFieldLength("TYPE_OPER", UpperCaseRus(Column), length) || length <= 0) return true;
-    const int textLength = int(Utf8Length(Text));
-    if (textLength <= length) return true;
-    Warning = "Длина поля <Type_oper." + Column + "> " + std::to_string(length) + ". \nДлина списка " +
-              std::to_string(textLength) + ". Список не сохранен: он не помещается в поле";
-    return false;
+    return ListFitsColumn(Shop, "Type_oper", Column, Text, Warning);
 }
 
 const std::vector<TTypeOperListAction>& TypeOperListActions() {

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the settings windows of objects of accounting and kinds of movement do
+// alike on their own table's rows.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TShop;
+
+// Puts the rows Ids (ids above 0) of Table into the section of settings
+// IdSettingGroup; false when none is given or the statement fails.
+bool SetSettingGroupOfRows(TShop& Shop, std::string_view Table, const std::vector<int>& Ids,
+                           std::optional<int> IdSettingGroup);
+// Whether a list fits its column of Table; otherwise the warning says why the
+// list is not stored. A column of unknown length takes any list.
+bool ListFitsColumn(TShop& Shop, std::string_view Table, const std::string& Column, const std::string& Text,
+                    std::string& Warning);
