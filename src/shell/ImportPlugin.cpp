@@ -3,6 +3,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/os/Folders.h"
+#include "platform/os/Library.h"
 #include "platform/os/Paths.h"
 #include "users/User.h"
 
@@ -14,27 +15,6 @@
 
 namespace {
 
-bool safeEntry(const std::string& Path, bool Folder, std::string& Error) {
-    struct stat st{};
-    if (::stat(Path.c_str(), &st) != 0) {
-        Error = "нет файла " + Path;
-        return false;
-    }
-    if (Folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
-        Error = "не тот вид файла: " + Path;
-        return false;
-    }
-    if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
-        Error = "чужой владелец: " + Path;
-        return false;
-    }
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-        Error = "запись разрешена другим: " + Path;
-        return false;
-    }
-    return true;
-}
-
 using InitFn = void (*)();
 using CreateFn = QxImportPlugin* (*)();
 
@@ -44,22 +24,13 @@ int ImportRightsMask(const TUser& User) {
     return (User.HasRight(3, 309) ? 1 : 0) + (User.HasRight(3, 350) ? 10 : 0) + (User.HasRight(3, 359) ? 100 : 0);
 }
 
-bool SafeLibraryFile(const std::string& Path, std::string& Error) {
-    const std::filesystem::path p(Path);
-    if (!p.is_absolute()) {
-        Error = "путь не полный: " + Path;
-        return false;
-    }
-    return safeEntry(Path, false, Error) && safeEntry(p.parent_path().string(), true, Error);
-}
-
 QxImportPlugin* TImportPluginLoader::LoadImportPlugin(int RightsMask) {
     if (!LibraryHandle) {
         const std::string path =
             LibraryPath.empty() ? qx::os::joinPath(qx::os::folderOf(qx::os::executablePath()), ImportLibraryName)
                                 : LibraryPath;
         std::string why;
-        if (SafeLibraryFile(path, why)) LibraryHandle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        LibraryHandle = qx::os::loadSafeLibrary(path, why);
     }
     if (!LibraryHandle) {
         ShowMessage("Не найдена DLL  \"QuaxelImport.dll\".");

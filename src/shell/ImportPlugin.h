@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/Library.h"
+
 class TUser;
 
 extern "C" {
@@ -37,10 +39,8 @@ inline constexpr const char* ImportLibraryName = "QuaxelImport.dll";
 // 1 for right 309, 10 for 350, 100 for 359 (kind 3).
 int ImportRightsMask(const TUser& User);
 
-// Whether a library file may be loaded: an absolute path to a regular file
-// that it and its folder are owned by root or by us and are writable by
-// nobody else. The reason in Error otherwise.
-bool SafeLibraryFile(const std::string& Path, std::string& Error);
+// Whether a library file may be loaded (see qx::os::safeLibraryFile).
+inline bool SafeLibraryFile(const std::string& Path, std::string& Error) { return qx::os::safeLibraryFile(Path, Error); }
 
 class TImportPluginLoader {
 public:

@@ -11,6 +11,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/EnterpriseKey.h"
 #include "core/data/SettingSecret.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Paths.h"
@@ -535,10 +536,10 @@ void TfrmMain::csSelectBaseAfterExecute() {
     {
         std::string keyFile = Trim(csSelectBase.Config().commonValue("SETTINGSKEYFILE"));
         keyFile = keyFile.empty() ? HomeDir + csSelectBase.BaseName + ".key" : csSelectBase.ResolvePath(keyFile);
-        std::string error;
-        if (!LoadSettingSecretKeyFile(keyFile, error)) {
-            SetSettingSecretKey({});
-            protocol("no key of the secret settings: " + error);
+        std::string message;
+        if (!OpenEnterpriseSettingsKey(MainConnectionName, keyFile, message)) {
+            protocol("no key of the secret settings: " + message);
+            ShowWarning(message);
         }
     }
 

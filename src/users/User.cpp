@@ -298,10 +298,12 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     int found = -1;
     std::string newHash;  // set when the stored form is to be replaced
     const std::string typed(Password);
+    bool slow = false;  // a full derivation was done (a hash checked or made)
     for (size_t i = 0; i < accounts.Rows.size() && found < 0; ++i) {
         const std::string hash = Trim(field(accounts, i, "PassHash"));
         const std::string old = TrimRight(field(accounts, i, UserPasswField));
         if (!hash.empty()) {
+            slow = true;
             if (VerifyUserPassword(typed, hash)) found = static_cast<int>(i);
             continue;
         }
@@ -329,8 +331,10 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
             newHash = HashUserPassword(typed);
         }
     }
-    // Unknown codes take as long as wrong passwords.
-    if (accounts.Empty()) (void)VerifyUserPassword(typed, HashUserPassword("", 1000));
+    // Unknown codes and accounts of the old password forms take as long as
+    // wrong passwords of hashed ones: the time tells no code that exists.
+    if (!newHash.empty()) slow = true;
+    if (!slow) SpendUserPasswordCheck(typed);
     if (found < 0) return refuse("Отказ в регистрации");
 
     const size_t row = static_cast<size_t>(found);
@@ -359,6 +363,11 @@ bool TUser::CheckLogin(std::string_view Code, std::string_view Password) {
     ListIdFilial = Trim(field(accounts, row, "ListIdFilial"));
     UserGroups = "," + ListIdUserGroup + "," + std::to_string(intField(accounts, row, "IdUserGroup")) + ",";
     const std::string params = field(accounts, row, "Params");
+    // An own database login that cannot be opened here (no key of the
+    // enterprise, or another one) must not quietly become the common one.
+    if (IsProtectedSettingSecret(params) && !RevealSettingSecret(params, kParamsContext))
+        return refuse("Учетные данные базы данных пользователя не удается прочитать: на этой рабочей станции нет "
+                      "ключа предприятия или он другой. Обратитесь к администратору.");
     DbLoginParams = AccountDbLoginParams(params);
     if (!IsProtectedSettingSecret(params) && !Trim(params).empty()) {
         if (HasSettingSecretKey()) {

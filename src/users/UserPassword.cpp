@@ -80,6 +80,13 @@ bool VerifyUserPassword(std::string_view Password, std::string_view Stored) {
     return CRYPTO_memcmp(hash, p.hash.data(), kHashBytes) == 0;
 }
 
+void SpendUserPasswordCheck(std::string_view Password) {
+    // One derivation of the full count, over a salt of no account.
+    unsigned char salt[kSaltBytes] = {};
+    unsigned char hash[kHashBytes];
+    (void)derive(Password, salt, kSaltBytes, UserPasswordIterations, hash, kHashBytes);
+}
+
 bool ConstantTimeEquals(std::string_view A, std::string_view B) {
     // Compare digests so that the length of the stored text leaks nothing either.
     unsigned char da[32], db[32];

@@ -20,5 +20,8 @@ bool IsUserPasswordHash(std::string_view Stored);
 // Whether the password matches the stored hash; compared in constant time.
 // False for anything that is not a hash of this form.
 bool VerifyUserPassword(std::string_view Password, std::string_view Stored);
+// Costs what checking a password against a stored hash costs, and checks
+// nothing: a refusal takes as long whatever the account was.
+void SpendUserPasswordCheck(std::string_view Password);
 // Compares two texts in time that does not depend on where they differ.
 bool ConstantTimeEquals(std::string_view A, std::string_view B);

@@ -9,6 +9,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/SettingSecret.h"
 #include "shell/DatabaseSchema.h"
 #include "users/UserPassword.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -250,3 +251,18 @@ TEST_F(UserTest, EditingAnotherAccountsRightsLeavesOnesOwn) {
 }
 
 } // namespace
+
+TEST_F(UserTest, AnOwnDatabaseLoginThatCannotBeOpenedHereRefusesTheLogin) {
+    SetSettingSecretKey(std::string(32, 'a'));
+    account(40, "anna", "pw");
+    exec("UPDATE Users SET Params = :P WHERE Id = 40",
+         {{"P", Value(StoredAccountDbLoginParams({{"DB_USERNAME", "CLERK"}, {"DB_USERPASS", "x"}}))}});
+    // Another key on this workstation: not the common login in its place.
+    SetSettingSecretKey(std::string(32, 'b'));
+    EXPECT_FALSE(user.CheckLogin("anna", "pw"));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("ключа предприятия"), std::string::npos) << boxes.back();
+    EXPECT_TRUE(user.DbLoginParams.empty());
+    SetSettingSecretKey("");
+    EXPECT_FALSE(user.CheckLogin("anna", "pw"));
+}

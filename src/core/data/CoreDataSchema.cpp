@@ -41,7 +41,10 @@ Unit coreDataSchema() {
                          {"DateActual", "DATE"},
                          {"DateFiltrDoc", "DATE"},
                          {"NPrice", "INTEGER"},
-                         {"GridFont", "VARCHAR(250)"}},
+                         {"GridFont", "VARCHAR(250)"},
+                         // Tells the enterprise's key of secret settings
+                         // from another one (see EnterpriseKey.h).
+                         {"SettingsKeyCheck", "VARCHAR(32)"}},
                         "Id"});
 
     for (const char* t : {"CommonSetting", "ReportSetting", "SettingGroup", "COMMONSETTINGAction", "Setting"})

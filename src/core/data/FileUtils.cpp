@@ -52,7 +52,8 @@ bool appendText(std::string_view fileName, const std::string& text) noexcept {
         const std::string path = qx::os::toNativePath(fileName);
         std::lock_guard lock(logMutex);
         // Others may read a log, never write into it.
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        // A link planted in its place is refused, not followed.
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) return false;
         // Other programs (another workstation's copy on a shared folder)
         // append to the same log; the file lock keeps their blocks whole.

@@ -208,6 +208,9 @@ void TcsCommonSetting::ReadPassword(std::string_view Section, std::string_view V
     if (auto v = value(Section, VarName)) {
         if (auto plain = RevealSettingSecret(*v, secretContext(Section, VarName))) {
             Value = Trim(*plain);
+            // One stored in clear (by an older version or by hand) is
+            // enciphered now that it has been read.
+            if (!IsProtectedSettingSecret(*v) && !v->empty() && HasSettingSecretKey()) protectStored(Section, VarName, *v);
         } else {
             WriteErrorLog("Пароль в настройке " + UpperCaseRus(Section) + "/" + UpperCaseRus(VarName) +
                           " не удалось расшифровать: нет ключа или ключ другой");
@@ -519,6 +522,37 @@ void TcsCommonSetting::SaveSettingRecord(const TSettingRecord& Row, bool Insert)
 
     if (cache_) cache_->SetString(cacheKey(section, name), stored);
     Changed = true;
+}
+
+void TcsCommonSetting::protectStored(std::string_view Section, std::string_view VarName, const std::string& Clear) {
+    const std::string section = UpperCaseRus(Section);
+    const std::string name = UpperCaseRus(VarName);
+    try {
+        const std::string stored = ProtectSettingSecret(Clear, secretContext(Section, VarName));
+        TqxSqlConnection& conn = connection();
+        WriteTransaction tx(conn);
+        TqxSQLQuery update;
+        update.SetSQLConnection(&conn);
+        update.TransactionLevel = tx.Level();
+        // Only the clear text read is replaced: a value saved meanwhile stays.
+        update.SetSQL("UPDATE " + qx::db::sqlIdentifier(tableName_) +
+                      " SET VarValue = :Stored WHERE Upper(Section) = :Section AND Upper(VarName) = :VarName"
+                      " AND VarValue = :Clear");
+        update.ParamByName("Stored") = qx::db::Value(stored);
+        update.ParamByName("Section") = qx::db::Value(section);
+        update.ParamByName("VarName") = qx::db::Value(name);
+        update.ParamByName("Clear") = qx::db::Value(Clear);
+        update.ExecSQL();
+        tx.Commit();
+        if (cache_) {
+            const std::string key = cacheKey(Section, VarName);
+            const int i = cache_->IndexOfKey(key);
+            if (i >= 0 && cache_->StringAt(i) == Clear) cache_->SetString(key, stored);
+        }
+    } catch (...) {
+        // The value was read; it stays in clear until the next read.
+        WriteErrorLog("Пароль в настройке " + section + "/" + name + " не удалось зашифровать: " + GetErrorText());
+    }
 }
 
 std::string TcsCommonSetting::EditableValue(std::string_view Section, std::string_view VarName, int VarType,

@@ -187,6 +187,8 @@ private:
     // nothing when the setting does not exist.
     std::optional<std::string> value(std::string_view Section, std::string_view VarName);
     std::optional<Row> readRow(std::string_view Section, std::string_view VarName);
+    // Replaces a password stored in clear by its enciphered text.
+    void protectStored(std::string_view Section, std::string_view VarName, const std::string& Clear);
     TGenId& generator();
     TqxSqlConnection& connection() const;
     std::string lookUpRowName(const std::vector<std::string>& InfoLines, std::string_view Value);

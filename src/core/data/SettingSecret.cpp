@@ -78,44 +78,55 @@ void SetSettingSecretKey(std::string Key) {
 
 bool HasSettingSecretKey() { return !currentKey().empty(); }
 
+bool CreateSettingSecretKeyFile(const std::filesystem::path& File, std::string& Error) {
+    Error.clear();
+    unsigned char key[kKeySize];
+    if (RAND_bytes(key, sizeof key) != 1) {
+        Error = "Не удалось создать ключ";
+        return false;
+    }
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : key) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    hex += '\n';
+    // Written whole under a name of its own, synced, then linked into
+    // place: a process killed on the way leaves no empty key file that
+    // every later start would refuse. A key file that is there already is
+    // never replaced.
+    std::string temp = File.string() + ".XXXXXX";
+    const int out = ::mkstemp(temp.data());
+    bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0 &&
+                   ::write(out, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(out) == 0;
+    if (out >= 0 && ::close(out) != 0) written = false;
+    const bool linked = written && ::link(temp.c_str(), File.c_str()) == 0;
+    const bool taken = written && !linked && errno == EEXIST;
+    if (out >= 0) ::unlink(temp.c_str());
+    if (taken) {
+        Error = "Файл ключа " + File.string() + " уже есть";
+        return false;
+    }
+    if (!linked) {
+        Error = "Не удалось записать файл ключа " + File.string();
+        return false;
+    }
+    if (const int dir = ::open(File.parent_path().empty() ? "." : File.parent_path().c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return LoadSettingSecretKeyFile(File, Error);
+}
+
 bool LoadSettingSecretKeyFile(const std::filesystem::path& File, std::string& Error) {
     Error.clear();
     int fd = ::open(File.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        unsigned char key[kKeySize];
-        if (RAND_bytes(key, sizeof key) != 1) {
-            Error = "Не удалось создать ключ";
-            return false;
-        }
-        static const char* digits = "0123456789abcdef";
-        std::string hex;
-        for (unsigned char b : key) {
-            hex += digits[b >> 4];
-            hex += digits[b & 15];
-        }
-        hex += '\n';
-        // Written whole under a name of its own, synced, then linked into
-        // place: a process killed on the way leaves no empty key file that
-        // every later start would refuse. A start that lost the race to
-        // another one reads the other's key.
-        std::string temp = File.string() + ".XXXXXX";
-        const int out = ::mkstemp(temp.data());
-        bool written = out >= 0 && ::fchmod(out, S_IRUSR | S_IWUSR) == 0 &&
-                       ::write(out, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(out) == 0;
-        if (out >= 0 && ::close(out) != 0) written = false;
-        if (written && ::link(temp.c_str(), File.c_str()) != 0 && errno != EEXIST) written = false;
-        if (out >= 0) ::unlink(temp.c_str());
-        if (!written) {
-            Error = "Не удалось записать файл ключа " + File.string();
-            return false;
-        }
-        if (const int dir = ::open(File.parent_path().empty() ? "." : File.parent_path().c_str(),
-                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        fd = ::open(File.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        Error = "Нет файла ключа " + File.string();
+        return false;
     }
     if (fd < 0) {
         Error = "Не удалось прочитать файл ключа " + File.string();
@@ -211,4 +222,23 @@ std::optional<std::string> RevealSettingSecret(std::string_view Stored, std::str
     int finalLen = 0;
     if (EVP_DecryptFinal_ex(ctx.get(), u(plain.data()) + len, &finalLen) != 1) return std::nullopt;
     return plain;
+}
+
+std::string SettingSecretKeyCheck() {
+    const std::string key = currentKey();
+    if (key.empty()) return {};
+    // A digest of the key with a fixed text: tells whether two workstations
+    // hold one key without telling anything of the key.
+    const std::string text = key + "settings key check";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 failed");
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < 16 && i < len; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+    return hex;
 }

@@ -19,11 +19,19 @@
 void SetSettingSecretKey(std::string Key);
 bool HasSettingSecretKey();
 
-// Reads the key file; when the file does not exist, a new random key is
-// written to it first (owner read and write only). False with the reason in
-// Error when the file cannot be read or written, holds no key, is a link, or
-// may be read or written by others than its owner.
+// Reads the key file. False with the reason in Error when the file does not
+// exist, cannot be read, holds no key, is a link, or may be read or written
+// by others than its owner.
 bool LoadSettingSecretKeyFile(const std::filesystem::path& File, std::string& Error);
+
+// Writes a new random key to a file that does not exist yet (owner read and
+// write only) and loads it. False with the reason when the file is there
+// already or cannot be written.
+bool CreateSettingSecretKeyFile(const std::filesystem::path& File, std::string& Error);
+
+// 32 hexadecimal digits that tell one key from another (a keyed digest of a
+// fixed text); empty without a key.
+std::string SettingSecretKeyCheck();
 
 // Whether a stored value is an enciphered one.
 bool IsProtectedSettingSecret(std::string_view Stored);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/os/CodePage.h"
+#include "platform/ui/XlsxText.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRender.h"
 
@@ -178,22 +179,27 @@ public:
         lxw_workbook* wb = workbook_new(f.c_str());
         if (!wb) throw ReportError("Не удалось создать файл \"" + f + "\"");
         lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        lxw_error failed = LXW_NO_ERROR;
         lxw_row_t row = 0;
-        for (int p = first; p <= last; ++p)
+        for (int p = first; p <= last && failed == LXW_NO_ERROR; ++p)
             for (const auto& cells : PageCells(r, p)) {
-                for (size_t c = 0; c < cells.size(); ++c) {
+                for (size_t c = 0; c < cells.size() && failed == LXW_NO_ERROR; ++c) {
                     const std::string& text = cells[c];
                     // Numbers as numbers, so the sheet can total them.
                     char* end = nullptr;
                     const double v = std::strtod(text.c_str(), &end);
                     if (!text.empty() && end && *end == '\0' && text.find_first_of(" \t") == std::string::npos)
-                        worksheet_write_number(ws, row, static_cast<lxw_col_t>(c), v, nullptr);
+                        failed = worksheet_write_number(ws, row, static_cast<lxw_col_t>(c), v, nullptr);
                     else
-                        worksheet_write_string(ws, row, static_cast<lxw_col_t>(c), text.c_str(), nullptr);
+                        failed = qx::ui::writeXlsxText(ws, row, static_cast<lxw_col_t>(c), text);
                 }
                 ++row;
             }
-        if (workbook_close(wb) != LXW_NO_ERROR) throw ReportError("Не удалось записать файл \"" + f + "\"");
+        // A failed cell (a sheet too long, no memory) fails the export
+        // rather than leaving a sheet with cells missing.
+        const lxw_error closed = workbook_close(wb);
+        if (failed != LXW_NO_ERROR || closed != LXW_NO_ERROR)
+            throw ReportError("Не удалось записать файл \"" + f + "\": " + lxw_strerror(failed != LXW_NO_ERROR ? failed : closed));
     }
 };
 

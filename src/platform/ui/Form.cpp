@@ -76,13 +76,28 @@ Form::Form(Component* owner) : Control(owner) {
                    [this](const Variant& v) { setClientSize(width(), int(v.asIntOr())); });
 }
 
-Form::~Form() {
+void Form::runDestroyHandler() {
+    if (destroyHandled_) return;
+    destroyHandled_ = true;
     if (OnDestroy) {
         try {
             OnDestroy(this);
         } catch (...) {
         }
     }
+}
+
+void Form::prepareDestroy() {
+    beginDestroy();
+    runDestroyHandler();
+    Control::prepareDestroy();
+}
+
+Form::~Form() {
+    // Marked first: what its components do as they go (a menu letting go
+    // of its tool bar) sees a form being destroyed.
+    beginDestroy();
+    runDestroyHandler();
     if (visible_) {
         visible_ = false;
         if (auto* p = app().presenter()) p->formHidden(*this);

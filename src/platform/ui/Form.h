@@ -154,9 +154,14 @@ protected:
     virtual void activeChanged();
     void componentRemoved(Component* c) override;
     Component* ownerForChildren() override { return this; }
+    // Freed by its owner or free(): marked as going and OnDestroy run while
+    // the whole form (its subclass too) still exists.
+    void prepareDestroy() override;
 
 private:
     void forgetControl(Control* c);
+    // OnDestroy, once.
+    void runDestroyHandler();
     // 0: the key went through, 1: a handler cleared it, 2: a shortcut or dialog key took it.
     int dispatchKeyDownEx(KeyCode key, ShiftState shift);
     bool dispatchKeyPressTo(Control* target, char32_t ch);
@@ -169,6 +174,7 @@ private:
     ModalResult modalResult_ = mr::None;
     bool modal_ = false;
     bool created_ = false;
+    bool destroyHandled_ = false;
     bool shownOnce_ = false;
     FormStyle formStyle_ = FormStyle::Normal;
     BorderStyle borderStyle_ = BorderStyle::Sizeable;

@@ -7,6 +7,8 @@
 #include <pugixml.hpp>
 #include <xlsxwriter.h>
 
+#include "platform/ui/XlsxText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -253,6 +255,12 @@ void writeXml(const GridExportTable& t, const std::string& path) {
 void writeXlsx(const GridExportTable& t, const std::string& path) {
     lxw_workbook* book = workbook_new(path.c_str());
     if (!book) cannotWrite(path);
+    // The first failed call is the one reported; the book is closed (and so
+    // freed) either way.
+    lxw_error failed = LXW_NO_ERROR;
+    auto note = [&](lxw_error e) {
+        if (failed == LXW_NO_ERROR) failed = e;
+    };
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
@@ -269,26 +277,27 @@ void writeXlsx(const GridExportTable& t, const std::string& path) {
         return decimals[size_t(places)];
     };
     for (size_t c = 0; c < t.columns.size(); ++c) {
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(4.0, t.columns[c].width / 7.0), nullptr);
-        worksheet_write_string(sheet, 0, lxw_col_t(c), t.columns[c].title.c_str(), bold);
+        note(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(4.0, t.columns[c].width / 7.0), nullptr));
+        note(writeXlsxText(sheet, 0, lxw_col_t(c), t.columns[c].title, bold));
     }
     lxw_row_t row = 1;
     for (auto& l : t.lines) {
-        for (size_t c = 0; c < l.texts.size(); ++c) {
+        for (size_t c = 0; c < l.texts.size() && failed == LXW_NO_ERROR; ++c) {
             const db::Value& v = c < l.values.size() ? l.values[c] : db::Value();
             if (!v.isNull()) {
                 double x = v.is<db::Decimal>() ? v.get<db::Decimal>().toDouble() : v.asDouble();
-                worksheet_write_number(sheet, row, lxw_col_t(c), x, numberFormat(shownDecimals(l.texts[c])));
+                note(worksheet_write_number(sheet, row, lxw_col_t(c), x, numberFormat(shownDecimals(l.texts[c]))));
             } else if (!l.texts[c].empty()) {
                 lxw_format* f = l.kind == GridCell::Kind::Group ? bold : l.kind == GridCell::Kind::GroupFooter ? italic : nullptr;
-                worksheet_write_string(sheet, row, lxw_col_t(c), l.texts[c].c_str(), f);
+                note(writeXlsxText(sheet, row, lxw_col_t(c), l.texts[c], f));
             }
         }
         ++row;
     }
     for (size_t c = 0; c < t.footer.size(); ++c)
-        if (!t.footer[c].empty()) worksheet_write_string(sheet, row, lxw_col_t(c), t.footer[c].c_str(), bold);
-    if (workbook_close(book) != LXW_NO_ERROR) cannotWrite(path);
+        if (!t.footer[c].empty()) note(writeXlsxText(sheet, row, lxw_col_t(c), t.footer[c], bold));
+    const lxw_error closed = workbook_close(book);
+    checkXlsx(failed != LXW_NO_ERROR ? failed : closed, path);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "platform/os/TextCase.h"
 
 #include "core/data/NumberText.h"
+#include "core/data/AppHooks.h"
 #include "core/data/csDialog.h"
 #include "platform/image/Scanner.h"
 #include "platform/os/FileReplace.h"
 #include "platform/os/Folders.h"
+#include "platform/os/Library.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clipboard.h"
@@ -761,8 +763,11 @@ void TcsFrameImageViewer::ToolButtonEditClick() {
     try {
         if (!s.editorLibrary) {
             const std::string path = ImageEditorLibraryPath();
-            // Only the program's own file: a name alone would let the loader search.
-            if (qx::os::toNativePath(path).rfind('/', 0) == 0) s.editorLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            // Only the program's own file (a name alone would let the loader
+            // search), and only one nobody else could have replaced.
+            std::string why;
+            s.editorLibrary = qx::os::loadSafeLibrary(qx::os::toNativePath(path), why);
+            if (!s.editorLibrary) WriteErrorLog("Редактор изображений не загружен: " + why);
             if (!s.editorLibrary) {
                 ShowError("Не найдена DLL редактора \"ImageEditor.dll\".");
                 return;

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 using namespace qx::ui;
 namespace db = qx::db;
 
@@ -848,25 +850,41 @@ void TBDBGrid::ViewMemo() {
         line = MemoFields[size_t(chosen)];
     }
     const std::string fieldName = Trim(qx::os::nameOf(line));
-    const std::string fileName = (std::filesystem::path(GridTempDir.empty() ? "." : GridTempDir) / ("med_" + NowFileStamp())).string();
+    // A name of its own, made by us: never a file or link somebody put there.
+    std::string fileName =
+        (std::filesystem::path(GridTempDir.empty() ? "." : GridTempDir) / ("med_" + NowFileStamp() + "_XXXXXX")).string();
+    bool handedOver = false;
     try {
-        std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-        out << ds->fieldByName(fieldName).asString();
-        out.close();
-        if (OnViewMemo && OnViewMemo(this, fieldName, fileName)) return;
+        const int fd = ::mkstemp(fileName.data());
+        if (fd < 0) throw std::runtime_error("mkstemp");
+        const std::string text = ds->fieldByName(fieldName).asString();
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (::close(fd) != 0 || !written) throw std::runtime_error("write");
+        if (OnViewMemo && OnViewMemo(this, fieldName, fileName)) {
+            handedOver = true;
+            return;
+        }
         if (GridExtTextEditor.empty()) {
             // Without a viewer of the workstation's own the text shows in ours.
-            std::vector<std::string> lines = SplitText(ds->fieldByName(fieldName).asString(), '\n');
+            std::filesystem::remove(fileName);
+            std::vector<std::string> lines = SplitText(text, '\n');
             for (std::string& l : lines) l = TrimRight(l);
             ShowInfoMemoLines(lines, fieldName);
             return;
         }
-        // The editor gets the file as one argument, never through a shell.
+        // The editor gets the file as one argument, never through a shell;
+        // it reads it after we return, so the file stays for the temp
+        // folder's clean-up.
         qx::os::DesktopOpenOptions options;
         options.opener = GridExtTextEditor;
         std::string error;
         if (!qx::os::openWithDesktop(fileName, error, options)) throw std::runtime_error(error);
+        handedOver = true;
     } catch (...) {
+        if (!handedOver) {
+            std::error_code ec;
+            std::filesystem::remove(fileName, ec);
+        }
         ShowInfo("Ошибка при вызове внешнего редактора: \n" + GridExtTextEditor);
     }
 }

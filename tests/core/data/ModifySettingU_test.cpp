@@ -307,6 +307,14 @@ TEST_F(CommonSettingTest, PasswordsAreNeverWrittenInClear) {
                   .asInt64(),
               0);
 
+    // One stored in clear (an older version, a hand edit) is enciphered once read.
+    exec("INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES (9009, 'ПАРОЛИ', 'СТАРЫЙ', 13, 'open')");
+    store.ReadPassword("Пароли", "Старый", s, "", "");
+    EXPECT_EQ(s, "open");
+    EXPECT_EQ(stored("ПАРОЛИ", "СТАРЫЙ").value.rfind("enc1:", 0), 0u);
+    store.ReadPassword("Пароли", "Старый", s, "", "");
+    EXPECT_EQ(s, "open");
+
     // A value copied into another setting does not open there.
     exec("INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue) VALUES (9008, 'ПАРОЛИ', 'КОПИЯ', 13, :V)",
          {{"V", Value(r.value)}});

@@ -37,12 +37,15 @@ TEST(SettingSecret, ASecretOpensOnlyWithItsKeyAndForItsSetting) {
     EXPECT_EQ(RevealSettingSecret("old clear text", "C"), "old clear text");
 }
 
-TEST(SettingSecret, AMissingKeyFileIsCreatedForTheOwnerOnlyAndLoadsAgain) {
+TEST(SettingSecret, AKeyFileIsCreatedForTheOwnerOnlyNeverOverAnotherAndLoadsAgain) {
     KeyReset reset;
     qx::test::TempDir dir;
     const auto file = dir.path() / "settings.key";
     std::string error;
-    ASSERT_TRUE(LoadSettingSecretKeyFile(file, error)) << error;
+    // Reading never makes a key of its own.
+    EXPECT_FALSE(LoadSettingSecretKeyFile(file, error));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_TRUE(CreateSettingSecretKeyFile(file, error)) << error;
     EXPECT_TRUE(HasSettingSecretKey());
     const auto perms = std::filesystem::status(file).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
@@ -51,9 +54,14 @@ TEST(SettingSecret, AMissingKeyFileIsCreatedForTheOwnerOnlyAndLoadsAgain) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
     const std::string stored = ProtectSettingSecret("s", "C");
 
+    const std::string check = SettingSecretKeyCheck();
+    EXPECT_EQ(check.size(), 32u);
+    EXPECT_FALSE(CreateSettingSecretKeyFile(file, error));  // the key there stays
     SetSettingSecretKey("");
+    EXPECT_EQ(SettingSecretKeyCheck(), "");
     ASSERT_TRUE(LoadSettingSecretKeyFile(file, error)) << error;
     EXPECT_EQ(RevealSettingSecret(stored, "C"), "s");
+    EXPECT_EQ(SettingSecretKeyCheck(), check);
 
     std::ofstream(dir.path() / "bad.key") << "not a key\n";
     std::filesystem::permissions(dir.path() / "bad.key", std::filesystem::perms::owner_read);
@@ -66,7 +74,7 @@ TEST(SettingSecret, AKeyFileThatOthersCanReadIsRefused) {
     qx::test::TempDir dir;
     const auto file = dir.path() / "settings.key";
     std::string error;
-    ASSERT_TRUE(LoadSettingSecretKeyFile(file, error)) << error;
+    ASSERT_TRUE(CreateSettingSecretKeyFile(file, error)) << error;
     SetSettingSecretKey("");
     for (auto extra : {std::filesystem::perms::group_read, std::filesystem::perms::others_read,
                        std::filesystem::perms::others_write}) {

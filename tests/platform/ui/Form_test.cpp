@@ -337,3 +337,44 @@ TEST_F(UiTest, AControlIsFoundByNameAndChangedThroughItsProperties) {
     EXPECT_EQ(found->property("Value").asDouble(), 12.35);
     EXPECT_EQ(c.form->property("ModalResult").asIntOr(), 0);
 }
+
+namespace {
+
+// A form whose own members are gone once its destructor has run.
+class MemberForm : public Form {
+public:
+    explicit MemberForm(Component* owner) : Form(owner) {}
+    ~MemberForm() override { whole = false; }
+    bool whole = true;
+};
+
+// Notes whether its form was marked as going when it was freed.
+class WatchingButton : public Button {
+public:
+    explicit WatchingButton(Component* owner, bool* formGoing) : Button(owner), formGoing_(formGoing) {}
+    ~WatchingButton() override {
+        if (Form* f = form()) *formGoing_ = f->destroying();
+    }
+
+private:
+    bool* formGoing_;
+};
+
+} // namespace
+
+TEST_F(UiTest, OnDestroySeesTheWholeFormAndItsControlsSeeItGoing) {
+    for (bool byOwner : {false, true}) {
+        bool wholeInHandler = false, goingInHandler = false, formGoing = false;
+        auto* f = app().createForm<MemberForm>("frmMember");
+        f->add<WatchingButton>("btnWatch", &formGoing);
+        f->OnDestroy = [&](Component* c) {
+            wholeInHandler = static_cast<MemberForm*>(c)->whole;
+            goingInHandler = c->destroying();
+        };
+        if (byOwner) app().reset();
+        else f->free();
+        EXPECT_TRUE(wholeInHandler) << byOwner;
+        EXPECT_TRUE(goingInHandler) << byOwner;
+        EXPECT_TRUE(formGoing) << byOwner;
+    }
+}

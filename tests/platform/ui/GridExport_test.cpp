@@ -178,3 +178,19 @@ TEST_F(ExportTest, AFailedExportKeepsTheOldFileAndLeavesNoPart) {
     for (const auto& e : std::filesystem::directory_iterator(path(""))) files += e.is_regular_file();
     EXPECT_EQ(files, 1u);  // no temporary file left behind
 }
+
+TEST_F(ExportTest, XlsxCutsATextLongerThanACellHoldsInsteadOfDroppingIt) {
+    db::ClientDataSet memo;
+    memo.addFieldDef("NOTE", db::FieldType::Memo);
+    memo.createDataSet();
+    std::string longText;
+    for (int i = 0; i < 40000; ++i) longText += "ж";
+    memo.appendRecord({longText});
+    db::DataSource memoSource{&memo};
+    DataGrid* g = form->add<DataGrid>("grdMemo");
+    g->addColumn("NOTE", "Примечание", 200);
+    g->setDataSource(&memoSource);
+    exportGrid(*g, path("memo.xlsx"), GridExportFormat::Xlsx);
+    auto cells = xlsxCells(readFile(path("memo.xlsx")));
+    EXPECT_EQ(cells["A2"], longText.substr(0, 2 * 32767));
+}

@@ -346,10 +346,18 @@ TEST_F(ViewerTest, TheEditorPlugInEditsACopyAndIsLoadedOnlyByAbsolutePath) {
     viewer->ToolButtonEditClick();
     EXPECT_EQ(shown.back(), "Не найдена DLL редактора \"ImageEditor.dll\".");
 
+    // A copy that others may write (or in a folder they may write) is not loaded.
+    const auto copy = dir / "ImageEditor.so";
+    std::filesystem::copy_file(qx::test::besideTestProgram(QX_TEST_EDITOR_PLUGIN), copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+    SetImageEditorLibraryPath(copy.string());
+    viewer->ToolButtonEditClick();
+    EXPECT_EQ(shown.back(), "Не найдена DLL редактора \"ImageEditor.dll\".");
+
     SetImageEditorLibraryPath(qx::test::besideTestProgram(QX_TEST_EDITOR_PLUGIN));
     KeyCode f4 = vk::F4;
     viewer->ViewerKeyDown(f4, shift::None);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     ASSERT_TRUE(viewer->HasPicture());
     const img::Picture& after = *viewer->Picture();
     ASSERT_EQ(after.width, 6);

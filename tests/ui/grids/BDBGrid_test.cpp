@@ -10,11 +10,16 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "support/MainConnectionDatabase.h"
+#include "support/TempDir.h"
+#include "core/data/FileUtils.h"
 #include "ui/grids/GridSetting.h"
 #include "ui/grids/GridsSchema.h"
 #include "ui/grids/SortSql.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace qx::ui;
 namespace db = qx::db;
@@ -709,4 +714,35 @@ TEST_F(ClassicGridBehaviour, GridColumnsWidthIsTheLeftEdgeOfAColumn) {
     EXPECT_EQ(GridColumnsWidth(grid, 0), 15);
     EXPECT_EQ(GridColumnsWidth(grid, 2), 217);
     EXPECT_EQ(GridColumnsWidth(grid, 3), -1);
+}
+
+TEST_F(ClassicGridBehaviour, TheMemoViewerWritesAFileOfItsOwnAndNeverThroughAPlantedLink) {
+    qx::test::TempDir dir;
+    const std::string before = GridTempDir;
+    GridTempDir = dir.path().string();
+    // A link where a name made from the time alone would fall.
+    const auto outside = dir.path() / "outside.txt";
+    { std::ofstream(outside) << "чужое"; }
+    std::filesystem::create_symlink(outside, dir.path() / ("med_" + NowFileStamp()));
+    grid->MemoFields = {"NAME=Товар"};
+    std::vector<std::string> files;
+    grid->OnViewMemo = [&](Component*, const std::string& field, const std::string& file) {
+        EXPECT_EQ(field, "NAME");
+        std::ifstream in(file);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "Молоко");
+        EXPECT_FALSE(std::filesystem::is_symlink(file));
+        files.push_back(file);
+        return true;
+    };
+    grid->ViewMemo();
+    grid->ViewMemo();
+    GridTempDir = before;
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
+    std::ifstream in(outside);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "чужое");
 }

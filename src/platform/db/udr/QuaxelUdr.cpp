@@ -17,6 +17,7 @@
 #include <openssl/evp.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -158,13 +159,18 @@ public:
         in->setLength(status, 2, sizeof(ISC_LONG));
         in->setScale(status, 2, 0);
         describeVarChar(status, out, 0, 16);
-        layout_ = {slots(status, in->getMetadata(status)), slots(status, out->getMetadata(status))};
+        Layout layout{slots(status, in->getMetadata(status)), slots(status, out->getMetadata(status))};
+        std::lock_guard lock(mutex_);
+        layout_ = std::move(layout);
     }
     IExternalFunction* newItem(CheckStatusWrapper*, IExternalContext*, IRoutineMetadata*) override {
+        // One factory serves every attachment of a server at once.
+        std::lock_guard lock(mutex_);
         return new Function(layout_, des3Body);
     }
 
 private:
+    std::mutex mutex_;
     Layout layout_;
 };
 
