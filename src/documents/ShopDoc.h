@@ -317,7 +317,7 @@ private:
               int64_t* RowsAffected = nullptr);
 
     bool statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText, bool Post);
-    bool deleteSteps(int IdDoc, const std::string& Caption, std::string& ErrorText, bool ShowProgress);
+    bool deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std::string& Caption);
 
     TShop& shop_;
     TShopResort resort_;
