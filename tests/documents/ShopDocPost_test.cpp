@@ -4,6 +4,8 @@
 #include "core/data/SelectRows.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDoc.h"
+#include "bookkeeping/BuhOper.h"
+#include "core/data/ReportVariables.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/Moves.h"
 #include "trade/core/ShopScriptFunctions.h"
@@ -255,6 +257,17 @@ TEST_F(ShopDocPostTest, RefusalsChangeNothing) {
         EXPECT_EQ(snapshot(), before) << c.name;
         EXPECT_EQ(status(2), 0) << c.name;
     }
+    // Scripts read the register under both its names.
+    {
+        Moves move;
+        shop->ReadMoves(2, move);
+        move.RunScriptBeforeChangeStatus = 72;
+        std::string error;
+        doc().ChangeStatus(2, 77, move, "", error, true);
+        EXPECT_EQ(ReportVariables().Get("IdReestr").toInt(), 77);
+        EXPECT_EQ(ReportVariables().Get("IdReest").toInt(), 77);
+        EXPECT_EQ(status(2), 0);
+    }
     // A receipt printed on a fiscal register is not un-posted when its kind forbids it.
     for (bool server : {false, true}) {
         shop->UseSTPForChangeStatus = server;
@@ -313,6 +326,47 @@ TEST_F(ShopDocPostTest, AFailureAtAnyStepRollsEverythingBack) {
         }
     }
     EXPECT_EQ(failed.size(), steps.size());
+}
+
+TEST_F(ShopDocPostTest, PaymentsOfAPayingDocumentCountWhileItIsPosted) {
+    // Document 7 pays 15 of transfer 1.
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, Summa2, "
+         "SummaV, CountRow, SummaToOpl1) VALUES (7, '09.03.2024', 1, 10, 3, 30, 2, '+', 0, 15, 0, 0, 0, 15)");
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV) VALUES (1, 7, 1, 1, 15, 0)");
+    ASSERT_EQ(change(7), "");
+    EXPECT_DOUBLE_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asDouble(), 15);
+    // A failure while un-posting keeps the payment where it was.
+    DocPostingLinks().StepProbe = [](std::string_view step) {
+        if (step == "saldo") throw std::runtime_error("сбой");
+    };
+    EXPECT_NE(change(7), "");
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_DOUBLE_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asDouble(), 15);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 7").asInt64(), 1);
+    // Un-posted, its payments are withdrawn and unlinked.
+    ASSERT_EQ(change(7), "");
+    EXPECT_DOUBLE_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asDouble(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 7").asInt64(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT SummaToOpl1 FROM Main WHERE Id = 7").asDouble(), 0);
+    exec("DELETE FROM Main WHERE Id = 7");
+}
+
+TEST_F(ShopDocPostTest, UnpostingDeletesTheEntriesThatFollowTheDocumentInTheSameTransaction) {
+    shop->Service<TBuhOper>().DontEditOperByDoc = true;
+    ASSERT_EQ(change(1), "");
+    exec("INSERT INTO BuhOper (Id, IdMain, Summa, IsManual) VALUES (1, 1, 20, 0)");
+    exec("INSERT INTO BuhOper (Id, IdMain, Summa, IsManual) VALUES (2, 1, 5, 1)");
+    DocPostingLinks().StepProbe = [](std::string_view step) {
+        if (step == "saldo") throw std::runtime_error("сбой");
+    };
+    EXPECT_NE(change(1), "");
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE IdMain = 1").asInt64(), 2);
+    ASSERT_EQ(change(1), "");
+    // The entry made by hand stays.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE IdMain = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT IsManual FROM BuhOper WHERE IdMain = 1").asInt64(), 1);
+    exec("DELETE FROM BuhOper");
 }
 
 TEST_F(ShopDocPostTest, TwoWorkstationsPostingOneDraftMoveStockOnce) {
