@@ -24,3 +24,37 @@ Unit bookkeepingSchema() {
 }
 
 } // namespace schema
+
+namespace schema {
+
+Unit bookkeepingEntriesSchema() {
+    Unit u;
+    u.name = "bookkeeping";
+    // Accounting entries; IdMain is the document an entry was made from,
+    // IsManual 1 an entry written by hand.
+    u.tables.push_back({"BuhOper",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdMain", "INTEGER"},
+                         {"IdBook", "INTEGER"},
+                         {"DateOper", "DATE"},
+                         {"DtSchet", "INTEGER"},
+                         {"KtSchet", "INTEGER"},
+                         {"Summa", "NMONEY"},
+                         {"IsManual", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"BUHOPER", "BuhOper"});
+    u.indexes.push_back({"BuhOper_IdMain", "BuhOper", "IdMain", false});
+    // Entries prepared for a document before they are written.
+    u.tables.push_back({"BuhOperBuffer",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdMain", "INTEGER"},
+                         {"DtSchet", "INTEGER"},
+                         {"KtSchet", "INTEGER"},
+                         {"Summa", "NMONEY"}},
+                        "Id"});
+    u.generators.push_back({"BUHOPERBUFFER", "BuhOperBuffer"});
+    u.indexes.push_back({"BuhOperBuffer_IdMain", "BuhOperBuffer", "IdMain", false});
+    return u;
+}
+
+} // namespace schema

@@ -6,5 +6,7 @@ namespace schema {
 
 // Typical operations of bookkeeping entries.
 Unit bookkeepingSchema();
+// Accounting entries of documents and their buffer.
+Unit bookkeepingEntriesSchema();
 
 } // namespace schema

@@ -9,7 +9,7 @@ void QuaxelRegisterModule_bookkeeping() {
     Module m;
     m.Name = "bookkeeping";
     m.Depends = {"documents"};
-    m.Schema = {schema::bookkeepingSchema};
+    m.Schema = {schema::bookkeepingSchema, schema::bookkeepingEntriesSchema};
     m.Sections = {
         {.Code = 320, .Opener = "itemBuhBookClick", .Menu = {"itemBuh", "itemBuhBook", "Книга проводок", 10}},
         {.Code = 321, .Opener = "itemBuhSchetClick", .Menu = {"itemBuh", "itemBuhSchet", "Настройка плана счетов", 20}},

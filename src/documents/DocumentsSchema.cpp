@@ -306,3 +306,69 @@ bool EnsureDocLinkColumns(TqxSqlConnection& Connection, std::vector<std::string>
     }
     return ok;
 }
+
+namespace schema {
+
+Unit documentsPostingSchema() {
+    Unit u;
+    u.name = "documents";
+    // What a shipment row counted against the order row it ships, kept only
+    // when that is less than the row's own quantity.
+    u.tables.push_back({"DocInvoice",
+                        {{"IdRow", "INTEGER NOT NULL"}, {"IdRowInvoice", "INTEGER"}, {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        ""});
+    u.indexes.push_back({"DocInvoice_IdRow", "DocInvoice", "IdRow", false});
+    // Values of the calculation models of a document.
+    u.tables.push_back({"ModelCalcValue",
+                        {{"Id", "INTEGER NOT NULL"}, {"IdMain", "INTEGER"}, {"IdModelCalc", "INTEGER"}},
+                        "Id"});
+    u.generators.push_back({"MODELCALCVALUE", "ModelCalcValue"});
+    u.indexes.push_back({"ModelCalcValue_IdMain", "ModelCalcValue", "IdMain", false});
+    // The server form of the row work of posting (ToStatus 1) and
+    // un-posting (0): the stock of both stock-keeping sides of a document of
+    // movement and, when posting a kind that keeps them, the pairs of goods
+    // and supplier. Orders move no stock. The steps that follow the
+    // program's settings (batches, returns, reservations, orders, cost
+    // dates, cells) stay with the program. A failed statement raises.
+    u.objects.push_back({"procedure", "CHANGESTATUSINDOC",
+                         "CREATE PROCEDURE ChangeStatusInDoc (IDDOC INTEGER, TOSTATUS INTEGER)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE IDTYPE1 INTEGER;\n"
+                         "DECLARE VARIABLE IDSPR1 INTEGER;\n"
+                         "DECLARE VARIABLE IDTYPE2 INTEGER;\n"
+                         "DECLARE VARIABLE IDSPR2 INTEGER;\n"
+                         "DECLARE VARIABLE ISINV INTEGER;\n"
+                         "DECLARE VARIABLE IDMOVES INTEGER;\n"
+                         "DECLARE VARIABLE HASROW INTEGER;\n"
+                         "DECLARE VARIABLE KOEF INTEGER;\n"
+                         "DECLARE VARIABLE BACKKOEF INTEGER;\n"
+                         "DECLARE VARIABLE MAKELABELIN INTEGER;\n"
+                         "BEGIN\n"
+                         "  SELECT COALESCE(IdType1, 0), COALESCE(IdSpr1, 0), COALESCE(IdType2, 0), COALESCE(IdSpr2, 0),\n"
+                         "      COALESCE(IsInvoice, 0), COALESCE(IdMoves, 0)\n"
+                         "    FROM Main WHERE Id = :IDDOC\n"
+                         "    INTO :IDTYPE1, :IDSPR1, :IDTYPE2, :IDSPR2, :ISINV, :IDMOVES;\n"
+                         "  IF (ROW_COUNT = 0) THEN EXIT;\n"
+                         "  IF (TOSTATUS = 1) THEN KOEF = 1; ELSE KOEF = -1;\n"
+                         "  BACKKOEF = -KOEF;\n"
+                         "  IF (ISINV = 0) THEN\n"
+                         "  BEGIN\n"
+                         "    HASROW = 0;\n"
+                         "    SELECT COALESCE(Has_row, 0) FROM Type_oper WHERE Id = :IDTYPE1 INTO :HASROW;\n"
+                         "    IF (HASROW = 1) THEN EXECUTE PROCEDURE UPDATEKOLTEKINKART(:IDDOC, :IDSPR1, :KOEF);\n"
+                         "    HASROW = 0;\n"
+                         "    SELECT COALESCE(Has_row, 0) FROM Type_oper WHERE Id = :IDTYPE2 INTO :HASROW;\n"
+                         "    IF (HASROW = 1) THEN EXECUTE PROCEDURE UPDATEKOLTEKINKART(:IDDOC, :IDSPR2, :BACKKOEF);\n"
+                         "  END\n"
+                         "  MAKELABELIN = 0;\n"
+                         "  SELECT COALESCE(MakeLabelIn, 0) FROM Moves WHERE Id = :IDMOVES INTO :MAKELABELIN;\n"
+                         "  IF (TOSTATUS = 1 AND MAKELABELIN = 1 AND IDSPR2 > 0) THEN\n"
+                         "    INSERT INTO LabelIn (IdLabel, IdSpr)\n"
+                         "      SELECT DISTINCT Doc.IdLabel, :IDSPR2 FROM Doc\n"
+                         "      LEFT OUTER JOIN LabelIn ON LabelIn.IdLabel = Doc.IdLabel AND LabelIn.IdSpr = :IDSPR2\n"
+                         "      WHERE Doc.IdDoc = :IDDOC AND LabelIn.IdLabel IS NULL AND Doc.IdLabel + 0 > 0;\n"
+                         "END"});
+    return u;
+}
+
+} // namespace schema

@@ -16,6 +16,9 @@ Unit documentsDomainsSchema();
 Unit documentsSchema();
 // The link columns of rows made on the basis of other documents, one set per
 // suffix: IdDoc<S>, IdRow<S> and Kol<S> in Doc, Summa<S> in Main.
+// Order shipment counts, calculation-model values and the server form of
+// posting.
+Unit documentsPostingSchema();
 Unit docLinkColumnsSchema(const std::vector<std::string>& Suffixes);
 
 } // namespace schema

@@ -12,7 +12,7 @@ void QuaxelRegisterModule_documents() {
     Module m;
     m.Name = "documents";
     m.Depends = {"stock"};
-    m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema};
+    m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::documentsPostingSchema};
     m.Sections = {
         {.Code = 97, .Opener = "ShopInvoicePlanerExecute2"},
         {.Code = 99, .Opener = "ShopInvoicePlanerExecute"},

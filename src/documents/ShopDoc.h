@@ -258,6 +258,33 @@ public:
     // while rows are held.
     void CheckDocument(int IdDoc, bool ShowSumMismatch);
 
+    // ---- status changes and deletion (ShopDocPost.cpp, ShopDocClose.cpp) -------------------
+    // Posts a draft (0 to 1) or un-posts a posted document (1 to 0) after the
+    // refusals (kind of register, dates, status script, accounting prices);
+    // the outcome is ErrorText, empty on success. Move is the register's kind
+    // (Id 0 for a register of no kind). The change is one transaction: the
+    // caller's when one is open, else its own (OwnTransaction asks for that).
+    void ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText,
+                      bool OwnTransaction);
+    // The steps of posting and of un-posting without the refusals; each is
+    // one transaction too, and starts by moving the status so that two
+    // workstations never post one draft twice.
+    void MakeStatusClean(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText);
+    void MakeStatusDraft(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText);
+    // The server form of the row work of posting (ChangeStatusInDoc).
+    bool ExecChangeStatusInDoc(int IdDoc, int ToStatus, std::string& ErrorText);
+    // Whether every row's accounting price equals the group's list price
+    // (told when not).
+    bool CheckAccountPrice(int IdDoc);
+    // Closes a posted document (1 to 2) and reopens a closed one (2 to 1).
+    void CloseDoc(int IdDoc, int IdReestr, bool Lock, const std::string& Note, std::string& ErrorText);
+    void ReopenDoc(int IdDoc, int IdReestr, bool Lock, const std::string& Note, std::string& ErrorText);
+    // Deletes a draft with everything that hangs on it, after its refusals.
+    bool CheckCanDelete(int IdDoc, std::string& ErrorText);
+    bool DeleteDoc(int IdDoc, int IdReestr, const std::string& Note, std::string& ErrorText, bool ShowProgress);
+    void CopyHeaderToDelMain(int IdDoc);
+    bool DeleteDocRows(int IdDoc);
+
     // ---- settings --------------------------------------------------------------------
     bool IsFindReturnDocById = false;
     // CENA or CENAOUTNDS.
@@ -288,6 +315,9 @@ private:
     // is open; false with the message in LastError.
     bool exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
               int64_t* RowsAffected = nullptr);
+
+    bool statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText, bool Post);
+    bool deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std::string& Caption);
 
     TShop& shop_;
     TShopResort resort_;

@@ -82,35 +82,60 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
         shop_.WriteErrorLog("");
         return false;
     }
-    // The rows are read first: the shared rows query must not stay open
-    // while the statements below run.
+    // The rows are read first (what moves stock, in row order, with whether
+    // the goods item is closed), so that no cursor stays open while the
+    // statements below run.
     struct Row {
         int idLabel;
         double kol;
+        bool closed;
     };
     std::vector<Row> rows;
-    {
-        TcsViewQuery& r = OpenRows(IdDoc);
-        for (r.first(); !r.eof(); r.next()) rows.push_back({r["IdLabel"].asInteger(), r["Kol"].asFloat()});
-        r.close();
-    }
-    bool ok = true;
-    for (const Row& row : rows) {
-        // A closed goods item that moves is open again, also after a failure.
-        if (!exec("UPDATE Label SET Status = 0 WHERE Id = :IdLabel AND Status < 0", {{"IdLabel", row.idLabel}})) {
-            ok = false;
-            continue;
+    std::vector<int> closed;
+    try {
+        TcsViewQuery r;
+        r.SetSQLConnection(&shop_.Connection());
+        r.SetSQL("SELECT d.IdLabel, d.Kol, l.Status FROM Doc d LEFT OUTER JOIN Label l ON l.Id = d.IdLabel\n"
+                 "WHERE d.IdDoc = :IdDoc ORDER BY d.Id");
+        OpenByParam(&r, "IdDoc", Variant(IdDoc));
+        for (; !r.eof(); r.next()) {
+            rows.push_back({intField(r, "IdLabel"), r["Kol"].isNull() ? 0.0 : r["Kol"].asFloat(),
+                            intField(r, "Status") < 0});
+            if (rows.back().closed) closed.push_back(rows.back().idLabel);
         }
-        if (!ok) continue;
-        int64_t changed = 0;
-        ok = exec("UPDATE Kart SET KolTek = KolTek + :Kol WHERE IdLabel = :IdLabel AND IdSection = :IdSection",
-                  {{"Kol", row.kol * Koef}, {"IdLabel", row.idLabel}, {"IdSection", IdSection}}, &changed);
-        if (ok && changed == 0)
-            ok = exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) "
-                      "VALUES (GEN_ID(KART, 1), :IdLabel, :IdSection, 0, :Kol)",
-                      {{"IdLabel", row.idLabel}, {"IdSection", IdSection}, {"Kol", row.kol * Koef}});
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
     }
-    return ok;
+    // A closed goods item that moves is open again, also when the stock of
+    // a row fails below.
+    for (int idLabel : closed)
+        if (!exec("UPDATE Label SET Status = 0 WHERE Id = :IdLabel AND Status < 0", {{"IdLabel", idLabel}})) return false;
+    // The statements are prepared once and run for every row.
+    try {
+        TcsViewQuery update, insert;
+        update.SetSQLConnection(&shop_.Connection());
+        update.SetSQL("UPDATE Kart SET KolTek = KolTek + :Kol WHERE IdLabel = :IdLabel AND IdSection = :IdSection");
+        insert.SetSQLConnection(&shop_.Connection());
+        insert.SetSQL("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) "
+                      "VALUES (GEN_ID(KART, 1), :IdLabel, :IdSection, 0, :Kol)");
+        update.Prepare();
+        insert.Prepare();
+        for (const Row& row : rows) {
+            update.ParamByName("Kol") = row.kol * Koef;
+            update.ParamByName("IdLabel") = row.idLabel;
+            update.ParamByName("IdSection") = IdSection;
+            if (update.ExecSQL() != 0) continue;
+            insert.ParamByName("IdLabel") = row.idLabel;
+            insert.ParamByName("IdSection") = IdSection;
+            insert.ParamByName("Kol") = row.kol * Koef;
+            insert.ExecSQL();
+        }
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+    return true;
 }
 
 bool TShopDoc::UpdateKolTekInKartByCell(int IdDoc, int Koef) {

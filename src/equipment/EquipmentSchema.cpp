@@ -28,3 +28,20 @@ Unit equipmentSchema() {
 }
 
 } // namespace schema
+
+namespace schema {
+
+Unit kkmPayListSchema() {
+    Unit u;
+    u.name = "equipment";
+    // How a receipt of a document was paid at the fiscal register, by kind
+    // of payment.
+    u.tables.push_back({"main_kkmpaylist",
+                        {{"Id", "INTEGER NOT NULL"}, {"IdMain", "INTEGER"}, {"IdPay", "INTEGER"}, {"Summa", "NMONEY"}},
+                        "Id"});
+    u.generators.push_back({"MAIN_KKMPAYLIST", "main_kkmpaylist"});
+    u.indexes.push_back({"main_kkmpaylist_IdMain", "main_kkmpaylist", "IdMain", false});
+    return u;
+}
+
+} // namespace schema

@@ -7,5 +7,7 @@ namespace schema {
 // The devices of each workstation: table EQUIPMENT, one row per computer
 // name, with flags, models and name=value parameter lists.
 Unit equipmentSchema();
+// The payments of receipts by kind of payment.
+Unit kkmPayListSchema();
 
 } // namespace schema

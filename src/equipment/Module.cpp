@@ -9,7 +9,7 @@ void QuaxelRegisterModule_equipment() {
     Module m;
     m.Name = "equipment";
     m.Depends = {"trade_core"};
-    m.Schema = {schema::equipmentSchema};
+    m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema};
     m.Sections = {
         {.Code = 355, .Opener = "ShowPrintersService"},
         {.Code = 368, .Opener = "ShowCashAdmin"},

@@ -8,7 +8,7 @@ void QuaxelRegisterModule_payments() {
     Module m;
     m.Name = "payments";
     m.Depends = {"documents"};
-    m.Schema = {schema::paymentsSchema};
+    m.Schema = {schema::paymentsSchema, schema::paymentLinksSchema};
     m.Sections = {
         {.Code = 200, .Opener = "itemBankPlatClick", .RightKind = 2, .Menu = {"itemDoc", "itemBankPlat", "Платежные поручения", 10}},
         {.Code = 340, .Opener = "ShowCashControlForm"},

@@ -6,6 +6,8 @@
 #include "references/csRelation.h"
 #include "reports/csInterpretator.h"
 #include "script/library/csScripter.h"
+#include "bookkeeping/csShopGenOper.h"
+#include "payments/PlatByDoc.h"
 
 void InstallTradeCoreHooks() {
     InstallDocumentService();
@@ -14,4 +16,6 @@ void InstallTradeCoreHooks() {
     InstallShopInterpretator();
     InstallShopEquipment();
     InstallDocPrice();
+    InstallPaymentsDocumentLinks();
+    InstallBookkeepingDocumentLinks();
 }

@@ -9,7 +9,7 @@ void QuaxelRegisterModule_stock() {
     Module m;
     m.Name = "stock";
     m.Depends = {"goods"};
-    m.Schema = {schema::stockSchema};
+    m.Schema = {schema::stockSchema, schema::stockReservesSchema};
     m.Sections = {
         {.Code = 301, .Opener = "itemKartClick", .Menu = {"itemK", "itemKart", "Картотека", 10}},
         {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50}},

@@ -1,9 +1,20 @@
 #pragma once
 
-// Stock by batch as the batch code panel sees it.
+// TShopKartByBatch: stock by batch (the parallel card index, KartByBatch), a
+// card per batch card and warehouse section, and the batch side of posting.
+//
+//   TShopKartByBatch batches;               // on the main connection
+//   batches.ReadSettings(settings);         // UseKartByBatch
+//   if (batches.UseKartByBatch && !batches.PostDoc(header, +1)) ...   // rolled back by the caller
 
 #include <string>
 #include "core/data/MainConnectionName.h"
+
+class TcsCommonSetting;
+class TqxSqlConnection;
+namespace qx::db {
+class DataSet;
+}
 
 class TShopKartByBatch {
 public:
@@ -12,4 +23,23 @@ public:
     // BatchList.FieldName of the list: the field that names its batches; empty
     // for an id without a list.
     std::string GetBatchListFieldName(int IdBatchList) const;
+
+    // ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА/UseKartByBatch: batch accounting is on.
+    bool UseKartByBatch = false;
+    void ReadSettings(TcsCommonSetting& Settings);
+
+    // Adds Delta to the batch stock of a batch card in a section, making the
+    // card when the pair has none. Runs in the connection's global
+    // transaction when one is open; false with the database's message in
+    // LastError.
+    bool AddKolTek(int IdShop, int IdSection, int IdLabel, int IdLabelByBatch, double Delta);
+    // The batch stock effect of a posted document (Koef +1) or of its
+    // un-posting (-1): its batch rows (DocByBatch) to the batch stock of the
+    // stock-keeping sides, side 1 receiving and side 2 giving. Stops at the
+    // first failure (false, LastError) so that the caller rolls back.
+    bool PostDoc(const qx::db::DataSet& Header, int Koef);
+    std::string LastError;
+
+private:
+    TqxSqlConnection& connection() const;
 };

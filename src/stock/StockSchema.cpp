@@ -60,3 +60,71 @@ Unit stockSchema() {
 }
 
 } // namespace schema
+
+namespace schema {
+
+Unit stockReservesSchema() {
+    Unit u;
+    u.name = "stock";
+    // Stock by batch: a card per batch card and warehouse section, with its
+    // current quantity and the reserve of open orders; one card per pair,
+    // also when two workstations post the first stock of a batch at once.
+    u.tables.push_back({"KartByBatch",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdLabelByBatch", "INTEGER NOT NULL"},
+                         {"IdSection", "INTEGER NOT NULL"},
+                         {"IdShop", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"KolTek", "DOUBLE PRECISION DEFAULT 0"},
+                         {"KolInvoice", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"KARTBYBATCH", "KartByBatch"});
+    u.indexes.push_back({"KartByBatch_Place", "KartByBatch", "IdLabelByBatch, IdSection", true});
+    // Draft reservations of a workstation: which document and machine hold
+    // them, whether the document is open in a form, and the order they ship.
+    u.tables.push_back({"TempKart",
+                        {{"IdDoc", "INTEGER DEFAULT 0"},
+                         {"IdMachine", "VARCHAR(100)"},
+                         {"DocIsOpen", "INTEGER DEFAULT 0"},
+                         {"IdDocInvoice", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.indexes.push_back({"TempKart_IdDoc", "TempKart", "IdDoc", false});
+    // The same by batch and by storage cell.
+    u.tables.push_back({"TempKartByBatch",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdMachine", "VARCHAR(100)"},
+                         {"IdDoc", "INTEGER"},
+                         {"IdRow", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdLabelByBatch", "INTEGER"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DocIsOpen", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"TEMPKARTBYBATCH", "TempKartByBatch"});
+    u.indexes.push_back({"TempKartByBatch_IdDoc", "TempKartByBatch", "IdDoc", false});
+    u.tables.push_back({"TempKartByCell",
+                        {{"Id", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"IdDoc", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdRowDoc", "INTEGER"},
+                         {"IdPartSection", "INTEGER DEFAULT 0"},
+                         {"IdStellage", "INTEGER DEFAULT 0"},
+                         {"IdCell", "INTEGER DEFAULT 0"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        ""});
+    u.indexes.push_back({"TempKartByCell_IdDoc", "TempKartByCell", "IdDoc", false});
+    // Batch rows know their section and group, and orders keep the shipped
+    // and closed quantities per batch row.
+    u.tables.push_back({"DocByBatch",
+                        {{"IdRowDoc", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"IdShop", "INTEGER"},
+                         {"KolInvoiceOut", "DOUBLE PRECISION DEFAULT 0"},
+                         {"KolNoActual", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    return u;
+}
+
+} // namespace schema

@@ -6,5 +6,7 @@ namespace schema {
 
 // Stock by batch: the batch cards of goods items and the batch field lists.
 Unit stockSchema();
+// Stock by batch and the reservations of drafts (by goods, batch and cell).
+Unit stockReservesSchema();
 
 } // namespace schema

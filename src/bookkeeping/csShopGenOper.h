@@ -1,0 +1,42 @@
+#pragma once
+
+// TcsShopGenOper: the generation of accounting entries from documents by
+// the typical operations of their objects of accounting, with its settings
+// (section ГЕНЕРАЦИЯ_ПРОВОДОК) and the documents' bookkeeping state
+// (Main.BuhState).
+//
+//   TcsShopGenOper& gen = shop.Service<TcsShopGenOper>();
+//   if (gen.AutoGenOperByDoc) gen.GenOper({IdDoc}, error);
+
+#include <string>
+#include <vector>
+
+class TShop;
+class TcsCommonSetting;
+
+class TcsShopGenOper {
+public:
+    explicit TcsShopGenOper(TShop& Shop) : shop_(Shop) {}
+
+    // Entries are generated as documents change.
+    bool AutoGenOperByDoc = false;
+    // The least status of a document whose entries are generated: 0 draft,
+    // 1 posted, 2 closed.
+    int MinStatusForGenOper = 1;
+    void ReadSettings(TcsCommonSetting& Settings);
+
+    // Generates the entries of the documents by the typical operations; no
+    // typical operation generates anything yet, so the result is true and
+    // nothing is written.
+    bool GenOper(const std::vector<int>& IdDocs, std::string& ErrorText);
+    // Sets the bookkeeping state of a document (and its date) when it
+    // differs; false with the message in ErrorText.
+    bool SetBuhState(int BuhState, int IdDoc, std::string& ErrorText);
+
+private:
+    TShop& shop_;
+};
+
+// Installs the bookkeeping's part of document posting, reopening and
+// deletion into the document service.
+void InstallBookkeepingDocumentLinks();

@@ -1,0 +1,383 @@
+// Posting and un-posting of documents (TShopDoc): the refusals, then the
+// steps that apply a document to stock, batches, cells, reservations,
+// orders, saldo, payments and entries, or take it back, in one transaction.
+
+#include "documents/ShopDocPost.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/DateTime.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "documents/ShopDoc.h"
+#include "documents/ShopInvoice.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "script/library/csScripter.h"
+#include "stock/ShopKartByBatch.h"
+#include "stock/ShopTempKart.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <cmath>
+#include <stdexcept>
+
+TDocPostingLinks& DocPostingLinks() {
+    static TDocPostingLinks links;
+    return links;
+}
+
+namespace {
+
+int postInt(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+Currency postMoney(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
+}
+
+std::string postText(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? Trim(f->asString()) : std::string();
+}
+
+bool isConflict(const std::string& Text) {
+    return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
+           Text.find("deadlock") != std::string::npos;
+}
+
+// A step that failed: the status change stops and is rolled back.
+struct StepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void probe(std::string_view Step) {
+    if (const auto& p = DocPostingLinks().StepProbe) p(Step);
+}
+
+} // namespace
+
+bool TShopDoc::ExecChangeStatusInDoc(int IdDoc, int ToStatus, std::string& ErrorText) {
+    ErrorText.clear();
+    if (exec("EXECUTE PROCEDURE ChangeStatusInDoc(:IdDoc, :ToStatus)", {{"IdDoc", IdDoc}, {"ToStatus", ToStatus}}))
+        return true;
+    ErrorText = LastError;
+    shop_.WriteErrorLog("******************" + FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()) +
+                        "  Ошибка при выполнении StoredProc: ChangeStatusInDoc");
+    shop_.WriteErrorLog(ErrorText);
+    shop_.WriteErrorLog("IdDoc = " + std::to_string(IdDoc));
+    shop_.WriteErrorLog("ToStatus = " + std::to_string(ToStatus));
+    shop_.WriteErrorLog("");
+    return false;
+}
+
+bool TShopDoc::CheckAccountPrice(int IdDoc) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&shop_.Connection());
+    // Prices are compared in whole kopecks.
+    q.SetSQL("SELECT FIRST 1 d.Cena_R, COALESCE(lc.Cena_R, 0) AS ListCena, l.FullName\n"
+             "FROM Doc d JOIN Main m ON m.Id = d.IdDoc\n"
+             "LEFT OUTER JOIN LabelCena lc ON lc.IdLabel = d.IdLabel AND lc.IdShop = m.IdShop\n"
+             "LEFT OUTER JOIN Label l ON l.Id = d.IdLabel\n"
+             "WHERE d.IdDoc = :IdDoc\n"
+             "  AND ROUND(COALESCE(d.Cena_R, 0) * 100, 0) <> ROUND(COALESCE(lc.Cena_R, 0) * 100, 0)\n"
+             "ORDER BY d.Id");
+    OpenByParam(&q, "IdDoc", Variant(IdDoc));
+    if (q.isEmpty()) return true;
+    ShowInfo("Необходимо закрыть акт переоценки\rПозиция - " + postText(q, "FullName") + "\r" +
+             "Цена по документу : " + postMoney(q, "Cena_R").toFixed(2) + "\r" +
+             "Установленная цена в прейскуранте : " + postMoney(q, "ListCena").toFixed(2));
+    return false;
+}
+
+void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText,
+                            bool /*OwnTransaction*/) {
+    // Own transaction or not, a status change is one transaction: the
+    // caller's when one is open, else one of its own.
+    ErrorText.clear();
+    try {
+        TcsViewQuery h;
+        h.SetSQLConnection(&shop_.Connection());
+        h.SetSQL("SELECT * FROM main\nWHERE id = :IdDoc");
+        OpenByParam(&h, "IdDoc", Variant(IdDoc));
+        if (h.isEmpty()) {
+            ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
+            return;
+        }
+        std::string caption;
+        GetDocCaption(h, caption);
+        const int status = postInt(h, "Status");
+        const int idMoves = postInt(h, "IdMoves");
+        if (idMoves != Move.Id && Move.Id > 0) shop_.ReadMoves(idMoves, Move);
+
+        // The status script of the kind may refuse the change.
+        if (Move.RunScriptBeforeChangeStatus > 0) {
+            shop_.SetConst("OldStatus", Variant(status));
+            shop_.SetConst("NewStatus", Variant(status == 0 ? 1 : status == 1 ? 0 : 1));
+            shop_.SetConst("StopChangeStatus", Variant(false));
+            shop_.SetConst("IdDoc", Variant(IdDoc));
+            shop_.SetConst("IdReestr", Variant(IdReestr));
+            shop_.SetConst("IdMoves", Variant(Move.Id));
+            shop_.SetConst("ErrorMessage", Variant(std::string()));
+            // Scripts read the register under both names.
+            ReportVariables().Set("IdDoc", Variant(IdDoc));
+            ReportVariables().Set("IdReestr", Variant(IdReestr));
+            ReportVariables().Set("IdReest", Variant(IdReestr));
+            ReportVariables().Set("IdMoves", Variant(Move.Id));
+            TcsScripter& scripter = shop_.scripter();
+            if (!scripter.RunScriptById(Move.RunScriptBeforeChangeStatus)) {
+                ErrorText = "Ошибка при выполнении скрипта:" + std::string("\r") + scripter.ErrorMessage;
+                return;
+            }
+            if (shop_.GetConst("StopChangeStatus").asBoolOr(false)) {
+                const std::string message = shop_.GetConst("ErrorMessage").asString();
+                if (!message.empty()) ErrorText = message;
+                return;
+            }
+        }
+
+        TcsViewQuery& header = OpenHeader(IdDoc);
+        if (header.isEmpty()) {
+            ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
+            return;
+        }
+        if (postInt(header, "IdMoves") != Move.Id) {
+            ErrorText = caption + ":" + "\r" +
+                        "Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по видам движения";
+            return;
+        }
+        const int isInvoice = postInt(header, "IsInvoice");
+        const TDateTime date(header["DateDoc"].asDateTime().toDouble());
+        if (!IsGlobalDateActual(isInvoice, date)) {
+            ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности";
+            return;
+        }
+        if (!(isInvoice == 1 && !CheckInvoicePrivateDateActual)) {
+            if (!CheckDateActual(postInt(header, "IdType1"), postInt(header, "IdSpr1"), date, false)) {
+                ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по дебету";
+                return;
+            }
+            if (!CheckDateActual(postInt(header, "IdType2"), postInt(header, "IdSpr2"), date, false)) {
+                ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по кредиту";
+                return;
+            }
+        }
+        if (status >= 2) return;
+        if (status == 0 && postInt(header, "CountRow") > 0 && shop_.HasShopsKindCena0 && isInvoice != 1) {
+            const int idShop = postInt(header, "IdShop");
+            Shops group;
+            const bool found = idShop > 0 && shop_.ReadShops(idShop, group);
+            const bool kindCena0 = !found || group.KindCena == 0;
+            const bool ownBase = !shop_.User || shop_.User->IdOwnerBaseFrom == 0;
+            if (ownBase && postText(header, "TypeMove") == "+" && kindCena0 && !CheckAccountPrice(IdDoc)) {
+                ErrorText = caption + ":" + "\r" + "Несоответствие учетных цен";
+                return;
+            }
+        }
+
+        OwnGlobalTransaction tx(shop_.Connection());
+        if (!statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, status == 0)) return;
+        // Payments between orders and the documents that ship them.
+        if (shop_.UseInvoice && Move.Id > 0) {
+            const TDocPostingLinks& links = DocPostingLinks();
+            const int kind = Move.TypeMove == "+" ? 1 : 2;
+            std::string error;
+            probe("payments of orders");
+            const auto& link = Move.IsInvoice ? links.RelinkInvoicePlat : links.MovePlatFromInvoice;
+            if (link && !link(shop_, IdDoc, kind, error)) {
+                ErrorText = caption + ":" + "\r" + "Ошибка при переносе платежей по заказу: " + error;
+                return;
+            }
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+    }
+}
+
+void TShopDoc::MakeStatusClean(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText) {
+    ErrorText.clear();
+    try {
+        OwnGlobalTransaction tx(shop_.Connection());
+        if (statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, true)) tx.commit();
+    } catch (const std::exception& e) {
+        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+    }
+}
+
+void TShopDoc::MakeStatusDraft(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText) {
+    ErrorText.clear();
+    try {
+        OwnGlobalTransaction tx(shop_.Connection());
+        if (statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, false)) tx.commit();
+    } catch (const std::exception& e) {
+        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+    }
+}
+
+// The steps of posting (Post) or un-posting inside the caller's transaction.
+// Every step that fails stops the change with its message (false): the
+// transaction is then rolled back whole, so a failure is never committed
+// half-done nor reported as success.
+bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText,
+                           bool Post) {
+    ErrorText.clear();
+    const int koef = Post ? 1 : -1;
+    try {
+        // The first statement moves the status and locks the header row: a
+        // second workstation changing the same document waits here and then
+        // finds the status moved.
+        int64_t moved = 0;
+        if (!exec("UPDATE Main SET Status = :New WHERE Id = :Id AND Status = :Old",
+                  {{"New", Post ? 1 : 0}, {"Id", IdDoc}, {"Old", Post ? 0 : 1}}, &moved)) {
+            ErrorText = isConflict(LastError) ? std::string(kDocStatusChangedElsewhere) : LastError;
+            return false;
+        }
+        if (moved == 0) {
+            ErrorText = kDocStatusChangedElsewhere;
+            return false;
+        }
+        TcsViewQuery& h = OpenHeader(IdDoc);
+        struct HeaderValues {
+            int id, idMoves, isInvoice, idType1, idSpr1, idType2, idSpr2;
+            Currency summa, summa2, summaV, summaOpl;
+            bool kkmPrinted;
+        } hv{postInt(h, "Id"), postInt(h, "IdMoves"), postInt(h, "IsInvoice"), postInt(h, "IdType1"),
+             postInt(h, "IdSpr1"), postInt(h, "IdType2"), postInt(h, "IdSpr2"), postMoney(h, "Summa"),
+             postMoney(h, "Summa2"), postMoney(h, "SummaV"), postMoney(h, "SummaOpl"), false};
+        {
+            const qx::db::Field* kkm = h.findField("DateTime_KKM");
+            hv.kkmPrinted = kkm && !kkm->isNull() && kkm->asDateTime().toDouble() != 0.0;
+        }
+        const TDocPostingLinks& links = DocPostingLinks();
+        auto fail = [&](const std::string& Message) { throw StepFailed(Message); };
+        auto step = [&](std::string_view Name) { probe(Name); };
+        std::string error;
+
+        step("action log");
+        if (shop_.User)
+            shop_.User->WriteDocAction(IdReestr, hv.id, 4, "Main",
+                                       Note + (Post ? " Изменили статус на <Чистовик>" : " Изменили статус на <Черновик>"),
+                                       0);
+        const TDocEntrySettings entries = links.EntrySettings ? links.EntrySettings(shop_) : TDocEntrySettings{};
+        if (!Post && entries.DontEditOperByDoc && links.DeleteEntriesByDoc) {
+            step("entries");
+            if (!links.DeleteEntriesByDoc(shop_, IdDoc, true, error)) fail("Ошибка при удалении проводок: " + error);
+        }
+        // Payments made by this document count while it is posted.
+        step("payments");
+        if (links.ApplyPlatToDocs && !links.ApplyPlatToDocs(shop_, IdDoc, 0, koef, error))
+            fail("Ошибка при обновлении платежей по документу: " + error);
+        if (!Post) {
+            if (links.DeleteByPlat &&
+                !links.DeleteByPlat(shop_, IdDoc, 0, true, "Изменение статуса плат/ документа на <Черновик> ", true, error))
+                fail("Ошибка при удалении платежей по документу: " + error);
+            if (links.DeleteStorno && !links.DeleteStorno(shop_, IdDoc, 0, error))
+                fail("Ошибка при удалении платежей по документу: " + error);
+        }
+        if (hv.summaOpl > Currency() && hv.isInvoice != 1 && links.ApplyDocToPlats &&
+            !links.ApplyDocToPlats(shop_, IdDoc, koef, error))
+            fail("Ошибка при обновлении платежей по документу: " + error);
+        if (hv.idMoves != Move.Id) shop_.ReadMoves(hv.idMoves, Move);
+
+        if (Move.Id > 0) {
+            if (!Post && Move.KKM_DontChangeDoc && hv.kkmPrinted) fail("Запрещено изменять чеки, проведенные на ККМ");
+            const bool server = shop_.UseSTPForChangeStatus;
+            TShopKartByBatch& batches = shop_.ShopKartByBatch ? *shop_.ShopKartByBatch : shop_.Service<TShopKartByBatch>();
+            batches.DatabaseName = shop_.Connection().Name();
+            TShopInvoice& orders = shop_.Service<TShopInvoice>();
+            orders.UseKartByBatch = batches.UseKartByBatch;
+            TShopTempKart& temp = shop_.Service<TShopTempKart>();
+            const bool outgoing = Move.TypeMove == "-";
+
+            if (server) {
+                // Stock and the supplier pairs; the rest follows below as in
+                // the client form.
+                step("stock");
+                if (!ExecChangeStatusInDoc(IdDoc, Post ? 1 : 0, error)) fail(error);
+            } else if (Post && Move.MakeLabelIn) {
+                step("supplier pairs");
+                if (!UpdateLabelIn(IdDoc)) fail("Ошибка при обновлении связи ТМЦ и поставщиков: " + LastError);
+            }
+            if (!Post && Move.RememberTempKartByExit) {
+                step("reservations");
+                if (!temp.RebuildForDoc(IdDoc, hv.idSpr2, 0, Move.TypeKart == 2 || Move.TypeKart == 3,
+                                        hv.isInvoice == 1, true))
+                    fail("Ошибка при восстановлении резерва по документу: " + temp.LastError);
+            }
+            if (shop_.UseDateSebInLabel && (!Post || !Move.IsInvoice)) {
+                step("cost dates");
+                if (!MarkLabelDateSeb(IdDoc)) fail("Ошибка при обновлении даты редактирования ТМЦ");
+            }
+            if (!Move.IsInvoice) {
+                if (batches.UseKartByBatch) {
+                    step("batches");
+                    if (!batches.PostDoc(OpenHeader(IdDoc), koef))
+                        fail("Ошибка при обновлении текущих остатков параллельной картотеки");
+                    if (Post && !exec("DELETE FROM TempKartByBatch WHERE TempKartByBatch.IdDoc = :IdDoc", {{"IdDoc", IdDoc}}))
+                        fail("Ошибка при обновлении текущих остатков параллельной картотеки: " + LastError);
+                }
+                if (!server) {
+                    step("stock");
+                    const bool ok = Post ? PostStock(OpenHeader(IdDoc)) : UnpostStock(OpenHeader(IdDoc));
+                    if (!ok) fail("Ошибка при обновлении текущих остатков");
+                }
+                step("returns");
+                if (!UpdateBackKol(IdDoc, koef, Move)) fail("Ошибка при обновлении количества возврата: " + LastError);
+            } else if (outgoing && Move.DoReserveInInvoice) {
+                step("reserve");
+                if (!orders.UpdateKartReserve(IdDoc, hv.idSpr2, koef))
+                    fail("Ошибка при обновлении <Количество зарезервировано>");
+            }
+            if (shop_.UseInvoice && (Move.LetInvoiceOut || Move.IsInvoice)) {
+                step("shipped");
+                const bool ok = Move.LetInvoiceOut ? orders.UpdateShipped(IdDoc, 0, koef, outgoing)
+                                                   : orders.UpdateShipped(0, IdDoc, koef, outgoing);
+                if (!ok) fail("Ошибка при обновлении <Количество отгружено по заказу>");
+            }
+            if (Post && Move.RememberTempKartByExit) {
+                step("reservations");
+                if (!temp.DeleteByDoc(IdDoc, -1)) fail("Ошибка при удалении резерва по документу: " + temp.LastError);
+            }
+            if (shop_.UseKartByCell) {
+                step("cells");
+                if (!UpdateKolTekInKartByCell(IdDoc, koef)) fail("Ошибка при обновлении текущих остатков мест хранения");
+                if (Post) {
+                    if (!exec("DELETE FROM TempKartByCell WHERE IdDoc = :IdDoc", {{"IdDoc", IdDoc}}))
+                        fail("Ошибка при обновлении текущих остатков мест хранения: " + LastError);
+                } else if (Move.RememberTempKartByExit &&
+                           !exec("INSERT INTO TempKartByCell (IdSection, IdDoc, IdLabel, IdRowDoc, IdPartSection, "
+                                 "IdStellage, IdCell, Kol) SELECT IdSection, IdDoc, IdLabel, IdRowDoc, IdPartSection, "
+                                 "IdStellage, IdCell, Kol FROM DocByCell WHERE IdDoc = :IdDoc AND TypeMove = '-'",
+                                 {{"IdDoc", IdDoc}})) {
+                    fail("Ошибка при обновлении текущих остатков мест хранения: " + LastError);
+                }
+            }
+        }
+        if (hv.isInvoice != 1) {
+            step("saldo");
+            const bool ok = Post ? shop_.AddSprSaldo(hv.idType1, hv.idSpr1, hv.summa + hv.summa2, hv.summaV) &&
+                                       shop_.SubSprSaldo(hv.idType2, hv.idSpr2, hv.summa, hv.summaV)
+                                 : shop_.SubSprSaldo(hv.idType1, hv.idSpr1, hv.summa + hv.summa2, hv.summaV) &&
+                                       shop_.AddSprSaldo(hv.idType2, hv.idSpr2, hv.summa, hv.summaV);
+            if (!ok) fail("Ошибка при обновлении текущего сальдо справочников");
+        }
+        if (Post && entries.AutoGenOperByDoc && hv.isInvoice != 1 && links.GenOper) {
+            step("entries");
+            if (!links.GenOper(shop_, IdDoc, error)) fail("Ошибка при генерации проводок: " + error);
+        }
+        return true;
+    } catch (const StepFailed& e) {
+        std::string caption;
+        TcsViewQuery& h = OpenHeader(IdDoc);
+        if (!h.isEmpty()) GetDocCaption(h, caption);
+        ErrorText = caption.empty() ? std::string(e.what()) : caption + ":" + "\r" + e.what();
+        return false;
+    }
+}

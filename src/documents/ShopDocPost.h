@@ -1,0 +1,70 @@
+#pragma once
+
+// Posting, un-posting, closing, reopening and deleting documents touch the
+// payments and the bookkeeping, which sit above the documents. Their part
+// is reached through the links here: the payments and the bookkeeping
+// install them when the program starts (InstallPaymentsDocumentLinks,
+// InstallBookkeepingDocumentLinks). A link left empty stands for a
+// subsystem that is not there: no payments and no entries, so nothing to
+// apply, withdraw or refuse.
+//
+//   TShopDoc& doc = ShopDocOf(shop);
+//   std::string error;
+//   doc.ChangeStatus(IdDoc, IdReestr, move, "", error, true);   // draft <-> posted, one transaction
+//   if (!error.empty()) ShowError(error);
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TShop;
+
+// The bookkeeping's settings that posting, reopening and deleting follow.
+struct TDocEntrySettings {
+    // Entries are generated when a document is posted.
+    bool AutoGenOperByDoc = false;
+    // The entries of a document follow it: un-posting or reopening deletes
+    // them (the ones made by hand stay).
+    bool DontEditOperByDoc = false;
+    // The least status whose documents get entries (0 draft, 1 posted, 2 closed).
+    int MinStatusForGenOper = 1;
+};
+
+struct TDocPostingLinks {
+    // ---- payments ----
+    // Koef times the sums a paying document allocates, to the documents it
+    // pays (TypeKontragent 0: both kinds).
+    std::function<bool(TShop&, int IdPlat, int TypeKontragent, int Koef, std::string& Error)> ApplyPlatToDocs;
+    // Koef times the sums allocated to a paid document, to its paying documents.
+    std::function<bool(TShop&, int IdDoc, int Koef, std::string& Error)> ApplyDocToPlats;
+    // Removes the links of a paying document (its allocations are withdrawn
+    // while it is posted), resetting its sums to pay when asked.
+    std::function<bool(TShop&, int IdPlat, int TypeKontragent, bool ResetToOpl, const std::string& Note, bool Check,
+                       std::string& Error)>
+        DeleteByPlat;
+    // Removes the storno links of a paying document, both ways.
+    std::function<bool(TShop&, int IdPlat, int TypeKontragent, std::string& Error)> DeleteStorno;
+    // Payments between orders and the documents that ship them.
+    std::function<bool(TShop&, int IdDoc, int TypeKontragent, std::string& Error)> MovePlatFromInvoice;
+    std::function<bool(TShop&, int IdDoc, int TypeKontragent, std::string& Error)> RelinkInvoicePlat;
+    // Whether payments are linked to the document.
+    std::function<bool(TShop&, int IdDoc)> HasPaymentLinks;
+    // ---- bookkeeping ----
+    std::function<TDocEntrySettings(TShop&)> EntrySettings;
+    // Deletes the entries of a document (SkipManual: those made by hand stay).
+    std::function<bool(TShop&, int IdDoc, bool SkipManual, std::string& Error)> DeleteEntriesByDoc;
+    std::function<int(TShop&, int IdDoc)> CountEntries;
+    std::function<bool(TShop&, int IdDoc, std::string& Error)> GenOper;
+    std::function<bool(TShop&, int BuhState, int IdDoc, std::string& Error)> SetBuhState;
+    // ---- diagnostics ----
+    // Called with the name of each step of a status change or a deletion
+    // before it runs; a step that must not run raises. Empty in the program;
+    // the tests use it to make a step fail.
+    std::function<void(std::string_view Step)> StepProbe;
+};
+
+TDocPostingLinks& DocPostingLinks();
+
+// The message of a status change that lost to another workstation.
+inline constexpr const char* kDocStatusChangedElsewhere =
+    "Статус документа, вероятно, изменен на другой рабочей станции";

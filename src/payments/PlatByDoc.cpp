@@ -1,0 +1,183 @@
+#include "payments/PlatByDoc.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/csViewQuery.h"
+#include "documents/ShopDocPost.h"
+#include "trade/core/Shop.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The condition on the counterparty kind: 0 stands for both.
+std::string kindCondition(const char* Alias, int Kind) {
+    const std::string column = std::string(Alias) + "TypeKontragent";
+    return Kind == 0 ? column + " IN (1, 2)" : column + " = :Kind";
+}
+
+} // namespace
+
+struct TShopPlatByDoc::Queries {
+    TcsViewQuery links;
+};
+
+TShopPlatByDoc::TShopPlatByDoc(TShop& Shop) : shop_(Shop), queries_(std::make_unique<Queries>()) {}
+
+TShopPlatByDoc::~TShopPlatByDoc() = default;
+
+bool TShopPlatByDoc::exec(const std::string& Sql, int Id, int Kind, int Koef) {
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL(Sql);
+        q.ParamByName("Id") = Id;
+        if (Sql.find(":Kind") != std::string::npos) q.ParamByName("Kind") = Kind;
+        if (Sql.find(":Koef") != std::string::npos) q.ParamByName("Koef") = Koef;
+        q.ExecSQL();
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+}
+
+bool TShopPlatByDoc::ApplyPlatToDocs(int IdPlat, int TypeKontragent, int Koef) {
+    LastError.clear();
+    return exec("UPDATE Main m SET\n"
+                "  SummaOpl = COALESCE(m.SummaOpl, 0) + :Koef * (SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p\n"
+                "    WHERE p.IdPlat = :Id AND p.IdDoc = m.Id AND " +
+                    kindCondition("p.", TypeKontragent) +
+                    "),\n"
+                    "  SummaOplV = COALESCE(m.SummaOplV, 0) + :Koef * (SELECT COALESCE(SUM(p.SummaV), 0) FROM "
+                    "PlatByDoc p\n"
+                    "    WHERE p.IdPlat = :Id AND p.IdDoc = m.Id AND " +
+                    kindCondition("p.", TypeKontragent) +
+                    ")\n"
+                    "WHERE m.Id IN (SELECT p.IdDoc FROM PlatByDoc p WHERE p.IdPlat = :Id AND " +
+                    kindCondition("p.", TypeKontragent) + ")",
+                IdPlat, TypeKontragent, Koef);
+}
+
+bool TShopPlatByDoc::ApplyDocToPlats(int IdDoc, int Koef) {
+    LastError.clear();
+    for (int kind : {1, 2}) {
+        const std::string column = "SummaToOpl" + std::to_string(kind);
+        if (!exec("UPDATE Main m SET " + column + " = COALESCE(m." + column +
+                      ", 0) + :Koef * (SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p\n"
+                      "    WHERE p.IdDoc = :Id AND p.IdPlat = m.Id AND p.TypeKontragent = :Kind)\n"
+                      "WHERE m.Id IN (SELECT p.IdPlat FROM PlatByDoc p WHERE p.IdDoc = :Id AND p.TypeKontragent = :Kind)",
+                  IdDoc, kind, Koef))
+            return false;
+    }
+    return true;
+}
+
+bool TShopPlatByDoc::DeleteByPlat(int IdPlat, int TypeKontragent, bool ResetToOpl, const std::string& /*Note*/,
+                                  bool /*Check*/, std::string& ErrorText) {
+    LastError.clear();
+    ErrorText.clear();
+    bool ok = true;
+    // A posted paying document counts in the paid documents: that goes first.
+    int status = 0;
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT Status FROM Main WHERE Id = :Id");
+        OpenByParam(&q, "Id", Variant(IdPlat));
+        status = q.isEmpty() || q["Status"].isNull() ? 0 : q["Status"].asInteger();
+    } catch (const std::exception& e) {
+        ErrorText = LastError = e.what();
+        return false;
+    }
+    if (status >= 1) ok = ApplyPlatToDocs(IdPlat, TypeKontragent, -1);
+    ok = ok && exec("DELETE FROM PlatByDoc WHERE IdPlat = :Id AND " + kindCondition("", TypeKontragent), IdPlat,
+                    TypeKontragent, 0);
+    if (ok && ResetToOpl)
+        for (int kind : {1, 2})
+            if (TypeKontragent == 0 || TypeKontragent == kind)
+                ok = ok && exec("UPDATE Main SET SummaToOpl" + std::to_string(kind) + " = 0 WHERE Id = :Id", IdPlat,
+                                kind, 0);
+    if (!ok) ErrorText = LastError;
+    return ok;
+}
+
+bool TShopPlatByDoc::DeleteStornoOfPlat(int IdPlatStorno, int TypeKontragent) {
+    LastError.clear();
+    return exec("DELETE FROM StornoByPlat WHERE IdPlatStorno = :Id AND " + kindCondition("", TypeKontragent),
+                IdPlatStorno, TypeKontragent, 0);
+}
+
+bool TShopPlatByDoc::DeleteStornoByPlat(int IdPlat, int TypeKontragent) {
+    LastError.clear();
+    return exec("DELETE FROM StornoByPlat WHERE IdPlat = :Id AND " + kindCondition("", TypeKontragent), IdPlat,
+                TypeKontragent, 0);
+}
+
+bool TShopPlatByDoc::MovePlatFromInvoice(int IdDoc, int TypeKontragent) {
+    LastError.clear();
+    return exec("UPDATE PlatByDoc SET IdDocInvoiceOut = :Id\n"
+                "WHERE TypeKontragent = :Kind AND IdDocInvoice > 0 AND COALESCE(IdDocInvoiceOut, 0) = 0\n"
+                "  AND IdDocInvoice IN (SELECT d.IdDocInvoice FROM Doc d WHERE d.IdDoc = :Id AND d.IdDocInvoice > 0)",
+                IdDoc, TypeKontragent, 0);
+}
+
+bool TShopPlatByDoc::RelinkInvoicePlat(int /*IdDoc*/, int /*TypeKontragent*/) {
+    LastError.clear();
+    return true;
+}
+
+TcsViewQuery& TShopPlatByDoc::OpenLinksByDoc(int IdDoc) {
+    TcsViewQuery& q = queries_->links;
+    if (q.SQLText().empty()) {
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc");
+    }
+    OpenByParam(&q, "IdDoc", Variant(IdDoc));
+    return q;
+}
+
+void InstallPaymentsDocumentLinks() {
+    TDocPostingLinks& l = DocPostingLinks();
+    auto pay = [](TShop& Shop) -> TShopPlatByDoc& { return Shop.Service<TShopPlatByDoc>(); };
+    l.ApplyPlatToDocs = [pay](TShop& Shop, int IdPlat, int Kind, int Koef, std::string& Error) {
+        TShopPlatByDoc& p = pay(Shop);
+        const bool ok = p.ApplyPlatToDocs(IdPlat, Kind, Koef);
+        Error = p.LastError;
+        return ok;
+    };
+    l.ApplyDocToPlats = [pay](TShop& Shop, int IdDoc, int Koef, std::string& Error) {
+        TShopPlatByDoc& p = pay(Shop);
+        const bool ok = p.ApplyDocToPlats(IdDoc, Koef);
+        Error = p.LastError;
+        return ok;
+    };
+    l.DeleteByPlat = [pay](TShop& Shop, int IdPlat, int Kind, bool ResetToOpl, const std::string& Note, bool Check,
+                           std::string& Error) {
+        return pay(Shop).DeleteByPlat(IdPlat, Kind, ResetToOpl, Note, Check, Error);
+    };
+    l.DeleteStorno = [pay](TShop& Shop, int IdPlat, int Kind, std::string& Error) {
+        TShopPlatByDoc& p = pay(Shop);
+        const bool ok = p.DeleteStornoOfPlat(IdPlat, Kind) && p.DeleteStornoByPlat(IdPlat, Kind);
+        Error = p.LastError;
+        return ok;
+    };
+    l.MovePlatFromInvoice = [pay](TShop& Shop, int IdDoc, int Kind, std::string& Error) {
+        TShopPlatByDoc& p = pay(Shop);
+        const bool ok = p.MovePlatFromInvoice(IdDoc, Kind);
+        Error = p.LastError;
+        return ok;
+    };
+    l.RelinkInvoicePlat = [pay](TShop& Shop, int IdDoc, int Kind, std::string& Error) {
+        TShopPlatByDoc& p = pay(Shop);
+        const bool ok = p.RelinkInvoicePlat(IdDoc, Kind);
+        Error = p.LastError;
+        return ok;
+    };
+    l.HasPaymentLinks = [pay](TShop& Shop, int IdDoc) {
+        TcsViewQuery& q = pay(Shop).OpenLinksByDoc(IdDoc);
+        const bool any = !q.isEmpty();
+        q.close();
+        return any;
+    };
+}

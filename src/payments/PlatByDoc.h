@@ -1,0 +1,65 @@
+#pragma once
+
+// TShopPlatByDoc: the payments allocated to documents (PlatByDoc). A row
+// links a paying document (IdPlat, a document of payment) with a document
+// it pays (IdDoc) for one counterparty kind (TypeKontragent 1 or 2), with
+// the allocated sum in money and in currency. While the paying document is
+// posted, its allocations count in the paid documents' SummaOpl and
+// SummaOplV, and the paid documents count in the paying document's
+// SummaToOpl1 or SummaToOpl2.
+//
+//   TShopPlatByDoc& pay = shop.Service<TShopPlatByDoc>();
+//   if (!pay.ApplyPlatToDocs(IdPlat, 0, +1)) ...     // rolled back by the caller
+//
+// Every operation runs in the connection's global transaction when one is
+// open; a failure gives false with the database's message in LastError.
+
+#include <memory>
+#include <string>
+
+class TShop;
+class TcsViewQuery;
+
+class TShopPlatByDoc {
+public:
+    explicit TShopPlatByDoc(TShop& Shop);
+    ~TShopPlatByDoc();
+
+    // Koef times the sums the paying document allocates to the paid
+    // documents' SummaOpl and SummaOplV (TypeKontragent 0: kinds 1 and 2).
+    bool ApplyPlatToDocs(int IdPlat, int TypeKontragent, int Koef);
+    // Koef times the sums allocated to the paid document to the paying
+    // documents' SummaToOpl<kind>.
+    bool ApplyDocToPlats(int IdDoc, int Koef);
+    // Removes the links of a paying document for one counterparty kind (0:
+    // both): its allocations are withdrawn from the paid documents first
+    // while it is posted, and with ResetToOpl its SummaToOpl<kind> become 0.
+    // Check is accepted for the checks of the paid documents, which allow
+    // every removal so far. Note is not stored.
+    bool DeleteByPlat(int IdPlat, int TypeKontragent, bool ResetToOpl, const std::string& Note, bool Check,
+                      std::string& ErrorText);
+    // The storno links of a paying document: those that storno it, and those
+    // it stornos.
+    bool DeleteStornoOfPlat(int IdPlatStorno, int TypeKontragent);
+    bool DeleteStornoByPlat(int IdPlat, int TypeKontragent);
+    // The links that pay the orders a document ships (TypeKontragent 1 or 2,
+    // not carried yet) are marked as carried over to it (IdDocInvoiceOut).
+    bool MovePlatFromInvoice(int IdDoc, int TypeKontragent);
+    // Re-links payments between an order and the documents that ship it;
+    // nothing to re-link so far.
+    bool RelinkInvoicePlat(int IdDoc, int TypeKontragent);
+    // "SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc", open.
+    TcsViewQuery& OpenLinksByDoc(int IdDoc);
+
+    std::string LastError;
+
+private:
+    bool exec(const std::string& Sql, int Id, int Kind, int Koef);
+    TShop& shop_;
+    struct Queries;
+    std::unique_ptr<Queries> queries_;
+};
+
+// Installs the payments' part of document posting, closing and deletion
+// into the document service.
+void InstallPaymentsDocumentLinks();

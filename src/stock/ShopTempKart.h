@@ -1,0 +1,35 @@
+#pragma once
+
+// TShopTempKart: the stock that drafts hold at a workstation (TempKart, and
+// by batch TempKartByBatch), so that two drafts do not promise the same
+// goods. Posting takes a draft's reservations away; un-posting gives them
+// back when the kind keeps them after the form is closed.
+//
+//   TShopTempKart& temp = shop.Service<TShopTempKart>();
+//   if (!temp.DeleteByDoc(IdDoc, -1)) ...       // rolled back by the caller
+
+#include <string>
+
+class TShop;
+
+class TShopTempKart {
+public:
+    explicit TShopTempKart(TShop& Shop) : shop_(Shop) {}
+
+    // Removes the reservations of a document: DocIsOpen below 0 every row of
+    // it, else the rows of that open state; IdDoc 0 the unsaved rows of this
+    // workstation. Batch reservations go with them. Runs in the global
+    // transaction when one is open; false with the message in LastError.
+    bool DeleteByDoc(int IdDoc, int DocIsOpen);
+    // Writes the reservations of a saved document again from its rows in
+    // section IdSection: an order reserves what its rows have not shipped
+    // yet, any other document its rows' quantities; with ByBatch its batch
+    // rows reserve their batch cards too. WithOrderRows is accepted for the
+    // rows taken from orders, which reserve as their own rows do.
+    bool RebuildForDoc(int IdDoc, int IdSection, int DocIsOpen, bool ByBatch, bool IsInvoice, bool WithOrderRows);
+    std::string LastError;
+
+private:
+    bool run(const std::string& Sql, int IdDoc, int IdSection, int DocIsOpen);
+    TShop& shop_;
+};

@@ -1,0 +1,411 @@
+#include "documents/ShopDocPost.h"
+
+#include "DocumentsFixture.h"
+#include "core/data/SelectRows.h"
+#include "core/data/csViewQuery.h"
+#include "documents/ShopDoc.h"
+#include "bookkeeping/BuhOper.h"
+#include "core/data/ReportVariables.h"
+#include "stock/ShopKartByBatch.h"
+#include "trade/core/Moves.h"
+#include "trade/core/ShopScriptFunctions.h"
+
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Everything posting writes, as text lines.
+std::vector<std::string> snapshot() {
+    std::vector<std::string> lines;
+    const char* queries[] = {
+        "SELECT 'Kart', IdLabel, IdSection, KolTek, KolInvoice FROM Kart WHERE KolTek <> 0 OR KolInvoice <> 0 "
+        "ORDER BY 2, 3",
+        "SELECT 'Batch', IdLabelByBatch, IdSection, KolTek, KolInvoice FROM KartByBatch "
+        "WHERE KolTek <> 0 OR KolInvoice <> 0 ORDER BY 2, 3",
+        "SELECT 'Cell', IdLabel, IdSection, IdCell, KolTek FROM KartByCell WHERE KolTek <> 0 ORDER BY 2, 3, 4",
+        "SELECT 'Saldo', Id, CurrentSaldo, CurrentSaldoV FROM CommonSpr ORDER BY Id",
+        "SELECT 'Doc', Id, KolBack, KolInvoiceOut FROM Doc ORDER BY Id",
+        "SELECT 'Main', Id, Status, SummaBack, KolInvoiceOut, SummaInvoiceOut, SummaOpl, SummaToOpl1 FROM Main "
+        "ORDER BY Id",
+        "SELECT 'DocInvoice', IdRow, IdRowInvoice, Kol FROM DocInvoice ORDER BY 2",
+        "SELECT 'Temp', IdDoc, IdLabel, Kol FROM TempKart ORDER BY 2, 3",
+        "SELECT 'TempBatch', IdDoc, IdLabelByBatch, Kol FROM TempKartByBatch ORDER BY 2, 3",
+        "SELECT 'TempCell', IdDoc, IdLabel, Kol FROM TempKartByCell ORDER BY 2, 3",
+        "SELECT 'Pairs', COUNT(*) FROM LabelIn",
+        "SELECT 'Label', Id, Status, DateSeb FROM Label ORDER BY Id",
+        "SELECT 'Actions', COUNT(*) FROM DocAction",
+        "SELECT 'Links', COUNT(*) FROM PlatByDoc",
+    };
+    for (const char* sql : queries) {
+        const TSelectedRows rows = SelectRows(MainConnectionName, sql);
+        for (const auto& row : rows.Rows) {
+            std::string line;
+            for (const auto& v : row) line += v.asString() + ";";
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+class ShopDocPostTest : public DocumentsFixture {
+protected:
+    static void SetUpTestSuite() {
+        DocumentsFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL1', 'Склад 1', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (2, 'SKL2', 'Склад 2', 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (3, 'POST', 'Поставщики', 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (4, 'POK', 'Покупатели', 0)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (20, 1, '20', 'Склад Б')",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (30, 1, '30', 'Поставщик')",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (40, 1, '40', 'Покупатель')",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, '1', 'Мыло', 0)",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, '2', 'Щетка', -1)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1000, 100, 10, 0, 50)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (1, 'Перемещение', '-', 0)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, MakeLabelIn, TypeKart) VALUES (2, 'Приход', '+', 0, 1, 2)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, UseBack) VALUES (3, 'Возврат поставщику', '-', 0, 1)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IsInvoice, DoReserveInInvoice) "
+            "VALUES (5, 'Заказ покупателя', '-', 0, 1, 1)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, LetInvoiceOut) VALUES (6, 'Отгрузка', '-', 0, 1)",
+            // 1: transfer of 2 from section 10 to 20, with its cells.
+            "INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+            "Summa2, SummaV, CountRow) VALUES (1, '05.03.2024', 2, 20, 1, 10, 1, '-', 0, 20, 0, 0, 1)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (11, 1, 100, 2, 20)",
+            "INSERT INTO DocByCell (Id, IdDoc, IdLabel, IdPartSection, IdStellage, IdCell, Kol, TypeMove) "
+            "VALUES (1, 1, 100, 1, 1, 7, 2, '-')",
+            // 2: receipt from the supplier into section 10, by batch, a closed item among its rows.
+            "INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+            "Summa2, SummaV, CountRow, IdShop) VALUES (2, '01.03.2024', 1, 10, 3, 30, 2, '+', 0, 80, 5, 0, 2, 0)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, Cena_R) VALUES (21, 2, 100, 5, 50, 12.5)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (22, 2, 101, 3, 30)",
+            "INSERT INTO DocByBatch (Id, IdDoc, IdRow, IdLabel, IdLabelByBatch, Kol) VALUES (21, 2, 21, 100, 500, 5)",
+            // 3: return of a row of 2 to the supplier (suffix Back).
+            "INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+            "Summa2, SummaV, CountRow) VALUES (3, '06.03.2024', 3, 30, 1, 10, 3, '-', 0, 10, 0, 0, 1)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa, IdDocBack, IdRowBack) VALUES (31, 3, 100, 1, 10, 2, 21)",
+            // 5: a reserving customer order of 6 from section 10.
+            "INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+            "Summa2, SummaV, CountRow, IsInvoice, KolInvoice) VALUES (5, '07.03.2024', 4, 40, 1, 10, 5, '-', 0, 60, "
+            "0, 0, 1, 1, 6)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (51, 5, 100, 6, 10, 60)",
+            // 6: a shipment of the order asking for more than it has left.
+            "INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+            "Summa2, SummaV, CountRow) VALUES (6, '08.03.2024', 4, 40, 1, 10, 6, '-', 0, 100, 0, 0, 1)",
+            "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, IdDocInvoice, IdRowInvoice) "
+            "VALUES (61, 6, 100, 10, 10, 100, 5, 51)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        MainShop = shop.get();
+        shop->UseInvoice = true;
+        shop->UseKartByCell = true;
+        shop->UseDateSebInLabel = false;
+        shop->Service<TShopKartByBatch>().UseKartByBatch = true;
+    }
+    void TearDown() override {
+        DocPostingLinks().StepProbe = nullptr;
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+
+    // Changes the status from the register of the document's kind.
+    std::string change(int IdDoc) {
+        const int idMoves = static_cast<int>(value("SELECT IdMoves FROM Main WHERE Id = :Id", {{"Id", IdDoc}}).asInt64());
+        Moves move;
+        shop->ReadMoves(idMoves, move);
+        std::string error;
+        doc().ChangeStatus(IdDoc, 0, move, "", error, true);
+        return error;
+    }
+    int status(int IdDoc) {
+        return static_cast<int>(value("SELECT Status FROM Main WHERE Id = :Id", {{"Id", IdDoc}}).asInt64());
+    }
+};
+
+TEST_F(ShopDocPostTest, PostingThenUnpostingRestoresEveryTableInBothForms) {
+    struct Case {
+        int idDoc;
+        int postedFirst;  // a document that must be posted for the case (0: none)
+    };
+    const Case cases[] = {{1, 0}, {2, 0}, {3, 0}, {5, 0}, {6, 5}};
+    for (bool server : {false, true}) {
+        shop->UseSTPForChangeStatus = server;
+        for (const Case& c : cases) {
+            if (c.postedFirst) {
+                ASSERT_EQ(change(c.postedFirst), "");
+            }
+            const std::vector<std::string> before = snapshot();
+            ASSERT_EQ(change(c.idDoc), "") << c.idDoc;
+            EXPECT_EQ(status(c.idDoc), 1);
+            EXPECT_NE(snapshot(), before) << c.idDoc;
+            ASSERT_EQ(change(c.idDoc), "") << c.idDoc;
+            EXPECT_EQ(status(c.idDoc), 0);
+            std::vector<std::string> after = snapshot();
+            // The action log grows and the supplier pairs stay; everything else is as before.
+            auto keep = [](std::vector<std::string> v) {
+                std::erase_if(v, [](const std::string& l) { return l.starts_with("Actions") || l.starts_with("Pairs") ||
+                                                                   l.starts_with("Label;"); });
+                return v;
+            };
+            EXPECT_EQ(keep(after), keep(before)) << (server ? "server " : "client ") << c.idDoc;
+            if (c.postedFirst) {
+                ASSERT_EQ(change(c.postedFirst), "");
+            }
+        }
+    }
+}
+
+TEST_F(ShopDocPostTest, WhatPostingChanges) {
+    auto one = [this](const std::string& sql) { return value(sql).asDouble(); };
+    for (bool server : {false, true}) {
+        shop->UseSTPForChangeStatus = server;
+        // A transfer moves stock, cells and saldo between the sections.
+        ASSERT_EQ(change(1), "");
+        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 48);
+        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 20"), 2);
+        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM KartByCell WHERE IdSection = 20 AND IdCell = 7"), 2);
+        EXPECT_DOUBLE_EQ(one("SELECT CurrentSaldo FROM CommonSpr WHERE Id = 20"), 20);
+        EXPECT_DOUBLE_EQ(one("SELECT CurrentSaldo FROM CommonSpr WHERE Id = 10"), -20);
+        ASSERT_EQ(change(1), "");
+        // A receipt adds stock and batch stock on side 1, ends the draft's
+        // batch reservation, pairs its goods with the supplier and reopens a
+        // closed item.
+        exec("INSERT INTO TempKartByBatch (Id, IdDoc, IdLabel, IdLabelByBatch, Kol) "
+             "VALUES (GEN_ID(TempKartByBatch, 1), 2, 100, 500, 5)");
+        ASSERT_EQ(change(2), "");
+        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 55);
+        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM KartByBatch WHERE IdLabelByBatch = 500 AND IdSection = 10"), 5);
+        EXPECT_DOUBLE_EQ(one("SELECT COUNT(*) FROM TempKartByBatch WHERE IdDoc = 2"), 0);
+        EXPECT_DOUBLE_EQ(one("SELECT COUNT(*) FROM LabelIn WHERE IdSpr = 30"), 2);
+        EXPECT_DOUBLE_EQ(one("SELECT Status FROM Label WHERE Id = 101"), 0);
+        EXPECT_DOUBLE_EQ(one("SELECT CurrentSaldo FROM CommonSpr WHERE Id = 10"), 85);
+        ASSERT_EQ(change(2), "");
+        // A return takes its quantity and sum off the rows it returns.
+        ASSERT_EQ(change(3), "");
+        EXPECT_DOUBLE_EQ(one("SELECT KolBack FROM Doc WHERE Id = 21"), 1);
+        EXPECT_DOUBLE_EQ(one("SELECT SummaBack FROM Main WHERE Id = 2"), 10);
+        ASSERT_EQ(change(3), "");
+        // A posted order reserves; a shipment asking 10 of the 6 left counts 6.
+        ASSERT_EQ(change(5), "");
+        EXPECT_DOUBLE_EQ(one("SELECT KolInvoice FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 6);
+        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 50);
+        ASSERT_EQ(change(6), "");
+        EXPECT_DOUBLE_EQ(one("SELECT KolInvoiceOut FROM Doc WHERE Id = 51"), 6);
+        EXPECT_DOUBLE_EQ(one("SELECT Kol FROM DocInvoice WHERE IdRow = 61"), 6);
+        EXPECT_DOUBLE_EQ(one("SELECT KolInvoiceOut FROM Main WHERE Id = 5"), 6);
+        EXPECT_DOUBLE_EQ(one("SELECT SummaInvoiceOut FROM Main WHERE Id = 5"), 60);
+        EXPECT_DOUBLE_EQ(one("SELECT KolInvoice FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 0);
+        EXPECT_DOUBLE_EQ(one("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 40);
+        ASSERT_EQ(change(6), "");
+        EXPECT_DOUBLE_EQ(one("SELECT KolInvoice FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 6);
+        EXPECT_DOUBLE_EQ(one("SELECT COUNT(*) FROM DocInvoice"), 0);
+        ASSERT_EQ(change(5), "");
+        EXPECT_DOUBLE_EQ(one("SELECT KolInvoice FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 0);
+    }
+}
+
+TEST_F(ShopDocPostTest, RefusalsChangeNothing) {
+    // The program's scripts reach the constants (the trade core's script class).
+    RegisterShopScriptFunctions();
+    qx::script::resetGlobalUnit();
+    exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (71, 'STOPSTATUS', 0, "
+         "'begin SetConst(''StopChangeStatus'', True); SetConst(''ErrorMessage'', ''Нельзя сейчас''); end.')");
+    exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (72, 'SILENTSTOP', 0, "
+         "'begin SetConst(''StopChangeStatus'', True); end.')");
+    exec("UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (73, 'BROKEN', 0, 'begin NoSuchThing; end.')");
+    struct Case {
+        const char* name;
+        std::function<void(Moves&)> arrange;
+        std::function<void()> undo;
+        std::string expected;  // a part of the message ("" for a silent refusal)
+        int idDoc = 2;
+    };
+    const Case cases[] = {
+        {"general register", [](Moves& m) { m = Moves(); }, [] {},
+         "Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по видам движения"},
+        {"enterprise date", [this](Moves&) { exec("UPDATE Setting SET DateActual = '01.04.2024'"); },
+         [this] { exec("UPDATE Setting SET DateActual = NULL"); }, "Дата документа не соответствует дате актуальности"},
+        {"debit date", [this](Moves&) { doc().DateActualOverrides["TYPE_OPER_1"] = "01.04.2024"; },
+         [this] { doc().DateActualOverrides.clear(); }, "Дата документа не соответствует дате актуальности по дебету"},
+        {"credit date", [this](Moves&) { doc().DateActualOverrides["COMMONSPR_30"] = "01.04.2024"; },
+         [this] { doc().DateActualOverrides.clear(); }, "Дата документа не соответствует дате актуальности по кредиту"},
+        {"accounting prices", [this](Moves&) { shop->HasShopsKindCena0 = true; },
+         [this] { shop->HasShopsKindCena0 = false; }, "Несоответствие учетных цен"},
+        {"script stop", [](Moves& m) { m.RunScriptBeforeChangeStatus = 71; }, [] {}, "Нельзя сейчас"},
+        {"script stop without a message", [](Moves& m) { m.RunScriptBeforeChangeStatus = 72; }, [] {}, ""},
+        {"script error", [](Moves& m) { m.RunScriptBeforeChangeStatus = 73; }, [] {}, "Ошибка при выполнении скрипта:"},
+    };
+    for (const Case& c : cases) {
+        Moves move;
+        shop->ReadMoves(2, move);
+        c.arrange(move);
+        const std::vector<std::string> before = snapshot();
+        std::string error;
+        doc().ChangeStatus(2, 0, move, "", error, true);
+        c.undo();
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+        if (c.expected.empty()) {
+            EXPECT_EQ(error, "") << c.name;
+        }
+        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_EQ(status(2), 0) << c.name;
+    }
+    // Scripts read the register under both its names.
+    {
+        Moves move;
+        shop->ReadMoves(2, move);
+        move.RunScriptBeforeChangeStatus = 72;
+        std::string error;
+        doc().ChangeStatus(2, 77, move, "", error, true);
+        EXPECT_EQ(ReportVariables().Get("IdReestr").toInt(), 77);
+        EXPECT_EQ(ReportVariables().Get("IdReest").toInt(), 77);
+        EXPECT_EQ(status(2), 0);
+    }
+    // A receipt printed on a fiscal register is not un-posted when its kind forbids it.
+    for (bool server : {false, true}) {
+        shop->UseSTPForChangeStatus = server;
+        ASSERT_EQ(change(2), "");
+        exec("UPDATE Main SET DateTime_KKM = '01.03.2024' WHERE Id = 2");
+        Moves move;
+        shop->ReadMoves(2, move);
+        move.KKM_DontChangeDoc = true;
+        const std::vector<std::string> before = snapshot();
+        std::string error;
+        doc().ChangeStatus(2, 0, move, "", error, true);
+        EXPECT_NE(error.find("Запрещено изменять чеки, проведенные на ККМ"), std::string::npos) << error;
+        EXPECT_EQ(snapshot(), before);
+        exec("UPDATE Main SET DateTime_KKM = NULL WHERE Id = 2");
+        ASSERT_EQ(change(2), "");
+    }
+}
+
+TEST_F(ShopDocPostTest, AFailureAtAnyStepRollsEverythingBack) {
+    shop->UseDateSebInLabel = true;
+    const std::vector<std::string> steps = {"action log", "payments", "supplier pairs", "cost dates", "batches",
+                                            "stock", "returns", "cells", "saldo", "payments of orders"};
+    std::set<std::string> failed;
+    for (bool server : {false, true}) {
+        shop->UseSTPForChangeStatus = server;
+        for (const std::string& failing : steps) {
+            for (bool posting : {true, false}) {
+                if (!posting) {
+                    ASSERT_EQ(change(2), "");
+                }
+                const std::vector<std::string> before = snapshot();
+                bool reached = false;
+                DocPostingLinks().StepProbe = [&](std::string_view step) {
+                    if (step != failing) return;
+                    reached = true;
+                    throw std::runtime_error("отказ диска");
+                };
+                const std::string error = change(2);
+                DocPostingLinks().StepProbe = nullptr;
+                const std::string where = (server ? "server " : "client ") + failing + (posting ? " post" : " unpost");
+                if (!reached) {
+                    // A step this form or direction does not have.
+                    EXPECT_EQ(error, "") << where;
+                    if (posting) {
+                        ASSERT_EQ(change(2), "");
+                    }
+                    continue;
+                }
+                failed.insert(failing);
+                EXPECT_NE(error, "") << where;
+                EXPECT_EQ(snapshot(), before) << where;
+                if (!posting) {
+                    ASSERT_EQ(change(2), "");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failed.size(), steps.size());
+}
+
+TEST_F(ShopDocPostTest, PaymentsOfAPayingDocumentCountWhileItIsPosted) {
+    // Document 7 pays 15 of transfer 1.
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, Summa2, "
+         "SummaV, CountRow, SummaToOpl1) VALUES (7, '09.03.2024', 1, 10, 3, 30, 2, '+', 0, 15, 0, 0, 0, 15)");
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV) VALUES (1, 7, 1, 1, 15, 0)");
+    ASSERT_EQ(change(7), "");
+    EXPECT_DOUBLE_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asDouble(), 15);
+    // A failure while un-posting keeps the payment where it was.
+    DocPostingLinks().StepProbe = [](std::string_view step) {
+        if (step == "saldo") throw std::runtime_error("сбой");
+    };
+    EXPECT_NE(change(7), "");
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_DOUBLE_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asDouble(), 15);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 7").asInt64(), 1);
+    // Un-posted, its payments are withdrawn and unlinked.
+    ASSERT_EQ(change(7), "");
+    EXPECT_DOUBLE_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asDouble(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 7").asInt64(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT SummaToOpl1 FROM Main WHERE Id = 7").asDouble(), 0);
+    exec("DELETE FROM Main WHERE Id = 7");
+}
+
+TEST_F(ShopDocPostTest, UnpostingDeletesTheEntriesThatFollowTheDocumentInTheSameTransaction) {
+    shop->Service<TBuhOper>().DontEditOperByDoc = true;
+    ASSERT_EQ(change(1), "");
+    exec("INSERT INTO BuhOper (Id, IdMain, Summa, IsManual) VALUES (1, 1, 20, 0)");
+    exec("INSERT INTO BuhOper (Id, IdMain, Summa, IsManual) VALUES (2, 1, 5, 1)");
+    DocPostingLinks().StepProbe = [](std::string_view step) {
+        if (step == "saldo") throw std::runtime_error("сбой");
+    };
+    EXPECT_NE(change(1), "");
+    DocPostingLinks().StepProbe = nullptr;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE IdMain = 1").asInt64(), 2);
+    ASSERT_EQ(change(1), "");
+    // The entry made by hand stays.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE IdMain = 1").asInt64(), 1);
+    EXPECT_EQ(value("SELECT IsManual FROM BuhOper WHERE IdMain = 1").asInt64(), 1);
+    exec("DELETE FROM BuhOper");
+}
+
+TEST_F(ShopDocPostTest, TwoWorkstationsPostingOneDraftMoveStockOnce) {
+    TqxSqlConnection second{"SecondWorkstation"};
+    second.Params = conn->Params;
+    second.Open();
+    TShop other;
+    other.SetDatabaseName("SecondWorkstation");
+    other.MainDatabase = &second;
+    other.GenId = &gen;
+    other.csCommonSetting = &settings;
+    other.UseInvoice = true;
+    // The services read their settings on the main connection: made here, before the threads.
+    for (TShop* s : {shop.get(), &other}) {
+        s->Service<TShopKartByBatch>().UseKartByBatch = true;
+        if (DocPostingLinks().EntrySettings) DocPostingLinks().EntrySettings(*s);
+        ShopDocOf(*s);
+    }
+    const double before = value("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10").asDouble();
+    for (int round = 0; round < 3; ++round) {
+        std::string error1, error2;
+        // Both mean to post (a status change that came second would see the
+        // document posted and take it back, as its user asked).
+        auto post = [](TShop* shop, std::string* error) {
+            Moves move;
+            shop->ReadMoves(1, move);
+            ShopDocOf(*shop).MakeStatusClean(1, 0, move, "", *error);
+        };
+        std::thread a(post, shop.get(), &error1);
+        std::thread b(post, &other, &error2);
+        a.join();
+        b.join();
+        EXPECT_TRUE(error1.empty() != error2.empty()) << error1 << " | " << error2;
+        const std::string& lost = error1.empty() ? error2 : error1;
+        EXPECT_EQ(lost, kDocStatusChangedElsewhere);
+        EXPECT_EQ(status(1), 1);
+        EXPECT_DOUBLE_EQ(value("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10").asDouble(), before - 2);
+        ASSERT_EQ(change(1), "");
+    }
+}
+
+}  // namespace
