@@ -34,6 +34,8 @@ class TcsViewQuery;
 struct Moves;
 class TModelCalc;
 struct TDocRowCalc;
+struct TTotalSum;
+struct TDocSaveArgs;
 class TcsCommonSetting;
 namespace qx::db {
 class DataSet;
@@ -257,6 +259,13 @@ public:
     // and each fix runs in its own short transaction, so no question waits
     // while rows are held.
     void CheckDocument(int IdDoc, bool ShowSumMismatch);
+
+    // ---- saving a document (ShopDocSave.h) ---------------------------------------------
+    // Writes the rows of a saved document, their dependent records and the
+    // header's totals in one transaction; false with the reason in
+    // ErrorText, nothing of the save kept.
+    bool WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::string& ErrorText);
+    static void ClearTotalSum(TTotalSum& TotalSum);
 
     // ---- settings --------------------------------------------------------------------
     bool IsFindReturnDocById = false;
