@@ -8,6 +8,7 @@
 #include "core/data/Currency.h"
 #include "core/data/DateTime.h"
 #include "platform/db/Value.h"
+#include "trade/core/ShopChangeCena.h"
 
 #include <map>
 #include <memory>
@@ -68,16 +69,8 @@ struct TSaveContext {
     std::vector<std::string> exchangeLines;
     std::vector<std::pair<int, std::string>> messages;  // (kind: 0 info, 1 warning, 2 error), text
     bool committed = false;
-    // The revaluation act collected during the rows: goods item -> (new
-    // price, old price, group).
-    struct ActRow {
-        int IdLabel;
-        int IdShop;
-        Currency NewPrice;
-        Currency OldPrice;
-        bool ZeroQuantity;
-    };
-    std::vector<ActRow> actRows;
+    // The goods of the revaluation act collected during the rows.
+    std::vector<TShopChangeCena::TActRow> actRows;
 
     int64_t exec(const std::string& Sql, const TParams& Params = {});
     std::unique_ptr<TcsViewQuery> select(const std::string& Sql, const TParams& Params = {});

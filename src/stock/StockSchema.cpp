@@ -63,6 +63,18 @@ Unit stockSchema() {
                         "Id"});
     u.generators.push_back({"DOCBYBATCH", "DocByBatch"});
     u.indexes.push_back({"DocByBatch_IdDoc", "DocByBatch", "IdDoc", false});
+    // The stock a draft holds in storage cells.
+    u.tables.push_back({"TempKartByCell",
+                        {{"IdSection", "INTEGER"},
+                         {"IdDoc", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdRowDoc", "INTEGER"},
+                         {"IdPartSection", "INTEGER DEFAULT 0"},
+                         {"IdStellage", "INTEGER DEFAULT 0"},
+                         {"IdCell", "INTEGER DEFAULT 0"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        ""});
+    u.indexes.push_back({"TempKartByCell_IdDoc", "TempKartByCell", "IdDoc", false});
     return u;
 }
 

@@ -5,6 +5,10 @@
 #include "platform/db/Firebird.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "stock/ShopKartByBatch.h"
+#include "core/data/FileUtils.h"
+#include <filesystem>
+#include <fstream>
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
 
@@ -399,6 +403,129 @@ TEST_F(ShopDocSaveTest, ARegisterThatDoesNotAnswerIsToldAndLogged) {
     EXPECT_TRUE(value("SELECT DateTime_KKM FROM Main WHERE Id = 1").isNull());
     // The rows are saved.
     EXPECT_EQ(money("SELECT Summa FROM Main WHERE Id = 1"), 1000000);
+}
+
+TEST_F(ShopDocSaveTest, AReceiptAtAccountingPricesMakesADraftActForGoodsInStock) {
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (2, 'Розница', 0)");
+    exec("INSERT INTO Type_oper (Id, Name, Has_row, IdShop, Type_Spr) VALUES (2, 'Магазин', 1, 2, 7)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Name) VALUES (30, 7, 'Зал')");
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (1, 1, 30, 5)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (1, 2, 10)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (3, 2, 10)");
+    exec("UPDATE Main SET IdType1 = 2, IdSpr1 = 30 WHERE Id = 1");
+    shop->UseRevaluation = true;
+    shop->HasShopsKindCena0 = true;
+    row(0, 1, 2, 1, 12, {{"cena_r", 12.0}});
+    row(0, 3, 2, 1, 15, {{"cena_r", 15.0}});
+    // A small difference hidden by rounding changes nothing.
+    row(0, 1, 2, 1, 10, {{"cena_r", 10.004}});
+    for (int save_ = 0; save_ < 2; ++save_) {
+        boxes.clear();
+        TDocSaveArgs a = args();
+        a.has_row1 = true;
+        a.KindCena = 1;  // read afresh: the group keeps accounting prices
+        ASSERT_TRUE(save(a)) << error;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_H WHERE IdParentDoc = 1 AND Status = 0").asInt64(), 1);
+        EXPECT_EQ(money("SELECT Summa_Was FROM ChangeCena_H WHERE IdParentDoc = 1"), 500000);
+        EXPECT_EQ(money("SELECT Summa_now FROM ChangeCena_H WHERE IdParentDoc = 1"), 600000);
+        EXPECT_EQ(money("SELECT Summa_nacenka FROM ChangeCena_H WHERE IdParentDoc = 1"), 100000);
+        EXPECT_EQ(money("SELECT Summa_ucenka FROM ChangeCena_H WHERE IdParentDoc = 1"), 0);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM ChangeCena_R r JOIN ChangeCena_H h ON h.Id = r.IdDoc "
+                        "WHERE h.IdParentDoc = 1 AND r.IdLabel = 1 AND r.IdSection = 30").asInt64(), 1);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Не забудьте закрыть акт переоценки"});
+        // The goods in stock keep their price until the act is closed; the
+        // item without stock takes its new price at once.
+        EXPECT_EQ(money("SELECT Cena_R FROM LabelCena WHERE IdLabel = 1 AND IdShop = 2"), 100000);
+        if (save_ == 0) EXPECT_EQ(money("SELECT Cena_R FROM LabelCena WHERE IdLabel = 3 AND IdShop = 2"), 150000);
+        // Saved again, the document keeps one act: the draft of the first
+        // save goes.
+        rows->close();
+        local->execSql("DELETE FROM " + rowsTable + " WHERE IdLabel = 3");
+        exec("DELETE FROM Doc");
+    }
+}
+
+TEST_F(ShopDocSaveTest, TheLastPurchasePrice) {
+    const struct {
+        int remember, idCurrency;
+        int64_t price;
+        int currency;
+    } cases[] = {{1, 0, 120000, 0}, {2, 3, 15000, 3}, {2, 0, 120000, 0}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM Doc");
+        exec("UPDATE LabelCena SET LastCena_P = 7.5, IdLastCurrency = 0 WHERE IdLabel = 2 AND IdShop = 1");
+        exec("UPDATE Main SET IdCurrency = :C WHERE Id = 1", {{"C", c.idCurrency}});
+        rows->close();
+        local->execSql("DELETE FROM " + rowsTable);
+        row(0, 2, 2, 1, 12, {{"CenaV", 1.5}});
+        TDocSaveArgs a = args();
+        a.DocMove.RememberLastCena_P = c.remember;
+        ASSERT_TRUE(save(a)) << error;
+        EXPECT_EQ(money("SELECT LastCena_P FROM LabelCena WHERE IdLabel = 2 AND IdShop = 1"), c.price) << c.remember;
+        EXPECT_EQ(value("SELECT IdLastCurrency FROM LabelCena WHERE IdLabel = 2 AND IdShop = 1").asInt64(), c.currency);
+    }
+}
+
+TEST_F(ShopDocSaveTest, CellRowsFollowTheirDocumentRows) {
+    shop->UseKartByCell = true;
+    exec("INSERT INTO DocByCell (Id, IdDoc, IdRowDoc, Kol) VALUES (500, 1, 21, 9)");
+    row(21, 1, 2, 3, 10);
+    local->execSql("CREATE TABLE Cells (IdRowDoc Integer, TypeMove Char(1), IdLabel Integer, IdPartSection Integer, "
+                   "IdStellage Integer, IdCell Integer, Kol Float)");
+    local->execSql("INSERT INTO Cells VALUES (21, '-', 1, 1, 2, 3, 5)");
+    local->execSql("INSERT INTO Cells VALUES (99, '-', 1, 1, 2, 4, 1)");
+    TDocSaveArgs a = args();
+    a.CellTableName = "Cells";
+    a.DocMove.TypeMove = "-";
+    a.DocMove.WriteToTempKart = true;
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(value("SELECT LIST(IdRowDoc || ':' || IdSection || ':' || IdCell || ':' || Kol) FROM DocByCell").asString(),
+              "21:20:3:3.000000000000000");
+    EXPECT_EQ(value("SELECT LIST(IdRowDoc || ':' || IdSection || ':' || Kol) FROM TempKartByCell").asString(),
+              "21:20:3.000000000000000");
+    exec("DELETE FROM TempKartByCell");
+    exec("DELETE FROM DocByCell");
+}
+
+TEST_F(ShopDocSaveTest, BatchRowsOfAnIssue) {
+    TShopKartByBatch batch;
+    batch.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batch;
+    exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, Kol) VALUES (900, 1, 5, 1)");
+    row(31, 1, 2, 2, 10, {{"IdLabelByBatch", 8}});
+    TDocSaveArgs a = args();
+    a.DocMove.TypeKart = 2;
+    a.DocMove.TypeMove = "-";
+    a.has_row1 = true;
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(value("SELECT LIST(IdRowDoc || ':' || IdLabelByBatch || ':' || IdSection || ':' || IsDocIn) FROM "
+                    "(SELECT * FROM DocByBatch WHERE IdDoc = 1 ORDER BY IdSection)").asString(),
+              "31:8:10:0,31:8:20:0");
+    shop->ShopKartByBatch = nullptr;
+    exec("DELETE FROM DocByBatch");
+}
+
+TEST_F(ShopDocSaveTest, TheExchangeLineFollowsTheCommit) {
+    const std::string file = temp.path().string() + "/exchange.txt";
+    row(0, 1, 2, 2, 10.5, {{"Code", "A1"}, {"Name", "Чай"}, {"Ed", "шт"}, {"NDS", 20.0}, {"SummaNDS", 4.2}, {"KoefLarge", 1.0}});
+    TDocSaveArgs a = args();
+    a.TextFileName = file;
+    ASSERT_TRUE(save(a)) << error;
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line,
+              "Label.UniqueKey=Code;Label.Code=A1;Label.IdCategory=0;Label.LargeKoef=1;Label.FullName=Чай;Label.Ed=шт;"
+              "Label.BarCode=;Label.NP=0;Label.NDS=20;Doc.Kol=2;Doc.InputKol=2;Doc.InputKolLarge=0;Doc.Cena=10.5;"
+              "Doc.CenaV=0;Doc.SummaV=0;Doc.CenaPrice=0;Doc.NPrice=0;Doc.Skidka=0;Doc.Nakidka=0;Doc.CenaP=0;"
+              "Doc.NDS=20;Doc.IsNP=0;Doc.NP=0;Doc.NDS=20;Doc.SummaNDS=4.2;Doc.SummaNP=0;");
+    EXPECT_FALSE(std::getline(in, line));
+    in.close();
+    // A save that is rolled back writes no line.
+    std::filesystem::remove(file);
+    exec("UPDATE Main SET Status = 1 WHERE Id = 1");
+    EXPECT_FALSE(save(a));
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 } // namespace
