@@ -123,3 +123,34 @@ struct TDocSaveState {
     std::vector<std::string> RegisteredCashRows;
 };
 TDocSaveState& DocSaveState(TShop& Shop);
+
+struct Opers;
+
+// Status changes and deletion as the after-save processing asks for them:
+// posting (ToStatus 1) or un-posting (0) of a document, and deleting a
+// draft. Each returns false with the refusal in Text. Without an installed
+// one the document service's own short form runs: the status changes under
+// the header's lock only from the expected old status, with the stock
+// effects, in one transaction.
+using DocStatusChanger = std::function<bool(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text)>;
+using DocDeleter = std::function<bool(TShop& Shop, int IdDoc, std::string& Text)>;
+DocStatusChanger SetAfterSaveStatusChanger(DocStatusChanger Changer);
+DocDeleter SetAfterSaveDeleter(DocDeleter Deleter);
+bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text);
+bool DeleteSavedDoc(TShop& Shop, int IdDoc, std::string& Text);
+
+// The payments of documents that the after-save processing uses (the
+// payments install them); without them no payment is formed.
+struct TDocPaymentHooks {
+    // Payments of the order the document was made from go over to it
+    // (Direction 1 incoming, 2 outgoing).
+    std::function<void(TShop& Shop, int IdDoc, int Direction)> MovePlatFromInvoice;
+    // Removes the document's payment links; false with the reason.
+    std::function<bool(TShop& Shop, int IdDoc, std::string& Error)> DeleteByDoc;
+    // Writes the payment document of a saved document through the payment
+    // card, in the caller's transaction; false with the reason.
+    std::function<bool(TShop& Shop, int IdDoc, const Moves& DocMove, const Opers& Oper, std::string& Error)>
+        MakePlatByDoc;
+};
+void SetDocPaymentHooks(TDocPaymentHooks Hooks);
+const TDocPaymentHooks& DocPaymentHooks();

@@ -13,6 +13,17 @@ Unit paymentsSchema() {
                          {"IdPlat", "INTEGER"},
                          {"IdPol", "INTEGER"}},
                         "Id"});
+    // The payments of a document: the payment document (a row of Main) and
+    // the sum it pays.
+    u.tables.push_back({"PlatByDoc",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdDoc", "INTEGER"},
+                         {"IdPlat", "INTEGER"},
+                         {"Summa", "NUMERIC(18,4) DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"PLATBYDOC", "PlatByDoc"});
+    u.indexes.push_back({"PlatByDoc_IdDoc", "PlatByDoc", "IdDoc", false});
+    u.indexes.push_back({"PlatByDoc_IdPlat", "PlatByDoc", "IdPlat", false});
     return u;
 }
 
