@@ -646,8 +646,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             const int id = StrToIntSafe(Trim(entry));
             if (id <= 0) continue;
             logStoredRow(c, id, 3, "До удаления: ");
-            c.exec("DELETE FROM Doc WHERE Id = :Id AND IdDoc = :IdDoc",
-                   {{"Id", qx::db::Value(id)}, {"IdDoc", qx::db::Value(c.idDoc)}});
+            deleteStoredRow(c, id);
         }
 
         afterRows(c, rows);

@@ -112,6 +112,9 @@ public:
 // previous one back.
 std::shared_ptr<TDocCashRegister> SetDocCashRegister(std::shared_ptr<TDocCashRegister> Register);
 std::shared_ptr<TDocCashRegister> DocCashRegister();
+// Installs the register of the business object: MainShop's TShop_KKM with
+// its driver, while receipts are printed on this workstation (UseKKM).
+void InstallShopKKMRegister();
 
 // What a save leaves for the steps after it, per business object.
 struct TDocSaveState {

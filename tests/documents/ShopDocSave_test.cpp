@@ -6,6 +6,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "stock/ShopKartByBatch.h"
+#include "equipment/ShopKKM.h"
 #include "core/data/FileUtils.h"
 #include <filesystem>
 #include <fstream>
@@ -526,6 +527,37 @@ TEST_F(ShopDocSaveTest, TheExchangeLineFollowsTheCommit) {
     exec("UPDATE Main SET Status = 1 WHERE Id = 1");
     EXPECT_FALSE(save(a));
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(ShopDocSaveTest, TheWorkstationsRegisterClosesTheReceiptAndMarksTheDocument) {
+    TShop_KKM kkm(*shop);
+    auto cash = std::make_shared<TcsCashSimulator>();
+    kkm.Cash = cash;
+    shop->ShopKKM = &kkm;
+    shop->UseKKM = true;
+    TShop* previous = MainShop;
+    MainShop = shop.get();
+    InstallShopKKMRegister();
+    row(0, 1, 2, 1, 100);
+    DocSaveState(*shop).RegisteredCashRows = {"1=1,101.00"};
+    TDocSaveArgs a = args();
+    a.DocMove.IsKKM = 2;
+    a.DocMove.KKM_PrintBarCodeId = true;
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(cash->Journal, (std::vector<std::string>{"скидка 1.00", "штрихкод 0000000000017", "закрыт чек 1 оплата 100.00"}));
+    EXPECT_FALSE(value("SELECT DateTime_KKM FROM Main WHERE Id = 1").isNull());
+    EXPECT_EQ(value("SELECT TRIM(KKM_NKkm) FROM Main WHERE Id = 1").asString(), "SIM-1");
+
+    // A register that fails to close cancels the receipt and says so in the
+    // document.
+    cash->Journal.clear();
+    cash->On = false;
+    EXPECT_FALSE(kkm.CloseCheckByDoc(1, a.DocMove));
+    EXPECT_EQ(cash->Journal, std::vector<std::string>{"чек аннулирован"});
+    EXPECT_EQ(value("SELECT TRIM(SystemPrim) FROM Main WHERE Id = 1").asString(), "Ошибка на ККМ: Нет связи с ККМ");
+    EXPECT_TRUE(value("SELECT DateTime_KKM FROM Main WHERE Id = 1").isNull());
+    MainShop = previous;
+    shop->ShopKKM = nullptr;
 }
 
 } // namespace
