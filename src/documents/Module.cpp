@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocumentsSchema.h"
+#include "documents/ShopDocSave.h"
 #include "trade/core/AdditionReestrDoc.h"
 
 void QuaxelRegisterModule_documents() {
@@ -70,5 +71,8 @@ void QuaxelRegisterModule_documents() {
          .Caption = "Проверка незавершенных документов",
          .Run = [](StartContext& c) { c.Skip("the check of unfinished documents (documents are not built yet)"); }},
     };
+    // Saving documents closes and prints receipts on the workstation's
+    // fiscal register.
+    InstallShopKKMRegister();
     RegisterModule(std::move(m));
 }

@@ -34,6 +34,9 @@ class TcsViewQuery;
 struct Moves;
 class TModelCalc;
 struct TDocRowCalc;
+struct TTotalSum;
+struct TDocSaveArgs;
+struct Opers;
 class TcsCommonSetting;
 namespace qx::db {
 class DataSet;
@@ -284,6 +287,21 @@ public:
     bool DeleteDoc(int IdDoc, int IdReestr, const std::string& Note, std::string& ErrorText, bool ShowProgress);
     void CopyHeaderToDelMain(int IdDoc);
     bool DeleteDocRows(int IdDoc);
+
+    // ---- saving a document (ShopDocSave.h) ---------------------------------------------
+    // Writes the rows of a saved document, their dependent records and the
+    // header's totals in one transaction; false with the reason in
+    // ErrorText, nothing of the save kept.
+    bool WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::string& ErrorText);
+    static void ClearTotalSum(TTotalSum& TotalSum);
+    // What follows a save when the form closes with OK: cells and batches of
+    // a draft, the receipt printed on saving, posting on saving, payments of
+    // the order and the payment of a paid-at-once document. Mode: 1 new,
+    // 2 edit, 3 copy, 4 header only. Problems are told and the rest goes on.
+    void AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove, const Opers& Oper);
+    // Writes the payment document of the saved document; false when none
+    // was written (told).
+    bool MakePlatByDoc(qx::db::DataSet& Header, const Moves& DocMove, const Opers& Oper);
 
     // ---- settings --------------------------------------------------------------------
     bool IsFindReturnDocById = false;

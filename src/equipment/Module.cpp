@@ -3,6 +3,8 @@
 
 #include "core/data/Module.h"
 #include "equipment/EquipmentSchema.h"
+#include "equipment/ShopKKM.h"
+#include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_equipment() {
     using namespace qx::modules;
@@ -14,6 +16,17 @@ void QuaxelRegisterModule_equipment() {
         {.Code = 355, .Opener = "ShowPrintersService"},
         {.Code = 368, .Opener = "ShowCashAdmin"},
         {.Code = 398, .Opener = "ShowEquipmentSettings"},
+    };
+    m.StartSteps = {
+        {.Phase = "components",
+         .Order = 40,
+         .Caption = "Инициализация компонентов: ККМ",
+         .Run =
+             [](StartContext&) {
+                 // Receipts of documents go through it; without a register
+                 // driver (Cash) no register is in use.
+                 if (MainShop) MainShop->ShopKKM = &MainShop->Service<TShop_KKM>();
+             }},
     };
     RegisterModule(std::move(m));
 }

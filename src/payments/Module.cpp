@@ -2,6 +2,7 @@
 
 #include "core/data/Module.h"
 #include "payments/PaymentsSchema.h"
+#include "payments/PlatForming.h"
 
 void QuaxelRegisterModule_payments() {
     using namespace qx::modules;
@@ -19,5 +20,8 @@ void QuaxelRegisterModule_payments() {
          .Caption = "Инициализация компонентов: Платежи",
          .Run = [](StartContext& c) { c.Skip("the payments by document (payments are not built yet)"); }},
     };
+    // The after-save processing of documents forms payments through the
+    // payment card.
+    InstallPlatForming();
     RegisterModule(std::move(m));
 }

@@ -8,6 +8,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Value.h"
 
 #include <stdexcept>
 #include <vector>
@@ -106,4 +107,24 @@ bool TShopKartByBatch::PostDoc(const qx::db::DataSet& Header, int Koef) {
             if (!AddKolTek(idShop, side[i][1], r.idLabel, r.idLabelByBatch, r.kol * sign * Koef)) return false;
     }
     return true;
+}
+
+void TShopKartByBatch::InsertDocByBatch(TqxSqlConnection& Connection, int Id, const TDocByBatchRow& Row) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Connection);
+    q.SetSQL("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdRow, IdLabelByBatch, IdLabel, Kol, IsDocIn, IdShop, "
+             "IdSection, IdDocBack, IdRowBack) VALUES (:Id, :IdDoc, :IdRowDoc, :IdRowDoc, :IdLabelByBatch, :IdLabel, "
+             ":Kol, :IsDocIn, :IdShop, :IdSection, :IdDocBack, :IdRowBack)");
+    q.ParamByName("Id") = qx::db::Value(Id);
+    q.ParamByName("IdDoc") = qx::db::Value(Row.IdDoc);
+    q.ParamByName("IdRowDoc") = qx::db::Value(Row.IdRowDoc);
+    q.ParamByName("IdLabelByBatch") = qx::db::Value(Row.IdLabelByBatch);
+    q.ParamByName("IdLabel") = qx::db::Value(Row.IdLabel);
+    q.ParamByName("Kol") = qx::db::Value(Row.Kol);
+    q.ParamByName("IsDocIn") = qx::db::Value(Row.IsDocIn);
+    q.ParamByName("IdShop") = qx::db::Value(Row.IdShop);
+    q.ParamByName("IdSection") = qx::db::Value(Row.IdSection);
+    q.ParamByName("IdDocBack") = qx::db::Value(Row.IdDocBack);
+    q.ParamByName("IdRowBack") = qx::db::Value(Row.IdRowBack);
+    q.ExecSQL();
 }

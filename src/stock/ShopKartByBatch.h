@@ -8,6 +8,7 @@
 //   if (batches.UseKartByBatch && !batches.PostDoc(header, +1)) ...   // rolled back by the caller
 
 #include <string>
+
 #include "core/data/MainConnectionName.h"
 
 class TcsCommonSetting;
@@ -39,6 +40,16 @@ public:
     // first failure (false, LastError) so that the caller rolls back.
     bool PostDoc(const qx::db::DataSet& Header, int Koef);
     std::string LastError;
+
+    // One row of a document's movement by batch.
+    struct TDocByBatchRow {
+        int IdDoc = 0, IdRowDoc = 0, IdLabelByBatch = 0, IdLabel = 0;
+        double Kol = 0;
+        int IsDocIn = 0, IdShop = 0, IdSection = 0, IdDocBack = 0, IdRowBack = 0;
+    };
+    // Writes the row with a new id (in the connection's global transaction
+    // when one is open); raises on failure.
+    void InsertDocByBatch(TqxSqlConnection& Connection, int Id, const TDocByBatchRow& Row);
 
 private:
     TqxSqlConnection& connection() const;

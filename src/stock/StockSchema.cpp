@@ -52,7 +52,14 @@ Unit stockSchema() {
                          {"IdLabelByBatch", "INTEGER"},
                          {"Kol", "DOUBLE PRECISION DEFAULT 0"},
                          {"IdRowBack", "INTEGER DEFAULT 0"},
-                         {"KolBack", "DOUBLE PRECISION DEFAULT 0"}},
+                         {"KolBack", "DOUBLE PRECISION DEFAULT 0"},
+                         // The document row, the side (group and section) and
+                         // whether the row is the batch card of a receipt.
+                         {"IdRowDoc", "INTEGER"},
+                         {"IsDocIn", "INTEGER DEFAULT 0"},
+                         {"IdShop", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"IdDocBack", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"DOCBYBATCH", "DocByBatch"});
     u.indexes.push_back({"DocByBatch_IdDoc", "DocByBatch", "IdDoc", false});

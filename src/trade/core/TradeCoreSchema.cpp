@@ -185,6 +185,42 @@ Unit tradeCoreSchema() {
     for (const char* t : {"TableDescription", "ImpExpSet", "RoundScheme", "Shops", "Type_oper", "Moves",
                           "AdditionReestrDoc", "OffWorkDays"})
         u.generators.push_back({t, t});
+
+    // Revaluation acts: the header names the document that made it
+    // (IdParentDoc); a row per goods item and section, with the stock and
+    // the old and new accounting price.
+    u.tables.push_back({"ChangeCena_H",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"NDoc", "VARCHAR(20)"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"IdTypeSection", "INTEGER"},
+                         {"NPrice", "INTEGER DEFAULT 0"},
+                         {"IdOwnerDoc", "INTEGER DEFAULT 0"},
+                         {"IdInOwner", "INTEGER DEFAULT 0"},
+                         {"DateDoc", "DATE"},
+                         {"Summa_Was", "NUMERIC(18,4) DEFAULT 0"},
+                         {"Summa_now", "NUMERIC(18,4) DEFAULT 0"},
+                         {"Summa_nacenka", "NUMERIC(18,4) DEFAULT 0"},
+                         {"Summa_ucenka", "NUMERIC(18,4) DEFAULT 0"},
+                         {"CountRow", "INTEGER DEFAULT 0"},
+                         {"IdShop", "INTEGER"},
+                         {"IdParentDoc", "INTEGER"},
+                         {"Prim", "VARCHAR(100)"}},
+                        "Id"});
+    u.generators.push_back({"CHANGECENA_H", "ChangeCena_H"});
+    u.indexes.push_back({"ChangeCena_H_Parent", "ChangeCena_H", "IdParentDoc", false});
+    u.tables.push_back({"ChangeCena_R",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdDoc", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdShop", "INTEGER"},
+                         {"Kol_Real", "DOUBLE PRECISION DEFAULT 0"},
+                         {"Cena_Was", "NUMERIC(18,4) DEFAULT 0"},
+                         {"Cena_Now", "NUMERIC(18,4) DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"CHANGECENA_R", "ChangeCena_R"});
+    u.indexes.push_back({"ChangeCena_R_Doc", "ChangeCena_R", "IdDoc", false});
     return u;
 }
 

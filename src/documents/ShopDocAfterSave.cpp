@@ -1,0 +1,290 @@
+// What follows the save of a document when its form closes with OK
+// (TShopDoc::AfterSave): the receipt printed on saving, posting on saving,
+// payments of the order and the payment of a paid-at-once document.
+
+#include "documents/ShopDoc.h"
+#include "documents/ShopDocSave.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Value.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
+#include "trade/core/Shop.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+DocStatusChanger& statusChangerSlot() {
+    static DocStatusChanger slot;
+    return slot;
+}
+
+DocDeleter& deleterSlot() {
+    static DocDeleter slot;
+    return slot;
+}
+
+TDocPaymentHooks& paymentHooksSlot() {
+    static TDocPaymentHooks slot;
+    return slot;
+}
+
+std::unique_ptr<TcsViewQuery> mainRow(TShop& Shop, int IdDoc) {
+    auto q = std::make_unique<TcsViewQuery>();
+    q->SetSQLConnection(&Shop.Connection());
+    q->SetSQL("SELECT * FROM Main WHERE Id = :Id");
+    q->ParamByName("Id") = qx::db::Value(IdDoc);
+    q->open();
+    return q;
+}
+
+int intOf(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+bool emptyDate(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return !f || f->isNull() || TDateTime(f->asDateTime().toDouble()).isEmptyDate();
+}
+
+int64_t execIn(TShop& Shop, const std::string& Sql, int IdDoc, int Extra = 0) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Shop.Connection());
+    q.SetSQL(Sql);
+    q.ParamByName("Id") = qx::db::Value(IdDoc);
+    if (Sql.find(":X") != std::string::npos) q.ParamByName("X") = qx::db::Value(Extra);
+    return q.ExecSQL();
+}
+
+// The document service's own short status change: from the one expected
+// old status only, under the header's row lock, with the stock effects,
+// all or nothing.
+bool ownStatusChange(TShop& Shop, int IdDoc, int ToStatus, const Moves&, std::string& Text) {
+    TShopDoc& doc = ShopDocOf(Shop);
+    OwnGlobalTransaction tx(Shop.Connection());
+    auto h = mainRow(Shop, IdDoc);
+    if (h->isEmpty()) {
+        Text = "Не опреден ID документа или определен неправильно (Id=" + std::to_string(IdDoc) + ")";
+        return false;
+    }
+    std::string caption;
+    TShopDoc::GetDocCaption(*h, caption);
+    const int from = ToStatus == 1 ? 0 : 1;
+    if (ToStatus == 1) {
+        const TDateTime date(h->fieldByName("DateDoc").asDateTime().toDouble());
+        if (!doc.IsGlobalDateActual(intOf(*h, "IsInvoice"), date) ||
+            !doc.CheckDateActual(intOf(*h, "IdType1"), intOf(*h, "IdSpr1"), date, false) ||
+            !doc.CheckDateActual(intOf(*h, "IdType2"), intOf(*h, "IdSpr2"), date, false)) {
+            Text = caption + "\rДата документа не соответствует дате актуальности";
+            return false;
+        }
+    }
+    if (execIn(Shop, "UPDATE Main SET Status = :X WHERE Id = :Id AND Status = " + std::to_string(from), IdDoc,
+               ToStatus) != 1) {
+        Text = caption + "\rСтатус документа изменен на другом рабочем месте или не допускает изменения";
+        return false;
+    }
+    if (!(ToStatus == 1 ? doc.PostStock(*h) : doc.UnpostStock(*h))) {
+        Text = caption + "\r" + doc.LastError;
+        return false;
+    }
+    tx.commit();
+    return true;
+}
+
+bool ownDelete(TShop& Shop, int IdDoc, std::string& Text) {
+    OwnGlobalTransaction tx(Shop.Connection());
+    execIn(Shop, "DELETE FROM Doc_Z WHERE IdDoc = :Id", IdDoc);
+    execIn(Shop, "DELETE FROM Doc WHERE IdDoc = :Id", IdDoc);
+    if (execIn(Shop, "DELETE FROM Main WHERE Id = :Id AND Status = 0", IdDoc) != 1) {
+        Text = "Удалять можно только документ со статусом 'Черновик'";
+        return false;
+    }
+    tx.commit();
+    return true;
+}
+
+void reopen(qx::db::DataSet& Header) {
+    if (auto* q = dynamic_cast<TcsViewQuery*>(&Header)) {
+        q->close();
+        q->open();
+    }
+}
+
+} // namespace
+
+DocStatusChanger SetAfterSaveStatusChanger(DocStatusChanger Changer) {
+    DocStatusChanger previous = std::move(statusChangerSlot());
+    statusChangerSlot() = std::move(Changer);
+    return previous;
+}
+
+DocDeleter SetAfterSaveDeleter(DocDeleter Deleter) {
+    DocDeleter previous = std::move(deleterSlot());
+    deleterSlot() = std::move(Deleter);
+    return previous;
+}
+
+bool ChangeSavedDocStatus(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text) {
+    Text.clear();
+    try {
+        if (statusChangerSlot()) return statusChangerSlot()(Shop, IdDoc, ToStatus, DocMove, Text);
+        return ownStatusChange(Shop, IdDoc, ToStatus, DocMove, Text);
+    } catch (const std::exception& e) {
+        Text = e.what();
+        return false;
+    }
+}
+
+bool DeleteSavedDoc(TShop& Shop, int IdDoc, std::string& Text) {
+    Text.clear();
+    try {
+        if (deleterSlot()) return deleterSlot()(Shop, IdDoc, Text);
+        return ownDelete(Shop, IdDoc, Text);
+    } catch (const std::exception& e) {
+        Text = e.what();
+        return false;
+    }
+}
+
+void SetDocPaymentHooks(TDocPaymentHooks Hooks) { paymentHooksSlot() = std::move(Hooks); }
+
+const TDocPaymentHooks& DocPaymentHooks() { return paymentHooksSlot(); }
+
+bool TShopDoc::MakePlatByDoc(qx::db::DataSet& Header, const Moves& DocMove, const Opers& Oper) {
+    const TDocPaymentHooks& hooks = DocPaymentHooks();
+    std::string error;
+    if (!hooks.MakePlatByDoc) {
+        ShowError("Формирование оплаты по документу: модуль платежей не подключен");
+        return false;
+    }
+    if (!hooks.MakePlatByDoc(shop_, intOf(Header, "Id"), DocMove, Oper, error)) {
+        ShowError("Формирование оплаты по документу: " + error);
+        return false;
+    }
+    return true;
+}
+
+void TShopDoc::AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove, const Opers& Oper) {
+    const int idDoc = intOf(Header, "Id");
+    if (idDoc <= 0) return;
+    std::string text;
+    // A posting that is refused is told, and the document stays a draft.
+    auto post = [&](int id) {
+        if (!ChangeSavedDocStatus(shop_, id, 1, DocMove, text)) ShowError(text);
+    };
+    if (DocMove.Id > 0) {
+        std::shared_ptr<TDocCashRegister> kkm = DocCashRegister();
+        if (shop_.UseKKM && DocMove.IsKKM == 2 && intOf(Header, "IsKKM") == 0 && kkm) {
+            if (DocMove.KindChekKKM == 2)
+                kkm->PrintReturnCheckByDoc(intOf(Header, "IdSpr1"), idDoc, DocMove);
+            else if (DocMove.KindChekKKM == 1 || DocMove.KindChekKKM == 3)
+                kkm->PrintCheckByDoc(intOf(Header, "IdSpr2"), idDoc, DocMove.KindChekKKM, DocMove, 0);
+            reopen(Header);
+        }
+        const std::string printed = DocSaveState(shop_).PrintedDocs;
+        const bool printQueue = DocMove.UsePrintQueue && kkm && kkm->UsePrintQueue();
+        if (!printed.empty() && printed != std::to_string(idDoc)) {
+            const int subject = shop_.KPM_PRINTCHECKBYIDSUBJECT;
+            std::vector<int> ids;
+            std::string list = printed;
+            for (char& ch : list)
+                if (ch == ';') ch = ',';
+            for (const std::string& part : SplitText(list, ',')) {
+                const std::string id = Trim(part.substr(0, part.find('=')));
+                if (StrToIntSafe(id) > 0) ids.push_back(StrToIntSafe(id));
+            }
+            for (int id : ids) {
+                auto d = mainRow(shop_, id);
+                if (d->isEmpty()) continue;
+                const bool otherSubject = subject > 0 && d->findField("IdSubject") && intOf(*d, "IdSubject") != subject;
+                if (DocMove.IsKKM == 2 && emptyDate(*d, "DateTime_KKM") && !otherSubject) {
+                    if (printQueue) post(id);
+                } else if (DocMove.DefaultStatus == 1 && intOf(*d, "Status") == 0) {
+                    post(id);
+                }
+            }
+            reopen(Header);
+        } else if (DocMove.IsKKM == 2 && emptyDate(Header, "DateTime_KKM")) {
+            if (printQueue) {
+                post(idDoc);
+                reopen(Header);
+            }
+        } else if (DocMove.DefaultStatus == 1 && intOf(Header, "Status") == 0) {
+            post(idDoc);
+            reopen(Header);
+        }
+    } else if (Oper.DefaultStatus == 1 && intOf(Header, "Status") == 0) {
+        post(idDoc);
+        reopen(Header);
+    }
+
+    const TDocPaymentHooks& hooks = DocPaymentHooks();
+    if (shop_.UseInvoice && DocMove.Id > 0 && !DocMove.IsInvoice && hooks.MovePlatFromInvoice) {
+        Opers other;
+        shop_.ReadOpers(intOf(Header, "IdType1") == Oper.Id ? intOf(Header, "IdType2") : intOf(Header, "IdType1"), other);
+        const auto counterparty = [](int t) { return t == 1 || t == 2; };
+        if (counterparty(Oper.TypeKontrAgent) || counterparty(other.TypeKontrAgent))
+            hooks.MovePlatFromInvoice(shop_, idDoc, DocMove.TypeMove == "+" ? 1 : 2);
+    }
+
+    if (Mode == 4 || intOf(Header, "IdMoves") <= 0 || !DocMove.CashReal || DocMove.PlatOperByDefault <= 0) return;
+    auto h = mainRow(shop_, idDoc);
+    if (h->isEmpty()) return;
+    if (intOf(*h, "Status") == 0) {
+        std::string caption;
+        GetDocCaption(*h, caption);
+        ShowError("Документ " + caption + "\r" + " в статусе <Черновик>. Оплата по нему не будет сформирована");
+        return;
+    }
+    // Old payments go and the new one comes in one transaction: a payment
+    // that cannot be un-posted keeps the document's payments as they were.
+    TqxSqlConnection& conn = shop_.Connection();
+    try {
+        OwnGlobalTransaction tx(conn);
+        if (Mode == 2) {
+            std::vector<int> plats;
+            {
+                TcsViewQuery q;
+                q.SetSQLConnection(&conn);
+                q.SetSQL("SELECT PlatByDoc.IdPlat FROM PlatByDoc WHERE PlatByDoc.IdDoc = :Id");
+                q.ParamByName("Id") = qx::db::Value(idDoc);
+                q.open();
+                for (; !q.eof(); q.next()) plats.push_back(q.fieldByName("IdPlat").asInteger());
+            }
+            for (int idPlat : plats) {
+                auto p = mainRow(shop_, idPlat);
+                bool ok = true;
+                if (!p->isEmpty() && intOf(*p, "Status") != 0)
+                    ok = ChangeSavedDocStatus(shop_, idPlat, 0, DocMove, text);
+                if (ok && !p->isEmpty()) ok = DeleteSavedDoc(shop_, idPlat, text);
+                if (!ok) {
+                    ShowError("Формирование оплаты по документу: " + text);
+                    return;
+                }
+            }
+        }
+        std::string error;
+        if (hooks.DeleteByDoc && !hooks.DeleteByDoc(shop_, idDoc, error)) {
+            ShowError("Ошибка при удалении ранее сформированных платежных документов: \r" + error);
+            return;
+        }
+        if (!MakePlatByDoc(*h, DocMove, Oper)) return;
+        // The document counts as paid only together with its payment.
+        execIn(shop_, "UPDATE Main SET SummaOpl = Summa WHERE Id = :Id", idDoc);
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowError(std::string("Ошибка при обновлении суммы по документу: ") + e.what());
+    }
+    reopen(Header);
+}

@@ -1,0 +1,684 @@
+// Saving the rows of a goods document (TShopDoc::WriteDocRow): rows,
+// removed rows, dependent records and header totals in one transaction,
+// then what follows the commit.
+
+#include "documents/ShopDocSave.h"
+#include "documents/DocumentsSchema.h"
+#include "documents/ShopDoc.h"
+#include "documents/ShopDocSaveParts.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/FileUtils.h"
+#include "core/data/GenId.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "costing/ModelCalc.h"
+#include "goods/ShopLabel.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Value.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+std::shared_ptr<TDocCashRegister>& cashRegisterSlot() {
+    static std::shared_ptr<TDocCashRegister> slot;
+    return slot;
+}
+
+// A failure that ends the save with its message (shown already or to be
+// shown by the caller).
+struct SaveRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+std::shared_ptr<TDocCashRegister> SetDocCashRegister(std::shared_ptr<TDocCashRegister> Register) {
+    std::shared_ptr<TDocCashRegister> previous = std::move(cashRegisterSlot());
+    cashRegisterSlot() = std::move(Register);
+    return previous;
+}
+
+std::shared_ptr<TDocCashRegister> DocCashRegister() { return cashRegisterSlot(); }
+
+TDocSaveState& DocSaveState(TShop& Shop) { return Shop.Service<TDocSaveState>(); }
+
+// ---------------------------------------------------------------- local rows
+
+namespace docsave {
+
+TLocalRow TLocalRow::read(const qx::db::DataSet& Rows) {
+    TLocalRow r;
+    for (int i = 0; i < Rows.fieldCount(); ++i) {
+        const qx::db::Field& f = Rows.field(i);
+        r.values_[UpperCaseRus(f.name())] = f.value();
+    }
+    return r;
+}
+
+bool TLocalRow::has(std::string_view Name) const { return values_.count(UpperCaseRus(Name)) != 0; }
+
+const qx::db::Value* TLocalRow::find(std::string_view Name) const {
+    auto it = values_.find(UpperCaseRus(Name));
+    return it == values_.end() || it->second.isNull() ? nullptr : &it->second;
+}
+
+Currency TLocalRow::money(std::string_view Name) const {
+    const qx::db::Value* v = find(Name);
+    return v ? Currency::fromRaw(v->asScaled4()) : Currency();
+}
+
+double TLocalRow::num(std::string_view Name) const {
+    const qx::db::Value* v = find(Name);
+    return v ? v->asDouble() : 0;
+}
+
+int TLocalRow::integer(std::string_view Name) const {
+    const qx::db::Value* v = find(Name);
+    if (!v) return 0;
+    if (v->is<std::string>()) return StrToIntSafe(Trim(v->asString()));
+    return static_cast<int>(std::llround(v->asDouble()));
+}
+
+std::string TLocalRow::text(std::string_view Name) const {
+    const qx::db::Value* v = find(Name);
+    return v ? v->asString() : std::string();
+}
+
+qx::db::Value TLocalRow::value(std::string_view Name) const {
+    const qx::db::Value* v = find(Name);
+    return v ? *v : qx::db::Value();
+}
+
+std::vector<TLocalRow> readRows(qx::db::DataSet& Rows) {
+    std::vector<TLocalRow> rows;
+    if (!Rows.active()) Rows.open();
+    Rows.disableControls();
+    try {
+        for (Rows.first(); !Rows.eof(); Rows.next()) rows.push_back(TLocalRow::read(Rows));
+    } catch (...) {
+        Rows.enableControls();
+        throw;
+    }
+    Rows.enableControls();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TLocalRow& a, const TLocalRow& b) { return a.integer("IdRow") < b.integer("IdRow"); });
+    return rows;
+}
+
+qx::db::Value moneyValue(Currency c) { return qx::db::Decimal::fromScaled4(c.raw()); }
+
+// ---------------------------------------------------------------- statements
+
+int64_t TSaveContext::exec(const std::string& Sql, const TParams& Params) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&conn);
+    q.SetSQL(Sql);
+    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+    return q.ExecSQL();
+}
+
+std::unique_ptr<TcsViewQuery> TSaveContext::select(const std::string& Sql, const TParams& Params) {
+    auto q = std::make_unique<TcsViewQuery>();
+    q->SetSQLConnection(&conn);
+    q->SetSQL(Sql);
+    for (const auto& [name, value] : Params) q->ParamByName(name) = value;
+    q->open();
+    return q;
+}
+
+TShopLabel& TSaveContext::goods() {
+    if (shop.ShopLabel) return *shop.ShopLabel;
+    if (!ownGoods) {
+        ownGoods = std::make_unique<TShopLabel>(shop.DatabaseName());
+        ownGoods->Shop = &shop;
+        ownGoods->Init();
+    }
+    return *ownGoods;
+}
+
+const std::set<std::string>& TSaveContext::tableColumns(const std::string& Table) {
+    auto it = columns.find(Table);
+    if (it != columns.end()) return it->second;
+    std::set<std::string> names;
+    auto q = select("SELECT TRIM(RDB$FIELD_NAME) AS F FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T",
+                    {{"T", qx::db::Value(UpperCaseRus(Table))}});
+    for (; !q->eof(); q->next()) names.insert(UpperCaseRus(q->fieldByName("F").asString()));
+    return columns[Table] = std::move(names);
+}
+
+std::string TSaveContext::headerText(std::string_view Name) const { return Trim(header.text(Name)); }
+
+TDateTime TSaveContext::headerDate() const {
+    const qx::db::Value* v = header.find("DateDoc");
+    return v ? TDateTime(v->asDateTime().toDouble()) : TDateTime();
+}
+
+int TSaveContext::typeOperShop(int IdType) {
+    if (IdType <= 0) return 0;
+    TcsViewQuery& q = shop.GetTypeOper(IdType);
+    if (q.isEmpty()) return 0;
+    const qx::db::Field* f = q.findField("IdShop");
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+Currency TSaveContext::roundVat(Currency Value) const {
+    return shop.isCalcNDSW4Digit ? RoundMoney4(Value.toDouble()) : RoundMoney(Value);
+}
+
+} // namespace docsave
+
+using namespace docsave;
+
+namespace {
+
+// A price by a rounding scheme of the kind of movement; a scheme that
+// cannot round leaves the price as it is.
+Currency roundByScheme(TShop& Shop, Currency Value, int IdScheme) {
+    if (IdScheme <= 0) return Value;
+    double v = Value.toDouble();
+    std::string error;
+    if (!Shop.RoundByScheme(v, IdScheme, error)) return Value;
+    return Currency::fromDouble(v);
+}
+
+// "0.###"-like text of a number: at most Decimals decimals, no trailing
+// zeros.
+std::string formatDecimals(double v, int Decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", Decimals, v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+// "0.00###": two to five decimals.
+std::string formatTwoToFive(double v) {
+    std::string s = formatDecimals(v, 5);
+    const size_t dot = s.find('.');
+    if (dot == std::string::npos) return s + ".00";
+    while (s.size() - dot - 1 < 2) s += '0';
+    return s;
+}
+
+// The VAT split of an amount by its rate: rates 0, 10, 18 and 20 have a
+// bucket, any other rate none.
+void addToRateBuckets(TTotalSum& t, double Rate, Currency Base, Currency Vat) {
+    if (Rate == 0) {
+        t.Summa0 += Base;
+    } else if (Rate == 10) {
+        t.Summa10 += Base;
+        t.SummaNDS10 += Vat;
+    } else if (Rate == 18) {
+        t.Summa18 += Base;
+        t.SummaNDS18 += Vat;
+    } else if (Rate == 20) {
+        t.Summa20 += Base;
+        t.SummaNDS20 += Vat;
+    }
+}
+
+} // namespace
+
+void TShopDoc::ClearTotalSum(TTotalSum& TotalSum) { TotalSum = TTotalSum{}; }
+
+namespace docsave {
+
+// A row's share of the totals.
+void addRowToTotals(TSaveContext& c, const TLocalRow& r) {
+    TTotalSum& t = *c.totals;
+    const Moves& m = c.args->DocMove;
+    if (r.integer("IdRowBack") >= 1) t.SummaBackByDoc += r.money("Summa");
+    if (m.CalcNDS) {
+        Currency base = r.money("Summa") - r.money("SummaNP");
+        if (m.NalogFromCena2) base += r.money("Summa_Nac");
+        addToRateBuckets(t, r.num("NDS"), c.roundVat(base), c.roundVat(r.money("SummaNDS")));
+    }
+    t.Summa += RoundMoney(r.money("Summa"));
+    t.Summa2 += RoundMoney(r.money("Summa_Nac"));
+    t.SummaV += r.money("SummaV");
+    t.SummaNP += RoundMoney(r.money("SummaNP"));
+    t.SummaNDS += RoundMoney(r.money("SummaNDS"));
+    if (m.IsInvoice) {
+        t.KolInvoice += r.num("Kol");
+        t.SummaInvoiceToOpl += Currency::fromDouble(r.money("Cena").toDouble() * (r.num("Kol") - r.num("KolNoActual")));
+    }
+    t.KolInvoiceOut += r.num("KolInvoiceOut");
+    t.KolNoActual += r.num("KolNoActual");
+    t.CountRow += 1;
+    t.Kol += r.num("Kol");
+    t.InputKolLarge += r.num("InputKolLarge");
+    t.InputKol += r.num("InputKol");
+    if (r.money("Cena") == Currency()) t.ZeroPriceRows += 1;
+}
+
+// A cost line's share of the totals.
+void addCostToTotals(TSaveContext& c, const TLocalRow& z) {
+    TTotalSum& t = *c.totals;
+    const Moves& m = c.args->DocMove;
+    t.SumZ += z.money("summa");
+    if (m.UseZatrat == 1) t.Summa += z.money("summa");
+    if (m.CalcNDS) {
+        t.SummaNDS += z.money("SummaNDS");
+        t.SummaNDS_Z += z.money("SummaNDS");
+        addToRateBuckets(t, z.num("NDS"), RoundMoney(z.money("summa")), RoundMoney(z.money("SummaNDS")));
+    }
+}
+
+} // namespace docsave
+
+namespace {
+
+// The protocol of a stored row before it changes or goes.
+void logStoredRow(TSaveContext& c, int IdRow, int IdAction, const char* Before) {
+    if (!c.shop.DoProtokolDocRow || !c.shop.User) return;
+    auto q = c.select("SELECT Kol, Summa FROM Doc WHERE Id = :Id", {{"Id", qx::db::Value(IdRow)}});
+    if (q->isEmpty()) return;
+    const double kol = q->fieldByName("Kol").isNull() ? 0 : q->fieldByName("Kol").asFloat();
+    const Currency summa = Currency::fromRaw(q->fieldByName("Summa").isNull() ? 0 : q->fieldByName("Summa").asCurrency());
+    const std::string note = std::string(Before) + "Количество=" + formatDecimals(kol, 3) + ", " + "Сумма = " +
+                             formatTwoToFive(summa.toDouble());
+    c.shop.User->WriteDocAction(c.idDoc, IdRow, IdAction, "Doc", note, 0);
+}
+
+// Removes a stored row of the document with what hangs on it.
+void deleteStoredRow(TSaveContext& c, int IdRow) {
+    c.exec("DELETE FROM DocByBatch WHERE IdDoc = :IdDoc AND IdRowDoc = :Id",
+           {{"IdDoc", qx::db::Value(c.idDoc)}, {"Id", qx::db::Value(IdRow)}});
+    c.exec("DELETE FROM DocByCell WHERE IdDoc = :IdDoc AND IdRowDoc = :Id",
+           {{"IdDoc", qx::db::Value(c.idDoc)}, {"Id", qx::db::Value(IdRow)}});
+    c.exec("DELETE FROM Doc WHERE Id = :Id AND IdDoc = :IdDoc",
+           {{"Id", qx::db::Value(IdRow)}, {"IdDoc", qx::db::Value(c.idDoc)}});
+}
+
+// The cost price of a row (CenaSeb, SummaSeb).
+void rowCostPrice(TSaveContext& c, const TLocalRow& r, Currency& CenaSeb, Currency& SummaSeb) {
+    const TDocSaveArgs& a = *c.args;
+    const double kol = r.num("kol");
+    if (!a.has_row1 || a.has_row2) {
+        CenaSeb = r.money("CenaSeb");
+        SummaSeb = r.money("SummaSeb");
+    } else if (c.costS1 > 0) {
+        const double p = r.money(c.fieldCenaIn).toDouble();
+        CenaSeb = Currency::fromDouble(RoundToDigits(c.doc.RoundCenaSeb, p + p * c.costS2 / c.costS1));
+        SummaSeb = Currency::fromDouble(kol * CenaSeb.toDouble());
+    } else {
+        SummaSeb = r.money("Summa");
+        CenaSeb = Currency::fromDouble(SummaSeb.toDouble() / kol);
+    }
+    if (CenaSeb <= Currency()) {
+        CenaSeb = c.goods().GetPrice(a.DocMove.IdShop, r.integer("IdLabel"), "LastCena_P");
+        SummaSeb = RoundMoney(kol * CenaSeb.toDouble());
+    }
+}
+
+// Writes one row to Doc (insert for an added row, update else).
+void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Currency CenaSeb, Currency SummaSeb) {
+    const Moves& m = c.args->DocMove;
+    const std::set<std::string>& cols = c.tableColumns("Doc");
+    std::vector<std::pair<std::string, qx::db::Value>> v;
+    auto put = [&](const std::string& column, qx::db::Value value, bool onlyWhenPresent = true) {
+        if (onlyWhenPresent && !cols.count(UpperCaseRus(column))) return;
+        v.emplace_back(column, std::move(value));
+    };
+    put("IdLabel", r.integer("IdLabel"), false);
+    put("Kol", r.num("kol"), false);
+    put("InputKol", r.num("InputKol"), false);
+    put("InputKolLarge", r.num("InputKolLarge"), false);
+    put("KolInvoiceOut", r.num("KolInvoiceOut"), false);
+    put("KolNoActual", r.num("KolNoActual"), false);
+    put("IdDocInvoice", r.integer("IdDocInvoice"), false);
+    put("IdRowInvoice", r.integer("IdRowInvoice"), false);
+    put("KoefLarge", r.num("KoefLarge"), false);
+    put("Ed", r.text("ed"), false);
+    put("Summa", moneyValue(RoundMoney(r.money("summa"))), false);
+    put("Cena_R", moneyValue(roundByScheme(c.shop, r.money("Cena_R"), m.Cena2RoundScheme)));
+    put("Cena_Nac", moneyValue(r.money("cena_nac")));
+    put("Proc_Nac", r.num("proc_nac"));
+    put("Summa_Nac", moneyValue(RoundMoney(r.money("summa_nac"))));
+    put("NPrice", r.integer("NPrice"));
+    put("SummaByInvoice", moneyValue(RoundMoney(r.money("SummaByInvoice"))));
+    Currency cenaPrice = RoundMoney(r.money("CenaPrice"));
+    if (m.NPriceToRecalc > 0 && r.money("CenaPrice") == Currency())
+        cenaPrice = c.goods().GetPrice(m.IdShop, r.integer("IdLabel"), "CenaPrice" + std::to_string(m.NPriceToRecalc));
+    put("CenaPrice", moneyValue(cenaPrice));
+    put("Skidka", moneyValue(r.money("Skidka")));
+    put("Cena", moneyValue(roundByScheme(c.shop, r.money("Cena"), m.Cena1RoundScheme)), false);
+    put("CenaP", moneyValue(RoundMoney(r.money("CenaP"))));
+    put("Nakidka", moneyValue(r.money("Nakidka")));
+    put("CenaV", moneyValue(r.money("CenaV")), false);
+    put("SummaV", moneyValue(r.money("SummaV")), false);
+    put("NP", r.num("NP"), false);
+    const qx::db::Value* isNp = r.find("IsNP");
+    put("IsNP", isNp && (isNp->is<std::string>() ? UpperCaseRus(Trim(isNp->asString())) == "TRUE" ||
+                                                       StrToIntSafe(Trim(isNp->asString())) != 0
+                                                 : isNp->asDouble() != 0)
+                    ? 1
+                    : 0);
+    put("SummaNP", moneyValue(RoundMoney(r.money("SummaNP"))), false);
+    put("SummaOutNP", moneyValue(RoundMoney(r.money("SummaOutNP"))));
+    put("NDS", m.CalcNDS ? r.num("NDS") : 0.0, false);
+    put("SummaNDS", moneyValue(m.CalcNDS ? c.roundVat(r.money("SummaNDS")) : Currency()), false);
+    put("SummaOutNDS", moneyValue(m.CalcNDS ? c.roundVat(r.money("SummaOutNDS")) : r.money("Summa")));
+    put("CenaOutNDS", moneyValue(m.CalcNDS ? c.roundVat(r.money("CenaOutNDS")) : r.money("Cena")));
+    const std::string suffix = Trim(m.DoFieldNameSuffiks);
+    if (m.DoUse && !suffix.empty() && suffix != "BACK") {
+        if (!IsValidLinkSuffix(UpperCaseRus(suffix)))
+            throw std::invalid_argument("Недопустимый суффикс полей связи: <" + suffix + ">");
+        put("IdDoc" + UpperCaseRus(suffix), r.integer("IdDoc" + suffix));
+        put("IdRow" + UpperCaseRus(suffix), r.integer("IdRow" + suffix));
+    } else {
+        put("IdDocBack", r.integer("IdDocBack"));
+        put("IdRowBack", r.integer("IdRowBack"));
+    }
+    put("SummaSeb", moneyValue(SummaSeb), false);
+    put("CenaSeb", moneyValue(CenaSeb), false);
+    if (r.has("Prim")) put("Prim", r.text("Prim"));
+    if (cols.count("NOTDEL")) put("NOtdel", m.IsKKM > 0 ? r.integer("NOtdel") : 0);
+
+    TParams params;
+    for (auto& [name, value] : v) params.emplace_back(name, value);
+    params.emplace_back("Id", qx::db::Value(IdRow));
+    params.emplace_back("IdDoc", qx::db::Value(c.idDoc));
+    // Dialect 1 takes no quoted names: every column name here is one of the
+    // catalogue's (or a checked link suffix).
+    auto ident = [](const std::string& name) { return UpperCaseRus(name); };
+    int64_t written = 0;
+    if (!Added) {
+        std::string sql = "UPDATE Doc SET ";
+        for (size_t i = 0; i < v.size(); ++i) sql += (i ? ", " : "") + ident(v[i].first) + " = :" + v[i].first;
+        sql += " WHERE Id = :Id AND IdDoc = :IdDoc";
+        written = c.exec(sql, params);
+    }
+    if (written == 0) {
+        std::string names = "Id, IdDoc", values = ":Id, :IdDoc";
+        for (const auto& [name, value] : v) {
+            names += ", " + ident(name);
+            values += ", :" + name;
+        }
+        c.exec("INSERT INTO Doc (" + names + ") VALUES (" + values + ")", params);
+    }
+}
+
+// The costs of the document in Doc_Z: lines gone from the form are deleted,
+// changed ones rewritten, new ones inserted; unchanged lines stay.
+void writeCosts(TSaveContext& c) {
+    const TDocSaveArgs& a = *c.args;
+    std::vector<TLocalRow> lines = readRows(*a.T_Zatrat);
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TLocalRow& x, const TLocalRow& y) { return x.integer("idRow") < y.integer("idRow"); });
+    std::set<int> local;
+    for (const TLocalRow& z : lines) local.insert(z.integer("idRow"));
+    struct Stored {
+        int IdZatrat;
+        Currency Summa, SummaNDS;
+        double NDS;
+    };
+    std::map<int, Stored> stored;
+    {
+        auto q = c.select("SELECT Id, IdZatrat, Summa, NDS, SummaNDS FROM Doc_Z WHERE IdDoc = :IdDoc ORDER BY Id",
+                          {{"IdDoc", qx::db::Value(c.idDoc)}});
+        for (; !q->eof(); q->next()) {
+            auto money = [&](const char* n) {
+                const qx::db::Field& f = q->fieldByName(n);
+                return f.isNull() ? Currency() : Currency::fromRaw(f.asCurrency());
+            };
+            stored[q->fieldByName("Id").asInteger()] = {q->fieldByName("IdZatrat").isNull() ? 0 : q->fieldByName("IdZatrat").asInteger(),
+                                                         money("Summa"), money("SummaNDS"),
+                                                         q->fieldByName("NDS").isNull() ? 0 : q->fieldByName("NDS").asFloat()};
+        }
+    }
+    for (const auto& [id, line] : stored)
+        if (!local.count(id))
+            c.exec("DELETE FROM Doc_Z WHERE Id = :Id AND IdDoc = :IdDoc", {{"Id", qx::db::Value(id)}, {"IdDoc", qx::db::Value(c.idDoc)}});
+    for (const TLocalRow& z : lines) {
+        addCostToTotals(c, z);
+        const int id = z.integer("idRow");
+        const TParams p = {{"Id", qx::db::Value(id)},
+                           {"IdDoc", qx::db::Value(c.idDoc)},
+                           {"IdZatrat", qx::db::Value(z.integer("id"))},
+                           {"Summa", moneyValue(z.money("summa"))},
+                           {"NDS", qx::db::Value(z.num("NDS"))},
+                           {"SummaNDS", moneyValue(z.money("SummaNDS"))}};
+        auto it = stored.find(id);
+        if (it == stored.end()) {
+            c.exec("INSERT INTO Doc_Z (Id, IdDoc, IdZatrat, Summa, NDS, SummaNDS) "
+                   "VALUES (:Id, :IdDoc, :IdZatrat, :Summa, :NDS, :SummaNDS)",
+                   p);
+        } else if (it->second.IdZatrat != z.integer("id") || it->second.Summa != z.money("summa") ||
+                   it->second.SummaNDS != z.money("SummaNDS") ||
+                   Currency::fromDouble(it->second.NDS) != Currency::fromDouble(z.num("NDS"))) {
+            c.exec("UPDATE Doc_Z SET IdZatrat = :IdZatrat, Summa = :Summa, NDS = :NDS, SummaNDS = :SummaNDS "
+                   "WHERE Id = :Id AND IdDoc = :IdDoc",
+                   p);
+        }
+    }
+}
+
+// The totals into the header row.
+void writeHeaderTotals(TSaveContext& c) {
+    TTotalSum& t = *c.totals;
+    if (c.shop.isCalcNDSW4Digit) {
+        for (Currency* x : {&t.SummaNDS10, &t.SummaNDS18, &t.SummaNDS20, &t.Summa0, &t.Summa10, &t.Summa18, &t.Summa20,
+                            &t.SummaNDS})
+            *x = RoundMoney(*x);
+    }
+    const TParams p = {{"CountRow", qx::db::Value(t.CountRow)},
+                       {"Summa", moneyValue(t.Summa)},
+                       {"Summa2", moneyValue(t.Summa2)},
+                       {"SummaV", moneyValue(t.SummaV)},
+                       {"SumZ", moneyValue(t.SumZ)},
+                       {"SummaNP", moneyValue(t.SummaNP)},
+                       {"Summa0", moneyValue(t.Summa0)},
+                       {"Summa10", moneyValue(t.Summa10)},
+                       {"Summa18", moneyValue(t.Summa18)},
+                       {"Summa20", moneyValue(t.Summa20)},
+                       {"SummaNDS", moneyValue(t.SummaNDS)},
+                       {"SummaNDS10", moneyValue(t.SummaNDS10)},
+                       {"SummaNDS18", moneyValue(t.SummaNDS18)},
+                       {"SummaNDS20", moneyValue(t.SummaNDS20)},
+                       {"SummaNDS_Z", moneyValue(t.SummaNDS_Z)},
+                       {"SummaBackByDoc", moneyValue(t.SummaBackByDoc)},
+                       {"KolInvoice", qx::db::Value(t.KolInvoice)},
+                       {"KolInvoiceOut", qx::db::Value(t.KolInvoiceOut)},
+                       {"KolNoActual", qx::db::Value(t.KolNoActual)},
+                       {"SummaInvoiceToOpl", moneyValue(t.SummaInvoiceToOpl)},
+                       {"Id", qx::db::Value(c.idDoc)}};
+    std::string sql = "UPDATE Main SET ";
+    for (size_t i = 0; i + 1 < p.size(); ++i) sql += (i ? ", " : "") + p[i].first + " = :" + p[i].first;
+    sql += " WHERE Id = :Id AND Status = 0";
+    if (c.exec(sql, p) != 1) throw SaveRefused("Редактировать можно только документ со статусом 'Черновик'");
+}
+
+// The receipt of a cash document, after the commit.
+void finishReceipt(TSaveContext& c) {
+    const TDocSaveArgs& a = *c.args;
+    const Moves& m = a.DocMove;
+    TDocSaveState& state = DocSaveState(c.shop);
+    state.PrintedDocs.clear();
+    std::shared_ptr<TDocCashRegister> kkm = DocCashRegister();
+    const bool inUse = kkm && kkm->InUse();
+    const int docSection = m.TypeMove == "+" ? c.headerInt("IdSpr1") : c.headerInt("IdSpr2");
+    if ((inUse || (m.UsePrintQueue && kkm && kkm->UsePrintQueue())) && m.IsKKM == 2 && m.KKM_PrintCheckAfterClose) {
+        kkm->PrintCheckByDoc(docSection, c.idDoc, m.KindChekKKM, m, 0);
+        state.PrintedDocs = std::to_string(c.idDoc);
+        return;
+    }
+    if (!(inUse && m.IsKKM == 2)) return;
+    if (!kkm->Connected()) {
+        // The cashier must know at once that the receipt was not closed; the
+        // document stays without its fiscal mark.
+        const std::string error = "Ошибка при выводе чека на ККМ: " + kkm->LastError();
+        if (c.shop.User) c.shop.User->WriteDocAction(m.IdRights, c.idDoc, 16, "MAIN", error, 0);
+        c.exec("UPDATE Main SET DateTime_KKM = NULL WHERE Id = :Id", {{"Id", qx::db::Value(c.idDoc)}});
+        ShowError(error);
+        return;
+    }
+    Currency registered;
+    for (const std::string& line : state.RegisteredCashRows) {
+        const size_t eq = line.find('=');
+        const std::string value = eq == std::string::npos ? line : line.substr(eq + 1);
+        const size_t comma = value.find(',');
+        if (comma == std::string::npos) continue;
+        registered += RoundMoney(StrToFloatSafe(value.substr(comma + 1, 30)));
+    }
+    const TTotalSum& t = *c.totals;
+    const Currency total = m.TypeMove == "-" ? t.Summa + t.Summa2 : t.Summa;
+    if (RoundMoney(total - registered) != Currency()) kkm->RegisterSumDiscount(RoundMoney(registered - total));
+    if (m.KKM_PrintBarCodeId) kkm->PrintBarCode(std::to_string(c.idDoc));
+    kkm->CloseCheckByDoc(c.idDoc, m);
+    state.RegisteredCashRows.clear();
+}
+
+} // namespace
+
+bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::string& ErrorText) {
+    ErrorText.clear();
+    ClearTotalSum(TotalSum);
+    if (!Args.Header || !Args.T_DocLocal) {
+        ErrorText = "Не заданы заголовок или строки документа";
+        return false;
+    }
+    TqxSqlConnection& conn = shop_.Connection();
+    TSaveContext c{*this, shop_, conn};
+    c.args = &Args;
+    c.totals = &TotalSum;
+    c.idDoc = 0;
+    if (const qx::db::Field* f = Args.Header->findField("Id"); f && !f->isNull()) c.idDoc = f->asInteger();
+    if (c.idDoc <= 0) {
+        ErrorText = "Не опреден ID документа или определен неправильно (Id=" + std::to_string(c.idDoc) + ")";
+        return false;
+    }
+    c.fieldCenaIn = UpperCaseRus(FieldCenaIn) == "CENAOUTNDS" ? "CenaOutNDS" : "Cena";
+
+    // The save finishes the transaction in which the caller wrote the
+    // header, or runs in one of its own: header, rows and dependent records
+    // are kept together or not at all.
+    const bool joined = conn.IsGlobalTransaction;
+    if (!joined) conn.StartGlobalTransaction();
+    auto rollback = [&] {
+        if (conn.IsGlobalTransaction) {
+            try {
+                conn.RollbackGlobalTransaction();
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    try {
+        // The header is held for the whole save and must still be a draft:
+        // a posting on another workstation meanwhile wins.
+        if (c.exec("UPDATE Main SET Status = Status WHERE Id = :Id AND Status = 0", {{"Id", qx::db::Value(c.idDoc)}}) != 1)
+            throw SaveRefused("Редактировать можно только документ со статусом 'Черновик'");
+        c.header = TLocalRow::read(*c.select("SELECT * FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(c.idDoc)}}));
+
+        c.idShop = Args.has_row1 ? c.typeOperShop(c.headerInt("IdType1")) : 0;
+        c.kindCena = Args.KindCena;
+        if (shop_.HasShopsKindCena0 && Args.has_row1) {
+            auto q = c.select("SELECT Shops.KindCena FROM Shops WHERE Id = :Id", {{"Id", qx::db::Value(c.idShop)}});
+            if (!q->isEmpty() && !q->fieldByName("KindCena").isNull()) c.kindCena = q->fieldByName("KindCena").asInteger();
+        }
+        beforeRows(c);
+
+        std::vector<TLocalRow> rows = readRows(*Args.T_DocLocal);
+        std::vector<TLocalRow> costs;
+        if (Args.has_row1 && Args.DocMove.UseZatrat > 0) {
+            for (const TLocalRow& r : rows)
+                if (r.num("kol") > 0) c.costS1 += r.num("kol") * r.money(c.fieldCenaIn).toDouble();
+            if (Args.T_Zatrat)
+                for (const TLocalRow& z : readRows(*Args.T_Zatrat))
+                    if (z.integer("MakeLabelSeb") == 1)
+                        c.costS2 += (c.fieldCenaIn == "Cena" ? z.money("summa") : z.money("summa") - z.money("SummaNDS")).toDouble();
+        }
+
+        // Every added row must name a goods item that exists.
+        for (const TLocalRow& r : rows) {
+            if (r.num("kol") <= 0 || r.integer("IsEdit") != 2) continue;
+            auto q = c.select("SELECT Id FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(r.integer("IdLabel"))}});
+            if (q->isEmpty()) {
+                ShowError("Позиция не найдена в номенклатурном справочнике.\rВозможно разрушение данных");
+                throw SaveRefused("Позиция не найдена в номенклатурном справочнике.\rВозможно разрушение данных");
+            }
+        }
+
+        for (const TLocalRow& r : rows) {
+            const int isEdit = r.integer("IsEdit");
+            int idRow = r.integer("IdRow");
+            if (r.num("kol") <= 0) {
+                // A stored row brought to nothing goes, so that the header
+                // and the rows agree.
+                if (isEdit != 2 && idRow > 0) {
+                    logStoredRow(c, idRow, 3, "До удаления: ");
+                    deleteStoredRow(c, idRow);
+                }
+                continue;
+            }
+            Currency cenaSeb, summaSeb;
+            rowCostPrice(c, r, cenaSeb, summaSeb);
+            const bool write = !(isEdit < 1 && r.money("SummaSeb") == summaSeb);
+            if (idRow == 0) idRow = shop_.idGenerator().NextId("Doc");
+            if (write) {
+                if (isEdit != 2) logStoredRow(c, idRow, 1, "До редактирования: ");
+                writeRow(c, r, idRow, isEdit == 2, cenaSeb, summaSeb);
+                afterRowWritten(c, r, idRow);
+            }
+            addRowToTotals(c, r);
+            rowChecked(c, r, idRow);
+            c.keptRows.push_back(std::to_string(r.integer("IdRow")));
+            rowKept(c, r, idRow);
+        }
+
+        for (const std::string& entry : Args.S_DeleteRow) {
+            const int id = StrToIntSafe(Trim(entry));
+            if (id <= 0) continue;
+            logStoredRow(c, id, 3, "До удаления: ");
+            deleteStoredRow(c, id);
+        }
+
+        afterRows(c, rows);
+        if (Args.DocMove.UseZatrat > 0 && Args.T_Zatrat) writeCosts(c);
+        writeHeaderTotals(c);
+        conn.CommitGlobalTransaction();
+    } catch (const std::exception& e) {
+        rollback();
+        ErrorText = e.what();
+        return false;
+    }
+    c.committed = true;
+
+    // What describes or announces the saved state comes after the commit.
+    afterCommit(c);
+    try {
+        // The model's document values learn the costs; storing the model's
+        // values is the costing's.
+        if (Args.ModelCalc && c.headerInt("IdModelCalc") >= 1)
+            Args.ModelCalc->Variables["SUM_Z"] =
+                Variant(TotalSum.SumZ == Currency() ? std::string("0") : MoneyToStr(TotalSum.SumZ));
+        finishReceipt(c);
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        ShowError(ErrorText);
+    }
+    if (auto* q = dynamic_cast<TcsViewQuery*>(Args.Header)) {
+        try {
+            q->close();
+            q->open();
+        } catch (const std::exception&) {
+        }
+    }
+    return true;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+// The working state of one document save and the steps of the records that
+// depend on the rows (ShopDocSaveParts.cpp). Only the save uses it.
+
+#include "documents/ShopDocSave.h"
+
+#include "core/data/Currency.h"
+#include "core/data/DateTime.h"
+#include "platform/db/Value.h"
+#include "trade/core/ShopChangeCena.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TShop;
+class TShopDoc;
+class TShopLabel;
+class TqxSqlConnection;
+class TcsViewQuery;
+
+namespace docsave {
+
+using TParams = std::vector<std::pair<std::string, qx::db::Value>>;
+
+// One row of a local table as it was read (column names upper-cased).
+class TLocalRow {
+public:
+    static TLocalRow read(const qx::db::DataSet& Rows);
+    bool has(std::string_view Name) const;
+    // Null when the column is missing or empty.
+    const qx::db::Value* find(std::string_view Name) const;
+    Currency money(std::string_view Name) const;
+    double num(std::string_view Name) const;
+    int integer(std::string_view Name) const;
+    std::string text(std::string_view Name) const;
+    qx::db::Value value(std::string_view Name) const;
+
+private:
+    std::map<std::string, qx::db::Value> values_;
+};
+
+// The rows of a local table in IdRow order.
+std::vector<TLocalRow> readRows(qx::db::DataSet& Rows);
+qx::db::Value moneyValue(Currency c);
+
+struct TSaveContext {
+    TShopDoc& doc;
+    TShop& shop;
+    TqxSqlConnection& conn;
+    const TDocSaveArgs* args = nullptr;
+    TTotalSum* totals = nullptr;
+    int idDoc = 0;
+    // The debit side's group, and the price kind read afresh.
+    int idShop = 0;
+    int kindCena = 1;
+    // "Cena" or "CenaOutNDS": the price the costs are spread over.
+    std::string fieldCenaIn = "Cena";
+    double costS1 = 0, costS2 = 0;
+    // The header as stored when the save began.
+    TLocalRow header;
+    std::vector<std::string> keptRows;
+    // Lines of the exchange file and messages, kept for after the commit.
+    std::vector<std::string> exchangeLines;
+    std::vector<std::pair<int, std::string>> messages;  // (kind: 0 info, 1 warning, 2 error), text
+    bool committed = false;
+    // The goods of the revaluation act collected during the rows.
+    std::vector<TShopChangeCena::TActRow> actRows;
+
+    int64_t exec(const std::string& Sql, const TParams& Params = {});
+    std::unique_ptr<TcsViewQuery> select(const std::string& Sql, const TParams& Params = {});
+    TShopLabel& goods();
+    // Upper-case column names of a table of the database.
+    const std::set<std::string>& tableColumns(const std::string& Table);
+    int headerInt(std::string_view Name) const { return header.integer(Name); }
+    std::string headerText(std::string_view Name) const;
+    TDateTime headerDate() const;
+    // The group (IdShop) of an object of accounting.
+    int typeOperShop(int IdType);
+    // VAT amounts: 4 decimals with isCalcNDSW4Digit, else 2.
+    Currency roundVat(Currency Value) const;
+
+    std::unique_ptr<TShopLabel> ownGoods;
+    std::map<std::string, std::set<std::string>> columns;
+};
+
+void addRowToTotals(TSaveContext& c, const TLocalRow& r);
+void addCostToTotals(TSaveContext& c, const TLocalRow& z);
+
+// Steps of the dependent records, at their places in the save; all but
+// afterCommit run inside the save's transaction and raise on failure.
+// Before the rows: the draft revaluation acts and the old batch rows of
+// the document go.
+void beforeRows(TSaveContext& c);
+// A row was written to Doc: the last purchase price.
+void afterRowWritten(TSaveContext& c, const TLocalRow& r, int IdRow);
+// A row reached the totals: the accounting-price check.
+void rowChecked(TSaveContext& c, const TLocalRow& r, int IdRow);
+// A row was kept: its batch rows and its exchange line.
+void rowKept(TSaveContext& c, const TLocalRow& r, int IdRow);
+// After the rows: cells, batches of an incoming document, the revaluation
+// act.
+void afterRows(TSaveContext& c, const std::vector<TLocalRow>& Rows);
+// After the commit: the exchange lines and the messages.
+void afterCommit(TSaveContext& c);
+
+} // namespace docsave

@@ -1,0 +1,78 @@
+#include "equipment/ShopKKM.h"
+
+#include "core/data/csViewQuery.h"
+#include "platform/db/Field.h"
+#include "platform/db/Value.h"
+#include "trade/core/Shop.h"
+
+namespace {
+
+Currency docSum(TShop& Shop, int IdDoc) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Shop.Connection());
+    q.SetSQL("SELECT Summa FROM Main WHERE Id = :Id");
+    q.ParamByName("Id") = qx::db::Value(IdDoc);
+    q.open();
+    if (q.isEmpty() || q.fieldByName("Summa").isNull()) return Currency();
+    return Currency::fromRaw(q.fieldByName("Summa").asCurrency());
+}
+
+void writeMain(TShop& Shop, int IdDoc, const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Shop.Connection());
+    q.SetSQL(Sql);
+    q.ParamByName("Id") = qx::db::Value(IdDoc);
+    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+    q.ExecSQL();
+}
+
+// At most Chars characters, cut between characters.
+std::string cutChars(const std::string& Text, size_t Chars) {
+    size_t bytes = 0;
+    for (size_t n = 0; n < Chars && bytes < Text.size(); ++n) {
+        ++bytes;
+        while (bytes < Text.size() && (static_cast<unsigned char>(Text[bytes]) & 0xC0) == 0x80) ++bytes;
+    }
+    return Text.substr(0, bytes);
+}
+
+} // namespace
+
+bool TShop_KKM::finish(int IdDoc, int Result, const std::string& Number) {
+    if (Result == 0) {
+        writeMain(shop_, IdDoc,
+                  "UPDATE Main SET IsKKM = 1, DateTime_KKM = CURRENT_TIMESTAMP, KKM_NKkm = :NKkm, KKM_Pok = :Number "
+                  "WHERE Id = :Id",
+                  {{"NKkm", qx::db::Value(Cash->SerialNumber())}, {"Number", qx::db::Value(Number)}});
+        LastError.clear();
+        return true;
+    }
+    std::string error;
+    Cash->GetLastError(error);
+    LastError = error;
+    // The receipt that failed is not left open, and the document tells why
+    // it has no fiscal mark.
+    Cash->CancelCheck();
+    writeMain(shop_, IdDoc, "UPDATE Main SET DateTime_KKM = NULL, SystemPrim = :Text WHERE Id = :Id",
+              {{"Text", qx::db::Value(cutChars("Ошибка на ККМ: " + error, 100))}});
+    return false;
+}
+
+bool TShop_KKM::CloseCheckByDoc(int IdDoc, const Moves&) {
+    if (!Cash) return false;
+    std::string number;
+    const int result = Cash->CloseCheck(docSum(shop_, IdDoc), number);
+    return finish(IdDoc, result, number);
+}
+
+bool TShop_KKM::PrintCheckByDoc(int, int IdDoc, int, const Moves&, bool, int) {
+    if (!Cash) return false;
+    std::string number;
+    return finish(IdDoc, Cash->PrintCheck(false, docSum(shop_, IdDoc), number), number);
+}
+
+bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves&, bool, int) {
+    if (!Cash) return false;
+    std::string number;
+    return finish(IdDoc, Cash->PrintCheck(true, docSum(shop_, IdDoc), number), number);
+}

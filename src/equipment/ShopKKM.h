@@ -1,0 +1,35 @@
+#pragma once
+
+// TShop_KKM: receipts of saved documents on the workstation's fiscal
+// register (Cash; none: no register in use). What the register gives back
+// (its number, the receipt's number and time) is stored in the document's
+// header; a failure is stored there too and the receipt is cancelled.
+//
+//   TShop_KKM kkm(shop);
+//   kkm.Cash = std::make_shared<TcsCashSimulator>();
+//   if (!kkm.CloseCheckByDoc(IdDoc, move)) ... // "Ошибка на ККМ: ..." is in Main.SystemPrim
+
+#include "equipment/csCash.h"
+#include "trade/core/Moves.h"
+
+#include <memory>
+#include <string>
+
+class TShop;
+
+class TShop_KKM {
+public:
+    explicit TShop_KKM(TShop& Shop) : shop_(Shop) {}
+    std::shared_ptr<TcsCash> Cash;
+
+    // Closes the open receipt of the document with its sum paid.
+    bool CloseCheckByDoc(int IdDoc, const Moves& DocMove);
+    // Prints the whole sale (or return) receipt of a saved document.
+    bool PrintCheckByDoc(int IdSection, int IdDoc, int KindChekKKM, const Moves& DocMove, bool Flag, int IdSubject);
+    bool PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool Flag, int IdSubject);
+    std::string LastError;
+
+private:
+    bool finish(int IdDoc, int Result, const std::string& Number);
+    TShop& shop_;
+};

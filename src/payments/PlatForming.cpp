@@ -1,0 +1,149 @@
+#include "payments/PlatForming.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/GenId.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "documents/ShopDocSave.h"
+#include "platform/db/Field.h"
+#include "platform/db/Value.h"
+#include "trade/core/Shop.h"
+
+#include <stdexcept>
+
+using namespace qx::ui;
+
+namespace {
+
+std::unique_ptr<TcsViewQuery> mainRow(TShop& Shop, int IdDoc) {
+    auto q = std::make_unique<TcsViewQuery>();
+    q->SetSQLConnection(&Shop.Connection());
+    q->SetSQL("SELECT * FROM Main WHERE Id = :Id");
+    q->ParamByName("Id") = qx::db::Value(IdDoc);
+    q->open();
+    return q;
+}
+
+qx::db::Value fieldValue(const qx::db::DataSet& d, const char* name) {
+    const qx::db::Field* f = d.findField(name);
+    return f ? f->value() : qx::db::Value();
+}
+
+} // namespace
+
+TfrmPlatByDocKart::TfrmPlatByDocKart(TShop& Shop, Component* owner) : TFormKart(owner), shop_(Shop) {
+    setName("frmPlatByDocKart");
+    setCaption("Оплата по документу");
+    setClientSize(360, 120);
+    setBorderStyle(BorderStyle::Dialog);
+    auto* l1 = add<Label>();
+    l1->setCaption("Сумма к оплате");
+    l1->setBounds(12, 16, 150, 16);
+    SummaToPay = add<TEditNumber>("SummaToPay");
+    SummaToPay->setBounds(170, 12, 170, 24);
+    SummaToPay->setReadOnly(true);
+    auto* l2 = add<Label>();
+    l2->setCaption("Оплачено");
+    l2->setBounds(12, 48, 150, 16);
+    PaidSum = add<TEditNumber>("PaidSum");
+    PaidSum->setBounds(170, 44, 170, 24);
+}
+
+bool TfrmPlatByDocKart::PrepareData(int IdDoc, const Moves& DocMove, const Opers&) {
+    idDoc_ = IdDoc;
+    move_ = DocMove;
+    auto h = mainRow(shop_, IdDoc);
+    if (h->isEmpty()) return false;
+    const qx::db::Value summa = fieldValue(*h, "Summa"), paid = fieldValue(*h, "SummaOpl");
+    const double toPay = (summa.isNull() ? 0 : summa.asDouble()) - (paid.isNull() ? 0 : paid.asDouble());
+    SummaToPay->setValue(toPay);
+    PaidSum->setValue(toPay);
+    DatePlat = TDateTime(h->fieldByName("DateDoc").asDateTime().toDouble());
+    NDoc = Trim(fieldValue(*h, "NDoc").asString());
+    return true;
+}
+
+bool TfrmPlatByDocKart::WriteOpl(int IdTypeOper, std::string& Error) {
+    try {
+        auto h = mainRow(shop_, idDoc_);
+        if (h->isEmpty() || IdTypeOper <= 0) {
+            Error = "Не определен документ или объект учета оплаты";
+            return false;
+        }
+        OwnGlobalTransaction tx(shop_.Connection());
+        const int idPlat = shop_.idGenerator().NextId("Main");
+        const int64_t paid = PaidSum->valueScaled4();
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdSpr2, Summa, SummaV, IdCurrency, CursV, "
+                 "Status, typs, IdParentDoc, TypeMove) VALUES (:Id, :DateDoc, :NDoc, :IdType1, :IdSpr1, :IdSpr2, "
+                 ":Summa, :SummaV, :IdCurrency, :CursV, 1, 1, :IdParentDoc, :TypeMove)");
+        q.ParamByName("Id") = qx::db::Value(idPlat);
+        q.ParamByName("DateDoc") = fieldValue(*h, "DateDoc");
+        q.ParamByName("NDoc") = qx::db::Value(NDoc);
+        q.ParamByName("IdType1") = qx::db::Value(IdTypeOper);
+        q.ParamByName("IdSpr1") = fieldValue(*h, "IdSpr1");
+        q.ParamByName("IdSpr2") = fieldValue(*h, "IdSpr2");
+        q.ParamByName("Summa") = qx::db::Value(qx::db::Decimal::fromScaled4(paid));
+        q.ParamByName("SummaV") = fieldValue(*h, "SummaV");
+        q.ParamByName("IdCurrency") = fieldValue(*h, "IdCurrency");
+        q.ParamByName("CursV") = fieldValue(*h, "CursV");
+        q.ParamByName("IdParentDoc") = qx::db::Value(idDoc_);
+        q.ParamByName("TypeMove") = qx::db::Value(move_.TypeMove);
+        q.ExecSQL();
+        TcsViewQuery link;
+        link.SetSQLConnection(&shop_.Connection());
+        link.SetSQL("INSERT INTO PlatByDoc (Id, IdDoc, IdPlat, Summa) VALUES (:Id, :IdDoc, :IdPlat, :Summa)");
+        link.ParamByName("Id") = qx::db::Value(shop_.idGenerator().NextId("PlatByDoc"));
+        link.ParamByName("IdDoc") = qx::db::Value(idDoc_);
+        link.ParamByName("IdPlat") = qx::db::Value(idPlat);
+        link.ParamByName("Summa") = qx::db::Value(qx::db::Decimal::fromScaled4(paid));
+        link.ExecSQL();
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
+}
+
+bool DeletePlatByDoc(TShop& Shop, int IdDoc, std::string& Error) {
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&Shop.Connection());
+        q.SetSQL("DELETE FROM PlatByDoc WHERE IdDoc = :IdDoc");
+        q.ParamByName("IdDoc") = qx::db::Value(IdDoc);
+        q.ExecSQL();
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
+}
+
+bool FormPlatByDoc(TShop& Shop, int IdDoc, const Moves& DocMove, const Opers& Oper, std::string& Error) {
+    TfrmPlatByDocKart card(Shop);
+    if (!card.PrepareData(IdDoc, DocMove, Oper)) {
+        Error = "Документ не найден";
+        return false;
+    }
+    auto h = mainRow(Shop, IdDoc);
+    const qx::db::Value idMoves = fieldValue(*h, "IdMoves");
+    int idOper = !idMoves.isNull() && idMoves.asInt64() >= 1 ? DocMove.PlatOperByDefault : Oper.PlatOperByDefault;
+    const Variant chosen = ReportVariables().Get("USER_PLATBYDOCTYPEOPERDEFAULT");
+    if (!chosen.isEmpty()) {
+        const std::string text = Trim(chosen.asString());
+        const int v = StrToIntSafe(text);
+        if (v > 0 && std::to_string(v) == text) idOper = v;
+    }
+    return card.WriteOpl(idOper, Error);
+}
+
+void InstallPlatForming() {
+    TDocPaymentHooks hooks;
+    hooks.DeleteByDoc = DeletePlatByDoc;
+    hooks.MakePlatByDoc = FormPlatByDoc;
+    SetDocPaymentHooks(std::move(hooks));
+}

@@ -1,0 +1,99 @@
+#include "documents/ShopDocSave.h"
+
+#include "DocumentsFixture.h"
+#include "core/data/csViewQuery.h"
+#include "payments/PlatForming.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
+
+namespace {
+
+class ShopDocAfterSaveTest : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        InstallPlatForming();
+        exec("DELETE FROM PlatByDoc");
+        exec("DELETE FROM Main");
+        // Ids above those the tests write themselves.
+        exec("SET GENERATOR MAIN TO 1000");
+        exec("UPDATE Setting SET DateActual = NULL, MinDate = NULL");
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdMoves, Status, Summa, SummaOpl) "
+             "VALUES (1, '01.03.2024', '7', 5, 0, 100, 0)");
+        move = Moves{};
+        move.Id = 5;
+        move.TypeMove = "-";
+        move.DefaultStatus = 1;
+    }
+    void TearDown() override {
+        SetDocPaymentHooks({});
+        DocumentsFixture::TearDown();
+    }
+    void afterSave(int Mode) { doc().AfterSave(doc().OpenHeader(1), Mode, move, oper); }
+    static int64_t count(const std::string& sql) { return value(sql).asInt64(); }
+    Moves move;
+    Opers oper;
+};
+
+TEST_F(ShopDocAfterSaveTest, AKindSavedAsPostedPostsTheDocument) {
+    afterSave(1);
+    EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 1"), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShopDocAfterSaveTest, ARefusedPostingIsToldAndFormsNoPayment) {
+    exec("UPDATE Setting SET DateActual = '01.04.2024'");
+    move.CashReal = true;
+    move.PlatOperByDefault = 9;
+    afterSave(1);
+    EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 1"), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("Дата документа не соответствует дате актуальности"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find(" в статусе <Черновик>. Оплата по нему не будет сформирована"), std::string::npos);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatByDoc"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), 1);
+}
+
+TEST_F(ShopDocAfterSaveTest, APaidAtOnceDocumentGetsItsPaymentOnceAndAgainOnlyWhenEdited) {
+    move.CashReal = true;
+    move.PlatOperByDefault = 9;
+    afterSave(1);
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = 1"), 1);
+    const int64_t first = count("SELECT IdPlat FROM PlatByDoc WHERE IdDoc = 1");
+    EXPECT_EQ(count("SELECT IdType1 FROM Main WHERE Id = " + std::to_string(first)), 9);
+    EXPECT_EQ(value("SELECT Summa FROM Main WHERE Id = " + std::to_string(first)).asScaled4(), 1000000);
+    EXPECT_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asScaled4(), 1000000);
+
+    // Editing only the header leaves the payment.
+    afterSave(4);
+    EXPECT_EQ(count("SELECT IdPlat FROM PlatByDoc WHERE IdDoc = 1"), first);
+
+    // An edited document loses its old payment before it gets the new one.
+    exec("UPDATE Main SET Summa = 120 WHERE Id = 1");
+    afterSave(2);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = 1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE Id = " + std::to_string(first)), 0);
+    EXPECT_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asScaled4(), 1200000);
+
+    // A payment that cannot be un-posted keeps everything as it was.
+    const int64_t second = count("SELECT IdPlat FROM PlatByDoc WHERE IdDoc = 1");
+    exec("UPDATE Main SET Status = 2 WHERE Id = " + std::to_string(second));
+    afterSave(2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Формирование оплаты по документу: ", 0), 0u) << boxes[0];
+    EXPECT_EQ(count("SELECT IdPlat FROM PlatByDoc WHERE IdDoc = 1"), second);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Main WHERE IdParentDoc = 1"), 1);
+}
+
+TEST_F(ShopDocAfterSaveTest, WithoutThePaymentsNoPaymentIsMarkedPaid) {
+    SetDocPaymentHooks({});
+    move.CashReal = true;
+    move.PlatOperByDefault = 9;
+    afterSave(1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asScaled4(), 0);
+}
+
+} // namespace
