@@ -2,6 +2,7 @@
 // and the cost price.
 
 #include "core/data/Module.h"
+#include "stock/KartByCellHooks.h"
 #include "stock/StockSchema.h"
 
 void QuaxelRegisterModule_stock() {
@@ -54,5 +55,7 @@ void QuaxelRegisterModule_stock() {
          .Caption = "Проверка зарезервированного количества",
          .Run = [](StartContext& c) { c.Skip("the check of reserved quantities (stock is not built yet)"); }},
     };
+    // The card index puts goods into storage cells through these.
+    m.Windows.push_back({.Name = "KartByCell", .Install = InstallKartByCellHooks, .Unattended = true});
     RegisterModule(std::move(m));
 }
