@@ -270,6 +270,16 @@ void TfrmKart::buildComponents() {
     grdKart->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const db::Value&, int& Index) {
         Index = csInsertRecord1->GetMarkIconIndex(Row);
     };
+    // Moving over the rows ends a search in progress; Space and Ctrl+A/D
+    // mark rows unless the search edit is being typed in.
+    grdKart->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
+        if (shift::keys(shift) == shift::None &&
+            (key == vk::Up || key == vk::Down || key == vk::Prior || key == vk::Next))
+            edtIncrementalSearch->EndSearch();
+        if (edtIncrementalSearch->TypingMode() && !edtIncrementalSearch->text().empty()) return;
+        csInsertRecord1->GridKeyDown(key, shift);
+    };
+    SprPopup->OnPopup = [this](Component*) { edtIncrementalSearch->EndSearch(); };
     lcSection->OnChange = [this](Component*) {
         if (!settingCombos_) lcSectionChange();
     };
@@ -368,6 +378,17 @@ bool TfrmKart::SetupSection() {
         settingCombos_ = false;
     }
     FByBatch = chbShowKartByBatch->checked();
+    if (!layoutRestored_) {
+        // The panels come back as the person left them.
+        layoutRestored_ = true;
+        for (auto [button, panel, key] : {std::tuple{btnMoves, pnlMoves, "IsShowMoves"},
+                                          std::tuple{btnImage, pnlImage, "IsShowImage"}}) {
+            if (!button->visible()) continue;
+            button->setDown(FormLayout->ReadControlValue(key) == "1");
+            RestoreFloatDockSiteLayout(*FormLayout, *panel->floatSite());
+            RestoreDockPanelLayout(*this, *FormLayout, *panel);
+        }
+    }
 
     Kart.IdSection = FIdSection;
     Kart.IdShopCena = FIdShopCena;

@@ -179,6 +179,7 @@ private:
     int cenaInKart_ = 2;
     std::vector<int> sectionIds_;
     bool settingCombos_ = false;
+    bool layoutRestored_ = false;
 };
 
 // Opens the card index of an object of accounting (0: any) with a rights

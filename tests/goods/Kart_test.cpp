@@ -275,6 +275,28 @@ TEST_F(KartTest, AnalogsOnThenOffPutSearchAndFilterBackAsTheyWere) {
     exec("DELETE FROM LabelAnalog");
 }
 
+TEST_F(KartTest, TheInformationPanelsFollowTheRowAtTheTimer) {
+    goods->ImageInReestr = true;
+    goods->ImageFilePath = dir.path().string();
+    TfrmKart* k = open();
+    ASSERT_NE(k, nullptr);
+    ASSERT_TRUE(k->btnImage->visible());
+    k->btnImage->click();
+    EXPECT_TRUE(k->pnlImage->visible());
+    EXPECT_TRUE(k->DockSiteRight->visible());
+    EXPECT_EQ(k->frmImage->CurrentName(), "400");
+    // Moving over two rows between ticks fills the panel once, for the last.
+    k->Kart.Query().locate("KART_IDLABEL", qx::db::Value(1));
+    k->Kart.Query().locate("KART_IDLABEL", qx::db::Value(3));
+    EXPECT_EQ(k->frmImage->CurrentName(), "400");
+    qx::ui::app().advanceClock(200);
+    EXPECT_EQ(k->frmImage->CurrentName(), "300");
+    // Closed by the person: the button comes up and the side gives its room back.
+    k->pnlImage->closePanel();
+    EXPECT_FALSE(k->btnImage->down());
+    EXPECT_FALSE(k->DockSiteRight->visible());
+}
+
 TEST_F(KartTest, TheLastPurchasePricePanelShowsTheMarkup) {
     TfrmKart* k = open();
     ASSERT_NE(k, nullptr);
