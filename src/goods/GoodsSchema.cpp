@@ -25,6 +25,56 @@ constexpr const char* kGetLabelTaxValue =
     "  SUSPEND;\n"
     "END";
 
+// The position of a text in another (0 when absent), for statements written
+// against the old external function of that name.
+constexpr const char* kUdfPos =
+    "CREATE FUNCTION UDF_POS (NEEDLE VARCHAR(8191), HAYSTACK VARCHAR(8191))\n"
+    "RETURNS INTEGER\n"
+    "AS\n"
+    "BEGIN\n"
+    "  RETURN COALESCE(POSITION(NEEDLE IN HAYSTACK), 0);\n"
+    "END";
+
+// What includes a goods item: the items whose composition holds it, level by
+// level upwards. A row of the first level hangs under the root (-1), a row
+// of a deeper level under the item it includes; QUANTITYIN is how much of the
+// asked item one unit of the including item holds.
+constexpr const char* kGetIncludingForLabel =
+    "CREATE PROCEDURE MF_GET_INCLUDING_FOR_LABEL (INIDLABEL INTEGER, INMODE1 INTEGER, INMODE2 INTEGER)\n"
+    "RETURNS (IDLABEL INTEGER, FULLNAME VARCHAR(200), ED VARCHAR(10), ISWEIGHT INTEGER,\n"
+    "  QUANTITY DOUBLE PRECISION, QUANTITYIN DOUBLE PRECISION, IDCATEGORY INTEGER, DATEBEGIN TIMESTAMP,\n"
+    "  DATEEND TIMESTAMP, NLEVEL INTEGER, IDLABELIN INTEGER, EDLABEL VARCHAR(10), ISWEIGHTLABEL INTEGER,\n"
+    "  IDMFCALC INTEGER, INCLUDENAME VARCHAR(100), IDRSTCALC INTEGER, IDPRICE INTEGER, IDDEVISION INTEGER,\n"
+    "  ENTITYNAME VARCHAR(100))\n"
+    "AS\n"
+    "BEGIN\n"
+    "  SELECT L.Ed, COALESCE(E.IsWeight, 0) FROM Label L LEFT OUTER JOIN EdList E ON E.Name = L.Ed\n"
+    "   WHERE L.Id = :INIDLABEL INTO :EDLABEL, :ISWEIGHTLABEL;\n"
+    "  FOR WITH RECURSIVE UP (IdParent, IdChild, Kol, KolIn, NLevel) AS (\n"
+    "      SELECT C.IdLabelParent, C.IdLabel, C.Kol, C.Kol, 1 FROM LabelCalculation C\n"
+    "       WHERE C.IdLabel = :INIDLABEL\n"
+    "      UNION ALL\n"
+    "      SELECT C.IdLabelParent, C.IdLabel, C.Kol, C.Kol * UP.KolIn, UP.NLevel + 1\n"
+    "        FROM LabelCalculation C JOIN UP ON C.IdLabel = UP.IdParent\n"
+    "       WHERE UP.NLevel < 32)\n"
+    "    SELECT UP.IdParent, L.FullName, L.Ed, COALESCE(E.IsWeight, 0), UP.Kol, UP.KolIn, L.IdCategory,\n"
+    "           UP.NLevel, CASE WHEN UP.NLevel = 1 THEN -1 ELSE UP.IdChild END\n"
+    "      FROM UP LEFT OUTER JOIN Label L ON L.Id = UP.IdParent\n"
+    "      LEFT OUTER JOIN EdList E ON E.Name = L.Ed\n"
+    "    INTO :IDLABEL, :FULLNAME, :ED, :ISWEIGHT, :QUANTITY, :QUANTITYIN, :IDCATEGORY, :NLEVEL, :IDLABELIN\n"
+    "  DO BEGIN\n"
+    "    DATEBEGIN = NULL;\n"
+    "    DATEEND = NULL;\n"
+    "    IDMFCALC = 0;\n"
+    "    IDRSTCALC = 0;\n"
+    "    IDPRICE = 0;\n"
+    "    IDDEVISION = 0;\n"
+    "    INCLUDENAME = 'Состав';\n"
+    "    ENTITYNAME = 'ТМЦ';\n"
+    "    SUSPEND;\n"
+    "  END\n"
+    "END";
+
 } // namespace
 
 Unit goodsSchema() {
@@ -199,6 +249,22 @@ Unit goodsSchema() {
     u.tables.push_back({"CommonSpr", {{"LabelCategories", "VARCHAR(1000)"}}, ""});
     u.tables.push_back({"DefineSprFields", {{"ListValues", "BLOB SUB_TYPE 1"}}, ""});
     u.tables.push_back({"DefineAnySpr", {{"FieldId", "VARCHAR(31)"}, {"FieldName", "VARCHAR(31)"}}, ""});
+    // Analogs of an item: IdLabel may stand in for IdParentLabel.
+    u.tables.push_back({"LabelAnalog",
+                        {{"Id", "INTEGER NOT NULL"}, {"IdParentLabel", "INTEGER"}, {"IdLabel", "INTEGER"}},
+                        "Id"});
+    u.generators.push_back({"LABELANALOG", "LabelAnalog"});
+    u.indexes.push_back({"LabelAnalog_Parent", "LabelAnalog", "IdParentLabel", false});
+    // The price rows of a restaurant with the comma list of their services,
+    // and the services.
+    u.tables.push_back({"RESTAURANT_SERVICES",
+                        {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"RESTAURANT_SERVICES", "RESTAURANT_SERVICES"});
+    u.tables.push_back({"RESTAURANT_PRICE", {{"Id", "INTEGER NOT NULL"}, {"SERVICES", "VARCHAR(1000)"}}, "Id"});
+    u.generators.push_back({"RESTAURANT_PRICE", "RESTAURANT_PRICE"});
+    u.objects.push_back({"function", "UDF_POS", kUdfPos});
+    u.objects.push_back({"procedure", "MF_GET_INCLUDING_FOR_LABEL", kGetIncludingForLabel});
     return u;
 }
 

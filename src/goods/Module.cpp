@@ -3,6 +3,8 @@
 
 #include "core/data/Module.h"
 #include "goods/GoodsSchema.h"
+#include "goods/Kart.h"
+#include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_goods() {
     using namespace qx::modules;
@@ -17,6 +19,17 @@ void QuaxelRegisterModule_goods() {
         {.Code = 360, .Opener = "itemSprLabelSkidkaClick", .Menu = {"itemSpr", "itemSprLabelSkidka", "Шкалы скидок на товар", 60}},
         {.Code = 364, .Opener = "itemSprAttrClick", .Menu = {"itemSpr", "itemSprAttr", "Справочники атрибутов", 100}},
         {.Code = 390, .Opener = "itemSetLabelCategoryClick", .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150}},
+        // The card index: from the menu for any object, from a code of the
+        // range for the object of its rights-tree row.
+        {.Code = 301,
+         .Opener = "itemKartClick",
+         .Open = [](const TSectionRequest&) {
+             if (MainShop) ShowKartForm(*MainShop, 0, 301);
+         },
+         .Menu = {"itemK", "itemKart", "Картотека", 10}},
+        {.Code = 30101, .CodeTo = 30199, .Opener = "ShowKartForm", .Open = [](const TSectionRequest& r) {
+             if (MainShop) ShowKartForm(*MainShop, r.Id1, r.Code);
+         }},
     };
     m.Settings = {{"НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК",
                    {{"USEPROCFORLABELUNION", SettingKind::Flag, "false",

@@ -2,6 +2,7 @@
 // and the cost price.
 
 #include "core/data/Module.h"
+#include "stock/KartByCellHooks.h"
 #include "stock/StockSchema.h"
 
 void QuaxelRegisterModule_stock() {
@@ -11,7 +12,6 @@ void QuaxelRegisterModule_stock() {
     m.Depends = {"goods"};
     m.Schema = {schema::stockSchema, schema::stockReservesSchema};
     m.Sections = {
-        {.Code = 301, .Opener = "itemKartClick", .Menu = {"itemK", "itemKart", "Картотека", 10}},
         {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50}},
         {.Code = 308, .Opener = "itemCalcSum0Click", .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90}},
         {.Code = 310, .Opener = "itemResortDocClick", .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60}},
@@ -21,7 +21,6 @@ void QuaxelRegisterModule_stock() {
         {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110}},
         {.Code = 392, .Opener = "itemSetFieldsBatchClick", .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160}},
         {.Code = 31301, .CodeTo = 31399, .Opener = "ShowMoveByCell"},
-        {.Code = 30101, .CodeTo = 30199, .Opener = "ShowKartForm"},
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
         {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
         {.Code = 30601, .CodeTo = 30699, .Opener = "ShowRevisionForm"},
@@ -56,5 +55,7 @@ void QuaxelRegisterModule_stock() {
          .Caption = "Проверка зарезервированного количества",
          .Run = [](StartContext& c) { c.Skip("the check of reserved quantities (stock is not built yet)"); }},
     };
+    // The card index puts goods into storage cells through these.
+    m.Windows.push_back({.Name = "KartByCell", .Install = InstallKartByCellHooks, .Unattended = true});
     RegisterModule(std::move(m));
 }

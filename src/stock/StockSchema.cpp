@@ -63,6 +63,19 @@ Unit stockSchema() {
                         "Id"});
     u.generators.push_back({"DOCBYBATCH", "DocByBatch"});
     u.indexes.push_back({"DocByBatch_IdDoc", "DocByBatch", "IdDoc", false});
+    // The stock of a batch in a section (the parallel card index by batch),
+    // and the row look of a batch in lists.
+    u.tables.push_back({"KartByBatch",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdLabelByBatch", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"Kol0", "DOUBLE PRECISION DEFAULT 0"},
+                         {"KolTek", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"KARTBYBATCH", "KartByBatch"});
+    u.indexes.push_back({"KartByBatch_Section", "KartByBatch", "IdLabelByBatch, IdSection", false});
+    u.tables.push_back({"LabelByBatch", {{"RecordFont", "VARCHAR(40)"}, {"RecordColor", "INTEGER"}}, ""});
     return u;
 }
 

@@ -1,0 +1,6 @@
+#include "goods/KartHooks.h"
+
+TKartHooks& KartHooks() {
+    static TKartHooks hooks;
+    return hooks;
+}
