@@ -185,6 +185,11 @@ Unit tradeCoreSchema() {
     for (const char* t : {"TableDescription", "ImpExpSet", "RoundScheme", "Shops", "Type_oper", "Moves",
                           "AdditionReestrDoc", "OffWorkDays"})
         u.generators.push_back({t, t});
+    // The user's report variables that script and report editors offer.
+    u.tables.push_back({"CommonVariables",
+                        {{"Id", "INTEGER NOT NULL"}, {"VarName", "VARCHAR(100)"}, {"VarNote", "VARCHAR(250)"}},
+                        "Id"});
+    u.generators.push_back({"CommonVariables", "CommonVariables"});
     return u;
 }
 
