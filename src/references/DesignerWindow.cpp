@@ -11,7 +11,10 @@
 #include "platform/os/NameValue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
+#include "references/DesignerExport.h"
+#include "references/DesignerFields.h"
 #include "references/DesignerVocabulary.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "trade/core/Shop.h"
@@ -232,6 +235,12 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
         if (edtSearch->canFocus()) edtSearch->setFocus();
     });
     SprPopup1->add("Снять фильтр", 0, [this](Component*) { FilterOff(); });
+    SprPopup1->add("Экспорт справочника", 0, [this](Component*) { itemExportClick(); });
+    SprPopup1->add("Импорт справочника", 0, [this](Component*) { itemImportClick(); });
+    SprPopup1->add("Очистить описание координат для формы ввода", 0,
+                   [this](Component*) { itemClearPositionsClick(false); });
+    SprPopup1->add("Очистить описание координат для формы фильтра", 0,
+                   [this](Component*) { itemClearPositionsClick(true); });
     grdSpr->setPopupMenu(SprPopup1);
 
     pgc = add<PageControl>("pgc");
@@ -244,7 +253,22 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     grd->addColumn("FieldName", "Поле", 140);
     grd->addColumn("FieldNote", "Наименование", 220);
     grd->addColumn("FieldType", "Тип", 50);
-    grd->addColumn("PageNumber", "Страница", 60);
+    grd->addColumn("PageNumber", "Номер страницы", 60);
+    auto* ppp = make<qx::ui::PopupMenu>("ppp");
+    ppp->add("SQL - запрос", 0, [this](Component*) { itemSqlClick(); });
+    ppp->add("Изменить статус", 0, [this](Component*) { itemFieldStatusClick(); });
+    ppp->add("Уменьшить порядковый номер", 0, [this](Component*) { itemFieldUpClick(); });
+    ppp->add("Увеличить порядковый номер", 0, [this](Component*) { itemFieldDownClick(); });
+    ppp->add("Очистить описание координат", 0, [this](Component*) {
+        const int id = CurrentFieldId();
+        if (id <= 0) return;
+        if (!shop().ExecSQL("UPDATE DefineSprFields SET InterfaceValues = Null WHERE Id = :Id", {{"Id", qx::db::Value(id)}}))
+            ShowError("Ошибка при очистке описания координат справочника");
+    });
+    MenuItem* pages = ppp->add("Переместить объекты на страницу");
+    for (int n = 1; n <= 9; ++n)
+        pages->add("На страницу " + std::to_string(n), 0, [this, n](Component*) { itemFieldPageClick(n); });
+    grd->setPopupMenu(ppp);
     pgCard = pgc->addPage("pgCard", "");
     for (const TDefinitionScript& s : DefinitionScripts()) {
         ScriptPage page;
@@ -836,4 +860,116 @@ TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCap
     designer->setWindowState(WindowState::Maximized);
     designer->show();
     return designer;
+}
+
+int TfrmDefineSpr::CurrentFieldId() const {
+    if (!qDefineSprFields.active() || const_cast<TcsQuery&>(qDefineSprFields).isEmpty()) return 0;
+    qx::db::Field* f = const_cast<TcsQuery&>(qDefineSprFields).findField("Id");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+void TfrmDefineSpr::itemFieldUpClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || id <= 0) return;
+    MoveField(shop(), id, true);
+    openFields();
+    qDefineSprFields.locate("Id", qx::db::Value(id));
+}
+
+void TfrmDefineSpr::itemFieldDownClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || id <= 0) return;
+    MoveField(shop(), id, false);
+    openFields();
+    qDefineSprFields.locate("Id", qx::db::Value(id));
+}
+
+void TfrmDefineSpr::itemFieldStatusClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || id <= 0) return;
+    qx::db::Field* status = qDefineSprFields.findField("Status");
+    const bool closed = status && !status->isNull() && status->asInteger() < 0;
+    if (shop().SetRecordClosed("DefineSprFields", closed, "виду справочника", id)) {
+        openFields();
+        qDefineSprFields.locate("Id", qx::db::Value(id));
+    }
+}
+
+void TfrmDefineSpr::itemFieldPageClick(int PageNumber) {
+    if (editing_ || CurrentFieldId() <= 0) return;
+    if (PageNumber > StrToIntSafe(qx::os::valueOfName(DefinitionValues, "PAGECOUNT"))) return;
+    std::vector<int> ids;
+    if (ids.empty()) ids.push_back(CurrentFieldId());
+    try {
+        SetFieldsPage(shop(), ids, PageNumber);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    openFields();
+}
+
+void TfrmDefineSpr::itemClearPositionsClick(bool FilterForm) {
+    if (editing_ || CurrentId() <= 0) return;
+    try {
+        ClearFieldPositions(shop(), SprKind, CurrentId(), FilterForm);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    openFields();
+}
+
+void TfrmDefineSpr::itemSqlClick() {
+    if (editing_ || !kind_ || SprKind == "USERREPORT") return;
+    TFieldDdl ddl;
+    try {
+        ddl = BuildFieldDdl(shop(), SprKind, CurrentId(), CurrentFieldId());
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return;
+    }
+    if (!ddl.Info.empty()) ShowInfo(ddl.Info);
+    if (ddl.Statement.empty()) return;
+    if (!AskQuestion("Выполнение SQL запроса", ddl.Statement)) return;
+    std::string error;
+    if (!RunDesignerSql(shop(), ddl.Statement, error)) ShowError(error);
+}
+
+bool TfrmDefineSpr::itemExportClick(std::string FileName) {
+    if (editing_ || !kind_ || CurrentId() <= 0) return false;
+    if (FileName.empty()) {
+        FileDialogRequest r;
+        r.kind = FileDialogRequest::Kind::Save;
+        r.title = "Имя файла для экспорта";
+        r.defaultExt = "SQL";
+        r.filter = "SQL|*.SQL";
+        if (!runFileDialog(r) || r.fileName.empty()) return false;
+        FileName = r.fileName;
+    }
+    try {
+        return ExportDefinition(shop(), SprKind, CurrentId(), !chbHideClosed->checked(), FileName);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+}
+
+bool TfrmDefineSpr::itemImportClick(std::string FileName) {
+    if (editing_ || !kind_) return false;
+    if (FileName.empty()) {
+        FileDialogRequest r;
+        r.kind = FileDialogRequest::Kind::Open;
+        r.defaultExt = "SQL";
+        r.filter = "SQL|*.SQL";
+        if (!runFileDialog(r) || r.fileName.empty()) return false;
+        FileName = r.fileName;
+    }
+    const TDefinitionImport result = ImportDefinition(shop(), FileName);
+    if (!result.Ok) {
+        ShowError("Файл не загружен, в базе ничего не изменено.\r" + result.Error);
+        return false;
+    }
+    if (SprKind != "USERREPORT") IsChanged = true;
+    ShowInfo("Всего выполнено запросов: " + std::to_string(result.Statements));
+    navBtnRefresh();
+    return true;
 }

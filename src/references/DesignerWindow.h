@@ -115,6 +115,18 @@ public:
     void itemSettingGroupClick();
     void itemPageCountClick(int PageCount);
     void FilterOff();
+    // "Экспорт справочника" / "Импорт справочника" (the file asked when empty).
+    bool itemExportClick(std::string FileName = {});
+    bool itemImportClick(std::string FileName = {});
+    // The field list: order, close and reopen, page, stored positions, the
+    // statement of the physical column.
+    int CurrentFieldId() const;
+    void itemFieldUpClick();
+    void itemFieldDownClick();
+    void itemFieldStatusClick();
+    void itemFieldPageClick(int PageNumber);
+    void itemClearPositionsClick(bool FilterForm);
+    void itemSqlClick();
     // Builds the vocabulary of the definition (once per definition) and puts
     // it into the script editors' shared list.
     void FillVariableList(int IdTypeSpr);

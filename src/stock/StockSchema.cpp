@@ -56,6 +56,14 @@ Unit stockSchema() {
                         "Id"});
     u.generators.push_back({"DOCBYBATCH", "DocByBatch"});
     u.indexes.push_back({"DocByBatch_IdDoc", "DocByBatch", "IdDoc", false});
+    // The headers of moves between storage cells; their additional fields
+    // (document-field definitions of TypeDoc 3) are columns of this table.
+    u.tables.push_back({"MoveByCell",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"DateDoc", "DATE"},
+                         {"NDoc", "VARCHAR(20)"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
     return u;
 }
 
