@@ -2,6 +2,8 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/DesignerSchema.h"
+#include "references/DesignerWindow.h"
 #include "references/ReferencesSchema.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
@@ -13,17 +15,36 @@ void QuaxelRegisterModule_references() {
     using namespace qx::modules;
     Module m;
     m.Name = "references";
-    m.Depends = {"trade_core"};
-    m.Schema = {schema::referencesSchema, schema::referencesTriggers};
+    m.Depends = {"trade_core", "reports"};
+    m.Schema = {schema::referencesSchema, schema::referencesTriggers, schema::designerSchema};
     m.Sections = {
         {.Code = 351, .Opener = "itemSprAnalitClick", .Menu = {"itemSpr", "itemSprAnalit", "Аналитические справочники", 10}},
         {.Code = 356, .Opener = "itemSprZatratClick", .Menu = {"itemSpr", "itemSprZatrat", "Затраты", 30}},
         {.Code = 357, .Opener = "itemSprCurrencyClick", .Menu = {"itemSpr", "itemSprCurrency", "Справочник валют", 40}},
         {.Code = 358, .Opener = "itemSprCurrencyCursClick", .Menu = {"itemSpr", "itemSprCurrencyCurs", "Справочник курсов валют", 50}},
         {.Code = 363, .Opener = "itemSprShopClick", .Menu = {"itemSpr", "itemSprShop", "Группы объектов материального учета", 90}},
-        {.Code = 383, .Opener = "itemSetDefineSprClick", .Menu = {"itemSetting", "itemSetDefineSpr", "Аналитические справочники", 90}},
+        {.Code = 383, .Opener = "itemSetDefineSprClick",
+         .Open = [](const TSectionRequest& r) { OpenDefineSpr("COMMONSPR", r.Caption.empty() ? "Аналитические справочники" : r.Caption); },
+         .Menu = {"itemSetting", "itemSetDefineSpr", "Аналитические справочники", 90}},
         {.Code = 35101, .CodeTo = 35299, .Opener = "ShowCommonSprList", .OpenerCaption = "аналитический справочник", .Ids = SectionIds::DefineSpr},
     };
+    // The other kinds of the reference designer: their codes and menu items
+    // belong to the subsystems whose definitions they are; the designer
+    // answers their openers by name. The negative codes only keep these
+    // entries apart from the real ones and are never dispatched.
+    const std::pair<int, std::pair<const char*, const char*>> designerKinds[] = {
+        {-388, {"itemSetUserReportClick", "USERREPORT"}},
+        {-389, {"itemSetAnyFieldsForDocClick", "MAIN"}},
+        {-390, {"itemSetLabelCategoryClick", "LABEL"}},
+        {-392, {"itemSetFieldsBatchClick", "LABELBYBATCH"}},
+        {-394, {"itemSetFieldsAnyTableClick", "ANYTABLE"}},
+    };
+    for (const auto& [code, opener] : designerKinds) {
+        const std::string kind = opener.second;
+        m.Sections.push_back({.Code = code, .Opener = opener.first, .Open = [kind](const TSectionRequest& r) {
+                                  OpenDefineSpr(kind, r.Caption);
+                              }, .Ids = SectionIds::None});
+    }
     m.StartSteps = {
         {.Phase = "components",
          .Order = 45,

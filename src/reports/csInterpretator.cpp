@@ -1,5 +1,6 @@
 #include "reports/csInterpretator.h"
 
+#include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "platform/script/Script.h"
 #include "platform/script/ScriptError.h"
@@ -156,6 +157,38 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
         Errors.push_back("Ошибка при выполнении скрипта: " + std::string(e.what()));
     }
     return static_cast<int>(Errors.size());
+}
+
+bool CheckScriptSyntax(const std::vector<std::string>& Lines, const std::vector<std::string>& Known,
+                       std::string& Error, int& Line, int& Column) {
+    Error.clear();
+    Line = 0;
+    Column = 0;
+    std::string source;
+    for (const std::string& line : Lines) source += line + "\n";
+    if (Trim(source).empty()) return true;
+    TReportVariables known;
+    for (const std::string& name : Known) known.Set(name, Variant());
+    qx::script::Script engine;
+    Translation t = translate(source, engine, known);
+    std::string text = TrimRight(t.text);
+    if (!text.ends_with(".")) text += ".";
+    // The declarations stand on one line of their own, so that the places
+    // of errors are one line off at most.
+    std::string declarations;
+    for (const auto& [upper, name] : t.names) declarations += "var " + slotName(upper) + ": Variant; ";
+    if (!declarations.empty()) declarations += "\n";
+    engine.setText(declarations + text);
+    if (engine.compile()) return true;
+    Error = engine.errorMessage();
+    const std::string& pos = engine.errorPos();
+    if (const size_t colon = pos.find(':'); colon != std::string::npos) {
+        Line = StrToIntSafe(pos.substr(0, colon)) - (declarations.empty() ? 0 : 1);
+        Column = StrToIntSafe(pos.substr(colon + 1));
+    }
+    if (Line < 1) Line = 1;
+    if (Column < 1) Column = 1;
+    return false;
 }
 
 void InstallShopInterpretator() {

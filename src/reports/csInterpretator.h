@@ -40,6 +40,13 @@ public:
     int RunScript(const std::vector<std::string>& Lines);
 };
 
+// Compiles the lines as RunScript would, without running them: the syntax
+// check of an editor. Plain names in Known (a card's own variables) count as
+// variables, as dotted names always do. False with the engine's message and
+// the place in Lines (line and column from 1) when the text does not compile.
+bool CheckScriptSyntax(const std::vector<std::string>& Lines, const std::vector<std::string>& Known,
+                       std::string& Error, int& Line, int& Column);
+
 // Installs into the trade core's hooks the program's interpreter (unknown
 // names resolved by the business object), the lookup of its variables and
 // the run of delete scripts.

@@ -63,19 +63,16 @@ Unit stockSchema() {
                         "Id"});
     u.generators.push_back({"DOCBYBATCH", "DocByBatch"});
     u.indexes.push_back({"DocByBatch_IdDoc", "DocByBatch", "IdDoc", false});
-    // The stock of a batch in a section (the parallel card index by batch),
-    // and the row look of a batch in lists.
-    u.tables.push_back({"KartByBatch",
-                        {{"Id", "INTEGER NOT NULL"},
-                         {"IdLabelByBatch", "INTEGER"},
-                         {"IdLabel", "INTEGER"},
-                         {"IdSection", "INTEGER"},
-                         {"Kol0", "DOUBLE PRECISION DEFAULT 0"},
-                         {"KolTek", "DOUBLE PRECISION DEFAULT 0"}},
-                        "Id"});
-    u.generators.push_back({"KARTBYBATCH", "KartByBatch"});
-    u.indexes.push_back({"KartByBatch_Section", "KartByBatch", "IdLabelByBatch, IdSection", false});
+    // The row look of a batch in lists.
     u.tables.push_back({"LabelByBatch", {{"RecordFont", "VARCHAR(40)"}, {"RecordColor", "INTEGER"}}, ""});
+    // The headers of moves between storage cells; their additional fields
+    // (document-field definitions of TypeDoc 3) are columns of this table.
+    u.tables.push_back({"MoveByCell",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"DateDoc", "DATE"},
+                         {"NDoc", "VARCHAR(20)"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
     return u;
 }
 
@@ -95,6 +92,7 @@ Unit stockReservesSchema() {
                          {"IdSection", "INTEGER NOT NULL"},
                          {"IdShop", "INTEGER"},
                          {"IdLabel", "INTEGER"},
+                         {"Kol0", "DOUBLE PRECISION DEFAULT 0"},
                          {"KolTek", "DOUBLE PRECISION DEFAULT 0"},
                          {"KolInvoice", "DOUBLE PRECISION DEFAULT 0"}},
                         "Id"});

@@ -171,10 +171,20 @@ public:
 
     // ---- formula variables -----------------------------------------------------------
     // Appends the lines NAME=description of the formula variables of a table
-    // kind (case ignored): "LABEL" the goods item's columns, with the
-    // user-defined goods fields. The document kinds ("MAIN", "DOC") add
-    // nothing yet.
+    // kind (case ignored): "MAIN" the document header with its user-defined
+    // fields, "DOC" the document row with its cost-price columns, "LABEL" the
+    // goods item's columns with the user-defined goods fields; any other kind
+    // adds nothing.
     void FillFormulaVariables(std::vector<std::string>& List, std::string_view TableKind);
+    // "FR.name;FR переменные;note" lines of the user's report variables and
+    // of the system ones, sorted, with the placeholder line last (List is
+    // cleared first).
+    void FillReportVariableList(std::vector<std::string>& List);
+    // The eight system report variables, appended.
+    void AddReportSystemVariables(std::vector<std::string>& List);
+    // TABLE=caption for every described table (List is not cleared; an empty
+    // caption takes the name out).
+    void GetTableDescriptions(std::vector<std::string>& List);
     // The caption of the pack quantity of goods (the goods object's; the
     // main window copies it here).
     std::string LargeKoefName = "Стандарт";

@@ -221,6 +221,11 @@ Unit tradeCoreSchema() {
                         "Id"});
     u.generators.push_back({"CHANGECENA_R", "ChangeCena_R"});
     u.indexes.push_back({"ChangeCena_R_Doc", "ChangeCena_R", "IdDoc", false});
+    // The user's report variables that script and report editors offer.
+    u.tables.push_back({"CommonVariables",
+                        {{"Id", "INTEGER NOT NULL"}, {"VarName", "VARCHAR(100)"}, {"VarNote", "VARCHAR(250)"}},
+                        "Id"});
+    u.generators.push_back({"CommonVariables", "CommonVariables"});
     return u;
 }
 

@@ -1,0 +1,975 @@
+#include "references/DesignerWindow.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/os/NameValue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/HelpContext.h"
+#include "references/DesignerExport.h"
+#include "references/DesignerFields.h"
+#include "references/DesignerVocabulary.h"
+#include "references/ShopAnyTableSprInfo.h"
+#include "trade/core/Shop.h"
+#include "ui/base/MsgEditFormula.h"
+#include "ui/base/Prompts.h"
+#include "ui/base/csCalcFormula.h"
+#include "ui/base/csMaskEdit.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace qx::ui;
+
+namespace {
+
+// One control of a card: its column, caption and kind ('i' integer, 'n'
+// number, 's' text, 'u' upper-case text, 'c' check box, 'v' inverted check
+// box, 'x' fixed list, 'm' memo; the column "PAGECOUNT" is a key of the
+// layout lines).
+struct CardSpec {
+    const char* Column;
+    const char* Caption;
+    char Type;
+    std::vector<std::string> Items = {};
+};
+
+const std::vector<CardSpec>& cardSpecs(std::string_view Kind) {
+    static const std::vector<CardSpec> commonSpr = {
+        {"Id", "Код (идентификатор) справочника", 'i'},
+        {"Name", "Наименование справочника", 's'},
+        {"AutoCodeLength", "Авто - формирование кода длиной: ", 'i'},
+        {"PAGECOUNT", "Страниц на форме:", 'i'},
+        {"NStartSearch", "Количество букв, с которых начинается инкрементальный поиск", 'i'},
+        {"NLocalSearch", "Количество букв для локальной фильтрации в инкрементальном поиске", 'i'},
+        {"WriteToFileWhenEdit", "При изменении записей записывать в файл ", 'c'},
+        {"AnalitReportForms", "Печатные формы для всех элементов справочника", 's'},
+        {"AnalitReportForms1", "Печатные формы для выбранного элемента справочника", 's'},
+        {"ReporListInSpr", "Печатные формы в режиме работы \"Аналитические справочники\"", 's'},
+    };
+    static const std::vector<CardSpec> userReport = {
+        {"Id", "Код (идентификатор) отчета", 'i'},
+        {"Name", "Наименование отчета", 's'},
+        {"IdTreeTask", "ID ветки отчета", 'i'},
+        {"PAGECOUNT", "Страниц на форме:", 'i'},
+    };
+    static const std::vector<CardSpec> main = {
+        {"Id", "Код (идентификатор) справочника", 'i'},
+        {"Name", "Наименование справочника", 's'},
+        {"TypeDoc", "Для каких документов", 'x',
+         {"Документ (основной)", "Акт на пересортицу", "Акт переоценки", "Перемещение между ячейками",
+          "Распоряжение на изменение цены", "Ревизия", "Платежное поручение"}},
+        {"PAGECOUNT", "Страниц на форме:", 'i'},
+    };
+    static const std::vector<CardSpec> label = {
+        {"Id", "Код (идентификатор) категории", 'i'},
+        {"Name", "Наименование категории", 's'},
+        {"PAGECOUNT", "Страниц на форме:", 'i'},
+        {"IsService", "Тип категории", 'x', {"ТМЦ", "Услуги"}},
+        {"KindCategory", "Тип ТМЦ", 'x', {"Товары", "Материалы", "ОС и НМА"}},
+        {"TypeCenaSeb", "Метод расчета себестоимости", 'x',
+         {"ФИФО", "По средним ценам", "По средним ценам партии ТМЦ", "Не рассчитывать себестоимость"}},
+        {"IdBatchList", "Вид параллельной картотеки", 'i'},
+        {"DefaultNDS", "Ставка НДС ", 'n'},
+        {"DefaultNP", "Ставка НП ", 'n'},
+        {"DefaultEd", "Единица измерения ", 's'},
+        {"DefaultEdLarge", "Ед. изм. пачек ", 's'},
+        {"DefaultNacenka", "Средняя наценка", 'n'},
+        {"DefaultNacenka1", "Диапазон наценки", 'n'},
+        {"DefaultNacenka2", "Диапазон наценки", 'n'},
+        {"AutoDiapazonNacenka", "% отклонения нац. от средней", 'n'},
+        {"LookNacenka", "Вводить наценку в карточке товара", 'c'},
+        {"UseEdLarge", "Вводить единицу измерения Пачки", 'c'},
+        {"UseEdNetto", "Вводить единицу измерения Нетто", 'c'},
+        {"KolRound", "Количество округлять:", 'x',
+         {"До целых", "До десятых", "До сотых", "До тысячных", "До 0.0001", "До 0.00001"}},
+        {"IsEdOne", "Штучный товар округлять до целых", 'c'},
+        {"IsOnlyLargeInDoc", "В документах движения вводить только количество в целых Пачках", 'c'},
+        {"WriteToFileWhenEdit", "При изменении записей записывать в файл ", 'c'},
+        {"FullNameFormula", "Формула наименования", 'm'},
+        {"NStartSearch", "Количество букв, с которых начинается инкрементальный поиск", 'i'},
+        {"NLocalSearch", "Количество букв для локальной фильтрации в инкрементальном поиске", 'i'},
+    };
+    static const std::vector<CardSpec> batch = {
+        {"Id", "Код (идентификатор) справочника", 'i'},
+        {"Name", "Наименование справочника", 's'},
+        {"FieldName", "Поле \"Наименование\"", 'u'},
+        {"PAGECOUNT", "Страниц на форме:", 'i'},
+        {"WriteToFileWhenEdit", "При изменении записей записывать в файл ", 'c'},
+    };
+    static const std::vector<CardSpec> anyTable = {
+        {"Id", "Код (идентификатор) справочника", 'i'},
+        {"Name", "Наименование справочника", 's'},
+        {"TableName", "Название таблицы", 'u'},
+        {"AliasName", "Краткое обозначение таблицы (алиас)", 'u'},
+        {"FieldCode", "Поле \"Код\" (необязательно)", 'u'},
+        {"FieldName", "Поле \"Наименование\"", 'u'},
+        {"FilterText", "Условие фильтра", 'u'},
+        {"PAGECOUNT", "Страниц на форме:", 'i'},
+        {"NStartSearch", "Количество букв, с которых начинается инкрементальный поиск", 'i'},
+        {"NLocalSearch", "Количество букв для локальной фильтрации в инкрементальном поиске", 'i'},
+        {"ImportDoInsertRecord", "При импорте разрешено добавлять записи", 'c'},
+        {"ImportDoUpdateRecord", "При импорте разрешено обновлять записи", 'c'},
+        {"IsRestrictAdd", "Запрещено добавлять записи", 'c'},
+        {"IsRestrictEdit", "Запрещено редактировать записи", 'c'},
+        {"IsRestrictDelete", "Запрещено удалять записи", 'c'},
+        {"AskFiltrInReestr", "Запрашивать фильтр при загрузке справочника", 'c'},
+        {"WriteToFileWhenEdit", "При изменении записей записывать в файл ", 'c'},
+        {"HideInMenu", "Формировать раздел в меню", 'v'},
+        {"IsVirtual", "Виртуальный справочник (не требуется создание таблицы)", 'c'},
+        {"IdAfterSaveScript", "После сохранения записи справочника выполнить скрипт", 'i'},
+        {"IsHideClosed", "Скрывать закрытые записи ", 'c'},
+        {"IsStatusAsDocument", "Статус Черновик|Проведен|Закрыт", 'c'},
+        {"IsNotSeeForF4", "Непосредственное редактирование справочника (без F4)", 'c'},
+        {"ReportForms", "Печатные формы для справочника", 's'},
+        {"UsePacketInput", "Использовать пакетный ввод", 'c'},
+        {"PIFieldName", "Пакетный ввод на основании справочника", 'u'},
+        {"PIUseSpace", "Добавлять записи \"Пробелом\"", 'c'},
+        {"PIUseSecondSpace", "При повторном \"Пробеле\" удалять записи", 'c'},
+    };
+    static const std::vector<CardSpec> none;
+    if (Kind == "COMMONSPR") return commonSpr;
+    if (Kind == "USERREPORT") return userReport;
+    if (Kind == "MAIN") return main;
+    if (Kind == "LABEL") return label;
+    if (Kind == "LABELBYBATCH") return batch;
+    if (Kind == "ANYTABLE") return anyTable;
+    return none;
+}
+
+std::string joinLines(const std::vector<std::string>& Lines) {
+    std::string out;
+    for (size_t i = 0; i < Lines.size(); ++i) out += (i ? "\r\n" : "") + Lines[i];
+    return out;
+}
+
+} // namespace
+
+TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
+    setCaption("Настройка справочников");
+    setClientSize(1100, 700);
+    qSpr.SetDatabaseName(MainConnectionName);
+    qSpr.KeyFields = "Id";
+    qSpr.AutoApplyUpdatesOnPost = true;
+    qSpr.AutoCommitUpdatesOnPost = true;
+    qSpr.afterScroll = [this](qx::db::DataSet&) {
+        if (!scrolling_ && !editing_) ShowCurrentRow();
+    };
+    dsSpr.setDataSet(&qSpr);
+    qDefineSprFields.SetDatabaseName(MainConnectionName);
+    qDefineSprFields.KeyFields = "Id";
+    qDefineSprFields.MainTableName = "DefineSprFields";
+    dsDefineSprFields.setDataSet(&qDefineSprFields);
+
+    auto* top = add<Panel>("pnlTop");
+    top->setAlign(Align::Top);
+    top->setBounds(0, 0, 1100, 34);
+    top->setCaption("");
+    auto* lblGroup = top->add<Label>("lblSettingGroup");
+    lblGroup->setCaption("Фильтр по разделу:");
+    lblGroup->setBounds(8, 8, 120, 16);
+    cmbSettingGroup = top->add<LookupComboBox>("cmbSettingGroup");
+    cmbSettingGroup->setStyle(ComboBox::Style::DropDownList);
+    cmbSettingGroup->setKeyField("Id");
+    cmbSettingGroup->setListField("Name");
+    cmbSettingGroup->setHint("Фильтр по разделу (Del - очистить)");
+    cmbSettingGroup->setBounds(130, 4, 220, 24);
+    cmbSettingGroup->OnSelect = [this](Component*) { InitQuery(); };
+    chbHideClosed = top->add<CheckBox>("chbHideClosed");
+    chbHideClosed->setCaption("Скрывать закрытые записи");
+    chbHideClosed->setBounds(370, 6, 200, 20);
+    chbHideClosed->OnClick = [this](Component*) { InitQuery(); };
+    auto* lblSearch = top->add<Label>("lblSearch");
+    lblSearch->setCaption("Поиск:");
+    lblSearch->setBounds(590, 8, 50, 16);
+    edtSearch = top->add<Edit>("edtSearch");
+    edtSearch->setBounds(640, 4, 220, 24);
+    edtSearch->OnChange = [this](Component*) { InitQuery(); };
+
+    auto* bottom = add<Panel>("pnlBottom");
+    bottom->setAlign(Align::Bottom);
+    bottom->setBounds(0, 660, 1100, 40);
+    bottom->setCaption("");
+    BtnOk1 = bottom->add<Button>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(900, 8, 90, 25);
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
+    BtnCancel1 = bottom->add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(1000, 8, 90, 25);
+    BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
+    OkButton = BtnOk1;
+
+    grdSpr = add<TqxDBGrid>("grdSpr");
+    grdSpr->setAlign(Align::Left);
+    grdSpr->setBounds(0, 34, 420, 626);
+    grdSpr->setDataSource(&dsSpr);
+    grdSpr->addColumn("Status", "", 24);
+    grdSpr->addColumn("Id", "Id", 60);
+    grdSpr->addColumn("Name", "Наименование", 260);
+    InsertRecord = make<TqxInsertRecord>("InsertRecord");
+    InsertRecord->SetFieldId("Id");
+    InsertRecord->Grid = grdSpr;
+
+    SprPopup1 = make<qx::ui::PopupMenu>("SprPopup1");
+    SprPopup1->add("Добавить", 0, [this](Component*) { navBtnInsert(); });
+    SprPopup1->add("Изменить", 0, [this](Component*) { navBtnEdit(); });
+    SprPopup1->add("Копировать", 0, [this](Component*) { navBtnCopy(); });
+    SprPopup1->add("Удалить", 0, [this](Component*) { navBtnDelete(); });
+    SprPopup1->add("Изменить статус", 0, [this](Component*) { itemStatusClick(); });
+    SprPopup1->add("Принадлежность к разделу настроек", 0, [this](Component*) { itemSettingGroupClick(); });
+    SprPopup1->add("Установить количество страниц в форме", 0, [this](Component*) {
+        double pages = StrToIntSafe(qx::os::valueOfName(DefinitionValues, "PAGECOUNT"));
+        if (GetNumberDialog(caption(), "Количество страниц", 3, pages, 0)) itemPageCountClick(int(pages));
+    });
+    SprPopup1->add("Поиск", 0, [this](Component*) {
+        if (edtSearch->canFocus()) edtSearch->setFocus();
+    });
+    SprPopup1->add("Снять фильтр", 0, [this](Component*) { FilterOff(); });
+    SprPopup1->add("Экспорт справочника", 0, [this](Component*) { itemExportClick(); });
+    SprPopup1->add("Импорт справочника", 0, [this](Component*) { itemImportClick(); });
+    SprPopup1->add("Очистить описание координат для формы ввода", 0,
+                   [this](Component*) { itemClearPositionsClick(false); });
+    SprPopup1->add("Очистить описание координат для формы фильтра", 0,
+                   [this](Component*) { itemClearPositionsClick(true); });
+    grdSpr->setPopupMenu(SprPopup1);
+
+    pgc = add<PageControl>("pgc");
+    pgc->setAlign(Align::Client);
+    pgFields = pgc->addPage("pgFields", "Настройка полей");
+    grd = pgFields->add<TqxDBGrid>("grd");
+    grd->setAlign(Align::Client);
+    grd->setDataSource(&dsDefineSprFields);
+    grd->addColumn("Nomer", "№", 40);
+    grd->addColumn("FieldName", "Поле", 140);
+    grd->addColumn("FieldNote", "Наименование", 220);
+    grd->addColumn("FieldType", "Тип", 50);
+    grd->addColumn("PageNumber", "Номер страницы", 60);
+    auto* ppp = make<qx::ui::PopupMenu>("ppp");
+    ppp->add("SQL - запрос", 0, [this](Component*) { itemSqlClick(); });
+    ppp->add("Изменить статус", 0, [this](Component*) { itemFieldStatusClick(); });
+    ppp->add("Уменьшить порядковый номер", 0, [this](Component*) { itemFieldUpClick(); });
+    ppp->add("Увеличить порядковый номер", 0, [this](Component*) { itemFieldDownClick(); });
+    ppp->add("Очистить описание координат", 0, [this](Component*) {
+        const int id = CurrentFieldId();
+        if (id <= 0) return;
+        if (!shop().ExecSQL("UPDATE DefineSprFields SET InterfaceValues = Null WHERE Id = :Id", {{"Id", qx::db::Value(id)}}))
+            ShowError("Ошибка при очистке описания координат справочника");
+    });
+    MenuItem* pages = ppp->add("Переместить объекты на страницу");
+    for (int n = 1; n <= 9; ++n)
+        pages->add("На страницу " + std::to_string(n), 0, [this, n](Component*) { itemFieldPageClick(n); });
+    grd->setPopupMenu(ppp);
+    pgCard = pgc->addPage("pgCard", "");
+    for (const TDefinitionScript& s : DefinitionScripts()) {
+        ScriptPage page;
+        page.Script = &s;
+        page.Page = pgc->addPage(s.Page, s.Caption);
+        auto* panel = page.Page->add<Panel>(std::string("pnl") + s.Column);
+        panel->setAlign(Align::Client);
+        panel->setCaption("");
+        page.Memo = MakeCodeMemo(*panel);
+        page.Memo->setName(std::string("memo") + s.Column);
+        page.Memo->setReadOnly(true);
+        ScriptPages.push_back(page);
+    }
+    FindScriptPage("OnSpaceScript")->Page->setTabVisible(false);
+}
+
+TfrmDefineSpr::~TfrmDefineSpr() {
+    qSpr.afterScroll = nullptr;
+    dsSpr.setDataSet(nullptr);
+    dsDefineSprFields.setDataSet(nullptr);
+}
+
+TShop& TfrmDefineSpr::shop() const {
+    TShop* s = Shop ? Shop : MainShop;
+    if (!s) throw std::runtime_error("Нет объекта магазина");
+    return *s;
+}
+
+TfrmDefineSpr::CardControl* TfrmDefineSpr::Card(std::string_view Column) {
+    for (CardControl& c : CardControls)
+        if (UpperCaseRus(c.Column) == UpperCaseRus(Column)) return &c;
+    return nullptr;
+}
+
+TfrmDefineSpr::ScriptPage* TfrmDefineSpr::FindScriptPage(std::string_view Column) {
+    for (ScriptPage& p : ScriptPages)
+        if (UpperCaseRus(p.Script->Column) == UpperCaseRus(Column)) return &p;
+    return nullptr;
+}
+
+std::string TfrmDefineSpr::fieldText(const char* Name) const {
+    qx::db::Field* f = qSpr.active() ? const_cast<TcsQuery&>(qSpr).findField(Name) : nullptr;
+    return f && !f->isNull() ? f->asString() : std::string();
+}
+
+int TfrmDefineSpr::fieldInt(const char* Name) const {
+    qx::db::Field* f = qSpr.active() ? const_cast<TcsQuery&>(qSpr).findField(Name) : nullptr;
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+void TfrmDefineSpr::setFieldInt(const char* Name, int Value) {
+    if (qx::db::Field* f = qSpr.findField(Name)) f->setAsInteger(Value);
+}
+
+int TfrmDefineSpr::CurrentId() const { return fieldInt("Id"); }
+
+void TfrmDefineSpr::SetKind(std::string_view Kind) {
+    SprKind = UpperCaseRus(Kind);
+    kind_ = FindDesignerKind(SprKind);
+    SavedCaption = caption();
+    VariableListIdTypeSpr = 0;
+    VariableList.clear();
+    if (!kind_) {
+        ShowWarning("Справочник <" + SprKind + "> не определен");
+        pgCard->setTabVisible(false);
+        return;
+    }
+    SprTableName = kind_->Table;
+    qSpr.MainTableName = SprTableName;
+    setHelpContext(*this, kind_->HelpContext);
+    pgCard->setName(kind_->CardPage);
+    pgCard->setCaption(kind_->CardCaption);
+    if (*kind_->ExtraColumn) grdSpr->addColumn(kind_->ExtraColumn, kind_->ExtraCaption, kind_->ExtraWidth);
+    if (SprKind == "USERREPORT") {
+        FindScriptPage("OnWriteDataScript")->Page->setCaption("Скрипт на запуск отчета");
+        FindScriptPage("OnDeleteScript")->Page->setTabVisible(false);
+        FindScriptPage("OnShowReestrScript")->Page->setTabVisible(false);
+    }
+    try {
+        shop().GetTableDescriptions(TableDescriptions);
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("TfrmDefineSpr: ") + e.what());
+    }
+    std::vector<std::string> captions{""};
+    std::vector<qx::ui::Variant> keys{qx::ui::Variant()};
+    const TSelectedRows groups = SelectRows(MainConnectionName, "Select * from SettingGroup order by Name");
+    for (size_t r = 0; r < groups.Rows.size(); ++r) {
+        captions.push_back(TrimRight(groups.Field(r, "Name").isNull() ? "" : groups.Field(r, "Name").asString()));
+        keys.push_back(qx::ui::Variant(int64_t(groups.Field(r, "Id").asInt64())));
+    }
+    cmbSettingGroup->setList(std::move(captions), std::move(keys));
+    buildCard();
+    setEditing(false);
+    InitQuery();
+    pgc->setActivePage(pgFields);
+}
+
+void TfrmDefineSpr::buildCard() {
+    auto* box = pgCard->add<ScrollBox>("sbCard");
+    box->setAlign(Align::Client);
+    int y = 8;
+    for (const CardSpec& s : cardSpecs(SprKind)) {
+        CardControl c;
+        c.Column = s.Column;
+        const std::string name = s.Column;
+        if (s.Type == 'c' || s.Type == 'v') {
+            c.Check = box->add<CheckBox>("chb" + name);
+            c.Check->setCaption(s.Caption);
+            c.Check->setBounds(8, y, 520, 20);
+            c.Inverted = s.Type == 'v';
+        } else {
+            auto* l = box->add<Label>("lbl" + name);
+            l->setCaption(s.Caption);
+            l->setBounds(8, y + 4, 300, 16);
+            if (s.Type == 'x') {
+                auto* combo = box->add<TqxCombobox>("cmb" + name);
+                combo->setStyle(ComboBox::Style::DropDownList);
+                combo->setItems(s.Items);
+                combo->setBounds(320, y, 300, 24);
+                // Only the main document, cell moves and payment orders carry additional fields.
+                if (SprKind == "MAIN")
+                    for (int i : {1, 2, 4, 5}) combo->SetItemDisabled(i, true);
+                c.Combo = combo;
+            } else if (s.Type == 'm') {
+                c.Memo = box->add<Memo>("mem" + name);
+                c.Memo->setBounds(320, y, 400, 60);
+                y += 40;
+            } else {
+                c.Edit = box->add<Edit>("edt" + name);
+                c.Edit->setBounds(320, y, s.Type == 'i' || s.Type == 'n' ? 120 : 300, 24);
+                c.Numeric = s.Type == 'i' || s.Type == 'n';
+                c.UpperCase = s.Type == 'u';
+                if (c.UpperCase) c.Edit->setCharCase(CharCase::Upper);
+            }
+        }
+        if (c.Combo && name == "IsService")
+            c.Combo->OnSelect = [this](Component*) {
+                // A service keeps no stock: its cost price is not calculated.
+                if (editing_ && Card("IsService")->Combo->itemIndex() == 1)
+                    if (CardControl* t = Card("TypeCenaSeb")) t->Combo->setItemIndex(3);
+            };
+        CardControls.push_back(c);
+        y += 28;
+    }
+}
+
+void TfrmDefineSpr::loadCard() {
+    for (CardControl& c : CardControls) {
+        const bool layout = c.Column == "PAGECOUNT";
+        qx::db::Field* f = layout || !qSpr.active() ? nullptr : qSpr.findField(c.Column);
+        const bool has = layout || f;
+        Control* control = c.Edit ? static_cast<Control*>(c.Edit)
+                           : c.Check ? static_cast<Control*>(c.Check)
+                           : c.Combo ? static_cast<Control*>(c.Combo)
+                                     : static_cast<Control*>(c.Memo);
+        control->setEnabled(has);
+        std::string value;
+        if (layout) value = qx::os::valueOfName(DefinitionValues, "PAGECOUNT");
+        else if (f && !f->isNull()) value = f->asString();
+        if (c.Edit) c.Edit->setText(c.Numeric && value.empty() ? "0" : value);
+        if (c.Memo) c.Memo->setText(value);
+        if (c.Check) c.Check->setChecked((StrToIntSafe(value) != 0) != c.Inverted);
+        if (c.Combo) c.Combo->setItemIndex(StrToIntSafe(value));
+    }
+    if (CardControl* id = Card("Id")) id->Edit->setReadOnly(!(editing_ && inserting_));
+    if (CardControl* kind = Card("KindCategory")) {
+        const bool service = Card("IsService")->Combo->itemIndex() == 1;
+        kind->Combo->setVisible(!service);
+    }
+    if (CardControl* one = Card("IsEdOne")) one->Check->setEnabled(one->Check->enabled() && fieldInt("KolRound") > 0);
+}
+
+void TfrmDefineSpr::writeCard() {
+    for (CardControl& c : CardControls) {
+        if (c.Column == "PAGECOUNT") {
+            const std::string pages = Trim(c.Edit->text());
+            qx::os::setNameValue(DefinitionValues, "PAGECOUNT", std::to_string(StrToIntSafe(pages)));
+            continue;
+        }
+        // The id of a definition is fixed once it is saved: other definitions and menus refer to it.
+        if (c.Column == "Id" && !inserting_) continue;
+        qx::db::Field* f = qSpr.findField(c.Column);
+        if (!f) continue;
+        if (c.Edit) {
+            std::string text = Trim(c.Edit->text());
+            if (c.UpperCase) text = UpperCaseRus(text);
+            if (c.Numeric) {
+                if (text.empty()) text = "0";
+                f->setAsString(text);
+            } else if (text.empty()) {
+                f->clear();
+            } else {
+                f->setAsString(text);
+            }
+        } else if (c.Check) {
+            f->setAsInteger((c.Check->checked() != c.Inverted) ? 1 : 0);
+        } else if (c.Combo) {
+            f->setAsInteger(std::max(0, c.Combo->itemIndex()));
+        } else if (c.Memo) {
+            std::string text = c.Memo->text();
+            text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+            text = Trim(text);
+            if (text.empty()) f->clear();
+            else f->setAsString(text);
+        }
+    }
+}
+
+void TfrmDefineSpr::loadScripts() {
+    if (IsSavingScripts || editing_) return;
+    for (ScriptPage& p : ScriptPages) {
+        qx::db::Field* f = qSpr.active() ? qSpr.findField(p.Script->Column) : nullptr;
+        p.Memo->setLines(TextToLines(f && !f->isNull() ? f->asString() : std::string()));
+        p.Memo->setCaret(0, 0);
+    }
+}
+
+TDesignerFilter TfrmDefineSpr::Filter() const {
+    TDesignerFilter f;
+    const qx::ui::Variant key = cmbSettingGroup->keyValue();
+    f.IdSettingGroup = key.isEmpty() ? 0 : int(key.asIntOr(0));
+    f.SearchText = Trim(edtSearch->text());
+    f.HideClosed = chbHideClosed->checked();
+    f.SearchTableName = SprKind == "ANYTABLE";
+    if (TShop* s = Shop ? Shop : MainShop) f.LikeSymbol = s->LikeSymbol.empty() ? "%" : s->LikeSymbol;
+    return f;
+}
+
+void TfrmDefineSpr::InitQuery() {
+    if (!kind_ || editing_) return;
+    const TDesignerFilter filter = Filter();
+    const TSqlCondition sql = BuildDesignerQuery(*kind_, filter);
+    setCaption(DesignerCaption(SavedCaption, filter, cmbSettingGroup->text()));
+    const int id = qSpr.active() ? CurrentId() : 0;
+    scrolling_ = true;
+    try {
+        qSpr.close();
+        qSpr.SetSqlText(sql.Text);
+        sql.ApplyTo(qSpr.params());
+        qSpr.open();
+        if (id > 0) qSpr.locate("Id", qx::db::Value(id));
+    } catch (const std::exception& e) {
+        scrolling_ = false;
+        ShowError(e.what());
+        return;
+    }
+    scrolling_ = false;
+    ShowCurrentRow();
+}
+
+void TfrmDefineSpr::FilterOff() {
+    if (editing_) return;
+    edtSearch->setText("");
+    cmbSettingGroup->setKeyValue(qx::ui::Variant());
+    chbHideClosed->setChecked(false);
+    InitQuery();
+}
+
+void TfrmDefineSpr::openFields() {
+    try {
+        qDefineSprFields.close();
+        qDefineSprFields.SetSqlText(
+            "select * from DefineSprFields where TableName = :TableName AND IdTypeSpr = :IdTypeSpr "
+            "and ((Status >= :Status) or (Status is null)) order by Nomer");
+        qDefineSprFields.params().set("TableName", qx::db::Value(SprKind));
+        qDefineSprFields.params().set("IdTypeSpr",
+            qx::db::Value(qSpr.active() && !qSpr.isEmpty() ? CurrentId() : -1));
+        qDefineSprFields.params().set("Status", qx::db::Value(chbHideClosed->checked() ? 0 : -1));
+        qDefineSprFields.open();
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("TfrmDefineSpr: ") + e.what());
+    }
+}
+
+void TfrmDefineSpr::ShowCurrentRow() {
+    if (!qSpr.active()) return;
+    DefinitionValues = TextToLines(fieldText("INTERFACEVALUES"));
+    if (!editing_) openFields();
+    loadCard();
+    loadScripts();
+    const bool userReport = SprKind == "USERREPORT";
+    if (ScriptPage* del = FindScriptPage("OnDeleteScript"))
+        del->Page->setTabVisible(!userReport && (SprKind != "ANYTABLE" || fieldInt("HideInMenu") == 0));
+    if (ScriptPage* reg = FindScriptPage("OnShowReestrScript"))
+        reg->Page->setTabVisible(!userReport && qSpr.findField("OnShowReestrScript") != nullptr);
+    if (ScriptPage* space = FindScriptPage("OnSpaceScript"))
+        space->Page->setTabVisible(SprKind == "ANYTABLE" && fieldInt("UsePacketInput") != 0 &&
+                                   fieldInt("PIUseSpace") != 0 && qSpr.findField("OnSpaceScript") != nullptr);
+}
+
+void TfrmDefineSpr::setEditing(bool Editing) {
+    editing_ = Editing;
+    if (!Editing) inserting_ = false;
+    pgFields->setEnabled(!Editing);
+    BtnOk1->setVisible(Editing);
+    BtnCancel1->setVisible(Editing);
+    grdSpr->setEnabled(!Editing);
+    grdSpr->setPopupMenu(Editing ? nullptr : SprPopup1);
+    for (CardControl& c : CardControls) {
+        if (c.Edit) c.Edit->setReadOnly(!Editing);
+        if (c.Memo) c.Memo->setReadOnly(!Editing);
+        if (c.Check) c.Check->setEnabled(Editing && qSpr.active() && qSpr.findField(c.Column));
+        if (c.Combo) c.Combo->setEnabled(Editing && qSpr.active() && qSpr.findField(c.Column));
+    }
+    for (ScriptPage& p : ScriptPages) p.Memo->setReadOnly(!Editing);
+}
+
+void TfrmDefineSpr::FillVariableList(int IdTypeSpr) {
+    if (IdTypeSpr == VariableListIdTypeSpr && !VariableList.empty()) return;
+    TShop& s = shop();
+    if (!ReportVariablesRead) {
+        s.FillReportVariableList(ReportVariableCache);
+        ReportVariablesRead = true;
+    }
+    TDefinitionVocabularyInput in;
+    in.Kind = SprKind;
+    in.IdTypeSpr = IdTypeSpr;
+    in.PageCount = StrToIntSafe(qx::os::valueOfName(DefinitionValues, "PAGECOUNT"));
+    in.TypeDoc = fieldInt("TypeDoc");
+    in.PacketInputBySpace = SprKind == "ANYTABLE" && fieldInt("UsePacketInput") != 0 && fieldInt("PIUseSpace") != 0;
+    in.PIFieldName = fieldText("PIFieldName");
+    in.ReportVariables = ReportVariableCache;
+    in.PackCaption = s.LargeKoefName;
+    VariableList = BuildDefinitionVocabulary(s, in);
+    VariableListIdTypeSpr = IdTypeSpr;
+    FormulaVariablesList() = VariableList;
+}
+
+void TfrmDefineSpr::navBtnRefresh() {
+    if (editing_) return;
+    const int id = CurrentId();
+    scrolling_ = true;
+    try {
+        qSpr.close();
+        qSpr.open();
+        if (id <= 0 || !qSpr.locate("Id", qx::db::Value(id))) qSpr.first();
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("TfrmDefineSpr: ") + e.what());
+    }
+    scrolling_ = false;
+    ShowCurrentRow();
+}
+
+void TfrmDefineSpr::navBtnInsert() {
+    if (editing_ || !kind_) return;
+    VariableList.clear();
+    VariableListIdTypeSpr = 0;
+    FillVariableList(CurrentId());
+    scrolling_ = true;
+    qSpr.append();
+    scrolling_ = false;
+    NullNumericFieldsToZero(qSpr);
+    setFieldInt("Id", shop().GenId->NextId(SprTableName));
+    setFieldInt("Status", 0);
+    inserting_ = true;
+    IsSavingScripts = false;
+    OldDefinitionId = 0;
+    DefinitionValues.clear();
+    setEditing(true);
+    loadCard();
+    for (ScriptPage& p : ScriptPages) p.Memo->setText("");
+    pgc->setActivePage(pgCard);
+    if (CardControl* id = Card("Id")) id->Edit->setReadOnly(false);
+}
+
+void TfrmDefineSpr::navBtnEdit() {
+    if (editing_ || !kind_ || CurrentId() <= 0) return;
+    FillVariableList(CurrentId());
+    // Every page shows the stored values before the row is edited.
+    loadCard();
+    loadScripts();
+    qSpr.edit();
+    inserting_ = false;
+    IsSavingScripts = false;
+    OldDefinitionId = CurrentId();
+    DefinitionValues = TextToLines(fieldText("INTERFACEVALUES"));
+    setEditing(true);
+    loadCard();
+    if (!pgc->activePage() || pgc->activePage() == pgFields) pgc->setActivePage(pgCard);
+}
+
+bool TfrmDefineSpr::beforePost() {
+    qx::db::Field* values = qSpr.findField("INTERFACEVALUES");
+    if (values) {
+        if (DefinitionValues.empty()) values->clear();
+        else values->setAsString(joinLines(DefinitionValues));
+    }
+    const TDesignerFilter filter = Filter();
+    if (inserting_ && fieldInt("IdSettingGroup") == 0 && filter.IdSettingGroup > 0)
+        setFieldInt("IdSettingGroup", filter.IdSettingGroup);
+    if (SprKind == "USERREPORT" && fieldInt("IdTreeTask") <= 0 &&
+        AskQuestion("Настройка форм отчетов", "Найти свободную ветку отчета ?")) {
+        const int id = GetFreeIdTreeTaskForReport(shop(), 0);
+        setFieldInt("IdTreeTask", id);
+        if (CardControl* c = Card("IdTreeTask")) c->Edit->setText(std::to_string(id));
+    }
+    if (SprKind == "ANYTABLE") {
+        const std::string alias = UpperCaseRus(Trim(fieldText("AliasName")));
+        if (!alias.empty()) {
+            const int64_t used =
+                SelectOneValue(MainConnectionName,
+                               "SELECT Count(*) AS cnt FROM DefineSprInAnyTable WHERE AliasName = :Alias AND Id <> :Id",
+                               {{"Alias", qx::db::Value(alias)}, {"Id", qx::db::Value(CurrentId())}})
+                    .asInt64();
+            bool clear = false;
+            if (used > 0) {
+                ShowWarning("Заданное название алиаса <" + alias + "> для таблицы <" + fieldText("TableName") +
+                            "> не уникально. Введите другое значение");
+                clear = true;
+            } else {
+                for (const std::string& t : CatalogueTableNames(shop().Connection(), true))
+                    if (UpperCaseRus(Trim(t)) == alias) {
+                        ShowWarning("Заданное название алиаса <" + alias + "> пересекается " +
+                                    "с названием имеющейся в БД таблицы. Введите другое значение");
+                        clear = true;
+                        break;
+                    }
+            }
+            if (clear) {
+                qSpr.findField("AliasName")->clear();
+                if (CardControl* c = Card("AliasName")) c->Edit->setText("");
+            }
+        }
+        if (Trim(fieldText("FieldName")).empty())
+            ShowWarning("Параметр <Поле \"Наименование\"> обязателен для заполнения");
+    }
+    if (SprKind == "LABEL" && fieldInt("IsService") == 1) setFieldInt("TypeCenaSeb", 3);
+    NullNumericFieldsToZero(qSpr);
+    return true;
+}
+
+bool TfrmDefineSpr::BtnOk1Click() {
+    if (!editing_) return false;
+    TabSheet* previous = pgc->activePage();
+    IsSavingScripts = true;
+    std::vector<ScriptPage*> pages;
+    std::vector<std::string> texts;
+    for (ScriptPage& p : ScriptPages) {
+        if (!p.Page->tabVisible() || !qSpr.findField(p.Script->Column)) continue;
+        pages.push_back(&p);
+        texts.push_back(p.Memo->text());
+    }
+    const std::optional<TScriptCheckError> error = CheckDefinitionScripts(texts, VocabularyNames(VariableList));
+    for (size_t i = 0; i < pages.size(); ++i) pages[i]->Memo->setLines(TextToLines(texts[i]));
+    if (error) {
+        ScriptPage* page = pages[error->Index];
+        pgc->setActivePage(page->Page);
+        page->Memo->setCaret(std::max(0, error->Column - 1), std::max(0, error->Line - 1));
+        if (page->Memo->canFocus()) page->Memo->setFocus();
+        ShowError("Ошибка в скрипте \"" + std::string(page->Script->Caption) + "\": " + error->Message + " (" +
+                  std::to_string(error->Line) + ":" + std::to_string(error->Column) + ")");
+        return false;
+    }
+    writeCard();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        qx::db::Field* f = qSpr.findField(pages[i]->Script->Column);
+        if (texts[i].empty()) f->clear();
+        else f->setAsString(texts[i]);
+    }
+    beforePost();
+    const int id = CurrentId();
+    const std::string name = fieldText("Name");
+    const int idTreeTask = fieldInt("IdTreeTask");
+    try {
+        qSpr.Post();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    if (SprKind == "USERREPORT") {
+        if (idTreeTask > 0) {
+            try {
+                WriteUserReportTreeNode(shop(), idTreeTask, name);
+            } catch (const std::exception& e) {
+                ShowError(std::string("Обновление информации в дереве прав: ") + e.what());
+            }
+        }
+    } else {
+        IsChanged = true;
+    }
+    IsSavingScripts = false;
+    setEditing(false);
+    VariableList.clear();
+    VariableListIdTypeSpr = 0;
+    navBtnRefresh();
+    if (!qSpr.locate("Id", qx::db::Value(id))) qSpr.first();
+    ShowCurrentRow();
+    if (previous) pgc->setActivePage(previous);
+    return true;
+}
+
+void TfrmDefineSpr::BtnCancel1Click() {
+    if (!editing_) return;
+    scrolling_ = true;
+    qSpr.cancel();
+    scrolling_ = false;
+    IsSavingScripts = false;
+    setEditing(false);
+    ShowCurrentRow();
+}
+
+void TfrmDefineSpr::navBtnCopy() {
+    if (editing_ || !kind_ || CurrentId() <= 0) return;
+    try {
+        const int id = CopyDefinition(shop(), *kind_, CurrentId());
+        if (SprKind != "USERREPORT") IsChanged = true;
+        navBtnRefresh();
+        qSpr.locate("Id", qx::db::Value(id));
+        ShowCurrentRow();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void TfrmDefineSpr::navBtnDelete() {
+    const int id = CurrentId();
+    if (editing_ || !kind_ || id <= 0) return;
+    const std::string reason = DefinitionDeleteRefusal(shop(), *kind_, id);
+    if (!reason.empty()) {
+        ShowWarning("Нельзя удалять запись: " + reason);
+        return;
+    }
+    const std::string name = Trim(fieldText("Name"));
+    if (!AskQuestion(caption(), "Удалить справочник <" + name + "> ?")) return;
+    if (SprKind != "USERREPORT") IsChanged = true;
+    VariableList.clear();
+    VariableListIdTypeSpr = 0;
+    if (DeleteDefinition(shop(), *kind_, id, name) && InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
+    navBtnRefresh();
+}
+
+void TfrmDefineSpr::itemStatusClick() {
+    if (editing_ || !kind_ || CurrentId() <= 0) return;
+    if (ToggleDefinitionStatus(shop(), *kind_, CurrentId())) navBtnRefresh();
+}
+
+void TfrmDefineSpr::itemSettingGroupClick() {
+    if (editing_ || !kind_) return;
+    std::vector<int> ids;
+    for (const std::string& m : InsertRecord->Marks())
+        if (StrToIntSafe(m) > 0) ids.push_back(StrToIntSafe(m));
+    if (ids.empty() && CurrentId() > 0) ids.push_back(CurrentId());
+    if (ids.empty() || !PickSettingGroup) return;
+    const std::optional<int> picked = PickSettingGroup();
+    if (!picked) return;
+    try {
+        SetDefinitionSettingGroup(shop(), *kind_, ids, *picked);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    InsertRecord->UnmarkAll();
+    navBtnRefresh();
+}
+
+void TfrmDefineSpr::itemPageCountClick(int PageCount) {
+    if (editing_ || CurrentId() <= 0) return;
+    navBtnEdit();
+    if (!editing_) return;
+    if (CardControl* c = Card("PAGECOUNT")) c->Edit->setText(std::to_string(PageCount));
+    if (!BtnOk1Click()) BtnCancel1Click();
+}
+
+TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCaption) {
+    const TDesignerKind* kind = FindDesignerKind(Kind);
+    const std::string name = kind ? kind->WindowName : "frmDefineSpr";
+    if (Form* open = app().findForm(name)) {
+        if (auto* designer = dynamic_cast<TfrmDefineSpr*>(open)) {
+            designer->SetFocus();
+            return designer;
+        }
+    }
+    auto* designer = app().createForm<TfrmDefineSpr>(name);
+    const std::string k = UpperCaseRus(Kind);
+    designer->setCaption(k == "LABELBYBATCH" || k == "ANYTABLE" ? MenuCaption : "Настройка полей. " + MenuCaption);
+    designer->SetKind(Kind);
+    designer->OnClose = [designer](Component*, CloseAction& action) {
+        if (designer->Editing()) designer->BtnCancel1Click();
+        // The usage registry of references is rebuilt for definitions that changed.
+        if (designer->IsChanged)
+            if (TShop* s = designer->Shop ? designer->Shop : MainShop) {
+                try {
+                    s->RebuildSprConstraints();
+                } catch (const std::exception& e) {
+                    WriteErrorLog(std::string("TfrmDefineSpr: ") + e.what());
+                }
+            }
+        action = CloseAction::Free;
+    };
+    designer->setWindowState(WindowState::Maximized);
+    designer->show();
+    return designer;
+}
+
+int TfrmDefineSpr::CurrentFieldId() const {
+    if (!qDefineSprFields.active() || const_cast<TcsQuery&>(qDefineSprFields).isEmpty()) return 0;
+    qx::db::Field* f = const_cast<TcsQuery&>(qDefineSprFields).findField("Id");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+void TfrmDefineSpr::itemFieldUpClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || id <= 0) return;
+    MoveField(shop(), id, true);
+    openFields();
+    qDefineSprFields.locate("Id", qx::db::Value(id));
+}
+
+void TfrmDefineSpr::itemFieldDownClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || id <= 0) return;
+    MoveField(shop(), id, false);
+    openFields();
+    qDefineSprFields.locate("Id", qx::db::Value(id));
+}
+
+void TfrmDefineSpr::itemFieldStatusClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || id <= 0) return;
+    qx::db::Field* status = qDefineSprFields.findField("Status");
+    const bool closed = status && !status->isNull() && status->asInteger() < 0;
+    if (shop().SetRecordClosed("DefineSprFields", closed, "виду справочника", id)) {
+        openFields();
+        qDefineSprFields.locate("Id", qx::db::Value(id));
+    }
+}
+
+void TfrmDefineSpr::itemFieldPageClick(int PageNumber) {
+    if (editing_ || CurrentFieldId() <= 0) return;
+    if (PageNumber > StrToIntSafe(qx::os::valueOfName(DefinitionValues, "PAGECOUNT"))) return;
+    std::vector<int> ids;
+    if (ids.empty()) ids.push_back(CurrentFieldId());
+    try {
+        SetFieldsPage(shop(), ids, PageNumber);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    openFields();
+}
+
+void TfrmDefineSpr::itemClearPositionsClick(bool FilterForm) {
+    if (editing_ || CurrentId() <= 0) return;
+    try {
+        ClearFieldPositions(shop(), SprKind, CurrentId(), FilterForm);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    openFields();
+}
+
+void TfrmDefineSpr::itemSqlClick() {
+    if (editing_ || !kind_ || SprKind == "USERREPORT") return;
+    TFieldDdl ddl;
+    try {
+        ddl = BuildFieldDdl(shop(), SprKind, CurrentId(), CurrentFieldId());
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return;
+    }
+    if (!ddl.Info.empty()) ShowInfo(ddl.Info);
+    if (ddl.Statement.empty()) return;
+    if (!AskQuestion("Выполнение SQL запроса", ddl.Statement)) return;
+    std::string error;
+    if (!RunDesignerSql(shop(), ddl.Statement, error)) ShowError(error);
+}
+
+bool TfrmDefineSpr::itemExportClick(std::string FileName) {
+    if (editing_ || !kind_ || CurrentId() <= 0) return false;
+    if (FileName.empty()) {
+        FileDialogRequest r;
+        r.kind = FileDialogRequest::Kind::Save;
+        r.title = "Имя файла для экспорта";
+        r.defaultExt = "SQL";
+        r.filter = "SQL|*.SQL";
+        if (!runFileDialog(r) || r.fileName.empty()) return false;
+        FileName = r.fileName;
+    }
+    try {
+        return ExportDefinition(shop(), SprKind, CurrentId(), !chbHideClosed->checked(), FileName);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+}
+
+bool TfrmDefineSpr::itemImportClick(std::string FileName) {
+    if (editing_ || !kind_) return false;
+    if (FileName.empty()) {
+        FileDialogRequest r;
+        r.kind = FileDialogRequest::Kind::Open;
+        r.defaultExt = "SQL";
+        r.filter = "SQL|*.SQL";
+        if (!runFileDialog(r) || r.fileName.empty()) return false;
+        FileName = r.fileName;
+    }
+    const TDefinitionImport result = ImportDefinition(shop(), FileName);
+    if (!result.Ok) {
+        ShowError("Файл не загружен, в базе ничего не изменено.\r" + result.Error);
+        return false;
+    }
+    if (SprKind != "USERREPORT") IsChanged = true;
+    ShowInfo("Всего выполнено запросов: " + std::to_string(result.Statements));
+    navBtnRefresh();
+    return true;
+}

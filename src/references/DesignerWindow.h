@@ -1,0 +1,154 @@
+#pragma once
+
+// `TfrmDefineSpr`, the reference designer: the definitions of one kind
+// (analytic references, user reports, document fields, goods categories,
+// parallel card indexes, user-defined tables) on the left, on the right the
+// fields of the current definition, its card and the pages of its event
+// scripts. A definition is edited in place: the card and the scripts take
+// changes only between "Добавить" / "Изменить" and Ok / Отмена.
+//
+//   OpenDefineSpr("ANYTABLE", "Настройка дополнительных справочников");
+
+#include "core/data/csDBQuery.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "references/DesignerDefinitions.h"
+#include "ui/base/FormKart.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TShop;
+class TqxDBGrid;
+class TqxInsertRecord;
+
+class TfrmDefineSpr : public TFormKart {
+public:
+    explicit TfrmDefineSpr(qx::ui::Component* owner = nullptr);
+    ~TfrmDefineSpr() override;
+    std::string className() const override { return "TfrmDefineSpr"; }
+
+    // The business object the window works with (MainShop when none).
+    TShop* Shop = nullptr;
+
+    std::string SprKind;
+    std::string SprTableName;
+    std::string SavedCaption;
+    std::vector<std::string> DefinitionValues;  // INTERFACEVALUES of the current definition
+    int OldDefinitionId = 0;
+    bool IsSavingScripts = false;
+    bool IsChanged = false;
+    std::vector<std::string> TableDescriptions;
+    std::vector<std::string> VariableList;
+    int VariableListIdTypeSpr = 0;
+    std::vector<std::string> ReportVariableCache;
+    bool ReportVariablesRead = false;
+
+    TcsQuery qSpr;
+    qx::db::DataSource dsSpr;
+    TcsQuery qDefineSprFields;
+    qx::db::DataSource dsDefineSprFields;
+
+    TqxDBGrid* grdSpr = nullptr;
+    TqxDBGrid* grd = nullptr;
+    TqxInsertRecord* InsertRecord = nullptr;
+    qx::ui::PageControl* pgc = nullptr;
+    qx::ui::TabSheet* pgFields = nullptr;
+    qx::ui::TabSheet* pgCard = nullptr;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    qx::ui::PopupMenu* SprPopup1 = nullptr;
+    qx::ui::LookupComboBox* cmbSettingGroup = nullptr;
+    qx::ui::CheckBox* chbHideClosed = nullptr;
+    qx::ui::Edit* edtSearch = nullptr;
+
+    // A card control bound to a column of the definition (or to PAGECOUNT).
+    struct CardControl {
+        std::string Column;
+        qx::ui::Edit* Edit = nullptr;
+        qx::ui::CheckBox* Check = nullptr;
+        qx::ui::ComboBox* Combo = nullptr;
+        qx::ui::Memo* Memo = nullptr;
+        bool Inverted = false;  // a check box that means 0 when checked
+        bool Numeric = false;
+        bool UpperCase = false;
+    };
+    std::vector<CardControl> CardControls;
+    // The card control of a column (or "PAGECOUNT"); nullptr when the card has none.
+    CardControl* Card(std::string_view Column);
+
+    // The event-script pages with their memos, in the order of DefinitionScripts().
+    struct ScriptPage {
+        const TDefinitionScript* Script = nullptr;
+        qx::ui::TabSheet* Page = nullptr;
+        qx::ui::Memo* Memo = nullptr;
+    };
+    std::vector<ScriptPage> ScriptPages;
+    ScriptPage* FindScriptPage(std::string_view Column);
+
+    // Answers "Найти свободную ветку отчета ?" and the section picker; the
+    // message boxes when unset.
+    std::function<std::optional<int>()> PickSettingGroup;
+
+    // Sets the kind and builds the card of it (the window's show).
+    void SetKind(std::string_view Kind);
+    const TDesignerKind* Kind() const { return kind_; }
+    bool Editing() const { return editing_; }
+    int CurrentId() const;
+    TDesignerFilter Filter() const;
+
+    void InitQuery();
+    void navBtnRefresh();
+    void navBtnInsert();
+    void navBtnEdit();
+    void navBtnCopy();
+    void navBtnDelete();
+    // Scripts checked and normalised, card written, row posted; false when
+    // a check stopped it (the definition stays in edit).
+    bool BtnOk1Click();
+    void BtnCancel1Click();
+    void itemStatusClick();
+    void itemSettingGroupClick();
+    void itemPageCountClick(int PageCount);
+    void FilterOff();
+    // "Экспорт справочника" / "Импорт справочника" (the file asked when empty).
+    bool itemExportClick(std::string FileName = {});
+    bool itemImportClick(std::string FileName = {});
+    // The field list: order, close and reopen, page, stored positions, the
+    // statement of the physical column.
+    int CurrentFieldId() const;
+    void itemFieldUpClick();
+    void itemFieldDownClick();
+    void itemFieldStatusClick();
+    void itemFieldPageClick(int PageNumber);
+    void itemClearPositionsClick(bool FilterForm);
+    void itemSqlClick();
+    // Builds the vocabulary of the definition (once per definition) and puts
+    // it into the script editors' shared list.
+    void FillVariableList(int IdTypeSpr);
+    void ShowCurrentRow();
+
+private:
+    TShop& shop() const;
+    void buildCard();
+    void loadCard();
+    void writeCard();
+    void loadScripts();
+    void setEditing(bool Editing);
+    void openFields();
+    bool beforePost();
+    std::string fieldText(const char* Name) const;
+    int fieldInt(const char* Name) const;
+    void setFieldInt(const char* Name, int Value);
+    const TDesignerKind* kind_ = nullptr;
+    bool editing_ = false;
+    bool inserting_ = false;
+    bool scrolling_ = false;
+};
+
+// Opens the designer of a kind, or brings its open window forward.
+TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCaption);

@@ -1,0 +1,128 @@
+#include "references/DesignerWindow.h"
+
+#include "DesignerFixture.h"
+#include "core/data/Module.h"
+#include "core/data/SelectRows.h"
+#include "platform/ui/Application.h"
+#include "ui/base/csCalcFormula.h"
+
+using namespace qx::ui;
+
+namespace {
+
+class DesignerWindowTest : public DesignerFixture {
+protected:
+    void SetUp() override {
+        DesignerFixture::SetUp();
+        app().reset();
+        exec("INSERT INTO DefineSprInAnyTable (Id, Name, TableName, FieldName, Status, HideInMenu, InterfaceValues) "
+             "VALUES (40, 'Склады', 'SKLADY', 'NAME', 0, 0, 'PAGECOUNT=2')");
+        exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status) "
+             "VALUES (400, 'ANYTABLE', 40, 'ADRES', 'Адрес', 0, 1, 0)");
+        designer = app().createForm<TfrmDefineSpr>("frmDefineSpr_AnyTable");
+        designer->Shop = shop.get();
+        designer->setCaption("Настройка дополнительных справочников");
+        designer->SetKind("anytable");
+    }
+    void TearDown() override {
+        app().reset();
+        DesignerFixture::TearDown();
+    }
+    static void type(TfrmDefineSpr::CardControl* C, const std::string& Text) {
+        ASSERT_NE(C, nullptr);
+        C->Edit->setText(Text);
+    }
+    TfrmDefineSpr* designer = nullptr;
+};
+
+TEST_F(DesignerWindowTest, ANewDefinitionIsSavedFromItsCardAndItsIdIsFixedAfterwards) {
+    designer->navBtnInsert();
+    ASSERT_TRUE(designer->Editing());
+    const int id = designer->CurrentId();
+    EXPECT_GT(id, 0);
+    EXPECT_FALSE(designer->Card("Id")->Edit->readOnly());
+    type(designer->Card("Name"), "Машины");
+    type(designer->Card("TableName"), "mashiny");
+    type(designer->Card("FieldName"), "name");
+    type(designer->Card("PAGECOUNT"), "3");
+    designer->Card("HideInMenu")->Check->setChecked(false);
+    designer->FindScriptPage("OnActivateScript")->Memo->setText("FORM.CAPTION := 'x';");
+    ASSERT_TRUE(designer->BtnOk1Click());
+    EXPECT_FALSE(designer->Editing());
+    const TSelectedRows rows = SelectRows(MainConnectionName, "SELECT * FROM DefineSprInAnyTable WHERE Id = :Id",
+                                          {{"Id", qx::db::Value(id)}});
+    ASSERT_FALSE(rows.Empty());
+    EXPECT_EQ(rows.Field(0, "NAME").asString(), "Машины");
+    EXPECT_EQ(rows.Field(0, "TABLENAME").asString(), "MASHINY");
+    EXPECT_EQ(rows.Field(0, "HIDEINMENU").asInt64(), 1);
+    EXPECT_EQ(rows.Field(0, "INTERFACEVALUES").asString(), "PAGECOUNT=3");
+    EXPECT_EQ(rows.Field(0, "ONACTIVATESCRIPT").asString(), "begin\r\nFORM.CAPTION := 'x';\r\nend");
+    EXPECT_TRUE(rows.Field(0, "ONWRITEDATASCRIPT").isNull());
+
+    designer->navBtnEdit();
+    ASSERT_TRUE(designer->Editing());
+    EXPECT_TRUE(designer->Card("Id")->Edit->readOnly());
+    type(designer->Card("Id"), "777");
+    ASSERT_TRUE(designer->BtnOk1Click());
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", qx::db::Value(id)}}), 1);
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE Id = 777"), 0);
+}
+
+TEST_F(DesignerWindowTest, ASyntaxErrorKeepsTheDefinitionInEditWithItsPageShown) {
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->ShowCurrentRow();
+    designer->navBtnEdit();
+    ASSERT_TRUE(designer->Editing());
+    auto* activate = designer->FindScriptPage("OnActivateScript");
+    auto* write = designer->FindScriptPage("OnWriteDataScript");
+    activate->Memo->setText("x := ;");
+    write->Memo->setText("y := (;");
+    type(designer->Card("Name"), "Склады 2");
+    EXPECT_FALSE(designer->BtnOk1Click());
+    EXPECT_TRUE(designer->Editing());
+    EXPECT_EQ(designer->pgc->activePage(), activate->Page);
+    EXPECT_EQ(activate->Memo->text(), "begin\nx := ;\nend");
+    EXPECT_EQ(activate->Memo->caretY(), 1);
+    EXPECT_FALSE(boxes.empty());
+    EXPECT_EQ(value("SELECT Name FROM DefineSprInAnyTable WHERE Id = 40").asString(), "Склады");
+    EXPECT_TRUE(value("SELECT OnActivateScript FROM DefineSprInAnyTable WHERE Id = 40").isNull());
+
+    // Mended, the definition is saved.
+    activate->Memo->setText("IDRECORD := FORM.IDRECORD;");
+    write->Memo->setText("");
+    ASSERT_TRUE(designer->BtnOk1Click());
+    EXPECT_EQ(value("SELECT Name FROM DefineSprInAnyTable WHERE Id = 40").asString(), "Склады 2");
+}
+
+TEST_F(DesignerWindowTest, EditingOffersTheVocabularyOfTheDefinition) {
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    designer->ShowCurrentRow();
+    designer->navBtnEdit();
+    const std::vector<std::string>& shared = FormulaVariablesList();
+    EXPECT_EQ(designer->VariableListIdTypeSpr, 40);
+    EXPECT_NE(std::find(shared.begin(), shared.end(), "FORM.PAGE2.CAPTION;Свойства формы;Заголовок страницы 2"),
+              shared.end());
+    EXPECT_NE(std::find(shared.begin(), shared.end(), "ADRES.TEXT;Поле <Адрес>;Введенный текст"), shared.end());
+    designer->BtnCancel1Click();
+    EXPECT_FALSE(designer->Editing());
+}
+
+TEST_F(DesignerWindowTest, EveryKindOfTheDesignerIsReachableFromItsMenuOpener) {
+    std::vector<std::string> openers;
+    for (auto [module, section] : qx::modules::ModuleSections())
+        if (section->Open) openers.push_back(section->Opener);
+    for (const char* o : {"itemSetDefineSprClick", "itemSetUserReportClick", "itemSetAnyFieldsForDocClick",
+                          "itemSetLabelCategoryClick", "itemSetFieldsBatchClick", "itemSetFieldsAnyTableClick"})
+        EXPECT_NE(std::find(openers.begin(), openers.end(), o), openers.end()) << o;
+    TShop* previousShop = MainShop;
+    MainShop = shop.get();
+    TfrmDefineSpr* opened = OpenDefineSpr("USERREPORT", "Дополнительные отчеты");
+    MainShop = previousShop;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->name(), "frmDefineSpr_UserReport");
+    EXPECT_EQ(opened->SprTableName, "UserReportList");
+    EXPECT_EQ(opened->caption(), "Настройка полей. Дополнительные отчеты");
+    EXPECT_FALSE(opened->FindScriptPage("OnDeleteScript")->Page->tabVisible());
+}
+
+} // namespace
