@@ -2,6 +2,7 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/AnyTableList.h"
 #include "references/ReferencesSchema.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
@@ -23,6 +24,12 @@ void QuaxelRegisterModule_references() {
         {.Code = 363, .Opener = "itemSprShopClick", .Menu = {"itemSpr", "itemSprShop", "Группы объектов материального учета", 90}},
         {.Code = 383, .Opener = "itemSetDefineSprClick", .Menu = {"itemSetting", "itemSetDefineSpr", "Аналитические справочники", 90}},
         {.Code = 35101, .CodeTo = 35299, .Opener = "ShowCommonSprList", .OpenerCaption = "аналитический справочник", .Ids = SectionIds::DefineSpr},
+        // The generic list of a user-defined table: TreeTask.Id1 of the code names its definition.
+        {.Code = 36501,
+         .CodeTo = 36899,
+         .Opener = "ShowAnyTableSprList",
+         .Open = OpenAnyTableSprListSection,
+         .OpenerCaption = "дополнительный справочник"},
     };
     m.StartSteps = {
         {.Phase = "components",
