@@ -1,4 +1,5 @@
 #include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -392,6 +393,39 @@ void TAnyTableListModel::SetSearch(std::string_view Text) {
 
 void TAnyTableListModel::SaveFilter(const std::string& ProfileDir) const { SaveAnyTableFilter(ProfileDir, IdTypeSpr, Filter); }
 
+bool TAnyTableListModel::BarCodeFilter(std::string_view Code, bool& AsSearch) {
+    AsSearch = false;
+    const std::string code = Trim(Code);
+    if (code.empty()) return false;
+    TAnyTableFilter f;
+    if (Def.TableName == "RESTAURANT_CARDS") {
+        f.Condition.Text = Def.AliasName + ".CARDDATA = :CardData";
+        f.Condition.Params = {{"CardData", code}};
+        f.Description = "По Карте";
+    } else if (Utf8Length(code) > 7) {
+        AsSearch = true;
+        SetSearch(code);
+        return true;
+    } else {
+        int id = 0;
+        try {
+            size_t used = 0;
+            id = std::stoi(code, &used);
+            if (used != code.size()) id = 0;
+        } catch (...) {
+            id = 0;
+        }
+        if (id <= 0) return false;
+        f.Condition.Text = Def.AliasName + ".Id = :CodeId";
+        f.Condition.Params = {{"CodeId", id}};
+        f.Description = "Id = " + std::to_string(id);
+    }
+    f.Active = true;
+    Filter = f;
+    SearchActive = false;
+    return true;
+}
+
 // ------------------------------------------------------------------ filter card
 
 void SetAnyTableFilterDialog(TAnyTableFilterDialog Dialog) { filterDialog() = std::move(Dialog); }
@@ -411,15 +445,23 @@ bool SetAnyTableFilter(TAnyTableFilter& Filter, std::string_view Prefix, std::st
 // ------------------------------------------------------------------ window
 
 TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(*MainShop) {
-    setClientSize(900, 560);
+    setClientSize(1000, 560);
     qSpr.SetDatabaseName(MainConnectionName);
     datSpr.setDataSet(&qSpr);
 
     tbMain = add<ToolBar>("tbMain");
     tbMain->setAlign(Align::Top);
     tbMain->setShowCaptions(true);
-    tbMain->setButtonSize(140, 24);
+    tbMain->setButtonSize(118, 24);
     tbMain->setBounds(0, 0, 900, 30);
+    btnInsert = tbMain->addButton("navBtnInsert", "Добавить");
+    btnInsert->OnClick = [this](Component*) { navBtnInsert(); };
+    btnCopy = tbMain->addButton("navBtnCopy", "Копировать");
+    btnCopy->OnClick = [this](Component*) { navBtnCopy(); };
+    btnEdit = tbMain->addButton("navBtnEdit", "Изменить");
+    btnEdit->OnClick = [this](Component*) { navBtnEdit(); };
+    btnDelete = tbMain->addButton("navBtnDelete", "Удалить");
+    btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
     btnFilter = tbMain->addButton("navBtnFilter", "Фильтр");
     btnFilter->OnClick = [this](Component*) { navBtnFilter(); };
     btnFilterOff = tbMain->addButton("navBtnFilterOff", "Снять фильтр");
@@ -469,7 +511,17 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     itemHideStatus = ppp->add("Скрывать закрытые записи", textToShortCut("Ctrl+H"),
                               [this](Component*) { btnShowClosedClick(); });
     itemHideStatus->setName("itemHideStatus");
+    itemEnter = ppp->add("Просмотр записи", textToShortCut("Enter"), [this](Component*) { itemEnterClick(); });
+    itemEnter->setName("itemEnter");
+    itemStatus = ppp->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
+    itemStatus->setName("itemStatus");
+    itemCloseDoc = ppp->add("Закрыть (открыть) ", textToShortCut("Shift+Enter"), [this](Component*) { itemCloseDocClick(); });
+    itemCloseDoc->setName("itemCloseDoc");
+    itemUnlockRecord =
+        ppp->add("Снять блокировку с записи", textToShortCut("Ctrl+U"), [this](Component*) { itemUnlockRecordClick(); });
+    itemUnlockRecord->setName("itemUnlockRecord");
     grd->setPopupMenu(ppp);
+    grd->SetOnDblClick([this](Component*) { grdDblClick(); });
 
     OnClose = [this](Component*, CloseAction& action) {
         if (Model.Ready) {
@@ -513,6 +565,18 @@ void TfrmAnyTableSprList::InitList() {
         }
         Model.Filter = f;
     }
+    if (PickMode) {
+        itemEnter->setEnabled(false);
+        itemEnter->setVisible(false);
+        itemEnter->setShortCut(0);
+    }
+    // The commands the user's rights on the table allow.
+    btnInsert->setEnabled(Model.CanInsert());
+    btnCopy->setEnabled(Model.CanInsert());
+    btnEdit->setEnabled(Model.CanEdit());
+    btnDelete->setEnabled(Model.CanDelete());
+    itemStatus->setVisible(Model.CanChangeStatus() || (Model.Def.StatusAsDocument && !Model.HideStatus));
+    itemCloseDoc->setVisible(Model.Def.StatusAsDocument && !Model.HideStatus);
     MakeColumns();
     TReportHotKeyHost host;
     host.OnPreviewReport = [this](Component*, const std::string& id) {
@@ -651,6 +715,145 @@ int TfrmAnyTableSprList::CurrentId() const {
     if (!qSpr.active() || qSpr.isEmpty()) return 0;
     qx::db::Field* f = qSpr.findField(Model.Def.FieldPrefix + "ID");
     return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+// ------------------------------------------------------------------ commands
+
+namespace {
+
+int listStatusOf(const TcsQuery& q, const std::string& Prefix) {
+    qx::db::Field* f = q.findField(Prefix + "STATUS");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+} // namespace
+
+void TfrmAnyTableSprList::navBtnInsert() {
+    int id = 0;
+    InsertAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, Model.Def.IdAfterSaveScript);
+    Modified = true;
+    requery();
+    if (id > 0) qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(id));
+}
+
+void TfrmAnyTableSprList::navBtnCopy() {
+    int id = CurrentId();
+    if (id <= 0) return;
+    InsertAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, Model.Def.IdAfterSaveScript);
+    Modified = true;
+    requery();
+    if (id > 0) qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(id));
+}
+
+void TfrmAnyTableSprList::navBtnEdit() {
+    const int id = CurrentId();
+    if (id <= 0) return;
+    EditAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, id, false, Model.Def.IdAfterSaveScript);
+    Modified = true;
+    navBtnRefresh();
+}
+
+void TfrmAnyTableSprList::navBtnDelete() {
+    const int id = CurrentId();
+    if (id <= 0) return;
+    if (DeleteAnyTableRecord(Model.Shop, nullptr, caption(), Model.Def.TableName, Model.IdTypeSpr, id)) {
+        Modified = true;
+        requery();
+    }
+}
+
+void TfrmAnyTableSprList::itemEnterClick() {
+    const int id = CurrentId();
+    if (id > 0) ViewAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id);
+}
+
+void TfrmAnyTableSprList::grdDblClick() {
+    if (itemEnter->visible() && itemEnter->enabled()) {
+        itemEnterClick();
+        return;
+    }
+    const int id = CurrentId();
+    if (PickMode && id > 0) {
+        ChosenId = id;
+        setModalResult(mr::Ok);
+    }
+}
+
+void TfrmAnyTableSprList::itemStatusClick() {
+    const int id = CurrentId();
+    if (id <= 0 || !Model.HasStatusColumn) return;
+    if (!Model.CanChangeStatus()) {
+        ShowInfo("Уточните свои права у администратора");
+        return;
+    }
+    const int status = listStatusOf(qSpr, Model.Def.FieldPrefix);
+    if (status >= 2) {
+        ShowWarning("Режим предназначен для обработки документов в статусе <Чистовик> и <Черновик>");
+        return;
+    }
+    int target = 0;
+    std::string name;
+    if (Model.Def.StatusAsDocument) {
+        target = status > 0 ? 0 : 1;
+        name = status > 0 ? "Черновик" : "Чистовик";
+    } else {
+        target = status < 0 ? 0 : -1;
+        name = status < 0 ? "Открыт" : "Закрыт";
+    }
+    std::string reason;
+    Modified = true;
+    if (!ChangeAnyTableRecordStatus(Model.Shop, Model.Def.TableName, id, status, target, reason))
+        ShowMessageCaption(" " + reason, "Ошибки при изменение статуса на " + name, 0);
+    navBtnRefresh();
+}
+
+void TfrmAnyTableSprList::itemCloseDocClick() {
+    const int id = CurrentId();
+    if (id <= 0 || !Model.Def.StatusAsDocument) return;
+    const int status = listStatusOf(qSpr, Model.Def.FieldPrefix);
+    int target = 0;
+    if (status == 1) {
+        if (!Model.HasRight(5)) {
+            ShowInfo("Уточните свои права у администратора");
+            return;
+        }
+        target = 2;
+    } else if (status == 2) {
+        if (!Model.HasRight(6)) {
+            ShowWarning("Уточните свои права у администратора");
+            return;
+        }
+        target = 1;
+    } else {
+        ShowWarning("Режим предназначен для обработки документов в статусе <Чистовик> и <Закрыт>");
+        return;
+    }
+    Modified = true;
+    std::string reason;
+    if (!ChangeAnyTableRecordStatus(Model.Shop, Model.Def.TableName, id, status, target, reason)) {
+        ShowError("Ошибка при изменении статуса: " + reason);
+        return;
+    }
+    if (Model.Shop.User) Model.Shop.User->WriteDocAction(0, id, target == 2 ? 5 : 6, Model.Def.TableName, "", 0);
+    navBtnRefresh();
+}
+
+void TfrmAnyTableSprList::itemUnlockRecordClick() {
+    const int id = CurrentId();
+    if (id > 0) UnlockAnyTableRecord(Model.Shop, Model.Def.TableName, id);
+}
+
+void TfrmAnyTableSprList::BarCodeEvent(std::string_view Code) {
+    bool asSearch = false;
+    if (!Model.BarCodeFilter(Code, asSearch)) return;
+    if (asSearch) {
+        settingSearch_ = true;
+        edtIncrSearch->setText(Trim(Code));
+        settingSearch_ = false;
+        ApplySearch();
+        return;
+    }
+    requery();
 }
 
 // ------------------------------------------------------------------ opening

@@ -127,6 +127,11 @@ public:
     void SetSearch(std::string_view Text);
     // Writes (or removes) the saved filter; a search is never saved.
     void SaveFilter(const std::string& ProfileDir) const;
+    // A scanned or typed code: a long code is searched like typed text, a
+    // short positive number filters by Id (on RESTAURANT_CARDS every code
+    // filters by the card's data); the code is a bound parameter. False
+    // when the code is ignored.
+    bool BarCodeFilter(std::string_view Code, bool& AsSearch);
 
 private:
     std::string searchColumn() const;
@@ -157,6 +162,7 @@ public:
     qx::ui::Edit* edtIncrSearch = nullptr;
     qx::ui::Edit* edtContextSearch = nullptr;
     qx::ui::ToolButton *btnFilter = nullptr, *btnFilterOff = nullptr, *btnRefresh = nullptr, *btnShowClosed = nullptr;
+    qx::ui::ToolButton *btnInsert = nullptr, *btnCopy = nullptr, *btnEdit = nullptr, *btnDelete = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem* itemHideStatus = nullptr;
 
@@ -177,6 +183,21 @@ public:
     void btnShowClosedClick();
     // The id of the current record (0 when none).
     int CurrentId() const;
+
+    // Commands on records.
+    bool PickMode = false;
+    int ChosenId = 0;
+    qx::ui::MenuItem *itemEnter = nullptr, *itemStatus = nullptr, *itemCloseDoc = nullptr, *itemUnlockRecord = nullptr;
+    void navBtnInsert();
+    void navBtnCopy();
+    void navBtnEdit();
+    void navBtnDelete();
+    void itemEnterClick();
+    void grdDblClick();
+    void itemStatusClick();
+    void itemCloseDocClick();
+    void itemUnlockRecordClick();
+    void BarCodeEvent(std::string_view Code);
 
 private:
     void requery();

@@ -54,7 +54,7 @@ TEST_F(AnyTableListOnScreen, TypingIntoTheSearchBoxNarrowsTheListKeyByKey) {
     auto presenter = std::make_unique<qt::QtPresenter>();
     TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
     ASSERT_TRUE(list);
-    list->setBounds(0, 0, 900, 400);
+    list->setBounds(0, 0, 1000, 400);
     EXPECT_EQ(list->qSpr.recordCount(), 3);
     list->edtIncrSearch->setFocus();
     struct Step {
