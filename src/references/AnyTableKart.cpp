@@ -1,5 +1,6 @@
 #include "references/AnyTableKart.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
