@@ -877,6 +877,6 @@ TfrmAnyTableSprList* ShowAnyTableSprList(int IdTypeSpr, std::string_view TableNa
 }
 
 void OpenAnyTableSprListSection(const TSectionRequest& r) {
-    if (!r.TableName.empty()) ShowAnyTableSprList(0, r.TableName, 0);
+    if (!r.TableName.empty()) ShowAnyTableSprList(0, r.TableName, r.Code);
     else ShowAnyTableSprList(r.Id1, {}, r.Code);
 }
