@@ -2,6 +2,7 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/AnyTableList.h"
 #include "references/DesignerSchema.h"
 #include "references/DesignerWindow.h"
 #include "references/ReferencesSchema.h"
@@ -27,6 +28,12 @@ void QuaxelRegisterModule_references() {
          .Open = [](const TSectionRequest& r) { OpenDefineSpr("COMMONSPR", r.Caption.empty() ? "Аналитические справочники" : r.Caption); },
          .Menu = {"itemSetting", "itemSetDefineSpr", "Аналитические справочники", 90}},
         {.Code = 35101, .CodeTo = 35299, .Opener = "ShowCommonSprList", .OpenerCaption = "аналитический справочник", .Ids = SectionIds::DefineSpr},
+        // The generic list of a user-defined table: TreeTask.Id1 of the code names its definition.
+        {.Code = 36501,
+         .CodeTo = 36899,
+         .Opener = "ShowAnyTableSprList",
+         .Open = OpenAnyTableSprListSection,
+         .OpenerCaption = "дополнительный справочник"},
     };
     // The other kinds of the reference designer: their codes and menu items
     // belong to the subsystems whose definitions they are; the designer

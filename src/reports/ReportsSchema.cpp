@@ -12,7 +12,9 @@ Unit reportsSchema() {
                          {"Parent", "INTEGER DEFAULT 0"},
                          {"Name", "VARCHAR(250)"},
                          {"FileName", "VARCHAR(250)"},
-                         {"Status", "N_INTEGER", "0"}},
+                         {"Status", "N_INTEGER", "0"},
+                         // The short cut that previews the report from list windows ("Ctrl+F5").
+                         {"HotKey", "VARCHAR(50)"}},
                         "Id"});
     u.generators.push_back({"LISTREPORTS", "ListReports"});
     // The user reports of the menu, each bound to a task of the rights tree;

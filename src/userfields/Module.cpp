@@ -13,7 +13,6 @@ void QuaxelRegisterModule_userfields() {
     m.Sections = {
         {.Code = 389, .Opener = "itemSetAnyFieldsForDocClick", .Menu = {"itemSetting", "itemSetAnyFieldsForDoc", "Дополнительная информация в документах", 140}},
         {.Code = 394, .Opener = "itemSetFieldsAnyTableClick", .Menu = {"itemSetting", "itemSetFieldsAnyTable", "Настройка дополнительных справочников", 170}},
-        {.Code = 36501, .CodeTo = 36899, .Opener = "ShowAnyTableSprList", .OpenerCaption = "дополнительный справочник"},
     };
     RegisterModule(std::move(m));
 }

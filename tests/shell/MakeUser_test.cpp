@@ -276,10 +276,9 @@ TEST_F(MakeUserTest, TheConfigurationsReferenceNeedsItsRight) {
     admin.Rights.SetText("3=,379,36513,\r\n");
     auto allowed = makeForm<TfrmMakeUser>(nullptr, admin);
     ASSERT_TRUE(allowed->ASprConfig->enabled());
-    log.shown.clear();
-    allowed->ASprConfig->click();  // no list window in the program yet
-    EXPECT_EQ(log.texts(),
-              std::vector<std::string>{"Раздел <Справочник конфигураций> в этой версии программы не подключен"});
+    // The list of user-defined tables is the opener the references bring.
+    RegisterModuleSectionOpeners();
+    EXPECT_TRUE(HasSectionOpener("ShowAnyTableSprList"));
     TSectionRequest seen;
     TSectionOpener old = RegisterSectionOpener("ShowAnyTableSprList", [&](const TSectionRequest& r) { seen = r; });
     allowed->ASprConfig->click();

@@ -1,0 +1,162 @@
+#include "references/AnyTableKart.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "references/AnyTableRecords.h"
+#include "trade/core/Shop.h"
+
+#include <stdexcept>
+
+using namespace qx::ui;
+
+TfrmAnyTableSprKart::TfrmAnyTableSprKart(Component* owner) : TFormKart(owner) {
+    setClientSize(560, 420);
+    auto* bottom = add<Panel>("pnlButtons");
+    bottom->setAlign(Align::Bottom);
+    bottom->setBounds(0, 380, 560, 40);
+    bottom->setCaption("");
+    btnEditKart = bottom->add<Button>("btnEditKart");
+    btnEditKart->setCaption("Редактировать");
+    btnEditKart->setBounds(10, 8, 120, 25);
+    btnEditKart->OnClick = [this](Component*) { btnEditKartClick(); };
+    BtnOk1 = bottom->add<Button>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(360, 8, 90, 25);
+    // Only a successful write closes the card with OK.
+    BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    BtnCancel1 = bottom->add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(460, 8, 90, 25);
+    BtnCancel1->setModalResult(mr::Cancel);
+    BtnCancel1->setCancel(true);
+    OkButton = BtnOk1;
+    OnShortCut = [this](KeyCode key, ShiftState shift) {
+        if (key == vk::F4 && shift::keys(shift) == shift::None && btnEditKart->visible() && btnEditKart->enabled()) {
+            btnEditKartClick();
+            return true;
+        }
+        if (Controls) Controls->HandleFormKeyDown(key, shift);
+        return false;
+    };
+}
+
+void TfrmAnyTableSprKart::SetIsEditKart(int Mode) {
+    mode_ = Mode;
+    BtnOk1->setVisible(Mode == 1);
+    BtnOk1->setEnabled(Mode == 1);
+    BtnCancel1->setCaption(Mode == 1 ? "Отмена" : "Закрыть");
+    btnEditKart->setVisible(Mode == 0);
+    std::string c = caption();
+    if (Mode == 1) c = ReplaceSubStr("Просмотр ", c, "Редактирование ");
+    else c = ReplaceSubStr("Редактирование ", c, "Просмотр ");
+    setCaption(c);
+    if (Controls) {
+        Controls->ViewOnly = Mode == -1;
+        if (sbFields) sbFields->setEnabled(Mode == 1);
+    }
+}
+
+void TfrmAnyTableSprKart::BeforeFormShow() {
+    CanShow = true;
+    const TSelectedRows def =
+        SelectRows(MainConnectionName, "SELECT Name, IsVirtual FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
+    if (def.Empty()) {
+        ShowError("Справочник не найден в списке");
+        CanShow = false;
+        return;
+    }
+    BaseCaption = Trim(def.Rows[0][0].asString());
+    IsVirtual = !def.Rows[0][1].isNull() && def.Rows[0][1].asInt64() == 1;
+    if (drawnIdTypeSpr_ != IdTypeSpr) {
+        if (sbFields) sbFields->free();
+        if (Controls) Controls->free();
+        sbFields = add<ScrollBox>("sbFields");
+        sbFields->setAlign(Align::Client);
+        Controls = make<TcsControlsFromBase>("ControlsFromBase");
+        Controls->HostForm = this;
+        Controls->HostKind = "ANYTABLE";
+        Controls->DataTableName = TableName;
+        FieldDefs = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
+        int height = 0;
+        Control* first = nullptr;
+        Controls->DrawForm(FieldDefs, sbFields, height, first);
+        drawnIdTypeSpr_ = IdTypeSpr;
+    }
+    const bool isNew = RecordId < 1;
+    Controls->IsNewRecord = isNew;
+    Controls->RecordId = RecordId;
+    Controls->CopySourceId = isNew ? SourceId : 0;
+    std::string name;
+    if (!IsVirtual) {
+        const int readId = isNew ? SourceId : RecordId;
+        TcsViewQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL("SELECT * FROM " + CheckedTableName(ConnectionByName(MainConnectionName), TableName) + " WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(readId);
+        q.open();
+        if (readId > 0 && q.isEmpty())
+            ShowWarning(isNew ? "Ошибка при редактировании: не найдена копируемая запись."
+                              : "Ошибка при редактировании: не найдена редактируемая запись.");
+        Controls->ReadData(FieldDefs, readId > 0 && !q.isEmpty() ? &q : nullptr, readId <= 0, sbFields);
+        if (!isNew && !q.isEmpty()) {
+            const TSelectedRows n = SelectRows(MainConnectionName, "SELECT FieldName FROM DefineSprInAnyTable WHERE Id = :Id",
+                                               {{"Id", IdTypeSpr}});
+            const std::string nameField = n.Empty() ? std::string() : Trim(n.Rows[0][0].asString());
+            if (qx::db::Field* f = nameField.empty() ? nullptr : q.findField(nameField)) name = Trim(f->asString());
+        }
+        q.close();
+        Controls->ApplyFieldRights(FieldDefs, sbFields, isNew);
+    }
+    if (isNew) setCaption("Добавление записи. " + BaseCaption);
+    else setCaption("Редактирование записи. " + BaseCaption + ". " + name);
+    if (isNew) SetIsEditKart(1);
+    else SetIsEditKart(mode_ < 0 ? mode_ : mode_);
+}
+
+bool TfrmAnyTableSprKart::BtnOkClick() {
+    if (mode_ != 1 || !Controls) return false;
+    if (Control* bad = Controls->CheckData(FieldDefs, TableName, sbFields, RecordId)) {
+        if (bad->visible()) bad->setFocus();
+        return false;
+    }
+    TRecordStrings written;
+    Controls->WriteData(FieldDefs, sbFields, false, false, written);
+    // The opener's preset values win over what the card shows.
+    TRecordStrings values;
+    for (const auto& line : written.Lines()) {
+        const std::string n = UpperCaseRus(TRecordStrings::NameOf(line.Text));
+        bool preset = false;
+        for (const std::string& d : DefaultValues) preset |= UpperCaseRus(TRecordStrings::NameOf(d)) == n;
+        if (!preset) values.Add(line.Text, line.Object);
+    }
+    for (const std::string& d : DefaultValues) values.Add(d);
+    if (IsVirtual) {
+        setModalResult(mr::Ok);
+        return true;
+    }
+    try {
+        RecordId = WriteAnyTableRecord(*MainShop, TableName, IdTypeSpr, RecordId < 1 ? 0 : RecordId, FieldDefs, values);
+    } catch (const std::exception& e) {
+        // Nothing was written; the card stays open for another try.
+        ShowError(e.what());
+        return false;
+    }
+    setModalResult(mr::Ok);
+    return true;
+}
+
+void TfrmAnyTableSprKart::btnEditKartClick() {
+    SetIsEditKart(1);
+    if (Controls && Controls->FirstFocusControl) Controls->FirstFocusControl->setFocus();
+}
+
+void TfrmAnyTableSprKart::ReleaseLock() {
+    if (HoldsLock && MainShop && RecordId > 0) MainShop->UnLockDoc(TableName, RecordId);
+    HoldsLock = false;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// `TfrmAnyTableSprKart`: the card of one record of a user-defined table.
+// Its content is drawn from the table's field definitions by the user-field
+// component; the card reads the record, lets the user view or edit it and
+// writes it with its addition tables in one transaction
+// (WriteAnyTableRecord). Modes: 1 edit, 0 view with "Редактировать" (F4),
+// -1 view only.
+
+#include "ui/base/FormKart.h"
+#include "userfields/csControlsFromBase.h"
+
+#include <string>
+#include <vector>
+
+namespace qx::ui {
+class Button;
+class ScrollBox;
+} // namespace qx::ui
+
+class TfrmAnyTableSprKart : public TFormKart {
+public:
+    explicit TfrmAnyTableSprKart(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmAnyTableSprKart"; }
+
+    std::string TableName;
+    int IdTypeSpr = 0;
+    int RecordId = 0;
+    int SourceId = 0;
+    int IdAfterSaveScript = 0;
+    // The opener's preset values of a new record (NAME=value).
+    std::vector<std::string> DefaultValues;
+    // The card holds the record lock that its opener took; released on close.
+    bool HoldsLock = false;
+
+    bool CanShow = true;
+    std::string BaseCaption;
+    bool IsVirtual = false;
+    std::vector<TUserFieldDefinition> FieldDefs;
+
+    TcsControlsFromBase* Controls = nullptr;
+    qx::ui::ScrollBox* sbFields = nullptr;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr, *btnEditKart = nullptr;
+
+    int Mode() const { return mode_; }
+    void SetIsEditKart(int Mode);
+    void BeforeFormShow();
+    // Checks and writes; the modal result OK on success. A failure rolls
+    // back, is shown, and the card stays open.
+    bool BtnOkClick();
+    void btnEditKartClick();
+    void ReleaseLock();
+
+private:
+    int mode_ = 1;
+    int drawnIdTypeSpr_ = 0;
+};

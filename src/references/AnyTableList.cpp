@@ -1,0 +1,882 @@
+#include "references/AnyTableList.h"
+#include "references/AnyTableRecords.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/Module.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/HelpContext.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "trade/core/ReportHotKeys.h"
+#include "trade/core/Shop.h"
+#include "ui/base/FormKart.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/qxDbGrid.h"
+#include "userfields/csControlsFromBase.h"
+#include "users/User.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace qx::ui;
+
+namespace {
+
+std::string rowText(const TSelectedRows& r, std::string_view Name) {
+    const int i = r.IndexOf(Name);
+    if (i < 0 || r.Rows.empty()) return {};
+    const qx::db::Value& v = r.Rows[0][size_t(i)];
+    return v.isNull() ? std::string() : v.asString();
+}
+
+int rowInt(const TSelectedRows& r, std::string_view Name) {
+    const std::string t = Trim(rowText(r, Name));
+    if (t.empty()) return 0;
+    try {
+        return std::stoi(t);
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string plainName(std::string_view Name, std::string_view What) {
+    const std::string n = UpperCaseRus(Trim(Name));
+    if (!n.empty() && !qx::db::isPlainIdentifier(n))
+        throw std::invalid_argument("Недопустимое имя (" + std::string(What) + ") в описании справочника: " + n);
+    return n;
+}
+
+std::string nameOf(const std::string& Line) { return Line.substr(0, Line.find('=')); }
+std::string valueOf(const std::string& Line) {
+    const size_t p = Line.find('=');
+    return p == std::string::npos ? std::string() : Line.substr(p + 1);
+}
+
+// The alias a table of the user fields stands under in the list query.
+std::string tableAlias(const std::string& Table) { return Table == "RESTAURANT_DELIVERY" ? "RSTDLIV" : Table; }
+
+TAnyTableFilterDialog& filterDialog() {
+    static TAnyTableFilterDialog dialog;
+    return dialog;
+}
+
+// The table's card in filter mode, shown modally; the values set on it.
+bool showFilterCard(const std::vector<TUserFieldDefinition>& Fields, int /*IdTypeSpr*/, const std::string& TableName,
+                    TAnyTableFilterValues& Values) {
+    auto* form = app().createForm<TFormKart>("AnyTableFilterKart");
+    form->setClientSize(560, 420);
+    std::string caption = TableName;
+    if (caption.find("(Установка фильтра)") == std::string::npos) caption += " (Установка фильтра)";
+    form->setCaption(caption);
+    auto* bottom = form->add<Panel>("pnlButtons");
+    bottom->setAlign(Align::Bottom);
+    bottom->setBounds(0, 380, 560, 40);
+    bottom->setCaption("");
+    auto* ok = bottom->add<Button>("BtnOk1");
+    ok->setCaption("Ok");
+    ok->setBounds(360, 8, 90, 25);
+    ok->setModalResult(mr::Ok);
+    auto* cancel = bottom->add<Button>("BtnCancel1");
+    cancel->setCaption("Отмена");
+    cancel->setBounds(460, 8, 90, 25);
+    cancel->setModalResult(mr::Cancel);
+    cancel->setCancel(true);
+    form->OkButton = ok;
+    auto* box = form->add<ScrollBox>("sbFields");
+    box->setAlign(Align::Client);
+    auto* card = form->make<TcsControlsFromBase>("ControlsFromBase");
+    card->HostForm = form;
+    card->FilterMode = true;
+    int height = 0;
+    Control* first = nullptr;
+    card->DrawForm(Fields, box, height, first);
+    const bool accepted = form->showModal() == mr::Ok;
+    if (accepted) {
+        Values = {};
+        for (const TUserFieldDefinition& d : Fields) {
+            const std::string f = UpperCaseRus(d.FieldName);
+            auto text = [&](const std::string& Name) {
+                auto* c = dynamic_cast<Control*>(box->findComponent(Name));
+                return c ? Trim(c->text()) : std::string();
+            };
+            switch (d.FieldType) {
+            case 0: case 14: Values.Set(f, text("E_" + d.FieldName)); break;
+            case 1: case 2: case 6: case 11:
+                if (auto* p = dynamic_cast<TcsPanelCode*>(box->findComponent("P_" + d.FieldName))) {
+                    if (d.FieldType == 1) Values.Set(f, p->CodeText());
+                    else if (p->IdValue() > 0) {
+                        Values.Set(f, std::to_string(p->IdValue()));
+                        Values.SetShown(f, p->EditNameText());
+                    }
+                }
+                break;
+            case 3:
+                Values.Set("N_" + f + "_1", text("N_" + d.FieldName + "_1"));
+                Values.Set("N_" + f + "_2", text("N_" + d.FieldName + "_2"));
+                break;
+            case 4: case 19:
+                Values.Set("D_" + f + "_1", text("D_" + d.FieldName + "_1"));
+                Values.Set("D_" + f + "_2", text("D_" + d.FieldName + "_2"));
+                break;
+            case 5: case 10:
+                if (auto* b = dynamic_cast<ComboBox*>(box->findComponent("B_" + d.FieldName)); b && b->itemIndex() >= 0) {
+                    Values.Set(f, std::to_string(b->itemIndex()));
+                    Values.SetShown(f, b->text());
+                }
+                break;
+            case 9:
+                if (auto* b = dynamic_cast<ComboBox*>(box->findComponent("BB_" + d.FieldName)); b && b->itemIndex() > 0)
+                    Values.Set(f, std::to_string(b->itemIndex()));
+                break;
+            default: break;
+            }
+        }
+    }
+    form->free();
+    return accepted;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ definition
+
+bool ReadAnyTableDefinition(int IdTypeSpr, TAnyTableDefinition& D) {
+    const TSelectedRows r =
+        SelectRows(MainConnectionName, "SELECT * FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
+    if (r.Empty()) return false;
+    D = {};
+    D.Id = IdTypeSpr;
+    D.Name = Trim(rowText(r, "NAME"));
+    D.TableName = plainName(rowText(r, "TABLENAME"), "таблица");
+    if (D.TableName.empty()) throw std::invalid_argument("В описании справочника не указана таблица");
+    D.AliasName = plainName(rowText(r, "ALIASNAME"), "псевдоним");
+    if (D.AliasName.empty()) D.AliasName = D.TableName;
+    D.FromTableName = D.AliasName == "MF_CFACT" ? "MF_CALCULATIONFACT" : D.TableName;
+    D.FieldPrefix = D.AliasName + "_";
+    D.NameField = plainName(rowText(r, "FIELDNAME"), "поле наименования");
+    if (D.NameField.empty()) D.NameField = "ID";
+    D.CodeField = plainName(rowText(r, "FIELDCODE"), "поле кода");
+    D.FilterText = Trim(rowText(r, "FILTERTEXT"));
+    D.ReportForms = Trim(rowText(r, "REPORTFORMS"));
+    D.IdTreeTask = rowInt(r, "IDTREETASK");
+    D.IdAfterSaveScript = rowInt(r, "IDAFTERSAVESCRIPT");
+    D.AskFilterOnOpen = rowInt(r, "ASKFILTRINREESTR") == 1;
+    D.StatusAsDocument = rowInt(r, "ISSTATUSASDOCUMENT") == 1;
+    D.RestrictAdd = rowInt(r, "ISRESTRICTADD") != 0;
+    D.RestrictEdit = rowInt(r, "ISRESTRICTEDIT") != 0;
+    D.RestrictDelete = rowInt(r, "ISRESTRICTDELETE") != 0;
+    D.HideClosed = rowInt(r, "ISHIDECLOSED") == 1;
+    D.NStartSearch = rowInt(r, "NSTARTSEARCH");
+    return true;
+}
+
+int AnyTableIdByName(std::string_view TableName) {
+    const TSelectedRows r = SelectRows(MainConnectionName,
+                                       "SELECT Id FROM DefineSprInAnyTable WHERE Upper(TableName) = :T ORDER BY Id",
+                                       {{"T", UpperCaseRus(Trim(TableName))}});
+    return r.Empty() ? 0 : int(r.Rows[0][0].asInt64());
+}
+
+// ------------------------------------------------------------------ model
+
+bool TAnyTableListModel::InitList(const std::string& ProfileDir) {
+    Ready = true;
+    SearchActive = false;
+    Filter = {};
+    if (!ReadAnyTableDefinition(IdTypeSpr, Def)) {
+        ShowError("Справочник не найден в списке");
+        Ready = false;
+        return false;
+    }
+    // The table read must be one the database has.
+    CheckedTableName(Shop.Connection(), Def.FromTableName);
+    bool status = false, color = false, font = false;
+    for (const TCatalogueField& f : CatalogueFields(Shop.Connection(), Def.FromTableName)) {
+        status |= f.Name == "STATUS";
+        color |= f.Name == "RECORDCOLOR";
+        font |= f.Name == "RECORDFONT";
+    }
+    HasStatusColumn = status;
+    HasColorColumns = color && font;
+    FirstFilterText = Def.FilterText;
+    if (!Trim(SystemFilterText).empty())
+        FirstFilterText += (FirstFilterText.empty() ? "" : " and ") + ("(" + SystemFilterText + ")");
+    BaseCaption = CaptionOverride.empty() ? Def.Name : CaptionOverride;
+    ShowClosed = false;
+
+    for (TUserFieldStrings* l : {&UserFieldList, &AdditionTables, &ReferenceFields, &ParentLookupFields, &NumberFormats,
+                                 &YesNoFields, &ListIndexFields, &ListIndexTexts})
+        l->clear();
+    LoadUserFieldsInfo(&UserFieldList, nullptr, &ParentLookupFields, &NumberFormats, &YesNoFields, &ListIndexFields,
+                       &ListIndexTexts, &ReferenceFields, "ANYTABLE", IdTypeSpr, {}, nullptr, &AdditionTables,
+                       Def.FieldPrefix, true);
+    if (UserFieldList.empty()) ShowWarning("Внимание!!! Необходимо определить поля для текущего справочника");
+    Fields = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
+
+    // The saved filter is rebuilt from its values on today's definitions.
+    TAnyTableFilterValues values;
+    std::string description;
+    if (LoadAnyTableFilter(ProfileDir, IdTypeSpr, values, description)) {
+        try {
+            Filter = BuildAnyTableFilter(Fields, values, Def.AliasName, Def.TableName, Shop.LikeSymbol);
+            if (!Trim(description).empty()) Filter.Description = description;
+        } catch (const std::invalid_argument&) {
+            Filter = {};
+        }
+    }
+    return true;
+}
+
+bool TAnyTableListModel::HasRight(int N) const {
+    if (!Shop.User) return false;
+    const int task = RightsTask();
+    if (task == 380 && N >= 1 && N <= 4) return true;
+    return Shop.User->HasRight(task, N);
+}
+
+bool TAnyTableListModel::CanChangeStatus() const {
+    if (HideStatus || Def.RestrictEdit || !HasStatusColumn) return false;
+    if (Def.StatusAsDocument) return HasRight(17) || HasRight(18) || HasRight(4);
+    return HasRight(4);
+}
+
+std::string TAnyTableListModel::searchColumn() const {
+    const std::string& A = Def.AliasName;
+    for (const std::string& raw : SplitText(SortFields, ',')) {
+        std::string f = UpperCaseRus(Trim(raw));
+        if (f.empty()) continue;
+        if (f.size() > 5 && f.substr(f.size() - 5) == " DESC") f = Trim(f.substr(0, f.size() - 5));
+        std::string table = Def.TableName, column = f;
+        if (f.rfind(Def.FieldPrefix, 0) == 0) column = f.substr(Def.FieldPrefix.size());
+        else if (const size_t dot = f.find('.'); dot != std::string::npos) {
+            table = f.substr(0, dot) == A ? Def.FromTableName : f.substr(0, dot);
+            column = f.substr(dot + 1);
+        }
+        int length = 0;
+        if (qx::db::isPlainIdentifier(column) && Shop.GetFieldLength(table, column, length))
+            return (table == Def.FromTableName ? A : table) + "." + column;
+        break;
+    }
+    return A + "." + Def.NameField;
+}
+
+TSqlCondition TAnyTableListModel::BuildQuery() {
+    const std::string& A = Def.AliasName;
+    const std::string& P = Def.FieldPrefix;
+    TSqlCondition q;
+    std::vector<std::string> lines;
+    std::string select = "SELECT " + A + ".Id, " + A + ".Id AS " + P + "Id ";
+    if (HasStatusColumn) select += "\n," + A + ".Status AS " + P + "Status ";
+    if (HasColorColumns) select += "\n," + A + ".RecordColor," + A + ".RecordFont ";
+    std::vector<std::string> joins;
+    for (const std::string& entry : UserFieldList) {
+        const std::string key = nameOf(entry);
+        const size_t dot = key.find('.');
+        std::string table = dot == std::string::npos ? std::string() : UpperCaseRus(key.substr(0, dot));
+        const std::string field = dot == std::string::npos ? key : key.substr(dot + 1);
+        if (!qx::db::isPlainIdentifier(field) || (!table.empty() && !qx::db::isPlainIdentifier(table))) continue;
+        // A field of the table itself may be written with its table's name.
+        if (table == Def.TableName || table == A) table.clear();
+        if (table.empty()) {
+            select += "\n, " + A + "." + field + " AS " + P + field;
+        } else {
+            const std::string alias = tableAlias(table);
+            select += "\n, " + alias + "." + field + " AS " + alias + "_" + field;
+            if (std::find(joins.begin(), joins.end(), table) == joins.end()) joins.push_back(table);
+        }
+    }
+    for (const std::string& t : AdditionTables) {
+        const std::string table = UpperCaseRus(t);
+        if (table == Def.TableName || table == A || !qx::db::isPlainIdentifier(table)) continue;
+        if (std::find(joins.begin(), joins.end(), table) == joins.end()) joins.push_back(table);
+    }
+
+    // The sort: the grid's fields as columns of the query, else the name field.
+    std::string sort;
+    for (const std::string& raw : SplitText(SortFields, ',')) {
+        std::string f = UpperCaseRus(Trim(raw));
+        if (f.empty()) continue;
+        std::string dir;
+        if (f.size() > 5 && f.substr(f.size() - 5) == " DESC") {
+            dir = " DESC";
+            f = Trim(f.substr(0, f.size() - 5));
+        }
+        std::string column;
+        if (f.rfind(P, 0) == 0) column = A + "." + f.substr(P.size());
+        else if (f.find('.') != std::string::npos) column = f;
+        else column = A + "." + f;
+        const size_t dot = column.find('.');
+        if (!qx::db::isPlainIdentifier(column.substr(0, dot)) || !qx::db::isPlainIdentifier(column.substr(dot + 1)))
+            continue;
+        sort += (sort.empty() ? "" : ",") + column + dir;
+    }
+    if (sort.empty()) sort = A + "." + Def.NameField;
+
+    select += MakeUserFieldsSelect(ReferenceFields, A, sort + "," + A + "." + Def.NameField, "", &ParentLookupFields);
+    lines.push_back(select);
+    lines.push_back("FROM " + Def.FromTableName + (A != Def.FromTableName ? " " + A : std::string()));
+    for (const std::string& t : joins) {
+        if (t == "RESTAURANT_DELIVERY")
+            lines.push_back("\tLEFT OUTER JOIN RESTAURANT_DELIVERY RSTDLIV ON RSTDLIV.Id = " + A + ".Id");
+        else
+            lines.push_back("\tLEFT OUTER JOIN " + t + " ON " + t + ".Id = " + A + ".Id");
+    }
+    const std::string refJoins = MakeUserFieldsJoins(ReferenceFields, A, sort + "," + A + "." + Def.NameField,
+                                                     &ParentLookupFields);
+    if (!Trim(refJoins).empty()) lines.push_back(refJoins);
+
+    std::vector<std::string> where;
+    SearchField.clear();
+    if (Filter.On()) {
+        std::string text = Filter.Condition.Text;
+        // The alias of the delivery table stands for its name.
+        for (size_t p; (p = text.find("RESTAURANT_DELIVERY.")) != std::string::npos;)
+            text.replace(p, std::string("RESTAURANT_DELIVERY.").size(), "RSTDLIV.");
+        where.push_back(text);
+        q.Params.insert(q.Params.end(), Filter.Condition.Params.begin(), Filter.Condition.Params.end());
+    } else if (SearchActive) {
+        SearchField = searchColumn();
+        const TSqlCondition s = GetSearchString("Upper(" + SearchField + ")", UpperCaseRus(Trim(SearchText)), "Search");
+        if (!s.Empty()) {
+            where.push_back(Trim(s.Text));
+            q.Params.insert(q.Params.end(), s.Params.begin(), s.Params.end());
+        }
+    }
+    // The definition's own condition is the administrator's text.
+    if (!Trim(FirstFilterText).empty()) where.push_back("(" + FirstFilterText + ")");
+    if (!ShowClosed && HasStatusColumn) where.push_back(A + ".Status >= 0");
+    if (!where.empty()) {
+        std::string w = "WHERE ";
+        for (size_t i = 0; i < where.size(); ++i) w += (i ? " AND " : "") + where[i];
+        lines.push_back(w);
+    }
+    lines.push_back("ORDER BY " + sort);
+    for (size_t i = 0; i < lines.size(); ++i) q.Text += (i ? "\n" : "") + lines[i];
+    return q;
+}
+
+std::string TAnyTableListModel::Caption(std::string_view SearchColumnCaption) const {
+    if (Filter.On()) return BaseCaption + " Фильтр: " + Filter.Description;
+    if (SearchActive) {
+        std::string c = SearchColumnCaption.empty() ? BaseCaption + " Контекстный фильтр"
+                                                    : BaseCaption + " Контекстный фильтр по полю " + std::string(SearchColumnCaption);
+        return c + ": \"" + SearchText + "\"";
+    }
+    return BaseCaption;
+}
+
+void TAnyTableListModel::ApplyFilter(const TAnyTableFilterValues& Values) {
+    Filter = BuildAnyTableFilter(Fields, Values, Def.AliasName, Def.TableName, Shop.LikeSymbol);
+    if (Filter.On()) SearchActive = false;
+}
+
+void TAnyTableListModel::FilterOff() {
+    Filter = {};
+    SearchActive = false;
+}
+
+void TAnyTableListModel::SetSearch(std::string_view Text) {
+    SearchText = std::string(Text);
+    Filter.Active = false;
+    SearchActive = !Trim(SearchText).empty();
+}
+
+void TAnyTableListModel::SaveFilter(const std::string& ProfileDir) const { SaveAnyTableFilter(ProfileDir, IdTypeSpr, Filter); }
+
+bool TAnyTableListModel::BarCodeFilter(std::string_view Code, bool& AsSearch) {
+    AsSearch = false;
+    const std::string code = Trim(Code);
+    if (code.empty()) return false;
+    TAnyTableFilter f;
+    if (Def.TableName == "RESTAURANT_CARDS") {
+        f.Condition.Text = Def.AliasName + ".CARDDATA = :CardData";
+        f.Condition.Params = {{"CardData", code}};
+        f.Description = "По Карте";
+    } else if (Utf8Length(code) > 7) {
+        AsSearch = true;
+        SetSearch(code);
+        return true;
+    } else {
+        int id = 0;
+        try {
+            size_t used = 0;
+            id = std::stoi(code, &used);
+            if (used != code.size()) id = 0;
+        } catch (...) {
+            id = 0;
+        }
+        if (id <= 0) return false;
+        f.Condition.Text = Def.AliasName + ".Id = :CodeId";
+        f.Condition.Params = {{"CodeId", id}};
+        f.Description = "Id = " + std::to_string(id);
+    }
+    f.Active = true;
+    Filter = f;
+    SearchActive = false;
+    return true;
+}
+
+// ------------------------------------------------------------------ filter card
+
+void SetAnyTableFilterDialog(TAnyTableFilterDialog Dialog) { filterDialog() = std::move(Dialog); }
+
+bool SetAnyTableFilter(TAnyTableFilter& Filter, std::string_view Prefix, std::string_view TableName, int IdTypeSpr) {
+    const std::vector<TUserFieldDefinition> fields = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
+    TAnyTableFilterValues values = Filter.Values;
+    const bool ok = filterDialog() ? filterDialog()(fields, IdTypeSpr, std::string(TableName), values)
+                                   : showFilterCard(fields, IdTypeSpr, std::string(TableName), values);
+    if (!ok) return false;
+    std::string like = "%";
+    if (MainShop && !MainShop->LikeSymbol.empty()) like = MainShop->LikeSymbol;
+    Filter = BuildAnyTableFilter(fields, values, Prefix, TableName, like);
+    return true;
+}
+
+// ------------------------------------------------------------------ window
+
+TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(*MainShop) {
+    setClientSize(1000, 560);
+    qSpr.SetDatabaseName(MainConnectionName);
+    datSpr.setDataSet(&qSpr);
+
+    tbMain = add<ToolBar>("tbMain");
+    tbMain->setAlign(Align::Top);
+    tbMain->setShowCaptions(true);
+    tbMain->setButtonSize(118, 24);
+    tbMain->setBounds(0, 0, 900, 30);
+    btnInsert = tbMain->addButton("navBtnInsert", "Добавить");
+    btnInsert->OnClick = [this](Component*) { navBtnInsert(); };
+    btnCopy = tbMain->addButton("navBtnCopy", "Копировать");
+    btnCopy->OnClick = [this](Component*) { navBtnCopy(); };
+    btnEdit = tbMain->addButton("navBtnEdit", "Изменить");
+    btnEdit->OnClick = [this](Component*) { navBtnEdit(); };
+    btnDelete = tbMain->addButton("navBtnDelete", "Удалить");
+    btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
+    btnFilter = tbMain->addButton("navBtnFilter", "Фильтр");
+    btnFilter->OnClick = [this](Component*) { navBtnFilter(); };
+    btnFilterOff = tbMain->addButton("navBtnFilterOff", "Снять фильтр");
+    btnFilterOff->OnClick = [this](Component*) { navBtnFilterOff(); };
+    btnRefresh = tbMain->addButton("navBtnRefresh", "Обновить");
+    btnRefresh->OnClick = [this](Component*) { navBtnRefresh(); };
+    btnShowClosed = tbMain->addButton("btnShowClosed", "Показать закрытые");
+    btnShowClosed->setStyle(ToolButton::Style::Check);
+    // The button keeps its own pressed state.
+    btnShowClosed->OnClick = [this](Component*) { btnShowClosedClick(); };
+
+    auto* searchBar = add<Panel>("pnlSearch");
+    searchBar->setAlign(Align::Top);
+    searchBar->setBounds(0, 30, 900, 30);
+    searchBar->setCaption("");
+    auto* l1 = searchBar->add<Label>("lblIncrSearch");
+    l1->setCaption("Поиск:");
+    l1->setBounds(8, 8, 50, 16);
+    edtIncrSearch = searchBar->add<Edit>("edtIncrSearch");
+    edtIncrSearch->setBounds(60, 4, 220, 22);
+    edtIncrSearch->OnChange = [this](Component*) {
+        if (settingSearch_) return;
+        Model.SetSearch(edtIncrSearch->text());
+        ApplySearch();
+    };
+    auto* l2 = searchBar->add<Label>("lblContextSearch");
+    l2->setCaption("Поиск по фрагменту:");
+    l2->setBounds(300, 8, 140, 16);
+    edtContextSearch = searchBar->add<Edit>("edtContextSearch");
+    edtContextSearch->setBounds(445, 4, 220, 22);
+    edtContextSearch->OnChange = [this](Component*) {
+        if (Trim(edtContextSearch->text()).empty()) return;
+        // A fragment anywhere in the field.
+        settingSearch_ = true;
+        edtIncrSearch->setText("*" + edtContextSearch->text());
+        settingSearch_ = false;
+        Model.SetSearch(edtIncrSearch->text());
+        ApplySearch();
+    };
+
+    grd = add<TqxDBGrid>("grd");
+    grd->setAlign(Align::Client);
+    grd->setDataSource(&datSpr);
+
+    ppp = make<PopupMenu>("ppp");
+    ppp->add("Сортировка", textToShortCut("F3"), [this](Component*) { grd->ShowSortMenu(); });
+    itemHideStatus = ppp->add("Скрывать закрытые записи", textToShortCut("Ctrl+H"),
+                              [this](Component*) { btnShowClosedClick(); });
+    itemHideStatus->setName("itemHideStatus");
+    itemEnter = ppp->add("Просмотр записи", textToShortCut("Enter"), [this](Component*) { itemEnterClick(); });
+    itemEnter->setName("itemEnter");
+    itemStatus = ppp->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
+    itemStatus->setName("itemStatus");
+    itemCloseDoc = ppp->add("Закрыть (открыть) ", textToShortCut("Shift+Enter"), [this](Component*) { itemCloseDocClick(); });
+    itemCloseDoc->setName("itemCloseDoc");
+    itemUnlockRecord =
+        ppp->add("Снять блокировку с записи", textToShortCut("Ctrl+U"), [this](Component*) { itemUnlockRecordClick(); });
+    itemUnlockRecord->setName("itemUnlockRecord");
+    grd->setPopupMenu(ppp);
+    grd->SetOnDblClick([this](Component*) { grdDblClick(); });
+
+    OnClose = [this](Component*, CloseAction& action) {
+        if (Model.Ready) {
+            if (Model.Shop.User) Model.Shop.User->WriteProfile("AnySpr_" + std::to_string(Model.IdTypeSpr), "IsShowClosed",
+                                                             btnShowClosed->down() ? "1" : "0");
+            if (qSpr.active()) qSpr.close();
+            Model.SaveFilter(profileDir());
+            Model.Shop.ClearFieldLengthCache(Model.Def.TableName);
+        }
+        action = CloseAction::Free;
+    };
+}
+
+TfrmAnyTableSprList::~TfrmAnyTableSprList() {
+    if (AnyTableSprListWindow == this) AnyTableSprListWindow = nullptr;
+    datSpr.setDataSet(nullptr);
+}
+
+std::string TfrmAnyTableSprList::profileDir() const {
+    return Model.Shop.User && !Model.Shop.User->ProfilePath.empty() ? Model.Shop.User->ProfilePath : std::string(".");
+}
+
+void TfrmAnyTableSprList::InitList() {
+    Modified = false;
+    setHelpContext(*this, Model.TaskId);
+    if (!Model.InitList(profileDir())) return;
+    if (Model.HideStatus || !Model.HasClosedSwitch()) {
+        btnShowClosed->setVisible(false);
+        itemHideStatus->setVisible(false);
+    } else if (!Model.Def.HideClosed && Model.Shop.User) {
+        std::string shown;
+        Model.Shop.User->ReadProfileString("AnySpr_" + std::to_string(Model.IdTypeSpr), "IsShowClosed", shown, "0");
+        btnShowClosed->setDown(shown == "1");
+    }
+    Model.ShowClosed = btnShowClosed->visible() && btnShowClosed->down();
+    if (Model.Def.AskFilterOnOpen) {
+        TAnyTableFilter f = Model.Filter;
+        if (!SetAnyTableFilter(f, Model.Def.AliasName, Model.Def.TableName, Model.IdTypeSpr)) {
+            Model.Ready = false;
+            return;
+        }
+        Model.Filter = f;
+    }
+    if (PickMode) {
+        itemEnter->setEnabled(false);
+        itemEnter->setVisible(false);
+        itemEnter->setShortCut(0);
+    }
+    // The commands the user's rights on the table allow.
+    btnInsert->setEnabled(Model.CanInsert());
+    btnCopy->setEnabled(Model.CanInsert());
+    btnEdit->setEnabled(Model.CanEdit());
+    btnDelete->setEnabled(Model.CanDelete());
+    itemStatus->setVisible(Model.CanChangeStatus() || (Model.Def.StatusAsDocument && !Model.HideStatus));
+    itemCloseDoc->setVisible(Model.Def.StatusAsDocument && !Model.HideStatus);
+    MakeColumns();
+    TReportHotKeyHost host;
+    host.OnPreviewReport = [this](Component*, const std::string& id) {
+        if (OnPreviewReport) OnPreviewReport(id);
+    };
+    host.DataSet = &qSpr;
+    AddReportHotKeys(Model.Shop, ppp, Model.Def.ReportForms, 0, false, host);
+    InitQuery();
+    openQuery();
+}
+
+void TfrmAnyTableSprList::MakeColumns() {
+    grd->ClearColumns();
+    const std::string& P = Model.Def.FieldPrefix;
+    if (!Model.HideStatus && Model.HasStatusColumn) {
+        GridColumn* c = grd->addColumn(P + "STATUS", "Статус", Model.Def.StatusAsDocument ? 70 : 40);
+        c->setVisible(Model.Def.StatusAsDocument);
+    }
+    for (const std::string& entry : Model.UserFieldList) {
+        std::string key = nameOf(entry);
+        const std::string value = valueOf(entry);
+        const size_t semi = value.find(';');
+        const std::string caption = semi == std::string::npos || semi == 0 ? std::string() : value.substr(0, semi);
+        int width = 0;
+        if (semi != std::string::npos) {
+            try {
+                width = std::stoi(value.substr(semi + 1));
+            } catch (...) {
+                width = 0;
+            }
+        }
+        std::string field;
+        const size_t dot = key.find('.');
+        if (dot == std::string::npos || key.substr(0, dot) == Model.Def.TableName || key.substr(0, dot) == Model.Def.AliasName)
+            field = P + key.substr(dot == std::string::npos ? 0 : dot + 1);
+        else
+            field = tableAlias(key.substr(0, dot)) + "_" + key.substr(dot + 1);
+        // A reference field shows the name of its record.
+        for (const std::string& ref : Model.ReferenceFields)
+            if (UpperCaseRus(nameOf(ref)) == key) field = UpperCaseRus(nameOf(ref));
+        grd->addColumn(field, caption, width > 0 ? width : 100);
+    }
+    if (Model.HasColorColumns) {
+        GridColumn* color = grd->addColumn("RECORDCOLOR", "", 0);
+        color->setVisible(false);
+        GridColumn* font = grd->addColumn("RECORDFONT", "", 0);
+        font->setVisible(false);
+    }
+}
+
+void TfrmAnyTableSprList::InitQuery() {
+    Model.SortFields = grd->SortFieldNameFew().empty() ? grd->GetSortFieldName() : grd->SortFieldNameFew();
+    const TSqlCondition q = Model.BuildQuery();
+    if (q.Text != qSpr.SqlText()) {
+        if (qSpr.active()) qSpr.close();
+        qSpr.SetSqlText(q.Text);
+    }
+    q.ApplyTo(qSpr.params());
+    RefreshFormCaption();
+}
+
+void TfrmAnyTableSprList::openQuery() {
+    if (qSpr.active()) return;
+    try {
+        qSpr.open();
+    } catch (const std::exception&) {
+        // One connection check and one retry; a second failure reaches the caller.
+        Model.Shop.CheckConnection();
+        qSpr.open();
+    }
+    for (const std::string& f : Model.NumberFormats)
+        if (qx::db::Field* field = qSpr.findField(nameOf(f))) field->setDisplayFormat(valueOf(f));
+}
+
+void TfrmAnyTableSprList::requery() {
+    if (qSpr.active()) qSpr.close();
+    InitQuery();
+    openQuery();
+}
+
+void TfrmAnyTableSprList::ApplySearch() {
+    InitQuery();
+    if (qSpr.active()) qSpr.close();
+    try {
+        openQuery();
+    } catch (const std::exception& e) {
+        ShowMessageCaption(std::string("Ошибка\n") + e.what() + "\n\n" + qSpr.SqlText(), "Ошибка выполнения запроса", 0);
+        Model.Filter = {};
+        Model.SearchActive = false;
+        InitQuery();
+        openQuery();
+    }
+    RefreshFormCaption();
+}
+
+void TfrmAnyTableSprList::RefreshFormCaption() {
+    std::string column;
+    if (Model.SearchActive && !Model.SearchField.empty()) {
+        const std::string field = ReplaceSubStr(".", Model.SearchField, "_");
+        std::string shortName = field;
+        if (field.rfind(Model.Def.AliasName + "_", 0) == 0) shortName = Model.Def.FieldPrefix + field.substr(Model.Def.AliasName.size() + 1);
+        if (GridColumn* c = grd->ColumnByField(shortName)) column = c->title();
+    }
+    setCaption(Model.Caption(column));
+}
+
+void TfrmAnyTableSprList::navBtnFilter() {
+    TAnyTableFilter f = Model.Filter;
+    if (!SetAnyTableFilter(f, Model.Def.AliasName, Model.Def.TableName, Model.IdTypeSpr)) return;
+    Model.Filter = f;
+    if (Model.Filter.On()) Model.SearchActive = false;
+    requery();
+}
+
+void TfrmAnyTableSprList::navBtnFilterOff() {
+    Model.FilterOff();
+    settingSearch_ = true;
+    edtIncrSearch->setText("");
+    edtContextSearch->setText("");
+    settingSearch_ = false;
+    requery();
+}
+
+void TfrmAnyTableSprList::btnShowClosedClick() {
+    Model.ShowClosed = btnShowClosed->visible() && btnShowClosed->down();
+    requery();
+}
+
+void TfrmAnyTableSprList::navBtnRefresh() {
+    const int id = CurrentId();
+    requery();
+    if (id > 0) qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(id));
+}
+
+int TfrmAnyTableSprList::CurrentId() const {
+    if (!qSpr.active() || qSpr.isEmpty()) return 0;
+    qx::db::Field* f = qSpr.findField(Model.Def.FieldPrefix + "ID");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+// ------------------------------------------------------------------ commands
+
+namespace {
+
+int listStatusOf(const TcsQuery& q, const std::string& Prefix) {
+    qx::db::Field* f = q.findField(Prefix + "STATUS");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+} // namespace
+
+void TfrmAnyTableSprList::navBtnInsert() {
+    int id = 0;
+    InsertAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, Model.Def.IdAfterSaveScript);
+    Modified = true;
+    requery();
+    if (id > 0) qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(id));
+}
+
+void TfrmAnyTableSprList::navBtnCopy() {
+    int id = CurrentId();
+    if (id <= 0) return;
+    InsertAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, Model.Def.IdAfterSaveScript);
+    Modified = true;
+    requery();
+    if (id > 0) qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(id));
+}
+
+void TfrmAnyTableSprList::navBtnEdit() {
+    const int id = CurrentId();
+    if (id <= 0) return;
+    EditAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, id, false, Model.Def.IdAfterSaveScript);
+    Modified = true;
+    navBtnRefresh();
+}
+
+void TfrmAnyTableSprList::navBtnDelete() {
+    const int id = CurrentId();
+    if (id <= 0) return;
+    if (DeleteAnyTableRecord(Model.Shop, nullptr, caption(), Model.Def.TableName, Model.IdTypeSpr, id)) {
+        Modified = true;
+        requery();
+    }
+}
+
+void TfrmAnyTableSprList::itemEnterClick() {
+    const int id = CurrentId();
+    if (id > 0) ViewAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id);
+}
+
+void TfrmAnyTableSprList::grdDblClick() {
+    if (itemEnter->visible() && itemEnter->enabled()) {
+        itemEnterClick();
+        return;
+    }
+    const int id = CurrentId();
+    if (PickMode && id > 0) {
+        ChosenId = id;
+        setModalResult(mr::Ok);
+    }
+}
+
+void TfrmAnyTableSprList::itemStatusClick() {
+    const int id = CurrentId();
+    if (id <= 0 || !Model.HasStatusColumn) return;
+    if (!Model.CanChangeStatus()) {
+        ShowInfo("Уточните свои права у администратора");
+        return;
+    }
+    const int status = listStatusOf(qSpr, Model.Def.FieldPrefix);
+    if (status >= 2) {
+        ShowWarning("Режим предназначен для обработки документов в статусе <Чистовик> и <Черновик>");
+        return;
+    }
+    int target = 0;
+    std::string name;
+    if (Model.Def.StatusAsDocument) {
+        target = status > 0 ? 0 : 1;
+        name = status > 0 ? "Черновик" : "Чистовик";
+    } else {
+        target = status < 0 ? 0 : -1;
+        name = status < 0 ? "Открыт" : "Закрыт";
+    }
+    std::string reason;
+    Modified = true;
+    if (!ChangeAnyTableRecordStatus(Model.Shop, Model.Def.TableName, id, status, target, reason))
+        ShowMessageCaption(" " + reason, "Ошибки при изменение статуса на " + name, 0);
+    navBtnRefresh();
+}
+
+void TfrmAnyTableSprList::itemCloseDocClick() {
+    const int id = CurrentId();
+    if (id <= 0 || !Model.Def.StatusAsDocument) return;
+    const int status = listStatusOf(qSpr, Model.Def.FieldPrefix);
+    int target = 0;
+    if (status == 1) {
+        if (!Model.HasRight(5)) {
+            ShowInfo("Уточните свои права у администратора");
+            return;
+        }
+        target = 2;
+    } else if (status == 2) {
+        if (!Model.HasRight(6)) {
+            ShowWarning("Уточните свои права у администратора");
+            return;
+        }
+        target = 1;
+    } else {
+        ShowWarning("Режим предназначен для обработки документов в статусе <Чистовик> и <Закрыт>");
+        return;
+    }
+    Modified = true;
+    std::string reason;
+    if (!ChangeAnyTableRecordStatus(Model.Shop, Model.Def.TableName, id, status, target, reason)) {
+        ShowError("Ошибка при изменении статуса: " + reason);
+        return;
+    }
+    if (Model.Shop.User) Model.Shop.User->WriteDocAction(0, id, target == 2 ? 5 : 6, Model.Def.TableName, "", 0);
+    navBtnRefresh();
+}
+
+void TfrmAnyTableSprList::itemUnlockRecordClick() {
+    const int id = CurrentId();
+    if (id > 0) UnlockAnyTableRecord(Model.Shop, Model.Def.TableName, id);
+}
+
+void TfrmAnyTableSprList::BarCodeEvent(std::string_view Code) {
+    bool asSearch = false;
+    if (!Model.BarCodeFilter(Code, asSearch)) return;
+    if (asSearch) {
+        settingSearch_ = true;
+        edtIncrSearch->setText(Trim(Code));
+        settingSearch_ = false;
+        ApplySearch();
+        return;
+    }
+    requery();
+}
+
+// ------------------------------------------------------------------ opening
+
+TfrmAnyTableSprList* ShowAnyTableSprList(int IdTypeSpr, std::string_view TableName, int TaskId) {
+    if (!MainShop) return nullptr;
+    if (IdTypeSpr <= 0 && !TableName.empty()) IdTypeSpr = AnyTableIdByName(TableName);
+    // Several lists (also of one table) may be open at once.
+    static int opened = 0;
+    auto* form = app().createForm<TfrmAnyTableSprList>("frmAnyTableSprList" + std::to_string(++opened));
+    form->Model.IdTypeSpr = IdTypeSpr;
+    form->Model.TaskId = TaskId;
+    form->InitList();
+    if (!form->Ready()) {
+        form->free();
+        return nullptr;
+    }
+    AnyTableSprListWindow = form;
+    form->show();
+    return form;
+}
+
+void OpenAnyTableSprListSection(const TSectionRequest& r) {
+    if (!r.TableName.empty()) ShowAnyTableSprList(0, r.TableName, r.Code);
+    else ShowAnyTableSprList(r.Id1, {}, r.Code);
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+// `TfrmAnyTableSprList`: the one list window of every user-defined ("any")
+// table. One row of DefineSprInAnyTable and the field definitions of that
+// row configure it at run time: its grid columns, its query, the user's
+// rights on the table's task, a saved filter, the search and the switch that
+// hides closed records.
+//
+// The logic that needs no screen (the definition, the query, the rights,
+// the caption, the saved filter) is TAnyTableListModel; the window wires it
+// to its grid, tool bar and menus.
+
+#include "core/data/CommonSql.h"
+#include "core/data/csDBQuery.h"
+#include "platform/ui/Form.h"
+#include "references/AnyTableFilter.h"
+#include "userfields/UserFieldsInfo.h"
+#include "userfields/csControlsFromBase.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TSectionRequest;
+class TShop;
+class TqxDBGrid;
+
+namespace qx::ui {
+class Edit;
+class MenuItem;
+class PopupMenu;
+class ToolBar;
+class ToolButton;
+} // namespace qx::ui
+
+// A definition row of a user-defined table as its list reads it.
+struct TAnyTableDefinition {
+    int Id = 0;
+    std::string Name;
+    std::string TableName;
+    std::string AliasName;      // trimmed; the table name when empty
+    std::string FromTableName;  // the table read (MF_CALCULATIONFACT for the alias MF_CFACT)
+    std::string FieldPrefix;    // AliasName + "_"
+    std::string NameField;
+    std::string CodeField;
+    std::string FilterText;
+    std::string ReportForms;
+    int IdTreeTask = 0;
+    int IdAfterSaveScript = 0;
+    bool AskFilterOnOpen = false;
+    bool StatusAsDocument = false;
+    bool RestrictAdd = false;
+    bool RestrictEdit = false;
+    bool RestrictDelete = false;
+    bool HideClosed = false;
+    int NStartSearch = 0;
+};
+
+// Reads the definition row; false when there is none. Names that cannot
+// stand in a statement (table, alias, name field) raise std::invalid_argument.
+bool ReadAnyTableDefinition(int IdTypeSpr, TAnyTableDefinition& Definition);
+// The id of the definition of a table name (case ignored); 0 when none.
+int AnyTableIdByName(std::string_view TableName);
+
+// The list without its window.
+class TAnyTableListModel {
+public:
+    explicit TAnyTableListModel(TShop& Shop) : Shop(Shop) {}
+
+    TShop& Shop;
+
+    // Opener fields.
+    int IdTypeSpr = 0;
+    int TaskId = 0;
+    std::string SystemFilterText;
+    std::string CaptionOverride;
+    bool HideStatus = false;
+
+    // Result.
+    bool Ready = false;
+
+    TAnyTableDefinition Def;
+    // What the table has of the columns every user-defined table gets
+    // (older tables may lack them).
+    bool HasStatusColumn = true;
+    bool HasColorColumns = true;
+    std::string FirstFilterText;
+    std::string BaseCaption;
+    // The field lists of the definition.
+    TUserFieldStrings UserFieldList, AdditionTables, ReferenceFields, ParentLookupFields, NumberFormats, YesNoFields,
+        ListIndexFields, ListIndexTexts;
+    std::vector<TUserFieldDefinition> Fields;
+
+    // Search and filter.
+    std::string SearchText;  // what the user typed
+    bool SearchActive = false;
+    std::string SearchField;  // the column searched, set by BuildQuery
+    TAnyTableFilter Filter;
+    bool ShowClosed = false;
+    // The grid's sort: raw field list (empty: the name field).
+    std::string SortFields;
+
+    // Reads the definition and the field lists and restores the saved
+    // filter; Ready false (with the error box "Справочник не найден в
+    // списке") when the definition is missing.
+    bool InitList(const std::string& ProfileDir);
+    // The rights-tree task of the table: the opener's, else IDTreeTask + 36500.
+    int RightsTask() const { return TaskId > 0 ? TaskId : Def.IdTreeTask + 36500; }
+    // The user's right n on the table's task (task 380 holds 1 to 4).
+    bool HasRight(int N) const;
+    bool CanEdit() const { return !Def.RestrictEdit && HasRight(1); }
+    bool CanInsert() const { return !Def.RestrictAdd && HasRight(2); }
+    bool CanDelete() const { return !Def.RestrictDelete && HasRight(3); }
+    bool CanChangeStatus() const;
+    bool HasClosedSwitch() const { return !HideStatus && !Def.StatusAsDocument && HasStatusColumn; }
+
+    // The list query with its parameters.
+    TSqlCondition BuildQuery();
+    // The caption: base, " Фильтр: " + description, or the search.
+    std::string Caption(std::string_view SearchColumnCaption) const;
+
+    // A filter from the filter card; an empty one switches the filter off.
+    void ApplyFilter(const TAnyTableFilterValues& Values);
+    void FilterOff();
+    // Starting a search drops the filter card's filter.
+    void SetSearch(std::string_view Text);
+    // Writes (or removes) the saved filter; a search is never saved.
+    void SaveFilter(const std::string& ProfileDir) const;
+    // A scanned or typed code: a long code is searched like typed text, a
+    // short positive number filters by Id (on RESTAURANT_CARDS every code
+    // filters by the card's data); the code is a bound parameter. False
+    // when the code is ignored.
+    bool BarCodeFilter(std::string_view Code, bool& AsSearch);
+
+private:
+    std::string searchColumn() const;
+};
+
+// The filter card of a user-defined table: shows the table's card in
+// filter mode and gives the values set on it; false when cancelled. The
+// program's card is used unless a test or a module puts another in.
+using TAnyTableFilterDialog = std::function<bool(const std::vector<TUserFieldDefinition>& Fields, int IdTypeSpr,
+                                                 const std::string& TableName, TAnyTableFilterValues& Values)>;
+void SetAnyTableFilterDialog(TAnyTableFilterDialog Dialog);
+
+// Asks for a filter on the records of a table and builds its condition and
+// description; true when the user confirmed (Filter is replaced only then).
+bool SetAnyTableFilter(TAnyTableFilter& Filter, std::string_view Prefix, std::string_view TableName, int IdTypeSpr);
+
+class TfrmAnyTableSprList : public qx::ui::Form {
+public:
+    explicit TfrmAnyTableSprList(qx::ui::Component* owner = nullptr);
+    ~TfrmAnyTableSprList() override;
+    std::string className() const override { return "TfrmAnyTableSprList"; }
+
+    TAnyTableListModel Model;
+    TcsQuery qSpr;
+    qx::db::DataSource datSpr;
+    TqxDBGrid* grd = nullptr;
+    qx::ui::ToolBar* tbMain = nullptr;
+    qx::ui::Edit* edtIncrSearch = nullptr;
+    qx::ui::Edit* edtContextSearch = nullptr;
+    qx::ui::ToolButton *btnFilter = nullptr, *btnFilterOff = nullptr, *btnRefresh = nullptr, *btnShowClosed = nullptr;
+    qx::ui::ToolButton *btnInsert = nullptr, *btnCopy = nullptr, *btnEdit = nullptr, *btnDelete = nullptr;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem* itemHideStatus = nullptr;
+
+    bool Ready() const { return Model.Ready; }
+    bool Modified = false;
+    // The report preview of the report hot keys (the commands of the list put theirs in).
+    std::function<void(const std::string& ReportId)> OnPreviewReport;
+
+    // Prepares the window for the opener fields of Model; tests Ready afterwards.
+    void InitList();
+    void InitQuery();
+    void MakeColumns();
+    void ApplySearch();
+    void RefreshFormCaption();
+    void navBtnFilter();
+    void navBtnFilterOff();
+    void navBtnRefresh();
+    void btnShowClosedClick();
+    // The id of the current record (0 when none).
+    int CurrentId() const;
+
+    // Commands on records.
+    bool PickMode = false;
+    int ChosenId = 0;
+    qx::ui::MenuItem *itemEnter = nullptr, *itemStatus = nullptr, *itemCloseDoc = nullptr, *itemUnlockRecord = nullptr;
+    void navBtnInsert();
+    void navBtnCopy();
+    void navBtnEdit();
+    void navBtnDelete();
+    void itemEnterClick();
+    void grdDblClick();
+    void itemStatusClick();
+    void itemCloseDocClick();
+    void itemUnlockRecordClick();
+    void BarCodeEvent(std::string_view Code);
+
+private:
+    void requery();
+    void openQuery();
+    std::string profileDir() const;
+    bool settingSearch_ = false;
+};
+
+// The list window the dispatcher or the record services opened last.
+inline TfrmAnyTableSprList* AnyTableSprListWindow = nullptr;
+
+// Opens the list of a table (by its definition id, or by name when Id is 0)
+// modeless; null when the definition is missing or the opening filter was
+// cancelled. TaskId 0: the table's own task.
+TfrmAnyTableSprList* ShowAnyTableSprList(int IdTypeSpr, std::string_view TableName = {}, int TaskId = 0);
+
+// The section opener of the codes 36501 to 36899 (and of callers that name
+// the table in the request).
+void OpenAnyTableSprListSection(const TSectionRequest& Request);

@@ -1,0 +1,396 @@
+#include "references/AnyTableRecords.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/qxSQLQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/value/DateTime.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTableList.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
+#include "userfields/FieldDefinitions.h"
+#include "userfields/csControlsFromBase.h"
+#include "users/User.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+int64_t runRecordStatement(TqxSqlConnection& Conn, const std::string& Sql, const TSqlParamValues& Params) {
+    TcsExecSQLQuery q;
+    q.SetDatabaseName(Conn.Name());
+    q.SetSQL(Sql);
+    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+    return q.ExecSQL();
+}
+
+bool keptApart(const TUserFieldDefinition& d, const std::string& Table) {
+    const std::string t = UpperCaseRus(Trim(d.AdditionTableName));
+    return !t.empty() && t != "ANYTABLE" && t != Table;
+}
+
+// The typed value of a field from the card's text.
+qx::db::Value typedValue(int Type, const std::string& Text) {
+    const std::string t = Trim(Text);
+    switch (Type) {
+    case 3: {
+        if (t.empty()) return qx::db::Value(0.0);
+        std::string s = t;
+        std::replace(s.begin(), s.end(), ',', '.');
+        try {
+            return qx::db::Value(std::stod(s));
+        } catch (...) {
+            throw std::invalid_argument("Неверное число: " + t);
+        }
+    }
+    case 2: case 9: case 10: case 23: {
+        if (t.empty()) return Type == 9 || Type == 10 ? qx::db::Value(0) : qx::db::Value();
+        try {
+            return qx::db::Value(std::stoll(t));
+        } catch (...) {
+            throw std::invalid_argument("Неверное число: " + t);
+        }
+    }
+    case 4: case 19: case 24: {
+        const auto d = ParseDateTime(t);
+        if (!d || d->isEmptyDate()) return qx::db::Value();
+        if (Type == 4) return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(d->datePart().Value)});
+        return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(d->Value)});
+    }
+    default: return qx::db::Value(Text);
+    }
+}
+
+int recordStatus(TShop& Shop, const std::string& Table, int Id, bool& Found) {
+    const TSelectedRows r = SelectRows(Shop.Connection().Name(), "SELECT Status FROM " + Table + " WHERE Id = :Id", {{"Id", Id}});
+    Found = !r.Empty();
+    return Found && !r.Rows[0][0].isNull() ? int(r.Rows[0][0].asInt64()) : 0;
+}
+
+bool hasColumn(TShop& Shop, const std::string& Table, const std::string& Column) {
+    for (const TCatalogueField& f : CatalogueFields(Shop.Connection(), Table))
+        if (f.Name == Column) return true;
+    return false;
+}
+
+const char* const kNoRights = "Уточните свои права у администратора";
+
+} // namespace
+
+int GetAnyTableIdTypeSpr(std::string_view TableName) {
+    try {
+        return AnyTableIdByName(TableName);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int GetAnyTableTask(std::string_view TableName) {
+    const std::string name = UpperCaseRus(Trim(TableName));
+    const TSelectedRows r = SelectRows(MainConnectionName,
+                                       "SELECT TreeTask.Id FROM DefineSprInAnyTable, TreeTask "
+                                       "WHERE Upper(DefineSprInAnyTable.TableName) = :TableName "
+                                       "AND DefineSprInAnyTable.Id = TreeTask.Id1 "
+                                       "AND TreeTask.Id > 36500 AND TreeTask.Id < 36800 ORDER BY TreeTask.Id",
+                                       {{"TableName", name}});
+    if (!r.Empty()) return int(r.Rows[0][0].asInt64());
+    const TSelectedRows d = SelectRows(MainConnectionName,
+                                       "SELECT IdTreeTask FROM DefineSprInAnyTable WHERE Upper(TableName) = :TableName",
+                                       {{"TableName", name}});
+    if (d.Empty()) return 0;
+    return int(d.Rows[0][0].isNull() ? 0 : d.Rows[0][0].asInt64()) + 36500;
+}
+
+bool HasAnyTableRight(TShop& Shop, int Task, int N) {
+    if (Task == 380 && N >= 1 && N <= 4) return true;
+    return Shop.User && Shop.User->HasRight(Task, N);
+}
+
+int WriteAnyTableRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id,
+                        const std::vector<TUserFieldDefinition>& Fields, const TRecordStrings& Values) {
+    TqxSqlConnection& conn = Shop.Connection();
+    const std::string table = CheckedTableName(conn, UpperCaseRus(Trim(TableName)));
+    const bool isNew = Id <= 0;
+    std::set<std::string> columns;
+    for (const TCatalogueField& f : CatalogueFields(conn, table)) columns.insert(f.Name);
+
+    TSqlParamValues values;
+    std::vector<TUserFieldDefinition> apart;
+    for (const TUserFieldDefinition& d : Fields) {
+        if (d.IsVirtual != 0 || d.Status < 0) continue;
+        if (keptApart(d, table)) {
+            apart.push_back(d);
+            apart.back().AdditionTableName = UpperCaseRus(Trim(d.AdditionTableName));
+            continue;
+        }
+        const std::string name = UpperCaseRus(Trim(d.FieldName));
+        if (name == "ID" || name == "STATUS" || !columns.count(name)) continue;
+        const int line = Values.IndexOfName(name);
+        if (line < 0) continue;
+        values.emplace_back(CheckedFieldName(conn, table, name), typedValue(d.FieldType, TRecordStrings::ValueOf(Values[line].Text)));
+    }
+
+    OwnGlobalTransaction tx(conn);
+    if (isNew) {
+        if (!Shop.GenId) throw std::logic_error("WriteAnyTableRecord: no id generator");
+        Id = Shop.GenId->NextId(table);
+        // A new record is open, and a copy belongs to this database.
+        if (columns.count("STATUS")) values.emplace_back("STATUS", qx::db::Value(0));
+        if (columns.count("IDOWNER")) values.emplace_back("IDOWNER", qx::db::Value(0));
+        if (columns.count("IDINOWNER")) values.emplace_back("IDINOWNER", qx::db::Value(0));
+    }
+    TSqlParamValues params{{"Id", qx::db::Value(Id)}};
+    std::string cols = "Id", marks = ":Id", sets;
+    int n = 0;
+    for (const auto& [column, value] : values) {
+        const std::string p = "V" + std::to_string(++n);
+        cols += ", " + column;
+        marks += ", :" + p;
+        sets += (sets.empty() ? "" : ", ") + column + " = :" + p;
+        params.emplace_back(p, value);
+    }
+    if (isNew) runRecordStatement(conn, "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")", params);
+    else if (!sets.empty() && runRecordStatement(conn, "UPDATE " + table + " SET " + sets + " WHERE Id = :Id", params) == 0)
+        throw std::runtime_error("Запись справочника не найдена (Id=" + std::to_string(Id) + ")");
+    if (!apart.empty()) {
+        TcsControlsFromBase writer;
+        writer.WriteAdditionTables(Id, apart, table, Values);
+    }
+    tx.commit();
+    if (Shop.User) Shop.User->WriteDocAction(0, Id, isNew ? 2 : 1, table, "", 0);
+    (void)IdTypeSpr;
+    return Id;
+}
+
+bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id, std::string& ErrorText,
+                                bool DraftsOnly) {
+    ErrorText.clear();
+    if (Id <= 0) return false;
+    const std::string table = UpperCaseRus(Trim(TableName));
+    if (!HasAnyTableRight(Shop, GetAnyTableTask(table), 3)) {
+        ErrorText = kNoRights;
+        return false;
+    }
+    std::string reason;
+    if (!Shop.Relation().CanDelete(table, Id, reason, IdTypeSpr)) {
+        ErrorText = "Нельзя удалять запись: " + reason;
+        return false;
+    }
+    TqxSqlConnection& conn = Shop.Connection();
+    const std::string checked = CheckedTableName(conn, table);
+    if (DraftsOnly && hasColumn(Shop, checked, "STATUS")) {
+        bool found = false;
+        if (recordStatus(Shop, checked, Id, found) > 0) {
+            ErrorText = "Нельзя удалять запись:  Удаляются записи только со статусом \"Черновик\"";
+            return false;
+        }
+    }
+    // The record lock: taken here unless this workstation holds it already.
+    const bool ownLock = !Shop.HoldsLock(table, Id);
+    if (ownLock && !Shop.LockDoc(table, Id, false, 0)) {
+        ErrorText = "Запись заблокирована";
+        return false;
+    }
+    struct Unlock {
+        TShop& shop;
+        const std::string& table;
+        int id;
+        bool own;
+        ~Unlock() {
+            if (own) shop.UnLockDoc(table, id);
+        }
+    } unlock{Shop, table, Id, ownLock};
+    std::string message;
+    bool stop = false;
+    Shop.RunOnDeleteScript(Id, "ANYTABLE", message, stop, IdTypeSpr);
+    if (stop) {
+        ErrorText = "Нельзя удалять запись: " + (message.empty() ? std::string("Отказ от удаления записи") : message);
+        return false;
+    }
+    try {
+        OwnGlobalTransaction tx(conn);
+        DeleteUserFieldValues("ANYTABLE", IdTypeSpr, Id);
+        runRecordStatement(conn, "DELETE FROM " + checked + " WHERE Id = :Id", {{"Id", Id}});
+        tx.commit();
+    } catch (const std::exception& e) {
+        ErrorText = std::string("Ошибка при удалении записи из справочника: ") + e.what();
+        return false;
+    }
+    if (Shop.User) Shop.User->WriteDocAction(0, Id, 3, checked, "", 0);
+    return true;
+}
+
+bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view Caption, std::string_view TableName,
+                          int IdTypeSpr, int Id) {
+    if (Id <= 0) return false;
+    const std::string table = UpperCaseRus(Trim(TableName));
+    std::string reason;
+    if (!Shop.Relation().CanDelete(table, Id, reason, IdTypeSpr)) {
+        ShowError("Нельзя удалять запись: " + reason);
+        return false;
+    }
+    if (!Shop.LockDoc(table, Id, true, 0)) return false;
+    bool deleted = false;
+    std::string message;
+    bool stop = false;
+    Shop.RunOnDeleteScript(Id, "ANYTABLE", message, stop, IdTypeSpr);
+    if (stop) {
+        ShowError("Нельзя удалять запись: " + (message.empty() ? std::string("Отказ от удаления записи") : message));
+    } else if (AskQuestion(Caption, "Удалить текущую запись ?")) {
+        std::string error;
+        deleted = DeleteAnyTableRecordSilent(Shop, table, IdTypeSpr, Id, error, false);
+        if (!deleted && !error.empty()) ShowError(error);
+    }
+    Shop.UnLockDoc(table, Id);
+    if (deleted && Caller && Caller->active() && !Caller->isEmpty()) {
+        // The caller's row goes only when it is the deleted record.
+        for (const std::string& name : Caller->fieldNames()) {
+            const std::string upper = UpperCaseRus(name);
+            if (upper == "ID" || (upper.size() > 3 && upper.substr(upper.size() - 3) == "_ID")) {
+                if (Caller->fieldByName(name).asInteger() == Id) Caller->deleteRecord();
+                break;
+            }
+        }
+    }
+    return deleted;
+}
+
+bool UnlockAnyTableRecord(TShop& Shop, std::string_view TableName, int Id) {
+    const std::string table = UpperCaseRus(Trim(TableName));
+    auto locked = [&] {
+        return !SelectRows(Shop.Connection().Name(),
+                           "SELECT IdRecord FROM EditedRecord WHERE Upper(TableName) = :T AND IdRecord = :Id",
+                           {{"T", table}, {"Id", Id}})
+                    .Empty();
+    };
+    if (Id <= 0 || !locked()) return true;
+    if (Shop.HoldsLock(table, Id)) {
+        Shop.UnLockDoc(table, Id);
+        return !locked();
+    }
+    // Another user's lock: only the administrator, after a question, and logged.
+    if (!Shop.User || !Shop.User->HasRight(3, 379)) {
+        ShowWarning("Запись заблокирована другим пользователем. Снять чужую блокировку может только администратор");
+        return false;
+    }
+    if (!AskQuestion("Снять блокировку с записи", "Запись заблокирована другим пользователем. Снять блокировку?"))
+        return false;
+    Shop.User->WriteDocAction(0, Id, 7, table, "Снятие блокировки записи", 0);
+    Shop.UnLockDoc(table, Id);
+    return !locked();
+}
+
+bool ChangeAnyTableRecordStatus(TShop& Shop, std::string_view TableName, int Id, int ListStatus, int Target,
+                                std::string& Reason) {
+    Reason.clear();
+    const std::string table = CheckedTableName(Shop.Connection(), UpperCaseRus(Trim(TableName)));
+    bool found = false;
+    const int status = Id > 0 ? recordStatus(Shop, table, Id, found) : 0;
+    if (!found) {
+        Reason = std::string("Запись не найдена в базе данных ") + (Id > 0 ? " (Возможно удалена с другой рабочей станции)" : "");
+        return false;
+    }
+    if (status != ListStatus) {
+        Reason = "Статус записи, вероятно, изменен на другой рабочей станции";
+        return false;
+    }
+    if (status == Target) {
+        Reason = "Запись уже в статусе " + std::string(Target == 0 ? (ListStatus > 0 ? "Черновик" : "Открыт")
+                                                                   : Target == 1 ? "Чистовик" : "Закрыт");
+        return false;
+    }
+    if (!Shop.LockDoc(table, Id, true, 1)) {
+        Reason = "Запись заблокирована";
+        return false;
+    }
+    int64_t changed = 0;
+    try {
+        OwnGlobalTransaction tx(Shop.Connection());
+        changed = runRecordStatement(Shop.Connection(), "UPDATE " + table + " SET Status = :Target WHERE Id = :Id AND Status = :Old",
+                                     {{"Target", Target}, {"Id", Id}, {"Old", ListStatus}});
+        tx.commit();
+    } catch (const std::exception& e) {
+        Reason = std::string("\rНе удалось изменить статус записи. \rПричина:\r") + e.what();
+    }
+    Shop.UnLockDoc(table, Id);
+    if (changed != 1) {
+        if (Reason.empty()) Reason = "Статус записи, вероятно, изменен на другой рабочей станции";
+        return false;
+    }
+    if (Shop.User) Shop.User->WriteDocAction(0, Id, 4, table, "", 0);
+    return true;
+}
+
+// ------------------------------------------------------------------ cards
+
+void EditAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id, int SourceId, bool ViewOnly,
+                        int IdAfterSaveScript) {
+    if (!MainShop) return;
+    TShop& shop = *MainShop;
+    const std::string table = UpperCaseRus(Trim(TableName));
+    if (IdTypeSpr <= 0) IdTypeSpr = GetAnyTableIdTypeSpr(table);
+    if (!ViewOnly) {
+        const int task = GetAnyTableTask(table);
+        if (!HasAnyTableRight(shop, task, Id > 0 ? 1 : 2)) {
+            ShowInfo(kNoRights);
+            return;
+        }
+    }
+    const bool lock = Id > 0 && !ViewOnly;
+    if (lock && !shop.LockDoc(table, Id, true, 0)) return;
+    auto* kart = qx::ui::app().createForm<TfrmAnyTableSprKart>("");
+    kart->TableName = table;
+    kart->IdTypeSpr = IdTypeSpr;
+    kart->RecordId = Id;
+    kart->SourceId = SourceId;
+    kart->IdAfterSaveScript = IdAfterSaveScript;
+    kart->SetIsEditKart(ViewOnly ? -1 : (shop.EDITBYPRESSKEYF4 ? 1 : 0));
+    kart->HoldsLock = lock;
+    kart->BeforeFormShow();
+    if (kart->CanShow && kart->showModal() == qx::ui::mr::Ok) LastAnyTableRecordId = kart->RecordId;
+    kart->ReleaseLock();
+    kart->free();
+}
+
+void InsertAnyTableRecord(std::string_view TableName, int IdTypeSpr, int& Id, int IdAfterSaveScript) {
+    LastAnyTableRecordId = 0;
+    EditAnyTableRecord(TableName, IdTypeSpr, 0, Id, false, IdAfterSaveScript);
+    if (LastAnyTableRecordId > 0) Id = LastAnyTableRecordId;
+}
+
+void ViewAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id) {
+    EditAnyTableRecord(TableName, IdTypeSpr, Id, Id, true, 0);
+}
+
+int ChooseAnyTableRecord(std::string_view TableName, int TaskId) {
+    if (!MainShop) return 0;
+    const int id = GetAnyTableIdTypeSpr(TableName);
+    if (id <= 0) {
+        ShowError("Не найдено определение справочника <" + UpperCaseRus(Trim(TableName)) + "> (IdTypeSpr=0)");
+        return 0;
+    }
+    if (TaskId <= 0) TaskId = GetAnyTableTask(TableName);
+    if (!MainShop->User || !MainShop->User->HasRight(365, TaskId)) {
+        ShowInfo(kNoRights);
+        return 0;
+    }
+    auto* form = qx::ui::app().createForm<TfrmAnyTableSprList>("");
+    form->Model.IdTypeSpr = id;
+    form->Model.TaskId = TaskId;
+    form->PickMode = true;
+    form->InitList();
+    int chosen = 0;
+    if (form->Ready() && form->showModal() == qx::ui::mr::Ok) chosen = form->ChosenId;
+    form->free();
+    return chosen;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The record services of user-defined tables: every part of the program
+// opens, picks, adds, copies, edits, shows and deletes records of a
+// user-defined table through these routines, by table name or definition
+// id, without knowing the list and card windows.
+//
+// Rights are checked here, whoever calls: right 1 on the table's task to
+// edit, 2 to add or copy, 3 to delete. A record is written together with the
+// values it keeps in addition tables in one transaction, and deleted the
+// same way, under the record lock and after the delete script agreed.
+
+#include "core/data/CommonUtilDataSet.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TShop;
+struct TUserFieldDefinition;
+
+namespace qx::db {
+class DataSet;
+}
+
+// The id of the definition of a table (name case ignored); 0 when none or
+// anything fails.
+int GetAnyTableIdTypeSpr(std::string_view TableName);
+// The rights-tree task of a table: its TreeTask row between 36500 and
+// 36800, else IDTreeTask + 36500 of its definition; 0 without a definition.
+int GetAnyTableTask(std::string_view TableName);
+// Right N on a table's task (task 380 holds 1 to 4).
+bool HasAnyTableRight(TShop& Shop, int Task, int N);
+
+// Writes a record of a table from NAME=value lines (the card's values):
+// a new record (Id 0 or below) takes an id from the table's generator and
+// starts with Status 0 (CopySourceId: IdOwner and IdInOwner are reset); an
+// edited record keeps its Status. The values kept in addition tables are
+// written in the same transaction; any failure rolls everything back and
+// raises. Returns the record's id.
+int WriteAnyTableRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id,
+                        const std::vector<TUserFieldDefinition>& Fields, const TRecordStrings& Values);
+
+// Deletes a record without a question: rights, relation check, drafts only
+// (status above 0 refused), record lock, delete script, then the addition
+// values and the row in one transaction, and the log. False with the reason
+// in ErrorText.
+bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdTypeSpr, int Id, std::string& ErrorText,
+                                bool DraftsOnly);
+// The same after the question "Удалить текущую запись ?" titled Caption;
+// refusals are shown. When deleted, the caller's dataset (when given and
+// standing on the record) loses its current row.
+bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view Caption, std::string_view TableName,
+                          int IdTypeSpr, int Id);
+
+// "Снять блокировку с записи": one's own lock is released; another user's
+// lock needs the administrator's right, a confirmation, and is logged. True
+// when no lock of the record is left.
+bool UnlockAnyTableRecord(TShop& Shop, std::string_view TableName, int Id);
+
+// The record id written by the last card opened through EditAnyTableRecord.
+inline int LastAnyTableRecordId = 0;
+
+// Opens the card of a record: Id 0 adds (SourceId above 0: a copy of that
+// record), view only opens without a lock. Editing takes the record lock,
+// released when the card closes. Without the right nothing opens (the
+// refusal is shown).
+void EditAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id, int SourceId, bool ViewOnly,
+                        int IdAfterSaveScript = 0);
+// Adds a record (Id in: the record to copy, 0 for a blank one; out: the new id).
+void InsertAnyTableRecord(std::string_view TableName, int IdTypeSpr, int& Id, int IdAfterSaveScript = 0);
+void ViewAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id);
+// Opens the list of a table modally for a pick; the chosen id, 0 when none.
+int ChooseAnyTableRecord(std::string_view TableName, int TaskId = 0);
+
+// One record's status change from the list: the status in the database
+// must still be the list's (ListStatus) and not the target yet, the record
+// lock must be free; the change checks the old status in the same
+// statement and is logged (action 4). False with the reason.
+bool ChangeAnyTableRecordStatus(TShop& Shop, std::string_view TableName, int Id, int ListStatus, int Target,
+                                std::string& Reason);

@@ -1,0 +1,255 @@
+#include "references/AnyTableList.h"
+
+#include "ReferencesFixture.h"
+#include "core/data/GenId.h"
+#include "core/data/Module.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Menus.h"
+#include "references/SystemAnyTables.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/qxDbGrid.h"
+#include "userfields/csControlsFromBase.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace qx::ui;
+
+class AnyTableListTest : public ReferencesFixture {
+protected:
+    void SetUp() override {
+        ReferencesFixture::SetUp();
+        gen.DataBaseName = MainConnectionName;
+        shop.SetDatabaseName(MainConnectionName);
+        shop.MainDatabase = conn;
+        shop.GenId = &gen;
+        shop.User = &user;
+        user.DataBaseName = MainConnectionName;
+        user.UserId = 1;
+        user.ProfilePath = dir.path().string();
+        MainShop = &shop;
+        static bool created = false;
+        if (!created) {
+            ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+            created = true;
+        }
+        id = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'DISCOUNTLIST'"));
+        exec("UPDATE DefineSprInAnyTable SET IdTreeTask = 7, AliasName = NULL, FilterText = NULL, AskFiltrInReestr = 0 "
+             "WHERE Id = :Id",
+             {{"Id", id}});
+        exec("DELETE FROM DISCOUNTLIST");
+        exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (1, 0, 'Скидка 50% O''Brien', 1, 5)");
+        exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (2, 0, 'Скидка 500 O''Brien', 2, 0)");
+        exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (3, -1, 'Оптовая', 1, 0)");
+        SetAnyTableFilterDialog({});
+    }
+    void TearDown() override {
+        app().reset();
+        SetAnyTableFilterDialog({});
+        MainShop = nullptr;
+        ReferencesFixture::TearDown();
+    }
+    // The rows of the model's query.
+    static std::vector<std::string> names(TAnyTableListModel& m) {
+        const TSqlCondition q = m.BuildQuery();
+        std::vector<std::string> out;
+        const TSelectedRows r = SelectRows(MainConnectionName, q.Text, q.Params);
+        for (size_t i = 0; i < r.Rows.size(); ++i) out.push_back(Trim(r.Field(i, "DISCOUNTLIST_NAME").asString()));
+        return out;
+    }
+
+    qx::test::TempDir dir;
+    TGenId gen;
+    TShop shop;
+    TUser user;
+    int id = 0;
+};
+
+TEST_F(AnyTableListTest, TheQueryOfADefinitionHasItsColumnsAndHidesClosedRecords) {
+    TAnyTableListModel m(shop);
+    m.IdTypeSpr = id;
+    ASSERT_TRUE(m.InitList(dir.path().string()));
+    EXPECT_EQ(m.BaseCaption, "Справочник. Скидки в документах");
+    const TSqlCondition q = m.BuildQuery();
+    EXPECT_NE(q.Text.find("SELECT DISCOUNTLIST.Id, DISCOUNTLIST.Id AS DISCOUNTLIST_Id"), std::string::npos) << q.Text;
+    EXPECT_NE(q.Text.find("\nFROM DISCOUNTLIST\n"), std::string::npos) << q.Text;
+    EXPECT_NE(q.Text.find("DISCOUNTLIST.Status >= 0"), std::string::npos);
+    const TSelectedRows r = SelectRows(MainConnectionName, q.Text, q.Params);
+    for (const char* column : {"DISCOUNTLIST_ID", "DISCOUNTLIST_STATUS", "DISCOUNTLIST_NAME", "DISCOUNTLIST_NPRICE",
+                               "DISCOUNTLIST_PERCENTSKID", "RECORDCOLOR", "RECORDFONT"})
+        EXPECT_GE(r.IndexOf(column), 0) << column;
+    EXPECT_EQ(names(m), (std::vector<std::string>{"Скидка 50% O'Brien", "Скидка 500 O'Brien"}));
+    m.ShowClosed = true;
+    EXPECT_EQ(names(m).size(), 3u);
+    EXPECT_EQ(m.BuildQuery().Text.find("Status >= 0"), std::string::npos);
+}
+
+TEST_F(AnyTableListTest, SearchTextIsBoundAndReplacesTheFilter) {
+    TAnyTableListModel m(shop);
+    m.IdTypeSpr = id;
+    ASSERT_TRUE(m.InitList(dir.path().string()));
+    struct Case {
+        const char* typed;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        // A quote and a per cent sign inside the text are searched for as text.
+        {"скидка 50% o'b", {"Скидка 50% O'Brien"}},
+        {"скидка 50", {"Скидка 50% O'Brien", "Скидка 500 O'Brien"}},
+        {"*0% o'", {"Скидка 50% O'Brien"}},
+        {"*o'brien", {"Скидка 50% O'Brien", "Скидка 500 O'Brien"}},
+        {"' or ''='", {}},
+    };
+    for (const Case& c : cases) {
+        m.SetSearch(c.typed);
+        EXPECT_EQ(names(m), c.found) << c.typed;
+    }
+    TAnyTableFilterValues v;
+    v.Set("N_PERCENTSKID_1", "1");
+    m.ApplyFilter(v);
+    EXPECT_FALSE(m.SearchActive);
+    EXPECT_EQ(names(m), (std::vector<std::string>{"Скидка 50% O'Brien"}));
+    EXPECT_EQ(m.Caption(""), "Справочник. Скидки в документах Фильтр: (% скидки >= 1)");
+    m.SetSearch("скид");
+    EXPECT_FALSE(m.Filter.On());
+    EXPECT_EQ(m.Caption("Наименование"),
+              "Справочник. Скидки в документах Контекстный фильтр по полю Наименование: \"скид\"");
+}
+
+TEST_F(AnyTableListTest, RightsFollowTheTableTask) {
+    struct Case {
+        int task;
+        const char* rights;
+        bool edit, insert, remove, status;
+    };
+    const Case cases[] = {
+        {0, "36507=,1,3,\r\n", true, false, true, false},  // IdTreeTask 7 + 36500
+        {0, "36999=,1,2,3,4,\r\n", false, false, false, false},
+        {36999, "36999=,2,4,\r\n", false, true, false, true},
+        {380, "", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        user.Rights.SetText(c.rights);
+        TAnyTableListModel m(shop);
+        m.IdTypeSpr = id;
+        m.TaskId = c.task;
+        ASSERT_TRUE(m.InitList(dir.path().string()));
+        EXPECT_EQ(m.CanEdit(), c.edit) << c.rights;
+        EXPECT_EQ(m.CanInsert(), c.insert) << c.rights;
+        EXPECT_EQ(m.CanDelete(), c.remove) << c.rights;
+        EXPECT_EQ(m.CanChangeStatus(), c.status) << c.rights;
+    }
+}
+
+TEST_F(AnyTableListTest, TheSectionOpensTheListWithSearchSwitchAndSavedFilter) {
+    // An old filter file of SQL text is never run.
+    std::ofstream(dir.path() / ("FiltrText_AnySpr_" + std::to_string(id) + ".SQL")) << "1=0\n";
+    TSectionRequest r;
+    r.Code = 36507;
+    r.Id1 = id;
+    bool opened = false;
+    for (auto [module, section] : qx::modules::ModuleSections())
+        if (section->Opener == "ShowAnyTableSprList" && section->Open && section->Code <= 36507 && section->CodeTo >= 36507) {
+            section->Open(r);
+            opened = true;
+        }
+    ASSERT_TRUE(opened);
+    TfrmAnyTableSprList* list = AnyTableSprListWindow;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Model.RightsTask(), 36507);
+    EXPECT_EQ(list->caption(), "Справочник. Скидки в документах");
+    EXPECT_EQ(list->qSpr.recordCount(), 2);
+    ASSERT_TRUE(list->grd->ColumnByField("DISCOUNTLIST_NAME"));
+    EXPECT_EQ(list->grd->ColumnByField("DISCOUNTLIST_NAME")->title(), "Наименование");
+
+    list->edtIncrSearch->setText("Скидка 50% O'Brien");
+    EXPECT_EQ(list->qSpr.recordCount(), 1);
+    EXPECT_NE(list->caption().find("Контекстный фильтр"), std::string::npos);
+    list->navBtnFilterOff();
+    EXPECT_EQ(list->qSpr.recordCount(), 2);
+
+    list->btnShowClosed->click();
+    EXPECT_TRUE(list->btnShowClosed->down());
+    EXPECT_EQ(list->qSpr.recordCount(), 3);
+    list->btnShowClosed->click();
+    EXPECT_EQ(list->qSpr.recordCount(), 2);
+
+    // A filter set on the filter card is saved on closing and in force again
+    // at the next opening; the closed-records switch too.
+    SetAnyTableFilterDialog([](const std::vector<TUserFieldDefinition>&, int, const std::string&, TAnyTableFilterValues& v) {
+        v = {};
+        v.Set("N_PERCENTSKID_2", "0");
+        return true;
+    });
+    list->navBtnFilter();
+    EXPECT_EQ(list->qSpr.recordCount(), 1);
+    list->btnShowClosed->click();
+    EXPECT_EQ(list->qSpr.recordCount(), 2);
+    list->close();
+
+    // Cancelling the filter card keeps the filter in force.
+    SetAnyTableFilterDialog([](const std::vector<TUserFieldDefinition>&, int, const std::string&, TAnyTableFilterValues&) {
+        return false;
+    });
+    TfrmAnyTableSprList* again = ShowAnyTableSprList(0, "discountlist");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->btnShowClosed->down());
+    EXPECT_EQ(again->caption(), "Справочник. Скидки в документах Фильтр: (% скидки <= 0)");
+    EXPECT_EQ(again->qSpr.recordCount(), 2);
+    again->navBtnFilter();
+    EXPECT_EQ(again->qSpr.recordCount(), 2);
+    again->close();
+}
+
+TEST_F(AnyTableListTest, ATableWithoutStatusShowsEveryRecordAndNoSwitch) {
+    exec("DELETE FROM ZATRAT");
+    exec("INSERT INTO ZATRAT (Id, Code, Name) VALUES (1, 'A', 'Доставка')");
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(0, "ZATRAT");
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->Model.HasStatusColumn);
+    EXPECT_FALSE(list->btnShowClosed->visible());
+    EXPECT_FALSE(list->Model.CanChangeStatus());
+    EXPECT_EQ(list->qSpr.recordCount(), 1);
+    list->close();
+}
+
+TEST_F(AnyTableListTest, AMissingDefinitionOrACancelledOpeningFilterShowsNoWindow) {
+    EXPECT_EQ(ShowAnyTableSprList(999999), nullptr);
+    EXPECT_EQ(boxes.back(), "Справочник не найден в списке");
+    exec("UPDATE DefineSprInAnyTable SET AskFiltrInReestr = 1 WHERE Id = :Id", {{"Id", id}});
+    SetAnyTableFilterDialog([](const std::vector<TUserFieldDefinition>&, int, const std::string&, TAnyTableFilterValues&) {
+        return false;
+    });
+    EXPECT_EQ(ShowAnyTableSprList(id), nullptr);
+}
+
+TEST_F(AnyTableListTest, ReportHotKeysOfTheTablesReportsAreOnThePopupMenu) {
+    shop.UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",41,");
+    exec("DELETE FROM ListReports");
+    exec("INSERT INTO ListReports (Id, Parent, Name, HotKey) VALUES (41, 7, 'Список скидок', 'Ctrl+F5')");
+    exec("UPDATE DefineSprInAnyTable SET ReportForms = ',41,' WHERE Id = :Id", {{"Id", id}});
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    std::string previewed;
+    list->OnPreviewReport = [&](const std::string& report) { previewed = report; };
+    MenuItem* more = list->ppp->items().find("Дополнительно");
+    ASSERT_TRUE(more);
+    ASSERT_EQ(more->count(), 1);
+    more->items().front()->click();
+    EXPECT_EQ(previewed, "41");
+    list->close();
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "references/AnyTableRecords.h"
+
+#include "ReferencesFixture.h"
+#include "core/data/GenId.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EditControls.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTableList.h"
+#include "references/SystemAnyTables.h"
+#include "references/csRelation.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "userfields/csControlsFromBase.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace qx::ui;
+
+// Another workstation: its own attachment, user and business object.
+struct Workstation {
+    Workstation(const std::string& name, const qx::db::ConnectParams& params) : conn(name) {
+        conn.Params = params;
+        conn.Open();
+        gen.DataBaseName = name;
+        user.DataBaseName = name;
+        user.UserId = 2;
+        user.ComputerName = name + "-PC";
+        shop.SetDatabaseName(name);
+        shop.MainDatabase = &conn;
+        shop.GenId = &gen;
+        shop.User = &user;
+        shop.ComputerName = user.ComputerName;
+    }
+    TqxSqlConnection conn;
+    TGenId gen;
+    TUser user;
+    TShop shop;
+};
+
+class AnyTableRecordsTest : public ReferencesFixture {
+protected:
+    void SetUp() override {
+        ReferencesFixture::SetUp();
+        gen.DataBaseName = MainConnectionName;
+        user.DataBaseName = MainConnectionName;
+        user.UserId = 1;
+        user.ComputerName = "KASSA1";
+        user.ProfilePath = dir.path().string();
+        user.Rights.SetText("36507=,1,2,3,4,\r\n");
+        shop.SetDatabaseName(MainConnectionName);
+        shop.MainDatabase = conn;
+        shop.GenId = &gen;
+        shop.User = &user;
+        shop.ComputerName = user.ComputerName;
+        MainShop = &shop;
+        static bool created = false;
+        if (!created) {
+            ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+            created = true;
+        }
+        relation.DataBaseName = MainConnectionName;
+        relation.Prepare();
+        shop.csRelation = &relation;
+        id = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'DISCOUNTLIST'"));
+        exec("UPDATE DefineSprInAnyTable SET IdTreeTask = 7, OnDeleteScript = NULL WHERE Id = :Id", {{"Id", id}});
+        for (const char* t : {"DISCOUNTLIST", "EditedRecord", "SprConstraints", "DocAction", "EDLIST"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (1, 0, 'Открытая', 1, 5)");
+        exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (2, 1, 'Чистовая', 1, 3)");
+        exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (3, -1, 'Закрытая', 2, 10)");
+        app().reset();
+    }
+    void TearDown() override {
+        app().reset();
+        shop.csRelation = nullptr;
+        MainShop = nullptr;
+        ReferencesFixture::TearDown();
+    }
+    static bool exists(int Id) { return count("SELECT COUNT(*) FROM DISCOUNTLIST WHERE Id = :Id", {{"Id", Id}}) == 1; }
+    static int64_t status(int Id) { return count("SELECT Status FROM DISCOUNTLIST WHERE Id = :Id", {{"Id", Id}}); }
+
+    qx::test::TempDir dir;
+    TGenId gen;
+    TUser user;
+    TShop shop;
+    TcsRelation relation;
+    int id = 0;
+};
+
+TEST_F(AnyTableRecordsTest, TheDeleteFlowRefusesWhatMustStay) {
+    Workstation other("OTHER", db->params());
+    struct Case {
+        const char* name;
+        int record;
+        bool draftsOnly;
+        std::function<void()> arrange;
+        bool deleted;
+        const char* error;  // the start of the reason
+    };
+    const Case cases[] = {
+        {"no right", 1, false, [&] { user.Rights.SetText("36507=,1,2,\r\n"); }, false, "Уточните свои права"},
+        {"referred to", 1, false,
+         [&] {
+             exec("DELETE FROM Main");
+             exec("INSERT INTO Main (Id, IdSpr1) VALUES (1, 1)");
+             relation.MainTableName = "Main";
+             relation.AddConstraint("IdSpr1", 0, nullptr, "Скидка", "S", 0, "DISCOUNTLIST");
+         },
+         false, "Нельзя удалять запись: "},
+        {"locked elsewhere", 1, false, [&] { ASSERT_TRUE(other.shop.LockDoc("DISCOUNTLIST", 1, false, 0)); }, false,
+         "Запись заблокирована"},
+        {"the script stops", 1, false,
+         [&] {
+             exec("UPDATE DefineSprInAnyTable SET OnDeleteScript = :S WHERE Id = :Id",
+                  {{"S", std::string("FORM.STOPDELETE := 1; FORM.STOPDELETEMESSAGE := 'Используется';")}, {"Id", id}});
+         },
+         false, "Нельзя удалять запись: "},
+        {"drafts only: a clean copy stays", 2, true, [] {}, false, "Нельзя удалять запись:  Удаляются записи только"},
+        {"drafts only: a draft goes", 1, true, [] {}, true, ""},
+        {"drafts only: a closed record goes", 3, true, [] {}, true, ""},
+        {"anything goes without drafts only", 2, false, [] {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.arrange();
+        std::string error;
+        EXPECT_EQ(DeleteAnyTableRecordSilent(shop, "discountlist", id, c.record, error, c.draftsOnly), c.deleted) << c.name;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+        EXPECT_EQ(exists(c.record), !c.deleted) << c.name;
+        // Nothing of this workstation stays locked; the other's lock stays.
+        EXPECT_FALSE(shop.HoldsLock("DISCOUNTLIST", c.record)) << c.name;
+        other.shop.UnLockDoc("DISCOUNTLIST", 1);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdAction = 3"), 1);
+}
+
+TEST_F(AnyTableRecordsTest, TheAskingDeleteTakesTheAnswerAndReleasesItsLock) {
+    int answer = 2;  // the second button, "Нет"
+    MessageHandler fixture = SetMessageHandler([&](const MessageRequest&) { return answer; });
+    EXPECT_FALSE(DeleteAnyTableRecord(shop, nullptr, "Скидки", "DISCOUNTLIST", id, 1));
+    EXPECT_TRUE(exists(1));
+    answer = 1;
+    EXPECT_TRUE(DeleteAnyTableRecord(shop, nullptr, "Скидки", "DISCOUNTLIST", id, 1));
+    SetMessageHandler(fixture);
+    EXPECT_FALSE(exists(1));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
+}
+
+TEST_F(AnyTableRecordsTest, WritingKeepsStatusAndFailsWhole) {
+    const std::vector<TUserFieldDefinition> fields = ReadFieldDefinitions("ANYTABLE", id);
+    TRecordStrings values;
+    values.Add("NAME=Новая");
+    values.Add("NPRICE=2");
+    values.Add("PERCENTSKID=7,5");
+    const int created = WriteAnyTableRecord(shop, "DISCOUNTLIST", id, 0, fields, values);
+    EXPECT_GT(created, 3);
+    EXPECT_EQ(status(created), 0);
+    EXPECT_EQ(Trim(value("SELECT Name FROM DISCOUNTLIST WHERE Id = :Id", {{"Id", created}}).asString()), "Новая");
+    // An edited closed record stays closed.
+    values.Clear();
+    values.Add("NAME=Закрытая и измененная");
+    EXPECT_EQ(WriteAnyTableRecord(shop, "DISCOUNTLIST", id, 3, fields, values), 3);
+    EXPECT_EQ(status(3), -1);
+    // A value kept in an addition table that cannot be written leaves nothing.
+    std::vector<TUserFieldDefinition> withApart = fields;
+    TUserFieldDefinition apart;
+    apart.TableName = "ANYTABLE";
+    apart.FieldName = "ISWEIGHT";
+    apart.FieldType = 0;
+    apart.AdditionTableName = "EDLIST";
+    withApart.push_back(apart);
+    values.Clear();
+    values.Add("NAME=Половина");
+    values.Add("ISWEIGHT=не число");
+    const int64_t before = count("SELECT COUNT(*) FROM DISCOUNTLIST");
+    EXPECT_ANY_THROW(WriteAnyTableRecord(shop, "DISCOUNTLIST", id, 0, withApart, values));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISCOUNTLIST"), before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EDLIST"), 0);
+    values.Clear();
+    values.Add("NAME=Переименована");
+    values.Add("ISWEIGHT=не число");
+    EXPECT_ANY_THROW(WriteAnyTableRecord(shop, "DISCOUNTLIST", id, 1, withApart, values));
+    EXPECT_EQ(Trim(value("SELECT Name FROM DISCOUNTLIST WHERE Id = 1").asString()), "Открытая");
+}
+
+TEST_F(AnyTableRecordsTest, TheCardEditsUnderTheLockAndNeedsTheRight) {
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        // The record is locked while its card is open.
+        EXPECT_TRUE(shop.HoldsLock("DISCOUNTLIST", 3));
+        EXPECT_EQ(kart.Mode(), 1);
+        dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText("Правка");
+        kart.BtnOkClick();
+    });
+    EditAnyTableRecord("DISCOUNTLIST", id, 3, 3, false);
+    EXPECT_EQ(LastAnyTableRecordId, 3);
+    EXPECT_EQ(Trim(value("SELECT Name FROM DISCOUNTLIST WHERE Id = 3").asString()), "Правка");
+    EXPECT_EQ(status(3), -1);
+    EXPECT_FALSE(shop.HoldsLock("DISCOUNTLIST", 3));
+
+    // A copy: a new id and the source's values.
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* name = dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"));
+        EXPECT_EQ(name->text(), "Открытая");
+        // The name is unique in this table.
+        name->setText("Копия");
+        kart.BtnOkClick();
+    });
+    int copied = 1;
+    InsertAnyTableRecord("DISCOUNTLIST", id, copied);
+    EXPECT_GT(copied, 3);
+    EXPECT_EQ(Trim(value("SELECT Name FROM DISCOUNTLIST WHERE Id = :Id", {{"Id", copied}}).asString()), "Копия");
+    EXPECT_EQ(count("SELECT PercentSkid FROM DISCOUNTLIST WHERE Id = :Id", {{"Id", copied}}), 5);
+    EXPECT_EQ(status(copied), 0);
+
+    // Viewing takes no lock and writes nothing.
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        EXPECT_EQ(kart.Mode(), -1);
+        EXPECT_FALSE(kart.btnEditKart->visible());
+        EXPECT_FALSE(kart.BtnOkClick());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
+    }).result(mr::Cancel);
+    ViewAnyTableRecord("DISCOUNTLIST", id, 1);
+
+    // Without the right to edit no card opens.
+    user.Rights.SetText("36507=,3,\r\n");
+    boxes.clear();
+    EditAnyTableRecord("DISCOUNTLIST", id, 1, 1, false);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Уточните свои права у администратора");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+TEST_F(AnyTableRecordsTest, OnlyOnesOwnLockIsRemovedWithoutTheAdministratorsRight) {
+    Workstation other("OTHER2", db->params());
+    ASSERT_TRUE(shop.LockDoc("DISCOUNTLIST", 1, false, 0));
+    EXPECT_TRUE(UnlockAnyTableRecord(shop, "DISCOUNTLIST", 1));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
+
+    ASSERT_TRUE(other.shop.LockDoc("DISCOUNTLIST", 2, false, 0));
+    EXPECT_FALSE(UnlockAnyTableRecord(shop, "DISCOUNTLIST", 2));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord WHERE IdRecord = 2"), 1);
+    other.shop.UnLockDoc("DISCOUNTLIST", 2);
+}
+
+TEST_F(AnyTableRecordsTest, StatusChangesCheckTheStatusInTheDatabase) {
+    std::string reason;
+    EXPECT_TRUE(ChangeAnyTableRecordStatus(shop, "DISCOUNTLIST", 1, 0, -1, reason)) << reason;
+    EXPECT_EQ(status(1), -1);
+    // The list still shows 0, another workstation closed it meanwhile.
+    EXPECT_FALSE(ChangeAnyTableRecordStatus(shop, "DISCOUNTLIST", 1, 0, -1, reason));
+    EXPECT_EQ(reason, "Статус записи, вероятно, изменен на другой рабочей станции");
+    EXPECT_FALSE(ChangeAnyTableRecordStatus(shop, "DISCOUNTLIST", 3, -1, -1, reason));
+    EXPECT_EQ(reason, "Запись уже в статусе Закрыт");
+    EXPECT_FALSE(ChangeAnyTableRecordStatus(shop, "DISCOUNTLIST", 99, 0, -1, reason));
+    EXPECT_EQ(reason, "Запись не найдена в базе данных  (Возможно удалена с другой рабочей станции)");
+}
+
+TEST_F(AnyTableRecordsTest, ScannedCodesFilterByIdOrSearch) {
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    list->BarCodeEvent("1");
+    EXPECT_EQ(list->qSpr.recordCount(), 1) << list->qSpr.SqlText();
+    EXPECT_EQ(list->caption(), "Справочник. Скидки в документах Фильтр: Id = 1");
+    list->BarCodeEvent("0");
+    list->BarCodeEvent("-5");
+    list->BarCodeEvent("1 OR 1");
+    EXPECT_EQ(list->qSpr.recordCount(), 1);
+    // A long code is searched for as text.
+    list->BarCodeEvent("1 OR 1=1");
+    EXPECT_EQ(list->qSpr.recordCount(), 0);
+    list->BarCodeEvent("Чистовая");
+    EXPECT_EQ(list->qSpr.recordCount(), 1);
+    EXPECT_EQ(list->CurrentId(), 2);
+    list->close();
+}
+
+} // namespace
