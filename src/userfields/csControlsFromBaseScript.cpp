@@ -21,6 +21,7 @@
 #include "ui/grids/csPanelCode.h"
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -246,20 +247,19 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
 }
 
 void TcsControlsFromBase::ApplyScriptValues() {
-    // Report calls that the report layer answers leave no errors of their own.
-    std::vector<std::string>& errors = Interpreter.Errors;
-    for (size_t i = errors.size(); i-- > 0;)
-        if (errors[i].find("FR_PREVIEWREPORT") != std::string::npos ||
-            errors[i].find("FR_DESIGNREPORT") != std::string::npos)
-            errors.erase(errors.begin() + long(i));
     ApplyingScriptValues = true;
     struct Off {
         bool& flag;
         ~Off() { flag = false; }
     } off{ApplyingScriptValues};
+    // A value set here only queues the field's change script; the caller
+    // works the queue off once the script's values are all applied.
     auto queueChange = [&](Control* c) {
         for (const TFieldList::Entry& e : FieldControls.Entries())
-            if (e.Control == c && !ChangeScripts[UpperCaseRus(e.Name)].empty()) PendingExecutes.Set(e.Name, "EXECUTE");
+            if (e.Control == c) {
+                FieldValueChanged(c);
+                return;
+            }
     };
     for (const std::string& raw : Interpreter.Variables.Names()) {
         const std::string N = UpperCaseRus(raw);
@@ -477,23 +477,35 @@ void TcsControlsFromBase::ApplyScriptValues() {
     }
 }
 
-void TcsControlsFromBase::RunPendingChangeScripts() {
-    std::set<std::string> done;
-    for (int round = 0; round < 100; ++round) {
-        std::string field;
-        for (const TFieldList::Entry& e : PendingExecutes.Entries())
-            if (e.Value == "EXECUTE" && !done.count(UpperCaseRus(e.Name))) {
-                field = e.Name;
-                break;
-            }
-        if (field.empty()) return;
-        done.insert(UpperCaseRus(field));
-        PendingExecutes.Set(field, "EXECUTING");
-        Interpreter.Variables.Clear();
-        Interpreter.Errors.clear();
-        Interpreter.RunScript(ChangeScripts[UpperCaseRus(field)]);
-        ++ChangeScriptRuns;
-        PendingExecutes.Set(field, "EXECUTED");
-        ApplyScriptValues();
+void TcsControlsFromBase::registerScriptFunctions() {
+    Interpreter.Functions.push_back({"function GETPROPERTYVALUE(Name: String): Variant", [this](std::vector<ScriptValue>& A) {
+        ScriptValue v;
+        GetScriptValue(A.at(0).toString(), v);
+        return v;
+    }});
+    // The value reaches the card with the script's other assignments.
+    Interpreter.Functions.push_back({"function SETPROPERTYVALUE(Name: String; Value: Variant): Boolean",
+                                     [this](std::vector<ScriptValue>& A) {
+                                         Interpreter.Variables.Set(A.at(0).toString(), A.at(1));
+                                         return ScriptValue(true);
+                                     }});
+    Interpreter.Functions.push_back(
+        {"function SETARRAY(Name: String; Index: Integer; Value: Variant): Boolean", [this](std::vector<ScriptValue>& A) {
+             if (!SetArrayProperty(A.at(0).toString(), int(A.at(1).toInt()), A.at(2).toString()))
+                 throw std::runtime_error("Функция SETARRAY не определена для <" + A.at(0).toString() + ">");
+             return ScriptValue(true);
+         }});
+    for (const char* name : {"FR_PREVIEWREPORT", "FR_PREVIEWREPORTBYFILENAME", "FR_DESIGNREPORT"}) {
+        const std::string n = name;
+        Interpreter.Functions.push_back(
+            {"function " + n + "(P1: Variant = ''; P2: Variant = ''; P3: Variant = ''): Variant",
+             [n](std::vector<ScriptValue>& A) {
+                 if (const TCardReportCommand& hook = CardReportCommandHook()) return hook(n, A);
+                 throw std::runtime_error("Команда " + n + " недоступна: отчеты не подключены к программе");
+             }});
     }
+}
+
+void TcsControlsFromBase::RunPendingChangeScripts() {
+    RunPendingExecutes();
 }

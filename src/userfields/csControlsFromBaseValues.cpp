@@ -293,6 +293,7 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                 if (!FirstFocusControl && control->visible() && control->canFocus()) FirstFocusControl = control;
             }
         }
+        passValuesToChangeHandler();
     } catch (...) {
         ShowError("Произошла ошибка при загрузке формы");
         throw;
@@ -353,6 +354,20 @@ void TcsControlsFromBase::ReadValues(const std::vector<TUserFieldDefinition>& De
         default: break;
         }
     }
+    passValuesToChangeHandler();
+    Loading = false;
+}
+
+void TcsControlsFromBase::passValuesToChangeHandler() {
+    // Every field shown passes the change handler once, its change script
+    // included, whatever the previous record held.
+    Loading = true;
+    for (const TFieldList::Entry& e : FieldControls.Entries())
+        if (e.Control) try {
+                FieldValueChanged(e.Control);
+            } catch (...) {
+                ReportError(className(), "ReadData", "", false);
+            }
     Loading = false;
 }
 
