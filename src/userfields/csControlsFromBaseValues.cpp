@@ -22,7 +22,9 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csPanelEditMemo.h"
+#include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -209,6 +211,15 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                         else formulaValue = "'" + (d.FieldType == 1 ? p->CodeText() : p->EditNameText()) + "'";
                     }
                     break;
+                case 6:
+                    if (auto* f = dynamic_cast<TcsPanelFewCode*>(control)) {
+                        f->SetIdList(UseDefaults ? defaultText : valueText);
+                        formulaValue = "'" + (f->Edit() ? f->Edit()->text() : std::string()) + "'";
+                    }
+                    break;
+                case 11:
+                    if (auto* g = dynamic_cast<TcsListIdGrid*>(control)) g->SetListId(UseDefaults ? defaultText : valueText);
+                    break;
                 case 3:
                     if (auto* n = dynamic_cast<TEditNumber*>(control)) {
                         n->SetValue(UseDefaults ? toDouble(d.DefaultValue) : read && !value.isNull() ? value.asDouble() : 0);
@@ -320,6 +331,12 @@ void TcsControlsFromBase::ReadValues(const std::vector<TUserFieldDefinition>& De
                 if (v) p->SetIdValue(toInt(text));
                 else p->SetCodeText("");
             }
+            break;
+        case 6:
+            if (auto* f = dynamic_cast<TcsPanelFewCode*>(control)) f->SetIdList(text);
+            break;
+        case 11:
+            if (auto* g = dynamic_cast<TcsListIdGrid*>(control)) g->SetListId(text);
             break;
         case 3:
             if (auto* n = dynamic_cast<TEditNumber*>(control)) n->SetValue(toDouble(text));
@@ -481,6 +498,18 @@ Control* TcsControlsFromBase::CheckData(const std::vector<TUserFieldDefinition>&
                 fail("Параметр <" + d.FieldNote + "> нарушает условие уникальности");
         }
     }
+    if (!failed) {
+        // The kind's check script has the last word.
+        std::string name, message;
+        RunCheckErrorScript(failed, name, message);
+        if (failed) {
+            std::string caption;
+            for (const TUserFieldDefinition& d : Definitions)
+                if (UpperCaseRus(d.FieldName) == name) caption = d.FieldNote;
+            ShowWarning(caption.empty() ? message : "Параметр <" + caption + ">: " + message);
+            failedField = name;
+        }
+    }
     if (PageControl) {
         int page = 1;
         if (failed) {
@@ -509,6 +538,12 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
         case 2:
             if (auto* p = dynamic_cast<TcsPanelCode*>(control))
                 storeValue(Values, key, p->IdValue() >= 1 ? std::to_string(p->IdValue()) : std::string());
+            break;
+        case 6:
+            if (auto* f = dynamic_cast<TcsPanelFewCode*>(control)) storeValue(Values, key, f->GetIdList());
+            break;
+        case 11:
+            if (auto* g = dynamic_cast<TcsListIdGrid*>(control)) storeValue(Values, key, g->GetListId());
             break;
         case 3:
             if (auto* n = dynamic_cast<TEditNumber*>(control)) storeValue(Values, key, numberText(n->GetValue()));

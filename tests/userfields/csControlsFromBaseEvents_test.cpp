@@ -267,6 +267,9 @@ TEST_F(CardEventsTest, EventScriptsRunAtTheirMoments) {
     EXPECT_EQ(failed, byName<Control>("N_PRICE"));
     EXPECT_EQ(name, "PRICE");
     EXPECT_EQ(message, "Ошибка при вводе данных");
+    boxes.clear();
+    EXPECT_EQ(card->CheckData(defs, "ANYTABLE", box, 0), byName<Control>("N_PRICE"));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Параметр <Поле PRICE>: Ошибка при вводе данных"});
 
     card->ChangeFocusScript = PrepareChangeScript("FORM.CAPTION := CURRENTCONTROL;");
     card->RunChangeFocusScript("edNDoc");
@@ -309,6 +312,39 @@ TEST_F(CardEventsTest, ScriptsReachTheCardThroughItsFunctions) {
     EXPECT_EQ(card->Interpreter.RunScript({"begin", "  FR_DESIGNREPORT('Остатки.frf');", "end"}), 0);
     CardReportCommandHook() = nullptr;
     EXPECT_EQ(calls, std::vector<std::string>{"FR_DESIGNREPORT Остатки.frf"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardEventsTest, SeveralReferencesAndIdListsKeepTheirIdLists) {
+    TUserFieldDefinition groups = eventField("GROUPS", 6), list = eventField("LIST", 11), goods = eventField("GOODS", 11),
+                         after = eventField("AFTER", 0);
+    groups.FieldSpr = list.FieldSpr = "1;3";
+    goods.FieldSpr = "4;0";
+    list.PageNumber = 2;
+    goods.PageNumber = 3;
+    after.PageNumber = 1;
+    boxes.clear();
+    draw({groups, list, goods, after});
+    // A list of goods is refused with a warning; the card goes on (the
+    // pages beyond the kind's count are warned of and added).
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Для поля GOODS указан не поддерживаемый тип - \"Номенклатурный справочник\"");
+    EXPECT_EQ(box->findComponent("G_GOODS"), nullptr);
+    ASSERT_TRUE(byName<Control>("E_AFTER"));
+    ASSERT_TRUE(byName<Control>("P_GROUPS"));
+    ASSERT_TRUE(byName<Control>("G_LIST"));
+
+    card->ReadValues(defs, box, {"GROUPS=,31,", "LIST=,31,"});
+    EXPECT_EQ(card->LinkValues.Value("GROUPS"), ",31,");
+    TRecordStrings values;
+    card->WriteData(defs, box, false, false, values);
+    std::string text;
+    for (const TRecordStrings::Line& l : values.Lines()) text += l.Text + ";";
+    EXPECT_NE(text.find("GROUPS=,31,;"), std::string::npos) << text;
+    EXPECT_NE(text.find("LIST=,31,;"), std::string::npos) << text;
 }
 
 } // namespace
