@@ -1,5 +1,7 @@
 #include "userfields/csControlsFromBase.h"
 
+#include "userfields/csDesigner.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
@@ -282,8 +284,10 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
     }
     for (int n = 1; n <= PageCount; ++n) addPage(n);
 
-    const int kindHeight = leadingInt(qx::os::valueOfName(KindInterfaceValues, "HEIGHT"));
-    const int kindWidth = leadingInt(qx::os::valueOfName(KindInterfaceValues, "WIDTH"));
+    // The filter layout keeps a size of its own.
+    const int kindHeight = leadingInt(qx::os::valueOfName(KindInterfaceValues, FilterMode ? "FILTR_HEIGHT" : "HEIGHT"));
+    const int kindWidth = leadingInt(qx::os::valueOfName(KindInterfaceValues, FilterMode ? "FILTR_WIDTH" : "WIDTH"));
+    if (DesignMode && Designer) Designer->DesignNames.clear();
     if (kindHeight >= 1) Container->setHeight(kindHeight);
     if (kindWidth >= 1 && HostKind != "MAIN" && HostForm) HostForm->setWidth(kindWidth + ScaleToScreen(12));
 
@@ -776,6 +780,15 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     break;
                 }
                 default: break;
+                }
+                if (control && DesignMode && Designer && control->visible()) {
+                    Designer->DesignNames.push_back(control->name());
+                    const std::string second = control->name().ends_with("_1")
+                                                   ? control->name().substr(0, control->name().size() - 2) + "_2"
+                                                   : std::string();
+                    if (!second.empty())
+                        if (auto* c2 = dynamic_cast<Control*>(Container->findComponent(second)); c2 && c2->visible())
+                            Designer->DesignNames.push_back(second);
                 }
                 if (control) {
                     wireField(control, type, d.TypeLetter);

@@ -25,6 +25,7 @@
 namespace qx::db {
 class DataSet;
 }
+class TcsDesigner;
 
 namespace qx::ui {
 class CardPageControl;
@@ -291,6 +292,17 @@ public:
     void SetPageEditable(int Page, bool Editable);
     // Key-up of the card: to a memo panel on the active page.
     void HandleFormKeyUp(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    // The designer working on the card (design mode).
+    TcsDesigner* Designer = nullptr;
+    // Stores the places of the fields' controls and labels and the tab order
+    // the designer left: the card's under its own names and Nomer, the filter
+    // layout (FilterMode) under FILTR_ names and FILTR_NOMER, so that neither
+    // changes the other; the field area's size goes to the kind's row (WIDTH
+    // and HEIGHT, or FILTR_WIDTH and FILTR_HEIGHT).
+    void SaveLayout(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container);
+    // The end of a design run of the card: the controls return to their
+    // handles' places and, closed with OK and confirmed, the layout is stored.
+    void FinishDesign(bool Ok, const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container);
     // Whether script errors are shown on screen besides the protocol.
     bool ShowScriptErrors = true;
     // Results of the last open script (ERRORMESSAGE) for the host.
