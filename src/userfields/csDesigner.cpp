@@ -3,6 +3,7 @@
 #include "core/data/StrProc.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/CardPageControl.h"
+#include "platform/ui/ControlPicture.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Application.h"
@@ -32,11 +33,6 @@ std::string afterUnderscore(const std::string& Name) {
 bool windowed(const Control* C) { return !dynamic_cast<const Label*>(C) && !dynamic_cast<const Image*>(C); }
 
 } // namespace
-
-std::function<std::string(Control& Control)>& ControlPictureHook() {
-    static std::function<std::string(Control&)> hook;
-    return hook;
-}
 
 TcsSprDesignControl::TcsSprDesignControl(Component* owner) : Image(owner) {}
 
@@ -202,13 +198,15 @@ void TcsDesigner::capture(TcsSprDesignControl* H) {
     H->setWidth(c->width());
     H->setHeight(c->height());
     std::string picture;
-    if (const auto& hook = ControlPictureHook()) try {
-            const bool wasVisible = c->visible();
-            c->setVisible(true);
-            picture = hook(*c);
-            c->setVisible(wasVisible);
-        } catch (...) {
-        }
+    // The picture is taken with the control shown, as the handle stands
+    // in for it.
+    try {
+        const bool wasVisible = c->visible();
+        c->setVisible(true);
+        picture = controlPicture(*c);
+        c->setVisible(wasVisible);
+    } catch (...) {
+    }
     H->NormalPicture = picture;
     H->SelectedPicture = picture;
     H->SetSelected(H->Selected());
@@ -298,6 +296,7 @@ void TcsDesigner::MouseDown(Component* Sender, MouseButton Button, ShiftState Sh
         pressY_ = Y;
         // A press at the right edge of a handle widens its control.
         resizing_ = h && X >= h->width() - 2;
+        pressWidth_ = h ? h->width() : 0;
         prepareStatusBar();
         const bool withShift = (Shift & shift::Shift) != 0;
         if (h && dynamic_cast<DataGrid*>(h->DesignedControl.get())) {
@@ -330,7 +329,7 @@ void TcsDesigner::MouseMove(Component* Sender, ShiftState, int X, int Y) {
     if (!h->Selected()) return;
     if (resizing_) {
         if (Control* c = h->DesignedControl.get()) {
-            const int w = std::max(10, X);
+            const int w = std::max(10, pressWidth_ + X - pressX_);
             h->setWidth(w);
             c->setWidth(w);
         }

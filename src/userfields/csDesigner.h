@@ -53,10 +53,6 @@ private:
     bool selected_ = false;
 };
 
-// A picture of a control as it is drawn on screen (PNG bytes); the screen's
-// presenter installs it, and without one handles carry no picture.
-std::function<std::string(qx::ui::Control& Control)>& ControlPictureHook();
-
 class TcsDesigner : public qx::ui::Component {
 public:
     explicit TcsDesigner(qx::ui::Component* owner = nullptr);
@@ -135,7 +131,7 @@ private:
     qx::ui::Watch<qx::ui::Form> alignWindow_;
     std::function<bool(qx::ui::KeyCode, qx::ui::ShiftState)> previousShortCut_;
     bool dragging_ = false, resizing_ = false, ready_ = false, designing_ = false;
-    int pressX_ = 0, pressY_ = 0;
+    int pressX_ = 0, pressY_ = 0, pressWidth_ = 0;
 };
 
 // The tab-order dialog: the fields of one page, moved up and down.
