@@ -3,6 +3,8 @@
 
 #include "core/data/Module.h"
 #include "userfields/UserFieldsSchema.h"
+#include "references/CardDesignHook.h"
+#include "userfields/csCardDesignForm.h"
 
 void QuaxelRegisterModule_userfields() {
     using namespace qx::modules;
@@ -15,5 +17,12 @@ void QuaxelRegisterModule_userfields() {
         {.Code = 394, .Opener = "itemSetFieldsAnyTableClick", .Menu = {"itemSetting", "itemSetFieldsAnyTable", "Настройка дополнительных справочников", 170}},
         {.Code = 36501, .CodeTo = 36899, .Opener = "ShowAnyTableSprList", .OpenerCaption = "дополнительный справочник"},
     };
+    // The reference setup opens a card of user fields in the designer.
+    m.Windows.push_back({.Name = "the card designer",
+                         .Install = [] {
+                             CardDesignHook() = [](std::string_view Kind, int Id, bool Filter) {
+                                 ShowCardDesigner(Kind, Id, Filter);
+                             };
+                         }});
     RegisterModule(std::move(m));
 }

@@ -21,6 +21,7 @@
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csPanelEditMemo.h"
+#include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/base/csURLEdit.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
@@ -502,6 +503,19 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     break;
                 }
                 case 5: case 10: {
+                    if (FilterMode) {
+                        // The filter offers several values of the list.
+                        auto* p = Container->make<TcsPanelFewCodeFromList>("P_" + d.FieldName);
+                        p->Items = qx::os::splitLines(d.ListValues);
+                        p->setCaption(d.FieldNote);
+                        p->OnChange = [this](Component* s) { FieldValueChanged(dynamic_cast<Control*>(s)); };
+                        p->setEnabled(editable);
+                        p->setHint(!Trim(d.FieldHint).empty() ? d.FieldHint : d.FieldNote + " (F2 - вызов списка)");
+                        place(p, ScaleToScreen(400));
+                        p->FillListRows();
+                        control = p;
+                        break;
+                    }
                     auto* b = Container->make<TqxCombobox>("B_" + d.FieldName);
                     b->setItems(qx::os::splitLines(d.ListValues));
                     b->setDropDownRows(20);

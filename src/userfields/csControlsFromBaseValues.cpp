@@ -22,6 +22,7 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csPanelEditMemo.h"
+#include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -350,8 +351,10 @@ void TcsControlsFromBase::ReadValues(const std::vector<TUserFieldDefinition>& De
             break;
         case 5:
             if (auto* b = dynamic_cast<ComboBox*>(control); b && !FilterMode) b->setItemIndex(indexOfItem(*b, text));
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(control)) p->SetSelectedNumbers(text);
             break;
         case 10:
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(control)) p->SetSelectedNumbers(text);
             if (auto* b = dynamic_cast<ComboBox*>(control); b && !FilterMode) {
                 const int i = toInt(text, 0);
                 b->setItemIndex(i >= 0 && i < int(b->items().size()) ? i : -1);
@@ -554,8 +557,10 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
             break;
         case 5:
             if (auto* b = dynamic_cast<ComboBox*>(control); b && !FilterMode) storeValue(Values, key, Trim(b->text()));
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(control)) storeValue(Values, key, p->GetSelectedNumbers());
             break;
         case 10:
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(control)) storeValue(Values, key, p->GetSelectedNumbers());
             if (auto* b = dynamic_cast<ComboBox*>(control); b && !FilterMode)
                 storeValue(Values, key, b->itemIndex() >= 0 ? std::to_string(b->itemIndex()) : std::string());
             break;

@@ -13,6 +13,7 @@
 #include "platform/ui/ListControls.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
+#include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/grids/csPanelCode.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,72 @@ TEST_F(CardEventsTest, SeveralReferencesAndIdListsKeepTheirIdLists) {
     for (const TRecordStrings::Line& l : values.Lines()) text += l.Text + ";";
     EXPECT_NE(text.find("GROUPS=,31,;"), std::string::npos) << text;
     EXPECT_NE(text.find("LIST=,31,;"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardEventsTest, DatesIdListsMasksAndTheNotePanelAreReachedByName) {
+    TUserFieldDefinition signedOn = eventField("SIGNED", 4), groups = eventField("GROUPS", 6), name = eventField("NAME", 0);
+    groups.FieldSpr = "1;3";
+    draw({signedOn, groups, name});
+    auto* note = form->add<Panel>("pnlDocNote");
+    auto* noteText = note->add<Label>("lblDocNote");
+    card->HostControls.Set("FORM.PNLDOCNOTE", "N", note);
+    const TDateTime day = TDateTime::fromDate(2026, 12, 15);
+
+    card->Interpreter.Variables.Clear();
+    card->Interpreter.Variables.Set("FORM.PNLDOCNOTE.CAPTION", ScriptValue("Внимание"));
+    card->Interpreter.Variables.Set("FORM.PNLDOCNOTE.FONT.SIZE", ScriptValue(14));
+    card->Interpreter.Variables.Set("GROUPS.LISTID", ScriptValue(",31,"));
+    card->Interpreter.Variables.Set("SIGNED.DATE", ScriptValue(day));
+    card->Interpreter.Variables.Set("NAME.PASSWORDCHAR", ScriptValue("*"));
+    card->ApplyScriptValues();
+    EXPECT_EQ(noteText->caption(), "Внимание");
+    EXPECT_EQ(noteText->font().size, 14);
+
+    card->Interpreter.Variables.Clear();
+    auto read = [&](const std::string& Name) {
+        ScriptValue v;
+        card->GetScriptValue(Name, v);
+        return v;
+    };
+    EXPECT_EQ(read("GROUPS.LISTID").toString(), ",31,");
+    ASSERT_TRUE(read("SIGNED.DATE").asDate());
+    EXPECT_EQ(read("SIGNED.DATE").asDate()->Value, day.Value);
+    EXPECT_EQ(read("NAME.PASSWORDCHAR").toString(), "*");
+    // The date field's value reached the formulas and scripts too.
+    EXPECT_EQ(card->FormulaValues.Value("SIGNED"), "15.12.2026");
+
+    // The empty date (day 0) empties the edit.
+    card->Interpreter.Variables.Set("SIGNED.DATE", ScriptValue(TDateTime(0)));
+    card->ApplyScriptValues();
+    card->Interpreter.Variables.Clear();
+    EXPECT_TRUE(read("SIGNED.DATE").isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardEventsTest, AListFieldOfTheFilterLayoutTakesSeveralValues) {
+    TUserFieldDefinition kind = eventField("KIND", 10);
+    kind.ListValues = "Основной\r\nРезервный\r\nАрхив";
+    kind.OnChangeScript = "FORM.CAPTION := 'выбрано';";
+    card->FilterMode = true;
+    draw({kind});
+    auto* p = byName<TcsPanelFewCodeFromList>("P_KIND");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Items.size(), 3u);
+    card->ReadValues(defs, box, {"KIND=,1,3,"});
+    EXPECT_EQ(p->GetSelectedNumbers(), ",1,3,");
+    EXPECT_EQ(card->LinkValues.Value("KIND"), p->GetSelectedIndexes());
+    EXPECT_EQ(form->caption(), "выбрано");
+    TRecordStrings values;
+    card->WriteData(defs, box, false, false, values);
+    ASSERT_EQ(values.Lines().size(), 1u);
+    EXPECT_EQ(values.Lines()[0].Text, "KIND=,1,3,");
 }
 
 } // namespace

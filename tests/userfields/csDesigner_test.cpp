@@ -10,6 +10,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/os/NameValue.h"
 #include "userfields/csControlsFromBase.h"
+#include "userfields/csCardDesignForm.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,24 @@ TEST_F(CardDesignerTest, SavingTheFilterLayoutLeavesTheCardLayout) {
     EXPECT_NE(kind.find("WIDTH=620"), std::string::npos) << kind;
     EXPECT_NE(kind.find("HEIGHT=300"), std::string::npos) << kind;
     EXPECT_NE(kind.find("FILTR_HEIGHT=333"), std::string::npos) << kind;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardDesignerTest, TheDesignWindowOpensAKindsCardWithHandles) {
+    auto* window = app().createForm<TfrmCardDesign>("frmCardDesign");
+    window->Open("ANYTABLE", kKind, false);
+    EXPECT_TRUE(window->Designer->Designing());
+    EXPECT_EQ(window->Designer->Handles().size(), 3u);
+    TcsSprDesignControl* summa = window->Designer->HandleOf("N_SUMMA");
+    ASSERT_TRUE(summa);
+    summa->setTop(summa->top() + 4);
+    const int top = summa->top();
+    window->Finish(false);
+    EXPECT_FALSE(window->Designer->Designing());
+    EXPECT_EQ(dynamic_cast<Control*>(window->FieldsBox->findComponent("N_SUMMA"))->top(), top);
 }
 
 } // namespace
