@@ -7,6 +7,7 @@
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -41,7 +42,8 @@ struct Translation {
 
 // Rewrites the interpreter's variables into identifiers of the engine,
 // leaving strings and comments as they are.
-Translation translate(const std::string& source, const qx::script::Script& engine, const TReportVariables& vars) {
+Translation translate(const std::string& source, const qx::script::Script& engine, const TReportVariables& vars,
+                      const std::function<bool(const std::string&)>& isVariable) {
     Translation t;
     size_t i = 0;
     const size_t n = source.size();
@@ -86,7 +88,8 @@ Translation translate(const std::string& source, const qx::script::Script& engin
             std::string whole = parts[0];
             for (size_t p = 1; p < parts.size(); ++p) whole += "." + parts[p];
             const bool known = keyword(root) || static_cast<bool>(engine.find(root));
-            const bool variable = !known && (parts.size() > 1 || vars.Exists(whole));
+            const bool variable =
+                !known && (parts.size() > 1 || vars.Exists(whole) || (isVariable && isVariable(whole)));
             if (variable) {
                 t.names.emplace(UpperCaseRus(whole), whole);
                 size_t k = j;
@@ -105,7 +108,42 @@ Translation translate(const std::string& source, const qx::script::Script& engin
     return t;
 }
 
+// The script as a program: its variables declared on one first line (so
+// that a position in the script is one line further down), the script a
+// main block closed by the end of the program.
+std::string programText(const Translation& t) {
+    std::string text = TrimRight(t.text);
+    if (!text.ends_with(".")) text += ".";
+    std::string declarations;
+    for (const auto& [upper, name] : t.names) declarations += "var " + slotName(upper) + ": Variant; ";
+    return declarations + "\n" + text;
+}
+
 } // namespace
+
+std::string TcsInterpretator::CheckSyntax(const std::vector<std::string>& Lines, int& Line, int& Column) {
+    Line = 0;
+    Column = 1;
+    std::string source;
+    for (const std::string& line : Lines) source += line + "\n";
+    if (Trim(source).empty()) return {};
+    qx::script::Script engine;
+    for (const Function& f : Functions)
+        engine.addFunction(f.Declaration, [](const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                             std::vector<Variant>&) { return Variant(); });
+    engine.setText(programText(translate(source, engine, Variables, IsVariableName)));
+    if (engine.compile()) return {};
+    const std::string& pos = engine.errorPos();
+    const size_t colon = pos.find(':');
+    if (colon != std::string::npos) {
+        try {
+            Line = std::max(0, std::stoi(pos.substr(0, colon)) - 1);
+            Column = std::stoi(pos.substr(colon + 1));
+        } catch (...) {
+        }
+    }
+    return engine.errorMessage();
+}
 
 int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
     Errors.clear();
@@ -114,13 +152,13 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
     if (Trim(source).empty()) return 0;
     try {
         qx::script::Script engine;
-        Translation t = translate(source, engine, Variables);
-        // The script is a main block: the end of the program closes it.
-        std::string text = TrimRight(t.text);
-        if (!text.ends_with(".")) text += ".";
-        std::string declarations;
-        for (const auto& [upper, name] : t.names) declarations += "var " + slotName(upper) + ": Variant;\n";
-        engine.setText(declarations + text);
+        for (const Function& f : Functions) {
+            auto call = f.Call;
+            engine.addFunction(f.Declaration, [call](const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                                     std::vector<Variant>& args) { return call(args); });
+        }
+        Translation t = translate(source, engine, Variables, IsVariableName);
+        engine.setText(programText(t));
         if (!engine.compile()) {
             Errors.push_back("Ошибка при выполнении скрипта: " + engine.errorMessage() +
                              (engine.errorPos().empty() ? "" : " (" + engine.errorPos() + ")"));

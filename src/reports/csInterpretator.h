@@ -35,9 +35,26 @@ public:
     // Resolves a name that is not in Variables; leaves Value unassigned when
     // it does not know the name.
     std::function<void(const std::string& Name, Variant& Value)> OnGetValue;
+    // Functions the caller adds to the language for its scripts, given by a
+    // declaration as a script author writes it ("function GETPROPERTYVALUE(
+    // Name: String): Variant"); the arguments arrive as values. An exception
+    // of the handler is an error of the run.
+    struct Function {
+        std::string Declaration;
+        std::function<Variant(std::vector<Variant>& Args)> Call;
+    };
+    std::vector<Function> Functions;
+    // Plain names (no point) the caller answers besides Variables, such as
+    // the fields of a card: the script reads and assigns them as variables.
+    std::function<bool(const std::string& Name)> IsVariableName;
 
     // Runs the lines; the number of lines in Errors (0: success).
+
     int RunScript(const std::vector<std::string>& Lines);
+    // Compiles the lines as RunScript would, without running them; an empty
+    // text when they compile, else the error, with its line and column in
+    // the lines given.
+    std::string CheckSyntax(const std::vector<std::string>& Lines, int& Line, int& Column);
 };
 
 // Compiles the lines as RunScript would, without running them: the syntax

@@ -3,6 +3,8 @@
 
 #include "core/data/Module.h"
 #include "userfields/UserFieldsSchema.h"
+#include "references/CardDesignHook.h"
+#include "userfields/csCardDesignForm.h"
 
 void QuaxelRegisterModule_userfields() {
     using namespace qx::modules;
@@ -14,5 +16,12 @@ void QuaxelRegisterModule_userfields() {
         {.Code = 389, .Opener = "itemSetAnyFieldsForDocClick", .Menu = {"itemSetting", "itemSetAnyFieldsForDoc", "Дополнительная информация в документах", 140}},
         {.Code = 394, .Opener = "itemSetFieldsAnyTableClick", .Menu = {"itemSetting", "itemSetFieldsAnyTable", "Настройка дополнительных справочников", 170}},
     };
+    // The reference setup opens a card of user fields in the designer.
+    m.Windows.push_back({.Name = "the card designer",
+                         .Install = [] {
+                             CardDesignHook() = [](std::string_view Kind, int Id, bool Filter) {
+                                 ShowCardDesigner(Kind, Id, Filter);
+                             };
+                         }});
     RegisterModule(std::move(m));
 }

@@ -1,5 +1,7 @@
 #include "userfields/csControlsFromBase.h"
 
+#include "userfields/csDesigner.h"
+
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
@@ -19,8 +21,11 @@
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csPanelEditMemo.h"
+#include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/base/csURLEdit.h"
+#include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 
 #include <algorithm>
 #include <charconv>
@@ -190,6 +195,24 @@ qx::ui::Control* TFieldList::ControlOf(std::string_view Name) const {
 
 TcsControlsFromBase::TcsControlsFromBase(qx::ui::Component* owner) : Component(owner) {
     Interpreter.OnGetValue = [this](const std::string& Name, ::Variant& Value) { GetScriptValue(Name, Value); };
+    // The card's fields are plain names of its scripts.
+    Interpreter.IsVariableName = [this](const std::string& Name) {
+        return FieldControls.Has(Name) || FormulaValues.Has(Name);
+    };
+    registerScriptFunctions();
+}
+
+void TcsControlsFromBase::wireField(Control* C, int Type, int TypeLetter) {
+    auto changed = [this](Component* s) { FieldValueChanged(dynamic_cast<Control*>(s)); };
+    auto exit = [this](Component* s) { FieldControlExit(s); };
+    const bool whole = Type == 7 || Type == 8 || Type == 11 || Type == 12 || Type == 15 || (Type >= 20 && Type <= 22);
+    if (Type != 13 && !whole) C->OnExit = (Type == 0 || Type == 14) && TypeLetter == 3
+                                              ? NotifyEvent([this](Component* s) { CapitalizedFieldExit(s); })
+                                              : NotifyEvent(exit);
+    if (auto* p = dynamic_cast<TcsPanelCode*>(C)) p->AfterUserSetCode = changed;
+    else if (auto* f = dynamic_cast<TcsPanelFewCode*>(C)) f->AfterUserSetCode = changed;
+    else if (dynamic_cast<ComboBox*>(C)) C->OnChange = changed;
+    else if (dynamic_cast<CheckBox*>(C) || dynamic_cast<Button*>(C)) C->OnClick = changed;
 }
 
 void TcsControlsFromBase::FillFormScripts(std::string_view KindWord, int Id) {
@@ -245,6 +268,8 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                           &ParentFilterFormulas, &LinkValues, &FieldPages, &PageFirstFields, &PageRows})
         l->Clear();
     ChangeScripts.clear();
+    pickerBaseFilters_.clear();
+    fieldTypes_.clear();
     if (Definitions.empty() || !Container) return;
 
     FillFormScripts(Trim(Definitions.front().TableName), Definitions.front().IdTypeSpr);
@@ -260,8 +285,10 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
     }
     for (int n = 1; n <= PageCount; ++n) addPage(n);
 
-    const int kindHeight = leadingInt(qx::os::valueOfName(KindInterfaceValues, "HEIGHT"));
-    const int kindWidth = leadingInt(qx::os::valueOfName(KindInterfaceValues, "WIDTH"));
+    // The filter layout keeps a size of its own.
+    const int kindHeight = leadingInt(qx::os::valueOfName(KindInterfaceValues, FilterMode ? "FILTR_HEIGHT" : "HEIGHT"));
+    const int kindWidth = leadingInt(qx::os::valueOfName(KindInterfaceValues, FilterMode ? "FILTR_WIDTH" : "WIDTH"));
+    if (DesignMode && Designer) Designer->DesignNames.clear();
     if (kindHeight >= 1) Container->setHeight(kindHeight);
     if (kindWidth >= 1 && HostKind != "MAIN" && HostForm) HostForm->setWidth(kindWidth + ScaleToScreen(12));
 
@@ -322,6 +349,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
             Control* control = nullptr;
             if (!skippedInFilter && d.Status >= 0 && !built.count(upper)) {
                 built.insert(upper);
+                fieldTypes_[upper] = d.FieldType;
                 const bool shown = d.IsVisible >= 1 || (FilterMode && d.ShowInReestr >= 1);
                 const bool editable = d.IsFormula < 1;
                 Label* label = nullptr;
@@ -475,6 +503,19 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     break;
                 }
                 case 5: case 10: {
+                    if (FilterMode) {
+                        // The filter offers several values of the list.
+                        auto* p = Container->make<TcsPanelFewCodeFromList>("P_" + d.FieldName);
+                        p->Items = qx::os::splitLines(d.ListValues);
+                        p->setCaption(d.FieldNote);
+                        p->OnChange = [this](Component* s) { FieldValueChanged(dynamic_cast<Control*>(s)); };
+                        p->setEnabled(editable);
+                        p->setHint(!Trim(d.FieldHint).empty() ? d.FieldHint : d.FieldNote + " (F2 - вызов списка)");
+                        place(p, ScaleToScreen(400));
+                        p->FillListRows();
+                        control = p;
+                        break;
+                    }
                     auto* b = Container->make<TqxCombobox>("B_" + d.FieldName);
                     b->setItems(qx::os::splitLines(d.ListValues));
                     b->setDropDownRows(20);
@@ -553,7 +594,117 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     control = m;
                     break;
                 }
-                case 1: case 2: case 6: {
+                case 6: case 11: {
+                    int kind = 0, id = 0;
+                    ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
+                    std::string table, code = "Name", name = "Name", fieldId = "Id", filter, order;
+                    switch (kind) {
+                    case fskAnalytic:
+                        table = "CommonSpr";
+                        code = "Code";
+                        filter = "Id_Type=" + std::to_string(id);
+                        break;
+                    case fskPickList: case fskAnyTable: {
+                        const TSelectedRows r =
+                            kind == fskPickList
+                                ? SelectRows(MainConnectionName, "SELECT * FROM DefineAnySpr WHERE Id = :Id", {{"Id", id}})
+                                : SelectRows(MainConnectionName, "SELECT * FROM DefineSprInAnyTable WHERE Id = :Id",
+                                             {{"Id", id}});
+                        table = r.Empty() ? std::string() : Trim(cellText(r, 0, "TableName"));
+                        if (!qx::db::isPlainIdentifier(table)) {
+                            ShowWarning(kind == fskPickList ? "Определите справочник для поля <" + d.FieldName + ">"
+                                                            : "Определите справочник для поля '" + d.FieldName + "'");
+                            throw MissingReference{};
+                        }
+                        code = Trim(cellText(r, 0, "FieldCode"));
+                        name = Trim(cellText(r, 0, "FieldName"));
+                        if (kind == fskPickList) {
+                            fieldId = Trim(cellText(r, 0, "FieldId"));
+                            filter = Trim(cellText(r, 0, "FilterText"));
+                            order = Trim(cellText(r, 0, "DefaultOrder"));
+                        }
+                        if (fieldId.empty()) fieldId = "Id";
+                        break;
+                    }
+                    case fskGoods:
+                        table = "Label";
+                        code = "Code";
+                        name = "FullName_IND";
+                        break;
+                    default:
+                        table = "SprAttr";
+                        filter = "IdTypeSpr=" + std::to_string(id);
+                        break;
+                    }
+                    const bool dependent = (kind == fskAnalytic || kind == fskAnyTable) && !d.ParentFieldSpr.empty() &&
+                                           !d.RelationFieldForParent.empty();
+                    if (dependent) {
+                        const bool bracketed = d.ParentFieldSpr.front() == '[' || d.ParentFieldSpr.back() == ']';
+                        ParentFilterFormulas.Set(d.FieldName, bracketed ? d.ParentFieldSpr : "[" + d.ParentFieldSpr + "]");
+                        ParentFilterFields.Set(d.FieldName, d.RelationFieldForParent);
+                        pickerBaseFilters_[upper] = filter;
+                    }
+                    if (type == 6) {
+                        auto* p = Container->make<TcsPanelFewCode>("P_" + d.FieldName);
+                        p->setCaption(d.FieldNote);
+                        p->DatabaseName = MainConnectionName;
+                        p->TableName = table;
+                        p->SetFieldCode(code);
+                        p->SetFieldName(name);
+                        p->SetFieldId(fieldId);
+                        p->SetFilterText(filter);
+                        p->DefaultOrder = order;
+                        p->CanBeEdited = kind == fskAttribute;
+                        p->DoUpperSearch = kind != fskGoods;
+                        p->SetEnabled(editable);
+                        p->setHint(hintOf(kPickerHint));
+                        place(p, panelWidth - left - ScaleToScreen(kind == fskGoods ? 5 : 35));
+                        if (dependent) p->BeforeButtonClick = [this](Component* s) { ParentFilterBeforePick(s); };
+                        control = p;
+                    } else if (kind == fskGoods) {
+                        ShowWarning("Для поля " + d.FieldName +
+                                    " указан не поддерживаемый тип - \"Номенклатурный справочник\"");
+                    } else {
+                        TcsListIdGrid* g = nullptr;
+                        if (kind == fskAnalytic) {
+                            auto* a = Container->make<TShopCommonSprListIdGrid>("G_" + d.FieldName);
+                            a->SetIdTypeSpr(id);
+                            g = a;
+                        } else if (kind == fskAnyTable) {
+                            auto* a = Container->make<TShopAnyTableListIdGrid>("G_" + d.FieldName);
+                            a->SetIdTypeSpr(id);
+                            g = a;
+                        } else {
+                            g = Container->make<TcsListIdGrid>("G_" + d.FieldName);
+                            g->TableName = table;
+                            g->FieldCode = code;
+                            g->FieldName = name;
+                            g->FieldId = fieldId;
+                            g->FilterText = filter;
+                            g->DefaultOrder = order;
+                        }
+                        g->DatabaseName = MainConnectionName;
+                        g->Caption = d.FieldNote;
+                        g->setParent(panel);
+                        g->setAlign(Align::Client);
+                        g->setEnabled(editable);
+                        g->OnChangeListId = [this](Component* s) { FieldValueChanged(dynamic_cast<Control*>(s)); };
+                        PageControl->pages()[static_cast<size_t>(page - 1)]->setCaption(d.FieldNote);
+                        if (label) label->setCaption("");
+                        control = g;
+                    }
+                    break;
+                }
+                case 21: {
+                    auto* image = Container->make<Image>("P_" + d.FieldName);
+                    image->setParent(panel);
+                    image->setAlign(Align::Client);
+                    PageControl->pages()[static_cast<size_t>(page - 1)]->setCaption(d.FieldNote);
+                    if (label) label->setCaption("");
+                    control = image;
+                    break;
+                }
+                case 1: case 2: {
                     int kind = 0, id = 0;
                     ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
                     auto* p = Container->make<TcsPanelCode>("P_" + d.FieldName);
@@ -631,11 +782,12 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         ParentFilterFormulas.Set(d.FieldName,
                                                  bracketed ? d.ParentFieldSpr : "[" + d.ParentFieldSpr + "]");
                         ParentFilterFields.Set(d.FieldName, d.RelationFieldForParent);
+                        pickerBaseFilters_[upper] = p->FilterText();
+                        p->BeforeButtonClick = [this](Component* s) { ParentFilterBeforePick(s); };
                     }
                     p->SetEnabled(editable);
                     p->setHint(hintOf(kPickerHint));
-                    const int w = type == 6 ? panelWidth - left - ScaleToScreen(kind == fskGoods ? 5 : 35)
-                                            : ScaleToScreen(kind == fskGoods ? 460 : 400);
+                    const int w = ScaleToScreen(kind == fskGoods ? 460 : 400);
                     place(p, w);
                     p->PrepareQueries();
                     control = p;
@@ -643,7 +795,17 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 }
                 default: break;
                 }
+                if (control && DesignMode && Designer && control->visible()) {
+                    Designer->DesignNames.push_back(control->name());
+                    const std::string second = control->name().ends_with("_1")
+                                                   ? control->name().substr(0, control->name().size() - 2) + "_2"
+                                                   : std::string();
+                    if (!second.empty())
+                        if (auto* c2 = dynamic_cast<Control*>(Container->findComponent(second)); c2 && c2->visible())
+                            Designer->DesignNames.push_back(second);
+                }
                 if (control) {
+                    wireField(control, type, d.TypeLetter);
                     FieldControls.Set(d.FieldName, "", control);
                     const bool enabledNow = dynamic_cast<TcsPanelCode*>(control)
                                                 ? dynamic_cast<TcsPanelCode*>(control)->Enabled()

@@ -25,6 +25,7 @@
 namespace qx::db {
 class DataSet;
 }
+class TcsDesigner;
 
 namespace qx::ui {
 class CardPageControl;
@@ -86,6 +87,39 @@ void StripEmptyScript(std::vector<std::string>& Lines);
 // begin-end block, without blank lines, and wrapped in "begin" ... "end"
 // when it is not a block already.
 std::vector<std::string> PrepareChangeScript(std::string_view Text);
+
+// The variable lines of a formula as a plain formula takes them: values
+// between single quotes lose those quotes, unless the formula is a block in
+// braces, which reads them as quoted literals.
+void UnquoteFormulaValues(std::string_view Formula, std::vector<std::string>& Variables);
+
+// Where a compile error of a script lies, from the engine's "line/column"
+// position: line 0 and column 1 when the position says nothing.
+struct TScriptErrorPosition {
+    int Line = 0;
+    int Column = 1;
+};
+TScriptErrorPosition ScriptErrorPosition(std::string_view Position);
+// Compiles a script text as a card's interpreter would run it, KnownNames
+// being the plain names (fields) the card answers; nothing on success, else
+// the error with its line (from 1) and column.
+struct TScriptSyntaxError {
+    std::string Message;
+    TScriptErrorPosition Position;
+};
+std::optional<TScriptSyntaxError> CheckScriptSyntax(const std::vector<std::string>& Lines,
+                                                   const std::vector<std::string>& KnownNames = {});
+// Records the errors of a card script with its text in the action log, when
+// text protocols are kept in the database; nothing otherwise.
+void LogScriptErrors(std::string_view HostKind, int DefinitionId, const std::vector<std::string>& Script,
+                     const std::vector<std::string>& Errors);
+
+// Report commands that card scripts call (FR_PREVIEWREPORT,
+// FR_PREVIEWREPORTBYFILENAME, FR_DESIGNREPORT): the report layer answers
+// them when it installs itself here; without it the call is an error of the
+// script that says so.
+using TCardReportCommand = std::function<::Variant(const std::string& Name, std::vector<::Variant>& Args)>;
+TCardReportCommand& CardReportCommandHook();
 
 // A name=value list whose entries may carry a control; names compare
 // without regard to case.
@@ -224,6 +258,56 @@ public:
     // How many change scripts ran (for the host's status and the tests).
     int ChangeScriptRuns = 0;
 
+    // A field's value may have changed: its value is recorded for formulas,
+    // scripts and dependent pickers, its change script runs once per real
+    // change (only queued while a script's values are applied), and the
+    // formula fields are computed again.
+    void FieldValueChanged(qx::ui::Control* Control);
+    // Leaving a field's control: its change, then the change-focus script.
+    void FieldControlExit(qx::ui::Component* Sender);
+    // The same for a text that is first made "First letter upper, rest lower".
+    void CapitalizedFieldExit(qx::ui::Component* Sender);
+    // Before a dependent picker opens its list: the list is narrowed to the
+    // rows whose relation column equals the parent's value.
+    void ParentFilterBeforePick(qx::ui::Component* Sender);
+    // The condition ParentFilterBeforePick applies for a field, nothing when
+    // the parent has no value (the picker keeps its filter) or an id link
+    // holds no whole number (after a message). Text values are written as
+    // literals whose quotes are doubled.
+    std::optional<std::string> ParentFilterCondition(std::string_view FieldName);
+    // The card's event scripts and the queue of field-change scripts.
+    void ClearScriptVariables();
+    void RunPendingExecutes();
+    void RunActivateScript();
+    void RunWriteDataScript();
+    void RunChangeFocusScript(std::string_view ControlName);
+    // The check script: the control it names as wrong (a host control wins),
+    // its name and the message ("Ошибка при вводе данных" when blank).
+    void RunCheckErrorScript(qx::ui::Control*& ErrorControl, std::string& ErrorName, std::string& Message);
+    // Computes the formula fields from the current values; field values
+    // reach expressions as typed values, never as expression text.
+    void CalcFormulaFields();
+    std::function<void(TcsControlsFromBase& Sender)> OnCalcFormulaFields;
+    // Switches one page between editable and read-only by its first field.
+    void SetPageEditable(int Page, bool Editable);
+    // Key-up of the card: to a memo panel on the active page.
+    void HandleFormKeyUp(qx::ui::KeyCode& Key, qx::ui::ShiftState Shift);
+    // The designer working on the card (design mode).
+    TcsDesigner* Designer = nullptr;
+    // Stores the places of the fields' controls and labels and the tab order
+    // the designer left: the card's under its own names and Nomer, the filter
+    // layout (FilterMode) under FILTR_ names and FILTR_NOMER, so that neither
+    // changes the other; the field area's size goes to the kind's row (WIDTH
+    // and HEIGHT, or FILTR_WIDTH and FILTR_HEIGHT).
+    void SaveLayout(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container);
+    // The end of a design run of the card: the controls return to their
+    // handles' places and, closed with OK and confirmed, the layout is stored.
+    void FinishDesign(bool Ok, const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container);
+    // Whether script errors are shown on screen besides the protocol.
+    bool ShowScriptErrors = true;
+    // Results of the last open script (ERRORMESSAGE) for the host.
+    std::string ActivateErrorMessage;
+
     // The name of a field's control ("E_NAME", "CHB_ACTIVE", ...).
     std::string ControlName(const TUserFieldDefinition& Definition) const;
     // The record column that holds a field (prefixed names cut to 25 characters).
@@ -233,6 +317,20 @@ public:
     std::optional<std::string> PictureFile(std::string_view Name) const;
 
 private:
+    void registerScriptFunctions();
+    void passValuesToChangeHandler();
+    // The handlers a field's control gets: exit, and its change-like event.
+    void wireField(qx::ui::Control* C, int Type, int TypeLetter);
+    // Runs one event script: variables in, run, values applied (not for the
+    // check script), errors shown and logged.
+    void runEventScript(const std::vector<std::string>& Script, bool Apply,
+                        const std::function<void()>& Before = {});
+    void reportScriptErrors(const std::vector<std::string>& Script);
+    // The filters the pickers were built with, kept under the dependent
+    // narrowing so that it is added to them rather than replacing them.
+    std::map<std::string, std::string> pickerBaseFilters_;
+    // Upper-case field name -> FieldType, of the fields built.
+    std::map<std::string, int> fieldTypes_;
     qx::ui::TabSheet* addPage(int Number);
     qx::ui::Panel* fieldPanel(int Page);
 };

@@ -18,9 +18,12 @@
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csPanelEditMemo.h"
 #include "ui/base/csURLEdit.h"
+#include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -206,7 +209,34 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             else propertyMissing(prop == ".CODE" ? "Code" : "CODETEXT", *c);
         } else if (prop == ".FILTERTEXT") {
             if (panel) Value = ScriptValue(panel->FilterText());
+            else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) Value = ScriptValue(few->FilterText());
+            else if (auto* g = dynamic_cast<TShopAnyTableListIdGrid*>(c)) Value = ScriptValue(g->AddFilterText);
+            else if (auto* g2 = dynamic_cast<TShopCommonSprListIdGrid*>(c)) Value = ScriptValue(g2->AddFilterText);
+            else if (auto* g3 = dynamic_cast<TcsListIdGrid*>(c)) Value = ScriptValue(g3->FilterText);
             else propertyMissing("FilterText", *c);
+        } else if (prop == ".LISTID") {
+            if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) Value = ScriptValue(few->GetIdList());
+            else if (auto* g = dynamic_cast<TcsListIdGrid*>(c)) Value = ScriptValue(g->GetListId());
+            else propertyMissing("ListId", *c);
+        } else if (prop == ".IDTYPESPR") {
+            if (auto* g = dynamic_cast<TShopCommonSprListIdGrid*>(c)) Value = ScriptValue(g->IdTypeSpr());
+            else propertyMissing("IdTypeSpr", *c);
+        } else if (prop == ".DATE" || prop == ".DATETIME") {
+            if (auto* d = dynamic_cast<TcsDateTimeEdit*>(c)) Value = d->TextDate();
+            else propertyMissing("DATE", *c);
+        } else if (prop == ".EDITMASK") {
+            if (auto* m = dynamic_cast<TcsMaskEdit*>(c)) Value = ScriptValue(m->editMask());
+            else propertyMissing("EDITMASK", *c);
+        } else if (prop == ".PASSWORDCHAR") {
+            if (auto* m = dynamic_cast<TcsMaskEdit*>(c))
+                if (m->passwordChar()) {
+                    std::string t;
+                    appendUtf8(t, m->passwordChar());
+                    Value = ScriptValue(t);
+                } else {
+                    Value = ScriptValue(std::string());
+                }
+            else propertyMissing("PASSWORDCHAR", *c);
         } else if (prop == ".CHECKED") {
             if (auto* cb = dynamic_cast<CheckBox*>(c)) Value = ScriptValue(cb->checked());
             else if (combo && startsWith(UpperCaseRus(c->name()), "BB_")) Value = ScriptValue(combo->itemIndex() == 1);
@@ -246,20 +276,19 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
 }
 
 void TcsControlsFromBase::ApplyScriptValues() {
-    // Report calls that the report layer answers leave no errors of their own.
-    std::vector<std::string>& errors = Interpreter.Errors;
-    for (size_t i = errors.size(); i-- > 0;)
-        if (errors[i].find("FR_PREVIEWREPORT") != std::string::npos ||
-            errors[i].find("FR_DESIGNREPORT") != std::string::npos)
-            errors.erase(errors.begin() + long(i));
     ApplyingScriptValues = true;
     struct Off {
         bool& flag;
         ~Off() { flag = false; }
     } off{ApplyingScriptValues};
+    // A value set here only queues the field's change script; the caller
+    // works the queue off once the script's values are all applied.
     auto queueChange = [&](Control* c) {
         for (const TFieldList::Entry& e : FieldControls.Entries())
-            if (e.Control == c && !ChangeScripts[UpperCaseRus(e.Name)].empty()) PendingExecutes.Set(e.Name, "EXECUTE");
+            if (e.Control == c) {
+                FieldValueChanged(c);
+                return;
+            }
     };
     for (const std::string& raw : Interpreter.Variables.Names()) {
         const std::string N = UpperCaseRus(raw);
@@ -290,6 +319,27 @@ void TcsControlsFromBase::ApplyScriptValues() {
                         else if (prop == "WIDTH") c->setWidth(int(V.asIntOr(0)));
                         else if (prop == "HEIGHT") c->setHeight(int(V.asIntOr(0)));
                     }
+            } else if (startsWith(N, "FORM.PNLDOCNOTE.")) {
+                // The host's note panel; its text is its first child label.
+                if (Control* note = HostControls.ControlOf("FORM.PNLDOCNOTE")) {
+                    const std::string prop = N.substr(16);
+                    Label* text = !note->children().empty() ? dynamic_cast<Label*>(note->children().front()) : nullptr;
+                    if (prop == "VISIBLE") note->setVisible(V.asBoolOr(false));
+                    else if (prop == "LEFT") note->setLeft(int(V.asIntOr(0)));
+                    else if (prop == "TOP") note->setTop(int(V.asIntOr(0)));
+                    else if (prop == "WIDTH") note->setWidth(int(V.asIntOr(0)));
+                    else if (prop == "HEIGHT") note->setHeight(int(V.asIntOr(0)));
+                    else if (text && prop == "CAPTION") text->setCaption(V.toString());
+                    else if (text && prop == "FONT.SIZE") {
+                        Font f = text->font();
+                        f.size = int(V.asIntOr(0));
+                        text->setFont(f);
+                    } else if (text && prop == "FONT.COLOR") {
+                        Font f = text->font();
+                        f.color = Color(uint32_t(V.asIntOr(0)));
+                        text->setFont(f);
+                    } else if (text && prop == "BACKGROUND.COLOR") text->setColor(Color(uint32_t(V.asIntOr(0))));
+                }
             } else if (startsWith(N, "FORM.")) {
                 if (HostForm) {
                     if (N == "FORM.LEFT") HostForm->setLeft(int(V.toInt()));
@@ -448,6 +498,55 @@ void TcsControlsFromBase::ApplyScriptValues() {
                                 queueChange(c);
                             } else propertyMissing("Checked", *c);
                         }
+                    } else if (prop == ".EDITMASK") {
+                        if (!refuse()) {
+                            if (auto* m = dynamic_cast<TcsMaskEdit*>(c)) m->setEditMask(V.toString());
+                            else propertyMissing("EditMask", *c);
+                        }
+                    } else if (prop == ".PASSWORDCHAR") {
+                        if (!refuse()) {
+                            if (auto* m = dynamic_cast<TcsMaskEdit*>(c)) {
+                                const std::u32string t = toCodePoints(V.toString());
+                                if (!t.empty()) m->setPasswordChar(t.front());
+                            } else propertyMissing("PASSWORDCHAR", *c);
+                        }
+                    } else if (prop == ".DATE" || prop == ".DATETIME") {
+                        if (!refuse()) {
+                            if (auto* d = dynamic_cast<TcsDateTimeEdit*>(c)) {
+                                // An empty date (also 30.12.1899) empties the edit.
+                                const TDateTime* day = V.asDate();
+                                const bool empty = V.isEmpty() || (day && day->Value == 0) ||
+                                                   (!day && (V.isText() ? Trim(V.toString()).empty() : V.toFloat() == 0));
+                                d->SetTextDate(empty ? ScriptValue::null() : V);
+                                queueChange(c);
+                            } else propertyMissing(prop == ".DATE" ? "DATE" : "DateTime", *c);
+                        }
+                    } else if (prop == ".DEFAULTORDER") {
+                        if (panel) panel->DefaultOrder = V.toString();
+                        else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) few->DefaultOrder = V.toString();
+                        else propertyMissing("DEFAULTORDER", *c);
+                    } else if (prop == ".FILTERTEXT") {
+                        if (!refuse()) {
+                            if (panel) {
+                                panel->SetFilterText(V.toString());
+                                panel->PrepareQueries();
+                                panel->UserSetCode();
+                            } else if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) few->SetFilterText(V.toString());
+                            else if (auto* g = dynamic_cast<TShopAnyTableListIdGrid*>(c)) g->AddFilterText = V.toString();
+                            else if (auto* g2 = dynamic_cast<TShopCommonSprListIdGrid*>(c)) g2->AddFilterText = V.toString();
+                            else if (auto* g3 = dynamic_cast<TcsListIdGrid*>(c)) g3->FilterText = V.toString();
+                            else propertyMissing("FilterText", *c);
+                        }
+                    } else if (prop == ".LISTID") {
+                        if (!refuse()) {
+                            if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) {
+                                few->SetIdList(V.toString());
+                                queueChange(c);
+                            } else if (auto* g = dynamic_cast<TcsListIdGrid*>(c)) {
+                                g->SetListId(V.toString());
+                                queueChange(c);
+                            } else propertyMissing("ListId", *c);
+                        }
                     } else if (prop == ".MAKEEMPTY") {
                         if (dynamic_cast<TcsPanelEditMemo*>(c)) ShowWarning("Свойство <MAKEEMPTY> только для чтения");
                         else propertyMissing("MAKEEMPTY", *c);
@@ -477,23 +576,35 @@ void TcsControlsFromBase::ApplyScriptValues() {
     }
 }
 
-void TcsControlsFromBase::RunPendingChangeScripts() {
-    std::set<std::string> done;
-    for (int round = 0; round < 100; ++round) {
-        std::string field;
-        for (const TFieldList::Entry& e : PendingExecutes.Entries())
-            if (e.Value == "EXECUTE" && !done.count(UpperCaseRus(e.Name))) {
-                field = e.Name;
-                break;
-            }
-        if (field.empty()) return;
-        done.insert(UpperCaseRus(field));
-        PendingExecutes.Set(field, "EXECUTING");
-        Interpreter.Variables.Clear();
-        Interpreter.Errors.clear();
-        Interpreter.RunScript(ChangeScripts[UpperCaseRus(field)]);
-        ++ChangeScriptRuns;
-        PendingExecutes.Set(field, "EXECUTED");
-        ApplyScriptValues();
+void TcsControlsFromBase::registerScriptFunctions() {
+    Interpreter.Functions.push_back({"function GETPROPERTYVALUE(Name: String): Variant", [this](std::vector<ScriptValue>& A) {
+        ScriptValue v;
+        GetScriptValue(A.at(0).toString(), v);
+        return v;
+    }});
+    // The value reaches the card with the script's other assignments.
+    Interpreter.Functions.push_back({"function SETPROPERTYVALUE(Name: String; Value: Variant): Boolean",
+                                     [this](std::vector<ScriptValue>& A) {
+                                         Interpreter.Variables.Set(A.at(0).toString(), A.at(1));
+                                         return ScriptValue(true);
+                                     }});
+    Interpreter.Functions.push_back(
+        {"function SETARRAY(Name: String; Index: Integer; Value: Variant): Boolean", [this](std::vector<ScriptValue>& A) {
+             if (!SetArrayProperty(A.at(0).toString(), int(A.at(1).toInt()), A.at(2).toString()))
+                 throw std::runtime_error("Функция SETARRAY не определена для <" + A.at(0).toString() + ">");
+             return ScriptValue(true);
+         }});
+    for (const char* name : {"FR_PREVIEWREPORT", "FR_PREVIEWREPORTBYFILENAME", "FR_DESIGNREPORT"}) {
+        const std::string n = name;
+        Interpreter.Functions.push_back(
+            {"function " + n + "(P1: Variant = ''; P2: Variant = ''; P3: Variant = ''): Variant",
+             [n](std::vector<ScriptValue>& A) {
+                 if (const TCardReportCommand& hook = CardReportCommandHook()) return hook(n, A);
+                 throw std::runtime_error("Команда " + n + " недоступна: отчеты не подключены к программе");
+             }});
     }
+}
+
+void TcsControlsFromBase::RunPendingChangeScripts() {
+    RunPendingExecutes();
 }

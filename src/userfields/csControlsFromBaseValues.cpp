@@ -22,7 +22,10 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csPanelEditMemo.h"
+#include "ui/base/csPanelFewCodeFromList.h"
+#include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -209,6 +212,15 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                         else formulaValue = "'" + (d.FieldType == 1 ? p->CodeText() : p->EditNameText()) + "'";
                     }
                     break;
+                case 6:
+                    if (auto* f = dynamic_cast<TcsPanelFewCode*>(control)) {
+                        f->SetIdList(UseDefaults ? defaultText : valueText);
+                        formulaValue = "'" + (f->Edit() ? f->Edit()->text() : std::string()) + "'";
+                    }
+                    break;
+                case 11:
+                    if (auto* g = dynamic_cast<TcsListIdGrid*>(control)) g->SetListId(UseDefaults ? defaultText : valueText);
+                    break;
                 case 3:
                     if (auto* n = dynamic_cast<TEditNumber*>(control)) {
                         n->SetValue(UseDefaults ? toDouble(d.DefaultValue) : read && !value.isNull() ? value.asDouble() : 0);
@@ -293,6 +305,7 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                 if (!FirstFocusControl && control->visible() && control->canFocus()) FirstFocusControl = control;
             }
         }
+        passValuesToChangeHandler();
     } catch (...) {
         ShowError("Произошла ошибка при загрузке формы");
         throw;
@@ -320,6 +333,12 @@ void TcsControlsFromBase::ReadValues(const std::vector<TUserFieldDefinition>& De
                 else p->SetCodeText("");
             }
             break;
+        case 6:
+            if (auto* f = dynamic_cast<TcsPanelFewCode*>(control)) f->SetIdList(text);
+            break;
+        case 11:
+            if (auto* g = dynamic_cast<TcsListIdGrid*>(control)) g->SetListId(text);
+            break;
         case 3:
             if (auto* n = dynamic_cast<TEditNumber*>(control)) n->SetValue(toDouble(text));
             break;
@@ -332,8 +351,10 @@ void TcsControlsFromBase::ReadValues(const std::vector<TUserFieldDefinition>& De
             break;
         case 5:
             if (auto* b = dynamic_cast<ComboBox*>(control); b && !FilterMode) b->setItemIndex(indexOfItem(*b, text));
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(control)) p->SetSelectedNumbers(text);
             break;
         case 10:
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(control)) p->SetSelectedNumbers(text);
             if (auto* b = dynamic_cast<ComboBox*>(control); b && !FilterMode) {
                 const int i = toInt(text, 0);
                 b->setItemIndex(i >= 0 && i < int(b->items().size()) ? i : -1);
@@ -353,6 +374,20 @@ void TcsControlsFromBase::ReadValues(const std::vector<TUserFieldDefinition>& De
         default: break;
         }
     }
+    passValuesToChangeHandler();
+    Loading = false;
+}
+
+void TcsControlsFromBase::passValuesToChangeHandler() {
+    // Every field shown passes the change handler once, its change script
+    // included, whatever the previous record held.
+    Loading = true;
+    for (const TFieldList::Entry& e : FieldControls.Entries())
+        if (e.Control) try {
+                FieldValueChanged(e.Control);
+            } catch (...) {
+                ReportError(className(), "ReadData", "", false);
+            }
     Loading = false;
 }
 
@@ -466,6 +501,18 @@ Control* TcsControlsFromBase::CheckData(const std::vector<TUserFieldDefinition>&
                 fail("Параметр <" + d.FieldNote + "> нарушает условие уникальности");
         }
     }
+    if (!failed) {
+        // The kind's check script has the last word.
+        std::string name, message;
+        RunCheckErrorScript(failed, name, message);
+        if (failed) {
+            std::string caption;
+            for (const TUserFieldDefinition& d : Definitions)
+                if (UpperCaseRus(d.FieldName) == name) caption = d.FieldNote;
+            ShowWarning(caption.empty() ? message : "Параметр <" + caption + ">: " + message);
+            failedField = name;
+        }
+    }
     if (PageControl) {
         int page = 1;
         if (failed) {
@@ -495,6 +542,12 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
             if (auto* p = dynamic_cast<TcsPanelCode*>(control))
                 storeValue(Values, key, p->IdValue() >= 1 ? std::to_string(p->IdValue()) : std::string());
             break;
+        case 6:
+            if (auto* f = dynamic_cast<TcsPanelFewCode*>(control)) storeValue(Values, key, f->GetIdList());
+            break;
+        case 11:
+            if (auto* g = dynamic_cast<TcsListIdGrid*>(control)) storeValue(Values, key, g->GetListId());
+            break;
         case 3:
             if (auto* n = dynamic_cast<TEditNumber*>(control)) storeValue(Values, key, numberText(n->GetValue()));
             break;
@@ -504,8 +557,10 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
             break;
         case 5:
             if (auto* b = dynamic_cast<ComboBox*>(control); b && !FilterMode) storeValue(Values, key, Trim(b->text()));
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(control)) storeValue(Values, key, p->GetSelectedNumbers());
             break;
         case 10:
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(control)) storeValue(Values, key, p->GetSelectedNumbers());
             if (auto* b = dynamic_cast<ComboBox*>(control); b && !FilterMode)
                 storeValue(Values, key, b->itemIndex() >= 0 ? std::to_string(b->itemIndex()) : std::string());
             break;

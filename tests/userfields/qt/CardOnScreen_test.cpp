@@ -3,6 +3,7 @@
 // a picture.
 
 #include "userfields/csControlsFromBase.h"
+#include "userfields/csDesigner.h"
 
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/ListControls.h"
@@ -12,7 +13,9 @@
 #include "ui/base/csMaskEdit.h"
 #include "userfields/UserFieldsFixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -144,6 +147,68 @@ TEST_F(CardOnScreen, ACardOfOnePageShowsNoTabBar) {
     auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*card->PageControl));
     ASSERT_TRUE(tabs);
     EXPECT_FALSE(tabs->tabBar()->isVisible());
+    app().reset();
+    presenter.reset();
+}
+
+// A mouse event as the window system gives it to the widget.
+void sendMouse(QWidget* W, QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held) {
+    QMouseEvent e(Type, QPointF(At), QPointF(W->mapToGlobal(At)), Button, Held, Qt::NoModifier);
+    QApplication::sendEvent(W, &e);
+}
+
+TEST_F(CardOnScreen, AFieldDraggedAndWidenedWithTheMouseLandsWhereItWasDropped) {
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    auto* form = app().createForm<TFormKart>("frmAnyTableSprKart");
+    form->setBounds(0, 0, 620, 320);
+    auto* box = form->add<ScrollBox>("sbFields");
+    box->setBounds(0, 0, 600, 280);
+    auto* designer = form->make<TcsDesigner>("Designer");
+    designer->CardForm = form;
+    designer->FieldsBox = box;
+    auto* card = form->make<TcsControlsFromBase>("ControlsFromBase");
+    card->HostForm = form;
+    card->DesignMode = true;
+    card->Designer = designer;
+    std::vector<TUserFieldDefinition> defs = {field("NAME", 0, 1, "Наименование"), field("QTY", 3, 1, "Количество")};
+    int height = 0;
+    Control* first = nullptr;
+    card->DrawForm(defs, box, height, first);
+    form->show();
+    designer->BeginDesign();
+    TcsSprDesignControl* handle = designer->HandleOf("E_NAME");
+    ASSERT_TRUE(handle);
+    // The handle shows the field as it was drawn.
+    EXPECT_FALSE(handle->pictureData().empty());
+    QWidget* w = presenter->widgetOf(*handle);
+    ASSERT_TRUE(w);
+    const int left = handle->left(), top = handle->top(), width = handle->width();
+
+    // Dragged by 30 to the right and 15 down, in steps.
+    sendMouse(w, QEvent::MouseButtonPress, {10, 5}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseMove, {25, 12}, Qt::NoButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseMove, {25, 13}, Qt::NoButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, {25, 13}, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handle->left(), left + 30);
+    EXPECT_EQ(handle->top(), top + 15);
+    EXPECT_EQ(w->x(), left + 30);
+
+    // Taken at its right edge and widened by 40.
+    sendMouse(w, QEvent::MouseButtonPress, {width - 1, 5}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseMove, {width + 39, 5}, Qt::NoButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, {width + 39, 5}, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handle->left(), left + 30);
+    EXPECT_EQ(handle->width(), width + 40);
+
+    card->FinishDesign(false, defs, box);
+    auto* name = dynamic_cast<Control*>(box->findComponent("E_NAME"));
+    EXPECT_TRUE(name->visible());
+    EXPECT_EQ(name->left(), left + 30);
+    EXPECT_EQ(name->top(), top + 15);
+    EXPECT_EQ(name->width(), width + 40);
     app().reset();
     presenter.reset();
 }

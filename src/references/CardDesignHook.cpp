@@ -1,0 +1,6 @@
+#include "references/CardDesignHook.h"
+
+TCardDesignHook& CardDesignHook() {
+    static TCardDesignHook hook;
+    return hook;
+}
