@@ -6,6 +6,7 @@
 #include "documents/ShopDocSave.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -66,52 +67,25 @@ int64_t execIn(TShop& Shop, const std::string& Sql, int IdDoc, int Extra = 0) {
     return q.ExecSQL();
 }
 
-// The document service's own short status change: from the one expected
-// old status only, under the header's row lock, with the stock effects,
-// all or nothing.
-bool ownStatusChange(TShop& Shop, int IdDoc, int ToStatus, const Moves&, std::string& Text) {
-    TShopDoc& doc = ShopDocOf(Shop);
-    OwnGlobalTransaction tx(Shop.Connection());
-    auto h = mainRow(Shop, IdDoc);
-    if (h->isEmpty()) {
+// Without an installed one, the document service's own posting and
+// deletion run with all their refusals. Posting reads the direction from the
+// document's status, so a document already where it is asked to go is left
+// as it is.
+bool ownStatusChange(TShop& Shop, int IdDoc, int ToStatus, const Moves& DocMove, std::string& Text) {
+    const qx::db::Value status =
+        SelectOneValue(Shop.Connection().Name(), "SELECT Status FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
+    if (status.isNull()) {
         Text = "Не опреден ID документа или определен неправильно (Id=" + std::to_string(IdDoc) + ")";
         return false;
     }
-    std::string caption;
-    TShopDoc::GetDocCaption(*h, caption);
-    const int from = ToStatus == 1 ? 0 : 1;
-    if (ToStatus == 1) {
-        const TDateTime date(h->fieldByName("DateDoc").asDateTime().toDouble());
-        if (!doc.IsGlobalDateActual(intOf(*h, "IsInvoice"), date) ||
-            !doc.CheckDateActual(intOf(*h, "IdType1"), intOf(*h, "IdSpr1"), date, false) ||
-            !doc.CheckDateActual(intOf(*h, "IdType2"), intOf(*h, "IdSpr2"), date, false)) {
-            Text = caption + "\rДата документа не соответствует дате актуальности";
-            return false;
-        }
-    }
-    if (execIn(Shop, "UPDATE Main SET Status = :X WHERE Id = :Id AND Status = " + std::to_string(from), IdDoc,
-               ToStatus) != 1) {
-        Text = caption + "\rСтатус документа изменен на другом рабочем месте или не допускает изменения";
-        return false;
-    }
-    if (!(ToStatus == 1 ? doc.PostStock(*h) : doc.UnpostStock(*h))) {
-        Text = caption + "\r" + doc.LastError;
-        return false;
-    }
-    tx.commit();
-    return true;
+    if (status.asInt64() == ToStatus) return true;
+    Moves move = DocMove;
+    ShopDocOf(Shop).ChangeStatus(IdDoc, move.Id, move, "", Text, true);
+    return Text.empty();
 }
 
 bool ownDelete(TShop& Shop, int IdDoc, std::string& Text) {
-    OwnGlobalTransaction tx(Shop.Connection());
-    execIn(Shop, "DELETE FROM Doc_Z WHERE IdDoc = :Id", IdDoc);
-    execIn(Shop, "DELETE FROM Doc WHERE IdDoc = :Id", IdDoc);
-    if (execIn(Shop, "DELETE FROM Main WHERE Id = :Id AND Status = 0", IdDoc) != 1) {
-        Text = "Удалять можно только документ со статусом 'Черновик'";
-        return false;
-    }
-    tx.commit();
-    return true;
+    return ShopDocOf(Shop).DeleteDoc(IdDoc, 0, "", Text, false);
 }
 
 void reopen(qx::db::DataSet& Header) {

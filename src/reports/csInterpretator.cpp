@@ -208,7 +208,7 @@ bool CheckScriptSyntax(const std::vector<std::string>& Lines, const std::vector<
     TReportVariables known;
     for (const std::string& name : Known) known.Set(name, Variant());
     qx::script::Script engine;
-    Translation t = translate(source, engine, known);
+    Translation t = translate(source, engine, known, {});
     std::string text = TrimRight(t.text);
     if (!text.ends_with(".")) text += ".";
     // The declarations stand on one line of their own, so that the places

@@ -3,7 +3,7 @@
 
 #include "core/data/Module.h"
 #include "userfields/UserFieldsSchema.h"
-#include "references/CardDesignHook.h"
+#include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
 
 void QuaxelRegisterModule_userfields() {

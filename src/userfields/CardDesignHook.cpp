@@ -1,4 +1,4 @@
-#include "references/CardDesignHook.h"
+#include "userfields/CardDesignHook.h"
 
 TCardDesignHook& CardDesignHook() {
     static TCardDesignHook hook;
