@@ -199,6 +199,27 @@ Unit goodsSchema() {
     u.tables.push_back({"CommonSpr", {{"LabelCategories", "VARCHAR(1000)"}}, ""});
     u.tables.push_back({"DefineSprFields", {{"ListValues", "BLOB SUB_TYPE 1"}}, ""});
     u.tables.push_back({"DefineAnySpr", {{"FieldId", "VARCHAR(31)"}, {"FieldName", "VARCHAR(31)"}}, ""});
+    // What the goods card reads of a category: whether its items go to the
+    // exchange file when edited, which panels it shows, the package rounding
+    // and the defaults of a new item.
+    u.tables.push_back({"LabelCategory",
+                        {{"WriteToFileWhenEdit", "INTEGER DEFAULT 0"},
+                         {"UseEdLarge", "INTEGER DEFAULT 0"},
+                         {"LookNacenka", "INTEGER DEFAULT 0"},
+                         {"KolRound", "INTEGER DEFAULT 0"},
+                         {"DefaultEd", "VARCHAR(10)"},
+                         {"DefaultEdLarge", "VARCHAR(10)"},
+                         {"DefaultNP", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DefaultNds", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DefaultNacenka", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DefaultNacenka1", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DefaultNacenka2", "DOUBLE PRECISION DEFAULT 0"}},
+                        ""});
+    // Types of discount on goods and the mark each adds to the item's name.
+    u.tables.push_back({"LabelSkidka",
+                        {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"SymbolInName", "VARCHAR(10)"}},
+                        "Id"});
+    u.generators.push_back({"LABELSKIDKA", "LabelSkidka"});
     return u;
 }
 

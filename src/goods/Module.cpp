@@ -8,7 +8,7 @@ void QuaxelRegisterModule_goods() {
     using namespace qx::modules;
     Module m;
     m.Name = "goods";
-    m.Depends = {"references", "equipment"};
+    m.Depends = {"references", "equipment", "userfields"};
     m.Schema = {schema::goodsSchema};
     m.Sections = {
         {.Code = 305, .Opener = "itemCennicClick", .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40}},

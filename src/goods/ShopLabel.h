@@ -182,6 +182,11 @@ public:
     // text ("kind;id") names; empty when there is none.
     void GetRefValueText(std::string_view Spec, int RecordId, std::string& Text);
 
+    // ---- list operations -------------------------------------------------------------
+    // Copies the item's code, name, unit, package, bar code and category into
+    // its card index rows; only when Kart keeps those copies (NAMELABEL).
+    void UpdateKartLabelInfo(int IdLabel);
+
 private:
     // Decimals of a price column ("CENAPRICE" + n by its price list,
     // "LASTCENA_P" 5, others 2).
