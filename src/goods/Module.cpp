@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "goods/GoodsSchema.h"
+#include "goods/LabelKart.h"
 
 void QuaxelRegisterModule_goods() {
     using namespace qx::modules;
@@ -21,5 +22,6 @@ void QuaxelRegisterModule_goods() {
     m.Settings = {{"НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК",
                    {{"USEPROCFORLABELUNION", SettingKind::Flag, "false",
                      "Использовать процедуру для объединения номенклатуры"}}}};
+    m.ScriptClasses.push_back({.Name = "TLabelKartFunctions", .Install = RegisterLabelKartScriptFunctions});
     RegisterModule(std::move(m));
 }
