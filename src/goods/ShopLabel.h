@@ -206,6 +206,32 @@ public:
     void RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool IdMode, const std::string& Prefix,
                              const std::vector<std::string>& Tables, const std::vector<std::string>& CardValues);
 
+    // The operations of a goods list's navigator on its current row. A list
+    // describes its rows by IdMode (the row's key is the item's id, else the
+    // row refers to it by IdLabel) and Prefix (before every goods column);
+    // RightsId is the list's rights code; Tables are the addition tables
+    // whose columns the row shows. Each leaves the list browsing.
+    void InsertLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                     const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+    void InsertBatchLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                          const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+    // The new item's id, or -1.
+    int CopyCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                         const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+    void CopyLabelWithPrices(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories, int IdShop,
+                             const std::string& IdPrefix, const std::string& PricePrefix, int RightsId,
+                             const std::vector<std::string>& Tables);
+    void EditCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                          const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+    // Refreshes every row of the current row's batch family (rows of one
+    // family lie next to each other).
+    void RefreshBatchFamilyRows(qx::db::DataSet& DataSet, const std::string& Prefix,
+                                const std::vector<std::string>& Tables);
+    bool DeleteCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& Prefix, int RightsId);
+    // A new row for a new item: appended at the end of the list, else
+    // inserted before the current row.
+    static void PlaceNewRow(qx::db::DataSet& DataSet);
+
 private:
     // Decimals of a price column ("CENAPRICE" + n by its price list,
     // "LASTCENA_P" 5, others 2).

@@ -217,3 +217,190 @@ void TShopLabel::RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool
     }
     DataSet.post();
 }
+
+// ---------------------------------------------------------------------------
+// Navigator operations of goods lists
+
+#include "goods/LabelKart.h"
+
+namespace {
+
+int rowInt(const qx::db::DataSet& DataSet, const std::string& Name) {
+    const qx::db::Field* f = DataSet.findField(UpperCaseRus(Name));
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+std::string rowText(const qx::db::DataSet& DataSet, const std::string& Name) {
+    const qx::db::Field* f = DataSet.findField(UpperCaseRus(Name));
+    return f && !f->isNull() ? Trim(f->asString()) : std::string();
+}
+
+// A row left in edit is cancelled: a list that the refresh could not post
+// keeps no empty row.
+void leaveBrowsing(qx::db::DataSet& DataSet) {
+    if (DataSet.state() == qx::db::DataSetState::Edit || DataSet.state() == qx::db::DataSetState::Insert)
+        DataSet.cancel();
+}
+
+int currentId(const qx::db::DataSet& DataSet, bool IdMode, const std::string& Prefix) {
+    return rowInt(DataSet, Prefix + (IdMode ? "Id" : "IdLabel"));
+}
+
+} // namespace
+
+void TShopLabel::PlaceNewRow(qx::db::DataSet& DataSet) {
+    if (DataSet.isEmpty() || DataSet.eof()) DataSet.append();
+    else DataSet.insert();
+}
+
+void TShopLabel::InsertLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                             const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables) {
+    if (!CheckListRight(RightsId, 2)) return;
+    TfrmLabelKart* card = LabelKartForCall();
+    int newId = -1;
+    try {
+        if (InsertLabelKart(newId, 0, AllowedCategories, {}, {}, card, true) && newId > 0) {
+            if (Shop && Shop->User) Shop->User->WriteDocAction(0, newId, 2, "LABEL", "", 0);
+            PlaceNewRow(DataSet);
+            RefreshRowFromLabel(newId, DataSet, true, Prefix, Tables, card->ReturnedValues);
+        }
+    } catch (...) {
+        leaveBrowsing(DataSet);
+        throw;
+    }
+    leaveBrowsing(DataSet);
+}
+
+void TShopLabel::InsertBatchLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                                  const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables) {
+    if (!UseLabelPartia) return;
+    if (!CheckListRight(RightsId, 2)) return;
+    const int id = rowInt(DataSet, IdMode ? "Id" : "IdLabel");
+    if (id <= 0) return;
+    // A batch item is always made under the main item.
+    const int parent = rowInt(DataSet, "IdParent") > 0 ? rowInt(DataSet, "IdParent") : rowInt(DataSet, "ID");
+    TfrmLabelKart* card = LabelKartForCall();
+    int newId = -1;
+    try {
+        if (InsertLabelKart(newId, parent, AllowedCategories, {}, {}, card) && newId > 0) {
+            if (Shop && Shop->User) Shop->User->WriteDocAction(0, newId, 2, "LABEL", "Запись скопирована", 0);
+            PlaceNewRow(DataSet);
+            RefreshRowFromLabel(newId, DataSet, true, Prefix, Tables, card->ReturnedValues);
+        }
+    } catch (...) {
+        leaveBrowsing(DataSet);
+        throw;
+    }
+    leaveBrowsing(DataSet);
+}
+
+int TShopLabel::CopyCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                                 const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables) {
+    if (!CheckListRight(RightsId, 2)) return -1;
+    int id = currentId(DataSet, IdMode, Prefix);
+    if (id <= 0) return -1;
+    TfrmLabelKart* card = LabelKartForCall();
+    int result = -1;
+    try {
+        if (CopyLabelKart(id, AllowedCategories, {}, {}, card) && id > 0) {
+            if (Shop && Shop->User) Shop->User->WriteDocAction(0, id, 2, "LABEL", "Запись скопирована", 0);
+            result = id;
+            PlaceNewRow(DataSet);
+            RefreshRowFromLabel(id, DataSet, true, Prefix, Tables, card->ReturnedValues);
+        }
+    } catch (...) {
+        leaveBrowsing(DataSet);
+        throw;
+    }
+    leaveBrowsing(DataSet);
+    return result;
+}
+
+void TShopLabel::CopyLabelWithPrices(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                                     int IdShop, const std::string& IdPrefix, const std::string& PricePrefix,
+                                     int RightsId, const std::vector<std::string>& Tables) {
+    const int source = rowInt(DataSet, IdPrefix + "Id");
+    if (source <= 0) return;
+    const int newId = CopyCurrentLabel(DataSet, true, AllowedCategories, IdPrefix, RightsId, Tables);
+    if (newId <= 0) return;
+    CopyLabelPrices(IdShop, source, newId);
+    if (rowInt(DataSet, IdPrefix + "Id") != newId) return;
+    const TSelectedRows prices = SelectRows(DatabaseName, "SELECT * FROM LabelCena WHERE IdLabel = :L AND IdShop = :S",
+                                            {{"L", qx::db::Value(newId)}, {"S", qx::db::Value(IdShop)}});
+    if (prices.Empty()) return;
+    DataSet.edit();
+    for (size_t i = 0; i < prices.Columns.size(); ++i) {
+        const std::string c = UpperCaseRus(prices.Columns[i]);
+        if (c.rfind("CENAPRICE", 0) != 0) continue;
+        if (qx::db::Field* f = DataSet.findField(UpperCaseRus(PricePrefix) + c)) f->setValue(prices.Rows[0][i]);
+    }
+    DataSet.post();
+}
+
+void TShopLabel::EditCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                                  const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables) {
+    if (!CheckListRight(RightsId, 1)) return;
+    int id = 0;
+    if (IdMode) id = rowInt(DataSet, Prefix + "Id");
+    else if (DataSet.findField(UpperCaseRus(Prefix + "IdLabel"))) id = rowInt(DataSet, Prefix + "IdLabel");
+    else id = rowInt(DataSet, "IdLabel");
+    if (id <= 0) return;
+    // Code and name as they were, for the log.
+    std::string code, name;
+    if (DataSet.findField(UpperCaseRus(Prefix + "FullName")) && DataSet.findField(UpperCaseRus(Prefix + "Code"))) {
+        code = rowText(DataSet, Prefix + "Code");
+        name = rowText(DataSet, Prefix + "FullName");
+    } else if (DataSet.findField("LABEL_FULLNAME") && DataSet.findField("LABEL_CODE")) {
+        code = rowText(DataSet, "Label_Code");
+        name = rowText(DataSet, "Label_FullName");
+    } else {
+        const TSelectedRows r =
+            SelectRows(DatabaseName, "SELECT Code, FullName FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
+        if (!r.Empty()) {
+            code = r.Field(0, "CODE").isNull() ? std::string() : Trim(r.Field(0, "CODE").asString());
+            name = r.Field(0, "FULLNAME").isNull() ? std::string() : Trim(r.Field(0, "FULLNAME").asString());
+        }
+    }
+    TfrmLabelKart* card = LabelKartForCall();
+    try {
+        if (EditLabelKart(id, AllowedCategories, {}, {}, card)) {
+            if (Shop && Shop->User) Shop->User->WriteDocAction(0, id, 1, "LABEL", "(" + code + ") " + name, 0);
+            RefreshRowFromLabel(id, DataSet, IdMode, Prefix, Tables, card->ReturnedValues);
+            if (UseLabelPartia && IdMode) RefreshBatchFamilyRows(DataSet, Prefix, Tables);
+        }
+    } catch (...) {
+        leaveBrowsing(DataSet);
+        throw;
+    }
+    leaveBrowsing(DataSet);
+}
+
+void TShopLabel::RefreshBatchFamilyRows(qx::db::DataSet& DataSet, const std::string& Prefix,
+                                        const std::vector<std::string>& Tables) {
+    if (!DataSet.findField(UpperCaseRus(Prefix + "IdParent"))) return;
+    const int start = DataSet.recNo();
+    const int parent = rowInt(DataSet, Prefix + "IdParent");
+    const int family = parent >= 1 ? parent : rowInt(DataSet, Prefix + "Id");
+    auto inFamily = [&] {
+        return rowInt(DataSet, Prefix + "Id") == family || rowInt(DataSet, Prefix + "IdParent") == family;
+    };
+    while (inFamily() && DataSet.recNo() > 1) DataSet.prior();
+    if (!inFamily()) DataSet.next();
+    while (!DataSet.eof() && inFamily()) {
+        RefreshRowFromLabel(rowInt(DataSet, "ID"), DataSet, true, Prefix, Tables, {});
+        DataSet.next();
+    }
+    if (start >= 1 && start <= DataSet.recordCount()) DataSet.setRecNo(start);
+}
+
+bool TShopLabel::DeleteCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& Prefix, int RightsId) {
+    if (!CheckListRight(RightsId, 3)) return false;
+    const int id = currentId(DataSet, IdMode, Prefix);
+    std::string error;
+    if (DeleteLabel(id, true, error)) {
+        if (dynamic_cast<TqxQuery*>(&DataSet)) DataSet.deleteRecord();
+        return true;
+    }
+    if (!error.empty() && error != "-") ShowError(error);
+    return false;
+}

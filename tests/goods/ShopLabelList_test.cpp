@@ -8,6 +8,8 @@
 #include "core/data/SelectRows.h"
 #include "core/data/csDBQuery.h"
 #include "platform/db/ClientDataSet.h"
+#include "goods/LabelKart.h"
+#include "platform/ui/Application.h"
 #include "ui/base/qxInsertRecord.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,22 @@ namespace {
 
 class ShopLabelListTest : public GoodsFixture {
 protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        EXPECT_TRUE(CommonQuery(MainConnectionName,
+                                "INSERT INTO LabelCategory (Id, Name, Status, FullNameFormula, DefaultEd) "
+                                "VALUES (1, 'Товары', 0, '[CODE]', 'шт')"));
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        MainShop = shop.get();
+        qx::ui::Application::instance().reset();
+    }
+    void TearDown() override {
+        qx::ui::Application::instance().reset();
+        MainShop = nullptr;
+        GoodsFixture::TearDown();
+    }
     void item(int id) {
         exec("INSERT INTO Label (Id, Code, FullName, Ed, IdCategory) VALUES (:Id, :Code, 'Товар', 'шт', 1)",
              {{"Id", qx::db::Value(id)}, {"Code", qx::db::Value("C" + std::to_string(id))}});
@@ -160,6 +178,63 @@ TEST_F(ShopLabelListTest, ARowRefreshTakesTheItemIntoAListButNotIntoAMemoryTable
     goods->RefreshRowFromLabel(1501, list, false, "", {}, {"NAMELABEL=из карточки"});
     EXPECT_EQ(list.fieldByName("ED").asString(), "кг");
     EXPECT_EQ(list.fieldByName("NAMELABEL").asString(), "из карточки");
+}
+
+TEST_F(ShopLabelListTest, ANewItemIsAppendedToAnEmptyListAndInsertedBeforeTheCurrentRow) {
+    goods->UseEdListSpr = false;
+    goods->MakeLabelCode = 0;
+    user.Rights.SetText("304=,1,2,3,\r\n");
+    auto typeAndSave = [](const char* code) {
+        qx::ui::Application::instance().responder().whenShown("frmLabelKart").action([code](qx::ui::Form& f) {
+            auto& card = dynamic_cast<TfrmLabelKart&>(f);
+            card.edtCode->setText(code);
+            card.BtnOkClick();
+        });
+    };
+    TcsQuery empty;
+    empty.SetDatabaseName(MainConnectionName);
+    empty.SetSqlText("SELECT Id, Code, FullName, IdParent FROM Label WHERE Id < 0");
+    empty.open();
+    typeAndSave("NEW1");
+    goods->InsertLabel(empty, true, "", "", 304, {});
+    ASSERT_EQ(empty.recordCount(), 1);
+    EXPECT_EQ(empty.fieldByName("CODE").asString(), "NEW1");
+    EXPECT_EQ(empty.fieldByName("FULLNAME").asString(), "NEW1");
+    EXPECT_EQ(empty.state(), qx::db::DataSetState::Browse);
+
+    item(1601);
+    item(1602);
+    TcsQuery list;
+    list.SetDatabaseName(MainConnectionName);
+    list.SetSqlText("SELECT Id, Code, FullName, IdParent FROM Label WHERE Id IN (1601, 1602) ORDER BY Id");
+    list.open();
+    list.next();  // on 1602
+    typeAndSave("NEW2");
+    goods->InsertLabel(list, true, "", "", 304, {});
+    ASSERT_EQ(list.recordCount(), 3);
+    EXPECT_EQ(list.recNo(), 2);
+    EXPECT_EQ(list.fieldByName("CODE").asString(), "NEW2");
+    list.next();
+    EXPECT_EQ(list.fieldByName("ID").asInteger(), 1602);
+}
+
+TEST_F(ShopLabelListTest, EditingABatchItemRefreshesItsWholeFamily) {
+    for (const char* sql : {"INSERT INTO Label (Id, Code, FullName, IdParent) VALUES (1701, 'F', 'Старое', 0)",
+                            "INSERT INTO Label (Id, Code, FullName, IdParent) VALUES (1702, 'F/1', 'Старое', 1701)",
+                            "INSERT INTO Label (Id, Code, FullName, IdParent) VALUES (1703, 'F/2', 'Старое', 1701)",
+                            "INSERT INTO Label (Id, Code, FullName, IdParent) VALUES (1704, 'G', 'Старое', 0)"})
+        exec(sql);
+    TcsQuery list;
+    list.SetDatabaseName(MainConnectionName);
+    list.SetSqlText("SELECT Id, Code, FullName, IdParent FROM Label WHERE Id BETWEEN 1701 AND 1704 ORDER BY Id");
+    list.open();
+    exec("UPDATE Label SET FullName = 'Новое' WHERE Id BETWEEN 1701 AND 1704");
+    list.setRecNo(2);
+    goods->RefreshBatchFamilyRows(list, "", {});
+    EXPECT_EQ(list.recNo(), 2);
+    std::vector<std::string> names;
+    for (list.first(); !list.eof(); list.next()) names.push_back(list.fieldByName("FULLNAME").asString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Новое", "Новое", "Новое", "Старое"}));
 }
 
 } // namespace
