@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
+#include "goods/LabelFilter.h"
 #include "goods/ShopLabel.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
@@ -1020,6 +1021,69 @@ public:
 };
 
 } // namespace
+
+bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, const std::string& KartAlias,
+                           const std::string& PriceField, const std::string& AllowedCategories) {
+    Condition = {};
+    Description.clear();
+    static Watch<TfrmLabelKart> filterCard;
+    if (!filterCard) filterCard = Application::instance().createForm<TfrmLabelKart>("frmLabelKartFilter");
+    TfrmLabelKart& c = *filterCard.get();
+    c.Shop = MainShop;
+    c.Goods = MainShop ? MainShop->ShopLabel : nullptr;
+    c.FilterMode = true;
+    c.IsNewItem = false;
+    c.ItemId = 0;
+    c.TemplateId = 0;
+    c.EditMode = 1;
+    c.CategoryFilter = AllowedCategories;
+    c.setCaption("Параметры для фильтра");
+    c.pnlBottom->setVisible(false);
+    c.edtBarCode->setVisible(false);
+    c.lblBarCode->setVisible(false);
+    c.cmbTypeSkidka->setVisible(false);
+    c.lblTypeSkidka->setVisible(false);
+    if (c.showModal() != mr::Ok) return false;
+
+    TLabelFilterInput in;
+    in.IdCategory = c.CategoryId();
+    in.CategoryName = c.cmbLabelCategory->text();
+    in.Code = c.edtCode->text();
+    in.KartAlias = UpperCaseRus(Trim(KartAlias));
+    in.QuantityShown = false;
+    const std::string price = UpperCaseRus(Trim(PriceField));
+    if (price == "?" || price == "CENA_R") {
+        in.PriceColumn = "CENA_R";
+        in.PriceCaption = "Учетная цена";
+    } else if (price == "LASTCENA_P") {
+        in.PriceColumn = price;
+        in.PriceCaption = "Цена последнего прихода";
+    } else if (price.rfind("CENAPRICE", 0) == 0) {
+        in.PriceColumn = price;
+        in.PriceCaption = price;
+    }
+    TRecordStrings values;
+    if (c.boxLabelKart) c.ControlsFromBase->WriteData(c.Fields, c.boxLabelKart, false, false, values);
+    for (const TUserFieldDefinition& d : c.Fields) {
+        TLabelFilterField f;
+        f.Definition = d;
+        f.Value = values.Values(d.FieldName);
+        if (c.boxLabelKart) {
+            auto number = [&](const std::string& n) {
+                auto* e = dynamic_cast<TEditNumber*>(c.boxLabelKart->findComponent(n));
+                return e ? e->GetValue() : 0.0;
+            };
+            f.Low = number("N_" + d.FieldName + "_1");
+            f.High = number("N_" + d.FieldName + "_2");
+            if (Control* ctl = c.ControlsFromBase->FieldControls.ControlOf(d.FieldName)) f.DisplayText = ctl->text();
+        }
+        in.Fields.push_back(f);
+    }
+    const TLabelFilterResult r = BuildLabelFilter(in);
+    Condition = r.Condition;
+    Description = r.Description;
+    return true;
+}
 
 void RegisterLabelKartScriptFunctions() {
     qx::script::registerModuleClass("TLabelKartFunctions", [](qx::script::Unit& u) {

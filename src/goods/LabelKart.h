@@ -16,6 +16,7 @@
 // by name (FillControlList).
 
 #include "core/data/Variant.h"
+#include "core/data/CommonSql.h"
 #include "goods/LabelKartSave.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/FormKart.h"
@@ -176,6 +177,14 @@ bool CopyLabelKart(int& IdLabel, const std::string& CategoryFilter, const std::v
                    const std::vector<std::string>& FieldLinks, TfrmLabelKart* Card);
 // Edits the item after a rights check (code 304, edit); logs the edit.
 bool EditLabelById(int IdLabel, const std::string& CategoryFilter, bool CheckRights);
+
+// The goods filter dialog: the goods card in filter mode ("Параметры для
+// фильтра"). On OK the condition on the caller's list (goods under the
+// alias L, the card index under KartAlias, prices as LabelCena) with bound
+// parameters, and its description; false when the user cancelled. PriceField
+// is empty, a price column or "?" (the price column is CENA_R then).
+bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, const std::string& KartAlias,
+                           const std::string& PriceField, const std::string& AllowedCategories);
 
 // The script function EDITLABEL(IdLabel, CategoryFilter, CheckRights).
 void RegisterLabelKartScriptFunctions();

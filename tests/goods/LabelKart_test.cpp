@@ -4,6 +4,7 @@
 #include "goods/LabelKart.h"
 
 #include "GoodsFixture.h"
+#include "core/data/SelectRows.h"
 #include "platform/script/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
@@ -104,6 +105,29 @@ TEST_F(LabelKartTest, EditLabelFromAScriptReportsAMissingItemAndAskedRights) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Уточните свои права у администратора");
     qx::script::resetGlobalUnit();
+}
+
+TEST_F(LabelKartTest, TheFilterDialogGivesAConditionOnTheGoodsList) {
+    Application::instance().responder().whenShown("frmLabelKartFilter").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        EXPECT_EQ(card.caption(), "Параметры для фильтра");
+        EXPECT_EQ(card.CategoryId(), 1);  // the one category is chosen outright
+        card.edtCode->setText("s1");
+        card.BtnOkClick();
+    });
+    TSqlCondition condition;
+    std::string description;
+    ASSERT_TRUE(ShowLabelFilterDialog(condition, description, "", "", ""));
+    EXPECT_EQ(description, "(Категория = 'Продукты') И (Код = 's1')  И ( Код = \"s1\" )");
+    const TSelectedRows r =
+        SelectRows(MainConnectionName, "SELECT L.Id FROM Label L WHERE " + condition.Text, condition.Params);
+    ASSERT_EQ(r.Rows.size(), 1u);
+    EXPECT_EQ(r.Rows[0][0].asInt64(), 700);
+
+    Application::instance().responder().whenShown("frmLabelKartFilter").result(mr::Cancel);
+    EXPECT_FALSE(ShowLabelFilterDialog(condition, description, "", "", ""));
+    EXPECT_TRUE(condition.Text.empty());
+    EXPECT_TRUE(description.empty());
 }
 
 } // namespace
