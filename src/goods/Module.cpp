@@ -4,6 +4,7 @@
 #include "core/data/Module.h"
 #include "goods/GoodsSchema.h"
 #include "goods/LabelKart.h"
+#include "goods/MultiImage.h"
 
 void QuaxelRegisterModule_goods() {
     using namespace qx::modules;
@@ -23,5 +24,6 @@ void QuaxelRegisterModule_goods() {
                    {{"USEPROCFORLABELUNION", SettingKind::Flag, "false",
                      "Использовать процедуру для объединения номенклатуры"}}}};
     m.ScriptClasses.push_back({.Name = "TLabelKartFunctions", .Install = RegisterLabelKartScriptFunctions});
+    m.ScriptClasses.push_back({.Name = "TMediaFunctions", .Install = RegisterMediaScriptFunctions});
     RegisterModule(std::move(m));
 }
