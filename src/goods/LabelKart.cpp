@@ -23,6 +23,7 @@
 #include "users/User.h"
 #include "userfields/csControlsFromBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 

@@ -12,6 +12,7 @@
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>

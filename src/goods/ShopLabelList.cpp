@@ -1,5 +1,6 @@
 // Goods list operations of the goods service.
 
+#include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "goods/ShopLabel.h"
