@@ -1,5 +1,6 @@
 #include "equipment/csBarCode.h"
 
+#include "core/data/GenId.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 
@@ -77,4 +78,58 @@ void TcsBarCode::ReadSettings(TcsCommonSetting& Settings) {
     };
     lines("DiscountPrefics", DiscountPrefics, "Префиксы для кодов дисконтной системы");
     lines("DiscountSuffics", DiscountSuffics, "Суффиксы для кодов дисконтной системы");
+}
+
+std::string TcsBarCode::CalcCheckDigit(const std::string& Code, int Kind) {
+    if (Kind != 0 && Kind != 1) return {};
+    const std::string t = trimControl(Code);
+    const size_t n = Kind == 0 ? 12 : 7;
+    int sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int d = i < t.size() && t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : 0;
+        // Positions counted from 1: EAN-13 weighs the even ones three times,
+        // EAN-8 the odd ones.
+        const bool odd = (i % 2) == 0;
+        sum += (Kind == 0 ? (odd ? 1 : 3) : (odd ? 3 : 1)) * d;
+    }
+    const int last = sum % 10;
+    return std::string(1, char('0' + (last == 0 ? 0 : 10 - last)));
+}
+
+bool TcsBarCode::IsValidCheckDigit(const std::string& Code) const {
+    const std::string t = trimControl(Code);
+    if (t.empty()) return true;
+    const int n = int(t.size());
+    if (n == LengthEAN13) return t.substr(t.size() - 1) == CalcCheckDigit(t, 0);
+    if (n == LengthEAN8) return t.substr(t.size() - 1) == CalcCheckDigit(t, 1);
+    return true;
+}
+
+namespace {
+
+// The value padded with "0" on the left to Width; a longer value keeps its
+// last Width characters.
+std::string padded(long long Value, int Width) {
+    std::string v = std::to_string(Value);
+    if (Width <= 0) return {};
+    if (int(v.size()) > Width) return v.substr(v.size() - size_t(Width));
+    return std::string(size_t(Width) - v.size(), '0') + v;
+}
+
+} // namespace
+
+std::string TcsBarCode::NewBarCode(int Kind) {
+    if (!GenId) return {};
+    switch (Kind) {
+    case 3: {
+        const std::string body = PrefLocal + padded(GenId->NextId("barcode_Local"), 12 - int(PrefLocal.size()));
+        return body + CalcCheckDigit(body, 0);
+    }
+    case 2:
+        return PrefWeight + padded(GenId->NextId("barcode_Weight"), 7 - int(PrefWeight.size()));
+    case 4:
+        return padded(GenId->NextId("barcode_Short"), LenShortCode);
+    default:
+        return {};
+    }
 }

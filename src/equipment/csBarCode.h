@@ -11,6 +11,7 @@
 #include <vector>
 
 class TcsCommonSetting;
+class TGenId;
 
 class TcsBarCode {
 public:
@@ -38,4 +39,20 @@ public:
     void Parse(const std::string& Text);
     // Empty for a blank text; else the code to look goods up by.
     std::string GetSearchCode(const std::string& Text);
+
+    // The EAN check digit of the trimmed code as one character: Kind 0 from
+    // the first 12 characters (EAN-13), Kind 1 from the first 7 (EAN-8); a
+    // character that is not a digit counts 0. Empty for other kinds.
+    static std::string CalcCheckDigit(const std::string& Code, int Kind);
+    // A code of EAN-13 or EAN-8 length ends with its check digit; codes of
+    // other lengths are valid.
+    bool IsValidCheckDigit(const std::string& Code) const;
+    // The ids of the code generators; the business object sets it.
+    TGenId* GenId = nullptr;
+    // A new code from the generators: 3 a local EAN-13 ("barcode_Local"
+    // after PrefLocal, with its check digit), 2 a weight goods code
+    // ("barcode_Weight" after PrefWeight, 7 characters), 4 a short code
+    // ("barcode_Short", LenShortCode characters). Empty for other kinds or
+    // without a generator source.
+    std::string NewBarCode(int Kind);
 };

@@ -265,6 +265,95 @@ Unit goodsSchema() {
     u.generators.push_back({"RESTAURANT_PRICE", "RESTAURANT_PRICE"});
     u.objects.push_back({"function", "UDF_POS", kUdfPos});
     u.objects.push_back({"procedure", "MF_GET_INCLUDING_FOR_LABEL", kGetIncludingForLabel});
+    // What the goods card reads of a category: whether its items go to the
+    // exchange file when edited, which panels it shows, the package rounding
+    // and the defaults of a new item.
+    u.tables.push_back({"LabelCategory",
+                        {{"WriteToFileWhenEdit", "INTEGER DEFAULT 0"},
+                         {"UseEdLarge", "INTEGER DEFAULT 0"},
+                         {"LookNacenka", "INTEGER DEFAULT 0"},
+                         {"KolRound", "INTEGER DEFAULT 0"},
+                         {"DefaultEd", "VARCHAR(10)"},
+                         {"DefaultEdLarge", "VARCHAR(10)"},
+                         {"DefaultNP", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DefaultNds", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DefaultNacenka", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DefaultNacenka1", "DOUBLE PRECISION DEFAULT 0"},
+                         {"DefaultNacenka2", "DOUBLE PRECISION DEFAULT 0"}},
+                        ""});
+    // Types of discount on goods and the mark each adds to the item's name.
+    u.tables.push_back({"LabelSkidka",
+                        {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"SymbolInName", "VARCHAR(10)"}},
+                        "Id"});
+    u.generators.push_back({"LABELSKIDKA", "LabelSkidka"});
+    // Standard remarks of one kind (TypePrim) that remark pickers offer.
+    u.tables.push_back({"SprPrim",
+                        {{"Id", "INTEGER NOT NULL"}, {"TypePrim", "INTEGER DEFAULT 0"}, {"Name", "VARCHAR(250)"}},
+                        "Id"});
+    u.generators.push_back({"SPRPRIM", "SprPrim"});
+    // The media library: picture files (MEDIAFILES), bound in order to
+    // records of any table (MEDIAFILERELATIONS), every change logged
+    // (action 1 changed, 2 added, 3 removed).
+    auto logColumns = [](const char* key) {
+        return std::vector<Column>{{"ID", "INTEGER NOT NULL"},  {key, "INTEGER"},          {"IDACTION", "INTEGER"},
+                                   {"IDOWNER", "INTEGER"},      {"IDINOWNER", "INTEGER"},  {"RECORDCOLOR", "VARCHAR(20)"},
+                                   {"RECORDFONT", "VARCHAR(20)"}, {"STATUS", "INTEGER"},   {"DATEACTION", "DATE"}};
+    };
+    u.tables.push_back({"MEDIAFILES",
+                        {{"ID", "INTEGER NOT NULL"},
+                         {"GUID", "VARCHAR(40)"},
+                         {"NAME", "VARCHAR(200)"},
+                         {"FILEURL", "VARCHAR(256)"},
+                         {"FILETYPE", "INTEGER DEFAULT 0"},
+                         {"DATECHANGE", "DATE"},
+                         {"IDOWNER", "INTEGER"},
+                         {"IDINOWNER", "INTEGER"},
+                         {"RECORDCOLOR", "VARCHAR(20)"},
+                         {"RECORDFONT", "VARCHAR(20)"},
+                         {"STATUS", "INTEGER DEFAULT 0"},
+                         {"FILEEXT", "VARCHAR(5)"},
+                         {"FILENAME", "VARCHAR(200)"}},
+                        "ID"});
+    u.generators.push_back({"MEDIAFILES", "MEDIAFILES"});
+    u.tables.push_back({"MEDIAFILERELATIONS",
+                        {{"ID", "INTEGER NOT NULL"},
+                         {"TABLENAME", "VARCHAR(50)"},
+                         {"IDRECORD", "VARCHAR(50)"},
+                         {"NORDER", "INTEGER DEFAULT 0"},
+                         {"IDMEDIAFILE", "INTEGER DEFAULT 0"},
+                         {"IDOWNER", "INTEGER"},
+                         {"IDINOWNER", "INTEGER"},
+                         {"RECORDCOLOR", "VARCHAR(20)"},
+                         {"RECORDFONT", "VARCHAR(20)"},
+                         {"STATUS", "INTEGER DEFAULT 0"},
+                         {"DATECHANGE", "DATE"}},
+                        "ID"});
+    u.generators.push_back({"MEDIAFILERELATIONS", "MEDIAFILERELATIONS"});
+    u.indexes.push_back({"MEDIAFILERELATIONS_IDX1", "MEDIAFILERELATIONS", "IDRECORD, TABLENAME", false});
+    u.tables.push_back({"MEDIAFILELOGS", logColumns("IDMEDIAFILE"), "ID"});
+    u.generators.push_back({"MEDIAFILELOGS", "MEDIAFILELOGS"});
+    u.indexes.push_back({"MEDIAFILELOGS_IDX1", "MEDIAFILELOGS", "IDMEDIAFILE", false});
+    u.tables.push_back({"MEDIAFILERELATIONLOGS", logColumns("IDMEDIAFILERELATION"), "ID"});
+    u.generators.push_back({"MEDIAFILERELATIONLOGS", "MEDIAFILERELATIONLOGS"});
+    u.indexes.push_back({"MEDIAFILERELATIONLOGS_IDX1", "MEDIAFILERELATIONLOGS", "IDMEDIAFILERELATION", false});
+    // Actions of gift certificates at the cash desk.
+    u.tables.push_back({"BONUSCERTACTION",
+                        {{"ID", "INTEGER NOT NULL"},
+                         {"IDDOC", "INTEGER"},
+                         {"BARCODE", "VARCHAR(20)"},
+                         {"CODE", "VARCHAR(20)"},
+                         {"DATEACTION", "DATE"},
+                         {"KINDOPER", "INTEGER"},
+                         {"SUMMA", "NUMERIC(15,4) DEFAULT 0"},
+                         {"ERRORCODE", "INTEGER"},
+                         {"IDOWNER", "INTEGER"},
+                         {"IDINOWNER", "INTEGER"},
+                         {"RECORDCOLOR", "VARCHAR(20)"},
+                         {"RECORDFONT", "VARCHAR(20)"},
+                         {"STATUS", "INTEGER"},
+                         {"TEXTFORPRINT", "BLOB SUB_TYPE 1"}},
+                        "ID"});
+    u.generators.push_back({"BONUSCERTACTION", "BONUSCERTACTION"});
     return u;
 }
 

@@ -4,13 +4,16 @@
 #include "core/data/Module.h"
 #include "goods/GoodsSchema.h"
 #include "goods/Kart.h"
+#include "goods/KartHooks.h"
+#include "goods/LabelKart.h"
+#include "goods/MultiImage.h"
 #include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_goods() {
     using namespace qx::modules;
     Module m;
     m.Name = "goods";
-    m.Depends = {"references", "equipment"};
+    m.Depends = {"references", "equipment", "userfields"};
     m.Schema = {schema::goodsSchema};
     m.Sections = {
         {.Code = 305, .Opener = "itemCennicClick", .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40}},
@@ -34,5 +37,14 @@ void QuaxelRegisterModule_goods() {
     m.Settings = {{"НОМЕНКЛАТУРНЫЙ_СПРАВОЧНИК",
                    {{"USEPROCFORLABELUNION", SettingKind::Flag, "false",
                      "Использовать процедуру для объединения номенклатуры"}}}};
+    m.ScriptClasses.push_back({.Name = "TLabelKartFunctions", .Install = RegisterLabelKartScriptFunctions});
+    m.ScriptClasses.push_back({.Name = "TMediaFunctions", .Install = RegisterMediaScriptFunctions});
+    // The card index reaches the goods card and the goods filter dialog.
+    TKartHooks& kart = KartHooks();
+    kart.EditLabelKart = [](int IdLabel) { return EditLabelById(IdLabel, "", true); };
+    kart.ViewLabelKart = [](int IdLabel) { ::ViewLabelKart(IdLabel); };
+    kart.ShowLabelFilterDialog = [](TKartFilterRequest& r) {
+        return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories);
+    };
     RegisterModule(std::move(m));
 }

@@ -38,6 +38,7 @@ class DataSet;
 class TShop;
 class TcsCommonSetting;
 class TCompositionCalculator;
+class TqxInsertRecord;
 
 // Display texts of stock and price fields in goods lists: a stock as
 // "0.####" and a price as money, both empty for 0.
@@ -181,6 +182,55 @@ public:
     // The name of record RecordId of the reference that a field's reference
     // text ("kind;id") names; empty when there is none.
     void GetRefValueText(std::string_view Spec, int RecordId, std::string& Text);
+
+    // ---- list operations -------------------------------------------------------------
+    // Copies the item's code, name, unit, package, bar code and category into
+    // its card index rows; only when Kart keeps those copies (NAMELABEL).
+    void UpdateKartLabelInfo(int IdLabel);
+    // Whether the user may do Operation (1 edit, 2 insert or copy, 3 delete)
+    // with the caller's rights code or the goods catalogue's 304; a refusal
+    // is said in a box.
+    bool CheckListRight(int RightsId, int Operation);
+    // Deletes one item after its link checks, all in one transaction that
+    // starts by locking the item's row: any failure leaves the item whole.
+    // False with ErrorText ("-" when the user declined the question).
+    bool DeleteLabel(int IdLabel, bool Ask, std::string& ErrorText);
+    // Deletes the marked items of a list, each in its own transaction: the
+    // deleted ones are unmarked, the failures listed in a box.
+    void DeleteMarkedLabels(TqxInsertRecord& Marker, int RightsId);
+    // Copies the source item's price-list prices above 0 in a group to the
+    // new item.
+    void CopyLabelPrices(int IdShop, int SourceId, int NewId);
+    // Fills the current row of a list (a read-write query) from the item;
+    // nothing for another kind of dataset or a missing item.
+    void RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool IdMode, const std::string& Prefix,
+                             const std::vector<std::string>& Tables, const std::vector<std::string>& CardValues);
+
+    // The operations of a goods list's navigator on its current row. A list
+    // describes its rows by IdMode (the row's key is the item's id, else the
+    // row refers to it by IdLabel) and Prefix (before every goods column);
+    // RightsId is the list's rights code; Tables are the addition tables
+    // whose columns the row shows. Each leaves the list browsing.
+    void InsertLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                     const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+    void InsertBatchLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                          const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+    // The new item's id, or -1.
+    int CopyCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                         const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+    void CopyLabelWithPrices(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories, int IdShop,
+                             const std::string& IdPrefix, const std::string& PricePrefix, int RightsId,
+                             const std::vector<std::string>& Tables);
+    void EditCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+                          const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+    // Refreshes every row of the current row's batch family (rows of one
+    // family lie next to each other).
+    void RefreshBatchFamilyRows(qx::db::DataSet& DataSet, const std::string& Prefix,
+                                const std::vector<std::string>& Tables);
+    bool DeleteCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& Prefix, int RightsId);
+    // A new row for a new item: appended at the end of the list, else
+    // inserted before the current row.
+    static void PlaceNewRow(qx::db::DataSet& DataSet);
 
 private:
     // Decimals of a price column ("CENAPRICE" + n by its price list,

@@ -107,6 +107,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
 
     ShowSplashProgress("Инициализация оборудования");
     shop.csBarCode = &csBarCode_;
+    csBarCode_.GenId = GenId.get();
     shop.ProgramArgs = ProgramArgs;
     shop.InitEquipment();
 

@@ -73,6 +73,17 @@ Unit stockSchema() {
                          {"NDoc", "VARCHAR(20)"},
                          {"Status", "INTEGER DEFAULT 0"}},
                         "Id"});
+    // Rows of stocktaking sheets: the counted quantity of an item on a sheet
+    // (IdRev) by a commission (IdRevKom).
+    u.tables.push_back({"Revision_R",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdRev", "INTEGER"},
+                         {"IdRevKom", "INTEGER DEFAULT 0"},
+                         {"IdLabel", "INTEGER"},
+                         {"InputKol", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"REVISION_R", "Revision_R"});
+    u.indexes.push_back({"Revision_R_IdLabel", "Revision_R", "IdLabel", false});
     return u;
 }
 

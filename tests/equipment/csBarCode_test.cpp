@@ -30,6 +30,27 @@ TEST(BarCode, ParseTellsTheKindCodeAndWeight) {
     EXPECT_EQ(bc.Kind, 2);
 }
 
+TEST(BarCode, CheckDigitsOfEan13AndEan8) {
+    struct Case {
+        const char* code;
+        int kind;
+        const char* digit;
+    } cases[] = {
+        {"400638133393", 0, "1"}, {"200000000015", 0, "2"}, {"9638507", 1, "4"},
+        {"4006381333931", 0, "1"},  // only the first twelve count
+        {" 9638507 ", 1, "4"},      {"12a", 0, "3"},  // a letter counts 0
+        {"400638133393", 2, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TcsBarCode::CalcCheckDigit(c.code, c.kind), c.digit) << c.code;
+    TcsBarCode bc;
+    EXPECT_TRUE(bc.IsValidCheckDigit("4006381333931"));
+    EXPECT_FALSE(bc.IsValidCheckDigit("4006381333932"));
+    EXPECT_TRUE(bc.IsValidCheckDigit("96385074"));
+    EXPECT_FALSE(bc.IsValidCheckDigit("96385075"));
+    EXPECT_TRUE(bc.IsValidCheckDigit("1234567890"));
+    EXPECT_TRUE(bc.IsValidCheckDigit(""));
+}
+
 TEST(Scaner, CodesReachTheHandlerWhoseTurnItIs) {
     TcsEquipment equipment;
     std::vector<std::string> program, form;

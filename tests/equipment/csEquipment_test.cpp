@@ -6,6 +6,8 @@
 #include "core/data/ReadQuery.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/csScaner.h"
+#include "equipment/csBarCode.h"
+#include "core/data/GenId.h"
 #include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +92,19 @@ TEST(EquipmentSettings, SpeedAndTerminatorTexts) {
     for (auto [text, code] : {std::pair{"", 13}, {" #10 ", 10}, {"A", 'A'}})
         EXPECT_EQ(ScanerTermChar(text), code) << text;
     EXPECT_THROW(ScanerTermChar("#x"), std::invalid_argument);
+}
+
+TEST_F(EquipmentSettingsTest, NewCodesComeFromTheirGenerators) {
+    TGenId gen;
+    gen.DataBaseName = MainConnectionName;
+    TcsBarCode bc;
+    EXPECT_EQ(bc.NewBarCode(3), "");  // no generator source
+    bc.GenId = &gen;
+    gen.SetGenerator("barcode_Local", 14);
+    EXPECT_EQ(bc.NewBarCode(3), "2000000000152");
+    gen.SetGenerator("barcode_Weight", 6);
+    EXPECT_EQ(bc.NewBarCode(2), "2500007");
+    gen.SetGenerator("barcode_Short", 41);
+    EXPECT_EQ(bc.NewBarCode(4), "00042");
+    EXPECT_EQ(bc.NewBarCode(0), "");
 }
