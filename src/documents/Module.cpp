@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocumentsSchema.h"
+#include "documents/ReestrSchema.h"
 #include "trade/core/AdditionReestrDoc.h"
 
 void QuaxelRegisterModule_documents() {
@@ -12,7 +13,7 @@ void QuaxelRegisterModule_documents() {
     Module m;
     m.Name = "documents";
     m.Depends = {"stock"};
-    m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema};
+    m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::reestrSchema};
     m.Sections = {
         {.Code = 97, .Opener = "ShopInvoicePlanerExecute2"},
         {.Code = 99, .Opener = "ShopInvoicePlanerExecute"},
