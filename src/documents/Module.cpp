@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocumentsSchema.h"
+#include "documents/Reestr.h"
 #include "documents/ReestrSchema.h"
 #include "trade/core/AdditionReestrDoc.h"
 
@@ -70,6 +71,10 @@ void QuaxelRegisterModule_documents() {
          .Order = 10,
          .Caption = "Проверка незавершенных документов",
          .Run = [](StartContext& c) { c.Skip("the check of unfinished documents (documents are not built yet)"); }},
+    };
+    m.Windows = {
+        {.Name = "the document registers",
+         .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
     };
     RegisterModule(std::move(m));
 }
