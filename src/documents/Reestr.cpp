@@ -17,6 +17,7 @@
 #include "platform/db/FieldText.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Components.h"
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
 #include "ui/base/qxInsertRecord.h"
@@ -288,6 +289,21 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     QueryReestr.afterOpen = [this](qx::db::DataSet&) { QueryReestrAfterOpen(); };
     QueryReestr.afterScroll = [this](qx::db::DataSet&) {
         if (scrollHooked_) QueryReestrAfterScroll();
+    };
+    wedgeTimer_ = make<Timer>("tmrScanner");
+    wedgeTimer_->setInterval(35);
+    wedgeTimer_->setEnabled(false);
+    wedgeTimer_->OnTimer = [this](Component*) { WedgeTick(double(app().nowMs())); };
+    // A digit may be the start of a keyboard scanner's code: it is held
+    // until the next keys show whether a person or a scanner typed.
+    OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (activeControl() == edtContextSearch && !wedge_.Reading()) return;
+        const bool digit = Ch >= U'0' && Ch <= U'9';
+        if (!digit && !(wedge_.Reading() && Ch == U'\r')) return;
+        if (WedgeKeyUp(Ch, double(app().nowMs()))) {
+            Ch = 0;
+            if (wedge_.Reading()) wedgeTimer_->setEnabled(true);
+        }
     };
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         // The form's shortcuts work wherever the focus is.
@@ -774,8 +790,8 @@ bool TfrmReestr::WedgeKeyUp(char32_t Ch, double TimeMs) {
     case TKeyboardWedge::Result::Held: return true;
     case TKeyboardWedge::Result::Scan: BarCodeEvent(r.text); return true;
     case TKeyboardWedge::Result::Release:
-        // A person's key: it goes on as typed.
-        for (char c : r.text) ContextSearch(std::string(1, c));
+        replayKeys(r.text);
+        if (wedge_.Reading()) wedgeTimer_->setEnabled(true);
         return wedge_.Reading();
     default: return false;
     }
@@ -784,6 +800,20 @@ bool TfrmReestr::WedgeKeyUp(char32_t Ch, double TimeMs) {
 void TfrmReestr::WedgeTick(double TimeMs) {
     const TKeyboardWedge::Result r = wedge_.Tick(TimeMs);
     if (r.kind == TKeyboardWedge::Result::Scan) BarCodeEvent(r.text);
+    else if (r.kind == TKeyboardWedge::Result::Release) replayKeys(r.text);
+    if (!wedge_.Reading()) wedgeTimer_->setEnabled(false);
+}
+
+void TfrmReestr::replayKeys(const std::string& Keys) {
+    // Keys held back while it was not yet clear whether a scanner typed
+    // them go on to the control that has the focus.
+    Control* target = activeControl();
+    if (!target) return;
+    for (char c : Keys) {
+        char32_t ch = static_cast<unsigned char>(c);
+        if (target == edtContextSearch) edtContextSearch->setText(edtContextSearch->text() + c);
+        else target->keyPress(ch);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "documents/ReestrNavigator.h"
 #include "documents/ReestrQuery.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/Components.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "trade/core/Moves.h"
@@ -217,7 +218,9 @@ private:
     void loadUserColumns();
     void readChains();
     bool closeQuery() override;
+    void replayKeys(const std::string& Keys);
     TKeyboardWedge wedge_;
+    qx::ui::Timer* wedgeTimer_ = nullptr;
     char32_t heldKey_ = 0;
     bool scrollHooked_ = false;
 };

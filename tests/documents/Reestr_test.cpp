@@ -189,6 +189,28 @@ TEST_F(ReestrTest, AKeyboardScannerIsToldFromTyping) {
     EXPECT_EQ(r->caption(), r->CaptionBase + " Фильтр: Документ=3");
 }
 
+TEST_F(ReestrTest, KeysOfAFastScannerShowOnlyThatDocument) {
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Status) VALUES (123, '15.03.2024', '9', 3, 4, 1)");
+    app().useManualClock(true);
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->grd->setFocus();
+    // A lone digit with nothing after it stays a key press.
+    w->pressKey(KeyCode('1'), shift::None, U'1');
+    app().advanceClock(40);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6, 123}));
+    EXPECT_EQ(w->caption(), w->CaptionBase);
+    for (char32_t c : {U'1', U'2', U'3'}) {
+        w->pressKey(KeyCode(c), shift::None, c);
+        app().advanceClock(5);
+    }
+    w->pressKey(vk::Return, shift::None, U'\r');
+    EXPECT_EQ(ids(*w), (std::vector<int>{123}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: Документ=123");
+    app().useManualClock(false);
+}
+
 TEST_F(ReestrTest, AUserLimitedToOneSubjectNeverSeesAnother) {
     exec("UPDATE CommonSetting SET VarValue = '1' WHERE UPPER(VarName) = 'ISFILTERBYSUBJECT'");
     settings.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "IsFilterBySubject", true, "Показывать реестр только по разрешенным СХ");
