@@ -218,9 +218,15 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     edtContextSearch->setBounds(4, 8, 300, 24);
     edtContextSearch->setVisible(false);
     edtContextSearch->OnChange = [this](Component*) { ContextSearch(edtContextSearch->text()); };
+    // Left, the fragment edit hides itself once the focus has moved on.
     edtContextSearch->OnExit = [this](Component*) {
-        edtContextSearch->setVisible(false);
-        RefreshInsertPanel();
+        qx::ui::Watch<TfrmReestr> self(this);
+        app().post([self] {
+            if (TfrmReestr* w = self.get(); w && w->activeControl() != w->edtContextSearch) {
+                w->edtContextSearch->setVisible(false);
+                w->RefreshInsertPanel();
+            }
+        });
     };
     pnlMarks = pnlBottom->add<Panel>("pnlMarks");
     pnlMarks->setBounds(310, 2, 500, 36);
@@ -1079,11 +1085,10 @@ void TfrmReestr::itemContextSearchClick() {
 void TfrmReestr::ContextSearch(const std::string& Fragment) {
     if (!QueryReestr.active() || Fragment.empty()) return;
     const std::string wanted = UpperCaseRus(Fragment);
-    // The loaded rows, from the current one on, then from the start.
+    // The first loaded row that holds the fragment; the row stays when none does.
     const int n = QueryReestr.recordCount();
     const int start = std::max(QueryReestr.recNo(), 1);
-    for (int k = 0; k < n; ++k) {
-        const int rec = (start - 1 + k) % n + 1;
+    for (int rec = 1; rec <= n; ++rec) {
         QueryReestr.setRecNo(rec);
         const qx::db::Field* f = QueryReestr.findField("FullString");
         if (f && UpperCaseRus(f->displayText()).find(wanted) != std::string::npos) return;
