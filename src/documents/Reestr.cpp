@@ -14,6 +14,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "documents/ReestrFiltr.h"
 #include "documents/ShopDoc.h"
+#include "reports/csInterpretator.h"
 #include "platform/db/FieldText.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
@@ -444,6 +445,8 @@ void TfrmReestr::ReestrInit() {
                  .SystemFilter = SystemFilter,
                  .FilterBySubject = MainShop && ShopDocOf(*MainShop).IsFilterBySubject,
                  .FilterByTypeOper = MainShop && ShopDocOf(*MainShop).IsFilterByTypeOper};
+    loadUserColumns();
+    RunShowReestrScript();
     BaseWhere = ReestrBaseWhere(BaseInput);
 
     const std::string profile = MainShop && MainShop->User ? MainShop->User->ProfilePath : std::string();
@@ -463,7 +466,6 @@ void TfrmReestr::ReestrInit() {
         }
         WriteFiltrToFile();
     }
-    loadUserColumns();
     grd->SetSortFieldName("DATEDOC");
     MakeColumns();
     InitQuery(!AskFilterOnOpen && !ScriptRan);
@@ -475,6 +477,56 @@ void TfrmReestr::ReestrInit() {
     Initialized = true;
     scrollHooked_ = true;
     QueryReestrAfterScroll();
+}
+
+void TfrmReestr::RunShowReestrScript() {
+    ScriptRan = false;
+    if (IdReestrFields <= 0 || !MainConnection) return;
+    std::string text;
+    try {
+        const TSelectedRows r = SelectRows(MainConnectionName, "select OnShowReestrScript from REESTRLISTFIELDS where id = :IdReestr",
+                                           {{"IdReestr", qx::db::Value(IdReestrFields)}});
+        if (r.Empty() || r.Field(0, "OnShowReestrScript").isNull()) return;
+        text = r.Field(0, "OnShowReestrScript").asString();
+    } catch (const std::exception& e) {
+        WriteErrorLog(std::string("TfrmReestr.RunShowReestrScript: ") + e.what());
+        return;
+    }
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    for (std::string l; std::getline(ss, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!Trim(l).empty()) lines.push_back(l);
+    }
+    auto word = [](const std::string& l) { return UpperCaseRus(Trim(l)); };
+    if (lines.empty() || (lines.size() == 2 && word(lines[0]) == "BEGIN" && word(lines[1]).rfind("END", 0) == 0)) return;
+    TcsInterpretator i;
+    const std::string own = ReestrOwnConditionText(BaseInput);
+    i.Variables.Set("FORM.TABLENAME", Variant("MAIN"));
+    i.Variables.Set("FORM.IdTypeSpr", Variant(int64_t(0)));
+    i.Variables.Set("FORM.IdMove", Variant(int64_t(IdMoves)));
+    i.Variables.Set("FORM.IdReestr", Variant(int64_t(IdReestr)));
+    i.Variables.Set("FORM.ALIASNAME", Variant("MAIN"));
+    i.Variables.Set("FORM.FIRSTFILTERTEXT", Variant(own));
+    i.Variables.Set("FORM.SYSTEMFILTERTEXT", Variant(SystemFilter));
+    ScriptRan = true;
+    if (i.RunScript(lines) > 0) {
+        if (settingFlag("ИНТЕРФЕЙС", "ShowInterpretateErrors", false, "Показывать ошибки интерпретатора"))
+            AnyDialogMemo("Ошибки при выполнении скрипта", i.Errors, "!OK(bkOk)");
+        return;
+    }
+    // What the script gives back stands only as one condition each; the
+    // rights and the allowed subjects are added whatever it says.
+    const std::string first = Trim(i.Variables.Get("FORM.FIRSTFILTERTEXT").toString());
+    const std::string system = Trim(i.Variables.Get("FORM.SYSTEMFILTERTEXT").toString());
+    if (first != own) {
+        if (IsSingleCondition(first)) BaseInput.OwnCondition = first;
+        else WriteErrorLog("TfrmReestr.RunShowReestrScript: FORM.FIRSTFILTERTEXT не принят: " + first);
+    }
+    if (system != SystemFilter) {
+        if (system.empty() || IsSingleCondition(system)) SystemFilter = BaseInput.SystemFilter = system;
+        else WriteErrorLog("TfrmReestr.RunShowReestrScript: FORM.SYSTEMFILTERTEXT не принят: " + system);
+    }
 }
 
 void TfrmReestr::loadUserColumns() {

@@ -175,6 +175,9 @@ public:
     void ReestrInit();
     void CheckUserRights();
     void SetIdReestr(int Id);
+    // The show script of the register's additional information; it may
+    // set the register's own condition and the additional condition.
+    void RunShowReestrScript();
     void InitQuery(bool ReadFilter);
     void OpenQuery();
     void MakeColumns();

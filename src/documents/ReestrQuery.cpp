@@ -69,9 +69,22 @@ bool IsSingleCondition(std::string_view Text) {
     return depth == 0 && quote == 0;
 }
 
+std::string ReestrOwnConditionText(const TReestrBaseInput& In) {
+    const std::string id = std::to_string(In.IdTypeOper);
+    if (In.IdMoves > 0) return "Main.IdMoves = " + std::to_string(In.IdMoves);
+    if (In.IdTypeOper <= 0) return "main.Id > 0";
+    if (In.Sign == " ") return "(main.idtype1=" + id + " or main.idtype2=" + id + ")";
+    if (In.Sign == "-") return "main.idtype2=" + id;
+    return "main.idtype1=" + id;
+}
+
 TSqlCondition ReestrBaseWhere(const TReestrBaseInput& In) {
     TSqlCondition c;
-    if (In.IdMoves > 0) {
+    if (!Trim(In.OwnCondition).empty()) {
+        if (!IsSingleCondition(In.OwnCondition))
+            throw std::invalid_argument("Условие реестра не является одним условием: " + In.OwnCondition);
+        c.Text = "(" + In.OwnCondition + ")";
+    } else if (In.IdMoves > 0) {
         c.Text = "Main.IdMoves = :IdMovesReestr";
         c.Params.push_back({"IdMovesReestr", qx::db::Value(In.IdMoves)});
     } else if (In.IdTypeOper <= 0) {

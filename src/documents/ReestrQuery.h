@@ -40,7 +40,14 @@ struct TReestrBaseInput {
     std::string SystemFilter{};          // the additional register's condition (checked)
     bool FilterBySubject = false;      // РЕЕСТРЫ_ДОКУМЕНТОВ/IsFilterBySubject
     bool FilterByTypeOper = false;     // РЕЕСТРЫ_ДОКУМЕНТОВ/IsFilterByTypeOper
+    // The register's show script may put its own condition in place of the
+    // object's or kind's (checked as one condition); the rest stays.
+    std::string OwnCondition{};
 };
+
+// The object's or kind's part of the own condition as the show script sees
+// it (the id written out).
+std::string ReestrOwnConditionText(const TReestrBaseInput& In);
 
 // The condition no user filter can escape: it stands bracketed before the
 // user's part, which is bracketed too.

@@ -62,6 +62,8 @@ Unit reestrSchema() {
                          {"IdMain", "INTEGER"},
                          {"IdRow", "INTEGER"}},
                         "Id"});
+    // The show script of a register's additional information.
+    u.tables.push_back({"ReestrListFields", {{"OnShowReestrScript", "BLOB SUB_TYPE 1"}}, "Id"});
     u.generators.push_back({"DOCCHAINLIST", "DocChainList"});
     u.generators.push_back({"DOCCHAINSOURCE", "DocChainSource"});
     u.indexes.push_back({"DocChainSource_Main", "DocChainSource", "IdMainSource", false});

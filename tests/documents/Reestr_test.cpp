@@ -4,6 +4,7 @@
 #include "DocumentsFixture.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
 #include "ui/base/qxInsertRecord.h"
@@ -463,6 +464,72 @@ TEST_F(ReestrTest, TheFilterByMarksHasALimit) {
     w->SetFilterBySelected(true);
     EXPECT_FALSE(w->FilterBySelected);
     EXPECT_EQ(int(ids(*w).size()), 1501);
+}
+
+TEST_F(ReestrTest, TheShowScriptsConditionIsTakenOnlyWhole) {
+    exec("DELETE FROM ReestrListFields WHERE Id = 40");
+    exec("INSERT INTO ReestrListFields (Id, Name, OnShowReestrScript) VALUES (40, 'Доп. инфо', "
+         "'begin' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+         "'  FORM.FIRSTFILTERTEXT := FORM.FIRSTFILTERTEXT + '' and main.Summa > 25'';' || ASCII_CHAR(10) || 'end')");
+    TReestrSetup s = incoming();
+    s.Oper.IdReestrFields1 = 40;
+    TfrmReestr* w = open(s, {13});
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->ScriptRan);
+    // The script narrowed the own condition: of documents 1, 2, 5 and 6
+    // (right 13 lists the closed one) those above 25 remain; a condition
+    // that would break out of its brackets is not taken.
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 6}));
+    w->free();
+    exec("UPDATE ReestrListFields SET OnShowReestrScript = 'begin FORM.FIRSTFILTERTEXT := ''1=1) OR (1=1''; end' "
+         "WHERE Id = 40");
+    w = open(s, {});
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+}
+
+TEST_F(ReestrTest, OneRowIsReadAgainByItsId) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(2)));
+    exec("UPDATE Main SET Summa = 77.5, Prim = 'исправлен' WHERE Id = 2");
+    w->UpdateCurrentRecord(2, true, true);
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_EQ(w->QueryReestr["Summa"].asCurrency(), 775000);
+    EXPECT_EQ(TrimRight(w->QueryReestr["Prim"].asString()), "исправлен");
+    // Only the list's copy changed: nothing was written back.
+    EXPECT_EQ(value("SELECT Summa FROM Main WHERE Id = 2").asScaled4(), 775000);
+    // A document removed elsewhere keeps its row as it was.
+    exec("DELETE FROM Main WHERE Id = 2");
+    w->UpdateCurrentRecord(2, false, false);
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_EQ(w->QueryReestr["Summa"].asCurrency(), 775000);
+}
+
+TEST_F(ReestrTest, TheFiltersDescription) {
+    exec("DELETE FROM Type_oper WHERE Id IN (4, 5)");
+    exec("INSERT INTO Type_oper (Id, Code, Name) VALUES (4, 'P1', 'Поставщик')");
+    exec("INSERT INTO Type_oper (Id, Code, Name) VALUES (5, 'P2', 'Завод')");
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    const TDateTime d = TDateTime::fromDate(2024, 3, 11);
+    const struct {
+        TReestrFilterInput in;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{.DateFrom = d, .DateTo = d}, "(Дата документа = '11.03.2024') "},
+        {{.DateFrom = d, .DateTo = d + 3}, "(Дата документа >= '11.03.2024')  И (Дата документа <= '14.03.2024') "},
+        {{.Type2 = {4, 5}}, "(Кредит = 'Поставщик ИЛИ Завод' )"},
+        {{.IsNP = 1}, "(С налогом с продаж)"},
+        {{.Status = 3}, "((Закрыт)) "},
+        {{.PayState = "OPL_PART", .SummaFrom = Currency(100)},
+         " Документ частично оплачен И (Сумма >= 100.00) "},
+        {{.Prim = " склад "}, "(Примечание = склад) "},
+    };
+    for (const auto& c : cases) {
+        w->Filter = BuildReestrFilter(c.in);
+        EXPECT_EQ(w->GetRussianFilterText(), c.text) << c.text;
+    }
 }
 
 TEST_F(ReestrTest, TheNavigatorPrintsItsGrid) {

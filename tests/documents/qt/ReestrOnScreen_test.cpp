@@ -5,10 +5,12 @@
 
 #include "documents/DocumentsFixture.h"
 #include "documents/Reestr.h"
+#include "documents/ReestrFiltr.h"
 #include "platform/ui/qt/QtGrid.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/ReestrWindows.h"
 #include "support/KeyStrokes.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/Rights.h"
@@ -123,6 +125,34 @@ TEST_F(ReestrOnScreen, FragmentSearchMarksAndTotalsByKeys) {
     key(g, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(w->Marks->GetMarkedCount(), 0);
     EXPECT_FALSE(w->pnlMarks->visible());
+}
+
+TEST_F(ReestrOnScreen, AFilterTypedIntoTheDialogNarrowsTheList) {
+    TfrmReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    using qx::ui::test::strokeOnScreen;
+    using qx::ui::test::typed;
+    bool seen = false;
+    app().post([&] {
+        TfrmReestrFiltr* f = nullptr;
+        for (Form* x : app().openForms())
+            if (auto* d = dynamic_cast<TfrmReestrFiltr*>(x)) f = d;
+        ASSERT_TRUE(f);
+        seen = true;
+        f->edtDateDoc1->setFocus();
+        strokeOnScreen(*presenter, *f, typed("11032024"));
+        f->edtDateDoc2->setFocus();
+        strokeOnScreen(*presenter, *f, typed("14032024"));
+        f->edtNDoc->setFocus();
+        strokeOnScreen(*presenter, *f, typed("12"));
+        qx::ui::test::click(presenter->widgetOf(*f->BtnOk1), QPoint(5, 5));
+    });
+    w->ButtonFilterClick();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(rowsOnScreen(*w), 1);
+    EXPECT_EQ(w->CurrentId(), 6);
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: (Дата документа >= '11.03.2024')  И (Дата документа <= "
+                                             "'14.03.2024')  И (Номер документа = '12') ");
 }
 
 } // namespace
