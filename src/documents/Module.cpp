@@ -6,6 +6,8 @@
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocumentsSchema.h"
 #include "documents/ShopDocSave.h"
+#include "documents/Reestr.h"
+#include "documents/ReestrSchema.h"
 #include "trade/core/AdditionReestrDoc.h"
 
 void QuaxelRegisterModule_documents() {
@@ -13,7 +15,8 @@ void QuaxelRegisterModule_documents() {
     Module m;
     m.Name = "documents";
     m.Depends = {"stock"};
-    m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::documentsPostingSchema};
+    m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::documentsPostingSchema,
+                schema::reestrSchema};
     m.Sections = {
         {.Code = 97, .Opener = "ShopInvoicePlanerExecute2"},
         {.Code = 99, .Opener = "ShopInvoicePlanerExecute"},
@@ -74,5 +77,9 @@ void QuaxelRegisterModule_documents() {
     // Saving documents closes and prints receipts on the workstation's
     // fiscal register.
     InstallShopKKMRegister();
+    m.Windows = {
+        {.Name = "the document registers",
+         .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
+    };
     RegisterModule(std::move(m));
 }

@@ -20,11 +20,6 @@
 
 namespace {
 
-ReestrWindowFactory& factory() {
-    static ReestrWindowFactory f;
-    return f;
-}
-
 TSelectedRows read(const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params = {}) {
     TReadQuery q;
     q.SetSQLConnection(MainConnection);
@@ -68,11 +63,12 @@ void addSumFields(TReestrSetup& s, std::string_view List) {
 void build(TReestrSetup& s, std::string_view Caption) {
     s.LayoutKey = s.MoveId >= 1 ? s.Name + "_" + std::to_string(s.MoveId) : s.Name;
     if (s.Caption.empty()) s.Caption = std::string(Caption);
-    if (!factory()) {
+    const ReestrWindowFactory& factory = CurrentReestrWindowFactory();
+    if (!factory) {
         ShowInfo("Раздел <" + std::string(Caption) + "> в этой версии программы не подключен");
         return;
     }
-    factory()(s);
+    factory(s);
 }
 
 // The wait window is shown while an opener runs and goes on every way out.
@@ -124,12 +120,6 @@ qx::ui::Form* FindFormByName(std::string_view Name) {
     for (qx::ui::Form* f : qx::ui::app().forms())
         if (qx::os::sameTextLatin(f->name(), Name)) found = f;
     return found;
-}
-
-ReestrWindowFactory SetReestrWindowFactory(ReestrWindowFactory Factory) {
-    ReestrWindowFactory previous = std::move(factory());
-    factory() = std::move(Factory);
-    return previous;
 }
 
 TReestrSetup OnReestrClick(const TRights& ReestrItems, std::string_view Name, std::string_view Caption) {

@@ -9,6 +9,7 @@
 
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
+#include "trade/core/ReestrSetup.h"
 
 #include <functional>
 #include <string>
@@ -34,31 +35,7 @@ std::string EvalReestrFilterText(std::string_view Text);
 // the last one in the screen's order; nullptr when none.
 qx::ui::Form* FindFormByName(std::string_view Name);
 
-// What a new register window is given before it builds itself.
-struct TReestrSetup {
-    std::string Name;       // the window name, also the layout key
-    std::string LayoutKey;  // Name, or Name + "_" + the kind of movement's id
-    std::string Caption;
-    std::string Sign;       // " " main register, "+" incoming, "-" outgoing, "" neither
-    Opers Oper;
-    Shops Shop;
-    Moves Move;
-    int MoveId = 0;
-    std::vector<std::string> SumFields;
-    bool AskFilter = false;
-    int IdReestr = 0;  // the additional register's rights code
-    bool RestrictChanges = false;
-    std::string ExtraFilter;
-    std::string DefaultValues;
-    bool OnlyThesePrintForms = false;
-    std::string PrintForms;
-};
-
-// Builds and shows a register window from its set-up; false when the
-// register could not be built (the window is then freed unseen). Installed
-// by the documents subsystem; returns the previous factory.
-using ReestrWindowFactory = std::function<bool(const TReestrSetup&)>;
-ReestrWindowFactory SetReestrWindowFactory(ReestrWindowFactory Factory);
+// TReestrSetup and the window factory: trade/core/ReestrSetup.h.
 
 // The three openers. Name carries the rights code after its first "_".
 // ReestrItems is the main window's register index (rights code =

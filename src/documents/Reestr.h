@@ -1,0 +1,235 @@
+#pragma once
+
+// `TfrmReestr`: the document register window. It lists the headers of table
+// Main of one register: an object of accounting (all its documents, the
+// incoming or the outgoing ones), a kind of movement, or an additional
+// register. The query is built from parts (ReestrQuery.h); the rules that
+// shape the window (rights, the keyboard scanner, what the menu shows) are
+// plain functions below, the form wires them to its controls.
+//
+//   TfrmReestr* w = MakeReestrWindow(setup);   // nullptr: the opening filter was cancelled
+//   w->show();
+
+#include "core/data/csDBQuery.h"
+#include "documents/ReestrNavigator.h"
+#include "documents/ReestrQuery.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/Components.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
+#include "trade/core/ReestrSetup.h"
+#include "ui/base/FormKart.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TqxDBGrid;
+class TqxInsertRecord;
+class TfrmReestrFiltr;
+
+// ---------------------------------------------------------------------------
+// Rights
+
+struct TReestrRights {
+    bool Edit = false, Insert = false, Delete = false, Status = false, CloseDoc = false;
+    bool Pay = false, PayAllocate = false, RecalcPrice1 = false, RecalcPrice2 = false;
+    bool ShowClosed = false, ShowSums = false, InsSumma = false, PrintChek = false, Print = true;
+    bool Budget = false, InputAlcohol = false;
+};
+
+struct TReestrRightsInput {
+    std::function<bool(int Code)> HasRight;
+    bool RestrictChangeDoc = false;
+    bool IsKind = false;
+    bool KindUseCena = false;      // the kind's UseCena1 or UseCena2
+    bool UseRightsOnPrint = false; // ИНТЕРФЕЙС/UseRightsOnPrint
+    bool IsUseBudget = false;      // БЮДЖЕТИРОВАНИЕ/ISUSEBUDGET
+};
+
+TReestrRights ReestrCheckUserRights(const TReestrRightsInput& In);
+
+// ---------------------------------------------------------------------------
+// What the menu shows for the current row's kind of movement
+
+struct TReestrScrollInput {
+    int Kind = 0;                  // the current kind of movement's id
+    bool OwnKindShowPretension = false;
+    bool UseRecalcPrice = false, IsInvoice = false, LetCellRevision = false;
+    std::string TypeMove;
+    int TypeKart = 0, IsKKM = 0;
+    std::function<bool(int Code)> HasRight;  // rights of the kind's rights id
+    bool HasAutoCloseRight = false;          // right 318 on the object's tree entry + 31800
+    bool UseStoreHouse = false, InFactoryMoves = false, CashConnected = false, UseExpedition = false;
+    bool UseKartByBatch = false, KartByBatchScheme = false, InAssignIn = false, InAssignOut = false;
+    bool InScannerAccept = false, UseKartByCell = false;
+};
+
+// Item name = visible (and enabled).
+std::map<std::string, bool> ReestrScrollVisibility(const TReestrScrollInput& In);
+
+// ---------------------------------------------------------------------------
+// The keyboard scanner
+
+// A scanner that types like a keyboard: a digit starts a reading; key-ups
+// that follow within 20 ms of each other are collected; Enter or 30 ms
+// without a key-up ends it. Two characters or more are a scan; a lone key
+// stays a key press.
+class TKeyboardWedge {
+public:
+    struct Result {
+        enum Kind { None, Held, Scan, Release } kind = None;
+        std::string text;  // Scan: the code; Release: the keys held back
+    };
+    // A key's character (Enter is '\r') going up at TimeMs.
+    Result KeyUp(char32_t Ch, double TimeMs);
+    // Time passes without keys.
+    Result Tick(double TimeMs);
+    bool Reading() const { return reading_; }
+
+private:
+    Result finish();
+    bool reading_ = false;
+    double last_ = 0;
+    std::string text_;
+};
+
+// ---------------------------------------------------------------------------
+// The window
+
+class TfrmReestr : public TFormKart {
+public:
+    explicit TfrmReestr(qx::ui::Component* owner = nullptr);
+    ~TfrmReestr() override;
+    std::string className() const override { return "TfrmReestr"; }
+
+    // ---- parameters set by the opener
+    int IdMoves = 0;
+    std::string Sign;
+    Opers Oper;
+    Moves Move;
+    Shops Shop;
+    bool AskFilterOnOpen = false;
+    bool RestrictChangeDoc = false;
+    std::string SystemFilter;
+    std::string DefaultValues;
+    std::string OwnPrintForms;
+    bool OnlyOwnPrintForms = false;
+    std::string LayoutKey;
+
+    // ---- state
+    int IdReestr = 0;
+    Moves CurrentMove;
+    TReestrBaseInput BaseInput;
+    TSqlCondition BaseWhere;
+    TReestrFilter Filter;
+    TReestrFilter SavedFilter;
+    bool FilterBySelected = false;
+    std::string CaptionBase;
+    TReestrRights Rights;
+    bool ShowClosed = false, ShowSums = false, ShowMoveName = false, ShowCounterpart = false, ShowMarkup = false;
+    bool Opened = false, Initialized = false, Ready = true, ScriptRan = false;
+    int IdReestrFields = 0;
+    std::vector<std::string> ExtraColumns, ExtensionTables, UserFieldLookups, UserFieldLinks, DisplayFormats,
+        CheckBoxFields, ListIndexFields, ListIndexTexts;
+    std::vector<TReestrChainColumn> ChainColumns;
+    std::map<int, std::vector<std::string>> ChainStates;
+    std::vector<std::pair<std::string, std::string>> SumFieldCaptions;
+    TReestrQuery LastQuery;
+    std::optional<TDateTime> Dat1;
+    std::string FilterFileName, FilterParamFileName;
+
+    // ---- sums of marked documents
+    Currency MarkedSumma, MarkedSummaAll;
+    double MarkedSummaV = 0;
+    std::map<int, std::tuple<Currency, Currency, double>> MarkedById;
+    std::vector<std::pair<std::string, double>> SumFields;
+    std::map<std::string, double> MarkedFieldValues;
+
+    // The answer of "Поиск по Id документа" (a scanned or typed id);
+    // nullopt on Cancel.
+    std::function<std::optional<std::string>()> AskDocumentId;
+
+    // Rights on the register (the logged-in user's unless set).
+    std::function<bool(int Key, int Code)> HasRight;
+
+    TcsQuery QueryReestr;
+    qx::db::DataSource datReestr;
+    TqxDBGrid* grd = nullptr;
+    TShopNavigator* nav = nullptr;
+    TqxInsertRecord* Marks = nullptr;
+    qx::ui::PopupMenu* SprPopup = nullptr;
+    qx::ui::Panel *pnlBottom = nullptr, *pnlMarks = nullptr;
+    qx::ui::Label *lblInsCount = nullptr, *lblInsSumma = nullptr, *lblInsSummaV = nullptr, *lblSumFields = nullptr;
+    qx::ui::Edit* edtContextSearch = nullptr;
+    qx::ui::MenuItem *itemSearchMenu = nullptr, *itemSum = nullptr, *itemOrder = nullptr, *itemSearch = nullptr,
+                     *itemContextSearch = nullptr, *itemSearchId = nullptr, *itemFilter = nullptr,
+                     *itemFilterOff = nullptr, *itemFilterBySelected = nullptr;
+    qx::ui::Watch<TfrmReestrFiltr> FilterForm;
+
+    // Builds and opens the register; Opened tells whether to show it.
+    void ReestrInit();
+    void CheckUserRights();
+    void SetIdReestr(int Id);
+    // The show script of the register's additional information; it may
+    // set the register's own condition and the additional condition.
+    void RunShowReestrScript();
+    void InitQuery(bool ReadFilter);
+    void OpenQuery();
+    void MakeColumns();
+    void QueryReestrAfterOpen();
+    void QueryReestrAfterScroll();
+    void UpdateCurrentRecord(int IdDoc, bool WithTables, bool WithUserFields);
+    void navBtnRefresh();
+    // A scanned or typed document id: only that document is listed.
+    void BarCodeEvent(const std::string& Text);
+    // Keys of a keyboard scanner with their times.
+    bool WedgeKeyUp(char32_t Ch, double TimeMs);
+    void WedgeTick(double TimeMs);
+
+    // Filters.
+    bool FilterReestr();
+    void ButtonFilterClick();
+    void ButtonFilterOffClick();
+    void SetFilterBySelected(bool Value);
+    std::string GetRussianFilterText() const;
+    void SetCaptionByFilter();
+    void WriteFiltrToFile();
+    void ReadFiltrFromFile();
+
+    // Search, sorting and sums.
+    void itemSearchIdClick();
+    void itemContextSearchClick();
+    void ContextSearch(const std::string& Fragment);
+    void itemSumClick();
+    void AddSumFields(const std::string& Text);
+    void RefreshInsertPanel();
+
+    // The user fields a filter may name: "TABLE.FIELD" or "FIELD", upper case.
+    std::vector<std::string> AllowedUserFields() const;
+    // The current row's id, 0 when none.
+    int CurrentId() const;
+
+private:
+    void afterInsert(int Id);
+    void beforeUnInsert(int Id);
+    void bindDisplayHandlers();
+    void loadUserColumns();
+    void readChains();
+    bool closeQuery() override;
+    void replayKeys(const std::string& Keys);
+    TKeyboardWedge wedge_;
+    qx::ui::Timer* wedgeTimer_ = nullptr;
+    char32_t heldKey_ = 0;
+    bool scrollHooked_ = false;
+};
+
+// Builds a register window from the opener's set-up and opens it; nullptr
+// (the form freed) when the opening filter was cancelled.
+TfrmReestr* MakeReestrWindow(const TReestrSetup& Setup);
+// The factory of the main window's openers: the window built and shown.
+bool OpenReestrWindow(const TReestrSetup& Setup);

@@ -1,0 +1,415 @@
+#include "documents/ReestrFiltr.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/os/TextCase.h"
+#include "platform/ui/ListControls.h"
+#include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
+
+#include <sstream>
+
+using namespace qx::ui;
+
+namespace {
+
+const TDateTime kFiltrDate1901 = TDateTime::fromDate(1901, 1, 1);
+
+size_t filtrCharLength(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::vector<int> filtrIdsOf(const std::string& list) {
+    std::vector<int> ids;
+    std::stringstream ss(list);
+    for (std::string item; std::getline(ss, item, ',');) {
+        const std::string t = Trim(item);
+        if (t.empty()) continue;
+        try {
+            ids.push_back(std::stoi(t));
+        } catch (const std::exception&) {
+        }
+    }
+    return ids;
+}
+
+std::string filtrDateText(TDateTime d) { return DateParam(d).asString().substr(0, 10); }
+
+} // namespace
+
+TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserFieldsText) {
+    TReestrFilter f;
+    auto& items = f.Items;
+    const std::string w = In.LikeSymbol.empty() ? std::string("%") : In.LikeSymbol;
+    if (In.DateFrom || In.MinDateDocView > kFiltrDate1901) {
+        TDateTime from = In.DateFrom.value_or(In.MinDateDocView);
+        if (from < In.MinDateDocView) from = In.MinDateDocView;
+        f.SetDateFrom(from);
+    }
+    if (In.DateTo)
+        items.push_back({.Field = "DateDoc", .Op = TReestrFilterOp::LessEqual, .Value = DateParam(*In.DateTo), .Param = "Dat2"});
+    if (!In.NDoc.empty()) {
+        std::string t = In.NDoc;
+        if (t.rfind(w, 0) == 0) t.erase(0, w.size());
+        if (t.size() >= w.size() && t.compare(t.size() - w.size(), w.size(), w) == 0) t.erase(t.size() - w.size());
+        const size_t len = filtrCharLength(t);
+        TReestrFilterItem item{.Field = "NDoc", .Op = TReestrFilterOp::Like, .Param = "NDoc", .ValueText = t};
+        if (len == size_t(In.NDocLength)) {
+            item.Op = TReestrFilterOp::Equal;
+            item.Value = qx::db::Value(t);
+        } else if (len + 1 == size_t(In.NDocLength)) {
+            item.Value = qx::db::Value(t + w);
+        } else {
+            item.Value = qx::db::Value(w + t + w);
+        }
+        items.push_back(item);
+    }
+    const std::pair<const std::vector<int>*, const char*> lists[] = {
+        {&In.Type1, "IdType1"}, {&In.Spr1, "IdSpr1"}, {&In.Type2, "IdType2"}, {&In.Spr2, "IdSpr2"}};
+    for (const auto& [ids, name] : lists)
+        if (!ids->empty()) items.push_back({.Field = name, .Op = TReestrFilterOp::InIds, .Ids = *ids, .Param = name});
+    if (In.SrokOpl1)
+        items.push_back({.Field = "SrokOpl", .Op = TReestrFilterOp::GreaterEqual, .Value = DateTimeParam(*In.SrokOpl1),
+                         .Param = "SrokOpl1"});
+    if (In.SrokOpl2)
+        items.push_back({.Field = "SrokOpl", .Op = TReestrFilterOp::LessEqual, .Value = DateTimeParam(*In.SrokOpl2),
+                         .Param = "SrokOpl2"});
+    if (In.IsNP == 0 || In.IsNP == 1)
+        items.push_back({.Field = "IsNP", .Op = TReestrFilterOp::Equal, .Value = qx::db::Value(In.IsNP), .Param = "IsNP"});
+    if (In.Status >= 0 && In.Status <= 3)
+        items.push_back({.Field = "Status", .Op = TReestrFilterOp::Equal, .Value = qx::db::Value(In.Status), .Param = "Status"});
+    if (!In.InvoiceState.empty())
+        items.push_back({.Op = TReestrFilterOp::State, .Value = qx::db::Value(In.InvoiceState)});
+    if (In.ReserveDays > 0)
+        items.push_back({.Field = "DateDoc", .Op = TReestrFilterOp::LessEqual,
+                         .Value = DateParam(In.Today.datePart() - In.ReserveDays), .Param = "ReserveDate"});
+    if (!In.PayState.empty()) items.push_back({.Op = TReestrFilterOp::State, .Value = qx::db::Value(In.PayState)});
+    const Currency cent = Currency::fromRaw(100);
+    if (!In.SummaFrom.isZero())
+        items.push_back({.Field = "Summa", .Op = TReestrFilterOp::Greater, .Value = MoneyParam(In.SummaFrom - cent),
+                         .Param = "Summa1"});
+    if (!In.SummaTo.isZero())
+        items.push_back({.Field = "Summa", .Op = TReestrFilterOp::Less, .Value = MoneyParam(In.SummaTo + cent),
+                         .Param = "Summa2"});
+    if (!Trim(In.Prim).empty())
+        items.push_back({.Field = "Prim", .Op = TReestrFilterOp::UpperLike,
+                         .Value = qx::db::Value(w + UpperCaseRus(Trim(In.Prim)) + w), .Param = "Prim",
+                         .ValueText = Trim(In.Prim)});
+
+    std::string words;
+    for (const TReestrUserFieldValue& u : In.UserFields) {
+        TReestrFilterItem item{.Field = u.Column, .UserField = true};
+        auto add = [&](TReestrFilterItem i, const std::string& caption) {
+            i.Caption = caption;
+            words += caption;
+            items.push_back(std::move(i));
+        };
+        switch (u.FieldType) {
+        case 0:
+        case 1:
+        case 14:
+            if (u.V.empty()) break;
+            item.Op = TReestrFilterOp::UpperLike;
+            item.Value = qx::db::Value(UpperCaseRus(w + u.V + w));
+            item.Param = "UF_" + u.FieldName;
+            add(item, " И " + u.Note + " = '" + u.V + "'");
+            break;
+        case 2:
+        case 10:
+            if (u.V.empty()) break;
+            item.Op = TReestrFilterOp::InIds;
+            item.Ids = filtrIdsOf(u.V);
+            item.Param = "UF_" + u.FieldName;
+            add(item, u.FieldType == 2 ? " И " + u.Note + " = '" + u.Names + "'" : " И (" + u.Note + " = '" + u.Names + "') ");
+            break;
+        case 3:
+            if (u.NumberFrom && *u.NumberFrom != 0) {
+                TReestrFilterItem i = item;
+                i.Op = TReestrFilterOp::GreaterEqual;
+                i.Value = qx::db::Value(*u.NumberFrom);
+                i.Param = "UF_" + u.FieldName + "_1";
+                add(i, " И (" + u.Note + " >= " + qx::db::Value(*u.NumberFrom).asString() + ") ");
+            }
+            if (u.NumberTo && *u.NumberTo != 0) {
+                TReestrFilterItem i = item;
+                i.Op = TReestrFilterOp::LessEqual;
+                i.Value = qx::db::Value(*u.NumberTo);
+                i.Param = "UF_" + u.FieldName + "_2";
+                add(i, " И (" + u.Note + " <= " + qx::db::Value(*u.NumberTo).asString() + ") ");
+            }
+            break;
+        case 4:
+        case 19:
+            if (u.DateFrom) {
+                TReestrFilterItem i = item;
+                i.Op = TReestrFilterOp::GreaterEqual;
+                i.Value = u.FieldType == 4 ? DateParam(*u.DateFrom) : DateTimeParam(*u.DateFrom);
+                i.Param = "UF_" + u.FieldName + "_1";
+                add(i, " И (" + u.Note + " >= '" + filtrDateText(*u.DateFrom) + "') ");
+            }
+            if (u.DateTo) {
+                TReestrFilterItem i = item;
+                i.Op = u.FieldType == 4 ? TReestrFilterOp::LessThanDay : TReestrFilterOp::LessEqual;
+                i.Value = u.FieldType == 4 ? DateParam(*u.DateTo) : DateTimeParam(*u.DateTo);
+                i.Param = "UF_" + u.FieldName + "_2";
+                add(i, " И (" + u.Note + " <= '" + filtrDateText(*u.DateTo) + "') ");
+            }
+            break;
+        case 5: {
+            if (u.V.empty()) break;
+            item.Op = TReestrFilterOp::UpperIn;
+            for (int pos : filtrIdsOf(u.V))
+                if (pos >= 0 && pos < int(u.ListValues.size())) item.Texts.push_back(u.ListValues[size_t(pos)]);
+            item.Param = "UF_" + u.FieldName;
+            if (!item.Texts.empty()) add(item, " И (" + u.Note + " = '" + u.Names + "') ");
+            break;
+        }
+        case 6:
+        case 11:
+            if (u.V.empty()) break;
+            item.Op = TReestrFilterOp::InCommaList;
+            item.Ids = filtrIdsOf(u.V);
+            item.Param = "UF_" + u.FieldName;
+            add(item, " И " + u.Note + " = '" + u.Names + "'");
+            break;
+        case 9:
+            if (u.V == "1") {
+                item.Op = TReestrFilterOp::Yes;
+                add(item, " И (" + u.Note + "=ДА) ");
+            } else if (u.V == "2") {
+                item.Op = TReestrFilterOp::NoOrNull;
+                add(item, " И (" + u.Note + "=НЕТ) ");
+            }
+            break;
+        default: break;
+        }
+    }
+    if (UserFieldsText) *UserFieldsText = words;
+    return f;
+}
+
+TReestrFilterInput ReestrFilterValues(const TReestrFilter& Filter, const std::string& LikeSymbol) {
+    TReestrFilterInput in;
+    const std::string w = LikeSymbol.empty() ? std::string("%") : LikeSymbol;
+    auto date = [&](const char* p) -> std::optional<TDateTime> {
+        const TReestrFilterItem* i = Filter.FindParam(p);
+        return i ? FilterDate(i->Value) : std::nullopt;
+    };
+    in.DateFrom = date("Dat1");
+    in.DateTo = date("Dat2");
+    in.SrokOpl1 = date("SrokOpl1");
+    in.SrokOpl2 = date("SrokOpl2");
+    if (const TReestrFilterItem* i = Filter.FindParam("NDoc")) in.NDoc = i->ValueText;
+    if (const TReestrFilterItem* i = Filter.FindParam("IsNP")) in.IsNP = int(i->Value.asInt64());
+    if (const TReestrFilterItem* i = Filter.FindParam("Status")) in.Status = int(i->Value.asInt64());
+    if (const TReestrFilterItem* i = Filter.FindParam("Summa1"))
+        in.SummaFrom = Currency::fromRaw(i->Value.asScaled4()) + Currency::fromRaw(100);
+    if (const TReestrFilterItem* i = Filter.FindParam("Summa2"))
+        in.SummaTo = Currency::fromRaw(i->Value.asScaled4()) - Currency::fromRaw(100);
+    if (const TReestrFilterItem* i = Filter.FindParam("Prim")) in.Prim = i->ValueText;
+    for (const char* p : {"IdType1", "IdSpr1", "IdType2", "IdSpr2"})
+        if (const TReestrFilterItem* i = Filter.FindParam(p)) {
+            std::vector<int>& target = p[2] == 'T' ? (p[6] == '1' ? in.Type1 : in.Type2) : (p[5] == '1' ? in.Spr1 : in.Spr2);
+            target = i->Ids;
+        }
+    for (const TReestrFilterItem& i : Filter.Items)
+        if (i.Op == TReestrFilterOp::State)
+            for (const TReestrStateCondition& s : ReestrPayStates())
+                if (s.Name == i.Value.asString()) in.PayState = s.Name;
+    return in;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog
+
+TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
+    setCaption("Установка фильтра");
+    setClientSize(760, 320);
+    int y = 8;
+    auto label = [&](const std::string& name, const std::string& text, int x, int width = 150) {
+        auto* l = add<Label>(name);
+        l->setCaption(text);
+        l->setBounds(x, y + 4, width, 16);
+        return l;
+    };
+    label("lblDateDoc", "Дата документа", 8);
+    edtDateDoc1 = add<TEditDate>("edtDateDoc1");
+    edtDateDoc1->setBounds(170, y, 100, 24);
+    edtDateDoc2 = add<TEditDate>("edtDateDoc2");
+    edtDateDoc2->setBounds(280, y, 100, 24);
+    y += 30;
+    label("lblNDoc", "Номер документа", 8);
+    edtNDoc = add<Edit>("edtNDoc");
+    edtNDoc->setBounds(170, y, 210, 24);
+    y += 30;
+    label("lblSumma", "Сумма", 8);
+    edtSumma1 = add<NumberEdit>("edtSumma1");
+    edtSumma1->setDecimalPlaces(2);
+    edtSumma1->setBounds(170, y, 100, 24);
+    edtSumma2 = add<NumberEdit>("edtSumma2");
+    edtSumma2->setDecimalPlaces(2);
+    edtSumma2->setBounds(280, y, 100, 24);
+    y += 30;
+    label("lblStatusDoc", "Статус документов", 8);
+    cmbStatusDoc = add<ComboBox>("cmbStatusDoc");
+    cmbStatusDoc->setStyle(ComboBox::Style::DropDownList);
+    cmbStatusDoc->setItems({"Черновик", "Чистовик", "Закрыт", "(Закрыт)", ""});
+    cmbStatusDoc->setBounds(170, y, 210, 24);
+    y += 30;
+    label("lblIsIOpl", "Оплата документов", 8);
+    cmbIsIOpl = add<ComboBox>("cmbIsIOpl");
+    cmbIsIOpl->setStyle(ComboBox::Style::DropDownList);
+    std::vector<std::string> pay{""};
+    for (const TReestrStateCondition& s : ReestrPayStates()) pay.push_back(s.Entry);
+    cmbIsIOpl->setItems(pay);
+    cmbIsIOpl->setBounds(170, y, 300, 24);
+    y += 30;
+    label("lblPrim", "Примечание", 8);
+    edtPrim = add<Edit>("edtPrim");
+    edtPrim->setBounds(170, y, 300, 24);
+    y += 30;
+    label("lblSrokOpl", "Срок оплаты", 8);
+    edtSrokOpl1 = add<TEditDate>("edtSrokOpl1");
+    edtSrokOpl1->setBounds(170, y, 100, 24);
+    edtSrokOpl2 = add<TEditDate>("edtSrokOpl2");
+    edtSrokOpl2->setBounds(280, y, 100, 24);
+    y += 30;
+    label("lblNP", "Налог с продаж", 8);
+    cmbNP = add<ComboBox>("cmbNP");
+    cmbNP->setStyle(ComboBox::Style::DropDownList);
+    cmbNP->setItems({"С налогом с продаж", "Без налога с продаж", "  "});
+    cmbNP->setBounds(170, y, 210, 24);
+    y += 30;
+    label("lblInvoice", "Состояние заказа", 8);
+    cmbInvoice = add<ComboBox>("cmbInvoice");
+    cmbInvoice->setStyle(ComboBox::Style::DropDownList);
+    std::vector<std::string> inv{""};
+    for (const TReestrStateCondition& s : ReestrInvoiceStates()) inv.push_back(s.Entry);
+    cmbInvoice->setItems(inv);
+    cmbInvoice->setBounds(170, y, 210, 24);
+    cmbInvoice->OnChange = [this](Component*) { cmbInvoiceChange(); };
+    lblReserve = label("lblReserve", "Резерв более", 390, 90);
+    edtlblReserveMoreDays = add<NumberEdit>("edtlblReserveMoreDays");
+    edtlblReserveMoreDays->setDecimalPlaces(0);
+    edtlblReserveMoreDays->setBounds(480, y, 60, 24);
+    y += 30;
+    lbl1 = label("lbl1", "От кого", 8);
+    lbl2 = label("lbl2", "Куда/ кому", 390);
+    y += 30;
+    BtnOk1 = add<Button>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(560, y, 90, 25);
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
+    BtnCancel1 = add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(660, y, 90, 25);
+    BtnCancel1->OnClick = [this](Component*) { setModalResult(mr::Cancel); };
+    OkButton = BtnOk1;
+    OnShow = [this](Component*) { showForRegister(); };
+    cmbInvoiceChange();
+}
+
+void TfrmReestrFiltr::showForRegister() {
+    UserFieldsText.clear();
+    const std::string k1 = IdMoves > 0 ? Move.KontrAgentName1 : Oper.KontrAgentName1;
+    const std::string k2 = IdMoves > 0 ? Move.KontrAgentName2 : Oper.KontrAgentName2;
+    lbl1->setCaption(Trim(k1).empty() ? "Дебет" : k1);
+    lbl2->setCaption(Trim(k2).empty() ? "Кредит" : k2);
+    const bool invoice = IdMoves > 0 && Move.IsInvoice;
+    cmbInvoice->setVisible(invoice);
+    cmbNP->setVisible(IdMoves > 0 && Move.UseNP);
+    cmbInvoiceChange();
+    edtDateDoc1->setFocus();
+}
+
+void TfrmReestrFiltr::cmbInvoiceChange() {
+    const int i = cmbInvoice->itemIndex();
+    const bool show = cmbInvoice->visible() && (i == 1 || i == 2);
+    lblReserve->setVisible(show);
+    edtlblReserveMoreDays->setVisible(show);
+}
+
+void TfrmReestrFiltr::Prefill(const TReestrFilter& Filter) {
+    const std::string like = MainShop ? MainShop->LikeSymbol : std::string("%");
+    const TReestrFilterInput in = ReestrFilterValues(Filter, like);
+    auto setDate = [](TEditDate* e, const std::optional<TDateTime>& d) {
+        e->SetDate(d ? Variant(d->datePart()) : Variant::null());
+    };
+    // A lower bound that only the guard put there is not the user's.
+    const TDateTime guard = MainShop ? MainShop->MinDateDocView : TDateTime();
+    std::optional<TDateTime> from = in.DateFrom;
+    if (from && (from->datePart() <= guard.datePart() || *from <= TDateTime::fromDate(1901, 1, 1))) from.reset();
+    setDate(edtDateDoc1, from);
+    setDate(edtDateDoc2, in.DateTo);
+    setDate(edtSrokOpl1, in.SrokOpl1);
+    setDate(edtSrokOpl2, in.SrokOpl2);
+    edtNDoc->setText(in.NDoc);
+    edtSumma1->setValue(in.SummaFrom.isZero() ? std::optional<double>() : in.SummaFrom.toDouble());
+    edtSumma2->setValue(in.SummaTo.isZero() ? std::optional<double>() : in.SummaTo.toDouble());
+    cmbStatusDoc->setItemIndex(in.Status >= 0 ? in.Status : -1);
+    cmbNP->setItemIndex(in.IsNP == 1 ? 0 : in.IsNP == 0 ? 1 : -1);
+    int pay = 0;
+    for (size_t i = 0; i < ReestrPayStates().size(); ++i)
+        if (ReestrPayStates()[i].Name == in.PayState) pay = int(i) + 1;
+    cmbIsIOpl->setItemIndex(pay);
+    edtPrim->setText(in.Prim);
+    type1_ = in.Type1;
+    spr1_ = in.Spr1;
+    type2_ = in.Type2;
+    spr2_ = in.Spr2;
+    userItems_.clear();
+    for (const TReestrFilterItem& i : Filter.Items)
+        if (i.UserField) userItems_.push_back(i);
+}
+
+TReestrFilterInput TfrmReestrFiltr::Values() const {
+    TReestrFilterInput in;
+    auto date = [](TEditDate* e) -> std::optional<TDateTime> {
+        const Variant v = e->GetDate();
+        if (v.isNull() || v.isEmpty()) return std::nullopt;
+        const TDateTime* d = v.asDate();
+        if (!d || *d <= TDateTime::fromDate(1901, 1, 1)) return std::nullopt;
+        return *d;
+    };
+    in.DateFrom = date(edtDateDoc1);
+    in.DateTo = date(edtDateDoc2);
+    in.SrokOpl1 = date(edtSrokOpl1);
+    in.SrokOpl2 = date(edtSrokOpl2);
+    in.NDoc = Trim(edtNDoc->text());
+    in.SummaFrom = Currency::fromRaw(edtSumma1->valueScaled4());
+    in.SummaTo = Currency::fromRaw(edtSumma2->valueScaled4());
+    const int status = cmbStatusDoc->itemIndex();
+    in.Status = status >= 0 && status <= 3 ? status : -1;
+    const int np = cmbNP->itemIndex();
+    in.IsNP = np == 0 ? 1 : np == 1 ? 0 : -1;
+    const int pay = cmbIsIOpl->itemIndex();
+    if (pay >= 1 && pay <= int(ReestrPayStates().size())) in.PayState = ReestrPayStates()[size_t(pay - 1)].Name;
+    const int inv = cmbInvoice->itemIndex();
+    if (cmbInvoice->visible() && inv >= 1 && inv <= int(ReestrInvoiceStates().size()))
+        in.InvoiceState = ReestrInvoiceStates()[size_t(inv - 1)].Name;
+    in.ReserveDays = static_cast<int>(edtlblReserveMoreDays->valueOr0());
+    in.Prim = edtPrim->text();
+    in.Type1 = type1_;
+    in.Spr1 = spr1_;
+    in.Type2 = type2_;
+    in.Spr2 = spr2_;
+    int length = 10;
+    if (MainShop) MainShop->GetFieldLength("Main", "NDoc", length);
+    in.NDocLength = length;
+    if (MainShop) {
+        in.MinDateDocView = MainShop->MinDateDocView;
+        in.LikeSymbol = MainShop->LikeSymbol;
+    }
+    in.Today = TDateTime::today();
+    return in;
+}
+
+void TfrmReestrFiltr::BtnOk1Click() {
+    Result = BuildReestrFilter(Values(), &UserFieldsText);
+    for (const TReestrFilterItem& i : userItems_) Result.Items.push_back(i);
+    setModalResult(mr::Ok);
+}

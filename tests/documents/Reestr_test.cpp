@@ -1,0 +1,561 @@
+#include "documents/Reestr.h"
+#include "documents/ReestrFiltr.h"
+
+#include "DocumentsFixture.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Application.h"
+#include "support/TempDir.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace qx::ui;
+
+namespace {
+
+class ReestrTest : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        MainShop = shop.get();
+        user.ProfilePath = dir.path().string() + "/";
+        exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
+        exec("DELETE FROM UserAllowedSubjects");
+        exec("DELETE FROM DocChainList");
+        exec("UPDATE CommonSetting SET VarValue = '0' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
+        // Object 3 receives documents 1, 2 and 5 (closed), gives document 3;
+        // documents of subjects 50 and 60.
+        const char* rows[] = {
+            "(1, '10.03.2024', '1', 3, 4, 100.10, 1, 0, 1, 7, 50)", "(2, '11.03.2024', '2', 3, 4, 20.05, 2, 1.5, 0, 7, 60)",
+            "(3, '12.03.2024', '3', 4, 3, 5, 0, 0, 1, 8, 50)",      "(4, '12.03.2024', '4', 5, 6, 7, 0, 0, 1, 8, 50)",
+            "(5, '13.03.2024', '5', 3, 4, 9, 0, 0, 2, 7, 60)",      "(6, '14.03.2024', '123', 3, 4, 30, 0, 0, 1, 7, 50)"};
+        for (const char* r : rows)
+            exec(std::string("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Summa, Summa2, SummaV, Status, "
+                             "IdMoves, IdSubject) VALUES ") + r);
+        exec("UPDATE Main SET NameType2 = 'Поставщик', Prim = 'примечание ' || NDoc");
+    }
+    void TearDown() override {
+        for (Form* f : std::vector<Form*>(app().forms()))
+            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f)) f->free();
+        app().responder().clear();
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+    static TReestrSetup incoming() {
+        TReestrSetup s;
+        s.Name = "FORM_REESTR_SKL_1";
+        s.Sign = "+";
+        s.Oper.Id = 3;
+        s.Oper.Name = "Склад";
+        s.Oper.NameReestr1 = "Приход на склад";
+        s.Oper.IdRights1 = 901;
+        s.Oper.Type_Spr = 1;
+        return s;
+    }
+    TfrmReestr* open(const TReestrSetup& s, std::vector<int> rights = {1, 2, 3, 14}) {
+        // The rights are the test's: the window asks through its member.
+        auto* w = app().createForm<TfrmReestr>(s.Name);
+        w->HasRight = [rights](int, int code) { return std::find(rights.begin(), rights.end(), code) != rights.end(); };
+        w->IdMoves = s.MoveId;
+        w->Sign = s.Sign;
+        w->Oper = s.Oper;
+        w->Move = s.Move;
+        w->AskFilterOnOpen = s.AskFilter;
+        w->SystemFilter = s.ExtraFilter;
+        for (const std::string& f : s.SumFields) w->AddSumFields(f);
+        w->ReestrInit();
+        if (w->Opened) return w;
+        w->free();
+        return nullptr;
+    }
+    static std::vector<int> ids(TfrmReestr& w) {
+        std::vector<int> out;
+        w.QueryReestr.first();
+        for (; !w.QueryReestr.eof(); w.QueryReestr.next()) out.push_back(w.QueryReestr["Id"].asInteger());
+        return out;
+    }
+    qx::test::TempDir dir;
+};
+
+TEST_F(ReestrTest, RightsShapeTheWindow) {
+    const struct {
+        std::vector<int> codes;
+        bool restrict, kind, useCena;
+        bool edit, insert, del, sums, closed;
+    } cases[] = {
+        {{1, 2, 3, 14, 13}, false, false, false, true, true, true, true, true},
+        {{27}, false, false, false, true, false, false, false, false},
+        {{1, 2, 3}, true, false, false, false, false, false, false, false},
+        {{14}, false, true, false, false, false, false, false, false},
+        {{14}, false, true, true, false, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        TReestrRightsInput in;
+        in.HasRight = [&](int code) { return std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end(); };
+        in.RestrictChangeDoc = c.restrict;
+        in.IsKind = c.kind;
+        in.KindUseCena = c.useCena;
+        const TReestrRights r = ReestrCheckUserRights(in);
+        EXPECT_EQ(r.Edit, c.edit);
+        EXPECT_EQ(r.Insert, c.insert);
+        EXPECT_EQ(r.Delete, c.del);
+        EXPECT_EQ(r.ShowSums, c.sums);
+        EXPECT_EQ(r.ShowClosed, c.closed);
+    }
+    TReestrRightsInput print;
+    print.UseRightsOnPrint = true;
+    print.HasRight = [](int) { return false; };
+    EXPECT_FALSE(ReestrCheckUserRights(print).Print);
+    print.HasRight = [](int code) { return code == 24; };
+    EXPECT_TRUE(ReestrCheckUserRights(print).Print);
+
+    // In the window: without right 13 the closed document 5 is not listed.
+    TfrmReestr* w = open(incoming(), {1, 14});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+    EXPECT_TRUE(w->nav->Buttons(nbInsert1)->Locked());
+    EXPECT_FALSE(w->nav->Buttons(nbEdit1)->Locked());
+    EXPECT_EQ(w->caption(), w->CaptionBase);
+    w->free();
+    w = open(incoming(), {13});
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 5, 6}));
+}
+
+TEST_F(ReestrTest, WhatTheMenuShowsForTheCurrentKind) {
+    auto rights = [](std::vector<int> codes) {
+        return [codes](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+    };
+    TReestrScrollInput order{.Kind = 7, .IsInvoice = true, .TypeMove = "-", .HasRight = rights({25}),
+                             .UseStoreHouse = true, .UseExpedition = true};
+    auto v = ReestrScrollVisibility(order);
+    EXPECT_TRUE(v["itemInvoice"]);
+    EXPECT_TRUE(v["itemCloseInvoice"]);
+    EXPECT_TRUE(v["miMakeStorehouseOrders"]);
+    EXPECT_FALSE(v["miMakeStorehouseIn"]);
+    EXPECT_TRUE(v["itemExpedition"]);
+    EXPECT_FALSE(v["itemBatch"]);
+    TReestrScrollInput in{.Kind = 8, .UseRecalcPrice = true, .TypeMove = "+", .HasRight = rights({9, 26}),
+                          .UseStoreHouse = true, .UseKartByBatch = true};
+    v = ReestrScrollVisibility(in);
+    EXPECT_TRUE(v["itemRecalcPrice1"]);
+    EXPECT_FALSE(v["itemRecalcPrice2"]);
+    EXPECT_TRUE(v["miMakeDocOutByIn"]);
+    EXPECT_TRUE(v["itemInvoice"]);
+    EXPECT_TRUE(v["itemBatch"]);
+    EXPECT_TRUE(v["itemReDocInByBatch"]);
+    EXPECT_FALSE(v["itemReDocOutByBatch"]);
+    EXPECT_FALSE(v["itemCellRevision"]);
+    in.Kind = 0;
+    EXPECT_FALSE(ReestrScrollVisibility(in)["itemRecalcPrice1"]);
+}
+
+TEST_F(ReestrTest, AKeyboardScannerIsToldFromTyping) {
+    TKeyboardWedge w;
+    EXPECT_EQ(w.KeyUp(U'1', 0).kind, TKeyboardWedge::Result::Held);
+    EXPECT_EQ(w.KeyUp(U'2', 10).kind, TKeyboardWedge::Result::Held);
+    EXPECT_EQ(w.KeyUp(U'3', 20).kind, TKeyboardWedge::Result::Held);
+    const TKeyboardWedge::Result scan = w.KeyUp(U'\r', 25);
+    EXPECT_EQ(scan.kind, TKeyboardWedge::Result::Scan);
+    EXPECT_EQ(scan.text, "123");
+    // Without Enter, 30 ms of quiet end the reading.
+    w.KeyUp(U'4', 100);
+    w.KeyUp(U'5', 110);
+    EXPECT_EQ(w.Tick(125).kind, TKeyboardWedge::Result::None);
+    const TKeyboardWedge::Result quiet = w.Tick(141);
+    EXPECT_EQ(quiet.kind, TKeyboardWedge::Result::Scan);
+    EXPECT_EQ(quiet.text, "45");
+    // A lone digit stays a key press.
+    w.KeyUp(U'7', 200);
+    const TKeyboardWedge::Result lone = w.Tick(240);
+    EXPECT_EQ(lone.kind, TKeyboardWedge::Result::Release);
+    EXPECT_EQ(lone.text, "7");
+    // A letter never starts a reading.
+    EXPECT_EQ(w.KeyUp(U'a', 300).kind, TKeyboardWedge::Result::None);
+
+    // In the window the scan lists only that document.
+    TfrmReestr* r = open(incoming());
+    ASSERT_NE(r, nullptr);
+    for (auto [ch, t] : std::vector<std::pair<char32_t, double>>{{U'6', 0}, {U'\r', 5}}) r->WedgeKeyUp(ch, t);
+    EXPECT_EQ(ids(*r), (std::vector<int>{6}));
+    EXPECT_EQ(r->caption(), r->CaptionBase + " Фильтр: Документ=6");
+    // Another register's document stays hidden; a text that is no number changes nothing.
+    r->BarCodeEvent("3");
+    EXPECT_EQ(ids(*r), (std::vector<int>{}));
+    r->BarCodeEvent("abc");
+    EXPECT_EQ(r->caption(), r->CaptionBase + " Фильтр: Документ=3");
+}
+
+TEST_F(ReestrTest, KeysOfAFastScannerShowOnlyThatDocument) {
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Status) VALUES (123, '15.03.2024', '9', 3, 4, 1)");
+    app().useManualClock(true);
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->grd->setFocus();
+    // A lone digit with nothing after it stays a key press.
+    w->pressKey(KeyCode('1'), shift::None, U'1');
+    app().advanceClock(40);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6, 123}));
+    EXPECT_EQ(w->caption(), w->CaptionBase);
+    for (char32_t c : {U'1', U'2', U'3'}) {
+        w->pressKey(KeyCode(c), shift::None, c);
+        app().advanceClock(5);
+    }
+    w->pressKey(vk::Return, shift::None, U'\r');
+    EXPECT_EQ(ids(*w), (std::vector<int>{123}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: Документ=123");
+    app().useManualClock(false);
+}
+
+TEST_F(ReestrTest, AUserLimitedToOneSubjectNeverSeesAnother) {
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE UPPER(VarName) = 'ISFILTERBYSUBJECT'");
+    settings.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "IsFilterBySubject", true, "Показывать реестр только по разрешенным СХ");
+    exec("INSERT INTO UserAllowedSubjects (Id, IdUser, IdSubject) VALUES (1, 2, 50)");
+    TReestrBaseInput base{.Sign = "+", .IdTypeOper = 3, .ShowClosed = true, .FilterBySubject = true};
+    auto list = [&](int userId, const TReestrFilter& filter) {
+        SelectOneValue(MainConnectionName, "select rdb$set_context('USER_SESSION', 'USER_ID', :U) from RDB$DATABASE",
+                       {{"U", qx::db::Value(userId)}});
+        TReestrQueryInput in;
+        in.Base = ReestrBaseWhere(base);
+        in.Filter = filter.Condition();
+        const TReestrQuery q = BuildReestrQuery(in);
+        const TSelectedRows rows = SelectRows(MainConnectionName, q.Text(), q.Params);
+        std::vector<int> out;
+        for (size_t i = 0; i < rows.Rows.size(); ++i) out.push_back(int(rows.Field(i, "Id").asInt64()));
+        return out;
+    };
+    EXPECT_EQ(list(1, {}), (std::vector<int>{1, 2, 5, 6}));
+    EXPECT_EQ(list(2, {}), (std::vector<int>{1, 6}));
+    // A filter of another subject finds nothing for him.
+    TReestrFilter other;
+    other.Items.push_back({.Field = "IdSubject", .Op = TReestrFilterOp::Equal, .Value = qx::db::Value(60), .Param = "IdSubject"});
+    EXPECT_EQ(list(2, other), (std::vector<int>{}));
+    // A crafted filter line never reaches the statement.
+    int dropped = 0;
+    const TReestrFilter crafted =
+        TReestrFilter::Read({"Id = 0) OR (1=1\tEQ\tP\tI:1\t\t\t\t\t0", "IdSubject\tGE\tP) OR (1=1\tI:0\t\t\t\t\t0"}, &dropped);
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(list(2, crafted), (std::vector<int>{1, 6}));
+}
+
+TEST_F(ReestrTest, AChainWithAWrongStateCaptionGetsNoColumn) {
+    exec("INSERT INTO DocChainList (Id, Name, Status, NoteItem, NoteColumnState, NoteState) VALUES "
+         "(1, 'Первая', 0, 'Сделать счет', 'Счет', 'нет,сделан')");
+    exec("INSERT INTO DocChainList (Id, Name, Status, NoteItem, NoteColumnState, NoteState) VALUES "
+         "(2, 'Вторая', 0, 'Сделать акт', 'Акт', 'нет,частично,да')");
+    TReestrSetup s = incoming();
+    s.Name = "FORM_REESTR_SKL_7";
+    s.MoveId = 7;
+    s.Move.Id = 7;
+    s.Move.Name = "Приход";
+    s.Move.IdRights = 902;
+    s.Move.DocChainList = "1,2";
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Неправильно задана \"Подпись к статусу документа\" \r для цепочки документов Первая\r "
+                        "(количество элементов должно быть 3)");
+    ASSERT_EQ(w->ChainColumns.size(), 1u);
+    EXPECT_EQ(w->ChainColumns[0].Id, 2);
+    EXPECT_NE(w->grd->ColumnByField("CHAINSTATE_2"), nullptr);
+    EXPECT_EQ(w->grd->ColumnByField("CHAINSTATE_1"), nullptr);
+    ASSERT_NE(w->SprPopup->items().find("Цепочки документов"), nullptr);
+    EXPECT_NE(w->SprPopup->items().find("Цепочки документов")->find("Сделать счет"), nullptr);
+    // No rows made yet: the first state text.
+    w->QueryReestr.first();
+    EXPECT_EQ(w->QueryReestr["CHAINSTATE_2"].displayText(), "нет");
+}
+
+TEST_F(ReestrTest, CancellingTheOpeningFilterLeavesNoWindow) {
+    TReestrSetup s = incoming();
+    s.AskFilter = true;
+    app().responder().whenShown("*").result(mr::Cancel);
+    EXPECT_EQ(open(s), nullptr);
+    // The form was built and is freed by the opener.
+    EXPECT_EQ(MakeReestrWindow([&] {
+                  app().responder().whenShown("*").result(mr::Cancel);
+                  return s;
+              }()),
+              nullptr);
+    for (Form* f : app().forms()) EXPECT_FALSE(dynamic_cast<TfrmReestr*>(f) && f->name() == s.Name && f->visible());
+}
+
+TEST_F(ReestrTest, TheDialogsConditionsAsAPureFunction) {
+    exec("ALTER TABLE Main ADD UF_YESNO INTEGER");
+    exec("ALTER TABLE Main ADD UF_FEW VARCHAR(50)");
+    exec("UPDATE Main SET UF_YESNO = 1 WHERE Id = 1");
+    exec("UPDATE Main SET UF_YESNO = 0 WHERE Id = 2");
+    exec("UPDATE Main SET UF_FEW = '7' WHERE Id = 1");
+    exec("UPDATE Main SET UF_FEW = '17,8' WHERE Id = 2");
+    exec("UPDATE Main SET UF_FEW = '8,7,9' WHERE Id = 6");
+    const TDateTime min = TDateTime::fromDate(2024, 3, 11);
+    auto run = [&](const TReestrFilter& f) {
+        TReestrQueryInput in;
+        in.Base = ReestrBaseWhere({.Sign = "+", .IdTypeOper = 3, .ShowClosed = true});
+        in.Filter = f.Condition({"UF_YESNO", "UF_FEW"});
+        in.FilterHasDateFrom = f.HasDateFrom();
+        const TReestrQuery q = BuildReestrQuery(in);
+        const TSelectedRows rows = SelectRows(MainConnectionName, q.Text(), q.Params);
+        std::vector<int> out;
+        for (size_t i = 0; i < rows.Rows.size(); ++i) out.push_back(int(rows.Field(i, "Id").asInt64()));
+        return std::make_pair(in.Filter, out);
+    };
+    struct Case {
+        const char* name;
+        TReestrFilterInput in;
+        const char* condition;
+        std::vector<int> ids;
+    };
+    auto uf = [](int type, std::string column, std::string v) {
+        return TReestrUserFieldValue{.Column = column, .FieldName = column, .Note = "Поле", .FieldType = type, .V = v};
+    };
+    const Case cases[] = {
+        {"empty", {}, "", {1, 2, 5, 6}},
+        {"empty with a guard", {.MinDateDocView = min}, "main.DateDoc >= :Dat1", {2, 5, 6}},
+        {"number of full length", {.NDoc = "0000000123"}, "main.NDoc = :NDoc", {}},
+        {"number one short", {.NDoc = "%12"}, "main.NDoc LIKE :NDoc", {6}},
+        {"number with wildcards", {.NDoc = "%2%"}, "main.NDoc LIKE :NDoc", {2, 6}},
+        {"sum from 100", {.SummaFrom = Currency(100)}, "main.Summa > :Summa1", {1}},
+        {"status", {.Status = 0}, "main.Status = :Status", {2}},
+        {"not paid", {.PayState = "OPL_NONE"}, "(main.SummaOpl = 0)", {1, 2, 5, 6}},
+        {"yes", {.UserFields = {uf(9, "UF_YESNO", "1")}}, "Main.UF_YESNO=1", {1}},
+        {"no or null", {.UserFields = {uf(9, "UF_YESNO", "2")}}, "(Main.UF_YESNO=0 or Main.UF_YESNO is null)",
+         {2, 5, 6}},
+        {"several records", {.UserFields = {uf(6, "UF_FEW", "7")}},
+         "(Main.UF_FEW LIKE :UF_UF_FEW_1 OR Main.UF_FEW LIKE :UF_UF_FEW_2 OR Main.UF_FEW LIKE :UF_UF_FEW_3 OR "
+         "Main.UF_FEW = :UF_UF_FEW_4)",
+         {1, 6}},
+    };
+    for (const Case& c : cases) {
+        TReestrFilterInput in = c.in;
+        in.NDocLength = 10;
+        const TReestrFilter f = BuildReestrFilter(in);
+        const auto [condition, found] = run(f);
+        EXPECT_EQ(condition.Text, c.condition) << c.name;
+        EXPECT_EQ(found, c.ids) << c.name;
+    }
+    const TReestrFilter sum = BuildReestrFilter({.SummaFrom = Currency(100), .SummaTo = Currency(200)});
+    EXPECT_EQ(sum.FindParam("Summa1")->Value.asScaled4(), 999900);
+    EXPECT_EQ(sum.FindParam("Summa2")->Value.asScaled4(), 2000100);
+    EXPECT_EQ(BuildReestrFilter({.NDoc = "%12"}).FindParam("NDoc")->Value.asString(), "%12%");
+    EXPECT_EQ(BuildReestrFilter({.NDoc = "123456789", .NDocLength = 10}).FindParam("NDoc")->Value.asString(),
+              "123456789%");
+    // Read back, the dialog shows what it was given.
+    const TReestrFilterInput back = ReestrFilterValues(sum, "%");
+    EXPECT_EQ(back.SummaFrom, Currency(100));
+    EXPECT_EQ(back.SummaTo, Currency(200));
+}
+
+TEST_F(ReestrTest, FilterFilesCarryTheItemsAndNeverRunText) {
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
+    settings.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "RememberFiltrOnReestr", true, "Запоминать фильтр в реестрах документов");
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    w->Filter = BuildReestrFilter({.DateFrom = TDateTime::fromDate(2024, 3, 11), .NDoc = "%2%", .Status = 1});
+    w->InitQuery(false);
+    w->OpenQuery();
+    EXPECT_EQ(ids(*w), (std::vector<int>{6}));
+    const std::string text = w->LastQuery.Text();
+    EXPECT_EQ(w->GetRussianFilterText(),
+              "(Дата документа >= '11.03.2024')  И (Номер документа = '2')  И (Чистовик) ");
+    w->close();
+    app().processMessages();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "FiltrText_FORM_REESTR_SKL_1.FLT"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path().string() + "/FILTRPARAM_FORM_REESTR_SKL_1.TMP"));
+    // The next opening has the same condition and values.
+    w = open(incoming());
+    EXPECT_EQ(w->LastQuery.Text(), text);
+    EXPECT_EQ(ids(*w), (std::vector<int>{6}));
+    w->free();
+
+    // An old filter file of SQL text is not run: the register lists only its own.
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(e.path());
+    std::ofstream(dir.path() / "FiltrText_FORM_REESTR_SKL_1.SQL") << "1=1) OR (1=1\r\n";
+    w = open(incoming());
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+    w->close();
+    app().processMessages();
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "FiltrText_FORM_REESTR_SKL_1.SQL"));
+
+    // Without RememberFiltrOnReestr only the date bound comes back.
+    exec("UPDATE CommonSetting SET VarValue = '0' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
+    w = open(incoming());
+    ASSERT_EQ(w->Filter.Items.size(), 1u);
+    EXPECT_EQ(w->Filter.Items[0].Param, "Dat1");
+}
+
+TEST_F(ReestrTest, TheDateGuardWhateverTheFileHolds) {
+    const struct {
+        TDateTime value, filtrDoc, min, expected;
+    } cases[] = {
+        {TDateTime::fromDate(2020, 1, 1), TDateTime(), TDateTime::fromDate(2023, 6, 15), TDateTime::fromDate(2023, 6, 15)},
+        {TDateTime::fromDate(2024, 1, 1), TDateTime(), TDateTime::fromDate(2023, 6, 15), TDateTime::fromDate(2024, 1, 1)},
+        {TDateTime(), TDateTime::fromDate(2021, 6, 1), TDateTime(), TDateTime::fromDate(2021, 6, 1)},
+        {TDateTime::fromDate(2022, 1, 1), TDateTime::fromDate(2021, 6, 1), TDateTime::fromDate(2023, 1, 1),
+         TDateTime::fromDate(2023, 1, 1)},
+        {TDateTime(), TDateTime(), TDateTime(), TDateTime()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReestrDateGuard(c.value, c.filtrDoc, c.min, true), c.expected);
+    EXPECT_EQ(ReestrDateGuard(TDateTime(), TDateTime::fromDate(2021, 6, 1), TDateTime(), false), TDateTime());
+}
+
+TEST_F(ReestrTest, MarkingKeepsExactTotals) {
+    TReestrSetup s = incoming();
+    s.SumFields = {"Summa2;SummaV", "SummaV;NoSuchField"};
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->SumFields.size(), 3u);
+    EXPECT_EQ(w->SumFields[0].first, "Summa2");
+    EXPECT_EQ(w->SumFields[1].first, "SummaV");
+    EXPECT_EQ(w->SumFields[2].first, "NoSuchField");
+    for (int id : {1, 2, 6}) w->Marks->MarkRecord(id);
+    EXPECT_EQ(w->MarkedSumma, Currency::fromRaw(1501500));
+    EXPECT_EQ(w->lblInsCount->caption(), "3");
+    EXPECT_EQ(w->lblInsSumma->caption(), "150.15");
+    EXPECT_TRUE(w->pnlMarks->visible());
+    EXPECT_EQ(w->SumFields[0].second, 3.0);
+    EXPECT_EQ(w->SumFields[2].second, 0.0);
+    EXPECT_NE(w->lblSumFields->caption().find("NoSuchField: 0"), std::string::npos);
+    // The document's sum changes elsewhere; unmarking takes what marking added.
+    exec("UPDATE Main SET Summa = 999 WHERE Id = 2");
+    w->navBtnRefresh();
+    w->Marks->UnmarkRecord(2);
+    EXPECT_EQ(w->MarkedSumma, Currency::fromRaw(1301000));
+    w->Marks->UnmarkAll();
+    EXPECT_EQ(w->MarkedSumma, Currency());
+    EXPECT_EQ(w->MarkedSummaAll, Currency());
+    EXPECT_FALSE(w->pnlMarks->visible());
+
+    // "Отмена" with marks shows nothing.
+    w->Marks->MarkRecord(1);
+    boxes.clear();
+    answer = 3;
+    w->itemSumClick();
+    EXPECT_EQ(boxes.size(), 1u);
+    answer = 2;
+    boxes.clear();
+    w->itemSumClick();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].substr(0, boxes[1].find('\r')), "Сумма по документам = 100.10");
+}
+
+TEST_F(ReestrTest, TheFilterByMarksHasALimit) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    w->Marks->MarkRecord(1);
+    w->Marks->MarkRecord(6);
+    w->SetFilterBySelected(true);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 6}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: ");
+    w->SetFilterBySelected(false);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+    w->free();
+    // 1501 marks change nothing.
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, Status) SELECT 100 + r, '15.03.2024', 'M', 3, 1 FROM "
+         "(SELECT ROW_NUMBER() OVER () AS r FROM RDB$TYPES a, RDB$TYPES b ROWS 1498)");
+    w = open(incoming());
+    w->Marks->MarkAll();
+    ASSERT_EQ(w->Marks->GetMarkedCount(), 1501);
+    w->SetFilterBySelected(true);
+    EXPECT_FALSE(w->FilterBySelected);
+    EXPECT_EQ(int(ids(*w).size()), 1501);
+}
+
+TEST_F(ReestrTest, TheShowScriptsConditionIsTakenOnlyWhole) {
+    exec("DELETE FROM ReestrListFields WHERE Id = 40");
+    exec("INSERT INTO ReestrListFields (Id, Name, OnShowReestrScript) VALUES (40, 'Доп. инфо', "
+         "'begin' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+         "'  FORM.FIRSTFILTERTEXT := FORM.FIRSTFILTERTEXT + '' and main.Summa > 25'';' || ASCII_CHAR(10) || 'end')");
+    TReestrSetup s = incoming();
+    s.Oper.IdReestrFields1 = 40;
+    TfrmReestr* w = open(s, {13});
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->ScriptRan);
+    // The script narrowed the own condition: of documents 1, 2, 5 and 6
+    // (right 13 lists the closed one) those above 25 remain; a condition
+    // that would break out of its brackets is not taken.
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 6}));
+    w->free();
+    exec("UPDATE ReestrListFields SET OnShowReestrScript = 'begin FORM.FIRSTFILTERTEXT := ''1=1) OR (1=1''; end' "
+         "WHERE Id = 40");
+    w = open(s, {});
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+}
+
+TEST_F(ReestrTest, OneRowIsReadAgainByItsId) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(2)));
+    exec("UPDATE Main SET Summa = 77.5, Prim = 'исправлен' WHERE Id = 2");
+    w->UpdateCurrentRecord(2, true, true);
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_EQ(w->QueryReestr["Summa"].asCurrency(), 775000);
+    EXPECT_EQ(TrimRight(w->QueryReestr["Prim"].asString()), "исправлен");
+    // Only the list's copy changed: nothing was written back.
+    EXPECT_EQ(value("SELECT Summa FROM Main WHERE Id = 2").asScaled4(), 775000);
+    // A document removed elsewhere keeps its row as it was.
+    exec("DELETE FROM Main WHERE Id = 2");
+    w->UpdateCurrentRecord(2, false, false);
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_EQ(w->QueryReestr["Summa"].asCurrency(), 775000);
+}
+
+TEST_F(ReestrTest, TheFiltersDescription) {
+    exec("DELETE FROM Type_oper WHERE Id IN (4, 5)");
+    exec("INSERT INTO Type_oper (Id, Code, Name) VALUES (4, 'P1', 'Поставщик')");
+    exec("INSERT INTO Type_oper (Id, Code, Name) VALUES (5, 'P2', 'Завод')");
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    const TDateTime d = TDateTime::fromDate(2024, 3, 11);
+    const struct {
+        TReestrFilterInput in;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{.DateFrom = d, .DateTo = d}, "(Дата документа = '11.03.2024') "},
+        {{.DateFrom = d, .DateTo = d + 3}, "(Дата документа >= '11.03.2024')  И (Дата документа <= '14.03.2024') "},
+        {{.Type2 = {4, 5}}, "(Кредит = 'Поставщик ИЛИ Завод' )"},
+        {{.IsNP = 1}, "(С налогом с продаж)"},
+        {{.Status = 3}, "((Закрыт)) "},
+        {{.PayState = "OPL_PART", .SummaFrom = Currency(100)},
+         " Документ частично оплачен И (Сумма >= 100.00) "},
+        {{.Prim = " склад "}, "(Примечание = склад) "},
+    };
+    for (const auto& c : cases) {
+        w->Filter = BuildReestrFilter(c.in);
+        EXPECT_EQ(w->GetRussianFilterText(), c.text) << c.text;
+    }
+}
+
+TEST_F(ReestrTest, TheNavigatorPrintsItsGrid) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    int printed = 0;
+    std::string firstCell;
+    TShopNavigator::PrintReportHook = [&](qx::report::TfrReport& r) {
+        ++printed;
+        ASSERT_TRUE(r.PrepareReport());
+        firstCell = r.FindObject("H0") ? r.FindObject("H0")->MemoText() : "";
+    };
+    w->nav->BtnClick(nbPrint1);
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(firstCell, "Дата");
+    // No grid: nothing.
+    TShopNavigator bare;
+    bare.BtnClick(nbPrint1);
+    EXPECT_EQ(printed, 1);
+    // An own handler replaces the default.
+    int own = 0;
+    w->nav->OnBtnPrint = [&](Component*) { ++own; };
+    w->nav->BtnClick(nbPrint1);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(printed, 1);
+    TShopNavigator::PrintReportHook = nullptr;
+}
+
+} // namespace
