@@ -1,6 +1,7 @@
 #include "goods/KartQuery.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"

@@ -14,14 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "support/KeyStrokes.h"
-#include "support/QtTestEnvironment.h"
 
 using namespace qx::ui;
 using namespace qx::ui::test;
 
 namespace {
-
-const auto* const gEnv = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment("goods_qt_tests"));
 
 class LabelKartOnScreen : public GoodsFixture {
 protected:
