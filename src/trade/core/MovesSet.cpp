@@ -15,6 +15,7 @@
 #include "trade/core/EditFormulaNDoc.h"
 #include "trade/core/ModelCalcPanelSetting.h"
 #include "trade/core/Moves.h"
+#include "trade/core/SettingsRows.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
@@ -177,40 +178,17 @@ const std::vector<TMovesColumn>& MovesColumns() {
 
 TfrmMovesSet::TfrmMovesSet(Component* owner) : TFormKart(owner) {
     setCaption(kMovesCaption);
-    setClientSize(1100, 680);
-    qMoves.SetDatabaseName(MainConnectionName);
-    qMoves.KeyFields = "Id";
-    qMoves.MainTableName = "Moves";
-    qMoves.AutoApplyUpdatesOnPost = true;
-    qMoves.AutoCommitUpdatesOnPost = true;
-    qMoves.afterScroll = [this](qx::db::DataSet&) {
-        if (!scrolling_ && !editing_) ShowCurrentRow();
-    };
-    dsMoves.setDataSet(&qMoves);
-
-    auto* bottom = add<Panel>("pnlBottom");
-    bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 640, 1100, 40);
-    bottom->setCaption("");
-    btnOk = bottom->add<Button>("btnOk");
-    btnOk->setCaption("Ok");
-    btnOk->setBounds(900, 8, 90, 25);
-    btnOk->OnClick = [this](Component*) { btnOkClick(); };
-    BtnCancel1 = bottom->add<Button>("BtnCancel1");
-    BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(1000, 8, 90, 25);
-    BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
-    OkButton = btnOk;
-
-    grdMoves = add<TqxDBGrid>("grdMoves");
-    grdMoves->setAlign(Align::Left);
-    grdMoves->setBounds(0, 0, 360, 640);
-    grdMoves->setDataSource(&dsMoves);
+    TSettingsListFrame frame = BuildSettingsListFrame(
+        *this, qMoves, dsMoves, "Moves", "grdMoves", 1100, 680, [this] {
+            if (!scrolling_ && !editing_) ShowCurrentRow();
+        },
+        [this] { btnOkClick(); }, [this] { BtnCancel1Click(); });
+    btnOk = frame.Ok;
+    BtnCancel1 = frame.Cancel;
+    grdMoves = frame.Grid;
+    InsertRecord = frame.Insert;
     grdMoves->addColumn("Nomer", "№ п.п.", 50);
     grdMoves->addColumn("Name", "Наименование", 260);
-    InsertRecord = make<TqxInsertRecord>("InsertRecord");
-    InsertRecord->SetFieldId("Id");
-    InsertRecord->Grid = grdMoves;
 
     PopupMenu = make<qx::ui::PopupMenu>("PopupMenu");
     PopupMenu->add("Добавить", 0, [this](Component*) { navBtnInsert(); });

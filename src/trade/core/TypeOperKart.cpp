@@ -13,6 +13,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "trade/core/EditFormulaNDoc.h"
 #include "trade/core/ModelCalcPanelSetting.h"
+#include "trade/core/SettingsRows.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
@@ -50,40 +51,17 @@ void showKey(LookupComboBox& Box, int Id) { Box.setKeyValue(Id > 0 ? Variant(int
 
 TfrmTypeOperKart::TfrmTypeOperKart(Component* owner) : TFormKart(owner) {
     setCaption(kCaption);
-    setClientSize(1000, 640);
-    qType_Oper.SetDatabaseName(MainConnectionName);
-    qType_Oper.KeyFields = "Id";
-    qType_Oper.MainTableName = "Type_oper";
-    qType_Oper.AutoApplyUpdatesOnPost = true;
-    qType_Oper.AutoCommitUpdatesOnPost = true;
-    qType_Oper.afterScroll = [this](qx::db::DataSet&) {
-        if (!scrolling_ && !editing_) ShowCurrentRow();
-    };
-    dsType_Oper.setDataSet(&qType_Oper);
-
-    auto* bottom = add<Panel>("pnlBottom");
-    bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 600, 1000, 40);
-    bottom->setCaption("");
-    btnOk = bottom->add<Button>("btnOk");
-    btnOk->setCaption("Ok");
-    btnOk->setBounds(800, 8, 90, 25);
-    btnOk->OnClick = [this](Component*) { btnOkClick(); };
-    BtnCancel1 = bottom->add<Button>("BtnCancel1");
-    BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(900, 8, 90, 25);
-    BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
-    OkButton = btnOk;
-
-    grdTypeOper = add<TqxDBGrid>("grdTypeOper");
-    grdTypeOper->setAlign(Align::Left);
-    grdTypeOper->setBounds(0, 0, 360, 600);
-    grdTypeOper->setDataSource(&dsType_Oper);
+    TSettingsListFrame frame = BuildSettingsListFrame(
+        *this, qType_Oper, dsType_Oper, "Type_oper", "grdTypeOper", 1000, 640, [this] {
+            if (!scrolling_ && !editing_) ShowCurrentRow();
+        },
+        [this] { btnOkClick(); }, [this] { BtnCancel1Click(); });
+    btnOk = frame.Ok;
+    BtnCancel1 = frame.Cancel;
+    grdTypeOper = frame.Grid;
+    InsertRecord = frame.Insert;
     grdTypeOper->addColumn("Code", "Код", 70);
     grdTypeOper->addColumn("Name", "Наименование", 250);
-    InsertRecord = make<TqxInsertRecord>("InsertRecord");
-    InsertRecord->SetFieldId("Id");
-    InsertRecord->Grid = grdTypeOper;
 
     PopupMenu = make<qx::ui::PopupMenu>("PopupMenu");
     PopupMenu->add("Добавить", 0, [this](Component*) { navBtnInsert(); });
