@@ -88,8 +88,11 @@ void TfrmKart::buildComponents() {
     DBNavigator11 = dxBar->add<TDBNavigator1>("DBNavigator11");
     DBNavigator11->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                                      NavBit(nbSeparate1) | NavBit(nbDelete1) | NavBit(nbEdit1) | NavBit(nbRefresh1) |
-                                     NavBit(nbFilter1) | NavBit(nbFilterOff1) | NavBit(nbPrint1) | NavBit(nbPreview1) |
-                                     NavBit(nbExit1) | NavBit(nbExcel1) | NavBit(nbSeparate2));
+                                     NavBit(nbFilter1) | NavBit(nbFilterOff1) |
+                                     // Print and preview only where the program can do them.
+                                     (KartHooks().PrintGrid ? NavBit(nbPrint1) : TButtonSet1(0)) |
+                                     (KartHooks().PreviewReport ? NavBit(nbPreview1) : TButtonSet1(0)) | NavBit(nbExit1) |
+                                     NavBit(nbExcel1) | NavBit(nbSeparate2));
     DBNavigator11->SetDataSource(&datKart);
     // The switches have their own bar: their buttons show captions.
     dxBarSwitches = add<ToolBar>("dxBarSwitches");
@@ -367,9 +370,18 @@ bool TfrmKart::SetupSection() {
     lblNac->setVisible(FCenaFieldName.rfind("CENAPRICE", 0) == 0 && lookPriceNacenka_);
     FBaseCaption = caption();
     CheckUserRights();
-    for (MenuItem* m : {itemKartByCell, itemKartByCellPacket, itemStellageList, itemPackCell}) {
-        m->setEnabled(useKartByCell_);
-        m->setVisible(useKartByCell_);
+    // A cell command shows only when the cells are kept and the program has
+    // the window it needs.
+    const TKartHooks& cells = KartHooks();
+    const std::pair<MenuItem*, bool> cellItems[] = {
+        {itemKartByCell, bool(cells.ShowKartByCell)},
+        {itemKartByCellPacket, cells.AskCellPlace && cells.AddCellCard},
+        {itemStellageList, bool(cells.ShowStellageList)},
+        {itemPackCell, cells.AskPartOfSection && cells.MakePartMoveRequest},
+    };
+    for (const auto& [m, present] : cellItems) {
+        m->setEnabled(useKartByCell_ && present);
+        m->setVisible(useKartByCell_ && present);
     }
     chbShowKartByBatch->setVisible(useKartByBatch_);
     if (!useKartByBatch_) {
