@@ -219,6 +219,9 @@ void TfrmKart::buildComponents() {
     itemLastCena_P = item("itemLastCena_P", "Показать цену последнего прихода", makeShortCut('P', shift::Ctrl),
                           [this] { itemLastCena_PClick(); });
     itemReports = item("itemReports", "Дополнительно", 0, [] {});
+    // The reports of the list with their hot keys come with the report
+    // manager; until then the submenu would be empty.
+    itemReports->setVisible(false);
     SprPopup->SetDBNavigator(DBNavigator11);
     grdKart->setPopupMenu(SprPopup);
 
