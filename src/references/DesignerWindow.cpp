@@ -1,4 +1,5 @@
 #include "references/DesignerWindow.h"
+#include "ui/grids/FormLayout.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -283,6 +284,7 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
         ScriptPages.push_back(page);
     }
     FindScriptPage("OnSpaceScript")->Page->setTabVisible(false);
+    keepPlace(*this);
 }
 
 TfrmDefineSpr::~TfrmDefineSpr() {

@@ -1,4 +1,5 @@
 #include "shell/EditUser.h"
+#include "ui/grids/FormLayout.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
@@ -178,6 +179,7 @@ void TEditUserModel::ApplyOk(const TDbLoginValues& Now) {
 
 TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     : TFormKart(owner), DataBaseName(std::move(ADataBaseName)) {
+    setName("frmEditUser");
     setCaption("Редактирование учетной записи");
     setBorderStyle(BorderStyle::Dialog);
     setPosition(FormPosition::ScreenCenter);
@@ -277,6 +279,7 @@ TfrmEditUser::TfrmEditUser(Component* owner, std::string ADataBaseName)
     OkButton = BtnOk1;
 
     arrange();
+    keepPlace(*this);
 }
 
 void TfrmEditUser::arrange() {

@@ -1,4 +1,5 @@
 #include "shell/HelpForm.h"
+#include "ui/grids/FormLayout.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/csDialog.h"
@@ -42,6 +43,7 @@ public:
 } // namespace
 
 TfrmHelp::TfrmHelp(ui::Component* owner) : TFormKart(owner) {
+    setName("frmHelp");
     setCaption("Справка");
     setBounds(0, 0, 520, 600);
     setKeyPreview(true);
@@ -169,6 +171,7 @@ TfrmHelp::TfrmHelp(ui::Component* owner) : TFormKart(owner) {
 
     SetSaveEnabled(false);
     SetShowHintBar(false);
+    keepPlace(*this);
 }
 
 TfrmHelp::~TfrmHelp() {

@@ -201,7 +201,7 @@ TfrmMain::~TfrmMain() {
     dbTemp.reset();
     if (MainConnection == &RADerovi) MainConnection = nullptr;
     if (::csCommonSetting == &csCommonSetting) ::csCommonSetting = nullptr;
-    if (FormLayoutDefaultUser == layoutUser()) FormLayoutDefaultUser = nullptr;
+    ForgetLayoutUser(layoutUser());
     if (MainIniFile == IniFile.get()) MainIniFile = nullptr;
     if (frmMain == this) frmMain = nullptr;
 }

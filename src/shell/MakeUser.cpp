@@ -8,10 +8,16 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GridExport.h"
+#include "platform/ui/HelpContext.h"
 #include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
 #include "shell/SectionDispatcher.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/SprControl.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/csPanelCode.h"
 
 #include <utility>
@@ -31,7 +37,7 @@ int rowInt(TcsViewQuery& q, const char* name) {
 Button* action(TfrmMakeUser* f, const char* name, const char* caption, int& x, std::function<void()> run) {
     auto* b = f->add<Button>(name);
     b->setCaption(caption);
-    const int w = 8 + 7 * Utf8Length(caption);
+    const int w = 16 + 8 * Utf8Length(caption);
     b->setBounds(x, 4, w, 26);
     x += w + 4;
     b->OnClick = [run = std::move(run)](Component*) { run(); };
@@ -69,19 +75,34 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     : TFormKart(owner), conn_(Editor.Connection()), editor_(Editor) {
     setName("frmMakeUser");
     setCaption("Настройка прав доступа");
-    setBounds(0, 0, 980, 560);
+    setBounds(0, 0, 1060, 560);
     setKeyPreview(true);
+    setHelpContext(*this, 379);
     ChooseIds = &chooseIdsOnScreen;
     qUsers.SetSQLConnection(&conn_);
     dsUsers.setDataSet(&qUsers);
 
-    int x = 4;
-    btnInsert = action(this, "btnInsert", "Добавить", x, [this] { InsertAccount(); });
-    btnEdit = action(this, "btnEdit", "Изменить", x, [this] { EditAccount(); });
-    btnDelete = action(this, "btnDelete", "Удалить", x, [this] { DeleteCurrent(); });
-    btnStatus = action(this, "btnStatus", "Изменить статус", x, [this] { ToggleStatus(); });
-    btnPrint = action(this, "btnPrint", "Печать", x, [this] { PrintList(); });
-    btnPreview = action(this, "btnPreview", "Просмотр", x, [this] { PreviewList(); });
+    DBNavigator11 = add<TDBNavigator1>("DBNavigator11");
+    DBNavigator11->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
+                                     NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
+                                     NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExit1));
+    DBNavigator11->SetDataSource(&dsUsers);
+    DBNavigator11->ConfirmDelete = false;
+    DBNavigator11->DontLookCanModify = true;
+    DBNavigator11->setBounds(4, 4, DBNavigator11->BarWidth(), 26);
+    DBNavigator11->OnBtnInsert = [this](Component*) { InsertAccount(); };
+    DBNavigator11->OnBtnEdit = [this](Component*) { EditAccount(); };
+    DBNavigator11->OnBtnDelete = [this](Component*) { DeleteCurrent(); };
+    DBNavigator11->OnBtnRefresh = [this](Component*) {
+        statement_.clear();
+        loadGroups();
+        RebuildList();
+    };
+    DBNavigator11->OnBtnPrint = [this](Component*) { PrintList(); };
+    DBNavigator11->OnBtnPreview = [this](Component*) { PreviewList(); };
+    DBNavigator11->OnBtnExit = [this](Component*) { close(); };
+
+    int x = DBNavigator11->left() + DBNavigator11->width() + 8;
     AUserRights = action(this, "AUserRights", "Назначить права", x, [this] { EditRights(0); });
     AUserReportsRights = action(this, "AUserReportsRights", "Назначить права на отчеты", x, [this] { EditRights(1); });
     AUserFieldsRights =
@@ -89,43 +110,114 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     AUserFieldsRights->setHint("Назначить права на поля ввода  в диалоговых формах");
     x = 4;
     auto* second = add<Panel>("pnlToolBar2");
-    second->setBounds(0, 32, 900, 32);
+    second->setBounds(0, 32, 1060, 32);
     cmbFilter = add<ComboBox>("cmbFilter");
     cmbFilter->setItems({"Все", "Группы", "Пользователи"});
     cmbFilter->setHint("Фильтр по типу");
     cmbFilter->setBounds(4, 36, 130, 24);
+    btnClearFilter = add<Button>("btnClearFilter");
+    btnClearFilter->setGlyph("ClearFilter");
+    btnClearFilter->setHint("Очистить");
+    btnClearFilter->setBounds(136, 36, 24, 24);
+    btnClearFilter->OnClick = [this](Component*) {
+        cmbFilter->setItemIndex(0);
+        RebuildList();
+    };
     csGroups1 = add<ComboBox>("csGroups1");
     csGroups1->setHint("Фильтр по группе пользователей");
-    csGroups1->setBounds(140, 36, 200, 24);
-    x = 346;
+    csGroups1->setBounds(166, 36, 200, 24);
+    csGroups1->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
+        // Delete alone clears the group filter.
+        if (key == vk::Delete && shift::keys(shift) == shift::None) {
+            csGroups1->setItemIndex(0);
+            RebuildList();
+            key = 0;
+        }
+    };
+    btnClearGroup = add<Button>("btnClearGroup");
+    btnClearGroup->setGlyph("ClearFilter");
+    btnClearGroup->setHint("Очистить");
+    btnClearGroup->setBounds(368, 36, 24, 24);
+    btnClearGroup->OnClick = [this](Component*) {
+        csGroups1->setItemIndex(0);
+        RebuildList();
+    };
+    x = 400;
     AUserConfig = action(this, "AUserConfig", "Доступные конфигурации", x, [this] { ChooseList("Configurations"); });
     AUserSheets = action(this, "AUserSheets", "Доступные страницы меню", x, [this] { ChooseList("MenuSheets"); });
     for (Button* b : {AUserConfig, AUserSheets}) b->setTop(36);
-    AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
-    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
-    ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
     ASprConfig = action(this, "ASprConfig", "Справочник конфигураций", x, [this] { ShowSprConfig(); });
     ASprConfig->setHint("Редактирование справочника конфигураций");
     ASprConfig->setEnabled(editor_.HasRight(3, 36513));
-    for (Button* b : {AReTreeTasks, ABurnSmartCard, ACopyRights, ASprConfig}) b->setTop(36);
+    ASprConfig->setTop(36);
+    x = AUserFieldsRights->left() + AUserFieldsRights->width() + 8;
+    AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
+    ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
+    // Offered in the popup only; the button is the action's holder.
+    ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
+    ACopyRights->setVisible(false);
     // Offered when the data diagnostics have installed their rebuild.
     AReTreeTasks->setVisible(CanRebuildRightsTree());
 
     edtIncrSearch = add<Edit>("edtIncrSearch");
     edtIncrSearch->setBounds(4, 68, 200, 24);
+    edtIncrSearch->setCharCase(CharCase::Upper);
     edtIncrSearch->OnChange = [this](Component*) { RebuildList(); };
+    edtContextSearch = add<Edit>("edtContextSearch");
+    edtContextSearch->setBounds(210, 68, 200, 24);
+    edtContextSearch->setHint("Поиск по фрагменту наименования");
+    edtContextSearch->setVisible(false);
+    edtContextSearch->OnExit = [this](Component*) { EndContextSearch(); };
+    edtContextSearch->OnKeyDown = [this](Component*, KeyCode& key, ShiftState) {
+        if (key == vk::Return || key == vk::Escape) {
+            if (key == vk::Escape) edtContextSearch->setText("");
+            key = 0;
+            setActiveControl(grdUsers);
+        }
+    };
+    pnlInsert = add<Panel>("pnlInsert");
+    pnlInsert->setBounds(420, 68, 184, 24);
+    pnlInsert->setVisible(false);
+
     grdUsers = add<TqxDBGrid>("grdUsers");
-    grdUsers->setBounds(4, 96, 600, 420);
+    grdUsers->InitSetting();
+    grdUsers->setBounds(4, 96, 640, 420);
     grdUsers->setDataSource(&dsUsers);
-    grdUsers->addColumn("ID", "ID", 50);
-    grdUsers->addColumn("STATUS", "Статус", 50);
-    grdUsers->addColumn("ISGROUP", "Тип", 90);
-    grdUsers->addColumn("USERNAME", "Имя", 200);
-    grdUsers->addColumn("USERCODE", "Код", 90);
-    grdUsers->addColumn("USERGROUP", "Группа", 120);
+    grdUsers->FieldIDName = "ID";
+    grdUsers->ClearColumns();
+    struct Col {
+        const char* field;
+        const char* title;
+        int width;
+    };
+    for (Col c : {Col{"ID", "ID", 50}, Col{"STATUS", "Статус", 50}, Col{"ISGROUP", "Тип", 100},
+                  Col{"USERNAME", "Имя", 200}, Col{"USERCODE", "Код", 90}, Col{"USERGROUP", "Группа", 120}}) {
+        TcsColumn* col = grdUsers->CreateColumn();
+        col->SetFieldName(c.field);
+        col->setTitle(c.title);
+        col->setWidth(c.width);
+        col->SetReadonly(true);
+        // A closed account (-1) shows the closed picture.
+        if (std::string_view(c.field) == "STATUS") col->SetImageComboBox(2);
+        if (std::string_view(c.field) == "ISGROUP") col->setAlignment(Alignment::Left);
+    }
+    grdUsers->SetReadOnly(true);
+    // The grid's own sort proposal stands: the list statement keeps its order.
+    grdUsers->OnSort = [](qx::db::Field*, const std::string&, std::string&, bool&) {};
+    csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
+    csInsertRecord1->SetFieldId("ID");
+    csInsertRecord1->Grid = grdUsers;
+    csInsertRecord1->InsertPanel = pnlInsert;
+    csInsertRecord1->SearchRunning = [this] { return activeControl() == edtContextSearch; };
+    grdUsers->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const qx::db::Value&,
+                                      int& Index) { Index = csInsertRecord1->GetMarkIconIndex(Row); };
+    grdUsers->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) {
+        csInsertRecord1->GridKeyDown(key, shift);
+    };
+
     auto listGrid = [this](const char* name, const char* table, const char* caption, int top) {
         auto* g = add<TcsListIdGrid>(name);
-        g->setBounds(612, top, 280, 200);
+        g->setBounds(652, top, 400, 200);
         g->DatabaseName = conn_.Name();
         g->TableName = table;
         g->FieldCode = "Nomer";
@@ -137,10 +229,32 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     };
     grdSheets = listGrid("grdSheets", "UsersSheetSetting", "Доступные страницы", 96);
     grdConf = listGrid("grdConf", "UsersConfigurations", "Конфигурации", 300);
-    StatusBar1 = add<StatusBar>("StatusBar1");
-    StatusBar1->setAlign(Align::Bottom);
-    StatusBar1->addPanel("Пробел - отметить; Ctrl+Enter - изменить статус", 400);
+
+    pppUsers = make<TSprPopup>("pppUsers");
+    auto item = [this](Button* b) {
+        pppUsers->items().add(b->caption(), 0, [b](Component*) {
+            if (b->enabled() && b->visible()) b->click();
+        });
+    };
+    for (Button* b : {AUserRights, AUserReportsRights, AUserFieldsRights, AUserSheets, AUserConfig}) item(b);
+    pppUsers->items().add("Изменить статус", makeShortCut(vk::Return, shift::Ctrl),
+                          [this](Component*) { ToggleStatus(); });
+    pppUsers->items().add("-");
+    pppUsers->items().add("Поиск", makeShortCut(vk::F7, shift::Shift), [this](Component*) { StartContextSearch(); });
+    pppUsers->items().add("-");
+    if (AReTreeTasks->visible()) item(AReTreeTasks);
+    item(ACopyRights);
+    pppUsers->items().add("-");
+    item(ABurnSmartCard);
+    pppUsers->SetDBNavigator(DBNavigator11);
+    grdUsers->setPopupMenu(pppUsers);
+
+    csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
+    csStatusBar1->setAlign(Align::Bottom);
+    csStatusBar1->SourcePopupMenu = pppUsers;
     dsUsers.onDataChange = [this](qx::db::DataSource&, qx::db::Field*) { FollowRow(); };
+    // Place, size and the type filter are kept per logged-in user.
+    FormLayout1 = keepPlace(*this);
 }
 
 TfrmMakeUser::~TfrmMakeUser() {
@@ -166,17 +280,23 @@ void TfrmMakeUser::loadGroups() {
 
 void TfrmMakeUser::doShow() {
     cmbFilter->setItemIndex(0);
+    // The type filter the user left the window with.
+    const std::string stored = FormLayout1 ? FormLayout1->ReadControlValue("cmbFilter") : std::string();
+    if (const int i = std::atoi(stored.c_str()); i > 0 && i < int(cmbFilter->items().size())) cmbFilter->setItemIndex(i);
     cmbFilter->OnChange = [this](Component*) { RebuildList(); };
     csGroups1->OnChange = [this](Component*) { RebuildList(); };
     loadGroups();
     grdUsers->LoadLayoutOfUser();
     RebuildList();
+    csStatusBar1->ShowShortcuts();
     setActiveControl(grdUsers);
     TFormKart::doShow();
 }
 
 void TfrmMakeUser::doClose(CloseAction& action) {
     grdUsers->SaveLayoutOfUser();
+    if (const int i = cmbFilter->itemIndex(); FormLayout1 && i >= 0 && i < int(cmbFilter->items().size()))
+        FormLayout1->WriteControlValue("cmbFilter", std::to_string(i));
     TFormKart::doClose(action);
 }
 
@@ -219,18 +339,23 @@ void TfrmMakeUser::FollowRow() {
     }
 }
 
-void TfrmMakeUser::ToggleMark() {
-    const int id = CurrentId();
-    if (id <= 0) return;
-    if (!Marked.erase(id)) Marked.insert(id);
+void TfrmMakeUser::StartContextSearch() {
+    edtContextSearch->setText("");
+    edtContextSearch->setVisible(true);
+    setActiveControl(edtContextSearch);
+}
+
+void TfrmMakeUser::EndContextSearch() {
+    const std::string text = Trim(edtContextSearch->text());
+    edtContextSearch->setVisible(false);
+    edtContextSearch->setText("");
+    if (text.empty()) return;
+    // The fragment becomes an incremental search that matches anywhere.
+    edtIncrSearch->setText("*" + text);
+    RebuildList();
 }
 
 void TfrmMakeUser::keyDown(KeyCode& key, ShiftState shift) {
-    if (activeControl() == grdUsers && key == vk::Space && shift::keys(shift) == shift::None) {
-        ToggleMark();
-        key = 0;
-        return;
-    }
     if (key == vk::Return && shift::keys(shift) == shift::Ctrl) {
         ToggleStatus();
         key = 0;
@@ -340,8 +465,10 @@ void TfrmMakeUser::ChooseList(const std::string& Column) {
     const bool sheets = Column == "MenuSheets";
     std::string list = sheets ? row.MenuSheets : row.Configurations;
     if (!ChooseIds || !ChooseIds(sheets ? "userssheetsetting" : "usersconfigurations", list)) return;
-    CopyAccountList(conn_, Column, list, id, std::vector<int>(Marked.begin(), Marked.end()));
-    Marked.clear();
+    std::vector<int> marked;
+    for (const std::string& m : csInsertRecord1->Marks()) marked.push_back(std::atoi(m.c_str()));
+    CopyAccountList(conn_, Column, list, id, marked);
+    for (int m : marked) csInsertRecord1->UnmarkRecord(m);
     FollowRow();
 }
 

@@ -15,10 +15,14 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <functional>
-#include <set>
 #include <string>
 
 class TcsListIdGrid;
+class TcsStatusBar;
+class TDBNavigator1;
+class TFormLayout;
+class TqxInsertRecord;
+class TSprPopup;
 
 class TfrmMakeUser : public TFormKart {
 public:
@@ -33,13 +37,23 @@ public:
     TqxDBGrid* grdUsers = nullptr;
     qx::ui::ComboBox* cmbFilter = nullptr;
     qx::ui::ComboBox* csGroups1 = nullptr;
+    // The "Очистить" buttons beside the two filters.
+    qx::ui::Button *btnClearFilter = nullptr, *btnClearGroup = nullptr;
     qx::ui::Edit* edtIncrSearch = nullptr;
+    // Search by a fragment of the name ("Поиск"), hidden when left.
+    qx::ui::Edit* edtContextSearch = nullptr;
     // The current account's menu pages and configurations.
     TcsListIdGrid* grdSheets = nullptr;
     TcsListIdGrid* grdConf = nullptr;
-    qx::ui::StatusBar* StatusBar1 = nullptr;
-    qx::ui::Button *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnStatus = nullptr,
-                   *btnPrint = nullptr, *btnPreview = nullptr;
+    TDBNavigator1* DBNavigator11 = nullptr;
+    TSprPopup* pppUsers = nullptr;
+    // The popup's hot keys.
+    TcsStatusBar* csStatusBar1 = nullptr;
+    // Marks (Space, Ctrl+A, Ctrl+D) for the copies of pages and
+    // configurations; their count in pnlInsert.
+    TqxInsertRecord* csInsertRecord1 = nullptr;
+    qx::ui::Panel* pnlInsert = nullptr;
+    TFormLayout* FormLayout1 = nullptr;
     qx::ui::Button *AUserRights = nullptr, *AUserReportsRights = nullptr, *AUserFieldsRights = nullptr;
     qx::ui::Button *AUserSheets = nullptr, *AUserConfig = nullptr, *AReTreeTasks = nullptr,
                    *ABurnSmartCard = nullptr, *ACopyRights = nullptr, *ASprConfig = nullptr;
@@ -49,9 +63,10 @@ public:
     // Rebuilds the statement from the filters; reopens only when it changed,
     // back on the account that was current when it is still listed.
     void RebuildList();
-    // Marks (Space) of accounts for the copies of pages and configurations.
-    std::set<int> Marked;
-    void ToggleMark();
+    // Shows the fragment search; leaving it with a text puts "*" and the
+    // text into the incremental search.
+    void StartContextSearch();
+    void EndContextSearch();
 
     // The actions.
     void InsertAccount();

@@ -1,4 +1,5 @@
 #include "shell/SetDateActual.h"
+#include "ui/grids/FormLayout.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/ReadQuery.h"
@@ -36,6 +37,7 @@ ui::Label* label(TFormKart* form, const char* name, const char* caption, int top
 } // namespace
 
 TfrmSetDateActual::TfrmSetDateActual(ui::Component* owner) : TFormKart(owner) {
+    setName("frmSetDateActual");
     setCaption("Установка даты актуальности");
     setBorderStyle(ui::BorderStyle::Dialog);
     setPosition(ui::FormPosition::ScreenCenter);
@@ -69,6 +71,7 @@ TfrmSetDateActual::TfrmSetDateActual(ui::Component* owner) : TFormKart(owner) {
     BtnCancel1->setBounds(365, 186, 85, 25);
     OkButton = BtnOk1;
     SetShowHintBar(true);
+    keepPlace(*this);
 }
 
 void TfrmSetDateActual::doShow() {

@@ -12,6 +12,8 @@
 #include "platform/ui/Printing.h"
 #include "shell/EditUser.h"
 #include "shell/SectionDispatcher.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/csPanelCode.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -181,7 +183,7 @@ TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
         return std::unique_ptr<PrintJob>(std::make_unique<RecordingJob>(job));
     });
     auto oldDialog = setPrintDialogRunner([](PrintDialogRequest&) { return true; });
-    window->btnPrint->click();
+    window->DBNavigator11->BtnClick(nbPrint1);
     setPrintJobFactory(oldFactory);
     setPrintDialogRunner(oldDialog);
     EXPECT_TRUE(job.finished);
@@ -196,8 +198,9 @@ TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
         for (size_t i = header + 6; i + 6 <= page.size(); i += 6) rows.emplace_back(page.begin() + i, page.begin() + i + 6);
     }
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"20", "0", "Пользователь", "Анна", "ANNA", "Кассиры"}));
-    EXPECT_EQ(rows[4], (std::vector<std::string>{"11", "0", "Группа", "Склад", "", ""}));
+    // The status is a picture column: an open account shows none.
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"20", "", "Пользователь", "Анна", "ANNA", "Кассиры"}));
+    EXPECT_EQ(rows[4], (std::vector<std::string>{"11", "", "Группа", "Склад", "", ""}));
 }
 
 TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {
@@ -222,7 +225,7 @@ TEST_F(MakeUserTest, TheCopyRightsDialogChangesNothing) {
     const char* withRights = "SELECT COUNT(*) FROM Users WHERE UserRight IS NOT NULL OR MenuSheets IS NOT NULL "
                              "OR Configurations IS NOT NULL OR ListIdUserGroup IS NOT NULL";
     const std::string before = text(withRights);
-    window->Marked = {20};
+    window->csInsertRecord1->MarkRecord(20);
     for (const ModalResult answer : {mr::Ok, mr::Cancel}) {
         SCOPED_TRACE(answer);
         app().responder().clear();

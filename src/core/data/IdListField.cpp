@@ -1,4 +1,5 @@
 #include "core/data/IdListField.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/IdList.h"
 #include "core/data/StrProc.h"
 
@@ -108,6 +109,11 @@ bool ChooseCheckedIds(const CheckedIdsRequest& Request, std::string& Result) {
     // Windows answer ",5,7" or "5,7"; callers get one form.
     Result = IdList::Parse(picked).Joined();
     return true;
+}
+
+bool ChooseCheckedIdsMain(CheckedIdsRequest Request, std::string& Result) {
+    Request.DatabaseName = MainConnectionName;
+    return ChooseCheckedIds(Request, Result);
 }
 
 void AddIdsToListField(std::string_view IdList, std::string_view Caption, std::string_view Table,

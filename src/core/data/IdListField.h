@@ -31,6 +31,8 @@ CheckedIdsChooser SetCheckedIdsChooser(CheckedIdsChooser Chooser);
 // Runs the installed window; false (nothing picked) without one or when the
 // person cancels.
 bool ChooseCheckedIds(const CheckedIdsRequest& Request, std::string& Result);
+// The same on the main connection ("RADerovi"), whatever Request names.
+bool ChooseCheckedIdsMain(CheckedIdsRequest Request, std::string& Result);
 
 // IdList: the ids of the rows of Table to change (separated by "," or line
 // breaks). The person picks rows of PickTable (key "ID", name "NAME", parent

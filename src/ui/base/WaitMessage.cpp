@@ -47,3 +47,14 @@ std::unique_ptr<TWaitMessage> ShowWaitMessage(std::string_view Text) {
     wait->Window()->repaint();
     return wait;
 }
+
+TWaitMessage& GlobalWaitMessage() {
+    static TWaitMessage* wait = new TWaitMessage();  // lives as long as the program
+    return *wait;
+}
+
+void ShowFormInitWait() {
+    TWaitMessage& wait = GlobalWaitMessage();
+    wait.ShowMessage("Инициализация формы");
+    wait.Window()->repaint();
+}

@@ -34,3 +34,10 @@ private:
 // Creates a wait window, shows the text and returns it; the caller hides it
 // (or just lets it go: freeing it closes the window).
 std::unique_ptr<TWaitMessage> ShowWaitMessage(std::string_view Text);
+
+// The program's one shared wait window, for the windows that take a while to
+// build (the document and payment forms): made on first use, kept to the end.
+TWaitMessage& GlobalWaitMessage();
+// Shows the shared wait window with "Инициализация формы"; the form being
+// built hides it (GlobalWaitMessage().HideMessage()) once it is shown.
+void ShowFormInitWait();

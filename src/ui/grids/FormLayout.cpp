@@ -12,6 +12,7 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <set>
 #include <optional>
 
 using namespace qx::ui;
@@ -70,10 +71,27 @@ const char* stateText(WindowState s) {
     return "wsNormal";
 }
 
+// The live layout components, so that a user object that goes away is never
+// read through one of them afterwards (a window may outlive a login).
+std::set<TFormLayout*>& liveLayouts() {
+    static std::set<TFormLayout*> live;
+    return live;
+}
+
 } // namespace
+
+void ForgetLayoutUser(TLayoutUser* User) {
+    if (!User) return;
+    for (TFormLayout* l : liveLayouts())
+        if (l->User == User) l->User = nullptr;
+    if (FormLayoutDefaultUser == User) FormLayoutDefaultUser = nullptr;
+}
+
+TFormLayout::~TFormLayout() { liveLayouts().erase(this); }
 
 TFormLayout::TFormLayout(Component* owner, bool setLayout) : Component(owner), setLayout_(setLayout) {
     Form& f = form();
+    liveLayouts().insert(this);
     if (f.position() != FormPosition::ScreenCenter) f.setPosition(FormPosition::Designed);
     User = FormLayoutDefaultUser;
     if (setLayout_) layoutName_ = f.name();
@@ -221,4 +239,9 @@ std::string TFormLayout::ReadControlValue(const std::string& name) const {
     } catch (...) {
         return {};
     }
+}
+
+TFormLayout* keepPlace(Form& Window) {
+    if (!FormLayoutDefaultUser) return nullptr;
+    return Window.make<TFormLayout>("FormLayout1", true);
 }

@@ -41,6 +41,9 @@ public:
 // The user that new layout components take; the start-up sets it to the
 // main window's user object. Null before that.
 extern TLayoutUser* FormLayoutDefaultUser;
+// A user object about to go: every layout component that took it forgets it
+// (and so keeps the home folder's profile), and it stops being the default.
+void ForgetLayoutUser(TLayoutUser* User);
 
 class TFormLayout : public qx::ui::Component {
 public:
@@ -51,6 +54,7 @@ public:
     // layout name is the form's name and the stored geometry is applied when
     // the form is created and saved when it is destroyed.
     explicit TFormLayout(qx::ui::Component* owner, bool setLayout = false);
+    ~TFormLayout() override;
     std::string className() const override { return "TFormLayout"; }
 
     bool SetLayout() const { return setLayout_; }
@@ -89,3 +93,7 @@ private:
     qx::ui::NotifyEvent ownerCreate_;
     qx::ui::NotifyEvent ownerDestroy_;
 };
+
+// Keeps a window's place and size per logged-in user (a layout named after
+// the window); without a logged-in user nothing is kept.
+TFormLayout* keepPlace(qx::ui::Form& Window);

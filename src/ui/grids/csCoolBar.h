@@ -37,6 +37,11 @@ public:
     void SetSizeImage(csSizeImage Size);
     int PixelSize() const;
     bool ShowText = false, ShowCaption = false, ShowHint = false;
+    // The page menu reads the three values itself; no tool bar is attached
+    // to the store, so setting them only keeps them.
+    void SetShowText(bool Value) { ShowText = Value; }
+    void SetShowCaption(bool Value) { ShowCaption = Value; }
+    void SetShowHint(bool Value) { ShowHint = Value; }
 
     qx::ui::ImageList* Images = nullptr;          // enabled
     qx::ui::ImageList* DisabledImages = nullptr;

@@ -385,6 +385,19 @@ void TqxDBGrid::ColumnPosChanged() {
     }
 }
 
+int TqxDBGrid::ColumnScreenX(const GridColumn* Column) const {
+    if (!Column || titleHeight() <= 0) return 0;
+    const int x = columnLeft(Column->index());
+    return x < 0 ? 0 : clientToScreen(Point{x, 0}).x;
+}
+
+int TqxDBGrid::FocusedRowScreenY() const {
+    const int row = focusedRow();
+    if (row < 0 || row >= rowCount() || row < topRow()) return 0;
+    const int top = dataArea().top + (row - topRow()) * rowHeight();
+    return clientToScreen(Point{0, top}).y - 6;
+}
+
 int TqxDBGrid::KeyColumnIndex() const { return keyColumn_ ? keyColumn_->index() : -1; }
 int TqxDBGrid::InsColumnIndex() const { return insColumn_ ? insColumn_->index() : -1; }
 int TqxDBGrid::ColorColumnIndex() const { return colorColumn_ ? colorColumn_->index() : -1; }

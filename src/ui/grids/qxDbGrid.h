@@ -146,6 +146,12 @@ public:
     // Notes the key, insert-mark, row-colour and row-font columns again.
     void ColumnPosChanged();
     int KeyColumnIndex() const;
+    // Screen X of a column's title cell: where a popup of that column goes;
+    // 0 when the column is not shown or the grid has no titles.
+    int ColumnScreenX(const qx::ui::GridColumn* Column) const;
+    // Screen Y of the focused row's top, less 6, for a popup under the row;
+    // 0 without a focused row.
+    int FocusedRowScreenY() const;
     int InsColumnIndex() const;
     int ColorColumnIndex() const;
     int FontColumnIndex() const;

@@ -9,6 +9,10 @@
 #include "shell/MakeUser.h"
 #include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/qxDbGrid.h"
 #include "support/KeyStrokes.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
@@ -108,7 +112,7 @@ TEST_F(AdminOnScreen, AccountsListFollowsTheSearchAndTheTypeFilter) {
     EXPECT_EQ(ids(), (std::vector<int>{1, 20, 21, 10}));
     f->setActiveControl(f->edtIncrSearch);
     key(presenter->widgetOf(*f->edtIncrSearch), 0, Qt::NoModifier, "б");
-    EXPECT_EQ(f->edtIncrSearch->text(), "б");
+    EXPECT_EQ(f->edtIncrSearch->text(), "Б");  // the search is typed in capitals
     EXPECT_EQ(ids(), (std::vector<int>{21}));
     f->edtIncrSearch->setText("");
     f->cmbFilter->setItemIndex(1);
@@ -118,6 +122,54 @@ TEST_F(AdminOnScreen, AccountsListFollowsTheSearchAndTheTypeFilter) {
     EXPECT_FALSE(f->ABurnSmartCard->enabled());
     EXPECT_TRUE(f->AUserRights->enabled());
     save(*f, "make_user.png");
+    f->free();
+}
+
+// Space marks accounts and the panel counts them; a closed account shows its
+// picture; a fragment typed into the "Поиск" field narrows the list when left;
+// the clear buttons take the filters back.
+TEST_F(AdminOnScreen, AccountsAreMarkedCountedSearchedByFragmentAndFiltersCleared) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET Status = -1 WHERE Id = 21"));
+    TfrmMakeUser* f = makeForm<TfrmMakeUser>(nullptr, admin).release();
+    f->show();
+    QWidget* grid = presenter->widgetOf(*f->grdUsers);
+    ASSERT_NE(grid, nullptr);
+    f->setActiveControl(f->grdUsers);
+    f->qUsers.first();
+    EXPECT_FALSE(f->pnlInsert->visible());
+    key(grid, Qt::Key_Down);
+    key(grid, Qt::Key_Space, Qt::NoModifier, " ");
+    key(grid, Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_EQ(f->csInsertRecord1->GetMarkedList(), "20,21,");
+    EXPECT_TRUE(f->pnlInsert->visible());
+    EXPECT_EQ(f->pnlInsert->caption(), "Отмечено записей:   2   ");
+    EXPECT_GT(f->csInsertRecord1->GetMarkIconIndex(f->grdUsers->focusedRow() - 1), 0);
+    auto* status = dynamic_cast<TcsColumn*>(f->grdUsers->ColumnByField("STATUS"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->GetIsImageComboBox());
+    // The status bar lists the popup's keys.
+    bool ctrlEnter = false;
+    for (const StatusPanel& p : f->csStatusBar1->panels()) ctrlEnter |= p.text.find("Del") != std::string::npos;
+    EXPECT_TRUE(ctrlEnter);
+    save(*f, "make_user_marks.png");
+
+    for (MenuItem* item : f->pppUsers->items().items())
+        if (item->caption() == "Поиск") item->click();
+    ASSERT_TRUE(f->edtContextSearch->visible());
+    ASSERT_EQ(f->activeControl(), f->edtContextSearch);
+    test::strokeOnScreen(*presenter, *f, test::typed("рис") + test::stroke(Qt::Key_Return, vk::Return));
+    EXPECT_FALSE(f->edtContextSearch->visible());
+    EXPECT_EQ(f->edtIncrSearch->text(), "*РИС");
+    EXPECT_EQ(f->qUsers.recordCount(), 1);
+    EXPECT_EQ(f->qUsers.fieldByName("ID").value().asInt64(), 21);
+
+    f->edtIncrSearch->setText("");
+    f->cmbFilter->setItemIndex(2);
+    f->RebuildList();
+    EXPECT_EQ(f->qUsers.recordCount(), 3);
+    f->btnClearFilter->click();
+    EXPECT_EQ(f->cmbFilter->itemIndex(), 0);
+    EXPECT_EQ(f->qUsers.recordCount(), 4);
     f->free();
 }
 

@@ -1,4 +1,5 @@
 #include "trade/core/Shop.h"
+#include "trade/core/ShopNewId.h"
 #include "trade/core/ShopScriptFunctions.h"
 
 #include "TradeCoreFixture.h"
@@ -141,6 +142,24 @@ TEST_F(OffWorkDaysTest, ScriptsCallTheServicesByName) {
     EXPECT_EQ(s.variable("e").toString(), "10.06.2026");
     MainShop = nullptr;
     qx::script::resetGlobalUnit();
+}
+
+} // namespace
+
+namespace {
+
+class NewIdTest : public TradeCoreFixture {};
+
+// New ids come from the table's own generator, one after the other; without a
+// business object there is nothing to take them from.
+TEST_F(NewIdTest, NewIdsFollowTheTablesGenerator) {
+    const int first = GetNewId("Main", shop.get());
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(GetNewId("Main", shop.get()), first + 1);
+    MainShop = shop.get();
+    EXPECT_EQ(GetNewId("Main"), first + 2);
+    MainShop = nullptr;
+    EXPECT_THROW(GetNewId("Main"), std::runtime_error);
 }
 
 } // namespace

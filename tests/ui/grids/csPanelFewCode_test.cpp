@@ -242,3 +242,22 @@ TEST_F(PanelFewCodeTest, FixedListPanelsChooseInTheListWindow) {
     }
     SetFewCodeListChooser(nullptr);
 }
+
+namespace {
+
+// The main window's form of the choice always works on the main connection.
+TEST(ChooseCheckedIdsMainTest, AsksOnTheMainConnection) {
+    std::string asked;
+    const CheckedIdsChooser previous = SetCheckedIdsChooser([&](const CheckedIdsRequest& r, std::string& result) {
+        asked = r.DatabaseName;
+        result = "4,9";
+        return true;
+    });
+    std::string result;
+    EXPECT_TRUE(ChooseCheckedIdsMain({",4,", "Other", "Группы", "", "Parent", "Name", "Id", "Grp"}, result));
+    EXPECT_EQ(asked, MainConnectionName);
+    EXPECT_EQ(result, "4,9");
+    SetCheckedIdsChooser(previous);
+}
+
+} // namespace

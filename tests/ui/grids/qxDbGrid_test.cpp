@@ -495,3 +495,23 @@ TEST_F(GridSortTest, AnEditInTheGridIsAppliedThroughTheQuery) {
 }
 
 } // namespace
+
+namespace {
+
+// Popups placed at a column's title or under the focused row find them on
+// the screen: the form's place, the grid's place, the title and the rows.
+TEST_F(GridTest, ColumnAndFocusedRowScreenPositions) {
+    EXPECT_EQ(grid->FocusedRowScreenY(), 0);  // no rows
+    row(1, "a", nullptr, nullptr);
+    row(2, "b", nullptr, nullptr);
+    form->setBounds(100, 50, 400, 300);
+    grid->setBounds(10, 20, 300, 200);
+    GridColumn* name = grid->ColumnByField("NAME");
+    const Point origin = grid->clientToScreen(Point{0, 0});
+    EXPECT_EQ(grid->ColumnScreenX(name), origin.x + grid->columnLeft(name->index()));
+    EXPECT_EQ(grid->ColumnScreenX(nullptr), 0);
+    grid->setFocusedRow(1);
+    EXPECT_EQ(grid->FocusedRowScreenY(), origin.y + grid->dataArea().top + grid->rowHeight() - 6);
+}
+
+} // namespace

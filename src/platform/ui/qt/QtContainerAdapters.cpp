@@ -45,16 +45,21 @@ private:
     QPoint last_;
 };
 
+// A panel shows its caption in its middle, under its controls (a marks
+// panel's count, a status panel's text).
 class PanelAdapter : public ControlAdapter {
 public:
     QWidget* create(Control&, QWidget* parent, QtPresenter&) const override {
-        auto* q = new QFrame(parent);
+        auto* q = new QLabel(parent);
         q->setAutoFillBackground(true);
+        q->setTextFormat(Qt::PlainText);
+        q->setAlignment(Qt::AlignCenter);
         return q;
     }
     bool sync(Control& c, QWidget* w, Change, QtPresenter&) const override {
-        auto* fr = static_cast<QFrame*>(w);
+        auto* fr = static_cast<QLabel*>(w);
         auto* p = static_cast<Panel*>(&c);
+        if (fr->text() != qs(p->caption())) fr->setText(qs(p->caption()));
         fr->setFrameShape(p->bevelOuter() == Bevel::None ? QFrame::NoFrame : QFrame::Panel);
         fr->setFrameShadow(p->bevelOuter() == Bevel::Lowered ? QFrame::Sunken : QFrame::Raised);
         return true;
