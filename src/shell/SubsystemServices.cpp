@@ -8,6 +8,8 @@
 #include "script/library/csScripter.h"
 #include "bookkeeping/csShopGenOper.h"
 #include "payments/PlatByDoc.h"
+#include "bookkeeping/BookkeepingReestr.h"
+#include "prices/PriceByDoc.h"
 
 void InstallTradeCoreHooks() {
     InstallDocumentService();
@@ -18,4 +20,6 @@ void InstallTradeCoreHooks() {
     InstallDocPrice();
     InstallPaymentsDocumentLinks();
     InstallBookkeepingDocumentLinks();
+    InstallBookkeepingReestrLinks();
+    InstallPricesReestrLinks();
 }
