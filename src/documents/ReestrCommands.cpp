@@ -16,6 +16,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
+#include "documents/ReestrNavigator.h"
 #include "stock/AlcoholParties.h"
 #include "trade/core/Shop.h"
 #include "ui/base/InfoMemo.h"
@@ -90,6 +91,7 @@ TReestrCommands::TReestrCommands(TfrmReestr& Reestr) : R(Reestr), Links(ReestrLi
             return cells.AssignCellsForDoc(IdDoc, Reserve, Error);
         };
     if (!Links.MakeFactoryDoc) Links.MakeFactoryDoc = [](int IdDoc) { return TShopCalculation().MakeFactoryDoc(IdDoc); };
+    if (Links.OpenDoc) OpenDoc = [this](int Mode) { return Links.OpenDoc(R, Mode); };
     RunScript = [](int IdScript, std::string& Errors) {
         if (!MainShop) return false;
         TcsScripter& scripter = MainShop->scripter();
@@ -126,6 +128,15 @@ void TReestrCommands::BuildMenu() {
     pnlBar = R.add<Panel>("pnlBar");
     pnlBar->setAlign(Align::Top);
     pnlBar->setBounds(0, 30, 1000, 28);
+    pnlBar->setVisible(false);
+
+    // The document itself. Editing and copying go through the document form
+    // (OpenDoc); the navigator's buttons reach the same commands.
+    addItem("itemEditHeader", "Редактирование заголовка", [this] { itemEditHeaderClick(); });
+    addItem("itemUnLock", "Снять блокировку с документа", [this] { itemUnLockClick(); });
+    addItem("itemStatus", "Изменить статус", [this] { itemStatusClick(); });
+    R.nav->OnBtnEdit = [this](Component*) { OnBtnEditClick(); };
+    R.nav->OnBtnCopy = [this](Component*) { itemCopyDocClick(); };
 
     // Entries, prices and other services.
     addItem("itemGenOper", "Генерация проводок по документу", [this] { itemGenOperClick(); });
@@ -186,6 +197,10 @@ void TReestrCommands::SetVisible(const std::string& Name, bool Visible) {
     if (auto b = Buttons.find(Name); b != Buttons.end()) {
         b->second->setVisible(Visible);
         b->second->setEnabled(Visible);
+        // The bar takes room only while it has a button to show.
+        bool any = false;
+        for (const auto& [n, button] : Buttons) any = any || button->visible();
+        pnlBar->setVisible(any);
     }
 }
 
@@ -203,6 +218,9 @@ void TReestrCommands::ReadMenuItemVisible() {
     sectionVisible_["itemOperByDoc"] = section(320) && (!orderKind || genByInvoice);
     sectionVisible_["itemTextImport"] = section(393);
     for (const auto& [name, on] : sectionVisible_) SetVisible(name, on);
+    SetVisible("itemEditHeader", static_cast<bool>(OpenDoc) && (R.Rights.Edit || R.Rights.Status));
+    SetVisible("itemUnLock", true);
+    SetVisible("itemStatus", R.Rights.Status);
     SetVisible("miBudgetInfo", R.Rights.Budget);
     SetVisible("btnInputAlcohol", R.Rights.InputAlcohol);
     SetVisible("btnCorrectCF", R.IdMoves > 0 && R.Move.UseSF && R.Move.TypeMove == "-");

@@ -81,6 +81,10 @@ struct TReestrLinks {
         MakeCellRevisionDoc;
     std::function<bool(int IdDoc, bool Reserve, std::string& Error)> AssignCellsForDoc;
     std::function<bool(int IdDoc)> MakeFactoryDoc;
+    // ---- the document form ----
+    // Opens the form for the register's current header in a mode (see
+    // TReestrCommands::OpenDoc); installed where the document form is built.
+    std::function<bool(TfrmReestr& Reestr, int Mode)> OpenDoc;
     // ---- import ----
     std::function<bool(const std::string& FileName, bool Interactive)> ImportFiles;
 };
@@ -100,6 +104,14 @@ std::optional<int> ReestrEntryBook(int B1, int B2, bool ManualOperInManyBook);
 
 // The most documents one entry run takes.
 inline constexpr size_t kMaxGenOperDocs = 1500;
+
+// Why the header of a document in a status may not be edited; empty when
+// it may (status 2 needs right 27, status 3 never).
+std::string HeaderEditRefusal(int Status, bool Right27);
+
+// The right that removes another workstation's lock on a document (the
+// section of rights administration).
+inline constexpr int kUnlockOthersSection = 379;
 
 // A name for a protocol file made only of letters, digits, "_", "-" and ".".
 std::string CleanFileName(const std::string& Name);
@@ -192,6 +204,20 @@ public:
     static std::vector<std::string> BatchParams(const TSelectedRows& Header, const Moves& Move);
     // Lines of the last batch command: one per document that failed.
     std::vector<std::string> FailedLines;
+
+    // ---- document commands
+    // Opens the document form for the register's current header in a mode
+    // (0 view, 1 new, 2 edit, 3 copy, 4 header); true when it was
+    // confirmed. The documents module installs it; empty while there is no
+    // document form, and the commands that need it say so.
+    std::function<bool(int Mode)> OpenDoc;
+    void OnBtnEditClick();
+    void itemEditHeaderClick();
+    void itemCopyDocClick();
+    void itemUnLockClick();
+    void itemStatusClick();
+    // Lines of the last status change: one per document that failed.
+    std::vector<std::string> StatusErrors;
 
     // The protocol file of the last entry run.
     std::string GenOperProtocolFile;
