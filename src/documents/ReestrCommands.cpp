@@ -137,6 +137,8 @@ void TReestrCommands::BuildMenu() {
     addItem("itemStatus", "Изменить статус", [this] { itemStatusClick(); });
     R.nav->OnBtnEdit = [this](Component*) { OnBtnEditClick(); };
     R.nav->OnBtnCopy = [this](Component*) { itemCopyDocClick(); };
+    R.nav->OnBtnDelete = [this](Component*) { ButtonDeleteDocClick(); };
+    addItem("itemPacketDelDoc", "Пакетное удаление документов", [this] { itemPacketDelDocClick(); });
 
     // Entries, prices and other services.
     addItem("itemGenOper", "Генерация проводок по документу", [this] { itemGenOperClick(); });
@@ -221,6 +223,7 @@ void TReestrCommands::ReadMenuItemVisible() {
     SetVisible("itemEditHeader", static_cast<bool>(OpenDoc) && (R.Rights.Edit || R.Rights.Status));
     SetVisible("itemUnLock", true);
     SetVisible("itemStatus", R.Rights.Status);
+    SetVisible("itemPacketDelDoc", R.Rights.Delete);
     SetVisible("miBudgetInfo", R.Rights.Budget);
     SetVisible("btnInputAlcohol", R.Rights.InputAlcohol);
     SetVisible("btnCorrectCF", R.IdMoves > 0 && R.Move.UseSF && R.Move.TypeMove == "-");

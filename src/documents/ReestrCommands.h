@@ -81,6 +81,11 @@ struct TReestrLinks {
         MakeCellRevisionDoc;
     std::function<bool(int IdDoc, bool Reserve, std::string& Error)> AssignCellsForDoc;
     std::function<bool(int IdDoc)> MakeFactoryDoc;
+    // ---- payments ----
+    // Removes the links of the document to payments that are still drafts,
+    // inside the caller's transaction; a link to a posted payment stays and
+    // sets PostedLinked (then nothing is removed).
+    std::function<bool(int IdDoc, bool& PostedLinked, std::string& Error)> UnlinkDraftPayments;
     // ---- the document form ----
     // Opens the form for the register's current header in a mode (see
     // TReestrCommands::OpenDoc); installed where the document form is built.
@@ -216,6 +221,11 @@ public:
     void itemCopyDocClick();
     void itemUnLockClick();
     void itemStatusClick();
+    void ButtonDeleteDocClick();
+    void itemPacketDelDocClick();
+    // The summary of a packet deletion: its first line, then the errors.
+    static std::vector<std::string> PacketDeleteSummary(int Processed, int Deleted,
+                                                        const std::vector<std::string>& Errors);
     // Lines of the last status change: one per document that failed.
     std::vector<std::string> StatusErrors;
 

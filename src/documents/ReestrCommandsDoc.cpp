@@ -14,6 +14,7 @@
 #include "documents/Reestr.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
+#include "platform/db/FieldText.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "users/User.h"
@@ -277,4 +278,100 @@ void TReestrCommands::itemStatusClick() {
     }
     R.QueryReestr.enableControls();
     if (!StatusErrors.empty()) ShowInfoMemo(StatusErrors, "Ошибки при изменение статуса на " + targetName);
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+
+void TReestrCommands::ButtonDeleteDocClick() {
+    const int id = R.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    TShopDoc& doc = ShopDocOf(*MainShop);
+    const TSelectedRows h = docHeaderRow(id);
+    if (h.Empty()) {
+        ShowInfo("Документ удален с другой рабочей станции");
+        return;
+    }
+    if (!doc.CheckGlobalDateActual(headerIntOf(h, "IsInvoice"), headerDateOf(h, "DateDoc"))) return;
+    if (headerIntOf(h, "Status") != 0) {
+        ShowError("Удалять можно только документ со статусом <Черновик>");
+        return;
+    }
+    // Asked first: declining changes nothing, neither lock nor payments.
+    if (!AskQuestion(R.caption(), "Удалить документ?")) return;
+    if (!MainShop->LockDoc("Main", id, true, 0)) return;
+    std::string error;
+    bool postedLinked = false, deleted = false;
+    try {
+        // Unlinking the draft payments and the deletion are one change.
+        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        if (Links.UnlinkDraftPayments && !Links.UnlinkDraftPayments(id, postedLinked, error)) {
+            error = "Ошибка при удалении документа " + error;
+        } else if (!postedLinked) {
+            if (doc.DeleteDoc(id, R.IdReestr, "", error, true)) {
+                tx.commit();
+                deleted = true;
+            } else {
+                error = "Ошибка при удалении документа " + error;
+            }
+        }
+    } catch (const std::exception& e) {
+        error = "Ошибка при удалении документа " + std::string(e.what());
+    }
+    MainShop->UnLockDoc("Main", id);
+    if (postedLinked) {
+        ShowInfo("К документу привязаны платежи. Перед удалением документа проверьте оплату");
+        return;
+    }
+    if (!deleted) {
+        ShowError(error);
+        return;
+    }
+    R.Marks->UnmarkRecord(id);
+    R.navBtnRefresh();
+}
+
+std::vector<std::string> TReestrCommands::PacketDeleteSummary(int Processed, int Deleted,
+                                                              const std::vector<std::string>& Errors) {
+    std::vector<std::string> lines{"Обработано: " + std::to_string(Processed) + " Удалено: " + std::to_string(Deleted)};
+    if (Errors.empty()) return lines;
+    lines.push_back("Ошибки при удалении документов: ");
+    lines.insert(lines.end(), Errors.begin(), Errors.end());
+    return lines;
+}
+
+void TReestrCommands::itemPacketDelDocClick() {
+    if (R.Marks->GetMarkedCount() == 0 || !MainShop) {
+        ShowInfo("Режим предназначен для пакетного удаления документов. Не найдено отмеченных записей");
+        return;
+    }
+    const std::vector<std::string> marks = R.Marks->Marks();
+    if (!AskQuestion("Пакетное удаление документов", "Внимание!!! Предпринимается попытка удалить " +
+                                                          std::to_string(marks.size()) + " документов на сумму " +
+                                                          qx::db::formatNumber("# ### ##0.00", R.MarkedSumma.toDouble()) + "." + "\r" + "Удалять? "))
+        return;
+    TShopDoc& doc = ShopDocOf(*MainShop);
+    int processed = 0, deleted = 0;
+    std::vector<std::string> errors;
+    const bool allowed = !R.RestrictChangeDoc && R.HasRight && R.HasRight(R.IdReestr, 3);
+    try {
+        for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+            const int id = std::atoi(it->c_str());
+            ++processed;
+            std::string error;
+            if (allowed && doc.DeleteDoc(id, R.IdReestr, "", error, false)) {
+                ++deleted;
+                R.Marks->UnmarkRecord(id);
+            } else {
+                errors.push_back(error);
+            }
+        }
+    } catch (const std::exception& e) {
+        ReportError("TfrmReestr", "itemPacketDelDocClick", std::string("Пакетное удаление документов ") + e.what(),
+                    true);
+    }
+    const std::vector<std::string> summary = PacketDeleteSummary(processed, deleted, errors);
+    if (errors.empty()) ShowInfo(summary[0]);
+    else ShowInfoMemo(summary, "Пакетное удаление документов");
+    R.navBtnRefresh();
 }

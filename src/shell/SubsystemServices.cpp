@@ -10,6 +10,7 @@
 #include "payments/PlatByDoc.h"
 #include "bookkeeping/BookkeepingReestr.h"
 #include "prices/PriceByDoc.h"
+#include "payments/PlatByDocReestr.h"
 
 void InstallTradeCoreHooks() {
     InstallDocumentService();
@@ -22,4 +23,5 @@ void InstallTradeCoreHooks() {
     InstallBookkeepingDocumentLinks();
     InstallBookkeepingReestrLinks();
     InstallPricesReestrLinks();
+    InstallPaymentsReestrLinks();
 }

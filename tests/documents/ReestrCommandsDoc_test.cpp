@@ -135,4 +135,72 @@ TEST_F(ReestrCommandsDocTest, CopyingInAReturnRegisterByInvoiceIsRefused) {
     EXPECT_EQ(boxes.back(), "Возврат можно оформлять только по накладным. Копирование документов запрещено");
 }
 
+TEST_F(ReestrCommandsDocTest, DeletingAsksFirstAndUnlinksDraftPaymentsInTheSameChange) {
+    exec("DELETE FROM PlatByDoc");
+    addDoc(101, 1);
+    addDoc(103, 1);
+    // 102 a posted payment of 101, 104 a draft payment of 103.
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, Status, IdMoves) VALUES (102, '05.03.2024', 'п1', 1, 0)");
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, Status, IdMoves) VALUES (104, '05.03.2024', 'п2', 0, 0)");
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, Summa) VALUES (1, 102, 101, 5)");
+    exec("INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, Summa) VALUES (2, 104, 103, 5)");
+    TfrmReestr* w = open(1);
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    auto links = [](int id) {
+        return static_cast<int>(value("SELECT COUNT(*) FROM PlatByDoc WHERE IdDoc = :Id", {{"Id", id}}).asInt64());
+    };
+    auto exists = [](int id) {
+        return value("SELECT COUNT(*) FROM Main WHERE Id = :Id", {{"Id", id}}).asInt64() == 1;
+    };
+    auto locks = [] { return static_cast<int>(value("SELECT COUNT(*) FROM EditedRecord").asInt64()); };
+
+    // A posted payment: refused after the question, nothing changed.
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(101)));
+    answer = 1;
+    c.ButtonDeleteDocClick();
+    EXPECT_EQ(boxes.back(), "К документу привязаны платежи. Перед удалением документа проверьте оплату");
+    EXPECT_TRUE(exists(101));
+    EXPECT_EQ(links(101), 1);
+    EXPECT_EQ(locks(), 0);
+
+    // Declining leaves the document unlocked and linked.
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(103)));
+    answer = 2;
+    boxes.clear();
+    c.ButtonDeleteDocClick();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Удалить документ?"});
+    EXPECT_TRUE(exists(103));
+    EXPECT_EQ(links(103), 1);
+    EXPECT_EQ(locks(), 0);
+
+    // "Да": the draft payment's link goes with the document.
+    answer = 1;
+    c.ButtonDeleteDocClick();
+    EXPECT_FALSE(exists(103));
+    EXPECT_EQ(links(103), 0);
+    EXPECT_TRUE(exists(104));
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(ReestrCommandsDocTest, ThePacketDeletionSummary) {
+    EXPECT_EQ(TReestrCommands::PacketDeleteSummary(3, 3, {}), std::vector<std::string>{"Обработано: 3 Удалено: 3"});
+    EXPECT_EQ(TReestrCommands::PacketDeleteSummary(3, 1, {"a", "b"}),
+              (std::vector<std::string>{"Обработано: 3 Удалено: 1", "Ошибки при удалении документов: ", "a", "b"}));
+    addDoc(111, 1);
+    addDoc(112, 1, 1);
+    TfrmReestr* w = open(1);
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    c.itemPacketDelDocClick();
+    EXPECT_EQ(boxes.back(), "Режим предназначен для пакетного удаления документов. Не найдено отмеченных записей");
+    w->Marks->MarkRecord(111);
+    w->Marks->MarkRecord(112);
+    answer = 1;
+    c.itemPacketDelDocClick();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id = 111").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id = 112").asInt64(), 1);
+    EXPECT_TRUE(w->Marks->IsMarked(112));
+}
+
 } // namespace
