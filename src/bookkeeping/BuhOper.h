@@ -32,6 +32,13 @@ public:
     // The number of entries of a document.
     int CountByDoc(int IdMain);
 
+    // The book and the entry mode the entries window of a document opens
+    // with, set before ShowDocOpers.
+    int IdBuhBook = 0;
+    int EntryMode = 0;
+    // The entries window ("Проводки") of a document.
+    bool ShowDocOpers(int IdDoc);
+
 private:
     TShop& shop_;
 };

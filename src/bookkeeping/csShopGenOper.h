@@ -8,6 +8,8 @@
 //   TcsShopGenOper& gen = shop.Service<TcsShopGenOper>();
 //   if (gen.AutoGenOperByDoc) gen.GenOper({IdDoc}, error);
 
+#include "platform/value/DateTime.h"
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ public:
     // Sets the bookkeeping state of a document (and its date) when it
     // differs; false with the message in ErrorText.
     bool SetBuhState(int BuhState, int IdDoc, std::string& ErrorText);
+
+    // The typical operation of an account pair valid on a date: its id, or
+    // 0 with the reason in Explanation; LetManual above 0 when it allows
+    // entries by hand for a document.
+    int FindTypicalOper(const std::string& DebitCode, const std::string& CreditCode, TDateTime Date, int& LetManual,
+                        std::string& Explanation);
 
 private:
     TShop& shop_;

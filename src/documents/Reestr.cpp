@@ -12,6 +12,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
+#include "documents/ReestrCommands.h"
 #include "documents/ReestrFiltr.h"
 #include "documents/ShopDoc.h"
 #include "reports/csInterpretator.h"
@@ -292,6 +293,8 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     itemSum = SprPopup->add("Просуммировать документы", makeShortCut(KeyCode('S'), shift::Ctrl),
                             [this](Component*) { itemSumClick(); });
     grd->setPopupMenu(SprPopup);
+    Commands = std::make_unique<TReestrCommands>(*this);
+    Commands->BuildMenu();
 
     QueryReestr.afterOpen = [this](qx::db::DataSet&) { QueryReestrAfterOpen(); };
     QueryReestr.afterScroll = [this](qx::db::DataSet&) {
@@ -476,6 +479,7 @@ void TfrmReestr::ReestrInit() {
     if (QueryReestr.active()) QueryReestr.last();
     Initialized = true;
     scrollHooked_ = true;
+    Commands->ReadMenuItemVisible();
     QueryReestrAfterScroll();
 }
 
@@ -769,6 +773,7 @@ void TfrmReestr::QueryReestrAfterScroll() {
         if (kind > 0 && kind != CurrentMove.Id && MainShop && MainShop->ReadMoves(kind, CurrentMove))
             AddSumFields(CurrentMove.FieldsForSummInReestr);
     }
+    if (Commands) Commands->ReadMenuItemVisibleEveryScroll();
 }
 
 void TfrmReestr::UpdateCurrentRecord(int IdDoc, bool WithTables, bool /*WithUserFields*/) {

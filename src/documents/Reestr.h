@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 class TqxDBGrid;
 class TqxInsertRecord;
 class TfrmReestrFiltr;
+class TReestrCommands;
 
 // ---------------------------------------------------------------------------
 // Rights
@@ -170,6 +172,9 @@ public:
                      *itemContextSearch = nullptr, *itemSearchId = nullptr, *itemFilter = nullptr,
                      *itemFilterOff = nullptr, *itemFilterBySelected = nullptr;
     qx::ui::Watch<TfrmReestrFiltr> FilterForm;
+    // The commands that hand documents to other modules, with their menu
+    // items and bar buttons.
+    std::unique_ptr<TReestrCommands> Commands;
 
     // Builds and opens the register; Opened tells whether to show it.
     void ReestrInit();

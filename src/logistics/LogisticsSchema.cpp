@@ -23,6 +23,18 @@ Unit logisticsSchema() {
                         "Id"});
     for (const char* t : {"STOREHOUSE_ORDERTYPES", "STOREHOUSE_INCOMINGTYPES", "ContractsVid"})
         u.generators.push_back({t, t});
+    // The object of accounting and the kind of movement whose documents a
+    // type of warehouse order serves; a picking type may serve further kinds
+    // (STOREHOUSE_ORDERTYPEMOVES).
+    for (Table& t : u.tables)
+        if (t.name == "STOREHOUSE_ORDERTYPES" || t.name == "STOREHOUSE_INCOMINGTYPES") {
+            t.columns.push_back({"IdTypeOper", "INTEGER"});
+            t.columns.push_back({"IdMoves", "INTEGER"});
+        }
+    u.tables.push_back({"STOREHOUSE_ORDERTYPEMOVES",
+                        {{"Id", "INTEGER NOT NULL"}, {"IdOrderType", "INTEGER"}, {"IdMove", "INTEGER"}},
+                        "Id"});
+    u.generators.push_back({"STOREHOUSE_ORDERTYPEMOVES", "STOREHOUSE_ORDERTYPEMOVES"});
     return u;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "logistics/LogisticsSchema.h"
+#include "logistics/ShopExpedition.h"
 
 void QuaxelRegisterModule_logistics() {
     using namespace qx::modules;
@@ -10,5 +11,7 @@ void QuaxelRegisterModule_logistics() {
     m.Name = "logistics";
     m.Depends = {"documents"};
     m.Schema = {schema::logisticsSchema};
+    // The register's commands of expedition and claims.
+    InstallLogisticsReestrLinks();
     RegisterModule(std::move(m));
 }

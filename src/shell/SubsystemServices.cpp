@@ -8,6 +8,9 @@
 #include "script/library/csScripter.h"
 #include "bookkeeping/csShopGenOper.h"
 #include "payments/PlatByDoc.h"
+#include "bookkeeping/BookkeepingReestr.h"
+#include "prices/PriceByDoc.h"
+#include "payments/PlatByDocReestr.h"
 
 void InstallTradeCoreHooks() {
     InstallDocumentService();
@@ -18,4 +21,7 @@ void InstallTradeCoreHooks() {
     InstallDocPrice();
     InstallPaymentsDocumentLinks();
     InstallBookkeepingDocumentLinks();
+    InstallBookkeepingReestrLinks();
+    InstallPricesReestrLinks();
+    InstallPaymentsReestrLinks();
 }

@@ -8,6 +8,7 @@
 //   if (batches.UseKartByBatch && !batches.PostDoc(header, +1)) ...   // rolled back by the caller
 
 #include <string>
+#include <vector>
 
 #include "core/data/MainConnectionName.h"
 
@@ -50,6 +51,21 @@ public:
     // Writes the row with a new id (in the connection's global transaction
     // when one is open); raises on failure.
     void InsertDocByBatch(TqxSqlConnection& Connection, int Id, const TDocByBatchRow& Row);
+
+    // ---- batches of whole documents (the register's commands). Each may
+    // refuse: false with the reason in ErrorText.
+    // The batch cards of the document's rows as text lines.
+    bool ReadDocBatches(int IdDoc, std::vector<std::string>& List, std::string& ErrorText);
+    // Writes the batch rows of one row of an incoming document.
+    bool AssignBatchesForDocIn(const qx::db::DataSet& Row, const qx::db::DataSet& Header,
+                               const std::vector<std::string>& Params, const std::vector<std::string>& Batches,
+                               int IdShop, int IdSection, int IdDoc, std::string& ErrorText);
+    // Assigns batches to the rows of a saved outgoing document.
+    bool AssignBatchesForDocOut(int IdDoc, bool Reserve, std::string& ErrorText);
+    // Chooses batch cards for the rows of an incoming document.
+    bool AutoPickBatchesForDocIn(int IdDoc, std::string& ErrorText);
+    // The distribution window "Распределение ТМЦ по партиям".
+    bool ShowAssignDocByBatch(int IdDoc, int IdSection, std::string& ErrorText);
 
 private:
     TqxSqlConnection& connection() const;

@@ -22,6 +22,14 @@ public:
     bool AddKolTek(int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell, double Kol);
     std::string LastError;
 
+    // Makes a document of the kind from the cell stock of a compartment
+    // between two racks, with its rows and cell rows; false with the reason
+    // in ErrorText.
+    bool MakeCellRevisionDoc(int IdSection, int IdPartSection, int IdMoves, int RackBegin, int RackEnd,
+                             std::string& ErrorText);
+    // Spreads the rows of a saved document over storage cells.
+    bool AssignCellsForDoc(int IdDoc, bool Reserve, std::string& ErrorText);
+
 private:
     TqxSqlConnection& conn_;
 };

@@ -1,0 +1,280 @@
+// The controller's menu: items of the register's popup menu and buttons of
+// its bar, shown by the rules of the current row.
+
+#include "documents/ReestrCommands.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/csDBQuery.h"
+#include "costing/ShopCalculation.h"
+#include "script/library/csScripter.h"
+#include "stock/ShopKartByBatch.h"
+#include "stock/ShopKartByCell.h"
+#include "stock/ShopScannerAccept.h"
+#include "documents/Reestr.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "documents/ReestrNavigator.h"
+#include "stock/AlcoholParties.h"
+#include "trade/core/Shop.h"
+#include "ui/base/InfoMemo.h"
+
+using namespace qx::ui;
+
+namespace {
+
+bool commandSettingOn(const char* Section, const char* Name, const char* Caption) {
+    TcsCommonSetting* s = MainShop ? MainShop->csCommonSetting : nullptr;
+    return s && s->ReadBool(Section, Name, false, Caption);
+}
+
+} // namespace
+
+TReestrCommands::TReestrCommands(TfrmReestr& Reestr) : R(Reestr), Links(ReestrLinks()) {
+    // The stock and production modules sit below the documents: their
+    // entry points are called directly.
+    if (!Links.ShowAlcoholParties) Links.ShowAlcoholParties = ShowAlcoholParties;
+    if (!Links.ReadDocBatches)
+        Links.ReadDocBatches = [](int IdDoc, std::vector<std::string>& Batches, std::string& Error) {
+            return TShopKartByBatch().ReadDocBatches(IdDoc, Batches, Error);
+        };
+    if (!Links.AssignBatchesForDocIn)
+        Links.AssignBatchesForDocIn = [](int IdDoc, const std::vector<std::string>& Params,
+                                         const std::vector<std::string>& Batches, int IdShop, int IdSection,
+                                         std::string& Error) {
+            TShopKartByBatch batches;
+            TcsQuery header, rows;
+            header.setReadOnly(true);
+            rows.setReadOnly(true);
+            header.SetDatabaseName(MainConnectionName);
+            header.SetSqlText("SELECT * FROM Main WHERE Id = :IdDoc");
+            header.ParamByName("IdDoc")->set(qx::db::Value(IdDoc));
+            header.open();
+            const bool noIndex = MainShop && MainShop->csCommonSetting &&
+                                 MainShop->csCommonSetting->ReadBool("ОСНОВНАЯ_НАСТРОЙКА", "ExcludeIndexInOrder", false,
+                                                                     "Исключать индекс в сортировке");
+            rows.SetDatabaseName(MainConnectionName);
+            rows.SetSqlText(std::string("SELECT Label.IdCategory, Doc.Id AS IdRow, Doc.* \n") +
+                            "FROM Doc LEFT OUTER JOIN Label ON Doc.IdLabel = Label.Id\nWHERE IdDoc = :IdDoc\n" +
+                            (noIndex ? "ORDER BY Doc.id+0" : "ORDER BY Doc.id"));
+            rows.ParamByName("IdDoc")->set(qx::db::Value(IdDoc));
+            rows.open();
+            bool ok = true;
+            for (rows.first(); !rows.eof(); rows.next())
+                if (!batches.AssignBatchesForDocIn(rows, header, Params, Batches, IdShop, IdSection, IdDoc, Error))
+                    ok = false;
+            return ok;
+        };
+    if (!Links.AssignBatchesForDocOut)
+        Links.AssignBatchesForDocOut = [](int IdDoc, bool Reserve, std::string& Error) {
+            return TShopKartByBatch().AssignBatchesForDocOut(IdDoc, Reserve, Error);
+        };
+    if (!Links.AutoPickBatchesForDocIn)
+        Links.AutoPickBatchesForDocIn = [](int IdDoc, std::string& Error) {
+            return TShopKartByBatch().AutoPickBatchesForDocIn(IdDoc, Error);
+        };
+    if (!Links.ShowAssignDocByBatch)
+        Links.ShowAssignDocByBatch = [](int IdDoc, int IdSection, std::string& Error) {
+            return TShopKartByBatch().ShowAssignDocByBatch(IdDoc, IdSection, Error);
+        };
+    if (!Links.ScannerAccept) Links.ScannerAccept = [](int IdDoc) { return TShopScannerAccept().Run(IdDoc); };
+    if (!Links.MakeCellRevisionDoc)
+        Links.MakeCellRevisionDoc = [](int IdSection, int IdPart, int IdMoves, int Begin, int End, std::string& Error) {
+            TShopKartByCell cells(ConnectionByName(MainConnectionName));
+            return cells.MakeCellRevisionDoc(IdSection, IdPart, IdMoves, Begin, End, Error);
+        };
+    if (!Links.AssignCellsForDoc)
+        Links.AssignCellsForDoc = [](int IdDoc, bool Reserve, std::string& Error) {
+            TShopKartByCell cells(ConnectionByName(MainConnectionName));
+            return cells.AssignCellsForDoc(IdDoc, Reserve, Error);
+        };
+    if (!Links.MakeFactoryDoc) Links.MakeFactoryDoc = [](int IdDoc) { return TShopCalculation().MakeFactoryDoc(IdDoc); };
+    if (Links.OpenDoc) OpenDoc = [this](int Mode) { return Links.OpenDoc(R, Mode); };
+    RunScript = [](int IdScript, std::string& Errors) {
+        if (!MainShop) return false;
+        TcsScripter& scripter = MainShop->scripter();
+        const bool ok = scripter.RunScriptById(IdScript);
+        if (!ok) Errors = scripter.ErrorMessage;
+        return ok;
+    };
+    ShowProtocolFile = [](const std::string& FileName, const std::string& Caption) {
+        ShowInfoMemoFile(FileName, Caption);
+    };
+}
+
+TReestrCommands::~TReestrCommands() = default;
+
+MenuItem* TReestrCommands::addItem(const std::string& Name, const std::string& Caption, std::function<void()> Handler) {
+    MenuItem* item = R.SprPopup->add(Caption, 0, [h = std::move(Handler)](Component*) { h(); });
+    item->setName(Name);
+    item->setVisible(false);
+    Items[Name] = item;
+    return item;
+}
+
+Button* TReestrCommands::addButton(const std::string& Name, const std::string& Caption, std::function<void()> Handler) {
+    auto* b = pnlBar->add<Button>(Name);
+    b->setCaption(Caption);
+    b->setBounds(4 + 150 * int(Buttons.size()), 2, 146, 24);
+    b->OnClick = [h = std::move(Handler)](Component*) { h(); };
+    b->setVisible(false);
+    Buttons[Name] = b;
+    return b;
+}
+
+void TReestrCommands::BuildMenu() {
+    pnlBar = R.add<Panel>("pnlBar");
+    pnlBar->setAlign(Align::Top);
+    pnlBar->setBounds(0, 30, 1000, 28);
+    pnlBar->setVisible(false);
+
+    // The document itself. Editing and copying go through the document form
+    // (OpenDoc); the navigator's buttons reach the same commands.
+    addItem("itemEditHeader", "Редактирование заголовка", [this] { itemEditHeaderClick(); });
+    addItem("itemUnLock", "Снять блокировку с документа", [this] { itemUnLockClick(); });
+    addItem("itemStatus", "Изменить статус", [this] { itemStatusClick(); });
+    R.nav->OnBtnEdit = [this](Component*) { OnBtnEditClick(); };
+    R.nav->OnBtnCopy = [this](Component*) { itemCopyDocClick(); };
+    R.nav->OnBtnDelete = [this](Component*) { ButtonDeleteDocClick(); };
+    addItem("itemPacketDelDoc", "Пакетное удаление документов", [this] { itemPacketDelDocClick(); });
+
+    // Entries, prices and other services.
+    addItem("itemGenOper", "Генерация проводок по документу", [this] { itemGenOperClick(); });
+    addItem("itemOperByDoc", "Проводки по документу", [this] { itemOperByDocClick(); });
+    addItem("itemRecalcPrice1", "Пересчитать цены прайса по накладной", [this] { itemRecalcPrice1Click(); });
+    addItem("itemRecalcPrice2", "Задать наценку цен прайса по накладной",
+            [this] { itemRecalcPrice2Click("itemRecalcPrice2"); });
+    addItem("itemRecalcPrice2V", "Задать наценку цен прайса в валюте",
+            [this] { itemRecalcPrice2Click("itemRecalcPrice2V"); });
+    addItem("itemTextImport", "Импорт из текстового файла", [this] { itemTextImportClick(); });
+    addItem("miBudgetInfo", "Ввод информации для Бюджетирования", [this] { miBudgetInfoClick(); });
+    addButton("btnShowPretension", "Претензия", [this] { btnShowPretensionClick(); });
+    addButton("btnInputAlcohol", "Алкоголь", [this] { btnInputAlcoholClick(); });
+
+    // Warehouse orders, batches, scanner, expedition, production.
+    addItem("miMakeStorehouseOrders", "Сформировать распоряжения на сборку", [this] { miMakeStorehouseOrdersClick(); });
+    addItem("miMakeStorehouseIn", "Формирование распоряжений на приемку товара", [this] { miMakeStorehouseInClick(); });
+    addItem("miMakeDocOutByIn", "Сформировать накладные на отгрузку", [this] { miMakeDocOutByInClick(); });
+    addItem("itemReDocInByBatch", "Переформировать параллельную картотеку по приходу",
+            [this] { itemReDocInByBatchClick(); });
+    addItem("itemReDocInByBatchByLast", "Авто-подбор карточек для приходных документов",
+            [this] { itemReDocInByBatchByLastClick(); });
+    addItem("itemReDocOutByBatch", "Переформировать параллельную картотеку по расходу",
+            [this] { itemReDocOutByBatchClick(); });
+    addItem("itemAssignDocInByBatch", "Распределение приходного документа по партиям",
+            [this] { itemAssignDocInByBatchClick(); });
+    addItem("itemAssignDocOutByBatch", "Распределение расходного документа по партиям",
+            [this] { itemAssignDocOutByBatchClick(); });
+    addItem("itemShopScannerAccept", "Подтверждение количества ТМЦ в накладной",
+            [this] { itemShopScannerAcceptClick(); });
+    addItem("itemExpedition", "Формирование документов  на отдел экспедиции", [this] { itemExpeditionClick(); });
+    addItem("itemMakeFactoryDoc", "Сформировать документ \"Списание в производство\"",
+            [this] { itemMakeFactoryDocClick(); });
+    addItem("itemCellRevision", "Сформировать документ по отсеку", [this] { itemCellRevisionClick(); });
+    addButton("btnMakeStoreHouseOrders", "Создать расп. на сборку", [this] { miMakeStorehouseOrdersClick(); });
+    addButton("btnMakeStoreHouseIn", "Создать расп. на приемку", [this] { btnMakeStoreHouseInClick(); });
+
+    // Document versions: the button shows them, its menu saves and prints.
+    Button* corr = addButton("btnCorrectCF", "Корректировочные СФ", [this] { btnCorrectCFClick(); });
+    popCorrCF = R.make<PopupMenu>("popCorrCF");
+    auto popItem = [this](const char* name, const char* caption, std::function<void()> h) {
+        MenuItem* i = popCorrCF->add(caption, 0, [h = std::move(h)](Component*) { h(); });
+        i->setName(name);
+        Items[name] = i;
+        return i;
+    };
+    popItem("miCorrSFShow", "Показать версии документа", [this] { miCorrSFShowClick(); });
+    popItem("miSaveVersion", "Сохранить версию документа", [this] { miSaveVersionClick(); });
+    popItem("miPrintCorrSF", "Распечатать корректировочный СФ", [this] { miPrintCorrSFClick(); });
+    corr->setPopupMenu(popCorrCF);
+}
+
+void TReestrCommands::SetVisible(const std::string& Name, bool Visible) {
+    if (auto i = Items.find(Name); i != Items.end()) {
+        i->second->setVisible(Visible);
+        i->second->setEnabled(Visible);
+    }
+    if (auto b = Buttons.find(Name); b != Buttons.end()) {
+        b->second->setVisible(Visible);
+        b->second->setEnabled(Visible);
+        // The bar takes room only while it has a button to show.
+        bool any = false;
+        for (const auto& [n, button] : Buttons) any = any || button->visible();
+        pnlBar->setVisible(any);
+    }
+}
+
+bool TReestrCommands::IsVisible(const std::string& Name) const {
+    if (auto i = Items.find(Name); i != Items.end()) return i->second->visible();
+    if (auto b = Buttons.find(Name); b != Buttons.end()) return b->second->visible();
+    return false;
+}
+
+void TReestrCommands::ReadMenuItemVisible() {
+    auto section = [this](int code) { return R.HasRight && R.HasRight(3, code); };
+    const bool orderKind = R.IdMoves > 0 && R.Move.IsInvoice;
+    const bool genByInvoice = commandSettingOn("ГЕНЕРАЦИЯ_ПРОВОДОК", "DoGenOperByInvoice", "Генерация проводок по заказам");
+    sectionVisible_["itemGenOper"] = section(322) && (!orderKind || genByInvoice);
+    sectionVisible_["itemOperByDoc"] = section(320) && (!orderKind || genByInvoice);
+    sectionVisible_["itemTextImport"] = section(393);
+    for (const auto& [name, on] : sectionVisible_) SetVisible(name, on);
+    SetVisible("itemEditHeader", static_cast<bool>(OpenDoc) && (R.Rights.Edit || R.Rights.Status));
+    SetVisible("itemUnLock", true);
+    SetVisible("itemStatus", R.Rights.Status);
+    SetVisible("itemPacketDelDoc", R.Rights.Delete);
+    SetVisible("miBudgetInfo", R.Rights.Budget);
+    SetVisible("btnInputAlcohol", R.Rights.InputAlcohol);
+    SetVisible("btnCorrectCF", R.IdMoves > 0 && R.Move.UseSF && R.Move.TypeMove == "-");
+    // Printing corrective invoices needs the register's report preview.
+    SetVisible("miPrintCorrSF", static_cast<bool>(PreviewReports));
+    ReadMenuItemVisibleEveryScroll();
+}
+
+void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
+    const Moves& kind = R.IdMoves > 0 ? R.Move : R.CurrentMove;
+    TReestrScrollInput in;
+    in.Kind = kind.Id;
+    in.OwnKindShowPretension = R.IdMoves > 0 && R.Move.ShowPretension;
+    in.UseRecalcPrice = kind.UseRecalcPrice;
+    in.IsInvoice = kind.IsInvoice;
+    in.LetCellRevision = kind.LetCellRevision;
+    in.TypeMove = kind.TypeMove;
+    in.TypeKart = kind.TypeKart;
+    in.IsKKM = kind.IsKKM;
+    const int rightsId = kind.IdRights > 0 ? kind.IdRights : R.IdReestr;
+    in.HasRight = [this, rightsId](int code) { return R.HasRight && R.HasRight(rightsId, code); };
+    auto listed = [&](const std::string& List) {
+        const std::string key = "," + std::to_string(kind.Id) + ",";
+        return kind.Id > 0 && ("," + List + ",").find(key) != std::string::npos;
+    };
+    TcsCommonSetting* s = MainShop ? MainShop->csCommonSetting : nullptr;
+    auto text = [&](const char* section, const char* name, const char* caption) {
+        std::string v;
+        if (s) s->ReadString(section, name, v, "", caption);
+        return v;
+    };
+    if (MainShop) {
+        in.UseStoreHouse = MainShop->UseStoreHouse;
+        in.UseExpedition = MainShop->UseExpedition;
+        in.UseKartByCell = MainShop->UseKartByCell;
+        in.InScannerAccept = listed(MainShop->MovesForUseScannerAccept) || listed(MainShop->MovesForUseDocCheck);
+    }
+    if (s) {
+        in.UseKartByBatch = s->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку");
+        in.KartByBatchScheme =
+            s->ReadInteger("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", 0, "Схема параллельной картотеки") != 0;
+        in.InAssignIn = listed(text("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "MovesForAssignDocIn",
+                                    "Виды движения для распределения приходных документов по партиям"));
+        in.InAssignOut = listed(text("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "MovesForAssignDocOut",
+                                     "Виды движения для распределения расходных документов по партиям"));
+        in.InFactoryMoves =
+            listed(text("ПРОИЗВОДСТВО", "IdMovesInFactory", "Виды движения поступления из производства"));
+    }
+    const std::map<std::string, bool> v = ReestrScrollVisibility(in);
+    for (const auto& [name, on] : v)
+        if (Items.count(name) || Buttons.count(name)) SetVisible(name, on);
+    // Auto-picking goes with re-forming incoming documents.
+    if (auto it = v.find("itemReDocInByBatch"); it != v.end()) SetVisible("itemReDocInByBatchByLast", it->second);
+}

@@ -1,0 +1,242 @@
+#pragma once
+
+// The commands of the document register that hand the current or the
+// marked documents to other modules: accounting entries, prices, claims,
+// the alcohol declaration, text import, budgeting, document versions,
+// warehouse orders, batches, scanner acceptance, expedition, production
+// and the revision by compartment.
+//
+// The commands live here, apart from the window, so that they can be
+// driven without a screen; TfrmReestr owns one controller, which puts its
+// menu items and bar buttons into the window and shows or hides them as
+// the current row changes.
+//
+//   TReestrCommands& c = *reestr.Commands;
+//   c.itemGenOperClick();
+//
+// The modules that sit above the documents (bookkeeping, prices, logistics,
+// import) reach the controller through ReestrLinks(), which they fill when
+// the program starts. A link left empty answers that its module is not
+// connected, and the command does nothing else.
+
+#include "platform/value/DateTime.h"
+#include "trade/core/Moves.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TfrmReestr;
+struct TSelectedRows;
+namespace qx::ui {
+class MenuItem;
+class Button;
+class Panel;
+class PopupMenu;
+class Control;
+} // namespace qx::ui
+
+// ---------------------------------------------------------------------------
+// Links to other modules
+
+struct TReestrLinks {
+    // ---- bookkeeping ----
+    // Generates the entries of the documents; Done receives the ids of the
+    // documents done, failures go into the protocol file. False: the run
+    // failed (the protocol is worth reading).
+    std::function<bool(const std::vector<int>& IdDocs, const std::string& ProtocolFile, const std::string& Title,
+                       std::vector<int>& Done)>
+        GenOper;
+    // The typical operation of an account pair on a date: its id, 0 with
+    // the reason in Explanation when there is none; LetManual above 0 when
+    // it allows entries by hand.
+    std::function<int(const std::string& Debit, const std::string& Credit, TDateTime Date, int& LetManual,
+                      std::string& Explanation)>
+        FindTypicalOper;
+    // The entries window of a document in a book, with an entry mode.
+    std::function<bool(int IdDoc, int IdBuhBook, int Mode)> ShowDocOpers;
+    // The budget information dialog; true when data was saved.
+    std::function<bool(int IdDoc)> ShowBudgetInfo;
+    // ---- prices ----
+    std::function<bool(const std::string& DocList, int IdShop, const Moves& Move)> RecalcPriceByDoc;
+    std::function<bool(int IdDoc, const std::string& ItemName)> SetPriceMarkupByDoc;
+    // ---- logistics ----
+    std::function<bool(int IdDoc, int Flag)> ShowPretensionByDoc;
+    std::function<bool(const std::string& List, int IdTypeSection)> AskMakeDocByInvoice;
+    // ---- stock and production (below the documents: filled by the
+    // controller itself); each may refuse with the reason in Error ----
+    std::function<bool(const std::string& FilterText, int IdDoc)> ShowAlcoholParties;
+    std::function<bool(int IdDoc, std::vector<std::string>& Batches, std::string& Error)> ReadDocBatches;
+    // Every row of an incoming document gets its batch rows again.
+    std::function<bool(int IdDoc, const std::vector<std::string>& Params, const std::vector<std::string>& Batches,
+                       int IdShop, int IdSection, std::string& Error)>
+        AssignBatchesForDocIn;
+    std::function<bool(int IdDoc, bool Reserve, std::string& Error)> AssignBatchesForDocOut;
+    std::function<bool(int IdDoc, std::string& Error)> AutoPickBatchesForDocIn;
+    std::function<bool(int IdDoc, int IdSection, std::string& Error)> ShowAssignDocByBatch;
+    std::function<bool(int IdDoc)> ScannerAccept;
+    std::function<bool(int IdSection, int IdPartSection, int IdMoves, int RackBegin, int RackEnd, std::string& Error)>
+        MakeCellRevisionDoc;
+    std::function<bool(int IdDoc, bool Reserve, std::string& Error)> AssignCellsForDoc;
+    std::function<bool(int IdDoc)> MakeFactoryDoc;
+    // ---- payments ----
+    // Removes the links of the document to payments that are still drafts,
+    // inside the caller's transaction; a link to a posted payment stays and
+    // sets PostedLinked (then nothing is removed).
+    std::function<bool(int IdDoc, bool& PostedLinked, std::string& Error)> UnlinkDraftPayments;
+    // ---- the document form ----
+    // Opens the form for the register's current header in a mode (see
+    // TReestrCommands::OpenDoc); installed where the document form is built.
+    std::function<bool(TfrmReestr& Reestr, int Mode)> OpenDoc;
+    // ---- import ----
+    std::function<bool(const std::string& FileName, bool Interactive)> ImportFiles;
+};
+
+TReestrLinks& ReestrLinks();
+
+// The answer of a module that is not connected: "Модуль <Name> в системе
+// не подключен" in an information box.
+void ShowModuleNotConnected(const std::string& Name);
+
+// ---------------------------------------------------------------------------
+// Rules the commands follow (plain functions, tested on their own)
+
+// The accounting book of manual entries of a document from the books of its
+// two objects of accounting; nullopt when none results.
+std::optional<int> ReestrEntryBook(int B1, int B2, bool ManualOperInManyBook);
+
+// The most documents one entry run takes.
+inline constexpr size_t kMaxGenOperDocs = 1500;
+
+// Why the header of a document in a status may not be edited; empty when
+// it may (status 2 needs right 27, status 3 never).
+std::string HeaderEditRefusal(int Status, bool Right27);
+
+// The right that removes another workstation's lock on a document (the
+// section of rights administration).
+inline constexpr int kUnlockOthersSection = 379;
+
+// A name for a protocol file made only of letters, digits, "_", "-" and ".".
+std::string CleanFileName(const std::string& Name);
+
+// ---------------------------------------------------------------------------
+// The controller
+
+class TReestrCommands {
+public:
+    explicit TReestrCommands(TfrmReestr& Reestr);
+    ~TReestrCommands();
+    TfrmReestr& R;
+
+    // The services the commands call. They start as the program's (the
+    // links above, the lower modules' entry points); tests put recording
+    // fakes in their place.
+    TReestrLinks Links;
+
+    // Shows a protocol file under a caption (the text window of the program).
+    std::function<void(const std::string& FileName, const std::string& Caption)> ShowProtocolFile;
+    // The register's report preview for a list of report ids ("5,7");
+    // empty while the register has none, and its item is hidden.
+    std::function<void(const std::string& ReportIds)> PreviewReports;
+    // The folder of protocol files; the error folder unless set.
+    std::string ProtocolFolder;
+
+    // ---- menu items and bar buttons
+    std::map<std::string, qx::ui::MenuItem*> Items;
+    std::map<std::string, qx::ui::Button*> Buttons;
+    qx::ui::Panel* pnlBar = nullptr;
+    qx::ui::PopupMenu* popCorrCF = nullptr;
+    // Puts the items and buttons into the window.
+    void BuildMenu();
+    // Once per opening: the items that depend on the user's sections.
+    void ReadMenuItemVisible();
+    // On every move of the current row.
+    void ReadMenuItemVisibleEveryScroll();
+    // Shows or hides an item or a button by name.
+    void SetVisible(const std::string& Name, bool Visible);
+    bool IsVisible(const std::string& Name) const;
+
+    // ---- entries, prices and other services
+    void itemGenOperClick();
+    void itemOperByDocClick();
+    void itemRecalcPrice1Click();
+    void itemRecalcPrice2Click(const std::string& ItemName);
+    void itemTextImportClick();
+    void miBudgetInfoClick();
+    void btnShowPretensionClick();
+    void btnInputAlcoholClick();
+
+    // ---- document versions
+    void btnCorrectCFClick();
+    void miCorrSFShowClick() { btnCorrectCFClick(); }
+    void miSaveVersionClick();
+    void miPrintCorrSFClick();
+
+    // ---- warehouse orders, batches, scanner, expedition, production
+    void miMakeStorehouseOrdersClick();
+    void btnMakeStoreHouseInClick();
+    void miMakeStorehouseInClick() { btnMakeStoreHouseInClick(); }
+    void miMakeDocOutByInClick();
+    void itemReDocInByBatchClick();
+    void itemReDocOutByBatchClick();
+    void itemReDocInByBatchByLastClick();
+    void itemAssignDocInByBatchClick();
+    void itemAssignDocOutByBatchClick();
+    void itemShopScannerAcceptClick();
+    void itemExpeditionClick();
+    void itemMakeFactoryDocClick();
+    void itemByCellClick();
+    // The revision by compartment; the dialog is asked through AskCellRevision.
+    void itemCellRevisionClick();
+
+    // The ids of the marked documents, else the current one, as "12,15";
+    // built from integers only.
+    std::string DocumentList() const;
+    // The type of picking (Storehouse_Ordertypes, or through
+    // Storehouse_Ordertypemoves) or receiving orders of the register's
+    // object and kind; 0 when none.
+    int PickingType() const;
+    int ReceivingType() const;
+    // Runs a statement that makes documents in the database in a
+    // transaction of its own and reports the result.
+    void ExecMakeDocsSQL(const std::string& Sql, const std::vector<std::pair<std::string, int>>& IntParams,
+                         const std::string& ListIdDoc, bool CountResult);
+    // Runs a stored script by id; false with the errors in Errors.
+    std::function<bool(int IdScript, std::string& Errors)> RunScript;
+    // The batch parameter list of a document header.
+    static std::vector<std::string> BatchParams(const TSelectedRows& Header, const Moves& Move);
+    // Lines of the last batch command: one per document that failed.
+    std::vector<std::string> FailedLines;
+
+    // ---- document commands
+    // Opens the document form for the register's current header in a mode
+    // (0 view, 1 new, 2 edit, 3 copy, 4 header); true when it was
+    // confirmed. The documents module installs it; empty while there is no
+    // document form, and the commands that need it say so.
+    std::function<bool(int Mode)> OpenDoc;
+    void OnBtnEditClick();
+    void itemEditHeaderClick();
+    void itemCopyDocClick();
+    void itemUnLockClick();
+    void itemStatusClick();
+    void ButtonDeleteDocClick();
+    void itemPacketDelDocClick();
+    // The summary of a packet deletion: its first line, then the errors.
+    static std::vector<std::string> PacketDeleteSummary(int Processed, int Deleted,
+                                                        const std::vector<std::string>& Errors);
+    // Lines of the last status change: one per document that failed.
+    std::vector<std::string> StatusErrors;
+
+    // The protocol file of the last entry run.
+    std::string GenOperProtocolFile;
+
+private:
+    bool warehouseHook(bool Picking, int Type, const std::string& List);
+    void makeOrders(bool Picking);
+    qx::ui::MenuItem* addItem(const std::string& Name, const std::string& Caption, std::function<void()> Handler);
+    qx::ui::Button* addButton(const std::string& Name, const std::string& Caption, std::function<void()> Handler);
+    void showVersions(bool Save);
+    std::map<std::string, bool> sectionVisible_;
+};

@@ -1,0 +1,456 @@
+// Register commands of other modules: warehouse orders, batches, scanner
+// acceptance, expedition and production.
+
+#include "documents/ReestrCommands.h"
+
+#include "core/data/AppHooks.h"
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "documents/CellRevision.h"
+#include "documents/Reestr.h"
+#include "documents/ShopDoc.h"
+#include "platform/db/SqlText.h"
+#include "trade/core/Opers.h"
+#include "trade/core/Shop.h"
+#include "platform/ui/Application.h"
+#include "ui/base/qxInsertRecord.h"
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+namespace {
+
+TcsCommonSetting* stockCommandSettings() { return MainShop ? MainShop->csCommonSetting : nullptr; }
+
+std::string stockSettingText(const char* Section, const char* Name, const char* Default, const char* Caption) {
+    std::string v = Default;
+    if (TcsCommonSetting* s = stockCommandSettings()) s->ReadString(Section, Name, v, Default, Caption);
+    return Trim(v);
+}
+
+int stockSettingInt(const char* Section, const char* Name, int Default, const char* Caption) {
+    TcsCommonSetting* s = stockCommandSettings();
+    return s ? s->ReadInteger(Section, Name, Default, Caption) : Default;
+}
+
+int docHeaderInt(const TSelectedRows& R, std::string_view Name) {
+    if (R.Empty() || R.IndexOf(Name) < 0) return 0;
+    const qx::db::Value& v = R.Field(0, Name);
+    return v.isNull() ? 0 : static_cast<int>(v.asInt64());
+}
+
+std::string docHeaderText(const TSelectedRows& R, std::string_view Name) {
+    if (R.Empty() || R.IndexOf(Name) < 0) return {};
+    const qx::db::Value& v = R.Field(0, Name);
+    return v.isNull() ? std::string() : Trim(v.asString());
+}
+
+std::optional<TDateTime> docHeaderDate(const TSelectedRows& R, std::string_view Name) {
+    if (R.Empty() || R.IndexOf(Name) < 0) return std::nullopt;
+    const qx::db::Value& v = R.Field(0, Name);
+    if (v.isNull()) return std::nullopt;
+    const TDateTime d(v.asDateTime().toDouble());
+    if (d.isEmptyDate()) return std::nullopt;
+    return d;
+}
+
+TSelectedRows readDocHeader(int IdDoc) {
+    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
+}
+
+// A procedure name from the settings stands in a statement only when it is
+// a plain identifier the database has as a procedure.
+std::optional<std::string> checkedProcedureName(const std::string& Name) {
+    const std::string name = UpperCaseRus(Trim(Name));
+    if (!qx::db::isPlainIdentifier(name)) return std::nullopt;
+    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+    if (SelectOneValue(MainConnectionName,
+                       "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE TRIM(RDB$PROCEDURE_NAME) = :Name",
+                       {{"Name", qx::db::Value(name)}})
+            .asInt64() == 0)
+        return std::nullopt;
+    return qx::db::sqlIdentifier(name, conn.Attachment().dialect());
+}
+
+int firstIdOf(const std::string& Sql, const TSqlParamValues& Params) {
+    const qx::db::Value v = SelectOneValue(MainConnectionName, Sql, Params);
+    return v.isNull() ? 0 : static_cast<int>(v.asInt64());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+std::string TReestrCommands::DocumentList() const {
+    std::vector<int> ids;
+    if (R.Marks->GetMarkedCount() > 0) {
+        for (const std::string& m : R.Marks->Marks())
+            if (const int id = std::atoi(m.c_str()); id > 0) ids.push_back(id);
+    } else if (R.CurrentId() > 0) {
+        ids.push_back(R.CurrentId());
+    }
+    std::string list;
+    for (int id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+    return list;
+}
+
+int TReestrCommands::PickingType() const {
+    const TSqlParamValues p{{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(R.Move.Id)}};
+    int type = firstIdOf("select Id from Storehouse_Ordertypes where IdtypeOper = :IdTypeOper and IdMoves = :IdMoves", p);
+    if (type > 0) return type;
+    try {
+        type = firstIdOf("select t.Id from Storehouse_Ordertypes t \n"
+                       "left outer join Storehouse_Ordertypemoves m on m.idOrderType = t.id \n"
+                       "  where t.IdtypeOper = :IdTypeOper and m.IdMove = :IdMoves",
+                       p);
+    } catch (const std::exception&) {
+        type = 0;
+    }
+    return type;
+}
+
+int TReestrCommands::ReceivingType() const {
+    return firstIdOf("select Id from Storehouse_Incomingtypes where IdtypeOper = :IdTypeOper and IdMoves = :IdMoves",
+                   {{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(R.Move.Id)}});
+}
+
+std::vector<std::string> TReestrCommands::BatchParams(const TSelectedRows& Header, const Moves& Move) {
+    std::vector<std::string> p;
+    p.push_back("IDDOC=" + std::to_string(docHeaderInt(Header, "Id")));
+    if (auto d = docHeaderDate(Header, "DateDoc")) p.push_back("DATEDOC=" + FormatDateTime("dd/mm/yyyy", *d));
+    if (auto d = docHeaderDate(Header, "SrokOpl")) p.push_back("SROKOPL=" + FormatDateTime("dd/mm/yyyy", *d));
+    p.push_back("NDOC=" + docHeaderText(Header, "NDoc"));
+    if (Move.UseSF) p.push_back("N_SF=" + docHeaderText(Header, "N_SF"));
+    if (Move.TypeMove != "+") {
+        p.push_back("IDTYPE=" + std::to_string(docHeaderInt(Header, "IdType1")));
+        p.push_back("IDSPR=" + std::to_string(docHeaderInt(Header, "IdSpr1")));
+    } else {
+        p.push_back("IDTYPE=" + std::to_string(docHeaderInt(Header, "IdType2")));
+        p.push_back("IDSPR=" + std::to_string(docHeaderInt(Header, "IdSpr2")));
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// Warehouse orders
+
+void TReestrCommands::ExecMakeDocsSQL(const std::string& Sql, const std::vector<std::pair<std::string, int>>& IntParams,
+                                      const std::string& ListIdDoc, bool CountResult) {
+    TSqlParamValues params;
+    for (const auto& [name, value] : IntParams) params.emplace_back(name, qx::db::Value(value));
+    params.emplace_back("ListIdDoc", qx::db::Value(ListIdDoc));
+    int64_t countDoc = 0;
+    try {
+        OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+        if (CountResult) {
+            const TSelectedRows rows = SelectRows(MainConnectionName, Sql, params);
+            if (!rows.Empty() && rows.IndexOf("CountDoc") >= 0 && !rows.Field(0, "CountDoc").isNull())
+                countDoc = rows.Field(0, "CountDoc").asInt64();
+        } else {
+            ExecStatement(MainConnectionName, Sql, params);
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return;
+    }
+    if (CountResult) ShowInfo("Cформировано документов: " + std::to_string(countDoc));
+    else ShowInfo("Завершено формирование документов");
+}
+
+bool TReestrCommands::warehouseHook(bool Picking, int Type, const std::string& List) {
+    const int idScript = Picking ? stockSettingInt("ЛОГИСТИКА", "IDSCRIPTMAKEORDERS", 0,
+                                              "Скрипт перед формированием распоряжений на сборку")
+                                 : stockSettingInt("ЛОГИСТИКА", "IDSCRIPTMAKEINS", 0,
+                                              "Скрипт перед формированием распоряжений на приемку");
+    if (idScript <= 0 || !MainShop) return true;
+    const char* stop = Picking ? "StopMakeOrder" : "StopMakeIn";
+    MainShop->SetConst(Picking ? "IdOrderType" : "IdIncomingType", Variant(Type));
+    MainShop->SetConst(stop, Variant(false));
+    MainShop->SetConst("ListIdDoc", Variant(List));
+    MainShop->SetConst("IdReestr", Variant(R.IdReestr));
+    MainShop->SetConst("IdMoves", Variant(R.Move.Id));
+    MainShop->SetConst("ErrorMessage", Variant(std::string()));
+    // Scripts read the register under both names.
+    ReportVariables().Set("ListIdDoc", Variant(List));
+    ReportVariables().Set("IdReestr", Variant(R.IdReestr));
+    ReportVariables().Set("IdReest", Variant(R.IdReestr));
+    ReportVariables().Set("IdMoves", Variant(R.Move.Id));
+    std::string errors;
+    if (RunScript) RunScript(idScript, errors);
+    if (!Trim(errors).empty()) ShowError(errors);
+    if (MainShop->GetConst(stop).asBoolOr(false)) {
+        const std::string message = MainShop->GetConst("ErrorMessage").asString();
+        if (!Trim(message).empty()) ShowError(message);
+        return false;
+    }
+    return true;
+}
+
+void TReestrCommands::makeOrders(bool Picking) {
+    if (!(R.HasRight && R.HasRight(R.Move.IdRights, Picking ? 25 : 29))) {
+        ShowInfo("Уточните свои права у администратора");
+        return;
+    }
+    const std::string list = DocumentList();
+    if (list.empty() || list == "0") return;
+    const int type = Picking ? PickingType() : ReceivingType();
+    if (type <= 0) {
+        ShowError(Picking ? "Не удается определить вид распоряжения на сборку для этого вида движения"
+                          : "Не удается определить вид распоряжения на приемку для этого вида движения");
+        return;
+    }
+    if (!warehouseHook(Picking, type, list)) return;
+    std::string name;
+    if (!Picking)
+        name = stockSettingText("ЛОГИСТИКА", "PROCEDURE_MAKEIN", "STOREHOUSE_MAKEINCOMING",
+                           "Процедура формирования распоряжений на приемку");
+    else if (R.Move.IsInvoice)
+        name = stockSettingText("ЛОГИСТИКА", "PROCEDURE_MAKEORDER", "STOREHOUSE_MAKEORDER",
+                           "Процедура формирования распоряжений на сборку по заказам");
+    else
+        name = stockSettingText("ЛОГИСТИКА", "PROCEDURE_MAKEORDER_BYIN", "STOREHOUSE_MAKEORDER_BYIN",
+                           "Процедура формирования распоряжений на сборку по приходу");
+    const std::optional<std::string> proc = checkedProcedureName(name);
+    if (!proc) {
+        ShowError("Процедура <" + name + "> не найдена в базе данных");
+        return;
+    }
+    ExecMakeDocsSQL("Select * from " + *proc + "(:IdMoves, :IdType, :ListIdDoc)",
+                    {{"IdMoves", R.Move.Id}, {"IdType", type}}, list, true);
+}
+
+void TReestrCommands::miMakeStorehouseOrdersClick() { makeOrders(true); }
+
+void TReestrCommands::btnMakeStoreHouseInClick() { makeOrders(false); }
+
+void TReestrCommands::miMakeDocOutByInClick() {
+    const int rights = R.Move.IdRights > 0 ? R.Move.IdRights : R.CurrentMove.IdRights;
+    if (!(R.HasRight && R.HasRight(rights, 25))) {
+        ShowInfo("Уточните свои права у администратора");
+        return;
+    }
+    const std::string list = DocumentList();
+    if (list.empty()) return;
+    const int type = firstIdOf("select Id from Storehouse_Ordertypes where IdtypeOper = :IdTypeOper and IdMoves = :IdMoves",
+                             {{"IdTypeOper", qx::db::Value(R.Oper.Id)}, {"IdMoves", qx::db::Value(R.Move.Id)}});
+    const std::string name = R.Move.IsInvoice ? "STOREHOUSE_MAKEDOCOUT_BYINV" : "STOREHOUSE_MAKEDOCOUT_BYDOCIN";
+    const std::optional<std::string> proc = checkedProcedureName(name);
+    if (!proc) {
+        ShowError("Процедура <" + name + "> не найдена в базе данных");
+        return;
+    }
+    ExecMakeDocsSQL("execute procedure " + *proc + "(:IdMoves, :IdType, :ListIdDoc)",
+                    {{"IdMoves", R.Move.Id}, {"IdType", type}}, list, false);
+}
+
+// ---------------------------------------------------------------------------
+// Batches
+
+namespace {
+
+int batchSchemeSetting() {
+    TcsCommonSetting* s = stockCommandSettings();
+    return s ? s->ReadInteger("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", 0, "Схема параллельной картотеки") : 0;
+}
+
+} // namespace
+
+void TReestrCommands::itemReDocInByBatchClick() {
+    const std::string caption = "Формирование параллельной картотеки по документам прихода";
+    R.Marks->ChooseWorkList(caption, R.CurrentId());
+    const std::vector<std::string> work = R.Marks->WorkList;
+    if (work.empty() || !MainShop) return;
+    FailedLines.clear();
+    const int scheme = batchSchemeSetting();
+    R.QueryReestr.disableControls();
+    for (const std::string& s : work) {
+        const int id = std::atoi(s.c_str());
+        if (id <= 0) continue;
+        const TSelectedRows h = readDocHeader(id);
+        if (h.Empty() || docHeaderInt(h, "Status") != 0) continue;
+        Opers side1, side2;
+        MainShop->ReadOpers(docHeaderInt(h, "IdType1"), side1);
+        MainShop->ReadOpers(docHeaderInt(h, "IdType2"), side2);
+        const bool go = R.Move.TypeMove == "+" ||
+                        (scheme == 1 && docHeaderInt(h, "IdSpr1") != docHeaderInt(h, "IdSpr2") && side1.Has_row == 1) ||
+                        (scheme == 2 && docHeaderInt(h, "IdType1") != docHeaderInt(h, "IdType2") && side1.Has_row == 1 &&
+                         side1.IdShop != side2.IdShop);
+        if (!go) continue;
+        const int group = scheme == 1 || scheme == 2 ? side1.IdShop : 0;
+        const int section = scheme == 1 ? docHeaderInt(h, "IdSpr1") : 0;
+        std::vector<std::string> batches;
+        std::string error;
+        bool ok = Links.ReadDocBatches && Links.ReadDocBatches(id, batches, error);
+        if (ok)
+            ok = Links.AssignBatchesForDocIn &&
+                 Links.AssignBatchesForDocIn(id, BatchParams(h, R.Move), batches, group, section, error);
+        if (ok) R.Marks->UnmarkRecord(id);
+        else FailedLines.push_back("Документ Id=" + std::to_string(id) + ": " + error);
+    }
+    R.QueryReestr.enableControls();
+    if (!FailedLines.empty()) ShowInfoMemo(FailedLines, caption);
+}
+
+void TReestrCommands::itemReDocOutByBatchClick() {
+    const std::string caption = "Формирование параллельной картотеки по документам расхода";
+    R.Marks->ChooseWorkList(caption, R.CurrentId());
+    const std::vector<std::string> work = R.Marks->WorkList;
+    if (work.empty() || !MainShop) return;
+    FailedLines.clear();
+    const int scheme = batchSchemeSetting();
+    TShopDoc& doc = ShopDocOf(*MainShop);
+    R.QueryReestr.disableControls();
+    for (const std::string& s : work) {
+        const int id = std::atoi(s.c_str());
+        if (id <= 0) continue;
+        const TSelectedRows h = readDocHeader(id);
+        if (h.Empty()) continue;
+        Opers side1, side2;
+        MainShop->ReadOpers(docHeaderInt(h, "IdType1"), side1);
+        MainShop->ReadOpers(docHeaderInt(h, "IdType2"), side2);
+        const bool go = R.Move.TypeMove == "-" ||
+                        (scheme == 1 && docHeaderInt(h, "IdSpr1") != docHeaderInt(h, "IdSpr2") && side2.Has_row == 1) ||
+                        (scheme == 2 && docHeaderInt(h, "IdType1") != docHeaderInt(h, "IdType2") && side2.Has_row == 1 &&
+                         side1.IdShop != side2.IdShop);
+        const int status = docHeaderInt(h, "Status");
+        if (!go || status > 1) continue;
+        std::string error;
+        bool ok = false;
+        if (status == 0) {
+            ok = Links.AssignBatchesForDocOut && Links.AssignBatchesForDocOut(id, false, error);
+        } else if (!(R.HasRight && R.HasRight(R.IdReestr, 4))) {
+            error = "Нет права на изменение статуса документа";
+        } else if (!MainShop->LockDoc("Main", id, false, 1)) {
+            error = "Документ заблокирован";
+        } else {
+            // Un-posting, the new distribution and posting again are one
+            // change: a failure of any step leaves the document posted as
+            // it was.
+            try {
+                OwnGlobalTransaction tx(ConnectionByName(MainConnectionName));
+                Moves move = R.Move;
+                doc.ChangeStatus(id, R.IdReestr, move, caption, error, false);
+                if (error.empty()) {
+                    const bool assigned = Links.AssignBatchesForDocOut && Links.AssignBatchesForDocOut(id, false, error);
+                    if (!assigned && error.empty()) error = "Ошибка распределения по партиям";
+                }
+                if (error.empty()) doc.ChangeStatus(id, R.IdReestr, move, caption, error, false);
+                if (error.empty()) {
+                    tx.commit();
+                    ok = true;
+                }
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            MainShop->UnLockDoc("Main", id);
+        }
+        if (ok) R.Marks->UnmarkRecord(id);
+        else FailedLines.push_back("Документ Id=" + std::to_string(id) + ": " + error);
+    }
+    R.QueryReestr.enableControls();
+    if (!FailedLines.empty()) ShowInfoMemo(FailedLines, caption);
+}
+
+void TReestrCommands::itemReDocInByBatchByLastClick() {
+    R.Marks->ChooseWorkList("Авто-подбор карточек по документам прихода", R.CurrentId());
+    const std::vector<std::string> work = R.Marks->WorkList;
+    if (work.empty()) return;
+    std::vector<std::string> errors;
+    R.QueryReestr.disableControls();
+    for (const std::string& s : work) {
+        const int id = std::atoi(s.c_str());
+        if (id <= 0) continue;
+        std::string error;
+        if (!(Links.AutoPickBatchesForDocIn && Links.AutoPickBatchesForDocIn(id, error))) errors.push_back(error);
+    }
+    R.QueryReestr.enableControls();
+    if (!errors.empty()) ShowInfoMemo(errors, "Авто-подбор карточек партий по документам прихода");
+}
+
+void TReestrCommands::itemAssignDocInByBatchClick() {
+    const int id = R.CurrentId();
+    if (id < 1 || !Links.ShowAssignDocByBatch) return;
+    std::string error;
+    if (!Links.ShowAssignDocByBatch(id, docHeaderInt(readDocHeader(id), "IdSpr1"), error) && !error.empty()) ShowError(error);
+}
+
+void TReestrCommands::itemAssignDocOutByBatchClick() {
+    const int id = R.CurrentId();
+    if (id < 1 || !Links.ShowAssignDocByBatch) return;
+    std::string error;
+    if (!Links.ShowAssignDocByBatch(id, docHeaderInt(readDocHeader(id), "IdSpr2"), error) && !error.empty()) ShowError(error);
+}
+
+// ---------------------------------------------------------------------------
+// Scanner, expedition, production, cells
+
+void TReestrCommands::itemShopScannerAcceptClick() {
+    const int id = R.CurrentId();
+    if (id <= 0 || !Links.ScannerAccept) return;
+    ReportVariables().Set("IdDoc", Variant(id));
+    Links.ScannerAccept(id);
+}
+
+void TReestrCommands::itemExpeditionClick() {
+    if (!MainShop || !MainShop->UseExpedition) return;
+    std::string list;
+    if (R.Marks->GetMarkedCount() > 0 || R.CurrentId() <= 0) {
+        for (const std::string& m : R.Marks->Marks())
+            if (const int id = std::atoi(m.c_str()); id > 0) list += std::to_string(id) + ",";
+    } else {
+        list = std::to_string(R.CurrentId()) + ",";
+    }
+    if (!Links.AskMakeDocByInvoice) ShowModuleNotConnected("Экспедиция");
+    else Links.AskMakeDocByInvoice(list, R.Move.IdTypeSection);
+    R.Marks->UnmarkAll();
+    R.navBtnRefresh();
+}
+
+void TReestrCommands::itemMakeFactoryDocClick() {
+    const int id = R.CurrentId();
+    if (id >= 1 && Links.MakeFactoryDoc) Links.MakeFactoryDoc(id);
+}
+
+void TReestrCommands::itemByCellClick() {
+    std::string error;
+    if (Links.AssignCellsForDoc && !Links.AssignCellsForDoc(R.CurrentId(), true, error) && !error.empty())
+        ShowError(error);
+}
+
+// ---------------------------------------------------------------------------
+// Revision by compartment
+
+void TReestrCommands::itemCellRevisionClick() {
+    auto* dialog = qx::ui::app().createForm<TfrmReestrCellRevision>("frmReestrCellRevision");
+    qx::ui::Watch<TfrmReestrCellRevision> guard(dialog);
+    int section = 0, part = 0, begin = 0, end = 0;
+    qx::ui::ModalResult result = qx::ui::mr::None;
+    try {
+        dialog->IdTypeSection = R.Move.IdTypeSection;
+        result = dialog->showModal();
+        section = dialog->IdSection;
+        part = dialog->PartSection();
+        begin = dialog->StellageBegin();
+        end = dialog->StellageEnd();
+    } catch (...) {
+        if (auto* d = guard.get()) d->free();
+        throw;
+    }
+    if (auto* d = guard.get()) d->free();
+    if (result != qx::ui::mr::Ok) return;
+    std::string error;
+    if (Links.MakeCellRevisionDoc && !Links.MakeCellRevisionDoc(section, part, R.IdMoves, begin, end, error) &&
+        !error.empty())
+        ShowError(error);
+    R.navBtnRefresh();
+}

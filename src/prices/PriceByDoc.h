@@ -1,0 +1,18 @@
+#pragma once
+
+// Price-list prices from incoming documents: the recalculation by the
+// goods of the listed documents and the markup set from one document.
+// The price windows they open are not part of the program yet: each call
+// answers so and changes nothing.
+
+#include <string>
+
+struct Moves;
+
+// DocList: ids separated by "," (a leading "," allowed).
+bool RecalcPriceByDoc(const std::string& DocList, int IdShop, const Moves& Move);
+// ItemName "itemRecalcPrice2V" asks prices in currency.
+bool SetPriceMarkupByDoc(int IdDoc, const std::string& ItemName);
+
+// Fills the register's links to the prices.
+void InstallPricesReestrLinks();

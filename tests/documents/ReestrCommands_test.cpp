@@ -1,0 +1,308 @@
+#include "documents/ReestrCommands.h"
+#include "documents/DocVersions.h"
+#include "documents/Reestr.h"
+#include "documents/ReestrFiltr.h"
+
+#include "DocumentsFixture.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/db/Firebird.h"
+#include "platform/ui/Application.h"
+#include "support/TempDir.h"
+#include "ui/base/qxInsertRecord.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace qx::ui;
+
+namespace {
+
+class ReestrCommandsTest : public DocumentsFixture {
+protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        MainShop = shop.get();
+        user.ProfilePath = dir.path().string() + "/";
+        for (const char* t : {"DOC_VERS", "MAIN_VERS", "Doc", "Main", "EditedRecord"}) exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM Type_oper WHERE Id IN (3, 4)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (3, '41', 'Склад', 3)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, IdBuhBook) VALUES (4, '60', 'Поставщик', 0)");
+        exec("UPDATE CommonSetting SET VarValue = '0' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
+    }
+    void TearDown() override {
+        for (Form* f : std::vector<Form*>(app().forms()))
+            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f) ||
+                dynamic_cast<TfrmReestrCorrCF*>(f))
+                f->free();
+        app().responder().clear();
+        MainShop = nullptr;
+        DocumentsFixture::TearDown();
+    }
+    static void addDoc(int Id, int Status = 1, int Rows = 0) {
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Summa, Status, IdMoves, CountRow) "
+             "VALUES (:Id, '10.03.2024', :N, 3, 4, 10, :S, 0, :C)",
+             {{"Id", Id}, {"N", std::to_string(Id)}, {"S", Status}, {"C", Rows}});
+        for (int r = 1; r <= Rows; ++r)
+            exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (:Id, :IdDoc, 0, :K, 2, :S)",
+                 {{"Id", Id * 100 + r}, {"IdDoc", Id}, {"K", r}, {"S", 2 * r}});
+    }
+    TfrmReestr* open(std::vector<int> rights = {1, 2, 3, 13, 14}) {
+        TReestrSetup s;
+        s.Name = "FORM_REESTR_SKL_1";
+        s.Sign = "+";
+        s.Oper.Id = 3;
+        s.Oper.Name = "Склад";
+        s.Oper.NameReestr1 = "Приход на склад";
+        s.Oper.IdRights1 = 901;
+        auto* w = app().createForm<TfrmReestr>(s.Name);
+        w->HasRight = [rights](int, int code) { return std::find(rights.begin(), rights.end(), code) != rights.end(); };
+        w->Sign = s.Sign;
+        w->Oper = s.Oper;
+        w->ReestrInit();
+        return w;
+    }
+    static int count(const std::string& sql, const TSqlParamValues& p = {}) {
+        return static_cast<int>(value(sql, p).asInt64());
+    }
+    qx::test::TempDir dir;
+};
+
+TEST_F(ReestrCommandsTest, EntryBookFollowsTheBooksOfBothSides) {
+    const struct {
+        int b1, b2;
+        bool many;
+        std::optional<int> book;
+    } cases[] = {
+        {3, 0, false, 3}, {0, 3, false, 3}, {3, 3, false, 3}, {3, 4, false, std::nullopt},
+        {0, 0, false, std::nullopt}, {3, 4, true, 0}, {3, 3, true, 3}, {3, 0, true, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReestrEntryBook(c.b1, c.b2, c.many), c.book) << c.b1 << " " << c.b2 << " " << c.many;
+}
+
+TEST_F(ReestrCommandsTest, EntriesOfADocumentAskTheBookAndTheTypicalOperation) {
+    addDoc(1, 1);
+    TfrmReestr* w = open();
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    std::vector<std::string> calls;
+    c.Links.FindTypicalOper = [&](const std::string& d, const std::string& k, TDateTime, int& manual, std::string&) {
+        calls.push_back("find " + d + " " + k);
+        manual = 1;
+        return 7;
+    };
+    c.Links.ShowDocOpers = [&](int id, int book, int mode) {
+        calls.push_back("show " + std::to_string(id) + " " + std::to_string(book) + " " + std::to_string(mode));
+        return true;
+    };
+    c.itemOperByDocClick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"find 41 60", "show 1 3 320"}));
+
+    // Books 3 and 4: an error, unless entries may go to several books (book 0).
+    exec("UPDATE Type_oper SET IdBuhBook = 4 WHERE Id = 4");
+    calls.clear();
+    boxes.clear();
+    c.itemOperByDocClick();
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Ошибка при определении кода бухгалтерской книги");
+    settings.ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", false, "x");
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", "1", "");
+    c.itemOperByDocClick();
+    EXPECT_EQ(calls.back(), "show 1 0 320");
+
+    // The least status "Закрыт": a posted document gets the warning naming both.
+    settings.ReadChoice("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "Черновик;Чистовик;Закрыт", 1, "x");
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "2", "");
+    calls.clear();
+    boxes.clear();
+    c.itemOperByDocClick();
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Минимальный статус для формирования проводок по документу: <Закрыт> \rCтатус документа: <Чистовик>");
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "MinStatusForGenOper", "1", "");
+    settings.WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "ManualOperInManyBook", "0", "");
+}
+
+TEST_F(ReestrCommandsTest, AnEntryRunTakesAtMost1500Documents) {
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Status, IdMoves) "
+         "SELECT FIRST 1501 ROW_NUMBER() OVER (), '10.03.2024', 'n', 3, 4, 1, 0 FROM RDB$TYPES a CROSS JOIN RDB$TYPES b");
+    TfrmReestr* w = open();
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    c.ProtocolFolder = dir.path().string();
+    std::vector<size_t> runs;
+    c.Links.GenOper = [&](const std::vector<int>& ids, const std::string&, const std::string&, std::vector<int>& done) {
+        runs.push_back(ids.size());
+        done = ids;
+        return true;
+    };
+    w->Marks->MarkAll();
+    ASSERT_EQ(w->Marks->GetMarkedCount(), 1501);
+    answer = 2;  // the marked documents
+    c.itemGenOperClick();
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(boxes.back(), "Для генерация проводок можно отметить не более 1500 документов");
+    w->Marks->UnmarkRecord(1501);
+    c.itemGenOperClick();
+    EXPECT_EQ(runs, (std::vector<size_t>{1500}));
+    // The documents done lose their marks.
+    EXPECT_EQ(w->Marks->GetMarkedCount(), 0);
+}
+
+TEST_F(ReestrCommandsTest, TheProtocolIsShownOnlyAfterAFailedRun) {
+    addDoc(1);
+    TfrmReestr* w = open();
+    TReestrCommands& c = *w->Commands;
+    c.ProtocolFolder = dir.path().string();
+    std::vector<std::string> shown;
+    c.ShowProtocolFile = [&](const std::string&, const std::string& caption) { shown.push_back(caption); };
+    for (bool fail : {false, true}) {
+        c.Links.GenOper = [&](const std::vector<int>& ids, const std::string& file, const std::string& title,
+                              std::vector<int>&) {
+            EXPECT_EQ(ids, std::vector<int>{1});
+            EXPECT_EQ(title, "Генерация проводок из реестра документов");
+            std::ofstream(file) << "протокол\n";
+            return !fail;
+        };
+        c.itemGenOperClick();
+        const std::filesystem::path p = c.GenOperProtocolFile;
+        EXPECT_EQ(p.parent_path(), dir.path());
+        EXPECT_EQ(p.filename().string().rfind("GO_", 0), 0u);
+        EXPECT_EQ(p.extension(), ".prt");
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"Генерация проводок по документам)"});
+    EXPECT_EQ(CleanFileName("GO_12/../x y.prt"), "GO_12_.._x_y.prt");
+    EXPECT_EQ(CleanFileName(".."), "_..");
+}
+
+TEST_F(ReestrCommandsTest, SavingVersionsNumbersThemAndCopiesEveryRow) {
+    addDoc(1, 1, 3);
+    addDoc(2, 0, 0);
+    addDoc(3, 1, 4);
+    exec("UPDATE Main SET CountRow = 1 WHERE Id = 3");  // stale
+    TDocVersions v;
+    const struct {
+        int doc, version, rows;
+    } cases[] = {{1, 0, 3}, {1, 1, 3}, {2, 0, 0}, {3, 0, 4}};
+    for (const auto& c : cases) {
+        int n = -1;
+        std::string error;
+        ASSERT_TRUE(v.SaveVersion(c.doc, n, error)) << error;
+        EXPECT_EQ(n, c.version);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MAIN_VERS WHERE IdMain = :D AND NVers = :V", {{"D", c.doc}, {"V", n}}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DOC_VERS WHERE IdMain = :D AND NVers = :V", {{"D", c.doc}, {"V", n}}),
+                  c.rows);
+    }
+    // Copied values, rows named by their document row, ids all distinct.
+    EXPECT_EQ(TrimRight(value("SELECT NDoc FROM MAIN_VERS WHERE IdMain = 1 AND NVers = 1").asString()), "1");
+    EXPECT_FALSE(value("SELECT DateVersion FROM MAIN_VERS WHERE IdMain = 1 AND NVers = 1").isNull());
+    EXPECT_EQ(count("SELECT SUM(Kol) FROM DOC_VERS WHERE IdMain = 3"), 10);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT IdDocRow) FROM DOC_VERS WHERE IdMain = 3"), 4);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT Id) FROM DOC_VERS"), count("SELECT COUNT(*) FROM DOC_VERS"));
+    // The lock is given back.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
+}
+
+TEST_F(ReestrCommandsTest, TwoAttachmentsSavingAtOnceGetTwoNumbers) {
+    addDoc(1, 1, 2);
+    TDocVersions v;
+    bool once = false;
+    // Another workstation writes version 0 after this one chose it.
+    v.BeforeWrite = [&](int IdMain, int NVers) {
+        if (once) return;
+        once = true;
+        EXPECT_EQ(NVers, 0);
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::executeSql(other, "INSERT INTO MAIN_VERS (Id, IdMain, NVers, DateDoc) VALUES (GEN_ID(MAIN_VERS, 1), " +
+                                      std::to_string(IdMain) + ", 0, '10.03.2024')");
+    };
+    int n = -1;
+    std::string error;
+    ASSERT_TRUE(v.SaveVersion(1, n, error)) << error;
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MAIN_VERS WHERE IdMain = 1"), 2);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT NVers) FROM MAIN_VERS WHERE IdMain = 1"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DOC_VERS WHERE IdMain = 1 AND NVers = 1"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DOC_VERS WHERE IdMain = 1 AND NVers = 0"), 0);
+
+    // A document locked by another workstation is not copied.
+    TShop other;
+    other.SetDatabaseName(MainConnectionName);
+    other.MainDatabase = conn;
+    other.GenId = &gen;
+    other.User = &user;
+    other.csCommonSetting = &settings;
+    other.ComputerName = "other";
+    ASSERT_TRUE(other.LockDoc("Main", 1, false, 0));
+    EXPECT_FALSE(v.SaveVersion(1, n, error));
+    EXPECT_EQ(error, "Документ заблокирован");
+    other.UnLockDoc("Main", 1);
+}
+
+TEST_F(ReestrCommandsTest, TheVersionsWindowFollowsTheChosenVersion) {
+    addDoc(1, 1, 2);
+    TfrmReestr* w = open();
+    ASSERT_NE(w, nullptr);
+    // Saving from the register shows the window with the new version.
+    int shownRows = -1;
+    app().responder().whenShown("frmReestrCorrCF").action([&](Form& f) {
+        shownRows = static_cast<TfrmReestrCorrCF&>(f).QueryDoc.recordCount();
+    }).result(mr::Ok);
+    w->Commands->miSaveVersionClick();
+    EXPECT_EQ(shownRows, 2);
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (103, 1, 0, 5)");
+    TDocVersions v;
+    int n = 0;
+    std::string error;
+    ASSERT_TRUE(v.SaveVersion(1, n, error)) << error;
+
+    auto* f = app().createForm<TfrmReestrCorrCF>("frmReestrCorrCF");
+    f->IdMain = 1;
+    f->OpenVersions();
+    f->FormShow();
+    EXPECT_TRUE(f->Timer1->enabled());
+    EXPECT_EQ(f->Timer1->interval(), 250);
+    f->QueryMain.first();
+    f->Timer1->fire();
+    EXPECT_EQ(f->QueryDoc.recordCount(), 2);
+    f->QueryMain.next();
+    f->Timer1->fire();
+    EXPECT_EQ(f->QueryDoc.recordCount(), 3);
+    f->FormClose();
+    EXPECT_FALSE(f->Timer1->enabled());
+    f->free();
+}
+
+TEST_F(ReestrCommandsTest, CommandsOfModulesNotConnectedSaySo) {
+    addDoc(1);
+    TfrmReestr* w = open();
+    TReestrCommands& c = *w->Commands;
+    c.Links = TReestrLinks{};
+    c.itemTextImportClick();
+    c.btnShowPretensionClick();
+    c.itemRecalcPrice2Click("itemRecalcPrice2V");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль <Импорт из текстовых файлов> в системе не подключен",
+                                               "Модуль <Договоры и претензии> в системе не подключен",
+                                               "Модуль <Цены и прайс-листы> в системе не подключен"}));
+    // With the modules' links, the calls reach them with the document.
+    std::vector<std::string> calls;
+    c.Links.SetPriceMarkupByDoc = [&](int id, const std::string& item) {
+        calls.push_back(std::to_string(id) + " " + item);
+        return true;
+    };
+    c.Links.RecalcPriceByDoc = [&](const std::string& list, int, const Moves&) {
+        calls.push_back(list);
+        return true;
+    };
+    c.itemRecalcPrice2Click("itemRecalcPrice2V");
+    c.itemRecalcPrice1Click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 itemRecalcPrice2V", "1"}));
+    // Printing corrective invoices waits for the register's preview.
+    EXPECT_FALSE(c.IsVisible("miPrintCorrSF"));
+}
+
+} // namespace
