@@ -82,8 +82,40 @@ Unit goodsSchema() {
     u.name = "goods";
     // Regrading statements; IdTypeSection is the object of accounting of the
     // warehouse section they work in.
-    u.tables.push_back({"ResortHeader", {{"Id", "INTEGER NOT NULL"}, {"IdTypeSection", "INTEGER"}}, "Id"});
+    u.tables.push_back({"ResortHeader",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdTypeSection", "INTEGER"},
+                         {"NDoc", "VARCHAR(20)"},
+                         {"DateDoc", "DATE"},
+                         {"Prim", "VARCHAR(100)"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"IdSection", "INTEGER DEFAULT 0"},
+                         {"IdShop", "INTEGER DEFAULT 0"},
+                         {"IdDocIn", "INTEGER DEFAULT 0"},
+                         {"IdDocOut", "INTEGER DEFAULT 0"}},
+                        "Id"});
     u.generators.push_back({"RESORTHEADER", "ResortHeader"});
+    u.generators.push_back({"NDOC_RESORTHEADER", ""});
+    // Rows pair a goods item taken in with one written off; the rows of one
+    // intake with several write-offs share its Id, so Id is no key.
+    u.tables.push_back({"ResortRow",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdDoc", "INTEGER NOT NULL"},
+                         {"IdLabelIn", "INTEGER DEFAULT 0"},
+                         {"IdLabelOut", "INTEGER DEFAULT 0"},
+                         {"EdIn", "VARCHAR(20)"},
+                         {"EdOut", "VARCHAR(20)"},
+                         {"KolIn", "DOUBLE PRECISION DEFAULT 0"},
+                         {"KolOut", "DOUBLE PRECISION DEFAULT 0"},
+                         {"CenaIn", "NMONEY"},
+                         {"CenaOut", "NMONEY"},
+                         {"SummaIn", "NMONEY"},
+                         {"SummaOut", "NMONEY"},
+                         {"IdLabelByBatchIn", "INTEGER DEFAULT 0"},
+                         {"IdLabelByBatchOut", "INTEGER DEFAULT 0"}},
+                        ""});
+    u.generators.push_back({"RESORTROW", "ResortRow"});
+    u.indexes.push_back({"ResortRow_IdDoc", "ResortRow", "IdDoc", false});
     // The stock card index: a row per goods item and warehouse section with
     // its opening (Kol0) and current (KolTek) quantity, the reserve of open
     // orders, the section's group and copies of the goods card for lists.
