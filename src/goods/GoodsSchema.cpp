@@ -81,8 +81,8 @@ constexpr const char* kGetIncludingForLabel =
 // item (stock added section by section, a card made where it had none),
 // the prices of the merged item go and it is closed. Tables of later
 // subsystems and the registered references are reached by dynamic
-// statements whose names come from the catalogue and whose values are
-// parameters.
+// statements (the goods tables may stand without them) whose names come
+// from the catalogue and whose values are parameters.
 const char* kLabelUnion =
     "CREATE PROCEDURE LABEL_UNION (OLDID INTEGER, NEWID INTEGER)\n"
     "AS\n"
@@ -110,11 +110,12 @@ const char* kLabelUnion =
     "  END\n"
     "  DELETE FROM Kart WHERE IdLabel = :OLDID;\n"
     "  DELETE FROM LabelCena WHERE IdLabel = :OLDID;\n"
-    "  FOR SELECT DISTINCT TRIM(f.RDB$RELATION_NAME), TRIM(f.RDB$FIELD_NAME)\n"
+    "  FOR EXECUTE STATEMENT\n"
+    "      'SELECT DISTINCT TRIM(f.RDB$RELATION_NAME), TRIM(f.RDB$FIELD_NAME)\n"
     "      FROM SprConstraints s JOIN RDB$RELATION_FIELDS f\n"
     "        ON TRIM(f.RDB$RELATION_NAME) = UPPER(TRIM(s.TableName)) AND TRIM(f.RDB$FIELD_NAME) = UPPER(TRIM(s.FieldName))\n"
-    "      WHERE UPPER(TRIM(s.SprTableName)) = 'LABEL' AND s.RelationType = 'S'\n"
-    "        AND UPPER(TRIM(s.TableName)) NOT IN ('KART', 'LABELCENA', 'LABEL')\n"
+    "      WHERE UPPER(TRIM(s.SprTableName)) = ''LABEL'' AND s.RelationType = ''S''\n"
+    "        AND UPPER(TRIM(s.TableName)) NOT IN (''KART'', ''LABELCENA'', ''LABEL'')'\n"
     "      INTO :TN, :FN DO\n"
     "    EXECUTE STATEMENT ('UPDATE ' || TN || ' SET ' || FN || ' = ? WHERE ' || FN || ' = ?') (NEWID, OLDID);\n"
     "  UPDATE Label SET Status = -1 WHERE Id = :OLDID;\n"
@@ -152,10 +153,10 @@ Unit goodsSchema() {
                          {"EdOut", "VARCHAR(20)"},
                          {"KolIn", "DOUBLE PRECISION DEFAULT 0"},
                          {"KolOut", "DOUBLE PRECISION DEFAULT 0"},
-                         {"CenaIn", "NMONEY"},
-                         {"CenaOut", "NMONEY"},
-                         {"SummaIn", "NMONEY"},
-                         {"SummaOut", "NMONEY"},
+                         {"CenaIn", "NUMERIC(18,4) DEFAULT 0"},
+                         {"CenaOut", "NUMERIC(18,4) DEFAULT 0"},
+                         {"SummaIn", "NUMERIC(18,4) DEFAULT 0"},
+                         {"SummaOut", "NUMERIC(18,4) DEFAULT 0"},
                          {"IdLabelByBatchIn", "INTEGER DEFAULT 0"},
                          {"IdLabelByBatchOut", "INTEGER DEFAULT 0"}},
                         ""});
