@@ -9,6 +9,9 @@
 #include "documents/ShopDocSave.h"
 #include "documents/Reestr.h"
 #include "documents/ReestrSchema.h"
+#include "documents/ResortReestr.h"
+#include "core/data/SelectRows.h"
+#include "trade/core/Shop.h"
 #include "trade/core/AdditionReestrDoc.h"
 
 void QuaxelRegisterModule_documents() {
@@ -32,6 +35,21 @@ void QuaxelRegisterModule_documents() {
         {.Code = 3001, .CodeTo = 3999, .Opener = "OnDopReestrClick", .OpenerCaption = "дополнительный реестр документов", .Ids = SectionIds::None},
         {.Code = 338001, .CodeTo = 338999, .Opener = "ShowContracts", .Condition = "UseContracts"},
         {.Code = 339001, .CodeTo = 339999, .Opener = "ShowContractApps", .Condition = "UseContracts"},
+        // The register of regrading documents: from the menu for every object
+        // of accounting, from a code of the range for the object of its
+        // rights-tree row.
+        {.Code = 310,
+         .Opener = "itemResortDocClick",
+         .Open = [](const TSectionRequest&) {
+             if (MainShop) OpenResortReestr(*MainShop, 0, 310, 0);
+         },
+         .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60}},
+        {.Code = 31001, .CodeTo = 31099, .Opener = "ShowResortForm", .Open = [](const TSectionRequest& r) {
+             if (!MainShop) return;
+             const qx::db::Value shop = SelectOneValue(MainShop->DatabaseName(), "SELECT IdShop FROM Type_oper WHERE Id = :Id",
+                                                       {{"Id", qx::db::Value(r.Id1)}});
+             OpenResortReestr(*MainShop, r.Id1, r.Code, shop.isNull() ? 0 : int(shop.asInt64()));
+         }},
     };
     m.Commands = {
         {.Name = "IMPORTFROMTEXTFILE",

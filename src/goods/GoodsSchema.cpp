@@ -75,6 +75,52 @@ constexpr const char* kGetIncludingForLabel =
     "  END\n"
     "END";
 
+// The merge of one goods item into another made by the server when a merge
+// request is written to SPR_HISTORY (the procedure mode of merging). The
+// documents, the registered references and the stock cards go to the main
+// item (stock added section by section, a card made where it had none),
+// the prices of the merged item go and it is closed. Tables of later
+// subsystems and the registered references are reached by dynamic
+// statements (the goods tables may stand without them) whose names come
+// from the catalogue and whose values are parameters.
+const char* kLabelUnion =
+    "CREATE PROCEDURE LABEL_UNION (OLDID INTEGER, NEWID INTEGER)\n"
+    "AS\n"
+    "DECLARE VARIABLE TN VARCHAR(31);\n"
+    "DECLARE VARIABLE FN VARCHAR(31);\n"
+    "DECLARE VARIABLE SEC INTEGER;\n"
+    "DECLARE VARIABLE K0 DOUBLE PRECISION;\n"
+    "DECLARE VARIABLE KT DOUBLE PRECISION;\n"
+    "DECLARE VARIABLE NID INTEGER;\n"
+    "BEGIN\n"
+    "  IF (OLDID IS NULL OR NEWID IS NULL OR OLDID < 1 OR NEWID < 1 OR OLDID = NEWID) THEN\n"
+    "    EXCEPTION LABEL_UNION_ERROR;\n"
+    "  IF (NOT EXISTS (SELECT 1 FROM Label WHERE Id = :NEWID)) THEN EXCEPTION LABEL_UNION_ERROR;\n"
+    "  EXECUTE STATEMENT ('UPDATE DOC SET IDLABEL = ? WHERE IDLABEL = ?') (NEWID, OLDID);\n"
+    "  FOR SELECT IdSection, COALESCE(Kol0, 0), COALESCE(KolTek, 0) FROM Kart WHERE IdLabel = :OLDID\n"
+    "      INTO :SEC, :K0, :KT DO\n"
+    "  BEGIN\n"
+    "    UPDATE Kart SET Kol0 = COALESCE(Kol0, 0) + :K0, KolTek = COALESCE(KolTek, 0) + :KT\n"
+    "      WHERE IdLabel = :NEWID AND IdSection = :SEC;\n"
+    "    IF (ROW_COUNT = 0) THEN\n"
+    "    BEGIN\n"
+    "      EXECUTE STATEMENT 'SELECT GEN_ID(KART, 1) FROM RDB$DATABASE' INTO :NID;\n"
+    "      INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:NID, :NEWID, :SEC, :K0, :KT);\n"
+    "    END\n"
+    "  END\n"
+    "  DELETE FROM Kart WHERE IdLabel = :OLDID;\n"
+    "  DELETE FROM LabelCena WHERE IdLabel = :OLDID;\n"
+    "  FOR EXECUTE STATEMENT\n"
+    "      'SELECT DISTINCT TRIM(f.RDB$RELATION_NAME), TRIM(f.RDB$FIELD_NAME)\n"
+    "      FROM SprConstraints s JOIN RDB$RELATION_FIELDS f\n"
+    "        ON TRIM(f.RDB$RELATION_NAME) = UPPER(TRIM(s.TableName)) AND TRIM(f.RDB$FIELD_NAME) = UPPER(TRIM(s.FieldName))\n"
+    "      WHERE UPPER(TRIM(s.SprTableName)) = ''LABEL'' AND s.RelationType = ''S''\n"
+    "        AND UPPER(TRIM(s.TableName)) NOT IN (''KART'', ''LABELCENA'', ''LABEL'')'\n"
+    "      INTO :TN, :FN DO\n"
+    "    EXECUTE STATEMENT ('UPDATE ' || TN || ' SET ' || FN || ' = ? WHERE ' || FN || ' = ?') (NEWID, OLDID);\n"
+    "  UPDATE Label SET Status = -1 WHERE Id = :OLDID;\n"
+    "END";
+
 } // namespace
 
 Unit goodsSchema() {
@@ -82,8 +128,40 @@ Unit goodsSchema() {
     u.name = "goods";
     // Regrading statements; IdTypeSection is the object of accounting of the
     // warehouse section they work in.
-    u.tables.push_back({"ResortHeader", {{"Id", "INTEGER NOT NULL"}, {"IdTypeSection", "INTEGER"}}, "Id"});
+    u.tables.push_back({"ResortHeader",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdTypeSection", "INTEGER"},
+                         {"NDoc", "VARCHAR(20)"},
+                         {"DateDoc", "DATE"},
+                         {"Prim", "VARCHAR(100)"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"IdSection", "INTEGER DEFAULT 0"},
+                         {"IdShop", "INTEGER DEFAULT 0"},
+                         {"IdDocIn", "INTEGER DEFAULT 0"},
+                         {"IdDocOut", "INTEGER DEFAULT 0"}},
+                        "Id"});
     u.generators.push_back({"RESORTHEADER", "ResortHeader"});
+    u.generators.push_back({"NDOC_RESORTHEADER", ""});
+    // Rows pair a goods item taken in with one written off; the rows of one
+    // intake with several write-offs share its Id, so Id is no key.
+    u.tables.push_back({"ResortRow",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdDoc", "INTEGER NOT NULL"},
+                         {"IdLabelIn", "INTEGER DEFAULT 0"},
+                         {"IdLabelOut", "INTEGER DEFAULT 0"},
+                         {"EdIn", "VARCHAR(20)"},
+                         {"EdOut", "VARCHAR(20)"},
+                         {"KolIn", "DOUBLE PRECISION DEFAULT 0"},
+                         {"KolOut", "DOUBLE PRECISION DEFAULT 0"},
+                         {"CenaIn", "NUMERIC(18,4) DEFAULT 0"},
+                         {"CenaOut", "NUMERIC(18,4) DEFAULT 0"},
+                         {"SummaIn", "NUMERIC(18,4) DEFAULT 0"},
+                         {"SummaOut", "NUMERIC(18,4) DEFAULT 0"},
+                         {"IdLabelByBatchIn", "INTEGER DEFAULT 0"},
+                         {"IdLabelByBatchOut", "INTEGER DEFAULT 0"}},
+                        ""});
+    u.generators.push_back({"RESORTROW", "ResortRow"});
+    u.indexes.push_back({"ResortRow_IdDoc", "ResortRow", "IdDoc", false});
     // The stock card index: a row per goods item and warehouse section with
     // its opening (Kol0) and current (KolTek) quantity, the reserve of open
     // orders, the section's group and copies of the goods card for lists.
@@ -354,6 +432,31 @@ Unit goodsSchema() {
                          {"TEXTFORPRINT", "BLOB SUB_TYPE 1"}},
                         "ID"});
     u.generators.push_back({"BONUSCERTACTION", "BONUSCERTACTION"});
+    // Requests to merge reference records (goods: TABLENAME 'LABEL'); a
+    // goods request is carried out by the server as it is written.
+    u.tables.push_back({"SPR_HISTORY",
+                        {{"ID", "INTEGER NOT NULL"},
+                         {"TABLENAME", "VARCHAR(50)"},
+                         {"OLDID", "INTEGER"},
+                         {"OLDCODE", "VARCHAR(15)"},
+                         {"OLDNAME", "VARCHAR(80)"},
+                         {"NEWID", "INTEGER"},
+                         {"NEWCODE", "VARCHAR(15)"},
+                         {"NEWNAME", "VARCHAR(80)"},
+                         {"IDUSER", "INTEGER"},
+                         {"DATEACTION", "TIMESTAMP"},
+                         {"COMPUTERNAME", "VARCHAR(30)"}},
+                        "ID"});
+    u.generators.push_back({"SPR_HISTORY", "SPR_HISTORY"});
+    u.objects.push_back({"exception", "LABEL_UNION_ERROR",
+                         "CREATE EXCEPTION LABEL_UNION_ERROR 'Объединение номенклатуры невозможно: "
+                         "нужны два разных существующих товара'"});
+    u.objects.push_back({"procedure", "LABEL_UNION", kLabelUnion});
+    u.objects.push_back({"trigger", "SPR_HISTORY_LABEL_UNION",
+                         "CREATE TRIGGER SPR_HISTORY_LABEL_UNION FOR SPR_HISTORY ACTIVE AFTER INSERT POSITION 0 AS\n"
+                         "BEGIN\n"
+                         "  IF (UPPER(NEW.TABLENAME) = 'LABEL') THEN EXECUTE PROCEDURE LABEL_UNION(NEW.OLDID, NEW.NEWID);\n"
+                         "END"});
     return u;
 }
 

@@ -2,7 +2,9 @@
 // attributes.
 
 #include "core/data/Module.h"
+#include "goods/CloseLabel.h"
 #include "goods/GoodsSchema.h"
+#include "goods/LabelUnion.h"
 #include "goods/Kart.h"
 #include "goods/KartHooks.h"
 #include "goods/LabelKart.h"
@@ -17,8 +19,8 @@ void QuaxelRegisterModule_goods() {
     m.Schema = {schema::goodsSchema};
     m.Sections = {
         {.Code = 305, .Opener = "itemCennicClick", .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40}},
-        {.Code = 311, .Opener = "itemCloseLabelClick", .Menu = {"itemK", "itemCloseLabel", "Закрытие номенклатуры", 100}},
-        {.Code = 312, .Opener = "itemLabelUnionClick", .Menu = {"itemK", "itemLabelUnion", "Объединение номенклатуры", 110}},
+        {.Code = 311, .Opener = "itemCloseLabelClick", .Open = [](const TSectionRequest&) { ShowCloseLabel(); }, .Menu = {"itemK", "itemCloseLabel", "Закрытие номенклатуры", 100}},
+        {.Code = 312, .Opener = "itemLabelUnionClick", .Open = [](const TSectionRequest&) { ShowLabelUnion(); }, .Menu = {"itemK", "itemLabelUnion", "Объединение номенклатуры", 110}},
         {.Code = 360, .Opener = "itemSprLabelSkidkaClick", .Menu = {"itemSpr", "itemSprLabelSkidka", "Шкалы скидок на товар", 60}},
         {.Code = 364, .Opener = "itemSprAttrClick", .Menu = {"itemSpr", "itemSprAttr", "Справочники атрибутов", 100}},
         {.Code = 390, .Opener = "itemSetLabelCategoryClick", .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150}},

@@ -14,7 +14,6 @@ void QuaxelRegisterModule_stock() {
     m.Sections = {
         {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50}},
         {.Code = 308, .Opener = "itemCalcSum0Click", .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90}},
-        {.Code = 310, .Opener = "itemResortDocClick", .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60}},
         {.Code = 313, .Opener = "itemMoveByCellClick"},
         {.Code = 353, .Opener = "itemSprRevKomissionClick", .Menu = {"itemSpr", "itemSprRevKomission", "Ревизионные комиссии", 20}},
         {.Code = 361, .Opener = "itemSprStellageKindClick", .Menu = {"itemSpr", "itemSprStellageKind", "Виды стеллажей", 70}},
@@ -24,7 +23,6 @@ void QuaxelRegisterModule_stock() {
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
         {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
         {.Code = 30601, .CodeTo = 30699, .Opener = "ShowRevisionForm"},
-        {.Code = 31001, .CodeTo = 31099, .Opener = "ShowResortForm"},
         {.Code = 30801, .CodeTo = 30899, .Opener = "CalcSum0Click"},
     };
     m.Commands = {

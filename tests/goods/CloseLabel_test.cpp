@@ -1,0 +1,89 @@
+#include "goods/CloseLabel.h"
+
+#include "GoodsFixture.h"
+
+#include <stdexcept>
+
+namespace {
+
+class CloseLabelTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        exec("DELETE FROM Label");
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        exec("DELETE FROM Doc");
+        exec("DELETE FROM Main");
+        exec("DELETE FROM Kart");
+        exec("DELETE FROM Label");
+        struct Item {
+            int id;
+            const char* status;
+            double kolTek, kol0;
+            const char* moved;  // date of a document with the item, or none
+        };
+        const Item items[] = {
+            {300, "0", 1, 0, nullptr},         // stock
+            {301, "NULL", 0, 5, nullptr},      // opening stock only
+            {302, "0", 0, 0, "01.03.2024"},    // moved on the date
+            {303, "0", 0, 0, "28.02.2024"},    // moved before: closes
+            {304, "NULL", 0, 0, nullptr},      // neither: closes
+            {305, "-1", 0, 0, nullptr},        // closed already
+            {306, "1", 0, 0, nullptr},         // not an open item
+        };
+        int doc = 1;
+        for (const Item& i : items) {
+            exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (:Id, :Id, 'Товар', " + std::string(i.status) + ")",
+                 {{"Id", i.id}});
+            exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek, Kol0) VALUES (:Id, :Id, 10, :T, :Z)",
+                 {{"Id", i.id}, {"T", i.kolTek}, {"Z", i.kol0}});
+            if (i.moved) {
+                exec("INSERT INTO Main (Id, DateDoc, Status) VALUES (:D, '" + std::string(i.moved) + "', 1)", {{"D", doc}});
+                exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (:D, :D, :L, 1)", {{"D", doc}, {"L", i.id}});
+                ++doc;
+            }
+        }
+        // A header without rows after the date: its empty goods id must not stall the walk.
+        exec("INSERT INTO Main (Id, DateDoc, Status) VALUES (100, '05.03.2024', 0)");
+    }
+    int status(int Id) {
+        const qx::db::Value v = value("SELECT Status FROM Label WHERE Id = :Id", {{"Id", Id}});
+        return v.isNull() ? 0 : int(v.asInt64());
+    }
+};
+
+TEST_F(CloseLabelTest, ClosesOnlyItemsWithoutStockOrMovementSinceTheDate) {
+    TCloseLabelResult r;
+    std::string error;
+    ASSERT_TRUE(CloseLabels(*shop, TDateTime::fromDate(2024, 3, 1), r, error)) << error;
+    EXPECT_EQ(r.Checked, 5);
+    EXPECT_EQ(r.Closed, 2);
+    const std::pair<int, int> expected[] = {{300, 0}, {301, 0}, {302, 0}, {303, -1}, {304, -1}, {305, -1}, {306, 1}};
+    for (const auto& [id, s] : expected) EXPECT_EQ(status(id), s) << id;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Kart WHERE IdLabel IN (303, 304)").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Kart WHERE IdLabel IN (300, 301, 302)").asInt64(), 3);
+}
+
+TEST_F(CloseLabelTest, AnErrorDuringClosingRollsEverythingBack) {
+    TCloseLabelResult r;
+    std::string error;
+    EXPECT_FALSE(CloseLabels(*shop, TDateTime::fromDate(2024, 3, 1), r, error, [](int id) {
+        if (id == 304) throw std::runtime_error("сбой");
+    }));
+    EXPECT_EQ(error, "сбой");
+    EXPECT_EQ(status(303), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Kart WHERE IdLabel = 303").asInt64(), 1);
+}
+
+TEST_F(CloseLabelTest, NoCandidatesGiveZeroCounts) {
+    exec("UPDATE Label SET Status = -1");
+    TCloseLabelResult r;
+    std::string error;
+    ASSERT_TRUE(CloseLabels(*shop, TDateTime::fromDate(2024, 3, 1), r, error)) << error;
+    EXPECT_EQ(r.Checked, 0);
+    EXPECT_EQ(r.Closed, 0);
+}
+
+}  // namespace
