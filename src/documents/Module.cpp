@@ -9,6 +9,7 @@
 #include "documents/Reestr.h"
 #include "documents/ReestrSchema.h"
 #include "trade/core/AdditionReestrDoc.h"
+#include "documents/csDocument.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -81,5 +82,7 @@ void QuaxelRegisterModule_documents() {
         {.Name = "the document registers",
          .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
     };
+    // Scripts create, fill, save and post documents through TcsDocument.
+    m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});
     RegisterModule(std::move(m));
 }
