@@ -173,6 +173,7 @@ private:
     bool rowGuard(const std::string& Prefix, bool CancelEdit, bool CurrentIdGuard = false);
     void calcLocalRow(bool RecalcRates, bool& Changed);
     bool walkStatus(int Wanted, const std::string& Prefix);
+    bool noCurrentRow() const;
 
     TShop& shop_;
     std::unique_ptr<TcsQuery> header_, rows_;
@@ -180,6 +181,8 @@ private:
     std::unique_ptr<qx::db::LocalTable> localTable_;
     // The record lock this object took for EditDocument.
     int lockedId_ = 0;
+    // The row walk went past the last row (or the current row was deleted).
+    bool pastEnd_ = false;
 };
 
 // Registers the script class TcsDocument with the script engine.

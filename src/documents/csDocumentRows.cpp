@@ -9,6 +9,7 @@
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
@@ -19,8 +20,11 @@
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "references/csCurrency.h"
 #include "trade/core/Shop.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -374,5 +378,304 @@ bool TcsDocument::RecalcNalogByRowInLocal() {
         }
     }
     t.first();
+    return true;
+}
+
+// ---- walking, finding and changing local rows ---------------------------------------------------
+
+namespace {
+
+const char* const kPrefixDiscount = "TcsDocument.CalcDiscount (Расчет скидки): ";
+const char* const kPrefixEditRow = "TcsDocument.EditCurrentRow (Редактирование строки документа): ";
+const char* const kPrefixNewRow = "TcsDocument.NewDocRow (Добавление строки документа): ";
+const char* const kPrefixDeleteRow = "TcsDocument.DeleteCurrentRow (Удаление строки документа): ";
+const char* const kPrefixSaveRow = "TcsDocument.SaveCurrentRow (Запись изменений в текущей строке документа): ";
+const char* const kPrefixGetRow = "TcsDocument.GetCurrentRowValue (Получение значения из строки документа): ";
+const char* const kPrefixSetRow = "TcsDocument.SetCurrentRowValue (Установка значения в строке документа): ";
+const char* const kPrefixFindIdRow = "TcsDocument.FindDocRowByIdRow (Поиск строки документа по ID строки): ";
+const char* const kPrefixFindIdLabel = "TcsDocument.FindDocRowByIdLabel (Поиск строки документа по ID товара): ";
+const char* const kPrefixFindCode = "TcsDocument.FindDocRowByCodeLabel (Поиск строки документа по коду товара): ";
+const char* const kPrefixFirst = "TcsDocument.SelectFirstRow (Поиск строки документа по ID строки): ";
+const char* const kPrefixNext = "TcsDocument.SelectNextRow (Поиск строки документа по ID строки): ";
+const char* const kNoRow = "Не найдена строка для обработки";
+
+// Walks the table from the first row to the first one that matches; the
+// table stays on it.
+template <class Match>
+bool csRowFind(qx::db::DataSet& t, Match match) {
+    for (t.first(); !t.eof(); t.next())
+        if (match(t)) return true;
+    return false;
+}
+
+// Rounded to five decimals, as prices are compared.
+double csRowPrice5(double v) { return std::round(v * 100000.0) / 100000.0; }
+
+} // namespace
+
+bool TcsDocument::noCurrentRow() const {
+    // After SelectLastRow the table stands on its last row with eof set;
+    // only a walk past the end (or a deletion) leaves it without a row.
+    return localTable_->isEmpty() || (pastEnd_ && localTable_->eof());
+}
+
+bool TcsDocument::FindDocRowByIdRow(int IdRow) {
+    if (!rowGuard(kPrefixFindIdRow, true)) return false;
+    pastEnd_ = !csRowFind(*localTable_, [IdRow](const qx::db::DataSet& t) { return csRowInt(t, "IdRow") == IdRow; });
+    return !pastEnd_;
+}
+
+bool TcsDocument::FindDocRowByIdLabel(int IdLabel) {
+    if (!rowGuard(kPrefixFindIdLabel, true)) return false;
+    pastEnd_ =
+        !csRowFind(*localTable_, [IdLabel](const qx::db::DataSet& t) { return csRowInt(t, "IdLabel") == IdLabel; });
+    return !pastEnd_;
+}
+
+bool TcsDocument::FindDocRowByCodeLabel(const std::string& CodeLabel) {
+    if (!rowGuard(kPrefixFindCode, true)) return false;
+    // Codes compare with case, as the goods keep them.
+    pastEnd_ = !csRowFind(*localTable_, [&CodeLabel](const qx::db::DataSet& t) {
+        return TrimRight(t["Code"].asString()) == CodeLabel;
+    });
+    return !pastEnd_;
+}
+
+bool TcsDocument::SelectFirstRow() {
+    if (!rowGuard(kPrefixFirst, true)) return false;
+    localTable_->first();
+    pastEnd_ = localTable_->isEmpty();
+    return !pastEnd_;
+}
+
+bool TcsDocument::SelectNextRow() {
+    if (!rowGuard(kPrefixNext, true)) return false;
+    if (!localTable_->eof()) localTable_->next();
+    pastEnd_ = localTable_->eof();
+    return !pastEnd_;
+}
+
+bool TcsDocument::SelectLastRow() {
+    if (!rowGuard(kPrefixNext, true)) return false;
+    localTable_->last();
+    pastEnd_ = false;
+    return true;
+}
+
+bool TcsDocument::EditCurrentRow() {
+    if (!rowGuard(kPrefixEditRow, true)) return false;
+    if (noCurrentRow()) {
+        setError(std::string(kPrefixEditRow) + kNoRow);
+        return false;
+    }
+    localTable_->edit();
+    return true;
+}
+
+int TcsDocument::NewDocRow() {
+    if (!rowGuard(kPrefixNewRow, true)) return 0;
+    qx::db::LocalTable& t = *localTable_;
+    const int id = shop_.GenId->NextId("DOC");
+    t.append();
+    NullNumericFieldsToZero(t);
+    t["IdRow"].setAsInteger(id);
+    t["IsEdit"].setAsInteger(2);
+    pastEnd_ = false;
+    return id;
+}
+
+bool TcsDocument::SaveCurrentRow() {
+    if (!rowGuard(kPrefixSaveRow, false)) return false;
+    qx::db::LocalTable& t = *localTable_;
+    if (!csRowEditing(t)) {
+        setError(std::string(kPrefixSaveRow) + "Строка должна быть в состоянии изменения");
+        return false;
+    }
+    if (csRowInt(t, "IsEdit") == 0) t["IsEdit"].setAsInteger(1);
+    bool changed = false;
+    calcLocalRow(false, changed);
+    t.post();
+    return true;
+}
+
+bool TcsDocument::DeleteCurrentRow() {
+    if (!rowGuard(kPrefixDeleteRow, false)) return false;
+    qx::db::LocalTable& t = *localTable_;
+    if (t.state() == qx::db::DataSetState::Insert) {
+        t.cancel();
+    } else {
+        if (noCurrentRow()) {
+            setError(std::string(kPrefixDeleteRow) + kNoRow);
+            return false;
+        }
+        if (t.state() == qx::db::DataSetState::Edit) t.cancel();
+        t.deleteRecord();
+    }
+    // Left at the end, so that a loop walking the rows ends here.
+    if (!t.isEmpty()) {
+        t.last();
+        t.next();
+    }
+    pastEnd_ = true;
+    return true;
+}
+
+Variant TcsDocument::GetCurrentRowValue(const std::string& FieldName) {
+    if (!rowGuard(kPrefixGetRow, false)) return Variant();
+    qx::db::LocalTable& t = *localTable_;
+    if (noCurrentRow() && !csRowEditing(t)) {
+        setError(std::string(kPrefixGetRow) + kNoRow);
+        return Variant();
+    }
+    qx::db::Field* f = Trim(FieldName).empty() ? nullptr : t.findField(Trim(FieldName));
+    if (!f) {
+        setError(std::string(kPrefixGetRow) + "Не указано или неверно указано название поля: " + FieldName);
+        return Variant();
+    }
+    if (f->isNull()) return Variant::null();
+    Variant v;
+    FieldToVariant(*f, v);
+    return v;
+}
+
+void TcsDocument::SetCurrentRowValue(const std::string& FieldName, const Variant& FieldValue) {
+    if (!rowGuard(kPrefixSetRow, false)) return;
+    qx::db::LocalTable& t = *localTable_;
+    qx::db::Field* f = Trim(FieldName).empty() ? nullptr : t.findField(Trim(FieldName));
+    if (!f) {
+        setError(std::string(kPrefixSetRow) + "Не указано или неверно указано название поля: " + FieldName);
+        return;
+    }
+    if (!csRowEditing(t)) {
+        setError(std::string(kPrefixSetRow) + "Строка документа должна быть в состоянии изменения");
+        return;
+    }
+    SetFieldFromVariant(*f, FieldValue);
+    const std::string name = UpperCaseRus(Trim(FieldName));
+    if (name != "IDLABEL" && name != "CODE") return;
+    // The goods item's own values follow its id or code (bound look-ups).
+    const TSelectedRows item =
+        name == "IDLABEL"
+            ? SelectRows(MainConnectionName, "SELECT Code, Ed, LargeKoef, NDS, NP FROM Label WHERE Id = :IdLabel",
+                         {{"IdLabel", qx::db::Value(csRowInt(t, "IdLabel"))}})
+            : SelectRows(MainConnectionName, "SELECT Id, Ed, LargeKoef, NDS, NP FROM Label WHERE Code = :Code",
+                         {{"Code", qx::db::Value(TrimRight(t["Code"].asString()))}});
+    const bool found = !item.Empty();
+    auto cell = [&](int i) { return found ? item.Rows[0][static_cast<size_t>(i)] : qx::db::Value(); };
+    if (name == "IDLABEL") t["Code"].setValue(cell(0));
+    else t["IdLabel"].setAsInteger(found ? cell(0).asInt64() : 0);
+    t["Ed"].setValue(cell(1));
+    t["KoefLarge"].setValue(cell(2));
+    if (Moves.CalcNDS) t["NDS"].setValue(cell(3));
+    if (Header() && csRowInt(*Header(), "IsNP") == 1) {
+        t["IsNP"].setAsInteger(1);
+        t["NP"].setValue(cell(4));
+    }
+}
+
+bool TcsDocument::CalcDiscount(const std::string& ListIdRow, const std::string& FieldCenaText, Currency PercentSkidka) {
+    const std::string FieldCena = UpperCaseRus(Trim(FieldCenaText));
+    if (!rowGuard(kPrefixDiscount, true)) return false;
+    const bool isPriceColumn = FieldCena.rfind("CENAPRICE", 0) == 0;
+    if (FieldCena != "DOC.CENA" && FieldCena != "DOC.CENAPRICE" && FieldCena != "CENA_R" && FieldCena != "LASTCENA_P" &&
+        !isPriceColumn) {
+        setError(std::string(kPrefixDiscount) + "Указанное поле \"Цена\" недопустимо (" + FieldCena + ")");
+        return false;
+    }
+    int n = 0;
+    int columnCurrency = 0;
+    if (isPriceColumn) {
+        const std::string digits = FieldCena.substr(9);
+        n = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                    digits.size() < 6
+                ? std::stoi(digits)
+                : 0;
+        if (n < 1 || n > shop_.NPrice) {
+            setError(std::string(kPrefixDiscount) + "Недопустимая колонка прайса: " + FieldCena);
+            return false;
+        }
+        columnCurrency = shop_.GetPriceColumnCurrency(n);
+        if (shop_.csCurrency && columnCurrency == shop_.csCurrency->IdMainCurrency) columnCurrency = 0;
+    }
+    const qx::db::DataSet& h = *Header();
+    TDateTime date;
+    if (const qx::db::Field* f = h.findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
+    const double pct = PercentSkidka.toDouble();
+    auto roundCena = [this](double v) {
+        std::string error;
+        if (Moves.CenaRound > 0) shop_.RoundByScheme(v, Moves.CenaRound, error);
+        return v;
+    };
+    std::set<int> only;
+    for (const std::string& part : SplitText(ListIdRow, ',')) {
+        const std::string p = Trim(part);
+        if (!p.empty() && std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; }) && p.size() < 10)
+            only.insert(std::stoi(p));
+    }
+    std::vector<std::string> withoutPrice;
+    qx::db::LocalTable& t = *localTable_;
+    t.close();
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+        if (!Trim(ListIdRow).empty() && only.count(csRowInt(t, "IdRow")) == 0) continue;
+        double base = 0;
+        if (FieldCena == "DOC.CENA") {
+            base = csRowNumber(t, "Cena");
+        } else if (FieldCena == "DOC.CENAPRICE") {
+            base = csRowNumber(t, "CenaPrice");
+        } else {
+            const TSelectedRows prices =
+                SelectRows(MainConnectionName, "SELECT * FROM LabelCena WHERE IdShop = :IdShop AND IdLabel = :IdLabel",
+                           {{"IdShop", qx::db::Value(Moves.IdShop)}, {"IdLabel", qx::db::Value(csRowInt(t, "IdLabel"))}});
+            const int column = prices.IndexOf(FieldCena);
+            if (column < 0 && !prices.Columns.empty()) {
+                setError(std::string(kPrefixDiscount) + "Не найдено поле LabelCena." + FieldCena);
+                return false;
+            }
+            const qx::db::Value v = prices.Empty() || column < 0 ? qx::db::Value() : prices.Rows[0][column];
+            // An item without a price in that column keeps its row as it is.
+            if (v.isNull() || v.asDouble() == 0) {
+                withoutPrice.push_back(TrimRight(t["Code"].asString()));
+                continue;
+            }
+            base = v.asDouble();
+        }
+        if (columnCurrency > 0 && shop_.csCurrency) {
+            const double rate = csRowInt(h, "IdCurrency") == columnCurrency ? csRowNumber(h, "CursV")
+                                                                           : shop_.csCurrency->GetRate(columnCurrency, date);
+            base = shop_.csCurrency->ToBaseSum(columnCurrency, base, rate);
+        }
+        t.edit();
+        bool changed = false;
+        if (csRowInt(t, "NPrice") != n) t["NPrice"].setAsInteger(n), changed = true;
+        if (n < 1 && FieldCena != "CENA_R") {
+            if (csRowNumber(t, "Skidka") != 0) t["Skidka"].setAsFloat(0), changed = true;
+        } else {
+            if (csRowPrice5(csRowNumber(t, "CenaPrice")) != csRowPrice5(base)) t["CenaPrice"].setAsFloat(base), changed = true;
+            if (csRowNumber(t, "Skidka") != pct) t["Skidka"].setAsFloat(pct), changed = true;
+        }
+        if (Moves.NPInCena == 1 && csRowInt(h, "IsNP") == 1 && Moves.ChangeCenaIfOutNP) {
+            const qx::db::Value np = SelectOneValue(MainConnectionName, "SELECT NP FROM Label WHERE Id = :Id",
+                                                    {{"Id", qx::db::Value(csRowInt(t, "IdLabel"))}});
+            const double rate = np.isNull() ? 0 : np.asDouble();
+            base = roundCena(base - base * rate / (rate + 100));
+        }
+        const double newPrice = roundCena(base * (1 - pct / 100));
+        if (csRowPrice5(newPrice) != csRowPrice5(csRowNumber(t, "Cena"))) t["Cena"].setAsFloat(newPrice), changed = true;
+        bool calcChanged = false;
+        calcLocalRow(false, calcChanged);
+        if (changed || calcChanged) {
+            if (csRowInt(t, "IsEdit") == 0) t["IsEdit"].setAsInteger(1);
+            t.post();
+        } else {
+            t.cancel();
+        }
+    }
+    t.first();
+    if (!withoutPrice.empty()) {
+        std::string codes;
+        for (const std::string& c : withoutPrice) codes += (codes.empty() ? "" : ", ") + c;
+        setError(std::string(kPrefixDiscount) + "Нет цены " + FieldCena + " у товаров (строки не изменены): " + codes);
+    }
     return true;
 }

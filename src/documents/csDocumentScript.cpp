@@ -127,6 +127,49 @@ std::vector<std::pair<const char*, Method>> methods() {
         {"function CreateLocalTable : Boolean", [b](TcsDocument& d, Args&) { return b(d.CreateLocalTable()); }},
         {"function DeleteLocalTable : Boolean", [b](TcsDocument& d, Args&) { return b(d.DeleteLocalTable()); }},
         {"function ClearLocalTable : Boolean", [b](TcsDocument& d, Args&) { return b(d.ClearLocalTable()); }},
+        {"function FindDocRowByIdRow(IdRow: Integer): Boolean",
+         [b](TcsDocument& d, Args& a) { return b(d.FindDocRowByIdRow(argInt(a, 0))); }},
+        {"function FindDocRowByIdLabel(IdLabel: Integer): Boolean",
+         [b](TcsDocument& d, Args& a) { return b(d.FindDocRowByIdLabel(argInt(a, 0))); }},
+        {"function FindDocRowByCodeLabel(CodeLabel: String): Boolean",
+         [b](TcsDocument& d, Args& a) { return b(d.FindDocRowByCodeLabel(toText(a.at(0)))); }},
+        {"function SelectFirstRow : Boolean", [b](TcsDocument& d, Args&) { return b(d.SelectFirstRow()); }},
+        {"function SelectNextRow : Boolean", [b](TcsDocument& d, Args&) { return b(d.SelectNextRow()); }},
+        {"function SelectLastRow : Boolean", [b](TcsDocument& d, Args&) { return b(d.SelectLastRow()); }},
+        {"function EditCurrentRow: Boolean", [b](TcsDocument& d, Args&) { return b(d.EditCurrentRow()); }},
+        {"function NewDocRow: Integer", [](TcsDocument& d, Args&) { return Variant(d.NewDocRow()); }},
+        {"function SaveCurrentRow : Boolean", [b](TcsDocument& d, Args&) { return b(d.SaveCurrentRow()); }},
+        {"function DeleteCurrentRow : Boolean", [b](TcsDocument& d, Args&) { return b(d.DeleteCurrentRow()); }},
+        {"function CalcDiscount(ListIdRow: String; FieldCena: String; PercentSkidka: Currency): Boolean",
+         [b](TcsDocument& d, Args& a) {
+             return b(d.CalcDiscount(toText(a.at(0)), toText(a.at(1)), toMoney(a.at(2))));
+         }},
+        {"function GetCurrentRowValue(FieldName: String): Variant",
+         [](TcsDocument& d, Args& a) { return d.GetCurrentRowValue(toText(a.at(0))); }},
+        {"procedure SetCurrentRowValue(FieldName: String; FieldValue: Variant)",
+         [](TcsDocument& d, Args& a) {
+             d.SetCurrentRowValue(toText(a.at(0)), a.at(1));
+             return Variant();
+         }},
+        {"function CopyDocumentFrom(IdDocSource: Integer): Boolean",
+         [b](TcsDocument& d, Args& a) { return b(d.CopyDocumentFrom(argInt(a, 0))); }},
+        {"function CopyHeaderFrom(IdDocSource: Integer): Boolean",
+         [b](TcsDocument& d, Args& a) { return b(d.CopyHeaderFrom(argInt(a, 0))); }},
+        {"function CopyDocRowFrom(IdDocSource: Integer): Boolean",
+         [b](TcsDocument& d, Args& a) { return b(d.CopyDocRowFrom(argInt(a, 0))); }},
+        {"function InteractiveShowDocument(DocState: Integer; IdMovesForNew: Integer; IdType1ForNew, IdType2ForNew: "
+         "Integer): Boolean",
+         [b](TcsDocument& d, Args& a) {
+             return b(d.InteractiveShowDocument(argInt(a, 0), argInt(a, 1), argInt(a, 2), argInt(a, 3)));
+         }},
+        {"function InteractiveViewDocument: Boolean",
+         [b](TcsDocument& d, Args&) { return b(d.InteractiveViewDocument()); }},
+        {"function InteractiveEditDocument: Boolean",
+         [b](TcsDocument& d, Args&) { return b(d.InteractiveEditDocument()); }},
+        {"function InteractiveNewDocument(IdMoves: Integer; IdType1, IdType2: Integer): Boolean",
+         [b](TcsDocument& d, Args& a) {
+             return b(d.InteractiveNewDocument(argInt(a, 0), argInt(a, 1), argInt(a, 2)));
+         }},
         {"function CheckCanUserDocRow(DoCancelIfEditState: Boolean): Boolean",
          [b](TcsDocument& d, Args& a) { return b(d.CheckCanUserDocRow(toBool(a.at(0)))); }},
         {"function ReadDocRow(IdDocSource: Integer): Boolean",

@@ -152,7 +152,7 @@ void TfrmDoc::InitData() {
     rowsSource_.setDataSet(nullptr);
     rows_ = std::make_unique<TcsViewQuery>();
     rows_->SetDatabaseName(MainConnectionName);
-    rows_->SetSQL("SELECT Doc.Id, Doc.nRow, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
+    rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
                   "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(idDoc);
