@@ -12,6 +12,7 @@
 #include "documents/ShopDoc.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/Field.h"
+#include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -175,7 +176,7 @@ bool TcsDocument::InteractiveShowDocument(int DocState, int IdMovesForNew, int I
     form->IdMoves = Moves.Id;
     form->Move = Moves;
     form->IdReestr = rights;
-    form->DocState = DocState == 0 ? 0 : DocState == 1 ? 2 : 1;
+    form->DocState = DocState;
     form->IsView = DocState == 0;
     form->DocMode = 0;
     form->IdDocSource = -1;

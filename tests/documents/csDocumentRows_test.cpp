@@ -155,9 +155,10 @@ TEST_F(CsDocumentRowsTest, SavingMakesTheSavedRowsEqualToTheLocalOnes) {
         ASSERT_TRUE(d->EditDocument()) << c.what << d->ErrorMessage;
         c.edit(*d, R);
         EXPECT_EQ(d->SaveDocument(), c.saved) << c.what << " " << d->ErrorMessage;
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(d->ErrorMessage, "TcsDocument.SaveDocument (Сохранение документа): Ошибка !!! Не найдена запись Doc.Id=" +
                                            std::to_string(R + 9));
+        }
         std::string expected;
         for (const auto& [offset, kol] : c.rows) {
             char buf[64];
