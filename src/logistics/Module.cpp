@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "logistics/LogisticsSchema.h"
+#include "logistics/GetDataFromTerminal.h"
 
 void QuaxelRegisterModule_logistics() {
     using namespace qx::modules;
@@ -10,5 +11,7 @@ void QuaxelRegisterModule_logistics() {
     m.Name = "logistics";
     m.Depends = {"documents"};
     m.Schema = {schema::logisticsSchema};
+    // Documents take goods from the data-collection terminal through it.
+    InstallTerminalLinesReader();
     RegisterModule(std::move(m));
 }

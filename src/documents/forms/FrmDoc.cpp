@@ -1,6 +1,8 @@
 #include "documents/forms/FrmDoc.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
@@ -197,6 +199,25 @@ bool TfrmDoc::BtnOkClick() {
     return true;
 }
 
+void TfrmDoc::itemPacketVvodClick(bool ReturnEntry) {
+    QuickEntry = true;
+    PacketSavedCount = 0;
+    const std::string entry = ReturnEntry ? "Пакетный ввод документа возврата" : "Пакетный ввод";
+    try {
+        while (true) {
+            InitData();
+            setCaption(entry + ": " + caption());
+            if (ShowDoc() != mr::Ok) break;
+            ++PacketSavedCount;
+            if (!PrepareNextDoc || !PrepareNextDoc()) break;
+        }
+    } catch (...) {
+        QuickEntry = false;
+        throw;
+    }
+    QuickEntry = false;
+}
+
 void TfrmDoc::FormClose() {
     if (qx::db::DataSet* h = datMain.dataSet())
         if (h->state() == qx::db::DataSetState::Edit || h->state() == qx::db::DataSetState::Insert) h->cancel();
@@ -287,4 +308,99 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
     FreeSharedDocForm();
     if (locked) Shop.UnLockDoc("Main", IdDoc);
     return saved;
+}
+
+namespace {
+
+// A new header of the kind in the packet entry's query: drawn id, locked,
+// appended with the kind's defaults. False (told) when the id is taken or
+// the lock cannot be had.
+bool appendPacketHeader(TShop& Shop, TcsQuery& Header, const Moves& Move, int& LockedId) {
+    const int id = Shop.GenId->NextId("Main");
+    Header.close();
+    Header.ParamByName("IdDoc")->set(id);
+    Header.open();
+    if (id <= 0 || !Header.isEmpty()) {
+        ShowInfo("Внимание !!! Серьезная ошибка при получении уникального ID для таблицы 'Main' ID = " +
+                 std::to_string(id) + " Обратитесь к программисту !!!");
+        return false;
+    }
+    if (!Shop.LockDoc("Main", id, true, 0)) return false;
+    LockedId = id;
+    Header.append();
+    NullNumericFieldsToZero(Header);
+    ClearEmptyStringFields(Header);
+    Header["Id"].setAsInteger(id);
+    SetFieldFromVariant(Header["DateDoc"], Variant(TDateTime::today()));
+    Header["IdMoves"].setAsInteger(Move.Id);
+    Header["IsInvoice"].setAsInteger(Move.IsInvoice ? 1 : 0);
+    if (Move.TypeMove == "+") Header["IdType1"].setAsInteger(Move.IdTypeSection);
+    else if (Move.TypeMove == "-") Header["IdType2"].setAsInteger(Move.IdTypeSection);
+    return true;
+}
+
+} // namespace
+
+void NewDocByPacketInput(TShop& Shop, int IdMoves) {
+    Moves move;
+    Shop.ReadMoves(IdMoves, move);
+    Opers oper;
+    Shop.ReadOpers(move.IdTypeSection, oper);
+    if (oper.Has_row == 0) {
+        ShowWarning("Не правильно настроен объект учета: \rПо ОУ \"" + Trim(oper.Code) + " " + Trim(oper.Name) +
+                    "\" ведется суммовой учет");
+        return;
+    }
+    Shops group;
+    Shop.ReadShops(move.IdShop, group);
+    TcsQuery header;
+    header.SetDatabaseName(MainConnectionName);
+    header.SetSqlText("SELECT * FROM Main WHERE Id = :IdDoc");
+    header.MainTableName = "Main";
+    // The lock of the document being entered, released on every path.
+    struct LockGuard {
+        TShop& shop;
+        int id = 0;
+        void release() {
+            if (id > 0) shop.UnLockDoc("Main", id);
+            id = 0;
+        }
+        ~LockGuard() {
+            try {
+                release();
+            } catch (...) {
+                // The lock dies with the attachment at worst.
+            }
+        }
+    } lock{Shop};
+    if (!appendPacketHeader(Shop, header, move, lock.id)) return;
+
+    TfrmDoc* f = SharedDocForm();
+    f->AfterSave = nullptr;
+    f->IdReestr = move.IdRights;
+    f->ShowSums = true;
+    f->Oper = oper;
+    f->Shop = group;
+    f->IdMoves = move.Id;
+    f->Move = move;
+    f->DocMode = 2;
+    f->DocState = 2;
+    f->IsView = false;
+    f->IdDocSource = -1;
+    f->cmbVid_doc->setEnabled(false);
+    f->datMain.setDataSet(&header);
+    f->PrepareNextDoc = [&] {
+        // The saved document is done with; the next one is new.
+        lock.release();
+        return appendPacketHeader(Shop, header, move, lock.id);
+    };
+    try {
+        f->itemPacketVvodClick(move.BackOnlyByDoc);
+    } catch (...) {
+        f->PrepareNextDoc = nullptr;
+        f->FormClose();
+        throw;
+    }
+    f->PrepareNextDoc = nullptr;
+    f->FormClose();
 }

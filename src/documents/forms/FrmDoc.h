@@ -101,6 +101,17 @@ public:
     // The form's close handler: leaves the header's edit and frees the rows.
     void FormClose();
 
+    // ---- packet (quick) entry --------------------------------------------------------------
+    // New documents of the prepared kind one after another: each OK saves
+    // the one shown and PrepareNextDoc puts the next new header into
+    // datMain; the entry ends when the user cancels (or PrepareNextDoc
+    // gives false). ReturnEntry is the entry of returns.
+    void itemPacketVvodClick(bool ReturnEntry);
+    std::function<bool()> PrepareNextDoc;
+    bool QuickEntry = false;
+    // Documents the last packet entry saved.
+    int PacketSavedCount = 0;
+
     // ---- controls ------------------------------------------------------------------------
     qx::ui::Panel* pnlHeader = nullptr;
     qx::ui::ComboBox* cmbVid_doc = nullptr;
@@ -133,3 +144,9 @@ void FreeSharedDocForm();
 // draft is edited under its record lock with the register's edit right.
 // Refusals are shown; true when the user saved it with OK.
 bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly);
+
+// Enters new documents of the kind IdMoves one after another in the packet
+// entry of the document form, without a register (a menu section of the
+// kind). Each new document is locked while it is entered; every lock is
+// released when the entry ends, however it ends.
+void NewDocByPacketInput(TShop& Shop, int IdMoves);
