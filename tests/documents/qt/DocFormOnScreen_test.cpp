@@ -4,6 +4,9 @@
 
 #include "documents/DocumentsFixture.h"
 #include "documents/forms/FrmDoc.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/qt/QtGrid.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
