@@ -55,6 +55,8 @@ protected:
         exec("DELETE FROM Doc");
         exec("DELETE FROM DocAction");
         exec("DELETE FROM Main");
+        // New documents draw their ids above the drafts the tests insert.
+        exec("SET GENERATOR MAIN TO 1000");
     }
     void TearDown() override {
         app().responder().clear();
