@@ -13,6 +13,7 @@
 #include "core/data/SelectRows.h"
 #include "trade/core/Shop.h"
 #include "trade/core/AdditionReestrDoc.h"
+#include "documents/csDocument.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -100,5 +101,7 @@ void QuaxelRegisterModule_documents() {
         {.Name = "the document registers",
          .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
     };
+    // Scripts create, fill, save and post documents through TcsDocument.
+    m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});
     RegisterModule(std::move(m));
 }

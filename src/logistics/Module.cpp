@@ -4,6 +4,7 @@
 #include "core/data/Module.h"
 #include "logistics/LogisticsSchema.h"
 #include "logistics/ShopExpedition.h"
+#include "logistics/GetDataFromTerminal.h"
 
 void QuaxelRegisterModule_logistics() {
     using namespace qx::modules;
@@ -13,5 +14,7 @@ void QuaxelRegisterModule_logistics() {
     m.Schema = {schema::logisticsSchema};
     // The register's commands of expedition and claims.
     InstallLogisticsReestrLinks();
+    // Documents take goods from the data-collection terminal through it.
+    InstallTerminalLinesReader();
     RegisterModule(std::move(m));
 }

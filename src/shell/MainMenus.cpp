@@ -18,6 +18,7 @@
 #include "shell/SectionDispatcher.h"
 #include "shell/SetDateActual.h"
 #include "trade/core/Shop.h"
+#include "documents/forms/FrmDoc.h"
 
 namespace ui = qx::ui;
 
@@ -408,7 +409,7 @@ bool TfrmMain::SectionBuilt(const std::string& Opener) const {
     static const char* const own[] = {"OnReestrClick",      "onTovar_Click",          "OnDopReestrClick",
                                       "itemSetDateActualClick", "itemSetCommonClick",  "ShowCommonSetting",
                                       "itemSetRightsClick", "UserReportClick",        "RunScriptById",
-                                      "itemSetMainMenuClick"};
+                                      "itemSetMainMenuClick", "PacketInputNewDoc"};
     for (const char* o : own)
         if (Opener == o) return true;
     return HasSectionOpener(Opener);
@@ -479,6 +480,8 @@ void TfrmMain::OpenSection(const TSectionRequest& Request) {
         RunStoredScript(Request.Id1);
     } else if (o == "ShowCommonSprList" && Request.Id1 < 1) {
         ShowInfo("Аналитический справочник не найден");
+    } else if (o == "PacketInputNewDoc" && MainShop && Request.MoveId > 0) {
+        NewDocByPacketInput(*MainShop, Request.MoveId);
     } else if (RunSectionOpener(Request)) {
     } else {
         // The section's subsystem is not part of the program yet.

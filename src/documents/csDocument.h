@@ -1,0 +1,189 @@
+#pragma once
+
+// TcsDocument: a goods document as scripts work on it, without the document
+// form. A script holds one object per document: it creates a document
+// (NewSimpleDocument, NewMovesDocument) or opens one (IdDocument :=, then
+// EditDocument), fills the header (SetHeaderValue) and the rows (the local
+// rows table, csDocumentRows.cpp), saves it (SaveDocument), numbers it
+// (CalcNumDoc), posts, closes, reopens or deletes it (ChangeStatus0/1/2,
+// DeleteDoc) through the document service, which keeps every rule of
+// stock, status and deletion.
+//
+//   TcsDocument d(shop);
+//   if (d.NewMovesDocument(7)) {
+//       d.SetHeaderValue("CodeSpr2", Variant("0012"));
+//       int id = d.NewDocRow(); d.SetCurrentRowValue("Code", Variant("1001")); ...
+//       d.SaveDocument();
+//       d.ChangeStatus1();
+//   }
+//
+// The object acts with the rights of the user who runs the script: every
+// change asks the rights of the document's register. Refusals never raise:
+// the method returns false (0, an empty text), ErrorMessage holds the
+// reason and, while DoShowMessage is on, it is shown. Database errors
+// raise to the caller (the script engine reports them as script errors).
+//
+// Editing a saved document takes its record lock (EditedRecord), held
+// until the save ends, Clear or the object's end; the save writes the
+// header only while the saved row is still a draft.
+
+#include "core/data/Currency.h"
+#include "core/data/Variant.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TShop;
+class TcsQuery;
+class TShopDoc;
+namespace qx::db {
+class DataSet;
+class LocalDatabase;
+class LocalTable;
+} // namespace qx::db
+
+class TcsDocument {
+public:
+    explicit TcsDocument(TShop& Shop);
+    ~TcsDocument();
+    TcsDocument(const TcsDocument&) = delete;
+    TcsDocument& operator=(const TcsDocument&) = delete;
+
+    // ---- state ----------------------------------------------------------------------
+    int IdDocument = 0;
+    // A document with neither a kind of movement nor rows (header only).
+    bool IsSimpleDocument = false;
+    // The kind of movement (empty for a simple document) and the objects of
+    // accounting of both sides.
+    ::Moves Moves;
+    Opers Type1, Type2;
+    // The note of every status change, deletion and save log.
+    std::string Note;
+    std::string ErrorMessage;
+    bool DoShowMessage = true;
+    std::string LocalTableName;
+    // "TABLE.FIELD" values written by the next SaveDocument, in the order
+    // they were set.
+    std::vector<std::pair<std::string, Variant>> Variables;
+    Currency OldSumma;
+    double OldKol = 0;
+    int OldCountRow = 0;
+    // Totals of the local rows.
+    int CountRow = 0;
+    Currency AllKol;
+    Currency AllSumma, AllSumma_Nac, AllSummaNP, AllSummaNDS;
+    Currency AllSumma0, AllSumma10, AllSumma18, AllSumma20;
+    Currency AllSummaNDS10, AllSummaNDS18, AllSummaNDS20;
+    double AllSummaV = 0;
+
+    // 0 none or saved, 1 edited, 2 new.
+    int GetHeaderState() const;
+    // "TcsDocument" when Note is empty.
+    std::string GetNote() const;
+    void SetIdDocument(int Id);
+
+    // The header row (Main) and the saved rows (Doc), made on first use.
+    TcsQuery* Header() const { return header_.get(); }
+    TcsQuery* Rows() const { return rows_.get(); }
+    // The local rows table (nullptr before CreateLocalTable).
+    qx::db::LocalTable* LocalTable() const { return localTable_.get(); }
+
+    // ---- header, saving, numbering, statuses --------------------------------------------
+    void Clear();
+    bool NewSimpleDocument();
+    bool NewMovesDocument(int IdMoves);
+    bool EditDocument();
+    bool SaveDocument();
+    bool ChangeStatus0();
+    bool ChangeStatus1();
+    bool ChangeStatus2();
+    bool DeleteDoc();
+    Variant GetHeaderValue(const std::string& FieldName);
+    void SetHeaderValue(const std::string& FieldName, const Variant& FieldValue);
+    bool CheckDocument(std::string& ErrorText);
+    std::string CalcNumDoc();
+    std::string CalcN_Sf();
+    bool RecalcNalog(int DoUpdateSumma, bool CheckDate);
+
+    // ---- rows (csDocumentRows.cpp) ----------------------------------------------------------
+    bool CalcItogSummaByRow();
+    bool CreateLocalTable();
+    bool DeleteLocalTable();
+    bool ClearLocalTable();
+    bool CheckCanUserDocRow(bool DoCancelIfEditState);
+    bool FindDocRowByIdRow(int IdRow);
+    bool FindDocRowByIdLabel(int IdLabel);
+    bool FindDocRowByCodeLabel(const std::string& CodeLabel);
+    bool SelectFirstRow();
+    bool SelectNextRow();
+    bool SelectLastRow();
+    bool ReadDocRow(int IdDocSource);
+    bool EditCurrentRow();
+    int NewDocRow();
+    bool SaveCurrentRow();
+    bool DeleteCurrentRow();
+    bool RecalcNalogByRowInLocal();
+    // Makes the saved rows (Doc) equal to the local table in one
+    // transaction (the caller's when one is open); false with the reason in
+    // ErrorText, nothing written.
+    bool SaveDocRow(std::string& ErrorText);
+    bool CheckDocRow(std::string& ErrorText);
+    bool CalcDiscount(const std::string& ListIdRow, const std::string& FieldCena, Currency PercentSkidka);
+    Variant GetCurrentRowValue(const std::string& FieldName);
+    void SetCurrentRowValue(const std::string& FieldName, const Variant& FieldValue);
+
+    // ---- copying and the document form ------------------------------------------------------
+    bool CopyDocumentFrom(int IdDocSource);
+    bool CopyHeaderFrom(int IdDocSource);
+    bool CopyDocRowFrom(int IdDocSource);
+    bool InteractiveShowDocument(int DocState, int IdMovesForNew, int IdType1ForNew, int IdType2ForNew);
+    bool InteractiveViewDocument() { return InteractiveShowDocument(0, 0, 0, 0); }
+    bool InteractiveEditDocument() { return InteractiveShowDocument(1, 0, 0, 0); }
+    bool InteractiveNewDocument(int IdMoves, int IdType1, int IdType2) {
+        return InteractiveShowDocument(2, IdMoves, IdType1, IdType2);
+    }
+
+    TShop& Shop() const { return shop_; }
+
+private:
+    friend struct TcsDocumentRowsAccess;
+    // ErrorMessage := Text (shown when DoShowMessage).
+    void setError(const std::string& Text);
+    void openHeader();
+    void openRows(int IdDoc);
+    bool headerHasRow() const;
+    bool headerIsCurrent() const;
+    int headerInt(const char* Name) const;
+    // The rights id of the document's register and whether the user has
+    // one of the codes; refused with Prefix when not.
+    int registerRightsId() const;
+    bool checkRight(const std::string& Prefix, std::initializer_list<int> Codes);
+    void releaseLock();
+    void clearTotals();
+    // The local rows table's database (the temporary folder's).
+    qx::db::LocalDatabase& localDatabase();
+    // Walks the local rows into Doc (Rows), the totals along; false with
+    // the reason when a changed row is not among the saved ones.
+    bool mergeRows(std::string& ErrorText);
+    bool writeVariables();
+    bool rowGuard(const std::string& Prefix, bool CancelEdit, bool CurrentIdGuard = false);
+    void calcLocalRow(bool RecalcRates, bool& Changed);
+    bool walkStatus(int Wanted, const std::string& Prefix);
+    bool noCurrentRow() const;
+
+    TShop& shop_;
+    std::unique_ptr<TcsQuery> header_, rows_;
+    std::unique_ptr<qx::db::LocalDatabase> ownLocal_;
+    std::unique_ptr<qx::db::LocalTable> localTable_;
+    // The record lock this object took for EditDocument.
+    int lockedId_ = 0;
+    // The row walk went past the last row (or the current row was deleted).
+    bool pastEnd_ = false;
+};
+
+// Registers the script class TcsDocument with the script engine.
+void RegisterDocumentScriptClass();

@@ -1,0 +1,406 @@
+#include "documents/forms/FrmDoc.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "documents/DocHeaderWrite.h"
+#include "documents/ShopDoc.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/ListControls.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+using namespace qx::ui;
+
+namespace {
+
+std::string headerText(const qx::db::DataSet& h, std::string_view name) {
+    const qx::db::Field* f = h.findField(name);
+    return f && !f->isNull() ? Trim(f->asString()) : std::string();
+}
+
+int headerInt(const qx::db::DataSet& h, std::string_view name) {
+    const qx::db::Field* f = h.findField(name);
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+TfrmDoc* sharedForm = nullptr;
+
+} // namespace
+
+TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
+    setName("frmDoc");
+    setCaption("Документ");
+    setClientSize(760, 520);
+
+    pnlHeader = add<Panel>("pnlHeader");
+    pnlHeader->setAlign(Align::Top);
+    pnlHeader->setBounds(0, 0, 760, 120);
+    pnlHeader->setCaption("");
+    auto label = [this](const char* name, const char* text, int left, int top) {
+        auto* l = pnlHeader->add<Label>(name);
+        l->setCaption(text);
+        l->setBounds(left, top, 90, 21);
+        return l;
+    };
+    label("lblVid_doc", "Вид движения", 8, 8);
+    cmbVid_doc = pnlHeader->add<ComboBox>("cmbVid_doc");
+    cmbVid_doc->setBounds(100, 8, 300, 21);
+    cmbVid_doc->setEnabled(false);
+    label("lblNDoc", "Номер", 8, 34);
+    edNDoc = pnlHeader->add<DBEdit>("edNDoc");
+    edNDoc->setBounds(100, 34, 120, 21);
+    edNDoc->setDataSource(&datMain);
+    edNDoc->setDataField("NDoc");
+    label("lblDateDoc", "Дата", 240, 34);
+    edDateDoc = pnlHeader->add<DBDateTimeEdit>("edDateDoc");
+    edDateDoc->setBounds(300, 34, 100, 21);
+    edDateDoc->setDataSource(&datMain);
+    edDateDoc->setDataField("DateDoc");
+    lblType1 = pnlHeader->add<Label>("lblType1");
+    lblType1->setBounds(420, 8, 330, 21);
+    lblType2 = pnlHeader->add<Label>("lblType2");
+    lblType2->setBounds(420, 34, 330, 21);
+    label("lblPrim", "Примечание", 8, 60);
+    edPrim = pnlHeader->add<DBEdit>("edPrim");
+    edPrim->setBounds(100, 60, 650, 21);
+    edPrim->setDataSource(&datMain);
+    edPrim->setDataField("Prim");
+    lblSumma = pnlHeader->add<Label>("lblSumma");
+    lblSumma->setBounds(8, 88, 400, 21);
+
+    auto* bottom = add<Panel>("pnlButtons");
+    bottom->setAlign(Align::Bottom);
+    bottom->setBounds(0, 480, 760, 40);
+    bottom->setCaption("");
+    BtnOk1 = bottom->add<Button>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(560, 8, 90, 25);
+    // Only a header that was written closes the form with OK.
+    BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    BtnCancel1 = bottom->add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(660, 8, 90, 25);
+    BtnCancel1->setModalResult(mr::Cancel);
+    BtnCancel1->setCancel(true);
+    OkButton = BtnOk1;
+
+    grdRows = add<DataGrid>("grdRows");
+    grdRows->setAlign(Align::Client);
+    grdRows->setReadOnly(true);
+    grdRows->setDataSource(&rowsSource_);
+}
+
+TfrmDoc::~TfrmDoc() {
+    if (sharedForm == this) sharedForm = nullptr;
+    grdRows->setDataSource(nullptr);
+    rowsSource_.setDataSet(nullptr);
+    datMain.setDataSet(nullptr);
+}
+
+void TfrmDoc::showHeaderTexts() {
+    qx::db::DataSet* h = datMain.dataSet();
+    if (!h || !h->active()) {
+        lblType1->setCaption("");
+        lblType2->setCaption("");
+        lblSumma->setCaption("");
+        return;
+    }
+    const std::string kontr1 = Move.KontrAgentName1.empty() ? "Куда / кому: " : Move.KontrAgentName1 + ": ";
+    const std::string kontr2 = Move.KontrAgentName2.empty() ? "От кого: " : Move.KontrAgentName2 + ": ";
+    lblType1->setCaption(kontr1 + headerText(*h, "NameType1") + " " + headerText(*h, "NameSpr1"));
+    lblType2->setCaption(kontr2 + headerText(*h, "NameType2") + " " + headerText(*h, "NameSpr2"));
+    const qx::db::Field* summa = h->findField("Summa");
+    lblSumma->setCaption(ShowSums && summa && !summa->isNull() ? "Сумма: " + Currency::fromRaw(summa->asCurrency()).toFixed(2)
+                                                               : "");
+    lblSumma->setVisible(ShowSums);
+}
+
+void TfrmDoc::InitData() {
+    SavedIdDoc = 0;
+    PreparedIdReestr = IdReestr;
+    const bool canEdit = !IsView && DocState != 0;
+    std::string c = DocState == 2 ? "Новый документ" : canEdit ? "Редактирование документа" : "Просмотр документа";
+    if (!Move.Name.empty()) c += ": " + Trim(Move.Name);
+    else if (!Oper.Name.empty()) c += ": " + Trim(Oper.Name);
+    setCaption(c);
+    cmbVid_doc->clearItems();
+    if (!Move.Name.empty()) {
+        cmbVid_doc->addItem(Trim(Move.Name));
+        cmbVid_doc->setItemIndex(0);
+    }
+    edNDoc->setReadOnly(!canEdit);
+    edDateDoc->setReadOnly(!canEdit);
+    edPrim->setReadOnly(!canEdit);
+    BtnOk1->setVisible(canEdit);
+    BtnOk1->setEnabled(canEdit);
+    BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");
+
+    // The rows of a saved document; a new one has none yet.
+    const int idDoc = datMain.dataSet() && datMain.dataSet()->active() ? headerInt(*datMain.dataSet(), "Id") : 0;
+    grdRows->setDataSource(nullptr);
+    rowsSource_.setDataSet(nullptr);
+    rows_ = std::make_unique<TcsViewQuery>();
+    rows_->SetDatabaseName(MainConnectionName);
+    rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
+                  "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
+                  "ORDER BY Doc.Id");
+    rows_->ParamByName("IdDoc") = qx::db::Value(idDoc);
+    rows_->open();
+    rowsSource_.setDataSet(rows_.get());
+    grdRows->setDataSource(&rowsSource_);
+    grdRows->clearColumns();
+    grdRows->addColumn("Label_Code", "Код", 80);
+    grdRows->addColumn("Label_Name", "Наименование", 280);
+    grdRows->addColumn("Kol", "Кол-во", 80);
+    if (ShowSums) {
+        grdRows->addColumn("Cena", "Цена", 90);
+        grdRows->addColumn("Summa", "Сумма", 100);
+    }
+    showHeaderTexts();
+}
+
+int TfrmDoc::ShowDoc() { return showModal(); }
+
+bool TfrmDoc::BtnOkClick() {
+    if (IsView || DocState == 0) return false;
+    qx::db::DataSet* h = datMain.dataSet();
+    auto* header = dynamic_cast<TqxQuery*>(h);
+    if (!header || !header->active()) {
+        ShowError("Нет заголовка документа для сохранения");
+        return false;
+    }
+    std::string error;
+    try {
+        if (!WriteDocHeader(*header, error)) {
+            ShowError("Документ не сохранен: " + error);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        // Nothing was written; the form stays open for another try.
+        ShowError(std::string("Документ не сохранен: ") + e.what());
+        return false;
+    }
+    SavedIdDoc = headerInt(*header, "Id");
+    setModalResult(mr::Ok);
+    if (AfterSave) AfterSave(DocState == 2 ? 1 : 2, false);
+    return true;
+}
+
+void TfrmDoc::itemPacketVvodClick(bool ReturnEntry) {
+    QuickEntry = true;
+    PacketSavedCount = 0;
+    const std::string entry = ReturnEntry ? "Пакетный ввод документа возврата" : "Пакетный ввод";
+    try {
+        while (true) {
+            InitData();
+            setCaption(entry + ": " + caption());
+            if (ShowDoc() != mr::Ok) break;
+            ++PacketSavedCount;
+            if (!PrepareNextDoc || !PrepareNextDoc()) break;
+        }
+    } catch (...) {
+        QuickEntry = false;
+        throw;
+    }
+    QuickEntry = false;
+}
+
+void TfrmDoc::FormClose() {
+    if (qx::db::DataSet* h = datMain.dataSet())
+        if (h->state() == qx::db::DataSetState::Edit || h->state() == qx::db::DataSetState::Insert) h->cancel();
+    grdRows->setDataSource(nullptr);
+    rowsSource_.setDataSet(nullptr);
+    rows_.reset();
+    datMain.setDataSet(nullptr);
+}
+
+TfrmDoc* SharedDocForm() {
+    if (!sharedForm) sharedForm = app().createForm<TfrmDoc>("frmDoc");
+    return sharedForm;
+}
+
+void FreeSharedDocForm() {
+    if (!sharedForm) return;
+    TfrmDoc* f = sharedForm;
+    sharedForm = nullptr;
+    f->free();
+}
+
+bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
+    TcsQuery header;
+    header.SetDatabaseName(MainConnectionName);
+    header.SetSqlText("SELECT * FROM Main WHERE Id = :Id");
+    header.ParamByName("Id")->set(IdDoc);
+    header.open();
+    if (IdDoc <= 0 || header.isEmpty()) {
+        ShowError("Документ не найден: (IdDoc=" + std::to_string(IdDoc) + ")");
+        return false;
+    }
+    Moves move;
+    Opers type1, type2;
+    if (const int idMoves = headerInt(header, "IdMoves"); idMoves > 0) Shop.ReadMoves(idMoves, move);
+    if (const int t = headerInt(header, "IdType1"); t > 0) Shop.ReadOpers(t, type1);
+    if (const int t = headerInt(header, "IdType2"); t > 0) Shop.ReadOpers(t, type2);
+    int side = 1;
+    const int rights = DocRegisterRightsId(move, type1, type2, &side);
+    const bool edit = !ReadOnly;
+    bool locked = false;
+    if (edit) {
+        if (headerInt(header, "Status") > 0) {
+            ShowError("Редактировать документ разрешается только в статусе <Черновик>");
+            return false;
+        }
+        if (Shop.User && !Shop.User->HasRight(rights, 1)) {
+            ShowError("Нет прав на редактирование документов этого реестра");
+            return false;
+        }
+        if (!Shop.LockDoc("Main", IdDoc, true, 0)) return false;
+        locked = true;
+        // The row is read again under the lock: it may have been posted
+        // before the lock was taken.
+        header.close();
+        header.open();
+        if (header.isEmpty() || headerInt(header, "Status") > 0) {
+            Shop.UnLockDoc("Main", IdDoc);
+            ShowError("Редактировать документ разрешается только в статусе <Черновик>");
+            return false;
+        }
+        header.edit();
+    }
+    TfrmDoc* f = SharedDocForm();
+    f->AfterSave = nullptr;
+    f->Move = move;
+    f->IdMoves = move.Id;
+    f->Oper = side == 2 ? type2 : type1;
+    Shops group;
+    Shop.ReadShops(move.IdShop, group);
+    f->Shop = group;
+    f->IdReestr = rights;
+    f->ShowSums = !Shop.User || Shop.User->HasRight(rights, 14);
+    f->DocState = edit ? 1 : 0;
+    f->DocMode = edit ? 2 : 0;
+    f->IsView = !edit;
+    f->datMain.setDataSet(&header);
+    bool saved = false;
+    try {
+        f->InitData();
+        saved = f->ShowDoc() == mr::Ok && edit;
+    } catch (...) {
+        f->FormClose();
+        FreeSharedDocForm();
+        if (locked) Shop.UnLockDoc("Main", IdDoc);
+        throw;
+    }
+    f->FormClose();
+    FreeSharedDocForm();
+    if (locked) Shop.UnLockDoc("Main", IdDoc);
+    return saved;
+}
+
+namespace {
+
+// A new header of the kind in the packet entry's query: drawn id, locked,
+// appended with the kind's defaults. False (told) when the id is taken or
+// the lock cannot be had.
+bool appendPacketHeader(TShop& Shop, TcsQuery& Header, const Moves& Move, int& LockedId) {
+    const int id = Shop.GenId->NextId("Main");
+    Header.close();
+    Header.ParamByName("IdDoc")->set(id);
+    Header.open();
+    if (id <= 0 || !Header.isEmpty()) {
+        ShowInfo("Внимание !!! Серьезная ошибка при получении уникального ID для таблицы 'Main' ID = " +
+                 std::to_string(id) + " Обратитесь к программисту !!!");
+        return false;
+    }
+    if (!Shop.LockDoc("Main", id, true, 0)) return false;
+    LockedId = id;
+    Header.append();
+    NullNumericFieldsToZero(Header);
+    ClearEmptyStringFields(Header);
+    Header["Id"].setAsInteger(id);
+    SetFieldFromVariant(Header["DateDoc"], Variant(TDateTime::today()));
+    Header["IdMoves"].setAsInteger(Move.Id);
+    Header["IsInvoice"].setAsInteger(Move.IsInvoice ? 1 : 0);
+    if (Move.TypeMove == "+") Header["IdType1"].setAsInteger(Move.IdTypeSection);
+    else if (Move.TypeMove == "-") Header["IdType2"].setAsInteger(Move.IdTypeSection);
+    return true;
+}
+
+} // namespace
+
+void NewDocByPacketInput(TShop& Shop, int IdMoves) {
+    Moves move;
+    Shop.ReadMoves(IdMoves, move);
+    Opers oper;
+    Shop.ReadOpers(move.IdTypeSection, oper);
+    if (oper.Has_row == 0) {
+        ShowWarning("Не правильно настроен объект учета: \rПо ОУ \"" + Trim(oper.Code) + " " + Trim(oper.Name) +
+                    "\" ведется суммовой учет");
+        return;
+    }
+    Shops group;
+    Shop.ReadShops(move.IdShop, group);
+    TcsQuery header;
+    header.SetDatabaseName(MainConnectionName);
+    header.SetSqlText("SELECT * FROM Main WHERE Id = :IdDoc");
+    header.MainTableName = "Main";
+    // The lock of the document being entered, released on every path.
+    struct LockGuard {
+        TShop& shop;
+        int id = 0;
+        void release() {
+            if (id > 0) shop.UnLockDoc("Main", id);
+            id = 0;
+        }
+        ~LockGuard() {
+            try {
+                release();
+            } catch (...) {
+                // The lock dies with the attachment at worst.
+            }
+        }
+    } lock{Shop};
+    if (!appendPacketHeader(Shop, header, move, lock.id)) return;
+
+    TfrmDoc* f = SharedDocForm();
+    f->AfterSave = nullptr;
+    f->IdReestr = move.IdRights;
+    f->ShowSums = true;
+    f->Oper = oper;
+    f->Shop = group;
+    f->IdMoves = move.Id;
+    f->Move = move;
+    f->DocMode = 2;
+    f->DocState = 2;
+    f->IsView = false;
+    f->IdDocSource = -1;
+    f->cmbVid_doc->setEnabled(false);
+    f->datMain.setDataSet(&header);
+    f->PrepareNextDoc = [&] {
+        // The saved document is done with; the next one is new.
+        lock.release();
+        return appendPacketHeader(Shop, header, move, lock.id);
+    };
+    try {
+        f->itemPacketVvodClick(move.BackOnlyByDoc);
+    } catch (...) {
+        f->PrepareNextDoc = nullptr;
+        f->FormClose();
+        throw;
+    }
+    f->PrepareNextDoc = nullptr;
+    f->FormClose();
+}

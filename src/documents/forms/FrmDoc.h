@@ -1,0 +1,152 @@
+#pragma once
+
+// TfrmDoc: the goods document form. Its opener (a register, a script
+// document object, a chained document) puts the header of the document into
+// a dataset of its own, hands it to the form through datMain together with
+// the kind of movement, the object of accounting, the group and the rights,
+// calls InitData and shows the form modally. The form shows the header and
+// the rows of the document (read only); OK writes the header and closes with
+// the modal result OK, SavedIdDoc then holds the id of the saved document.
+//
+//   TfrmDoc* f = SharedDocForm();
+//   f->IdMoves = move.Id; f->Move = move; f->Oper = oper; f->Shop = group;
+//   f->IdReestr = move.IdRights; f->DocState = 1; f->IsView = false;
+//   f->datMain.setDataSet(&header);            // Main row in edit state
+//   f->InitData();
+//   if (f->ShowDoc() == qx::ui::mr::Ok) ... f->SavedIdDoc ...
+//   FreeSharedDocForm();
+//
+// A saved document is opened by id with OpenDoc (view, or edit of a draft
+// under its record lock).
+
+#include "core/data/Currency.h"
+#include "platform/db/DataSource.h"
+#include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
+#include "ui/base/FormKart.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TShop;
+class TcsViewQuery;
+namespace qx::db {
+class DataSet;
+}
+namespace qx::ui {
+class Button;
+class ComboBox;
+class DataGrid;
+class DBEdit;
+class DBDateTimeEdit;
+class Label;
+class Panel;
+} // namespace qx::ui
+
+class TfrmDoc : public TFormKart {
+public:
+    explicit TfrmDoc(qx::ui::Component* owner = nullptr);
+    ~TfrmDoc() override;
+    std::string className() const override { return "TfrmDoc"; }
+
+    // ---- what the opener hands over -------------------------------------------------
+    // Called after a successful save with the mode (1 new, 2 edit, 3 copy,
+    // 4 header only) and whether the save came from the quick interface.
+    // Empty: the form runs the after-save processing of the document
+    // service itself.
+    std::function<void(int Mode, bool FromQuickSave)> AfterSave;
+    bool IsCashMode = false;
+    // Prices and sums are shown.
+    bool ShowSums = true;
+    // The object of accounting of the register, its group, the kind of
+    // movement (id and record).
+    Opers Oper;
+    Shops Shop;
+    int IdMoves = 0;
+    Moves Move;
+    // The rights id of the register and of the goods.
+    int IdReestr = 0;
+    int GoodsRightsId = 0;
+    bool ShowBudget = false;
+    // 0 view, 1 edit, 2 new.
+    int DocState = 0;
+    // The register's opening mode (0 view, 1 new, 2 edit, 3 copy, 4 header).
+    int DocMode = 0;
+    // The copied document for mode 3, else -1.
+    int IdDocSource = -1;
+    // Nothing can be changed.
+    bool IsView = true;
+    // The header: a row of Main in the opener's dataset (in edit or insert
+    // state for a document to be written).
+    qx::db::DataSource datMain;
+
+    // ---- what the form reports --------------------------------------------------------
+    // The id of the document the last OK saved (0: none).
+    int SavedIdDoc = 0;
+    // The rights id the form was last prepared for (an opener that finds it
+    // prepared for another register makes a new form).
+    int PreparedIdReestr = -1;
+
+    // ---- operations ---------------------------------------------------------------------
+    // Prepares the form for the document of datMain: captions, the header
+    // fields, the read-only rows, what the modes allow.
+    void InitData();
+    // Shows the form modally and gives the modal result.
+    int ShowDoc();
+    // Writes the header of datMain (a draft only: the update holds only
+    // while the row is still a draft) and closes with OK; false, told and
+    // the form left open, when the header cannot be written.
+    bool BtnOkClick();
+    // The form's close handler: leaves the header's edit and frees the rows.
+    void FormClose();
+
+    // ---- packet (quick) entry --------------------------------------------------------------
+    // New documents of the prepared kind one after another: each OK saves
+    // the one shown and PrepareNextDoc puts the next new header into
+    // datMain; the entry ends when the user cancels (or PrepareNextDoc
+    // gives false). ReturnEntry is the entry of returns.
+    void itemPacketVvodClick(bool ReturnEntry);
+    std::function<bool()> PrepareNextDoc;
+    bool QuickEntry = false;
+    // Documents the last packet entry saved.
+    int PacketSavedCount = 0;
+
+    // ---- controls ------------------------------------------------------------------------
+    qx::ui::Panel* pnlHeader = nullptr;
+    qx::ui::ComboBox* cmbVid_doc = nullptr;
+    qx::ui::DBEdit* edNDoc = nullptr;
+    qx::ui::DBDateTimeEdit* edDateDoc = nullptr;
+    qx::ui::Label* lblType1 = nullptr;
+    qx::ui::Label* lblType2 = nullptr;
+    qx::ui::Label* lblSumma = nullptr;
+    qx::ui::DBEdit* edPrim = nullptr;
+    qx::ui::DataGrid* grdRows = nullptr;
+    qx::ui::Button* BtnOk1 = nullptr;
+    qx::ui::Button* BtnCancel1 = nullptr;
+
+    // The rows of the document as the grid shows them.
+    TcsViewQuery* RowsQuery() const { return rows_.get(); }
+
+private:
+    void showHeaderTexts();
+
+    std::unique_ptr<TcsViewQuery> rows_;
+    qx::db::DataSource rowsSource_;
+};
+
+// The shared document form of the program: created on first use, owned by
+// the application; FreeSharedDocForm frees it (the next user makes a new one).
+TfrmDoc* SharedDocForm();
+void FreeSharedDocForm();
+
+// Opens a saved document in the document form: ReadOnly views it, else a
+// draft is edited under its record lock with the register's edit right.
+// Refusals are shown; true when the user saved it with OK.
+bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly);
+
+// Enters new documents of the kind IdMoves one after another in the packet
+// entry of the document form, without a register (a menu section of the
+// kind). Each new document is locked while it is entered; every lock is
+// released when the entry ends, however it ends.
+void NewDocByPacketInput(TShop& Shop, int IdMoves);
