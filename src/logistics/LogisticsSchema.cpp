@@ -23,6 +23,24 @@ Unit logisticsSchema() {
                         "Id"});
     for (const char* t : {"STOREHOUSE_ORDERTYPES", "STOREHOUSE_INCOMINGTYPES", "ContractsVid"})
         u.generators.push_back({t, t});
+    // Picking orders made from customer orders: a picking order is
+    // unfinished while its status is below 2.
+    u.tables.push_back({"StoreHouse_Orders",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"NDoc", "VARCHAR(20)"},
+                         {"DateDoc", "DATE"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.tables.push_back({"StoreHouse_OrderRows",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdOrder", "INTEGER"},
+                         {"IdDocInvoice", "INTEGER"},
+                         {"IdRowInvoice", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.indexes.push_back({"StoreHouse_OrderRows_Invoice", "StoreHouse_OrderRows", "IdDocInvoice", false});
+    for (const char* t : {"StoreHouse_Orders", "StoreHouse_OrderRows"}) u.generators.push_back({t, t});
     return u;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 class TShop;
+class TcsCommonSetting;
 class TcsViewQuery;
 
 class TShopPlatByDoc {
@@ -52,6 +53,12 @@ public:
     TcsViewQuery& OpenLinksByDoc(int IdDoc);
 
     std::string LastError;
+
+    // ПЛАТЕЖИ: the buyers' and the suppliers' documents are paid with
+    // Main.Summa2 included.
+    bool IsCustomerPlatWithSumma2 = true;
+    bool IsSupplierPlatWithSumma2 = true;
+    void ReadSettings(TcsCommonSetting& Settings);
 
 private:
     bool exec(const std::string& Sql, int Id, int Kind, int Koef);
