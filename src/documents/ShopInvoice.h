@@ -22,6 +22,7 @@
 class TShop;
 class TcsCommonSetting;
 class TcsViewQuery;
+struct Moves;
 
 class TShopInvoice {
 public:
@@ -126,6 +127,10 @@ public:
 
 private:
     bool byBatch();
+    int makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrText);
+    // The fields of the additional register that the order and the kind
+    // share, copied from the order to the new document.
+    void copyUserFields(int IdFrom, int IdTo, int IdReestrOrder, int IdReestrKind);
     TShop& shop_;
     struct Queries;
     std::unique_ptr<Queries> queries_;

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopTempKart.h"
+#include "trade/core/ShopKart.h"
 #include "trade/core/Moves.h"
 
 #include <stdexcept>
@@ -368,6 +369,192 @@ TEST_F(ShopInvoiceTest, TheOrderIsChosenFromTheOpenOrdersBetweenTheParties) {
     EXPECT_EQ(orders().SelectOrderForShipment(4, 40, 1, 10), -1);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Не найдено документов к отгрузке");
+}
+
+}  // namespace
+
+namespace {
+
+class ShipmentTest : public ShopInvoiceTest {
+protected:
+    void SetUp() override {
+        ShopInvoiceTest::SetUp();
+        // New documents and rows get ids above the ones the tests write.
+        exec("SET GENERATOR MAIN TO 1000");
+        exec("SET GENERATOR DOC TO 10000");
+    }
+    // The rows of the document made: "goods:Kol:InputKolLarge:InputKol:order row".
+    std::vector<std::string> rowsOf(int IdDoc) {
+        std::vector<std::string> lines;
+        const TSelectedRows rows =
+            SelectRows(MainConnectionName,
+                       "SELECT IdLabel, Kol, InputKolLarge, InputKol, IdRowInvoice FROM Doc WHERE IdDoc = :Id ORDER BY Id",
+                       {{"Id", qx::db::Value(IdDoc)}});
+        for (const auto& r : rows.Rows) {
+            std::string line;
+            for (const auto& v : r) line += (line.empty() ? "" : ":") + std::to_string(int(v.asDouble()));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    int make(std::string& error, int IdOrder = 5, int IdMoves = 6) {
+        return orders().MakeShipmentDocs(IdOrder, IdMoves, error);
+    }
+};
+
+TEST_F(ShipmentTest, TheDocumentShipsWhatTheOrderRowsHaveOpenAsFarAsStockAllows) {
+    struct Case {
+        const char* name;
+        bool forbidRed;
+        std::vector<std::string> setup;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"shipped and held by a draft", false,
+         {"UPDATE Doc SET Kol = 5, KolInvoiceOut = 3 WHERE Id = 51",
+          "INSERT INTO TempKart (Id, IdDoc, IdRow, IdRowInvoice, IdLabel, IdSection, Kol) VALUES (900001, 99, 991, 51, 100, "
+          "10, 1)"},
+         {"100:1:0:1:51"}},
+        {"two rows of one item", false,
+         {"UPDATE Doc SET Kol = 5 WHERE Id = 51",
+          "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (52, 5, 100, 3, 10, 30)"},
+         {"100:5:0:5:51", "100:3:0:3:52"}},
+        {"two rows of one item, stock 6", true,
+         {"UPDATE Doc SET Kol = 5 WHERE Id = 51",
+          "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (52, 5, 100, 3, 10, 30)",
+          "UPDATE Kart SET KolTek = 6, KolInvoice = 8"},
+         {"100:5:0:5:51", "100:1:0:1:52"}},
+        {"free stock 2", true, {"UPDATE Doc SET Kol = 5 WHERE Id = 51", "UPDATE Kart SET KolTek = 2, KolInvoice = 5"},
+         {"100:2:0:2:51"}},
+        {"large units", false, {"UPDATE Doc SET Kol = 30, KoefLarge = 12 WHERE Id = 51"}, {"100:30:2:6:51"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM Doc WHERE IdDoc <> 5");
+        exec("DELETE FROM Main WHERE Id <> 5");
+        exec("DELETE FROM Doc WHERE Id <> 51");
+        exec("DELETE FROM TempKart");
+        exec("UPDATE Doc SET Kol = 6, KolInvoiceOut = 0, KoefLarge = 0 WHERE Id = 51");
+        exec("UPDATE Kart SET KolTek = 50, KolInvoice = 6");
+        for (const std::string& sql : c.setup) exec(sql);
+        exec("UPDATE Main SET KolInvoice = (SELECT SUM(Kol) FROM Doc WHERE IdDoc = 5), KolInvoiceOut = (SELECT "
+             "SUM(KolInvoiceOut) FROM Doc WHERE IdDoc = 5) WHERE Id = 5");
+        shop->RedKolAllowed = !c.forbidRed;
+        std::string error;
+        const int id = make(error);
+        EXPECT_EQ(error, "");
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(rowsOf(id), c.rows);
+        EXPECT_EQ(value("SELECT Status FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(id)}}).asInt64(), 0);
+        EXPECT_EQ(value("SELECT IdMoves FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(id)}}).asInt64(), 6);
+        // Every row is reserved at this workstation against its order row.
+        EXPECT_DOUBLE_EQ(num("SELECT SUM(Kol) FROM TempKart WHERE IdDoc = " + std::to_string(id)),
+                         num("SELECT SUM(Kol) FROM Doc WHERE IdDoc = " + std::to_string(id)));
+        EXPECT_DOUBLE_EQ(num("SELECT Summa FROM Main WHERE Id = " + std::to_string(id)),
+                         num("SELECT SUM(Kol) * 10 FROM Doc WHERE IdDoc = " + std::to_string(id)));
+    }
+    shop->RedKolAllowed = true;
+}
+
+TEST_F(ShipmentTest, WhatCannotBeShippedGetsItsOwnTextAndMakesNothing) {
+    exec("INSERT INTO Main (Id, NDoc, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+         "IsInvoice) VALUES (8, '8', '07.03.2024', 4, 40, 1, 10, 6, '-', 1, 0, 0)");
+    order(9, 5, 0, 2);
+    struct Case {
+        int idOrder, idMoves;
+        bool forbidRed;
+        const char* stock;
+        std::string text;
+    };
+    const std::string prefix = "Док-т № 5 от 07/03/2024 ";
+    const Case cases[] = {
+        {5, 6, true, "UPDATE Kart SET KolTek = 0, KolInvoice = 0",
+         prefix + ": Не найдено позиций для формирования документов отгрузки"},
+        {9, 6, false, "", "Док-т № 9 от 07/03/2024 : Документы в статусе <Черновик> не обрабатываются"},
+        {8, 6, false, "",
+         "Док-т № 8 от 07/03/2024 : Для процедуры <Формирование документов отгрузки по заказу> ожидался документ-заказ"},
+        {5, 77, false, "", "Не задан или неверно задан ID вида движения (IdMoves=77"},
+        {0, 6, false, "", "Недопустимое значение ID документа (ID=0"},
+        {5, 0, false, "", "Не задан или неверно задан ID вида движения (IdMoves=0"},
+    };
+    for (const Case& c : cases) {
+        if (*c.stock) exec(c.stock);
+        shop->RedKolAllowed = !c.forbidRed;
+        const int64_t before = value("SELECT COUNT(*) FROM Main").asInt64();
+        std::string error;
+        EXPECT_EQ(make(error, c.idOrder, c.idMoves), 0) << c.text;
+        EXPECT_EQ(error, c.text);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), before);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart").asInt64(), 0);
+    }
+    shop->RedKolAllowed = true;
+}
+
+TEST_F(ShipmentTest, TheDocumentIsDatedByTheOrderUnlessThatDayHasPassed) {
+    struct Case {
+        const char* orderDate;
+        int setting;
+        const char* expected;
+    };
+    const Case cases[] = {{"'TOMORROW'", 0, "'TOMORROW'"}, {"'YESTERDAY'", 0, "'TODAY'"}, {"'TOMORROW'", 1, "'TODAY'"}};
+    for (const Case& c : cases) {
+        exec("DELETE FROM TempKart");
+        exec(std::string("UPDATE Main SET DateDoc = CAST(") + c.orderDate + " AS DATE) WHERE Id = 5");
+        orders().IsCurrentDateInDocOut = c.setting;
+        std::string error;
+        const int id = make(error);
+        ASSERT_GT(id, 0) << error;
+        EXPECT_EQ(value(std::string("SELECT COUNT(*) FROM Main WHERE Id = :Id AND DateDoc = CAST(") + c.expected +
+                            " AS DATE)",
+                        {{"Id", qx::db::Value(id)}})
+                      .asInt64(),
+                  1)
+            << c.orderDate << " " << c.setting;
+    }
+    orders().IsCurrentDateInDocOut = 0;
+}
+
+TEST_F(ShipmentTest, TwoWorkstationsShippingOneOrderNeverShipMoreThanItHas) {
+    TqxSqlConnection second{"SecondWorkstation"};
+    second.Params = conn->Params;
+    second.Open();
+    TGenId otherGen;
+    otherGen.DataBaseName = "SecondWorkstation";
+    TShop other;
+    other.SetDatabaseName("SecondWorkstation");
+    other.MainDatabase = &second;
+    other.GenId = &otherGen;
+    other.csCommonSetting = &settings;
+    other.UseInvoice = true;
+    other.ComputerName = "SECOND";
+    for (TShop* s : {shop.get(), &other}) {
+        s->Service<TShopInvoice>();
+        s->Service<TShopKartByBatch>();
+        s->Service<TShopTempKart>();
+        s->Service<TShopKart>();
+        ShopDocOf(*s);
+        Moves move;
+        s->ReadMoves(6, move);
+    }
+    for (int round = 0; round < 3; ++round) {
+        exec("DELETE FROM TempKart");
+        exec("DELETE FROM Doc WHERE IdDoc <> 5");
+        exec("DELETE FROM Main WHERE Id <> 5");
+        int id1 = 0, id2 = 0;
+        std::string error1, error2;
+        auto run = [](TShop* s, int* id, std::string* error) {
+            *id = s->Service<TShopInvoice>().MakeShipmentDocs(5, 6, *error);
+        };
+        std::thread a(run, shop.get(), &id1, &error1);
+        std::thread b(run, &other, &id2, &error2);
+        a.join();
+        b.join();
+        EXPECT_TRUE((id1 > 0) != (id2 > 0)) << error1 << " | " << error2;
+        const std::string& lost = id1 > 0 ? error2 : error1;
+        EXPECT_NE(lost.find("Не найдено позиций для формирования документов отгрузки"), std::string::npos) << lost;
+        EXPECT_DOUBLE_EQ(num("SELECT SUM(Kol) FROM Doc WHERE IdDocInvoice = 5"), 6);
+        EXPECT_DOUBLE_EQ(num("SELECT SUM(Kol) FROM TempKart WHERE IdRowInvoice = 51"), 6);
+    }
 }
 
 }  // namespace
