@@ -27,7 +27,7 @@ TShopPlatByDoc::TShopPlatByDoc(TShop& Shop) : shop_(Shop), queries_(std::make_un
 
 TShopPlatByDoc::~TShopPlatByDoc() = default;
 
-void TShopPlatByDoc::ReadSettings(TcsCommonSetting& Settings) {
+void TShopPlatByDoc::ReadSumma2Settings(TcsCommonSetting& Settings) {
     IsCustomerPlatWithSumma2 = Settings.ReadBool("ПЛАТЕЖИ", "IsCustomerPlatWithSumma2", true,
                                                  "Разноска платежей на документы покупателя с учетом поля MAIN.SUMMA2");
     IsSupplierPlatWithSumma2 = Settings.ReadBool("ПЛАТЕЖИ", "IsSupplierPlatWithSumma2", true,
@@ -184,6 +184,7 @@ void InstallPaymentsDocumentLinks() {
     };
     l.PlatWithSumma2 = [pay](TShop& Shop, bool Customer) {
         TShopPlatByDoc& p = pay(Shop);
+        if (Shop.csCommonSetting) p.ReadSumma2Settings(*Shop.csCommonSetting);
         return Customer ? p.IsCustomerPlatWithSumma2 : p.IsSupplierPlatWithSumma2;
     };
     l.HasPaymentLinks = [pay](TShop& Shop, int IdDoc) {

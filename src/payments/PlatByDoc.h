@@ -55,10 +55,11 @@ public:
     std::string LastError;
 
     // ПЛАТЕЖИ: the buyers' and the suppliers' documents are paid with
-    // Main.Summa2 included.
+    // Main.Summa2 included. Read when first asked, not with the service, so
+    // that posting reads no settings.
     bool IsCustomerPlatWithSumma2 = true;
     bool IsSupplierPlatWithSumma2 = true;
-    void ReadSettings(TcsCommonSetting& Settings);
+    void ReadSumma2Settings(TcsCommonSetting& Settings);
 
 private:
     bool exec(const std::string& Sql, int Id, int Kind, int Koef);
