@@ -7,6 +7,7 @@
 #include "core/data/csTable.h"
 #include "core/data/StrProc.h"
 #include "documents/DocRowCalc.h"
+#include "documents/ReestrNavigator.h"
 #include "documents/ShopDoc.h"
 #include "documents/SprEditWindow.h"
 #include "goods/ShopLabel.h"
