@@ -7,6 +7,8 @@
 #include "documents/DocumentsSchema.h"
 #include "documents/DocVersions.h"
 #include "documents/ShopDocSave.h"
+#include "documents/ShopInvoice.h"
+#include "trade/core/Shop.h"
 #include "documents/Reestr.h"
 #include "documents/ReestrSchema.h"
 #include "documents/ResortReestr.h"
@@ -71,7 +73,16 @@ void QuaxelRegisterModule_documents() {
          .RightCode = 99,
          .Subsystem = "заказы",
          .Help = {"CLOSENOACTUALINVOICE -  Автозакрытие неактуальных на текущую дату заказов",
-              "Н-р: Quaxel.exe CLOSENOACTUALINVOICE"}},
+              "Н-р: Quaxel.exe CLOSENOACTUALINVOICE"},
+         .Run =
+             [](const std::vector<std::string>&, std::vector<std::string>& Protocol) {
+                 if (!MainShop) return false;
+                 TShopInvoice& orders = MainShop->Service<TShopInvoice>();
+                 const bool ok = orders.AutoCloseOrders();
+                 Protocol.push_back("Закрыто заказов: " + std::to_string(orders.AutoClosedCount));
+                 for (const std::string& line : orders.AutoCloseErrors) Protocol.push_back(line);
+                 return ok;
+             }},
     };
     m.StartSteps = {
         {.Phase = "components",
@@ -103,5 +114,6 @@ void QuaxelRegisterModule_documents() {
     };
     // Scripts create, fill, save and post documents through TcsDocument.
     m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});
+    m.ScriptClasses.push_back({.Name = "TInvoiceFunctions", .Install = RegisterInvoiceScriptFunctions});
     RegisterModule(std::move(m));
 }

@@ -323,6 +323,20 @@ public:
     bool CheckInvoiceGlobalDateActual = true;
     bool CheckInvoicePrivateDateActual = true;
 
+    // ---- discounts in rows (DocDiscount.cpp) ---------------------------------------------
+    // Rewrites the prices of the rows of the local rows table by a discount
+    // of Percent off price column PriceColumn (0: the first price), or, when
+    // the kind's discount sum is set, by that sum spread over the rows (the
+    // rounding excess taken back at the row where it passes the sum). A row
+    // whose NoDiscountField is 1 keeps its price; rows shipped from an
+    // order keep theirs. Each row is computed again.
+    void CalcDiscountInRows(qx::db::DataSet& Rows, const Moves& DocMove, TDateTime DateDoc, bool IsNP,
+                            int PriceColumn, double Percent, int IdModelCalc, TModelCalc* ModelCalc, int IdCurrency,
+                            double CursV, bool UseNDS, const std::string& NoDiscountField);
+    // Lets the user choose a discount of the discount list (only the ids of
+    // IdList when it names any); false when none was chosen.
+    bool SelectDiscount(int& IdDiscount, int& NPrice, double& Percent, std::string_view IdList);
+
     TShop& Shop() const { return shop_; }
     TShopResort& Resort() { return resort_; }
 

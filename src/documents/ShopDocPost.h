@@ -61,6 +61,9 @@ struct TDocPostingLinks {
     // before it runs; a step that must not run raises. Empty in the program;
     // the tests use it to make a step fail.
     std::function<void(std::string_view Step)> StepProbe;
+    // Whether the payments of a side count Summa2 too (Customer: the
+    // documents of buyers); without the payments, only Summa.
+    std::function<bool(TShop&, bool Customer)> PlatWithSumma2;
 };
 
 TDocPostingLinks& DocPostingLinks();

@@ -6,7 +6,16 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
+#include "documents/DocOutByInvoice.h"
+#include "documents/ShopDoc.h"
+#include "platform/ui/Application.h"
+#include "core/data/csDialog.h"
+#include "core/data/AppExceptionHandler.h"
+#include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopKart.h"
 
 #include <map>
 #include <stdexcept>
@@ -62,6 +71,206 @@ void addReserve(TqxSqlConnection& Conn, int IdLabel, int IdSection, double Kol) 
 
 } // namespace
 
+struct TShopInvoice::Queries {
+    TcsViewQuery shipped, picking;
+};
+
+TShopInvoice::TShopInvoice(TShop& Shop) : shop_(Shop), queries_(std::make_unique<Queries>()) {}
+
+TShopInvoice::~TShopInvoice() = default;
+
+bool TShopInvoice::byBatch() { return UseKartByBatch || shop_.Service<TShopKartByBatch>().UseKartByBatch; }
+
+void TShopInvoice::ReadSettings(TcsCommonSetting& Settings) {
+    const char* s = "ЗАКАЗ";
+    CountDayReservDefault =
+        Settings.ReadInteger(s, "CountDayReservDefault", 0, "Количества дней резерва по умолчанию");
+    IsCurrentDateInDocOut = Settings.ReadChoice(s, "IsCurrentDateInDocOut", "Документа;Текущей", 0,
+                                                "Документ на отгрузку формировать датой: ");
+    CheckSummaOpl = Settings.ReadBool(
+        s, "CheckSummaOpl", false, "Автоматическое закрытие заказов анализирует дату оплаты и сумму оплачено");
+    CLOSEONLYREZERV = Settings.ReadBool(s, "CLOSEONLYREZERV", false,
+                                        "Автоматическое закрытие заказов обрабатывает только документы с резервом");
+    Settings.ReadString(s, "PROCEDURE_CLOSEORDER", PROCEDURE_CLOSEORDER, "",
+                        "Наименование процедуры для закрытия неактуальных заказов");
+    PROCEDURE_CLOSEORDER = Trim(PROCEDURE_CLOSEORDER);
+    CanOpenInvoices = Settings.ReadBool(s, "CanOpenInvoices", false, "Разрешено открывать заказы");
+    CheckPrivateDateActual = Settings.ReadBool(
+        s, "CheckPrivateDateActual", true,
+        "При работе с заказом проверять дату актуальности по объекту учета, аналитике");
+    CheckGlobalDateActual = Settings.ReadBool(s, "CheckGlobalDateActual", true,
+                                              "При работе с заказом проверять глобальную дату актуальности");
+}
+
+void TShopInvoice::ReadSettings() {
+    if (shop_.csCommonSetting) ReadSettings(*shop_.csCommonSetting);
+}
+
+double TShopInvoice::GetShippedKol(int IdRowDoc) {
+    TcsViewQuery& q = queries_->shipped;
+    if (q.SQLText().empty()) {
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT Doc.kol AS K, DocInvoice.Kol as DocInvoice_Kol\n"
+                 "from Doc\n"
+                 "LEFT OUTER JOIN Main ON Doc.IdDoc = Main.Id\n"
+                 "LEFT OUTER JOIN DocInvoice ON DocInvoice.IdRow = Doc.Id\n"
+                 "WHERE Doc.IdRowInvoice = :IdRowDoc\n"
+                 "AND Doc.IdDoc = Main.Id AND Main.Status + 0 > 0");
+    }
+    q.close();
+    q.ParamByName("IdRowDoc") = IdRowDoc;
+    q.open();
+    double sum = 0;
+    for (; !q.eof(); q.next()) {
+        const qx::db::Field& link = q["DocInvoice_Kol"];
+        sum += link.isNull() ? invoiceFloat(q, "K") : link.asFloat();
+    }
+    q.close();
+    return sum;
+}
+
+bool TShopInvoice::RecalcShipped(int IdDoc, bool DoWrite) {
+    TShopDoc& doc = ShopDocOf(shop_);
+    struct Row {
+        int id;
+        double kolInvoiceOut, shipped;
+    };
+    std::vector<Row> rows;
+    bool consistent = true;
+    double shippedTotal = 0;
+    Currency money;
+    {
+        TcsViewQuery& r = doc.OpenRows(IdDoc);
+        struct Raw {
+            int id;
+            double kol, out;
+            Currency summa;
+        };
+        std::vector<Raw> raw;
+        for (; !r.eof(); r.next()) {
+            const qx::db::Field& summa = r["Summa"];
+            raw.push_back({invoiceInt(r, "Id"), invoiceFloat(r, "Kol"), invoiceFloat(r, "KolInvoiceOut"),
+                           summa.isNull() ? Currency() : Currency::fromRaw(summa.asCurrency())});
+        }
+        r.close();
+        for (const Raw& x : raw) {
+            const double shipped = GetShippedKol(x.id);
+            if (x.out != shipped) consistent = false;
+            shippedTotal += shipped;
+            if (x.kol > 0) money += RoundMoney(shipped * x.summa.toDouble() / x.kol);
+            rows.push_back({x.id, x.out, shipped});
+        }
+    }
+    auto headerDiffers = [&]() {
+        TcsViewQuery& h = doc.OpenHeader(IdDoc);
+        const double out = invoiceFloat(h, "KolInvoiceOut");
+        const qx::db::Field* s = h.findField("SummaInvoiceOut");
+        const Currency summa = s && !s->isNull() ? Currency::fromRaw(s->asCurrency()) : Currency();
+        h.close();
+        return out != shippedTotal || RoundMoney(summa) != RoundMoney(money);
+    };
+    if (headerDiffers()) consistent = false;
+    if (consistent || !DoWrite) return consistent;
+    bool result = true;
+    for (const Row& r : rows) {
+        if (r.kolInvoiceOut == r.shipped) continue;
+        if (!shop_.ExecSQL("UPDATE Doc SET KolInvoiceOut = :KolInvoiceOut WHERE Id = :IdRowDoc",
+                           {{"KolInvoiceOut", r.shipped}, {"IdRowDoc", r.id}}))
+            result = false;
+    }
+    if (result && headerDiffers())
+        result = shop_.ExecSQL("UPDATE Main SET\nKolInvoiceOut = :KolInvoiceOut, SummaInvoiceOut = :SumInvoiceOut\n"
+                               "WHERE Id = :IdDoc",
+                               {{"KolInvoiceOut", shippedTotal},
+                                {"SumInvoiceOut", qx::db::Decimal::fromScaled4(RoundMoney(money).raw())},
+                                {"IdDoc", IdDoc}});
+    return result;
+}
+
+double TShopInvoice::GetOrderReserve(int IdLabel, int IdSection) {
+    TqxSqlConnection& conn = shop_.Connection();
+    const qx::db::Value orders =
+        invoiceValue(conn,
+                     "SELECT SUM(Doc.kol - Doc.KolInvoiceOut - Doc.KolNoActual) AS K\n"
+                     "FROM Doc\n"
+                     "left outer join main on main.id = doc.iddoc\n"
+                     "left outer join Moves on Moves.id = Main.idMoves\n"
+                     "WHERE Doc.IdLabel = :IdLabel AND Doc.kol - Doc.KolInvoiceOut - Doc.KolNoActual > 0\n"
+                     "and Main.IdSpr2 = :IdSection AND main.status+0 > 0\n"
+                     "AND Main.IsInvoice + 0 = 1 AND Moves.TypeMove = '-' AND Moves.DoReserveInInvoice = 1",
+                     {{"IdLabel", IdLabel}, {"IdSection", IdSection}});
+    const qx::db::Value further = invoiceValue(
+        conn,
+        "select sum(quantity) as quantity from KARTRESERVES kr where kr.idlabel = :idlabel and kr.idsection = :idsection",
+        {{"idlabel", IdLabel}, {"idsection", IdSection}});
+    return RoundToDigits(3, (orders.isNull() ? 0.0 : orders.asDouble()) + (further.isNull() ? 0.0 : further.asDouble()));
+}
+
+bool TShopInvoice::SetKartReserve(int IdLabel, int IdSection) {
+    const double target = GetOrderReserve(IdLabel, IdSection);
+    const double current = RoundToDigits(3, shop_.Service<TShopKart>().GetKartField(IdLabel, IdSection, "KolInvoice"));
+    if (current == target) return true;
+    return shop_.ExecSQL("UPDATE Kart SET KolInvoice = :KolInvoice\nWHERE IdLabel = :IdLabel AND IdSection = :IdSection",
+                         {{"KolInvoice", target}, {"IdLabel", IdLabel}, {"IdSection", IdSection}});
+}
+
+void TShopInvoice::GetReservingOrderMoves(std::string& List) {
+    if (reservingMoves_.empty()) {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("select id from Moves where Status>=0 and IsInvoice=1 and WriteToTempKart=1 order by id");
+        q.open();
+        for (; !q.eof(); q.next()) reservingMoves_ += std::to_string(q.field(0).asInteger()) + ",";
+        if (reservingMoves_.empty()) reservingMoves_ = "-";
+    }
+    List = reservingMoves_ == "-" ? std::string() : reservingMoves_;
+}
+
+bool TShopInvoice::GetOpenPickingOrders(int IdDoc, std::string& Numbers) {
+    Numbers.clear();
+    if (!shop_.UseStoreHouse) return false;
+    TcsViewQuery& q = queries_->picking;
+    if (q.SQLText().empty()) {
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("select distinct s.NDoc from StoreHouse_OrderRows r\n"
+                 "left outer join StoreHouse_Orders s on s.id = r.IdOrder\n"
+                 "where r.IDDOCINVOICE = :IdDoc and coalesce(s.status,0) < 2");
+    }
+    q.close();
+    q.ParamByName("IdDoc") = IdDoc;
+    q.open();
+    for (; !q.eof(); q.next())
+        Numbers += (Numbers.empty() ? "" : " , ") + (q.field(0).isNull() ? std::string() : Trim(q.field(0).asString()));
+    const bool any = !q.isEmpty();
+    q.close();
+    return any;
+}
+
+int TShopInvoice::SelectOrderForShipment(int IdType1, int IdSpr1, int IdType2, int IdSpr2) {
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM Main\n"
+                 "WHERE IdType1 = :IdType1 AND IdSpr1 = :IdSpr1 AND\n"
+                 "IdType2 = :IdType2 AND IdSpr2 = :IdSpr2 AND IsInvoice = 1 AND\n"
+                 "KolInvoice > COALESCE(KolInvoiceOut, 0) + COALESCE(KolNoActual, 0) AND Status + 0 > 0");
+        q.ParamByName("IdType1") = IdType1;
+        q.ParamByName("IdSpr1") = IdSpr1;
+        q.ParamByName("IdType2") = IdType2;
+        q.ParamByName("IdSpr2") = IdSpr2;
+        q.open();
+        if (q.isEmpty()) {
+            ShowInfo("Не найдено документов к отгрузке");
+            return -1;
+        }
+        return ChooseOrderForShipment(shop_, q);
+    } catch (const std::exception& e) {
+        ShowInfo(std::string("Произошла ошибка при выборе заказа для формирования накладной \rТекст ошибки: ") +
+                 e.what());
+        return -1;
+    }
+}
+
 bool TShopInvoice::UpdateKartReserve(int IdDoc, int IdSection, int Koef) {
     LastError.clear();
     try {
@@ -83,7 +292,7 @@ bool TShopInvoice::UpdateKartReserve(int IdDoc, int IdSection, int Koef) {
         }
         for (const Row& r : rows)
             if (r.idLabel > 0) addReserve(conn, r.idLabel, IdSection, Koef * r.rest);
-        if (!UseKartByBatch) return true;
+        if (!byBatch()) return true;
         struct Batch {
             int idLabel, idLabelByBatch;
             double rest;
@@ -198,7 +407,7 @@ bool TShopInvoice::UpdateShipped(int IdDoc, int IdInvoice, int Koef, bool Update
             }
             invoiceExec(conn, "UPDATE Doc SET KolInvoiceOut = COALESCE(KolInvoiceOut, 0) + :Kol WHERE Id = :IdRow",
                         {{"Kol", Koef * q}, {"IdRow", r.idRowInvoice}});
-            if (UseKartByBatch && (r.typeKart == 2 || r.typeKart == 3))
+            if (byBatch() && (r.typeKart == 2 || r.typeKart == 3))
                 invoiceExec(conn,
                             "UPDATE DocByBatch SET KolInvoiceOut = COALESCE(KolInvoiceOut, 0) + :Kol "
                             "WHERE COALESCE(IdRowDoc, IdRow) = :IdRow",

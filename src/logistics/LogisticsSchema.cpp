@@ -35,6 +35,24 @@ Unit logisticsSchema() {
                         {{"Id", "INTEGER NOT NULL"}, {"IdOrderType", "INTEGER"}, {"IdMove", "INTEGER"}},
                         "Id"});
     u.generators.push_back({"STOREHOUSE_ORDERTYPEMOVES", "STOREHOUSE_ORDERTYPEMOVES"});
+    // Picking orders made from customer orders: a picking order is
+    // unfinished while its status is below 2.
+    u.tables.push_back({"StoreHouse_Orders",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"NDoc", "VARCHAR(20)"},
+                         {"DateDoc", "DATE"},
+                         {"Status", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.tables.push_back({"StoreHouse_OrderRows",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdOrder", "INTEGER"},
+                         {"IdDocInvoice", "INTEGER"},
+                         {"IdRowInvoice", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"Kol", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.indexes.push_back({"StoreHouse_OrderRows_Invoice", "StoreHouse_OrderRows", "IdDocInvoice", false});
+    for (const char* t : {"StoreHouse_Orders", "StoreHouse_OrderRows"}) u.generators.push_back({t, t});
     return u;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/ModifySettingU.h"
 #include "documents/ShopDocPost.h"
 #include "trade/core/Shop.h"
 
@@ -25,6 +26,13 @@ struct TShopPlatByDoc::Queries {
 TShopPlatByDoc::TShopPlatByDoc(TShop& Shop) : shop_(Shop), queries_(std::make_unique<Queries>()) {}
 
 TShopPlatByDoc::~TShopPlatByDoc() = default;
+
+void TShopPlatByDoc::ReadSumma2Settings(TcsCommonSetting& Settings) {
+    IsCustomerPlatWithSumma2 = Settings.ReadBool("ПЛАТЕЖИ", "IsCustomerPlatWithSumma2", true,
+                                                 "Разноска платежей на документы покупателя с учетом поля MAIN.SUMMA2");
+    IsSupplierPlatWithSumma2 = Settings.ReadBool("ПЛАТЕЖИ", "IsSupplierPlatWithSumma2", true,
+                                                 "Разноска платежей поставщика с учетом поля MAIN.SUMMA2");
+}
 
 bool TShopPlatByDoc::exec(const std::string& Sql, int Id, int Kind, int Koef) {
     try {
@@ -173,6 +181,11 @@ void InstallPaymentsDocumentLinks() {
         const bool ok = p.RelinkInvoicePlat(IdDoc, Kind);
         Error = p.LastError;
         return ok;
+    };
+    l.PlatWithSumma2 = [pay](TShop& Shop, bool Customer) {
+        TShopPlatByDoc& p = pay(Shop);
+        if (Shop.csCommonSetting) p.ReadSumma2Settings(*Shop.csCommonSetting);
+        return Customer ? p.IsCustomerPlatWithSumma2 : p.IsSupplierPlatWithSumma2;
     };
     l.HasPaymentLinks = [pay](TShop& Shop, int IdDoc) {
         TcsViewQuery& q = pay(Shop).OpenLinksByDoc(IdDoc);

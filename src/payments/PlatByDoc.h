@@ -18,6 +18,7 @@
 #include <string>
 
 class TShop;
+class TcsCommonSetting;
 class TcsViewQuery;
 
 class TShopPlatByDoc {
@@ -52,6 +53,13 @@ public:
     TcsViewQuery& OpenLinksByDoc(int IdDoc);
 
     std::string LastError;
+
+    // ПЛАТЕЖИ: the buyers' and the suppliers' documents are paid with
+    // Main.Summa2 included. Read when first asked, not with the service, so
+    // that posting reads no settings.
+    bool IsCustomerPlatWithSumma2 = true;
+    bool IsSupplierPlatWithSumma2 = true;
+    void ReadSumma2Settings(TcsCommonSetting& Settings);
 
 private:
     bool exec(const std::string& Sql, int Id, int Kind, int Koef);

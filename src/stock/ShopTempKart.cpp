@@ -63,3 +63,46 @@ bool TShopTempKart::RebuildForDoc(int IdDoc, int IdSection, int DocIsOpen, bool 
                    batchKol + " > 0",
                IdDoc, IdSection, DocIsOpen);
 }
+
+bool TShopTempKart::InsertRow(int IdDoc, int IdSection, int IdLabel, int IdRow, int IdLabelByBatch, double Kol,
+                              int DocIsOpen, int IdDocInvoice, int IdRowInvoice) {
+    LastError.clear();
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("INSERT INTO TempKart (Id, IdRow, IdRowInvoice, IdLabel, IdSection, Kol, IdDoc, IdMachine, DocIsOpen, "
+                 "IdDocInvoice)\n"
+                 "VALUES (GEN_ID(TempKart, 1), :IdRow, :IdRowInvoice, :IdLabel, :IdSection, :Kol, :IdDoc, :IdMachine, "
+                 ":DocIsOpen, :IdDocInvoice)");
+        q.ParamByName("IdRow") = IdRow;
+        q.ParamByName("IdRowInvoice") = IdRowInvoice;
+        q.ParamByName("IdLabel") = IdLabel;
+        q.ParamByName("IdSection") = IdSection;
+        q.ParamByName("Kol") = Kol;
+        q.ParamByName("IdDoc") = IdDoc;
+        q.ParamByName("IdMachine") = shop_.ComputerName;
+        q.ParamByName("DocIsOpen") = DocIsOpen;
+        q.ParamByName("IdDocInvoice") = IdDocInvoice;
+        q.ExecSQL();
+        if (IdLabelByBatch <= 0) return true;
+        TcsViewQuery b;
+        b.SetSQLConnection(&shop_.Connection());
+        b.SetSQL("INSERT INTO TempKartByBatch (Id, IdMachine, IdDoc, IdRow, IdSection, IdLabel, IdLabelByBatch, Kol, "
+                 "DocIsOpen)\n"
+                 "VALUES (GEN_ID(TempKartByBatch, 1), :IdMachine, :IdDoc, :IdRow, :IdSection, :IdLabel, "
+                 ":IdLabelByBatch, :Kol, :DocIsOpen)");
+        b.ParamByName("IdMachine") = shop_.ComputerName;
+        b.ParamByName("IdDoc") = IdDoc;
+        b.ParamByName("IdRow") = IdRow;
+        b.ParamByName("IdSection") = IdSection;
+        b.ParamByName("IdLabel") = IdLabel;
+        b.ParamByName("IdLabelByBatch") = IdLabelByBatch;
+        b.ParamByName("Kol") = Kol;
+        b.ParamByName("DocIsOpen") = DocIsOpen;
+        b.ExecSQL();
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
+}

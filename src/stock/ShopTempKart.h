@@ -27,6 +27,12 @@ public:
     // rows reserve their batch cards too. WithOrderRows is accepted for the
     // rows taken from orders, which reserve as their own rows do.
     bool RebuildForDoc(int IdDoc, int IdSection, int DocIsOpen, bool ByBatch, bool IsInvoice, bool WithOrderRows);
+    // One reservation of a document row of this workstation: Kol of the
+    // goods item in section IdSection (with a batch card IdLabelByBatch
+    // above 0 also by batch), naming the order row it ships. Runs in the
+    // global transaction when one is open; false with the message in LastError.
+    bool InsertRow(int IdDoc, int IdSection, int IdLabel, int IdRow, int IdLabelByBatch, double Kol, int DocIsOpen,
+                   int IdDocInvoice, int IdRowInvoice);
     std::string LastError;
 
 private:

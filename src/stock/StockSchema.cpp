@@ -153,6 +153,15 @@ Unit stockReservesSchema() {
                          {"KolInvoiceOut", "DOUBLE PRECISION DEFAULT 0"},
                          {"KolNoActual", "DOUBLE PRECISION DEFAULT 0"}},
                         "Id"});
+    // Reserves of goods items in sections kept apart from the orders (the
+    // order reserve of the card index counts them too).
+    u.tables.push_back({"KARTRESERVES",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IDSECTION", "INTEGER NOT NULL"},
+                         {"IDLABEL", "INTEGER NOT NULL"},
+                         {"Quantity", "DOUBLE PRECISION DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"KARTRESERVES", "KARTRESERVES"});
     return u;
 }
 
