@@ -164,6 +164,15 @@ bool TShopDoc::SplitDocBySubject(int IdDoc, std::string& Pairs, const std::strin
                  "(SELECT COALESCE(l.IdOwner, 0) FROM Label l WHERE l.Id = Doc.IdLabel) = :IdLabelOwner",
                  {{"IdNewDoc", qx::db::Value(idNew)}, {"IdDoc", qx::db::Value(IdDoc)},
                   {"IdLabelOwner", qx::db::Value(owners[i])}});
+            // The batch and cell records of the moved rows go with them.
+            docsplit::exec(shop_,
+                 "UPDATE DocByBatch SET IdDoc = :IdNewDoc WHERE IdDoc = :IdDoc AND "
+                 "IdRow IN (SELECT d.Id FROM Doc d WHERE d.IdDoc = :IdMoved)",
+                 {{"IdNewDoc", qx::db::Value(idNew)}, {"IdDoc", qx::db::Value(IdDoc)}, {"IdMoved", qx::db::Value(idNew)}});
+            docsplit::exec(shop_,
+                 "UPDATE DocByCell SET IdDoc = :IdNewDoc WHERE IdDoc = :IdDoc AND "
+                 "IdRowDoc IN (SELECT d.Id FROM Doc d WHERE d.IdDoc = :IdMoved)",
+                 {{"IdNewDoc", qx::db::Value(idNew)}, {"IdDoc", qx::db::Value(IdDoc)}, {"IdMoved", qx::db::Value(idNew)}});
             if (!RecalcNalog(idNew, true, text, false, false)) throw std::runtime_error(text);
         }
         if (!RecalcNalog(IdDoc, true, text, false, false)) throw std::runtime_error(text);

@@ -54,19 +54,22 @@ TEST_F(DocSplitByOwnerTest, OneDocumentPerOwnerOfTheGoods) {
         const char* payList;
         const char* pairs;  // "N" stands for the first new id
         const char* documents;
+        const char* cellDoc;  // where the cell record of row 12 ends up
     } cases[] = {
         {"two owners besides the own goods", {1, 2, 3, 2}, false, "", "1=0;N=7;N+1=9",
-         "1:0:77:10.00:11 N:7:77:20.00:12,14 N+1:9:77:10.00:13"},
-        {"one owner: nothing to split", {2, 2}, false, "", "1=7", "1:7:77:20.00:11,12"},
-        {"own goods only stay", {1}, false, "", "1=0", "1:0:77:10.00:11"},
+         "1:0:77:10.00:11 N:7:77:20.00:12,14 N+1:9:77:10.00:13", "N"},
+        {"one owner: nothing to split", {2, 2}, false, "", "1=7", "1:7:77:20.00:11,12", "1"},
+        {"own goods only stay", {1}, false, "", "1=0", "1:0:77:10.00:11", "1"},
         {"a payment kind bound to a subject assigns the whole document", {1, 2, 3}, true, "2, 3", "1=42",
-         "1:42:77:30.00:11,12,13"},
+         "1:42:77:30.00:11,12,13", "1"},
         {"a payment kind bound to nothing here splits by goods", {2, 3}, true, "2", "1=7;N=9",
-         "1:7:77:10.00:11 N:9:77:10.00:12"},
+         "1:7:77:10.00:11 N:9:77:10.00:12", "N"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM Doc");
+        exec("DELETE FROM DocByCell");
+        exec("INSERT INTO DocByCell (Id, IdDoc, IdRowDoc, IdLabel, Kol) VALUES (1, 1, 12, 2, 1)");
         exec("DELETE FROM Main WHERE Id <> 1");
         exec("UPDATE Main SET IdSubject = NULL, Summa = 0 WHERE Id = 1");
         int id = 11;
@@ -82,6 +85,7 @@ TEST_F(DocSplitByOwnerTest, OneDocumentPerOwnerOfTheGoods) {
         ASSERT_TRUE(doc().SplitDocBySubject(1, pairs, c.payList, error)) << error;
         EXPECT_EQ(pairs, expand(c.pairs));
         EXPECT_EQ(documents(), expand(c.documents));
+        EXPECT_EQ(value("SELECT IdDoc FROM DocByCell WHERE Id = 1").asString(), expand(c.cellDoc));
     }
     const auto parsed = ParseSplitPairs("12=3; 40=0;x;0=1");
     ASSERT_EQ(parsed.size(), 2u);
