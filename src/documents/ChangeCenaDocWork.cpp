@@ -3,7 +3,9 @@
 
 #include "documents/ShopDoc.h"
 
+#include "core/data/csViewQuery.h"
 #include "goods/ShopLabel.h"
+#include "platform/db/Field.h"
 #include "trade/core/ChangeCenaAct.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
