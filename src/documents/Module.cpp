@@ -4,6 +4,7 @@
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
+#include "documents/DocCashRows.h"
 #include "documents/DocumentsSchema.h"
 #include "documents/DocVersions.h"
 #include "documents/ShopDocSave.h"
@@ -23,7 +24,7 @@ void QuaxelRegisterModule_documents() {
     m.Name = "documents";
     m.Depends = {"stock"};
     m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::documentsPostingSchema,
-                schema::reestrSchema, schema::docVersionsSchema};
+                schema::reestrSchema, schema::docVersionsSchema, schema::docCashRowsSchema};
     m.Sections = {
         {.Code = 97, .Opener = "ShopInvoicePlanerExecute2"},
         {.Code = 99, .Opener = "ShopInvoicePlanerExecute"},

@@ -307,7 +307,11 @@ TShopDoc& ShopDocOf(TShop& Shop) {
     return *doc;
 }
 
+void InstallChangeCenaDocWork();
+
 void InstallDocumentService() {
+    // Repricing acts post, un-post and delete their documents through it.
+    InstallChangeCenaDocWork();
     TradeCoreHooks().MakeDocuments = [](TShop& Shop) -> std::unique_ptr<TShopDocService> {
         auto doc = std::make_unique<TShopDoc>(Shop);
         doc->Init();

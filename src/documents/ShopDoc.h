@@ -36,6 +36,7 @@ class TModelCalc;
 struct TDocRowCalc;
 struct TTotalSum;
 struct TDocSaveArgs;
+struct TCashRowChange;
 struct Opers;
 class TcsCommonSetting;
 namespace qx::db {
@@ -302,6 +303,29 @@ public:
     // Writes the payment document of the saved document; false when none
     // was written (told).
     bool MakePlatByDoc(qx::db::DataSet& Header, const Moves& DocMove, const Opers& Oper);
+
+    // ---- cash rows (DocCashRows.h) and the split by goods owner ------------------------
+    // Registers one change of a row of a cash document: the copy of a
+    // removed row, the cash log, the customer display and the fiscal
+    // register. False when the register refused a line or no longer answers
+    // (the register's text in LastCashError()).
+    bool RegisterRowChange(const Moves& DocMove, const TCashRowChange& Change);
+    void WriteCashAction(int IdRowDoc, int IdDoc, int IdLabel, int IdMoves, int IdSection, double Kol, Currency Summa,
+                         int IdAction);
+    void WriteDeletedRowCopy(int IdDoc, int IdRow, int IdLabel, int IdMoves, double Kol, Currency Cena,
+                             Currency CenaPrice);
+    void DeleteDeletedRowCopies(int IdDoc);
+    void WriteCashCancellation(bool Flag, const Moves& DocMove, int IdSection, int IdDoc, qx::db::DataSet* Rows);
+    // Cancels the open receipt of a document the user abandoned.
+    void CancelCurrentCheck(const Moves& DocMove, int IdSection, int IdDoc, qx::db::DataSet* tblDocLocal);
+    std::string LastCashError() const;
+    // Splits a saved draft into one document per owner of its goods
+    // (Label.IdOwner; goods without one stay in it), or assigns it to the
+    // subject of the payment kinds PayList ("1,3") at this workstation.
+    // Pairs gets "IdDoc=IdSubject" per document, ";" between, the split
+    // one first. One transaction: on failure nothing of it stays, Pairs is
+    // the document alone and the result false with the reason.
+    bool SplitDocBySubject(int IdDoc, std::string& Pairs, const std::string& PayList, std::string& ErrorText);
 
     // ---- settings --------------------------------------------------------------------
     bool IsFindReturnDocById = false;

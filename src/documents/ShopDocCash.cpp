@@ -30,6 +30,10 @@ public:
         return kkm() && kkm()->PrintReturnCheckByDoc(IdSection, IdDoc, DocMove, true, 0);
     }
 
+    bool SeveralDevices() override { return cash() && cash()->LogicalDevices() > 1; }
+    TcsCash* Cash() override { return cash(); }
+    TcsDisplay* Display() override { return MainShop && MainShop->ShopKKM ? MainShop->ShopKKM->Display.get() : nullptr; }
+
 private:
     static TShop_KKM* kkm() { return MainShop && MainShop->UseKKM ? MainShop->ShopKKM : nullptr; }
     static TcsCash* cash() { return kkm() ? kkm()->Cash.get() : nullptr; }

@@ -3,6 +3,7 @@
 // then what follows the commit.
 
 #include "documents/ShopDocSave.h"
+#include "documents/DocSplitByOwner.h"
 #include "documents/DocumentsSchema.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSaveParts.h"
@@ -514,12 +515,36 @@ void finishReceipt(TSaveContext& c) {
     std::shared_ptr<TDocCashRegister> kkm = DocCashRegister();
     const bool inUse = kkm && kkm->InUse();
     const int docSection = m.TypeMove == "+" ? c.headerInt("IdSpr1") : c.headerInt("IdSpr2");
+    // A register with several logical devices takes one receipt per owner
+    // of the goods: the document is split first.
+    const bool split = m.SplitDocByIdSubject && kkm && kkm->SeveralDevices();
+    std::string pairs;
+    if (split) {
+        std::string error;
+        if (!c.doc.SplitDocBySubject(c.idDoc, pairs, a.PayList, error)) ShowError(error);
+        state.PrintedDocs = pairs;
+    }
+    auto printParts = [&] {
+        std::string printed;
+        for (const auto& [id, subject] : ParseSplitPairs(pairs)) {
+            kkm->PrintCheckByDoc(docSection, id, m.KindChekKKM, m, subject);
+            printed += "," + std::to_string(id);
+        }
+        state.PrintedDocs = printed;
+    };
     if ((inUse || (m.UsePrintQueue && kkm && kkm->UsePrintQueue())) && m.IsKKM == 2 && m.KKM_PrintCheckAfterClose) {
-        kkm->PrintCheckByDoc(docSection, c.idDoc, m.KindChekKKM, m, 0);
-        state.PrintedDocs = std::to_string(c.idDoc);
+        if (split) {
+            printParts();
+        } else {
+            kkm->PrintCheckByDoc(docSection, c.idDoc, m.KindChekKKM, m, 0);
+            state.PrintedDocs = std::to_string(c.idDoc);
+        }
         return;
     }
-    if (!(inUse && m.IsKKM == 2)) return;
+    if (!(inUse && m.IsKKM == 2)) {
+        if (split) printParts();
+        return;
+    }
     if (!kkm->Connected()) {
         // The cashier must know at once that the receipt was not closed; the
         // document stays without its fiscal mark.
@@ -669,6 +694,9 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             Args.ModelCalc->Variables["SUM_Z"] =
                 Variant(TotalSum.SumZ == Currency() ? std::string("0") : MoneyToStr(TotalSum.SumZ));
         finishReceipt(c);
+        // The copies of removed cash rows served until the document was
+        // saved.
+        if (Args.DocMove.UseRestrictKPM && shop_.FixRows) DeleteDeletedRowCopies(c.idDoc);
     } catch (const std::exception& e) {
         ErrorText = e.what();
         ShowError(ErrorText);

@@ -26,6 +26,8 @@
 
 class TModelCalc;
 class TShop;
+class TcsCash;
+class TcsDisplay;
 namespace qx::db {
 class DataSet;
 }
@@ -79,6 +81,9 @@ struct TDocSaveArgs {
     TModelCalc* ModelCalc = nullptr;
     // The exchange text file the rows are appended to; empty for none.
     std::string TextFileName;
+    // The payment kinds chosen in the payment dialog ("1,3"), which may name
+    // the owner of a receipt split by goods owner.
+    std::string PayList;
 };
 
 // The fiscal register of the workstation as a save and the after-save
@@ -107,6 +112,10 @@ public:
     virtual bool SeveralDevices() { return false; }
     // The print-queue switch of the workstation's equipment.
     virtual bool UsePrintQueue() { return false; }
+    // The register's line operations and the customer display, through which
+    // rows are registered while they are entered; none: not in use.
+    virtual TcsCash* Cash() { return nullptr; }
+    virtual TcsDisplay* Display() { return nullptr; }
 };
 // Installs the register of the workstation (none: nullptr); gives the
 // previous one back.

@@ -45,3 +45,23 @@ Unit kkmPayListSchema() {
 }
 
 } // namespace schema
+
+namespace schema {
+
+Unit kkmStationsSchema() {
+    Unit u;
+    u.name = "equipment";
+    u.tables.push_back({"RESTAURANT_STATIONS",
+                        {{"Id", "INTEGER NOT NULL"}, {"Code", "VARCHAR(20)"}, {"Name", "VARCHAR(100)"},
+                         {"Computername", "VARCHAR(100)"}},
+                        "Id"});
+    u.generators.push_back({"RESTAURANT_STATIONS", "RESTAURANT_STATIONS"});
+    u.tables.push_back({"KKM_PAYLISTBYSTATIONS",
+                        {{"Id", "INTEGER NOT NULL"}, {"IdPay", "INTEGER"}, {"IdStation", "INTEGER"}, {"IdSubject", "INTEGER"}},
+                        "Id"});
+    u.generators.push_back({"KKM_PAYLISTBYSTATIONS", "KKM_PAYLISTBYSTATIONS"});
+    u.indexes.push_back({"KKM_PAYLISTBYSTATIONS_STATION", "KKM_PAYLISTBYSTATIONS", "IdStation", false});
+    return u;
+}
+
+} // namespace schema

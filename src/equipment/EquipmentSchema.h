@@ -9,5 +9,8 @@ namespace schema {
 Unit equipmentSchema();
 // The payments of receipts by kind of payment.
 Unit kkmPayListSchema();
+// The cash stations by computer name and the subject each payment kind
+// belongs to at a station.
+Unit kkmStationsSchema();
 
 } // namespace schema

@@ -11,7 +11,7 @@ void QuaxelRegisterModule_equipment() {
     Module m;
     m.Name = "equipment";
     m.Depends = {"trade_core"};
-    m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema};
+    m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema};
     m.Sections = {
         {.Code = 355, .Opener = "ShowPrintersService"},
         {.Code = 368, .Opener = "ShowCashAdmin"},

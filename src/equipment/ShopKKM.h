@@ -10,6 +10,7 @@
 //   if (!kkm.CloseCheckByDoc(IdDoc, move)) ... // "Ошибка на ККМ: ..." is in Main.SystemPrim
 
 #include "equipment/csCash.h"
+#include "equipment/csDisplay.h"
 #include "trade/core/Moves.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ class TShop_KKM {
 public:
     explicit TShop_KKM(TShop& Shop) : shop_(Shop) {}
     std::shared_ptr<TcsCash> Cash;
+    // The customer display (none: no display in use).
+    std::shared_ptr<TcsDisplay> Display;
 
     // Closes the open receipt of the document with its sum paid.
     bool CloseCheckByDoc(int IdDoc, const Moves& DocMove);

@@ -30,6 +30,30 @@ std::string Ean13OfNumber(const std::string& Number) {
     return code + static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
+std::string TCheckRow::GetPrintName() const {
+    const std::string name = Trim(Name);
+    return name.empty() ? Trim(Code) : name;
+}
+
+void TcsCash::AddSummaryLine(const std::string& PrintName, Currency Price, double Quantity) {
+    TCheckRow row;
+    row.Name = PrintName;
+    row.Price = Price;
+    row.Quantity = Quantity;
+    SummaryLines.push_back(std::move(row));
+}
+
+int TcsDriverCash::PrintReceiptText(const std::string& Text) {
+    for (const std::string& piece : ReceiptTextPieces(Text))
+        if (int rc = driver_->printText(piece)) return rc;
+    return 0;
+}
+
+int TcsDriverCash::CancelCheck() {
+    SummaryLines.clear();
+    return driver_->cancelReceipt();
+}
+
 namespace {
 
 std::string money(Currency c) {

@@ -5,13 +5,43 @@
 // a register would, for tests and for a workstation without one.
 
 #include "core/data/Currency.h"
+#include "platform/devices/FiscalRegister.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+// The current line of a receipt: a sale, return or storno line is filled
+// here and then registered.
+struct TCheckRow {
+    std::string Name;
+    std::string Code;
+    Currency Price;
+    double Quantity = 0;
+    int Department = 0;
+    // The name as the receipt prints it: trimmed, the code when it has none.
+    std::string GetPrintName() const;
+};
 
 class TcsCash {
 public:
     virtual ~TcsCash() = default;
+    // The line RegisterSale, RegisterReturn and RegisterStorno register.
+    TCheckRow CheckRow;
+    // Lines kept for a receipt that carries only its total: the printable
+    // name, the unit price and the quantity of each.
+    std::vector<TCheckRow> SummaryLines;
+    void AddSummaryLine(const std::string& PrintName, Currency Price, double Quantity);
+    // The receipt of the document is printed whole after the document is
+    // closed, not line by line.
+    bool PrintCheckAfterClose = false;
+    // Lines of the open receipt from CheckRow; 0 on success. A register
+    // without lines refuses them.
+    virtual int RegisterSale() { return -1; }
+    virtual int RegisterReturn() { return -1; }
+    virtual int RegisterStorno() { return -1; }
+    // Owners with receipts of their own that the register serves.
+    virtual int LogicalDevices() { return 1; }
     // The register answers.
     virtual bool Connected() = 0;
     // A positive amount is a discount on the receipt total, a negative one a
@@ -56,4 +86,33 @@ public:
 
 private:
     int refuse();
+};
+
+// The register behind a driver (a vendor's protocol or the simulator).
+class TcsDriverCash : public TcsCash {
+public:
+    explicit TcsDriverCash(std::shared_ptr<qx::devices::FiscalRegister> Driver) : driver_(std::move(Driver)) {}
+    qx::devices::FiscalRegister& Driver() { return *driver_; }
+
+    bool Connected() override { return driver_->connected(); }
+    int RegisterSale() override { return driver_->sale(line()); }
+    int RegisterReturn() override { return driver_->refund(line()); }
+    int RegisterStorno() override { return driver_->storno(line()); }
+    int LogicalDevices() override { return driver_->logicalDevices(); }
+    int RegisterSumDiscount(Currency Amount) override { return driver_->discount(Amount); }
+    int PrintReceiptText(const std::string& Text) override;
+    int PrintBarCode(const std::string& Text) override { return driver_->printBarCode(Ean13OfNumber(Text)); }
+    int CloseCheck(Currency Paid, std::string& Number) override { return driver_->closeReceipt(Paid, Number); }
+    int PrintCheck(bool IsReturn, Currency Amount, std::string& Number) override {
+        return driver_->printReceipt(IsReturn, Amount, Number);
+    }
+    int CancelCheck() override;
+    void GetLastError(std::string& Text) override { Text = driver_->lastError(); }
+    std::string SerialNumber() override { return driver_->serialNumber(); }
+
+private:
+    qx::devices::FiscalLine line() const {
+        return {CheckRow.Name, CheckRow.Code, CheckRow.Price, CheckRow.Quantity, CheckRow.Department};
+    }
+    std::shared_ptr<qx::devices::FiscalRegister> driver_;
 };

@@ -560,4 +560,40 @@ TEST_F(ShopDocSaveTest, TheWorkstationsRegisterClosesTheReceiptAndMarksTheDocume
     shop->ShopKKM = nullptr;
 }
 
+TEST_F(ShopDocSaveTest, ARegisterOfSeveralOwnersPrintsOneReceiptPerOwner) {
+    TShop_KKM kkm(*shop);
+    auto driver = std::make_shared<qx::devices::FiscalRegisterSimulator>();
+    driver->Devices = 2;
+    kkm.Cash = std::make_shared<TcsDriverCash>(driver);
+    shop->ShopKKM = &kkm;
+    shop->UseKKM = true;
+    shop->FixRows = true;
+    TShop* previous = MainShop;
+    MainShop = shop.get();
+    InstallShopKKMRegister();
+    exec("UPDATE Label SET IdOwner = 7 WHERE Id = 2");
+    exec("SET GENERATOR MAIN TO 100");
+    exec("DELETE FROM Doc_CopyRow");
+    exec("INSERT INTO Doc_CopyRow (Id, IdDoc, IdRow, Kol) VALUES (1, 1, 5, 2)");
+    row(0, 1, 2, 1, 10);
+    row(0, 2, 2, 2, 5);
+    TDocSaveArgs a = args();
+    a.DocMove.IsKKM = 2;
+    a.DocMove.KindChekKKM = 1;
+    a.DocMove.KKM_PrintCheckAfterClose = true;
+    a.DocMove.SplitDocByIdSubject = true;
+    a.DocMove.UseRestrictKPM = true;
+    const bool saved = save(a);
+    exec("UPDATE Label SET IdOwner = 0 WHERE Id = 2");
+    MainShop = previous;
+    shop->ShopKKM = nullptr;
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(driver->Journal, (std::vector<std::string>{"чек продажи 1 на 10.00", "чек продажи 2 на 10.00"}));
+    EXPECT_EQ(DocSaveState(*shop).PrintedDocs, ",1,101");
+    EXPECT_EQ(value("SELECT IdSubject FROM Main WHERE Id = 101").asInt64(), 7);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 101 AND IdLabel = 2").asInt64(), 1);
+    // The copies of removed cash rows served until the save.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Doc_CopyRow WHERE IdDoc = 1").asInt64(), 0);
+}
+
 } // namespace

@@ -26,6 +26,10 @@ void TShopChangeCena::ReadSettings(TcsCommonSetting& Settings) {
     AutoCloseDoc = Settings.ReadBool("ПЕРЕОЦЕНКА", "AutoCloseDoc", false, "Авто-закрытие выставленных актов переоценки");
     Settings.ReadString("ПЕРЕОЦЕНКА", "ListMovesForZeroQuantity", ListMovesForZeroQuantity, "",
                         "Виды движения, по которым в акт переоценки попадают ТМЦ без остатка");
+    Settings.ReadString("ПЕРЕОЦЕНКА", "IDMOVESOUT", IDMOVESOUT, "", "Виды движения <Отчеты о продажах>");
+    IDOPEROUT = Settings.ReadInteger("ПЕРЕОЦЕНКА", "IDOPEROUT", 0, "Объект учета <Отчеты о продажах>");
+    RestrictAutoOut =
+        Settings.ReadBool("ПЕРЕОЦЕНКА", "RestrictAutoOut", false, "Запрет на автоформирование отчетов о продажах");
 }
 
 void TShopChangeCena::DeleteDraftActsByDoc(int IdDoc) {

@@ -11,6 +11,7 @@
 //   const auto sums = acts.WriteRows(IdAct, rows);
 
 #include "core/data/Currency.h"
+#include "core/data/DateTime.h"
 
 #include <string>
 #include <vector>
@@ -55,6 +56,28 @@ public:
     static TActSums SumLines(const std::vector<TActLine>& Lines);
     // Writes the lines as the rows of act IdAct.
     void WriteRows(int IdAct, const std::vector<TActLine>& Lines);
+
+    // ПЕРЕОЦЕНКА: the kinds of movement (a comma list) and the object of
+    // accounting of the sales reports that posting forms for what was sold
+    // before the repricing; RestrictAutoOut forms none.
+    std::string IDMOVESOUT;
+    int IDOPEROUT = 0;
+    bool RestrictAutoOut = false;
+
+    // Posts a draft act (ChangeCenaAct.cpp): a revaluation document per
+    // section whose sums changed, the sales reports (groups with KindCena 0),
+    // the new prices and the status, all in one transaction. False with the
+    // reason in ErrorText; nothing of it is then kept.
+    bool SetStatusFinal(int IdDoc, std::string& ErrorText);
+    // Reverts a posted act: its documents are un-posted and deleted and the
+    // old prices come back, in one transaction.
+    bool SetStatusDraft(int IdDoc, std::string& ErrorText);
+    // Forms and posts the sales reports of an act, in the caller's
+    // transaction when one is open.
+    bool MakeSalesReports(int IdDoc, std::string& ErrorText);
+    // Un-posts and deletes the sales reports (Type1 = 1) dated in the period,
+    // in one transaction.
+    bool DeleteSalesReports(TDateTime DateFrom, TDateTime DateTo, std::string& ErrorText);
 
 private:
     TShop& shop_;

@@ -217,7 +217,13 @@ Unit tradeCoreSchema() {
                          {"IdShop", "INTEGER"},
                          {"Kol_Real", "DOUBLE PRECISION DEFAULT 0"},
                          {"Cena_Was", "NUMERIC(18,4) DEFAULT 0"},
-                         {"Cena_Now", "NUMERIC(18,4) DEFAULT 0"}},
+                         {"Cena_Now", "NUMERIC(18,4) DEFAULT 0"},
+                         // The card-index quantity, what of it was sold before
+                         // the repricing, and the date of the price replaced.
+                         {"Kol_Tek", "DOUBLE PRECISION DEFAULT 0"},
+                         {"Kol_Out", "DOUBLE PRECISION DEFAULT 0"},
+                         {"Ed", "VARCHAR(10)"},
+                         {"OldDateOfCena_R", "DATE"}},
                         "Id"});
     u.generators.push_back({"CHANGECENA_R", "ChangeCena_R"});
     u.indexes.push_back({"ChangeCena_R_Doc", "ChangeCena_R", "IdDoc", false});

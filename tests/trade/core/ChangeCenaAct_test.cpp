@@ -1,0 +1,106 @@
+// Posting and reverting a repricing act on Firebird: its revaluation
+// document, its sales report (posted through the documents) and the prices.
+
+#include "trade/core/ChangeCenaAct.h"
+
+#include "trade/core/ShopChangeCena.h"
+#include "trade/core/TradeCoreFixture.h"
+
+#include <string>
+
+namespace {
+
+class ChangeCenaActTest : public TradeCoreFixture {
+protected:
+    static void SetUpTestSuite() {
+        TradeCoreFixture::SetUpTestSuite();
+        const char* setup[] = {
+            "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
+            "INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Розница', 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, IdShop, Type_spr) VALUES (1, 'SKL', 'Магазин', 1, 1, 1)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (2, 'OUT', 'Отчеты о продажах', 0)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Зал')",
+            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, '1', 'Мыло', 0)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection) VALUES (7, 'Продажа по отчету', '-', 0, 1)",
+        };
+        for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        for (const char* sql : {"DELETE FROM Doc", "DELETE FROM Main", "DELETE FROM ChangeCena_R", "DELETE FROM ChangeCena_H",
+                                "DELETE FROM Kart", "DELETE FROM LabelCena", "DELETE FROM CenaAction"})
+            exec(sql);
+        exec("SET GENERATOR MAIN TO 100");
+        exec("SET GENERATOR DOC TO 100");
+        exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1, 100, 10, 0, 50)");
+        exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (100, 1, 10)");
+        // 40 of the 50 in stock are repriced from 10 to 12; 10 were sold before.
+        exec("INSERT INTO ChangeCena_H (Id, DateDoc, NDoc, Status, IdShop, IdTypeSection, Prim) "
+             "VALUES (1, '01.03.2024', 'A1', 0, 1, 1, 'весна')");
+        exec("INSERT INTO ChangeCena_R (Id, IdDoc, IdSection, IdLabel, IdShop, Kol_Tek, Kol_Real, Kol_Out, Cena_Was, "
+             "Cena_Now) VALUES (1, 1, 10, 100, 1, 50, 40, 10, 10, 12)");
+        acts = std::make_unique<TShopChangeCena>(*shop);
+        acts->IDMOVESOUT = ",7,";
+        acts->IDOPEROUT = 2;
+    }
+    // What an act touches, as one text.
+    static std::string state() {
+        return value("SELECT 'stock ' || (SELECT CAST(KolTek AS INTEGER) FROM Kart WHERE Id = 1) || "
+                     "' price ' || (SELECT CAST(Cena_R AS NUMERIC(9,2)) FROM LabelCena WHERE IdLabel = 100) || "
+                     "' act ' || (SELECT Status FROM ChangeCena_H WHERE Id = 1) || ' docs ' || "
+                     "COALESCE((SELECT LIST(Type1 || ':' || Status || ':' || CAST(Summa AS NUMERIC(9,2)) || ':' || "
+                     "CAST(COALESCE(Summa2, 0) AS NUMERIC(9,2)), ' ') FROM Main WHERE IdParentDoc = 1), '-') "
+                     "FROM RDB$DATABASE")
+            .asString();
+    }
+    std::unique_ptr<TShopChangeCena> acts;
+};
+
+TEST_F(ChangeCenaActTest, PostedAndRevertedLeavesStockAndPricesAsBefore) {
+    const std::string before = state();
+    EXPECT_EQ(before, "stock 50 price 10.00 act 0 docs -");
+    std::string error;
+    ASSERT_TRUE(acts->SetStatusFinal(1, error)) << error;
+    // The revaluation of 40 from 10 to 12, and the sales report of the 10
+    // sold at the old price, posted and closed by the system.
+    EXPECT_EQ(state(), "stock 40 price 12.00 act 1 docs 0:3:400.00:80.00 1:3:100.00:0.00");
+    EXPECT_FALSE(acts->SetStatusFinal(1, error));
+    EXPECT_EQ(error, "Акт переоценки уже проведен");
+    EXPECT_EQ(state(), "stock 40 price 12.00 act 1 docs 0:3:400.00:80.00 1:3:100.00:0.00");
+
+    ASSERT_TRUE(acts->SetStatusDraft(1, error)) << error;
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(acts->SetStatusDraft(1, error));
+    EXPECT_FALSE(conn->IsGlobalTransaction);
+}
+
+TEST_F(ChangeCenaActTest, AFailureInTheMiddleLeavesNothing) {
+    const struct {
+        const char* name;
+        const char* movesOut;
+        const char* error;
+    } cases[] = {
+        {"no kind of movement for the section", ",99,",
+         "Не найден вид движения для формирования Отчетов о продажах по объекту учета <Магазин>"},
+        {"no kinds at all", "", "Не указаны виды движения для Отчетов о продажах"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        acts->IDMOVESOUT = c.movesOut;
+        std::string error;
+        EXPECT_FALSE(acts->SetStatusFinal(1, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(state(), "stock 50 price 10.00 act 0 docs -");
+        EXPECT_FALSE(conn->IsGlobalTransaction);
+    }
+}
+
+TEST_F(ChangeCenaActTest, SalesReportsOfAPeriodAreUnpostedAndDeleted) {
+    std::string error;
+    ASSERT_TRUE(acts->SetStatusFinal(1, error)) << error;
+    ASSERT_TRUE(acts->DeleteSalesReports(TDateTime::fromDate(2024, 3, 1), TDateTime::fromDate(2024, 3, 31), error)) << error;
+    // The revaluation document stays; the sale went back to stock.
+    EXPECT_EQ(state(), "stock 50 price 12.00 act 1 docs 0:3:400.00:80.00");
+}
+
+} // namespace
