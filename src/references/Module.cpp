@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "references/AnyTableList.h"
+#include "references/Characteristics.h"
 #include "references/DesignerSchema.h"
 #include "references/DesignerWindow.h"
 #include "references/ReferencesSchema.h"
@@ -67,6 +68,12 @@ void QuaxelRegisterModule_references() {
                  // The one-time upgrade tasks write the built-in user-defined tables through the catalogue.
                  InstallSystemAnyTables();
              }},
+        {.Phase = "components",
+         .Order = 46,
+         .Caption = "Инициализация компонентов: Характеристики",
+         .Run = [](StartContext&) { ResetPropertyCache(); }},
     };
+    // Cards show the characteristics of their record on a page of their own.
+    RegisterCharacteristicsFrame();
     RegisterModule(std::move(m));
 }
