@@ -6,6 +6,7 @@
 #include "references/Characteristics.h"
 #include "references/DesignerSchema.h"
 #include "references/DesignerWindow.h"
+#include "references/SprAttrWindow.h"
 #include "references/ReferencesSchema.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
@@ -73,6 +74,10 @@ void QuaxelRegisterModule_references() {
          .Caption = "Инициализация компонентов: Характеристики",
          .Run = [](StartContext&) { ResetPropertyCache(); }},
     };
+    // The attribute dictionaries window: its menu item and right (364) belong
+    // to the goods section list; the window answers its opener by name.
+    m.Sections.push_back({.Code = -364, .Opener = "itemSprAttrClick",
+                          .Open = [](const TSectionRequest&) { ShowSprAttrWindow(); }, .Ids = SectionIds::None});
     // Cards show the characteristics of their record on a page of their own.
     RegisterCharacteristicsFrame();
     RegisterModule(std::move(m));

@@ -27,11 +27,9 @@ protected:
         shop.GenId = &gen;
         shop.User = &user;
         MainShop = &shop;
-        static bool installed = false;
-        if (!installed) {
+        // Once per suite database.
+        if (count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'PROPERTYVALUES'") == 0)
             InstallPropertyTables(shop);
-            installed = true;
-        }
         for (const char* t : {"PROPERTYVALUES", "PROPERTYENUMS", "PROPERTYDEFINES", "PROPERTYGROUPS", "PROPERTYSETS",
                               "PROPERTYSETROWS"})
             exec(std::string("DELETE FROM ") + t);
