@@ -141,7 +141,10 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         return true;
     }
     try {
-        RecordId = WriteAnyTableRecord(*MainShop, TableName, IdTypeSpr, RecordId < 1 ? 0 : RecordId, FieldDefs, values);
+        const bool isNew = RecordId < 1;
+        RecordId = WriteAnyTableRecord(*MainShop, TableName, IdTypeSpr, isNew ? 0 : RecordId, FieldDefs, values);
+        // A new record's characteristics wait for its id.
+        if (isNew) Controls->SaveFrameValues(RecordId);
     } catch (const std::exception& e) {
         // Nothing was written; the card stays open for another try.
         ShowError(e.what());

@@ -3,8 +3,10 @@
 
 #include "core/data/Module.h"
 #include "references/AnyTableList.h"
+#include "references/Characteristics.h"
 #include "references/DesignerSchema.h"
 #include "references/DesignerWindow.h"
+#include "references/SprAttrWindow.h"
 #include "references/ReferencesSchema.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
@@ -67,6 +69,16 @@ void QuaxelRegisterModule_references() {
                  // The one-time upgrade tasks write the built-in user-defined tables through the catalogue.
                  InstallSystemAnyTables();
              }},
+        {.Phase = "components",
+         .Order = 46,
+         .Caption = "Инициализация компонентов: Характеристики",
+         .Run = [](StartContext&) { ResetPropertyCache(); }},
     };
+    // The attribute dictionaries window: its menu item and right (364) belong
+    // to the goods section list; the window answers its opener by name.
+    m.Sections.push_back({.Code = -364, .Opener = "itemSprAttrClick",
+                          .Open = [](const TSectionRequest&) { ShowSprAttrWindow(); }, .Ids = SectionIds::None});
+    // Cards show the characteristics of their record on a page of their own.
+    RegisterCharacteristicsFrame();
     RegisterModule(std::move(m));
 }

@@ -1,4 +1,5 @@
 #include "references/SystemAnyTables.h"
+#include "references/Characteristics.h"
 
 #include "references/ShopAnyTableSprInfo.h"
 
@@ -702,7 +703,13 @@ bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
 
 void InstallSystemAnyTables() {
     TTradeCoreServices& s = TradeCoreServices();
-    s.RestoreSystemSprDescriptions = [] { return MainShop && CreateSystemAnyTables(*MainShop, false); };
+    s.RestoreSystemSprDescriptions = [] {
+        if (!MainShop) return false;
+        // The characteristics' tables are one more step of the standard set;
+        // the catalogue's schema check then makes what their definitions need.
+        InstallPropertyTables(*MainShop, false);
+        return CreateSystemAnyTables(*MainShop, false);
+    };
     s.InstallShopsSprDescription = [] { return MainShop && QuaxelSystemSprInsert(*MainShop, "SHOPS"); };
     s.InstallNdsRulesSprDescription = [] { return MainShop && QuaxelSystemSprInsert(*MainShop, "COMMONSPR_NDSRULES"); };
     s.InstallUsersConfigurationsSprDescription = [] {

@@ -1,4 +1,5 @@
 #include "userfields/csControlsFromBase.h"
+#include "userfields/UserFieldFrames.h"
 
 #include "userfields/csDesigner.h"
 
@@ -793,7 +794,18 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     control = p;
                     break;
                 }
-                default: break;
+                default:
+                    // Whole-page frames of other subsystems (characteristics).
+                    if (const TUserFieldFrameMaker* maker = UserFieldFrameMaker(type); maker && !FilterMode) {
+                        Control* frame = (*maker)(Container, "P_" + d.FieldName, d, DataTableName);
+                        if (!frame) break;
+                        frame->setParent(panel);
+                        frame->setAlign(Align::Client);
+                        PageControl->pages()[static_cast<size_t>(page - 1)]->setCaption(d.FieldNote);
+                        if (label) label->setCaption("");
+                        control = frame;
+                    }
+                    break;
                 }
                 if (control && DesignMode && Designer && control->visible()) {
                     Designer->DesignNames.push_back(control->name());

@@ -242,6 +242,10 @@ public:
     // errors propagate, so the caller's rollback leaves nothing written.
     bool WriteAdditionTables(int RecordId, const std::vector<TUserFieldDefinition>& Definitions,
                              std::string_view HostTable, const TRecordStrings& Values);
+    // Writes the rows of the card's whole-page frames (characteristics) for
+    // the record Id: WriteData does it for a record that has its id, the
+    // host calls this once a new record got one.
+    void SaveFrameValues(int Id);
 
     // What a card script reads under Name: FORM.* and SCREEN.* values,
     // page properties, a field's value, a control's property. Value stays

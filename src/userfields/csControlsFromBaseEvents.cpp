@@ -4,6 +4,7 @@
 // small services around scripts (syntax check, error protocol).
 
 #include "userfields/csControlsFromBase.h"
+#include "userfields/UserFieldFrames.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -534,6 +535,8 @@ void TcsControlsFromBase::SetPageEditable(int Page, bool Editable) {
             if (m->ReadOnly() == Editable) m->SetReadOnly(!Editable);
         } else if (auto* g = dynamic_cast<TcsListIdGrid*>(e.Control)) {
             g->ListIdReadOnly = !Editable;
+        } else if (auto* f = dynamic_cast<TcsUserFieldFrame*>(e.Control)) {
+            f->SetEditable(Editable);
         } else if (Control* parent = e.Control->parent()) {
             if (parent->enabled() != Editable) parent->setEnabled(Editable);
         }

@@ -1,6 +1,7 @@
 // The card as card scripts see it: names read and names written.
 
 #include "userfields/csControlsFromBase.h"
+#include "userfields/UserFieldFrames.h"
 
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
@@ -256,6 +257,9 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                 else if (f->isNull()) Value = ScriptValue::null();
                 else Value = ScriptValue(TrimRight(f->value().asString()));
             }
+        } else if (auto* f = dynamic_cast<TcsUserFieldFrame*>(c); f && prop.size() > 1) {
+            ::qx::ui::Variant v;
+            if (f->GetScriptProperty(prop.substr(1), v)) Value = ScriptValue(int(v.asIntOr()));
         } else if (startsWith(prop, ".LABEL.")) {
             Control* label = nullptr;
             if (Component* owner = c->owner())
@@ -405,8 +409,11 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     auto* combo = dynamic_cast<ComboBox*>(c);
                     auto* number = dynamic_cast<TEditNumber*>(c);
                     auto* panel = dynamic_cast<TcsPanelCode*>(c);
+                    auto* frame = dynamic_cast<TcsUserFieldFrame*>(c);
                     if (prop == ".VISIBLE") c->setVisible(V.toBool());
-                    else if (prop == ".ENABLED") {
+                    else if (frame && prop == ".IDPROPERTYSET") {
+                        if (!refuse()) frame->SetScriptProperty("IDPROPERTYSET", ::qx::ui::Variant(int(V.toInt())));
+                    } else if (prop == ".ENABLED") {
                         if (panel) panel->SetEnabled(V.toBool());
                         else c->setEnabled(V.toBool());
                     } else if (prop == ".TOP") c->setTop(int(V.asIntOr(0)));

@@ -1,6 +1,7 @@
 // Reading values into a card, checking them and writing them back.
 
 #include "userfields/csControlsFromBase.h"
+#include "userfields/UserFieldFrames.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -292,7 +293,18 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                         formulaValue = c->selectedColor() ? "'" + std::to_string(uint32_t(*c->selectedColor())) + "'" : "''";
                     }
                     break;
-                default: break;
+                default:
+                    // A frame keeps its rows apart: emptied for every record
+                    // shown (the card is reused), filled from the record's own
+                    // rows; a copy starts empty unless the frame copies.
+                    if (auto* f = dynamic_cast<TcsUserFieldFrame*>(control); f && !FilterMode) {
+                        const int id = RecordId > 0 ? RecordId : (IsNewRecord ? 0 : recordId);
+                        f->ClearValues();
+                        f->SetRecordId(id);
+                        if (CopySourceId != 0) f->CopyValuesFrom(CopySourceId);
+                        else if (source && id > 0) f->LoadValues();
+                    }
+                    break;
                 }
             } catch (...) {
                 ReportError(className(), "ReadData", "Ошибка при загрузке формы", true);
@@ -592,7 +604,14 @@ void TcsControlsFromBase::WriteData(const std::vector<TUserFieldDefinition>& Def
             if (auto* c = dynamic_cast<ColorComboBox*>(control); c && !FilterMode)
                 storeValue(Values, key, c->selectedColor() ? std::to_string(uint32_t(*c->selectedColor())) : std::string());
             break;
-        default: break;
+        default:
+            // A frame writes its own rows; a new record's id comes only with
+            // its write, so its host calls SaveFrameValues then.
+            if (auto* f = dynamic_cast<TcsUserFieldFrame*>(control); f && !FilterMode && RecordId > 0) {
+                f->SetRecordId(RecordId);
+                f->SaveValues();
+            }
+            break;
         }
     }
     if (PageControl && PageControl->pageCount() > 0) PageControl->setActivePageIndex(0);
@@ -634,4 +653,13 @@ bool TcsControlsFromBase::WriteAdditionTables(int RecordId, const std::vector<TU
                       values);
     }
     return true;
+}
+
+void TcsControlsFromBase::SaveFrameValues(int Id) {
+    if (FilterMode || Id <= 0) return;
+    for (const TFieldList::Entry& e : FieldControls.Entries())
+        if (auto* f = dynamic_cast<TcsUserFieldFrame*>(e.Control)) {
+            f->SetRecordId(Id);
+            f->SaveValues();
+        }
 }

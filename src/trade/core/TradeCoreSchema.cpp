@@ -232,6 +232,31 @@ Unit tradeCoreSchema() {
                         {{"Id", "INTEGER NOT NULL"}, {"VarName", "VARCHAR(100)"}, {"VarNote", "VARCHAR(250)"}},
                         "Id"});
     u.generators.push_back({"CommonVariables", "CommonVariables"});
+    // Whether VAT is calculated for an analytic record on a date (IDSPR) or
+    // for a document (IDDOC, by its first analytic record on its date): not
+    // when the record's rule in force on that date says it pays no VAT. The
+    // rules and the documents are tables of later units, read by dynamic
+    // statements so that the procedure stands before them.
+    u.objects.push_back({"procedure", "GETDOCUSEDNDSBYCORROPER",
+                         "CREATE PROCEDURE GETDOCUSEDNDSBYCORROPER (IDSPR INTEGER, IDDOC INTEGER, IDOPER INTEGER, "
+                         "DATEDOC TIMESTAMP)\n"
+                         "RETURNS (ISCALCNDS INTEGER)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE NOTPAYER INTEGER;\n"
+                         "BEGIN\n"
+                         "  ISCALCNDS = 1;\n"
+                         "  IF (COALESCE(IDDOC, 0) > 0 AND EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'MAIN')) THEN\n"
+                         "    EXECUTE STATEMENT ('SELECT IdSpr1, DateDoc FROM Main WHERE Id = ?') (:IDDOC) INTO :IDSPR, :DATEDOC;\n"
+                         "  IF (COALESCE(IDSPR, 0) > 0 AND EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                         "'COMMONSPR_NDSRULES')) THEN\n"
+                         "  BEGIN\n"
+                         "    NOTPAYER = NULL;\n"
+                         "    EXECUTE STATEMENT ('SELECT FIRST 1 IsNotUseNds FROM COMMONSPR_NDSRULES WHERE IdSpr = ? AND "
+                         "DateBegin <= ? ORDER BY DateBegin DESC') (:IDSPR, :DATEDOC) INTO :NOTPAYER;\n"
+                         "    IF (COALESCE(NOTPAYER, 0) = 1) THEN ISCALCNDS = 0;\n"
+                         "  END\n"
+                         "  SUSPEND;\n"
+                         "END"});
     return u;
 }
 

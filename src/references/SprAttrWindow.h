@@ -1,0 +1,66 @@
+#pragma once
+
+// `TfrmSprAttr` "Справочники атрибутов": the kinds of attribute dictionary
+// on the left, the entries of the chosen kind on the right, with a search
+// by the beginning of the name, marks, and the commands add, copy, change,
+// delete and "Изменить статус" (Ctrl+Enter) as far as the user's rights on
+// section 364 allow (1 change, 2 add and copy, 3 delete, 4 status).
+
+#include "core/data/csDBQuery.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/Form.h"
+
+#include <functional>
+#include <string>
+
+class TqxDBGrid;
+class TcsInsBDBGrid;
+namespace qx::ui {
+class Edit;
+class MenuItem;
+class PopupMenu;
+class ToolBar;
+class ToolButton;
+} // namespace qx::ui
+
+class TfrmSprAttr : public qx::ui::Form {
+public:
+    explicit TfrmSprAttr(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmSprAttr"; }
+
+    TcsQuery qDefineSprAttr, qSprAttr;
+    qx::db::DataSource dsDefineSprAttr, dsSprAttr;
+    TqxDBGrid* grdDefinespr = nullptr;
+    TcsInsBDBGrid* grdSpr = nullptr;
+    qx::ui::Edit* edtIncrSearch = nullptr;
+    qx::ui::ToolBar* nav = nullptr;
+    qx::ui::ToolButton *btnInsert = nullptr, *btnCopy = nullptr, *btnEdit = nullptr, *btnDelete = nullptr,
+                       *btnRefresh = nullptr;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem* miChangeStatus = nullptr;
+    // Asks the name of a new or changed entry (a person answers a small
+    // dialog; tests answer here). False when cancelled.
+    std::function<bool(const std::string& Caption, std::string& Name)> AskName;
+
+    // Opens the kinds and the entries of the first one.
+    void FormShow();
+    // The entries of the chosen kind under the search text.
+    void RefreshRows();
+    int CurrentKind() const;
+    int CurrentEntry() const;
+    void ChooseKind();
+    void navBtnInsert();
+    void navBtnCopy();
+    void navBtnEdit();
+    void navBtnDelete();
+    void navBtnRefresh();
+    void miChangeStatusClick();
+
+private:
+    bool right(int Code) const;
+    void writeEntry(int Id, const std::string& Name, int IdParent, bool IsNew);
+    void reopenOn(int Id);
+};
+
+// Opens the window modeless (one per program); it frees itself when closed.
+TfrmSprAttr* ShowSprAttrWindow();

@@ -1,0 +1,113 @@
+#include "references/AnyTablePanelCode.h"
+
+#include "CharacteristicsFixture.h"
+#include "platform/ui/Form.h"
+#include "references/AnyTableMultiPick.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace qx::ui;
+
+TEST(AnyTablePanelFilter, TheDefinitionsFilterAndTheExtraOneCompose) {
+    struct Case {
+        const char* definition;
+        const char* extra;
+        const char* filter;
+    };
+    for (const Case& c : {Case{"Status = 0", "IdGroup = 5", "Status = 0 and (IdGroup = 5)"},
+                          Case{"", "IdGroup = 5", "(IdGroup = 5)"}, Case{" Status = 0 ", "", "Status = 0"},
+                          Case{"", "  ", ""}})
+        EXPECT_EQ(ComposeAnyTableFilter(c.definition, c.extra), c.filter) << c.definition << "|" << c.extra;
+}
+
+// The panels over the groups of characteristics, a user-defined table the
+// program defines: its name is its only column to type.
+class AnyTablePanelsTest : public CharacteristicsFixture {
+protected:
+    void SetUp() override {
+        CharacteristicsFixture::SetUp();
+        idGroups = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'PROPERTYGROUPS'"));
+        exec("UPDATE DefineSprInAnyTable SET FilterText = 'NAME is not null' WHERE Id = :Id", {{"Id", idGroups}});
+        exec("INSERT INTO PROPERTYGROUPS (Id, Name, NOrder) VALUES (3, 'Упаковка', 2)");
+        form = std::make_unique<Form>();
+        form->setBounds(0, 0, 500, 200);
+    }
+    void TearDown() override {
+        form.reset();
+        CharacteristicsFixture::TearDown();
+    }
+    int idGroups = 0;
+    std::unique_ptr<Form> form;
+};
+
+TEST_F(AnyTablePanelsTest, TheCodePanelTakesEverythingFromTheDefinition) {
+    auto* p = form->add<TShopAnyTableSprPanelCode>("pcGroup");
+    p->setBounds(0, 0, 400, 24);
+    p->SetIdTypeSpr(idGroups);
+    p->SetAddFilterText("NORDER = 2");
+    p->PrepareQueries();
+    EXPECT_EQ(p->TableName, "PROPERTYGROUPS");
+    EXPECT_EQ(p->FilterText(), "NAME is not null and (NORDER = 2)");
+    EXPECT_EQ(p->AliasName, "PROPGRPS");
+    EXPECT_EQ(p->AliasPrefix, "PROPGRPS_");
+    EXPECT_EQ(p->IdAfterSaveScript, 0);
+    // No code column: the name is typed in one wide edit, as long as the name field.
+    EXPECT_EQ(UpperCaseRus(p->FieldCode()), "NAME");
+    EXPECT_FALSE(p->NameEdit()->visible());
+    EXPECT_EQ(p->CodeEdit()->maxLength(), 50);
+    EXPECT_EQ(p->hint(), "Справочник. Характеристики. Группы характеристик");
+    p->SetIdValue(2);
+    EXPECT_EQ(p->IdValue(), 2);
+    EXPECT_EQ(p->EditCodeText(), "Прочее");
+    // A record outside the extra filter is not found.
+    p->SetCodeText("Размеры");
+    EXPECT_EQ(p->IdValue(), 0);
+}
+
+TEST_F(AnyTablePanelsTest, TheMultiPickMarksTheListedIdsAndTakesTheCurrentRowWithoutMarks) {
+    auto* p = form->add<TShopAnyTableSprPanelFewCode>("pfcGroups");
+    p->setBounds(0, 30, 400, 24);
+    p->SetIdTypeSpr(idGroups);
+    p->PrepareQueries();
+    EXPECT_EQ(p->FilterText(), "NAME is not null");
+    EXPECT_EQ(p->AliasPrefix, "PROPGRPS_");
+    // 0 and text items mark nothing.
+    p->SetIdList("1,0,abc,3");
+    EXPECT_EQ(p->GetIdList(), ",1,3,");
+
+    struct Case {
+        const char* before;
+        const char* extra;
+        ModalResult result;
+        const char* after;
+    };
+    // The list is by name: Прочее (2), Размеры (1), Упаковка (3).
+    for (const Case& c : {Case{"", "", mr::Ok, ",2,"}, Case{"1,3", "", mr::Ok, ",1,3,"},
+                          Case{"1", "", mr::Cancel, ",1,"}, Case{"", "NORDER = 2", mr::Ok, ",2,"}}) {
+        p->AddFilterText = c.extra;
+        p->PrepareQueries();
+        p->SetIdList(c.before);
+        if (p->ListQuery() && p->ListQuery()->active()) p->ListQuery()->first();
+        app().responder().whenShown("*").result(c.result);
+        p->ChooseDialog();
+        EXPECT_EQ(p->GetIdList(), c.after) << c.before << " " << c.extra;
+    }
+}
+
+TEST_F(AnyTablePanelsTest, TheAnalyticAndAttributePanelsNarrowToTheirKind) {
+    auto* a = form->add<TShopCommonSprPanelFewCode>("pfcSpr");
+    a->SetIdTypeSpr(4);
+    EXPECT_EQ(a->FilterText(), "Id_Type=4");
+    a->SetAddFilterText("Status = 0");
+    EXPECT_EQ(a->FilterText(), "Id_Type=4 and (Status = 0)");
+    auto* s = form->add<TShopSprAttrPanelFewCode>("pfcAttr");
+    s->SetIdTypeSpr(7);
+    EXPECT_EQ(s->FilterText(), "IdTypeSpr=7");
+    EXPECT_EQ(s->TableName, "SprAttr");
+}
+
+} // namespace

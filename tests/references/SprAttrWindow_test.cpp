@@ -1,0 +1,91 @@
+#include "references/SprAttrWindow.h"
+
+#include "CharacteristicsFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "ui/grids/csInsBDBGrid.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qx::ui;
+
+class SprAttrWindowTest : public CharacteristicsFixture {
+protected:
+    void SetUp() override {
+        CharacteristicsFixture::SetUp();
+        for (const char* t : {"SprAttr", "DefineSprAttr", "DocAction"}) exec(std::string("DELETE FROM ") + t);
+        exec("INSERT INTO DefineSprAttr (Id, Name, Status) VALUES (1, 'Страховые компании', 0)");
+        exec("INSERT INTO SprAttr (Id, IdTypeSpr, Name, Status, IdParent) VALUES (11, 1, 'Альфа', 0, 0)");
+        exec("INSERT INTO SprAttr (Id, IdTypeSpr, Name, Status, IdParent) VALUES (12, 1, 'Бета', -1, 11)");
+        exec("INSERT INTO SprAttr (Id, IdTypeSpr, Name, Status, IdParent) VALUES (13, 1, 'Гамма', 0, 0)");
+        if (gen.CurrentId("SprAttr") < 100) gen.GetNextId("SprAttr", 100);
+        user.Rights.SetText("364=,1,2,3,4,\r\n");
+        user.WriteAction = true;
+        previousHandler = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return reply;
+        });
+    }
+    void TearDown() override {
+        SetMessageHandler(previousHandler);
+        CharacteristicsFixture::TearDown();
+    }
+    TfrmSprAttr* open() {
+        auto* w = ShowSprAttrWindow();
+        w->AskName = [this](const std::string&, std::string& name) {
+            name = typedName;
+            return true;
+        };
+        return w;
+    }
+    static int64_t status(int id) { return count("SELECT Status FROM SprAttr WHERE Id = :Id", {{"Id", id}}); }
+
+    MessageHandler previousHandler;
+    int reply = 1;
+    std::string typedName;
+};
+
+TEST_F(SprAttrWindowTest, TheStatusOfEveryMarkedEntrySwapsOnItsOwn) {
+    TfrmSprAttr* w = open();
+    EXPECT_EQ(w->qSprAttr.recordCount(), 3);
+    w->grdSpr->InsertRecord()->MarkRecord(11);
+    w->grdSpr->InsertRecord()->MarkRecord(12);
+    reply = 2;  // "Отмеченные"
+    w->miChangeStatusClick();
+    EXPECT_EQ(status(11), -1);
+    EXPECT_EQ(status(12), 0);
+    EXPECT_EQ(status(13), 0);
+    EXPECT_EQ(w->grdSpr->InsertRecord()->GetMarkedCount(), 0);
+    // Without right 4 nothing changes.
+    user.Rights.SetText("364=,1,2,3,\r\n");
+    w->qSprAttr.locate("Id", qx::db::Value(13));
+    w->miChangeStatusClick();
+    EXPECT_EQ(status(13), 0);
+}
+
+TEST_F(SprAttrWindowTest, EntriesAreAddedCopiedAndSearchedInTheChosenKind) {
+    TfrmSprAttr* w = open();
+    typedName = "Дельта";
+    w->navBtnInsert();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SprAttr WHERE Name = 'Дельта' AND IdTypeSpr = 1 AND IdParent = 0"), 1);
+    ASSERT_TRUE(w->qSprAttr.locate("Id", qx::db::Value(12)));
+    typedName = "Бета 2";
+    w->navBtnCopy();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SprAttr WHERE Name = 'Бета 2' AND IdParent = 11 AND Id > 100"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE Upper(TableName) = 'SPRATTR' AND IdAction = 2"), 2);
+    w->edtIncrSearch->setText("бе");
+    EXPECT_EQ(w->qSprAttr.recordCount(), 2);
+    // Without right 2 the window adds nothing and shows no button for it.
+    user.Rights.SetText("364=,1,\r\n");
+    w->FormShow();
+    EXPECT_FALSE(w->btnInsert->visible());
+    EXPECT_EQ(w->edtIncrSearch->text(), "");
+    typedName = "Эпсилон";
+    w->navBtnInsert();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SprAttr WHERE Name = 'Эпсилон'"), 0);
+    w->close();
+}
+
+} // namespace
