@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTablePick.h"
 #include "references/DesignerSchema.h"
 #include "references/DesignerWindow.h"
 #include "references/ReferencesSchema.h"
@@ -68,5 +69,7 @@ void QuaxelRegisterModule_references() {
                  InstallSystemAnyTables();
              }},
     };
+    // The pick lists behind the reference fields' panels and id-list grids.
+    InstallPickLists();
     RegisterModule(std::move(m));
 }

@@ -9,3 +9,13 @@
 
 using TCardDesignHook = std::function<void(std::string_view KindWord, int IdTypeSpr, bool FilterLayout)>;
 TCardDesignHook& CardDesignHook();
+
+// The pick list behind a code panel of a reference field (Kind 1 analytic
+// reference, 3 user-defined table, of definition IdTypeSpr): the references
+// module installs it; without it the panel keeps its own list.
+class TcsPanelCode;
+using TUserFieldPickListHook = std::function<void(TcsPanelCode& Panel, int Kind, int IdTypeSpr)>;
+inline TUserFieldPickListHook& UserFieldPickListHook() {
+    static TUserFieldPickListHook hook;
+    return hook;
+}

@@ -1,6 +1,7 @@
 #include "userfields/csControlsFromBase.h"
 
 #include "userfields/csDesigner.h"
+#include "userfields/CardDesignHook.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -717,6 +718,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         p->SetFieldCode("Code");
                         p->SetFieldName("Name");
                         p->SetFilterText("Id_Type=" + std::to_string(id));
+                        if (UserFieldPickListHook()) UserFieldPickListHook()(*p, kind, id);
                         break;
                     case fskPickList: {
                         const TSelectedRows r =
@@ -748,6 +750,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         p->SetFieldCode(Trim(cellText(r, 0, "FieldCode")));
                         p->DoUpperSearch = true;
                         p->setCaption(Trim(cellText(r, 0, "Name")));
+                        if (UserFieldPickListHook()) UserFieldPickListHook()(*p, kind, id);
                         break;
                     }
                     case fskGoods: {

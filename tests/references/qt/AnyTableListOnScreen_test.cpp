@@ -4,7 +4,7 @@
 
 #include "references/AnyTableList.h"
 
-#include "../ReferencesFixture.h"
+#include "references/ReferencesFixture.h"
 #include "core/data/GenId.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EditControls.h"
