@@ -1,5 +1,6 @@
 #include "references/AnyTableKart.h"
 
+#include "core/data/ShopTransaction.h"
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
@@ -140,10 +141,28 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         setModalResult(mr::Ok);
         return true;
     }
+    const int before = RecordId;
     try {
+        // The record, its addition values and its detail rows are one write.
+        OwnGlobalTransaction tx(MainShop->Connection());
         RecordId = WriteAnyTableRecord(*MainShop, TableName, IdTypeSpr, RecordId < 1 ? 0 : RecordId, FieldDefs, values);
+        if (UserFieldDetailHooks().Write)
+            for (const TUserFieldDefinition& d : FieldDefs) {
+                if (d.FieldType != 12 || d.Status < 0) continue;
+                auto* panel = dynamic_cast<Control*>(sbFields->findComponent("P_" + d.FieldName));
+                if (!panel) continue;
+                const std::string parent = UpperCaseRus(Trim(d.ParentFieldSpr));
+                int master = RecordId;
+                if (!parent.empty() && parent != "ID") {
+                    const int line = values.IndexOfName(parent);
+                    master = line < 0 ? 0 : std::atoi(TRecordStrings::ValueOf(values[line].Text).c_str());
+                }
+                UserFieldDetailHooks().Write(*panel, master);
+            }
+        tx.commit();
     } catch (const std::exception& e) {
-        // Nothing was written; the card stays open for another try.
+        // Nothing was written; the card and its detail rows stay for another try.
+        RecordId = before;
         ShowError(e.what());
         return false;
     }

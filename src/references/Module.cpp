@@ -2,6 +2,7 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/AnyTableDetail.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTablePick.h"
 #include "references/DesignerSchema.h"
@@ -71,5 +72,7 @@ void QuaxelRegisterModule_references() {
     };
     // The pick lists behind the reference fields' panels and id-list grids.
     InstallPickLists();
+    // The detail rows of user fields of type 12.
+    InstallAnyTableDetailPanel();
     RegisterModule(std::move(m));
 }

@@ -580,6 +580,19 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     control = b;
                     break;
                 }
+                case 12: {
+                    int kind = 0, id = 0;
+                    ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
+                    if (kind != fskAnyTable || id < 1 || !UserFieldDetailHooks().Create) break;
+                    control = UserFieldDetailHooks().Create(*Container, d, id);
+                    if (!control) break;
+                    control->setParent(panel);
+                    control->setAlign(Align::Client);
+                    control->setEnabled(editable);
+                    PageControl->pages()[static_cast<size_t>(page - 1)]->setCaption(d.FieldNote);
+                    if (label) label->setCaption("");
+                    break;
+                }
                 case 7: case 8: case 15: {
                     auto* m = Container->make<TcsPanelEditMemo>("P_" + d.FieldName);
                     m->IsPicture = type != 7;
