@@ -1,9 +1,9 @@
 #include "references/AnyTableKart.h"
 
-#include "core/data/ShopTransaction.h"
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/Containers.h"
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
+#include "userfields/CardDesignHook.h"
 
 #include <stdexcept>
 

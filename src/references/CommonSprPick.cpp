@@ -12,6 +12,7 @@
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormSpr.h"
 #include "ui/grids/csInsBDBGrid.h"
 #include "users/User.h"
 
