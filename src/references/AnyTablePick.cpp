@@ -661,15 +661,6 @@ void InstallPickLists() {
         PrepareAnyTablePick(list, Grid.IdTypeSpr, Grid.AddFilterText);
         return &list;
     };
-    TShopCommonSprListIdGrid::PickListHook = [](TShopCommonSprListIdGrid& Grid) -> TFormSprList* {
-        auto& list = childList<TShopCommonSprForm>(Grid, "CommonSprPick");
-        list.SetAddFilterText(Grid.AddFilterText);
-        list.FieldIns = "Id";
-        list.AliasPrefix = "CommonSpr_";
-        list.CurrentRecord = nullptr;
-        list.SetIdTypeSpr(Grid.IdTypeSpr());
-        return &list;
-    };
     UserFieldPickListHook() = [](TcsPanelCode& Panel, int Kind, int IdTypeSpr) {
         if (Kind != 1 && Kind != 3) return;
         Panel.OpenPickList = [Kind, IdTypeSpr](TcsPanelCode& p) { return pickForPanel(p, Kind, IdTypeSpr); };
