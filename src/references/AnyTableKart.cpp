@@ -3,6 +3,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Containers.h"
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
+#include "userfields/CardDesignHook.h"
 
 #include <stdexcept>
 
@@ -140,13 +142,31 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         setModalResult(mr::Ok);
         return true;
     }
+    const int before = RecordId;
     try {
+        // The record, its addition values and its detail rows are one write.
         const bool isNew = RecordId < 1;
+        OwnGlobalTransaction tx(MainShop->Connection());
         RecordId = WriteAnyTableRecord(*MainShop, TableName, IdTypeSpr, isNew ? 0 : RecordId, FieldDefs, values);
+        if (UserFieldDetailHooks().Write)
+            for (const TUserFieldDefinition& d : FieldDefs) {
+                if (d.FieldType != 12 || d.Status < 0) continue;
+                auto* panel = dynamic_cast<Control*>(sbFields->findComponent("P_" + d.FieldName));
+                if (!panel) continue;
+                const std::string parent = UpperCaseRus(Trim(d.ParentFieldSpr));
+                int master = RecordId;
+                if (!parent.empty() && parent != "ID") {
+                    const int line = values.IndexOfName(parent);
+                    master = line < 0 ? 0 : std::atoi(TRecordStrings::ValueOf(values[line].Text).c_str());
+                }
+                UserFieldDetailHooks().Write(*panel, master);
+            }
         // A new record's characteristics wait for its id.
         if (isNew) Controls->SaveFrameValues(RecordId);
+        tx.commit();
     } catch (const std::exception& e) {
-        // Nothing was written; the card stays open for another try.
+        // Nothing was written; the card and its detail rows stay for another try.
+        RecordId = before;
         ShowError(e.what());
         return false;
     }

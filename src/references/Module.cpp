@@ -2,8 +2,10 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/AnyTableDetail.h"
 #include "references/AnyTableList.h"
 #include "references/Characteristics.h"
+#include "references/AnyTablePick.h"
 #include "references/DesignerSchema.h"
 #include "references/DesignerWindow.h"
 #include "references/SprAttrWindow.h"
@@ -80,5 +82,9 @@ void QuaxelRegisterModule_references() {
                           .Open = [](const TSectionRequest&) { ShowSprAttrWindow(); }, .Ids = SectionIds::None});
     // Cards show the characteristics of their record on a page of their own.
     RegisterCharacteristicsFrame();
+    // The pick lists behind the reference fields' panels and id-list grids.
+    InstallPickLists();
+    // The detail rows of user fields of type 12.
+    InstallAnyTableDetailPanel();
     RegisterModule(std::move(m));
 }

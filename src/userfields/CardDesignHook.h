@@ -9,3 +9,35 @@
 
 using TCardDesignHook = std::function<void(std::string_view KindWord, int IdTypeSpr, bool FilterLayout)>;
 TCardDesignHook& CardDesignHook();
+
+// The pick list behind a code panel of a reference field (Kind 1 analytic
+// reference, 3 user-defined table, of definition IdTypeSpr): the references
+// module installs it; without it the panel keeps its own list.
+class TcsPanelCode;
+using TUserFieldPickListHook = std::function<void(TcsPanelCode& Panel, int Kind, int IdTypeSpr)>;
+inline TUserFieldPickListHook& UserFieldPickListHook() {
+    static TUserFieldPickListHook hook;
+    return hook;
+}
+
+// The panel of the detail rows behind a user field of type 12 over a
+// user-defined table (definition IdTypeSpr): made in the card's container,
+// read when the card reads its record (MasterKey: the value of the field's
+// parent field, the record's id as a rule; Copying: the card copies a
+// record), written when the card is saved (raises on failure). The
+// references module installs them; without them the field shows nothing.
+namespace qx::ui {
+class Component;
+class Control;
+}
+struct TUserFieldDefinition;
+struct TUserFieldDetailHooks {
+    std::function<qx::ui::Control*(qx::ui::Component& Container, const TUserFieldDefinition& Field, int IdTypeSpr)>
+        Create;
+    std::function<void(qx::ui::Control& Panel, int MasterKey, bool Copying)> Read;
+    std::function<void(qx::ui::Control& Panel, int MasterKey)> Write;
+};
+inline TUserFieldDetailHooks& UserFieldDetailHooks() {
+    static TUserFieldDetailHooks hooks;
+    return hooks;
+}

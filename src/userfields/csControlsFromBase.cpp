@@ -2,6 +2,7 @@
 #include "userfields/UserFieldFrames.h"
 
 #include "userfields/csDesigner.h"
+#include "userfields/CardDesignHook.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -580,6 +581,19 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     control = b;
                     break;
                 }
+                case 12: {
+                    int kind = 0, id = 0;
+                    ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
+                    if (kind != fskAnyTable || id < 1 || !UserFieldDetailHooks().Create) break;
+                    control = UserFieldDetailHooks().Create(*Container, d, id);
+                    if (!control) break;
+                    control->setParent(panel);
+                    control->setAlign(Align::Client);
+                    control->setEnabled(editable);
+                    PageControl->pages()[static_cast<size_t>(page - 1)]->setCaption(d.FieldNote);
+                    if (label) label->setCaption("");
+                    break;
+                }
                 case 7: case 8: case 15: {
                     auto* m = Container->make<TcsPanelEditMemo>("P_" + d.FieldName);
                     m->IsPicture = type != 7;
@@ -718,6 +732,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         p->SetFieldCode("Code");
                         p->SetFieldName("Name");
                         p->SetFilterText("Id_Type=" + std::to_string(id));
+                        if (UserFieldPickListHook()) UserFieldPickListHook()(*p, kind, id);
                         break;
                     case fskPickList: {
                         const TSelectedRows r =
@@ -749,6 +764,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         p->SetFieldCode(Trim(cellText(r, 0, "FieldCode")));
                         p->DoUpperSearch = true;
                         p->setCaption(Trim(cellText(r, 0, "Name")));
+                        if (UserFieldPickListHook()) UserFieldPickListHook()(*p, kind, id);
                         break;
                     }
                     case fskGoods: {

@@ -2,6 +2,7 @@
 
 #include "userfields/csControlsFromBase.h"
 #include "userfields/UserFieldFrames.h"
+#include "userfields/CardDesignHook.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -221,6 +222,17 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                     break;
                 case 11:
                     if (auto* g = dynamic_cast<TcsListIdGrid*>(control)) g->SetListId(UseDefaults ? defaultText : valueText);
+                    break;
+                case 12:
+                    if (control && UserFieldDetailHooks().Read && !FilterMode) {
+                        // The rows hang on the parent field's value, the record's id as a rule.
+                        const std::string parent = UpperCaseRus(Trim(d.ParentFieldSpr));
+                        qx::db::Field* key = Record && Record->active() && !Record->isEmpty()
+                                                 ? Record->findField(parent.empty() ? std::string("ID") : parent)
+                                                 : nullptr;
+                        const int master = key && !key->isNull() ? int(key->asInteger()) : recordId;
+                        UserFieldDetailHooks().Read(*control, master, IsNewRecord && CopySourceId > 0);
+                    }
                     break;
                 case 3:
                     if (auto* n = dynamic_cast<TEditNumber*>(control)) {

@@ -428,7 +428,15 @@ void TqxIncrementalSearch::EndSearch() {
 }
 
 void TqxIncrementalSearch::doExit() {
-    EndSearch();
+    if (exiting_) return;
+    exiting_ = true;
+    try {
+        EndSearch();
+    } catch (...) {
+        exiting_ = false;
+        throw;
+    }
+    exiting_ = false;
     TcsTextEdit::doExit();
 }
 

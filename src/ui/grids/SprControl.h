@@ -134,6 +134,9 @@ private:
     int likeStartLength_ = 0, likeMinLength_ = 0;
     qx::db::DataSet* scrollHooked_ = nullptr;
     bool scrollArmed_ = false, searchingTable_ = false;
+    // Set while the edit is being left: handing the focus to the grid from
+    // there must not leave the edit a second time.
+    bool exiting_ = false;
 };
 
 class TqxContextSearch : public TcsTextEdit {

@@ -358,6 +358,13 @@ void TShopCommonSprListIdGrid::SetIdTypeSpr(int Id) {
 void TShopCommonSprListIdGrid::ShowListWindow() {
     try {
         SetIdTypeSpr(idTypeSpr_);
+        if (PickListHook) {
+            FocusGrid();
+            if (TFormSprList* w = PickListHook(*this)) {
+                ChooseInWindow(*w);
+                return;
+            }
+        }
         RunListWindow();
     } catch (const std::exception& e) {
         LogErrorToFile(className(), "OnButtonClick", e.what(), false);
@@ -403,6 +410,13 @@ void TShopAnyTableListIdGrid::SetIdTypeSpr(int Id) {
 
 void TShopAnyTableListIdGrid::ShowListWindow() {
     try {
+        if (PickListHook) {
+            FocusGrid();
+            if (TFormSprList* w = PickListHook(*this)) {
+                ChooseInWindow(*w);
+                return;
+            }
+        }
         RunListWindow();
     } catch (const std::exception& e) {
         LogErrorToFile(className(), "OnButtonClick", e.what(), false);

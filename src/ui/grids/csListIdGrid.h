@@ -119,6 +119,11 @@ public:
     void SetIdTypeSpr(int Id);
     void ShowListWindow() override;
 
+    // The program's pick list of an analytic reference, prepared for this
+    // grid (the references module installs it); without it, or when it
+    // gives none, the plain list window.
+    static inline std::function<TFormSprList*(TShopCommonSprListIdGrid& Grid)> PickListHook;
+
 private:
     int idTypeSpr_ = 0;
 };
@@ -140,4 +145,9 @@ public:
     // Reads the table's definition: names, caption, filter, restrictions.
     void SetIdTypeSpr(int Id);
     void ShowListWindow() override;
+
+    // The program's pick list of a user-defined table, prepared for this
+    // grid (the references module installs it); without it, or when it
+    // gives none, the plain list window.
+    static inline std::function<TFormSprList*(TShopAnyTableListIdGrid& Grid)> PickListHook;
 };

@@ -462,6 +462,10 @@ void TcsPanelCode::PrepareQueries() {
 void TcsPanelCode::OnButtonClick() {
     try {
         if (canFocus()) setFocus();
+        if (OpenPickList) {
+            if (BeforeButtonClick) BeforeButtonClick(this);
+            if (OpenPickList(*this)) return;
+        }
         TFormSprList* list = listForm_ ? listForm_.get() : CreateListForm();
         list->Form->setCaption(Caption());
         InitQuery("", "");

@@ -70,6 +70,9 @@ public:
     qx::db::DataSet::Event OnListAfterOpen;
     // Fired with the new list window right after the panel created it.
     std::function<void(TFormSprList*)> OnListFormCreated;
+    // When set, the list button opens this pick list instead of the panel's
+    // own list (after BeforeButtonClick); false hands back to the own list.
+    std::function<bool(TcsPanelCode& Panel)> OpenPickList;
 
     int IdValue() const { return idValue_; }
     int GetIdValue() const { return idValue_; }

@@ -1,0 +1,511 @@
+#include "references/AnyTableDetail.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/FileUtils.h"
+#include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
+#include "core/data/qxSQLQuery.h"
+#include "platform/db/SqlText.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/qxDbGrid.h"
+#include "userfields/CardDesignHook.h"
+#include "userfields/csControlsFromBase.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+using namespace qx::ui;
+namespace db = qx::db;
+
+namespace {
+
+std::string entryName(const std::string& Line) { return Line.substr(0, Line.find('=')); }
+std::string entryValue(const std::string& Line) {
+    const size_t p = Line.find('=');
+    return p == std::string::npos ? std::string() : Line.substr(p + 1);
+}
+
+std::string cut25(const std::string& Name) {
+    const std::u32string c = DecodeUtf8(Name);
+    if (c.size() <= 25) return Name;
+    std::string out;
+    for (size_t i = 0; i < 25; ++i) out += EncodeUtf8(std::u32string(1, c[i]));
+    return out;
+}
+
+std::string identifierOf(std::string_view Name, const char* What) {
+    const std::string n = UpperCaseRus(Trim(Name));
+    if (!n.empty() && !db::isPlainIdentifier(n))
+        throw std::invalid_argument(std::string("Недопустимое имя (") + What + ") в описании справочника: " + n);
+    return n;
+}
+
+int64_t runStatement(TqxSqlConnection& Conn, const std::string& Sql, const TSqlParamValues& Params) {
+    TcsExecSQLQuery q;
+    q.SetDatabaseName(Conn.Name());
+    q.SetSQL(Sql);
+    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+    return q.ExecSQL();
+}
+
+TShop& shopOf() {
+    if (!MainShop) throw std::runtime_error("Нет главного объекта программы");
+    return *MainShop;
+}
+
+db::Params paramsOf(const TSqlParamValues& Values) {
+    db::Params p;
+    for (const auto& [name, value] : Values) p.set(name, value);
+    return p;
+}
+
+} // namespace
+
+std::string AnyTableLocalColumn(std::string_view EntryName) {
+    return cut25(UpperCaseRus(ReplaceSubStr(".", std::string(EntryName), "_")));
+}
+
+TShopAnyTableListingPanel::TShopAnyTableListingPanel(Component* owner) : Panel(owner) {
+    setCaption("");
+    Grid = add<TqxDBGrid>("Grid");
+    Grid->setAlign(Align::Client);
+    Grid->SetReadOnly(true);
+}
+
+TShopAnyTableListingPanel::~TShopAnyTableListingPanel() {
+    try {
+        DropLocalTable();
+    } catch (...) {
+        // a table file left behind goes with the user's temporary folder
+    }
+}
+
+db::LocalDatabase* TShopAnyTableListingPanel::localDb() const { return FindLocalDatabase(LocalAlias); }
+
+std::string TShopAnyTableListingPanel::quotedLocal() const { return LocalTableName; }
+
+int TShopAnyTableListingPanel::ownIndex() const {
+    if (Component* o = owner()) {
+        const auto& list = o->components();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == this) return int(i);
+    }
+    return 0;
+}
+
+bool TShopAnyTableListingPanel::hasLocalColumn(std::string_view Name) const {
+    return localColumns_.count(UpperCaseRus(Name)) > 0;
+}
+
+void TShopAnyTableListingPanel::LoadDefinition() {
+    const TSelectedRows r =
+        SelectRows(MainConnectionName, "SELECT * FROM DefineSprInAnyTable WHERE Id = :IdTypeSpr", {{"IdTypeSpr", IdTypeSpr}});
+    if (r.Empty()) throw std::runtime_error("Нет описания таблицы " + std::to_string(IdTypeSpr));
+    auto text = [&](const char* name) {
+        return r.IndexOf(name) < 0 || r.Field(0, name).isNull() ? std::string() : r.Field(0, name).asString();
+    };
+    auto flag = [&](const char* name) { return Trim(text(name)) == "1"; };
+    TableName = identifierOf(text("TABLENAME"), "таблица");
+    CheckedTableName(shopOf().Connection(), TableName);
+    AliasName = identifierOf(text("ALIASNAME"), "псевдоним");
+    if (AliasName.empty()) AliasName = TableName;
+    AliasPrefix = AliasName + "_";
+    FilterText = Trim(text("FILTERTEXT"));
+    NameField = identifierOf(text("FIELDNAME"), "поле наименования");
+    CodeField = identifierOf(text("FIELDCODE"), "поле кода");
+    ReportForms = text("REPORTFORMS");
+    RelationField = identifierOf(RelationField, "поле связи");
+    const bool packet = flag("USEPACKETINPUT");
+    PacketInputField = packet ? identifierOf(text("PIFIELDNAME"), "поле пакетного ввода") : std::string();
+    const bool space = packet && flag("PIUSESPACE");
+    UseSecondSpace = space && flag("PIUSESECONDSPACE");
+    SpaceScript.clear();
+    if (space) {
+        for (const std::string& l : SplitText(text("ONSPACESCRIPT"), '\n')) {
+            std::string line = l;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) > 32; }))
+                SpaceScript.push_back(line);
+        }
+        if (SpaceScript.empty()) SpaceScript.push_back("");
+        else {
+            SpaceScript.insert(SpaceScript.begin(), "begin");
+            SpaceScript.push_back("end");
+        }
+    }
+    for (TUserFieldStrings* l : {&SelectList, &PIList, &DependentFields, &AdditionTables, &SqlTypes, &RefLinks,
+                                 &ListValues, &ListFields, &YesNoFields, &NumberFormats})
+        l->clear();
+    LoadUserFieldsInfo(&SelectList, &PIList, &DependentFields, &NumberFormats, &YesNoFields, &ListFields, &ListValues,
+                       &RefLinks, "ANYTABLE", IdTypeSpr, {}, &SqlTypes, &AdditionTables, AliasPrefix, true,
+                       &HasYesNoFields);
+    for (std::string& f : YesNoFields) f = cut25(f);
+    CreateLocalTable();
+    ReopenLocalTable();
+    MakeColumns();
+}
+
+bool TShopAnyTableListingPanel::CreateLocalTable() {
+    DropLocalTable();
+    broken_ = false;
+    db::LocalDatabase* local = localDb();
+    std::string create;
+    try {
+        if (!local) throw std::runtime_error("Нет локальной базы " + LocalAlias);
+        std::string name;
+        int n = 0;
+        do {
+            name = "AT" + std::to_string(ownIndex()) + "_" + NowFileStamp() +
+                   (n ? "_" + std::to_string(n) : std::string());
+            ++n;
+        } while (local->tableExists(name));
+        create = "CREATE TABLE " + name + " ( Id Integer, Status Integer, IsEdit Integer";
+        std::set<std::string> columns = {"ID", "STATUS", "ISEDIT"};
+        auto add = [&](const std::string& column, const std::string& type) {
+            if (!columns.insert(column).second) return false;
+            create += ", " + column + " " + type + " ";
+            return true;
+        };
+        if (!NameField.empty()) add(NameField, "VarChar(80)");
+        if (!CodeField.empty()) add(CodeField, "VarChar(80)");
+        LocalColumnNames.clear();
+        for (const std::string& e : SqlTypes) {
+            const std::string entry = entryName(e);
+            const std::string column = AnyTableLocalColumn(entry);
+            if (!db::isPlainIdentifier(column)) continue;
+            if (!add(column, ReplaceSubStr(".", entryValue(e), ","))) {
+                ShowError("Составное название поля <" + entry + "> \rпри создании локальных таблиц сокращается до 25 "
+                          "символов.\rПолученное значение неуникально: <" + column +
+                          ">\rРабота со справочником будет с ошибками. Исправьте настройку");
+                continue;
+            }
+            LocalColumnNames.push_back(column + "=" + entry);
+        }
+        create += ", Primary Key (Id)) ";
+        local->execSql(create);
+        if (!PacketInputField.empty()) {
+            const std::string index = AliasPrefix + PacketInputField;
+            if (columns.count(cut25(index)) && db::isPlainIdentifier(index))
+                local->execSql("CREATE INDEX " + name + "_PI ON " + name + " (" + cut25(index) + ")");
+        }
+        LocalTableName = name;
+        localColumns_ = columns;
+        ReportVariables().Set(UserFieldName + "_TableName", ::Variant(name));
+        return true;
+    } catch (const std::exception& e) {
+        // The card goes on without its detail rows; the panel says why and stays disabled.
+        broken_ = true;
+        setEnabled(false);
+        ShowError("Ошибка при создании временного файла: <" + LocalTableName + ">\rSQL текст " + create + "\r" + e.what());
+        return false;
+    }
+}
+
+void TShopAnyTableListingPanel::DropLocalTable() {
+    LocalQuery.close();
+    if (LocalTableName.empty()) return;
+    if (db::LocalDatabase* local = localDb(); local && local->tableExists(LocalTableName)) local->dropTable(LocalTableName);
+    LocalTableName.clear();
+}
+
+void TShopAnyTableListingPanel::ReopenLocalTable() {
+    LocalQuery.close();
+    if (LocalTableName.empty() || broken_) return;
+    LocalQuery.SetDatabase(localDb());
+    std::string order;
+    if (TableName == "RESTAURANT_PRINTQUEUEITEMS") order = "order by Id";
+    else if (!NameField.empty()) order = "ORDER BY " + NameField;
+    LocalQuery.SetSqlText("SELECT * \nFROM " + LocalTableName + " \n" + order);
+    LocalQuery.open();
+}
+
+void TShopAnyTableListingPanel::MakeColumns() {
+    if (!Grid) return;
+    Grid->ClearColumns();
+    TcsColumn* status = Grid->CreateColumn();
+    status->SetFieldName("Status");
+    status->SetImageComboBox(2);
+    status->setWidth(16);
+    for (const std::string& e : SelectList) {
+        const std::string name = entryName(e), value = entryValue(e);
+        if (value.size() >= 4 && value.substr(value.size() - 4) == "-999") continue;
+        std::string field = name.find('.') == std::string::npos ? cut25(AliasPrefix + name) : AnyTableLocalColumn(name);
+        if (!NameValue(RefLinks, name).empty()) field += "_N";
+        TcsColumn* c = Grid->CreateColumn();
+        c->SetFieldName(field);
+        const size_t semi = value.find(';');
+        c->setTitle(semi != std::string::npos && semi >= 1 ? value.substr(0, semi) : std::string());
+        c->setTitleAlignment(Alignment::Center);
+        if (semi != std::string::npos) {
+            try {
+                if (const int w = std::stoi(value.substr(semi + 1)); w > 0) c->setWidth(w);
+            } catch (...) {
+            }
+        }
+        if (HasYesNoFields && std::find(YesNoFields.begin(), YesNoFields.end(), field) != YesNoFields.end())
+            c->SetIsCheckBox(true);
+        else if (UpperCaseRus(field).find("WASPRINTED") != std::string::npos)
+            c->SetImageComboBox(8);
+    }
+    Grid->setDataSource(nullptr);
+}
+
+int TShopAnyTableListingPanel::LocalRowCount() {
+    if (LocalTableName.empty()) return 0;
+    return int(localDb()->selectValue("SELECT COUNT(*) FROM " + LocalTableName).asInt64());
+}
+
+void TShopAnyTableListingPanel::ClearLocalTable() {
+    if (LocalTableName.empty()) return;
+    try {
+        localDb()->execSql("DELETE FROM " + LocalTableName);
+    } catch (...) {
+    }
+    if (LocalQuery.active()) {
+        LocalQuery.close();
+        LocalQuery.open();
+    }
+}
+
+void TShopAnyTableListingPanel::LoadFromDatabase() {
+    if (broken_) return;
+    CreateLocalTable();
+    if (broken_) return;
+    DeletedIds.clear();
+    const std::string T = TableName;
+    std::string sql = "SELECT " + T + ".*\n" + MakeUserFieldsSelect(RefLinks, T, "", "_N", &DependentFields) + "\nFROM " +
+                      T + "\n" + MakeUserFieldsJoins(RefLinks, T, "", &DependentFields) + "\nWHERE " + T + "." +
+                      RelationField + " = :MasterKey";
+    if (!FilterText.empty()) sql += "\nand (" + FilterText + ")";
+    if (T == "RESTAURANT_PRINTQUEUEITEMS") sql += "\norder by Id + 0";
+    TSelectedRows rows;
+    try {
+        rows = SelectRows(MainConnectionName, sql, {{"MasterKey", masterKey_}});
+    } catch (const std::exception& e) {
+        ShowError("Ошибка загрузки данных для поля: " + NameField + "\r" + e.what());
+        ReopenLocalTable();
+        return;
+    }
+    db::LocalDatabase& local = *localDb();
+    local.startTransaction({LocalTableName});
+    try {
+        for (size_t i = 0; i < rows.Rows.size(); ++i) {
+            std::map<std::string, db::Value> values;
+            const int id = int(rows.Field(i, "ID").asInt64());
+            values["ID"] = db::Value(id);
+            values["ISEDIT"] = db::Value(0);
+            for (const std::string& f : {CodeField, NameField})
+                if (!f.empty() && rows.IndexOf(f) >= 0) values[f] = rows.Field(i, f);
+            if (rows.IndexOf("STATUS") >= 0) values["STATUS"] = rows.Field(i, "STATUS");
+            for (size_t c = 0; c < rows.Columns.size(); ++c) {
+                const std::string column = cut25(AliasPrefix + UpperCaseRus(rows.Columns[c]));
+                if (hasLocalColumn(column)) values[column] = rows.Rows[i][c];
+                // the names of referenced records come as FIELD_N
+                const std::string nameColumn = cut25(UpperCaseRus(rows.Columns[c]));
+                if (nameColumn.size() > 2 && nameColumn.substr(nameColumn.size() - 2) == "_N" && hasLocalColumn(nameColumn))
+                    values[nameColumn] = rows.Rows[i][c];
+            }
+            for (const std::string& a : AdditionTables) {
+                const std::string table = identifierOf(a, "таблица");
+                const TSelectedRows extra =
+                    SelectRows(MainConnectionName, "SELECT * FROM " + table + " WHERE Id = :id", {{"id", id}});
+                if (extra.Empty()) continue;
+                for (size_t c = 0; c < extra.Columns.size(); ++c) {
+                    const std::string column = cut25(table + "_" + UpperCaseRus(extra.Columns[c]));
+                    if (hasLocalColumn(column)) values[column] = extra.Rows[0][c];
+                }
+            }
+            std::string cols, marks;
+            TSqlParamValues params;
+            int n = 0;
+            for (const auto& [column, value] : values) {
+                const std::string p = "P" + std::to_string(++n);
+                cols += (cols.empty() ? "" : ", ") + column;
+                marks += (marks.empty() ? ":" : ", :") + p;
+                params.emplace_back(p, value);
+            }
+            local.execSql("INSERT INTO " + LocalTableName + " (" + cols + ") VALUES (" + marks + ")", paramsOf(params));
+        }
+        local.commit();
+    } catch (...) {
+        local.rollback();
+        ReopenLocalTable();
+        throw;
+    }
+    ReopenLocalTable();
+}
+
+void TShopAnyTableListingPanel::SetMasterKey(int Value) {
+    if (Value == masterKey_) return;
+    if (broken_ || LocalTableName.empty() || LocalRowCount() == 0) {
+        masterKey_ = Value;
+        return;
+    }
+    db::LocalDatabase& local = *localDb();
+    std::vector<int> ids;
+    {
+        TcsBDEQuery q;
+        q.SetDatabase(&local);
+        q.SetSqlText("SELECT Id FROM " + LocalTableName + " WHERE IsEdit < 2 OR IsEdit IS NULL ORDER BY Id");
+        q.open();
+        for (q.first(); !q.eof(); q.next()) ids.push_back(int(q.fieldByName("ID").asInteger()));
+    }
+    if (!ids.empty()) {
+        TShop& shop = shopOf();
+        if (!shop.GenId) throw std::logic_error("SetMasterKey: no id generator");
+        const int first = shop.GenId->NextIdAsk(TableName, int(ids.size()) + 1);
+        if (first <= 0) throw std::runtime_error("Не удалось получить коды новых строк таблицы " + TableName);
+        LocalQuery.close();
+        local.startTransaction({LocalTableName});
+        try {
+            for (size_t i = 0; i < ids.size(); ++i)
+                local.execSql("update " + LocalTableName + " set isEdit = 2, id  = :Newid where id = :Id",
+                              paramsOf({{"Newid", db::Value(first + int(i))}, {"Id", db::Value(ids[i])}}));
+            local.commit();
+        } catch (...) {
+            local.rollback();
+            ReopenLocalTable();
+            throw;
+        }
+        // Only a re-key that went through removes the old rows at the save.
+        if (UpperCaseRus(RelationField) != "ID" && !IsCopying)
+            for (int id : ids) DeletedIds.push_back(std::to_string(id));
+        ReopenLocalTable();
+    }
+    masterKey_ = Value;
+}
+
+void TShopAnyTableListingPanel::DeleteLocalRow(int Id) {
+    if (LocalTableName.empty()) return;
+    db::LocalDatabase& local = *localDb();
+    const db::Value edit = local.selectValue("SELECT IsEdit FROM " + LocalTableName + " WHERE Id = :Id",
+                                             paramsOf({{"Id", db::Value(Id)}}));
+    if (edit.isNull() || edit.asInt64() < 2) DeletedIds.push_back(std::to_string(Id));
+    local.execSql("DELETE FROM " + LocalTableName + " WHERE Id = :Id", paramsOf({{"Id", db::Value(Id)}}));
+    if (LocalQuery.active()) {
+        LocalQuery.close();
+        LocalQuery.open();
+    }
+}
+
+void TShopAnyTableListingPanel::SaveToDatabase() {
+    if (broken_ || LocalTableName.empty()) return;
+    TShop& shop = shopOf();
+    TqxSqlConnection& conn = shop.Connection();
+    std::set<std::string> own;
+    for (const TCatalogueField& f : CatalogueFields(conn, TableName)) own.insert(f.Name);
+    std::map<std::string, std::set<std::string>> extraColumns;
+    for (const std::string& a : AdditionTables) {
+        const std::string table = identifierOf(a, "таблица");
+        for (const TCatalogueField& f : CatalogueFields(conn, table)) extraColumns[table].insert(f.Name);
+    }
+    const std::string relation = identifierOf(RelationField, "поле связи");
+
+    TcsBDEQuery rows;
+    rows.SetDatabase(localDb());
+    rows.SetSqlText("SELECT * FROM " + LocalTableName + " WHERE IsEdit > 0 ORDER BY Id");
+    rows.open();
+
+    OwnGlobalTransaction tx(conn);
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const int id = int(rows.fieldByName("ID").asInteger());
+        const int edit = int(rows.fieldByName("ISEDIT").asInteger());
+        std::vector<std::pair<std::string, db::Value>> values;
+        for (const std::string& l : LocalColumnNames) {
+            const std::string column = entryName(l), entry = entryValue(l);
+            if (entry.rfind(AliasName + ".", 0) != 0) continue;
+            const std::string field = UpperCaseRus(entry.substr(AliasName.size() + 1));
+            if (field == "ID" || field == relation || !own.count(field)) continue;
+            db::Field* f = rows.findField(column);
+            if (f) values.emplace_back(field, f->isNull() ? db::Value() : f->value());
+        }
+        for (const std::string& f : {CodeField, NameField})
+            if (!f.empty() && own.count(f) && rows.findField(f) &&
+                std::none_of(values.begin(), values.end(), [&](const auto& v) { return v.first == f; }))
+                values.emplace_back(f, rows.fieldByName(f).value());
+        if (own.count(relation)) values.emplace_back(relation, db::Value(masterKey_));
+        TSqlParamValues params{{"Id", db::Value(id)}};
+        std::string cols = "Id", marks = ":Id", sets;
+        int n = 0;
+        for (const auto& [column, value] : values) {
+            const std::string p = "V" + std::to_string(++n);
+            cols += ", " + column;
+            marks += ", :" + p;
+            sets += (sets.empty() ? "" : ", ") + column + " = :" + p;
+            params.emplace_back(p, value);
+        }
+        if (edit == 2 || runStatement(conn, "UPDATE " + TableName + " SET " + (sets.empty() ? "Id = :Id" : sets) +
+                                                   " WHERE Id = :Id",
+                                     params) == 0) {
+            if (own.count("STATUS") && std::none_of(values.begin(), values.end(), [](const auto& v) { return v.first == "STATUS"; }))
+                cols += ", Status", marks += ", 0";
+            runStatement(conn, "INSERT INTO " + TableName + " (" + cols + ") VALUES (" + marks + ")", params);
+        }
+        for (const auto& [table, columns] : extraColumns) {
+            TSqlParamValues p{{"Id", db::Value(id)}};
+            std::string c = "Id", m = ":Id";
+            int k = 0;
+            for (const std::string& column : columns) {
+                if (column == "ID") continue;
+                db::Field* f = rows.findField(cut25(table + "_" + column));
+                if (!f) continue;
+                const std::string name = "A" + std::to_string(++k);
+                c += ", " + column;
+                m += ", :" + name;
+                p.emplace_back(name, f->isNull() ? db::Value() : f->value());
+            }
+            if (k > 0) runStatement(conn, "UPDATE OR INSERT INTO " + table + " (" + c + ") VALUES (" + m + ") MATCHING (Id)", p);
+        }
+    }
+    for (const std::string& idText : DeletedIds) {
+        const int id = std::stoi(idText);
+        for (const auto& [table, columns] : extraColumns)
+            runStatement(conn, "DELETE FROM " + table + " WHERE Id = :Id", {{"Id", db::Value(id)}});
+        runStatement(conn, "DELETE FROM " + TableName + " WHERE Id = :Id", {{"Id", db::Value(id)}});
+    }
+    tx.commit();
+    rows.close();
+    DeletedIds.clear();
+    ClearLocalTable();
+}
+
+void InstallAnyTableDetailPanel() {
+    TUserFieldDetailHooks& hooks = UserFieldDetailHooks();
+    hooks.Create = [](Component& Container, const TUserFieldDefinition& Field, int IdTypeSpr) -> Control* {
+        auto* panel = new TShopAnyTableListingPanel(&Container);
+        panel->setName("P_" + Field.FieldName);
+        panel->IdTypeSpr = IdTypeSpr;
+        panel->UserFieldName = Field.FieldName;
+        panel->RelationField = Trim(Field.RelationFieldForParent);
+        panel->ParentField = Trim(Field.ParentFieldSpr).empty() ? std::string("ID") : Trim(Field.ParentFieldSpr);
+        try {
+            panel->LoadDefinition();
+        } catch (const std::exception& e) {
+            // The card is shown without this field's rows.
+            ShowError(e.what());
+            panel->setEnabled(false);
+        }
+        return panel;
+    };
+    hooks.Read = [](Control& Panel, int MasterKey, bool Copying) {
+        auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
+        if (!panel || panel->Broken() || panel->TableName.empty()) return;
+        panel->ClearLocalTable();
+        panel->IsCopying = Copying;
+        panel->SetMasterKey(MasterKey);
+        panel->LoadFromDatabase();
+    };
+    hooks.Write = [](Control& Panel, int MasterKey) {
+        auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
+        if (!panel || panel->Broken() || panel->TableName.empty()) return;
+        panel->SetMasterKey(MasterKey);
+        panel->SaveToDatabase();
+    };
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+// `TShopAnyTableListingPanel`: the rows of a user-defined detail table that
+// belong to a card's record, edited inside the card. The rows are copied
+// into a local working table of the workstation when the card reads its
+// record; every change lands there; the card's save writes the changes,
+// the new rows and the removed rows back in one transaction. Until then the
+// database does not change, so cancelling the card drops the edits.
+//
+//   panel->IdTypeSpr = detailDefinition; panel->RelationField = "IDORDER";
+//   panel->LoadDefinition();               // local table made for the definition
+//   panel->ClearLocalTable(); panel->SetMasterKey(orderId); panel->LoadFromDatabase();
+//   ... the user edits ...
+//   panel->SetMasterKey(orderId); panel->SaveToDatabase();   // raises on failure
+//
+// A row's IsEdit is 0 as read, 1 changed, 2 new. Rows of the database that
+// were removed locally are remembered in DeletedIds.
+
+#include "core/data/csBDEQuery.h"
+#include "platform/ui/Containers.h"
+#include "userfields/UserFieldsInfo.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TqxDBGrid;
+
+// The local column of a user field's entry ("ALIAS.FIELD",
+// "ADDITIONTABLE.FIELD" or a plain name): "." becomes "_", upper case, cut
+// to 25 characters.
+std::string AnyTableLocalColumn(std::string_view EntryName);
+
+class TShopAnyTableListingPanel : public qx::ui::Panel {
+public:
+    explicit TShopAnyTableListingPanel(qx::ui::Component* owner = nullptr);
+    ~TShopAnyTableListingPanel() override;
+    std::string className() const override { return "TShopAnyTableListingPanel"; }
+
+    // ---- set by the host before LoadDefinition ---------------------------------------------
+    int IdTypeSpr = 0;
+    std::string UserFieldName;
+    std::string RelationField;
+    std::string ParentField = "ID";
+    bool IsCopying = false;
+    std::vector<std::string> PacketInputParams;
+    // The alias of the workstation's local tables.
+    std::string LocalAlias = "DBTEMP";
+
+    int MasterKey() const { return masterKey_; }
+
+    // ---- from the definition ---------------------------------------------------------------
+    std::string TableName, AliasName, AliasPrefix, FilterText, NameField, CodeField, ReportForms, PacketInputField;
+    bool UseSecondSpace = false;
+    std::vector<std::string> SpaceScript;
+    TUserFieldStrings SelectList, PIList, DependentFields, AdditionTables, SqlTypes, RefLinks, ListValues, ListFields,
+        YesNoFields, NumberFormats;
+    bool HasYesNoFields = false;
+    // LOCALCOLUMN=entry name of the user fields' local columns.
+    std::vector<std::string> LocalColumnNames;
+    std::vector<std::string> DeletedIds;
+
+    // ---- the local table --------------------------------------------------------------------
+    std::string LocalTableName;
+    TcsBDEQuery LocalQuery;
+    TqxDBGrid* Grid = nullptr;
+    // Set when the local table could not be made: the panel is disabled,
+    // the card goes on without it.
+    bool Broken() const { return broken_; }
+
+    // Reads the definition and the user-field lists and makes the local table.
+    void LoadDefinition();
+    bool CreateLocalTable();
+    void DropLocalTable();
+    void ReopenLocalTable();
+    void MakeColumns();
+
+    // Moves the rows to another master key: the rows read from the
+    // database become new rows with fresh ids (their old ids are removed at
+    // the save unless the relation is the record id itself or the card is a
+    // copy). A failure changes nothing and is raised.
+    void SetMasterKey(int Value);
+    void LoadFromDatabase();
+    // Writes changes, new rows and removals in one transaction and empties
+    // the local table. A failure rolls back, keeps the local rows and is raised.
+    void SaveToDatabase();
+    void ClearLocalTable();
+    // Removes a local row; a row of the database is remembered for the save.
+    void DeleteLocalRow(int Id);
+
+    // The local row values by column, for hosts and tests.
+    int LocalRowCount();
+
+private:
+    bool hasLocalColumn(std::string_view Name) const;
+    int ownIndex() const;
+    qx::db::LocalDatabase* localDb() const;
+    std::string quotedLocal() const;
+
+    int masterKey_ = 0;
+    bool broken_ = false;
+    std::set<std::string> localColumns_;
+};
+
+// Puts the detail panel behind the user fields of type 12 (the references
+// module installs it at start-up).
+void InstallAnyTableDetailPanel();
