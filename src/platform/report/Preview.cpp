@@ -128,6 +128,7 @@ void TfrPreviewForm::buildControls() {
     tbPreview = add<ToolBar>("tbPreview");
     tbPreview->setAlign(Align::Top);
     tbPreview->setShowCaptions(true);
+    tbPreview->setButtonSize(74, 26);
     auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> fn) {
         ToolButton* b = tbPreview->addButton(name, caption);
         b->setHint(hint);
