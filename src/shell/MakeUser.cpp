@@ -7,6 +7,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
+#include "platform/report/PreviewGrid.h"
 #include "platform/ui/GridExport.h"
 #include "shell/EditUser.h"
 #include "shell/RightsWindows.h"
@@ -358,12 +359,10 @@ void TfrmMakeUser::BurnSmartCard() {
 
 void TfrmMakeUser::ReTreeTasks() { RebuildRightsTree(); }
 
-void TfrmMakeUser::PrintList() { printGrid(*grdUsers, caption()); }
+// Both show the list's report in the preview window, from which it is printed.
+void TfrmMakeUser::PrintList() { qx::report::PreviewGrid(*grdUsers, caption()); }
 
-void TfrmMakeUser::PreviewList() {
-    std::string error;
-    if (!previewGrid(*grdUsers, caption(), error)) ShowError(error);
-}
+void TfrmMakeUser::PreviewList() { qx::report::PreviewGrid(*grdUsers, caption()); }
 
 void ShowMakeUser(TUser& User) {
     if (!User.HasRight(3, 379)) {

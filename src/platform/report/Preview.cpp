@@ -751,6 +751,11 @@ TfrPreviewForm* ShowPreparedReport(const TfrPreparedReport& prepared, const std:
     return nullptr;
 }
 
+ListReportPreviewer& ListReportPreview() {
+    static ListReportPreviewer previewer;
+    return previewer;
+}
+
 bool ShowReport(TfrReport& report, bool modal) {
     if (!report.PrepareReport()) return false;
     ShowPreparedReport(report.Prepared, report.Title, modal);

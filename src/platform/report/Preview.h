@@ -25,6 +25,10 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 
+namespace qx::db {
+class DataSet;
+}
+
 namespace qx::report {
 
 class TfrReport;
@@ -174,5 +178,12 @@ TfrPreviewForm* ShowPreparedReport(const TfrPreparedReport& prepared, const std:
 // Prepares the report and shows it; false when preparing was cancelled (a
 // dialog page). Raises ReportError as PrepareReport does.
 bool ShowReport(TfrReport& report, bool modal = false);
+
+// A report of the program's report list previewed with report variables and
+// the rows of a list window (null: none). The report manager installs it;
+// false when nothing was shown (the reason was shown to the person).
+using ListReportPreviewer = std::function<bool(int ReportId, const std::map<std::string, std::string>& Variables,
+                                               qx::db::DataSet* Rows)>;
+ListReportPreviewer& ListReportPreview();
 
 } // namespace qx::report
