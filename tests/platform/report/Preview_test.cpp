@@ -299,3 +299,17 @@ TEST_F(PreviewTest, SavesLoadsAndExportsAndDecliningOverwriteKeepsTheFile) {
     EXPECT_NE(text.find("Строка №120 ёжик"), std::string::npos);
     EXPECT_EQ(text.find('\f'), std::string::npos);
 }
+
+TEST_F(PreviewTest, AModalWindowWaitsUntilItIsClosed) {
+    bool paged = false;
+    app().responder().whenShown("TfrPreviewForm")
+        .key(ui::vk::Next, ui::shift::Ctrl)
+        .action([&](ui::Form& f) { paged = static_cast<TfrPreviewForm&>(f).CurPage() == 1; })
+        .key(ui::vk::Escape);
+    const size_t forms = app().forms().size();
+    EXPECT_EQ(ShowPreparedReport(report.Prepared, "Ведомость", true), nullptr);
+    EXPECT_TRUE(paged);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    app().processMessages();
+    EXPECT_EQ(app().forms().size(), forms);
+}
