@@ -359,9 +359,9 @@ void TfrmMakeUser::BurnSmartCard() {
 
 void TfrmMakeUser::ReTreeTasks() { RebuildRightsTree(); }
 
-// Both show the list's report in the preview window, from which it is printed.
-void TfrmMakeUser::PrintList() { qx::report::PreviewGrid(*grdUsers, caption()); }
+void TfrmMakeUser::PrintList() { printGrid(*grdUsers, caption()); }
 
+// The list's report in the preview window, from which it may be printed.
 void TfrmMakeUser::PreviewList() { qx::report::PreviewGrid(*grdUsers, caption()); }
 
 void ShowMakeUser(TUser& User) {
