@@ -1,8 +1,9 @@
 // Preparing a list report against the bare work it stands on: walking the
 // same 10,000 rows of the settings store and formatting the same texts. The
 // report adds the bands, the pages, the totals and the positioned objects;
-// the ratio ours/raw shows what that costs. Runs interleaved against a fresh
-// embedded database with the program's schema.
+// the ratio ours/raw shows what that costs. Then drawing the prepared pages
+// into a PDF file against drawing their texts with cairo directly. Runs
+// interleaved against a fresh embedded database with the program's schema.
 
 #include "core/data/Schema.h"
 #include "platform/db/ClientDataSet.h"
@@ -11,12 +12,18 @@
 #include "platform/db/FieldText.h"
 #include "platform/db/Value.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportRender.h"
 #include "support/FirebirdDatabase.h"
 
 #include "Interleaved.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -116,6 +123,50 @@ void BM_PrepareListReport(benchmark::State& state) {
     qx::bench::RunInterleaved(state, {[] { f.prepare(); }, [] { f.walk(); }, {}}, 5);
 }
 BENCHMARK(BM_PrepareListReport)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Drawing 200 prepared pages into a PDF file against drawing the same text
+// runs at the same places with cairo and pango directly: what the page
+// model, the styles and the frames cost on top of the drawing itself.
+void BM_RenderPdf(benchmark::State& state) {
+    static Fixture f;
+    static const bool prepared = (f.prepare(), true);
+    (void)prepared;
+    const TfrPreparedReport& r = f.report.Prepared;
+    const int last = std::min(r.PageCount(), 200) - 1;
+    const std::string file = (std::filesystem::temp_directory_path() / "quaxel-render-bench.pdf").string();
+    auto raw = [&] {
+        constexpr double k = 72.0 / kPixelsPerInch;
+        cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), r.Pages[0].width * k, r.Pages[0].height * k);
+        cairo_t* cr = cairo_create(surface);
+        PangoFontDescription* d = pango_font_description_new();
+        for (int i = 0; i <= last; ++i) {
+            cairo_save(cr);
+            cairo_scale(cr, k, k);
+            for (const PreparedObject& o : r.Pages[size_t(i)].objects) {
+                const Font& font = r.StyleOf(o).font;
+                pango_font_description_set_family(d, font.name.c_str());
+                pango_font_description_set_absolute_size(d, pointsToPixels(font.size) * PANGO_SCALE);
+                PangoLayout* layout = pango_cairo_create_layout(cr);
+                pango_layout_set_font_description(layout, d);
+                pango_layout_set_text(layout, o.text.c_str(), int(o.text.size()));
+                pango_layout_set_width(layout, int(o.w * PANGO_SCALE));
+                cairo_move_to(cr, o.x + 2, o.y);
+                pango_cairo_show_layout(cr, layout);
+                g_object_unref(layout);
+            }
+            cairo_restore(cr);
+            cairo_show_page(cr);
+        }
+        pango_font_description_free(d);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+    };
+    qx::bench::RunInterleaved(state, {[&] { RenderToPdf(r, file, 0, last); }, raw, {}}, 5);
+    state.counters["pages"] = last + 1;
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_RenderPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

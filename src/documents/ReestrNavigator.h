@@ -1,8 +1,9 @@
 #pragma once
 
-// `TShopNavigator`: the navigator tool bar of list windows whose print
-// button prints the grid it serves, through a report built from what the
-// grid shows. A form that binds its own print handler replaces the default.
+// `TShopNavigator`: the navigator tool bar of list windows whose print and
+// preview buttons show the grid it serves in the report preview, through a
+// report built from what the grid shows. A form that binds its own handler
+// replaces the default.
 //
 //   auto* nav = form->add<TShopNavigator>("nav");
 //   nav->Grid = grd;          // the print button now prints grd
@@ -24,16 +25,16 @@ public:
     // The grid the navigator serves; nothing is printed without one.
     qx::ui::Control* Grid = nullptr;
 
-    // The default print: the grid's report printed.
+    // The default print: the grid's report shown in the preview window.
     void DefaultPrint();
 
-    // Where the report of a grid goes; by default to the printer. Tests and
-    // the preview put their own.
+    // Where the report of a grid goes; by default to the preview window.
+    // Tests put their own.
     static inline std::function<void(qx::report::TfrReport& Report)> PrintReportHook;
 };
 
-// The report of a grid: its title, the column titles on every page, one line
-// per row with the texts the grid shows (group rows and footers included),
-// and the footer. The second text stands under the title.
+// The report of a grid (qx::report::MakeGridReport): its title, the column
+// titles on every page, one line per row with the texts the grid shows, and
+// the footer. The second text stands under the title.
 std::unique_ptr<qx::report::TfrReport> MakeGridReport(qx::ui::DataGrid& Grid, const std::string& Title,
                                                       const std::string& Text2);

@@ -72,3 +72,8 @@ struct TKartHooks {
 };
 
 TKartHooks& KartHooks();
+
+// Print and preview of the card index through the report engine: print
+// shows the list in the report preview, preview runs a report of the report
+// list there (when the report manager installed it).
+void InstallKartReportHooks();

@@ -48,5 +48,6 @@ void QuaxelRegisterModule_goods() {
     kart.ShowLabelFilterDialog = [](TKartFilterRequest& r) {
         return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories);
     };
+    InstallKartReportHooks();
     RegisterModule(std::move(m));
 }

@@ -3,7 +3,9 @@
 
 #include "core/data/Module.h"
 #include "reports/ReportsSchema.h"
+#include "platform/report/Preview.h"
 #include "platform/report/ReportScriptClasses.h"
+#include "reports/PreviewListReport.h"
 
 void QuaxelRegisterModule_reports() {
     using namespace qx::modules;
@@ -70,5 +72,7 @@ void QuaxelRegisterModule_reports() {
     m.Settings = {{"ПРОТОКОЛЫ", {{"csWriteReportUses", SettingKind::Flag, "false", "Вести протокол выполнения отчетов"}}}};
     // The report engine for scripts: TfrReport and the report object classes.
     m.ScriptClasses.push_back({.Name = "TfrReport", .Install = qx::report::RegisterReportScriptClasses});
+    // The preview of a report of the report list, for list windows below this module.
+    qx::report::ListReportPreview() = PreviewListReport;
     RegisterModule(std::move(m));
 }

@@ -7,6 +7,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
+#include "platform/report/PreviewGrid.h"
 #include "platform/ui/GridExport.h"
 #include "platform/ui/HelpContext.h"
 #include "shell/EditUser.h"
@@ -487,10 +488,8 @@ void TfrmMakeUser::ReTreeTasks() { RebuildRightsTree(); }
 
 void TfrmMakeUser::PrintList() { printGrid(*grdUsers, caption()); }
 
-void TfrmMakeUser::PreviewList() {
-    std::string error;
-    if (!previewGrid(*grdUsers, caption(), error)) ShowError(error);
-}
+// The list's report in the preview window, from which it may be printed.
+void TfrmMakeUser::PreviewList() { qx::report::PreviewGrid(*grdUsers, caption()); }
 
 void ShowMakeUser(TUser& User) {
     if (!User.HasRight(3, 379)) {

@@ -5,6 +5,8 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "platform/report/Preview.h"
+#include "platform/report/ReportTypes.h"
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
 #include "ui/base/qxInsertRecord.h"
@@ -556,6 +558,67 @@ TEST_F(ReestrTest, TheNavigatorPrintsItsGrid) {
     EXPECT_EQ(own, 1);
     EXPECT_EQ(printed, 1);
     TShopNavigator::PrintReportHook = nullptr;
+}
+
+
+// The print and preview buttons show the grid's report in the preview: the
+// columns in their widths choose the paper, and money columns are summed.
+TEST_F(ReestrTest, TheGridsReportChoosesItsPaperAndSumsMoney) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    std::vector<qx::ui::GridColumn*> cols = w->grd->visibleColumns();
+    ASSERT_GE(cols.size(), 3u);
+    struct Case {
+        double cm;  // the columns' total with the last one twice and the right margin
+        bool landscape;
+        bool wide;
+    };
+    const double pxPerCm = qx::report::mmToPixels(10);
+    for (const Case c : {Case{15, false, false}, Case{25, true, false}, Case{40, false, true}}) {
+        const double margin = qx::report::mmToPixels(10);
+        const int each = int((c.cm * pxPerCm - margin) / double(cols.size() + 1));
+        for (auto* col : cols) col->setWidth(each);
+        auto report = MakeGridReport(*w->grd, "Реестр", "");
+        ASSERT_TRUE(report->PrepareReport());
+        const qx::report::PreparedPage& page = report->Prepared.Pages.at(0);
+        EXPECT_EQ(page.landscape, c.landscape) << c.cm;
+        if (c.wide) EXPECT_GT(page.width, 29.7 * pxPerCm) << c.cm;
+        else EXPECT_NEAR(page.width, (c.landscape ? 29.7 : 21.0) * pxPerCm, 2) << c.cm;
+    }
+    // The sum of the money column is the sum of the rows shown.
+    int summa = -1;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (UpperCaseRus(cols[i]->fieldName()) == "SUMMA") summa = int(i);
+    ASSERT_GE(summa, 0);
+    double expected = 0;
+    int rows = 0;
+    for (w->QueryReestr.first(); !w->QueryReestr.eof(); w->QueryReestr.next(), ++rows)
+        expected += w->QueryReestr["Summa"].asFloat();
+    ASSERT_GE(rows, 2);
+    auto report = MakeGridReport(*w->grd, "Реестр", "");
+    ASSERT_TRUE(report->PrepareReport());
+    std::string total;
+    for (const auto& o : report->Prepared.Pages.back().objects)
+        if (o.name == "F" + std::to_string(summa)) total = o.text;
+    std::replace(total.begin(), total.end(), ',', '.');
+    total.erase(std::remove(total.begin(), total.end(), ' '), total.end());
+    ASSERT_FALSE(total.empty());
+    EXPECT_NEAR(std::stod(total), expected, 0.005) << total;
+
+    // The preview button shows it in the preview window.
+    auto previews = [] {
+        int n = 0;
+        for (Form* f : app().forms()) n += dynamic_cast<qx::report::TfrPreviewForm*>(f) != nullptr;
+        return n;
+    };
+    w->nav->BtnClick(nbPreview1);
+    ASSERT_EQ(previews(), 1);
+    for (Form* f : std::vector<Form*>(app().forms()))
+        if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f)) {
+            EXPECT_EQ(p->caption(), "Просмотр: " + w->caption());
+            EXPECT_NE(p->Prepared().PageText(0).find("примечание 1"), std::string::npos);
+            p->close();
+        }
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 #include "GoodsFixture.h"
 #include "core/data/AppHooks.h"
 #include "goods/KartHooks.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
 #include "platform/db/Field.h"
+#include "platform/report/Preview.h"
+#include "platform/report/Report.h"
+#include "reports/PreviewListReport.h"
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
 #include "ui/grids/DBToolBar.h"
@@ -310,6 +315,79 @@ TEST_F(KartTest, TheLastPurchasePricePanelShowsTheMarkup) {
     k->itemLastCena_PClick();
     EXPECT_FALSE(k->pnlBottom2->visible());
     EXPECT_EQ(k->itemLastCena_P->caption(), "Показать цену поставщика");
+}
+
+
+// Print shows the list in the report preview; preview runs report 6 of the
+// report list with the section's variables and the list's rows.
+TEST_F(KartTest, PrintAndPreviewShowTheReportPreview) {
+    TfrmKart* k = open();
+    ASSERT_NE(k, nullptr);
+    // Without the report engine the buttons are not there.
+    EXPECT_FALSE(NavHas(k->DBNavigator11->VisibleButtons(), nbPrint1));
+    EXPECT_FALSE(NavHas(k->DBNavigator11->VisibleButtons(), nbPreview1));
+    k->close();
+    qx::ui::app().reset();
+
+    InstallKartReportHooks();
+    qx::report::ListReportPreview() = PreviewListReport;
+    // Report 6: the section's name over the list's rows, from the report folder.
+    ReportVariables().Set("ReportPath", dir.path().string());
+    {
+        qx::report::TfrReport t;
+        qx::report::TfrPage& p = t.AddPage();
+        auto* title = p.Add<qx::report::TfrBandView>("Title");
+        title->Type = qx::report::BandType::ReportTitle;
+        title->SetBounds(0, 0, p.Width, 20);
+        auto* name = p.Add<qx::report::TfrMemoView>("Section");
+        name->SetBounds(40, 0, 400, 20);
+        name->SetMemoText("Склад: [NameSection]");
+        auto* band = p.Add<qx::report::TfrBandView>("Data");
+        band->Type = qx::report::BandType::MasterData;
+        band->DataSetName = "Rows";
+        band->SetBounds(0, 30, p.Width, 20);
+        auto* row = p.Add<qx::report::TfrMemoView>("Row");
+        row->SetBounds(40, 30, 400, 20);
+        row->SetMemoText("Товар [KART_IDLABEL]");
+        t.SaveToFile((dir / "kart.frf").string());
+    }
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM ListReports WHERE Id = 6"));
+    EXPECT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO ListReports (Id, Parent, Name, FileName) VALUES (6, 0, 'Остатки', 'kart.frf')"));
+    k = open();
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(NavHas(k->DBNavigator11->VisibleButtons(), nbPrint1));
+    EXPECT_TRUE(NavHas(k->DBNavigator11->VisibleButtons(), nbPreview1));
+    auto preview = []() -> qx::report::TfrPreviewForm* {
+        for (qx::ui::Form* f : qx::ui::app().forms())
+            if (auto* p = dynamic_cast<qx::report::TfrPreviewForm*>(f); p && p->visible()) return p;
+        return nullptr;
+    };
+    k->DBNavigator11->BtnClick(nbPrint1);
+    qx::report::TfrPreviewForm* shown = preview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->caption(), "Просмотр: " + k->caption());
+    EXPECT_NE(shown->Prepared().PageText(0).find("Молоко"), std::string::npos);
+    shown->close();
+    qx::ui::app().processMessages();
+    ASSERT_EQ(preview(), nullptr);
+
+    k->DBNavigator11->BtnClick(nbPreview1);
+    shown = preview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->caption(), "Просмотр: Остатки");
+    const std::string text = shown->Prepared().PageText(0);
+    EXPECT_NE(text.find("Склад: Основной"), std::string::npos) << text;
+    for (int id : rows(*k)) EXPECT_NE(text.find("Товар " + std::to_string(id)), std::string::npos) << text;
+    shown->close();
+
+    // A row whose file leads out of the report folder is refused.
+    EXPECT_EQ(ListReportFile(dir.path().string(), "../kart.frf"), "");
+    EXPECT_EQ(ListReportFile(dir.path().string(), "/etc/passwd"), "");
+    EXPECT_EQ(ListReportFile(dir.path().string(), "C:\\kart.frf"), "");
+    EXPECT_EQ(ListReportFile(dir.path().string(), "Склад\\kart.frf"), (dir / "Склад/kart.frf").string());
+    qx::report::ListReportPreview() = {};
+    ReportVariables().Remove("ReportPath");
 }
 
 } // namespace

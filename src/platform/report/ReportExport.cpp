@@ -225,6 +225,40 @@ public:
     }
 };
 
+// One picture file a page, named as the PNG pages are.
+class JpegFilter : public TfrExportFilter {
+public:
+    JpegFilter() {
+        Name = "JPEG", Description = "Рисунки страниц (JPEG)", FileMask = "*.jpg";
+        Options = {{"Resolution", "96"}, {"Quality", "90"}};
+    }
+    void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
+        const double dpi = std::max(10.0, std::atof(Option("Resolution", "96").c_str()));
+        const int quality = std::atoi(Option("Quality", "90").c_str());
+        for (int p = first; p <= last; ++p) {
+            std::string name = f;
+            if (p > first) {
+                const size_t dot = f.rfind('.');
+                const std::string n = "_" + std::to_string(p - first + 1);
+                name = dot == std::string::npos ? f + n : f.substr(0, dot) + n + f.substr(dot);
+            }
+            RenderPageToJpeg(r, p, name, dpi, quality);
+        }
+    }
+};
+
+// All pages in one file, as fax and archive programs take them.
+class TiffFilter : public TfrExportFilter {
+public:
+    TiffFilter() {
+        Name = "TIFF", Description = "Страницы в файле TIFF", FileMask = "*.tif";
+        Options = {{"Resolution", "96"}};
+    }
+    void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
+        RenderToTiff(r, f, std::max(10.0, std::atof(Option("Resolution", "96").c_str())), first, last);
+    }
+};
+
 class PreparedFilter : public TfrExportFilter {
 public:
     PreparedFilter() { Name = "FRP", Description = "Готовый отчет", FileMask = "*.frp"; }
@@ -247,7 +281,7 @@ void ensureEngineFilters() {
     done = true;
     for (auto* f : std::initializer_list<TfrExportFilter*>{new PdfFilter, new TextFilter, new CsvFilter, new HtmlFilter,
                                                              new RtfFilter, new XlsxFilter, new PictureFilter,
-                                                             new PreparedFilter})
+                                                             new PreparedFilter, new JpegFilter, new TiffFilter})
         RegisterExportFilter(std::unique_ptr<TfrExportFilter>(f));
 }
 

@@ -7,9 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "platform/image/Picture.h"
 #include "platform/report/BarCode.h"
+
+#include <tiffio.h>
 
 namespace qx::report {
 
@@ -310,6 +316,95 @@ void RenderPageToSvg(const TfrPreparedReport& report, int page, const std::strin
     cairo_surface_destroy(surface);
     if (st != CAIRO_STATUS_SUCCESS)
         throw ReportError("Не удалось записать файл \"" + fileName + "\": " + cairo_status_to_string(st));
+}
+
+qx::image::Picture RenderPageToPicture(const TfrPreparedReport& report, int page, double scale) {
+    const PreparedPage& p = report.Pages.at(page);
+    scale = std::clamp(scale, 0.01, 20.0);
+    const int w = std::max(1, static_cast<int>(std::ceil(p.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(p.height * scale)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    checkStatus(surface, "");
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    DrawPage(cr, report, page);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    qx::image::Picture out;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(std::size_t(w) * h * 4);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        std::uint8_t* dst = out.pixel(0, y);
+        for (int x = 0; x < w; ++x, dst += 4) {
+            const std::uint32_t v = row[x];  // 0x00RRGGBB in the machine's order
+            dst[0] = std::uint8_t(v >> 16), dst[1] = std::uint8_t(v >> 8), dst[2] = std::uint8_t(v), dst[3] = 255;
+        }
+    }
+    cairo_surface_destroy(surface);
+    out.format = qx::image::ImageFormat::Png;
+    out.bitCount = 24;
+    return out;
+}
+
+void RenderPageToJpeg(const TfrPreparedReport& report, int page, const std::string& fileName, double dpi,
+                      int quality) {
+    const qx::image::Picture picture = RenderPageToPicture(report, page, dpi / kPixelsPerInch);
+    const std::string bytes = qx::image::encodePicture(picture, qx::image::ImageFormat::Jpeg, std::clamp(quality, 1, 100));
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
+    if (!ok) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
+}
+
+namespace {
+
+// libtiff's own messages would go to the terminal; the export says what failed itself.
+void quietTiff(const char*, const char*, va_list) {}
+
+} // namespace
+
+void RenderToTiff(const TfrPreparedReport& report, const std::string& fileName, double dpi, int first, int last) {
+    if (last < 0 || last >= report.PageCount()) last = report.PageCount() - 1;
+    first = std::max(first, 0);
+    TIFFSetErrorHandler(quietTiff);
+    TIFFSetWarningHandler(quietTiff);
+    TIFF* tif = TIFFOpen(fileName.c_str(), "w");
+    if (!tif) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
+    bool ok = true;
+    for (int i = first; i <= last && ok; ++i) {
+        const qx::image::Picture picture = RenderPageToPicture(report, i, dpi / kPixelsPerInch);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(picture.width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(picture.height));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, std::uint16_t(i - first), std::uint16_t(last - first + 1));
+        std::vector<std::uint8_t> row(std::size_t(picture.width) * 3);
+        for (int y = 0; y < picture.height && ok; ++y) {
+            const std::uint8_t* src = picture.pixel(0, y);
+            for (int x = 0; x < picture.width; ++x)
+                row[std::size_t(x) * 3] = src[x * 4], row[std::size_t(x) * 3 + 1] = src[x * 4 + 1],
+                                 row[std::size_t(x) * 3 + 2] = src[x * 4 + 2];
+            ok = TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) >= 0;
+        }
+        ok = ok && TIFFWriteDirectory(tif) != 0;
+    }
+    TIFFClose(tif);
+    if (!ok) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
 }
 
 namespace {

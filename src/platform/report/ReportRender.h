@@ -16,6 +16,10 @@
 
 typedef struct _cairo cairo_t;
 
+namespace qx::image {
+struct Picture;
+}
+
 namespace qx::report {
 
 // Draws one page on a cairo context whose unit is the report's pixel
@@ -28,6 +32,16 @@ void RenderToPdf(const TfrPreparedReport& report, const std::string& fileName, i
 void RenderPageToPng(const TfrPreparedReport& report, int page, const std::string& fileName, double dpi = 96);
 // One page as SVG.
 void RenderPageToSvg(const TfrPreparedReport& report, int page, const std::string& fileName);
+// One page as a picture in memory, `scale` screen pixels to the report's
+// pixel (1 is 100 %), on white: what the preview shows and what the JPEG
+// and TIFF exports encode.
+qx::image::Picture RenderPageToPicture(const TfrPreparedReport& report, int page, double scale);
+// One page as a JPEG picture (quality 1 to 100).
+void RenderPageToJpeg(const TfrPreparedReport& report, int page, const std::string& fileName, double dpi = 96,
+                      int quality = 90);
+// Pages first..last as one TIFF file, a picture a page.
+void RenderToTiff(const TfrPreparedReport& report, const std::string& fileName, double dpi = 96, int first = 0,
+                  int last = -1);
 
 // Measures text with pango, as the pages are drawn; installed with
 // SetTextMeasurer so that stretched memos break their lines as printed.

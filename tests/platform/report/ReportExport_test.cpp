@@ -1,5 +1,6 @@
 #include "platform/report/ReportExport.h"
 
+#include "platform/image/Picture.h"
 #include "platform/os/CodePage.h"
 #include "platform/report/Report.h"
 #include "support/TempDir.h"
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <tiffio.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -113,4 +116,38 @@ TEST(ReportExport, RegistryListsTheProgramsFilterFirstAndEveryEngineFilter) {
     TfrPreparedReport back;
     back.LoadFromFile((dir / "t.frp").string());
     EXPECT_TRUE(back == p);
+}
+
+TEST(ReportExport, JpegPagesAndOneTiffOfAllPagesDecodeToThePageSize) {
+    TfrPreparedReport p = table();
+    p.Append(table(), 2);  // three pages
+    ASSERT_EQ(p.PageCount(), 3);
+    qx::test::TempDir dir;
+    TfrExportFilter* jpeg = FindExportFilter("JPEG");
+    TfrExportFilter* tiff = FindExportFilter("TIFF");
+    ASSERT_TRUE(jpeg && tiff);
+    jpeg->Options["Resolution"] = "48";  // half the report's pixels
+    jpeg->Export(p, (dir / "p.jpg").string());
+    jpeg->Options["Resolution"] = "96";
+    for (const char* name : {"p.jpg", "p_2.jpg", "p_3.jpg"}) {
+        const qx::image::Picture pic = qx::image::decodePicture(readFile((dir / name).string()));
+        EXPECT_EQ(pic.format, qx::image::ImageFormat::Jpeg) << name;
+        EXPECT_EQ(pic.width, int(std::ceil(p.Pages[0].width / 2))) << name;
+    }
+    tiff->Export(p, (dir / "p.tif").string());
+    TIFF* t = TIFFOpen((dir / "p.tif").string().c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(t), 3);
+    std::uint32_t w = 0, h = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    TIFFClose(t);
+    EXPECT_EQ(int(w), int(std::ceil(p.Pages[0].width)));
+    EXPECT_EQ(int(h), int(std::ceil(p.Pages[0].height)));
+    // The first page holds the table's text in black on white.
+    const qx::image::Picture first = qx::image::decodePicture(readFile((dir / "p.tif").string()));
+    int dark = 0;
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x) dark += first.pixel(x, y)[0] < 128;
+    EXPECT_GT(dark, 100);
 }

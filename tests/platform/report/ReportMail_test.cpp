@@ -2,6 +2,10 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
+#include "core/data/ReportVariables.h"
+#include "platform/os/Folders.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/Application.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 using namespace qx::report;
@@ -171,4 +176,32 @@ TEST(ReportMail, RefusedOrUnparsableAddressesAreErrorsWithoutThePassword) {
         EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(refusing.data.empty());
+}
+
+// The preview's mail command under the report variables: the format chosen
+// by MAIL_EXPORTTO without a dialog, the file named after the title with its
+// dots as blanks, sent to MAIL_ADDRESS and removed afterwards.
+TEST(ReportMail, PreviewMailsTheExportNamedByTheVariables) {
+    qx::ui::app().reset();
+    SmtpSink sink;
+    TfrPreviewForm::MailSettingsProvider() = [&](MailSettings& s) {
+        s.Host = "127.0.0.1";
+        s.Port = sink.port;
+        s.Sender = "shop@example.com";
+        return true;
+    };
+    TReportVariables& vars = ReportVariables();
+    vars.Set("MAIL_SHOWEXPORTDIALOG", Variant("NO"));
+    vars.Set("MAIL_EXPORTTO", Variant("csv"));
+    vars.Set("MAIL_ADDRESS", Variant("boss@example.com"));
+    vars.Set("MAIL_SUBJECT", Variant("Остатки"));
+    TfrPreviewForm* form = ShowPreparedReport(onePage(), "Остатки на 01.12.2026");
+    form->pressKey('M', qx::ui::shift::Ctrl);
+    EXPECT_NE(sink.commands.find("RCPT TO:<boss@example.com>"), std::string::npos) << sink.commands;
+    const std::string name = "Остатки на 01 12 2026.csv";
+    EXPECT_NE(sink.data.find(EncodeBase64(name)), std::string::npos) << sink.data.substr(0, 2000);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(qx::os::tempFolder()) / name));
+    for (const char* v : {"MAIL_SHOWEXPORTDIALOG", "MAIL_EXPORTTO", "MAIL_ADDRESS", "MAIL_SUBJECT"}) vars.Remove(v);
+    TfrPreviewForm::MailSettingsProvider() = {};
+    qx::ui::app().reset();
 }

@@ -1,0 +1,189 @@
+#pragma once
+
+// The report preview window: the prepared pages drawn at a zoom (10 to 200
+// per cent, page width, whole page, two pages), paged with the bar, the keys
+// and the wheel, searched for text (F3 finds the next one), printed, saved,
+// loaded, exported and mailed. A click or the pointer on an object of a page
+// reaches the program's handlers with the object. The window keeps its own
+// copy of the prepared pages, so a modeless window may outlive the report
+// that made it; it frees itself when closed.
+//
+//   TfrReport report;  ...
+//   ShowReport(report);                 // prepares it and shows the window
+//   ShowPreparedReport(report.Prepared, "Остатки", /*modal*/ true);
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportMail.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
+
+namespace qx::db {
+class DataSet;
+}
+
+namespace qx::report {
+
+class TfrReport;
+
+enum class PreviewZoomMode { Percent = 0, PageWidth = 1, WholePage = 2, TwoPages = 3 };
+
+// What the window remembers between windows: the last zoom chosen.
+struct PreviewZoom {
+    PreviewZoomMode Mode = PreviewZoomMode::Percent;
+    int Percent = 100;
+};
+PreviewZoom& LastPreviewZoom();
+
+// An object of a page under the pointer or clicked.
+struct PreviewObjectEvent {
+    int Page = 0;  // 0-based
+    const PreparedObject* Object = nullptr;
+    qx::ui::MouseButton Button = qx::ui::MouseButton::Left;
+};
+
+class TfrPreviewForm : public qx::ui::Form {
+public:
+    explicit TfrPreviewForm(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrPreviewForm"; }
+    QX_ANCESTRY(TfrPreviewForm, Form)
+
+    // The pages shown (copied) and the report's title ("Просмотр: " + title
+    // becomes the caption); the first page is shown.
+    void SetReport(const TfrPreparedReport& prepared, const std::string& title);
+    const TfrPreparedReport& Prepared() const { return prepared_; }
+    const std::string& Title() const { return title_; }
+
+    // ---- pages
+    int CurPage() const { return curPage_; }  // 0-based
+    int PageCount() const { return prepared_.PageCount(); }
+    void SetCurPage(int page);
+    void NextPage() { SetCurPage(curPage_ + 1); }
+    void PriorPage() { SetCurPage(curPage_ - 1); }
+    // "Страница 2/5"
+    std::string PageText() const;
+
+    // ---- zoom
+    PreviewZoomMode ZoomMode() const { return zoomMode_; }
+    // The zoom in per cent the pages are drawn at now.
+    int Zoom() const;
+    void SetZoom(int percent);  // 10 .. 200
+    void SetZoomMode(PreviewZoomMode mode);
+    // "100%"
+    std::string ZoomText() const;
+
+    // ---- find
+    // Finds the text (case ignored) in the objects after the last found one,
+    // through the following pages; shows and marks the object. False (and a
+    // message) when there is no further one.
+    bool Find(const std::string& text);
+    bool FindNext();
+    // The object found last: its page and its index among the page's objects (-1: none).
+    int FoundPage() const { return foundPage_; }
+    int FoundObject() const { return foundObject_; }
+    // Shows the find bar and puts the focus into it.
+    void ShowFindBar();
+
+    // ---- what a point of the page area shows (coordinates of sbPages' client)
+    const PreparedObject* ObjectAt(int x, int y, int* page = nullptr) const;
+
+    // ---- commands
+    void PrintBtnClick();
+    void miPrintCurPageClick();
+    void miPtintAsTextClick();
+    void btnExportToExcel1Click();
+    void btnExportToTxt1Click();
+    void SaveBtnClick();
+    void LoadBtnClick();
+    void btnSendTo1Click();
+    void miCopyClipboardClick();
+    void ExitBtnClick();
+
+    // The print dialog is shown before printing; off, the pages go at once
+    // to the default printer with DefaultCopies.
+    bool ShowPrintDialog = true;
+    int DefaultCopies = 1;
+
+    // A click and the pointer resting on an object of a page. The
+    // process-wide handlers (the report manager's) hear every window.
+    std::function<void(const PreviewObjectEvent&)> OnObjectClick, OnObjectHover;
+    static std::function<void(TfrPreviewForm&, const PreviewObjectEvent&)>& ObjectClickHandler();
+    // The object the pointer rested on last (null: none), for "Копировать".
+    const PreparedObject* LastObject() const;
+
+    // Mail: the server settings (false when mail is not set up).
+    static std::function<bool(MailSettings&)>& MailSettingsProvider();
+
+    // ---- controls
+    qx::ui::ToolBar* tbPreview = nullptr;
+    qx::ui::ToolButton *btnZoom = nullptr, *btnEdit = nullptr, *btnLoad = nullptr, *btnSave = nullptr,
+                       *btnExportToExcel = nullptr, *btnExportToTxt = nullptr, *btnSendTo = nullptr,
+                       *btnPageSetup = nullptr, *btnPrint = nullptr, *btnFind = nullptr, *btnHelp = nullptr,
+                       *btnExit = nullptr, *btnFirst = nullptr, *btnPrior = nullptr, *btnNext = nullptr,
+                       *btnLast = nullptr;
+    qx::ui::Panel* pnlFind = nullptr;
+    qx::ui::Edit* edFind = nullptr;
+    qx::ui::ScrollBox* sbPages = nullptr;
+    qx::ui::Image *imgPage1 = nullptr, *imgPage2 = nullptr;
+    qx::ui::Panel* pnlBottom = nullptr;
+    qx::ui::Label *lblPage = nullptr, *lblZoom = nullptr;
+    qx::ui::PopupMenu *pmPreview = nullptr, *pmZoom = nullptr;
+    qx::ui::MenuItem *miCopyClipboard = nullptr, *miPageWidth = nullptr, *miWholePage = nullptr,
+                     *miTwoPages = nullptr, *miEditPage = nullptr, *miAddPage = nullptr, *miDelPage = nullptr,
+                     *miPrint = nullptr, *miPrintCurPage = nullptr, *miPrintAsText = nullptr,
+                     *miExportToExcel = nullptr, *miExportToTXT = nullptr, *miMailTo = nullptr;
+
+    bool dialogKey(qx::ui::KeyCode key, qx::ui::ShiftState shift) override;
+
+protected:
+    void resized() override;
+    void doClose(qx::ui::CloseAction& action) override;
+
+private:
+    void buildControls();
+    void FormKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift);
+    void showPages();
+    void updateLabels();
+    void enableCommands();
+    double scale() const;
+    void scrollBy(int dx, int dy);
+    // Prints pages with the dialog; current: only the current page.
+    bool printPages(bool current, bool asText);
+    // The file name for an export of that kind ("XLSX", "TXT"); empty when cancelled or declined.
+    std::string AskExportFileName(const std::string& kind, const std::string& mask);
+    void exportWith(const std::string& filterName, const std::string& kind,
+                    const std::map<std::string, std::string>& options);
+
+    TfrPreparedReport prepared_;
+    std::string title_;
+    int curPage_ = 0;
+    PreviewZoomMode zoomMode_ = PreviewZoomMode::Percent;
+    int zoom_ = 100;
+    std::string findText_;
+    int foundPage_ = -1, foundObject_ = -1;
+    int lastObjectPage_ = -1, lastObjectIndex_ = -1;
+};
+
+// A new preview window with the pages: modal (returns when it was closed)
+// or modeless (returns at once; the window frees itself when closed). The
+// zoom is the one chosen last.
+TfrPreviewForm* ShowPreparedReport(const TfrPreparedReport& prepared, const std::string& title, bool modal = false);
+// Prepares the report and shows it; false when preparing was cancelled (a
+// dialog page). Raises ReportError as PrepareReport does.
+bool ShowReport(TfrReport& report, bool modal = false);
+
+// A report of the program's report list previewed with report variables and
+// the rows of a list window (null: none). The report manager installs it;
+// false when nothing was shown (the reason was shown to the person).
+using ListReportPreviewer = std::function<bool(int ReportId, const std::map<std::string, std::string>& Variables,
+                                               qx::db::DataSet* Rows)>;
+ListReportPreviewer& ListReportPreview();
+
+} // namespace qx::report

@@ -1,0 +1,63 @@
+#include "reports/PreviewListReport.h"
+
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/report/Preview.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportDataset.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::string ListReportFile(const std::string& ReportFolder, const std::string& FileName) {
+    std::string name = Trim(FileName);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.empty() || ReportFolder.empty()) return {};
+    // A row may name a file only inside the report folder: no absolute
+    // paths, drive letters, network shares or steps up.
+    if (name[0] == '/' || (name.size() > 1 && name[1] == ':')) return {};
+    for (const auto& part : fs::path(name))
+        if (part == "..") return {};
+    return (fs::path(ReportFolder) / name).lexically_normal().string();
+}
+
+bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {
+    const qx::db::Value file =
+        SelectOneValue(MainConnectionName, "SELECT FileName FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(ReportId)}});
+    if (file.isNull()) {
+        ShowError("Отчет с кодом " + std::to_string(ReportId) + " не найден в списке отчетов");
+        return false;
+    }
+    const qx::db::Value title =
+        SelectOneValue(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(ReportId)}});
+    const std::string folder = ReportVariables().Get("ReportPath").asString();
+    const std::string path = ListReportFile(folder, file.asString());
+    if (path.empty()) {
+        ShowError("Файл отчета \"" + file.asString() + "\" должен находиться в папке отчетов");
+        return false;
+    }
+    if (!fs::exists(path)) {
+        ShowError("Не найден файл отчета \"" + path + "\"");
+        return false;
+    }
+    try {
+        qx::report::TfrReport report;
+        report.LoadFromFile(path);
+        report.Title = title.isNull() ? fs::path(path).stem().string() : title.asString();
+        for (const auto& [name, value] : Variables) {
+            ReportVariables().Set(name, ::Variant(value));
+            report.ScriptVariables.Set(name, ::Variant(value));
+        }
+        if (Rows && !report.FindDataset("Rows")) report.AddDataset(std::make_unique<qx::report::TfrDBDataSet>("Rows", Rows));
+        qx::report::ShowReport(report);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}

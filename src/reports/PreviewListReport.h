@@ -1,0 +1,23 @@
+#pragma once
+
+// Preview of a report of the report list (ListReports) by its id: the
+// template file named by the row, looked up in the report folder, built with
+// the caller's report variables and the rows of the list window that asked
+// (the dataset "Rows" of the template), and shown in the preview window.
+//
+//   PreviewListReport(6, {{"IdSection", "3"}}, &Kart.Query());
+
+#include <map>
+#include <string>
+
+namespace qx::db {
+class DataSet;
+}
+
+// False (with a message) when the row, its file or the template is missing
+// or the template fails to build.
+bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows);
+
+// The template file of a list row's file name: a plain name or a path
+// inside the report folder; anything leading out of it is refused (empty).
+std::string ListReportFile(const std::string& ReportFolder, const std::string& FileName);
