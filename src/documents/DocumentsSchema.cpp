@@ -368,16 +368,6 @@ Unit documentsPostingSchema() {
                          "      LEFT OUTER JOIN LabelIn ON LabelIn.IdLabel = Doc.IdLabel AND LabelIn.IdSpr = :IDSPR2\n"
                          "      WHERE Doc.IdDoc = :IDDOC AND LabelIn.IdLabel IS NULL AND Doc.IdLabel + 0 > 0;\n"
                          "END"});
-    // The reference of discounts a document may be given: the price column
-    // the discount starts from and its percent; a negative status closes it.
-    u.tables.push_back({"DiscountList",
-                        {{"Id", "INTEGER NOT NULL"},
-                         {"Name", "VARCHAR(100)"},
-                         {"nPrice", "INTEGER DEFAULT 0"},
-                         {"PercentSkid", "INTEGER DEFAULT 0"},
-                         {"Status", "INTEGER DEFAULT 0"}},
-                        "Id"});
-    u.generators.push_back({"DISCOUNTLIST", "DiscountList"});
     return u;
 }
 

@@ -17,6 +17,8 @@
 #include "trade/core/Shop.h"
 #include "trade/core/AdditionReestrDoc.h"
 #include "documents/csDocument.h"
+#include "documents/ReestrCommands.h"
+#include "documents/forms/FrmDoc.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -112,6 +114,19 @@ void QuaxelRegisterModule_documents() {
     m.Windows = {
         {.Name = "the document registers",
          .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
+        // The register's view, edit and header commands open the document
+        // form; a new document and a copy are made by the form's own entry.
+        {.Name = "the document form of the registers",
+         .Install =
+             [] {
+                 ReestrLinks().OpenDoc = [](TfrmReestr& Reestr, int Mode) {
+                     if (Mode == 1 || Mode == 3 || !MainShop || Reestr.CurrentId() <= 0) {
+                         if (Mode == 1 || Mode == 3) ShowModuleNotConnected("Форма документа");
+                         return false;
+                     }
+                     return OpenDoc(*MainShop, Reestr.CurrentId(), Mode == 0);
+                 };
+             }},
     };
     // Scripts create, fill, save and post documents through TcsDocument.
     m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});

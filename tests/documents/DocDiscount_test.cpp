@@ -1,6 +1,7 @@
 #include "documents/ShopDoc.h"
 
 #include "DocumentsFixture.h"
+#include "references/SystemAnyTables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/StrProc.h"
@@ -27,15 +28,26 @@ protected:
             "INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, '2', 'Щетка', 0)",
             "INSERT INTO Label (Id, Code, FullName, Status) VALUES (102, '3', 'Паста', 0)",
             "INSERT INTO Label (Id, Code, FullName, Status) VALUES (103, '4', 'Губка', 0)",
-            "INSERT INTO DiscountList (Id, Name, nPrice, PercentSkid, Status) VALUES (1, 'Постоянный', 0, 5, 0)",
-            "INSERT INTO DiscountList (Id, Name, nPrice, PercentSkid, Status) VALUES (2, 'Старая', 0, 7, -1)",
-            "INSERT INTO DiscountList (Id, Name, nPrice, PercentSkid, Status) VALUES (3, 'Закрытая', 0, 9, -1)",
         };
         for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
     void SetUp() override {
         DocumentsFixture::SetUp();
         MainShop = shop.get();
+        // The discounts reference is one of the built-in user-defined tables.
+        static bool discounts = false;
+        if (!discounts) {
+            ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+            for (const char* sql :
+                 {"INSERT INTO DiscountList (Id, Name, nPrice, PercentSkid, Status) VALUES (1, 'Постоянный', 0, 5, 0)",
+                  "INSERT INTO DiscountList (Id, Name, nPrice, PercentSkid, Status) VALUES (2, 'Старая', 0, 7, -1)",
+                  "INSERT INTO DiscountList (Id, Name, nPrice, PercentSkid, Status) VALUES (3, 'Закрытая', 0, 9, -1)"})
+            {
+                std::string error;
+                ASSERT_TRUE(CommonQueryErr(MainConnectionName, sql, error)) << sql << ": " << error;
+            }
+            discounts = true;
+        }
         shop->TempDir = temp.path().string() + "/";
         local = std::make_unique<qx::db::LocalDatabase>(temp.path());
         RegisterLocalDatabase("DBTEMP", local.get());
