@@ -302,14 +302,19 @@ void TShopAnyTableForm::BuildQuery() {
 
 void TShopAnyTableForm::afterOpen() {
     if (!listQuery_ || !listQuery_->active()) return;
+    ApplyUserFieldDisplay(*listQuery_, NumberFormats, ListFields, ListValues);
+}
+
+void ApplyUserFieldDisplay(db::DataSet& Query, const std::vector<std::string>& NumberFormats,
+                           const std::vector<std::string>& ListFields, const std::vector<std::string>& ListValues) {
     for (const std::string& f : NumberFormats)
-        if (db::Field* field = listQuery_->findField(lineName(f)); field && db::isNumericType(field->type()))
+        if (db::Field* field = Query.findField(lineName(f)); field && db::isNumericType(field->type()))
             field->setDisplayFormat(lineValue(f));
     for (const std::string& name : ListFields) {
-        db::Field* field = listQuery_->findField(name);
+        db::Field* field = Query.findField(name);
         if (!field) continue;
         const std::string key = UpperCaseRus(name);
-        field->setOnGetText([this, key](const db::Field& f, bool displayText) -> std::string {
+        field->setOnGetText([&ListValues, key](const db::Field& f, bool displayText) -> std::string {
             if (!displayText || f.isNull()) return {};
             return NameValue(ListValues, key + "_" + std::to_string(f.asInteger()));
         });

@@ -59,6 +59,12 @@ std::string ExpandPickSort(const TqxDBGrid& Grid, const std::string& Fields);
 // The statement text of a pick list compared for "unchanged": upper case.
 bool SameListStatement(const TcsQuery& Query, const std::string& Text, const TSqlParamValues& Params);
 
+// The user fields' display on an opened list: number formats ("FIELD=format")
+// on numeric fields, and the texts of list fields from ListValues
+// ("FIELD_n=text", kept by the caller while the list is open).
+void ApplyUserFieldDisplay(qx::db::DataSet& Query, const std::vector<std::string>& NumberFormats,
+                           const std::vector<std::string>& ListFields, const std::vector<std::string>& ListValues);
+
 class TShopAnyTableForm;
 
 // Sets a pick list up for a table definition the way its openers do on

@@ -223,18 +223,7 @@ void TShopCommonSprForm::afterOpen() {
     if (db::Field* f = listQuery_->findField(AliasPrefix + "CurrentSaldoV"))
         MainShop->SetGetText(*f, &TShop::SummaGetText);
     if (db::Field* f = listQuery_->findField(AliasPrefix + "CurrentSaldo")) MainShop->SetGetText(*f, &TShop::MoneyGetText);
-    for (const std::string& l : NumberFormats)
-        if (db::Field* f = listQuery_->findField(keyOf(l)); f && db::isNumericType(f->type()))
-            f->setDisplayFormat(valueOfLine(l));
-    for (const std::string& name : ListFields) {
-        db::Field* field = listQuery_->findField(name);
-        if (!field) continue;
-        const std::string key = UpperCaseRus(name);
-        field->setOnGetText([this, key](const db::Field& f, bool displayText) -> std::string {
-            if (!displayText || f.isNull()) return {};
-            return NameValue(ListValues, key + "_" + std::to_string(f.asInteger()));
-        });
-    }
+    ApplyUserFieldDisplay(*listQuery_, NumberFormats, ListFields, ListValues);
 }
 
 void TShopCommonSprForm::MakeColumns() {
