@@ -116,6 +116,42 @@ bool orderConflict(const std::string& Text) {
            Text.find("deadlock") != std::string::npos;
 }
 
+
+// The frame both order changes share: the document locked for the
+// workstation, one transaction with the order's header row locked and its
+// kind of movement read, the outcome in the action log and the lock released.
+// Body does the change; anything it raises rolls the transaction back.
+template <class Body>
+bool runOrderChange(TShop& Shop, int IdDoc, bool LockFlag, int IdAction, const std::string& ActionText,
+                    std::string& ErrText, Body body) {
+    if (IdDoc <= 0) {
+        ErrText = "Не указан ID документа";
+        return false;
+    }
+    if (!Shop.LockDoc("Main", IdDoc, LockFlag, 1)) {
+        ErrText = "Документ заблокирован";
+        return false;
+    }
+    bool result = false;
+    try {
+        TqxSqlConnection& conn = Shop.Connection();
+        OwnGlobalTransaction tx(conn);
+        LockedOrder order;
+        if (!lockOrderRow(conn, IdDoc, order)) throw OrderStepFailed(missingOrderText(IdDoc));
+        Moves move;
+        Shop.ReadMoves(order.idMoves, move);
+        body(conn, order, move);
+        tx.commit();
+        result = true;
+    } catch (const std::exception& e) {
+        ErrText = orderConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+        result = false;
+    }
+    if (Shop.User) Shop.User->WriteDocAction(0, IdDoc, IdAction, "Main", ActionText + ErrText, 0);
+    Shop.UnLockDoc("Main", IdDoc);
+    return result;
+}
+
 } // namespace
 
 bool TShopInvoice::CloseOrder(int IdDoc, std::string& ErrText) {
@@ -125,22 +161,8 @@ bool TShopInvoice::CloseOrder(int IdDoc, std::string& ErrText) {
         ErrText = "Найдены незавершенные распоряжения на сборку № ( " + numbers + " )";
         return false;
     }
-    if (IdDoc <= 0) {
-        ErrText = "Не указан ID документа";
-        return false;
-    }
-    if (!shop_.LockDoc("Main", IdDoc, false, 1)) {
-        ErrText = "Документ заблокирован";
-        return false;
-    }
-    bool result = false;
-    try {
-        TqxSqlConnection& conn = shop_.Connection();
-        OwnGlobalTransaction tx(conn);
-        LockedOrder order;
-        if (!lockOrderRow(conn, IdDoc, order)) throw OrderStepFailed(missingOrderText(IdDoc));
-        Moves move;
-        shop_.ReadMoves(order.idMoves, move);
+    return runOrderChange(shop_, IdDoc, false, 23, "Закрытие заказа ", ErrText,
+                          [&](TqxSqlConnection& conn, const LockedOrder& order, const Moves& move) {
         const bool outgoing = move.TypeMove == "-";
         const bool lowerReserve = outgoing && order.status > 0 && move.DoReserveInInvoice;
         if (outgoing && order.status == 0) {
@@ -213,35 +235,13 @@ bool TShopInvoice::CloseOrder(int IdDoc, std::string& ErrText) {
                   {{"KolInvoiceOut", shippedTotal}, {"S", orderMoneyValue(RoundMoney(toPay))}, {"IdDoc", IdDoc}},
                   "Ошибка при попытке обновить информацию по документу ");
         orderProbe("close order");
-        tx.commit();
-        result = true;
-    } catch (const std::exception& e) {
-        ErrText = orderConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
-        result = false;
-    }
-    if (shop_.User) shop_.User->WriteDocAction(0, IdDoc, 23, "Main", "Закрытие заказа " + ErrText, 0);
-    shop_.UnLockDoc("Main", IdDoc);
-    return result;
+                          });
 }
 
 bool TShopInvoice::ReopenOrder(int IdDoc, std::string& ErrText) {
     ErrText.clear();
-    if (IdDoc <= 0) {
-        ErrText = "Не указан ID документа";
-        return false;
-    }
-    if (!shop_.LockDoc("Main", IdDoc, true, 1)) {
-        ErrText = "Документ заблокирован";
-        return false;
-    }
-    bool result = false;
-    try {
-        TqxSqlConnection& conn = shop_.Connection();
-        OwnGlobalTransaction tx(conn);
-        LockedOrder order;
-        if (!lockOrderRow(conn, IdDoc, order)) throw OrderStepFailed(missingOrderText(IdDoc));
-        Moves move;
-        shop_.ReadMoves(order.idMoves, move);
+    return runOrderChange(shop_, IdDoc, true, 0, "Открыт не актуальный заказ ", ErrText,
+                          [&](TqxSqlConnection& conn, const LockedOrder& order, const Moves& move) {
         const bool outgoing = move.TypeMove == "-";
         const bool reserves = outgoing && order.status > 0 && move.DoReserveInInvoice;
         const TDocPostingLinks& links = DocPostingLinks();
@@ -272,15 +272,7 @@ bool TShopInvoice::ReopenOrder(int IdDoc, std::string& ErrText) {
                                     order.isInvoice == 1, true))
                 throw OrderStepFailed("Ошибка при попытке добавить информацию о резерве по документу - черновику");
         }
-        tx.commit();
-        result = true;
-    } catch (const std::exception& e) {
-        ErrText = orderConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
-        result = false;
-    }
-    if (shop_.User) shop_.User->WriteDocAction(0, IdDoc, 0, "Main", "Открыт не актуальный заказ " + ErrText, 0);
-    shop_.UnLockDoc("Main", IdDoc);
-    return result;
+                          });
 }
 
 bool TShopInvoice::AutoCloseOrders() {
