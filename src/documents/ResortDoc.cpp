@@ -54,11 +54,6 @@ std::string textOf(const TSelectedRows& r, size_t i, std::string_view name) {
     return v.isNull() ? std::string() : Trim(v.asString());
 }
 
-bool isConflict(const std::string& Text) {
-    return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
-           Text.find("deadlock") != std::string::npos;
-}
-
 Currency times(double Kol, Currency Cena) { return RoundMoney(Kol * Cena.toDouble()); }
 
 } // namespace resortdoc
@@ -346,7 +341,7 @@ bool TResortService::Save(TResortHeader& H, const TResortRows& Rows, std::string
         tx.commit();
     } catch (const std::exception& e) {
         H.Id = previousId;
-        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
         return false;
     }
     H.Status = 0;
@@ -371,7 +366,7 @@ bool TResortService::Delete(int Id, std::string& ErrorText) {
         tx.commit();
         return true;
     } catch (const std::exception& e) {
-        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
         return false;
     }
 }
@@ -675,7 +670,7 @@ bool TResortService::MakeStatus1(int IdDoc, std::string& ErrorText) {
     } catch (const ResortFailed& e) {
         ErrorText = e.what();
     } catch (const std::exception& e) {
-        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere)
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere)
                                          : "Возникла ошибка: " + std::string(e.what());
     }
     return false;
@@ -740,7 +735,7 @@ bool TResortService::MakeStatus0(int IdDoc, std::string& ErrorText) {
     } catch (const ResortFailed& e) {
         ErrorText = e.what();
     } catch (const std::exception& e) {
-        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere)
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere)
                                          : "Возникла ошибка: " + std::string(e.what());
     }
     return false;

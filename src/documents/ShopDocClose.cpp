@@ -35,11 +35,6 @@ double closeFloat(const qx::db::DataSet& d, const char* name) {
     return f && !f->isNull() ? f->asFloat() : 0.0;
 }
 
-bool closeConflict(const std::string& Text) {
-    return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
-           Text.find("deadlock") != std::string::npos;
-}
-
 void closeProbe(std::string_view Step) {
     if (const auto& p = DocPostingLinks().StepProbe) p(Step);
 }
@@ -80,7 +75,7 @@ void TShopDoc::CloseDoc(int IdDoc, int IdReestr, bool Lock, const std::string& N
             OwnGlobalTransaction tx(shop_.Connection());
             int64_t moved = 0;
             if (!exec("UPDATE Main SET Status = 2 WHERE Id = :Id AND Status = 1", {{"Id", IdDoc}}, &moved)) {
-                ErrorText = closeConflict(LastError)
+                ErrorText = IsChangedElsewhereError(LastError)
                                 ? std::string(kDocStatusChangedElsewhere)
                                 : "Ошибка при выполнении запроса по изменению статуса в БД: \r" + LastError;
             } else if (moved == 0) {
@@ -92,7 +87,7 @@ void TShopDoc::CloseDoc(int IdDoc, int IdReestr, bool Lock, const std::string& N
             }
         }
     } catch (const std::exception& e) {
-        ErrorText = closeConflict(e.what()) ? std::string(kDocStatusChangedElsewhere)
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere)
                                             : "Закрытие документа завершено с ошибкой. Текст ошибки: \r" +
                                                   std::string(e.what());
     }
@@ -126,7 +121,7 @@ void TShopDoc::ReopenDoc(int IdDoc, int IdReestr, bool Lock, const std::string& 
         OwnGlobalTransaction tx(shop_.Connection());
         int64_t moved = 0;
         if (!exec("UPDATE Main SET Status = 1 WHERE Id = :Id AND Status = 2", {{"Id", IdDoc}}, &moved)) {
-            ErrorText = closeConflict(LastError) ? std::string(kDocStatusChangedElsewhere)
+            ErrorText = IsChangedElsewhereError(LastError) ? std::string(kDocStatusChangedElsewhere)
                                                  : caption + ":" + "\r" +
                                                        "Ошибка при выполнении запроса по изменению статуса в БД: " +
                                                        "\r" + LastError;
@@ -151,7 +146,7 @@ void TShopDoc::ReopenDoc(int IdDoc, int IdReestr, bool Lock, const std::string& 
             }
         }
     } catch (const std::exception& e) {
-        ErrorText = closeConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : caption + ":" + "\r" + e.what();
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : caption + ":" + "\r" + e.what();
     }
     if (locked) shop_.UnLockDoc("Main", IdDoc);
 }
@@ -258,7 +253,7 @@ bool TShopDoc::DeleteDoc(int IdDoc, int IdReestr, const std::string& Note, std::
         // deletion on another workstation now waits, or this one does.
         int64_t locked = 0;
         if (!exec("UPDATE Main SET Status = Status WHERE Id = :Id AND Status = 0", {{"Id", IdDoc}}, &locked)) {
-            if (closeConflict(LastError)) throw DeleteRefused(kDocStatusChangedElsewhere);
+            if (IsChangedElsewhereError(LastError)) throw DeleteRefused(kDocStatusChangedElsewhere);
             throw std::runtime_error(LastError);
         }
         // The wait window of long deletions is not shown: a deletion takes
@@ -270,7 +265,7 @@ bool TShopDoc::DeleteDoc(int IdDoc, int IdReestr, const std::string& Note, std::
         ErrorText = e.what();
         result = false;
     } catch (const std::exception& e) {
-        ErrorText += (closeConflict(e.what()) ? std::string(kDocStatusChangedElsewhere)
+        ErrorText += (IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere)
                                               : caption + " Ошибка при удалении документа: " + e.what());
         result = false;
     }

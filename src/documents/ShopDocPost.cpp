@@ -47,11 +47,6 @@ std::string postText(const qx::db::DataSet& d, const char* name) {
     return f && !f->isNull() ? Trim(f->asString()) : std::string();
 }
 
-bool isConflict(const std::string& Text) {
-    return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
-           Text.find("deadlock") != std::string::npos;
-}
-
 // A step that failed: the status change stops and is rolled back.
 struct StepFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -197,7 +192,7 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         }
         tx.commit();
     } catch (const std::exception& e) {
-        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
     }
 }
 
@@ -207,7 +202,7 @@ void TShopDoc::MakeStatusClean(int IdDoc, int IdReestr, Moves& Move, const std::
         OwnGlobalTransaction tx(shop_.Connection());
         if (statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, true)) tx.commit();
     } catch (const std::exception& e) {
-        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
     }
 }
 
@@ -217,7 +212,7 @@ void TShopDoc::MakeStatusDraft(int IdDoc, int IdReestr, Moves& Move, const std::
         OwnGlobalTransaction tx(shop_.Connection());
         if (statusSteps(IdDoc, IdReestr, Move, Note, ErrorText, false)) tx.commit();
     } catch (const std::exception& e) {
-        ErrorText = isConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+        ErrorText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
     }
 }
 
@@ -236,7 +231,7 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
         int64_t moved = 0;
         if (!exec("UPDATE Main SET Status = :New WHERE Id = :Id AND Status = :Old",
                   {{"New", Post ? 1 : 0}, {"Id", IdDoc}, {"Old", Post ? 0 : 1}}, &moved)) {
-            ErrorText = isConflict(LastError) ? std::string(kDocStatusChangedElsewhere) : LastError;
+            ErrorText = IsChangedElsewhereError(LastError) ? std::string(kDocStatusChangedElsewhere) : LastError;
             return false;
         }
         if (moved == 0) {
@@ -380,4 +375,9 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
         ErrorText = caption.empty() ? std::string(e.what()) : caption + ":" + "\r" + e.what();
         return false;
     }
+}
+
+bool IsChangedElsewhereError(const std::string& Text) {
+    return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
+           Text.find("deadlock") != std::string::npos;
 }

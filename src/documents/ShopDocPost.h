@@ -71,3 +71,6 @@ TDocPostingLinks& DocPostingLinks();
 // The message of a status change that lost to another workstation.
 inline constexpr const char* kDocStatusChangedElsewhere =
     "Статус документа, вероятно, изменен на другой рабочей станции";
+// Whether a database error says another workstation changed or holds the
+// same rows (an update or lock conflict, a deadlock).
+bool IsChangedElsewhereError(const std::string& Text);

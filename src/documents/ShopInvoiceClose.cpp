@@ -111,11 +111,6 @@ std::string missingOrderText(int IdDoc) {
     return "Не найден документ (Возможно удален с другой рабочей станции) IdDoc=" + std::to_string(IdDoc);
 }
 
-bool orderConflict(const std::string& Text) {
-    return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
-           Text.find("deadlock") != std::string::npos;
-}
-
 
 // The frame both order changes share: the document locked for the
 // workstation, one transaction with the order's header row locked and its
@@ -144,7 +139,7 @@ bool runOrderChange(TShop& Shop, int IdDoc, bool LockFlag, int IdAction, const s
         tx.commit();
         result = true;
     } catch (const std::exception& e) {
-        ErrText = orderConflict(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
+        ErrText = IsChangedElsewhereError(e.what()) ? std::string(kDocStatusChangedElsewhere) : std::string(e.what());
         result = false;
     }
     if (Shop.User) Shop.User->WriteDocAction(0, IdDoc, IdAction, "Main", ActionText + ErrText, 0);

@@ -83,11 +83,6 @@ double shipNumber(TqxSqlConnection& Conn, const std::string& Sql, const ShipPara
     return q.field(0).asFloat();
 }
 
-bool shipConflict(const std::string& Text) {
-    return Text.find("update conflicts") != std::string::npos || Text.find("lock conflict") != std::string::npos ||
-           Text.find("deadlock") != std::string::npos;
-}
-
 // The order header lost its lock to another workstation: the run starts again.
 struct ShipLockLost : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -208,7 +203,7 @@ int TShopInvoice::makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrTe
                               "IsInvoice = 1",
                               {{"Id", IdDocInvoice}});
         } catch (const std::exception& e) {
-            if (shipConflict(e.what())) throw ShipLockLost(prefix + " Возникла ошибка при формировании документа: " +
+            if (IsChangedElsewhereError(e.what())) throw ShipLockLost(prefix + " Возникла ошибка при формировании документа: " +
                                                            std::string(e.what()));
             throw;
         }
@@ -413,7 +408,7 @@ int TShopInvoice::makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrTe
     } catch (const ShipFailed&) {
         return 0;
     } catch (const std::exception& e) {
-        if (shipConflict(e.what()) && !committed)
+        if (IsChangedElsewhereError(e.what()) && !committed)
             throw ShipLockLost(prefix + " Возникла ошибка при формировании документа: " + std::string(e.what()));
         if (ErrText.empty()) ErrText = prefix + " Возникла ошибка при формировании документа: " + e.what();
         if (!committed) return 0;
