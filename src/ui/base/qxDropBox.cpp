@@ -82,7 +82,72 @@ TqxDropBox::TqxDropBox(Component* owner) : Form(owner) {
 
 TqxDropBox::~TqxDropBox() {
     if (DataGrid* g = grid_.get()) RemoveGridDropBox(g, this);
+    Undock();
     freeComponents();
+}
+
+void TqxDropBox::DockInto(DockSite* Site, int DockType) {
+    Undock();
+    if (!Site) return;
+    // The panel belongs to the box: it goes with the box, whichever form holds the site.
+    auto* panel = make<DockPanel>();
+    panel->setCaption(caption());
+    panel->setVisible(false);
+    panel->setParent(Site);
+    switch (DockType) {
+    case 1: panel->setAlign(Align::Client); break;
+    case 2: panel->setAlign(Align::Left); break;
+    case 4: panel->setAlign(Align::Right); break;
+    case 5: panel->setAlign(Align::Bottom); break;
+    default: panel->setAlign(Align::Top); break;
+    }
+    dockType_ = DockType;
+    dockedPanel_ = panel;
+    hide();
+    InnerBox->setParent(panel);
+}
+
+void TqxDropBox::Undock() {
+    DockPanel* panel = dockedPanel_.get();
+    if (!panel) return;
+    InnerBox->setParent(this);
+    dockedPanel_ = nullptr;
+    dockType_ = 0;
+    delete panel;
+}
+
+DockSite* TqxDropBox::dockSite() const {
+    DockPanel* panel = dockedPanel_.get();
+    return panel ? dynamic_cast<DockSite*>(panel->parent()) : nullptr;
+}
+
+int TqxDropBox::dockIndex() const {
+    DockPanel* panel = dockedPanel_.get();
+    if (!panel || !panel->parent()) return -1;
+    int index = 0;
+    for (Control* c : panel->parent()->children()) {
+        if (c == panel) return index;
+        if (dynamic_cast<DockPanel*>(c)) ++index;
+    }
+    return -1;
+}
+
+bool TqxDropBox::panelVisible() const {
+    if (DockPanel* panel = dockedPanel_.get()) return panel->visible();
+    return visible();
+}
+
+void TqxDropBox::setPanelVisible(bool v) {
+    if (DockPanel* panel = dockedPanel_.get()) {
+        panel->setVisible(v);
+        // A site shows while it holds a shown panel.
+        if (v)
+            if (Control* site = panel->parent()) site->setVisible(true);
+    } else if (v) {
+        show();
+    } else {
+        hide();
+    }
 }
 
 void TqxDropBox::SetGrid(DataGrid* Grid) {

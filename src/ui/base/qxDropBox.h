@@ -11,6 +11,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Docking.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 
@@ -127,6 +128,21 @@ public:
     void ItemMouseUp(TqxDropBoxItem* Item, qx::ui::ShiftState Button, qx::ui::ShiftState Shift, int X, int Y);
     void CloseItemClick(TqxDropBoxItem* Item);
 
+    // Docked, the items show in a dock panel on Site and the box's own window
+    // stays hidden; the panel's close box hides them. DockType: 1 client,
+    // 2 left, 3 top, 4 right, 5 bottom (anything else: top).
+    void DockInto(qx::ui::DockSite* Site, int DockType);
+    // Back to its own window (hidden until shown).
+    void Undock();
+    qx::ui::DockPanel* dockedPanel() const { return dockedPanel_.get(); }
+    qx::ui::DockSite* dockSite() const;
+    int dockType() const { return dockType_; }
+    // The panel's position among the dock panels of its site; -1 when floating.
+    int dockIndex() const;
+    // Shown or hidden where it is: in its own window or in its dock panel.
+    bool panelVisible() const;
+    void setPanelVisible(bool v);
+
     bool closeQuery() override;
     void handleMessage(Message& msg) override;
 
@@ -137,6 +153,8 @@ protected:
 private:
     void fitItem(TqxDropBoxItem* Item, int Width);
     qx::ui::Watch<qx::ui::DataGrid> grid_;
+    qx::ui::Watch<qx::ui::DockPanel> dockedPanel_;
+    int dockType_ = 0;
     bool destroyOnClose_ = false;
 };
 

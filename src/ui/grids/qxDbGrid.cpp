@@ -846,12 +846,12 @@ TqxDropBox* TqxDBGrid::CreateFloatPanel() {
 
 void TqxDBGrid::ShowFloatPanels() {
     for (auto& p : FloatPanels)
-        if (TqxDropBox* b = p.get()) b->show();
+        if (TqxDropBox* b = p.get()) b->setPanelVisible(true);
 }
 
 void TqxDBGrid::HideFloatPanels() {
     for (auto& p : FloatPanels)
-        if (TqxDropBox* b = p.get()) b->hide();
+        if (TqxDropBox* b = p.get()) b->setPanelVisible(false);
 }
 
 void TqxDBGrid::FreeFloatPanels() {

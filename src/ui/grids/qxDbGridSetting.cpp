@@ -15,6 +15,7 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -33,6 +34,19 @@ bool readBool(pugi::xml_attribute a, bool def) {
     if (c == 'T' || c == 'Y') return true;
     if (c == 'F' || c == 'N') return false;
     return def;
+}
+
+// The dock site of that name among the controls beside the grid (names without case).
+DockSite* findDockSite(const Control& Grid, const std::string& Name) {
+    if (!Grid.parent()) return nullptr;
+    for (Control* c : Grid.parent()->children()) {
+        auto* site = dynamic_cast<DockSite*>(c);
+        if (site && site->name().size() == Name.size() &&
+            std::equal(Name.begin(), Name.end(), site->name().begin(),
+                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
+            return site;
+    }
+    return nullptr;
 }
 
 int readInt(pugi::xml_attribute a, int def) {
@@ -128,6 +142,21 @@ void TqxDBGrid::SaveFloatPanels(pugi::xml_node Element) const {
         if (!b) continue;
         pugi::xml_node el = Element.append_child("FloatPanel");
         b->SaveItems(el, true);
+        if (DockPanel* panel = b->dockedPanel(); panel && b->dockSite()) {
+            DockSite* site = b->dockSite();
+            el.append_attribute("Left") = site->left();
+            el.append_attribute("DockParentName") = site->name().c_str();
+            el.append_attribute("DockParentWidth") = panel->width();
+            el.append_attribute("DockParentHeight") = panel->height();
+            el.append_attribute("DockType") = b->dockType();
+            el.append_attribute("DockIndex") = b->dockIndex();
+            el.append_attribute("Name") = b->name().c_str();
+            el.append_attribute("Top") = panel->top();
+            el.append_attribute("Width") = panel->width();
+            el.append_attribute("Height") = panel->height();
+            el.append_attribute("Visible") = boolText(panel->visible());
+            continue;
+        }
         el.append_attribute("Left") = b->left();
         el.append_attribute("ParentName") = "";
         el.append_attribute("Name") = b->name().c_str();
@@ -148,11 +177,20 @@ void TqxDBGrid::LoadFloatPanels(pugi::xml_node Element) {
         box->StateImages = GridStatusImages();
         box->hide();
         FloatPanels.emplace_back(box);
-        // Docked panels need their dock site; without one they stay hidden.
-        if (std::string(el.attribute("DockParentName").value()).empty()) {
+        const std::string dockParent = el.attribute("DockParentName").value();
+        if (dockParent.empty()) {
             box->setBounds(readInt(el.attribute("Left"), 0), readInt(el.attribute("Top"), 0),
                            readInt(el.attribute("Width"), 0), readInt(el.attribute("Height"), 0));
             if (readBool(el.attribute("Visible"), true)) box->show();
+        } else if (DockSite* site = findDockSite(*this, dockParent)) {
+            // A docked panel goes back into its site; without the site it stays hidden.
+            box->DockInto(site, readInt(el.attribute("DockType"), 0));
+            DockPanel* panel = box->dockedPanel();
+            site->setBounds(site->left(), site->top(), readInt(el.attribute("DockParentWidth"), site->width()),
+                            readInt(el.attribute("DockParentHeight"), site->height()));
+            panel->setBounds(readInt(el.attribute("Left"), 0), readInt(el.attribute("Top"), 0),
+                             readInt(el.attribute("Width"), 0), readInt(el.attribute("Height"), 0));
+            box->setPanelVisible(readBool(el.attribute("Visible"), true));
         }
         std::string name = el.attribute("Name").value();
         if (!name.empty() && !o->findComponent(name)) box->setName(name);

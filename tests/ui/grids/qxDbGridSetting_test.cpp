@@ -6,6 +6,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Docking.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/FirebirdDatabase.h"
@@ -13,6 +14,7 @@
 #include "ui/grids/GridsSchema.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csInsBDBGrid.h"
+#include "ui/base/qxDropBox.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include "GridsDatabase.h"
@@ -210,6 +212,68 @@ TEST_F(GridLayoutTest, PlainAndDamagedDocumentsAndTheOlderRows) {
     grid = makeGrid("frmList", "grdMain");
     EXPECT_NO_THROW(grid->LoadUserSetting(4));
     EXPECT_EQ(order(grid), (std::vector<std::string>{"CODE", "NAME", "KOL"}));
+}
+
+// A panel docked beside the grid is stored with its site and comes back
+// docked there, shown or hidden as it was; a site the window no longer has
+// leaves the panel hidden.
+TEST_F(GridLayoutTest, DockedPanelsComeBackIntoTheirSite) {
+    auto build = [&](bool withSite) {
+        app().reset();
+        grid = makeGrid("frmList", "grdMain");
+        if (withSite) grid->parent()->add<DockSite>("DockSiteRight");
+        return grid;
+    };
+    build(true);
+    auto* site = static_cast<DockSite*>(grid->parent()->findControl("DockSiteRight"));
+    TqxDropBox* floating = grid->CreateFloatPanel();
+    floating->setBounds(120, 130, 240, 150);
+    TqxDropBox* docked = grid->CreateFloatPanel();
+    docked->AddItem(0);
+    docked->SetItemFieldName(0, "NAME");
+    docked->DockInto(site, 3);
+    docked->setPanelVisible(true);
+    docked->dockedPanel()->setHeight(90);
+    EXPECT_FALSE(docked->visible());  // its own window stays hidden
+    const std::string dockedName = docked->name();
+    grid->SaveUserSetting(7, 0);
+    const std::string xml = grid->BuildUserSettingXml();
+    EXPECT_NE(xml.find("DockParentName=\"DockSiteRight\""), std::string::npos);
+
+    build(true);
+    grid->LoadUserSetting(7);
+    ASSERT_EQ(grid->FloatPanels.size(), 2u);
+    TqxDropBox* back = grid->FloatPanels[1].get();
+    ASSERT_NE(back->dockedPanel(), nullptr);
+    EXPECT_EQ(back->dockSite()->name(), "DockSiteRight");
+    EXPECT_EQ(back->dockType(), 3);
+    EXPECT_EQ(back->dockIndex(), 0);
+    EXPECT_TRUE(back->panelVisible());
+    EXPECT_EQ(back->dockedPanel()->height(), 90);
+    EXPECT_EQ(back->name(), dockedName);
+    EXPECT_EQ(back->GetItemFieldName(0), "NAME");
+    EXPECT_EQ(grid->FloatPanels[0]->dockedPanel(), nullptr);
+    EXPECT_EQ(grid->FloatPanels[0]->left(), 120);
+    auto dockedLine = [](const std::string& doc) {
+        size_t at = doc.find("DockParentName");
+        return at == std::string::npos ? std::string() : doc.substr(doc.rfind("<FloatPanel", at), doc.find('>', at) - doc.rfind("<FloatPanel", at));
+    };
+    EXPECT_NE(dockedLine(xml), "");
+    EXPECT_EQ(dockedLine(grid->BuildUserSettingXml()), dockedLine(xml));
+    // The grid hides and shows its docked panels with the floating ones.
+    grid->HideFloatPanels();
+    EXPECT_FALSE(back->panelVisible());
+    grid->ShowFloatPanels();
+    EXPECT_TRUE(back->panelVisible());
+    // Freed, the box takes its dock panel with it.
+    grid->FreeFloatPanels();
+    EXPECT_TRUE(grid->parent()->findControl("DockSiteRight")->children().empty());
+
+    build(false);
+    grid->LoadUserSetting(7);
+    ASSERT_EQ(grid->FloatPanels.size(), 2u);
+    EXPECT_EQ(grid->FloatPanels[1]->dockedPanel(), nullptr);
+    EXPECT_FALSE(grid->FloatPanels[1]->panelVisible());
 }
 
 TEST_F(GridLayoutTest, StoredNumbersAreHeldToWhatTheGridCanHave) {
