@@ -19,6 +19,7 @@
 #include "documents/csDocument.h"
 #include "documents/ReestrCommands.h"
 #include "documents/forms/FrmDoc.h"
+#include "documents/ShopDocChain.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -103,6 +104,24 @@ void QuaxelRegisterModule_documents() {
                      ShowError(text);
                  }
              }},
+        // Document chains: the object lives while the enterprise uses them;
+        // its two user-defined tables are written (again where they differ).
+        {.Phase = "components",
+         .Order = 31,
+         .Caption = "Инициализация компонентов: Цепочки документов",
+         .Run =
+             [](StartContext&) {
+                 if (!MainShop || !MainConnection) return;
+                 TShopDocChain& chain = MainShop->Service<TShopDocChain>();
+                 MainShop->ShopDocChain = chain.UseDocChain ? &chain : nullptr;
+                 if (!MainShop->ShopDocChain) return;
+                 try {
+                     chain.CreateChainListDefinition();
+                     chain.CreateAskFormDefinition();
+                 } catch (const std::exception& e) {
+                     ShowError(std::string("Цепочки документов: ") + e.what());
+                 }
+             }},
         {.Phase = "checks",
          .Order = 10,
          .Caption = "Проверка незавершенных документов",
@@ -131,5 +150,9 @@ void QuaxelRegisterModule_documents() {
     // Scripts create, fill, save and post documents through TcsDocument.
     m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});
     m.ScriptClasses.push_back({.Name = "TInvoiceFunctions", .Install = RegisterInvoiceScriptFunctions});
+    m.ScriptClasses.push_back({.Name = "TShopDocChain", .Install = RegisterDocChainScriptObject});
+    m.Settings = {{"ЦЕПОЧКИ_ДОКУМЕНТОВ",
+                   {{"UseDocChain", SettingKind::Flag, "false", "Использовать настройку цепочек документов"},
+                    {"dcIdScriptSection", SettingKind::Number, "0", "Раздел скриптов"}}}};
     RegisterModule(std::move(m));
 }

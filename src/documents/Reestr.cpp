@@ -1,4 +1,5 @@
 #include "documents/Reestr.h"
+#include "documents/ShopDocChain.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
@@ -395,9 +396,12 @@ void TfrmReestr::readChains() {
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const int id = static_cast<int>(rows.Field(i, "Id").asInt64());
         auto text = [&](const char* c) { return rows.IndexOf(c) < 0 ? std::string() : Trim(rows.Field(i, c).asString()); };
-        if (!text("NoteItem").empty()) chains->add(text("NoteItem"))->setName("DocChain_" + std::to_string(id));
+        if (!text("NoteItem").empty())
+            chains->add(text("NoteItem"), 0, [this, id](Component*) { runChain(id, false); })
+                ->setName("DocChain_" + std::to_string(id));
         if (!text("NoteItemDel").empty())
-            chains->add(text("NoteItemDel"))->setName("DocChainDel_" + std::to_string(id));
+            chains->add(text("NoteItemDel"), 0, [this, id](Component*) { runChain(id, true); })
+                ->setName("DocChainDel_" + std::to_string(id));
         if (text("NoteColumnState").empty()) continue;
         std::vector<std::string> states;
         std::stringstream ss(text("NoteState"));
@@ -411,6 +415,20 @@ void TfrmReestr::readChains() {
         ChainStates[id] = states;
         grd->NoSortFields.push_back("CHAINSTATE_" + std::to_string(id));
     }
+}
+
+void TfrmReestr::runChain(int IdChain, bool Delete) {
+    if (!MainShop || !MainShop->ShopDocChain) return;
+    std::vector<std::string> ids = Marks->Marks();
+    if (ids.empty() && CurrentId() > 0) ids.push_back(std::to_string(CurrentId()));
+    if (ids.empty()) return;
+    std::string list;
+    for (const std::string& id : ids) list += id + ",";
+    TShopDocChain& chain = *MainShop->ShopDocChain;
+    if (Delete) chain.DeleteDocs(IdChain, list);
+    else if (ids.size() == 1) chain.MakeDocAndEdit(IdChain, std::atoi(ids.front().c_str()));
+    else chain.MakeDocs(IdChain, list);
+    navBtnRefresh();
 }
 
 void TfrmReestr::ReestrInit() {

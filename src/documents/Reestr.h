@@ -190,6 +190,8 @@ public:
     void QueryReestrAfterScroll();
     void UpdateCurrentRecord(int IdDoc, bool WithTables, bool WithUserFields);
     void navBtnRefresh();
+    // The chain's making (or deleting) for the marked documents, or the current one.
+    void runChain(int IdChain, bool Delete);
     // A scanned or typed document id: only that document is listed.
     void BarCodeEvent(const std::string& Text);
     // Keys of a keyboard scanner with their times.

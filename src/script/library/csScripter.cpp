@@ -123,18 +123,20 @@ bool TcsScripter::LoadScriptByName(std::string_view Name, bool ShowErrors) {
                    "Нет описания скрипта с Name = " + std::string(Name), ShowErrors, &name);
 }
 
-bool TcsScripter::RunScriptById(int Id) {
+bool TcsScripter::RunScriptById(int Id) { return RunScriptByIdEx(Id, true); }
+
+bool TcsScripter::RunScriptByIdEx(int Id, bool ShowErrors) {
     ErrorMessage.clear();
-    if (!LoadScriptById(Id, true)) return false;
+    if (!LoadScriptById(Id, ShowErrors)) return false;
     std::string name;
     for (const auto& [key, row] : stored_)
         if (row.Id == Id) name = key;
     if (stored_[name].DebugMode) {
         ErrorMessage = "Скрипт " + name + " помечен для пошаговой отладки; отладчик в этой версии программы не подключен";
-        ShowError(ErrorMessage);
+        if (ShowErrors) ShowError(ErrorMessage);
         return false;
     }
-    return RunScriptByName(name, true);
+    return RunScriptByName(name, ShowErrors);
 }
 
 void InstallShopScripter() {

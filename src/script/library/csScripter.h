@@ -61,6 +61,8 @@ public:
     // when it cannot be loaded, does not compile, fails, or asks for the
     // step-by-step debugger, which this program does not have.
     bool RunScriptById(int Id);
+    // The same with the errors shown or not (ErrorMessage holds them).
+    bool RunScriptByIdEx(int Id, bool ShowErrors);
     // The engine of a registered script (its variables after a run).
     qx::script::Script* Engine(std::string_view Name) const;
 
