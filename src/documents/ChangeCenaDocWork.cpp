@@ -53,5 +53,16 @@ void InstallChangeCenaDocWork() {
         Error.clear();
         return true;
     };
+    w.GetPrice = [](TShop& Shop, int IdShop, int IdLabel, const std::string& Field) {
+        std::unique_ptr<TShopLabel> own;
+        TShopLabel* goods = Shop.ShopLabel;
+        if (!goods) {
+            own = std::make_unique<TShopLabel>(Shop.DatabaseName());
+            own->Shop = &Shop;
+            own->Init();
+            goods = own.get();
+        }
+        return goods->GetPrice(IdShop, IdLabel, Field);
+    };
     SetChangeCenaDocWork(std::move(w));
 }

@@ -7,6 +7,13 @@
 #include "core/data/GenId.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/db/FieldText.h"
+#include "core/data/FileUtils.h"
+#include "core/data/csBDEQuery.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "trade/core/ShopKart.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/Field.h"
@@ -16,6 +23,8 @@
 #include "trade/core/ShopChangeCena.h"
 #include "users/User.h"
 
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -367,4 +376,386 @@ bool TShopChangeCena::DeleteSalesReports(TDateTime DateFrom, TDateTime DateTo, s
         ErrorText = e.what();
         return false;
     }
+}
+
+// ---- checks, stock at the act's moment, sales reports of a period --------------------------------------
+
+namespace changecena {
+
+Currency groupPrice(TShop& Shop, int IdShop, int IdLabel, const std::string& Field) {
+    const TChangeCenaDocWork& w = ChangeCenaDocWork();
+    if (!w.GetPrice) return Currency();
+    return w.GetPrice(Shop, IdShop, IdLabel, Field);
+}
+
+std::string labelName(TShop& Shop, int IdLabel, std::string* Code = nullptr) {
+    auto q = actOpen(Shop, "SELECT Code, FullName FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(IdLabel)}});
+    if (q->isEmpty()) return std::string();
+    if (Code) *Code = actText(*q, "Code");
+    return actText(*q, "FullName");
+}
+
+double actFloat(const qx::db::DataSet& D, const char* Name) {
+    const qx::db::Field* f = D.findField(Name);
+    return f && !f->isNull() ? f->asFloat() : 0.0;
+}
+
+TDateTime actDate(const qx::db::DataSet& D, const char* Name) {
+    const qx::db::Field* f = D.findField(Name);
+    return f && !f->isNull() ? TDateTime(f->asDateTime().toDouble()) : TDateTime();
+}
+
+std::string quantityText(double Kol) { return qx::db::formatNumber("0.###", Kol); }
+
+} // namespace changecena
+
+int TShopChangeCena::DeleteRows(int IdDoc) {
+    try {
+        OwnGlobalTransaction tx(shop_.Connection());
+        const int64_t n = actExec(shop_, "DELETE FROM ChangeCena_R WHERE IdDoc = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
+        tx.commit();
+        return static_cast<int>(n);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+bool TShopChangeCena::GetKolBeforeAct(int IdLabel, int IdSection, int IdTypeSection, Currency CenaWas, TDateTime DateDoc,
+                                      double& Kol) {
+    std::unique_ptr<TShopKart> own;
+    TShopKart* kart = shop_.ShopKart;
+    if (!kart) {
+        own = std::make_unique<TShopKart>(shop_);
+        kart = own.get();
+    }
+    const double base = kart->GetKolTekOnDate(IdLabel, IdSection, IdTypeSection, TDateTime(DateDoc.datePart().Value - 1));
+    const TActParams params = {{"IdLabel", qx::db::Value(IdLabel)}, {"IdSection", qx::db::Value(IdSection)},
+                               {"Dat", dateValue(DateDoc)}};
+    auto incoming = actOpen(shop_,
+                            "SELECT Main.DateDoc, Doc.Cena_R FROM (Doc LEFT OUTER JOIN Main ON Doc.IdDoc = Main.Id) "
+                            "WHERE Doc.IdLabel = :IdLabel AND Main.IdSpr1 = :IdSection AND Main.DateDoc < :Dat AND "
+                            "Main.Status+0 > 0 AND Main.Type1 = 0 AND Main.IsInvoice+0 = 0 ORDER BY Main.DateDoc DESC",
+                            params);
+    auto acts = actOpen(shop_,
+                        "SELECT H.DateDoc, R.Cena_Now FROM ChangeCena_H H, ChangeCena_R R WHERE R.IdLabel = :IdLabel AND "
+                        "R.IdDoc = H.Id AND H.DateDoc < :Dat AND H.Status+0 > 0 ORDER BY H.DateDoc DESC",
+                        {{"IdLabel", qx::db::Value(IdLabel)}, {"Dat", dateValue(DateDoc)}});
+    Currency price;
+    if (incoming->isEmpty() && acts->isEmpty()) {
+        price = groupPrice(shop_, shop_.GetIdShopBySpr(IdSection), IdLabel, "CENA_R");
+    } else {
+        const double docDate = incoming->isEmpty() ? 0.0 : actDate(*incoming, "DateDoc").Value;
+        const double actDay = acts->isEmpty() ? 0.0 : actDate(*acts, "DateDoc").Value;
+        price = !acts->isEmpty() && actDay >= docDate ? actMoney(*acts, "Cena_Now") : actMoney(*incoming, "Cena_R");
+    }
+    if (RoundMoney(price) != RoundMoney(CenaWas)) {
+        std::string code;
+        const std::string name = labelName(shop_, IdLabel, &code);
+        ShowInfo("Внимание!!! По ТМЦ ID = " + std::to_string(IdLabel) + " (" + code + ") " + name + " " + " на " +
+                 DateToStrOrEmpty(DateDoc) + " цена найденная " + FormatMoneyOrEmpty(price) +
+                 " не соответствует цене по документу " + FormatMoneyOrEmpty(CenaWas));
+        Kol = base;
+        return false;
+    }
+    // The movements of the act's day at the old price (to a cent) belong to
+    // the stock the act found.
+    auto day = actOpen(shop_,
+                       "SELECT Main.IdSpr1, Main.IdSpr2, Doc.Kol FROM (Doc LEFT OUTER JOIN Main ON Doc.IdDoc = Main.Id) "
+                       "WHERE Doc.IdLabel = :IdLabel AND (Main.IdSpr1 = :IdSection OR Main.IdSpr2 = :IdSection) AND "
+                       "Main.DateDoc = :Dat AND Doc.Cena_R > :Cena1 AND Doc.Cena_R < :Cena2 AND Main.Status+0 > 0 AND "
+                       "Main.Type1 = 0 AND Main.IsInvoice+0 = 0",
+                       {{"IdLabel", qx::db::Value(IdLabel)},
+                        {"IdSection", qx::db::Value(IdSection)},
+                        {"Dat", dateValue(DateDoc)},
+                        {"Cena1", moneyValue(CenaWas - Currency::fromDouble(0.01))},
+                        {"Cena2", moneyValue(CenaWas + Currency::fromDouble(0.01))}});
+    Kol = base;
+    for (; !day->eof(); day->next()) {
+        if (actInt(*day, "IdSpr1") == IdSection) Kol += actFloat(*day, "Kol");
+        else if (actInt(*day, "IdSpr2") == IdSection) Kol -= actFloat(*day, "Kol");
+    }
+    return true;
+}
+
+bool TShopChangeCena::CheckBeforeFinal(int IdDoc) {
+    int idShop = 0;
+    {
+        auto h = actOpen(shop_, "SELECT IdShop FROM ChangeCena_H WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
+        if (h->isEmpty()) return false;
+        idShop = actInt(*h, "IdShop");
+    }
+    std::unique_ptr<TShopKart> own;
+    TShopKart* kart = shop_.ShopKart;
+    if (!kart) {
+        own = std::make_unique<TShopKart>(shop_);
+        kart = own.get();
+    }
+    auto rows = actOpen(shop_, "SELECT * FROM ChangeCena_R WHERE IdDoc = :IdDoc ORDER BY Id", {{"IdDoc", qx::db::Value(IdDoc)}});
+    for (; !rows->eof(); rows->next()) {
+        const int label = actInt(*rows, "IdLabel");
+        const std::string name = labelName(shop_, label);
+        auto found = actOpen(shop_, "SELECT COUNT(*) AS Cnt FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(label)}});
+        if (actInt(*found, "Cnt") == 0) {
+            ShowError("Серьезная ошибка !!!\rОдна из по позиций не найдена в номенклатурном справочнике\rПроверьте документ!");
+            return false;
+        }
+        const std::string advice = "\rРекомендуется пересохранить документ перед закрытием.";
+        if (RoundMoney(groupPrice(shop_, idShop, label, "CENA_R")) != RoundMoney(actMoney(*rows, "Cena_Was"))) {
+            ShowWarning("Найдено несоответствие <Цены до переоценки> и <Цены в прейскуранте> \rпо позиции '" + name + "'" +
+                        advice);
+            return false;
+        }
+        if (RoundToDigits(4, kart->GetKolTek(label, actInt(*rows, "IdSection"))) != RoundToDigits(4, actFloat(*rows, "Kol_Tek"))) {
+            ShowWarning("Найдено несоответствие <Количества текущего> в документе и \r<количества в картотеке> \rпо позиции '" +
+                        name + "'" + advice);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TShopChangeCena::RestoreSalesReports(TDateTime DateFrom, TDateTime DateTo, std::string& ErrorText) {
+    ErrorText.clear();
+    auto acts = actOpen(shop_,
+                        "SELECT Id, DateDoc, IdTypeSection FROM ChangeCena_H WHERE DateDoc >= :Dat1 AND DateDoc <= :Dat2 "
+                        "AND Status+0 > 0 ORDER BY DateDoc, Id",
+                        {{"Dat1", dateValue(DateFrom)}, {"Dat2", dateValue(DateTo)}});
+    struct Act {
+        int Id;
+        TDateTime DateDoc;
+    };
+    std::vector<Act> list;
+    for (; !acts->eof(); acts->next()) list.push_back({actInt(*acts, "Id"), actDate(*acts, "DateDoc")});
+    bool all = true;
+    for (const Act& a : list) {
+        // Each act's quantities and reports are one transaction.
+        try {
+            OwnGlobalTransaction tx(shop_.Connection());
+            auto rows = actOpen(shop_, "SELECT Id, IdLabel, IdSection, Kol_Real, Cena_Was FROM ChangeCena_R WHERE IdDoc = :IdDoc",
+                                {{"IdDoc", qx::db::Value(a.Id)}});
+            struct Row {
+                int Id, IdLabel, IdSection;
+                double Real;
+                Currency Was;
+            };
+            std::vector<Row> lines;
+            for (; !rows->eof(); rows->next())
+                lines.push_back({actInt(*rows, "Id"), actInt(*rows, "IdLabel"), actInt(*rows, "IdSection"),
+                                 actFloat(*rows, "Kol_Real"), actMoney(*rows, "Cena_Was")});
+            for (const Row& r : lines) {
+                double kol = 0;
+                GetKolBeforeAct(r.IdLabel, r.IdSection, shop_.GetTypeOperBySpr(r.IdSection), r.Was, a.DateDoc, kol);
+                if (r.Real > kol) {
+                    std::string code;
+                    const std::string name = labelName(shop_, r.IdLabel, &code);
+                    ShowInfo("Внимание!!! По ТМЦ с ID = " + std::to_string(r.IdLabel) + " (" + code + ") " + name +
+                             " в документе переоценки " + " от " + DateToStrOrEmpty(a.DateDoc) +
+                             " количество текущеее = " + quantityText(r.Real) + " больше, чем количество рассчитанное = " +
+                             quantityText(kol));
+                }
+                actExec(shop_, "UPDATE ChangeCena_R SET Kol_Tek = :Kol, Kol_Out = :Out WHERE Id = :Id",
+                        {{"Kol", qx::db::Value(kol)}, {"Out", qx::db::Value(kol - r.Real)}, {"Id", qx::db::Value(r.Id)}});
+            }
+            std::string error;
+            if (!MakeSalesReports(a.Id, error)) {
+                ErrorText = Trim(ErrorText + " " + error);
+                all = false;
+                continue;
+            }
+            tx.commit();
+        } catch (const std::exception& e) {
+            ErrorText = Trim(ErrorText + " " + e.what());
+            all = false;
+        }
+    }
+    return all;
+}
+
+// ---- the act's work table ------------------------------------------------------------------------------
+
+namespace changecena {
+
+qx::db::Params localParams(const TActParams& Values) {
+    qx::db::Params p;
+    for (const auto& [name, value] : Values) p.set(name, value);
+    return p;
+}
+
+qx::db::LocalDatabase& workDatabase(const std::string& Folder, std::unique_ptr<qx::db::LocalDatabase>& Own) {
+    std::error_code ec;
+    if (qx::db::LocalDatabase* local = FindLocalDatabase("DBTEMP"))
+        if (std::filesystem::equivalent(local->folder(), Folder, ec)) return *local;
+    Own = std::make_unique<qx::db::LocalDatabase>(Folder);
+    return *Own;
+}
+
+} // namespace changecena
+
+bool TShopChangeCena::CreateLocalTable(std::string& TableName) {
+    const std::string dir = shop_.TempDir;
+    std::error_code ec;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+        ShowInfo("Ошибка при обращении к каталогу временных файлов");
+        return false;
+    }
+    TableName = "chc_" + NowFileStamp();
+    std::unique_ptr<qx::db::LocalDatabase> own;
+    qx::db::LocalDatabase& local = workDatabase(dir, own);
+    const std::filesystem::path file = local.tableFile(TableName);
+    if (std::filesystem::exists(file, ec)) {
+        try {
+            local.dropTable(TableName);
+        } catch (const std::exception&) {
+            std::filesystem::remove(file, ec);
+        }
+        if (std::filesystem::exists(file, ec)) {
+            ShowInfo("Ошибка при удалении временных файлов: '" + dir + TableName + ".db'");
+            return false;
+        }
+    }
+    local.execSql("CREATE TABLE " + TableName +
+                  " (IdLabel Integer, IdSection Integer, name Char(80), Code Char(15), NameSection Char(60), "
+                  "Kol_Tek Numeric(19,3), Kol_Real Numeric(19,3), kol_out Numeric(19,3), cena_was Money, "
+                  "cena_now Money, summa Money, Ed Char(4), PRIMARY KEY (IdLabel, IdSection))");
+    return std::filesystem::exists(file, ec);
+}
+
+bool TShopChangeCena::LoadRows(const std::string& TableName, int IdDoc, Currency& SumDiff, Currency& SumNow,
+                               Currency& SumWas) {
+    SumDiff = SumNow = SumWas = Currency();
+    std::unique_ptr<qx::db::LocalDatabase> own;
+    qx::db::LocalDatabase& local = workDatabase(shop_.TempDir, own);
+    std::unique_ptr<TShopKart> ownKart;
+    TShopKart* kart = shop_.ShopKart;
+    if (!kart) {
+        ownKart = std::make_unique<TShopKart>(shop_);
+        kart = ownKart.get();
+    }
+    auto rows = actOpen(shop_,
+                        "SELECT R.*, L.Code AS LabelCode, L.FullName AS LabelName, S.Name AS SectionName "
+                        "FROM ChangeCena_R R LEFT OUTER JOIN Label L ON L.Id = R.IdLabel "
+                        "LEFT OUTER JOIN CommonSpr S ON S.Id = R.IdSection WHERE R.IdDoc = :IdDoc ORDER BY R.Id",
+                        {{"IdDoc", qx::db::Value(IdDoc)}});
+    for (; !rows->eof(); rows->next()) {
+        const int label = actInt(*rows, "IdLabel"), section = actInt(*rows, "IdSection");
+        TcsViewQuery& type = shop_.GetTypeOper(shop_.GetTypeOperBySpr(section));
+        const std::string sectionName =
+            Trim((type.isEmpty() ? std::string() : actText(type, "Name")) + " " + actText(*rows, "SectionName"));
+        const double tek = kart->GetKolTek(label, section), real = actFloat(*rows, "Kol_Real");
+        const Currency was = actMoney(*rows, "Cena_Was"), now = actMoney(*rows, "Cena_Now");
+        const Currency diff = Currency::fromDouble((now - was).toDouble() * real);
+        local.execSql("INSERT OR REPLACE INTO " + TableName +
+                          " (IdLabel, IdSection, name, Code, NameSection, Kol_Tek, Kol_Real, kol_out, cena_was, cena_now, "
+                          "summa, Ed) VALUES (:IdLabel, :IdSection, :Name, :Code, :NameSection, :Tek, :Real, :Out, :Was, "
+                          ":Now, :Summa, :Ed)",
+                      localParams({{"IdLabel", qx::db::Value(label)},
+                       {"IdSection", qx::db::Value(section)},
+                       {"Name", qx::db::Value(firstChars(actText(*rows, "LabelName"), 80))},
+                       {"Code", qx::db::Value(firstChars(actText(*rows, "LabelCode"), 15))},
+                       {"NameSection", qx::db::Value(firstChars(sectionName, 60))},
+                       {"Tek", qx::db::Value(tek)},
+                       {"Real", qx::db::Value(real)},
+                       {"Out", qx::db::Value(tek - real)},
+                       {"Was", moneyValue(was)},
+                       {"Now", moneyValue(now)},
+                       {"Summa", moneyValue(diff)},
+                       {"Ed", qx::db::Value(firstChars(actText(*rows, "Ed"), 4))}}));
+        SumNow += actMoney(*rows, "Summa_Now");
+        SumWas += actMoney(*rows, "Summa_Was");
+        SumDiff += diff;
+    }
+    return true;
+}
+
+void TShopChangeCena::AddLabelRows(const std::string& TableName, int IdLabel, int IdShop, Currency CenaNow,
+                                   const std::string& Sections, const std::string& PriceField, bool ZeroReal) {
+    Shops group;
+    if (!shop_.ReadShops(IdShop, group)) return;
+    std::unique_ptr<qx::db::LocalDatabase> own;
+    qx::db::LocalDatabase& local = workDatabase(shop_.TempDir, own);
+    local.execSql("DELETE FROM " + TableName + " WHERE IdLabel = :IdLabel", localParams({{"IdLabel", qx::db::Value(IdLabel)}}));
+    const Currency was = groupPrice(shop_, IdShop, IdLabel, Trim(PriceField).empty() ? "Cena_R" : PriceField);
+    auto cards = actOpen(shop_,
+                         "SELECT Kart.IdSection, Kart.KolTek, CommonSpr.Name AS CommonSpr_Name, L.Code, L.FullName, L.Ed "
+                         "FROM Kart LEFT OUTER JOIN CommonSpr ON CommonSpr.Id = Kart.IdSection "
+                         "LEFT OUTER JOIN Type_oper ON Type_oper.Type_spr = CommonSpr.Id_Type "
+                         "LEFT OUTER JOIN Label L ON L.Id = Kart.IdLabel "
+                         "WHERE Kart.IdLabel = :IdLabel AND Type_oper.Has_Row = 1 AND Type_oper.IdShop = :IdShop",
+                         {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}});
+    const std::string sections = "," + Sections + ",";
+    for (; !cards->eof(); cards->next()) {
+        const int section = actInt(*cards, "IdSection");
+        // Groups with prices per section reprice only the sections asked.
+        if (group.KindCena != 0 && sections.find("," + std::to_string(section) + ",") == std::string::npos) continue;
+        const double tek = actFloat(*cards, "KolTek"), real = ZeroReal ? 0.0 : tek;
+        local.execSql("INSERT OR REPLACE INTO " + TableName +
+                          " (IdLabel, IdSection, name, Code, NameSection, Kol_Tek, Kol_Real, kol_out, cena_was, cena_now, "
+                          "summa, Ed) VALUES (:IdLabel, :IdSection, :Name, :Code, :NameSection, :Tek, :Real, :Out, :Was, "
+                          ":Now, :Summa, :Ed)",
+                      localParams({{"IdLabel", qx::db::Value(IdLabel)},
+                       {"IdSection", qx::db::Value(section)},
+                       {"Name", qx::db::Value(firstChars(actText(*cards, "FullName"), 80))},
+                       {"Code", qx::db::Value(firstChars(actText(*cards, "Code"), 15))},
+                       {"NameSection", qx::db::Value(firstChars(actText(*cards, "CommonSpr_Name"), 60))},
+                       {"Tek", qx::db::Value(tek)},
+                       {"Real", qx::db::Value(real)},
+                       {"Out", qx::db::Value(tek - real)},
+                       {"Was", moneyValue(was)},
+                       {"Now", moneyValue(CenaNow)},
+                       {"Summa", moneyValue(Currency::fromDouble((CenaNow - was).toDouble() * real))},
+                       {"Ed", qx::db::Value(firstChars(actText(*cards, "Ed"), 4))}}));
+    }
+}
+
+TShopChangeCena::TActSums TShopChangeCena::WriteRows(const std::string& TableName, int IdDoc, bool UpdateHeader) {
+    std::unique_ptr<qx::db::LocalDatabase> own;
+    qx::db::LocalDatabase& local = workDatabase(shop_.TempDir, own);
+    qx::db::LocalTable rows(local, TableName);
+    rows.open();
+    TActSums sums;
+    OwnGlobalTransaction tx(shop_.Connection());
+    actExec(shop_, "DELETE FROM ChangeCena_R WHERE IdDoc = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const double real = actFloat(rows, "Kol_Real");
+        const Currency was = actMoney(rows, "cena_was"), now = actMoney(rows, "cena_now");
+        const Currency sumWas = Currency::fromDouble(was.toDouble() * real), sumNow = Currency::fromDouble(now.toDouble() * real);
+        const Currency up = sumNow > sumWas ? sumNow - sumWas : Currency(), down = sumWas > sumNow ? sumWas - sumNow : Currency();
+        actExec(shop_,
+                "INSERT INTO ChangeCena_R (Id, IdDoc, IdSection, IdLabel, Ed, Kol_tek, kol_real, kol_out, cena_was, "
+                "cena_now, summa_was, summa_now, summa_nacenka, summa_ucenka) VALUES (:Id, :IdDoc, :IdSection, :IdLabel, "
+                ":Ed, :Kol_tek, :kol_real, :kol_out, :cena_was, :cena_now, :summa_was, :summa_now, :summa_nacenka, "
+                ":summa_ucenka)",
+                {{"Id", qx::db::Value(shop_.idGenerator().NextId("ChangeCena_R"))},
+                 {"IdDoc", qx::db::Value(IdDoc)},
+                 {"IdSection", qx::db::Value(actInt(rows, "IdSection"))},
+                 {"IdLabel", qx::db::Value(actInt(rows, "IdLabel"))},
+                 {"Ed", qx::db::Value(actText(rows, "Ed"))},
+                 {"Kol_tek", qx::db::Value(actFloat(rows, "Kol_Tek"))},
+                 {"kol_real", qx::db::Value(real)},
+                 {"kol_out", qx::db::Value(actFloat(rows, "kol_out"))},
+                 {"cena_was", moneyValue(was)},
+                 {"cena_now", moneyValue(now)},
+                 {"summa_was", moneyValue(sumWas)},
+                 {"summa_now", moneyValue(sumNow)},
+                 {"summa_nacenka", moneyValue(up)},
+                 {"summa_ucenka", moneyValue(down)}});
+        ++sums.CountRow;
+        sums.Summa_Was += sumWas;
+        sums.Summa_now += sumNow;
+        sums.Summa_nacenka += up;
+        sums.Summa_ucenka += down;
+    }
+    rows.close();
+    if (UpdateHeader)
+        actExec(shop_,
+                "UPDATE ChangeCena_H SET CountRow = :Cnt, Summa_Was = :Was, Summa_Now = :Now, Summa_Ucenka = :Down, "
+                "Summa_Nacenka = :Up WHERE Id = :Id",
+                {{"Cnt", qx::db::Value(sums.CountRow)},
+                 {"Was", moneyValue(sums.Summa_Was)},
+                 {"Now", moneyValue(sums.Summa_now)},
+                 {"Down", moneyValue(sums.Summa_ucenka)},
+                 {"Up", moneyValue(sums.Summa_nacenka)},
+                 {"Id", qx::db::Value(IdDoc)}});
+    tx.commit();
+    return sums;
 }

@@ -27,6 +27,8 @@ struct TChangeCenaDocWork {
     std::function<bool(TShop& Shop, int IdShop, int IdLabel, const std::string& Field, Currency Value, TDateTime Date,
                        const std::string& Remark, std::string& Error)>
         SetPrice;
+    // A price column of an item in a group.
+    std::function<Currency(TShop& Shop, int IdShop, int IdLabel, const std::string& Field)> GetPrice;
 };
 void SetChangeCenaDocWork(TChangeCenaDocWork Work);
 const TChangeCenaDocWork& ChangeCenaDocWork();

@@ -79,6 +79,39 @@ public:
     // in one transaction.
     bool DeleteSalesReports(TDateTime DateFrom, TDateTime DateTo, std::string& ErrorText);
 
+    // The act's work table while it is edited: a local table of the
+    // temporary folder ("chc_" and a time stamp) with one row per item and
+    // section. CreateLocalTable gives its name; LoadRows fills it from a
+    // stored act (with the stock of now) and gives the totals; AddLabelRows
+    // puts an item in at its stock in the group's sections (only the listed
+    // ones in groups priced per section), at the old price of PriceField
+    // ("Cena_R" when empty) and the new price; WriteRows replaces the act's
+    // rows by the table's in one transaction (the header totals too).
+    bool CreateLocalTable(std::string& TableName);
+    bool LoadRows(const std::string& TableName, int IdDoc, Currency& SumDiff, Currency& SumNow, Currency& SumWas);
+    void AddLabelRows(const std::string& TableName, int IdLabel, int IdShop, Currency CenaNow, const std::string& Sections,
+                      const std::string& PriceField, bool ZeroReal);
+    TActSums WriteRows(const std::string& TableName, int IdDoc, bool UpdateHeader);
+    // Opening the rows before reverting checks nothing.
+    bool OpenRows(int) { return true; }
+
+    // Deletes the act's rows in a transaction of its own; how many, -1 on a
+    // database error.
+    int DeleteRows(int IdDoc);
+    // The checks before posting: the old price of every row still the
+    // group's accounting price, its stock still the card index's. The first
+    // finding is shown and the result is false.
+    bool CheckBeforeFinal(int IdDoc);
+    // The stock of an item in a section when the act was made: the stock at
+    // the end of the day before plus the day's movements at the act's old
+    // price. False (Kol the day-before stock) when the price in force then
+    // was not CenaWas.
+    bool GetKolBeforeAct(int IdLabel, int IdSection, int IdTypeSection, Currency CenaWas, TDateTime DateDoc, double& Kol);
+    // After a stocktaking: the posted acts of the period get their stock at
+    // the act's moment again and their sales reports formed anew (each act
+    // in one transaction). False when an act's reports failed.
+    bool RestoreSalesReports(TDateTime DateFrom, TDateTime DateTo, std::string& ErrorText);
+
 private:
     TShop& shop_;
 };

@@ -223,7 +223,11 @@ Unit tradeCoreSchema() {
                          {"Kol_Tek", "DOUBLE PRECISION DEFAULT 0"},
                          {"Kol_Out", "DOUBLE PRECISION DEFAULT 0"},
                          {"Ed", "VARCHAR(10)"},
-                         {"OldDateOfCena_R", "DATE"}},
+                         {"OldDateOfCena_R", "DATE"},
+                         {"Summa_Was", "NUMERIC(18,4) DEFAULT 0"},
+                         {"Summa_Now", "NUMERIC(18,4) DEFAULT 0"},
+                         {"Summa_Nacenka", "NUMERIC(18,4) DEFAULT 0"},
+                         {"Summa_Ucenka", "NUMERIC(18,4) DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"CHANGECENA_R", "ChangeCena_R"});
     u.indexes.push_back({"ChangeCena_R_Doc", "ChangeCena_R", "IdDoc", false});

@@ -5,6 +5,7 @@
 
 #include "trade/core/ShopChangeCena.h"
 #include "trade/core/TradeCoreFixture.h"
+#include "support/TempDir.h"
 
 #include <string>
 
@@ -101,6 +102,83 @@ TEST_F(ChangeCenaActTest, SalesReportsOfAPeriodAreUnpostedAndDeleted) {
     ASSERT_TRUE(acts->DeleteSalesReports(TDateTime::fromDate(2024, 3, 1), TDateTime::fromDate(2024, 3, 31), error)) << error;
     // The revaluation document stays; the sale went back to stock.
     EXPECT_EQ(state(), "stock 50 price 12.00 act 1 docs 0:3:400.00:80.00");
+}
+
+// The stock an act found: the day before plus the act day's movements at
+// the old price (to the cent); a different price in force refuses.
+TEST_F(ChangeCenaActTest, StockAtTheActsMoment) {
+    // Received 60 at 10 in February; on the act's day 5 more at 10.005 (the
+    // same price to the cent) and 7 at 10.01 (another price).
+    exec("INSERT INTO Main (Id, DateDoc, Status, Type1, IsInvoice, IdType1, IdSpr1, IdType2, IdSpr2) "
+         "VALUES (11, '20.02.2024', 1, 0, 0, 1, 10, 2, 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena_R) VALUES (11, 11, 100, 60, 10)");
+    exec("INSERT INTO Main (Id, DateDoc, Status, Type1, IsInvoice, IdType1, IdSpr1, IdType2, IdSpr2) "
+         "VALUES (12, '01.03.2024', 1, 0, 0, 1, 10, 2, 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena_R) VALUES (12, 12, 100, 5, 10.005)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena_R) VALUES (13, 12, 100, 7, 10.01)");
+    double kol = 0;
+    EXPECT_TRUE(acts->GetKolBeforeAct(100, 10, 1, Currency::fromDouble(10), TDateTime::fromDate(2024, 3, 1), kol));
+    EXPECT_DOUBLE_EQ(kol, 65);
+    // Another old price than the one in force: the day before only.
+    EXPECT_FALSE(acts->GetKolBeforeAct(100, 10, 1, Currency::fromDouble(11), TDateTime::fromDate(2024, 3, 1), kol));
+    EXPECT_DOUBLE_EQ(kol, 60);
+
+    // After a stocktaking the act's rows take that stock and its report
+    // sells what was not repriced.
+    std::string error;
+    ASSERT_TRUE(acts->SetStatusFinal(1, error)) << error;
+    exec("UPDATE LabelCena SET Cena_R = 10 WHERE IdLabel = 100");
+    ASSERT_TRUE(acts->DeleteSalesReports(TDateTime::fromDate(2024, 3, 1), TDateTime::fromDate(2024, 3, 31), error)) << error;
+    ASSERT_TRUE(acts->RestoreSalesReports(TDateTime::fromDate(2024, 3, 1), TDateTime::fromDate(2024, 3, 31), error))
+        << error;
+    EXPECT_EQ(value("SELECT CAST(Kol_Tek AS INTEGER) || ' ' || CAST(Kol_Out AS INTEGER) FROM ChangeCena_R WHERE Id = 1")
+                  .asString(),
+              "65 25");
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(Summa) FROM Main WHERE IdParentDoc = 1 AND Type1 = 1").asDouble(), 250);
+    EXPECT_FALSE(conn->IsGlobalTransaction);
+}
+
+// Posting is checked first: the old price must still be the group's and the
+// stock the card index's.
+TEST_F(ChangeCenaActTest, TheCheckBeforePostingNamesTheFirstMismatch) {
+    EXPECT_TRUE(acts->CheckBeforeFinal(1));
+    exec("UPDATE LabelCena SET Cena_R = 11 WHERE IdLabel = 100");
+    EXPECT_FALSE(acts->CheckBeforeFinal(1));
+    exec("UPDATE LabelCena SET Cena_R = 10 WHERE IdLabel = 100");
+    exec("UPDATE Kart SET KolTek = 49 WHERE Id = 1");
+    EXPECT_FALSE(acts->CheckBeforeFinal(1));
+    EXPECT_EQ(acts->DeleteRows(1), 1);
+    EXPECT_TRUE(acts->CheckBeforeFinal(1));
+}
+
+// An act edited in its work table: the items at their stock in the group's
+// sections, the old price of the group, the rows and totals written back.
+TEST_F(ChangeCenaActTest, TheWorkTableOfAnEditedAct) {
+    qx::test::TempDir temp;
+    shop->TempDir = temp.path().string() + "/";
+    std::string table;
+    ASSERT_TRUE(acts->CreateLocalTable(table));
+    EXPECT_EQ(table.rfind("chc_", 0), 0u);
+    acts->AddLabelRows(table, 100, 1, Currency::fromDouble(12), "", "", false);
+    acts->AddLabelRows(table, 100, 1, Currency::fromDouble(13), "", "", false);  // replaces the item's rows
+    const TShopChangeCena::TActSums sums = acts->WriteRows(table, 1, true);
+    EXPECT_EQ(sums.CountRow, 1);
+    EXPECT_EQ(value("SELECT CAST(Kol_Tek AS INTEGER) || ' ' || CAST(Kol_Real AS INTEGER) || ' ' || "
+                    "CAST(Cena_Was AS NUMERIC(9,2)) || ' ' || CAST(Cena_Now AS NUMERIC(9,2)) || ' ' || "
+                    "CAST(Summa_Nacenka AS NUMERIC(9,2)) || ' ' || CAST(Summa_Ucenka AS NUMERIC(9,2)) "
+                    "FROM ChangeCena_R WHERE IdDoc = 1")
+                  .asString(),
+              "50 50 10.00 13.00 150.00 0.00");
+    EXPECT_DOUBLE_EQ(value("SELECT Summa_Nacenka FROM ChangeCena_H WHERE Id = 1").asDouble(), 150);
+
+    // Loaded again into a new table: the totals of the stored rows.
+    std::string again;
+    ASSERT_TRUE(acts->CreateLocalTable(again));
+    Currency diff, now, was;
+    ASSERT_TRUE(acts->LoadRows(again, 1, diff, now, was));
+    EXPECT_EQ(diff, Currency::fromDouble(150));
+    EXPECT_EQ(now, Currency::fromDouble(650));
+    EXPECT_EQ(was, Currency::fromDouble(500));
 }
 
 } // namespace
