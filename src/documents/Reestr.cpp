@@ -397,10 +397,12 @@ void TfrmReestr::readChains() {
         const int id = static_cast<int>(rows.Field(i, "Id").asInt64());
         auto text = [&](const char* c) { return rows.IndexOf(c) < 0 ? std::string() : Trim(rows.Field(i, c).asString()); };
         if (!text("NoteItem").empty())
-            chains->add(text("NoteItem"), 0, [this, id](Component*) { runChain(id, false); })
+            chains->add(text("NoteItem"), textToShortCut(text("ShortCutItem")), [this, id](Component*) { runChain(id, false); })
                 ->setName("DocChain_" + std::to_string(id));
         if (!text("NoteItemDel").empty())
-            chains->add(text("NoteItemDel"), 0, [this, id](Component*) { runChain(id, true); })
+            chains
+                ->add(text("NoteItemDel"), textToShortCut(text("ShortCutItemDel")),
+                      [this, id](Component*) { runChain(id, true); })
                 ->setName("DocChainDel_" + std::to_string(id));
         if (text("NoteColumnState").empty()) continue;
         std::vector<std::string> states;

@@ -1,4 +1,5 @@
 #include "documents/Reestr.h"
+#include "documents/ShopDocChain.h"
 #include "documents/ReestrFiltr.h"
 
 #include "DocumentsFixture.h"
@@ -248,8 +249,8 @@ TEST_F(ReestrTest, AUserLimitedToOneSubjectNeverSeesAnother) {
 TEST_F(ReestrTest, AChainWithAWrongStateCaptionGetsNoColumn) {
     exec("INSERT INTO DocChainList (Id, Name, Status, NoteItem, NoteColumnState, NoteState) VALUES "
          "(1, 'Первая', 0, 'Сделать счет', 'Счет', 'нет,сделан')");
-    exec("INSERT INTO DocChainList (Id, Name, Status, NoteItem, NoteColumnState, NoteState) VALUES "
-         "(2, 'Вторая', 0, 'Сделать акт', 'Акт', 'нет,частично,да')");
+    exec("INSERT INTO DocChainList (Id, Name, Status, NoteItem, NoteColumnState, NoteState, ShortCutItem) VALUES "
+         "(2, 'Вторая', 0, 'Сделать акт', 'Акт', 'нет,частично,да', 'Ctrl+F9')");
     TReestrSetup s = incoming();
     s.Name = "FORM_REESTR_SKL_7";
     s.MoveId = 7;
@@ -268,6 +269,17 @@ TEST_F(ReestrTest, AChainWithAWrongStateCaptionGetsNoColumn) {
     EXPECT_EQ(w->grd->ColumnByField("CHAINSTATE_1"), nullptr);
     ASSERT_NE(w->SprPopup->items().find("Цепочки документов"), nullptr);
     EXPECT_NE(w->SprPopup->items().find("Цепочки документов")->find("Сделать счет"), nullptr);
+    MenuItem* make = w->SprPopup->items().find("Цепочки документов")->find("Сделать акт");
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(shortCutToText(make->shortCut()), "Ctrl+F9");
+    // The item runs the chain: one listing no kinds of movement says so.
+    TShopDocChain chains(*shop);
+    shop->ShopDocChain = &chains;
+    boxes.clear();
+    make->click();
+    shop->ShopDocChain = nullptr;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "В цепочке не указаны виды движения");
     // No rows made yet: the first state text.
     w->QueryReestr.first();
     EXPECT_EQ(w->QueryReestr["CHAINSTATE_2"].displayText(), "нет");
