@@ -33,6 +33,7 @@
 #include <string>
 
 class TShop;
+class TfrmReestr;
 class TcsDocument;
 class TcsViewQuery;
 namespace qx::db {
@@ -184,3 +185,10 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly);
 // released when the entry ends, however it ends.
 void NewDocByPacketInput(TShop& Shop, int IdMoves);
 
+// The register's opening of a document in the document form, by mode: 0
+// view, 1 new of the register's kind, 2 edit of the current draft (the
+// register holds its lock), 3 copy of the current document, 4 the header
+// only. After a confirmed form the after-save processing runs (modes 1 to
+// 3) and the register's row is read again (a new document: the list).
+// True when the form was confirmed.
+bool ReestrOpenDoc(TShop& Shop, TfrmReestr& Reestr, int Mode);
