@@ -146,8 +146,10 @@ void TReestrCommands::BuildMenu() {
     addItem("itemPrintChek", "Печать чека", [this] { itemPrintChekClick(); });
     addItem("itemCheckKoltek", "Проверка целостности документа", [this] { itemCheckKoltekClick(); });
     R.nav->OnBtnInsert = [this](Component*) { OnBtnInsertClick(); };
-    R.nav->OnBtnPreview = [this](Component*) { ButtonPreviewDocClick(); };
-    R.nav->OnBtnPrint = [this](Component*) { navBtnPrint(); };
+    // The document's print forms; a register without any previews its grid.
+    R.nav->OnBtnPreview = [this](Component*) {
+        if (!ButtonPreviewDocClick()) R.nav->DefaultPrint();
+    };
 
     // Entries, prices and other services.
     addItem("itemGenOper", "Генерация проводок по документу", [this] { itemGenOperClick(); });

@@ -247,7 +247,8 @@ public:
     void itemCloseDocClick();
     std::vector<std::string> CloseErrors;
     // The print forms of the current document and the grid as a report.
-    void ButtonPreviewDocClick();
+    // False when the register has no print forms for it (nothing shown).
+    bool ButtonPreviewDocClick();
     void OnPreviewReportClick(const std::string& PrintForms);
     void navBtnPrint();
     // The report variables of the current document (also under "IdReest").

@@ -287,21 +287,25 @@ void TReestrCommands::OnPreviewReportClick(const std::string& PrintForms) {
     if (refresh) R.navBtnRefresh();
 }
 
-void TReestrCommands::ButtonPreviewDocClick() {
+bool TReestrCommands::ButtonPreviewDocClick() {
+    std::string forms;
     if (R.OnlyOwnPrintForms) {
-        OnPreviewReportClick(R.OwnPrintForms);
-        return;
-    }
-    const TSelectedRows h = R.CurrentId() > 0 ? workHeaderRow(R.CurrentId()) : TSelectedRows{};
-    if (R.IdMoves > 0) {
-        OnPreviewReportClick(R.Move.PrintForms);
-    } else if (const int m = workInt(h, "IdMoves"); m > 0 && MainShop) {
-        Moves move;
-        MainShop->ReadMoves(m, move);
-        OnPreviewReportClick(move.PrintForms);
+        forms = R.OwnPrintForms;
+    } else if (R.IdMoves > 0) {
+        forms = R.Move.PrintForms;
     } else {
-        OnPreviewReportClick(R.Oper.PrintForms);
+        const TSelectedRows h = R.CurrentId() > 0 ? workHeaderRow(R.CurrentId()) : TSelectedRows{};
+        if (const int m = workInt(h, "IdMoves"); m > 0 && MainShop) {
+            Moves move;
+            MainShop->ReadMoves(m, move);
+            forms = move.PrintForms;
+        } else {
+            forms = R.Oper.PrintForms;
+        }
     }
+    if (Trim(forms).empty() || R.CurrentId() <= 0) return false;
+    OnPreviewReportClick(forms);
+    return true;
 }
 
 void TReestrCommands::navBtnPrint() {

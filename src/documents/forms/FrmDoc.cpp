@@ -183,6 +183,17 @@ void TfrmDoc::InitData() {
     BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");
 
     releaseRows();
+    // The saved rows of the document; a new one has none yet.
+    const int idDoc = datMain.dataSet() && datMain.dataSet()->active() ? headerInt(*datMain.dataSet(), "Id") : 0;
+    grdRows->setDataSource(nullptr);
+    rowsSource_.setDataSet(nullptr);
+    rows_ = std::make_unique<TcsViewQuery>();
+    rows_->SetDatabaseName(MainConnectionName);
+    rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
+                  "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
+                  "ORDER BY Doc.Id");
+    rows_->ParamByName("IdDoc") = qx::db::Value(idDoc);
+    rows_->open();
     if (Document && Document->LocalTable()) {
         // The rows of the working copy, edited in the grid: the quantity only.
         qx::db::LocalTable& t = *Document->LocalTable();
@@ -208,17 +219,6 @@ void TfrmDoc::InitData() {
     }
     itemDelRow->setEnabled(false);
     itemDiscount->setEnabled(false);
-    // The rows of a saved document; a new one has none yet.
-    const int idDoc = datMain.dataSet() && datMain.dataSet()->active() ? headerInt(*datMain.dataSet(), "Id") : 0;
-    grdRows->setDataSource(nullptr);
-    rowsSource_.setDataSet(nullptr);
-    rows_ = std::make_unique<TcsViewQuery>();
-    rows_->SetDatabaseName(MainConnectionName);
-    rows_->SetSQL("SELECT Doc.Id, Label.Code AS Label_Code, Label.FullName AS Label_Name, Doc.Kol, Doc.Cena, "
-                  "Doc.Summa FROM Doc LEFT OUTER JOIN Label ON Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDoc "
-                  "ORDER BY Doc.Id");
-    rows_->ParamByName("IdDoc") = qx::db::Value(idDoc);
-    rows_->open();
     rowsSource_.setDataSet(rows_.get());
     grdRows->setDataSource(&rowsSource_);
     grdRows->clearColumns();

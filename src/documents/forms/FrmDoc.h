@@ -154,7 +154,8 @@ public:
     qx::ui::MenuItem* itemDelRow = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
 
-    // The rows of the document as the grid shows them.
+    // The saved rows of the document (the grid shows them unless a working
+    // copy's rows are edited).
     TcsViewQuery* RowsQuery() const { return rows_.get(); }
 
 private:
