@@ -15,6 +15,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <cstdlib>
 #include <optional>
@@ -134,10 +135,20 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
     const bool withPrice = items >= 3;
     std::vector<std::string> errors;
     int taken = 0;
+    TProgressForm progress;
+    progress.Caption = "Связь с терминалом для сбора данных";
+    progress.Msg = "Обработано %D позиций из %D ";
+    progress.SetMaxValue(static_cast<int>(lines.size()));
+    progress.ShowTime = true;
+    progress.StepTimeRefresh = 3;
+    progress.SetStepPositionRefresh(10);
+    progress.Show();
     Rows.setIndexFieldNames("IdLabel");
     Rows.disableControls();
+    int position = 0;
     try {
         for (const std::string& line : lines) {
+            progress.SetPosition(++position);
             const std::vector<std::string> parts = SplitTerminalLine(line);
             const std::string code = parts.empty() ? std::string() : UpperCaseRus(Trim(parts[0]));
             if (code.empty()) continue;
@@ -201,6 +212,7 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
     }
     if (Rows.state() == qx::db::DataSetState::Edit || Rows.state() == qx::db::DataSetState::Insert) Rows.cancel();
     Rows.enableControls();
+    progress.Close();
     if (!errors.empty()) ShowInfoMemo(errors, "Ошибки при приеме данных");
     return taken;
 }

@@ -133,17 +133,13 @@ void QuaxelRegisterModule_documents() {
     m.Windows = {
         {.Name = "the document registers",
          .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
-        // The register's view, edit and header commands open the document
-        // form; a new document and a copy are made by the form's own entry.
+        // The register's view, new, edit, copy and header commands open the
+        // document form.
         {.Name = "the document form of the registers",
          .Install =
              [] {
                  ReestrLinks().OpenDoc = [](TfrmReestr& Reestr, int Mode) {
-                     if (Mode == 1 || Mode == 3 || !MainShop || Reestr.CurrentId() <= 0) {
-                         if (Mode == 1 || Mode == 3) ShowModuleNotConnected("Форма документа");
-                         return false;
-                     }
-                     return OpenDoc(*MainShop, Reestr.CurrentId(), Mode == 0);
+                     return MainShop && ReestrOpenDoc(*MainShop, Reestr, Mode);
                  };
              }},
     };

@@ -139,6 +139,17 @@ void TReestrCommands::BuildMenu() {
     R.nav->OnBtnCopy = [this](Component*) { itemCopyDocClick(); };
     R.nav->OnBtnDelete = [this](Component*) { ButtonDeleteDocClick(); };
     addItem("itemPacketDelDoc", "Пакетное удаление документов", [this] { itemPacketDelDocClick(); });
+    addItem("itemEnter", "Просмотр документа", [this] { itemEnterClick(); });
+    addItem("itemEditAnyFields", "Редактирование дополнительной информации", [this] { itemEditAnyFieldsClick(); });
+    addItem("itemCloseDoc", "Закрыть (открыть) документ", [this] { itemCloseDocClick(); });
+    addItem("itemRecalcNalog", "Пересчитать налоги", [this] { itemRecalcNalogClick(); });
+    addItem("itemPrintChek", "Печать чека", [this] { itemPrintChekClick(); });
+    addItem("itemCheckKoltek", "Проверка целостности документа", [this] { itemCheckKoltekClick(); });
+    R.nav->OnBtnInsert = [this](Component*) { OnBtnInsertClick(); };
+    // The document's print forms; a register without any previews its grid.
+    R.nav->OnBtnPreview = [this](Component*) {
+        if (!ButtonPreviewDocClick()) R.nav->DefaultPrint();
+    };
 
     // Entries, prices and other services.
     addItem("itemGenOper", "Генерация проводок по документу", [this] { itemGenOperClick(); });
@@ -224,6 +235,12 @@ void TReestrCommands::ReadMenuItemVisible() {
     SetVisible("itemUnLock", true);
     SetVisible("itemStatus", R.Rights.Status);
     SetVisible("itemPacketDelDoc", R.Rights.Delete);
+    SetVisible("itemEnter", true);
+    SetVisible("itemEditAnyFields", R.Rights.Edit || R.Rights.Status);
+    SetVisible("itemCloseDoc", R.Rights.CloseDoc);
+    SetVisible("itemRecalcNalog", R.Rights.Edit);
+    SetVisible("itemPrintChek", R.Rights.PrintChek);
+    SetVisible("itemCheckKoltek", true);
     SetVisible("miBudgetInfo", R.Rights.Budget);
     SetVisible("btnInputAlcohol", R.Rights.InputAlcohol);
     SetVisible("btnCorrectCF", R.IdMoves > 0 && R.Move.UseSF && R.Move.TypeMove == "-");

@@ -92,6 +92,14 @@ struct TReestrLinks {
     std::function<bool(TfrmReestr& Reestr, int Mode)> OpenDoc;
     // ---- import ----
     std::function<bool(const std::string& FileName, bool Interactive)> ImportFiles;
+    // ---- user fields ----
+    // The form of the document's additional information (the register of
+    // user fields IdReestrFields); true when it was confirmed.
+    std::function<bool(int IdDoc, int IdReestrFields)> EditDocFields;
+    // ---- fiscal register ----
+    // Chooses the payment kinds of a receipt among the kind's list ("1,3");
+    // false when nothing was chosen. Empty: the kind's list as it stands.
+    std::function<bool(const Moves& Move, std::string& PayList)> SelectPayList;
 };
 
 TReestrLinks& ReestrLinks();
@@ -228,6 +236,37 @@ public:
                                                         const std::vector<std::string>& Errors);
     // Lines of the last status change: one per document that failed.
     std::vector<std::string> StatusErrors;
+
+    // Viewing and entering.
+    void itemEnterClick();
+    void GridDblClick() { itemEnterClick(); }
+    void OnBtnInsertClick();
+    // The additional information of the current document.
+    void itemEditAnyFieldsClick();
+    // Closing a posted document and reopening a closed one.
+    void itemCloseDocClick();
+    std::vector<std::string> CloseErrors;
+    // The print forms of the current document and the grid as a report.
+    // False when the register has no print forms for it (nothing shown).
+    bool ButtonPreviewDocClick();
+    void OnPreviewReportClick(const std::string& PrintForms);
+    void navBtnPrint();
+    // The report variables of the current document (also under "IdReest").
+    std::map<std::string, std::string> DocReportVariables() const;
+    // Previews one report of the list with the variables; the program's
+    // report preview unless set.
+    std::function<bool(int ReportId, const std::map<std::string, std::string>& Variables)> PreviewListReport;
+    // Taxes of drafts recalculated.
+    void itemRecalcNalogClick();
+    std::vector<std::string> RecalcErrors;
+    // The receipt of a posted document on the fiscal register.
+    void itemPrintCheckByKKM();
+    void itemPrintChekClick() { itemPrintCheckByKKM(); }
+    // The check of the current document.
+    void itemCheckKoltekClick();
+    // The documents a batch command works on (asked when some are marked):
+    // with WithOrder the marked ones come in the order the grid shows them.
+    std::vector<std::string> MakeS_InsertDocsCopy(const std::string& Caption, bool WithOrder);
 
     // The protocol file of the last entry run.
     std::string GenOperProtocolFile;

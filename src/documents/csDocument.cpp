@@ -106,11 +106,12 @@ void TcsDocument::openRows(int IdDoc) {
     if (!rows_) {
         rows_ = std::make_unique<TcsQuery>();
         rows_->SetDatabaseName(MainConnectionName);
-        rows_->SetSqlText(std::string("SELECT Doc.* , Label.Code AS Label_Code FROM Doc LEFT OUTER JOIN Label ON "
+        rows_->SetSqlText(std::string("SELECT Doc.* , Label.Code AS Label_Code, Label.FullName AS Label_Name FROM Doc "
+                                      "LEFT OUTER JOIN Label ON "
                                       "Label.Id = Doc.IdLabel WHERE Doc.IdDoc = :IdDocument ") +
                           (shop_.ExcludeIndexInOrder ? "ORDER BY Doc.id+0" : "ORDER BY Doc.Id"));
         rows_->MainTableName = "Doc";
-        rows_->NoUpdateFields = "Label_Code";
+        rows_->NoUpdateFields = "Label_Code;Label_Name";
     }
     if (csDocEditing(*rows_)) rows_->cancel();
     rows_->close();
@@ -252,7 +253,7 @@ bool TcsDocument::EditDocument() {
     if (!checkRight(kPrefixEdit, {1, 27})) return false;
     // The document stays locked while the script edits it, so that no other
     // workstation posts or edits it in between.
-    if (lockedId_ != IdDocument) {
+    if (lockedId_ != IdDocument && !(UseCallersLock && shop_.HoldsLock("MAIN", IdDocument))) {
         releaseLock();
         if (!shop_.LockDoc("Main", IdDocument, false, 0)) {
             setError(std::string(kPrefixEdit) + "Документ открыт другим пользователем (IdDoc=" + csDocIdText(IdDocument) +

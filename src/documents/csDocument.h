@@ -65,6 +65,9 @@ public:
     std::string Note;
     std::string ErrorMessage;
     bool DoShowMessage = true;
+    // The caller already holds the document's edit lock (a register that
+    // opened the document form): editing neither takes nor releases it.
+    bool UseCallersLock = false;
     std::string LocalTableName;
     // "TABLE.FIELD" values written by the next SaveDocument, in the order
     // they were set.

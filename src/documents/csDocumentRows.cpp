@@ -157,6 +157,7 @@ bool TcsDocument::ReadDocRow(int IdDocSource) {
         }
         csRowCopyField(r, "IdLabel", t, "IdLabel");
         csRowCopyField(r, "Label_Code", t, "Code");
+        csRowCopyField(r, "Label_Name", t, "name");
         for (const char* n : {"CenaSeb", "SummaSeb", "Kol", "InputKol", "InputKolLarge", "KoefLarge", "Ed"})
             csRowCopyField(r, n, t, n);
         if (Moves.UseCena1) {

@@ -1,5 +1,6 @@
 #include "equipment/ShopKKM.h"
 
+#include "core/data/CommonSql.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
@@ -75,4 +76,19 @@ bool TShop_KKM::PrintReturnCheckByDoc(int, int IdDoc, const Moves&, bool, int) {
     if (!Cash) return false;
     std::string number;
     return finish(IdDoc, Cash->PrintCheck(true, docSum(shop_, IdDoc), number), number);
+}
+
+void TShop_KKM::ReadMovePayKinds(Moves& M) {
+    M.KindOfPayKKM = 0;
+    if (M.IsKKM <= 0) return;
+    const TSqlCondition ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
+    TcsViewQuery q;
+    q.SetSQLConnection(&shop_.Connection());
+    q.SetSQL("SELECT KINDOFPAYKKM FROM Kkm_PayList WHERE Status >= 0" + (ids.Empty() ? std::string() : " AND " + ids.Text) +
+             " ORDER BY Code");
+    for (const auto& [name, value] : ids.Params) q.ParamByName(name) = value;
+    q.open();
+    if (!q.isEmpty() && !q.fieldByName("KINDOFPAYKKM").isNull()) M.KindOfPayKKM = q.fieldByName("KINDOFPAYKKM").asInteger();
+    if (M.KindOfPayKKM > 0 && shop_.UseKKM && !(Cash && Cash->PrintCheckAfterClose) && M.KindChekKKM == 1)
+        M.KindChekKKM = 3;
 }

@@ -32,6 +32,14 @@ public:
     bool PrintReturnCheckByDoc(int IdSection, int IdDoc, const Moves& DocMove, bool Flag, int IdSubject);
     std::string LastError;
 
+    // Prepares the receipt payment of a cash-desk kind: its default fiscal
+    // payment kind is that of the first open payment kind of its list (by
+    // code; all open ones when the list is empty). When there is one and
+    // this workstation prints receipts on a register that prints them line
+    // by line, a sale receipt (KindChekKKM 1) becomes a cashless one (3).
+    // A kind that is no cash-desk kind gets none.
+    void ReadMovePayKinds(Moves& M);
+
 private:
     bool finish(int IdDoc, int Result, const std::string& Number);
     TShop& shop_;

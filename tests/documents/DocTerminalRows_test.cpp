@@ -5,6 +5,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "documents/forms/FrmDoc.h"
+#include "equipment/ShopKKM.h"
 #include "logistics/GetDataFromTerminal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Firebird.h"
@@ -12,8 +13,10 @@
 #include "platform/db/LocalTable.h"
 #include "platform/devices/DataTerminal.h"
 #include "platform/ui/Application.h"
+#include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
+#include "ui/base/ProgressFormU.h"
 
 #include <memory>
 #include <stdexcept>
@@ -156,6 +159,65 @@ TEST_F(DocTerminalRowsTest, TerminalLinesBecomeRows) {
     EXPECT_EQ((*rows)["NPrice"].asInteger(), 1);
     EXPECT_EQ((*rows)["IsEdit"].asInteger(), 2);
     EXPECT_GT((*rows)["IdRow"].asInteger(), 0);
+}
+
+TEST_F(DocTerminalRowsTest, TheProgressWindowCountsTheLinesWhileTheyAreTaken) {
+    newRowsTable();
+    terminal->SetLines({"4600000000011;1", "999;1", "4600000000011;2"});
+    std::vector<std::string> seen;
+    rows->afterPost = [&](qx::db::DataSet&) {
+        for (Form* f : app().forms())
+            if (auto* w = dynamic_cast<TfrmProgress*>(f); w && w->visible())
+                seen.push_back(w->caption() + " из " + std::to_string(w->ProgressBar->max()));
+    };
+    FillLabelFromTerminalData(doc(), *rows, move, 10, "");
+    rows->afterPost = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"Связь с терминалом для сбора данных из 3",
+                                              "Связь с терминалом для сбора данных из 3"}));
+    for (Form* f : app().forms()) EXPECT_EQ(dynamic_cast<TfrmProgress*>(f), nullptr);
+}
+
+TEST_F(DocTerminalRowsTest, ACashDeskKindGetsTheDefaultPaymentKindOfItsList) {
+    // The payment kinds are one of the built-in user-defined tables.
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    for (const char* sql : {"INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (1, '01', 'Наличные', 'Нал', 0, 0)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (2, '02', 'Карта', 'Карта', 1, -1)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, Status) "
+                            "VALUES (3, '03', 'Кредит', 'Кредит', 2, 0)"})
+        exec(sql);
+    const bool useKKM = shop->UseKKM;
+    TShop_KKM& kkm = shop->Service<TShop_KKM>();
+    const struct Case {
+        const char* what;
+        int isKKM;
+        const char* list;
+        bool useKKM, printsAfterClose;
+        int kindPay, kindCheck;
+    } cases[] = {
+        {"no cash-desk kind", 0, "3", true, false, 0, 1},
+        {"the first open kind of the list by code, a cashless receipt", 1, "2,3", true, false, 2, 3},
+        {"all open kinds: cash first", 1, "", true, false, 0, 1},
+        {"no register at this workstation", 1, "3", false, false, 2, 1},
+        {"a register that prints the receipt after closing", 1, "3", true, true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        Moves m;
+        m.IsKKM = c.isKKM;
+        m.KKM_PayList = c.list;
+        m.KindChekKKM = 1;
+        m.KindOfPayKKM = 9;
+        shop->UseKKM = c.useKKM;
+        kkm.Cash = std::make_shared<TcsDriverCash>(std::make_shared<qx::devices::FiscalRegisterSimulator>());
+        kkm.Cash->PrintCheckAfterClose = c.printsAfterClose;
+        kkm.ReadMovePayKinds(m);
+        EXPECT_EQ(m.KindOfPayKKM, c.kindPay) << c.what;
+        EXPECT_EQ(m.KindChekKKM, c.kindCheck) << c.what;
+    }
+    kkm.Cash.reset();
+    shop->UseKKM = useKKM;
 }
 
 TEST_F(DocTerminalRowsTest, ATerminalThatDoesNotAnswerIsTold) {

@@ -4,14 +4,21 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "documents/DocCashRows.h"
 #include "documents/DocHeaderWrite.h"
+#include "documents/DocRowCalc.h"
 #include "documents/ShopDoc.h"
+#include "documents/csDocument.h"
+#include "equipment/ShopKKM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -19,6 +26,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -34,6 +42,20 @@ std::string headerText(const qx::db::DataSet& h, std::string_view name) {
 int headerInt(const qx::db::DataSet& h, std::string_view name) {
     const qx::db::Field* f = h.findField(name);
     return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+double headerNumber(const qx::db::DataSet& h, std::string_view name) {
+    const qx::db::Field* f = h.findField(name);
+    return f && !f->isNull() ? f->asFloat() : 0;
+}
+
+Currency headerMoney(const qx::db::DataSet& h, std::string_view name) {
+    const qx::db::Field* f = h.findField(name);
+    return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
+}
+
+bool rowEditing(const qx::db::DataSet& d) {
+    return d.state() == qx::db::DataSetState::Edit || d.state() == qx::db::DataSetState::Insert;
 }
 
 TfrmDoc* sharedForm = nullptr;
@@ -101,10 +123,18 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     grdRows->setAlign(Align::Client);
     grdRows->setReadOnly(true);
     grdRows->setDataSource(&rowsSource_);
+
+    pmRows = make<PopupMenu>("pmRows");
+    itemDelRow = pmRows->add("Удалить строку", 0, [this](Component*) { itemDelRowClick(); });
+    itemDelRow->setName("itemDelRow");
+    itemDiscount = pmRows->add("Скидка из справочника скидок", 0, [this](Component*) { itemDiscountClick(); });
+    itemDiscount->setName("itemDiscount");
+    grdRows->setPopupMenu(pmRows);
 }
 
 TfrmDoc::~TfrmDoc() {
     if (sharedForm == this) sharedForm = nullptr;
+    releaseRows();
     grdRows->setDataSource(nullptr);
     rowsSource_.setDataSet(nullptr);
     datMain.setDataSet(nullptr);
@@ -123,8 +153,12 @@ void TfrmDoc::showHeaderTexts() {
     lblType1->setCaption(kontr1 + headerText(*h, "NameType1") + " " + headerText(*h, "NameSpr1"));
     lblType2->setCaption(kontr2 + headerText(*h, "NameType2") + " " + headerText(*h, "NameSpr2"));
     const qx::db::Field* summa = h->findField("Summa");
-    lblSumma->setCaption(ShowSums && summa && !summa->isNull() ? "Сумма: " + Currency::fromRaw(summa->asCurrency()).toFixed(2)
-                                                               : "");
+    if (Document && Document->LocalTable())
+        lblSumma->setCaption(ShowSums ? "Сумма: " + RowsTotal().toFixed(2) : "");
+    else
+        lblSumma->setCaption(ShowSums && summa && !summa->isNull()
+                                 ? "Сумма: " + Currency::fromRaw(summa->asCurrency()).toFixed(2)
+                                 : "");
     lblSumma->setVisible(ShowSums);
 }
 
@@ -148,7 +182,8 @@ void TfrmDoc::InitData() {
     BtnOk1->setEnabled(canEdit);
     BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");
 
-    // The rows of a saved document; a new one has none yet.
+    releaseRows();
+    // The saved rows of the document; a new one has none yet.
     const int idDoc = datMain.dataSet() && datMain.dataSet()->active() ? headerInt(*datMain.dataSet(), "Id") : 0;
     grdRows->setDataSource(nullptr);
     rowsSource_.setDataSet(nullptr);
@@ -159,6 +194,31 @@ void TfrmDoc::InitData() {
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(idDoc);
     rows_->open();
+    if (Document && Document->LocalTable()) {
+        // The rows of the working copy, edited in the grid: the quantity only.
+        qx::db::LocalTable& t = *Document->LocalTable();
+        if (!t.active()) t.open();
+        t.beforePost = [this](qx::db::DataSet& d) { rowBeforePost(d); };
+        t.beforeDelete = [this](qx::db::DataSet& d) { rowBeforeDelete(d); };
+        grdRows->setDataSource(nullptr);
+        rowsSource_.setDataSet(&t);
+        grdRows->setDataSource(&rowsSource_);
+        grdRows->clearColumns();
+        grdRows->addColumn("Code", "Код", 80)->setReadOnly(true);
+        grdRows->addColumn("name", "Наименование", 280)->setReadOnly(true);
+        grdRows->addColumn("kol", "Кол-во", 80);
+        if (ShowSums) {
+            grdRows->addColumn("cena", "Цена", 90)->setReadOnly(true);
+            grdRows->addColumn("summa", "Сумма", 100)->setReadOnly(true);
+        }
+        grdRows->setReadOnly(!canEditRows());
+        itemDelRow->setEnabled(canEditRows());
+        itemDiscount->setEnabled(canEditRows());
+        showHeaderTexts();
+        return;
+    }
+    itemDelRow->setEnabled(false);
+    itemDiscount->setEnabled(false);
     rowsSource_.setDataSet(rows_.get());
     grdRows->setDataSource(&rowsSource_);
     grdRows->clearColumns();
@@ -176,6 +236,33 @@ int TfrmDoc::ShowDoc() { return showModal(); }
 
 bool TfrmDoc::BtnOkClick() {
     if (IsView || DocState == 0) return false;
+    const int saveMode = DocMode >= 1 && DocMode <= 3 ? DocMode : DocState == 2 ? 1 : 2;
+    if (Document) {
+        // Header and rows are one save.
+        if (Document->LocalTable() && rowEditing(*Document->LocalTable())) {
+            try {
+                Document->LocalTable()->post();
+            } catch (const std::exception& e) {
+                ShowError(std::string("Документ не сохранен: ") + e.what());
+                return false;
+            }
+        }
+        bool saved = false;
+        try {
+            saved = Document->SaveDocument();
+        } catch (const std::exception& e) {
+            ShowError(std::string("Документ не сохранен: ") + e.what());
+            return false;
+        }
+        if (!saved) {
+            ShowError("Документ не сохранен: " + Document->ErrorMessage);
+            return false;
+        }
+        SavedIdDoc = Document->IdDocument;
+        setModalResult(mr::Ok);
+        if (AfterSave) AfterSave(saveMode, false);
+        return true;
+    }
     qx::db::DataSet* h = datMain.dataSet();
     auto* header = dynamic_cast<TqxQuery*>(h);
     if (!header || !header->active()) {
@@ -195,7 +282,7 @@ bool TfrmDoc::BtnOkClick() {
     }
     SavedIdDoc = headerInt(*header, "Id");
     setModalResult(mr::Ok);
-    if (AfterSave) AfterSave(DocState == 2 ? 1 : 2, false);
+    if (AfterSave) AfterSave(saveMode, false);
     return true;
 }
 
@@ -219,12 +306,147 @@ void TfrmDoc::itemPacketVvodClick(bool ReturnEntry) {
 }
 
 void TfrmDoc::FormClose() {
+    releaseRows();
     if (qx::db::DataSet* h = datMain.dataSet())
         if (h->state() == qx::db::DataSetState::Edit || h->state() == qx::db::DataSetState::Insert) h->cancel();
     grdRows->setDataSource(nullptr);
     rowsSource_.setDataSet(nullptr);
     rows_.reset();
     datMain.setDataSet(nullptr);
+    Document = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Rows of the working copy
+
+bool TfrmDoc::canEditRows() const {
+    return Document && Document->LocalTable() && !IsView && DocState != 0 && DocMode != 4;
+}
+
+void TfrmDoc::releaseRows() {
+    if (!Document || !Document->LocalTable()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    t.beforePost = nullptr;
+    t.beforeDelete = nullptr;
+    if (rowsSource_.dataSet() == &t) {
+        grdRows->setDataSource(nullptr);
+        rowsSource_.setDataSet(nullptr);
+    }
+}
+
+Currency TfrmDoc::RowsTotal() const {
+    if (!Document || !Document->LocalTable() || Document->LocalTableName.empty()) return {};
+    qx::db::LocalTable& t = *Document->LocalTable();
+    const qx::db::Value v = t.database().selectValue("SELECT SUM(summa) FROM \"" + Document->LocalTableName + "\"");
+    return v.isNull() ? Currency() : Currency::fromDouble(v.asDouble());
+}
+
+void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
+    if (headerInt(Rows, "IsEdit") == 0) Rows["IsEdit"].setAsInteger(1);
+    if (qx::db::Field* input = Rows.findField("InputKol"); input && headerNumber(Rows, "InputKolLarge") == 0)
+        input->setAsFloat(headerNumber(Rows, "kol"));
+    // The row's sums follow its quantity and price.
+    const qx::db::DataSet* h = datMain.dataSet();
+    TDateTime date;
+    if (h)
+        if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
+    bool changed = false;
+    ShopDocOf(Document->Shop())
+        .CalcRow(Rows, nullptr, date, Move, h && headerInt(*h, "IsNP") == 1, TDocRowCalc{}, false, Move.CalcNDS, changed);
+    registerCashRow(Rows, headerNumber(Rows, "kol"), false);
+}
+
+void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) { registerCashRow(Rows, 0, true); }
+
+void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) {
+    // Rows of a cash-desk kind reach the fiscal register as they change.
+    if (!Document || Move.IsKKM <= 0) return;
+    const qx::db::DataSet* h = datMain.dataSet();
+    TShopDoc& service = ShopDocOf(Document->Shop());
+    TCashRowChange c;
+    c.Flag = true;
+    c.IdDoc = Document->IdDocument;
+    if (h) c.IdSection = headerInt(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2");
+    c.IdRow = headerInt(Rows, "IdRow");
+    c.IdLabel = headerInt(Rows, "IdLabel");
+    c.Kol = Kol;
+    c.Price = headerMoney(Rows, "cena");
+    c.Name = headerText(Rows, "name");
+    c.Code = headerText(Rows, "Code");
+    c.NOtdel = headerInt(Rows, "NOtdel");
+    // A deleted row is looked at as it stands; an edited one holds its new
+    // values already, so the service goes by what it registered.
+    c.Rows = Deleting ? &Rows : nullptr;
+    qx::db::Params p;
+    p.set("IdRow", qx::db::Value(c.IdRow));
+    const qx::db::Value others = Document->LocalTable()->database().selectValue(
+        "SELECT SUM(summa) FROM \"" + Document->LocalTableName + "\" WHERE IdRow <> :IdRow", p);
+    c.DocTotal = (others.isNull() ? Currency() : Currency::fromDouble(others.asDouble())) +
+                 (Deleting ? Currency() : headerMoney(Rows, "summa"));
+    if (!service.RegisterRowChange(Move, c)) throw std::runtime_error("Ошибка ККМ: " + service.LastCashError());
+}
+
+bool TfrmDoc::ChangeRowKol(double Kol) {
+    if (!canEditRows()) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (t.isEmpty()) return false;
+    try {
+        if (!rowEditing(t)) t.edit();
+        t["kol"].setAsFloat(Kol);
+        t.post();
+    } catch (const std::exception& e) {
+        // The row stays as it was.
+        if (rowEditing(t)) t.cancel();
+        ShowError(e.what());
+        return false;
+    }
+    showHeaderTexts();
+    return true;
+}
+
+bool TfrmDoc::itemDelRowClick() {
+    if (!canEditRows()) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (t.isEmpty()) return false;
+    if (!AskQuestion(caption(), "Удалить строку документа?")) return false;
+    try {
+        if (rowEditing(t)) t.cancel();
+        t.deleteRecord();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    showHeaderTexts();
+    return true;
+}
+
+bool TfrmDoc::itemDiscountClick() {
+    if (!canEditRows()) return false;
+    TShopDoc& service = ShopDocOf(Document->Shop());
+    int idDiscount = 0, nPrice = 0;
+    double percent = 0;
+    if (!service.SelectDiscount(idDiscount, nPrice, percent, "")) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    try {
+        if (rowEditing(t)) t.post();
+        Move.DiscountPriceColumn = nPrice;
+        Move.PercentDiscount = percent;
+        Move.DiscountBaseSum = Currency();
+        const qx::db::DataSet* h = datMain.dataSet();
+        TDateTime date;
+        if (h)
+            if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
+        service.CalcDiscountInRows(t, Move, date, h && headerInt(*h, "IsNP") == 1, nPrice, percent, 0, nullptr,
+                                   h ? headerInt(*h, "IdCurrency") : 0, h ? headerNumber(*h, "CursV") : 0, Move.CalcNDS,
+                                   "");
+    } catch (const std::exception& e) {
+        if (rowEditing(t)) t.cancel();
+        ShowError(e.what());
+        return false;
+    }
+    Document->Moves = Move;
+    showHeaderTexts();
+    return true;
 }
 
 TfrmDoc* SharedDocForm() {
@@ -257,7 +479,16 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
     int side = 1;
     const int rights = DocRegisterRightsId(move, type1, type2, &side);
     const bool edit = !ReadOnly;
+    // The lock this call took (a register that opened the document for
+    // editing holds it already and releases it itself).
     bool locked = false;
+    auto unlock = [&] {
+        if (locked) Shop.UnLockDoc("Main", IdDoc);
+        locked = false;
+    };
+    // The working copy of an edited document: its rows are edited in the
+    // form and saved with the header.
+    std::unique_ptr<TcsDocument> work;
     if (edit) {
         if (headerInt(header, "Status") > 0) {
             ShowError("Редактировать документ разрешается только в статусе <Черновик>");
@@ -267,18 +498,30 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
             ShowError("Нет прав на редактирование документов этого реестра");
             return false;
         }
-        if (!Shop.LockDoc("Main", IdDoc, true, 0)) return false;
-        locked = true;
+        if (!Shop.HoldsLock("Main", IdDoc)) {
+            if (!Shop.LockDoc("Main", IdDoc, true, 0)) return false;
+            locked = true;
+        }
+        work = std::make_unique<TcsDocument>(Shop);
+        work->DoShowMessage = false;
+        work->UseCallersLock = true;
+        work->Note = "Редактирование документа";
+        work->SetIdDocument(IdDoc);
         // The row is read again under the lock: it may have been posted
         // before the lock was taken.
-        header.close();
-        header.open();
-        if (header.isEmpty() || headerInt(header, "Status") > 0) {
-            Shop.UnLockDoc("Main", IdDoc);
-            ShowError("Редактировать документ разрешается только в статусе <Черновик>");
+        bool ready = false;
+        try {
+            ready = work->EditDocument();
+        } catch (...) {
+            unlock();
+            throw;
+        }
+        if (!ready) {
+            unlock();
+            ShowError(work->ErrorMessage);
             return false;
         }
-        header.edit();
+        if (work->Moves.Id > 0) move = work->Moves;
     }
     TfrmDoc* f = SharedDocForm();
     f->AfterSave = nullptr;
@@ -293,20 +536,27 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
     f->DocState = edit ? 1 : 0;
     f->DocMode = edit ? 2 : 0;
     f->IsView = !edit;
-    f->datMain.setDataSet(&header);
+    f->Document = work.get();
+    f->datMain.setDataSet(work ? static_cast<qx::db::DataSet*>(work->Header()) : &header);
+    // The form may be destroyed while it is shown (the program closing):
+    // then there is nothing of it to close.
+    const Watch<TfrmDoc> alive(f);
+    auto closeForm = [&] {
+        if (!alive) return;
+        f->FormClose();
+        FreeSharedDocForm();
+    };
     bool saved = false;
     try {
         f->InitData();
         saved = f->ShowDoc() == mr::Ok && edit;
     } catch (...) {
-        f->FormClose();
-        FreeSharedDocForm();
-        if (locked) Shop.UnLockDoc("Main", IdDoc);
+        closeForm();
+        unlock();
         throw;
     }
-    f->FormClose();
-    FreeSharedDocForm();
-    if (locked) Shop.UnLockDoc("Main", IdDoc);
+    closeForm();
+    unlock();
     return saved;
 }
 
@@ -351,6 +601,8 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
                     "\" ведется суммовой учет");
         return;
     }
+    // A cash-desk kind enters its receipts with its default payment kind.
+    if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovePayKinds(move);
     Shops group;
     Shop.ReadShops(move.IdShop, group);
     TcsQuery header;

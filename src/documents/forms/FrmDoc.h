@@ -17,7 +17,10 @@
 //   FreeSharedDocForm();
 //
 // A saved document is opened by id with OpenDoc (view, or edit of a draft
-// under its record lock).
+// under its record lock). An opener that lets the user change the rows
+// hands over the document's working copy (Document): the grid then shows
+// and edits its local rows, the row commands (quantity, deletion, discount)
+// work on them, and OK saves header and rows in one transaction.
 
 #include "core/data/Currency.h"
 #include "platform/db/DataSource.h"
@@ -30,6 +33,8 @@
 #include <string>
 
 class TShop;
+class TfrmReestr;
+class TcsDocument;
 class TcsViewQuery;
 namespace qx::db {
 class DataSet;
@@ -41,7 +46,9 @@ class DataGrid;
 class DBEdit;
 class DBDateTimeEdit;
 class Label;
+class MenuItem;
 class Panel;
+class PopupMenu;
 } // namespace qx::ui
 
 class TfrmDoc : public TFormKart {
@@ -81,6 +88,10 @@ public:
     // state for a document to be written).
     qx::db::DataSource datMain;
 
+    // The working copy of the document with its local rows; none: the form
+    // shows the saved rows and writes only the header.
+    TcsDocument* Document = nullptr;
+
     // ---- what the form reports --------------------------------------------------------
     // The id of the document the last OK saved (0: none).
     int SavedIdDoc = 0;
@@ -100,6 +111,21 @@ public:
     bool BtnOkClick();
     // The form's close handler: leaves the header's edit and frees the rows.
     void FormClose();
+
+    // ---- row commands (with a working copy) ------------------------------------------------
+    // Every change of a row goes through the rows' post and delete: the row
+    // is computed again and, for a cash-desk kind, registered on the fiscal
+    // register first; a line the register refuses leaves the row as it was.
+    // Sets the quantity of the current row; false (told) when refused.
+    bool ChangeRowKol(double Kol);
+    // Deletes the current row after asking; false when it stays.
+    bool itemDelRowClick();
+    // A discount chosen from the discount list applied to the rows (the
+    // kind's discount settings take the chosen column and percent); false
+    // when none was chosen.
+    bool itemDiscountClick();
+    // The total of the rows as they stand now.
+    Currency RowsTotal() const;
 
     // ---- packet (quick) entry --------------------------------------------------------------
     // New documents of the prepared kind one after another: each OK saves
@@ -124,12 +150,21 @@ public:
     qx::ui::DataGrid* grdRows = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
+    qx::ui::PopupMenu* pmRows = nullptr;
+    qx::ui::MenuItem* itemDelRow = nullptr;
+    qx::ui::MenuItem* itemDiscount = nullptr;
 
-    // The rows of the document as the grid shows them.
+    // The saved rows of the document (the grid shows them unless a working
+    // copy's rows are edited).
     TcsViewQuery* RowsQuery() const { return rows_.get(); }
 
 private:
     void showHeaderTexts();
+    bool canEditRows() const;
+    void rowBeforePost(qx::db::DataSet& Rows);
+    void rowBeforeDelete(qx::db::DataSet& Rows);
+    void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
+    void releaseRows();
 
     std::unique_ptr<TcsViewQuery> rows_;
     qx::db::DataSource rowsSource_;
@@ -150,3 +185,11 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly);
 // kind). Each new document is locked while it is entered; every lock is
 // released when the entry ends, however it ends.
 void NewDocByPacketInput(TShop& Shop, int IdMoves);
+
+// The register's opening of a document in the document form, by mode: 0
+// view, 1 new of the register's kind, 2 edit of the current draft (the
+// register holds its lock), 3 copy of the current document, 4 the header
+// only. After a confirmed form the after-save processing runs (modes 1 to
+// 3) and the register's row is read again (a new document: the list).
+// True when the form was confirmed.
+bool ReestrOpenDoc(TShop& Shop, TfrmReestr& Reestr, int Mode);

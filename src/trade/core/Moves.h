@@ -232,4 +232,7 @@ struct Moves {
     bool DocLargeKartDblClickInKartAsSpace = false;
     int DocLargeKartGroupPanel = 0;
     uint8_t DocWorkByte = 0;
+    // The fiscal payment kind a receipt of this kind is paid with by default
+    // (prepared by the cash-desk service; 0: none).
+    int KindOfPayKKM = 0;
 };

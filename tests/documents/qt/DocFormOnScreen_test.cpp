@@ -1,15 +1,23 @@
 // The document form on screen through the Qt presenter (offscreen
 // platform): a draft opened by id for editing shows its header and rows;
-// the note typed into its edit and Ok write the header.
+// the note typed into its edit and Ok write the header; the discount
+// command of its rows opens the discount list and applies the chosen one.
 
+#include "core/data/csBDEQuery.h"
 #include "documents/DocumentsFixture.h"
+#include "documents/SprEditWindow.h"
 #include "documents/forms/FrmDoc.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/qt/QtGrid.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "references/SystemAnyTables.h"
 #include "support/KeyStrokes.h"
+#include "support/TempDir.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -27,15 +35,20 @@ protected:
         app().reset();
         presenter = std::make_unique<qt::QtPresenter>();
         MainShop = shop.get();
+        // The rows of an edited document are kept in the local tables.
+        shop->TempDir = temp.path().string() + "/";
+        local = std::make_unique<qx::db::LocalDatabase>(temp.path());
+        RegisterLocalDatabase("DBTEMP", local.get());
         user.Rights.SetText("905=,1,14,\r\n");
         exec("DELETE FROM Doc");
         exec("DELETE FROM Main");
         exec("DELETE FROM Type_oper");
         exec("INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL', 'Склад', 1)");
+        exec("INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (2, 'POST', 'Поставщики', 0)");
         exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights) VALUES (15, 'Приход', '+', 0, 1, 905)");
         exec("INSERT INTO Label (Id, Code, FullName, Status) VALUES (700, 'A7', 'Мыло', 0)");
-        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdMoves, Status, Summa) VALUES (1, '10.03.2024', '5', 1, 15, 0, "
-             "30)");
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, IdMoves, Status, Summa) VALUES (1, '10.03.2024', '5', 1, "
+             "2, 15, 0, 30)");
         exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (1, 1, 700, 3, 10, 30)");
     }
     void TearDown() override {
@@ -45,10 +58,14 @@ protected:
         exec("DELETE FROM Main");
         exec("DELETE FROM Moves WHERE Id = 15");
         exec("DELETE FROM Label WHERE Id = 700");
+        RegisterLocalDatabase("DBTEMP", nullptr);
+        local.reset();
         MainShop = nullptr;
         DocumentsFixture::TearDown();
     }
     std::unique_ptr<qt::QtPresenter> presenter;
+    qx::test::TempDir temp;
+    std::unique_ptr<qx::db::LocalDatabase> local;
 };
 
 TEST_F(DocFormOnScreen, AnEditedNoteIsWrittenByOk) {
@@ -67,6 +84,42 @@ TEST_F(DocFormOnScreen, AnEditedNoteIsWrittenByOk) {
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
     EXPECT_EQ(rowsShown, 1);
     EXPECT_EQ(value("SELECT TRIM(Prim) FROM Main WHERE Id = 1").asString(), "с экрана");
+}
+
+TEST_F(DocFormOnScreen, TheDiscountCommandChoosesFromTheDiscountList) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM DiscountList");
+    exec("INSERT INTO DiscountList (Id, Name, nPrice, PercentSkid, Status) VALUES (4, 'Праздничная', 0, 20, 0)");
+    exec("UPDATE Moves SET UseCena1 = 1, IdShop = 1 WHERE Id = 15");
+    exec("INSERT INTO Shops (Id, Name, KindCena) VALUES (1, 'Магазины', 1)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (700, 1, 10)");
+    // The business object reads the changed kind afresh.
+    makeShop();
+    MainShop = shop.get();
+    shop->TempDir = temp.path().string() + "/";
+    bool listShown = false;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->grdRows->popupMenu(), form->pmRows);
+        // The list answers on screen: Enter on its row chooses it.
+        app().post([&] {
+            auto* list = dynamic_cast<TfrmSprEditForm*>(app().findForm("frmSprEditForm"));
+            ASSERT_NE(list, nullptr);
+            listShown = presenter->widgetOf(*list) != nullptr && list->visible();
+            list->grd->setFocus();
+            test::strokeOnScreen(*presenter, *list, {test::stroke(Qt::Key_Return, vk::Return)});
+        });
+        form->itemDiscount->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(value("SELECT CAST(Cena AS NUMERIC(9,2)) || ';' || CAST(Summa AS NUMERIC(9,2)) FROM Doc WHERE IdDoc = 1")
+                  .asString(),
+              "8.00;24.00");
+    exec("DELETE FROM LabelCena WHERE IdLabel = 700");
+    exec("DELETE FROM Shops WHERE Id = 1");
 }
 
 } // namespace

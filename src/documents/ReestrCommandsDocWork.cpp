@@ -1,0 +1,402 @@
+// Register commands on the documents, continued: viewing and entering
+// through the document form, the additional information, closing and
+// reopening, print forms and the grid report, taxes, receipts and the
+// check of a document, and the ordered work list of batch commands.
+
+#include "documents/ReestrCommands.h"
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "documents/Reestr.h"
+#include "documents/ShopDoc.h"
+#include "equipment/ShopKKM.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldText.h"
+#include "platform/report/PreviewGrid.h"
+#include "reports/PreviewListReport.h"
+#include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+TSelectedRows workHeaderRow(int IdDoc) {
+    return SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
+}
+
+int workInt(const TSelectedRows& R, std::string_view Name) {
+    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return 0;
+    return static_cast<int>(R.Field(0, Name).asInt64());
+}
+
+std::string workText(const TSelectedRows& R, std::string_view Name) {
+    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return {};
+    return Trim(R.Field(0, Name).asString());
+}
+
+TDateTime workDate(const TSelectedRows& R, std::string_view Name) {
+    if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return {};
+    return TDateTime(R.Field(0, Name).asDateTime().toDouble());
+}
+
+// "Док-т № 5 от 01/03/2024: " of a header (the date empty when it has none).
+std::string workPrefix(const TSelectedRows& H) {
+    const TDateTime date = workDate(H, "DateDoc");
+    return "Док-т № " + workText(H, "NDoc") + " от " +
+           (date.isEmptyDate() ? std::string() : FormatDateTime("dd/mm/yyyy", date)) + ": ";
+}
+
+int workRowInt(const qx::db::DataSet& D, std::string_view Name) {
+    const qx::db::Field* f = D.findField(Name);
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+std::string workNumberText(double V) { return qx::db::formatNumber("0.##", V); }
+
+} // namespace
+
+std::vector<std::string> TReestrCommands::MakeS_InsertDocsCopy(const std::string& Caption, bool WithOrder) {
+    std::vector<std::string> work;
+    const int current = R.CurrentId();
+    if (!R.Ready || R.Marks->GetMarkedCount() == 0) {
+        if (current > 0) work.push_back(std::to_string(current));
+        return work;
+    }
+    R.Marks->ChooseWorkList(Caption, current);
+    work = R.Marks->WorkList;
+    if (!WithOrder || work.size() < 2) return work;
+    // The marked documents in the order the grid shows them; marks the grid
+    // does not show (filtered away) follow in their own order.
+    const std::set<std::string> marked(work.begin(), work.end());
+    std::vector<std::string> ordered;
+    std::set<std::string> taken;
+    qx::db::DataSet& q = R.QueryReestr;
+    if (q.active()) {
+        const int keep = current;
+        q.disableControls();
+        for (q.first(); !q.eof(); q.next()) {
+            const std::string id = std::to_string(workRowInt(q, "Id"));
+            if (marked.count(id) && taken.insert(id).second) ordered.push_back(id);
+        }
+        q.locate("Id", qx::db::Value(keep));
+        q.enableControls();
+    }
+    for (const std::string& id : work)
+        if (taken.insert(id).second) ordered.push_back(id);
+    return ordered;
+}
+
+void TReestrCommands::itemEnterClick() {
+    if (R.CurrentId() <= 0) return;
+    if (!OpenDoc) ShowModuleNotConnected("Форма документа");
+    else OpenDoc(0);
+}
+
+void TReestrCommands::OnBtnInsertClick() {
+    if (R.RestrictChangeDoc && R.Oper.Id == 0) {
+        ShowInfo("Реестр документов не предназначен для ввода и редактирования информации");
+        return;
+    }
+    if (!OpenDoc) ShowModuleNotConnected("Форма документа");
+    else OpenDoc(1);
+}
+
+void TReestrCommands::itemEditAnyFieldsClick() {
+    const int id = R.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    try {
+        const TSelectedRows h = workHeaderRow(id);
+        if (h.Empty()) {
+            ShowInfo("Ошибка открытия документа. Возможно документ удален с другой рабочей станции");
+            return;
+        }
+        const std::string refusal = HeaderEditRefusal(workInt(h, "Status"), R.HasRight && R.HasRight(R.IdReestr, 27));
+        if (!refusal.empty()) {
+            ShowInfo(refusal);
+            return;
+        }
+        TShopDoc& doc = ShopDocOf(*MainShop);
+        const int isInvoice = workInt(h, "IsInvoice");
+        const TDateTime date = workDate(h, "DateDoc");
+        if (!doc.CheckGlobalDateActual(isInvoice, date)) return;
+        if (!(isInvoice == 1 && !doc.CheckInvoicePrivateDateActual) &&
+            (!doc.CheckDateActual(workInt(h, "IdType1"), workInt(h, "IdSpr1"), date, true) ||
+             !doc.CheckDateActual(workInt(h, "IdType2"), workInt(h, "IdSpr2"), date, true)))
+            return;
+        ReportVariables().Set("IdDoc", Variant(id));
+        int fields = workInt(h, "IdReestrFields");
+        if (fields < 1) {
+            if (R.IdMoves > 0) fields = R.Move.IdReestrFields;
+            else fields = workInt(h, "IdType1") == R.Oper.Id ? R.Oper.IdReestrFields1 : R.Oper.IdReestrFields2;
+        }
+        if (fields <= 0) {
+            ShowInfo("Не настроен реестр произвольной информации в документе");
+            return;
+        }
+        if (!Links.EditDocFields) {
+            ShowModuleNotConnected("Дополнительная информация");
+            return;
+        }
+        ReportVariables().Set("CurrentDocMode", Variant(5));
+        if (Links.EditDocFields(id, fields)) {
+            R.UpdateCurrentRecord(id, true, true);
+            if (MainShop->User)
+                MainShop->User->WriteDocAction(R.IdReestr, id, 1, "Main",
+                                               "Редактирование доп. информации в реестре документов", 0);
+        }
+    } catch (const std::exception& e) {
+        ReportError("TfrmReestr", "itemEditAnyFieldsClick",
+                    std::string("Редактирование дополнительной информации по документу ") + e.what(), true);
+    }
+}
+
+void TReestrCommands::itemCloseDocClick() {
+    const int current = R.CurrentId();
+    if (current <= 0 || !MainShop) return;
+    const TSelectedRows row = workHeaderRow(current);
+    const int status = workInt(row, "Status");
+    if (status != 1 && status != 2) {
+        ShowWarning("Режим предназначен для обработки документов в статусе <Чистовик> и <Закрыт>");
+        return;
+    }
+    const bool closing = status == 1;
+    const std::string target = closing ? "<Закрыт>" : "<Открыт>";
+    if (!(R.HasRight && R.HasRight(R.IdReestr, closing ? 5 : 6))) {
+        if (closing) ShowInfo("Уточните свои права у администратора");
+        else ShowWarning("Уточните свои права у администратора");
+        return;
+    }
+    const std::vector<std::string> work =
+        MakeS_InsertDocsCopy(closing ? "Закрытие документа" : "Открытие документа", false);
+    if (work.empty()) return;
+    CloseErrors.clear();
+    TShopDoc& doc = ShopDocOf(*MainShop);
+    for (const std::string& s : work) {
+        const int id = std::atoi(s.c_str());
+        std::string error;
+        std::string prefix;
+        try {
+            const TSelectedRows h = workHeaderRow(id);
+            if (!h.Empty()) prefix = workPrefix(h);
+            // The guarded operation moves the status only from the one it
+            // expects and reports a document changed elsewhere.
+            if (closing) doc.CloseDoc(id, R.IdReestr, true, "", error);
+            else doc.ReopenDoc(id, R.IdReestr, true, "", error);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (error.empty()) R.Marks->UnmarkRecord(id);
+        else CloseErrors.push_back(prefix + " " + error);
+    }
+    if (work.size() == 1) {
+        if (R.QueryReestr.locate("Id", qx::db::Value(std::atoi(work[0].c_str()))))
+            R.UpdateCurrentRecord(std::atoi(work[0].c_str()), false, false);
+    } else {
+        R.navBtnRefresh();
+    }
+    if (!CloseErrors.empty()) ShowInfoMemo(CloseErrors, "Ошибки при изменение статуса на " + target);
+}
+
+std::map<std::string, std::string> TReestrCommands::DocReportVariables() const {
+    std::map<std::string, std::string> v;
+    const int id = R.CurrentId();
+    const TSelectedRows h = id > 0 ? workHeaderRow(id) : TSelectedRows{};
+    const int spr1 = workInt(h, "IdSpr1"), spr2 = workInt(h, "IdSpr2");
+    const std::string sign = R.IdMoves > 0 ? R.Move.TypeMove : R.Sign;
+    v["IdSection"] = std::to_string(sign == "+" ? spr1 : sign == "-" ? spr2 : 0);
+    // Reports read the register under both names.
+    v["IdReestr"] = std::to_string(R.IdReestr);
+    v["IdReest"] = std::to_string(R.IdReestr);
+    v["IdMoves"] = std::to_string(R.IdMoves);
+    v["IdType"] = std::to_string(R.Oper.Id);
+    v["TABLENAME"] = "MAIN";
+    const bool plus = R.Sign == "+";
+    v["IdSpr0"] = std::to_string(plus ? spr1 : spr2);
+    v["IdSpr"] = std::to_string(plus ? spr2 : spr1);
+    if (R.IdMoves > 0) v["IdSpr"] = std::to_string(R.Move.TypeMove == "+" ? spr2 : spr1);
+    v["IdDoc"] = std::to_string(id);
+    v["NDoc"] = workText(h, "NDoc");
+    const TDateTime date = workDate(h, "DateDoc");
+    v["datedoc"] = date.isEmptyDate() ? std::string() : FormatDateTime("dd mmmm yyyy", date);
+    for (const char* n : {"IdType1", "IdSpr1", "IdType2", "IdSpr2", "status"}) v[n] = std::to_string(workInt(h, n));
+    for (const char* n : {"NameType1", "NameSpr1", "NameType2", "NameSpr2", "prim", "n_sf", "TypeMove"}) v[n] = workText(h, n);
+    const auto money = [&](const char* n) {
+        return h.Empty() || h.IndexOf(n) < 0 || h.Field(0, n).isNull() ? Currency()
+                                                                        : Currency::fromRaw(h.Field(0, n).asScaled4());
+    };
+    for (const char* n : {"summa", "summaOpl", "summaBack", "SummaNDS", "SummaNP", "SumZ"}) v[n] = money(n).toFixed(2);
+    v["sum_word"] = MoneyInWords(money("summa"));
+    const TDateTime srok = workDate(h, "SrokOpl");
+    v["SrokOpl"] = srok.isEmptyDate() ? std::string() : FormatDateTime("dd.mm.yyyy", srok);
+    v["IsNP"] = workInt(h, "IsNP") == 1 ? "1" : "0";
+    v["FormCaption"] = R.caption();
+    v["IdShop"] = std::to_string(R.IdMoves > 0 ? R.Move.IdShop : R.Oper.IdShop);
+    v["dat2"] = FormatDateTime("dd.mm.yyyy", TDateTime::today());
+    const std::vector<std::string> marks = R.Marks->Marks();
+    std::string list;
+    for (const std::string& m : marks.empty() ? std::vector<std::string>{std::to_string(id)} : marks)
+        list += (list.empty() ? "" : ",") + m;
+    v["InsertRecordList"] = list;
+    v["isRefreshReestr"] = "0";
+    return v;
+}
+
+void TReestrCommands::OnPreviewReportClick(const std::string& PrintForms) {
+    if (R.CurrentId() <= 0) return;
+    const std::map<std::string, std::string> vars = DocReportVariables();
+    for (const auto& [name, value] : vars) ReportVariables().Set(name, Variant(value));
+    ReportVariables().Set("isRefreshReestr", Variant(false));
+    if (MainShop) {
+        MainShop->FillInsertDoc("Main", R.Marks->Marks().empty() ? std::vector<std::string>{std::to_string(R.CurrentId())}
+                                                                 : R.Marks->Marks());
+        MainShop->SetConst("isRefreshReestr", Variant(false));
+    }
+    auto preview = PreviewListReport ? PreviewListReport
+                                     : std::function<bool(int, const std::map<std::string, std::string>&)>(
+                                           [this](int Id, const std::map<std::string, std::string>& V) {
+                                               return ::PreviewListReport(Id, V, &R.QueryReestr);
+                                           });
+    // The print forms are report ids ("5,7"); anything else is skipped.
+    std::string item;
+    auto run = [&] {
+        const std::string t = Trim(item);
+        item.clear();
+        if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return;
+        preview(std::atoi(t.c_str()), vars);
+    };
+    for (char c : PrintForms) {
+        if (c == ',' || c == ';') run();
+        else item += c;
+    }
+    run();
+    const bool refresh = ReportVariables().Get("isRefreshReestr").asBoolOr(false) ||
+                         (MainShop && MainShop->GetConst("isRefreshReestr").asBoolOr(false));
+    if (refresh) R.navBtnRefresh();
+}
+
+bool TReestrCommands::ButtonPreviewDocClick() {
+    std::string forms;
+    if (R.OnlyOwnPrintForms) {
+        forms = R.OwnPrintForms;
+    } else if (R.IdMoves > 0) {
+        forms = R.Move.PrintForms;
+    } else {
+        const TSelectedRows h = R.CurrentId() > 0 ? workHeaderRow(R.CurrentId()) : TSelectedRows{};
+        if (const int m = workInt(h, "IdMoves"); m > 0 && MainShop) {
+            Moves move;
+            MainShop->ReadMoves(m, move);
+            forms = move.PrintForms;
+        } else {
+            forms = R.Oper.PrintForms;
+        }
+    }
+    if (Trim(forms).empty() || R.CurrentId() <= 0) return false;
+    OnPreviewReportClick(forms);
+    return true;
+}
+
+void TReestrCommands::navBtnPrint() {
+    if (!R.grd) return;
+    qx::report::PreviewGrid(*R.grd, R.caption());
+}
+
+void TReestrCommands::itemRecalcNalogClick() {
+    if (!MainShop) return;
+    const std::vector<std::string> work = MakeS_InsertDocsCopy("Пересчет налогов", false);
+    if (work.empty()) return;
+    RecalcErrors.clear();
+    TProgressForm progress;
+    progress.Caption = "Пересчет налогов";
+    progress.Msg = "Обработано %D документов из %D ";
+    progress.SetMaxValue(static_cast<int>(work.size()));
+    progress.ShowTime = false;
+    progress.StepTimeRefresh = 3;
+    progress.SetStepPositionRefresh(10);
+    progress.Show();
+    R.QueryReestr.disableControls();
+    TShopDoc& doc = ShopDocOf(*MainShop);
+    int n = 0;
+    for (const std::string& s : work) {
+        progress.SetPosition(++n);
+        const int id = std::atoi(s.c_str());
+        const TSelectedRows h = workHeaderRow(id);
+        const std::string prefix = h.Empty() ? std::string() : workPrefix(h);
+        std::string text;
+        bool ok = false;
+        try {
+            ok = doc.RecalcNalog(id, false, text, true, true);
+        } catch (const std::exception& e) {
+            text = e.what();
+        }
+        if (ok) R.Marks->UnmarkRecord(id);
+        if (!Trim(text).empty()) RecalcErrors.push_back(prefix + " " + text);
+    }
+    R.QueryReestr.enableControls();
+    progress.Close();
+    if (!RecalcErrors.empty()) ShowInfoMemo(RecalcErrors, "Ошибки при пересчете налогов по документу");
+    R.navBtnRefresh();
+}
+
+void TReestrCommands::itemPrintCheckByKKM() {
+    const int id = R.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    const TSelectedRows h = workHeaderRow(id);
+    if (h.Empty()) return;
+    if (workInt(h, "Status") == 0) {
+        ShowInfo("Чек нельзя печатать по докуменам в статусе <Черновик>");
+        return;
+    }
+    if (workInt(h, "IsKKM") == 1) {
+        const bool once = !MainShop->csCommonSetting ||
+                          MainShop->csCommonSetting->ReadBool("РЕЖИМ_ОГРАНИЧЕНИЯ_КПМ", "REPRINTCHECKBYDOC", true,
+                                                              "Запретить повторную печать чека по документу");
+        if (once) {
+            ShowInfo("Запрещена повторная печать чека");
+            return;
+        }
+        const TDateTime at = workDate(h, "DateTime_KKM");
+        if (!AskQuestion("Печать чека на ККМ", "По текущему документу уже распечатан чек: " +
+                                                   FormatDateTime("dd/mm/yyyy  hh:nn:ss", at) +
+                                                   ". Вы уверены, что хотите распечатать этот чек еще раз ?"))
+            return;
+    }
+    ReportVariables().Set("IdDoc", Variant(id));
+    ReportVariables().Set("IdMoves", Variant(R.IdMoves));
+    ReportVariables().Set("TableLocal", Variant(std::string()));
+    Moves move = R.IdMoves > 0 ? R.Move : Moves{};
+    if (move.Id == 0 && workInt(h, "IdMoves") > 0) MainShop->ReadMoves(workInt(h, "IdMoves"), move);
+    // The payment kinds of this receipt only.
+    if (Links.SelectPayList) {
+        std::string payList = move.KKM_PayList;
+        if (!Links.SelectPayList(move, payList)) return;
+        move.KKM_PayList = payList;
+        move.PayListChosen = true;
+    }
+    const int subject = move.SplitDocByIdSubject ? workInt(h, "IdSubject") : 0;
+    TShop_KKM& kkm = MainShop->Service<TShop_KKM>();
+    bool printed = false;
+    if (move.KindChekKKM == 2) printed = kkm.PrintReturnCheckByDoc(workInt(h, "IdSpr1"), id, move, true, subject);
+    else if (move.KindChekKKM == 1 || move.KindChekKKM == 3)
+        printed = kkm.PrintCheckByDoc(workInt(h, "IdSpr2"), id, move.KindChekKKM, move, true, subject);
+    if (!printed && !kkm.LastError.empty()) ShowError(kkm.LastError);
+    R.UpdateCurrentRecord(id, false, false);
+}
+
+void TReestrCommands::itemCheckKoltekClick() {
+    const int id = R.CurrentId();
+    if (id <= 0 || !MainShop) return;
+    ShopDocOf(*MainShop).CheckDocument(id, true);
+}

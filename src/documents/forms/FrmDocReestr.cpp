@@ -1,0 +1,229 @@
+// The document form opened from a document register: what the register
+// hands over for each mode, and what follows a confirmed form.
+
+#include "documents/forms/FrmDoc.h"
+
+#include "core/data/CommonUtilDataSet.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/csDialog.h"
+#include "documents/Reestr.h"
+#include "documents/ShopDoc.h"
+#include "documents/csDocument.h"
+#include "equipment/ShopKKM.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ListControls.h"
+#include "trade/core/Shop.h"
+
+using namespace qx::ui;
+
+namespace {
+
+int headerIntOf(const qx::db::DataSet& h, std::string_view name) {
+    const qx::db::Field* f = h.findField(name);
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The register's modes
+
+namespace {
+
+// Fills the form from what the register hands over and shows it; true when
+// it was confirmed.
+bool showForRegister(TShop& Shop, TfrmReestr& R, int Mode, qx::db::DataSet& Header, TcsDocument* Work, int IdSource,
+                     const Moves& DocMove) {
+    TfrmDoc* f = SharedDocForm();
+    f->AfterSave = nullptr;
+    f->IsCashMode = false;
+    f->Move = DocMove;
+    f->IdMoves = DocMove.Id;
+    f->Oper = R.Oper;
+    if (f->Oper.Id == 0 || (DocMove.Id > 0 && DocMove.IdTypeSection != R.Oper.Id)) {
+        Opers oper;
+        int idType = DocMove.Id > 0 ? DocMove.IdTypeSection : 0;
+        if (idType <= 0) idType = headerIntOf(Header, "IdType1") > 0 ? headerIntOf(Header, "IdType1") : headerIntOf(Header, "IdType2");
+        if (idType > 0) Shop.ReadOpers(idType, oper);
+        f->Oper = oper;
+    }
+    f->Shop = R.Shop;
+    f->IdReestr = R.IdReestr;
+    f->ShowSums = R.ShowSums;
+    f->DocState = Mode == 0 ? 0 : Mode == 1 || Mode == 3 ? 2 : 1;
+    f->DocMode = Mode;
+    f->IdDocSource = Mode == 3 ? IdSource : -1;
+    f->IsView = Mode == 0;
+    f->cmbVid_doc->setEnabled(R.Sign != "+" && R.Sign != "-");
+    f->Document = Work;
+    f->datMain.setDataSet(&Header);
+    // A form destroyed while it is shown (the program closing) is not
+    // touched again; the register goes on.
+    const Watch<TfrmDoc> alive(f);
+    auto closeForm = [&] {
+        if (!alive) return;
+        f->FormClose();
+        FreeSharedDocForm();
+    };
+    bool confirmed = false;
+    try {
+        f->InitData();
+        confirmed = f->ShowDoc() == mr::Ok && Mode != 0;
+    } catch (...) {
+        closeForm();
+        throw;
+    }
+    const bool formAlive = static_cast<bool>(alive);
+    closeForm();
+    return confirmed && formAlive;
+}
+
+// What follows a confirmed form: the document service's after-save
+// processing on the saved header and the register's rows read again.
+void afterOpenDoc(TShop& Shop, TfrmReestr& R, int Mode, int IdDoc, const Moves& DocMove) {
+    TcsQuery header;
+    header.SetDatabaseName(MainConnectionName);
+    header.SetSqlText("SELECT * FROM Main WHERE Id = :Id");
+    header.ParamByName("Id")->set(IdDoc);
+    header.open();
+    if (header.isEmpty()) return;
+    Opers oper = R.Oper;
+    if (oper.Id == 0 && DocMove.IdTypeSection > 0) Shop.ReadOpers(DocMove.IdTypeSection, oper);
+    ShopDocOf(Shop).AfterSave(header, Mode, DocMove, oper);
+    if (Mode == 1 || Mode == 3) {
+        R.navBtnRefresh();
+        R.QueryReestr.locate("Id", qx::db::Value(IdDoc));
+    } else {
+        R.UpdateCurrentRecord(IdDoc, true, true);
+    }
+}
+
+// Sets the register's default header values ("name=value" lines) on a new
+// header; a value the field refuses is skipped.
+void applyDefaultValues(qx::db::DataSet& Header, const std::string& DefaultValues) {
+    std::string line;
+    auto apply = [&](const std::string& l) {
+        const size_t eq = l.find('=');
+        if (eq == std::string::npos) return;
+        const std::string name = Trim(l.substr(0, eq));
+        if (name.empty()) return;
+        qx::db::Field* f = Header.findField(name);
+        if (!f) return;
+        try {
+            f->setAsString(l.substr(eq + 1));
+        } catch (const std::exception&) {
+        }
+    };
+    for (char c : DefaultValues) {
+        if (c == '\r' || c == '\n') {
+            apply(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    apply(line);
+}
+
+} // namespace
+
+bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
+    const int current = R.CurrentId();
+    if (Mode != 1 && current <= 0) return false;
+    R.Ready = false;
+    struct ReadyAgain {
+        TfrmReestr& r;
+        ~ReadyAgain() { r.Ready = true; }
+    } readyAgain{R};
+
+    if (Mode == 1 || Mode == 3) {
+        // A new document of the register's kind, or a copy of the current one.
+        Moves move = R.Move;
+        if (Mode == 3) {
+            const qx::db::Value m =
+                SelectOneValue(MainConnectionName, "SELECT IdMoves FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(current)}});
+            const int idMoves = m.isNull() ? 0 : static_cast<int>(m.asInt64());
+            if (idMoves != R.IdMoves && R.RestrictChangeDoc) {
+                ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по "
+                            "видам движения");
+                return false;
+            }
+            if (idMoves > 0 && idMoves != move.Id) Shop.ReadMoves(idMoves, move);
+        }
+        if (move.Id <= 0) {
+            ShowInfo("Новый документ вводится в реестре вида движения");
+            return false;
+        }
+        if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovePayKinds(move);
+        TcsDocument work(Shop);
+        work.DoShowMessage = false;
+        if (!work.NewMovesDocument(move.Id)) {
+            ShowError(work.ErrorMessage);
+            return false;
+        }
+        work.Note = Mode == 1 ? "Новый документ" : "Копирование документа";
+        const int id = work.IdDocument;
+        if (!Shop.LockDoc("Main", id, true, 0)) return false;
+        struct Unlock {
+            TShop& shop;
+            int id;
+            ~Unlock() {
+                try {
+                    shop.UnLockDoc("Main", id);
+                } catch (...) {
+                }
+            }
+        } unlock{Shop, id};
+        qx::db::DataSet& h = *work.Header();
+        if (Mode == 3) {
+            if (!work.CopyDocumentFrom(current)) {
+                ShowError(work.ErrorMessage);
+                return false;
+            }
+            // The copy gets its own number.
+            if (qx::db::Field* n = h.findField("NDoc")) n->setAsString("");
+            if (qx::db::Field* d = h.findField("DateDoc")) SetFieldFromVariant(*d, Variant(TDateTime::today()));
+        } else {
+            applyDefaultValues(h, R.DefaultValues);
+        }
+        work.Moves = move;
+        if (!showForRegister(Shop, R, Mode, h, &work, current, move)) return false;
+        afterOpenDoc(Shop, R, Mode, id, move);
+        return true;
+    }
+
+    TcsQuery header;
+    header.SetDatabaseName(MainConnectionName);
+    header.SetSqlText("SELECT * FROM Main WHERE Id = :Id");
+    header.ParamByName("Id")->set(current);
+    header.open();
+    if (header.isEmpty()) {
+        ShowInfo("Документ удален с другой рабочей станции");
+        return false;
+    }
+    Moves move = R.Move;
+    if (const int idMoves = headerIntOf(header, "IdMoves"); idMoves != R.IdMoves) {
+        if (Mode != 0 && R.RestrictChangeDoc) {
+            ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по "
+                        "видам движения");
+            return false;
+        }
+        move = Moves{};
+        if (idMoves > 0) Shop.ReadMoves(idMoves, move);
+    }
+    if (Mode == 0 || Mode == 2) {
+        // A draft is edited with its rows; viewing shows the saved ones.
+        const bool confirmed = OpenDoc(Shop, current, Mode == 0);
+        if (confirmed && Mode == 2) afterOpenDoc(Shop, R, Mode, current, move);
+        return confirmed;
+    }
+    // The header only, whatever the status the command allowed; the write
+    // holds only while the status is still the one read.
+    header.edit();
+    return showForRegister(Shop, R, 4, header, nullptr, -1, move);
+}
