@@ -584,7 +584,14 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 case 12: {
                     int kind = 0, id = 0;
                     ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
-                    if (kind != fskAnyTable || id < 1 || !UserFieldDetailHooks().Create) break;
+                    TabSheet* sheet = PageControl->pages()[static_cast<size_t>(page - 1)];
+                    // A filter has nothing to ask of detail rows.
+                    if (FilterMode) sheet->setTabVisible(false);
+                    if (kind != fskAnyTable) {
+                        ShowError("Тип <Перечисление> работает только с Дополнительными справочниками");
+                        break;
+                    }
+                    if (id < 1 || !UserFieldDetailHooks().Create) break;
                     control = UserFieldDetailHooks().Create(*Container, d, id);
                     if (!control) break;
                     control->setParent(panel);

@@ -180,6 +180,11 @@ TEST_F(ControlsFromBaseTest, EachTypeGetsItsControl) {
     EXPECT_EQ(edit->DecimalCount(), 2);
     EXPECT_FALSE(dynamic_cast<TcsDateTimeEdit*>(byName("D_REQ"))->AllowNullValue());
     EXPECT_TRUE(dynamic_cast<TcsDateTimeEdit*>(byName("D_DAT"))->AllowNullValue());
+    using CB = DateTimeEdit::CalendarButton;
+    EXPECT_EQ(dynamic_cast<DateTimeEdit*>(byName("D_REQ"))->calendarButtons(), (std::vector<CB>{CB::Today}));
+    EXPECT_EQ(dynamic_cast<DateTimeEdit*>(byName("D_DAT"))->calendarButtons(), (std::vector<CB>{CB::Clear, CB::Today}));
+    EXPECT_EQ(dynamic_cast<DateTimeEdit*>(byName("D_DTM"))->calendarButtons(),
+              (std::vector<CB>{CB::Clear, CB::Now, CB::Today}));
     EXPECT_EQ(byName("D_REQ")->width(), 160);
     EXPECT_EQ(byName("D_DAT")->width(), 90);
     EXPECT_EQ(dynamic_cast<ComboBox*>(byName("B_LST"))->items(), (std::vector<std::string>{"Первый", "Второй"}));
@@ -198,6 +203,34 @@ TEST_F(ControlsFromBaseTest, AMissingReferenceStopsTheBuildAfterTheFieldsBeforeI
     EXPECT_NE(byName("E_A"), nullptr);
     EXPECT_EQ(byName("E_B"), nullptr);
     EXPECT_EQ(height, 58 + 2 * 25);
+}
+
+TEST_F(ControlsFromBaseTest, ARequiredDateAndTimeOffersNowAndKeepsItsTime) {
+    TUserFieldDefinition moment = field("DTM", 19);
+    moment.Is_Always = 1;
+    draw({moment});
+    auto* edit = dynamic_cast<TcsDateTimeEdit*>(byName("D_DTM"));
+    ASSERT_NE(edit, nullptr);
+    using CB = DateTimeEdit::CalendarButton;
+    EXPECT_EQ(edit->calendarButtons(), (std::vector<CB>{CB::Now}));
+    edit->setFocus();
+    edit->openCalendar();
+    edit->pressCalendarButton(CB::Now);
+    const Variant now = edit->TextDate();
+    ASSERT_FALSE(now.isNull());
+    EXPECT_LT(std::abs(VarToDateSafe(now).Value - TDateTime::now().Value), 5.0 / 86400);
+    edit->SetTextDate(Variant(TDateTime::fromDateTime(2024, 3, 5, 14, 30, 15)));
+    EXPECT_EQ(edit->text(), "05.03.2024 14:30:15");
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", VarToDateSafe(edit->TextDate())), "05.03.2024 14:30:15");
+}
+
+TEST_F(ControlsFromBaseTest, ADetailPanelOverAnythingButAUserTableIsRefused) {
+    TUserFieldDefinition rows = field("ROWS", 12, 2);
+    rows.FieldSpr = "1;3";
+    draw({field("A", 0), rows, field("B", 0)});
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Тип <Перечисление> работает только с Дополнительными справочниками"}));
+    EXPECT_EQ(byName("P_ROWS"), nullptr);
+    EXPECT_NE(byName("E_B"), nullptr);
 }
 
 TEST_F(ControlsFromBaseTest, CtrlF3WrapsAndEnterOnOkOpensTheNextPage) {
