@@ -211,6 +211,12 @@ void TcsControlsFromBase::wireField(Control* C, int Type, int TypeLetter) {
     if (Type != 13 && !whole) C->OnExit = (Type == 0 || Type == 14) && TypeLetter == 3
                                               ? NotifyEvent([this](Component* s) { CapitalizedFieldExit(s); })
                                               : NotifyEvent(exit);
+    // The rows of a detail panel are edited in its own controls: leaving
+    // one of them is leaving the field.
+    if (Type == 12)
+        for (Control* child : C->children())
+            if (child->canHaveFocus() && !child->OnExit)
+                child->OnExit = [this, C](Component*) { FieldControlExit(C); };
     if (auto* p = dynamic_cast<TcsPanelCode*>(C)) p->AfterUserSetCode = changed;
     else if (auto* f = dynamic_cast<TcsPanelFewCode*>(C)) f->AfterUserSetCode = changed;
     else if (dynamic_cast<ComboBox*>(C)) C->OnChange = changed;
