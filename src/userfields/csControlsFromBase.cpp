@@ -85,6 +85,20 @@ const char* const kListHint = " (Alt+стрелка вниз - открыть с
 
 // ---------------------------------------------------------------------------
 
+std::vector<TUserFieldDefinition> FilterLayoutOrder(const std::vector<TUserFieldDefinition>& Definitions,
+                                                    bool FilterLayout) {
+    std::vector<TUserFieldDefinition> ordered = Definitions;
+    if (!FilterLayout) return ordered;
+    // A field the filter layout never stored keeps its place by Nomer.
+    auto key = [](const TUserFieldDefinition& d) {
+        const std::optional<int> n = storedPlace(qx::os::splitLines(d.InterfaceValues), "FILTR_NOMER");
+        return n && *n > 0 ? *n : d.Nomer;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const TUserFieldDefinition& a, const TUserFieldDefinition& b) { return key(a) < key(b); });
+    return ordered;
+}
+
 std::vector<TUserFieldDefinition> ReadFieldDefinitions(std::string_view KindWord, int IdTypeSpr) {
     const TSelectedRows rows = SelectRows(MainConnectionName,
                                           "SELECT * FROM DefineSprFields \n"
@@ -310,7 +324,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
         ShowWarning("Для компонента <" + d.FieldNote + " (" + d.FieldName + ") > некорректно указан номер страницы");
     };
 
-    for (const TUserFieldDefinition& d : Definitions) {
+    for (const TUserFieldDefinition& d : FilterLayoutOrder(Definitions, FilterMode)) {
         try {
             const std::vector<std::string> iv = qx::os::splitLines(d.InterfaceValues);
             int page = d.PageNumber;

@@ -250,6 +250,22 @@ TEST_F(ControlsFromBaseTest, CtrlF3WrapsAndEnterOnOkOpensTheNextPage) {
     EXPECT_EQ(card->PageControl->activePageIndex(), 0);
 }
 
+TEST(FilterLayoutOrder, FollowsTheFilterTabOrderWhereStored) {
+    TUserFieldDefinition a = field("A", 0), b = field("B", 0), c = field("C", 0);
+    a.Nomer = 1;
+    a.InterfaceValues = "FILTR_NOMER=3\r\nTOP=10";
+    b.Nomer = 2;
+    c.Nomer = 3;
+    c.InterfaceValues = "FILTR_NOMER=1";
+    auto names = [](const std::vector<TUserFieldDefinition>& defs) {
+        std::string out;
+        for (const TUserFieldDefinition& d : defs) out += d.FieldName;
+        return out;
+    };
+    EXPECT_EQ(names(FilterLayoutOrder({a, b, c}, false)), "ABC");
+    EXPECT_EQ(names(FilterLayoutOrder({a, b, c}, true)), "CBA");
+}
+
 TEST(ParseNumberFieldLength, ReadsSignDigitsAndDecimals) {
     struct Case {
         const char* Length;
