@@ -1,6 +1,7 @@
 #include "userfields/csControlsFromBase.h"
 
 #include "UserFieldsFixture.h"
+#include "core/data/CommonUtil.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/CardPageControl.h"
@@ -213,21 +214,23 @@ TEST_F(ControlsFromBaseTest, ARequiredDateAndTimeOffersNowAndKeepsItsTime) {
     ASSERT_NE(edit, nullptr);
     using CB = DateTimeEdit::CalendarButton;
     EXPECT_EQ(edit->calendarButtons(), (std::vector<CB>{CB::Now}));
-    edit->setFocus();
     edit->openCalendar();
     edit->pressCalendarButton(CB::Now);
     const Variant now = edit->TextDate();
     ASSERT_FALSE(now.isNull());
-    EXPECT_LT(std::abs(VarToDateSafe(now).Value - TDateTime::now().Value), 5.0 / 86400);
+    ASSERT_NE(now.asDate(), nullptr);
+    EXPECT_LT(std::abs(now.asDate()->Value - TDateTime::now().Value), 5.0 / 86400);
     edit->SetTextDate(Variant(TDateTime::fromDateTime(2024, 3, 5, 14, 30, 15)));
     EXPECT_EQ(edit->text(), "05.03.2024 14:30:15");
-    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", VarToDateSafe(edit->TextDate())), "05.03.2024 14:30:15");
+    ASSERT_NE(edit->TextDate().asDate(), nullptr);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", *edit->TextDate().asDate()), "05.03.2024 14:30:15");
 }
 
 TEST_F(ControlsFromBaseTest, ADetailPanelOverAnythingButAUserTableIsRefused) {
-    TUserFieldDefinition rows = field("ROWS", 12, 2);
+    TUserFieldDefinition a = field("A", 0), rows = field("ROWS", 12, 2), b = field("B", 0);
+    for (TUserFieldDefinition* d : {&a, &rows, &b}) d->IdTypeSpr = kTwoPageKind;
     rows.FieldSpr = "1;3";
-    draw({field("A", 0), rows, field("B", 0)});
+    draw({a, rows, b});
     EXPECT_EQ(boxes, (std::vector<std::string>{"Тип <Перечисление> работает только с Дополнительными справочниками"}));
     EXPECT_EQ(byName("P_ROWS"), nullptr);
     EXPECT_NE(byName("E_B"), nullptr);

@@ -1,6 +1,7 @@
 #include "ui/base/csMaskEdit.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 
 #include <algorithm>
@@ -169,6 +170,16 @@ void TcsDateTimeEdit::SetAllowNullValue(bool v) {
     dateButtons_ = v ? std::vector<std::string>{"Today", "Clear"} : std::vector<std::string>{"Today"};
 }
 
+namespace {
+// A value as a moment with its time: a date value as it is, a text read
+// as a date with an optional time.
+TDateTime momentOf(const Variant& V) {
+    if (const TDateTime* d = V.asDate()) return *d;
+    if (auto t = ParseDateTime(Trim(V.toString()))) return *t;
+    return VarToDateSafe(V);
+}
+} // namespace
+
 std::vector<qx::ui::DateTimeEdit::CalendarButton> TcsDateTimeEdit::calendarButtons() const {
     if (kind() == Kind::DateTime)
         return allowNull_ ? std::vector<CalendarButton>{CalendarButton::Clear, CalendarButton::Now, CalendarButton::Today}
@@ -197,12 +208,13 @@ void TcsDateTimeEdit::showValue(const Variant& v) {
         setText("");
         return;
     }
-    setText(FormatDateTime(kind() == Kind::DateTime ? "dd.mm.yyyy hh:nn:ss" : "dd.mm.yyyy", VarToDateSafe(v)));
+    setText(kind() == Kind::DateTime ? FormatDateTime("dd.mm.yyyy hh:nn:ss", momentOf(v))
+                                     : FormatDateTime("dd.mm.yyyy", VarToDateSafe(v)));
 }
 
 void TcsDateTimeEdit::SetTextDate(const Variant& v) {
     Variant value = VarIsEmptyOrNull(v)          ? Variant::null()
-                    : kind() == Kind::DateTime ? Variant(VarToDateSafe(v))
+                    : kind() == Kind::DateTime ? Variant(momentOf(v))
                                                : Variant(VarToDateSafe(v).datePart());
     if (value != TextDate()) showValue(value);
     previous_ = TextDate();
