@@ -196,6 +196,7 @@ TEST_F(CardScriptTest, LookupItemsAndPictureViewersThroughScripts) {
     boxes.clear();
     pictures->ApplyScriptValues();
     EXPECT_EQ(boxes, (std::vector<std::string>{"Файл ../../etc/passwd находится вне папки рисунков"}));
+    pictures->Interpreter.Variables.Clear();  // what the card answers, not the script's own variables
     struct Case {
         const char* Name;
         ScriptValue Value;
