@@ -139,7 +139,7 @@ TEST_F(CardDesignerTest, HandlesStandInForTheFieldsUntilTheRunEnds) {
 
 TEST(DesignPictures, ASelectedHandleShowsSixMarks) {
     const std::string white =
-        qx::image::encodePicture(qx::image::Picture::filled(20, 10, 0xFFFFFFFFu), qx::image::ImageFormat::Png);
+        qx::image::encodePicture(qx::image::Picture::filled(20, 14, 0xFFFFFFFFu), qx::image::ImageFormat::Png);
     const qx::image::Picture marked = qx::image::decodePicture(SelectionMarkedPicture(white));
     ASSERT_EQ(marked.width, 20);
     auto black = [&](int x, int y) { return marked.pixel(x, y)[0] == 0; };
@@ -148,10 +148,10 @@ TEST(DesignPictures, ASelectedHandleShowsSixMarks) {
         bool black;
     };
     // Corners 5 x 5 (the lower right 4 x 4), the middles of the upper and lower edges 5 wide.
-    for (const Point& p : {Point{0, 0, true}, Point{4, 4, true}, Point{5, 0, false}, Point{0, 9, true},
-                           Point{19, 0, true}, Point{15, 4, true}, Point{14, 0, false}, Point{8, 0, true},
-                           Point{12, 9, true}, Point{13, 9, false}, Point{16, 6, true}, Point{15, 9, false},
-                           Point{10, 5, false}}) {
+    for (const Point& p : {Point{0, 0, true}, Point{4, 4, true}, Point{5, 0, false}, Point{0, 13, true},
+                           Point{0, 8, false}, Point{19, 0, true}, Point{15, 4, true}, Point{14, 0, false},
+                           Point{8, 0, true}, Point{12, 13, true}, Point{13, 13, false}, Point{16, 10, true},
+                           Point{15, 13, false}, Point{16, 9, false}, Point{10, 6, false}}) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         EXPECT_EQ(black(p.x, p.y), p.black);
     }
