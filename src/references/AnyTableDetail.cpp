@@ -12,7 +12,10 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/SqlText.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
+#include "references/AnyTablePick.h"
+#include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csControlsFromBase.h"
@@ -77,9 +80,23 @@ TShopAnyTableListingPanel::TShopAnyTableListingPanel(Component* owner) : Panel(o
     Grid = add<TqxDBGrid>("Grid");
     Grid->setAlign(Align::Client);
     Grid->SetReadOnly(true);
+    Marks = make<TqxInsertRecord>("InsertRecord");
+    Marks->SetFieldId("ID");
+    Marks->SetFieldIns("ID");
+    Marks->Grid = Grid;
+    // Space, Ctrl+A and Ctrl+D mark rows; Ctrl+Del deletes the current one.
+    Grid->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::Delete && shift::keys(Shift) == shift::Ctrl) {
+            DeleteCurrentRow();
+            Key = 0;
+            return;
+        }
+        if (Marks) Marks->GridKeyDown(Key, Shift);
+    };
 }
 
 TShopAnyTableListingPanel::~TShopAnyTableListingPanel() {
+    if (Grid) Grid->setDataSource(nullptr);
     try {
         DropLocalTable();
     } catch (...) {
@@ -224,11 +241,14 @@ void TShopAnyTableListingPanel::ReopenLocalTable() {
     else if (!NameField.empty()) order = "ORDER BY " + NameField;
     LocalQuery.SetSqlText("SELECT * \nFROM " + LocalTableName + " \n" + order);
     LocalQuery.open();
+    localSource_.setDataSet(&LocalQuery);
+    if (Grid && Grid->dataSource() != &localSource_) Grid->setDataSource(&localSource_);
 }
 
 void TShopAnyTableListingPanel::MakeColumns() {
     if (!Grid) return;
     Grid->ClearColumns();
+    bool sums = false;
     TcsColumn* status = Grid->CreateColumn();
     status->SetFieldName("Status");
     status->SetImageComboBox(2);
@@ -249,12 +269,19 @@ void TShopAnyTableListingPanel::MakeColumns() {
             } catch (...) {
             }
         }
-        if (HasYesNoFields && std::find(YesNoFields.begin(), YesNoFields.end(), field) != YesNoFields.end())
+        if (HasYesNoFields && std::find(YesNoFields.begin(), YesNoFields.end(), field) != YesNoFields.end()) {
             c->SetIsCheckBox(true);
-        else if (UpperCaseRus(field).find("WASPRINTED") != std::string::npos)
+        } else if (UpperCaseRus(field).find("WASPRINTED") != std::string::npos) {
             c->SetImageComboBox(8);
+        } else if (db::Field* f = LocalQuery.active() ? LocalQuery.findField(field) : nullptr;
+                   f && (db::isIntegerType(f->type()) || f->type() == db::FieldType::Float ||
+                         f->type() == db::FieldType::Currency)) {
+            // Number columns show their sum under the rows.
+            c->setFooterKind(FooterKind::Sum);
+            sums = true;
+        }
     }
-    Grid->setDataSource(nullptr);
+    Grid->setShowFooter(sums);
 }
 
 int TShopAnyTableListingPanel::LocalRowCount() {
@@ -476,8 +503,99 @@ void TShopAnyTableListingPanel::SaveToDatabase() {
     ClearLocalTable();
 }
 
+void TShopAnyTableListingPanel::SetReadOnly(bool Value) {
+    if (forceReadOnly_) Value = true;
+    readOnly_ = Value;
+}
+
+double TShopAnyTableListingPanel::GetColumnSum(std::string_view FieldName) {
+    const std::string column = cut25(UpperCaseRus(AliasPrefix + std::string(FieldName)));
+    if (LocalTableName.empty() || !hasLocalColumn(column)) {
+        ShowError("В справочнике \"" + name() + "\" не найдено поле \"" + std::string(FieldName) + "\"");
+        return 0;
+    }
+    const db::Value sum = localDb()->selectValue("SELECT SUM(" + column + ") AS sum_ FROM " + LocalTableName);
+    return sum.isNull() ? 0.0 : sum.asDouble();
+}
+
+int TShopAnyTableListingPanel::CurrentId() {
+    if (!LocalQuery.active() || LocalQuery.isEmpty()) return 0;
+    db::Field* f = LocalQuery.findField("ID");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+std::string TShopAnyTableListingPanel::InsertRecordList() {
+    if (Marks && Marks->GetMarkedCount() > 0) {
+        std::string list;
+        for (const std::string& id : Marks->Marks()) list += id + ",";
+        return list;
+    }
+    return std::to_string(CurrentId());
+}
+
+void TShopAnyTableListingPanel::RunReport(const std::string& ReportList) {
+    ReportVariables().Set("InsertRecordList", ::Variant(InsertRecordList()));
+    ReportVariables().Set("IdTypeSpr", ::Variant(IdTypeSpr));
+    ReportVariables().Set("TableLocal", ::Variant(LocalTableName));
+    ReportVariables().Set("TableName", ::Variant(TableName));
+    ReportVariables().Set("IdSpr", ::Variant(CurrentId()));
+    ReportVariables().Set("Form_IsView", ::Variant(readOnly_));
+    ReportVariables().Set("Form_IsFiltr", ::Variant(false));
+    const int id = CurrentId();
+    if (PickListReportHooks().PreviewReports) PickListReportHooks().PreviewReports(ReportList);
+    if (LocalQuery.active()) {
+        LocalQuery.close();
+        LocalQuery.open();
+        if (id > 0) LocalQuery.locate("ID", db::Value(id));
+    }
+}
+
+bool TShopAnyTableListingPanel::DeleteCurrentRow() {
+    const int id = CurrentId();
+    if (readOnly_ || id <= 0) return false;
+    std::string error;
+    if (MainShop && !MainShop->Relation().CanDelete(TableName, id, error, 0)) {
+        ShowError(error);
+        return false;
+    }
+    if (!AskQuestion(caption(), "Удалить текущую запись ?")) return false;
+    const int position = LocalQuery.recNo();
+    DeleteLocalRow(id);
+    if (LocalQuery.active() && !LocalQuery.isEmpty())
+        LocalQuery.setRecNo(std::min(position, LocalQuery.recordCount()));
+    return true;
+}
+
+void TShopAnyTableListingPanel::SetPacketInputParam(std::string_view Name, std::string_view Value) {
+    qx::os::setNameValue(PacketInputParams, UpperCaseRus(std::string(Name)), Value);
+}
+
+std::string TShopAnyTableListingPanel::PacketInputParam(std::string_view Name) const {
+    return qx::os::valueOfName(PacketInputParams, Name, {.requireEquals = true, .trimName = true});
+}
+
 void InstallAnyTableDetailPanel() {
     TUserFieldDetailHooks& hooks = UserFieldDetailHooks();
+    hooks.SetProperty = [](Control& Panel, const std::string& Property, const ::Variant& Value) {
+        auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
+        if (!panel) return false;
+        if (Property == "ENABLED") panel->SetForceReadOnly(!Value.asBoolOr(false));
+        else if (Property == "LOCALTABLENAME") ShowWarning("Свойство <LocalTableName> нельзя изменять");
+        else if (Property.rfind("PI.", 0) == 0 && Property.size() > 3)
+            panel->SetPacketInputParam(Property.substr(3), Value.toString());
+        else return false;
+        return true;
+    };
+    hooks.GetProperty = [](Control& Panel, const std::string& Property, ::Variant& Value) {
+        auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
+        if (!panel) return false;
+        if (Property == "LOCALTABLENAME") Value = ::Variant(panel->LocalTableName);
+        else if (Property.rfind("GETSUM.", 0) == 0 && Property.size() > 7)
+            Value = ::Variant(panel->GetColumnSum(Property.substr(7)));
+        else if (Property.rfind("PI.", 0) == 0 && Property.size() > 3) Value = ::Variant(panel->PacketInputParam(Property.substr(3)));
+        else return false;
+        return true;
+    };
     hooks.Create = [](Component& Container, const TUserFieldDefinition& Field, int IdTypeSpr) -> Control* {
         auto* panel = new TShopAnyTableListingPanel(&Container);
         panel->setName("P_" + Field.FieldName);
@@ -498,6 +616,7 @@ void InstallAnyTableDetailPanel() {
         auto* panel = dynamic_cast<TShopAnyTableListingPanel*>(&Panel);
         if (!panel || panel->Broken() || panel->TableName.empty()) return;
         panel->ClearLocalTable();
+        panel->SetReadOnly(panel->ReadOnly());  // a script's lock takes effect
         panel->IsCopying = Copying;
         panel->SetMasterKey(MasterKey);
         panel->LoadFromDatabase();

@@ -17,6 +17,7 @@
 // were removed locally are remembered in DeletedIds.
 
 #include "core/data/csBDEQuery.h"
+#include "platform/db/DataSource.h"
 #include "platform/ui/Containers.h"
 #include "userfields/UserFieldsInfo.h"
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 class TqxDBGrid;
+class TqxInsertRecord;
 
 // The local column of a user field's entry ("ALIAS.FIELD",
 // "ADDITIONTABLE.FIELD" or a plain name): "." becomes "_", upper case, cut
@@ -93,6 +95,34 @@ public:
     // The local row values by column, for hosts and tests.
     int LocalRowCount();
 
+    // Read-only: the commands that change rows refuse. A card script may
+    // force it (ForceReadOnly); that takes effect at the next SetReadOnly.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool Value);
+    bool ForceReadOnly() const { return forceReadOnly_; }
+    void SetForceReadOnly(bool Value) { forceReadOnly_ = Value; }
+
+    // The sum of a user field's local column (AliasPrefix + FieldName); 0
+    // after an error box when the local table has no such column.
+    double GetColumnSum(std::string_view FieldName);
+    // The marks of the rows (Space, Ctrl+A, Ctrl+D in the grid).
+    TqxInsertRecord* Marks = nullptr;
+    // The rows a report works on: the marked ids each followed by ",", or
+    // the current row's id alone when nothing is marked.
+    std::string InsertRecordList();
+    // The report variables of the rows and the reports of the list run.
+    void RunReport(const std::string& ReportList);
+    // The Delete command on the current row: refused on a read-only panel
+    // and where other records refer to the row; asked before. True when
+    // the row went.
+    bool DeleteCurrentRow();
+    // The id of the grid's current row; 0 without one.
+    int CurrentId();
+    // A packet-input parameter (SHOWKOLTEK, SHOWCENA, FIELDCENA, IDSHOP,
+    // IDSECTION, LABELCATEGORIES, CAPTION) as NAME=value in PacketInputParams.
+    void SetPacketInputParam(std::string_view Name, std::string_view Value);
+    std::string PacketInputParam(std::string_view Name) const;
+
 private:
     bool hasLocalColumn(std::string_view Name) const;
     int ownIndex() const;
@@ -101,6 +131,8 @@ private:
 
     int masterKey_ = 0;
     bool broken_ = false;
+    bool forceReadOnly_ = false, readOnly_ = false;
+    qx::db::DataSource localSource_;
     std::set<std::string> localColumns_;
 };
 

@@ -41,29 +41,6 @@ bool hasLine(const std::vector<std::string>& Lines, std::string_view Text) {
     return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& l) { return UpperCaseRus(l) == u; });
 }
 
-// A name from a definition that is to stand in the statement.
-std::string identifier(std::string_view Name, const char* What) {
-    const std::string n = UpperCaseRus(Trim(Name));
-    if (!n.empty() && !db::isPlainIdentifier(n))
-        throw std::invalid_argument(std::string("Недопустимое имя (") + What + ") в описании справочника: " + n);
-    return n;
-}
-
-// The width part of a select-list value "caption;width".
-int widthOf(const std::string& Value) {
-    const size_t p = Value.find(';');
-    if (p == std::string::npos) return 0;
-    try {
-        return std::stoi(Value.substr(p + 1));
-    } catch (...) {
-        return 0;
-    }
-}
-std::string captionOf(const std::string& Value) {
-    const size_t p = Value.find(';');
-    return p != std::string::npos && p >= 1 ? Value.substr(0, p) : std::string();
-}
-
 TShop& shop() {
     if (!MainShop) throw std::runtime_error("Нет главного объекта программы");
     return *MainShop;
@@ -106,6 +83,77 @@ std::string ExpandPickSort(const TqxDBGrid& Grid, const std::string& Fields) {
         out += (out.empty() ? "" : ",") + (r.empty() ? f : r) + dir;
     }
     return out;
+}
+
+std::string PickIdentifier(std::string_view Name, const char* What, bool AllowEmpty) {
+    const std::string n = UpperCaseRus(Trim(Name));
+    if ((!n.empty() || !AllowEmpty) && !db::isPlainIdentifier(n))
+        throw std::invalid_argument(std::string("Недопустимое имя (") + What + ") в описании справочника: " + n);
+    return n;
+}
+
+std::vector<std::string> PickSelectLines(const std::vector<std::string>& SelectList, const std::string& Table,
+                                         const std::string& Prefix, std::vector<std::string>& PlainFields,
+                                         std::vector<std::string>& Tables) {
+    std::vector<std::string> lines;
+    for (const std::string& e : SelectList) {
+        const std::string key = e.substr(0, e.find('='));
+        const size_t dot = key.find('.');
+        if (dot == std::string::npos || dot == 0) {
+            const std::string k = PickIdentifier(dot == 0 ? key.substr(1) : key, "поле", false);
+            lines.push_back(", " + Table + "." + k + " AS " + Prefix + k);
+            PlainFields.push_back(k);
+        } else {
+            const std::string x = PickIdentifier(key.substr(0, dot), "таблица", false);
+            const std::string y = PickIdentifier(key.substr(dot + 1), "поле", false);
+            lines.push_back(", " + x + "." + y + " AS " + x + "_" + y);
+            if (x != UpperCaseRus(Table) && std::find(Tables.begin(), Tables.end(), x) == Tables.end())
+                Tables.push_back(x);
+        }
+    }
+    return lines;
+}
+
+int PickColumnWidth(const std::string& Value) {
+    const size_t p = Value.find(';');
+    if (p == std::string::npos) return 0;
+    try {
+        return std::stoi(Value.substr(p + 1));
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string PickColumnCaption(const std::string& Value) {
+    const size_t p = Value.find(';');
+    return p != std::string::npos && p >= 1 ? Value.substr(0, p) : std::string();
+}
+
+void PreparePickQuery(std::unique_ptr<TcsQuery>& Query, db::DataSource& Source, const std::string& Text,
+                      const TSqlParamValues& Params, const std::string& DatabaseName,
+                      const std::function<void()>& AfterOpen) {
+    if (Query && Query->DatabaseName() == DatabaseName && SameListStatement(*Query, Text, Params) &&
+        !Query->emptied()) {
+        Query->setFiltered(false);
+        Query->setFilter("");
+        return;
+    }
+    if (!Query) {
+        Query = std::make_unique<TcsQuery>();
+        Query->CachedUpdates = true;
+        Query->afterOpen = [AfterOpen](db::DataSet&) {
+            if (AfterOpen) AfterOpen();
+        };
+    }
+    if (Source.dataSet() != Query.get()) Source.setDataSet(Query.get());
+    Query->close();
+    Query->setEmptied(false);
+    Query->SetSqlText(Text);
+    Query->SetDatabaseName(DatabaseName);
+    for (const auto& [name, value] : Params)
+        if (db::Param* p = Query->ParamByName(name)) p->set(value);
+    Query->setFiltered(false);
+    Query->setFilter("");
 }
 
 bool SameListStatement(const TcsQuery& Query, const std::string& Text, const TSqlParamValues& Params) {
@@ -202,10 +250,10 @@ std::string TShopAnyTableForm::chooseSearchColumn(const std::string& Sort) {
 
 void TShopAnyTableForm::BuildQuery() {
     if (Trim(TableName).empty()) return;
-    const std::string T = identifier(TableName, "таблица");
-    const std::string P = identifier(AliasPrefix, "псевдоним");
-    const std::string codeField = identifier(CodeField(), "поле кода");
-    const std::string nameField = identifier(NameField(), "поле наименования");
+    const std::string T = PickIdentifier(TableName, "таблица");
+    const std::string P = PickIdentifier(AliasPrefix, "псевдоним");
+    const std::string codeField = PickIdentifier(CodeField(), "поле кода");
+    const std::string nameField = PickIdentifier(NameField(), "поле наименования");
     const std::string like = shop().LikeSymbol.empty() ? "%" : shop().LikeSymbol;
 
     // The search as typed, with "*" for the program's wildcard; folded to
@@ -232,29 +280,16 @@ void TShopAnyTableForm::BuildQuery() {
     if (!nameField.empty() && nameField != codeField) lines.push_back("," + T + "." + nameField);
     // The same alias twice would give the dataset two fields of one name.
     if (UpperCaseRus(P) != T + "_") lines.push_back("," + T + ".Id AS " + T + "_Id ");
-    std::vector<std::string> joins;
-    bool nameSelected = false;
-    for (const std::string& e : SelectList) {
-        const std::string key = lineName(e);
-        const size_t dot = key.find('.');
-        if (dot == std::string::npos || dot == 0) {
-            const std::string k = identifier(dot == 0 ? key.substr(1) : key, "поле");
-            lines.push_back(", " + T + "." + k + " AS " + P + k);
-            if (k == nameField) nameSelected = true;
-        } else {
-            const std::string x = identifier(key.substr(0, dot), "таблица");
-            const std::string y = identifier(key.substr(dot + 1), "поле");
-            lines.push_back(", " + x + "." + y + " AS " + x + "_" + y);
-            if (x != T && std::find(joins.begin(), joins.end(), x) == joins.end()) joins.push_back(x);
-        }
-    }
+    std::vector<std::string> joins, plain;
+    for (std::string& l : PickSelectLines(SelectList, T, P, plain, joins)) lines.push_back(std::move(l));
+    const bool nameSelected = std::find(plain.begin(), plain.end(), nameField) != plain.end();
     if (nameLineDue_ && !nameSelected && !nameField.empty())
         lines.push_back(", " + T + "." + nameField + " AS " + P + nameField);
     const std::string sortText = ExpandPickSort(*Grid, rawSort);
     if (std::string s = MakeUserFieldsSelect(RefLinks, T, sortText, "", &DependentFields); !s.empty()) lines.push_back(s);
     lines.push_back("FROM " + T);
     for (const std::string& t : AdditionTables) {
-        const std::string x = identifier(t, "таблица");
+        const std::string x = PickIdentifier(t, "таблица");
         if (x != T && std::find(joins.begin(), joins.end(), x) == joins.end()) joins.push_back(x);
     }
     for (const std::string& x : joins) lines.push_back("\tLEFT OUTER JOIN " + x + " ON " + x + ".Id = " + T + ".Id");
@@ -279,25 +314,7 @@ void TShopAnyTableForm::BuildQuery() {
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
 
-    if (listQuery_ && SameListStatement(*listQuery_, text, condition.Params) && !listQuery_->emptied()) {
-        listQuery_->setFiltered(false);
-        listQuery_->setFilter("");
-        return;
-    }
-    if (!listQuery_) {
-        listQuery_ = std::make_unique<TcsQuery>();
-        listQuery_->CachedUpdates = true;
-        listQuery_->afterOpen = [this](db::DataSet&) { afterOpen(); };
-    }
-    if (DataSource.dataSet() != listQuery_.get()) DataSource.setDataSet(listQuery_.get());
-    listQuery_->close();
-    listQuery_->setEmptied(false);
-    listQuery_->SetSqlText(text);
-    listQuery_->SetDatabaseName(shop().DatabaseName());
-    for (const auto& [name, value] : condition.Params)
-        if (db::Param* p = listQuery_->ParamByName(name)) p->set(value);
-    listQuery_->setFiltered(false);
-    listQuery_->setFilter("");
+    PreparePickQuery(listQuery_, DataSource, text, condition.Params, shop().DatabaseName(), [this] { afterOpen(); });
 }
 
 void TShopAnyTableForm::afterOpen() {
@@ -337,9 +354,9 @@ void TShopAnyTableForm::MakeColumns() {
     status->setTitle(" ");
     status->setWidth(20);
     auto dress = [&](TcsColumn* c, const std::string& Field, const std::string& Value) {
-        c->setTitle(captionOf(Value));
+        c->setTitle(PickColumnCaption(Value));
         c->setTitleAlignment(Alignment::Center);
-        if (const int w = widthOf(Value); w > 0) c->setWidth(w);
+        if (const int w = PickColumnWidth(Value); w > 0) c->setWidth(w);
         if (hasLine(YesNoFields, Field)) c->SetIsCheckBox(true);
         if (UpperCaseRus(Field).find("WASPRINTED") != std::string::npos) c->SetImageComboBox(8);
     };
@@ -584,9 +601,9 @@ void PrepareAnyTablePick(TShopAnyTableForm& List, int IdTypeSpr, std::string_vie
             return 0;
         }
     };
-    const std::string table = identifier(text("TABLENAME"), "таблица");
+    const std::string table = PickIdentifier(text("TABLENAME"), "таблица");
     CheckedTableName(shop().Connection(), table);
-    std::string alias = identifier(text("ALIASNAME"), "псевдоним");
+    std::string alias = PickIdentifier(text("ALIASNAME"), "псевдоним");
     if (alias.empty()) alias = table;
     std::string filter = text("FILTERTEXT");
     if (!Trim(OpenerFilter).empty())
@@ -599,10 +616,10 @@ void PrepareAnyTablePick(TShopAnyTableForm& List, int IdTypeSpr, std::string_vie
     List.RestrictAdd = number("ISRESTRICTADD") == 1;
     List.LikeStartLength = number("NSTARTSEARCH");
     List.LikeMinLength = number("NLOCALSEARCH");
-    List.SetCodeField(identifier(text("FIELDCODE"), "поле кода"));
+    List.SetCodeField(PickIdentifier(text("FIELDCODE"), "поле кода"));
     List.FieldId = "Id";
     List.IdAfterSaveScript = number("IDAFTERSAVESCRIPT");
-    std::string name = identifier(text("FIELDNAME"), "поле наименования");
+    std::string name = PickIdentifier(text("FIELDNAME"), "поле наименования");
     List.SetNameField(name.empty() ? "ID" : name);
     List.TableName = table;
     List.ReportForms = text("REPORTFORMS");

@@ -59,6 +59,26 @@ std::string ExpandPickSort(const TqxDBGrid& Grid, const std::string& Fields);
 // The statement text of a pick list compared for "unchanged": upper case.
 bool SameListStatement(const TcsQuery& Query, const std::string& Text, const TSqlParamValues& Params);
 
+// Both pick lists build their statements from the same pieces:
+// a name from a definition checked as an identifier (upper case; empty
+// allowed only with AllowEmpty), std::invalid_argument naming What otherwise;
+std::string PickIdentifier(std::string_view Name, const char* What, bool AllowEmpty = true);
+// the select-list entries "NAME=caption;width" as statement lines: NAME (or
+// ".NAME") a column of Table under Prefix + NAME, "ALIAS.FIELD" a column of
+// an addition table under ALIAS_FIELD. PlainFields gets the plain names,
+// Tables the addition tables other than Table, once each;
+std::vector<std::string> PickSelectLines(const std::vector<std::string>& SelectList, const std::string& Table,
+                                         const std::string& Prefix, std::vector<std::string>& PlainFields,
+                                         std::vector<std::string>& Tables);
+// the caption and width of a select-list value "caption;width";
+std::string PickColumnCaption(const std::string& Value);
+int PickColumnWidth(const std::string& Value);
+// and the list query given the statement: made on first use, bound to
+// Source, left alone when it holds this statement already (its filter off).
+void PreparePickQuery(std::unique_ptr<TcsQuery>& Query, qx::db::DataSource& Source, const std::string& Text,
+                      const TSqlParamValues& Params, const std::string& DatabaseName,
+                      const std::function<void()>& AfterOpen);
+
 // The user fields' display on an opened list: number formats ("FIELD=format")
 // on numeric fields, and the texts of list fields from ListValues
 // ("FIELD_n=text", kept by the caller while the list is open).

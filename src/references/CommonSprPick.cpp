@@ -35,13 +35,6 @@ bool inLines(const std::vector<std::string>& Lines, std::string_view Text) {
     return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& l) { return UpperCaseRus(l) == u; });
 }
 
-std::string checkedName(std::string_view Name) {
-    const std::string n = UpperCaseRus(Trim(Name));
-    if (!db::isPlainIdentifier(n))
-        throw std::invalid_argument("Недопустимое имя в описании аналитического справочника: " + n);
-    return n;
-}
-
 TShop& theShop() {
     if (!MainShop) throw std::runtime_error("Нет главного объекта программы");
     return *MainShop;
@@ -49,20 +42,6 @@ TShop& theShop() {
 
 std::string likeSymbol() {
     return MainShop && !MainShop->LikeSymbol.empty() ? MainShop->LikeSymbol : std::string("%");
-}
-
-int widthPart(const std::string& Value) {
-    const size_t p = Value.find(';');
-    if (p == std::string::npos) return 0;
-    try {
-        return std::stoi(Value.substr(p + 1));
-    } catch (...) {
-        return 0;
-    }
-}
-std::string captionPart(const std::string& Value) {
-    const size_t p = Value.find(';');
-    return p != std::string::npos && p >= 1 ? Value.substr(0, p) : std::string();
 }
 
 } // namespace
@@ -161,22 +140,14 @@ void TShopCommonSprForm::BuildQuery() {
         "\tSpr_CommonSpr.CurrentSaldo AS CommonSpr_CurrentSaldo, Spr_CommonSpr.CurrentSaldoV AS CommonSpr_CurrentSaldoV, ",
         "\tSpr_CommonSpr.RecordColor, Spr_CommonSpr.RecordFont ",
     };
-    for (const std::string& e : SelectList) {
-        const std::string key = keyOf(e);
-        const size_t dot = key.find('.');
-        if (dot == std::string::npos || dot == 0) {
-            const std::string k = checkedName(dot == 0 ? key.substr(1) : key);
-            lines.push_back(", Spr_CommonSpr." + k + " AS CommonSpr_" + k);
-        } else {
-            const std::string x = checkedName(key.substr(0, dot)), y = checkedName(key.substr(dot + 1));
-            lines.push_back(", " + x + "." + y + " AS " + x + "_" + y);
-        }
-    }
+    std::vector<std::string> plain, tables;
+    for (std::string& l : PickSelectLines(SelectList, "Spr_CommonSpr", "CommonSpr_", plain, tables))
+        lines.push_back(std::move(l));
     if (std::string s = MakeUserFieldsSelect(RefLinks, "SPR_COMMONSPR", sortText, "", &DependentFields); !s.empty())
         lines.push_back(s);
     lines.push_back("FROM CommonSpr Spr_CommonSpr");
     for (const std::string& t : AdditionTables) {
-        const std::string x = checkedName(t);
+        const std::string x = PickIdentifier(t, "таблица", false);
         lines.push_back("\tLEFT OUTER JOIN " + x + " ON " + x + ".Id = Spr_CommonSpr.Id");
     }
     if (std::string j = MakeUserFieldsJoins(RefLinks, "SPR_COMMONSPR", sortText, &DependentFields); !j.empty())
@@ -196,26 +167,7 @@ void TShopCommonSprForm::BuildQuery() {
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
 
-    if (listQuery_ && listQuery_->DatabaseName() == theShop().DatabaseName() &&
-        SameListStatement(*listQuery_, text, params) && !listQuery_->emptied()) {
-        listQuery_->setFiltered(false);
-        listQuery_->setFilter("");
-        return;
-    }
-    if (!listQuery_) {
-        listQuery_ = std::make_unique<TcsQuery>();
-        listQuery_->CachedUpdates = true;
-        listQuery_->afterOpen = [this](db::DataSet&) { afterOpen(); };
-    }
-    if (DataSource.dataSet() != listQuery_.get()) DataSource.setDataSet(listQuery_.get());
-    listQuery_->close();
-    listQuery_->setEmptied(false);
-    listQuery_->SetSqlText(text);
-    listQuery_->SetDatabaseName(theShop().DatabaseName());
-    for (const auto& [name, value] : params)
-        if (db::Param* p = listQuery_->ParamByName(name)) p->set(value);
-    listQuery_->setFiltered(false);
-    listQuery_->setFilter("");
+    PreparePickQuery(listQuery_, DataSource, text, params, theShop().DatabaseName(), [this] { afterOpen(); });
 }
 
 void TShopCommonSprForm::afterOpen() {
@@ -255,9 +207,9 @@ void TShopCommonSprForm::MakeColumns() {
             else field = ReplaceSubStr(".", key, "_");
             TcsColumn* c = Grid->CreateColumn();
             c->SetFieldName(field);
-            c->setTitle(captionPart(value));
+            c->setTitle(PickColumnCaption(value));
             c->setTitleAlignment(Alignment::Center);
-            if (const int w = widthPart(value); w > 0) c->setWidth(w);
+            if (const int w = PickColumnWidth(value); w > 0) c->setWidth(w);
             if (HasYesNoFields && inLines(YesNoFields, field)) {
                 c->SetIsCheckBox(true);
                 continue;
@@ -270,9 +222,9 @@ void TShopCommonSprForm::MakeColumns() {
             const std::string value = NameValue(DependentFields, name + ".");
             TcsColumn* c = Grid->CreateColumn();
             c->SetFieldName(name);
-            c->setTitle(captionPart(value));
+            c->setTitle(PickColumnCaption(value));
             c->setTitleAlignment(Alignment::Center);
-            if (const int w = widthPart(value); w > 0) c->setWidth(w);
+            if (const int w = PickColumnWidth(value); w > 0) c->setWidth(w);
         }
         columnsBuiltFor_ = idTypeSpr_;
         if (SaldoKind > 0) {

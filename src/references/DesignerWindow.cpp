@@ -18,6 +18,7 @@
 #include "references/DesignerFields.h"
 #include "references/DesignerVocabulary.h"
 #include "references/ShopAnyTableSprInfo.h"
+#include "userfields/CardDesignHook.h"
 #include "trade/core/Shop.h"
 #include "ui/base/MsgEditFormula.h"
 #include "ui/base/Prompts.h"
@@ -209,6 +210,10 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     BtnCancel1->setBounds(1000, 8, 90, 25);
     BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
     OkButton = BtnOk1;
+    btnDesigner = bottom->add<Button>("btnDesigner");
+    btnDesigner->setCaption("Дизайнер");
+    btnDesigner->setBounds(8, 8, 90, 25);
+    btnDesigner->OnClick = [this](Component*) { btnDesignerClick(false); };
 
     grdSpr = add<TqxDBGrid>("grdSpr");
     grdSpr->setAlign(Align::Left);
@@ -242,6 +247,7 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
                    [this](Component*) { itemClearPositionsClick(false); });
     SprPopup1->add("Очистить описание координат для формы фильтра", 0,
                    [this](Component*) { itemClearPositionsClick(true); });
+    SprPopup1->add("Дизайнер формы фильтра", 0, [this](Component*) { btnDesignerClick(true); });
     grdSpr->setPopupMenu(SprPopup1);
 
     pgc = add<PageControl>("pgc");
@@ -326,6 +332,17 @@ void TfrmDefineSpr::setFieldInt(const char* Name, int Value) {
 }
 
 int TfrmDefineSpr::CurrentId() const { return fieldInt("Id"); }
+
+bool TfrmDefineSpr::btnDesignerClick(bool FilterLayout) {
+    if (!qSpr.active() || qSpr.isEmpty() || editing_) return false;
+    // The card is laid out as it stands in the database: no unsaved definition.
+    if (!CardDesignHook()) {
+        ShowWarning("Дизайнер карточки не подключен к программе");
+        return false;
+    }
+    CardDesignHook()(SprKind, CurrentId(), FilterLayout);
+    return true;
+}
 
 void TfrmDefineSpr::SetKind(std::string_view Kind) {
     SprKind = UpperCaseRus(Kind);

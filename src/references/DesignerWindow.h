@@ -61,6 +61,7 @@ public:
     qx::ui::TabSheet* pgFields = nullptr;
     qx::ui::TabSheet* pgCard = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+    qx::ui::Button* btnDesigner = nullptr;
     qx::ui::PopupMenu* SprPopup1 = nullptr;
     qx::ui::LookupComboBox* cmbSettingGroup = nullptr;
     qx::ui::CheckBox* chbHideClosed = nullptr;
@@ -110,6 +111,9 @@ public:
     // Scripts checked and normalised, card written, row posted; false when
     // a check stopped it (the definition stays in edit).
     bool BtnOk1Click();
+    // The card of the current definition (or its filter layout) in the
+    // run-time designer; false when there is none or it is being edited.
+    bool btnDesignerClick(bool FilterLayout);
     void BtnCancel1Click();
     void itemStatusClick();
     void itemSettingGroupClick();

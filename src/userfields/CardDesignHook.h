@@ -4,7 +4,10 @@
 // card layout or its filter layout). The reference setup windows call it;
 // the user-field module installs it, and without that module it is empty.
 
+#include "platform/value/Variant.h"
+
 #include <functional>
+#include <string>
 #include <string_view>
 
 using TCardDesignHook = std::function<void(std::string_view KindWord, int IdTypeSpr, bool FilterLayout)>;
@@ -36,6 +39,11 @@ struct TUserFieldDetailHooks {
         Create;
     std::function<void(qx::ui::Control& Panel, int MasterKey, bool Copying)> Read;
     std::function<void(qx::ui::Control& Panel, int MasterKey)> Write;
+    // Card scripts on the panel: Property is upper case without the leading
+    // point ("ENABLED", "LOCALTABLENAME", "PI.SHOWCENA"); false when the
+    // control is no detail panel or the panel has no such property.
+    std::function<bool(qx::ui::Control& Panel, const std::string& Property, const ::Variant& Value)> SetProperty;
+    std::function<bool(qx::ui::Control& Panel, const std::string& Property, ::Variant& Value)> GetProperty;
 };
 inline TUserFieldDetailHooks& UserFieldDetailHooks() {
     static TUserFieldDetailHooks hooks;

@@ -85,6 +85,20 @@ const char* const kListHint = " (Alt+стрелка вниз - открыть с
 
 // ---------------------------------------------------------------------------
 
+std::vector<TUserFieldDefinition> FilterLayoutOrder(const std::vector<TUserFieldDefinition>& Definitions,
+                                                    bool FilterLayout) {
+    std::vector<TUserFieldDefinition> ordered = Definitions;
+    if (!FilterLayout) return ordered;
+    // A field the filter layout never stored keeps its place by Nomer.
+    auto key = [](const TUserFieldDefinition& d) {
+        const std::optional<int> n = storedPlace(qx::os::splitLines(d.InterfaceValues), "FILTR_NOMER");
+        return n && *n > 0 ? *n : d.Nomer;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const TUserFieldDefinition& a, const TUserFieldDefinition& b) { return key(a) < key(b); });
+    return ordered;
+}
+
 std::vector<TUserFieldDefinition> ReadFieldDefinitions(std::string_view KindWord, int IdTypeSpr) {
     const TSelectedRows rows = SelectRows(MainConnectionName,
                                           "SELECT * FROM DefineSprFields \n"
@@ -211,6 +225,12 @@ void TcsControlsFromBase::wireField(Control* C, int Type, int TypeLetter) {
     if (Type != 13 && !whole) C->OnExit = (Type == 0 || Type == 14) && TypeLetter == 3
                                               ? NotifyEvent([this](Component* s) { CapitalizedFieldExit(s); })
                                               : NotifyEvent(exit);
+    // The rows of a detail panel are edited in its own controls: leaving
+    // one of them is leaving the field.
+    if (Type == 12)
+        for (Control* child : C->children())
+            if (child->canHaveFocus() && !child->OnExit)
+                child->OnExit = [this, C](Component*) { FieldControlExit(C); };
     if (auto* p = dynamic_cast<TcsPanelCode*>(C)) p->AfterUserSetCode = changed;
     else if (auto* f = dynamic_cast<TcsPanelFewCode*>(C)) f->AfterUserSetCode = changed;
     else if (dynamic_cast<ComboBox*>(C)) C->OnChange = changed;
@@ -304,7 +324,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
         ShowWarning("Для компонента <" + d.FieldNote + " (" + d.FieldName + ") > некорректно указан номер страницы");
     };
 
-    for (const TUserFieldDefinition& d : Definitions) {
+    for (const TUserFieldDefinition& d : FilterLayoutOrder(Definitions, FilterMode)) {
         try {
             const std::vector<std::string> iv = qx::os::splitLines(d.InterfaceValues);
             int page = d.PageNumber;
@@ -584,7 +604,14 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 case 12: {
                     int kind = 0, id = 0;
                     ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
-                    if (kind != fskAnyTable || id < 1 || !UserFieldDetailHooks().Create) break;
+                    TabSheet* sheet = PageControl->pages()[static_cast<size_t>(page - 1)];
+                    // A filter has nothing to ask of detail rows.
+                    if (FilterMode) sheet->setTabVisible(false);
+                    if (kind != fskAnyTable) {
+                        ShowError("Тип <Перечисление> работает только с Дополнительными справочниками");
+                        break;
+                    }
+                    if (id < 1 || !UserFieldDetailHooks().Create) break;
                     control = UserFieldDetailHooks().Create(*Container, d, id);
                     if (!control) break;
                     control->setParent(panel);

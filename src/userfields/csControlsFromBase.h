@@ -70,6 +70,11 @@ struct TUserFieldDefinition {
 // in the order of Nomer.
 std::vector<TUserFieldDefinition> ReadFieldDefinitions(std::string_view KindWord, int IdTypeSpr);
 
+// The order a card draws its fields in: the definitions' own (Nomer), or
+// for the filter layout the tab order stored for it (FILTR_NOMER).
+std::vector<TUserFieldDefinition> FilterLayoutOrder(const std::vector<TUserFieldDefinition>& Definitions,
+                                                    bool FilterLayout);
+
 // What a number field's FieldLength allows: "-10.2" (or "-10,2") gives
 // negative values, ten digits before the point and two after it.
 struct TNumberFieldLength {

@@ -2,6 +2,7 @@
 
 #include "userfields/csControlsFromBase.h"
 #include "userfields/UserFieldFrames.h"
+#include "userfields/CardDesignHook.h"
 
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
@@ -257,9 +258,28 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                 else if (f->isNull()) Value = ScriptValue::null();
                 else Value = ScriptValue(TrimRight(f->value().asString()));
             }
+        } else if (prop == ".FILENAME" || prop == ".MAKEEMPTY" || startsWith(prop, ".THUMB")) {
+            auto* m = dynamic_cast<TcsPanelEditMemo*>(c);
+            TcsFrameImageViewer* v = m ? m->Viewer : nullptr;
+            if (prop == ".MAKEEMPTY") {
+                if (!m) propertyMissing("MAKEEMPTY", *c);
+                else if (!v) Value = ScriptValue(0);
+                else {
+                    v->ToolButtonClearClick();
+                    Value = ScriptValue(v->HasPicture() ? 0 : 1);
+                }
+            } else if (!v) propertyMissing(prop.substr(1), *c);
+            else if (prop == ".FILENAME") Value = ScriptValue(v->FileName());
+            else if (prop == ".THUMBMAKE") Value = ScriptValue(v->ThumbMake);
+            else if (prop == ".THUMBHEIGHT") Value = ScriptValue(v->ThumbHeight);
+            else if (prop == ".THUMBWIDTH") Value = ScriptValue(v->ThumbWidth);
+            else if (prop == ".THUMBINTERPOLATE") Value = ScriptValue(int(v->ThumbInterpolate));
+            else if (prop == ".THUMBFILENAME") Value = ScriptValue(v->ThumbFileName);
+            else propertyMissing(prop.substr(1), *c);
         } else if (auto* f = dynamic_cast<TcsUserFieldFrame*>(c); f && prop.size() > 1) {
             ::qx::ui::Variant v;
-            if (f->GetScriptProperty(prop.substr(1), v)) Value = ScriptValue(int(v.asIntOr()));
+            if (f->GetScriptProperty(prop.substr(1), v)) Value = v.isText() ? v : ScriptValue(int(v.asIntOr()));
+        } else if (const auto& detail = UserFieldDetailHooks(); detail.GetProperty && detail.GetProperty(*c, prop.substr(1), Value)) {
         } else if (startsWith(prop, ".LABEL.")) {
             Control* label = nullptr;
             if (Component* owner = c->owner())
@@ -410,9 +430,45 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     auto* number = dynamic_cast<TEditNumber*>(c);
                     auto* panel = dynamic_cast<TcsPanelCode*>(c);
                     auto* frame = dynamic_cast<TcsUserFieldFrame*>(c);
-                    if (prop == ".VISIBLE") c->setVisible(V.toBool());
+                    auto* memo = dynamic_cast<TcsPanelEditMemo*>(c);
+                    TcsFrameImageViewer* viewer = memo ? memo->Viewer : nullptr;
+                    const auto& detail = UserFieldDetailHooks();
+                    if (prop != ".VISIBLE" && detail.SetProperty && detail.SetProperty(*c, prop.substr(1), V)) {
+                        // A detail panel took it (its read-only switch, its packet input).
+                    } else if (prop == ".VISIBLE") c->setVisible(V.toBool());
                     else if (frame && prop == ".IDPROPERTYSET") {
-                        if (!refuse()) frame->SetScriptProperty("IDPROPERTYSET", ::qx::ui::Variant(int(V.toInt())));
+                        if (!refuse()) {
+                            frame->SetScriptProperty("IDPROPERTYSET", ::qx::ui::Variant(int(V.toInt())));
+                            queueChange(c);
+                        }
+                    } else if (prop == ".MEDIAFILESPATH") {
+                        if (frame && !refuse() && frame->SetScriptProperty("MEDIAFILESPATH", ScriptValue(V.toString())))
+                            queueChange(c);
+                    } else if (prop == ".FILENAME") {
+                        // Only a file inside the picture folder is read.
+                        if (viewer && !refuse()) {
+                            const std::string name = V.toString();
+                            if (Trim(name).empty()) {
+                                viewer->ToolButtonClearClick();
+                                viewer->SetFileName("");
+                                queueChange(c);
+                            } else if (std::optional<std::string> file = PictureFile(name)) {
+                                viewer->LoadFromFile(*file);
+                                viewer->SetFileName(name);
+                                queueChange(c);
+                            }
+                        }
+                    } else if (startsWith(prop, ".THUMB")) {
+                        if (!viewer) propertyMissing(prop.substr(1), *c);
+                        else if (prop == ".THUMBFILENAME") viewer->ThumbFileName = V.toString();
+                        else if (prop == ".THUMBHEIGHT") viewer->ThumbHeight = int(V.asIntOr(0));
+                        else if (prop == ".THUMBWIDTH") viewer->ThumbWidth = int(V.asIntOr(0));
+                        else if (prop == ".THUMBMAKE") viewer->ThumbMake = V.asBoolOr(false);
+                        else if (prop == ".THUMBINTERPOLATE") viewer->ThumbInterpolate = TThumbInterpolate(int(V.asIntOr(0)));
+                    } else if (prop == ".LOOKUPITEMS.TEXT") {
+                        if (c->className() == "TcsMaskEdit" || c->className() == "TcsTextEdit")
+                            static_cast<Edit*>(c)->setLookupItems(splitItems(V.toString()));
+                        else propertyMissing("LookupItems.Text", *c);
                     } else if (prop == ".ENABLED") {
                         if (panel) panel->SetEnabled(V.toBool());
                         else c->setEnabled(V.toBool());

@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListControls.h"
+#include "platform/image/Picture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,46 @@ std::string afterUnderscore(const std::string& Name) {
 bool windowed(const Control* C) { return !dynamic_cast<const Label*>(C) && !dynamic_cast<const Image*>(C); }
 
 } // namespace
+
+std::string SelectionMarkedPicture(const std::string& Picture) {
+    if (Picture.empty()) return Picture;
+    qx::image::Picture p;
+    try {
+        p = qx::image::decodePicture(Picture);
+    } catch (const qx::image::ImageError&) {
+        return Picture;
+    }
+    if (p.empty()) return Picture;
+    auto square = [&](int x0, int y0, int size) {
+        for (int y = std::max(0, y0); y < std::min(p.height, y0 + size); ++y)
+            for (int x = std::max(0, x0); x < std::min(p.width, x0 + size); ++x) {
+                std::uint8_t* px = p.pixel(x, y);
+                px[0] = px[1] = px[2] = 0;
+                px[3] = 255;
+            }
+    };
+    const int w = p.width, h = p.height, half = (w + 1) / 2;
+    square(0, 0, 5);
+    square(0, h - 5, 5);
+    square(w - 5, 0, 5);
+    square(half - 2, 0, 5);
+    square(half - 2, h - 5, 5);
+    square(w - 4, h - 4, 4);
+    return qx::image::encodePicture(p, qx::image::ImageFormat::Png);
+}
+
+const std::string& DesignGridPicture() {
+    static const std::string png = [] {
+        qx::image::Picture p = qx::image::Picture::filled(1600, 1200, 0xC0C0C0FFu);
+        for (int y = 0; y < p.height; y += 4)
+            for (int x = 0; x < p.width; x += 4) {
+                std::uint8_t* px = p.pixel(x, y);
+                px[0] = px[1] = px[2] = 0;
+            }
+        return qx::image::encodePicture(p, qx::image::ImageFormat::Png);
+    }();
+    return png;
+}
 
 TcsSprDesignControl::TcsSprDesignControl(Component* owner) : Image(owner) {}
 
@@ -142,6 +183,7 @@ void TcsDesigner::BeginDesign() {
             if (!content) continue;
             content->OnMouseDown = down;
             content->OnMouseUp = up;
+            content->setAlign(Align::Client);
             for (Control* c : content->children()) {
                 if (dynamic_cast<TcsSprDesignControl*>(c)) continue;
                 const bool listed = std::any_of(DesignNames.begin(), DesignNames.end(), [&](const std::string& n) {
@@ -151,6 +193,19 @@ void TcsDesigner::BeginDesign() {
                 designed.push_back(c);
                 if (windowed(c))
                     TabOrderList.push_back({padded3(int(p)) + padded3(c->tabOrder()), afterUnderscore(c->name())});
+            }
+            // The grid lies behind the fields: they are put back in front of it.
+            std::vector<Control*> standing = content->children();
+            auto* grid = FieldsBox->make<Image>();
+            grid->setParent(content);
+            grid->setAlign(Align::Client);
+            grid->setPictureData(DesignGridPicture());
+            grid->OnMouseDown = down;
+            grid->OnMouseUp = up;
+            grids_.emplace_back(grid);
+            for (Control* c : standing) {
+                c->setParent(nullptr);
+                c->setParent(content);
             }
         }
         sortTabOrder();
@@ -208,7 +263,7 @@ void TcsDesigner::capture(TcsSprDesignControl* H) {
     } catch (...) {
     }
     H->NormalPicture = picture;
-    H->SelectedPicture = picture;
+    H->SelectedPicture = SelectionMarkedPicture(picture);
     H->SetSelected(H->Selected());
 }
 
@@ -258,6 +313,9 @@ void TcsDesigner::EndDesign() {
     selection_.clear();
     for (TcsSprDesignControl* h : handles_) h->free();
     handles_.clear();
+    for (Watch<Image>& g : grids_)
+        if (Image* grid = g.get()) grid->free();
+    grids_.clear();
     if (CardForm) CardForm->OnShortCut = previousShortCut_;
     previousShortCut_ = nullptr;
 }

@@ -53,6 +53,14 @@ private:
     bool selected_ = false;
 };
 
+// The picture of a selected handle: the control's picture (PNG bytes) with
+// black marks at its corners and the middles of its upper and lower edges.
+// An empty or unreadable picture stays as it is.
+std::string SelectionMarkedPicture(const std::string& Picture);
+// The background of a page under design (PNG bytes): light grey with a
+// black dot every four pixels, 1600 x 1200.
+const std::string& DesignGridPicture();
+
 class TcsDesigner : public qx::ui::Component {
 public:
     explicit TcsDesigner(qx::ui::Component* owner = nullptr);
@@ -128,6 +136,8 @@ private:
 
     std::vector<TcsSprDesignControl*> handles_;
     std::vector<TcsSprDesignControl*> selection_;
+    // The grid pictures laid behind the fields of each page.
+    std::vector<qx::ui::Watch<qx::ui::Image>> grids_;
     qx::ui::Watch<qx::ui::Form> alignWindow_;
     std::function<bool(qx::ui::KeyCode, qx::ui::ShiftState)> previousShortCut_;
     bool dragging_ = false, resizing_ = false, ready_ = false, designing_ = false;

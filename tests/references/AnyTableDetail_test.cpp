@@ -1,4 +1,8 @@
 #include "references/AnyTableDetail.h"
+#include "ui/grids/qxDbGrid.h"
+#include "ui/base/qxInsertRecord.h"
+#include "core/data/ReportVariables.h"
+#include "references/AnyTablePick.h"
 
 #include "ReferencesFixture.h"
 #include "core/data/GenId.h"
@@ -190,6 +194,50 @@ TEST_F(AnyTableDetailTest, AFailedSaveKeepsTheLocalRowsAndIsRaised) {
     EXPECT_EQ(database()[10], (std::vector<std::string>{"1:100", "2:200", "3:300"}));
 }
 
+TEST_F(AnyTableDetailTest, SumsMarksAndTheDeleteCommandWorkOnTheLocalRows) {
+    TShopAnyTableListingPanel& p = makePanel();
+    read(p, 10);
+    EXPECT_DOUBLE_EQ(p.GetColumnSum("SUMMA"), 600.0);
+    boxes.clear();
+    EXPECT_DOUBLE_EQ(p.GetColumnSum("NOSUCH"), 0.0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"В справочнике \"\" не найдено поле \"NOSUCH\""}));
+    // The number column shows its sum under the rows.
+    bool footer = false;
+    for (int i = 0; i < p.Grid->columnCount(); ++i)
+        if (p.Grid->Columns(i)->fieldName() == sumColumn())
+            footer = p.Grid->Columns(i)->footerKind() == qx::ui::FooterKind::Sum;
+    EXPECT_TRUE(footer);
+    EXPECT_TRUE(p.Grid->showFooter());
+
+    // Reports get the marked rows, or the current one alone.
+    ASSERT_TRUE(p.LocalQuery.locate("ID", qx::db::Value(2)));
+    EXPECT_EQ(p.InsertRecordList(), "2");
+    p.Marks->MarkRecord(3);
+    p.Marks->MarkRecord(1);
+    EXPECT_EQ(p.InsertRecordList(), "1,3,");
+    std::string previewed;
+    PickListReportHooks().PreviewReports = [&](const std::string& List) { previewed = List; };
+    p.RunReport("7,8");
+    PickListReportHooks().PreviewReports = nullptr;
+    EXPECT_EQ(previewed, "7,8");
+    EXPECT_EQ(ReportVariables().Get("InsertRecordList"), ::Variant("1,3,"));
+    EXPECT_EQ(ReportVariables().Get("TableLocal"), ::Variant(p.LocalTableName));
+
+    // Deleting asks first; a forced read-only panel refuses.
+    ASSERT_TRUE(p.LocalQuery.locate("ID", qx::db::Value(2)));
+    p.SetForceReadOnly(true);
+    p.SetReadOnly(false);
+    EXPECT_TRUE(p.ReadOnly());
+    EXPECT_FALSE(p.DeleteCurrentRow());
+    p.SetForceReadOnly(false);
+    p.SetReadOnly(false);
+    EXPECT_TRUE(p.DeleteCurrentRow());  // the question is answered "Да"
+    EXPECT_EQ(boxes.back(), "Удалить текущую запись ?");
+    EXPECT_EQ(p.DeletedIds, std::vector<std::string>{"2"});
+    EXPECT_EQ(p.LocalRowCount(), 2);
+    EXPECT_EQ(p.CurrentId(), 3);
+}
+
 TEST_F(AnyTableDetailTest, ALocalTableThatCannotBeMadeDisablesThePanelOnly) {
     RegisterLocalDatabase("DBTEMP", nullptr);
     TShopAnyTableListingPanel& p = makePanel();
@@ -210,8 +258,9 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
     exec("DELETE FROM KKM_SHIFTS");
     exec("INSERT INTO KKM_SHIFTS (Id, IDKKM) VALUES (10, 1)");
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
-         "ParentFieldSpr, RelationFieldForParent, Status, IsVirtual, IsVisible, PageNumber, Nomer, ShowInReestr) "
-         "VALUES (99001, 'ANYTABLE', :T, 'OPERS', 'Операции', 12, :Spr, 'ID', 'IDSHIFT', 0, 1, 1, 1, 99, 0)",
+         "ParentFieldSpr, RelationFieldForParent, Status, IsVirtual, IsVisible, PageNumber, Nomer, ShowInReestr, "
+         "OnChangeScript) VALUES (99001, 'ANYTABLE', :T, 'OPERS', 'Операции', 12, :Spr, 'ID', 'IDSHIFT', 0, 1, 1, 1, "
+         "99, 0, 'FORM.CAPTION := ''Строки изменены'';')",
          {{"T", shifts}, {"Spr", "3," + std::to_string(id)}});
     user.Rights.SetText(std::to_string(GetAnyTableTask("KKM_SHIFTS")) + "=,1,2,3,4,\r\n");
     bool shown = false;
@@ -221,6 +270,21 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
         ASSERT_NE(p, nullptr);
         shown = true;
         EXPECT_EQ(p->LocalRowCount(), 3);
+        // Card scripts set the packet input and the read-only switch by name.
+        kart.Controls->Interpreter.Variables.Clear();
+        kart.Controls->Interpreter.Variables.Set("OPERS.PI.SHOWCENA", ::Variant("1"));
+        kart.Controls->Interpreter.Variables.Set("OPERS.ENABLED", ::Variant(false));
+        kart.Controls->ApplyScriptValues();
+        EXPECT_EQ(p->PacketInputParam("SHOWCENA"), "1");
+        EXPECT_TRUE(p->ForceReadOnly());
+        ::Variant local;
+        kart.Controls->GetScriptValue("OPERS.LOCALTABLENAME", local);
+        EXPECT_EQ(local, ::Variant(p->LocalTableName));
+        p->SetForceReadOnly(false);
+        // Leaving the rows is leaving the field: its change script runs.
+        ASSERT_TRUE(p->Grid->OnExit);
+        p->Grid->OnExit(p->Grid);
+        EXPECT_EQ(kart.caption(), "Строки изменены");
         p->DeleteLocalRow(2);
         // Nothing reaches the database before the card is saved.
         EXPECT_EQ(database()[10].size(), 3u);

@@ -5,6 +5,9 @@
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "ui/base/csCalcFormula.h"
+#include "userfields/CardDesignHook.h"
+#include "userfields/csCardDesignForm.h"
+#include "userfields/csDesigner.h"
 
 using namespace qx::ui;
 
@@ -123,6 +126,33 @@ TEST_F(DesignerWindowTest, EveryKindOfTheDesignerIsReachableFromItsMenuOpener) {
     EXPECT_EQ(opened->SprTableName, "UserReportList");
     EXPECT_EQ(opened->caption(), "Настройка полей. Дополнительные отчеты");
     EXPECT_FALSE(opened->FindScriptPage("OnDeleteScript")->Page->tabVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignerWindowTest, TheDesignerButtonOpensTheCardOfTheDefinitionInTheDesigner) {
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
+    ASSERT_NE(designer->btnDesigner, nullptr);
+    std::vector<std::string> asked;
+    CardDesignHook() = [&](std::string_view Kind, int Id, bool Filter) {
+        asked.push_back(std::string(Kind) + ":" + std::to_string(Id) + (Filter ? ":filter" : ""));
+    };
+    designer->btnDesigner->click();
+    EXPECT_TRUE(designer->btnDesignerClick(true));
+    EXPECT_EQ(asked, (std::vector<std::string>{"ANYTABLE:40", "ANYTABLE:40:filter"}));
+
+    // The program's own designer: the card of the kind with a handle per field.
+    CardDesignHook() = [](std::string_view Kind, int Id, bool Filter) { ShowCardDesigner(Kind, Id, Filter); };
+    bool shown = false;
+    app().responder().whenShown("TfrmCardDesign").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmCardDesign&>(f);
+        shown = card.Designer->Designing() && card.Designer->HandleOf("E_ADRES") != nullptr;
+    }).result(mr::Cancel);
+    designer->btnDesigner->click();
+    EXPECT_TRUE(shown);
+    CardDesignHook() = nullptr;
 }
 
 } // namespace

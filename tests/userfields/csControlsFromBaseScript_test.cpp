@@ -170,6 +170,50 @@ TEST_F(CardScriptTest, ScriptValuesReachTheCardAfterTheScript) {
     EXPECT_EQ(heard, (std::vector<std::string>{"FORM.ISNEWRECORD"}));
 }
 
+TEST_F(CardScriptTest, LookupItemsAndPictureViewersThroughScripts) {
+    apply({{"NOTE.LOOKUPITEMS.TEXT", ScriptValue("Москва;Минск;")}});
+    EXPECT_EQ(dynamic_cast<Edit*>(byName("E_NOTE"))->lookupItems(), (std::vector<std::string>{"Москва", "Минск"}));
+    boxes.clear();
+    apply({{"PRICE.LOOKUPITEMS.TEXT", ScriptValue("x")}, {"PRICE.PI.SHOWCENA", ScriptValue("1")}});
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Свойство <LookupItems.Text> не найдено у <N_PRICE> (ClassName=TEditNumber)"}));
+
+    // A card with a picture file: its viewer's thumbnail settings and file.
+    Form* other = app().createForm<Form>("frmPictureCard");
+    auto* otherBox = other->add<ScrollBox>("sbFields");
+    otherBox->setBounds(0, 0, 600, 400);
+    auto* pictures = other->make<TcsControlsFromBase>("ControlsFromBase");
+    pictures->HostForm = other;
+    pictures->PictureFolder = "/tmp/pictures";
+    int height = 0;
+    Control* first = nullptr;
+    pictures->DrawForm({scriptField("PIC", 15)}, otherBox, height, first);
+    pictures->Interpreter.Variables.Clear();
+    pictures->Interpreter.Variables.Set("PIC.THUMBWIDTH", ScriptValue(120));
+    pictures->Interpreter.Variables.Set("PIC.THUMBMAKE", ScriptValue(true));
+    pictures->Interpreter.Variables.Set("PIC.THUMBFILENAME", ScriptValue("small.jpg"));
+    pictures->Interpreter.Variables.Set("PIC.FILENAME", ScriptValue("../../etc/passwd"));
+    boxes.clear();
+    pictures->ApplyScriptValues();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Файл ../../etc/passwd находится вне папки рисунков"}));
+    pictures->Interpreter.Variables.Clear();  // what the card answers, not the script's own variables
+    struct Case {
+        const char* Name;
+        ScriptValue Value;
+    };
+    const Case cases[] = {
+        {"PIC.THUMBWIDTH", ScriptValue(120)},     {"PIC.THUMBMAKE", ScriptValue(true)},
+        {"PIC.THUMBFILENAME", ScriptValue("small.jpg")}, {"PIC.FILENAME", ScriptValue("")},
+        {"PIC.MAKEEMPTY", ScriptValue(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScriptValue v;
+        pictures->GetScriptValue(c.Name, v);
+        EXPECT_EQ(v, c.Value);
+    }
+}
+
 TEST_F(CardScriptTest, AFieldSetByAScriptRunsItsChangeScriptOnceAfterwards) {
     apply({{"NAME", ScriptValue("Новое")}, {"NAME.TEXT", ScriptValue("x")}});
     EXPECT_EQ(card->ChangeScriptRuns, 0);

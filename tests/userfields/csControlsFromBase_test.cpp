@@ -1,6 +1,7 @@
 #include "userfields/csControlsFromBase.h"
 
 #include "UserFieldsFixture.h"
+#include "core/data/CommonUtil.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/CardPageControl.h"
@@ -180,6 +181,11 @@ TEST_F(ControlsFromBaseTest, EachTypeGetsItsControl) {
     EXPECT_EQ(edit->DecimalCount(), 2);
     EXPECT_FALSE(dynamic_cast<TcsDateTimeEdit*>(byName("D_REQ"))->AllowNullValue());
     EXPECT_TRUE(dynamic_cast<TcsDateTimeEdit*>(byName("D_DAT"))->AllowNullValue());
+    using CB = DateTimeEdit::CalendarButton;
+    EXPECT_EQ(dynamic_cast<DateTimeEdit*>(byName("D_REQ"))->calendarButtons(), (std::vector<CB>{CB::Today}));
+    EXPECT_EQ(dynamic_cast<DateTimeEdit*>(byName("D_DAT"))->calendarButtons(), (std::vector<CB>{CB::Clear, CB::Today}));
+    EXPECT_EQ(dynamic_cast<DateTimeEdit*>(byName("D_DTM"))->calendarButtons(),
+              (std::vector<CB>{CB::Clear, CB::Now, CB::Today}));
     EXPECT_EQ(byName("D_REQ")->width(), 160);
     EXPECT_EQ(byName("D_DAT")->width(), 90);
     EXPECT_EQ(dynamic_cast<ComboBox*>(byName("B_LST"))->items(), (std::vector<std::string>{"Первый", "Второй"}));
@@ -200,6 +206,36 @@ TEST_F(ControlsFromBaseTest, AMissingReferenceStopsTheBuildAfterTheFieldsBeforeI
     EXPECT_EQ(height, 58 + 2 * 25);
 }
 
+TEST_F(ControlsFromBaseTest, ARequiredDateAndTimeOffersNowAndKeepsItsTime) {
+    TUserFieldDefinition moment = field("DTM", 19);
+    moment.Is_Always = 1;
+    draw({moment});
+    auto* edit = dynamic_cast<TcsDateTimeEdit*>(byName("D_DTM"));
+    ASSERT_NE(edit, nullptr);
+    using CB = DateTimeEdit::CalendarButton;
+    EXPECT_EQ(edit->calendarButtons(), (std::vector<CB>{CB::Now}));
+    edit->openCalendar();
+    edit->pressCalendarButton(CB::Now);
+    const Variant now = edit->TextDate();
+    ASSERT_FALSE(now.isNull());
+    ASSERT_NE(now.asDate(), nullptr);
+    EXPECT_LT(std::abs(now.asDate()->Value - TDateTime::now().Value), 5.0 / 86400);
+    edit->SetTextDate(Variant(TDateTime::fromDateTime(2024, 3, 5, 14, 30, 15)));
+    EXPECT_EQ(edit->text(), "05.03.2024 14:30:15");
+    ASSERT_NE(edit->TextDate().asDate(), nullptr);
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", *edit->TextDate().asDate()), "05.03.2024 14:30:15");
+}
+
+TEST_F(ControlsFromBaseTest, ADetailPanelOverAnythingButAUserTableIsRefused) {
+    TUserFieldDefinition a = field("A", 0), rows = field("ROWS", 12, 2), b = field("B", 0);
+    for (TUserFieldDefinition* d : {&a, &rows, &b}) d->IdTypeSpr = kTwoPageKind;
+    rows.FieldSpr = "1;3";
+    draw({a, rows, b});
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Тип <Перечисление> работает только с Дополнительными справочниками"}));
+    EXPECT_EQ(byName("P_ROWS"), nullptr);
+    EXPECT_NE(byName("E_B"), nullptr);
+}
+
 TEST_F(ControlsFromBaseTest, CtrlF3WrapsAndEnterOnOkOpensTheNextPage) {
     draw({field("A", 0), field("B", 0, 2), field("C", 0, 3)});
     auto* ok = form->add<TBtnOk>("btnOk");
@@ -215,6 +251,22 @@ TEST_F(ControlsFromBaseTest, CtrlF3WrapsAndEnterOnOkOpensTheNextPage) {
     key = vk::F3;
     card->HandleFormKeyDown(key, shift::Ctrl);
     EXPECT_EQ(card->PageControl->activePageIndex(), 0);
+}
+
+TEST(FilterLayoutOrder, FollowsTheFilterTabOrderWhereStored) {
+    TUserFieldDefinition a = field("A", 0), b = field("B", 0), c = field("C", 0);
+    a.Nomer = 1;
+    a.InterfaceValues = "FILTR_NOMER=3\r\nTOP=10";
+    b.Nomer = 2;
+    c.Nomer = 3;
+    c.InterfaceValues = "FILTR_NOMER=1";
+    auto names = [](const std::vector<TUserFieldDefinition>& defs) {
+        std::string out;
+        for (const TUserFieldDefinition& d : defs) out += d.FieldName;
+        return out;
+    };
+    EXPECT_EQ(names(FilterLayoutOrder({a, b, c}, false)), "ABC");
+    EXPECT_EQ(names(FilterLayoutOrder({a, b, c}, true)), "CBA");
 }
 
 TEST(ParseNumberFieldLength, ReadsSignDigitsAndDecimals) {

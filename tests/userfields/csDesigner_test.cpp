@@ -12,6 +12,8 @@
 #include "userfields/csControlsFromBase.h"
 #include "userfields/csCardDesignForm.h"
 
+#include "platform/image/Picture.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -133,6 +135,32 @@ TEST_F(CardDesignerTest, HandlesStandInForTheFieldsUntilTheRunEnds) {
     EXPECT_EQ(designer->AlignWindow(), nullptr);
     EXPECT_TRUE(byName("E_TITLE")->visible());
     EXPECT_EQ(byName("E_TITLE")->left(), 77);
+}
+
+TEST(DesignPictures, ASelectedHandleShowsSixMarks) {
+    const std::string white =
+        qx::image::encodePicture(qx::image::Picture::filled(20, 14, 0xFFFFFFFFu), qx::image::ImageFormat::Png);
+    const qx::image::Picture marked = qx::image::decodePicture(SelectionMarkedPicture(white));
+    ASSERT_EQ(marked.width, 20);
+    auto black = [&](int x, int y) { return marked.pixel(x, y)[0] == 0; };
+    struct Point {
+        int x, y;
+        bool black;
+    };
+    // Corners 5 x 5 (the lower right 4 x 4), the middles of the upper and lower edges 5 wide.
+    for (const Point& p : {Point{0, 0, true}, Point{4, 4, true}, Point{5, 0, false}, Point{0, 13, true},
+                           Point{0, 8, false}, Point{19, 0, true}, Point{15, 4, true}, Point{14, 0, false},
+                           Point{8, 0, true}, Point{12, 13, true}, Point{13, 13, false}, Point{16, 10, true},
+                           Point{15, 13, false}, Point{16, 9, false}, Point{10, 6, false}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(black(p.x, p.y), p.black);
+    }
+    EXPECT_EQ(SelectionMarkedPicture(""), "");
+    const qx::image::Picture grid = qx::image::decodePicture(DesignGridPicture());
+    EXPECT_EQ(grid.width, 1600);
+    EXPECT_EQ(grid.height, 1200);
+    EXPECT_EQ(grid.pixel(8, 4)[0], 0);
+    EXPECT_EQ(grid.pixel(9, 4)[0], 192);
 }
 
 TEST_F(CardDesignerTest, AutomaticTabOrderGoesByLowerEdgeThenLeft) {

@@ -53,6 +53,13 @@ public:
     bool modified() const { return modified_; }
     void setModified(bool v) { modified_ = v; }
     void clear() { setText(""); }
+    // The texts offered while the person types (completion); the edit's
+    // text stays whatever is typed.
+    const std::vector<std::string>& lookupItems() const { return lookupItems_; }
+    void setLookupItems(std::vector<std::string> items) {
+        lookupItems_ = std::move(items);
+        changed(Change::Items);
+    }
 
     // Selection and caret in characters. The caret stands at the end of the
     // text unless code moves it; typing replaces the selection. Entering a
@@ -120,6 +127,7 @@ private:
     bool readOnly_ = false, autoSelect_ = true, modified_ = false;
     char32_t passwordChar_ = 0;
     CharCase charCase_ = CharCase::Normal;
+    std::vector<std::string> lookupItems_;
 };
 
 // An edit whose text follows a mask: "##.##.####" or the classic
@@ -245,7 +253,8 @@ public:
 
     // The calendar that drops down under a date (Alt+Down, F4, its button):
     // the person picks a day or presses one of its buttons; Esc closes it.
-    enum class CalendarButton { Today, Clear };
+    // Now sets the current date and time (a date and time edit).
+    enum class CalendarButton { Today, Clear, Now };
     bool calendarOpen() const { return calendarOpen_; }
     void openCalendar();
     void closeCalendar();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -825,6 +826,19 @@ void DateTimeEdit::pressCalendarButton(CalendarButton button) {
     if (std::find(buttons.begin(), buttons.end(), button) == buttons.end()) return;
     if (button == CalendarButton::Today) {
         pickDay(floor<days>(system_clock::now()));
+        return;
+    }
+    if (button == CalendarButton::Now) {
+        // The moment as the workstation's clock shows it.
+        const std::time_t clock = system_clock::to_time_t(system_clock::now());
+        std::tm local{};
+        localtime_r(&clock, &local);
+        const Moment now = Moment{sys_days{year{local.tm_year + 1900} / month{unsigned(local.tm_mon + 1)} /
+                                           day{unsigned(local.tm_mday)}}} +
+                           hours{local.tm_hour} + minutes{local.tm_min} + seconds{std::min(local.tm_sec, 59)};
+        std::string t = format(now, kind_);
+        userChange(t, int(utf8Length(t)));
+        closeCalendar();
         return;
     }
     userChange("", 0);

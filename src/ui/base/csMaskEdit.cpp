@@ -1,6 +1,7 @@
 #include "ui/base/csMaskEdit.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 
 #include <algorithm>
@@ -169,12 +170,30 @@ void TcsDateTimeEdit::SetAllowNullValue(bool v) {
     dateButtons_ = v ? std::vector<std::string>{"Today", "Clear"} : std::vector<std::string>{"Today"};
 }
 
-Variant TcsDateTimeEdit::parseText(const std::string& text, bool& error) {
+namespace {
+// A value as a moment with its time: a date value as it is, a text read
+// as a date with an optional time.
+TDateTime momentOf(const Variant& V) {
+    if (const TDateTime* d = V.asDate()) return *d;
+    if (auto t = ParseDateTime(Trim(V.toString()))) return *t;
+    return VarToDateSafe(V);
+}
+} // namespace
+
+std::vector<qx::ui::DateTimeEdit::CalendarButton> TcsDateTimeEdit::calendarButtons() const {
+    if (kind() == Kind::DateTime)
+        return allowNull_ ? std::vector<CalendarButton>{CalendarButton::Clear, CalendarButton::Now, CalendarButton::Today}
+                          : std::vector<CalendarButton>{CalendarButton::Now};
+    return allowNull_ ? std::vector<CalendarButton>{CalendarButton::Clear, CalendarButton::Today}
+                      : std::vector<CalendarButton>{CalendarButton::Today};
+}
+
+Variant TcsDateTimeEdit::parseText(const std::string& text, bool& error) const {
     error = false;
     if (text.find_first_not_of(" _.:") == std::string::npos) return Variant::null();
     std::string t = text;
     t.erase(std::remove(t.begin(), t.end(), '_'), t.end());
-    if (auto d = ParseDateTime(t)) return Variant(d->datePart());
+    if (auto d = ParseDateTime(t)) return Variant(kind() == Kind::DateTime ? *d : d->datePart());
     error = true;
     return Variant::null();
 }
@@ -189,11 +208,14 @@ void TcsDateTimeEdit::showValue(const Variant& v) {
         setText("");
         return;
     }
-    setText(FormatDateTime("dd.mm.yyyy", VarToDateSafe(v)));
+    setText(kind() == Kind::DateTime ? FormatDateTime("dd.mm.yyyy hh:nn:ss", momentOf(v))
+                                     : FormatDateTime("dd.mm.yyyy", VarToDateSafe(v)));
 }
 
 void TcsDateTimeEdit::SetTextDate(const Variant& v) {
-    Variant value = VarIsEmptyOrNull(v) ? Variant::null() : Variant(VarToDateSafe(v).datePart());
+    Variant value = VarIsEmptyOrNull(v)          ? Variant::null()
+                    : kind() == Kind::DateTime ? Variant(momentOf(v))
+                                               : Variant(VarToDateSafe(v).datePart());
     if (value != TextDate()) showValue(value);
     previous_ = TextDate();
 }

@@ -158,8 +158,12 @@ public:
     void SetAllowNullValue(bool v);
     // The buttons of the drop-down calendar: Today, and Clear with AllowNullValue.
     const std::vector<std::string>& DateButtons() const { return dateButtons_; }
+    // A date offers Today (and Clear when it may be empty); a date and time
+    // offers Now instead, and Now and Today when it may be empty.
+    std::vector<CalendarButton> calendarButtons() const override;
 
-    // The date as a Variant: Null when empty, else a date.
+    // The date as a Variant: Null when empty, else a date (with its time
+    // for a date and time).
     Variant TextDate() const;
     void SetTextDate(const Variant& v);
     Variant TextDateTime() const { return TextDate(); }
@@ -174,7 +178,7 @@ protected:
     void doExit() override;
 
 private:
-    static Variant parseText(const std::string& text, bool& error);
+    Variant parseText(const std::string& text, bool& error) const;
     void showValue(const Variant& v);
 
     bool allowNull_ = false;

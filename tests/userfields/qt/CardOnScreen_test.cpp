@@ -179,10 +179,17 @@ TEST_F(CardOnScreen, AFieldDraggedAndWidenedWithTheMouseLandsWhereItWasDropped) 
     designer->BeginDesign();
     TcsSprDesignControl* handle = designer->HandleOf("E_NAME");
     ASSERT_TRUE(handle);
-    // The handle shows the field as it was drawn.
+    // The handle shows the field as it was drawn, over the page's grid.
     EXPECT_FALSE(handle->pictureData().empty());
     QWidget* w = presenter->widgetOf(*handle);
     ASSERT_TRUE(w);
+    const QObjectList siblings = w->parentWidget()->children();
+    const auto grid = std::find_if(siblings.begin(), siblings.end(), [&](QObject* o) {
+        auto* iw = qobject_cast<QWidget*>(o);
+        return iw && iw != w && iw->width() >= 500 && iw->isVisible();
+    });
+    ASSERT_NE(grid, siblings.end());
+    EXPECT_LT(siblings.indexOf(*grid), siblings.indexOf(w));
     const int left = handle->left(), top = handle->top(), width = handle->width();
 
     // Dragged by 30 to the right and 15 down, in steps.
@@ -194,6 +201,10 @@ TEST_F(CardOnScreen, AFieldDraggedAndWidenedWithTheMouseLandsWhereItWasDropped) 
     EXPECT_EQ(handle->left(), left + 30);
     EXPECT_EQ(handle->top(), top + 15);
     EXPECT_EQ(w->x(), left + 30);
+    // Selected by the press: its picture carries the marks.
+    EXPECT_TRUE(handle->Selected());
+    EXPECT_EQ(handle->pictureData(), handle->SelectedPicture);
+    EXPECT_NE(handle->SelectedPicture, handle->NormalPicture);
 
     // Taken at its right edge and widened by 40.
     sendMouse(w, QEvent::MouseButtonPress, {width - 1, 5}, Qt::LeftButton, Qt::LeftButton);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QCompleter>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextBlock>
@@ -131,10 +133,12 @@ public:
         lay->addWidget(calendar);
         auto* row = new QHBoxLayout;
         for (DateTimeEdit::CalendarButton b : edit->calendarButtons()) {
-            auto* pb = new QPushButton(b == DateTimeEdit::CalendarButton::Today ? QStringLiteral("Сегодня")
-                                                                                : QStringLiteral("Очистить"),
+            const bool today = b == DateTimeEdit::CalendarButton::Today, now = b == DateTimeEdit::CalendarButton::Now;
+            auto* pb = new QPushButton(today ? QStringLiteral("Сегодня")
+                                       : now ? QStringLiteral("Сейчас")
+                                             : QStringLiteral("Очистить"),
                                        this);
-            pb->setObjectName(b == DateTimeEdit::CalendarButton::Today ? "btnToday" : "btnClear");
+            pb->setObjectName(today ? "btnToday" : now ? "btnNow" : "btnClear");
             QObject::connect(pb, &QPushButton::clicked, [this, b] {
                 guarded([&] { if (DateTimeEdit* x = edit_.get()) x->pressCalendarButton(b); });
             });
@@ -339,6 +343,7 @@ public:
                                                .arg(uint(e->passwordChar()))
                                          : QString();
         if (le->styleSheet() != mask) le->setStyleSheet(mask);
+        syncLookupItems(*e, le);
         syncParts(*e, le, what, presenter);
         int anchor = toQtPos(t, e->anchor()), caret = toQtPos(t, e->caret());
         // As the classic edits hide theirs, the selection shows only while the edit has the focus.
@@ -348,6 +353,20 @@ public:
     }
 
 protected:
+    // The lookup items as the widget's completer (none without items).
+    static void syncLookupItems(const Edit& e, QLineEdit* le) {
+        QStringList items;
+        for (const std::string& i : e.lookupItems()) items << qs(i);
+        auto* model = le->completer() ? qobject_cast<QStringListModel*>(le->completer()->model()) : nullptr;
+        if (items.isEmpty()) {
+            if (le->completer()) le->setCompleter(nullptr);
+            return;
+        }
+        if (model && model->stringList() == items) return;
+        auto* completer = new QCompleter(items, le);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        le->setCompleter(completer);
+    }
     virtual QLineEdit* makeLineEdit(Edit&, QWidget* parent) const { return new QLineEdit(parent); }
     // What a kind of edit adds to its widget once (a button, an action).
     virtual void addParts(Edit&, QLineEdit*, QtPresenter&) const {}

@@ -30,6 +30,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <vector>
+
 namespace qx::ui::qt {
 
 namespace {
@@ -234,6 +237,18 @@ void QtPresenter::buildChildren(Control& c) {
             syncAll(*child);
         }
     }
+    // Siblings overlap in the model's order, the last on top (a control
+    // moved to the end of its parent's list comes to the front).
+    std::vector<QWidget*> wanted;
+    for (Control* child : c.children())
+        if (QWidget* cw = widgetOf(*child); cw && cw->parentWidget() == w && !cw->isWindow()) wanted.push_back(cw);
+    std::vector<QWidget*> stacked;
+    for (QObject* o : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(o); cw && std::find(wanted.begin(), wanted.end(), cw) != wanted.end())
+            stacked.push_back(cw);
+    // Each goes under the one after it: widgets of the adapters' own keep their place above.
+    if (stacked != wanted)
+        for (size_t i = wanted.size(); i-- > 1;) wanted[i - 1]->stackUnder(wanted[i]);
 }
 
 void QtPresenter::syncGeometry(Control& c) {
