@@ -360,3 +360,27 @@ TEST_F(ReestrCommandsPayTest, AutomaticAllocationPaysTheOldestDocumentsFirstAndS
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReestrCommandsPayTest, PickingOrdersFromOrdersAreMadeByTheProgramsOwnProcedure) {
+    addOrder(75);
+    exec("DELETE FROM StoreHouse_OrderRows");
+    exec("DELETE FROM StoreHouse_Orders");
+    exec("UPDATE OR INSERT INTO STOREHOUSE_ORDERTYPES (Id, Name, IdTypeOper, IdMoves) VALUES (9, 'Сборка заказов', 1, 5) "
+         "MATCHING (Id)");
+    exec("UPDATE Doc SET KolInvoiceOut = 2 WHERE Id = 751");
+    TfrmReestr* w = open(5);
+    ASSERT_NE(w, nullptr);
+    w->Commands->miMakeStorehouseOrdersClick();
+    EXPECT_EQ(boxes.back(), "Cформировано документов: 1");
+    EXPECT_EQ(num("SELECT Quantity FROM StoreHouse_OrderRows WHERE IdRowInvoice = 751"), 3);
+    EXPECT_EQ(num("SELECT Quantity FROM StoreHouse_OrderRows WHERE IdRowInvoice = 752"), 5);
+    EXPECT_EQ(num("SELECT IdOrderType FROM StoreHouse_Orders"), 9);
+    // What unfinished picking orders hold is not picked twice.
+    w->Commands->miMakeStorehouseOrdersClick();
+    EXPECT_EQ(boxes.back(), "Cформировано документов: 0");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM StoreHouse_Orders"), 1);
+}
+
+} // namespace
