@@ -321,6 +321,7 @@ public:
     // Lines of the last automatic allocation.
     std::vector<std::string> PayErrors;
     void BuildOrderAndPaymentMenu();
+    qx::ui::PopupMenu* popPrintForms = nullptr;
     void ReadOrderAndPaymentVisibility();
 
 private:

@@ -7,11 +7,13 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
+#include "reports/PreviewListReport.h"
 #include "documents/ShopInvoice.h"
 #include "script/library/csScripter.h"
 #include "platform/ui/Menus.h"
@@ -154,6 +156,40 @@ void TReestrCommands::BuildOrderAndPaymentMenu() {
         [this] { itemAutoPlatByDocWithDeleteClick(); });
     sub(pay, "itemAvans", "Разнести предоплату", [this] { itemAvansClick(); });
     addButton("btnImportBankPP", "Импорт из КлиентБанка", [this] { btnImportBankPPClick(); });
+    // The register's print forms of the current document: one is shown at
+    // once, several are offered in a menu.
+    if (!PreviewReports)
+        PreviewReports = [this](const std::string& ReportIds) {
+            std::vector<int> ids;
+            size_t from = 0;
+            while (from <= ReportIds.size()) {
+                const size_t to = std::min(ReportIds.find(',', from), ReportIds.size());
+                if (const int id = StrToIntSafe(Trim(ReportIds.substr(from, to - from))); id > 0) ids.push_back(id);
+                from = to + 1;
+            }
+            if (ids.empty()) return;
+            const int idDoc = R.CurrentId();
+            const std::map<std::string, std::string> vars = {{"IdDoc", std::to_string(idDoc)},
+                                                             {"IdReestr", std::to_string(R.IdReestr)},
+                                                             {"IdReest", std::to_string(R.IdReestr)},
+                                                             {"IdMoves", std::to_string(R.IdMoves)}};
+            if (ids.size() == 1) {
+                PreviewListReport(ids[0], vars, &R.QueryReestr);
+                return;
+            }
+            if (popPrintForms) popPrintForms->free();
+            popPrintForms = R.make<PopupMenu>("popPrintForms");
+            for (int id : ids) {
+                const qx::db::Value name = SelectOneValue(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = :Id",
+                                                          {{"Id", qx::db::Value(id)}});
+                MenuItem* item = popPrintForms->add(name.isNull() ? std::to_string(id) : Trim(name.asString()), 0,
+                                                    [this, id, vars](Component*) {
+                                                        PreviewListReport(id, vars, &R.QueryReestr);
+                                                    });
+                item->setName("R_" + std::to_string(id));
+            }
+            popPrintForms->popup(300, 300);
+        };
     if (!RunScriptByName)
         RunScriptByName = [](const std::string& Name, std::string& Errors) {
             if (!MainShop) return false;
@@ -166,7 +202,7 @@ void TReestrCommands::BuildOrderAndPaymentMenu() {
 
 void TReestrCommands::ReadOrderAndPaymentVisibility() {
     const bool pay7 = R.Rights.Pay, pay8 = R.Rights.PayAllocate;
-    const bool usePlat = (R.IdMoves > 0 ? R.Move.UsePlat : R.CurrentMove.UsePlat) || R.Oper.UsePlat;
+    const bool usePlat = (R.IdMoves > 0 ? R.Move.UsePlat : R.CurrentMove.UsePlat) || R.Oper.UsePlat || R.Oper.Id == 0;
     SetVisible("itemPlatByDoc", pay7 && usePlat);
     SetVisible("itemDocIsOpl", pay7 && usePlat);
     for (const char* n : {"itemDocByPlat", "itemDocByPlatInvoice", "itemPlatByStorno", "itemAutoPlatByDoc",
