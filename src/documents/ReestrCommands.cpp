@@ -200,6 +200,7 @@ void TReestrCommands::BuildMenu() {
     popItem("miSaveVersion", "Сохранить версию документа", [this] { miSaveVersionClick(); });
     popItem("miPrintCorrSF", "Распечатать корректировочный СФ", [this] { miPrintCorrSFClick(); });
     corr->setPopupMenu(popCorrCF);
+    BuildOrderAndPaymentMenu();
 }
 
 void TReestrCommands::SetVisible(const std::string& Name, bool Visible) {
@@ -294,4 +295,5 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
         if (Items.count(name) || Buttons.count(name)) SetVisible(name, on);
     // Auto-picking goes with re-forming incoming documents.
     if (auto it = v.find("itemReDocInByBatch"); it != v.end()) SetVisible("itemReDocInByBatchByLast", it->second);
+    ReadOrderAndPaymentVisibility();
 }

@@ -20,7 +20,9 @@
 // connected, and the command does nothing else.
 
 #include "platform/value/DateTime.h"
+#include "platform/value/Currency.h"
 #include "trade/core/Moves.h"
+#include "trade/core/Opers.h"
 
 #include <functional>
 #include <map>
@@ -40,6 +42,17 @@ class Control;
 
 // ---------------------------------------------------------------------------
 // Links to other modules
+
+// What the register hands the payment card.
+struct TPaymentCardInput {
+    int IdDoc = 0;
+    Moves Kind;
+    Opers Oper;
+    bool AllowAnySumma = false;
+    bool FromRegister = true;
+    Currency SummaToPay;
+    double SummaToPayV = 0;
+};
 
 struct TReestrLinks {
     // ---- bookkeeping ----
@@ -100,6 +113,30 @@ struct TReestrLinks {
     // Chooses the payment kinds of a receipt among the kind's list ("1,3");
     // false when nothing was chosen. Empty: the kind's list as it stands.
     std::function<bool(const Moves& Move, std::string& PayList)> SelectPayList;
+    // ---- payments: the register's payment commands ----
+    // The payments-by-document window (modal): the document, its kind and
+    // object, caption and sum; after it the paid sums and whether payments
+    // were added. False when the window could not be shown.
+    std::function<bool(int IdDoc, const Moves& Kind, const Opers& Oper, const std::string& Caption, Currency DocSumma,
+                       Currency& PaidSum, double& PaidSumV, bool& Changed)>
+        ShowPlatByDoc;
+    // The payment card (modal) for the register: true on OK with the paid
+    // sums; the card writes the payment itself.
+    std::function<bool(const TPaymentCardInput& In, Currency& PaidSum, double& PaidSumV)> ShowPlatByDocKart;
+    // Both paid sums written together under the document's lock (Add: added
+    // to what is there); false with the reason.
+    std::function<bool(int IdDoc, Currency Sum, double SumV, bool Add, std::string& Error)> WritePaidSums;
+    std::function<double(int IdPlat, int Kind)> GetPlatSummaV;
+    std::function<bool(int IdPlat, Currency& Sum, bool Correct, int Kind)> CheckSummaToOpl;
+    std::function<bool(int IdDoc, int Kind, std::string& Error)> MovePlatFromInvoice;
+    // True when allocations changed.
+    std::function<bool(int IdPlat, bool ForOrders)> AllocatePayment;
+    std::function<bool(int IdPlat)> StornoPayment;
+    std::function<bool(int IdDoc)> AllocateAdvances;
+    std::function<bool(int IdPlat, int Kind, std::string& Error)> AutoAllocateDoc;
+    std::function<bool(int IdPlat, int Kind, const std::string& Note, std::string& Error)> DeleteByPlat;
+    // ПЛАТЕЖИ/IsCustomerPlatWithSumma2 (Customer) or IsSupplierPlatWithSumma2.
+    std::function<bool(bool Customer)> PlatWithSumma2;
 };
 
 TReestrLinks& ReestrLinks();
@@ -128,6 +165,20 @@ inline constexpr int kUnlockOthersSection = 379;
 
 // A name for a protocol file made only of letters, digits, "_", "-" and ".".
 std::string CleanFileName(const std::string& Name);
+
+// The sum still to pay of a document for the payment card: U = S - paid -
+// returned, less what the document has already allocated as a payment to
+// other documents (not below 0), the same in currency.
+struct TSumToPayInput {
+    Currency S, SummaOpl, SummaBack, Allocated;
+    double SummaV = 0, SummaOplV = 0, SummaBackV = 0, AllocatedV = 0;
+};
+struct TSumToPay {
+    bool FullyPaid = false;
+    Currency ToPay;
+    double ToPayV = 0;
+};
+TSumToPay ReestrSumToPay(const TSumToPayInput& In);
 
 // ---------------------------------------------------------------------------
 // The controller
@@ -271,8 +322,51 @@ public:
     // The protocol file of the last entry run.
     std::string GenOperProtocolFile;
 
+    // ---- orders and shipment
+    void itemMakeOutInvoiceClick();
+    // The kinds into which the current order may be shipped: OnChoose is
+    // called with the kind's id at once when there is one, after the
+    // popup's choice when there are more.
+    void SelectIdMovesInvoiceOut(std::function<void(int IdMoves)> OnChoose);
+    // The kinds offered (id, name) for the current order.
+    std::vector<std::pair<int, std::string>> InvoiceOutKinds();
+    qx::ui::PopupMenu* popInvoiceOut = nullptr;
+    void itemMakeOutInvoicePopupClick(int IdMoves);
+    void itemMakeOutInvoicePopupClick2(int IdMoves);
+    void itemCloseInvoiceClick();
+    void itemOpenInvoiceClick();
+    void itemAutoCloseInvoiceClick();
+    // The document form for the new document made from one order (modal);
+    // true on OK. Empty: the form is not connected and the document is
+    // kept as a draft.
+    std::function<bool(int IdDoc, const Moves& Kind)> OpenNewDocForm;
+    // The order ids of the last several-orders run and its error lines.
+    std::vector<std::string> InvoiceErrors;
+
+    // ---- payments
+    void itemPlatByDocClick();
+    void ShowPlatByDoc();
+    void itemDocIsOplClick();
+    void itemDocByPlatClick(const std::string& ItemName);
+    void itemPlatByStornoClick();
+    void itemAvansClick();
+    void itemAutoPlatByDocClick();
+    void itemAutoPlatByDocWithDeleteClick();
+    void btnImportBankPPClick();
+    // Set while the register allocates a payment by itself after a save.
+    bool AutoPlatByDoc = false;
+    // Runs a stored script by name; false with the errors.
+    std::function<bool(const std::string& Name, std::string& Errors)> RunScriptByName;
+    // Lines of the last automatic allocation.
+    std::vector<std::string> PayErrors;
+    void BuildOrderAndPaymentMenu();
+    qx::ui::PopupMenu* popPrintForms = nullptr;
+    void ReadOrderAndPaymentVisibility();
+
 private:
     bool warehouseHook(bool Picking, int Type, const std::string& List);
+    void autoAllocate(bool WithDelete);
+    std::optional<bool> canOpenInvoices_;
     void makeOrders(bool Picking);
     qx::ui::MenuItem* addItem(const std::string& Name, const std::string& Caption, std::function<void()> Handler);
     qx::ui::Button* addButton(const std::string& Name, const std::string& Caption, std::function<void()> Handler);

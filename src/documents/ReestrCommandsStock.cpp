@@ -2,6 +2,7 @@
 // acceptance, expedition and production.
 
 #include "documents/ReestrCommands.h"
+#include "ui/base/WaitMessage.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
@@ -273,7 +274,10 @@ void TReestrCommands::itemReDocInByBatchClick() {
     FailedLines.clear();
     const int scheme = batchSchemeSetting();
     R.QueryReestr.disableControls();
+    GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки ");
+    int counter = 0;
     for (const std::string& s : work) {
+        GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки : " + std::to_string(++counter));
         const int id = std::atoi(s.c_str());
         if (id <= 0) continue;
         const TSelectedRows h = readDocHeader(id);
@@ -298,6 +302,7 @@ void TReestrCommands::itemReDocInByBatchClick() {
         else FailedLines.push_back("Документ Id=" + std::to_string(id) + ": " + error);
     }
     R.QueryReestr.enableControls();
+    GlobalWaitMessage().HideMessage();
     if (!FailedLines.empty()) ShowInfoMemo(FailedLines, caption);
 }
 
@@ -310,7 +315,10 @@ void TReestrCommands::itemReDocOutByBatchClick() {
     const int scheme = batchSchemeSetting();
     TShopDoc& doc = ShopDocOf(*MainShop);
     R.QueryReestr.disableControls();
+    GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки ");
+    int counter = 0;
     for (const std::string& s : work) {
+        GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки : " + std::to_string(++counter));
         const int id = std::atoi(s.c_str());
         if (id <= 0) continue;
         const TSelectedRows h = readDocHeader(id);
@@ -358,6 +366,7 @@ void TReestrCommands::itemReDocOutByBatchClick() {
         else FailedLines.push_back("Документ Id=" + std::to_string(id) + ": " + error);
     }
     R.QueryReestr.enableControls();
+    GlobalWaitMessage().HideMessage();
     if (!FailedLines.empty()) ShowInfoMemo(FailedLines, caption);
 }
 
@@ -367,13 +376,17 @@ void TReestrCommands::itemReDocInByBatchByLastClick() {
     if (work.empty()) return;
     std::vector<std::string> errors;
     R.QueryReestr.disableControls();
+    GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки ");
+    int counter = 0;
     for (const std::string& s : work) {
+        GlobalWaitMessage().ShowMessage("Формирование параллельной картотеки : " + std::to_string(++counter));
         const int id = std::atoi(s.c_str());
         if (id <= 0) continue;
         std::string error;
         if (!(Links.AutoPickBatchesForDocIn && Links.AutoPickBatchesForDocIn(id, error))) errors.push_back(error);
     }
     R.QueryReestr.enableControls();
+    GlobalWaitMessage().HideMessage();
     if (!errors.empty()) ShowInfoMemo(errors, "Авто-подбор карточек партий по документам прихода");
 }
 

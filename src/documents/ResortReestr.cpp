@@ -6,11 +6,13 @@
 #include "core/data/CommonSql.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "documents/ReestrCommands.h"
 #include "documents/ResortDocForm.h"
 #include "documents/ShopDoc.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StdControls.h"
+#include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
@@ -59,7 +61,7 @@ TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     nav = bar->add<TDBNavigator1>("nav");
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                           NavBit(nbRefresh1) | NavBit(nbExit1));
+                           NavBit(nbRefresh1) | NavBit(nbPreview1) | NavBit(nbExit1));
     nav->SetDataSource(&dsResort);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
@@ -68,6 +70,7 @@ TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     nav->OnBtnDelete = [this](ui::Component*) { navBtnDelete(); };
     nav->OnBtnRefresh = [this](ui::Component*) { RefreshList(); };
     nav->OnBtnExit = [this](ui::Component*) { close(); };
+    nav->OnBtnPreview = [this](ui::Component*) { PreviewReport(kResortReportFolder); };
     pnlInsert = add<ui::Panel>("pnlInsert");
     pnlInsert->setAlign(ui::Align::Top);
     pnlInsert->setHeight(20);
@@ -97,8 +100,8 @@ TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     itemStatus2 = item("itemStatus2", "Закрыть документ", 0, [this] { itemStatus2Click(); });
     itemRecalcPrice = item("itemRecalcPrice", "Пересчет цен прайса", 0, [this] { itemRecalcPriceClick(); });
     N1 = item("N1", "Сортировка", ui::makeShortCut(ui::vk::F3, ui::shift::None), [this] { grd->ShowSortMenu(); });
-    // The import of exchange files is not part of this register yet.
-    itemTextImport = item("itemTextImport", "Импорт из текстового файла", 0, [] {});
+    // The import of exchange files, shown by the setting and the right.
+    itemTextImport = item("itemTextImport", "Импорт из текстового файла", 0, [this] { itemTextImportClick(); });
     itemTextImport->setVisible(false);
     itemTextImport->setEnabled(false);
     ppp->SetDBNavigator(nav);
@@ -158,6 +161,13 @@ void TfrmResortReestr::Prepare() {
     itemStatus2->setEnabled(HasRight(5) || HasRight(6));
     itemRecalcPrice->setEnabled(HasRight(10));
     itemRecalcPrice->setVisible(static_cast<bool>(priceMarkup()));
+    bool importOn = false;
+    if (Shop && Shop->csCommonSetting)
+        importOn = Shop->csCommonSetting->ReadBool("ИМПОРТ", "ImportUseInReestr", false,
+                                                   "Использовать импорт из текстового файла в реестрах");
+    const bool importRight = Rights ? Rights(3, 393) : (Shop && Shop->User && Shop->User->HasRight(3, 393));
+    itemTextImport->setVisible(importOn && importRight);
+    itemTextImport->setEnabled(importOn && importRight);
     makeColumns();
     RefreshList();
 }
@@ -311,4 +321,24 @@ TfrmResortReestr* OpenResortReestr(TShop& Shop, int IdTypeSection, int IdTask, i
     r->IdShop = IdShop;
     r->show();
     return r;
+}
+
+void TfrmResortReestr::itemTextImportClick() {
+    if (!ReestrLinks().ImportFiles) {
+        ShowModuleNotConnected("Импорт из текстовых файлов");
+        return;
+    }
+    ReestrLinks().ImportFiles("", true);
+}
+
+void TfrmResortReestr::PreviewReport(int ReportId) {
+    if (!Shop) Shop = MainShop;
+    if (!Shop) return;
+    // The marked documents reach the report through the document list of
+    // the report context.
+    Shop->FillInsertDoc("ResortHeader", csInsertRecord1->Marks());
+    const std::map<std::string, std::string> vars = {{"IdDoc", std::to_string(CurrentId())},
+                                                     {"IdShop", std::to_string(IdShop)}};
+    if (ReportPreview) ReportPreview(ReportId, vars);
+    else PreviewListReport(ReportId, vars, &QueryResort);
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/Menus.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class Panel;
 // The list statement of the register, one line each; a positive filter
 // limits it to one object of accounting (a bound parameter).
 std::string ResortReestrSql(int IdTypeSection);
+
+// The folder of the report list whose reports the register previews.
+inline constexpr int kResortReportFolder = 31;
 
 class TfrmResortReestr : public qx::ui::Form {
 public:
@@ -76,6 +80,12 @@ public:
     void itemChangeStatusClick();
     void itemStatus2Click();
     void itemRecalcPriceClick();
+    void itemTextImportClick();
+    // Previews a report of the register's report folder (31 from the
+    // navigator) for the current and the marked documents.
+    void PreviewReport(int ReportId);
+    // The preview itself; the program's list-report preview unless set.
+    std::function<void(int ReportId, const std::map<std::string, std::string>& Variables)> ReportPreview;
 
     // The ids a batch command works on: the marked ones when the user
     // chooses them, else the current one.

@@ -124,6 +124,11 @@ public:
     // batch service's setting counts too.
     bool UseKartByBatch = false;
     std::string LastError;
+    // The user fields of the additional register shared by the order and the
+    // kind, copied from the order to a new document.
+    void CopyOrderUserFields(int IdFrom, int IdTo, int IdReestrOrder, int IdReestrKind) {
+        copyUserFields(IdFrom, IdTo, IdReestrOrder, IdReestrKind);
+    }
 
 private:
     bool byBatch();

@@ -1,6 +1,215 @@
 #include "logistics/LogisticsSchema.h"
 
+#include <string>
+
 namespace schema {
+
+namespace {
+
+// The generators are made after the procedures, so the procedures draw
+// ids through statements resolved when they run.
+// The list of document ids ('12,15') walked one id at a time; the body
+// sees IdDoc.
+constexpr const char* kWalkList =
+    "  s = COALESCE(ListIdDoc, '') || ',';\n"
+    "  WHILE (CHAR_LENGTH(s) > 0) DO BEGIN\n"
+    "    p = POSITION(',' IN s);\n"
+    "    IdDoc = NULL;\n"
+    "    IF (p > 1) THEN IdDoc = CAST(TRIM(SUBSTRING(s FROM 1 FOR p - 1)) AS INTEGER);\n"
+    "    s = SUBSTRING(s FROM p + 1);\n";
+
+// Picking orders from customer orders: one picking order per posted order
+// with what its rows have still open, less what unfinished picking orders
+// already hold of them.
+const std::string kMakeOrder = std::string(
+    "CREATE OR ALTER PROCEDURE STOREHOUSE_MAKEORDER (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(8000))\n"
+    "RETURNS (CountDoc INTEGER) AS\n"
+    "DECLARE VARIABLE s VARCHAR(8010);\n"
+    "DECLARE VARIABLE p INTEGER;\n"
+    "DECLARE VARIABLE IdDoc INTEGER;\n"
+    "DECLARE VARIABLE IdOrder INTEGER;\n"
+    "DECLARE VARIABLE IdRow INTEGER;\n"
+    "DECLARE VARIABLE IdLabel INTEGER;\n"
+    "DECLARE VARIABLE IdSection INTEGER;\n"
+    "DECLARE VARIABLE Q DOUBLE PRECISION;\n"
+    "DECLARE VARIABLE Cena DOUBLE PRECISION;\n"
+    "DECLARE VARIABLE NDoc VARCHAR(20);\n"
+    "DECLARE VARIABLE IdTypeOper INTEGER;\n"
+    "DECLARE VARIABLE IdRowNew INTEGER;\n"
+    "BEGIN\n"
+    "  CountDoc = 0;\n") + kWalkList +
+    "    IF (IdDoc IS NOT NULL) THEN BEGIN\n"
+    "      IdOrder = NULL;\n"
+    "      FOR SELECT d.Id, d.IdLabel, d.Cena,\n"
+    "          d.Kol - COALESCE(d.KolInvoiceOut, 0) - COALESCE(d.KolNoActual, 0) -\n"
+    "          COALESCE((SELECT SUM(r.Quantity) FROM StoreHouse_OrderRows r JOIN StoreHouse_Orders o ON o.Id = r.IdOrder\n"
+    "                    WHERE r.IdRowInvoice = d.Id AND COALESCE(o.Status, 0) < 2), 0),\n"
+    "          CASE WHEN m.TypeMove = '+' THEN m.IdSpr1 ELSE m.IdSpr2 END,\n"
+    "          CASE WHEN m.TypeMove = '+' THEN m.IdType1 ELSE m.IdType2 END, m.NDoc\n"
+    "        FROM Doc d JOIN Main m ON m.Id = d.IdDoc\n"
+    "        WHERE d.IdDoc = :IdDoc AND m.Status >= 1 AND m.IsInvoice = 1 ORDER BY d.Id\n"
+    "        INTO :IdRow, :IdLabel, :Cena, :Q, :IdSection, :IdTypeOper, :NDoc DO\n"
+    "      BEGIN\n"
+    "        IF (Q > 0.0001) THEN BEGIN\n"
+    "          IF (IdOrder IS NULL) THEN BEGIN\n"
+    "            EXECUTE STATEMENT 'SELECT GEN_ID(STOREHOUSE_ORDERS, 1) FROM RDB$DATABASE' INTO :IdOrder;\n"
+    "            INSERT INTO StoreHouse_Orders (Id, NDoc, DateDoc, Status, IdOrderType, IdTypeOper, IdMove)\n"
+    "              VALUES (:IdOrder, :NDoc, CAST('TODAY' AS DATE), 0, :IdType, :IdTypeOper, :IdMoves);\n"
+    "            CountDoc = CountDoc + 1;\n"
+    "          END\n"
+    "          EXECUTE STATEMENT 'SELECT GEN_ID(STOREHOUSE_ORDERROWS, 1) FROM RDB$DATABASE' INTO :IdRowNew;\n"
+    "          INSERT INTO StoreHouse_OrderRows (Id, IdOrder, IdDocInvoice, IdRowInvoice, IdSection, IdLabel, Price,\n"
+    "            Kol, Quantity, QuantityOrder)\n"
+    "            VALUES (:IdRowNew, :IdOrder, :IdDoc, :IdRow, :IdSection, :IdLabel, :Cena,\n"
+    "            :Q, :Q, :Q);\n"
+    "        END\n"
+    "      END\n"
+    "    END\n"
+    "  END\n"
+    "  SUSPEND;\n"
+    "END";
+
+// Picking orders from incoming documents (goods passed on as they arrive):
+// the rows of each posted document not picked yet.
+const std::string kMakeOrderByIn = std::string(
+    "CREATE OR ALTER PROCEDURE STOREHOUSE_MAKEORDER_BYIN (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(8000))\n"
+    "RETURNS (CountDoc INTEGER) AS\n"
+    "DECLARE VARIABLE s VARCHAR(8010);\n"
+    "DECLARE VARIABLE p INTEGER;\n"
+    "DECLARE VARIABLE IdDoc INTEGER;\n"
+    "DECLARE VARIABLE IdOrder INTEGER;\n"
+    "DECLARE VARIABLE IdRow INTEGER;\n"
+    "DECLARE VARIABLE IdLabel INTEGER;\n"
+    "DECLARE VARIABLE IdSection INTEGER;\n"
+    "DECLARE VARIABLE Q DOUBLE PRECISION;\n"
+    "DECLARE VARIABLE Cena DOUBLE PRECISION;\n"
+    "DECLARE VARIABLE NDoc VARCHAR(20);\n"
+    "DECLARE VARIABLE IdTypeOper INTEGER;\n"
+    "DECLARE VARIABLE IdRowNew INTEGER;\n"
+    "BEGIN\n"
+    "  CountDoc = 0;\n") + kWalkList +
+    "    IF (IdDoc IS NOT NULL) THEN BEGIN\n"
+    "      IdOrder = NULL;\n"
+    "      FOR SELECT d.Id, d.IdLabel, d.Cena, d.Kol, m.IdSpr1, m.IdType1, m.NDoc\n"
+    "        FROM Doc d JOIN Main m ON m.Id = d.IdDoc\n"
+    "        WHERE d.IdDoc = :IdDoc AND m.Status >= 1\n"
+    "          AND NOT EXISTS (SELECT 1 FROM StoreHouse_OrderRows r WHERE r.IdInRow = d.Id)\n"
+    "        ORDER BY d.Id\n"
+    "        INTO :IdRow, :IdLabel, :Cena, :Q, :IdSection, :IdTypeOper, :NDoc DO\n"
+    "      BEGIN\n"
+    "        IF (Q > 0.0001) THEN BEGIN\n"
+    "          IF (IdOrder IS NULL) THEN BEGIN\n"
+    "            EXECUTE STATEMENT 'SELECT GEN_ID(STOREHOUSE_ORDERS, 1) FROM RDB$DATABASE' INTO :IdOrder;\n"
+    "            INSERT INTO StoreHouse_Orders (Id, NDoc, DateDoc, Status, IdOrderType, IdTypeOper, IdMove)\n"
+    "              VALUES (:IdOrder, :NDoc, CAST('TODAY' AS DATE), 0, :IdType, :IdTypeOper, :IdMoves);\n"
+    "            CountDoc = CountDoc + 1;\n"
+    "          END\n"
+    "          EXECUTE STATEMENT 'SELECT GEN_ID(STOREHOUSE_ORDERROWS, 1) FROM RDB$DATABASE' INTO :IdRowNew;\n"
+    "          INSERT INTO StoreHouse_OrderRows (Id, IdOrder, IdDocInvoice, IdRowInvoice, IdInRow, IdSection, IdLabel,\n"
+    "            Price, Kol, Quantity, QuantityOrder)\n"
+    "            VALUES (:IdRowNew, :IdOrder, 0, 0, :IdRow, :IdSection, :IdLabel, :Cena,\n"
+    "            :Q, :Q, :Q);\n"
+    "        END\n"
+    "      END\n"
+    "    END\n"
+    "  END\n"
+    "  SUSPEND;\n"
+    "END";
+
+// Receiving orders: the rows of each posted document (or supplier order)
+// not in a receiving order yet.
+const std::string kMakeIncoming = std::string(
+    "CREATE OR ALTER PROCEDURE STOREHOUSE_MAKEINCOMING (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(8000))\n"
+    "RETURNS (CountDoc INTEGER) AS\n"
+    "DECLARE VARIABLE s VARCHAR(8010);\n"
+    "DECLARE VARIABLE p INTEGER;\n"
+    "DECLARE VARIABLE IdDoc INTEGER;\n"
+    "DECLARE VARIABLE IdIncoming INTEGER;\n"
+    "DECLARE VARIABLE IdRow INTEGER;\n"
+    "DECLARE VARIABLE IdLabel INTEGER;\n"
+    "DECLARE VARIABLE IdSection INTEGER;\n"
+    "DECLARE VARIABLE Q DOUBLE PRECISION;\n"
+    "DECLARE VARIABLE Cena DOUBLE PRECISION;\n"
+    "DECLARE VARIABLE NDoc VARCHAR(20);\n"
+    "DECLARE VARIABLE IdTypeOper INTEGER;\n"
+    "DECLARE VARIABLE IdRowNew INTEGER;\n"
+    "BEGIN\n"
+    "  CountDoc = 0;\n") + kWalkList +
+    "    IF (IdDoc IS NOT NULL) THEN BEGIN\n"
+    "      IdIncoming = NULL;\n"
+    "      FOR SELECT d.Id, d.IdLabel, d.Cena, d.Kol, m.IdSpr1, m.IdType1, m.NDoc\n"
+    "        FROM Doc d JOIN Main m ON m.Id = d.IdDoc\n"
+    "        WHERE d.IdDoc = :IdDoc AND m.Status >= 1\n"
+    "          AND NOT EXISTS (SELECT 1 FROM StoreHouse_IncomingRows r WHERE r.IdRowInvoice = d.Id)\n"
+    "        ORDER BY d.Id\n"
+    "        INTO :IdRow, :IdLabel, :Cena, :Q, :IdSection, :IdTypeOper, :NDoc DO\n"
+    "      BEGIN\n"
+    "        IF (Q > 0.0001) THEN BEGIN\n"
+    "          IF (IdIncoming IS NULL) THEN BEGIN\n"
+    "            EXECUTE STATEMENT 'SELECT GEN_ID(STOREHOUSE_INCOMINGS, 1) FROM RDB$DATABASE' INTO :IdIncoming;\n"
+    "            INSERT INTO StoreHouse_Incomings (Id, NDoc, DateDoc, Status, IdIncomingType, IdTypeOper, IdMove)\n"
+    "              VALUES (:IdIncoming, :NDoc, CAST('TODAY' AS DATE), 0, :IdType, :IdTypeOper, :IdMoves);\n"
+    "            CountDoc = CountDoc + 1;\n"
+    "          END\n"
+    "          EXECUTE STATEMENT 'SELECT GEN_ID(STOREHOUSE_INCOMINGROWS, 1) FROM RDB$DATABASE' INTO :IdRowNew;\n"
+    "          INSERT INTO StoreHouse_IncomingRows (Id, IdIncoming, IdDocInvoice, IdRowInvoice, IdSection, IdLabel,\n"
+    "            Price, Quantity)\n"
+    "            VALUES (:IdRowNew, :IdIncoming, :IdDoc, :IdRow, :IdSection, :IdLabel,\n"
+    "            :Cena, :Q);\n"
+    "        END\n"
+    "      END\n"
+    "    END\n"
+    "  END\n"
+    "  SUSPEND;\n"
+    "END";
+
+// The warehouse orders' further columns and the receiving orders, with the
+// procedures that make both from documents (the names the ЛОГИСТИКА
+// settings give by default).
+void addWarehouseOrderBuilders(Unit& u) {
+    for (Table& t : u.tables) {
+        if (t.name == "StoreHouse_Orders")
+            for (const char* c : {"IdOrderType", "IdTypeOper", "IdMove"}) t.columns.push_back({c, "INTEGER"});
+        if (t.name == "StoreHouse_Orders") t.columns.push_back({"Prim", "VARCHAR(250)"});
+        if (t.name == "StoreHouse_OrderRows") {
+            t.columns.push_back({"IdSection", "INTEGER"});
+            t.columns.push_back({"Price", "NUMERIC(15,4) DEFAULT 0"});
+            for (const char* c : {"Quantity", "QuantityFact", "QuantityOrder", "QuantityOut"})
+                t.columns.push_back({c, "DOUBLE PRECISION DEFAULT 0"});
+            t.columns.push_back({"IdInRow", "INTEGER"});
+        }
+    }
+    u.tables.push_back({"StoreHouse_Incomings",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"NDoc", "VARCHAR(20)"},
+                         {"DateDoc", "DATE"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"IdIncomingType", "INTEGER"},
+                         {"IdTypeOper", "INTEGER"},
+                         {"IdMove", "INTEGER"},
+                         {"Prim", "VARCHAR(250)"}},
+                        "Id"});
+    u.tables.push_back({"StoreHouse_IncomingRows",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdIncoming", "INTEGER"},
+                         {"IdDocInvoice", "INTEGER"},
+                         {"IdRowInvoice", "INTEGER"},
+                         {"IdSection", "INTEGER"},
+                         {"IdLabel", "INTEGER"},
+                         {"Price", "NUMERIC(15,4) DEFAULT 0"},
+                         {"Quantity", "DOUBLE PRECISION DEFAULT 0"},
+                         {"QuantityFact", "DOUBLE PRECISION DEFAULT 0"},
+                         {"IdInRow", "INTEGER"}},
+                        "Id"});
+    u.indexes.push_back({"StoreHouse_IncomingRows_Row", "StoreHouse_IncomingRows", "IdRowInvoice", false});
+    u.indexes.push_back({"StoreHouse_OrderRows_Row", "StoreHouse_OrderRows", "IdRowInvoice", false});
+    for (const char* t : {"StoreHouse_Incomings", "StoreHouse_IncomingRows"}) u.generators.push_back({t, t});
+    u.objects.push_back({"procedure", "STOREHOUSE_MAKEORDER", kMakeOrder});
+    u.objects.push_back({"procedure", "STOREHOUSE_MAKEORDER_BYIN", kMakeOrderByIn});
+    u.objects.push_back({"procedure", "STOREHOUSE_MAKEINCOMING", kMakeIncoming});
+}
+
+} // namespace
 
 Unit logisticsSchema() {
     Unit u;
@@ -53,6 +262,7 @@ Unit logisticsSchema() {
                         "Id"});
     u.indexes.push_back({"StoreHouse_OrderRows_Invoice", "StoreHouse_OrderRows", "IdDocInvoice", false});
     for (const char* t : {"StoreHouse_Orders", "StoreHouse_OrderRows"}) u.generators.push_back({t, t});
+    addWarehouseOrderBuilders(u);
     return u;
 }
 

@@ -14,6 +14,8 @@
 // Every operation runs in the connection's global transaction when one is
 // open; a failure gives false with the database's message in LastError.
 
+#include "platform/value/Currency.h"
+
 #include <memory>
 #include <string>
 
@@ -61,8 +63,42 @@ public:
     bool IsSupplierPlatWithSumma2 = true;
     void ReadSumma2Settings(TcsCommonSetting& Settings);
 
+    // ---- paid sums of a document and allocation of payments
+    // The paid sums of a document: SummaOpl and SummaOplV written together
+    // in one transaction with the header row locked; Add adds them to what
+    // is there. A second workstation writing the same document at once is
+    // waited for and its sums kept. False with the reason in LastError.
+    bool SetSummaOpl(int IdDoc, Currency Sum, double SumV);
+    bool AddSummaOpl(int IdDoc, Currency Sum, double SumV);
+    // What a paying document has allocated in currency to documents of one
+    // counterparty kind (1 or 2; 0 for any other kind).
+    double GetPlatSummaV(int IdPlat, int Kind);
+    // Sum: what the paying document has allocated for the kind to posted
+    // documents that are not orders; true when its SummaToOpl<kind> agrees,
+    // or, with Correct, was rewritten.
+    bool CheckSummaToOpl(int IdPlat, Currency& Sum, bool Correct, int Kind);
+    // Allocates what a posted paying document has not allocated yet to the
+    // open posted documents of its counterparty (orders with ForOrders),
+    // oldest payment date first, as links and paid sums in one transaction.
+    // The counterparty kind is that of the payment's sides (side 1 of kind
+    // 1, else side 2 of kind 2). True when links were added.
+    bool AllocatePayment(int IdPlat, bool ForOrders);
+    // The same for one counterparty kind; false with the reason in ErrText.
+    bool AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText, bool ForOrders = false);
+    // Removes every allocation of a paying document in one transaction;
+    // true when there were some.
+    bool StornoPayment(int IdPlat);
+    // Allocates the unallocated posted payments of the document's
+    // counterparty to it (payments: documents whose own side is a cash desk
+    // or a bank account, codes "50" and "51"); true when links were added.
+    bool AllocateAdvances(int IdDoc);
+    // The counterparty kind of the object of accounting (Type_oper).
+    int TypeKontragentOf(int IdType);
+
 private:
     bool exec(const std::string& Sql, int Id, int Kind, int Koef);
+    bool writePaidSums(int IdDoc, Currency Sum, double SumV, bool Add);
+    int allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc, std::string& ErrText);
     TShop& shop_;
     struct Queries;
     std::unique_ptr<Queries> queries_;

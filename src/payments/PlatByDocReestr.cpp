@@ -4,6 +4,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "documents/ReestrCommands.h"
+#include "payments/PlatByDocForm.h"
 
 void InstallPaymentsReestrLinks() {
     ReestrLinks().UnlinkDraftPayments = [](int IdDoc, bool& PostedLinked, std::string& Error) {
@@ -30,4 +31,6 @@ void InstallPaymentsReestrLinks() {
             return false;
         }
     };
+    // The register's payment commands.
+    InstallPaymentsReestrCommandLinks();
 }

@@ -301,8 +301,17 @@ TEST_F(ReestrCommandsTest, CommandsOfModulesNotConnectedSaySo) {
     c.itemRecalcPrice2Click("itemRecalcPrice2V");
     c.itemRecalcPrice1Click();
     EXPECT_EQ(calls, (std::vector<std::string>{"1 itemRecalcPrice2V", "1"}));
-    // Printing corrective invoices waits for the register's preview.
-    EXPECT_FALSE(c.IsVisible("miPrintCorrSF"));
+    // Corrective invoices print through the register's preview with the
+    // report ids of the setting.
+    std::vector<std::string> previews;
+    c.PreviewReports = [&](const std::string& ids) { previews.push_back(ids); };
+    c.ReadMenuItemVisible();
+    EXPECT_TRUE(c.IsVisible("miPrintCorrSF"));
+    std::string unused;
+    settings.ReadString("ДОКУМЕНТ", "LISTIDCORRSFREPORT", unused, "", "Шаблоны отчетов для печати корректировочной СФ");
+    settings.WriteValue("ДОКУМЕНТ", "LISTIDCORRSFREPORT", "5,7", "");
+    c.miPrintCorrSFClick();
+    EXPECT_EQ(previews, std::vector<std::string>{"5,7"});
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "documents/ReestrCommands.h"
 #include "documents/ResortReestr.h"
 
 #include "DocumentsFixture.h"
@@ -88,6 +89,40 @@ TEST_F(ResortReestrTest, RightsShapeTheRegister) {
     EXPECT_TRUE(w->csInsertRecord1->IsMarked(1002));
     EXPECT_FALSE(w->csInsertRecord1->IsMarked(1001));
     exec("UPDATE ResortHeader SET Status = 1 WHERE Id = 1001");
+}
+
+TEST_F(ResortReestrTest, ImportFollowsTheSettingAndTheRightAndPreviewShowsReport31) {
+    settings.ReadBool("ИМПОРТ", "ImportUseInReestr", false, "x");
+    const struct {
+        bool on;
+        std::vector<int> rights;
+        bool shown;
+    } cases[] = {{false, {393}, false}, {true, {}, false}, {true, {393}, true}};
+    for (const auto& k : cases) {
+        settings.WriteValue("ИМПОРТ", "ImportUseInReestr", SettingBoolText(k.on), "");
+        TfrmResortReestr* w = open(k.rights);
+        EXPECT_EQ(w->itemTextImport->visible(), k.shown) << k.on;
+        w->free();
+    }
+    TfrmResortReestr* w = open({393});
+    std::vector<std::string> imports;
+    auto before = ReestrLinks().ImportFiles;
+    ReestrLinks().ImportFiles = [&](const std::string& name, bool interactive) {
+        imports.push_back(name + (interactive ? "+" : "-"));
+        return true;
+    };
+    w->itemTextImportClick();
+    ReestrLinks().ImportFiles = before;
+    EXPECT_EQ(imports, std::vector<std::string>{"+"});
+
+    ASSERT_TRUE(w->QueryResort.locate("ID", qx::db::Value(1002), {}));
+    w->IdShop = 4;
+    std::vector<std::string> previews;
+    w->ReportPreview = [&](int id, const std::map<std::string, std::string>& vars) {
+        previews.push_back(std::to_string(id) + " " + vars.at("IdDoc") + " " + vars.at("IdShop"));
+    };
+    w->nav->Buttons(nbPreview1)->click();
+    EXPECT_EQ(previews, std::vector<std::string>{"31 1002 4"});
 }
 
 TEST_F(ResortReestrTest, TheFormSavesANewDocumentWithItsRows) {
