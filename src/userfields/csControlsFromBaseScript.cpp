@@ -259,7 +259,8 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             }
         } else if (auto* f = dynamic_cast<TcsUserFieldFrame*>(c); f && prop.size() > 1) {
             ::qx::ui::Variant v;
-            if (f->GetScriptProperty(prop.substr(1), v)) Value = ScriptValue(int(v.asIntOr()));
+            if (f->GetScriptProperty(prop.substr(1), v))
+                Value = v.isText() ? ScriptValue(v.asString()) : ScriptValue(int(v.asIntOr()));
         } else if (startsWith(prop, ".LABEL.")) {
             Control* label = nullptr;
             if (Component* owner = c->owner())
@@ -413,6 +414,8 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     if (prop == ".VISIBLE") c->setVisible(V.toBool());
                     else if (frame && prop == ".IDPROPERTYSET") {
                         if (!refuse()) frame->SetScriptProperty("IDPROPERTYSET", ::qx::ui::Variant(int(V.toInt())));
+                    } else if (frame && prop == ".MEDIAFILESPATH") {
+                        if (!refuse()) frame->SetScriptProperty("MEDIAFILESPATH", ::qx::ui::Variant(V.toString()));
                     } else if (prop == ".ENABLED") {
                         if (panel) panel->SetEnabled(V.toBool());
                         else c->setEnabled(V.toBool());
