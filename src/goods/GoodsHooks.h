@@ -13,6 +13,7 @@
 #include <string>
 
 class TShop;
+struct TSqlCondition;
 
 struct TGoodsHooks {
     // prices: whether the group changes its price-list columns through price
@@ -27,6 +28,16 @@ struct TGoodsHooks {
     // references: the rate of a currency on a date; nothing when it is not
     // known. Without it only the base currency (0) has a rate, 1.
     std::function<std::optional<double>(int IdCurrency, TDateTime Date)> CurrencyRate;
+
+    // prices: the price list opened on a goods list's condition (goods
+    // under the alias L, bound parameters) under a rights code. Without it
+    // the goods service has no price list to open.
+    std::function<void(TShop& Shop, const TSqlCondition& Filter, bool Modal, int RightsId)> ShowPriceList;
+
+    // documents: the user picks documents (the search card, then the list
+    // of documents); IdList gets their ids joined by ",". False when
+    // cancelled; without it no document can be picked.
+    std::function<bool(TShop& Shop, std::string& IdList)> SelectDocuments;
 };
 
 TGoodsHooks& GoodsHooks();

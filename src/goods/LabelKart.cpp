@@ -9,6 +9,7 @@
 #include "core/data/csDialog.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
+#include "goods/GoodsHooks.h"
 #include "goods/LabelFilter.h"
 #include "goods/ShopLabel.h"
 #include "platform/script/Ops.h"
@@ -20,6 +21,9 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "users/User.h"
 #include "userfields/csControlsFromBase.h"
 
@@ -76,7 +80,36 @@ TfrmLabelKart::TfrmLabelKart(Component* owner) : TFormKart(owner) {
     build();
 }
 
-TfrmLabelKart::~TfrmLabelKart() { scannerBack(); }
+TfrmLabelKart::~TfrmLabelKart() {
+    scannerBack();
+    if (FormLayout && !FormLayout->LayoutName().empty()) FormLayout->SaveLayout();
+}
+
+TcsBarCode& TfrmLabelKart::barCodes() {
+    // Without the business object's service a card still makes and checks codes.
+    static TcsBarCode standalone;
+    TcsBarCode& bc = Shop && Shop->csBarCode ? *Shop->csBarCode : standalone;
+    if (!bc.GenId && Shop) bc.GenId = Shop->GenId;
+    return bc;
+}
+
+std::string TfrmLabelKart::LayoutNameFor(int Category) const {
+    return name() + "_" + std::to_string(Category) + (FilterMode ? "_FILTR" : "");
+}
+
+std::string TfrmLabelKart::ShowFullName(const std::string& Name) {
+    std::string shown = Name;
+    int length = 0;
+    if (Shop && Shop->GetFieldLength("Label", "FullName", length) && length > 0 && Utf8Length(Name) > length) {
+        shown = StrLeft(Name, length);
+        if (!FilterMode && Name != lastFullName_)
+            ShowWarning("Внимание !!! Длина вычисленого полного наименования ТМЦ (" + Name + ") " + "больше " +
+                        std::to_string(length) + " символов." + "\r" + "Полученное наименование: " + shown);
+    }
+    lastFullName_ = Name;
+    lblFullName->setCaption(shown);
+    return shown;
+}
 
 void TfrmLabelKart::build() {
     setCaption("Карточка ТМЦ");
@@ -215,6 +248,7 @@ void TfrmLabelKart::build() {
     edtPartiaKoef->OnExit = [this](Component*) { valueLeft("PARTIAKOEF"); };
     cmbTypeSkidka->OnExit = [this](Component*) { valueLeft("IDSKIDKA"); };
     OnClose = [this](Component*, CloseAction&) { scannerBack(); };
+    FormLayout = make<TFormLayout>("FormLayout");
 }
 
 int TfrmLabelKart::CategoryId() const {
@@ -256,6 +290,21 @@ void TfrmLabelKart::btnEditLabelKartClick() {
     if (ControlsFromBase->FirstFocusControl && ControlsFromBase->FirstFocusControl->visible() &&
         ControlsFromBase->FirstFocusControl->enabled())
         ControlsFromBase->FirstFocusControl->setFocus();
+}
+
+void TfrmLabelKart::SetSelectedDocs(const std::string& List) {
+    std::string ids = Trim(List);
+    if (!ids.empty() && ids.front() == ',') ids.erase(0, 1);
+    if (!ids.empty() && ids.back() == ',') ids.pop_back();
+    SelectedDocs = ids;
+    if (lblSelectedDocs)
+        lblSelectedDocs->setCaption(ids.empty() ? std::string()
+                                                : "Выбрано: " + std::to_string(std::count(ids.begin(), ids.end(), ',') + 1));
+}
+
+void TfrmLabelKart::BtnSelectDocsForFiltrClick() {
+    std::string ids;
+    if (Shop && GoodsHooks().SelectDocuments && GoodsHooks().SelectDocuments(*Shop, ids)) SetSelectedDocs(ids);
 }
 
 void TfrmLabelKart::BtnCancel1Click() {
@@ -352,6 +401,40 @@ void TfrmLabelKart::doShow() {
         Values.Clear();
         ReturnedValues.clear();
         lblFullName->setVisible(!FilterMode);
+        if (FilterMode) {
+            if (!btnSelectDocsForFiltr) {
+                btnSelectDocsForFiltr = pnlBtn->add<Button>("btnSelectDocsForFiltr");
+                btnSelectDocsForFiltr->setCaption("Ассортимент из накладных");
+                btnSelectDocsForFiltr->setBounds(8, 6, 200, 28);
+                btnSelectDocsForFiltr->OnClick = [this](Component*) { BtnSelectDocsForFiltrClick(); };
+                lblSelectedDocs = pnlBtn->add<Label>("lblSelectedDocs");
+                lblSelectedDocs->setBounds(214, 12, 120, 18);
+            }
+            SetSelectedDocs("");
+        }
+        // Suppliers: the records of the reference kinds the setting lists.
+        std::string kinds;
+        for (const std::string& k : SplitText(g.DefineSprSupplierList, ','))
+            if (const int id = StrToIntSafe(Trim(k)); id > 0) kinds += (kinds.empty() ? "" : ",") + std::to_string(id);
+        const bool suppliers = FilterMode && AllowSuppliers && !kinds.empty();
+        if (suppliers && !pcSuppliers) {
+            lblSuppliers = pnlForFilter->add<Label>("lblSuppliers");
+            lblSuppliers->setCaption("Поставщики");
+            lblSuppliers->setBounds(8, 31, 100, 18);
+            pcSuppliers = pnlForFilter->add<TcsPanelFewCode>("pcSuppliers");
+            pcSuppliers->setBounds(110, 28, kWidth - 120, 24);
+            pcSuppliers->TableName = "CommonSpr";
+            pcSuppliers->SetFieldCode("Code");
+            pcSuppliers->SetFieldName("Name");
+            pcSuppliers->SetFieldId("ID");
+        }
+        if (pcSuppliers) {
+            pcSuppliers->SetFilterText(suppliers ? "CommonSpr.Id_Type IN (" + kinds + ")" : std::string());
+            pcSuppliers->setVisible(suppliers);
+            lblSuppliers->setVisible(suppliers);
+        }
+        pnlForFilter->setHeight(suppliers ? 55 : 27);
+        if (FilterMode) pnlForFilter->setVisible(pnlForFilter->visible() || suppliers);
         pnlLargeEd->setVisible(g.UseLargeEd);
         pnlNacenka->setVisible(g.LookNacenka);
         edtNP->setVisible(g.UseLabelNP);
@@ -481,6 +564,8 @@ void TfrmLabelKart::RefreshLabelKart() {
     const int category = CategoryId();
     if (category == LastBuiltCategory) return;
     const TSelectedRows c = SelectRows(MainConnectionName, "SELECT * FROM LabelCategory WHERE Id = :Id", {{"Id", category}});
+    // The place of the window is the category's own.
+    if (!FormLayout->LayoutName().empty()) FormLayout->SaveLayout();
     const std::string name = c.Empty() || c.Field(0, "NAME").isNull() ? std::string() : c.Field(0, "NAME").asString();
     const std::string formula =
         c.Empty() || c.Field(0, "FULLNAMEFORMULA").isNull() ? std::string() : Trim(c.Field(0, "FULLNAMEFORMULA").asString());
@@ -515,6 +600,7 @@ void TfrmLabelKart::RefreshLabelKart() {
     }
     FillControlList();
     if (FilterMode) ControlsFromBase->ReadData(Fields, nullptr, false, boxLabelKart);
+    if (category > 0) FormLayout->SetLayoutName(LayoutNameFor(category));
     if (!c.Empty()) {
         const bool large = c.IndexOf("USEEDLARGE") >= 0 && !c.Field(0, "USEEDLARGE").isNull() &&
                            c.Field(0, "USEEDLARGE").asInt64() > 0;
@@ -554,11 +640,7 @@ void TfrmLabelKart::valueLeft(const std::string& Name) {
                                                {{"Id", s.IdCategory}});
             if (!c.Empty() && !c.Rows[0][0].isNull()) formula = c.Rows[0][0].asString();
         }
-        int length = 0;
-        std::string name = LabelKartFullName(formula, s.UserValues, save.Values, Goods->ReplaceDoubleSpaces);
-        if (Shop->GetFieldLength("Label", "FullName", length) && length > 0 && Utf8Length(name) > length)
-            name = StrLeft(name, length);
-        lblFullName->setCaption(name);
+        ShowFullName(LabelKartFullName(formula, s.UserValues, save.Values, Goods->ReplaceDoubleSpaces));
     }
 }
 
@@ -610,6 +692,15 @@ bool TfrmLabelKart::BtnOkClick() {
         else close();
         return true;
     };
+    if (FilterMode && pcSuppliers && pcSuppliers->visible()) {
+        const std::string ids = pcSuppliers->GetIdList();
+        if (std::count(ids.begin(), ids.end(), ',') > 1499) {
+            LastMessage = "Запрещено обрабатывать списки более 1500 элементов";
+            ShowInfo(LastMessage);
+            return false;
+        }
+    }
+    // Without an item (filter mode) nothing is written.
     if (FilterMode) return done();
     TLabelKartSave save(*Shop, *Goods);
     TLabelKartState s = State();
@@ -652,23 +743,39 @@ bool TfrmLabelKart::BtnOkClick() {
     if (!saved) return refuse(message, ControlsFromBase->FirstFocusControl);
     Values = save.Values;
     lblFullName->setCaption(save.FullName);
+    buildReturnedValues(s);
+    return done();
+}
+
+void TfrmLabelKart::buildReturnedValues(const TLabelKartState& Saved) {
     // The values the calling list refreshes its row from.
     ReturnedValues.clear();
     for (const std::string& n : ReturnNames) {
-        std::string v = s.UserValues.Values(n);
         std::string out;
-        for (char ch : v)
+        for (char ch : Saved.UserValues.Values(n))
             if (ch != '\'') out += ch;
         ReturnedValues.push_back(n + "=" + out);
     }
-    return done();
+    // NAME=CONTROL.COLUMN: a column of the record chosen in a picker field.
+    for (const std::string& link : FieldLinks) {
+        const size_t eq = link.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string target = Trim(link.substr(eq + 1));
+        const size_t dot = target.find('.');
+        if (dot == std::string::npos) continue;
+        auto* picker = dynamic_cast<TcsPanelCode*>(ControlsFromBase->FieldControls.ControlOf(Trim(target.substr(0, dot))));
+        if (!picker || picker->IdValue() == 0) continue;
+        TcsQuery* record = picker->GetSelectedRecord();
+        qx::db::Field* f = record && record->active() && !record->isEmpty() ? record->findField(Trim(target.substr(dot + 1)))
+                                                                              : nullptr;
+        if (!f) continue;
+        ReturnedValues.push_back(UpperCaseRus(Trim(link.substr(0, eq))) + "=" + (f->isNull() ? std::string() : f->value().asString()));
+    }
 }
 
 void TfrmLabelKart::edtBarCodeKeyDown(KeyCode& Key, ShiftState Shift) {
     if (Shift != shift::Ctrl) return;
-    TcsBarCode local;
-    TcsBarCode& bc = Shop && Shop->csBarCode ? *Shop->csBarCode : local;
-    if (!bc.GenId && Shop) bc.GenId = Shop->GenId;
+    TcsBarCode& bc = barCodes();
     if (Key == '1' || Key == '2' || Key == '3') {
         const int kind = Key == '1' ? 3 : Key == '2' ? 2 : 4;
         edtBarCode->setText(bc.NewBarCode(kind));
@@ -684,8 +791,7 @@ void TfrmLabelKart::edtBarCodeKeyDown(KeyCode& Key, ShiftState Shift) {
 
 bool TfrmLabelKart::edtBarCodeExit() {
     if (Shop && Shop->Devices) Shop->Devices->Scaner->SetConnected(true);
-    TcsBarCode local;
-    const TcsBarCode& bc = Shop && Shop->csBarCode ? *Shop->csBarCode : local;
+    const TcsBarCode& bc = barCodes();
     const std::string code = Trim(edtBarCode->text());
     if (!code.empty() && !bc.IsValidCheckDigit(code)) {
         ShowWarning("Проверьте " + (Goods ? Goods->BarCodeName : std::string("Штрих код")));
@@ -698,24 +804,12 @@ bool TfrmLabelKart::edtBarCodeExit() {
 
 void TfrmLabelKart::ReadBarCodes(int IdLabel) {
     if (!memBarCodes) return;
-    std::vector<std::string> lines;
-    if (IdLabel > 0) {
-        const TSelectedRows r = SelectRows(MainConnectionName, "select * from LabelBarCode where IdLabel = :IdLabel",
-                                           {{"IdLabel", IdLabel}});
-        for (size_t i = 0; i < r.Rows.size(); ++i) {
-            const std::string code = r.Field(i, "BARCODE").isNull() ? std::string() : Trim(r.Field(i, "BARCODE").asString());
-            if (!code.empty() && std::find(lines.begin(), lines.end(), code) == lines.end()) lines.push_back(code);
-        }
-    }
-    const std::string main = Trim(edtBarCode->text());
-    if (!main.empty() && std::find(lines.begin(), lines.end(), main) == lines.end()) lines.insert(lines.begin(), main);
-    memBarCodes->setLines(lines);
+    memBarCodes->setLines(BarCodeLines(StoredBarCodes(IdLabel), edtBarCode->text()));
 }
 
 void TfrmLabelKart::BarCodeEvent(std::string& Code) {
     if (EditMode < 1) return;
-    TcsBarCode local;
-    TcsBarCode& bc = Shop && Shop->csBarCode ? *Shop->csBarCode : local;
+    TcsBarCode& bc = barCodes();
     Code = bc.GetSearchCode(Code);
     Control* focused = activeControl();
     const bool several = Goods && Goods->SeveralBarCodes();
@@ -1024,7 +1118,7 @@ public:
 } // namespace
 
 bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, const std::string& KartAlias,
-                           const std::string& PriceField, const std::string& AllowedCategories) {
+                           const std::string& PriceField, const std::string& AllowedCategories, bool AllowSuppliers) {
     Condition = {};
     Description.clear();
     static Watch<TfrmLabelKart> filterCard;
@@ -1038,6 +1132,7 @@ bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, c
     c.TemplateId = 0;
     c.EditMode = 1;
     c.CategoryFilter = AllowedCategories;
+    c.AllowSuppliers = AllowSuppliers;
     c.setCaption("Параметры для фильтра");
     c.pnlBottom->setVisible(false);
     c.edtBarCode->setVisible(false);
@@ -1079,6 +1174,19 @@ bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, c
             if (Control* ctl = c.ControlsFromBase->FieldControls.ControlOf(d.FieldName)) f.DisplayText = ctl->text();
         }
         in.Fields.push_back(f);
+    }
+    if (c.pcSuppliers && c.pcSuppliers->visible()) {
+        in.SupplierIds = c.pcSuppliers->GetIdList();
+        in.SupplierText = c.pcSuppliers->Edit() ? c.pcSuppliers->Edit()->text() : std::string();
+    }
+    if (!c.SelectedDocs.empty()) {
+        const TSqlCondition docs = SQLWhereFromCommaString(c.SelectedDocs, "Doc.IdDoc");
+        if (!docs.Text.empty()) {
+            const TSelectedRows r =
+                SelectRows(MainConnectionName, "SELECT FIRST 1500 DISTINCT IdLabel FROM Doc WHERE " + docs.Text, docs.Params);
+            for (const auto& row : r.Rows)
+                if (!row[0].isNull()) in.DocumentGoods.push_back(int(row[0].asInt64()));
+        }
     }
     const TLabelFilterResult r = BuildLabelFilter(in);
     Condition = r.Condition;

@@ -36,9 +36,12 @@ class ScrollBox;
 class TabSheet;
 } // namespace qx::ui
 
+class TFormLayout;
 class TShop;
 class TShopLabel;
+class TcsBarCode;
 class TcsControlsFromBase;
+class TcsPanelFewCode;
 
 class TfrmLabelKart : public TFormKart {
 public:
@@ -74,9 +77,18 @@ public:
     qx::ui::Panel* pnlNacenka = nullptr;
     TEditNumber *edtNacenka = nullptr, *edtNacenka1 = nullptr, *edtNacenka2 = nullptr;
     qx::ui::Panel* pnlForFilter = nullptr;
+    // Filter mode: "Ассортимент из накладных" and the count of the chosen
+    // documents beside it.
+    qx::ui::Button* btnSelectDocsForFiltr = nullptr;
+    qx::ui::Label* lblSelectedDocs = nullptr;
+    // Filter mode with suppliers: the suppliers of DefineSprSupplierList.
+    qx::ui::Label* lblSuppliers = nullptr;
+    TcsPanelFewCode* pcSuppliers = nullptr;
     // The page area of the category's fields, made anew for each category.
     qx::ui::ScrollBox* boxLabelKart = nullptr;
     TcsControlsFromBase* ControlsFromBase = nullptr;
+    // The window's place, kept per category (and apart for filter mode).
+    TFormLayout* FormLayout = nullptr;
     // The page "Штриховые коды" and its memo (several codes per item).
     qx::ui::TabSheet* tsBarCodes = nullptr;
     qx::ui::Memo* memBarCodes = nullptr;
@@ -94,6 +106,8 @@ public:
     std::string CategoryFilter;
     bool TakeCategoryDefaults = false;
     bool FilterMode = false;
+    // Filter mode: the list can be limited to goods of chosen suppliers.
+    bool AllowSuppliers = false;
     std::vector<std::string> ReturnNames, FieldLinks;
 
     // ---- state ---------------------------------------------------------------------------
@@ -137,8 +151,18 @@ public:
     // the rest small.
     void OnPrettyEditExit(qx::ui::Component* Sender);
 
+    // Filter mode: the documents whose goods the list is limited to.
+    std::string SelectedDocs;
+    void SetSelectedDocs(const std::string& List);
+    void BtnSelectDocsForFiltrClick();
+
     // The card's state as the save takes it.
     TLabelKartState State() const;
+    // The layout name of the window for a category.
+    std::string LayoutNameFor(int Category) const;
+    // The full name the formula gives now, cut to the column; a name
+    // longer than the column is told about once per new value.
+    std::string ShowFullName(const std::string& Name);
 
 protected:
     void doShow() override;
@@ -152,7 +176,8 @@ private:
     void valueLeft(const std::string& Name);
     void scannerToCard();
     void scannerBack();
-    void buildReturnedValues();
+    void buildReturnedValues(const TLabelKartState& Saved);
+    TcsBarCode& barCodes();
     qx::ui::Control* controlOfPrefix(const std::string& Prefix) const;
     std::vector<int> categoryIds_;
     std::vector<int> skidkaIds_;
@@ -161,6 +186,7 @@ private:
     bool scannerTaken_ = false;
     bool showing_ = false;
     double nacenkaAtEnter_ = 0;
+    std::string lastFullName_;
 };
 
 // The shared card (made on first use), or a new one when the shared card is
@@ -184,7 +210,8 @@ bool EditLabelById(int IdLabel, const std::string& CategoryFilter, bool CheckRig
 // parameters, and its description; false when the user cancelled. PriceField
 // is empty, a price column or "?" (the price column is CENA_R then).
 bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, const std::string& KartAlias,
-                           const std::string& PriceField, const std::string& AllowedCategories);
+                           const std::string& PriceField, const std::string& AllowedCategories,
+                           bool AllowSuppliers = false);
 
 // The script function EDITLABEL(IdLabel, CategoryFilter, CheckRights).
 void RegisterLabelKartScriptFunctions();

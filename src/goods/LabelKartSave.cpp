@@ -402,14 +402,30 @@ void TLabelKartSave::updateFamily(int IdLabel) {
     }
 }
 
-void TLabelKartSave::writeBarCodes(int IdLabel, const TLabelKartState& State) {
+std::vector<TBarCodeRow> StoredBarCodes(int IdLabel) {
+    std::vector<TBarCodeRow> stored;
+    if (IdLabel <= 0) return stored;
     const TSelectedRows rows = SelectRows(MainConnectionName, "select * from LabelBarCode where IdLabel = :IdLabel",
                                           {{"IdLabel", qx::db::Value(IdLabel)}});
-    std::vector<TBarCodeRow> stored;
     for (size_t i = 0; i < rows.Rows.size(); ++i)
         stored.push_back({int(rows.Field(i, "ID").asInt64()),
                           rows.Field(i, "BARCODE").isNull() ? std::string() : rows.Field(i, "BARCODE").asString()});
-    const TBarCodeChanges changes = BarCodeChanges(stored, State.BarCodeLines, State.BarCode);
+    return stored;
+}
+
+std::vector<std::string> BarCodeLines(const std::vector<TBarCodeRow>& Stored, const std::string& MainCode) {
+    std::vector<std::string> lines;
+    for (const TBarCodeRow& r : Stored) {
+        const std::string code = Trim(r.BarCode);
+        if (!code.empty() && std::find(lines.begin(), lines.end(), code) == lines.end()) lines.push_back(code);
+    }
+    const std::string main = Trim(MainCode);
+    if (!main.empty() && std::find(lines.begin(), lines.end(), main) == lines.end()) lines.insert(lines.begin(), main);
+    return lines;
+}
+
+void TLabelKartSave::writeBarCodes(int IdLabel, const TLabelKartState& State) {
+    const TBarCodeChanges changes = BarCodeChanges(StoredBarCodes(IdLabel), State.BarCodeLines, State.BarCode);
     for (int id : changes.Delete)
         ExecStatement(MainConnectionName, "DELETE FROM LabelBarCode WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
     for (const std::string& code : changes.Insert) {

@@ -101,6 +101,11 @@ struct TBarCodeChanges {
 };
 TBarCodeChanges BarCodeChanges(const std::vector<TBarCodeRow>& Stored, const std::vector<std::string>& MemoLines,
                                const std::string& MainCode);
+// The further bar codes of an item as stored (LabelBarCode).
+std::vector<TBarCodeRow> StoredBarCodes(int IdLabel);
+// The lines of the card's code list: the stored codes once each, the main
+// code first when the list lacks it.
+std::vector<std::string> BarCodeLines(const std::vector<TBarCodeRow>& Stored, const std::string& MainCode);
 
 // The full name by the formula: bracketed names ([NAME]) take the user-field
 // values first (their enclosing single quotes removed unless the formula is

@@ -49,5 +49,7 @@ void QuaxelRegisterModule_goods() {
         return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories);
     };
     InstallKartReportHooks();
+    // User fields of kind 20 show the record's pictures.
+    RegisterMultiImageFrame();
     RegisterModule(std::move(m));
 }

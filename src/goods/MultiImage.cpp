@@ -11,6 +11,11 @@
 #include "platform/image/Resample.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/ListControls.h"
+#include "trade/core/Shop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +156,20 @@ void TMultiImageData::DeleteRow(size_t Index) {
     Rows.erase(Rows.begin() + std::ptrdiff_t(Index));
 }
 
+bool TMultiImageData::InsertFromFile(size_t Index, const fs::path& File, std::string& Error) {
+    if (!IsMediaPictureExtension(lowerExt(File))) {
+        Error = "Формат файла " + lowerExt(File) + " не поддерживается";
+        return false;
+    }
+    Index = std::min(Index, Rows.size());
+    TMediaRow row;
+    row.IsInserted = true;
+    Rows.insert(Rows.begin() + std::ptrdiff_t(Index), std::move(row));
+    if (LoadFromFile(Index, File, Error)) return true;
+    Rows.erase(Rows.begin() + std::ptrdiff_t(Index));
+    return false;
+}
+
 bool TMultiImageData::LoadFromFile(size_t Index, const fs::path& File, std::string& Error) {
     const std::string ext = lowerExt(File);
     if (!IsMediaPictureExtension(ext)) {
@@ -281,6 +300,219 @@ void TMultiImageData::SaveData() {
     }
     for (TMediaRow& row : Rows) row.IsEdited = row.IsInserted = false;
     DeletedRelations.clear();
+}
+
+using namespace qx::ui;
+
+TfrmMultiImage::TfrmMultiImage(Component* owner) : Panel(owner) {
+    setCaption("");
+    setBevelOuter(Bevel::None);
+    pnlTop = make<Panel>("pnlTop");
+    pnlTop->setParent(this);
+    pnlTop->setAlign(Align::Top);
+    pnlTop->setHeight(30);
+    pnlTop->setCaption("");
+    pnlTop->setBevelOuter(Bevel::None);
+    miLoadFromFile = make<Button>("miLoadFromFile");
+    miLoadFromFile->setParent(pnlTop);
+    miLoadFromFile->setCaption("Загрузить из файла");
+    miLoadFromFile->setBounds(2, 2, 140, 26);
+    miSaveToFile = make<Button>("miSaveToFile");
+    miSaveToFile->setParent(pnlTop);
+    miSaveToFile->setCaption("Сохранить в файл");
+    miSaveToFile->setBounds(146, 2, 130, 26);
+    tbImage = make<ToolBar>("tbImage");
+    tbImage->setParent(pnlTop);
+    tbImage->setAlign(Align::None);
+    tbImage->setBounds(282, 2, 160, 26);
+    tbImage->setShowCaptions(true);
+    tbImage->setButtonSize(24, 22);
+    nvFirst = tbImage->addButton("nvFirst", "|<");
+    nvPrior = tbImage->addButton("nvPrior", "<");
+    nvNext = tbImage->addButton("nvNext", ">");
+    nvLast = tbImage->addButton("nvLast", ">|");
+    nvInsert = tbImage->addButton("nvInsert", "+");
+    nvDelete = tbImage->addButton("nvDelete", "-");
+    miLoadFromFile->OnClick = [this](Component*) { miLoadFromFileClick(); };
+    miSaveToFile->OnClick = [this](Component*) { miSaveToFileClick(); };
+    nvFirst->OnClick = [this](Component*) { SetCurrent(0); };
+    nvPrior->OnClick = [this](Component*) { SetCurrent(current_ - 1); };
+    nvNext->OnClick = [this](Component*) { SetCurrent(current_ + 1); };
+    nvLast->OnClick = [this](Component*) { SetCurrent(int(Data.Rows.size()) - 1); };
+    nvInsert->OnClick = [this](Component*) { InsertFromFileClick(); };
+    nvDelete->OnClick = [this](Component*) { DeleteCurrent(); };
+    nvFirst->setHint("Первая");
+    nvPrior->setHint("Предыдущая");
+    nvNext->setHint("Следующая");
+    nvLast->setHint("Последняя");
+    nvInsert->setHint("Добавить");
+    nvDelete->setHint("Удалить");
+    tbImage->arrange();
+
+    grdThumb = make<ListBox>("grdThumb");
+    grdThumb->setParent(this);
+    grdThumb->setAlign(Align::Left);
+    grdThumb->setWidth(200);
+    grdThumb->OnClick = [this](Component*) { SetCurrent(grdThumb->itemIndex()); };
+    grdThumb->OnChange = [this](Component*) { SetCurrent(grdThumb->itemIndex()); };
+
+    grdImage = make<Image>("grdImage");
+    grdImage->setParent(this);
+    grdImage->setAlign(Align::Client);
+    grdImage->setCaption("Фото");
+    grdImage->setCenter(true);
+    grdImage->setProportional(true);
+    grdImage->setStretch(true);
+    ApplySettings();
+    refresh();
+}
+
+void TfrmMultiImage::ApplySettings() {
+    if (!MainShop) return;
+    std::string folder = MainShop->MediaFilesPath;
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    Data.MediaFolder = folder;
+    Data.SmallWidth = MainShop->ThumbSmallSizeWidth;
+    Data.SmallHeight = MainShop->ThumbSmallSizeHeight;
+    Data.NormalWidth = MainShop->ThumbNormalSizeWidth;
+    Data.NormalHeight = MainShop->ThumbNormalSizeHeight;
+    Data.SmallChangeName = MainShop->ThumbSmallSizeChangeName;
+}
+
+void TfrmMultiImage::refresh() {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < Data.Rows.size(); ++i)
+        names.push_back(std::to_string(i + 1) + ". " + Data.Rows[i].Name);
+    grdThumb->setItems(std::move(names));
+    if (Data.Rows.empty()) current_ = -1;
+    else current_ = std::clamp(current_, 0, int(Data.Rows.size()) - 1);
+    grdThumb->setItemIndex(current_);
+    grdImage->setPictureData(current_ >= 0 ? Data.Rows[size_t(current_)].Image : std::string());
+    const bool any = current_ >= 0;
+    miLoadFromFile->setEnabled(editable_);
+    nvInsert->setEnabled(editable_);
+    nvDelete->setEnabled(editable_ && any);
+    miSaveToFile->setEnabled(any && !Data.Rows[size_t(current_)].Image.empty());
+    nvFirst->setEnabled(current_ > 0);
+    nvPrior->setEnabled(current_ > 0);
+    nvNext->setEnabled(any && current_ + 1 < int(Data.Rows.size()));
+    nvLast->setEnabled(any && current_ + 1 < int(Data.Rows.size()));
+}
+
+void TfrmMultiImage::SetCurrent(int Index) {
+    if (Data.Rows.empty() || Index < 0 || Index >= int(Data.Rows.size())) return;
+    if (Index == current_ && grdThumb->itemIndex() == Index) return;
+    current_ = Index;
+    refresh();
+}
+
+void TfrmMultiImage::ClearValues() {
+    Data.Clear();
+    current_ = -1;
+    refresh();
+}
+
+void TfrmMultiImage::LoadValues() {
+    if (Data.TableName.empty() || Data.IdRecord.empty() || Data.IdRecord == "0") {
+        ClearValues();
+        return;
+    }
+    Data.LoadData();
+    current_ = Data.Rows.empty() ? -1 : 0;
+    refresh();
+}
+
+void TfrmMultiImage::SaveValues() {
+    Data.SaveData();
+    refresh();
+}
+
+void TfrmMultiImage::SetEditable(bool Editable) {
+    editable_ = Editable;
+    refresh();
+}
+
+bool TfrmMultiImage::SetScriptProperty(std::string_view Name, const qx::ui::Variant& Value) {
+    if (Name != "MEDIAFILESPATH") return false;
+    std::string folder = Value.asString();
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    Data.MediaFolder = folder;
+    if (!Data.IdRecord.empty() && Data.IdRecord != "0") LoadValues();
+    return true;
+}
+
+bool TfrmMultiImage::GetScriptProperty(std::string_view Name, qx::ui::Variant& Value) const {
+    if (Name != "MEDIAFILESPATH") return false;
+    Value = qx::ui::Variant(Data.MediaFolder.string());
+    return true;
+}
+
+bool TfrmMultiImage::choosePicture(std::string& File) {
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Open;
+    r.filter = kMediaPictureFilter;
+    if (!runFileDialog(r) || r.fileName.empty()) return false;
+    File = r.fileName;
+    return fs::exists(File);
+}
+
+void TfrmMultiImage::miLoadFromFileClick() {
+    if (!editable_) return;
+    std::string file, error;
+    if (!choosePicture(file)) return;
+    const size_t index = current_ >= 0 ? size_t(current_) : Data.Rows.size();
+    if (!Data.LoadFromFile(index, file, error)) {
+        ShowError(error);
+        return;
+    }
+    current_ = int(index);
+    refresh();
+}
+
+void TfrmMultiImage::InsertFromFileClick() {
+    if (!editable_) return;
+    std::string file, error;
+    if (!choosePicture(file)) return;
+    const size_t index = current_ >= 0 ? size_t(current_) : Data.Rows.size();
+    if (!Data.InsertFromFile(index, file, error)) {
+        ShowError(error);
+        return;
+    }
+    current_ = int(index);
+    refresh();
+}
+
+void TfrmMultiImage::miSaveToFileClick() {
+    if (current_ < 0) return;
+    const TMediaRow& row = Data.Rows[size_t(current_)];
+    if (row.Image.empty()) return;
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Kind::Save;
+    r.filter = kMediaPictureFilter;
+    r.fileName = fs::path(row.FileUrl.empty() ? row.Name : row.FileUrl).filename().string();
+    if (!runFileDialog(r) || r.fileName.empty()) return;
+    try {
+        writeBytes(r.fileName, row.Image);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void TfrmMultiImage::DeleteCurrent() {
+    if (!editable_ || current_ < 0) return;
+    Data.DeleteRow(size_t(current_));
+    refresh();
+}
+
+void RegisterMultiImageFrame() {
+    RegisterUserFieldFrame(20, [](Component* Owner, const std::string& ControlName, const TUserFieldDefinition&,
+                                  const std::string& DataTableName) -> Control* {
+        auto* f = Owner->make<TfrmMultiImage>(ControlName);
+        f->Data.TableName = DataTableName;
+        return f;
+    });
 }
 
 void RegisterMediaScriptFunctions() {

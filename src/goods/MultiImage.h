@@ -14,6 +14,9 @@
 //
 // The frame of a card (a strip of the pictures) works on this model.
 
+#include "platform/ui/Containers.h"
+#include "userfields/UserFieldFrames.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -70,6 +73,10 @@ public:
     void LoadData();
     // Removes a row; a stored relation is deleted at the next save.
     void DeleteRow(size_t Index);
+    // A new picture from a file put at Index (the rows from there move one
+    // place on); false with Error, and no row added, for a format the
+    // program does not read.
+    bool InsertFromFile(size_t Index, const std::filesystem::path& File, std::string& Error);
     // A picture file the user chose for row Index (a new row when Index is
     // Rows.size()); false with Error for a format the program does not read.
     bool LoadFromFile(size_t Index, const std::filesystem::path& File, std::string& Error);
@@ -85,6 +92,67 @@ public:
 private:
     std::string newFile(TMediaRow& Row, std::vector<std::filesystem::path>& Written);
 };
+
+namespace qx::ui {
+class Button;
+class Image;
+class ListBox;
+class ToolBar;
+class ToolButton;
+} // namespace qx::ui
+
+// The frame of a user field of kind 20 on a card: the strip of the record's
+// pictures (grdThumb, in their stored order), the chosen one large
+// (grdImage), a bar to load a picture from a file or save it to one and a
+// navigator (first, prior, next, last, insert, delete). The card builder
+// places it as "P_" + the field name and loads and saves it with the card.
+class TfrmMultiImage : public qx::ui::Panel, public TcsUserFieldFrame {
+public:
+    explicit TfrmMultiImage(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmMultiImage"; }
+    QX_ANCESTRY(TfrmMultiImage, Panel)
+
+    TMultiImageData Data;
+    qx::ui::Panel* pnlTop = nullptr;
+    qx::ui::ToolBar* tbImage = nullptr;
+    qx::ui::ListBox* grdThumb = nullptr;
+    qx::ui::Image* grdImage = nullptr;
+    qx::ui::Button *miLoadFromFile = nullptr, *miSaveToFile = nullptr;
+    qx::ui::ToolButton *nvFirst = nullptr, *nvPrior = nullptr, *nvNext = nullptr, *nvLast = nullptr,
+                       *nvInsert = nullptr, *nvDelete = nullptr;
+
+    // Takes the media folder and the sizes of the copies from the settings.
+    void ApplySettings();
+    void SetRecordId(int Id) override { Data.IdRecord = std::to_string(Id); }
+    void ClearValues() override;
+    void LoadValues() override;
+    // A card opened as a copy of a record starts with no pictures.
+    void CopyValuesFrom(int SourceId) override { (void)SourceId; }
+    void SaveValues() override;
+    void SetEditable(bool Editable) override;
+    // MEDIAFILESPATH: the media folder of this card; setting it reloads
+    // the pictures of a stored record.
+    bool SetScriptProperty(std::string_view Name, const qx::ui::Variant& Value) override;
+    bool GetScriptProperty(std::string_view Name, qx::ui::Variant& Value) const override;
+
+    int Current() const { return current_; }
+    void SetCurrent(int Index);
+    // The picture dialog's choice into the current row (a new row when
+    // there is none); Insert puts it before the current row.
+    void miLoadFromFileClick();
+    void InsertFromFileClick();
+    void miSaveToFileClick();
+    void DeleteCurrent();
+
+private:
+    void refresh();
+    bool choosePicture(std::string& File);
+    int current_ = -1;
+    bool editable_ = true;
+};
+
+// Registers the frame for user fields of kind 20 with the card builder.
+void RegisterMultiImageFrame();
 
 // The script function ResizeImage(FileSource, FileTarget, NewWidth,
 // NewHeight, isChangeName).

@@ -18,6 +18,7 @@
 // reopens the same dataset, so a caller reads what it needs before asking for
 // another item.
 
+#include "core/data/CommonSql.h"
 #include "core/data/DateTime.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/csDBQuery.h"
@@ -44,6 +45,12 @@ class TqxInsertRecord;
 // "0.####" and a price as money, both empty for 0.
 std::string KoltekGetText(const qx::db::Field& Field, bool DisplayText);
 std::string CenaGetText(const qx::db::Field& Field, bool DisplayText);
+
+// The lookup lists of a goods list by which its rows show the names of
+// referenced records (see RefreshRowFromLabel).
+struct TLabelListLookups {
+    std::vector<std::string> SpecList, LinkList;
+};
 
 class TShopLabel {
 public:
@@ -191,6 +198,10 @@ public:
     // with the caller's rights code or the goods catalogue's 304; a refusal
     // is said in a box.
     bool CheckListRight(int RightsId, int Operation);
+    // The price list on a goods list's condition, after the check of the
+    // rights code's menu right; the filter is kept for the next opening.
+    void ShowPriceList(const TSqlCondition& Filter, bool Modal, int RightsId);
+    TSqlCondition PriceListFilter;
     // Deletes one item after its link checks, all in one transaction that
     // starts by locking the item's row: any failure leaves the item whole.
     // False with ErrorText ("-" when the user declined the question).
@@ -203,8 +214,14 @@ public:
     void CopyLabelPrices(int IdShop, int SourceId, int NewId);
     // Fills the current row of a list (a read-write query) from the item;
     // nothing for another kind of dataset or a missing item.
+    // Without CardValues the lookups fill the name columns of referenced
+    // records: SpecList lines "NAME=spec" (the row's Prefix + NAME is the
+    // id, TShop.GetRecordFieldText), LinkList lines "NAME=ALIAS.COLUMN"
+    // (the item's column ALIAS is the id, TShop.GetLinkedFieldValue over
+    // SpecList).
     void RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool IdMode, const std::string& Prefix,
-                             const std::vector<std::string>& Tables, const std::vector<std::string>& CardValues);
+                             const std::vector<std::string>& Tables, const std::vector<std::string>& CardValues,
+                             const TLabelListLookups& Lookups = {});
 
     // The operations of a goods list's navigator on its current row. A list
     // describes its rows by IdMode (the row's key is the item's id, else the
@@ -212,17 +229,22 @@ public:
     // RightsId is the list's rights code; Tables are the addition tables
     // whose columns the row shows. Each leaves the list browsing.
     void InsertLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
-                     const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+                     const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups = {});
     void InsertBatchLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
-                          const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+                          const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups = {});
     // The new item's id, or -1.
     int CopyCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
-                         const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+                         const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups = {});
     void CopyLabelWithPrices(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories, int IdShop,
                              const std::string& IdPrefix, const std::string& PricePrefix, int RightsId,
-                             const std::vector<std::string>& Tables);
+                             const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups = {});
     void EditCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
-                          const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables);
+                          const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups = {});
     // Refreshes every row of the current row's batch family (rows of one
     // family lie next to each other).
     void RefreshBatchFamilyRows(qx::db::DataSet& DataSet, const std::string& Prefix,

@@ -3,8 +3,10 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "goods/GoodsHooks.h"
 #include "goods/ShopLabel.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 
 void TShopLabel::UpdateKartLabelInfo(int IdLabel) {
     int length = 0;
@@ -54,6 +56,16 @@ bool TShopLabel::CheckListRight(int RightsId, int Operation) {
     if (user && (user->HasRight(RightsId, Operation) || user->HasRight(304, Operation))) return true;
     ShowInfo("Уточните свои права у администратора");
     return false;
+}
+
+void TShopLabel::ShowPriceList(const TSqlCondition& Filter, bool Modal, int RightsId) {
+    const TUser* user = Shop ? Shop->User : nullptr;
+    if (!user || !user->HasRight(3, RightsId)) {
+        ShowWarning("Уточните свои права у администратора");
+        return;
+    }
+    PriceListFilter = Filter;
+    if (GoodsHooks().ShowPriceList && Shop) GoodsHooks().ShowPriceList(*Shop, Filter, Modal, RightsId);
 }
 
 bool TShopLabel::DeleteLabel(int IdLabel, bool Ask, std::string& ErrorText) {
@@ -172,7 +184,7 @@ void TShopLabel::CopyLabelPrices(int IdShop, int SourceId, int NewId) {
 
 void TShopLabel::RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool IdMode, const std::string& Prefix,
                                      const std::vector<std::string>& Tables,
-                                     const std::vector<std::string>& CardValues) {
+                                     const std::vector<std::string>& CardValues, const TLabelListLookups& Lookups) {
     // Only a list of the database's rows takes the refresh.
     if (!dynamic_cast<TqxQuery*>(&DataSet)) return;
     const TSelectedRows item =
@@ -216,6 +228,33 @@ void TShopLabel::RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool
         if (eq == std::string::npos) continue;
         set(line.substr(0, eq), qx::db::Value(line.substr(eq + 1)));
     }
+    if (CardValues.empty() && Shop) {
+        for (const std::string& line : Lookups.SpecList) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string name = Trim(line.substr(0, eq));
+            const qx::db::Field* id = DataSet.findField(UpperCaseRus(Prefix + name));
+            if (!DataSet.findField(UpperCaseRus(name)) || !id) continue;
+            std::string text;
+            GetRecordFieldText(*Shop, line.substr(eq + 1), id->isNull() ? 0 : int(id->asInteger()), text);
+            set(name, qx::db::Value(text));
+        }
+        for (const std::string& line : Lookups.LinkList) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string name = Trim(line.substr(0, eq));
+            const std::string spec = Trim(line.substr(eq + 1));
+            const size_t dot = spec.find('.');
+            if (name.empty() || name.back() == '.' || dot == std::string::npos || !DataSet.findField(UpperCaseRus(name)))
+                continue;
+            const int column = item.IndexOf(UpperCaseRus(spec.substr(0, dot)));
+            if (column < 0) continue;
+            const qx::db::Value& key = item.Rows[0][size_t(column)];
+            ::Variant v;
+            Shop->GetLinkedFieldValue(Lookups.SpecList, key.isNull() ? 0 : int(key.asInt64()), v, spec);
+            set(name, v.isNull() ? qx::db::Value() : qx::db::Value(v.asString()));
+        }
+    }
     DataSet.post();
 }
 
@@ -255,15 +294,16 @@ void TShopLabel::PlaceNewRow(qx::db::DataSet& DataSet) {
 }
 
 void TShopLabel::InsertLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
-                             const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables) {
+                             const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups) {
     if (!CheckListRight(RightsId, 2)) return;
     TfrmLabelKart* card = LabelKartForCall();
     int newId = -1;
     try {
-        if (InsertLabelKart(newId, 0, AllowedCategories, {}, {}, card, true) && newId > 0) {
+        if (InsertLabelKart(newId, 0, AllowedCategories, {}, Lookups.LinkList, card, true) && newId > 0) {
             if (Shop && Shop->User) Shop->User->WriteDocAction(0, newId, 2, "LABEL", "", 0);
             PlaceNewRow(DataSet);
-            RefreshRowFromLabel(newId, DataSet, true, Prefix, Tables, card->ReturnedValues);
+            RefreshRowFromLabel(newId, DataSet, true, Prefix, Tables, card->ReturnedValues, Lookups);
         }
     } catch (...) {
         leaveBrowsing(DataSet);
@@ -273,7 +313,8 @@ void TShopLabel::InsertLabel(qx::db::DataSet& DataSet, bool IdMode, const std::s
 }
 
 void TShopLabel::InsertBatchLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
-                                  const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables) {
+                                  const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups) {
     if (!UseLabelPartia) return;
     if (!CheckListRight(RightsId, 2)) return;
     const int id = rowInt(DataSet, IdMode ? "Id" : "IdLabel");
@@ -283,10 +324,10 @@ void TShopLabel::InsertBatchLabel(qx::db::DataSet& DataSet, bool IdMode, const s
     TfrmLabelKart* card = LabelKartForCall();
     int newId = -1;
     try {
-        if (InsertLabelKart(newId, parent, AllowedCategories, {}, {}, card) && newId > 0) {
+        if (InsertLabelKart(newId, parent, AllowedCategories, {}, Lookups.LinkList, card) && newId > 0) {
             if (Shop && Shop->User) Shop->User->WriteDocAction(0, newId, 2, "LABEL", "Запись скопирована", 0);
             PlaceNewRow(DataSet);
-            RefreshRowFromLabel(newId, DataSet, true, Prefix, Tables, card->ReturnedValues);
+            RefreshRowFromLabel(newId, DataSet, true, Prefix, Tables, card->ReturnedValues, Lookups);
         }
     } catch (...) {
         leaveBrowsing(DataSet);
@@ -296,18 +337,19 @@ void TShopLabel::InsertBatchLabel(qx::db::DataSet& DataSet, bool IdMode, const s
 }
 
 int TShopLabel::CopyCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
-                                 const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables) {
+                                 const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups) {
     if (!CheckListRight(RightsId, 2)) return -1;
     int id = currentId(DataSet, IdMode, Prefix);
     if (id <= 0) return -1;
     TfrmLabelKart* card = LabelKartForCall();
     int result = -1;
     try {
-        if (CopyLabelKart(id, AllowedCategories, {}, {}, card) && id > 0) {
+        if (CopyLabelKart(id, AllowedCategories, {}, Lookups.LinkList, card) && id > 0) {
             if (Shop && Shop->User) Shop->User->WriteDocAction(0, id, 2, "LABEL", "Запись скопирована", 0);
             result = id;
             PlaceNewRow(DataSet);
-            RefreshRowFromLabel(id, DataSet, true, Prefix, Tables, card->ReturnedValues);
+            RefreshRowFromLabel(id, DataSet, true, Prefix, Tables, card->ReturnedValues, Lookups);
         }
     } catch (...) {
         leaveBrowsing(DataSet);
@@ -319,10 +361,11 @@ int TShopLabel::CopyCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const st
 
 void TShopLabel::CopyLabelWithPrices(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
                                      int IdShop, const std::string& IdPrefix, const std::string& PricePrefix,
-                                     int RightsId, const std::vector<std::string>& Tables) {
+                                     int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups) {
     const int source = rowInt(DataSet, IdPrefix + "Id");
     if (source <= 0) return;
-    const int newId = CopyCurrentLabel(DataSet, true, AllowedCategories, IdPrefix, RightsId, Tables);
+    const int newId = CopyCurrentLabel(DataSet, true, AllowedCategories, IdPrefix, RightsId, Tables, Lookups);
     if (newId <= 0) return;
     CopyLabelPrices(IdShop, source, newId);
     if (rowInt(DataSet, IdPrefix + "Id") != newId) return;
@@ -339,7 +382,8 @@ void TShopLabel::CopyLabelWithPrices(qx::db::DataSet& DataSet, bool IdMode, cons
 }
 
 void TShopLabel::EditCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
-                                  const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables) {
+                                  const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
+                     const TLabelListLookups& Lookups) {
     if (!CheckListRight(RightsId, 1)) return;
     int id = 0;
     if (IdMode) id = rowInt(DataSet, Prefix + "Id");
@@ -364,9 +408,9 @@ void TShopLabel::EditCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const s
     }
     TfrmLabelKart* card = LabelKartForCall();
     try {
-        if (EditLabelKart(id, AllowedCategories, {}, {}, card)) {
+        if (EditLabelKart(id, AllowedCategories, {}, Lookups.LinkList, card)) {
             if (Shop && Shop->User) Shop->User->WriteDocAction(0, id, 1, "LABEL", "(" + code + ") " + name, 0);
-            RefreshRowFromLabel(id, DataSet, IdMode, Prefix, Tables, card->ReturnedValues);
+            RefreshRowFromLabel(id, DataSet, IdMode, Prefix, Tables, card->ReturnedValues, Lookups);
             if (UseLabelPartia && IdMode) RefreshBatchFamilyRows(DataSet, Prefix, Tables);
         }
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "logistics/LogisticsSchema.h"
 #include "logistics/ShopExpedition.h"
 #include "logistics/GetDataFromTerminal.h"
+#include "logistics/ReestrDocShow.h"
 
 void QuaxelRegisterModule_logistics() {
     using namespace qx::modules;
@@ -16,5 +17,8 @@ void QuaxelRegisterModule_logistics() {
     InstallLogisticsReestrLinks();
     // Documents take goods from the data-collection terminal through it.
     InstallTerminalLinesReader();
+    // Documents and goods filters pick documents through the search card
+    // and the document list.
+    m.Windows.push_back({.Name = "the choice of documents", .Install = InstallSelectDocumentWindows});
     RegisterModule(std::move(m));
 }

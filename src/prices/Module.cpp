@@ -2,7 +2,10 @@
 // to change prices.
 
 #include "core/data/Module.h"
+#include "goods/ShopLabel.h"
+#include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
+#include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_prices() {
     using namespace qx::modules;
@@ -12,7 +15,12 @@ void QuaxelRegisterModule_prices() {
     m.Schema = {schema::pricesSchema};
     m.Sections = {
         {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20}},
-        {.Code = 304, .Opener = "itemPriceClick", .Menu = {"itemK", "itemPrice", "Прайс", 30}},
+        {.Code = 304,
+         .Opener = "itemPriceClick",
+         .Open = [](const TSectionRequest&) {
+             if (MainShop && MainShop->ShopLabel) MainShop->ShopLabel->ShowPriceList({}, false, 304);
+         },
+         .Menu = {"itemK", "itemPrice", "Прайс", 30}},
         {.Code = 315, .Opener = "ShowDocPriceReestr", .Condition = "UseDocPrice"},
         {.Code = 30401, .CodeTo = 30499, .Opener = "ShowPriceByShop"},
         {.Code = 31501, .CodeTo = 31599, .Opener = "ShowDocPriceReestr"},
@@ -31,5 +39,7 @@ void QuaxelRegisterModule_prices() {
          .Caption = "Инициализация компонентов: Переоценка",
          .Run = [](StartContext& c) { c.Skip("the revaluation (prices are not built yet)"); }},
     };
+    // The goods lists open the price list through the goods service.
+    m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
     RegisterModule(std::move(m));
 }

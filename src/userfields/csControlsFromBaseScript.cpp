@@ -278,7 +278,8 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             else propertyMissing(prop.substr(1), *c);
         } else if (auto* f = dynamic_cast<TcsUserFieldFrame*>(c); f && prop.size() > 1) {
             ::qx::ui::Variant v;
-            if (f->GetScriptProperty(prop.substr(1), v)) Value = v.isText() ? v : ScriptValue(int(v.asIntOr()));
+            if (f->GetScriptProperty(prop.substr(1), v))
+                Value = v.isText() ? ScriptValue(v.asString()) : ScriptValue(int(v.asIntOr()));
         } else if (const auto& detail = UserFieldDetailHooks(); detail.GetProperty && detail.GetProperty(*c, prop.substr(1), Value)) {
         } else if (startsWith(prop, ".LABEL.")) {
             Control* label = nullptr;

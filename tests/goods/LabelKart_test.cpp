@@ -5,6 +5,9 @@
 
 #include "GoodsFixture.h"
 #include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/DisplayControls.h"
+#include "ui/grids/FormLayout.h"
 #include "platform/script/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
@@ -23,6 +26,11 @@ protected:
                  "INSERT INTO LabelCategory (Id, Name, Status, FullNameFormula) VALUES (1, 'Продукты', 0, 'Товар')",
                  "INSERT INTO Label (Id, Code, FullName, Ed, IdCategory, NDS, Nacenka) "
                  "VALUES (700, 'S1', 'Соль', 'шт', 1, 20, 15)",
+                 // A supplier field of the goods item and the suppliers' reference.
+                 "ALTER TABLE Label ADD IDSUPPLIER INTEGER",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (55, 3, 'P1', 'Ромашка')",
+                 "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
+                 "IsVisible, Status, Nomer) VALUES (601, 'LABEL', 3, 'IDSUPPLIER', 'Поставщик', 2, '1;3', 1, 0, 1)",
              })
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -128,6 +136,45 @@ TEST_F(LabelKartTest, TheFilterDialogGivesAConditionOnTheGoodsList) {
     EXPECT_FALSE(ShowLabelFilterDialog(condition, description, "", "", ""));
     EXPECT_TRUE(condition.Text.empty());
     EXPECT_TRUE(description.empty());
+}
+
+// The card returns the chosen supplier's name through a field link, keeps
+// its place per category and tells once of a full name longer than the
+// column.
+TEST_F(LabelKartTest, FieldLinksLongNamesAndThePlacePerCategory) {
+    boxes.clear();
+    exec("INSERT INTO LabelCategory (Id, Name, Status, FullNameFormula) VALUES (3, 'Поставки', 0, '" +
+         std::string(198, 'x') + " [CODE]')");
+    exec("INSERT INTO Label (Id, Code, FullName, Ed, IdCategory, IdSupplier) VALUES (701, 'S7', 'Сахар', 'шт', 3, 55)");
+    goods->UseEdListSpr = false;
+    auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");
+    c->Shop = shop.get();
+    c->Goods = goods.get();
+    c->EditMode = 1;
+    c->ItemId = 701;
+    c->CategoryFilter = "3";
+    c->FieldLinks = {"SupplierName=IDSUPPLIER.NAME", "Nothing=NOSUCH.NAME"};
+    c->show();
+    EXPECT_EQ(c->CategoryId(), 3);
+    EXPECT_EQ(c->FormLayout->LayoutName(), "frmLabelKart_3");
+
+    boxes.clear();
+    c->edtCode->setText("S77");
+    c->edtCode->OnExit(c->edtCode);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Внимание !!! Длина вычисленого полного наименования ТМЦ (", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("больше 200 символов.\rПолученное наименование: "), std::string::npos) << boxes[0];
+    EXPECT_EQ(Utf8Length(c->lblFullName->caption()), 200);
+    // The same name again is not told again.
+    c->edtCode->OnExit(c->edtCode);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    ASSERT_TRUE(c->BtnOkClick()) << c->LastMessage << " | " << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(c->ReturnedValues, (std::vector<std::string>{"SUPPLIERNAME=Ромашка"}));
+    EXPECT_EQ(value("SELECT Code FROM Label WHERE Id = 701").asString(), "S77");
+    c->close();
+    exec("DELETE FROM Label WHERE Id = 701");
+    exec("DELETE FROM LabelCategory WHERE Id = 3");
 }
 
 } // namespace

@@ -5,8 +5,15 @@
 
 #include "GoodsFixture.h"
 #include "core/data/SelectRows.h"
+#include "core/data/csDialog.h"
 #include "platform/image/Picture.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ListControls.h"
 #include "support/TempDir.h"
+#include "userfields/csControlsFromBase.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -59,11 +66,12 @@ protected:
         std::ofstream(p, std::ios::binary) << png(60, 40, colour);
         return p;
     }
-    std::vector<std::pair<std::string, int64_t>> relations() {
+    std::vector<std::pair<std::string, int64_t>> relations(const std::string& IdRecord = "77") {
         std::vector<std::pair<std::string, int64_t>> out;
         for (const auto& r : SelectRows(MainConnectionName,
                                         "SELECT f.Name, r.NOrder FROM MediaFileRelations r JOIN MediaFiles f ON "
-                                        "f.Id = r.IdMediaFile WHERE r.IdRecord = '77' ORDER BY r.NOrder")
+                                        "f.Id = r.IdMediaFile WHERE r.IdRecord = :IdRecord ORDER BY r.NOrder",
+                                        {{"IdRecord", qx::db::Value(IdRecord)}})
                                  .Rows)
             out.push_back({r[0].asString(), r[1].asInt64()});
         return out;
@@ -140,6 +148,88 @@ TEST_F(MultiImageTest, SavingInsertsEditsDeletesAndReorders) {
     EXPECT_FALSE(m.StoredFile("../x.jpg"));
     EXPECT_FALSE(m.StoredFile("/etc/passwd"));
     EXPECT_TRUE(m.StoredFile(stored));
+}
+
+// The card places the strip for a field of kind 20; pictures chosen in its
+// dialog are saved with the card, in the order the strip shows them.
+TEST_F(MultiImageTest, TheCardPlacesTheStripOfKindTwentyAndSavesIt) {
+    using namespace qx::ui;
+    RegisterMultiImageFrame();
+    TUserFieldDefinition d;
+    d.TableName = "LABEL";
+    d.FieldName = "PHOTOS";
+    d.FieldNote = "Фотографии";
+    d.FieldType = 20;
+    d.IsVisible = 1;
+    d.PageNumber = 1;
+    Form host;
+    auto* panel = host.make<Panel>("sbFields");
+    panel->setParent(&host);
+    auto* controls = host.make<TcsControlsFromBase>("ControlsFromBase");
+    controls->HostForm = &host;
+    controls->DataTableName = "LABEL";
+    int height = 0;
+    Control* first = nullptr;
+    controls->DrawForm({d}, panel, height, first);
+    auto* f = dynamic_cast<TfrmMultiImage*>(panel->findComponent("P_PHOTOS"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Data.TableName, "LABEL");
+
+    // A card script gives the media folder.
+    controls->Interpreter.Variables.Set("PHOTOS.MEDIAFILESPATH", ::Variant((dir.path() / "media").string() + "/"));
+    controls->ApplyScriptValues();
+    EXPECT_EQ(f->Data.MediaFolder, dir.path() / "media" / "");
+
+    TcsViewQuery record;
+    record.SetDatabaseName(MainConnectionName);
+    record.SetSQL("SELECT 79 AS Id FROM rdb$database");
+    record.open();
+    controls->RecordId = 79;
+    controls->ReadData({d}, &record, false, panel);
+    EXPECT_TRUE(f->grdThumb->items().empty());
+
+    std::vector<std::string> chosen = {picture("a.png", 0xff0000ffu).string(), picture("b.png", 0x00ff00ffu).string(),
+                                       (dir / "c.emf").string(), picture("c.png", 0x0000ffffu).string()};
+    std::ofstream(dir / "c.emf") << "x";
+    const FileDialogRunner previousRunner = setFileDialogRunner([&](FileDialogRequest& r) {
+        EXPECT_EQ(r.filter, kMediaPictureFilter);
+        r.fileName = chosen.front();
+        chosen.erase(chosen.begin());
+        return true;
+    });
+    std::vector<std::string> messages;
+    const MessageHandler previousHandler = SetMessageHandler([&](const MessageRequest& r) {
+        messages.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    f->miLoadFromFile->click();  // none yet: a new row
+    f->nvInsert->click();        // before the current one
+    f->nvLast->click();
+    f->nvInsert->click();        // a metafile is refused
+    f->nvInsert->click();
+    setFileDialogRunner(previousRunner);
+    SetMessageHandler(previousHandler);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Формат файла .emf не поддерживается");
+    EXPECT_EQ(f->grdThumb->items(), (std::vector<std::string>{"1. b.png", "2. c.png", "3. a.png"}));
+    EXPECT_EQ(f->grdThumb->itemIndex(), 1);
+    EXPECT_FALSE(f->grdImage->pictureData().empty());
+
+    TRecordStrings values;
+    controls->WriteData({d}, panel, false, false, values);
+    using R = std::vector<std::pair<std::string, int64_t>>;
+    EXPECT_EQ(relations("79"), (R{{"b.png", 1}, {"c.png", 2}, {"a.png", 3}}));
+
+    // Shown again, the strip keeps the stored order; a locked page locks the bar.
+    controls->ReadData({d}, &record, false, panel);
+    EXPECT_EQ(f->grdThumb->items(), (std::vector<std::string>{"1. b.png", "2. c.png", "3. a.png"}));
+    f->nvNext->click();
+    EXPECT_EQ(f->Current(), 1);
+    controls->SetPageEditable(1, false);
+    EXPECT_FALSE(f->nvDelete->enabled());
+    EXPECT_FALSE(f->miLoadFromFile->enabled());
+    f->DeleteCurrent();
+    EXPECT_EQ(f->Data.Rows.size(), 3u);
 }
 
 } // namespace

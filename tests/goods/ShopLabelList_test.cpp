@@ -180,6 +180,30 @@ TEST_F(ShopLabelListTest, ARowRefreshTakesTheItemIntoAListButNotIntoAMemoryTable
     EXPECT_EQ(list.fieldByName("NAMELABEL").asString(), "из карточки");
 }
 
+// Without the card's values the row shows the names of referenced records
+// by the list's lookups.
+TEST_F(ShopLabelListTest, ARowRefreshShowsReferencedNamesByTheLookups) {
+    item(1502);
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, CodeLabel, NameLabel) VALUES (15021, 1502, 1, '1', 'старое')");
+    const TLabelListLookups lookups{{"CODELABEL=LabelCategory,Id,Name", "IDCATEGORY=LabelCategory,Id,Name"},
+                                    {"NAMELABEL=IDCATEGORY.NAME", "IDLABEL.=IDCATEGORY.NAME"}};
+    TcsQuery list;
+    list.SetDatabaseName(MainConnectionName);
+    list.SetSqlText("SELECT Id, IdLabel, CodeLabel, NameLabel FROM Kart WHERE Id = 15021");
+    list.open();
+    goods->RefreshRowFromLabel(1502, list, false, "", {}, {}, lookups);
+    EXPECT_EQ(list.fieldByName("CODELABEL").asString(), "Товары");
+    EXPECT_EQ(list.fieldByName("NAMELABEL").asString(), "Товары");
+    EXPECT_EQ(list.fieldByName("IDLABEL").asInteger(), 1502);
+    // The card's values come first; the lookups are left alone then.
+    exec("UPDATE Kart SET CodeLabel = '1' WHERE Id = 15021");
+    list.close();
+    list.open();
+    goods->RefreshRowFromLabel(1502, list, false, "", {}, {"NAMELABEL=из карточки"}, lookups);
+    EXPECT_EQ(list.fieldByName("CODELABEL").asString(), "1");
+    EXPECT_EQ(list.fieldByName("NAMELABEL").asString(), "из карточки");
+}
+
 TEST_F(ShopLabelListTest, ANewItemIsAppendedToAnEmptyListAndInsertedBeforeTheCurrentRow) {
     goods->UseEdListSpr = false;
     goods->MakeLabelCode = 0;

@@ -1,0 +1,89 @@
+#pragma once
+
+// Code panels over the program's own references:
+// - TShopCommonSprPanelCode picks a record of the analytic references
+//   (CommonSpr) of one kind, or the kind of an object of accounting; given
+//   only an id it takes the record's kind;
+// - TShopSprPrimPanelCode picks a standard remark of one kind (SprPrim);
+// - TShopSprAttrPanelCode picks an attribute of one kind and parent
+//   (SprAttr); with SPR_AUTO_SHOW the first character typed opens the list
+//   searching for it.
+// The filters are made of ids only; typed text reaches the lists as bound
+// search parameters.
+
+#include "ui/grids/csPanelCode.h"
+
+#include <string>
+
+class TShopCommonSprPanelCode : public TcsPanelCode {
+public:
+    explicit TShopCommonSprPanelCode(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TShopCommonSprPanelCode"; }
+
+    int IdTypeSpr() const { return idTypeSpr_; }
+    void SetIdTypeSpr(int IdTypeSpr);
+    // The object of accounting: its reference kind, balance display and name.
+    int IdType() const { return idType_; }
+    void SetIdType(int IdType);
+    const std::string& ExtraFilter() const { return extraFilter_; }
+    void SetExtraFilter(const std::string& Text);
+    bool ShowClosedRecord = false;
+    // 0 none, 1 balance, 2 balance with currency; the sign -1 for creditors.
+    int SaldoMode = 0, SaldoSign = 1;
+    std::string SprReportForms, TypeOperName;
+
+    void SetIdValue(int Id) override;
+    void PrepareQueries() override;
+    // Closed records are offered only with ShowClosedRecord.
+    void OnButtonClick() override;
+
+protected:
+
+private:
+    std::string kindFilter(bool WithStatus) const;
+    int idTypeSpr_ = 0, idType_ = 0;
+    std::string extraFilter_;
+};
+
+// The registered name of the same panel for forms and scripts.
+class TcsCommonSprPanelCode : public TShopCommonSprPanelCode {
+public:
+    using TShopCommonSprPanelCode::TShopCommonSprPanelCode;
+    std::string className() const override { return "TcsCommonSprPanelCode"; }
+};
+
+class TShopSprPrimPanelCode : public TcsPanelCode {
+public:
+    explicit TShopSprPrimPanelCode(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TShopSprPrimPanelCode"; }
+    int TypePrim() const { return typePrim_; }
+    void SetTypePrim(int TypePrim);
+
+protected:
+    void resized() override;
+
+private:
+    int typePrim_ = 0;
+};
+
+class TShopSprAttrPanelCode : public TcsPanelCode {
+public:
+    explicit TShopSprAttrPanelCode(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TShopSprAttrPanelCode"; }
+    int IdTypeSpr() const { return idTypeSpr_; }
+    void SetIdTypeSpr(int IdTypeSpr);
+    int IdParent() const { return idParent_; }
+    void SetIdParent(int IdParent);
+    // The first character typed opens the list searching for it (with the
+    // setting SPR_AUTO_SHOW).
+    void CodeEditChange();
+    // Without SprAttrSaveLastSearch the list forgets its last search.
+    void OnButtonClick() override;
+
+protected:
+    void resized() override;
+
+private:
+    void applyFilter();
+    int idTypeSpr_ = 0, idParent_ = 0;
+};

@@ -1,0 +1,140 @@
+#include "prices/FrmPrice.h"
+
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "goods/GoodsHooks.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/HelpContext.h"
+#include "trade/core/Shop.h"
+#include "ui/grids/qxDbGrid.h"
+
+#include <algorithm>
+#include <memory>
+
+using namespace qx::ui;
+
+TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
+    setCaption("Прейскурант");
+    setBounds(0, 0, 900, 560);
+    setHelpContext(*this, 304);
+    qPrice.SetDatabaseName(MainConnectionName);
+    dsPrice.setDataSet(&qPrice);
+    lblFilter = add<Label>("lblFilter");
+    lblFilter->setAlign(Align::Top);
+    lblFilter->setHeight(18);
+    grdPrice = add<TqxDBGrid>("grdPrice");
+    grdPrice->setAlign(Align::Client);
+    grdPrice->SetReadOnly(true);
+    grdPrice->FieldIDName = "LABEL_ID";
+    grdPrice->setDataSource(&dsPrice);
+    OnShow = [this](Component*) { FormShow(); };
+}
+
+TSqlCondition TfrmPrice::ListQuery() const {
+    TSqlCondition q;
+    q.Text = "SELECT L.Id AS Label_Id, L.Code AS Label_Code, L.FullName AS Label_FullName, L.Ed AS Label_Ed,\n"
+             "  L.Status AS Label_Status";
+    for (const std::string& f : PriceFields) q.Text += ", LC." + f + " AS LabelCena_" + f;
+    q.Text += "\nFROM Label L\n"
+              "  LEFT OUTER JOIN LabelCena LC ON LC.IdLabel = L.Id AND LC.IdShop = :IdShop\n"
+              "WHERE (L.Status IS NULL OR L.Status <> -1)";
+    q.Params = {{"IdShop", qx::db::Value(IdShop)}};
+    if (!Trim(Filter.Text).empty()) {
+        // The caller's condition keeps its own parameters.
+        q.Text += " AND (" + Filter.Text + ")";
+        for (const auto& p : Filter.Params) q.Params.push_back(p);
+    }
+    q.Text += "\nORDER BY L.FullName_IND, L.Id";
+    return q;
+}
+
+void TfrmPrice::FormShow() {
+    if (!Shop) Shop = MainShop;
+    IdShop = Shop && Shop->CurrentIdShop > 0 ? Shop->CurrentIdShop : 0;
+    PriceFields = {"CENA_R"};
+    int columns = 0;
+    std::string group;
+    if (Shop && IdShop > 0) {
+        columns = Shop->PriceSetting(IdShop).NPrice;
+        const TSelectedRows r = SelectRows(MainConnectionName, "SELECT Name FROM Shops WHERE Id = :Id", {{"Id", IdShop}});
+        if (!r.Empty() && !r.Rows[0][0].isNull()) group = Trim(r.Rows[0][0].asString());
+    }
+    const std::vector<TCatalogueField> stored = CatalogueFields(ConnectionByName(MainConnectionName), "LABELCENA");
+    auto has = [&](const std::string& Name) {
+        return std::any_of(stored.begin(), stored.end(), [&](const TCatalogueField& f) { return f.Name == Name; });
+    };
+    for (int n = 1; n <= columns; ++n)
+        if (has("CENAPRICE" + std::to_string(n))) PriceFields.push_back("CENAPRICE" + std::to_string(n));
+    setCaption(group.empty() ? "Прейскурант" : "Прейскурант. " + group);
+    grdPrice->clearColumns();
+    grdPrice->addColumn("LABEL_CODE", "Код", 80);
+    grdPrice->addColumn("LABEL_FULLNAME", "Наименование", 320);
+    grdPrice->addColumn("LABEL_ED", "Ед.", 40);
+    grdPrice->addColumn("LABELCENA_CENA_R", "Учетная цена", 90);
+    for (size_t i = 1; i < PriceFields.size(); ++i) {
+        const std::string name = Shop ? Shop->PriceSetting(IdShop).GetPriceColumnName(int(i)) : std::string();
+        grdPrice->addColumn("LABELCENA_" + PriceFields[i], name.empty() ? "Цена " + std::to_string(i) : name, 90);
+    }
+    lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
+    RefreshList();
+}
+
+void TfrmPrice::RefreshList() {
+    const TSqlCondition q = ListQuery();
+    if (qPrice.active()) qPrice.close();
+    qPrice.SetSqlText(q.Text);
+    q.ApplyTo(qPrice.params());
+    qPrice.open();
+}
+
+namespace {
+
+struct PriceListInstance {
+    TfrmPrice* Window = nullptr;
+    std::string FilterKey;
+};
+
+PriceListInstance& priceList() {
+    static PriceListInstance p;
+    return p;
+}
+
+std::string filterKey(const TSqlCondition& Filter) {
+    std::string key = Filter.Text;
+    for (const auto& p : Filter.Params) key += "\n" + p.first + "=" + (p.second.isNull() ? "" : p.second.asString());
+    return key;
+}
+
+} // namespace
+
+TfrmPrice* ShowPriceListWindow(TShop& Shop, const TSqlCondition& Filter, bool Modal, int RightsId) {
+    PriceListInstance& p = priceList();
+    // The window may have gone with the application's forms.
+    bool alive = false;
+    for (Form* f : app().forms())
+        if (f == p.Window) alive = true;
+    if (!alive) p.Window = nullptr;
+    if (p.Window && p.Window->visible()) p.Window->close();
+    const std::string key = filterKey(Filter);
+    if (p.Window && key != p.FilterKey) {
+        p.Window->free();
+        p.Window = nullptr;
+    }
+    if (!p.Window) p.Window = app().createForm<TfrmPrice>("frmPrice");
+    p.FilterKey = key;
+    TfrmPrice* w = p.Window;
+    w->Shop = &Shop;
+    w->Filter = Filter;
+    w->RightsId = RightsId;
+    if (w->windowState() == WindowState::Minimized) w->setWindowState(WindowState::Normal);
+    if (Modal) w->showModal();
+    else w->show();
+    return w;
+}
+
+void InstallPriceListHook() {
+    GoodsHooks().ShowPriceList = [](TShop& Shop, const TSqlCondition& Filter, bool Modal, int RightsId) {
+        ShowPriceListWindow(Shop, Filter, Modal, RightsId);
+    };
+}

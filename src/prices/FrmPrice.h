@@ -1,0 +1,58 @@
+#pragma once
+
+// `TfrmPrice` "Прейскурант": the goods of the catalogue with the prices the
+// current group of objects of accounting keeps for them (LabelCena: the
+// accounting price and the price-list columns), read-only. It is given the
+// goods list's condition (goods under the alias L, with bound parameters)
+// and the rights code it was opened under; closed goods are left out.
+//
+//   TSqlCondition filter{"L.IdCategory = :Cat", {{"Cat", 3}}};
+//   ShowPriceListWindow(shop, filter, /*modal*/ false, 304);
+
+#include "core/data/CommonSql.h"
+#include "core/data/csDBQuery.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/Form.h"
+
+#include <string>
+#include <vector>
+
+class TShop;
+class TqxDBGrid;
+namespace qx::ui {
+class Label;
+}
+
+class TfrmPrice : public qx::ui::Form {
+public:
+    explicit TfrmPrice(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmPrice"; }
+
+    TShop* Shop = nullptr;
+    TcsQuery qPrice;
+    qx::db::DataSource dsPrice;
+    TqxDBGrid* grdPrice = nullptr;
+    qx::ui::Label* lblFilter = nullptr;
+
+    // What the caller gives before showing.
+    TSqlCondition Filter;
+    int RightsId = 304;
+    // The group whose prices show: the business object's current group.
+    int IdShop = 0;
+    // The price columns shown: Cena_R and the group's CenaPrice1..N that
+    // the table has.
+    std::vector<std::string> PriceFields;
+
+    // The statement of the list (columns from the catalogue only).
+    TSqlCondition ListQuery() const;
+    // Builds the price columns for the group and opens the list.
+    void FormShow();
+    void RefreshList();
+};
+
+// Opens the price list with the goods list's filter: one window for the
+// program, made anew when the filter differs from the one it was opened
+// with, closed first when visible; modal or not as asked.
+TfrmPrice* ShowPriceListWindow(TShop& Shop, const TSqlCondition& Filter, bool Modal, int RightsId);
+// Installs the goods service's way to the price list.
+void InstallPriceListHook();

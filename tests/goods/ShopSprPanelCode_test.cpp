@@ -1,0 +1,100 @@
+// The pickers of analytic records and attributes on the program's own
+// tables: the kind a record tells, closed records, and the list that the
+// first typed character opens.
+
+#include "goods/ShopSprPanelCode.h"
+
+#include "GoodsFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/grids/SprControl.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class ShopSprPanelCodeTest : public GoodsFixture {
+protected:
+    static void SetUpTestSuite() {
+        GoodsFixture::SetUpTestSuite();
+        for (const char* sql : {
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (70, 4, 'K1', 'Ромашка', 0)",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (71, 4, 'K2', 'Лютик', -1)",
+                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (72, 5, 'K3', 'Клевер', 0)",
+                 "INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name) VALUES (81, 2, 0, 'Красный')",
+                 "INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name) VALUES (82, 2, 0, 'Синий')",
+                 "INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name) VALUES (83, 3, 0, 'Круглый')",
+             })
+            EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    void SetUp() override {
+        GoodsFixture::SetUp();
+        MainShop = shop.get();
+        GlobalLikeSymbol = "%";
+        app().reset();
+        form = app().createForm<Form>("frmCard");
+    }
+    void TearDown() override {
+        app().reset();
+        MainShop = nullptr;
+        GoodsFixture::TearDown();
+    }
+    static std::vector<std::string> listed(TcsPanelCode& p) {
+        std::vector<std::string> out;
+        qx::db::DataSet* ds = p.ListForm()->DataSource.dataSet();
+        for (ds->first(); !ds->eof(); ds->next()) out.push_back(ds->fieldByName("Name").asString());
+        return out;
+    }
+    Form* form = nullptr;
+};
+
+TEST_F(ShopSprPanelCodeTest, ARecordGivenWithoutAKindTellsTheKindAndClosedOnesStayOut) {
+    auto* p = form->add<TShopCommonSprPanelCode>("pnlSpr");
+    p->setBounds(0, 0, 400, 24);
+    p->PrepareQueries();
+    p->SetIdValue(70);
+    EXPECT_EQ(p->IdTypeSpr(), 4);
+    EXPECT_EQ(p->FilterText(), "Id_Type=4");
+    std::vector<std::string> shown;
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) { shown = listed(*p); }).result(mr::Cancel);
+    p->OnButtonClick();
+    EXPECT_EQ(shown, std::vector<std::string>{"Ромашка"});
+    // Without a chosen record the list opens on the whole kind.
+    p->SetIdValue(0);
+    EXPECT_EQ(p->IdTypeSpr(), 4);
+    p->ShowClosedRecord = true;
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) { shown = listed(*p); }).result(mr::Cancel);
+    p->OnButtonClick();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Лютик", "Ромашка"}));
+}
+
+TEST_F(ShopSprPanelCodeTest, TheFirstCharacterOpensTheAttributeListOnlyWithAutoShow) {
+    auto* p = form->add<TShopSprAttrPanelCode>("pnlAttr");
+    p->setBounds(0, 0, 300, 24);
+    p->SetIdTypeSpr(2);
+    p->PrepareQueries();
+    form->show();
+    p->CodeEdit()->setFocus();
+    int opened = 0;
+    std::vector<std::string> shown;
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        ++opened;
+        shown = listed(*p);
+    }).result(mr::Ok);
+    shop->SPR_AUTO_SHOW = false;
+    p->CodeEdit()->setText("К");
+    EXPECT_EQ(opened, 0);
+    p->CodeEdit()->setText("");
+    shop->SPR_AUTO_SHOW = true;
+    p->CodeEdit()->setText("С");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(p->ListForm()->Search->text(), "С");
+    EXPECT_EQ(shown, std::vector<std::string>{"Синий"});
+    // OK takes the record the list stands on.
+    EXPECT_EQ(p->IdValue(), 82);
+}
+
+} // namespace
