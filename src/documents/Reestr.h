@@ -13,6 +13,7 @@
 #include "core/data/csDBQuery.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ReestrQuery.h"
+#include "documents/forms/FrmReestrSearch.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Menus.h"
@@ -207,6 +208,11 @@ public:
     void ReadFiltrFromFile();
 
     // Search, sorting and sums.
+    // The search dialog, then the move to the document it names.
+    void itemSearchClick();
+    // Sorts the list as the step says and moves to its document; false
+    // (warned, the position kept) when none matches.
+    bool RunSearch(const TReestrSearchStep& Step);
     void itemSearchIdClick();
     void itemContextSearchClick();
     void ContextSearch(const std::string& Fragment);

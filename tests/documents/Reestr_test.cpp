@@ -9,6 +9,7 @@
 #include "platform/report/ReportTypes.h"
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 
@@ -622,3 +623,92 @@ TEST_F(ReestrTest, TheGridsReportChoosesItsPaperAndSumsMoney) {
 }
 
 } // namespace
+
+TEST_F(ReestrTest, TheSearchDialogsPagesAndSteps) {
+    // The first page follows the grid's sort field; pages not shown fall back.
+    const struct {
+        const char* sort;
+        bool srokOpl, sf;
+        TReestrSearchPage page;
+    } first[] = {
+        {"", false, false, TReestrSearchPage::DateDoc},         {"ndoc", false, false, TReestrSearchPage::NDoc},
+        {"Summa", false, false, TReestrSearchPage::Summa},      {"N_SF", false, false, TReestrSearchPage::DateDoc},
+        {"N_SF", false, true, TReestrSearchPage::NSf},          {"SrokOpl", true, false, TReestrSearchPage::SrokOpl},
+        {"SUMMAV", false, false, TReestrSearchPage::SummaV},    {"NameSpr1", false, false, TReestrSearchPage::Counterpart1},
+        {"NAMETYPE2", false, false, TReestrSearchPage::Counterpart2}, {"Prim", true, true, TReestrSearchPage::DateDoc},
+    };
+    for (const auto& c : first) EXPECT_EQ(ReestrSearchFirstPage(c.sort, c.srokOpl, c.sf), c.page) << c.sort;
+
+    using P = TReestrSearchPage;
+    const struct {
+        TReestrSearchValues in;
+        const char* sort;
+        const char* locate;
+    } steps[] = {
+        {{.Page = P::DateDoc, .Date = date(2024, 3, 11)}, "DATEDOC", "DateDoc"},
+        {{.Page = P::DateDoc}, "", ""},
+        {{.Page = P::NDoc, .Text = "  "}, "", ""},
+        {{.Page = P::NDoc, .Text = "12"}, "NDoc", "NDoc"},
+        {{.Page = P::NSf, .Text = "7"}, "N_sf", "N_Sf"},
+        {{.Page = P::Counterpart1, .IdType = 3, .IdSpr = 9}, "NameSpr1", "IdSpr1"},
+        {{.Page = P::Counterpart2, .IdType = 4}, "NameType2", "IdType2"},
+        {{.Page = P::Counterpart2}, "", ""},
+        {{.Page = P::SummaV, .Summa = Currency::fromRaw(10000)}, "SummaV", "SummaV"},
+    };
+    for (const auto& c : steps) {
+        const TReestrSearchStep s = ReestrSearchStep(c.in);
+        EXPECT_EQ(s.SortField, c.sort);
+        EXPECT_EQ(s.LocateField, c.locate);
+    }
+}
+
+TEST_F(ReestrTest, TheSearchDialogMovesToTheDocument) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    auto search = [&](std::function<void(TfrmReestrSearch&)> fill) {
+        app().responder().whenShown("frmReestrSearch").action([fill](Form& f) {
+            fill(dynamic_cast<TfrmReestrSearch&>(f));
+        }).result(mr::Ok);
+        boxes.clear();
+        w->itemSearchClick();
+    };
+    const std::string sortedBy = w->grd->GetSortFieldName();
+    const std::string text = w->QueryReestr.SqlText();
+    // The dialog opens on the page of the sort field.
+    search([](TfrmReestrSearch& d) {
+        EXPECT_EQ(d.ActivePage(), TReestrSearchPage::DateDoc);
+        EXPECT_EQ(d.tsKontrAgent1->caption(), "Дебет");
+        EXPECT_FALSE(d.PageShown(TReestrSearchPage::SrokOpl));
+        d.edtDateDoc->SetDate(::Variant(date(2024, 3, 11)));
+    });
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_TRUE(boxes.empty());
+    // Already sorted by date: not sorted again.
+    EXPECT_EQ(w->grd->GetSortFieldName(), sortedBy);
+    EXPECT_EQ(w->QueryReestr.SqlText(), text);
+    search([](TfrmReestrSearch& d) {
+        d.SetActivePage(TReestrSearchPage::NDoc);
+        d.edtNDoc->setText("123");
+    });
+    EXPECT_EQ(w->CurrentId(), 6);
+    EXPECT_EQ(UpperCaseRus(w->grd->GetSortFieldName()), "NDOC");
+    // Nothing found: the warning, and the row stays.
+    search([](TfrmReestrSearch& d) {
+        EXPECT_EQ(d.ActivePage(), TReestrSearchPage::NDoc);
+        d.edtNDoc->setText("12");
+    });
+    EXPECT_EQ(w->CurrentId(), 6);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Элемент не найден");
+    // The sum: sorted by it, the walk to the nearest amount (20.05, 30, 100.10).
+    search([](TfrmReestrSearch& d) {
+        d.SetActivePage(TReestrSearchPage::Summa);
+        d.edtSumma->setValueScaled4(250000);
+    });
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_TRUE(boxes.empty());
+    // Cancel does nothing.
+    app().responder().whenShown("frmReestrSearch").result(mr::Cancel);
+    w->itemSearchClick();
+    EXPECT_EQ(w->CurrentId(), 2);
+}
