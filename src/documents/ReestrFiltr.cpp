@@ -7,6 +7,9 @@
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "core/data/SelectRows.h"
+#include "core/data/MainConnectionName.h"
 
 #include <sstream>
 
@@ -38,6 +41,17 @@ std::vector<int> filtrIdsOf(const std::string& list) {
 }
 
 std::string filtrDateText(TDateTime d) { return DateParam(d).asString().substr(0, 10); }
+
+std::string filtrIdsText(const std::vector<int>& ids) {
+    std::string out;
+    for (int id : ids) out += (out.empty() ? "" : ",") + std::to_string(id);
+    return out;
+}
+
+// "Field IN (5,7)" of parsed ids: the numbers are the program's own text.
+std::string filtrIdsCondition(const std::vector<int>& ids, const char* field) {
+    return ids.empty() ? std::string() : std::string(field) + " IN (" + filtrIdsText(ids) + ")";
+}
 
 } // namespace
 
@@ -228,7 +242,7 @@ TReestrFilterInput ReestrFilterValues(const TReestrFilter& Filter, const std::st
 
 TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
     setCaption("Установка фильтра");
-    setClientSize(760, 320);
+    setClientSize(760, 400);
     int y = 8;
     auto label = [&](const std::string& name, const std::string& text, int x, int width = 150) {
         auto* l = add<Label>(name);
@@ -299,7 +313,25 @@ TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
     y += 30;
     lbl1 = label("lbl1", "От кого", 8);
     lbl2 = label("lbl2", "Куда/ кому", 390);
-    y += 30;
+    y += 22;
+    auto side = [&](const char* name, int x, int width, const char* table, const char* hint) {
+        auto* p = add<TcsPanelFewCode>(name);
+        p->setBounds(x, y, width, 23);
+        p->TableName = table;
+        p->SetFieldCode("Code");
+        p->SetFieldName("Name");
+        p->DoUpperSearch = true;
+        p->setHint(hint);
+        return p;
+    };
+    pnlType1 = side("pnlType1", 8, 290, "Type_oper", "Объекты учета по дебету (F2 - выбор)");
+    pnlType2 = side("pnlType2", 390, 290, "Type_oper", "Объекты учета по кредиту (F2 - выбор)");
+    y += 28;
+    pnlSpr1 = side("pnlSpr1", 8, 305, "CommonSpr", "Аналитика по дебету (F2 - выбор)");
+    pnlSpr2 = side("pnlSpr2", 390, 305, "CommonSpr", "Аналитика по кредиту (F2 - выбор)");
+    pnlType1->AfterUserSetCode = [this](Component*) { pnlTypeAfterUserSetCode(1); };
+    pnlType2->AfterUserSetCode = [this](Component*) { pnlTypeAfterUserSetCode(2); };
+    y += 34;
     BtnOk1 = add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(560, y, 90, 25);
@@ -322,8 +354,60 @@ void TfrmReestrFiltr::showForRegister() {
     const bool invoice = IdMoves > 0 && Move.IsInvoice;
     cmbInvoice->setVisible(invoice);
     cmbNP->setVisible(IdMoves > 0 && Move.UseNP);
+    applySides();
     cmbInvoiceChange();
     edtDateDoc1->setFocus();
+}
+
+void TfrmReestrFiltr::applySides() {
+    const std::string corr = IdMoves > 0 ? Move.CorrOper : Oper.CorrOper;
+    const std::vector<int> corrIds = filtrIdsOf(corr);
+    std::vector<int> both = corrIds;
+    const int own = IdMoves > 0 ? Move.IdTypeSection : Oper.Id;
+    if (own > 0) both.push_back(own);
+    // One correspondent object is taken as the choice when none was kept.
+    auto chosen = [&](const std::vector<int>& kept) { return !kept.empty() ? kept : corrIds.size() == 1 ? corrIds : kept; };
+    auto fixed = [&](TcsPanelFewCode* p) {
+        p->SetFilterText("");
+        p->SetIdList(Oper.Id > 0 ? std::to_string(Oper.Id) : std::string());
+        p->SetEnabled(false);
+    };
+    auto open = [&](TcsPanelFewCode* p, const std::vector<int>& restrict, const std::vector<int>& kept) {
+        p->SetEnabled(true);
+        p->SetFilterText(filtrIdsCondition(restrict, "Id"));
+        p->SetIdList(filtrIdsText(chosen(kept)));
+    };
+    if (TypeMove == "+") {
+        fixed(pnlType1);
+        open(pnlType2, corrIds, type2_);
+    } else if (TypeMove == "-") {
+        fixed(pnlType2);
+        open(pnlType1, corrIds, type1_);
+    } else {
+        open(pnlType1, both, type1_);
+        open(pnlType2, both, type2_);
+    }
+    pnlTypeAfterUserSetCode(1);
+    pnlTypeAfterUserSetCode(2);
+    pnlSpr1->SetIdList(filtrIdsText(spr1_));
+    pnlSpr2->SetIdList(filtrIdsText(spr2_));
+}
+
+void TfrmReestrFiltr::pnlTypeAfterUserSetCode(int Side) {
+    TcsPanelFewCode* types = Side == 1 ? pnlType1 : pnlType2;
+    TcsPanelFewCode* spr = Side == 1 ? pnlSpr1 : pnlSpr2;
+    if (!types || !spr) return;
+    std::vector<int> kinds;
+    const std::vector<int> ids = types->Ids();
+    if (!ids.empty()) {
+        const TSelectedRows rows = SelectRows(MainConnectionName,
+                                              "SELECT Type_oper.Type_spr FROM Type_oper\nWHERE Type_oper.Type_Spr > 0 AND " +
+                                                  filtrIdsCondition(ids, "Type_oper.Id") + "\nGROUP BY Type_oper.Type_Spr",
+                                              {});
+        for (size_t r = 0; r < rows.Rows.size(); ++r) kinds.push_back(int(rows.Field(r, "Type_spr").asInt64()));
+    }
+    spr->setVisible(!kinds.empty());
+    if (!kinds.empty()) spr->SetFilterText(filtrIdsCondition(kinds, "Id_Type"));
 }
 
 void TfrmReestrFiltr::cmbInvoiceChange() {
@@ -361,6 +445,7 @@ void TfrmReestrFiltr::Prefill(const TReestrFilter& Filter) {
     spr1_ = in.Spr1;
     type2_ = in.Type2;
     spr2_ = in.Spr2;
+    applySides();
     userItems_.clear();
     for (const TReestrFilterItem& i : Filter.Items)
         if (i.UserField) userItems_.push_back(i);
@@ -393,10 +478,12 @@ TReestrFilterInput TfrmReestrFiltr::Values() const {
         in.InvoiceState = ReestrInvoiceStates()[size_t(inv - 1)].Name;
     in.ReserveDays = static_cast<int>(edtlblReserveMoreDays->valueOr0());
     in.Prim = edtPrim->text();
-    in.Type1 = type1_;
-    in.Spr1 = spr1_;
-    in.Type2 = type2_;
-    in.Spr2 = spr2_;
+    // A side fixed to the register's object adds nothing; an analytic panel
+    // only while shown.
+    if (pnlType1->Enabled()) in.Type1 = pnlType1->Ids();
+    if (pnlType2->Enabled()) in.Type2 = pnlType2->Ids();
+    if (pnlSpr1->visible()) in.Spr1 = pnlSpr1->Ids();
+    if (pnlSpr2->visible()) in.Spr2 = pnlSpr2->Ids();
     int length = 10;
     if (MainShop) MainShop->GetFieldLength("Main", "NDoc", length);
     in.NDocLength = length;

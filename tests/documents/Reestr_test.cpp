@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <filesystem>
@@ -43,8 +44,17 @@ protected:
         exec("UPDATE Main SET NameType2 = 'Поставщик', Prim = 'примечание ' || NDoc");
     }
     void TearDown() override {
-        for (Form* f : std::vector<Form*>(app().forms()))
-            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f)) f->free();
+        // A register frees its own filter dialog: the list is read again
+        // after every form freed.
+        for (bool again = true; again;) {
+            again = false;
+            for (Form* f : app().forms())
+                if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f)) {
+                    f->free();
+                    again = true;
+                    break;
+                }
+        }
         app().responder().clear();
         MainShop = nullptr;
         DocumentsFixture::TearDown();
@@ -711,4 +721,54 @@ TEST_F(ReestrTest, TheSearchDialogMovesToTheDocument) {
     app().responder().whenShown("frmReestrSearch").result(mr::Cancel);
     w->itemSearchClick();
     EXPECT_EQ(w->CurrentId(), 2);
+}
+
+TEST_F(ReestrTest, TheDialogsSidePanelsFollowTheRegister) {
+    exec("DELETE FROM Type_oper WHERE Id IN (3, 4, 41)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr) VALUES (3, 'SKL', 'Склад', 0)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr) VALUES (4, 'P1', 'Поставщик', 77)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr) VALUES (41, 'P41', 'Покупатель', 0)");
+    exec("DELETE FROM CommonSpr WHERE Id_Type = 77");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (700, 77, '1', 'Иванов', 0)");
+    exec("UPDATE Main SET IdSpr2 = 700 WHERE Id = 2");
+    TReestrSetup s = incoming();
+    s.Oper.CorrOper = "4,41";
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        // The register's own side is fixed to its object; the other offers
+        // the correspondent objects only.
+        EXPECT_FALSE(d.pnlType1->Enabled());
+        EXPECT_EQ(d.pnlType1->GetIdList(), ",3,");
+        EXPECT_TRUE(d.pnlType2->Enabled());
+        EXPECT_EQ(d.pnlType2->GetIdList(), "");
+        EXPECT_FALSE(d.pnlSpr2->visible());
+        d.pnlType2->SetIdList("4,5");
+        EXPECT_EQ(d.pnlType2->GetIdList(), ",4,");
+        // The supplier's reference opens the analytic panel of that side.
+        EXPECT_TRUE(d.pnlSpr2->visible());
+        d.pnlSpr2->SetIdList("700");
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+    EXPECT_EQ(w->Filter.FindParam("IdType1"), nullptr);
+    ASSERT_NE(w->Filter.FindParam("IdSpr2"), nullptr);
+    // Opened again, the dialog shows the choice it made.
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        EXPECT_EQ(d.pnlType2->GetIdList(), ",4,");
+        EXPECT_EQ(d.pnlSpr2->GetIdList(), ",700,");
+    }).result(mr::Cancel);
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+    // A single correspondent object is taken as the choice.
+    w->Oper.CorrOper = "41";
+    w->ButtonFilterOffClick();
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        EXPECT_EQ(dynamic_cast<TfrmReestrFiltr&>(f).pnlType2->GetIdList(), ",41,");
+    }).result(mr::Cancel);
+    w->ButtonFilterClick();
+    exec("UPDATE Main SET IdSpr2 = NULL WHERE Id = 2");
 }
