@@ -53,6 +53,36 @@ std::string filtrIdsCondition(const std::vector<int>& ids, const char* field) {
     return ids.empty() ? std::string() : std::string(field) + " IN (" + filtrIdsText(ids) + ")";
 }
 
+// One bound of a range: no value, no item.
+struct TFiltrBound {
+    std::optional<qx::db::Value> Value;
+    TReestrFilterOp Op;
+    std::string Param;
+    std::string Caption{};
+};
+
+// The bounds of a range (dates, due dates, sums, a user field's numbers or
+// dates) as items of one field, each with its own parameter; the captions
+// of a user field's bounds go to Words.
+void addRange(std::vector<TReestrFilterItem>& Items, const TReestrFilterItem& Base,
+              std::initializer_list<TFiltrBound> Bounds, std::string* Words = nullptr) {
+    for (const TFiltrBound& b : Bounds) {
+        if (!b.Value) continue;
+        TReestrFilterItem i = Base;
+        i.Op = b.Op;
+        i.Value = *b.Value;
+        i.Param = b.Param;
+        i.Caption = b.Caption;
+        if (Words) *Words += b.Caption;
+        Items.push_back(std::move(i));
+    }
+}
+
+template <class T, class F>
+std::optional<qx::db::Value> boundOf(const std::optional<T>& V, F Make) {
+    return V ? std::optional<qx::db::Value>(Make(*V)) : std::nullopt;
+}
+
 } // namespace
 
 TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserFieldsText) {
@@ -86,12 +116,9 @@ TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserF
         {&In.Type1, "IdType1"}, {&In.Spr1, "IdSpr1"}, {&In.Type2, "IdType2"}, {&In.Spr2, "IdSpr2"}};
     for (const auto& [ids, name] : lists)
         if (!ids->empty()) items.push_back({.Field = name, .Op = TReestrFilterOp::InIds, .Ids = *ids, .Param = name});
-    if (In.SrokOpl1)
-        items.push_back({.Field = "SrokOpl", .Op = TReestrFilterOp::GreaterEqual, .Value = DateTimeParam(*In.SrokOpl1),
-                         .Param = "SrokOpl1"});
-    if (In.SrokOpl2)
-        items.push_back({.Field = "SrokOpl", .Op = TReestrFilterOp::LessEqual, .Value = DateTimeParam(*In.SrokOpl2),
-                         .Param = "SrokOpl2"});
+    addRange(items, {.Field = "SrokOpl"},
+             {{boundOf(In.SrokOpl1, DateTimeParam), TReestrFilterOp::GreaterEqual, "SrokOpl1"},
+              {boundOf(In.SrokOpl2, DateTimeParam), TReestrFilterOp::LessEqual, "SrokOpl2"}});
     if (In.IsNP == 0 || In.IsNP == 1)
         items.push_back({.Field = "IsNP", .Op = TReestrFilterOp::Equal, .Value = qx::db::Value(In.IsNP), .Param = "IsNP"});
     if (In.Status >= 0 && In.Status <= 3)
@@ -103,12 +130,14 @@ TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserF
                          .Value = DateParam(In.Today.datePart() - In.ReserveDays), .Param = "ReserveDate"});
     if (!In.PayState.empty()) items.push_back({.Op = TReestrFilterOp::State, .Value = qx::db::Value(In.PayState)});
     const Currency cent = Currency::fromRaw(100);
-    if (!In.SummaFrom.isZero())
-        items.push_back({.Field = "Summa", .Op = TReestrFilterOp::Greater, .Value = MoneyParam(In.SummaFrom - cent),
-                         .Param = "Summa1"});
-    if (!In.SummaTo.isZero())
-        items.push_back({.Field = "Summa", .Op = TReestrFilterOp::Less, .Value = MoneyParam(In.SummaTo + cent),
-                         .Param = "Summa2"});
+    // The sums are bounds shifted by a cent, so that the entered amounts
+    // themselves are in the range.
+    auto sum = [](Currency v, Currency shifted) {
+        return v.isZero() ? std::nullopt : std::optional<qx::db::Value>(MoneyParam(shifted));
+    };
+    addRange(items, {.Field = "Summa"},
+             {{sum(In.SummaFrom, In.SummaFrom - cent), TReestrFilterOp::Greater, "Summa1"},
+              {sum(In.SummaTo, In.SummaTo + cent), TReestrFilterOp::Less, "Summa2"}});
     if (!Trim(In.Prim).empty())
         items.push_back({.Field = "Prim", .Op = TReestrFilterOp::UpperLike,
                          .Value = qx::db::Value(w + UpperCaseRus(Trim(In.Prim)) + w), .Param = "Prim",
@@ -140,39 +169,34 @@ TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserF
             item.Param = "UF_" + u.FieldName;
             add(item, u.FieldType == 2 ? " И " + u.Note + " = '" + u.Names + "'" : " И (" + u.Note + " = '" + u.Names + "') ");
             break;
-        case 3:
-            if (u.NumberFrom && *u.NumberFrom != 0) {
-                TReestrFilterItem i = item;
-                i.Op = TReestrFilterOp::GreaterEqual;
-                i.Value = qx::db::Value(*u.NumberFrom);
-                i.Param = "UF_" + u.FieldName + "_1";
-                add(i, " И (" + u.Note + " >= " + qx::db::Value(*u.NumberFrom).asString() + ") ");
-            }
-            if (u.NumberTo && *u.NumberTo != 0) {
-                TReestrFilterItem i = item;
-                i.Op = TReestrFilterOp::LessEqual;
-                i.Value = qx::db::Value(*u.NumberTo);
-                i.Param = "UF_" + u.FieldName + "_2";
-                add(i, " И (" + u.Note + " <= " + qx::db::Value(*u.NumberTo).asString() + ") ");
-            }
+        case 3: {
+            auto number = [](const std::optional<double>& v) {
+                return v && *v != 0 ? std::optional<qx::db::Value>(qx::db::Value(*v)) : std::nullopt;
+            };
+            auto text = [](const std::optional<double>& v) { return v ? qx::db::Value(*v).asString() : std::string(); };
+            addRange(items, item,
+                     {{number(u.NumberFrom), TReestrFilterOp::GreaterEqual, "UF_" + u.FieldName + "_1",
+                       " И (" + u.Note + " >= " + text(u.NumberFrom) + ") "},
+                      {number(u.NumberTo), TReestrFilterOp::LessEqual, "UF_" + u.FieldName + "_2",
+                       " И (" + u.Note + " <= " + text(u.NumberTo) + ") "}},
+                     &words);
             break;
+        }
         case 4:
-        case 19:
-            if (u.DateFrom) {
-                TReestrFilterItem i = item;
-                i.Op = TReestrFilterOp::GreaterEqual;
-                i.Value = u.FieldType == 4 ? DateParam(*u.DateFrom) : DateTimeParam(*u.DateFrom);
-                i.Param = "UF_" + u.FieldName + "_1";
-                add(i, " И (" + u.Note + " >= '" + filtrDateText(*u.DateFrom) + "') ");
-            }
-            if (u.DateTo) {
-                TReestrFilterItem i = item;
-                i.Op = u.FieldType == 4 ? TReestrFilterOp::LessThanDay : TReestrFilterOp::LessEqual;
-                i.Value = u.FieldType == 4 ? DateParam(*u.DateTo) : DateTimeParam(*u.DateTo);
-                i.Param = "UF_" + u.FieldName + "_2";
-                add(i, " И (" + u.Note + " <= '" + filtrDateText(*u.DateTo) + "') ");
-            }
+        case 19: {
+            const bool day = u.FieldType == 4;
+            auto date = [day](const std::optional<TDateTime>& d) {
+                return boundOf(d, [day](TDateTime v) { return day ? DateParam(v) : DateTimeParam(v); });
+            };
+            auto text = [](const std::optional<TDateTime>& d) { return d ? filtrDateText(*d) : std::string(); };
+            addRange(items, item,
+                     {{date(u.DateFrom), TReestrFilterOp::GreaterEqual, "UF_" + u.FieldName + "_1",
+                       " И (" + u.Note + " >= '" + text(u.DateFrom) + "') "},
+                      {date(u.DateTo), day ? TReestrFilterOp::LessThanDay : TReestrFilterOp::LessEqual,
+                       "UF_" + u.FieldName + "_2", " И (" + u.Note + " <= '" + text(u.DateTo) + "') "}},
+                     &words);
             break;
+        }
         case 5: {
             if (u.V.empty()) break;
             item.Op = TReestrFilterOp::UpperIn;

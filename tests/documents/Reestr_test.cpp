@@ -306,11 +306,14 @@ TEST_F(ReestrTest, TheDialogsConditionsAsAPureFunction) {
     exec("UPDATE Main SET UF_FEW = '7' WHERE Id = 1");
     exec("UPDATE Main SET UF_FEW = '17,8' WHERE Id = 2");
     exec("UPDATE Main SET UF_FEW = '8,7,9' WHERE Id = 6");
+    exec("ALTER TABLE Main ADD UF_NUM DOUBLE PRECISION");
+    exec("ALTER TABLE Main ADD UF_DAY DATE");
+    exec("UPDATE Main SET UF_NUM = Id * 10, UF_DAY = DateDoc, SrokOpl = DateDoc + 10");
     const TDateTime min = TDateTime::fromDate(2024, 3, 11);
     auto run = [&](const TReestrFilter& f) {
         TReestrQueryInput in;
         in.Base = ReestrBaseWhere({.Sign = "+", .IdTypeOper = 3, .ShowClosed = true});
-        in.Filter = f.Condition({"UF_YESNO", "UF_FEW"});
+        in.Filter = f.Condition({"UF_YESNO", "UF_FEW", "UF_NUM", "UF_DAY"});
         in.FilterHasDateFrom = f.HasDateFrom();
         const TReestrQuery q = BuildReestrQuery(in);
         const TSelectedRows rows = SelectRows(MainConnectionName, q.Text(), q.Params);
@@ -343,6 +346,22 @@ TEST_F(ReestrTest, TheDialogsConditionsAsAPureFunction) {
          "(Main.UF_FEW LIKE :UF_UF_FEW_1 OR Main.UF_FEW LIKE :UF_UF_FEW_2 OR Main.UF_FEW LIKE :UF_UF_FEW_3 OR "
          "Main.UF_FEW = :UF_UF_FEW_4)",
          {1, 6}},
+        {"numbers from", {.UserFields = {[&] {
+                              auto u = uf(3, "UF_NUM", "");
+                              u.NumberFrom = 20;
+                              u.NumberTo = 0;
+                              return u;
+                          }()}},
+         "Main.UF_NUM >= :UF_UF_NUM_1", {2, 5, 6}},
+        {"days", {.UserFields = {[&] {
+                      auto u = uf(4, "UF_DAY", "");
+                      u.DateFrom = TDateTime::fromDate(2024, 3, 11);
+                      u.DateTo = TDateTime::fromDate(2024, 3, 13);
+                      return u;
+                  }()}},
+         "Main.UF_DAY >= :UF_UF_DAY_1 AND Main.UF_DAY < :UF_UF_DAY_2", {2, 5}},
+        {"due dates", {.SrokOpl1 = TDateTime::fromDate(2024, 3, 21), .SrokOpl2 = TDateTime::fromDate(2024, 3, 23)},
+         "main.SrokOpl >= :SrokOpl1 AND main.SrokOpl <= :SrokOpl2", {2, 5}},
     };
     for (const Case& c : cases) {
         TReestrFilterInput in = c.in;
@@ -352,6 +371,17 @@ TEST_F(ReestrTest, TheDialogsConditionsAsAPureFunction) {
         EXPECT_EQ(condition.Text, c.condition) << c.name;
         EXPECT_EQ(found, c.ids) << c.name;
     }
+    // The words of a user field's bounds, each bound on its own.
+    std::string words;
+    TReestrUserFieldValue num = uf(3, "UF_NUM", "");
+    num.NumberTo = 2.5;
+    TReestrUserFieldValue day = uf(19, "UF_DAY", "");
+    day.DateFrom = TDateTime::fromDate(2024, 3, 11);
+    const TReestrFilter ranges = BuildReestrFilter({.UserFields = {num, day}}, &words);
+    EXPECT_EQ(words, " И (Поле <= 2.5)  И (Поле >= '11.03.2024') ");
+    ASSERT_EQ(ranges.Items.size(), 2u);
+    EXPECT_EQ(ranges.Items[0].Param, "UF_UF_NUM_2");
+    EXPECT_EQ(ranges.Items[1].Op, TReestrFilterOp::GreaterEqual);
     const TReestrFilter sum = BuildReestrFilter({.SummaFrom = Currency(100), .SummaTo = Currency(200)});
     EXPECT_EQ(sum.FindParam("Summa1")->Value.asScaled4(), 999900);
     EXPECT_EQ(sum.FindParam("Summa2")->Value.asScaled4(), 2000100);
