@@ -25,6 +25,7 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/UserFieldsInfo.h"
+#include "userfields/csControlsFromBase.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -886,11 +887,52 @@ void TfrmReestr::replayKeys(const std::string& Keys) {
 // ---------------------------------------------------------------------------
 // Filters
 
+std::vector<int> TfrmReestr::UserFieldSets() const {
+    std::vector<int> sets;
+    auto addSet = [&](int id) {
+        if (id > 0 && std::find(sets.begin(), sets.end(), id) == sets.end()) sets.push_back(id);
+    };
+    if (IdMoves > 0) {
+        addSet(Move.IdReestrFields);
+        addSet(Move.IdReestrFieldsInDoc);
+    } else if (Sign == "+") {
+        addSet(Oper.IdReestrFields1);
+        addSet(Oper.IdReestrFieldsInDoc1);
+    } else if (Sign == "-") {
+        addSet(Oper.IdReestrFields2);
+        addSet(Oper.IdReestrFieldsInDoc2);
+    } else {
+        for (int id : {Oper.IdReestrFields1, Oper.IdReestrFieldsInDoc1, Oper.IdReestrFields2, Oper.IdReestrFieldsInDoc2})
+            addSet(id);
+    }
+    return sets;
+}
+
 std::vector<std::string> TfrmReestr::AllowedUserFields() const {
     std::vector<std::string> out;
     for (const std::string& e : ExtraColumns) {
         const size_t eq = e.find('=');
         out.push_back(UpperCaseRus(Trim(eq == std::string::npos ? e : e.substr(0, eq))));
+    }
+    // The fields the filter dialog offers: their columns must be in the
+    // catalogue, whatever the definitions say.
+    if (!MainConnection) return out;
+    for (int set : UserFieldSets()) {
+        std::vector<TUserFieldDefinition> defs;
+        try {
+            defs = ReadFieldDefinitions("MAIN", set);
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmReestr.AllowedUserFields: ") + e.what());
+        }
+        for (const TUserFieldDefinition& d : defs) {
+            const std::string table = Trim(d.AdditionTableName);
+            const bool main = table.empty() || UpperCaseRus(table) == "MAIN";
+            try {
+                CheckedFieldName(*MainConnection, main ? "Main" : table, d.FieldName);
+                out.push_back(UpperCaseRus(main ? d.FieldName : table + "." + d.FieldName));
+            } catch (const std::exception&) {
+            }
+        }
     }
     return out;
 }
@@ -974,24 +1016,7 @@ bool TfrmReestr::FilterReestr() {
     f.Move = Move;
     f.IdMoves = IdMoves;
     f.AllowedUserFields = AllowedUserFields();
-    std::vector<int> sets;
-    auto addSet = [&](int id) {
-        if (id > 0 && std::find(sets.begin(), sets.end(), id) == sets.end()) sets.push_back(id);
-    };
-    if (IdMoves > 0) {
-        addSet(Move.IdReestrFields);
-        addSet(Move.IdReestrFieldsInDoc);
-    } else if (Sign == "+") {
-        addSet(Oper.IdReestrFields1);
-        addSet(Oper.IdReestrFieldsInDoc1);
-    } else if (Sign == "-") {
-        addSet(Oper.IdReestrFields2);
-        addSet(Oper.IdReestrFieldsInDoc2);
-    } else {
-        for (int id : {Oper.IdReestrFields1, Oper.IdReestrFieldsInDoc1, Oper.IdReestrFields2, Oper.IdReestrFieldsInDoc2})
-            addSet(id);
-    }
-    f.UserFieldSets = sets;
+    f.UserFieldSets = UserFieldSets();
     try {
         f.Prefill(Filter);
     } catch (const std::exception& e) {

@@ -222,6 +222,9 @@ public:
 
     // The user fields a filter may name: "TABLE.FIELD" or "FIELD", upper case.
     std::vector<std::string> AllowedUserFields() const;
+    // The user-field sets of the register's documents: the kind's, or the
+    // object's of the register's side (both sides without one).
+    std::vector<int> UserFieldSets() const;
     // The current row's id, 0 when none.
     int CurrentId() const;
 

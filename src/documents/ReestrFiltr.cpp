@@ -8,6 +8,12 @@
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "ui/base/csPanelFewCodeFromList.h"
+#include "platform/os/NameValue.h"
+#include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+#include "platform/ui/Containers.h"
+#include "userfields/csControlsFromBase.h"
 #include "core/data/SelectRows.h"
 #include "core/data/MainConnectionName.h"
 
@@ -379,8 +385,165 @@ void TfrmReestrFiltr::showForRegister() {
     cmbInvoice->setVisible(invoice);
     cmbNP->setVisible(IdMoves > 0 && Move.UseNP);
     applySides();
+    drawUserFields();
     cmbInvoiceChange();
     edtDateDoc1->setFocus();
+}
+
+namespace {
+
+constexpr int kUnixEpochDay = 25569;  // 01.01.1970 in days since 30.12.1899
+
+std::optional<TDateTime> filtrMomentDate(const std::optional<DateTimeEdit::Moment>& m) {
+    if (!m) return std::nullopt;
+    const double seconds = double(m->time_since_epoch().count());
+    return TDateTime(seconds / 86400.0 + kUnixEpochDay);
+}
+
+std::optional<DateTimeEdit::Moment> filtrDateMoment(const std::optional<TDateTime>& d) {
+    if (!d) return std::nullopt;
+    return DateTimeEdit::Moment(std::chrono::seconds(std::llround((d->Value - kUnixEpochDay) * 86400.0)));
+}
+
+std::string filtrUnwild(std::string v, const std::string& w) {
+    if (v.rfind(w, 0) == 0) v.erase(0, w.size());
+    if (v.size() >= w.size() && v.compare(v.size() - w.size(), w.size(), w) == 0) v.erase(v.size() - w.size());
+    return v;
+}
+
+// A field the filter offers: shown on cards or in the register, of a kind
+// that can be compared.
+bool filtrOffered(const TUserFieldDefinition& d) {
+    if (d.Status < 0 || d.FieldType == 7 || d.FieldType == 8 || d.FieldType == 12 || d.FieldType == 15) return false;
+    return d.IsVisible >= 1 || d.ShowInReestr >= 1;
+}
+
+std::string filtrColumn(const TUserFieldDefinition& d) {
+    const std::string table = UpperCaseRus(Trim(d.AdditionTableName));
+    return table.empty() || table == "MAIN" ? d.FieldName : Trim(d.AdditionTableName) + "." + d.FieldName;
+}
+
+} // namespace
+
+void TfrmReestrFiltr::drawUserFields() {
+    if (sbUserFields) {
+        sbUserFields->free();
+        sbUserFields = nullptr;
+    }
+    UserFieldDefinitions.clear();
+    if (UserFieldSets.empty()) return;
+    for (int set : UserFieldSets)
+        for (TUserFieldDefinition& d : ReadFieldDefinitions("MAIN", set))
+            if (d.Status >= 0) UserFieldDefinitions.push_back(std::move(d));
+    std::stable_sort(UserFieldDefinitions.begin(), UserFieldDefinitions.end(),
+                     [](const TUserFieldDefinition& a, const TUserFieldDefinition& b) { return a.Nomer < b.Nomer; });
+    if (UserFieldDefinitions.empty()) return;
+    if (!UserFieldsBuilder) UserFieldsBuilder = make<TcsControlsFromBase>("UserFieldsBuilder");
+    UserFieldsBuilder->FilterMode = true;
+    UserFieldsBuilder->HostKind = "MAIN";
+    UserFieldsBuilder->HostForm = this;
+    sbUserFields = add<ScrollBox>("sbUserFields");
+    sbUserFields->setBounds(4, BtnOk1->top() + 34, clientRect().width - 8, 10);
+    int height = 0;
+    Control* first = nullptr;
+    UserFieldsBuilder->DrawForm(UserFieldDefinitions, sbUserFields, height, first);
+    UserFieldsBuilder->ReadData(UserFieldDefinitions, nullptr, false, sbUserFields);
+    const int h = std::min(std::max(height, 40), 300);
+    sbUserFields->setHeight(h);
+    setClientSize(clientRect().width, sbUserFields->top() + h + 6);
+    prefillUserFields();
+}
+
+void TfrmReestrFiltr::prefillUserFields() {
+    if (!sbUserFields || !UserFieldsBuilder) return;
+    const std::string w = MainShop ? MainShop->LikeSymbol : std::string("%");
+    for (const TUserFieldDefinition& d : UserFieldDefinitions) {
+        auto item = [&](const std::string& suffix) -> const TReestrFilterItem* {
+            for (const TReestrFilterItem& i : userItems_)
+                if (i.Param == "UF_" + d.FieldName + suffix) return &i;
+            return nullptr;
+        };
+        auto find = [&](const std::string& name) { return sbUserFields->findComponent(name); };
+        switch (d.FieldType) {
+        case 0: case 14:
+            if (const TReestrFilterItem* i = item(""))
+                if (auto* e = dynamic_cast<Edit*>(find("E_" + d.FieldName))) e->setText(filtrUnwild(i->Value.asString(), w));
+            break;
+        case 3:
+            for (const char* s : {"_1", "_2"})
+                if (const TReestrFilterItem* i = item(s))
+                    if (auto* n = dynamic_cast<TEditNumber*>(find("N_" + d.FieldName + s))) n->SetValue(i->Value.asDouble());
+            break;
+        case 4: case 19:
+            for (const char* s : {"_1", "_2"})
+                if (const TReestrFilterItem* i = item(s))
+                    if (auto* e = dynamic_cast<DateTimeEdit*>(find("D_" + d.FieldName + s)))
+                        e->setValue(filtrDateMoment(FilterDate(i->Value)));
+            break;
+        case 9:
+            for (const TReestrFilterItem& i : userItems_)
+                if (i.Field == filtrColumn(d) && (i.Op == TReestrFilterOp::Yes || i.Op == TReestrFilterOp::NoOrNull))
+                    if (auto* b = dynamic_cast<ComboBox*>(find("BB_" + d.FieldName)))
+                        b->setItemIndex(i.Op == TReestrFilterOp::Yes ? 1 : 2);
+            break;
+        case 2: case 6:
+            if (const TReestrFilterItem* i = item(""))
+                if (auto* p = dynamic_cast<TcsPanelFewCode*>(find("P_" + d.FieldName))) p->SetIdList(filtrIdsText(i->Ids));
+            break;
+        default: break;
+        }
+    }
+}
+
+std::vector<TReestrUserFieldValue> TfrmReestrFiltr::UserFieldValues() const {
+    std::vector<TReestrUserFieldValue> out;
+    if (!sbUserFields) return out;
+    auto find = [&](const std::string& name) { return sbUserFields->findComponent(name); };
+    for (const TUserFieldDefinition& d : UserFieldDefinitions) {
+        if (!filtrOffered(d)) continue;
+        TReestrUserFieldValue u{.Column = filtrColumn(d), .FieldName = d.FieldName, .Note = d.FieldNote,
+                                .FieldType = d.FieldType};
+        switch (d.FieldType) {
+        case 0: case 14:
+            if (auto* e = dynamic_cast<Edit*>(find("E_" + d.FieldName))) u.V = Trim(e->text());
+            break;
+        case 1:
+            if (auto* p = dynamic_cast<TcsPanelCode*>(find("P_" + d.FieldName))) u.V = Trim(p->CodeText());
+            break;
+        case 3:
+            if (auto* n = dynamic_cast<TEditNumber*>(find("N_" + d.FieldName + "_1"))) u.NumberFrom = n->GetValue();
+            if (auto* n = dynamic_cast<TEditNumber*>(find("N_" + d.FieldName + "_2"))) u.NumberTo = n->GetValue();
+            break;
+        case 4: case 19:
+            if (auto* e = dynamic_cast<DateTimeEdit*>(find("D_" + d.FieldName + "_1"))) u.DateFrom = filtrMomentDate(e->value());
+            if (auto* e = dynamic_cast<DateTimeEdit*>(find("D_" + d.FieldName + "_2"))) u.DateTo = filtrMomentDate(e->value());
+            break;
+        case 5: case 10:
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(find("P_" + d.FieldName))) {
+                u.V = filtrIdsText(filtrIdsOf(p->GetSelectedIndexes()));
+                u.Names = p->Edit ? p->Edit->text() : std::string();
+                u.FieldType = 5;
+                u.ListValues = qx::os::splitLines(d.ListValues);
+            }
+            break;
+        case 2: case 6:
+            if (auto* p = dynamic_cast<TcsPanelFewCode*>(find("P_" + d.FieldName))) {
+                u.V = filtrIdsText(p->Ids());
+                u.Names = p->Edit() ? p->Edit()->text() : std::string();
+            }
+            break;
+        case 11:
+            if (auto* g = dynamic_cast<TcsListIdGrid*>(find("G_" + d.FieldName))) u.V = filtrIdsText(filtrIdsOf(g->GetListId()));
+            break;
+        case 9:
+            if (auto* b = dynamic_cast<ComboBox*>(find("BB_" + d.FieldName)))
+                u.V = b->itemIndex() == 1 ? "1" : b->itemIndex() == 2 ? "2" : "";
+            break;
+        default: break;
+        }
+        out.push_back(std::move(u));
+    }
+    return out;
 }
 
 void TfrmReestrFiltr::applySides() {
@@ -520,7 +683,12 @@ TReestrFilterInput TfrmReestrFiltr::Values() const {
 }
 
 void TfrmReestrFiltr::BtnOk1Click() {
-    Result = BuildReestrFilter(Values(), &UserFieldsText);
-    for (const TReestrFilterItem& i : userItems_) Result.Items.push_back(i);
+    TReestrFilterInput in = Values();
+    // With the fields drawn their controls say it all; otherwise the user
+    // fields' conditions of the previous filter stay.
+    in.UserFields = UserFieldValues();
+    Result = BuildReestrFilter(in, &UserFieldsText);
+    if (!sbUserFields)
+        for (const TReestrFilterItem& i : userItems_) Result.Items.push_back(i);
     setModalResult(mr::Ok);
 }

@@ -23,6 +23,11 @@
 
 class TEditDate;
 class TcsPanelFewCode;
+class TcsControlsFromBase;
+struct TUserFieldDefinition;
+namespace qx::ui {
+class ScrollBox;
+}
 
 // The value of one user field as the dialog's builder holds it.
 struct TReestrUserFieldValue {
@@ -85,6 +90,13 @@ public:
     qx::ui::NumberEdit *edtSumma1 = nullptr, *edtSumma2 = nullptr, *edtlblReserveMoreDays = nullptr;
     qx::ui::ComboBox *cmbStatusDoc = nullptr, *cmbIsIOpl = nullptr, *cmbInvoice = nullptr, *cmbNP = nullptr;
     qx::ui::Label *lbl1 = nullptr, *lbl2 = nullptr, *lblReserve = nullptr;
+    // The user fields of the register's documents, drawn by the user-field
+    // builder in its filter layout.
+    qx::ui::ScrollBox* sbUserFields = nullptr;
+    TcsControlsFromBase* UserFieldsBuilder = nullptr;
+    std::vector<TUserFieldDefinition> UserFieldDefinitions;
+    // What the user-field controls hold.
+    std::vector<TReestrUserFieldValue> UserFieldValues() const;
     // The objects of accounting and the analytic records of either side.
     TcsPanelFewCode *pnlType1 = nullptr, *pnlSpr1 = nullptr, *pnlType2 = nullptr, *pnlSpr2 = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
@@ -104,6 +116,8 @@ private:
     void showForRegister();
     // The side panels set for the register's direction and the kept choices.
     void applySides();
+    void drawUserFields();
+    void prefillUserFields();
     // The objects and analytics of the current filter, kept as they were.
     std::vector<int> type1_, spr1_, type2_, spr2_;
     std::vector<TReestrFilterItem> userItems_;

@@ -12,6 +12,7 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "platform/ui/Containers.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <filesystem>
@@ -801,4 +802,42 @@ TEST_F(ReestrTest, TheDialogsSidePanelsFollowTheRegister) {
     }).result(mr::Cancel);
     w->ButtonFilterClick();
     exec("UPDATE Main SET IdSpr2 = NULL WHERE Id = 2");
+}
+
+TEST_F(ReestrTest, TheDialogDrawsTheUserFieldsAndFiltersByThem) {
+    exec("ALTER TABLE Main ADD UF_NOTE VARCHAR(40)");
+    exec("ALTER TABLE Main ADD UF_QTY DOUBLE PRECISION");
+    exec("UPDATE Main SET UF_NOTE = 'срочно', UF_QTY = 5 WHERE Id = 2");
+    exec("UPDATE Main SET UF_NOTE = 'срочно', UF_QTY = 1 WHERE Id = 6");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN' AND IdTypeSpr = 90");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, Nomer, "
+         "Status, IsVisible) VALUES (9001, 'MAIN', 90, 'UF_NOTE', 'Отметка', 0, '40', 1, 0, 1)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, Nomer, "
+         "Status, IsVisible) VALUES (9002, 'MAIN', 90, 'UF_QTY', 'Количество', 3, '10.2', 2, 0, 1)");
+    TReestrSetup s = incoming();
+    s.Oper.IdReestrFields1 = 90;
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        ASSERT_NE(d.sbUserFields, nullptr);
+        auto* note = dynamic_cast<Edit*>(d.sbUserFields->findComponent("E_UF_NOTE"));
+        auto* from = dynamic_cast<TEditNumber*>(d.sbUserFields->findComponent("N_UF_QTY_1"));
+        ASSERT_TRUE(note && from);
+        note->setText("сроч");
+        from->SetValue(2);
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+    EXPECT_NE(w->caption().find(" И Отметка = 'сроч'"), std::string::npos) << w->caption();
+    // Shown again, the controls hold the filter's values.
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        EXPECT_EQ(dynamic_cast<Edit*>(d.sbUserFields->findComponent("E_UF_NOTE"))->text(), "СРОЧ");
+        EXPECT_EQ(dynamic_cast<TEditNumber*>(d.sbUserFields->findComponent("N_UF_QTY_1"))->GetValue(), 2);
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
 }
