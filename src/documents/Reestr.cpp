@@ -26,6 +26,7 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/UserFieldsInfo.h"
+#include "userfields/csControlsFromBase.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -283,6 +284,7 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     SprPopup = make<PopupMenu>("SprPopup");
     itemSearchMenu = SprPopup->add("Поиск и сортировка");
     itemOrder = itemSearchMenu->add("Сортировка", makeShortCut(vk::F3, shift::None), [this](Component*) { grd->ShowSortMenu(); });
+    itemSearch = itemSearchMenu->add("Поиск", makeShortCut(vk::F7, shift::None), [this](Component*) { itemSearchClick(); });
     itemContextSearch = itemSearchMenu->add("Поиск по фрагменту", makeShortCut(vk::F7, shift::Shift),
                                             [this](Component*) { itemContextSearchClick(); });
     itemSearchId = itemSearchMenu->add("Поиск по Id документа", makeShortCut(vk::F7, shift::Ctrl),
@@ -318,7 +320,10 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     };
     OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         // The form's shortcuts work wherever the focus is.
-        if (Key == vk::F7 && Shift == shift::Shift) {
+        if (Key == vk::F7 && Shift == shift::None) {
+            itemSearchClick();
+            Key = 0;
+        } else if (Key == vk::F7 && Shift == shift::Shift) {
             itemContextSearchClick();
             Key = 0;
         } else if (Key == vk::F7 && Shift == shift::Ctrl) {
@@ -902,11 +907,52 @@ void TfrmReestr::replayKeys(const std::string& Keys) {
 // ---------------------------------------------------------------------------
 // Filters
 
+std::vector<int> TfrmReestr::UserFieldSets() const {
+    std::vector<int> sets;
+    auto addSet = [&](int id) {
+        if (id > 0 && std::find(sets.begin(), sets.end(), id) == sets.end()) sets.push_back(id);
+    };
+    if (IdMoves > 0) {
+        addSet(Move.IdReestrFields);
+        addSet(Move.IdReestrFieldsInDoc);
+    } else if (Sign == "+") {
+        addSet(Oper.IdReestrFields1);
+        addSet(Oper.IdReestrFieldsInDoc1);
+    } else if (Sign == "-") {
+        addSet(Oper.IdReestrFields2);
+        addSet(Oper.IdReestrFieldsInDoc2);
+    } else {
+        for (int id : {Oper.IdReestrFields1, Oper.IdReestrFieldsInDoc1, Oper.IdReestrFields2, Oper.IdReestrFieldsInDoc2})
+            addSet(id);
+    }
+    return sets;
+}
+
 std::vector<std::string> TfrmReestr::AllowedUserFields() const {
     std::vector<std::string> out;
     for (const std::string& e : ExtraColumns) {
         const size_t eq = e.find('=');
         out.push_back(UpperCaseRus(Trim(eq == std::string::npos ? e : e.substr(0, eq))));
+    }
+    // The fields the filter dialog offers: their columns must be in the
+    // catalogue, whatever the definitions say.
+    if (!MainConnection) return out;
+    for (int set : UserFieldSets()) {
+        std::vector<TUserFieldDefinition> defs;
+        try {
+            defs = ReadFieldDefinitions("MAIN", set);
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmReestr.AllowedUserFields: ") + e.what());
+        }
+        for (const TUserFieldDefinition& d : defs) {
+            const std::string table = Trim(d.AdditionTableName);
+            const bool main = table.empty() || UpperCaseRus(table) == "MAIN";
+            try {
+                CheckedFieldName(*MainConnection, main ? "Main" : table, d.FieldName);
+                out.push_back(UpperCaseRus(main ? d.FieldName : table + "." + d.FieldName));
+            } catch (const std::exception&) {
+            }
+        }
     }
     return out;
 }
@@ -990,24 +1036,7 @@ bool TfrmReestr::FilterReestr() {
     f.Move = Move;
     f.IdMoves = IdMoves;
     f.AllowedUserFields = AllowedUserFields();
-    std::vector<int> sets;
-    auto addSet = [&](int id) {
-        if (id > 0 && std::find(sets.begin(), sets.end(), id) == sets.end()) sets.push_back(id);
-    };
-    if (IdMoves > 0) {
-        addSet(Move.IdReestrFields);
-        addSet(Move.IdReestrFieldsInDoc);
-    } else if (Sign == "+") {
-        addSet(Oper.IdReestrFields1);
-        addSet(Oper.IdReestrFieldsInDoc1);
-    } else if (Sign == "-") {
-        addSet(Oper.IdReestrFields2);
-        addSet(Oper.IdReestrFieldsInDoc2);
-    } else {
-        for (int id : {Oper.IdReestrFields1, Oper.IdReestrFieldsInDoc1, Oper.IdReestrFields2, Oper.IdReestrFieldsInDoc2})
-            addSet(id);
-    }
-    f.UserFieldSets = sets;
+    f.UserFieldSets = UserFieldSets();
     try {
         f.Prefill(Filter);
     } catch (const std::exception& e) {
@@ -1142,6 +1171,83 @@ void TfrmReestr::WriteFiltrToFile() {
 
 // ---------------------------------------------------------------------------
 // Search and sums
+
+void TfrmReestr::itemSearchClick() {
+    TfrmReestrSearch* dlg = ReestrSearchForm();
+    try {
+        dlg->Prepare(&QueryReestr, Sign, "", Oper, Move, IdMoves, grd->GetSortFieldName());
+    } catch (const std::exception& e) {
+        // The dialog is of use even when its lists could not be read.
+        LogErrorToFile(className(), "itemSearchClick.BeforeFormShow", e.what(), false);
+    }
+    if (dlg->showModal() != mr::Ok) return;
+    RunSearch(dlg->Step());
+}
+
+namespace {
+
+// The field's value equals V exactly (dates by their day, texts without
+// the trailing blanks of fixed-length columns).
+bool sameValue(const qx::db::Field& f, const qx::db::Value& V) {
+    if (f.isNull() || V.isNull()) return false;
+    if (V.is<qx::db::Date>() || V.is<qx::db::TimeStamp>()) return f.asDateTime().days == V.asDateTime().days;
+    if (V.is<int64_t>()) return f.asLargeInt() == V.asInt64();
+    return TrimRight(f.asString()) == TrimRight(V.asString());
+}
+
+} // namespace
+
+bool TfrmReestr::RunSearch(const TReestrSearchStep& Step) {
+    if (!QueryReestr.active()) return false;
+    qx::db::Bookmark mark = QueryReestr.bookmark();
+    bool found = false;
+    if (!Step.LocateField.empty()) {
+        const std::string sorted = UpperCaseRus(Trim(grd->GetSortFieldName()));
+        const bool same = UpperCaseRus(Step.SortField) == (sorted.empty() ? std::string("DATEDOC") : sorted);
+        if (!Step.SortField.empty() && !(Step.SortOnlyWhenOther && same)) grd->SetSortFieldName(Step.SortField);
+        const qx::db::Field* f = QueryReestr.findField(Step.LocateField);
+        if (f) {
+            QueryReestr.disableControls();
+            try {
+                const int n = QueryReestr.recordCount();
+                if (Step.NearestSum) {
+                    // The walk runs over the amounts in the list's order from
+                    // the current row; it always ends on a row.
+                    const int start = std::max(QueryReestr.recNo(), 1) - 1;
+                    std::vector<Currency> amounts;
+                    amounts.reserve(size_t(n));
+                    for (int rec = 1; rec <= n; ++rec) {
+                        QueryReestr.setRecNo(rec);
+                        amounts.push_back(fieldMoney(QueryReestr, Step.LocateField));
+                    }
+                    const int row = NearestSumRow(amounts, start, Step.Summa);
+                    if (row >= 0) {
+                        QueryReestr.setRecNo(row + 1);
+                        found = true;
+                    }
+                } else {
+                    for (int rec = 1; rec <= n && !found; ++rec) {
+                        QueryReestr.setRecNo(rec);
+                        found = sameValue(*QueryReestr.findField(Step.LocateField), Step.Value);
+                    }
+                }
+            } catch (...) {
+                QueryReestr.enableControls();
+                throw;
+            }
+            QueryReestr.enableControls();
+        }
+    }
+    if (!found) {
+        ShowWarning("Элемент не найден");
+        try {
+            QueryReestr.gotoBookmark(mark);
+        } catch (const std::exception&) {
+        }
+    }
+    if (visible()) grd->setFocus();
+    return found;
+}
 
 void TfrmReestr::itemSearchIdClick() {
     std::string answer = "0";

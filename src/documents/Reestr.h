@@ -13,6 +13,7 @@
 #include "core/data/csDBQuery.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ReestrQuery.h"
+#include "documents/forms/FrmReestrSearch.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Components.h"
 #include "platform/ui/Menus.h"
@@ -209,6 +210,11 @@ public:
     void ReadFiltrFromFile();
 
     // Search, sorting and sums.
+    // The search dialog, then the move to the document it names.
+    void itemSearchClick();
+    // Sorts the list as the step says and moves to its document; false
+    // (warned, the position kept) when none matches.
+    bool RunSearch(const TReestrSearchStep& Step);
     void itemSearchIdClick();
     void itemContextSearchClick();
     void ContextSearch(const std::string& Fragment);
@@ -218,6 +224,9 @@ public:
 
     // The user fields a filter may name: "TABLE.FIELD" or "FIELD", upper case.
     std::vector<std::string> AllowedUserFields() const;
+    // The user-field sets of the register's documents: the kind's, or the
+    // object's of the register's side (both sides without one).
+    std::vector<int> UserFieldSets() const;
     // The current row's id, 0 when none.
     int CurrentId() const;
 

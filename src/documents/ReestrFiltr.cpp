@@ -7,6 +7,15 @@
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "ui/base/csPanelFewCodeFromList.h"
+#include "platform/os/NameValue.h"
+#include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+#include "platform/ui/Containers.h"
+#include "userfields/csControlsFromBase.h"
+#include "core/data/SelectRows.h"
+#include "core/data/MainConnectionName.h"
 
 #include <sstream>
 
@@ -38,6 +47,47 @@ std::vector<int> filtrIdsOf(const std::string& list) {
 }
 
 std::string filtrDateText(TDateTime d) { return DateParam(d).asString().substr(0, 10); }
+
+std::string filtrIdsText(const std::vector<int>& ids) {
+    std::string out;
+    for (int id : ids) out += (out.empty() ? "" : ",") + std::to_string(id);
+    return out;
+}
+
+// "Field IN (5,7)" of parsed ids: the numbers are the program's own text.
+std::string filtrIdsCondition(const std::vector<int>& ids, const char* field) {
+    return ids.empty() ? std::string() : std::string(field) + " IN (" + filtrIdsText(ids) + ")";
+}
+
+// One bound of a range: no value, no item.
+struct TFiltrBound {
+    std::optional<qx::db::Value> Value;
+    TReestrFilterOp Op;
+    std::string Param;
+    std::string Caption{};
+};
+
+// The bounds of a range (dates, due dates, sums, a user field's numbers or
+// dates) as items of one field, each with its own parameter; the captions
+// of a user field's bounds go to Words.
+void addRange(std::vector<TReestrFilterItem>& Items, const TReestrFilterItem& Base,
+              std::initializer_list<TFiltrBound> Bounds, std::string* Words = nullptr) {
+    for (const TFiltrBound& b : Bounds) {
+        if (!b.Value) continue;
+        TReestrFilterItem i = Base;
+        i.Op = b.Op;
+        i.Value = *b.Value;
+        i.Param = b.Param;
+        i.Caption = b.Caption;
+        if (Words) *Words += b.Caption;
+        Items.push_back(std::move(i));
+    }
+}
+
+template <class T, class F>
+std::optional<qx::db::Value> boundOf(const std::optional<T>& V, F Make) {
+    return V ? std::optional<qx::db::Value>(Make(*V)) : std::nullopt;
+}
 
 } // namespace
 
@@ -72,12 +122,9 @@ TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserF
         {&In.Type1, "IdType1"}, {&In.Spr1, "IdSpr1"}, {&In.Type2, "IdType2"}, {&In.Spr2, "IdSpr2"}};
     for (const auto& [ids, name] : lists)
         if (!ids->empty()) items.push_back({.Field = name, .Op = TReestrFilterOp::InIds, .Ids = *ids, .Param = name});
-    if (In.SrokOpl1)
-        items.push_back({.Field = "SrokOpl", .Op = TReestrFilterOp::GreaterEqual, .Value = DateTimeParam(*In.SrokOpl1),
-                         .Param = "SrokOpl1"});
-    if (In.SrokOpl2)
-        items.push_back({.Field = "SrokOpl", .Op = TReestrFilterOp::LessEqual, .Value = DateTimeParam(*In.SrokOpl2),
-                         .Param = "SrokOpl2"});
+    addRange(items, {.Field = "SrokOpl"},
+             {{boundOf(In.SrokOpl1, DateTimeParam), TReestrFilterOp::GreaterEqual, "SrokOpl1"},
+              {boundOf(In.SrokOpl2, DateTimeParam), TReestrFilterOp::LessEqual, "SrokOpl2"}});
     if (In.IsNP == 0 || In.IsNP == 1)
         items.push_back({.Field = "IsNP", .Op = TReestrFilterOp::Equal, .Value = qx::db::Value(In.IsNP), .Param = "IsNP"});
     if (In.Status >= 0 && In.Status <= 3)
@@ -89,12 +136,14 @@ TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserF
                          .Value = DateParam(In.Today.datePart() - In.ReserveDays), .Param = "ReserveDate"});
     if (!In.PayState.empty()) items.push_back({.Op = TReestrFilterOp::State, .Value = qx::db::Value(In.PayState)});
     const Currency cent = Currency::fromRaw(100);
-    if (!In.SummaFrom.isZero())
-        items.push_back({.Field = "Summa", .Op = TReestrFilterOp::Greater, .Value = MoneyParam(In.SummaFrom - cent),
-                         .Param = "Summa1"});
-    if (!In.SummaTo.isZero())
-        items.push_back({.Field = "Summa", .Op = TReestrFilterOp::Less, .Value = MoneyParam(In.SummaTo + cent),
-                         .Param = "Summa2"});
+    // The sums are bounds shifted by a cent, so that the entered amounts
+    // themselves are in the range.
+    auto sum = [](Currency v, Currency shifted) {
+        return v.isZero() ? std::nullopt : std::optional<qx::db::Value>(MoneyParam(shifted));
+    };
+    addRange(items, {.Field = "Summa"},
+             {{sum(In.SummaFrom, In.SummaFrom - cent), TReestrFilterOp::Greater, "Summa1"},
+              {sum(In.SummaTo, In.SummaTo + cent), TReestrFilterOp::Less, "Summa2"}});
     if (!Trim(In.Prim).empty())
         items.push_back({.Field = "Prim", .Op = TReestrFilterOp::UpperLike,
                          .Value = qx::db::Value(w + UpperCaseRus(Trim(In.Prim)) + w), .Param = "Prim",
@@ -126,39 +175,34 @@ TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserF
             item.Param = "UF_" + u.FieldName;
             add(item, u.FieldType == 2 ? " И " + u.Note + " = '" + u.Names + "'" : " И (" + u.Note + " = '" + u.Names + "') ");
             break;
-        case 3:
-            if (u.NumberFrom && *u.NumberFrom != 0) {
-                TReestrFilterItem i = item;
-                i.Op = TReestrFilterOp::GreaterEqual;
-                i.Value = qx::db::Value(*u.NumberFrom);
-                i.Param = "UF_" + u.FieldName + "_1";
-                add(i, " И (" + u.Note + " >= " + qx::db::Value(*u.NumberFrom).asString() + ") ");
-            }
-            if (u.NumberTo && *u.NumberTo != 0) {
-                TReestrFilterItem i = item;
-                i.Op = TReestrFilterOp::LessEqual;
-                i.Value = qx::db::Value(*u.NumberTo);
-                i.Param = "UF_" + u.FieldName + "_2";
-                add(i, " И (" + u.Note + " <= " + qx::db::Value(*u.NumberTo).asString() + ") ");
-            }
+        case 3: {
+            auto number = [](const std::optional<double>& v) {
+                return v && *v != 0 ? std::optional<qx::db::Value>(qx::db::Value(*v)) : std::nullopt;
+            };
+            auto text = [](const std::optional<double>& v) { return v ? qx::db::Value(*v).asString() : std::string(); };
+            addRange(items, item,
+                     {{number(u.NumberFrom), TReestrFilterOp::GreaterEqual, "UF_" + u.FieldName + "_1",
+                       " И (" + u.Note + " >= " + text(u.NumberFrom) + ") "},
+                      {number(u.NumberTo), TReestrFilterOp::LessEqual, "UF_" + u.FieldName + "_2",
+                       " И (" + u.Note + " <= " + text(u.NumberTo) + ") "}},
+                     &words);
             break;
+        }
         case 4:
-        case 19:
-            if (u.DateFrom) {
-                TReestrFilterItem i = item;
-                i.Op = TReestrFilterOp::GreaterEqual;
-                i.Value = u.FieldType == 4 ? DateParam(*u.DateFrom) : DateTimeParam(*u.DateFrom);
-                i.Param = "UF_" + u.FieldName + "_1";
-                add(i, " И (" + u.Note + " >= '" + filtrDateText(*u.DateFrom) + "') ");
-            }
-            if (u.DateTo) {
-                TReestrFilterItem i = item;
-                i.Op = u.FieldType == 4 ? TReestrFilterOp::LessThanDay : TReestrFilterOp::LessEqual;
-                i.Value = u.FieldType == 4 ? DateParam(*u.DateTo) : DateTimeParam(*u.DateTo);
-                i.Param = "UF_" + u.FieldName + "_2";
-                add(i, " И (" + u.Note + " <= '" + filtrDateText(*u.DateTo) + "') ");
-            }
+        case 19: {
+            const bool day = u.FieldType == 4;
+            auto date = [day](const std::optional<TDateTime>& d) {
+                return boundOf(d, [day](TDateTime v) { return day ? DateParam(v) : DateTimeParam(v); });
+            };
+            auto text = [](const std::optional<TDateTime>& d) { return d ? filtrDateText(*d) : std::string(); };
+            addRange(items, item,
+                     {{date(u.DateFrom), TReestrFilterOp::GreaterEqual, "UF_" + u.FieldName + "_1",
+                       " И (" + u.Note + " >= '" + text(u.DateFrom) + "') "},
+                      {date(u.DateTo), day ? TReestrFilterOp::LessThanDay : TReestrFilterOp::LessEqual,
+                       "UF_" + u.FieldName + "_2", " И (" + u.Note + " <= '" + text(u.DateTo) + "') "}},
+                     &words);
             break;
+        }
         case 5: {
             if (u.V.empty()) break;
             item.Op = TReestrFilterOp::UpperIn;
@@ -228,7 +272,7 @@ TReestrFilterInput ReestrFilterValues(const TReestrFilter& Filter, const std::st
 
 TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
     setCaption("Установка фильтра");
-    setClientSize(760, 320);
+    setClientSize(760, 400);
     int y = 8;
     auto label = [&](const std::string& name, const std::string& text, int x, int width = 150) {
         auto* l = add<Label>(name);
@@ -299,7 +343,25 @@ TfrmReestrFiltr::TfrmReestrFiltr(Component* owner) : TFormKart(owner) {
     y += 30;
     lbl1 = label("lbl1", "От кого", 8);
     lbl2 = label("lbl2", "Куда/ кому", 390);
-    y += 30;
+    y += 22;
+    auto side = [&](const char* name, int x, int width, const char* table, const char* hint) {
+        auto* p = add<TcsPanelFewCode>(name);
+        p->setBounds(x, y, width, 23);
+        p->TableName = table;
+        p->SetFieldCode("Code");
+        p->SetFieldName("Name");
+        p->DoUpperSearch = true;
+        p->setHint(hint);
+        return p;
+    };
+    pnlType1 = side("pnlType1", 8, 290, "Type_oper", "Объекты учета по дебету (F2 - выбор)");
+    pnlType2 = side("pnlType2", 390, 290, "Type_oper", "Объекты учета по кредиту (F2 - выбор)");
+    y += 28;
+    pnlSpr1 = side("pnlSpr1", 8, 305, "CommonSpr", "Аналитика по дебету (F2 - выбор)");
+    pnlSpr2 = side("pnlSpr2", 390, 305, "CommonSpr", "Аналитика по кредиту (F2 - выбор)");
+    pnlType1->AfterUserSetCode = [this](Component*) { pnlTypeAfterUserSetCode(1); };
+    pnlType2->AfterUserSetCode = [this](Component*) { pnlTypeAfterUserSetCode(2); };
+    y += 34;
     BtnOk1 = add<Button>("BtnOk1");
     BtnOk1->setCaption("Ok");
     BtnOk1->setBounds(560, y, 90, 25);
@@ -322,8 +384,217 @@ void TfrmReestrFiltr::showForRegister() {
     const bool invoice = IdMoves > 0 && Move.IsInvoice;
     cmbInvoice->setVisible(invoice);
     cmbNP->setVisible(IdMoves > 0 && Move.UseNP);
+    applySides();
+    drawUserFields();
     cmbInvoiceChange();
     edtDateDoc1->setFocus();
+}
+
+namespace {
+
+constexpr int kUnixEpochDay = 25569;  // 01.01.1970 in days since 30.12.1899
+
+std::optional<TDateTime> filtrMomentDate(const std::optional<DateTimeEdit::Moment>& m) {
+    if (!m) return std::nullopt;
+    const double seconds = double(m->time_since_epoch().count());
+    return TDateTime(seconds / 86400.0 + kUnixEpochDay);
+}
+
+std::optional<DateTimeEdit::Moment> filtrDateMoment(const std::optional<TDateTime>& d) {
+    if (!d) return std::nullopt;
+    return DateTimeEdit::Moment(std::chrono::seconds(std::llround((d->Value - kUnixEpochDay) * 86400.0)));
+}
+
+std::string filtrUnwild(std::string v, const std::string& w) {
+    if (v.rfind(w, 0) == 0) v.erase(0, w.size());
+    if (v.size() >= w.size() && v.compare(v.size() - w.size(), w.size(), w) == 0) v.erase(v.size() - w.size());
+    return v;
+}
+
+// A field the filter offers: shown on cards or in the register, of a kind
+// that can be compared.
+bool filtrOffered(const TUserFieldDefinition& d) {
+    if (d.Status < 0 || d.FieldType == 7 || d.FieldType == 8 || d.FieldType == 12 || d.FieldType == 15) return false;
+    return d.IsVisible >= 1 || d.ShowInReestr >= 1;
+}
+
+std::string filtrColumn(const TUserFieldDefinition& d) {
+    const std::string table = UpperCaseRus(Trim(d.AdditionTableName));
+    return table.empty() || table == "MAIN" ? d.FieldName : Trim(d.AdditionTableName) + "." + d.FieldName;
+}
+
+} // namespace
+
+void TfrmReestrFiltr::drawUserFields() {
+    if (sbUserFields) {
+        sbUserFields->free();
+        sbUserFields = nullptr;
+    }
+    UserFieldDefinitions.clear();
+    if (UserFieldSets.empty()) return;
+    for (int set : UserFieldSets)
+        for (TUserFieldDefinition& d : ReadFieldDefinitions("MAIN", set))
+            if (d.Status >= 0) UserFieldDefinitions.push_back(std::move(d));
+    std::stable_sort(UserFieldDefinitions.begin(), UserFieldDefinitions.end(),
+                     [](const TUserFieldDefinition& a, const TUserFieldDefinition& b) { return a.Nomer < b.Nomer; });
+    if (UserFieldDefinitions.empty()) return;
+    if (!UserFieldsBuilder) UserFieldsBuilder = make<TcsControlsFromBase>("UserFieldsBuilder");
+    UserFieldsBuilder->FilterMode = true;
+    UserFieldsBuilder->HostKind = "MAIN";
+    UserFieldsBuilder->HostForm = this;
+    sbUserFields = add<ScrollBox>("sbUserFields");
+    sbUserFields->setBounds(4, BtnOk1->top() + 34, clientRect().width - 8, 10);
+    int height = 0;
+    Control* first = nullptr;
+    UserFieldsBuilder->DrawForm(UserFieldDefinitions, sbUserFields, height, first);
+    UserFieldsBuilder->ReadData(UserFieldDefinitions, nullptr, false, sbUserFields);
+    const int h = std::min(std::max(height, 40), 300);
+    sbUserFields->setHeight(h);
+    setClientSize(clientRect().width, sbUserFields->top() + h + 6);
+    prefillUserFields();
+}
+
+void TfrmReestrFiltr::prefillUserFields() {
+    if (!sbUserFields || !UserFieldsBuilder) return;
+    const std::string w = MainShop ? MainShop->LikeSymbol : std::string("%");
+    for (const TUserFieldDefinition& d : UserFieldDefinitions) {
+        auto item = [&](const std::string& suffix) -> const TReestrFilterItem* {
+            for (const TReestrFilterItem& i : userItems_)
+                if (i.Param == "UF_" + d.FieldName + suffix) return &i;
+            return nullptr;
+        };
+        auto find = [&](const std::string& name) { return sbUserFields->findComponent(name); };
+        switch (d.FieldType) {
+        case 0: case 14:
+            if (const TReestrFilterItem* i = item(""))
+                if (auto* e = dynamic_cast<Edit*>(find("E_" + d.FieldName))) e->setText(filtrUnwild(i->Value.asString(), w));
+            break;
+        case 3:
+            for (const char* s : {"_1", "_2"})
+                if (const TReestrFilterItem* i = item(s))
+                    if (auto* n = dynamic_cast<TEditNumber*>(find("N_" + d.FieldName + s))) n->SetValue(i->Value.asDouble());
+            break;
+        case 4: case 19:
+            for (const char* s : {"_1", "_2"})
+                if (const TReestrFilterItem* i = item(s))
+                    if (auto* e = dynamic_cast<DateTimeEdit*>(find("D_" + d.FieldName + s)))
+                        e->setValue(filtrDateMoment(FilterDate(i->Value)));
+            break;
+        case 9:
+            for (const TReestrFilterItem& i : userItems_)
+                if (i.Field == filtrColumn(d) && (i.Op == TReestrFilterOp::Yes || i.Op == TReestrFilterOp::NoOrNull))
+                    if (auto* b = dynamic_cast<ComboBox*>(find("BB_" + d.FieldName)))
+                        b->setItemIndex(i.Op == TReestrFilterOp::Yes ? 1 : 2);
+            break;
+        case 2: case 6:
+            if (const TReestrFilterItem* i = item(""))
+                if (auto* p = dynamic_cast<TcsPanelFewCode*>(find("P_" + d.FieldName))) p->SetIdList(filtrIdsText(i->Ids));
+            break;
+        default: break;
+        }
+    }
+}
+
+std::vector<TReestrUserFieldValue> TfrmReestrFiltr::UserFieldValues() const {
+    std::vector<TReestrUserFieldValue> out;
+    if (!sbUserFields) return out;
+    auto find = [&](const std::string& name) { return sbUserFields->findComponent(name); };
+    for (const TUserFieldDefinition& d : UserFieldDefinitions) {
+        if (!filtrOffered(d)) continue;
+        TReestrUserFieldValue u{.Column = filtrColumn(d), .FieldName = d.FieldName, .Note = d.FieldNote,
+                                .FieldType = d.FieldType};
+        switch (d.FieldType) {
+        case 0: case 14:
+            if (auto* e = dynamic_cast<Edit*>(find("E_" + d.FieldName))) u.V = Trim(e->text());
+            break;
+        case 1:
+            if (auto* p = dynamic_cast<TcsPanelCode*>(find("P_" + d.FieldName))) u.V = Trim(p->CodeText());
+            break;
+        case 3:
+            if (auto* n = dynamic_cast<TEditNumber*>(find("N_" + d.FieldName + "_1"))) u.NumberFrom = n->GetValue();
+            if (auto* n = dynamic_cast<TEditNumber*>(find("N_" + d.FieldName + "_2"))) u.NumberTo = n->GetValue();
+            break;
+        case 4: case 19:
+            if (auto* e = dynamic_cast<DateTimeEdit*>(find("D_" + d.FieldName + "_1"))) u.DateFrom = filtrMomentDate(e->value());
+            if (auto* e = dynamic_cast<DateTimeEdit*>(find("D_" + d.FieldName + "_2"))) u.DateTo = filtrMomentDate(e->value());
+            break;
+        case 5: case 10:
+            if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(find("P_" + d.FieldName))) {
+                u.V = filtrIdsText(filtrIdsOf(p->GetSelectedIndexes()));
+                u.Names = p->Edit ? p->Edit->text() : std::string();
+                u.FieldType = 5;
+                u.ListValues = qx::os::splitLines(d.ListValues);
+            }
+            break;
+        case 2: case 6:
+            if (auto* p = dynamic_cast<TcsPanelFewCode*>(find("P_" + d.FieldName))) {
+                u.V = filtrIdsText(p->Ids());
+                u.Names = p->Edit() ? p->Edit()->text() : std::string();
+            }
+            break;
+        case 11:
+            if (auto* g = dynamic_cast<TcsListIdGrid*>(find("G_" + d.FieldName))) u.V = filtrIdsText(filtrIdsOf(g->GetListId()));
+            break;
+        case 9:
+            if (auto* b = dynamic_cast<ComboBox*>(find("BB_" + d.FieldName)))
+                u.V = b->itemIndex() == 1 ? "1" : b->itemIndex() == 2 ? "2" : "";
+            break;
+        default: break;
+        }
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
+void TfrmReestrFiltr::applySides() {
+    const std::string corr = IdMoves > 0 ? Move.CorrOper : Oper.CorrOper;
+    const std::vector<int> corrIds = filtrIdsOf(corr);
+    std::vector<int> both = corrIds;
+    const int own = IdMoves > 0 ? Move.IdTypeSection : Oper.Id;
+    if (own > 0) both.push_back(own);
+    // One correspondent object is taken as the choice when none was kept.
+    auto chosen = [&](const std::vector<int>& kept) { return !kept.empty() ? kept : corrIds.size() == 1 ? corrIds : kept; };
+    auto fixed = [&](TcsPanelFewCode* p) {
+        p->SetFilterText("");
+        p->SetIdList(Oper.Id > 0 ? std::to_string(Oper.Id) : std::string());
+        p->SetEnabled(false);
+    };
+    auto open = [&](TcsPanelFewCode* p, const std::vector<int>& restrict, const std::vector<int>& kept) {
+        p->SetEnabled(true);
+        p->SetFilterText(filtrIdsCondition(restrict, "Id"));
+        p->SetIdList(filtrIdsText(chosen(kept)));
+    };
+    if (TypeMove == "+") {
+        fixed(pnlType1);
+        open(pnlType2, corrIds, type2_);
+    } else if (TypeMove == "-") {
+        fixed(pnlType2);
+        open(pnlType1, corrIds, type1_);
+    } else {
+        open(pnlType1, both, type1_);
+        open(pnlType2, both, type2_);
+    }
+    pnlTypeAfterUserSetCode(1);
+    pnlTypeAfterUserSetCode(2);
+    pnlSpr1->SetIdList(filtrIdsText(spr1_));
+    pnlSpr2->SetIdList(filtrIdsText(spr2_));
+}
+
+void TfrmReestrFiltr::pnlTypeAfterUserSetCode(int Side) {
+    TcsPanelFewCode* types = Side == 1 ? pnlType1 : pnlType2;
+    TcsPanelFewCode* spr = Side == 1 ? pnlSpr1 : pnlSpr2;
+    if (!types || !spr) return;
+    std::vector<int> kinds;
+    const std::vector<int> ids = types->Ids();
+    if (!ids.empty()) {
+        const TSelectedRows rows = SelectRows(MainConnectionName,
+                                              "SELECT Type_oper.Type_spr FROM Type_oper\nWHERE Type_oper.Type_Spr > 0 AND " +
+                                                  filtrIdsCondition(ids, "Type_oper.Id") + "\nGROUP BY Type_oper.Type_Spr",
+                                              {});
+        for (size_t r = 0; r < rows.Rows.size(); ++r) kinds.push_back(int(rows.Field(r, "Type_spr").asInt64()));
+    }
+    spr->setVisible(!kinds.empty());
+    if (!kinds.empty()) spr->SetFilterText(filtrIdsCondition(kinds, "Id_Type"));
 }
 
 void TfrmReestrFiltr::cmbInvoiceChange() {
@@ -361,6 +632,7 @@ void TfrmReestrFiltr::Prefill(const TReestrFilter& Filter) {
     spr1_ = in.Spr1;
     type2_ = in.Type2;
     spr2_ = in.Spr2;
+    applySides();
     userItems_.clear();
     for (const TReestrFilterItem& i : Filter.Items)
         if (i.UserField) userItems_.push_back(i);
@@ -393,10 +665,12 @@ TReestrFilterInput TfrmReestrFiltr::Values() const {
         in.InvoiceState = ReestrInvoiceStates()[size_t(inv - 1)].Name;
     in.ReserveDays = static_cast<int>(edtlblReserveMoreDays->valueOr0());
     in.Prim = edtPrim->text();
-    in.Type1 = type1_;
-    in.Spr1 = spr1_;
-    in.Type2 = type2_;
-    in.Spr2 = spr2_;
+    // A side fixed to the register's object adds nothing; an analytic panel
+    // only while shown.
+    if (pnlType1->Enabled()) in.Type1 = pnlType1->Ids();
+    if (pnlType2->Enabled()) in.Type2 = pnlType2->Ids();
+    if (pnlSpr1->visible()) in.Spr1 = pnlSpr1->Ids();
+    if (pnlSpr2->visible()) in.Spr2 = pnlSpr2->Ids();
     int length = 10;
     if (MainShop) MainShop->GetFieldLength("Main", "NDoc", length);
     in.NDocLength = length;
@@ -409,7 +683,12 @@ TReestrFilterInput TfrmReestrFiltr::Values() const {
 }
 
 void TfrmReestrFiltr::BtnOk1Click() {
-    Result = BuildReestrFilter(Values(), &UserFieldsText);
-    for (const TReestrFilterItem& i : userItems_) Result.Items.push_back(i);
+    TReestrFilterInput in = Values();
+    // With the fields drawn their controls say it all; otherwise the user
+    // fields' conditions of the previous filter stay.
+    in.UserFields = UserFieldValues();
+    Result = BuildReestrFilter(in, &UserFieldsText);
+    if (!sbUserFields)
+        for (const TReestrFilterItem& i : userItems_) Result.Items.push_back(i);
     setModalResult(mr::Ok);
 }

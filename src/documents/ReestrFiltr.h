@@ -22,6 +22,12 @@
 #include <vector>
 
 class TEditDate;
+class TcsPanelFewCode;
+class TcsControlsFromBase;
+struct TUserFieldDefinition;
+namespace qx::ui {
+class ScrollBox;
+}
 
 // The value of one user field as the dialog's builder holds it.
 struct TReestrUserFieldValue {
@@ -84,6 +90,15 @@ public:
     qx::ui::NumberEdit *edtSumma1 = nullptr, *edtSumma2 = nullptr, *edtlblReserveMoreDays = nullptr;
     qx::ui::ComboBox *cmbStatusDoc = nullptr, *cmbIsIOpl = nullptr, *cmbInvoice = nullptr, *cmbNP = nullptr;
     qx::ui::Label *lbl1 = nullptr, *lbl2 = nullptr, *lblReserve = nullptr;
+    // The user fields of the register's documents, drawn by the user-field
+    // builder in its filter layout.
+    qx::ui::ScrollBox* sbUserFields = nullptr;
+    TcsControlsFromBase* UserFieldsBuilder = nullptr;
+    std::vector<TUserFieldDefinition> UserFieldDefinitions;
+    // What the user-field controls hold.
+    std::vector<TReestrUserFieldValue> UserFieldValues() const;
+    // The objects of accounting and the analytic records of either side.
+    TcsPanelFewCode *pnlType1 = nullptr, *pnlSpr1 = nullptr, *pnlType2 = nullptr, *pnlSpr2 = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
 
     // The controls set from a filter; the order state and the reserve days
@@ -93,9 +108,16 @@ public:
     TReestrFilterInput Values() const;
     void BtnOk1Click();
     void cmbInvoiceChange();
+    // The objects chosen on a side (1 debit, 2 credit) restrict its analytic
+    // panel to their references; with none of them having one it is hidden.
+    void pnlTypeAfterUserSetCode(int Side);
 
 private:
     void showForRegister();
+    // The side panels set for the register's direction and the kept choices.
+    void applySides();
+    void drawUserFields();
+    void prefillUserFields();
     // The objects and analytics of the current filter, kept as they were.
     std::vector<int> type1_, spr1_, type2_, spr2_;
     std::vector<TReestrFilterItem> userItems_;

@@ -10,7 +10,10 @@
 #include "platform/report/ReportTypes.h"
 #include "platform/ui/Application.h"
 #include "support/TempDir.h"
+#include "ui/base/EditCtrl.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "platform/ui/Containers.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <filesystem>
@@ -43,8 +46,17 @@ protected:
         exec("UPDATE Main SET NameType2 = 'Поставщик', Prim = 'примечание ' || NDoc");
     }
     void TearDown() override {
-        for (Form* f : std::vector<Form*>(app().forms()))
-            if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f)) f->free();
+        // A register frees its own filter dialog: the list is read again
+        // after every form freed.
+        for (bool again = true; again;) {
+            again = false;
+            for (Form* f : app().forms())
+                if (dynamic_cast<TfrmReestr*>(f) || dynamic_cast<TfrmReestrFiltr*>(f)) {
+                    f->free();
+                    again = true;
+                    break;
+                }
+        }
         app().responder().clear();
         MainShop = nullptr;
         DocumentsFixture::TearDown();
@@ -307,11 +319,14 @@ TEST_F(ReestrTest, TheDialogsConditionsAsAPureFunction) {
     exec("UPDATE Main SET UF_FEW = '7' WHERE Id = 1");
     exec("UPDATE Main SET UF_FEW = '17,8' WHERE Id = 2");
     exec("UPDATE Main SET UF_FEW = '8,7,9' WHERE Id = 6");
+    exec("ALTER TABLE Main ADD UF_NUM DOUBLE PRECISION");
+    exec("ALTER TABLE Main ADD UF_DAY DATE");
+    exec("UPDATE Main SET UF_NUM = Id * 10, UF_DAY = DateDoc, SrokOpl = DateDoc + 10");
     const TDateTime min = TDateTime::fromDate(2024, 3, 11);
     auto run = [&](const TReestrFilter& f) {
         TReestrQueryInput in;
         in.Base = ReestrBaseWhere({.Sign = "+", .IdTypeOper = 3, .ShowClosed = true});
-        in.Filter = f.Condition({"UF_YESNO", "UF_FEW"});
+        in.Filter = f.Condition({"UF_YESNO", "UF_FEW", "UF_NUM", "UF_DAY"});
         in.FilterHasDateFrom = f.HasDateFrom();
         const TReestrQuery q = BuildReestrQuery(in);
         const TSelectedRows rows = SelectRows(MainConnectionName, q.Text(), q.Params);
@@ -344,6 +359,22 @@ TEST_F(ReestrTest, TheDialogsConditionsAsAPureFunction) {
          "(Main.UF_FEW LIKE :UF_UF_FEW_1 OR Main.UF_FEW LIKE :UF_UF_FEW_2 OR Main.UF_FEW LIKE :UF_UF_FEW_3 OR "
          "Main.UF_FEW = :UF_UF_FEW_4)",
          {1, 6}},
+        {"numbers from", {.UserFields = {[&] {
+                              auto u = uf(3, "UF_NUM", "");
+                              u.NumberFrom = 20;
+                              u.NumberTo = 0;
+                              return u;
+                          }()}},
+         "Main.UF_NUM >= :UF_UF_NUM_1", {2, 5, 6}},
+        {"days", {.UserFields = {[&] {
+                      auto u = uf(4, "UF_DAY", "");
+                      u.DateFrom = TDateTime::fromDate(2024, 3, 11);
+                      u.DateTo = TDateTime::fromDate(2024, 3, 13);
+                      return u;
+                  }()}},
+         "Main.UF_DAY >= :UF_UF_DAY_1 AND Main.UF_DAY < :UF_UF_DAY_2", {2, 5}},
+        {"due dates", {.SrokOpl1 = TDateTime::fromDate(2024, 3, 21), .SrokOpl2 = TDateTime::fromDate(2024, 3, 23)},
+         "main.SrokOpl >= :SrokOpl1 AND main.SrokOpl <= :SrokOpl2", {2, 5}},
     };
     for (const Case& c : cases) {
         TReestrFilterInput in = c.in;
@@ -353,6 +384,17 @@ TEST_F(ReestrTest, TheDialogsConditionsAsAPureFunction) {
         EXPECT_EQ(condition.Text, c.condition) << c.name;
         EXPECT_EQ(found, c.ids) << c.name;
     }
+    // The words of a user field's bounds, each bound on its own.
+    std::string words;
+    TReestrUserFieldValue num = uf(3, "UF_NUM", "");
+    num.NumberTo = 2.5;
+    TReestrUserFieldValue day = uf(19, "UF_DAY", "");
+    day.DateFrom = TDateTime::fromDate(2024, 3, 11);
+    const TReestrFilter ranges = BuildReestrFilter({.UserFields = {num, day}}, &words);
+    EXPECT_EQ(words, " И (Поле <= 2.5)  И (Поле >= '11.03.2024') ");
+    ASSERT_EQ(ranges.Items.size(), 2u);
+    EXPECT_EQ(ranges.Items[0].Param, "UF_UF_NUM_2");
+    EXPECT_EQ(ranges.Items[1].Op, TReestrFilterOp::GreaterEqual);
     const TReestrFilter sum = BuildReestrFilter({.SummaFrom = Currency(100), .SummaTo = Currency(200)});
     EXPECT_EQ(sum.FindParam("Summa1")->Value.asScaled4(), 999900);
     EXPECT_EQ(sum.FindParam("Summa2")->Value.asScaled4(), 2000100);
@@ -634,3 +676,180 @@ TEST_F(ReestrTest, TheGridsReportChoosesItsPaperAndSumsMoney) {
 }
 
 } // namespace
+
+TEST_F(ReestrTest, TheSearchDialogsPagesAndSteps) {
+    // The first page follows the grid's sort field; pages not shown fall back.
+    const struct {
+        const char* sort;
+        bool srokOpl, sf;
+        TReestrSearchPage page;
+    } first[] = {
+        {"", false, false, TReestrSearchPage::DateDoc},         {"ndoc", false, false, TReestrSearchPage::NDoc},
+        {"Summa", false, false, TReestrSearchPage::Summa},      {"N_SF", false, false, TReestrSearchPage::DateDoc},
+        {"N_SF", false, true, TReestrSearchPage::NSf},          {"SrokOpl", true, false, TReestrSearchPage::SrokOpl},
+        {"SUMMAV", false, false, TReestrSearchPage::SummaV},    {"NameSpr1", false, false, TReestrSearchPage::Counterpart1},
+        {"NAMETYPE2", false, false, TReestrSearchPage::Counterpart2}, {"Prim", true, true, TReestrSearchPage::DateDoc},
+    };
+    for (const auto& c : first) EXPECT_EQ(ReestrSearchFirstPage(c.sort, c.srokOpl, c.sf), c.page) << c.sort;
+
+    using P = TReestrSearchPage;
+    const struct {
+        TReestrSearchValues in;
+        const char* sort;
+        const char* locate;
+    } steps[] = {
+        {{.Page = P::DateDoc, .Date = date(2024, 3, 11)}, "DATEDOC", "DateDoc"},
+        {{.Page = P::DateDoc}, "", ""},
+        {{.Page = P::NDoc, .Text = "  "}, "", ""},
+        {{.Page = P::NDoc, .Text = "12"}, "NDoc", "NDoc"},
+        {{.Page = P::NSf, .Text = "7"}, "N_sf", "N_Sf"},
+        {{.Page = P::Counterpart1, .IdType = 3, .IdSpr = 9}, "NameSpr1", "IdSpr1"},
+        {{.Page = P::Counterpart2, .IdType = 4}, "NameType2", "IdType2"},
+        {{.Page = P::Counterpart2}, "", ""},
+        {{.Page = P::SummaV, .Summa = Currency::fromRaw(10000)}, "SummaV", "SummaV"},
+    };
+    for (const auto& c : steps) {
+        const TReestrSearchStep s = ReestrSearchStep(c.in);
+        EXPECT_EQ(s.SortField, c.sort);
+        EXPECT_EQ(s.LocateField, c.locate);
+    }
+}
+
+TEST_F(ReestrTest, TheSearchDialogMovesToTheDocument) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    auto search = [&](std::function<void(TfrmReestrSearch&)> fill) {
+        app().responder().whenShown("frmReestrSearch").action([fill](Form& f) {
+            fill(dynamic_cast<TfrmReestrSearch&>(f));
+        }).result(mr::Ok);
+        boxes.clear();
+        w->itemSearchClick();
+    };
+    const std::string sortedBy = w->grd->GetSortFieldName();
+    const std::string text = w->QueryReestr.SqlText();
+    // The dialog opens on the page of the sort field.
+    search([](TfrmReestrSearch& d) {
+        EXPECT_EQ(d.ActivePage(), TReestrSearchPage::DateDoc);
+        EXPECT_EQ(d.tsKontrAgent1->caption(), "Дебет");
+        EXPECT_FALSE(d.PageShown(TReestrSearchPage::SrokOpl));
+        d.edtDateDoc->SetDate(::Variant(date(2024, 3, 11)));
+    });
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_TRUE(boxes.empty());
+    // Already sorted by date: not sorted again.
+    EXPECT_EQ(w->grd->GetSortFieldName(), sortedBy);
+    EXPECT_EQ(w->QueryReestr.SqlText(), text);
+    search([](TfrmReestrSearch& d) {
+        d.SetActivePage(TReestrSearchPage::NDoc);
+        d.edtNDoc->setText("123");
+    });
+    EXPECT_EQ(w->CurrentId(), 6);
+    EXPECT_EQ(UpperCaseRus(w->grd->GetSortFieldName()), "NDOC");
+    // Nothing found: the warning, and the row stays.
+    search([](TfrmReestrSearch& d) {
+        EXPECT_EQ(d.ActivePage(), TReestrSearchPage::NDoc);
+        d.edtNDoc->setText("12");
+    });
+    EXPECT_EQ(w->CurrentId(), 6);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Элемент не найден");
+    // The sum: sorted by it, the walk to the nearest amount (20.05, 30, 100.10).
+    search([](TfrmReestrSearch& d) {
+        d.SetActivePage(TReestrSearchPage::Summa);
+        d.edtSumma->setValueScaled4(250000);
+    });
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_TRUE(boxes.empty());
+    // Cancel does nothing.
+    app().responder().whenShown("frmReestrSearch").result(mr::Cancel);
+    w->itemSearchClick();
+    EXPECT_EQ(w->CurrentId(), 2);
+}
+
+TEST_F(ReestrTest, TheDialogsSidePanelsFollowTheRegister) {
+    exec("DELETE FROM Type_oper WHERE Id IN (3, 4, 41)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr) VALUES (3, 'SKL', 'Склад', 0)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr) VALUES (4, 'P1', 'Поставщик', 77)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Type_spr) VALUES (41, 'P41', 'Покупатель', 0)");
+    exec("DELETE FROM CommonSpr WHERE Id_Type = 77");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (700, 77, '1', 'Иванов', 0)");
+    exec("UPDATE Main SET IdSpr2 = 700 WHERE Id = 2");
+    TReestrSetup s = incoming();
+    s.Oper.CorrOper = "4,41";
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        // The register's own side is fixed to its object; the other offers
+        // the correspondent objects only.
+        EXPECT_FALSE(d.pnlType1->Enabled());
+        EXPECT_EQ(d.pnlType1->GetIdList(), ",3,");
+        EXPECT_TRUE(d.pnlType2->Enabled());
+        EXPECT_EQ(d.pnlType2->GetIdList(), "");
+        EXPECT_FALSE(d.pnlSpr2->visible());
+        d.pnlType2->SetIdList("4,5");
+        EXPECT_EQ(d.pnlType2->GetIdList(), ",4,");
+        // The supplier's reference opens the analytic panel of that side.
+        EXPECT_TRUE(d.pnlSpr2->visible());
+        d.pnlSpr2->SetIdList("700");
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+    EXPECT_EQ(w->Filter.FindParam("IdType1"), nullptr);
+    ASSERT_NE(w->Filter.FindParam("IdSpr2"), nullptr);
+    // Opened again, the dialog shows the choice it made.
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        EXPECT_EQ(d.pnlType2->GetIdList(), ",4,");
+        EXPECT_EQ(d.pnlSpr2->GetIdList(), ",700,");
+    }).result(mr::Cancel);
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+    // A single correspondent object is taken as the choice.
+    w->Oper.CorrOper = "41";
+    w->ButtonFilterOffClick();
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        EXPECT_EQ(dynamic_cast<TfrmReestrFiltr&>(f).pnlType2->GetIdList(), ",41,");
+    }).result(mr::Cancel);
+    w->ButtonFilterClick();
+    exec("UPDATE Main SET IdSpr2 = NULL WHERE Id = 2");
+}
+
+TEST_F(ReestrTest, TheDialogDrawsTheUserFieldsAndFiltersByThem) {
+    exec("ALTER TABLE Main ADD UF_NOTE VARCHAR(40)");
+    exec("ALTER TABLE Main ADD UF_QTY DOUBLE PRECISION");
+    exec("UPDATE Main SET UF_NOTE = 'срочно', UF_QTY = 5 WHERE Id = 2");
+    exec("UPDATE Main SET UF_NOTE = 'срочно', UF_QTY = 1 WHERE Id = 6");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN' AND IdTypeSpr = 90");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, Nomer, "
+         "Status, IsVisible) VALUES (9001, 'MAIN', 90, 'UF_NOTE', 'Отметка', 0, '40', 1, 0, 1)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, Nomer, "
+         "Status, IsVisible) VALUES (9002, 'MAIN', 90, 'UF_QTY', 'Количество', 3, '10.2', 2, 0, 1)");
+    TReestrSetup s = incoming();
+    s.Oper.IdReestrFields1 = 90;
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        ASSERT_NE(d.sbUserFields, nullptr);
+        auto* note = dynamic_cast<Edit*>(d.sbUserFields->findComponent("E_UF_NOTE"));
+        auto* from = dynamic_cast<TEditNumber*>(d.sbUserFields->findComponent("N_UF_QTY_1"));
+        ASSERT_TRUE(note && from);
+        note->setText("сроч");
+        from->SetValue(2);
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+    EXPECT_NE(w->caption().find(" И Отметка = 'сроч'"), std::string::npos) << w->caption();
+    // Shown again, the controls hold the filter's values.
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        EXPECT_EQ(dynamic_cast<Edit*>(d.sbUserFields->findComponent("E_UF_NOTE"))->text(), "СРОЧ");
+        EXPECT_EQ(dynamic_cast<TEditNumber*>(d.sbUserFields->findComponent("N_UF_QTY_1"))->GetValue(), 2);
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), std::vector<int>{2});
+}

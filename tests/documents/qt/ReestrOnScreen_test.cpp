@@ -155,4 +155,28 @@ TEST_F(ReestrOnScreen, AFilterTypedIntoTheDialogNarrowsTheList) {
                                              "'14.03.2024')  И (Номер документа = '12') ");
 }
 
+TEST_F(ReestrOnScreen, F7FindsADocumentByItsNumber) {
+    TfrmReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    using qx::ui::test::strokeOnScreen;
+    using qx::ui::test::typed;
+    bool seen = false;
+    app().post([&] {
+        TfrmReestrSearch* d = nullptr;
+        for (Form* x : app().openForms())
+            if (auto* f = dynamic_cast<TfrmReestrSearch*>(x)) d = f;
+        ASSERT_TRUE(d);
+        seen = true;
+        d->SetActivePage(TReestrSearchPage::NDoc);
+        d->edtNDoc->setFocus();
+        strokeOnScreen(*presenter, *d, typed("123"));
+        qx::ui::test::click(presenter->widgetOf(*d->BtnOk), QPoint(5, 5));
+    });
+    w->grd->setFocus();
+    key(gridWidget(*w), Qt::Key_F7);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(w->CurrentId(), 6);
+    EXPECT_EQ(rowsOnScreen(*w), 3);
+}
+
 } // namespace
