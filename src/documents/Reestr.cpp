@@ -298,6 +298,10 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     grd->setPopupMenu(SprPopup);
     Commands = std::make_unique<TReestrCommands>(*this);
     Commands->BuildMenu();
+    // A double click views the document, as "Просмотр документа" does.
+    grd->SetOnDblClick([this](Component*) {
+        if (Commands && CurrentId() > 0) Commands->itemEnterClick();
+    });
 
     QueryReestr.afterOpen = [this](qx::db::DataSet&) { QueryReestrAfterOpen(); };
     QueryReestr.afterScroll = [this](qx::db::DataSet&) {
