@@ -225,6 +225,29 @@ public:
     // 3 copied, 4 header edited).
     bool LogDocSave(int IdDoc, int DocState, int IdReestr, int RowCountBefore, double KolBefore,
                     Currency SummaBefore, std::string_view Note);
+    // Copies goods attributes into the goods columns of the row being edited
+    // (in edit or insert state): from Label (a Label record, or none) the
+    // "Label_<name>" columns of the plain names of Fields, the "_N" text
+    // columns of Lookups ("name=spec") and the fixed goods columns; then for
+    // each goods table of Tables (keyed by the goods id) the columns
+    // "<table>_<field>" of the "<table>.<field>" names of Fields. A failure
+    // of one entry is passed over; a table the database lacks raises.
+    void FillRowLabelFields(qx::db::DataSet& Row, const qx::db::DataSet* Label, const std::vector<std::string>& Fields,
+                            const std::vector<std::string>& Tables, const std::vector<std::string>* Lookups);
+    // The department number of a row by a formula over "MAIN." (the header),
+    // "DOC." (the row) and "LABEL." (the row's goods item) values; an empty
+    // formula is 1. A formula that gives no number above 0 is told and
+    // gives 1.
+    int CalcDepartmentNumber(std::string_view Formula, const qx::db::DataSet* Header, const qx::db::DataSet* Row);
+    // The value of a document formula as text ("MAIN." values only with a
+    // header, "DOC." and "LABEL." only with a row); empty for an empty
+    // formula or one that cannot be calculated.
+    void EvalDocFormula(std::string_view Formula, const qx::db::DataSet* Header, std::string& Result,
+                        const qx::db::DataSet* Row);
+    // Rewrites Doc.NOtdel of the stored rows of a document by the formula,
+    // in one transaction (the caller's when one is open); false with the
+    // reason in LastError.
+    bool RecalcDepartmentNumbers(int IdDoc, std::string_view Formula);
 
     // ---- row calculation ----------------------------------------------------------
     // Computes the row the dataset stands on (CalcDocRow) for the kind of

@@ -14,6 +14,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "stock/ShopKartByBatch.h"
+#include "stock/ShopKartByCell.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
@@ -158,6 +160,20 @@ void TShopDoc::AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove
         if (!ChangeSavedDocStatus(shop_, id, 1, DocMove, text)) ShowError(text);
     };
     if (DocMove.Id > 0) {
+        // A draft is spread over storage cells and batches (a reservation
+        // while it stays a draft, none when it is posted on saving); with
+        // cell or batch stock off there is nothing to spread.
+        const bool reserve = DocMove.DefaultStatus != 1;
+        std::string error;
+        if (DocMove.AutoDocByCell && intOf(Header, "Status") == 0 && shop_.UseKartByCell) {
+            TShopKartByCell cells(shop_.Connection());
+            if (!cells.AssignCellsForDoc(idDoc, reserve, error)) ShowError(error);
+        }
+        if (DocMove.TypeMove == "-" && intOf(Header, "Status") == 0 && DocMove.TypeKart != 2 && DocMove.TypeKart != 3) {
+            TShopKartByBatch batches(shop_.DatabaseName());
+            if (shop_.csCommonSetting) batches.ReadSettings(*shop_.csCommonSetting);
+            if (batches.UseKartByBatch && !batches.AssignBatchesForDocOut(idDoc, reserve, error)) ShowError(error);
+        }
         std::shared_ptr<TDocCashRegister> kkm = DocCashRegister();
         if (shop_.UseKKM && DocMove.IsKKM == 2 && intOf(Header, "IsKKM") == 0 && kkm) {
             if (DocMove.KindChekKKM == 2)

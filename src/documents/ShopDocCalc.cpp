@@ -10,6 +10,9 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "documents/ShopInvoice.h"
+#include "stock/ShopTempKart.h"
+#include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
@@ -18,6 +21,8 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -490,25 +495,49 @@ DocumentPaymentChecks SetDocumentPaymentChecks(DocumentPaymentChecks Checks) {
 
 void TShopDoc::CheckDocument(int IdDoc, bool ShowSumMismatch) {
     TqxSqlConnection& conn = shop_.Connection();
-    int idType[2] = {0, 0}, idSpr[2] = {0, 0}, status = 0, countRow = 0;
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Проверка документа");
+    auto step = [&](const char* text) {
+        if (wait) wait->ShowMessage(text);
+    };
+    // Each fix is a short transaction of its own, after its question.
+    auto inTransaction = [&](const std::function<bool()>& Fix) {
+        try {
+            OwnGlobalTransaction tx(conn);
+            if (!Fix()) return false;
+            tx.commit();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    int idType[2] = {0, 0}, idSpr[2] = {0, 0}, status = 0, countRow = 0, idMoves = 0, isInvoice = 0;
     std::string nameSpr[2];
     Currency summa;
     {
         TcsViewQuery& h = OpenHeader(IdDoc);
-        if (h.isEmpty()) return;
+        if (h.isEmpty()) {
+            h.close();
+            // Reservations left by a document that is gone.
+            TShopTempKart temp(shop_);
+            inTransaction([&] { return temp.DeleteByDoc(IdDoc, 0) && temp.DeleteByDoc(IdDoc, 1); });
+            return;
+        }
         auto i = [&](const char* n) {
             const qx::db::Field* f = h.findField(n);
-            return f && !f->isNull() ? f->asInteger() : 0;
+            return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
         };
         idType[0] = i("IdType1"), idType[1] = i("IdType2"), idSpr[0] = i("IdSpr1"), idSpr[1] = i("IdSpr2");
         status = i("Status");
         countRow = i("CountRow");
+        idMoves = i("IdMoves");
+        isInvoice = i("IsInvoice");
         summa = Currency::fromRaw(h["Summa"].asCurrency());
         nameSpr[0] = Trim(h["NameSpr1"].asString());
         nameSpr[1] = Trim(h["NameSpr2"].asString());
         h.close();
     }
     if (isStockKeeping(idType[0]) || isStockKeeping(idType[1])) {
+        step("Проверка соответствия суммы в заголовке документа и по строкам");
         Currency total;
         int count = 0;
         for (const char* table : {"Doc", "Doc_Z"}) {
@@ -524,7 +553,29 @@ void TShopDoc::CheckDocument(int IdDoc, bool ShowSumMismatch) {
                      " Количество строк: " + std::to_string(count) + "\r" + "В заголовке документа прописано: " +
                      "Сумма по документу:" + RoundMoney(summa).toFixed(2) + " Количество строк: " +
                      std::to_string(countRow) + "\r" + "Проверьте документ !!!");
+
+        step("Проверка зарезервированного количества по документу");
+        Moves move;
+        if (idMoves > 0 && shop_.ReadMoves(idMoves, move) && move.RememberTempKartByExit) {
+            TShopTempKart temp(shop_);
+            const bool byBatch = move.TypeKart == 2 || move.TypeKart == 3;
+            inTransaction([&] {
+                return temp.DeleteByDoc(IdDoc, -1) &&
+                       (status != 0 || temp.RebuildForDoc(IdDoc, idSpr[1], 0, byBatch, isInvoice > 0, true));
+            });
+        }
+
+        if (shop_.UseInvoice && isInvoice > 0) {
+            step("Проверка количества отгружено по заказу");
+            TShopInvoice& orders = shop_.Service<TShopInvoice>();
+            if (!orders.RecalcShipped(IdDoc, false) &&
+                AnyDialog("Проверка количества отгружено по заказу", "Найдены ошибки. Исправлять ?",
+                          "Да(bkOk);?Нет(bkCancel)") == 1 &&
+                !inTransaction([&] { return orders.RecalcShipped(IdDoc, true); }))
+                ShowInfo("Ошибка при обновлении количества отгружено по заказу");
+        }
     }
+    step("Проверка текущего сальдо справочника");
     for (int side = 0; side < 2; ++side) {
         if (idSpr[side] <= 0 || shop_.IsSprSaldoValid(idSpr[side])) continue;
         if (AnyDialog("Проверка текущего сальдо",
@@ -532,5 +583,8 @@ void TShopDoc::CheckDocument(int IdDoc, bool ShowSumMismatch) {
                       "Да(bkOk);?Нет(bkCancel)") == 1)
             shop_.RecalcSprSaldo(idSpr[side]);
     }
-    if (status > 0 && paymentChecks()) paymentChecks()(shop_, IdDoc);
+    if (status > 0 && paymentChecks()) {
+        step("Проверка суммы оплачено в документе");
+        paymentChecks()(shop_, IdDoc);
+    }
 }

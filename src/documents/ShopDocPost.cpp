@@ -15,6 +15,7 @@
 #include "documents/ShopInvoice.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldText.h"
 #include "script/library/csScripter.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopTempKart.h"
@@ -86,7 +87,7 @@ bool TShopDoc::CheckAccountPrice(int IdDoc) {
     OpenByParam(&q, "IdDoc", Variant(IdDoc));
     if (q.isEmpty()) return true;
     ShowInfo("Необходимо закрыть акт переоценки\rПозиция - " + postText(q, "FullName") + "\r" +
-             "Цена по документу : " + postMoney(q, "Cena_R").toFixed(2) + "\r" +
+             "Цена по документу : " + qx::db::formatNumber("0.####", postMoney(q, "Cena_R").toDouble()) + "\r" +
              "Установленная цена в прейскуранте : " + postMoney(q, "ListCena").toFixed(2));
     return false;
 }

@@ -11,6 +11,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
+#include "core/data/ShopTransaction.h"
 #include "core/data/csViewQuery.h"
 #include "costing/ModelCalc.h"
 #include "costing/ShopCalcSum0.h"
@@ -20,8 +21,11 @@
 #include "platform/db/Value.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
+#include "ui/base/csCalcFormula.h"
 #include "users/User.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -381,4 +385,194 @@ bool TShopDoc::LogDocSave(int IdDoc, int DocState, int IdReestr, int RowCountBef
         text = note + "Сумма перед редактированием = " + FormatMoney(SummaBefore);
     }
     return shop_.User->WriteDocAction(IdReestr, IdDoc, action, "Main", text, 0);
+}
+
+namespace {
+
+// The document names of a formula (MAIN., DOC., LABEL.) in brackets: the
+// evaluator then takes each as one variable, also where its first part is
+// a name the script library knows (a class called Label).
+std::string bracketDocNames(const std::string& Formula) {
+    std::string out;
+    bool quoted = false;
+    for (size_t i = 0; i < Formula.size();) {
+        const char c = Formula[i];
+        if (c == '\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        const bool nameStart = std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+        if (quoted || !nameStart) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < Formula.size() &&
+               (std::isalnum(static_cast<unsigned char>(Formula[j])) || Formula[j] == '_' || Formula[j] == '.'))
+            ++j;
+        const std::string name = Formula.substr(i, j - i);
+        const bool docName = name.rfind("MAIN.", 0) == 0 || name.rfind("DOC.", 0) == 0 || name.rfind("LABEL.", 0) == 0;
+        out += docName ? "[" + name + "]" : name;
+        i = j;
+    }
+    return out;
+}
+
+// Fills the formula's variables from the header ("MAIN."), the row ("DOC.")
+// and the row's goods item ("LABEL.") that it names.
+void fillDocFormula(TShop& Shop, TcsCalcFormula& F, const qx::db::DataSet* Header, const qx::db::DataSet* Row) {
+    F.Formula = bracketDocNames(F.Formula);
+    F.BracketL = "[";
+    F.BracketR = "]";
+    F.ParseVariables();
+    if (Header && Header->active() && F.Formula.find("MAIN.") != std::string::npos)
+        F.FillFromDataSet(*Header, "MAIN.", true, "");
+    if (Row && Row->active() && F.Formula.find("DOC.") != std::string::npos) F.FillFromDataSet(*Row, "DOC.", true, "");
+    if (Row && Row->active() && F.Formula.find("LABEL.") != std::string::npos) {
+        const qx::db::Field* id = Row->findField("IdLabel");
+        TcsViewQuery label;
+        label.SetSQLConnection(&Shop.Connection());
+        label.SetSQL("SELECT * FROM Label WHERE Id = :IdLabel");
+        OpenByParam(&label, "IdLabel", Variant(id && !id->isNull() ? static_cast<int>(id->asInteger()) : 0));
+        if (!label.isEmpty()) F.FillFromDataSet(label, "LABEL.", true, "");
+    }
+}
+
+} // namespace
+
+void TShopDoc::FillRowLabelFields(qx::db::DataSet& Row, const qx::db::DataSet* Label,
+                                  const std::vector<std::string>& Fields, const std::vector<std::string>& Tables,
+                                  const std::vector<std::string>* Lookups) {
+    if (!Row.editing()) return;
+    auto nameOf = [](const std::string& line) { return Trim(line.substr(0, line.find('='))); };
+    if (Label) {
+        for (const std::string& line : Fields) {
+            const std::string name = nameOf(line);
+            if (name.empty() || name.find('.') != std::string::npos) continue;
+            try {
+                qx::db::Field* to = Row.findField("Label_" + name);
+                const qx::db::Field* from = Label->findField(name);
+                if (to && from) to->setValue(from->value());
+            } catch (const std::exception&) {
+            }
+        }
+        if (Lookups)
+            for (const std::string& line : *Lookups) {
+                const size_t eq = line.find('=');
+                if (eq == std::string::npos) continue;
+                const std::string name = Trim(line.substr(0, eq));
+                const std::string spec = line.substr(eq + 1);
+                try {
+                    qx::db::Field* to = Row.findField("Label_" + name + "_N");
+                    const qx::db::Field* from = Label->findField(name);
+                    if (!to || !from || !qx::db::isTextType(to->type()) || spec.empty() || spec.back() != ',')
+                        continue;
+                    std::string text;
+                    GetRecordFieldText(shop_, spec, from->isNull() ? 0 : static_cast<int>(from->asInteger()), text);
+                    to->setAsString(text);
+                } catch (const std::exception&) {
+                }
+            }
+        auto copy = [&](const char* to, const char* from) {
+            qx::db::Field* t = Row.findField(to);
+            const qx::db::Field* f = Label->findField(from);
+            if (t && f) t->setValue(f->value());
+        };
+        copy("Name", "FullName");
+        copy("code", "Code");
+        copy("IdCategory", "IdCategory");
+        copy("Barcode", "Barcode");
+        copy("ed", "ed");
+    }
+    const qx::db::Field* idLabel = Row.findField("IdLabel");
+    for (const std::string& table : Tables) {
+        // The table names come from settings: only a table of the database.
+        const std::string name = CheckedTableName(shop_.Connection(), Trim(table));
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT * FROM " + name + " WHERE Id = :IdLabel");
+        OpenByParam(&q, "IdLabel", Variant(idLabel && !idLabel->isNull() ? static_cast<int>(idLabel->asInteger()) : 0));
+        if (q.isEmpty()) continue;
+        const std::string prefix = UpperCaseRus(Trim(table)) + ".";
+        for (const std::string& line : Fields) {
+            const std::string field = nameOf(line);
+            if (UpperCaseRus(field).rfind(prefix, 0) != 0) continue;
+            try {
+                qx::db::Field* to = Row.findField(replaceAll(field, ".", "_"));
+                const qx::db::Field* from = q.findField(field.substr(prefix.size()));
+                if (to && from) to->setValue(from->value());
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+int TShopDoc::CalcDepartmentNumber(std::string_view Formula, const qx::db::DataSet* Header,
+                                   const qx::db::DataSet* Row) {
+    TcsCalcFormula f;
+    const std::string formula = UpperCaseRus(Trim(Formula).empty() ? std::string("1") : std::string(Formula));
+    f.Formula = formula;
+    bool ok = false;
+    int number = 0;
+    try {
+        fillDocFormula(shop_, f, Header, Row);
+        if (f.Calculate()) {
+            number = static_cast<int>(f.Result.asIntOr(0));
+            ok = number > 0;
+        }
+    } catch (const std::exception&) {
+    }
+    if (ok) return number;
+    ShowError("Ошибка при вычислении формулы номера отдела. Исходная формула: " + formula +
+              ". Вычисляемая: " + f.CalcText);
+    return 1;
+}
+
+void TShopDoc::EvalDocFormula(std::string_view Formula, const qx::db::DataSet* Header, std::string& Result,
+                              const qx::db::DataSet* Row) {
+    Result.clear();
+    if (Trim(Formula).empty()) return;
+    TcsCalcFormula f;
+    f.Formula = UpperCaseRus(Formula);
+    fillDocFormula(shop_, f, Header, Row);
+    if (f.Calculate()) Result = f.Result.toString();
+}
+
+bool TShopDoc::RecalcDepartmentNumbers(int IdDoc, std::string_view Formula) {
+    try {
+        bool hasColumn = false;
+        for (const TCatalogueField& c : CatalogueFields(shop_.Connection(), "Doc"))
+            if (UpperCaseRus(c.Name) == "NOTDEL") hasColumn = true;
+        if (!hasColumn) return true;
+        TcsViewQuery header;
+        header.SetSQLConnection(&shop_.Connection());
+        header.SetSQL("SELECT * FROM Main WHERE Id = :IdDoc");
+        OpenByParam(&header, "IdDoc", Variant(IdDoc));
+        TcsViewQuery rows;
+        rows.SetSQLConnection(&shop_.Connection());
+        rows.SetSQL("SELECT * FROM Doc WHERE IdDoc = :IdDoc ORDER BY Id");
+        OpenByParam(&rows, "IdDoc", Variant(IdDoc));
+        // The numbers are worked out first (a formula may tell its error),
+        // then written together.
+        std::vector<std::pair<int, int>> changed;
+        for (; !rows.eof(); rows.next()) {
+            const int number = CalcDepartmentNumber(Formula, &header, &rows);
+            const qx::db::Field& old = rows["NOtdel"];
+            if (old.isNull() || old.asInteger() != number)
+                changed.emplace_back(static_cast<int>(rows["Id"].asInteger()), number);
+        }
+        rows.close();
+        OwnGlobalTransaction tx(shop_.Connection());
+        for (const auto& [id, number] : changed)
+            if (!exec("UPDATE Doc SET NOtdel = :NOtdel WHERE Id = :Id", {{"NOtdel", Variant(number)}, {"Id", Variant(id)}}))
+                return false;
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return false;
+    }
 }

@@ -18,6 +18,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "costing/ModelCalc.h"
 #include "goods/ShopLabel.h"
+#include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -102,12 +104,17 @@ qx::db::Value TLocalRow::value(std::string_view Name) const {
     return v ? *v : qx::db::Value();
 }
 
-std::vector<TLocalRow> readRows(qx::db::DataSet& Rows) {
+void TLocalRow::set(std::string_view Name, qx::db::Value Value) { values_[UpperCaseRus(Name)] = std::move(Value); }
+
+std::vector<TLocalRow> readRows(qx::db::DataSet& Rows, const std::function<void(const qx::db::DataSet&, TLocalRow&)>& Each) {
     std::vector<TLocalRow> rows;
     if (!Rows.active()) Rows.open();
     Rows.disableControls();
     try {
-        for (Rows.first(); !Rows.eof(); Rows.next()) rows.push_back(TLocalRow::read(Rows));
+        for (Rows.first(); !Rows.eof(); Rows.next()) {
+            rows.push_back(TLocalRow::read(Rows));
+            if (Each) Each(Rows, rows.back());
+        }
     } catch (...) {
         Rows.enableControls();
         throw;
@@ -565,6 +572,11 @@ void finishReceipt(TSaveContext& c) {
     const TTotalSum& t = *c.totals;
     const Currency total = m.TypeMove == "-" ? t.Summa + t.Summa2 : t.Summa;
     if (RoundMoney(total - registered) != Currency()) kkm->RegisterSumDiscount(RoundMoney(registered - total));
+    if (m.KKM_PrintRates == 2) {
+        std::string rates;
+        c.doc.EvalDocFormula(m.KKM_RatesFormula, a.Header, rates, a.T_DocLocal);
+        kkm->PrintReceiptText(rates);
+    }
     if (m.KKM_PrintBarCodeId) kkm->PrintBarCode(std::to_string(c.idDoc));
     kkm->CloseCheckByDoc(c.idDoc, m);
     state.RegisteredCashRows.clear();
@@ -580,6 +592,19 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
         return false;
     }
     TqxSqlConnection& conn = shop_.Connection();
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Запись строк документа");
+    auto waitText = [&](const std::string& Text) {
+        if (wait) wait->ShowMessage(Text);
+    };
+    // A save leaves a step trace while the trace file is present in the
+    // log folder: support puts it there to find where saves stop.
+    const std::string traceFile = shop_.LogDir.empty() ? std::string() : shop_.LogDir + "ErrorDocrow.prt";
+    std::error_code traceError;
+    const bool tracing = !traceFile.empty() && std::filesystem::exists(traceFile, traceError);
+    auto trace = [&](const std::string& Step) {
+        if (tracing) AppendToLog(traceFile, FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()) + " \t" + Step);
+    };
+    trace("ClearTotalSum(TotalSum)");
     TSaveContext c{*this, shop_, conn};
     c.args = &Args;
     c.totals = &TotalSum;
@@ -590,6 +615,20 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
         return false;
     }
     c.fieldCenaIn = UpperCaseRus(FieldCenaIn) == "CENAOUTNDS" ? "CenaOutNDS" : "Cena";
+
+    // The rows are read before the transaction: a department formula that
+    // fails is told, and no message waits while the save holds rows.
+    std::vector<TLocalRow> rows;
+    try {
+        const bool departments = Args.DocMove.IsKKM > 0 && c.tableColumns("Doc").count("NOTDEL");
+        rows = readRows(*Args.T_DocLocal, [&](const qx::db::DataSet& Row, TLocalRow& r) {
+            if (departments && r.num("kol") > 0)
+                r.set("NOtdel", qx::db::Value(CalcDepartmentNumber(Args.DocMove.KKM_NotDel, Args.Header, &Row)));
+        });
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
 
     // The save finishes the transaction in which the caller wrote the
     // header, or runs in one of its own: header, rows and dependent records
@@ -617,11 +656,19 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             auto q = c.select("SELECT Shops.KindCena FROM Shops WHERE Id = :Id", {{"Id", qx::db::Value(c.idShop)}});
             if (!q->isEmpty() && !q->fieldByName("KindCena").isNull()) c.kindCena = q->fieldByName("KindCena").asInteger();
         }
+        if (c.kindCena == 0) {
+            waitText("Удаление связанного акта переоценки");
+            trace("Удаление связанного акта переоценки");
+        }
+        waitText("Удаление строк документа");
+        trace("DELETE FROM DocByBatch WHERE IdDoc = ");
         beforeRows(c);
+        waitText("Добавление строк документа");
+        trace("Добавление строк документа");
 
-        std::vector<TLocalRow> rows = readRows(*Args.T_DocLocal);
         std::vector<TLocalRow> costs;
         if (Args.has_row1 && Args.DocMove.UseZatrat > 0) {
+            trace("if has_row1 and DocMove.UseZatrat then begin");
             for (const TLocalRow& r : rows)
                 if (r.num("kol") > 0) c.costS1 += r.num("kol") * r.money(c.fieldCenaIn).toDouble();
             if (Args.T_Zatrat)
@@ -640,7 +687,12 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
             }
         }
 
+        trace("InitUpdateDocQuery");
+        trace("while not T_DocLocal.EOF do begin");
+        int counted = 0;
         for (const TLocalRow& r : rows) {
+            trace("if IsEdit = 2 and Label.Eof");
+            if (counted % 50 == 0) waitText("Добавление строк документа: " + std::to_string(counted));
             const int isEdit = r.integer("IsEdit");
             int idRow = r.integer("IdRow");
             if (r.num("kol") <= 0) {
@@ -652,9 +704,12 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
                 }
                 continue;
             }
+            trace("if (T_DocLocal.FieldByName(IsEdit).AsInteger > 0) or");
             Currency cenaSeb, summaSeb;
             rowCostPrice(c, r, cenaSeb, summaSeb);
             const bool write = !(isEdit < 1 && r.money("SummaSeb") == summaSeb);
+            trace("if (T_DocLocal.FieldByName(IsEdit).AsInteger = 2)");
+            trace("if T_DocLocal.FieldByName(IdRow).AsInteger = 0");
             if (idRow == 0) idRow = shop_.idGenerator().NextId("Doc");
             if (write) {
                 if (isEdit != 2) logStoredRow(c, idRow, 1, "До редактирования: ");
@@ -662,12 +717,15 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
                 afterRowWritten(c, r, idRow);
             }
             addRowToTotals(c, r);
+            ++counted;
             rowChecked(c, r, idRow);
             c.keptRows.push_back(std::to_string(r.integer("IdRow")));
             rowKept(c, r, idRow);
+            trace("T_DocLocal.Next;");
         }
 
         for (const std::string& entry : Args.S_DeleteRow) {
+            trace("for dd := 0 to (S_DeleteRow.Count - 1) do begin");
             const int id = StrToIntSafe(Trim(entry));
             if (id <= 0) continue;
             logStoredRow(c, id, 3, "До удаления: ");
@@ -675,7 +733,11 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
         }
 
         afterRows(c, rows);
-        if (Args.DocMove.UseZatrat > 0 && Args.T_Zatrat) writeCosts(c);
+        if (Args.DocMove.UseZatrat > 0 && Args.T_Zatrat) {
+            trace("Запись строк по затратам");
+            writeCosts(c);
+        }
+        waitText("Запись заголовка документа");
         writeHeaderTotals(c);
         conn.CommitGlobalTransaction();
     } catch (const std::exception& e) {

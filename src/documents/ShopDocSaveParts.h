@@ -10,6 +10,7 @@
 #include "platform/db/Value.h"
 #include "trade/core/ShopChangeCena.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,13 +41,16 @@ public:
     int integer(std::string_view Name) const;
     std::string text(std::string_view Name) const;
     qx::db::Value value(std::string_view Name) const;
+    void set(std::string_view Name, qx::db::Value Value);
 
 private:
     std::map<std::string, qx::db::Value> values_;
 };
 
-// The rows of a local table in IdRow order.
-std::vector<TLocalRow> readRows(qx::db::DataSet& Rows);
+// The rows of a local table in IdRow order; Each (when given) may add to a
+// row while the table stands on it.
+std::vector<TLocalRow> readRows(qx::db::DataSet& Rows,
+                                const std::function<void(const qx::db::DataSet&, TLocalRow&)>& Each = {});
 qx::db::Value moneyValue(Currency c);
 
 struct TSaveContext {

@@ -1,11 +1,17 @@
 #include "payments/PlatByDoc.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/ModifySettingU.h"
+#include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
+#include "platform/db/FieldText.h"
 #include "trade/core/Shop.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -15,6 +21,31 @@ namespace {
 std::string kindCondition(const char* Alias, int Kind) {
     const std::string column = std::string(Alias) + "TypeKontragent";
     return Kind == 0 ? column + " IN (1, 2)" : column + " = :Kind";
+}
+
+// What the posted paying documents allocate to a document (Column: Summa
+// or SummaV of the links).
+const char* paidSql(bool Currency) {
+    return Currency ? "SELECT COALESCE(SUM(p.SummaV), 0) FROM PlatByDoc p JOIN Main pm ON pm.Id = p.IdPlat\n"
+                      "WHERE p.IdDoc = :Id AND p.TypeKontragent IN (1, 2) AND pm.Status >= 1"
+                    : "SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p JOIN Main pm ON pm.Id = p.IdPlat\n"
+                      "WHERE p.IdDoc = :Id AND p.TypeKontragent IN (1, 2) AND pm.Status >= 1";
+}
+
+// What a paying document allocates to posted documents of one kind.
+const char* toPaySql() {
+    return "SELECT COALESCE(SUM(p.Summa), 0) FROM PlatByDoc p JOIN Main dm ON dm.Id = p.IdDoc\n"
+           "WHERE p.IdPlat = :Id AND p.TypeKontragent = :Kind AND dm.Status >= 1";
+}
+
+Currency moneyOf(TShop& Shop, const std::string& Sql, int Id, int Kind) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Shop.Connection());
+    q.SetSQL(Sql);
+    q.ParamByName("Id") = Id;
+    if (Sql.find(":Kind") != std::string::npos) q.ParamByName("Kind") = Kind;
+    q.open();
+    return q.isEmpty() || q.field(0).isNull() ? Currency() : Currency::fromRaw(q.field(0).asCurrency());
 }
 
 } // namespace
@@ -145,7 +176,88 @@ TcsViewQuery& TShopPlatByDoc::OpenLinksByDoc(int IdDoc) {
     return q;
 }
 
+bool TShopPlatByDoc::CheckSummaOpl(int IdDoc, Currency& Stored, Currency& Computed) {
+    Stored = moneyOf(shop_, "SELECT COALESCE(SummaOpl, 0) FROM Main WHERE Id = :Id", IdDoc, 0);
+    Computed = moneyOf(shop_, paidSql(false), IdDoc, 0);
+    return Stored == Computed;
+}
+
+bool TShopPlatByDoc::CheckSummaOplV(int IdDoc, Currency& Stored, Currency& Computed) {
+    Stored = moneyOf(shop_, "SELECT COALESCE(SummaOplV, 0) FROM Main WHERE Id = :Id", IdDoc, 0);
+    Computed = moneyOf(shop_, paidSql(true), IdDoc, 0);
+    return Stored == Computed;
+}
+
+bool TShopPlatByDoc::CheckSummaToOpl(int IdDoc, int TypeKontragent, Currency& Stored, Currency& Computed) {
+    if (TypeKontragent != 1 && TypeKontragent != 2) throw std::invalid_argument("Недопустимый вид контрагента");
+    Stored = moneyOf(shop_, "SELECT COALESCE(SummaToOpl" + std::to_string(TypeKontragent) + ", 0) FROM Main WHERE Id = :Id",
+                     IdDoc, 0);
+    Computed = moneyOf(shop_, toPaySql(), IdDoc, TypeKontragent);
+    return Stored == Computed;
+}
+
+bool TShopPlatByDoc::RepairSummaOpl(int IdDoc) {
+    LastError.clear();
+    return exec(std::string("UPDATE Main SET SummaOpl = (") + paidSql(false) + ") WHERE Id = :Id", IdDoc, 0, 0);
+}
+
+bool TShopPlatByDoc::RepairSummaOplV(int IdDoc) {
+    LastError.clear();
+    return exec(std::string("UPDATE Main SET SummaOplV = (") + paidSql(true) + ") WHERE Id = :Id", IdDoc, 0, 0);
+}
+
+bool TShopPlatByDoc::RepairSummaToOpl(int IdDoc, int TypeKontragent) {
+    LastError.clear();
+    if (TypeKontragent != 1 && TypeKontragent != 2) return false;
+    return exec("UPDATE Main SET SummaToOpl" + std::to_string(TypeKontragent) + " = (" + toPaySql() + ") WHERE Id = :Id",
+                IdDoc, TypeKontragent, 0);
+}
+
+namespace {
+
+// One check of a saved document: asked before the fix, the fix in its own
+// short transaction, its failure told.
+void offerFix(TShop& Shop, const std::string& Caption, const std::string& Note, const std::string& Failure,
+              const std::function<bool()>& Fix) {
+    if (AnyDialog(Caption, Note, "Да(bkOk);?Нет(bkCancel)") != 1) return;
+    bool ok = false;
+    try {
+        OwnGlobalTransaction tx(Shop.Connection());
+        ok = Fix();
+        if (ok) tx.commit();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) ShowInfo(Failure);
+}
+
+} // namespace
+
+void CheckDocumentPayments(TShop& Shop, int IdDoc) {
+    TShopPlatByDoc& p = Shop.Service<TShopPlatByDoc>();
+    Currency stored, computed;
+    if (!p.CheckSummaOpl(IdDoc, stored, computed))
+        offerFix(Shop, "Проверка суммы оплачено",
+                 "Сумма оплачено по документу: " + FormatMoneyOrEmpty(stored) + " не равна вычисленной: " +
+                     FormatMoneyOrEmpty(computed) + " Исправлять ?",
+                 "Ошибка при обновлении <Сумма оплачено> по документу", [&] { return p.RepairSummaOpl(IdDoc); });
+    if (!p.CheckSummaOplV(IdDoc, stored, computed))
+        offerFix(Shop, "Проверка суммы оплачено",
+                 "Сумма оплачено в валюте по документу: " + qx::db::formatScaled4("0.00###", stored.raw()) +
+                     " не равна вычисленной: " + qx::db::formatScaled4("0.00###", computed.raw()) + " Исправлять ?",
+                 "Ошибка при обновлении <Сумма оплачено в валюте> по документу",
+                 [&] { return p.RepairSummaOplV(IdDoc); });
+    for (int kind : {1, 2})
+        if (!p.CheckSummaToOpl(IdDoc, kind, stored, computed))
+            offerFix(Shop, "Проверка суммы 'К оплате'",
+                     "Сумма 'К оплате' по документу: " + FormatMoneyOrEmpty(stored) + " не равна вычисленной: " +
+                         FormatMoneyOrEmpty(computed) + " Исправлять ?",
+                     "Ошибка при обновлении 'Сумма к оплате' по документу",
+                     [&] { return p.RepairSummaToOpl(IdDoc, kind); });
+}
+
 void InstallPaymentsDocumentLinks() {
+    SetDocumentPaymentChecks(CheckDocumentPayments);
     TDocPostingLinks& l = DocPostingLinks();
     auto pay = [](TShop& Shop) -> TShopPlatByDoc& { return Shop.Service<TShopPlatByDoc>(); };
     l.ApplyPlatToDocs = [pay](TShop& Shop, int IdPlat, int Kind, int Koef, std::string& Error) {

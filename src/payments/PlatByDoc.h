@@ -54,6 +54,20 @@ public:
     // "SELECT * FROM PlatByDoc WHERE IdDoc = :IdDoc", open.
     TcsViewQuery& OpenLinksByDoc(int IdDoc);
 
+    // The paid sums of a document against the allocations of its posted
+    // paying documents: true when Main.SummaOpl (SummaOplV in the currency)
+    // agrees; Stored and Computed get both. The Repair routines write the
+    // computed value (in the connection's global transaction when one is
+    // open).
+    bool CheckSummaOpl(int IdDoc, Currency& Stored, Currency& Computed);
+    bool CheckSummaOplV(int IdDoc, Currency& Stored, Currency& Computed);
+    bool RepairSummaOpl(int IdDoc);
+    bool RepairSummaOplV(int IdDoc);
+    // The sum a paying document allocates to posted documents of the
+    // counterparty kind (1 or 2) against its SummaToOpl<kind>.
+    bool CheckSummaToOpl(int IdDoc, int TypeKontragent, Currency& Stored, Currency& Computed);
+    bool RepairSummaToOpl(int IdDoc, int TypeKontragent);
+
     std::string LastError;
 
     // ПЛАТЕЖИ: the buyers' and the suppliers' documents are paid with
@@ -103,6 +117,11 @@ private:
     struct Queries;
     std::unique_ptr<Queries> queries_;
 };
+
+// The payments' part of the check of a posted document: each sum that
+// differs from the links is asked about and then repaired in a short
+// transaction of its own.
+void CheckDocumentPayments(TShop& Shop, int IdDoc);
 
 // Installs the payments' part of document posting, closing and deletion
 // into the document service.

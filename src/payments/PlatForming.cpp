@@ -9,6 +9,7 @@
 #include "documents/ShopDocSave.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
 
 #include <stdexcept>
@@ -137,6 +138,20 @@ bool FormPlatByDoc(TShop& Shop, int IdDoc, const Moves& DocMove, const Opers& Op
         const std::string text = Trim(chosen.asString());
         const int v = StrToIntSafe(text);
         if (v > 0 && std::to_string(v) == text) idOper = v;
+    }
+    // The payment takes the next number of its object's counter when the
+    // object numbers its documents itself: the second counter for payments
+    // of incoming documents, the first for any other.
+    if (idOper > 0) {
+        Opers payOper;
+        if (Shop.ReadOpers(idOper, payOper)) {
+            std::string number;
+            if (DocMove.TypeMove == "+" && payOper.MakeN2)
+                Shop.GetNewNDoc("", "", 0, idOper, 0, number);
+            else if (DocMove.TypeMove != "+" && payOper.MakeN1)
+                Shop.GetNewNDoc("", "", idOper, 0, 0, number);
+            if (!number.empty()) card.NDoc = number;
+        }
     }
     return card.WriteOpl(idOper, Error);
 }

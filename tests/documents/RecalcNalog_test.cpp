@@ -1,6 +1,7 @@
 #include "documents/ShopDoc.h"
 
 #include "DocumentsFixture.h"
+#include "payments/PlatByDoc.h"
 #include "platform/db/Firebird.h"
 
 namespace {
@@ -196,6 +197,72 @@ TEST_F(CheckDocumentTest, SumMismatchIsToldAndTheSaldoRepairedAfterTheQuestion) 
     SetDocumentPaymentChecks(previousChecks);
     // A missing document is no error.
     doc().CheckDocument(999, true);
+}
+
+TEST_F(CheckDocumentTest, PaidSumsOfAPostedDocumentAreRepairedAfterTheQuestion) {
+    const char* setup[] = {
+        "DELETE FROM PlatByDoc",
+        "DELETE FROM Doc",
+        "DELETE FROM Main",
+        "INSERT INTO Main (Id, DateDoc, Status, IsInvoice, typs, Summa, SummaOpl, SummaOplV, SummaToOpl1) "
+        "VALUES (1, '01.03.2024', 1, 0, 0, 100, 10, 0, 0)",
+        "INSERT INTO Main (Id, DateDoc, Status, IsInvoice, typs, Summa, SummaOpl, SummaToOpl1) "
+        "VALUES (7, '02.03.2024', 1, 0, 1, 15, 0, 0)",
+        "INSERT INTO Main (Id, DateDoc, Status, IsInvoice, typs, Summa) VALUES (8, '02.03.2024', 0, 0, 1, 5)",
+        "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV) VALUES (1, 7, 1, 1, 15, 2.5)",
+        // A draft payment does not count yet.
+        "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV) VALUES (2, 8, 1, 1, 5, 1)",
+    };
+    for (const char* sql : setup) exec(sql);
+    auto previousChecks = SetDocumentPaymentChecks(CheckDocumentPayments);
+    answer = 2;
+    doc().CheckDocument(1, true);
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Сумма оплачено по документу: 10.00 не равна вычисленной: 15.00 Исправлять ?",
+                         "Сумма оплачено в валюте по документу: 0.00 не равна вычисленной: 2.50 Исправлять ?"}));
+    EXPECT_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asScaled4(), 100000);
+    answer = 1;
+    boxes.clear();
+    doc().CheckDocument(1, true);
+    doc().CheckDocument(7, true);
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes.back(), "Сумма 'К оплате' по документу:  не равна вычисленной: 15.00 Исправлять ?");
+    EXPECT_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asScaled4(), 150000);
+    EXPECT_EQ(value("SELECT SummaOplV FROM Main WHERE Id = 1").asScaled4(), 25000);
+    EXPECT_EQ(value("SELECT SummaToOpl1 FROM Main WHERE Id = 7").asScaled4(), 150000);
+    // Everything agrees now: no more questions.
+    boxes.clear();
+    doc().CheckDocument(1, true);
+    doc().CheckDocument(7, true);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(conn->IsGlobalTransaction);
+    SetDocumentPaymentChecks(previousChecks);
+}
+
+TEST_F(CheckDocumentTest, ReservationsOfADraftAreRebuiltAndThoseOfAMissingDocumentGo) {
+    const char* setup[] = {
+        "DELETE FROM TempKart",
+        "DELETE FROM Doc",
+        "DELETE FROM Main",
+        "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (2, 'SKL2', 'Склад 2', 1)",
+        "INSERT INTO CommonSpr (Id, Id_Type, Name, CurrentSaldo) VALUES (41, 2, 'Секция 2', 0)",
+        "INSERT INTO Moves (Id, Name, TypeMove, WriteToTempKart, RememberTempKartByExit, Status) "
+        "VALUES (6, 'Отпуск', '-', 1, 1, 0)",
+        "INSERT INTO Main (Id, DateDoc, IdType2, IdSpr2, NameSpr2, IdMoves, Status, IsInvoice, typs, Summa, CountRow) "
+        "VALUES (2, '01.03.2024', 2, 41, 'Секция 2', 6, 0, 0, 0, 30, 1)",
+        "INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (21, 2, 1, 3, 30)",
+        // A stale reservation of the draft and one of a document that is gone.
+        "INSERT INTO TempKart (Id, IdRow, IdLabel, IdSection, Kol, IdDoc, DocIsOpen) VALUES (900, 21, 1, 41, 9, 2, 0)",
+        "INSERT INTO TempKart (Id, IdRow, IdLabel, IdSection, Kol, IdDoc, DocIsOpen) VALUES (901, 5, 1, 41, 4, 998, 1)",
+    };
+    for (const char* sql : setup) exec(sql);
+    doc().CheckDocument(2, true);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart WHERE IdDoc = 2").asInt64(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(Kol) FROM TempKart WHERE IdDoc = 2").asDouble(), 3);
+    doc().CheckDocument(998, true);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TempKart WHERE IdDoc = 998").asInt64(), 0);
+    EXPECT_FALSE(conn->IsGlobalTransaction);
 }
 
 } // namespace

@@ -96,4 +96,42 @@ TEST_F(ShopDocAfterSaveTest, WithoutThePaymentsNoPaymentIsMarkedPaid) {
     EXPECT_EQ(value("SELECT SummaOpl FROM Main WHERE Id = 1").asScaled4(), 0);
 }
 
+TEST_F(ShopDocAfterSaveTest, APaymentTakesItsNumberFromTheCounterOfItsObject) {
+    exec("DELETE FROM Type_oper WHERE Id IN (21, 22)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, MakeN1, MakeN2) VALUES (21, 'KASSA', 'Касса', 0, 1, 0)");
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, MakeN1, MakeN2) VALUES (22, 'BANK', 'Банк', 0, 0, 1)");
+    const struct {
+        const char* typeMove;
+        int oper;
+        const char* number;
+    } cases[] = {{"-", 21, "000001"}, {"+", 21, "7"}, {"+", 22, "000001"}, {"-", 22, "7"}, {"-", 21, "000002"}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM PlatByDoc");
+        exec("DELETE FROM Main");
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdMoves, Status, Summa, SummaOpl) "
+             "VALUES (1, '01.03.2024', '7', 5, 0, 100, 0)");
+        move.CashReal = true;
+        move.TypeMove = c.typeMove;
+        move.PlatOperByDefault = c.oper;
+        afterSave(1);
+        ASSERT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(value("SELECT TRIM(NDoc) FROM Main WHERE IdParentDoc = 1").asString(), c.number)
+            << c.typeMove << c.oper;
+    }
+}
+
+TEST_F(ShopDocAfterSaveTest, ADraftIsSpreadOverCellsOnlyWithCellStock) {
+    move.AutoDocByCell = true;
+    for (bool cells : {false, true}) {
+        exec("UPDATE Main SET Status = 0 WHERE Id = 1");
+        boxes.clear();
+        shop->UseKartByCell = cells;
+        afterSave(1);
+        // A refusal of the cells is told; the posting still follows.
+        EXPECT_EQ(boxes.size(), cells ? 1u : 0u);
+        EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 1"), 1);
+    }
+    shop->UseKartByCell = false;
+}
+
 } // namespace

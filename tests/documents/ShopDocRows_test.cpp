@@ -247,4 +247,127 @@ TEST_F(ShopDocRowsTest, SaveEntriesAndZeroPrices) {
     EXPECT_TRUE(doc().CheckZeroPrices(rowsTable, m));
 }
 
+TEST_F(ShopDocRowsTest, DepartmentNumbersAndDocumentFormulas) {
+    exec("INSERT INTO Label (Id, Code, FullName, NDS, Status) VALUES (901, '901', 'Хлеб', 10, 0)");
+    exec("INSERT INTO Main (Id, DateDoc, NDoc) VALUES (801, '05.04.2024', '1')");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, NOtdel) VALUES (8011, 801, 901, 2, 0)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, NOtdel) VALUES (8012, 801, 901, 5, 3)");
+    TcsViewQuery h;
+    h.SetSQLConnection(conn);
+    h.SetSQL("SELECT * FROM Main WHERE Id = 801");
+    h.open();
+    const struct {
+        const char* formula;
+        int idRow;
+        int number;
+        bool told;
+    } cases[] = {
+        {"", 8011, 1, false},           {"doc.kol + 1", 8011, 3, false},   {"DOC.NOTDEL", 8011, 1, true},
+        {"DOC.NOTDEL", 8012, 3, false}, {"MAIN.ID - 799", 8012, 2, false}, {"LABEL.NDS / 5", 8012, 2, false},
+        {"DOC.KOL - 10", 8012, 1, true},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        TcsViewQuery r;
+        r.SetSQLConnection(conn);
+        r.SetSQL("SELECT * FROM Doc WHERE Id = :Id");
+        OpenByParam(&r, "Id", Variant(c.idRow));
+        EXPECT_EQ(doc().CalcDepartmentNumber(c.formula, &h, &r), c.number) << c.formula;
+        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u) << c.formula << (boxes.empty() ? "" : " " + boxes[0]);
+        if (c.told)
+            EXPECT_EQ(boxes[0].rfind("Ошибка при вычислении формулы номера отдела. Исходная формула: " +
+                                         UpperCaseRus(c.formula) + ". Вычисляемая: ",
+                                     0),
+                      0u)
+                << boxes[0];
+    }
+    boxes.clear();
+    std::string text = "x";
+    doc().EvalDocFormula("", &h, text, nullptr);
+    EXPECT_EQ(text, "");
+    doc().EvalDocFormula("main.id + 1", &h, text, nullptr);
+    EXPECT_EQ(text, "802");
+
+    // Stored rows take the numbers of the formula; only changed rows are written.
+    const std::string before = value("SELECT RDB$RECORD_VERSION FROM Doc WHERE Id = 8012").asString();
+    ASSERT_TRUE(doc().RecalcDepartmentNumbers(801, "DOC.NOTDEL + DOC.KOL - 2")) << doc().LastError;
+    // 0 + 2 - 2 is no department: told, and 1.
+    EXPECT_EQ(value("SELECT NOtdel FROM Doc WHERE Id = 8011").asInt64(), 1);
+    EXPECT_EQ(value("SELECT NOtdel FROM Doc WHERE Id = 8012").asInt64(), 6);
+    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(doc().RecalcDepartmentNumbers(801, "DOC.NOTDEL"));
+    EXPECT_EQ(value("SELECT NOtdel FROM Doc WHERE Id = 8012").asInt64(), 6);
+    EXPECT_NE(value("SELECT RDB$RECORD_VERSION FROM Doc WHERE Id = 8012").asString(), before);
+}
+
+TEST_F(ShopDocRowsTest, GoodsColumnsOfARowAreFilledFromTheItem) {
+    exec("INSERT INTO LabelCategory (Id, Name) VALUES (31, 'Бакалея')");
+    exec("INSERT INTO Label (Id, Code, FullName, NDS, Status, IdCategory, Barcode, Ed) "
+         "VALUES (902, '902', 'Мука', 10, 4, 31, '4600001', 'кг')");
+    Moves m;
+    std::string table;
+    const std::vector<std::string> extra = {"Label_Status=Integer", "Label_IdCategory_N=Char(40)",
+                                            "Label_NDS=Numeric(7.2)", "Label_Missing=Integer"};
+    ASSERT_TRUE(doc().CreateLocalRowsTable("d_", table, "IdRow", &extra, m));
+    local->execSql("INSERT INTO " + table + " (IdRow, IdLabel) VALUES (1, 902)");
+    TcsBDEQuery rowsTable;
+    rowsTable.SetDatabaseName("DBTEMP");
+    rowsTable.SetSqlText("SELECT * FROM " + table);
+    rowsTable.open();
+    TcsViewQuery label;
+    label.SetSQLConnection(conn);
+    label.SetSQL("SELECT * FROM Label WHERE Id = 902");
+    label.open();
+    const std::vector<std::string> fields = {"Status=", "Missing=", "Label.NDS=", "NoTable.X="};
+    const std::vector<std::string> lookups = {"IdCategory=LabelCategory,Id,Name,", "Status=LabelCategory,Id,Name"};
+    // Outside edit nothing happens.
+    doc().FillRowLabelFields(rowsTable, &label, fields, {"Label"}, &lookups);
+    EXPECT_TRUE(rowsTable["Name"].isNull());
+    rowsTable.edit();
+    doc().FillRowLabelFields(rowsTable, &label, fields, {"Label"}, &lookups);
+    rowsTable.post();
+    EXPECT_EQ(rowsTable["Label_Status"].asInteger(), 4);
+    EXPECT_EQ(Trim(rowsTable["Label_IdCategory_N"].asString()), "Бакалея");
+    EXPECT_DOUBLE_EQ(rowsTable["Label_NDS"].asFloat(), 10);
+    EXPECT_TRUE(rowsTable["Label_Missing"].isNull());
+    EXPECT_EQ(Trim(rowsTable["Name"].asString()), "Мука");
+    EXPECT_EQ(Trim(rowsTable["Code"].asString()), "902");
+    EXPECT_EQ(rowsTable["IdCategory"].asInteger(), 31);
+    EXPECT_EQ(Trim(rowsTable["BarCode"].asString()), "4600001");
+    EXPECT_EQ(Trim(rowsTable["Ed"].asString()), "кг");
+    // A goods table of the settings must be a table of the database.
+    rowsTable.edit();
+    EXPECT_ANY_THROW(doc().FillRowLabelFields(rowsTable, nullptr, fields, {"Label; DROP TABLE Doc"}, nullptr));
+    rowsTable.cancel();
+}
+
+TEST_F(ShopDocRowsTest, AccountingPricesAreComparedInWholeKopecks) {
+    exec("INSERT INTO Label (Id, Code, FullName, NDS, Status) VALUES (903, '903', 'Соль', 10, 0)");
+    exec("INSERT INTO Main (Id, DateDoc, NDoc, IdShop) VALUES (811, '05.04.2024', '1', 3)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (903, 3, 10)");
+    const struct {
+        double cena;
+        bool ok;
+        const char* box;
+    } cases[] = {
+        {10.004, true, ""},
+        {10.006, false,
+         "Необходимо закрыть акт переоценки\rПозиция - Соль\rЦена по документу : 10.006\r"
+         "Установленная цена в прейскуранте : 10.00"},
+        {10, true, ""},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        exec("DELETE FROM Doc WHERE IdDoc = 811");
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena_R) VALUES (8111, 811, 903, 1, :C)", {{"C", c.cena}});
+        EXPECT_EQ(doc().CheckAccountPrice(811), c.ok) << c.cena;
+        if (c.ok) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], c.box);
+        }
+    }
+}
+
 } // namespace

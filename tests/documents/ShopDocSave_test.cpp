@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -594,6 +595,62 @@ TEST_F(ShopDocSaveTest, ARegisterOfSeveralOwnersPrintsOneReceiptPerOwner) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 101 AND IdLabel = 2").asInt64(), 1);
     // The copies of removed cash rows served until the save.
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc_CopyRow WHERE IdDoc = 1").asInt64(), 0);
+}
+
+TEST_F(ShopDocSaveTest, CashRowsTakeTheirDepartmentFromTheKindsFormula) {
+    row(0, 1, 2, 2, 10);
+    row(0, 2, 2, 3, 5, {{"NOtdel", 9}});
+    exec("SET GENERATOR DOC TO 200");
+    const struct {
+        int isKKM;
+        const char* formula;
+        const char* expected;
+    } cases[] = {{2, "DOC.KOL + LABEL.ID", "3 5"}, {2, "", "1 1"}, {0, "DOC.KOL", "0 0"}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM Doc");
+        TDocSaveArgs a = args();
+        a.DocMove.IsKKM = c.isKKM;
+        a.DocMove.KKM_NotDel = c.formula;
+        ASSERT_TRUE(save(a)) << error;
+        EXPECT_EQ(value("SELECT LIST(NOtdel, ' ') FROM (SELECT NOtdel FROM Doc WHERE IdDoc = 1 ORDER BY IdLabel)")
+                      .asString(),
+                  c.expected)
+            << c.formula;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ShopDocSaveTest, TheClosedReceiptCarriesTheRatesTextAndTheBarCode) {
+    auto kkm = std::make_shared<RecordingRegister>();
+    SetDocCashRegister(kkm);
+    row(0, 1, 2, 1, 100);
+    DocSaveState(*shop).RegisteredCashRows = {"1=1,100.00"};
+    TDocSaveArgs a = args();
+    a.DocMove.IsKKM = 2;
+    a.DocMove.TypeMove = "-";
+    a.DocMove.KKM_PrintRates = 2;
+    a.DocMove.KKM_RatesFormula = "main.id * 10 + doc.kol";
+    a.DocMove.KKM_PrintBarCodeId = true;
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(kkm->calls, (std::vector<std::string>{"text 11", "barcode 1", "close 1"}));
+}
+
+TEST_F(ShopDocSaveTest, ASaveLeavesItsStepsInTheTraceFileOnlyWhileItIsThere) {
+    shop->LogDir = temp.path().string() + "/";
+    const std::filesystem::path file = temp.path() / "ErrorDocrow.prt";
+    row(0, 1, 2, 1, 10);
+    row(0, 2, 2, 2, 5);
+    ASSERT_TRUE(save(args())) << error;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::ofstream(file).close();
+    ASSERT_TRUE(save(args())) << error;
+    std::ifstream in(file);
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);) steps.push_back(line.substr(line.find(" \t") + 2));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "ClearTotalSum(TotalSum)");
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "T_DocLocal.Next;"), 2);
+    shop->LogDir.clear();
 }
 
 } // namespace
