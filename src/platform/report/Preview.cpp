@@ -180,6 +180,14 @@ void TfrPreviewForm::buildControls() {
     lblZoom = pnlBottom->add<Label>("lblZoom");
     lblZoom->setBounds(180, 3, 80, 16);
 
+    tvOutline = add<TreeView>("tvOutline");
+    tvOutline->setAlign(Align::Left);
+    tvOutline->setWidth(220);
+    tvOutline->setVisible(false);
+    tvOutline->OnSelect = [this](Component*, TreeNode* node) {
+        if (node) ShowOutlineEntry(static_cast<int>(node->data().toInt()));
+    };
+
     sbPages = add<ScrollBox>("sbPages");
     sbPages->setAlign(Align::Client);
     sbPages->setColor(color::Gray);
@@ -221,8 +229,30 @@ void TfrPreviewForm::SetReport(const TfrPreparedReport& prepared, const std::str
     curPage_ = 0;
     foundPage_ = foundObject_ = -1;
     lastObjectPage_ = lastObjectIndex_ = -1;
+    fillOutline();
     enableCommands();
     showPages();
+}
+
+void TfrPreviewForm::fillOutline() {
+    tvOutline->clear();
+    std::vector<TreeNode*> open;  // the last node of each level
+    for (size_t i = 0; i < prepared_.Outline.size(); ++i) {
+        const OutlineEntry& e = prepared_.Outline[i];
+        const size_t level = std::min(static_cast<size_t>(std::max(0, e.level)), open.size());
+        open.resize(level);
+        TreeNode* parent = open.empty() ? nullptr : open.back();
+        open.push_back(tvOutline->add(parent, e.text, qx::ui::Variant(static_cast<std::int64_t>(i))));
+    }
+    for (TreeNode* n : tvOutline->allNodes()) n->expand();
+    tvOutline->setVisible(!prepared_.Outline.empty());
+}
+
+void TfrPreviewForm::ShowOutlineEntry(int index) {
+    if (index < 0 || index >= static_cast<int>(prepared_.Outline.size())) return;
+    const OutlineEntry& e = prepared_.Outline[size_t(index)];
+    SetCurPage(e.page);
+    sbPages->scrollTo(0, static_cast<int>(e.y * scale()));
 }
 
 void TfrPreviewForm::SetSourceReport(TfrReport* report) {

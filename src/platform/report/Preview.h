@@ -25,6 +25,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Printing.h"
+#include "platform/ui/TreeView.h"
 
 namespace qx::db {
 class DataSet;
@@ -142,6 +143,10 @@ public:
     qx::ui::Panel* pnlFind = nullptr;
     qx::ui::Edit* edFind = nullptr;
     qx::ui::ScrollBox* sbPages = nullptr;
+    // The report's outline beside the pages (shown when it has one); a
+    // heading chosen shows its page at its place.
+    qx::ui::TreeView* tvOutline = nullptr;
+    void ShowOutlineEntry(int index);
     qx::ui::Image *imgPage1 = nullptr, *imgPage2 = nullptr;
     qx::ui::Panel* pnlBottom = nullptr;
     qx::ui::Label *lblPage = nullptr, *lblZoom = nullptr;
@@ -161,6 +166,7 @@ private:
     void buildControls();
     void FormKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift);
     void showPages();
+    void fillOutline();
     void updateLabels();
     void enableCommands();
     double scale() const;

@@ -194,6 +194,16 @@ std::string TfrPreparedReport::SaveToString() const {
             if (!o.text.empty()) on.text().set(o.text.c_str());
         }
     }
+    if (!Outline.empty()) {
+        pugi::xml_node outline = root.append_child("Outline");
+        for (const OutlineEntry& e : Outline) {
+            pugi::xml_node n = outline.append_child("Entry");
+            n.append_attribute("level") = e.level;
+            n.append_attribute("page") = e.page;
+            n.append_attribute("y") = e.y;
+            n.text().set(e.text.c_str());
+        }
+    }
     std::ostringstream s;
     doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
     return s.str();
@@ -248,6 +258,14 @@ void TfrPreparedReport::LoadFromString(std::string_view text, std::string_view s
             o.text = on.text().get();
         }
     }
+    for (pugi::xml_node n : root.child("Outline").children("Entry")) {
+        OutlineEntry& e = Outline.emplace_back();
+        e.level = std::max(0, n.attribute("level").as_int());
+        e.page = n.attribute("page").as_int();
+        e.y = n.attribute("y").as_float();
+        e.text = n.text().get();
+        if (e.page < 0 || e.page >= PageCount()) throw ReportError(notOurs(sourceName, "готовым отчетом"));
+    }
 }
 
 void TfrPreparedReport::SaveToFile(const std::string& fileName) const { writeFile(fileName, SaveToString()); }
@@ -266,6 +284,7 @@ void TfrPreparedReport::Clear() {
     Pages.clear();
     Styles.clear();
     Pictures.clear();
+    Outline.clear();
 }
 
 void TfrPreparedReport::Append(const TfrPreparedReport& other, int times) {
@@ -278,7 +297,13 @@ void TfrPreparedReport::Append(const TfrPreparedReport& other, int times) {
         if (it == Pictures.end()) Pictures.push_back(p);
     }
     const std::vector<PreparedPage> source = other.Pages;  // `other` may be this report
-    for (int t = 0; t < times; ++t)
+    const std::vector<OutlineEntry> outline = other.Outline;
+    for (int t = 0; t < times; ++t) {
+        // The headings of each copy point at the copy's pages.
+        for (OutlineEntry e : outline) {
+            e.page += PageCount();
+            Outline.push_back(std::move(e));
+        }
         for (const PreparedPage& p : source) {
             PreparedPage copy = p;
             for (auto& o : copy.objects) {
@@ -287,6 +312,7 @@ void TfrPreparedReport::Append(const TfrPreparedReport& other, int times) {
             }
             Pages.push_back(std::move(copy));
         }
+    }
 }
 
 std::string TfrPreparedReport::PageText(int page) const {

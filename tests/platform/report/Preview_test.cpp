@@ -320,3 +320,20 @@ TEST_F(PreviewTest, PageSetupPreparesTheReportAgainOnTheChosenPaper) {
     EXPECT_EQ(form->PageCount(), landscapePages);
     ui::setPageSetupRunner(previous);
 }
+
+TEST_F(PreviewTest, TheOutlineShowsTheHeadingsAndLeadsToTheirPages) {
+    EXPECT_FALSE(form->tvOutline->visible());
+    TfrPreparedReport withOutline = report.Prepared;
+    withOutline.Outline = {{0, "Начало", 0, 40}, {1, "Строка 60", 1, 100}, {1, "Строка 61", 1, 120}, {0, "Конец", 2, 60}};
+    form->SetReport(withOutline, "Ведомость");
+    ASSERT_TRUE(form->tvOutline->visible());
+    ASSERT_EQ(form->tvOutline->rootCount(), 2);
+    EXPECT_EQ(form->tvOutline->root(0)->text(), "Начало");
+    ASSERT_EQ(form->tvOutline->root(0)->count(), 2);
+    EXPECT_EQ(form->tvOutline->root(0)->child(1)->text(), "Строка 61");
+    EXPECT_EQ(form->tvOutline->root(1)->text(), "Конец");
+    form->tvOutline->setSelected(form->tvOutline->root(0)->child(0));
+    EXPECT_EQ(form->CurPage(), 1);
+    form->tvOutline->setSelected(form->tvOutline->root(1));
+    EXPECT_EQ(form->CurPage(), 2);
+}

@@ -248,6 +248,60 @@ TEST_F(ReportOverSettings, SavedAndLoadedTemplatePreparesTheSameReport) {
     EXPECT_EQ(twice.PageText(back.PageCount()), back.PageText(0));
 }
 
+TEST_F(ReportOverSettings, OutlineHoldsTheGroupsAndTheirRowsWhereTheyArePrinted) {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select Id, Section, VarName, VarType from CommonSetting order by Section, Id");
+    TfrDBDataSet data("Q", &q);
+    TfrReport r;
+    r.AddDataset(&data);
+    buildList(r);
+    static_cast<TfrBandView*>(r.FindObject("GroupHeader1"))->OutlineText = "[Q.Section]";
+    static_cast<TfrBandView*>(r.FindObject("MasterData1"))->OutlineText = "[Q.VarName] ([Q.VarType])";
+    // The outline text goes through the template file.
+    TfrReport loaded;
+    loaded.AddDataset(&data);
+    loaded.LoadFromString(r.SaveToString());
+    ASSERT_TRUE(loaded.PrepareReport());
+    const TfrPreparedReport& p = loaded.Prepared;
+
+    const auto sections = rows("select distinct Section from CommonSetting order by Section");
+    const auto settings = rows("select VarName, VarType from CommonSetting order by Section, Id");
+    std::vector<int> groupPages, rowPages;
+    const auto groupNames = named(p, "GroupName", &groupPages);
+    const auto varNames = named(p, "VarName", &rowPages);
+    ASSERT_EQ(p.Outline.size(), sections.size() + settings.size());
+    size_t group = 0, row = 0;
+    for (const OutlineEntry& e : p.Outline) {
+        if (e.level == 0) {
+            ASSERT_LT(group, sections.size());
+            EXPECT_EQ(e.text, sections[group][0]);
+            EXPECT_EQ(e.page, groupPages[group]);
+            EXPECT_FLOAT_EQ(e.y, groupNames[group]->y);
+            ++group;
+            continue;
+        }
+        EXPECT_EQ(e.level, 1);
+        ASSERT_LT(row, settings.size());
+        EXPECT_EQ(e.text, settings[row][0] + " (" + settings[row][1] + ")");
+        EXPECT_EQ(e.page, rowPages[row]);
+        EXPECT_FLOAT_EQ(e.y, varNames[row]->y);
+        ++row;
+    }
+    EXPECT_EQ(group, sections.size());
+
+    // Saved and loaded with the pages; appended copies point at their own pages.
+    TfrPreparedReport back;
+    back.LoadFromString(p.SaveToString());
+    EXPECT_TRUE(back == p);
+    TfrPreparedReport twice;
+    twice.Append(back, 2);
+    ASSERT_EQ(twice.Outline.size(), 2 * p.Outline.size());
+    const OutlineEntry& copy = twice.Outline[p.Outline.size() + 5];
+    EXPECT_EQ(copy.page, p.Outline[5].page + p.PageCount());
+    EXPECT_EQ(copy.text, p.Outline[5].text);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ without data
