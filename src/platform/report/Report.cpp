@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/ReportQueryDataSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1011,6 +1012,15 @@ void TfrReport::RemovePage(int index) { pages_.erase(pages_.begin() + index); }
 void TfrReport::Clear() {
     pages_.clear();
     Dictionary.clear();
+    // The template's own queries go with it.
+    for (auto it = ownedDatasets_.begin(); it != ownedDatasets_.end();) {
+        if (dynamic_cast<TfrQueryDataSet*>(it->get())) {
+            datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), it->get()), datasets_.end());
+            it = ownedDatasets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     Prepared.Clear();
     CurPage = nullptr;
     CurBand = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/ReportQueryDataSet.h"
 #include "platform/report/frxClass.h"
 #include "platform/report/ReportScriptClasses.h"
 #include "platform/script/Registry.h"
@@ -300,6 +301,50 @@ TEST_F(ReportOverSettings, OutlineHoldsTheGroupsAndTheirRowsWhereTheyArePrinted)
     const OutlineEntry& copy = twice.Outline[p.Outline.size() + 5];
     EXPECT_EQ(copy.page, p.Outline[5].page + p.PageCount());
     EXPECT_EQ(copy.text, p.Outline[5].text);
+}
+
+// A template may hold its own queries: loaded without any dataset from the
+// program, it reads its data itself, master and detail with its parameter.
+TEST_F(ReportOverSettings, TemplateWithItsOwnQueriesReadsItsData) {
+    qx::test::TempDir dir;
+    const std::string file = (dir / "groups.frf").string();
+    {
+        TfrReport made;
+        made.AddDataset(std::make_unique<TfrQueryDataSet>("M", "select Id, Name from SettingGroup order by Id"));
+        auto* d = made.AddDataset(std::make_unique<TfrQueryDataSet>(
+            "D", "select VarName from CommonSetting where IdSettingGroup = :IdGroup order by Id", MainConnectionName));
+        d->ParamExpressions = {{"IdGroup", "M.Id"}};
+        TfrPage& p = made.AddPage();
+        p.Height = 5000;
+        band(p, "MasterData1", BandType::MasterData, 0, 20)->DataSetName = "M";
+        memo(p, "GroupName", 0, 0, 200, 20, "[M.Name]");
+        band(p, "DetailData1", BandType::DetailData, 30, 10)->DataSetName = "D";
+        memo(p, "Setting", 20, 30, 200, 10, "[M.Id]:[D.VarName]");
+        made.SaveToFile(file);
+    }
+    TfrReport loaded;
+    loaded.LoadFromFile(file);
+    ASSERT_EQ(loaded.Datasets().size(), 2u);
+    ASSERT_TRUE(loaded.PrepareReport());
+    const auto expected =
+        rows("select g.Id, s.VarName from SettingGroup g join CommonSetting s on s.IdSettingGroup = g.Id "
+             "order by g.Id, s.Id");
+    const auto settings = named(loaded.Prepared, "Setting");
+    ASSERT_EQ(settings.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(settings[i]->text, expected[i][0] + ":" + expected[i][1]);
+
+    // Saved again, the queries stay as they were; loading another template
+    // drops them, and a dataset the program gives keeps its place.
+    TfrReport again;
+    again.LoadFromString(loaded.SaveToString());
+    EXPECT_EQ(again.SaveToString(), loaded.SaveToString());
+    TfrUserDataset mine("M");
+    TfrReport mixed;
+    mixed.AddDataset(&mine);
+    mixed.LoadFromFile(file);
+    EXPECT_EQ(mixed.FindDataset("M"), &mine);
+    mixed.Clear();
+    EXPECT_EQ(mixed.Datasets().size(), 1u);
 }
 
 } // namespace
