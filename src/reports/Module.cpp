@@ -6,6 +6,9 @@
 #include "platform/report/Preview.h"
 #include "platform/report/ReportScriptClasses.h"
 #include "reports/PreviewListReport.h"
+#include "platform/report/PreviewGrid.h"
+#include "reports/ReportUserFunctions.h"
+#include "ui/grids/GridPrintHook.h"
 
 void QuaxelRegisterModule_reports() {
     using namespace qx::modules;
@@ -74,5 +77,33 @@ void QuaxelRegisterModule_reports() {
     m.ScriptClasses.push_back({.Name = "TfrReport", .Install = qx::report::RegisterReportScriptClasses});
     // The preview of a report of the report list, for list windows below this module.
     qx::report::ListReportPreview() = PreviewListReport;
+    // A report of the list previewed from the command line, by its id or
+    // "ReportFileName=<file>" (the rights were checked before).
+    for (auto& c : m.Commands)
+        if (c.Name == "FR_PREVIEWREPORT")
+            c.Run = [](const std::vector<std::string>& Args, std::vector<std::string>& Protocol) {
+                const int id = ReportIdOfArgument(Args.size() > 1 ? Args[1] : std::string());
+                if (id <= 0 || !PreviewListReportModal(id)) {
+                    Protocol.push_back("ОШИБКА: отчет <" + (Args.size() > 1 ? Args[1] : std::string()) +
+                                       "> не показан");
+                    return false;
+                }
+                return true;
+            };
+    // Report requests and grid printing for scripts.
+    m.ScriptClasses.push_back({.Name = "TcsReportFunctions", .Install = RegisterReportScriptFunctions});
+    // List windows whose navigator has no print command of its own print
+    // their grid through its report, as every grid does.
+    m.Windows.push_back({.Name = "the grids' print and preview",
+                         .Install =
+                             [] {
+                                 GridPrintHooks().Print = [](qx::ui::DataGrid& Grid, const std::string& Title) {
+                                     qx::report::PrintGrid(Grid, Title);
+                                 };
+                                 GridPrintHooks().Preview = [](qx::ui::DataGrid& Grid, const std::string& Title) {
+                                     qx::report::PreviewGrid(Grid, Title);
+                                 };
+                             },
+                         .Unattended = true});
     RegisterModule(std::move(m));
 }

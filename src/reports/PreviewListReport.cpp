@@ -10,6 +10,7 @@
 #include "platform/report/ReportDataset.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -26,7 +27,10 @@ std::string ListReportFile(const std::string& ReportFolder, const std::string& F
     return (fs::path(ReportFolder) / name).lexically_normal().string();
 }
 
-bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {
+namespace {
+
+bool previewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
+                       bool Modal) {
     const qx::db::Value file =
         SelectOneValue(MainConnectionName, "SELECT FileName FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(ReportId)}});
     if (file.isNull()) {
@@ -54,10 +58,34 @@ bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& V
             report.ScriptVariables.Set(name, ::Variant(value));
         }
         if (Rows && !report.FindDataset("Rows")) report.AddDataset(std::make_unique<qx::report::TfrDBDataSet>("Rows", Rows));
-        qx::report::ShowReport(report);
+        qx::report::ShowReport(report, Modal);
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows) {
+    return previewListReport(ReportId, Variables, Rows, false);
+}
+
+bool PreviewListReportModal(int ReportId) { return previewListReport(ReportId, {}, nullptr, true); }
+
+int ReportIdOfArgument(const std::string& Argument) {
+    const std::string a = Trim(Argument);
+    const std::string key = "REPORTFILENAME=";
+    if (UpperCaseRus(a).rfind(key, 0) == 0) {
+        const std::string file = Trim(a.substr(key.size()));
+        if (file.empty()) return 0;
+        const qx::db::Value id = SelectOneValue(MainConnectionName,
+                                                "SELECT Id FROM ListReports WHERE Upper(FileName) = Upper(:FileName)",
+                                                {{"FileName", qx::db::Value(file)}});
+        return id.isNull() ? 0 : int(id.asInt64());
+    }
+    char* end = nullptr;
+    const long v = std::strtol(a.c_str(), &end, 10);
+    return end && end != a.c_str() && *end == 0 && v > 0 ? int(v) : 0;
 }

@@ -17,6 +17,12 @@ class DataSet;
 // False (with a message) when the row, its file or the template is missing
 // or the template fails to build.
 bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows);
+// The same in a modal window: returns when the window was closed.
+bool PreviewListReportModal(int ReportId);
+
+// The report id of a command argument: a number, or "ReportFileName=<file>"
+// looked up by the list's file names (letter case ignored); 0 when none.
+int ReportIdOfArgument(const std::string& Argument);
 
 // The template file of a list row's file name: a plain name or a path
 // inside the report folder; anything leading out of it is refused (empty).

@@ -486,7 +486,8 @@ void TfrmMakeUser::BurnSmartCard() {
 
 void TfrmMakeUser::ReTreeTasks() { RebuildRightsTree(); }
 
-void TfrmMakeUser::PrintList() { printGrid(*grdUsers, caption()); }
+// The list prints through its report, as every grid of the program does.
+void TfrmMakeUser::PrintList() { qx::report::PrintGrid(*grdUsers, caption()); }
 
 // The list's report in the preview window, from which it may be printed.
 void TfrmMakeUser::PreviewList() { qx::report::PreviewGrid(*grdUsers, caption()); }

@@ -5,6 +5,8 @@
 #include "userfields/UserFieldsSchema.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
+#include "userfields/csControlsFromBase.h"
+#include "reports/ReportUserFunctions.h"
 
 void QuaxelRegisterModule_userfields() {
     using namespace qx::modules;
@@ -23,5 +25,16 @@ void QuaxelRegisterModule_userfields() {
                                  ShowCardDesigner(Kind, Id, Filter);
                              };
                          }});
+    // Card scripts' report commands (FR_PREVIEWREPORT and its kin) go to the report layer.
+    m.Windows.push_back({.Name = "the card scripts' report commands",
+                         .Install =
+                             [] {
+                                 CardReportCommandHook() = [](const std::string& Name, std::vector<::Variant>& Args) {
+                                     ::Variant value(false);
+                                     ReportUserFunction(Name, Args, value);
+                                     return value;
+                                 };
+                             },
+                         .Unattended = true});
     RegisterModule(std::move(m));
 }

@@ -17,42 +17,18 @@
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/csPanelCode.h"
 #include "support/EnterpriseDatabaseFixture.h"
+#include "support/ReportPages.h"
+#include "support/TempDir.h"
+#include "platform/report/ReportPrint.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace qx::ui;
 using qx::db::Value;
 
 namespace {
-
-// A print job that keeps the texts of its pages.
-struct PrintedPages {
-    std::vector<std::vector<std::string>> pages{1};
-    bool finished = false;
-};
-class RecordingJob : public PrintJob, public Canvas {
-public:
-    explicit RecordingJob(PrintedPages& out) : out_(out) {}
-    Canvas& canvas() override { return *this; }
-    void newPage() override { out_.pages.emplace_back(); }
-    void finish() override { out_.finished = true; }
-    void abort() override {}
-    int pageNumber() const override { return int(out_.pages.size()); }
-    int pixelsPerInch() const override { return 96; }
-    Size size() const override { return {700, 90}; }
-    void fillRect(const Rect&) override {}
-    void frameRect(const Rect&) override {}
-    void line(int, int, int, int) override {}
-    void ellipse(const Rect&) override {}
-    void textOut(int, int, std::string_view t) override { out_.pages.back().emplace_back(t); }
-    void textRect(const Rect&, std::string_view t, TextFormat) override { out_.pages.back().emplace_back(t); }
-    int textWidth(std::string_view t) override { return 7 * int(t.size()); }
-    int textHeight(std::string_view) override { return 14; }
-    void drawPicture(const Rect&, std::string_view, bool) override {}
-
-private:
-    PrintedPages& out_;
-};
 
 class MakeUserTest : public EnterpriseDatabaseFixture {
 protected:
@@ -176,31 +152,43 @@ TEST_F(MakeUserTest, ANewAccountStartsWithTheBranchesOfTheCurrentOneAndAGroupHas
 }
 
 TEST_F(MakeUserTest, ThePrintedListHasTheCaptionAndTheColumnTitlesOnEveryPage) {
-    PrintedPages job;
-    std::string printed;
-    auto oldFactory = setPrintJobFactory([&](const std::string& title, const PageSetup&) {
-        printed = title;
-        return std::unique_ptr<PrintJob>(std::make_unique<RecordingJob>(job));
+    if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    // Enough accounts for a second page.
+    for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO Users (Id, UserName, IsGroup, IdUserGroup) VALUES (" +
+                                                        std::to_string(100 + i) + ", 'Кассир " + std::to_string(i) +
+                                                        "', 0, 10)"));
+    window->qUsers.close();
+    window->qUsers.open();
+    qx::test::TempDir dir;
+    auto oldBackend = qx::report::SetPrintBackend(qx::report::MakeFolderBackend(dir.path().string(), {"Офис"}));
+    std::string asked;
+    auto oldDialog = setPrintDialogRunner([&](PrintDialogRequest& r) {
+        asked = r.title;
+        r.setup.printerName = "Офис";
+        return true;
     });
-    auto oldDialog = setPrintDialogRunner([](PrintDialogRequest&) { return true; });
     window->DBNavigator11->BtnClick(nbPrint1);
-    setPrintJobFactory(oldFactory);
     setPrintDialogRunner(oldDialog);
-    EXPECT_TRUE(job.finished);
-    EXPECT_EQ(printed, "Настройка прав доступа");
-    ASSERT_GT(job.pages.size(), 1u);
-    EXPECT_EQ(job.pages[0].at(0), "Настройка прав доступа");
-    std::vector<std::vector<std::string>> rows;
-    for (const auto& page : job.pages) {
-        const size_t header = page.front() == "ID" ? 0 : 1;
-        EXPECT_EQ(std::vector<std::string>(page.begin() + header, page.begin() + header + 6),
-                  (std::vector<std::string>{"ID", "Статус", "Тип", "Имя", "Код", "Группа"}));
-        for (size_t i = header + 6; i + 6 <= page.size(); i += 6) rows.emplace_back(page.begin() + i, page.begin() + i + 6);
+    qx::report::SetPrintBackend(oldBackend);
+    EXPECT_EQ(asked, "Настройка прав доступа");
+    // The list went to the printer as the pages of its report.
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string pdf = files[0].string();
+    const int pages = qx::report::test::PdfPageCount(pdf);
+    ASSERT_GT(pages, 1);
+    std::string all;
+    for (int p = 1; p <= pages; ++p) {
+        const std::string text = qx::report::test::PdfPageText(pdf, p);
+        for (const char* title : {"ID", "Статус", "Тип", "Имя", "Код", "Группа"})
+            EXPECT_NE(text.find(title), std::string::npos) << title << " on page " << p;
+        all += text;
     }
-    ASSERT_EQ(rows.size(), 5u);
-    // The status is a picture column: an open account shows none.
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"20", "", "Пользователь", "Анна", "ANNA", "Кассиры"}));
-    EXPECT_EQ(rows[4], (std::vector<std::string>{"11", "", "Группа", "Склад", "", ""}));
+    EXPECT_NE(qx::report::test::PdfPageText(pdf, 1).find("Настройка прав доступа"), std::string::npos);
+    for (const char* cell : {"Анна", "ANNA", "Кассиры", "Пользователь", "Склад", "Группа", "Кассир 69"})
+        EXPECT_NE(all.find(cell), std::string::npos) << cell;
 }
 
 TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {

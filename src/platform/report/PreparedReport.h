@@ -48,9 +48,20 @@ struct PreparedPage {
     friend bool operator==(const PreparedPage&, const PreparedPage&) = default;
 };
 
+// An entry of the outline: a heading of the report, where it begins.
+struct OutlineEntry {
+    int level = 0;  // 0 the outermost
+    std::string text;
+    int page = 0;   // 0-based
+    float y = 0;
+    friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
+};
+
 class TfrPreparedReport {
 public:
     std::vector<PreparedPage> Pages;
+    // The headings in the order they were printed.
+    std::vector<OutlineEntry> Outline;
     std::vector<PreparedStyle> Styles;
     std::vector<std::string> Pictures;
 

@@ -148,7 +148,7 @@ void TfrPreviewForm::buildControls() {
         button("btnExportToTxt", "Текст", "Экспорт в текстовый файл", [this] { btnExportToTxt1Click(); });
     btnSendTo = button("btnSendTo", "Почта", "Отправить файл по почте", [this] { btnSendTo1Click(); });
     // Page setup prepares the report again; the window holds only its pages.
-    btnPageSetup = button("btnPageSetup", "Параметры", "Параметры страницы", [] {});
+    btnPageSetup = button("btnPageSetup", "Параметры", "Параметры страницы", [this] { PageSetupBtnClick(); });
     btnPageSetup->setVisible(false);
     btnPrint = button("btnPrint", "Печать", "Печатать отчет", [this] { PrintBtnClick(); });
     btnFind = button("btnFind", "Поиск", "Поиск", [this] { ShowFindBar(); });
@@ -179,6 +179,14 @@ void TfrPreviewForm::buildControls() {
     lblPage->setBounds(6, 3, 160, 16);
     lblZoom = pnlBottom->add<Label>("lblZoom");
     lblZoom->setBounds(180, 3, 80, 16);
+
+    tvOutline = add<TreeView>("tvOutline");
+    tvOutline->setAlign(Align::Left);
+    tvOutline->setWidth(220);
+    tvOutline->setVisible(false);
+    tvOutline->OnSelect = [this](Component*, TreeNode* node) {
+        if (node) ShowOutlineEntry(static_cast<int>(node->data().toInt()));
+    };
 
     sbPages = add<ScrollBox>("sbPages");
     sbPages->setAlign(Align::Client);
@@ -221,13 +229,50 @@ void TfrPreviewForm::SetReport(const TfrPreparedReport& prepared, const std::str
     curPage_ = 0;
     foundPage_ = foundObject_ = -1;
     lastObjectPage_ = lastObjectIndex_ = -1;
+    fillOutline();
     enableCommands();
     showPages();
+}
+
+void TfrPreviewForm::fillOutline() {
+    tvOutline->clear();
+    std::vector<TreeNode*> open;  // the last node of each level
+    for (size_t i = 0; i < prepared_.Outline.size(); ++i) {
+        const OutlineEntry& e = prepared_.Outline[i];
+        const size_t level = std::min(static_cast<size_t>(std::max(0, e.level)), open.size());
+        open.resize(level);
+        TreeNode* parent = open.empty() ? nullptr : open.back();
+        open.push_back(tvOutline->add(parent, e.text, qx::ui::Variant(static_cast<std::int64_t>(i))));
+    }
+    for (TreeNode* n : tvOutline->allNodes()) n->expand();
+    tvOutline->setVisible(!prepared_.Outline.empty());
+}
+
+void TfrPreviewForm::ShowOutlineEntry(int index) {
+    if (index < 0 || index >= static_cast<int>(prepared_.Outline.size())) return;
+    const OutlineEntry& e = prepared_.Outline[size_t(index)];
+    SetCurPage(e.page);
+    sbPages->scrollTo(0, static_cast<int>(e.y * scale()));
+}
+
+void TfrPreviewForm::SetSourceReport(TfrReport* report) {
+    report_ = report;
+    if (ownedReport_.get() != report) ownedReport_.reset();
+    enableCommands();
+}
+
+void TfrPreviewForm::SetSourceReport(std::unique_ptr<TfrReport> report) {
+    ownedReport_ = std::move(report);
+    report_ = ownedReport_.get();
+    enableCommands();
 }
 
 void TfrPreviewForm::enableCommands() {
     const bool pages = PageCount() > 0;
     const bool printers = pages && printersExist();
+    // Page setup needs the report itself: the window prepares it again.
+    btnPageSetup->setVisible(report_ != nullptr);
+    btnPageSetup->setEnabled(report_ != nullptr && printers);
     for (ToolButton* b : {btnPrint}) b->setEnabled(printers);
     for (MenuItem* m : {miPrint, miPrintCurPage, miPrintAsText}) m->setEnabled(printers);
     for (ToolButton* b : {btnSave, btnExportToExcel, btnExportToTxt, btnSendTo, btnFind}) b->setEnabled(pages);
@@ -465,20 +510,21 @@ void TfrPreviewForm::FormKeyDown(KeyCode& key, ShiftState shift) {
 
 // ------------------------------------------------------------------ print
 
-bool TfrPreviewForm::printPages(bool current, bool asText) {
-    if (PageCount() == 0 || !printersExist()) return false;
+bool PrintWithDialog(const TfrPreparedReport& prepared, const PrintCommand& command) {
+    if (prepared.PageCount() == 0 || !printersExist()) return false;
     PrintSettings s;
-    s.Title = title_.empty() ? "Отчет" : title_;
-    s.Copies = std::max(1, DefaultCopies);
-    s.Landscape = prepared_.Pages[size_t(curPage_)].landscape;
-    s.AsText = asText;
-    if (current) s.CurrentPage = curPage_;
-    if (ShowPrintDialog || current) {
+    s.Title = command.Title.empty() ? "Отчет" : command.Title;
+    s.Copies = std::max(1, command.Copies);
+    s.Landscape = command.Landscape;
+    s.AsText = command.AsText;
+    const bool current = command.CurrentPage >= 0;
+    if (current) s.CurrentPage = command.CurrentPage;
+    if (command.ShowDialog || current) {
         PrintDialogRequest request;
         request.title = s.Title;
         request.setup.copies = s.Copies;
         request.setup.orientation = s.Landscape ? PageSetup::Orientation::Landscape : PageSetup::Orientation::Portrait;
-        if (current) request.fromPage = request.toPage = curPage_ + 1;
+        if (current) request.fromPage = request.toPage = command.CurrentPage + 1;
         if (!runPrintDialog(request)) return false;
         s.Printer = request.setup.printerName;
         s.Copies = std::max(1, request.setup.copies);
@@ -488,9 +534,9 @@ bool TfrPreviewForm::printPages(bool current, bool asText) {
         }
         if (!request.setup.outputFile.empty()) {
             // Nobody chose a printer (an unattended run): the pages become a file.
-            std::vector<int> pages = SelectPages(s, PageCount());
+            std::vector<int> pages = SelectPages(s, prepared.PageCount());
             try {
-                if (!pages.empty()) RenderToPdf(prepared_, request.setup.outputFile, pages.front(), pages.back());
+                if (!pages.empty()) RenderToPdf(prepared, request.setup.outputFile, pages.front(), pages.back());
             } catch (const std::exception& e) {
                 ShowError(e.what());
                 return false;
@@ -499,11 +545,92 @@ bool TfrPreviewForm::printPages(bool current, bool asText) {
         }
     }
     try {
-        PrintReport(prepared_, s);
+        PrintReport(prepared, s);
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
     }
+    return true;
+}
+
+bool TfrPreviewForm::printPages(bool current, bool asText) {
+    if (PageCount() == 0) return false;
+    PrintCommand c;
+    c.Title = title_;
+    c.ShowDialog = ShowPrintDialog;
+    c.Copies = DefaultCopies;
+    c.CurrentPage = current ? curPage_ : -1;
+    c.Landscape = prepared_.Pages[size_t(curPage_)].landscape;
+    c.AsText = asText;
+    return PrintWithDialog(prepared_, c);
+}
+
+// ------------------------------------------------------------------ page setup
+
+bool PaperSizeMm(const std::string& paper, double& widthMm, double& heightMm) {
+    struct Size {
+        const char* name;
+        double w, h;
+    };
+    static constexpr Size kSizes[] = {{"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210},
+                                      {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
+    for (const Size& z : kSizes)
+        if (upper(z.name) == upper(paper)) {
+            widthMm = z.w, heightMm = z.h;
+            return true;
+        }
+    return false;
+}
+
+void ApplyPageSetup(TfrReport& report, const PageSetup& setup) {
+    double w = 0, h = 0;
+    const bool known = PaperSizeMm(setup.paper, w, h);
+    const bool landscape = setup.orientation == PageSetup::Orientation::Landscape;
+    for (int i = 0; i < report.PageCount(); ++i) {
+        TfrPage& p = report.Page(i);
+        if (p.Type != PageType::Report) continue;
+        if (known) {
+            p.Width = mmToPixels(landscape ? h : w);
+            p.Height = mmToPixels(landscape ? w : h);
+        } else if (landscape != p.Landscape) {
+            std::swap(p.Width, p.Height);
+        }
+        p.Landscape = landscape;
+        p.MarginLeft = mmToPixels(setup.marginLeftMm);
+        p.MarginTop = mmToPixels(setup.marginTopMm);
+        p.MarginRight = mmToPixels(setup.marginRightMm);
+        p.MarginBottom = mmToPixels(setup.marginBottomMm);
+    }
+}
+
+bool TfrPreviewForm::PageSetupBtnClick() {
+    if (!report_) return false;
+    TfrPage* first = nullptr;
+    for (int i = 0; i < report_->PageCount() && !first; ++i)
+        if (report_->Page(i).Type == PageType::Report) first = &report_->Page(i);
+    if (!first) return false;
+    PageSetup setup;
+    setup.orientation = first->Landscape ? PageSetup::Orientation::Landscape : PageSetup::Orientation::Portrait;
+    setup.paper.clear();
+    for (const char* paper : {"A4", "A3", "A5", "Letter", "Legal"}) {
+        double w = 0, h = 0;
+        PaperSizeMm(paper, w, h);
+        const double pw = first->Landscape ? h : w, ph = first->Landscape ? w : h;
+        if (std::abs(mmToPixels(pw) - first->Width) < 2 && std::abs(mmToPixels(ph) - first->Height) < 2) setup.paper = paper;
+    }
+    setup.marginLeftMm = pixelsToMm(first->MarginLeft);
+    setup.marginTopMm = pixelsToMm(first->MarginTop);
+    setup.marginRightMm = pixelsToMm(first->MarginRight);
+    setup.marginBottomMm = pixelsToMm(first->MarginBottom);
+    if (!runPageSetupDialog(setup)) return false;
+    ApplyPageSetup(*report_, setup);
+    try {
+        if (!report_->PrepareReport()) return false;
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    SetReport(report_->Prepared, title_);
     return true;
 }
 
@@ -614,6 +741,8 @@ void TfrPreviewForm::LoadBtnClick() {
         ShowError(e.what());
         return;
     }
+    // Loaded pages come from no report of ours: no page setup for them.
+    SetSourceReport(static_cast<TfrReport*>(nullptr));
     SetReport(loaded, std::filesystem::path(r.fileName).stem().string());
 }
 
@@ -758,7 +887,29 @@ ListReportPreviewer& ListReportPreview() {
 
 bool ShowReport(TfrReport& report, bool modal) {
     if (!report.PrepareReport()) return false;
-    ShowPreparedReport(report.Prepared, report.Title, modal);
+    auto* form = app().createForm<TfrPreviewForm>();
+    form->SetReport(report.Prepared, report.Title);
+    if (!modal) {
+        form->show();
+        return true;
+    }
+    form->SetSourceReport(&report);
+    form->showModal();
+    form->release();
+    return true;
+}
+
+bool ShowReport(std::unique_ptr<TfrReport> report, bool modal) {
+    if (!report->PrepareReport()) return false;
+    auto* form = app().createForm<TfrPreviewForm>();
+    form->SetReport(report->Prepared, report->Title);
+    form->SetSourceReport(std::move(report));
+    if (!modal) {
+        form->show();
+        return true;
+    }
+    form->showModal();
+    form->release();
     return true;
 }
 

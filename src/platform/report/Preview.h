@@ -24,6 +24,8 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Printing.h"
+#include "platform/ui/TreeView.h"
 
 namespace qx::db {
 class DataSet;
@@ -58,6 +60,12 @@ public:
     // The pages shown (copied) and the report's title ("Просмотр: " + title
     // becomes the caption); the first page is shown.
     void SetReport(const TfrPreparedReport& prepared, const std::string& title);
+    // The report the pages came from, when it lives as long as the window
+    // (a modal window, or a report the window owns): page setup then
+    // changes its pages and prepares it again. Null: no page setup.
+    void SetSourceReport(TfrReport* report);
+    void SetSourceReport(std::unique_ptr<TfrReport> report);
+    TfrReport* SourceReport() const { return report_; }
     const TfrPreparedReport& Prepared() const { return prepared_; }
     const std::string& Title() const { return title_; }
 
@@ -102,6 +110,10 @@ public:
     void btnExportToTxt1Click();
     void SaveBtnClick();
     void LoadBtnClick();
+    // The page setup dialog with the first page's paper, orientation and
+    // margins; on OK every report page takes them, the report is prepared
+    // again and shown from the first page. False when cancelled or failed.
+    bool PageSetupBtnClick();
     void btnSendTo1Click();
     void miCopyClipboardClick();
     void ExitBtnClick();
@@ -131,6 +143,10 @@ public:
     qx::ui::Panel* pnlFind = nullptr;
     qx::ui::Edit* edFind = nullptr;
     qx::ui::ScrollBox* sbPages = nullptr;
+    // The report's outline beside the pages (shown when it has one); a
+    // heading chosen shows its page at its place.
+    qx::ui::TreeView* tvOutline = nullptr;
+    void ShowOutlineEntry(int index);
     qx::ui::Image *imgPage1 = nullptr, *imgPage2 = nullptr;
     qx::ui::Panel* pnlBottom = nullptr;
     qx::ui::Label *lblPage = nullptr, *lblZoom = nullptr;
@@ -150,6 +166,7 @@ private:
     void buildControls();
     void FormKeyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift);
     void showPages();
+    void fillOutline();
     void updateLabels();
     void enableCommands();
     double scale() const;
@@ -163,6 +180,8 @@ private:
 
     TfrPreparedReport prepared_;
     std::string title_;
+    TfrReport* report_ = nullptr;
+    std::unique_ptr<TfrReport> ownedReport_;
     int curPage_ = 0;
     PreviewZoomMode zoomMode_ = PreviewZoomMode::Percent;
     int zoom_ = 100;
@@ -176,8 +195,29 @@ private:
 // zoom is the one chosen last.
 TfrPreviewForm* ShowPreparedReport(const TfrPreparedReport& prepared, const std::string& title, bool modal = false);
 // Prepares the report and shows it; false when preparing was cancelled (a
-// dialog page). Raises ReportError as PrepareReport does.
+// dialog page). Raises ReportError as PrepareReport does. A modal window
+// offers page setup on the report; a modeless one only when it owns it.
 bool ShowReport(TfrReport& report, bool modal = false);
+bool ShowReport(std::unique_ptr<TfrReport> report, bool modal = false);
+
+// The print command of prepared pages, shared by the preview window and the
+// grids: the print dialog (always for the current page; otherwise unless
+// ShowDialog is off), then the pages. False when cancelled or failed (the
+// reason was shown); an unattended run writes the pages into a file.
+struct PrintCommand {
+    std::string Title = "Отчет";
+    bool ShowDialog = true;
+    int Copies = 1;
+    int CurrentPage = -1;  // 0-based: only that page
+    bool Landscape = false;
+    bool AsText = false;
+};
+bool PrintWithDialog(const TfrPreparedReport& prepared, const PrintCommand& command);
+
+// The paper sizes page setup offers, in millimetres (portrait); false for an unknown name.
+bool PaperSizeMm(const std::string& paper, double& widthMm, double& heightMm);
+// Gives every report page of the report the paper, orientation and margins.
+void ApplyPageSetup(TfrReport& report, const qx::ui::PageSetup& setup);
 
 // A report of the program's report list previewed with report variables and
 // the rows of a list window (null: none). The report manager installs it;

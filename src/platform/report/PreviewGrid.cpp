@@ -161,8 +161,18 @@ std::unique_ptr<TfrReport> MakeGridReport(qx::ui::DataGrid& grid, const std::str
 }
 
 void PreviewGrid(qx::ui::DataGrid& grid, const std::string& title, const std::string& filterText, bool modal) {
+    // The window owns the report (its rows were read already), so page
+    // setup can lay the columns out again on other paper.
+    ShowReport(MakeGridReport(grid, title, filterText), modal);
+}
+
+bool PrintGrid(qx::ui::DataGrid& grid, const std::string& title, const std::string& filterText) {
     std::unique_ptr<TfrReport> report = MakeGridReport(grid, title, filterText);
-    ShowReport(*report, modal);
+    if (!report->PrepareReport() || report->Prepared.PageCount() == 0) return false;
+    PrintCommand c;
+    c.Title = title;
+    c.Landscape = report->Prepared.Pages.front().landscape;
+    return PrintWithDialog(report->Prepared, c);
 }
 
 } // namespace qx::report

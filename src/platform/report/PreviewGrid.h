@@ -30,5 +30,8 @@ std::unique_ptr<TfrReport> MakeGridReport(qx::ui::DataGrid& grid, const std::str
 // stays where it was.
 void PreviewGrid(qx::ui::DataGrid& grid, const std::string& title, const std::string& filterText = {},
                  bool modal = false);
+// The grid's print command without the preview: the same report, the print
+// dialog, then the pages. False when cancelled or failed (the reason shown).
+bool PrintGrid(qx::ui::DataGrid& grid, const std::string& title, const std::string& filterText = {});
 
 } // namespace qx::report

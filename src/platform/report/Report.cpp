@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/ReportQueryDataSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -511,7 +512,14 @@ struct PrepareState {
         }
         if (!c.hasExpressions) return c.text;
         evaluating = &view;
-        const ParsedMemo& m = *c.parsed;
+        std::string out = expand(*c.parsed, memo);
+        evaluating = nullptr;
+        return out;
+    }
+
+    // The text of parsed "[expression]" parts, each formatted by its own
+    // " #" format or the memo's.
+    std::string expand(const ParsedMemo& m, const TfrMemoView* memo) {
         std::string out;
         for (const Segment& s : m.segments) {
             if (!s.expression) {
@@ -539,8 +547,33 @@ struct PrepareState {
             if (memo && memo->HideZeros && isZero(v)) continue;
             out += formatValue(v, s.format.empty() && memo ? memo->Format : s.format);
         }
-        evaluating = nullptr;
         return out;
+    }
+
+    // ---- outline
+
+    // Group headers nest in their order; data bands sit below the groups
+    // and each detail level one further in.
+    int outlineLevel(const TfrBandView& band) const {
+        int groups = 0;
+        for (auto* g : bandsOf(BandType::GroupHeader)) {
+            if (g == &band) return groups;
+            if (!g->OutlineText.empty()) ++groups;
+        }
+        const bool data = band.Type == BandType::MasterData || band.Type == BandType::DetailData ||
+                          band.Type == BandType::SubdetailData;
+        return data ? groups + std::max(0, static_cast<int>(datasetStack.size()) - 1) : 0;
+    }
+
+    void addOutline(TfrBandView& band) {
+        std::string text = band.OutlineText;
+        if (text.find('[') != std::string::npos) {
+            evaluating = &band;
+            text = expand(parse(band.OutlineText, &band), nullptr);
+            evaluating = nullptr;
+        }
+        report.Prepared.Outline.push_back(
+            {outlineLevel(band), std::move(text), static_cast<int>(report.Prepared.Pages.size()) - 1, static_cast<float>(curY)});
     }
 
     // Text lines as drawn: split at line breaks and, with word wrap, at the width.
@@ -760,6 +793,7 @@ struct PrepareState {
         const bool pageBand = inPageBands;
         const bool splits = band.Stretched && !band.KeepTogether;
         if (!pageBand && !splits && curY + height > bottom() && pageHasData) newPage();
+        if (!pageBand && !band.OutlineText.empty()) addOutline(band);
         if (!pageBand && splits && curY + height > bottom()) {
             placeSplit(band, parts);
         } else {
@@ -978,6 +1012,15 @@ void TfrReport::RemovePage(int index) { pages_.erase(pages_.begin() + index); }
 void TfrReport::Clear() {
     pages_.clear();
     Dictionary.clear();
+    // The template's own queries go with it.
+    for (auto it = ownedDatasets_.begin(); it != ownedDatasets_.end();) {
+        if (dynamic_cast<TfrQueryDataSet*>(it->get())) {
+            datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), it->get()), datasets_.end());
+            it = ownedDatasets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     Prepared.Clear();
     CurPage = nullptr;
     CurBand = nullptr;

@@ -407,6 +407,7 @@ bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
     else if (n == "KEEPTOGETHER") value = Variant(KeepTogether);
     else if (n == "NEWPAGEAFTER" || n == "FORCENEWPAGE") value = Variant(NewPageAfter);
     else if (n == "BANDTYPE") value = Variant(std::string(bandTypeName(Type)));
+    else if (n == "OUTLINETEXT") value = Variant(OutlineText);
     else return TfrView::GetProperty(name, value);
     return true;
 }
@@ -418,6 +419,7 @@ bool TfrBandView::SetProperty(std::string_view name, const Variant& value) {
     else if (n == "CHILD" || n == "CHILDBAND") ChildBand = value.toString();
     else if (n == "KEEPTOGETHER") KeepTogether = value.toBool();
     else if (n == "NEWPAGEAFTER" || n == "FORCENEWPAGE") NewPageAfter = value.toBool();
+    else if (n == "OUTLINETEXT") OutlineText = value.toString();
     else if (n == "BANDTYPE") {
         BandType t;
         if (!bandTypeFromName(value.toString(), t)) return false;
@@ -436,6 +438,7 @@ void TfrBandView::Save(pugi::xml_node& node) const {
     if (NewPageAfter) node.append_attribute("newPageAfter") = true;
     if (!PrintOnFirstPage) node.append_attribute("onFirstPage") = false;
     if (!PrintOnLastPage) node.append_attribute("onLastPage") = false;
+    if (!OutlineText.empty()) node.append_attribute("outline") = OutlineText.c_str();
 }
 
 void TfrBandView::Load(const pugi::xml_node& node) {
@@ -448,6 +451,7 @@ void TfrBandView::Load(const pugi::xml_node& node) {
     NewPageAfter = node.attribute("newPageAfter").as_bool();
     PrintOnFirstPage = node.attribute("onFirstPage").as_bool(true);
     PrintOnLastPage = node.attribute("onLastPage").as_bool(true);
+    OutlineText = node.attribute("outline").as_string();
 }
 
 // ---- TfrPage

@@ -168,6 +168,9 @@ public:
     bool NewPageAfter = false;
     bool PrintOnFirstPage = true;   // page header / footer
     bool PrintOnLastPage = true;
+    // Text with "[expression]" parts: each print of the band becomes an
+    // entry of the prepared report's outline (empty: none).
+    std::string OutlineText;
 
     bool GetProperty(std::string_view name, Variant& value) const override;
     bool SetProperty(std::string_view name, const Variant& value) override;

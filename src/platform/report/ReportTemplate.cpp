@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportQueryDataSet.h"
 
 namespace qx::report {
 
@@ -55,6 +56,23 @@ std::string TfrReport::SaveToString() const {
             v.append_attribute("expression") = expr.c_str();
         }
     }
+    // Queries the report holds itself travel with it; datasets the program
+    // hands over at run time do not.
+    pugi::xml_node stored;
+    for (const TfrDataset* d : datasets_) {
+        const auto* q = dynamic_cast<const TfrQueryDataSet*>(d);
+        if (!q) continue;
+        if (!stored) stored = root.append_child("Datasets");
+        pugi::xml_node dn = stored.append_child("Dataset");
+        dn.append_attribute("name") = q->Name.c_str();
+        if (!q->DatabaseName().empty()) dn.append_attribute("database") = q->DatabaseName().c_str();
+        dn.append_child("SQL").text().set(q->SqlText().c_str());
+        for (const auto& [name, expr] : q->ParamExpressions) {
+            pugi::xml_node pn = dn.append_child("Param");
+            pn.append_attribute("name") = name.c_str();
+            pn.append_attribute("expression") = expr.c_str();
+        }
+    }
     for (const auto& p : pages_) {
         pugi::xml_node pn = root.append_child("Page");
         pn.append_attribute("name") = p->Name.c_str();
@@ -90,6 +108,15 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
     DoublePass = root.attribute("doublePass").as_bool();
     for (pugi::xml_node v : root.child("Dictionary").children("Variable"))
         Dictionary.emplace_back(v.attribute("name").as_string(), v.attribute("expression").as_string());
+    for (pugi::xml_node dn : root.child("Datasets").children("Dataset")) {
+        const std::string name = dn.attribute("name").as_string();
+        // A dataset of that name the program gave already takes its place.
+        if (name.empty() || FindDataset(name)) continue;
+        auto q = std::make_unique<TfrQueryDataSet>(name, dn.child("SQL").text().get(), dn.attribute("database").as_string());
+        for (pugi::xml_node pn : dn.children("Param"))
+            q->ParamExpressions.emplace_back(pn.attribute("name").as_string(), pn.attribute("expression").as_string());
+        AddDataset(std::move(q));
+    }
     for (pugi::xml_node pn : root.children("Page")) {
         TfrPage& p = AddPage();
         p.Name = pn.attribute("name").as_string(p.Name.c_str());
@@ -194,6 +221,16 @@ std::string TfrPreparedReport::SaveToString() const {
             if (!o.text.empty()) on.text().set(o.text.c_str());
         }
     }
+    if (!Outline.empty()) {
+        pugi::xml_node outline = root.append_child("Outline");
+        for (const OutlineEntry& e : Outline) {
+            pugi::xml_node n = outline.append_child("Entry");
+            n.append_attribute("level") = e.level;
+            n.append_attribute("page") = e.page;
+            n.append_attribute("y") = e.y;
+            n.text().set(e.text.c_str());
+        }
+    }
     std::ostringstream s;
     doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
     return s.str();
@@ -248,6 +285,14 @@ void TfrPreparedReport::LoadFromString(std::string_view text, std::string_view s
             o.text = on.text().get();
         }
     }
+    for (pugi::xml_node n : root.child("Outline").children("Entry")) {
+        OutlineEntry& e = Outline.emplace_back();
+        e.level = std::max(0, n.attribute("level").as_int());
+        e.page = n.attribute("page").as_int();
+        e.y = n.attribute("y").as_float();
+        e.text = n.text().get();
+        if (e.page < 0 || e.page >= PageCount()) throw ReportError(notOurs(sourceName, "готовым отчетом"));
+    }
 }
 
 void TfrPreparedReport::SaveToFile(const std::string& fileName) const { writeFile(fileName, SaveToString()); }
@@ -266,6 +311,7 @@ void TfrPreparedReport::Clear() {
     Pages.clear();
     Styles.clear();
     Pictures.clear();
+    Outline.clear();
 }
 
 void TfrPreparedReport::Append(const TfrPreparedReport& other, int times) {
@@ -278,7 +324,13 @@ void TfrPreparedReport::Append(const TfrPreparedReport& other, int times) {
         if (it == Pictures.end()) Pictures.push_back(p);
     }
     const std::vector<PreparedPage> source = other.Pages;  // `other` may be this report
-    for (int t = 0; t < times; ++t)
+    const std::vector<OutlineEntry> outline = other.Outline;
+    for (int t = 0; t < times; ++t) {
+        // The headings of each copy point at the copy's pages.
+        for (OutlineEntry e : outline) {
+            e.page += PageCount();
+            Outline.push_back(std::move(e));
+        }
         for (const PreparedPage& p : source) {
             PreparedPage copy = p;
             for (auto& o : copy.objects) {
@@ -287,6 +339,7 @@ void TfrPreparedReport::Append(const TfrPreparedReport& other, int times) {
             }
             Pages.push_back(std::move(copy));
         }
+    }
 }
 
 std::string TfrPreparedReport::PageText(int page) const {

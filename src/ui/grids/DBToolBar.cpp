@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
 #include "ui/base/csCommonBitmap.h"
+#include "ui/grids/GridPrintHook.h"
 #include "ui/grids/NavCommands.h"
 
 using namespace qx::ui;
@@ -26,6 +27,26 @@ const TNavigateBtn1 kBarOrder[NavButtonCount] = {
     nbPrint1,  nbPreview1, nbFullWindow1, nbGridMode1, nbExit1,   nbFetch1};
 
 constexpr int kButtonSize = 24, kSeparatorWidth = 10, kArrowWidth = 12;
+
+// Print or preview without a command of the window: the grid's report.
+void printByDefault(TDBNavigator1& nav, bool preview) {
+    const auto& hook = preview ? GridPrintHooks().Preview : GridPrintHooks().Print;
+    db::DataSource* src = nav.GetDataSource();
+    if (!hook || !src) return;
+    // The navigator's own window: the form that holds it.
+    Component* c = nav.owner();
+    while (c && !dynamic_cast<Form*>(c)) c = c->owner();
+    auto* form = dynamic_cast<Form*>(c);
+    if (!form) return;
+    std::function<DataGrid*(Component*)> find = [&](Component* o) -> DataGrid* {
+        for (Component* k : o->components()) {
+            if (auto* g = dynamic_cast<DataGrid*>(k); g && g->dataSource() == src) return g;
+            if (DataGrid* g = find(k)) return g;
+        }
+        return nullptr;
+    };
+    if (DataGrid* g = find(form)) hook(*g, form->caption());
+}
 
 } // namespace
 
@@ -273,8 +294,14 @@ void TDBNavigator1::BtnClick(int Index) {
         break;
     case nbFilter1: raise(OnBtnFilter); break;
     case nbFilterOff1: raise(OnBtnFilterOff); break;
-    case nbPrint1: raise(OnBtnPrint); break;
-    case nbPreview1: raise(OnBtnPreview); break;
+    case nbPrint1:
+        if (OnBtnPrint) raise(OnBtnPrint);
+        else printByDefault(*this, false);
+        break;
+    case nbPreview1:
+        if (OnBtnPreview) raise(OnBtnPreview);
+        else printByDefault(*this, true);
+        break;
     case nbFullWindow1: raise(OnBtnFullWindow); break;
     case nbGridMode1: raise(OnBtnGridMode); break;
     case nbExit1: raise(OnBtnExit); break;
@@ -285,6 +312,11 @@ void TDBNavigator1::BtnClick(int Index) {
     default: break;
     }
     if (OnClick) OnClick(this, kind);
+}
+
+TGridPrintHooks& GridPrintHooks() {
+    static TGridPrintHooks hooks;
+    return hooks;
 }
 
 void TDBNavigator1::ExportDataClick() {

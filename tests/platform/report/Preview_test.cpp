@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Printing.h"
+#include "support/ReportPages.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,37 +27,9 @@ using ui::app;
 
 namespace {
 
-std::string previewToolOutput(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-    return out;
-}
-
-// A list of 120 rows under a page header: several A4 pages.
-void listReport(TfrReport& r, TfrUserDataset& rows) {
-    rows.RangeEndCount = 120;
-    r.Title = "Ведомость";
-    r.AddDataset(&rows);
-    TfrPage& p = r.AddPage();
-    auto* h = p.Add<TfrBandView>("Header");
-    h->Type = BandType::PageHeader;
-    h->SetBounds(0, 0, p.Width, 30);
-    auto* hm = p.Add<TfrMemoView>("PageNo");
-    hm->SetBounds(40, 0, 500, 30);
-    hm->SetMemoText("Ведомость, страница [PAGE#]");
-    auto* d = p.Add<TfrBandView>("Data");
-    d->Type = BandType::MasterData;
-    d->DataSetName = "Rows";
-    d->SetBounds(0, 40, p.Width, 20);
-    auto* dm = p.Add<TfrMemoView>("Row");
-    dm->SetBounds(40, 40, 500, 20);
-    dm->SetMemoText("Строка №[LINE#] ёжик");
-    ASSERT_TRUE(r.PrepareReport());
-}
+using qx::report::test::PdfPageCount;
+using qx::report::test::PdfPageText;
+using qx::report::test::RunTool;
 
 struct PreviewTest : ::testing::Test {
     void SetUp() override {
@@ -69,7 +42,8 @@ struct PreviewTest : ::testing::Test {
             answers.pop_front();
             return a;
         });
-        listReport(report, rows);
+        qx::report::test::BuildLedger(report, rows);
+        ASSERT_TRUE(report.PrepareReport());
         ASSERT_GE(report.Prepared.PageCount(), 3);
         form = ShowPreparedReport(report.Prepared, report.Title);
         ASSERT_NE(form, nullptr);
@@ -228,11 +202,8 @@ TEST_F(PreviewTest, PrintsTheChosenPagesAndCopiesAndAMissingPrinterPrintsNothing
     ASSERT_EQ(files.size(), 2u);
     if (std::filesystem::exists("/usr/bin/pdfinfo")) {
         for (const auto& file : files) {
-            const std::string info = previewToolOutput("/usr/bin/pdfinfo '" + file.string() + "'");
-            const size_t at = info.find("Pages:");
-            ASSERT_NE(at, std::string::npos) << info;
-            EXPECT_EQ(std::stoi(info.substr(at + 6)), 2) << info;
-            const std::string first = previewToolOutput("/usr/bin/pdftotext -f 1 -l 1 '" + file.string() + "' -");
+            EXPECT_EQ(PdfPageCount(file.string()), 2) << file;
+            const std::string first = PdfPageText(file.string(), 1);
             EXPECT_NE(first.find("Ведомость, страница 2"), std::string::npos);
         }
     }
@@ -312,4 +283,57 @@ TEST_F(PreviewTest, AModalWindowWaitsUntilItIsClosed) {
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
     app().processMessages();
     EXPECT_EQ(app().forms().size(), forms);
+}
+
+TEST_F(PreviewTest, PageSetupPreparesTheReportAgainOnTheChosenPaper) {
+    // Pages without their report cannot be laid out again.
+    EXPECT_FALSE(form->btnPageSetup->visible());
+    form->SetSourceReport(&report);
+    EXPECT_TRUE(form->btnPageSetup->visible());
+    const int portraitPages = form->PageCount();
+    ui::PageSetup asked;
+    auto previous = ui::setPageSetupRunner([&](ui::PageSetup& s) {
+        asked = s;
+        s.paper = "A4";
+        s.orientation = ui::PageSetup::Orientation::Landscape;
+        s.marginTopMm = 20;
+        return true;
+    });
+    form->SetCurPage(2);
+    ASSERT_TRUE(form->PageSetupBtnClick());
+    // The dialog was offered the report's own paper and margins.
+    EXPECT_EQ(asked.paper, "A4");
+    EXPECT_EQ(asked.orientation, ui::PageSetup::Orientation::Portrait);
+    EXPECT_NEAR(asked.marginLeftMm, 10, 0.01);
+    const PreparedPage& first = form->Prepared().Pages.at(0);
+    EXPECT_TRUE(first.landscape);
+    EXPECT_NEAR(first.width, mmToPixels(297), 1);
+    EXPECT_NEAR(first.height, mmToPixels(210), 1);
+    // Fewer lines fit a landscape page; the rows are all there, from the first page.
+    EXPECT_GT(form->PageCount(), portraitPages);
+    EXPECT_EQ(form->CurPage(), 0);
+    EXPECT_NE(form->Prepared().PageText(form->PageCount() - 1).find("Строка №120 ёжик"), std::string::npos);
+    // Cancelled: the pages stay as they are.
+    const int landscapePages = form->PageCount();
+    ui::setPageSetupRunner([](ui::PageSetup&) { return false; });
+    EXPECT_FALSE(form->PageSetupBtnClick());
+    EXPECT_EQ(form->PageCount(), landscapePages);
+    ui::setPageSetupRunner(previous);
+}
+
+TEST_F(PreviewTest, TheOutlineShowsTheHeadingsAndLeadsToTheirPages) {
+    EXPECT_FALSE(form->tvOutline->visible());
+    TfrPreparedReport withOutline = report.Prepared;
+    withOutline.Outline = {{0, "Начало", 0, 40}, {1, "Строка 60", 1, 100}, {1, "Строка 61", 1, 120}, {0, "Конец", 2, 60}};
+    form->SetReport(withOutline, "Ведомость");
+    ASSERT_TRUE(form->tvOutline->visible());
+    ASSERT_EQ(form->tvOutline->rootCount(), 2);
+    EXPECT_EQ(form->tvOutline->root(0)->text(), "Начало");
+    ASSERT_EQ(form->tvOutline->root(0)->count(), 2);
+    EXPECT_EQ(form->tvOutline->root(0)->child(1)->text(), "Строка 61");
+    EXPECT_EQ(form->tvOutline->root(1)->text(), "Конец");
+    form->tvOutline->setSelected(form->tvOutline->root(0)->child(0));
+    EXPECT_EQ(form->CurPage(), 1);
+    form->tvOutline->setSelected(form->tvOutline->root(1));
+    EXPECT_EQ(form->CurPage(), 2);
 }

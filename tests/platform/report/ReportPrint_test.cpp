@@ -1,6 +1,7 @@
 #include "platform/report/ReportPrint.h"
 
 #include "platform/report/Report.h"
+#include "support/ReportPages.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,7 @@ using namespace qx::report;
 
 namespace {
 
-std::string runTool(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-    return out;
-}
+using qx::report::test::RunTool;
 
 TfrPreparedReport numberedPages(int count) {
     TfrPreparedReport r;
@@ -91,7 +85,7 @@ TEST(ReportPrint, JobCarriesTheChosenPagesAndCopies) {
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 2u);
     for (const auto& f : files) {
-        const std::string text = runTool("/usr/bin/pdftotext " + f + " -");
+        const std::string text = RunTool("/usr/bin/pdftotext " + f + " -");
         EXPECT_EQ(text, "Страница 2\n\n\fСтраница 3\n\n\fСтраница 5\n\n\f") << f;
     }
 

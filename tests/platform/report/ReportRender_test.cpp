@@ -2,6 +2,7 @@
 
 #include "platform/report/BarCode.h"
 #include "platform/report/Report.h"
+#include "support/ReportPages.h"
 #include "support/TempDir.h"
 
 #include <cairo.h>
@@ -16,16 +17,9 @@ using namespace qx::report;
 
 namespace {
 
-// The output of a tool run on a file of the test (absolute paths, no input).
-std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-    return out;
-}
+using qx::report::test::PdfPageCount;
+using qx::report::test::PdfPageText;
+using qx::report::test::RunTool;
 
 TfrReport& titled(TfrReport& r, const std::string& text, double height = 30) {
     TfrPage& p = r.AddPage();
@@ -43,41 +37,21 @@ TfrReport& titled(TfrReport& r, const std::string& text, double height = 30) {
 TEST(ReportRender, PdfHasOnePagePerPreparedPageWithItsCyrillicText) {
     if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
     TfrUserDataset rows("Rows");
-    rows.RangeEndCount = 120;
     TfrReport r;
-    r.AddDataset(&rows);
-    TfrPage& p = r.AddPage();
-    auto* h = p.Add<TfrBandView>("Header");
-    h->Type = BandType::PageHeader;
-    h->SetBounds(0, 0, p.Width, 30);
-    auto* hm = p.Add<TfrMemoView>("PageNo");
-    hm->SetBounds(40, 0, 500, 30);
-    hm->SetMemoText("Ведомость, страница [PAGE#]");
-    auto* d = p.Add<TfrBandView>("Data");
-    d->Type = BandType::MasterData;
-    d->DataSetName = "Rows";
-    d->SetBounds(0, 40, p.Width, 20);
-    auto* dm = p.Add<TfrMemoView>("Row");
-    dm->SetBounds(40, 40, 500, 20);
-    dm->SetMemoText("Строка №[LINE#] ёжик");
+    qx::report::test::BuildLedger(r, rows);
     ASSERT_TRUE(r.PrepareReport());
     ASSERT_GE(r.Prepared.PageCount(), 3);
 
     qx::test::TempDir dir;
     const std::string pdf = (dir / "report.pdf").string();
     RenderToPdf(r.Prepared, pdf);
-    const std::string info = run("/usr/bin/pdfinfo " + pdf);
-    const size_t pages = info.find("Pages:");
-    ASSERT_NE(pages, std::string::npos) << info;
-    EXPECT_EQ(std::stoi(info.substr(pages + 6)), r.Prepared.PageCount()) << info;
+    EXPECT_EQ(PdfPageCount(pdf), r.Prepared.PageCount());
     for (int i = 0; i < r.Prepared.PageCount(); ++i) {
-        const std::string text =
-            run("/usr/bin/pdftotext -f " + std::to_string(i + 1) + " -l " + std::to_string(i + 1) + " " + pdf + " -");
+        const std::string text = PdfPageText(pdf, i + 1);
         EXPECT_NE(text.find("Ведомость, страница " + std::to_string(i + 1)), std::string::npos) << text;
         EXPECT_NE(text.find("ёжик"), std::string::npos);
     }
-    const std::string last = run("/usr/bin/pdftotext -f " + std::to_string(r.Prepared.PageCount()) + " -l " +
-                                 std::to_string(r.Prepared.PageCount()) + " " + pdf + " -");
+    const std::string last = PdfPageText(pdf, r.Prepared.PageCount());
     EXPECT_NE(last.find("Строка №120 ёжик"), std::string::npos) << last;
 }
 
@@ -146,6 +120,6 @@ TEST(ReportRender, BarCodesReadBackAsTheirCodes) {
         qx::test::TempDir dir;
         const std::string png = (dir / "code.png").string();
         RenderPageToPng(r.Prepared, 0, png, 300);
-        EXPECT_NE(run("/usr/bin/zbarimg --quiet --nodbus " + png + " 2>/dev/null").find(c.read), std::string::npos) << c.read;
+        EXPECT_NE(RunTool("/usr/bin/zbarimg --quiet --nodbus " + png + " 2>/dev/null").find(c.read), std::string::npos) << c.read;
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/ReportQueryDataSet.h"
 #include "platform/report/frxClass.h"
 #include "platform/report/ReportScriptClasses.h"
 #include "platform/script/Registry.h"
@@ -246,6 +247,104 @@ TEST_F(ReportOverSettings, SavedAndLoadedTemplatePreparesTheSameReport) {
     twice.Append(back, 2);
     ASSERT_EQ(twice.PageCount(), 2 * back.PageCount());
     EXPECT_EQ(twice.PageText(back.PageCount()), back.PageText(0));
+}
+
+TEST_F(ReportOverSettings, OutlineHoldsTheGroupsAndTheirRowsWhereTheyArePrinted) {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select Id, Section, VarName, VarType from CommonSetting order by Section, Id");
+    TfrDBDataSet data("Q", &q);
+    TfrReport r;
+    r.AddDataset(&data);
+    buildList(r);
+    static_cast<TfrBandView*>(r.FindObject("GroupHeader1"))->OutlineText = "[Q.Section]";
+    static_cast<TfrBandView*>(r.FindObject("MasterData1"))->OutlineText = "[Q.VarName] ([Q.VarType])";
+    // The outline text goes through the template file.
+    TfrReport loaded;
+    loaded.AddDataset(&data);
+    loaded.LoadFromString(r.SaveToString());
+    ASSERT_TRUE(loaded.PrepareReport());
+    const TfrPreparedReport& p = loaded.Prepared;
+
+    const auto sections = rows("select distinct Section from CommonSetting order by Section");
+    const auto settings = rows("select VarName, VarType from CommonSetting order by Section, Id");
+    std::vector<int> groupPages, rowPages;
+    const auto groupNames = named(p, "GroupName", &groupPages);
+    const auto varNames = named(p, "VarName", &rowPages);
+    ASSERT_EQ(p.Outline.size(), sections.size() + settings.size());
+    size_t group = 0, row = 0;
+    for (const OutlineEntry& e : p.Outline) {
+        if (e.level == 0) {
+            ASSERT_LT(group, sections.size());
+            EXPECT_EQ(e.text, sections[group][0]);
+            EXPECT_EQ(e.page, groupPages[group]);
+            EXPECT_FLOAT_EQ(e.y, groupNames[group]->y);
+            ++group;
+            continue;
+        }
+        EXPECT_EQ(e.level, 1);
+        ASSERT_LT(row, settings.size());
+        EXPECT_EQ(e.text, settings[row][0] + " (" + settings[row][1] + ")");
+        EXPECT_EQ(e.page, rowPages[row]);
+        EXPECT_FLOAT_EQ(e.y, varNames[row]->y);
+        ++row;
+    }
+    EXPECT_EQ(group, sections.size());
+
+    // Saved and loaded with the pages; appended copies point at their own pages.
+    TfrPreparedReport back;
+    back.LoadFromString(p.SaveToString());
+    EXPECT_TRUE(back == p);
+    TfrPreparedReport twice;
+    twice.Append(back, 2);
+    ASSERT_EQ(twice.Outline.size(), 2 * p.Outline.size());
+    const OutlineEntry& copy = twice.Outline[p.Outline.size() + 5];
+    EXPECT_EQ(copy.page, p.Outline[5].page + p.PageCount());
+    EXPECT_EQ(copy.text, p.Outline[5].text);
+}
+
+// A template may hold its own queries: loaded without any dataset from the
+// program, it reads its data itself, master and detail with its parameter.
+TEST_F(ReportOverSettings, TemplateWithItsOwnQueriesReadsItsData) {
+    qx::test::TempDir dir;
+    const std::string file = (dir / "groups.frf").string();
+    {
+        TfrReport made;
+        made.AddDataset(std::make_unique<TfrQueryDataSet>("M", "select Id, Name from SettingGroup order by Id"));
+        auto* d = made.AddDataset(std::make_unique<TfrQueryDataSet>(
+            "D", "select VarName from CommonSetting where IdSettingGroup = :IdGroup order by Id", MainConnectionName));
+        d->ParamExpressions = {{"IdGroup", "M.Id"}};
+        TfrPage& p = made.AddPage();
+        p.Height = 5000;
+        band(p, "MasterData1", BandType::MasterData, 0, 20)->DataSetName = "M";
+        memo(p, "GroupName", 0, 0, 200, 20, "[M.Name]");
+        band(p, "DetailData1", BandType::DetailData, 30, 10)->DataSetName = "D";
+        memo(p, "Setting", 20, 30, 200, 10, "[M.Id]:[D.VarName]");
+        made.SaveToFile(file);
+    }
+    TfrReport loaded;
+    loaded.LoadFromFile(file);
+    ASSERT_EQ(loaded.Datasets().size(), 2u);
+    ASSERT_TRUE(loaded.PrepareReport());
+    const auto expected =
+        rows("select g.Id, s.VarName from SettingGroup g join CommonSetting s on s.IdSettingGroup = g.Id "
+             "order by g.Id, s.Id");
+    const auto settings = named(loaded.Prepared, "Setting");
+    ASSERT_EQ(settings.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(settings[i]->text, expected[i][0] + ":" + expected[i][1]);
+
+    // Saved again, the queries stay as they were; loading another template
+    // drops them, and a dataset the program gives keeps its place.
+    TfrReport again;
+    again.LoadFromString(loaded.SaveToString());
+    EXPECT_EQ(again.SaveToString(), loaded.SaveToString());
+    TfrUserDataset mine("M");
+    TfrReport mixed;
+    mixed.AddDataset(&mine);
+    mixed.LoadFromFile(file);
+    EXPECT_EQ(mixed.FindDataset("M"), &mine);
+    mixed.Clear();
+    EXPECT_EQ(mixed.Datasets().size(), 1u);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
+#include "platform/ui/Containers.h"
 
 #include "analysis/ExportGrid.h"
 
@@ -207,3 +209,30 @@ TEST_F(NavigatorTest, TheExportMenuWritesTheGridOrTheDataToTheChosenFile) {
 }
 
 } // namespace
+
+// Without a print or preview command of its window, the navigator hands the
+// window's grid over its source to the program's grid print, under the
+// window's caption; a command of the window comes first.
+TEST_F(NavigatorTest, PrintAndPreviewFallBackOnTheGridPrintOfTheProgram) {
+    form->setCaption("Склады");
+    auto* panel = form->add<Panel>("pnl");
+    db::ClientDataSet other;
+    other.addFieldDef("ID", db::FieldType::Integer);
+    other.createDataSet();
+    db::DataSource otherSrc{&other};
+    form->add<DataGrid>("grdOther")->setDataSource(&otherSrc);
+    auto* grid = panel->add<DataGrid>("grd");
+    grid->setDataSource(&src);
+    nav->SetDataSource(&src);
+    std::vector<std::string> log;
+    GridPrintHooks().Print = [&](DataGrid& g, const std::string& title) { log.push_back("print " + g.name() + " " + title); };
+    GridPrintHooks().Preview = [&](DataGrid& g, const std::string& title) {
+        log.push_back("preview " + g.name() + " " + title);
+    };
+    nav->BtnClick(nbPrint1);
+    nav->BtnClick(nbPreview1);
+    nav->OnBtnPrint = [&](Component*) { log.push_back("own print"); };
+    nav->BtnClick(nbPrint1);
+    GridPrintHooks() = {};
+    EXPECT_EQ(log, (std::vector<std::string>{"print grd Склады", "preview grd Склады", "own print"}));
+}

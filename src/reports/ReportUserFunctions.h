@@ -1,0 +1,42 @@
+#pragma once
+
+// The report requests that scripts, card scripts and report formulas make by
+// name, answered in one place so that each asks the same rights and shows
+// the same messages:
+//   FR_PREVIEWREPORT(Ids)                 a report of the list by id; "12,15" offers the first
+//                                         of them the user may run
+//   FR_PREVIEWREPORTBYNAME(Name, Section) and FR_PREVIEWREPORTBYFILENAME(FileName, Section)
+//   FR_DESIGNREPORT(Ids)                  needs right 380; the program has no report designer
+// Each gives True; refusals and missing reports are shown, not raised.
+//
+//   ::Variant v;
+//   std::vector<::Variant> args{::Variant("12")};
+//   ReportUserFunction("FR_PREVIEWREPORT", args, v);
+//
+// And the script functions over them (category "FastReport 2.5"):
+// fr_PreviewReport, fr_PreviewReportByName, fr_PreviewReportByFileName,
+// fr_DesignReport, and fr_PrintGrid / fr_PrintcxGrid, which print a grid
+// through its report.
+
+#include <string>
+#include <vector>
+
+#include "core/data/Variant.h"
+
+class TUser;
+
+// False when the name is not one of these requests.
+bool ReportUserFunction(const std::string& Name, std::vector<::Variant>& Args, ::Variant& Value);
+
+// The rights rule of a report of the list: the user's report rights hold
+// ",<Id>,". Without a logged-in user nothing is allowed. Verbose: a refusal
+// is shown ("Отчет с кодом ... не найден в списке отчетов" or "У Вас нет
+// прав на этот отчет! (Код отчета=...)").
+bool CheckReportRight(const TUser* User, int Id, bool Verbose);
+
+// Previews a report of the list after the rights check; false when refused
+// or when it could not be shown (the reason was shown).
+bool PreviewReportById(int Id);
+
+// Adds the script functions to the engine's list of module classes.
+void RegisterReportScriptFunctions();
