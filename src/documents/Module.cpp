@@ -19,6 +19,7 @@
 #include "documents/csDocument.h"
 #include "documents/ReestrCommands.h"
 #include "documents/forms/FrmDoc.h"
+#include "goods/KartHooks.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -131,5 +132,11 @@ void QuaxelRegisterModule_documents() {
     // Scripts create, fill, save and post documents through TcsDocument.
     m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});
     m.ScriptClasses.push_back({.Name = "TInvoiceFunctions", .Install = RegisterInvoiceScriptFunctions});
+    // The goods movement frames open a listed document for viewing.
+    m.Windows.push_back({.Name = "the documents of goods movements", .Install = [] {
+                             KartHooks().ViewDocument = [](int IdDoc) {
+                                 if (MainShop && IdDoc > 0) OpenDoc(*MainShop, IdDoc, true);
+                             };
+                         }});
     RegisterModule(std::move(m));
 }
