@@ -20,6 +20,7 @@
 #include "documents/ReestrCommands.h"
 #include "documents/forms/FrmDoc.h"
 #include "documents/ShopDocChain.h"
+#include "goods/KartHooks.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -150,5 +151,11 @@ void QuaxelRegisterModule_documents() {
     m.Settings = {{"ЦЕПОЧКИ_ДОКУМЕНТОВ",
                    {{"UseDocChain", SettingKind::Flag, "false", "Использовать настройку цепочек документов"},
                     {"dcIdScriptSection", SettingKind::Number, "0", "Раздел скриптов"}}}};
+    // The goods movement frames open a listed document for viewing.
+    m.Windows.push_back({.Name = "the documents of goods movements", .Install = [] {
+                             KartHooks().ViewDocument = [](int IdDoc) {
+                                 if (MainShop && IdDoc > 0) OpenDoc(*MainShop, IdDoc, true);
+                             };
+                         }});
     RegisterModule(std::move(m));
 }

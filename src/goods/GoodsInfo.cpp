@@ -9,6 +9,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -157,6 +158,10 @@ void TfrmImage::ShowImage(const std::string& Name) {
 
 // ---- where an item is included ----------------------------------------------------------------
 
+std::string IncludesTreeText(const std::string& Name, int Level) {
+    return std::string(size_t(std::clamp(Level - 1, 0, 32)) * 4, ' ') + Name;
+}
+
 TfrmIncludes::TfrmIncludes(Component* owner, std::string DatabaseName)
     : Panel(owner), databaseName_(std::move(DatabaseName)) {
     setBevelOuter(Bevel::None);
@@ -216,6 +221,18 @@ TfrmIncludes::TfrmIncludes(Component* owner, std::string DatabaseName)
         Refresh();
     });
     popIncludes->OnPopup = [this](Component*) { PopupIncludesPopup(); };
+    // The procedure gives the rows in tree order (each including item right
+    // after the item it includes); the name is set in by its level, so the
+    // list reads as the tree.
+    q.afterOpen = [this](qx::db::DataSet&) {
+        qx::db::Field* name = q.findField("FULLNAME");
+        qx::db::Field* level = q.findField("NLEVEL");
+        if (!name || !level) return;
+        name->setOnGetText([level](const qx::db::Field& f, bool) {
+            const int depth = level->isNull() ? 1 : level->asInteger();
+            return IncludesTreeText(f.isNull() ? std::string() : f.asString(), depth);
+        });
+    };
     dbTree->setPopupMenu(popIncludes);
 }
 

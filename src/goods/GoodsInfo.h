@@ -82,6 +82,10 @@ private:
 
 // ---- where an item is included ----------------------------------------------------------------
 
+// The name of an inclusion row as the tree shows it: set in four blanks
+// per level below the first.
+std::string IncludesTreeText(const std::string& Name, int Level);
+
 class TfrmIncludes : public qx::ui::Panel {
 public:
     explicit TfrmIncludes(qx::ui::Component* owner = nullptr, std::string DatabaseName = MainConnectionName);

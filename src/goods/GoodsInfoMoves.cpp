@@ -143,6 +143,11 @@ TfrmMovesKart::TfrmMovesKart(Component* owner, std::string DatabaseName)
     popMoves = make<PopupMenu>("popMoves");
     popMoves->add("Показать документ", 0, [this](Component*) { ShowDocument(); })->setName("N1");
     grdMoves->setPopupMenu(popMoves);
+    // A click on a document number opens the document while links are on.
+    grdMoves->OnCellClick = [this](Component*) {
+        if (GridColumn* c = grdMoves->selectedColumn(); c && c->fieldName() == "NDOC") ShowDocument();
+    };
+    applyDocLinkStyle();
 
     btnRefresh->OnClick = [this](Component*) { btnRefreshClick(); };
     chbIsShowOnlyInput->OnClick = [this](Component*) { SetShowOnlyInput(chbIsShowOnlyInput->checked()); };
@@ -377,7 +382,24 @@ void TfrmMovesKart::btnRefreshClick() {
     qMoves.first();
 }
 
-void TfrmMovesKart::SetDocLinksDisabled(bool Flag) { DocLinksDisabled = Flag; }
+void TfrmMovesKart::SetDocLinksDisabled(bool Flag) {
+    if (Flag == DocLinksDisabled) return;
+    DocLinksDisabled = Flag;
+    applyDocLinkStyle();
+}
+
+void TfrmMovesKart::applyDocLinkStyle() {
+    GridColumn* c = grdMoves->columnByField("NDOC");
+    if (!c) return;
+    if (DocLinksDisabled) {
+        c->resetFont();
+        return;
+    }
+    Font f = grdMoves->font();
+    f.underline = true;
+    f.color = color::Blue;
+    c->setFont(f);
+}
 
 void TfrmMovesKart::ShowDocument() {
     if (DocLinksDisabled || !qMoves.active() || qMoves.isEmpty()) return;

@@ -67,6 +67,8 @@ public:
 
 private:
     void firstUse();
+    // The "Номер" column as a link (underlined, blue) or as plain text.
+    void applyDocLinkStyle();
     void saveState();
     void restrictSprKinds();
     bool incoming(int IdType, int IdSpr) const;

@@ -14,6 +14,7 @@
 #include "goods/ShopLabel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 #include "ui/base/qxInsertRecord.h"
@@ -219,11 +220,12 @@ void TfrmKart::buildComponents() {
     itemLastCena_P = item("itemLastCena_P", "Показать цену последнего прихода", makeShortCut('P', shift::Ctrl),
                           [this] { itemLastCena_PClick(); });
     itemReports = item("itemReports", "Дополнительно", 0, [] {});
-    // The reports of the list with their hot keys come with the report
-    // manager; until then the submenu would be empty.
+    // Filled with the reports that have hot keys when a section is set up;
+    // hidden while it holds none.
     itemReports->setVisible(false);
     SprPopup->SetDBNavigator(DBNavigator11);
     grdKart->setPopupMenu(SprPopup);
+    csStatusBar1->SourcePopupMenu = SprPopup;
 
     TimerShowInfo = make<Timer>("TimerShowInfo");
     TimerShowInfo->setInterval(200);
@@ -235,6 +237,11 @@ void TfrmKart::buildComponents() {
     edtIncrementalSearch->SetCurrentControl(grdKart);
     edtContextSearch->SetCurrentControl(grdKart);
     edtIncrementalSearch->AfterChange = [this](Component* s) { edtIncrementalSearchAfterChange(s); };
+    // While a search edit has the focus the status bar tells how to search
+    // by parts of a word; back in the list it shows the list's keys again.
+    for (Control* e : std::initializer_list<Control*>{edtIncrementalSearch, edtContextSearch})
+        e->OnEnter = [this](Component*) { edtIncrementalSearchEnter(); };
+    grdKart->OnEnter = [this](Component*) { grdKartEnter(); };
     edtContextSearch->AfterChange = [this](Component*) { edtContextSearchAfterChange(); };
     DBNavigator11->OnBtnFilter = [this](Component*) { DBNavigator11BtnFilter(); };
     DBNavigator11->OnBtnFilterOff = [this](Component*) { DBNavigator11BtnFilterOff(); };
@@ -444,6 +451,7 @@ bool TfrmKart::SetupSection() {
         OpenList();
     }
     RefreshFormCaption();
+    AddReportItems();
     csStatusBar1->ShowShortcuts();
     if (autoContextSearch_) {
         edtContextSearch->setVisible(true);
@@ -710,6 +718,34 @@ void TfrmKart::lcSectionChange() {
     }
     setCaption("Картотека <" + FNameTypeOper + "> " + " (" + FCodeSection + ") - " + FNameSection + ". ");
     SetupSection();
+}
+
+void TfrmKart::AddReportItems() {
+    if (!Shop) return;
+    TReportHotKeyHost host;
+    host.DataSet = &Kart.Query();
+    host.OnPreviewReport = [this](Component*, const std::string& ReportId) {
+        OnPreviewReportClick(StrToIntSafe(ReportId));
+    };
+    try {
+        AddReportHotKeys(*Shop, SprPopup, "", 6, false, host);
+    } catch (const std::exception& e) {
+        // The list works without its report keys.
+        WriteErrorLog(std::string("Картотека: отчеты: ") + e.what());
+    }
+    itemReports->setVisible(!itemReports->items().empty());
+}
+
+void TfrmKart::edtIncrementalSearchEnter() {
+    csStatusBar1->SourcePopupMenu = nullptr;
+    csStatusBar1->ClearPanels();
+    csStatusBar1->addPanel("При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>", width());
+}
+
+void TfrmKart::grdKartEnter() {
+    SprPopup->CheckItems();
+    csStatusBar1->SourcePopupMenu = SprPopup;
+    csStatusBar1->ShowShortcuts();
 }
 
 // ---- item commands ------------------------------------------------------------------------------

@@ -121,6 +121,12 @@ public:
     // ---- commands -----------------------------------------------------------------------------
     void edtIncrementalSearchAfterChange(qx::ui::Component* Sender);
     void edtContextSearchAfterChange();
+    // Entering a search edit: the status bar shows how to search by parts
+    // of a word; entering the list: its keys again.
+    void edtIncrementalSearchEnter();
+    void grdKartEnter();
+    // The reports of folder 6 with hot keys in the popup's "Дополнительно".
+    void AddReportItems();
     void itemSearchClick();
     void BarCodeEvent(std::string& BarCode);
     void DBNavigator11BtnFilter();

@@ -11,6 +11,7 @@
 #include "platform/db/SqlText.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
+#include "userfields/UserFieldsInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,11 @@ bool TKartQuery::isStringColumn(const std::string& Expression) const {
     return false;
 }
 
+std::string ListIndexText(const std::vector<std::string>& Lines, int Value) {
+    if (Value < 0 || size_t(Value) >= Lines.size()) return Value < 0 ? std::string() : std::to_string(Value);
+    return Lines[size_t(Value)];
+}
+
 void TKartQuery::LookLabelFields() {
     FLabelCategories.clear();
     const qx::db::Value categories =
@@ -111,6 +117,25 @@ void TKartQuery::LookLabelFields() {
         NStartSearch = static_cast<int>(rows.Field(0, "NSTARTSEARCH").asInt64());
         NLocalSearch = static_cast<int>(rows.Field(0, "NLOCALSEARCH").asInt64());
     }
+    // The user fields of the goods shown in lists join the goods fields.
+    FCheckBoxFieldList.clear();
+    FListIndexFieldList.clear();
+    FListIndexTextList.clear();
+    FDisplayFormatList.clear();
+    TUserFieldStrings select, additionTables;
+    LoadUserFieldsInfo(&select, nullptr, nullptr, &FDisplayFormatList, &FCheckBoxFieldList, &FListIndexFieldList,
+                       &FListIndexTextList, nullptr, "Label", 0, {}, nullptr, &additionTables, FLabelPrefix, true);
+    for (const std::string& line : select) {
+        const size_t eq = line.find('=');
+        const std::string name = caps(Trim(line.substr(0, eq)));
+        const bool listed = std::any_of(FLabelFieldList.begin(), FLabelFieldList.end(),
+                                        [&](const auto& f) { return caps(Trim(f.first)) == name; });
+        if (!listed) FLabelFieldList.push_back({name, eq == std::string::npos ? std::string() : line.substr(eq + 1)});
+    }
+    for (const std::string& t : additionTables)
+        if (checkedField(caps(Trim(t)), "ID") &&
+            std::find(FAddTableList.begin(), FAddTableList.end(), Trim(t)) == FAddTableList.end())
+            FAddTableList.push_back(Trim(t));
     // Goods fields named by the list are kept only when the catalogue has them.
     std::vector<std::pair<std::string, std::string>> checked;
     for (const auto& [name, caption] : FLabelFieldList) {
@@ -409,6 +434,31 @@ void TKartQuery::qKartAfterOpen() {
     }
     for (const char* name : {"KART_KOLTEK", "KART_KOLFREE", "KART_KOLINVOICE"})
         if (qx::db::Field* f = q.findField(name)) f->setDisplayFormat("#.###");
+    // User fields: number formats, and the text of a fixed-list value.
+    for (const std::string& line : FDisplayFormatList) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (qx::db::Field* f = q.findField(line.substr(0, eq))) f->setDisplayFormat(line.substr(eq + 1));
+    }
+    for (const std::string& name : FListIndexFieldList) {
+        qx::db::Field* f = q.findField(name);
+        if (!f) continue;
+        std::vector<std::string> texts;
+        const std::string stem = caps(name) + "_";
+        for (const std::string& line : FListIndexTextList) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos || caps(line.substr(0, stem.size())) != stem) continue;
+            const std::string index = line.substr(stem.size(), eq - stem.size());
+            if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) continue;
+            const size_t i = size_t(StrToIntSafe(index));
+            if (texts.size() <= i) texts.resize(i + 1);
+            texts[i] = line.substr(eq + 1);
+        }
+        f->setOnGetText([texts](const qx::db::Field& F, bool Display) {
+            if (!Display || F.isNull()) return F.isNull() ? std::string() : F.asString();
+            return ListIndexText(texts, F.asInteger());
+        });
+    }
     // Packs and pieces of the stock, the free quantity and the reserve.
     const std::pair<const char*, const char*> pairs[] = {
         {"KOLTEK", "KART_KOLTEK"}, {"KOLFREE", "KART_KOLFREE"}, {"KOLINVOICE", "KART_KOLINVOICE"}};
@@ -491,7 +541,10 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
         std::string field = name;
         if (field.find('.') == std::string::npos) field = l + field;
         else std::replace(field.begin(), field.end(), '.', '_');
-        add(field, caption, width >= 1 ? width : 0);
+        TcsColumn* c = add(field, caption, width >= 1 ? width : 0);
+        if (std::any_of(FCheckBoxFieldList.begin(), FCheckBoxFieldList.end(),
+                        [&](const std::string& f) { return caps(f) == caps(field); }))
+            c->SetIsCheckBox(true);
     }
 }
 

@@ -34,6 +34,10 @@ class DataSet;
 class TShop;
 class TqxDBGrid;
 
+// The text of a fixed-list value: its line of the list; a value beyond the
+// list shows as the number, a negative one as nothing.
+std::string ListIndexText(const std::vector<std::string>& Lines, int Value);
+
 class TKartQuery {
 public:
     explicit TKartQuery(std::string DatabaseName = MainConnectionName);
@@ -72,6 +76,14 @@ public:
     std::vector<std::pair<std::string, std::string>> FLabelFieldList;
     std::vector<std::string> FAddTableList;
     std::vector<std::string> FBatchFieldList;
+    // The goods user fields' look in the list, by result column
+    // ("LABEL_<field>"): yes/no fields shown as check boxes, fixed-list
+    // fields with the lines of their list ("LABEL_<field>_<n>=text"), and
+    // number formats ("LABEL_<field>=0.00").
+    std::vector<std::string> FCheckBoxFieldList;
+    std::vector<std::string> FListIndexFieldList;
+    std::vector<std::string> FListIndexTextList;
+    std::vector<std::string> FDisplayFormatList;
     // Price columns: field = display format ("CenaPrice1=0.00").
     std::vector<std::pair<std::string, std::string>> FCenaColumnList;
     std::string FLabelCategories;

@@ -9,6 +9,7 @@
 #include "goods/KartHooks.h"
 #include "goods/LabelKart.h"
 #include "goods/MultiImage.h"
+#include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_goods() {
@@ -47,6 +48,11 @@ void QuaxelRegisterModule_goods() {
     kart.ViewLabelKart = [](int IdLabel) { ::ViewLabelKart(IdLabel); };
     kart.ShowLabelFilterDialog = [](TKartFilterRequest& r) {
         return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories);
+    };
+    // Records of user-defined tables (the dish card of the inclusions).
+    kart.ShowAnyTableRecord = [](const std::string& Table, int IdDefine, int Id, bool Edit) {
+        if (Edit) EditAnyTableRecord(Table, IdDefine, Id, 0, false);
+        else ViewAnyTableRecord(Table, IdDefine, Id);
     };
     InstallKartReportHooks();
     // User fields of kind 20 show the record's pictures.

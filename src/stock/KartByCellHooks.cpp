@@ -2,15 +2,77 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/csDialog.h"
 #include "goods/KartHooks.h"
+#include "platform/ui/Application.h"
+#include "stock/KartByCellForm.h"
 #include "stock/ShopKartByCell.h"
+#include "stock/StellageList.h"
+#include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/WaitMessage.h"
+
+using namespace qx::ui;
+
+namespace {
+
+// The place dialog is made once and kept for the program: it remembers
+// where it was shown.
+TfrmKartByCellDocIn& placeDialog() {
+    static Watch<TfrmKartByCellDocIn> dialog;
+    if (!dialog) dialog = app().make<TfrmKartByCellDocIn>();
+    return *dialog.get();
+}
+
+} // namespace
+
+int MinKolLabelSetting() {
+    if (!MainShop || !MainShop->csCommonSetting) return 0;
+    return MainShop->csCommonSetting->ReadInteger("МЕСТА_ХРАНЕНИЯ", "MIN_KOL_LABEL", 0, "Минимальное количество товара");
+}
 
 void InstallKartByCellHooks() {
-    KartHooks().AddCellCard = [](int IdSection, int Part, int Stellage, int Cell, int IdLabel, double Kol,
-                                 std::string& Error) {
+    TKartHooks& kart = KartHooks();
+    kart.AddCellCard = [](int IdSection, int Part, int Stellage, int Cell, int IdLabel, double Kol,
+                          std::string& Error) {
         TShopKartByCell cells(ConnectionByName(MainConnectionName));
-        const bool ok = cells.AddKolTek(IdSection, IdLabel, Part, Stellage, Cell, Kol);
+        const bool ok = cells.InsertCard(IdSection, Part, Stellage, Cell, IdLabel, Kol);
         Error = cells.LastError;
         return ok;
+    };
+    kart.ShowKartByCell = [](int IdSection, int IdLabel, double KolTek) {
+        TfrmKartByCell w;
+        w.Setup(IdSection, IdLabel, KolTek);
+        w.showModal();
+    };
+    kart.AskCellPlace = [](int& Part, int& Stellage, int& Cell) {
+        TfrmKartByCellDocIn& d = placeDialog();
+        d.SetPlace(0, 0, 0);
+        if (d.showModal() != mr::Ok) return false;
+        Part = d.PartSection();
+        Stellage = d.Stellage();
+        Cell = d.Cell();
+        return true;
+    };
+    kart.ShowStellageList = [](int IdSection) {
+        TfrmStellageList w;
+        w.Setup(IdSection);
+        w.showModal();
+    };
+    kart.AskPartOfSection = [] {
+        TfrmStellageListPacketIns d;
+        d.HideRacks();
+        d.edtPartSection->setValue(0.0);
+        return d.showModal() == mr::Ok ? d.PartSection() : 0;
+    };
+    kart.MakePartMoveRequest = [](int IdSection, int Part) {
+        TPackCellsResult r;
+        {
+            auto wait = ShowWaitMessage("Поиск товара по заданным критериям");
+            TShopKartByCell cells(ConnectionByName(MainConnectionName));
+            r = cells.PackCells(IdSection, Part, MinKolLabelSetting());
+        }
+        ShowInfo(r.Message);
     };
 }

@@ -53,7 +53,10 @@ void QuaxelRegisterModule_stock() {
          .Caption = "Проверка зарезервированного количества",
          .Run = [](StartContext& c) { c.Skip("the check of reserved quantities (stock is not built yet)"); }},
     };
-    // The card index puts goods into storage cells through these.
+    m.Settings = {{"МЕСТА_ХРАНЕНИЯ",
+                   {{"MIN_KOL_LABEL", SettingKind::Number, "0", "Минимальное количество товара"}}}};
+    // The card index reaches the storage cells, racks and move requirements
+    // through these.
     m.Windows.push_back({.Name = "KartByCell", .Install = InstallKartByCellHooks, .Unattended = true});
     RegisterModule(std::move(m));
 }

@@ -7,8 +7,17 @@
 //   if (!cells.AddKolTek(IdSection, IdLabel, IdPart, IdStellage, IdCell, 2.5)) ... // rolled back by the caller
 
 #include <string>
+#include <vector>
 
 class TqxSqlConnection;
+
+// What a move requirement of a part came to: the move made (0: none), the
+// goods items put on cells, and the message for the user.
+struct TPackCellsResult {
+    int IdMove = 0;
+    int Rows = 0;
+    std::string Message;
+};
 
 class TShopKartByCell {
 public:
@@ -21,6 +30,23 @@ public:
     // database's message in LastError.
     bool AddKolTek(int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell, double Kol);
     std::string LastError;
+    // Makes the card of a place with Kol as its opening and current
+    // quantity; false (LastError) when the statement failed, for example
+    // because the place has a card already.
+    bool InsertCard(int IdSection, int IdPartSection, int IdStellage, int IdCell, int IdLabel, double Kol);
+    // KolTek of the card of a place, 0 without one.
+    double GetKolTek(int IdSection, int IdLabel, int IdPartSection, int IdStellage, int IdCell);
+
+    // The move requirement that puts the goods lying in a part without a
+    // rack (rack 0) whose stock is above 0 and below MinKol onto the free
+    // cells of the part's racks: one MoveByCell header with a "+" row into
+    // the cell found and a "-" row from rack 0 per goods item. Written in
+    // one transaction; a database error rolls it back and is raised.
+    TPackCellsResult PackCells(int IdSection, int IdPartSection, int MinKol);
+    // The racks of a section (StellageList): adds the numbers From..To of a
+    // part that are missing with the kind given; racks there keep their
+    // kind. The number of racks added.
+    int AddStellageRange(int IdSection, int IdPartSection, int From, int To, int IdStellageKind);
 
     // Makes a document of the kind from the cell stock of a compartment
     // between two racks, with its rows and cell rows; false with the reason

@@ -84,6 +84,25 @@ Unit stockSchema() {
                         "Id"});
     u.generators.push_back({"REVISION_R", "Revision_R"});
     u.indexes.push_back({"Revision_R_IdLabel", "Revision_R", "IdLabel", false});
+    // The opening quantity of a cell card, entered by hand.
+    u.tables.push_back({"KartByCell", {{"Kol0", "DOUBLE PRECISION DEFAULT 0"}}, "Id"});
+    // Rows of a move between cells name their move and its row.
+    u.tables.push_back({"DocByCell", {{"IdDocMove", "INTEGER"}, {"IdRowDocMove", "INTEGER"}}, "Id"});
+    u.tables.push_back({"MoveByCell", {{"Prim", "VARCHAR(100)"}, {"IdSection", "INTEGER"}}, "Id"});
+    u.generators.push_back({"MOVEBYCELL", "MoveByCell"});
+    // Rack kinds and the racks of a section; a rack is its section, part
+    // and number, one row each.
+    u.tables.push_back({"StellageKind",
+                        {{"Id", "INTEGER NOT NULL"}, {"Name", "VARCHAR(100)"}, {"CellCount", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"STELLAGEKIND", "StellageKind"});
+    u.tables.push_back({"StellageList",
+                        {{"IdSection", "INTEGER NOT NULL"},
+                         {"IdPartSection", "INTEGER NOT NULL"},
+                         {"IdStellage", "INTEGER NOT NULL"},
+                         {"IdStellageKind", "INTEGER"}},
+                        ""});
+    u.indexes.push_back({"StellageList_Rack", "StellageList", "IdSection, IdPartSection, IdStellage", true});
     return u;
 }
 

@@ -1,5 +1,6 @@
 #include "goods/GoodsInfo.h"
 #include "goods/GoodsInfoMoves.h"
+#include "goods/KartHooks.h"
 
 #include "GoodsFixture.h"
 #include "platform/db/Field.h"
@@ -150,6 +151,11 @@ TEST_F(GoodsInfoDbTest, InclusionsFormATreeUpwardsAndTheSameItemIsNotAskedTwice)
     EXPECT_EQ(std::get<0>(tree[1]), 12);
     EXPECT_EQ(std::get<1>(tree[1]), 11);
     EXPECT_NEAR(std::get<3>(tree[1]), 0.1, 1e-9);
+    // The list reads as the tree: a deeper level is set in under its item.
+    q.first();
+    EXPECT_EQ(q.fieldByName("FULLNAME").displayText(), "Тесто");
+    q.next();
+    EXPECT_EQ(q.fieldByName("FULLNAME").displayText(), "    Пирог");
     includes->ShowIncludes(10);
     EXPECT_EQ(includes->Queries(), 1);
     // Without the right to edit goods cards the edit item stays hidden.
@@ -237,6 +243,30 @@ TEST_F(MovesKartTest, RowsCarryInOutAndTheBalanceFromTheOpeningBalance) {
     EXPECT_EQ(shown(), (std::vector<R>{{3, 5, 0, 15}}));
     moves->SetShowOnlyInput(false);
     moves->SetTypeOperIds("");
+}
+
+TEST_F(MovesKartTest, AClickOnTheNumberOpensTheDocumentWhileLinksAreOn) {
+    std::vector<int> opened;
+    KartHooks().ViewDocument = [&](int IdDoc) { opened.push_back(IdDoc); };
+    moves->ShowMoves(5);
+    moves->qMoves.first();
+    auto* grid = moves->grdMoves;
+    qx::ui::GridColumn* number = grid->columnByField("NDOC");
+    ASSERT_NE(number, nullptr);
+    EXPECT_TRUE(number->font().underline);
+    grid->setFocusedColumn(grid->columnByField("KOLIN")->index());
+    grid->OnCellClick(grid);
+    EXPECT_TRUE(opened.empty());
+    grid->setFocusedColumn(number->index());
+    grid->OnCellClick(grid);
+    EXPECT_EQ(opened, (std::vector<int>{3}));
+    // Links off: plain text, no document.
+    moves->SetDocLinksDisabled(true);
+    EXPECT_FALSE(number->font().underline);
+    grid->OnCellClick(grid);
+    moves->ShowDocument();
+    EXPECT_EQ(opened.size(), 1u);
+    KartHooks() = {};
 }
 
 TEST_F(MovesKartTest, APeriodWithoutMovementsShowsTheBalanceOnce) {

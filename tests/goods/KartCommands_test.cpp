@@ -98,7 +98,7 @@ TEST_F(KartCommandsTest, PacketCellDistributionLeavesMarkedExactlyWhatItCouldNot
     exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (3, 3, 201, 2)");    // had a cell card
     exec("INSERT INTO Kart (Id, IdLabel, IdSection, KolTek) VALUES (4, 4, 201, 3)");    // insert fails
     exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) "
-         "VALUES (1, 201, 3, 1, 1, 1, 2)");
+         "VALUES (GEN_ID(KartByCell, 1), 201, 3, 1, 1, 1, 2)");
     auto add = KartHooks().AddCellCard;
     KartHooks().AddCellCard = [add](int s, int p, int r, int c, int l, double k, std::string& e) {
         if (l == 4) {
@@ -117,6 +117,8 @@ TEST_F(KartCommandsTest, PacketCellDistributionLeavesMarkedExactlyWhatItCouldNot
                            "AND IdCell = 9")
                          .asDouble(),
                      5);
+    // The new card opens with the stock it was given.
+    EXPECT_DOUBLE_EQ(value("SELECT Kol0 FROM KartByCell WHERE IdLabel = 1").asDouble(), 5);
     exec("DELETE FROM Label WHERE Id IN (3, 4)");
 }
 

@@ -183,6 +183,58 @@ TEST_F(KartQueryTest, PricesShowWithTheirColumnsFormatAndZeroIsEmpty) {
     EXPECT_DOUBLE_EQ(q.fieldByName("LABELCENA_LASTCENA_P").asFloat(), 8);
 }
 
+TEST_F(KartQueryTest, GoodsUserFieldsAreColumnsWithTheirListTextsAndCheckBoxes) {
+    // Two user fields of the goods, as the field designer leaves them: a
+    // column of Label and its definition.
+    for (const char* sql : {
+             "ALTER TABLE Label ADD KX_GRADE INTEGER",
+             "ALTER TABLE Label ADD KX_ORGANIC INTEGER",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    for (const char* sql : {
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, ListValues, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9101, 'LABEL', 0, 'KX_GRADE', 'Сорт', 70, 1, 10, 'Высший' || ASCII_CHAR(13) || ASCII_CHAR(10) "
+             "|| 'Первый', 1, 0, 0)",
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9102, 'LABEL', 0, 'KX_ORGANIC', 'Эко', 30, 2, 9, 1, 0, 0)",
+             "UPDATE Label SET KX_GRADE = 1, KX_ORGANIC = 1 WHERE Id = 1",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    k->LookLabelFields();
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 1}));
+    TcsQuery& q = k->Query();
+    ASSERT_TRUE(q.locate("KART_IDLABEL", qx::db::Value(1)));
+    EXPECT_EQ(q.fieldByName("LABEL_KX_GRADE").displayText(), "Первый");
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->MakeColumns(*grid);
+    TcsColumn* grade = nullptr;
+    TcsColumn* organic = nullptr;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        auto* c = static_cast<TcsColumn*>(grid->column(i));
+        if (c->GetFieldName() == "LABEL_KX_GRADE") grade = c;
+        if (c->GetFieldName() == "LABEL_KX_ORGANIC") organic = c;
+    }
+    ASSERT_NE(grade, nullptr);
+    ASSERT_NE(organic, nullptr);
+    EXPECT_EQ(grade->title(), "Сорт");
+    EXPECT_EQ(grade->width(), 70);
+    EXPECT_TRUE(organic->GetIsCheckBox());
+    qx::ui::app().reset();
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM DefineSprFields WHERE Id IN (9101, 9102)"));
+}
+
+TEST(KartListText, AValueShowsItsLineOfTheList) {
+    const std::vector<std::string> lines = {"Высший", "Первый"};
+    EXPECT_EQ(ListIndexText(lines, 0), "Высший");
+    EXPECT_EQ(ListIndexText(lines, 1), "Первый");
+    EXPECT_EQ(ListIndexText(lines, 5), "5");
+    EXPECT_EQ(ListIndexText(lines, -1), "");
+}
+
 TEST_F(KartQueryTest, ColumnsFollowTheSettingsAndEachModeKeepsItsLayout) {
     qx::ui::app().reset();
     auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");

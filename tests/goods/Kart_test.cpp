@@ -14,6 +14,7 @@
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,36 @@ TEST_F(KartTest, TheLastPurchasePricePanelShowsTheMarkup) {
     EXPECT_EQ(k->itemLastCena_P->caption(), "Показать цену поставщика");
 }
 
+
+TEST_F(KartTest, ReportsWithHotKeysArePreviewedFromThePopupAndSearchEditsHintInTheStatusBar) {
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM ListReports WHERE Id = 12"));
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO ListReports (Id, Parent, Name, FileName, HotKey) "
+                                                "VALUES (12, 6, 'Ярлыки', 'l.frf', 'Ctrl+F5')"));
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",12,");
+    std::vector<int> previewed;
+    KartHooks().PreviewReport = [&](int Id, const std::map<std::string, std::string>& Vars, qx::db::DataSet*) {
+        previewed.push_back(Id);
+        EXPECT_EQ(Vars.at("NameSection"), "Основной");
+    };
+    TfrmKart* k = open();
+    ASSERT_NE(k, nullptr);
+    ASSERT_TRUE(k->itemReports->visible());
+    ASSERT_EQ(k->itemReports->items().size(), 1u);
+    qx::ui::MenuItem* report = k->itemReports->items()[0];
+    EXPECT_EQ(report->caption(), "Ярлыки");
+    report->click();
+    EXPECT_EQ(previewed, (std::vector<int>{12}));
+
+    k->edtIncrementalSearch->OnEnter(k->edtIncrementalSearch);
+    ASSERT_EQ(k->csStatusBar1->panels().size(), 1u);
+    EXPECT_EQ(k->csStatusBar1->panels()[0].text,
+              "При поиске по частям слова можно использовать символ: <*>. Н-р: <Ква*ксел>");
+    k->grdKart->OnEnter(k->grdKart);
+    EXPECT_GT(k->csStatusBar1->panels().size(), 1u);
+    shop->UseHotKeyOnReports = false;
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM ListReports WHERE Id = 12"));
+}
 
 // Print shows the list in the report preview; preview runs report 6 of the
 // report list with the section's variables and the list's rows.

@@ -1,0 +1,125 @@
+#include "stock/KartByCellForm.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "stock/StellageList.h"
+#include "stock/StockSchema.h"
+#include "support/MainConnectionDatabase.h"
+#include "ui/base/EditCtrl.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+class KartByCellFormTest : public ::testing::Test {
+protected:
+    KartByCellFormTest() : base({}, {schema::stockSchema()}) {
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return answer;
+        });
+    }
+    ~KartByCellFormTest() override { SetMessageHandler(previous); }
+    void exec(const std::string& sql) { ASSERT_TRUE(CommonQuery(MainConnectionName, sql, {})) << sql; }
+    double number(const std::string& sql) { return SelectOneValue(MainConnectionName, sql, {}).asDouble(); }
+
+    MainConnectionDatabase base;
+    MessageHandler previous;
+    std::vector<std::string> boxes;
+    int answer = 1;
+};
+
+TEST(KartByCellRules, ACardWithAnyQuantityIsNotDeleted) {
+    EXPECT_EQ(KartByCellDeleteRefusal(2, 0).value_or(""), "Нельзя удалять запись с ненулевыми остатками");
+    EXPECT_EQ(KartByCellDeleteRefusal(0, -1).value_or(""), "Нельзя удалять запись с ненулевыми остатками");
+    EXPECT_FALSE(KartByCellDeleteRefusal(0, 0));
+}
+
+TEST(KartByCellRules, TheRackDialogAsksWhatIsMissingInOrder) {
+    const struct {
+        int part;
+        bool rackVisible;
+        int rack;
+        bool kindVisible;
+        int kind;
+        const char* control;  // empty: the dialog closes
+    } cases[] = {
+        {0, true, 1, true, 1, "edtPartSection"},  {2, true, 0, true, 1, "edtStellage1"},
+        {2, true, 3, true, 0, "cmbStellageKind"}, {2, true, 3, true, 4, ""},
+        {2, false, 0, false, 0, ""},  // only the part asked
+    };
+    for (const auto& c : cases) {
+        const auto r = StellageDialogCheck(c.part, c.rackVisible, c.rack, c.kindVisible, c.kind);
+        EXPECT_EQ(r ? r->Control : std::string(), c.control) << c.part << " " << c.rack << " " << c.kind;
+    }
+}
+
+TEST_F(KartByCellFormTest, ChangingTheOpeningQuantityMovesTheCurrentOneBySoMuch) {
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 100, 1, 1, 1, 5, 6)");
+    SaveKartByCellCard(1, 10, 100, 1, 2, 3, 5, 8);
+    EXPECT_DOUBLE_EQ(number("SELECT KolTek FROM KartByCell WHERE Id = 1"), 9);
+    EXPECT_DOUBLE_EQ(number("SELECT IdStellage * 10 + IdCell FROM KartByCell WHERE Id = 1"), 23);
+}
+
+TEST_F(KartByCellFormTest, TheFirstNewCardOfAnItemStartsWithItsCardIndexStock) {
+    TfrmKartByCell w;
+    w.Setup(10, 100, 7);
+    std::vector<double> offered;
+    app().responder().whenShown("frmKartByCellKart").action([&](Form& f) {
+        auto& card = static_cast<TfrmKartByCellKart&>(f);
+        offered.push_back(card.edtKol0->valueOr0());
+        card.SetPlace(1, 1, static_cast<int>(offered.size()));
+        f.setModalResult(mr::Ok);
+    });
+    w.BtnInsertClick();
+    app().responder().whenShown("frmKartByCellKart").action([&](Form& f) {
+        auto& card = static_cast<TfrmKartByCellKart&>(f);
+        offered.push_back(card.edtKol0->valueOr0());
+        card.SetPlace(1, 1, 2);
+        f.setModalResult(mr::Ok);
+    });
+    w.BtnInsertClick();
+    EXPECT_EQ(offered, (std::vector<double>{7, 0}));
+    EXPECT_EQ(w.qKartByCell.recordCount(), 2);
+    // A card with a quantity stays; the empty one goes after the question.
+    w.qKartByCell.locate("IDCELL", qx::db::Value(1));
+    w.BtnDeleteClick();
+    EXPECT_EQ(boxes.back(), "Нельзя удалять запись с ненулевыми остатками");
+    w.qKartByCell.locate("IDCELL", qx::db::Value(2));
+    w.BtnDeleteClick();
+    EXPECT_EQ(boxes.back(), "Удалить текущую запись ?");
+    EXPECT_EQ(w.qKartByCell.recordCount(), 1);
+}
+
+TEST_F(KartByCellFormTest, ThePacketOfRacksAddsTheRangeWithTheChosenKind) {
+    exec("INSERT INTO StellageKind (Id, Name, CellCount) VALUES (1, 'Большой', 8)");
+    exec("INSERT INTO StellageKind (Id, Name, CellCount) VALUES (2, 'Малый', 3)");
+    TfrmStellageList w;
+    w.Setup(10);
+    app().responder().whenShown("frmStellageListPacketIns").action([](Form& f) {
+        auto& d = static_cast<TfrmStellageListPacketIns&>(f);
+        d.edtPartSection->setValue(1.0);
+        d.edtStellage1->setValue(2.0);
+        d.edtStellage2->setValue(4.0);
+        d.SetIdStellageKind(2);
+        d.BtnOk1Click();
+    });
+    w.BtnPacketClick();
+    EXPECT_EQ(w.qStellage.recordCount(), 3);
+    EXPECT_DOUBLE_EQ(number("SELECT SUM(IdStellage) FROM StellageList WHERE IdStellageKind = 2"), 9);
+    // Without a part the dialog stays open and says what is missing.
+    app().responder().whenShown("frmStellageListPacketIns").action([](Form& f) {
+        static_cast<TfrmStellageListPacketIns&>(f).BtnOk1Click();
+        f.setModalResult(mr::Cancel);
+    });
+    w.BtnPacketClick();
+    EXPECT_EQ(boxes.back(), "Укажите отсек");
+}
+
+} // namespace
