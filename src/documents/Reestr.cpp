@@ -1,5 +1,6 @@
 #include "documents/Reestr.h"
 #include "documents/ShopDocChain.h"
+#include "equipment/ShopKKM.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
@@ -464,6 +465,8 @@ void TfrmReestr::ReestrInit() {
         ShowCounterpart = true;
         ShowMarkup = Move.UseCena2;
         setCaption(TrimRight(Move.Name) + " (" + mainCaption() + ")");
+        // A cash-desk kind: its receipts' default payment kind.
+        if (Move.IsKKM > 0 && MainShop) MainShop->Service<TShop_KKM>().ReadMovePayKinds(Move);
         SetIdReestr(Move.IdRights);
         CurrentMove = Move;
         ReportVariables().Set("IdShop", Variant(int64_t(Move.IdShop)));

@@ -174,7 +174,7 @@ void TReestrCommands::BuildOrderAndPaymentMenu() {
                                                              {"IdReest", std::to_string(R.IdReestr)},
                                                              {"IdMoves", std::to_string(R.IdMoves)}};
             if (ids.size() == 1) {
-                PreviewListReport(ids[0], vars, &R.QueryReestr);
+                ::PreviewListReport(ids[0], vars, &R.QueryReestr);
                 return;
             }
             if (popPrintForms) popPrintForms->free();
@@ -184,7 +184,7 @@ void TReestrCommands::BuildOrderAndPaymentMenu() {
                                                           {{"Id", qx::db::Value(id)}});
                 MenuItem* item = popPrintForms->add(name.isNull() ? std::to_string(id) : Trim(name.asString()), 0,
                                                     [this, id, vars](Component*) {
-                                                        PreviewListReport(id, vars, &R.QueryReestr);
+                                                        ::PreviewListReport(id, vars, &R.QueryReestr);
                                                     });
                 item->setName("R_" + std::to_string(id));
             }
