@@ -18,26 +18,33 @@ constexpr const char* kWalkList =
     "    IF (p > 1) THEN IdDoc = CAST(TRIM(SUBSTRING(s FROM 1 FOR p - 1)) AS INTEGER);\n"
     "    s = SUBSTRING(s FROM p + 1);\n";
 
+// The head of a procedure that walks a list of documents: its parameters,
+// its variables (the document's made record in Made) and the walk, whose
+// body sees IdDoc.
+std::string listProcedureHead(const char* Name, const char* Made) {
+    return std::string("CREATE OR ALTER PROCEDURE ") + Name +
+           " (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(8000))\n"
+           "RETURNS (CountDoc INTEGER) AS\n"
+           "DECLARE VARIABLE s VARCHAR(8010);\n"
+           "DECLARE VARIABLE p INTEGER;\n"
+           "DECLARE VARIABLE IdDoc INTEGER;\n"
+           "DECLARE VARIABLE " + Made + " INTEGER;\n"
+           "DECLARE VARIABLE IdRow INTEGER;\n"
+           "DECLARE VARIABLE IdLabel INTEGER;\n"
+           "DECLARE VARIABLE IdSection INTEGER;\n"
+           "DECLARE VARIABLE Q DOUBLE PRECISION;\n"
+           "DECLARE VARIABLE Cena DOUBLE PRECISION;\n"
+           "DECLARE VARIABLE NDoc VARCHAR(20);\n"
+           "DECLARE VARIABLE IdTypeOper INTEGER;\n"
+           "DECLARE VARIABLE IdRowNew INTEGER;\n"
+           "BEGIN\n"
+           "  CountDoc = 0;\n" + kWalkList;
+}
+
 // Picking orders from customer orders: one picking order per posted order
 // with what its rows have still open, less what unfinished picking orders
 // already hold of them.
-const std::string kMakeOrder = std::string(
-    "CREATE OR ALTER PROCEDURE STOREHOUSE_MAKEORDER (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(8000))\n"
-    "RETURNS (CountDoc INTEGER) AS\n"
-    "DECLARE VARIABLE s VARCHAR(8010);\n"
-    "DECLARE VARIABLE p INTEGER;\n"
-    "DECLARE VARIABLE IdDoc INTEGER;\n"
-    "DECLARE VARIABLE IdOrder INTEGER;\n"
-    "DECLARE VARIABLE IdRow INTEGER;\n"
-    "DECLARE VARIABLE IdLabel INTEGER;\n"
-    "DECLARE VARIABLE IdSection INTEGER;\n"
-    "DECLARE VARIABLE Q DOUBLE PRECISION;\n"
-    "DECLARE VARIABLE Cena DOUBLE PRECISION;\n"
-    "DECLARE VARIABLE NDoc VARCHAR(20);\n"
-    "DECLARE VARIABLE IdTypeOper INTEGER;\n"
-    "DECLARE VARIABLE IdRowNew INTEGER;\n"
-    "BEGIN\n"
-    "  CountDoc = 0;\n") + kWalkList +
+const std::string kMakeOrder = listProcedureHead("STOREHOUSE_MAKEORDER", "IdOrder") +
     "    IF (IdDoc IS NOT NULL) THEN BEGIN\n"
     "      IdOrder = NULL;\n"
     "      FOR SELECT d.Id, d.IdLabel, d.Cena,\n"
@@ -71,23 +78,7 @@ const std::string kMakeOrder = std::string(
 
 // Picking orders from incoming documents (goods passed on as they arrive):
 // the rows of each posted document not picked yet.
-const std::string kMakeOrderByIn = std::string(
-    "CREATE OR ALTER PROCEDURE STOREHOUSE_MAKEORDER_BYIN (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(8000))\n"
-    "RETURNS (CountDoc INTEGER) AS\n"
-    "DECLARE VARIABLE s VARCHAR(8010);\n"
-    "DECLARE VARIABLE p INTEGER;\n"
-    "DECLARE VARIABLE IdDoc INTEGER;\n"
-    "DECLARE VARIABLE IdOrder INTEGER;\n"
-    "DECLARE VARIABLE IdRow INTEGER;\n"
-    "DECLARE VARIABLE IdLabel INTEGER;\n"
-    "DECLARE VARIABLE IdSection INTEGER;\n"
-    "DECLARE VARIABLE Q DOUBLE PRECISION;\n"
-    "DECLARE VARIABLE Cena DOUBLE PRECISION;\n"
-    "DECLARE VARIABLE NDoc VARCHAR(20);\n"
-    "DECLARE VARIABLE IdTypeOper INTEGER;\n"
-    "DECLARE VARIABLE IdRowNew INTEGER;\n"
-    "BEGIN\n"
-    "  CountDoc = 0;\n") + kWalkList +
+const std::string kMakeOrderByIn = listProcedureHead("STOREHOUSE_MAKEORDER_BYIN", "IdOrder") +
     "    IF (IdDoc IS NOT NULL) THEN BEGIN\n"
     "      IdOrder = NULL;\n"
     "      FOR SELECT d.Id, d.IdLabel, d.Cena, d.Kol, m.IdSpr1, m.IdType1, m.NDoc\n"
@@ -118,23 +109,7 @@ const std::string kMakeOrderByIn = std::string(
 
 // Receiving orders: the rows of each posted document (or supplier order)
 // not in a receiving order yet.
-const std::string kMakeIncoming = std::string(
-    "CREATE OR ALTER PROCEDURE STOREHOUSE_MAKEINCOMING (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(8000))\n"
-    "RETURNS (CountDoc INTEGER) AS\n"
-    "DECLARE VARIABLE s VARCHAR(8010);\n"
-    "DECLARE VARIABLE p INTEGER;\n"
-    "DECLARE VARIABLE IdDoc INTEGER;\n"
-    "DECLARE VARIABLE IdIncoming INTEGER;\n"
-    "DECLARE VARIABLE IdRow INTEGER;\n"
-    "DECLARE VARIABLE IdLabel INTEGER;\n"
-    "DECLARE VARIABLE IdSection INTEGER;\n"
-    "DECLARE VARIABLE Q DOUBLE PRECISION;\n"
-    "DECLARE VARIABLE Cena DOUBLE PRECISION;\n"
-    "DECLARE VARIABLE NDoc VARCHAR(20);\n"
-    "DECLARE VARIABLE IdTypeOper INTEGER;\n"
-    "DECLARE VARIABLE IdRowNew INTEGER;\n"
-    "BEGIN\n"
-    "  CountDoc = 0;\n") + kWalkList +
+const std::string kMakeIncoming = listProcedureHead("STOREHOUSE_MAKEINCOMING", "IdIncoming") +
     "    IF (IdDoc IS NOT NULL) THEN BEGIN\n"
     "      IdIncoming = NULL;\n"
     "      FOR SELECT d.Id, d.IdLabel, d.Cena, d.Kol, m.IdSpr1, m.IdType1, m.NDoc\n"
