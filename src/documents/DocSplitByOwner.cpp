@@ -1,6 +1,7 @@
 // Splitting a saved draft by the owners of its goods.
 
 #include "documents/DocSplitByOwner.h"
+#include "trade/core/ShopSql.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
@@ -31,22 +32,8 @@ namespace docsplit {
 
 using TSplitParams = std::vector<std::pair<std::string, qx::db::Value>>;
 
-std::unique_ptr<TcsViewQuery> splitOpen(TShop& Shop, const std::string& Sql, const TSplitParams& Params) {
-    auto q = std::make_unique<TcsViewQuery>();
-    q->SetSQLConnection(&Shop.Connection());
-    q->SetSQL(Sql);
-    for (const auto& [name, value] : Params) q->ParamByName(name) = value;
-    q->open();
-    return q;
-}
-
-int64_t exec(TShop& Shop, const std::string& Sql, const TSplitParams& Params) {
-    TcsViewQuery q;
-    q.SetSQLConnection(&Shop.Connection());
-    q.SetSQL(Sql);
-    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
-    return q.ExecSQL();
-}
+constexpr auto& splitOpen = OpenShopQuery;
+constexpr auto& exec = ExecShopSql;
 
 int splitInt(const qx::db::DataSet& D, const char* Name) {
     const qx::db::Field* f = D.findField(Name);

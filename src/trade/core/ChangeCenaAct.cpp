@@ -21,6 +21,7 @@
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
+#include "trade/core/ShopSql.h"
 #include "users/User.h"
 
 #include <filesystem>
@@ -48,22 +49,8 @@ struct ActRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::unique_ptr<TcsViewQuery> actOpen(TShop& Shop, const std::string& Sql, const TActParams& Params) {
-    auto q = std::make_unique<TcsViewQuery>();
-    q->SetSQLConnection(&Shop.Connection());
-    q->SetSQL(Sql);
-    for (const auto& [name, value] : Params) q->ParamByName(name) = value;
-    q->open();
-    return q;
-}
-
-int64_t actExec(TShop& Shop, const std::string& Sql, const TActParams& Params) {
-    TcsViewQuery q;
-    q.SetSQLConnection(&Shop.Connection());
-    q.SetSQL(Sql);
-    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
-    return q.ExecSQL();
-}
+constexpr auto& actOpen = OpenShopQuery;
+constexpr auto& actExec = ExecShopSql;
 
 int actInt(const qx::db::DataSet& D, const char* Name) {
     const qx::db::Field* f = D.findField(Name);

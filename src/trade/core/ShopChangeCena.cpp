@@ -1,4 +1,5 @@
 #include "trade/core/ShopChangeCena.h"
+#include "trade/core/ShopSql.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
@@ -12,13 +13,7 @@
 
 namespace {
 
-int64_t execIn(TShop& Shop, const std::string& Sql, const std::vector<std::pair<std::string, qx::db::Value>>& Params) {
-    TcsViewQuery q;
-    q.SetSQLConnection(&Shop.Connection());
-    q.SetSQL(Sql);
-    for (const auto& [name, value] : Params) q.ParamByName(name) = value;
-    return q.ExecSQL();
-}
+constexpr auto& execIn = ExecShopSql;
 
 } // namespace
 
