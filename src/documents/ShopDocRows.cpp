@@ -33,15 +33,6 @@
 
 namespace {
 
-// The local database of the temporary folder: the registered "DBTEMP" when
-// it is that folder, else one of its own for the call.
-qx::db::LocalDatabase& localDatabaseOf(const std::string& Folder, std::unique_ptr<qx::db::LocalDatabase>& Own) {
-    std::error_code ec;
-    if (qx::db::LocalDatabase* local = FindLocalDatabase("DBTEMP"))
-        if (std::filesystem::equivalent(local->folder(), Folder, ec)) return *local;
-    Own = std::make_unique<qx::db::LocalDatabase>(Folder);
-    return *Own;
-}
 
 std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
     if (from.empty()) return s;
@@ -161,18 +152,11 @@ bool TShopDoc::CreateLocalRowsTable(std::string_view Prefix, std::string& TableN
     std::string sql;
     try {
         std::unique_ptr<qx::db::LocalDatabase> own;
-        qx::db::LocalDatabase& local = localDatabaseOf(dir, own);
+        qx::db::LocalDatabase& local = LocalDatabaseOfFolder(dir, own);
         const std::filesystem::path file = local.tableFile(TableName);
-        if (std::filesystem::exists(file, ec)) {
-            try {
-                local.dropTable(TableName);
-            } catch (const std::exception&) {
-                std::filesystem::remove(file, ec);
-            }
-            if (std::filesystem::exists(file, ec)) {
-                ShowError("Ошибка при удалении временных файлов: <" + dir + fileName + ">");
-                return false;
-            }
+        if (!ClearLocalTableFile(local, TableName)) {
+            ShowError("Ошибка при удалении временных файлов: <" + dir + fileName + ">");
+            return false;
         }
         sql = LocalRowsTableSql(TableName, KeyColumn, ExtraColumns, DocMove);
         local.execSql(sql);
@@ -204,7 +188,7 @@ bool TShopDoc::CheckZeroPrices(qx::db::DataSet& Rows, const Moves& DocMove) {
 bool TShopDoc::IsLabelUniqueInDoc(const Moves& DocMove, std::string_view RowsTable, int IdLabel, int IdRow) {
     if (!DocMove.IsIdLabelUnique) return true;
     std::unique_ptr<qx::db::LocalDatabase> own;
-    qx::db::LocalDatabase& local = localDatabaseOf(shop_.TempDir, own);
+    qx::db::LocalDatabase& local = LocalDatabaseOfFolder(shop_.TempDir, own);
     // The table name is checked by the local database: a plain name only.
     local.tableFile(RowsTable);
     qx::db::Params params;

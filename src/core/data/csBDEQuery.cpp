@@ -3,10 +3,12 @@
 #include "core/data/DeadLockMessage.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "platform/db/LocalDatabase.h"
 #include "platform/db/Params.h"
 #include "platform/db/SqlText.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -72,6 +74,26 @@ void RegisterLocalDatabase(std::string_view Alias, qx::db::LocalDatabase* Databa
 qx::db::LocalDatabase* FindLocalDatabase(std::string_view Alias) {
     auto it = localDatabases().find(UpperCaseRus(Alias));
     return it == localDatabases().end() ? nullptr : it->second;
+}
+
+qx::db::LocalDatabase& LocalDatabaseOfFolder(const std::string& Folder, std::unique_ptr<qx::db::LocalDatabase>& Own) {
+    std::error_code ec;
+    if (qx::db::LocalDatabase* local = FindLocalDatabase("DBTEMP"))
+        if (std::filesystem::equivalent(local->folder(), Folder, ec)) return *local;
+    Own = std::make_unique<qx::db::LocalDatabase>(Folder);
+    return *Own;
+}
+
+bool ClearLocalTableFile(qx::db::LocalDatabase& Database, const std::string& TableName) {
+    std::error_code ec;
+    const std::filesystem::path file = Database.tableFile(TableName);
+    if (!std::filesystem::exists(file, ec)) return true;
+    try {
+        Database.dropTable(TableName);
+    } catch (const std::exception&) {
+        std::filesystem::remove(file, ec);
+    }
+    return !std::filesystem::exists(file, ec);
 }
 
 TcsBDEQuery::TcsBDEQuery() {

@@ -33,6 +33,12 @@ extern int LocalRetryInterval;
 // Local databases by their alias ("DBTEMP"); the main window registers its own.
 void RegisterLocalDatabase(std::string_view Alias, qx::db::LocalDatabase* Database);
 qx::db::LocalDatabase* FindLocalDatabase(std::string_view Alias);
+// The local database of a folder (the temporary folder of work tables): the
+// registered "DBTEMP" when it is that folder, else one of its own kept in Own.
+qx::db::LocalDatabase& LocalDatabaseOfFolder(const std::string& Folder, std::unique_ptr<qx::db::LocalDatabase>& Own);
+// Makes room for a new work table of that name: the table is dropped, or its
+// file removed when the table cannot be; false when the file is still there.
+bool ClearLocalTableFile(qx::db::LocalDatabase& Database, const std::string& TableName);
 
 // The statements that write a local query's cached changes, one line each.
 struct TUpdateSQL {

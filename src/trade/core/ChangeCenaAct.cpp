@@ -568,13 +568,6 @@ qx::db::Params localParams(const TActParams& Values) {
     return p;
 }
 
-qx::db::LocalDatabase& workDatabase(const std::string& Folder, std::unique_ptr<qx::db::LocalDatabase>& Own) {
-    std::error_code ec;
-    if (qx::db::LocalDatabase* local = FindLocalDatabase("DBTEMP"))
-        if (std::filesystem::equivalent(local->folder(), Folder, ec)) return *local;
-    Own = std::make_unique<qx::db::LocalDatabase>(Folder);
-    return *Own;
-}
 
 } // namespace changecena
 
@@ -587,18 +580,11 @@ bool TShopChangeCena::CreateLocalTable(std::string& TableName) {
     }
     TableName = "chc_" + NowFileStamp();
     std::unique_ptr<qx::db::LocalDatabase> own;
-    qx::db::LocalDatabase& local = workDatabase(dir, own);
+    qx::db::LocalDatabase& local = LocalDatabaseOfFolder(dir, own);
     const std::filesystem::path file = local.tableFile(TableName);
-    if (std::filesystem::exists(file, ec)) {
-        try {
-            local.dropTable(TableName);
-        } catch (const std::exception&) {
-            std::filesystem::remove(file, ec);
-        }
-        if (std::filesystem::exists(file, ec)) {
-            ShowInfo("Ошибка при удалении временных файлов: '" + dir + TableName + ".db'");
-            return false;
-        }
+    if (!ClearLocalTableFile(local, TableName)) {
+        ShowInfo("Ошибка при удалении временных файлов: '" + dir + TableName + ".db'");
+        return false;
     }
     local.execSql("CREATE TABLE " + TableName +
                   " (IdLabel Integer, IdSection Integer, name Char(80), Code Char(15), NameSection Char(60), "
@@ -611,7 +597,7 @@ bool TShopChangeCena::LoadRows(const std::string& TableName, int IdDoc, Currency
                                Currency& SumWas) {
     SumDiff = SumNow = SumWas = Currency();
     std::unique_ptr<qx::db::LocalDatabase> own;
-    qx::db::LocalDatabase& local = workDatabase(shop_.TempDir, own);
+    qx::db::LocalDatabase& local = LocalDatabaseOfFolder(shop_.TempDir, own);
     std::unique_ptr<TShopKart> ownKart;
     TShopKart* kart = shop_.ShopKart;
     if (!kart) {
@@ -659,7 +645,7 @@ void TShopChangeCena::AddLabelRows(const std::string& TableName, int IdLabel, in
     Shops group;
     if (!shop_.ReadShops(IdShop, group)) return;
     std::unique_ptr<qx::db::LocalDatabase> own;
-    qx::db::LocalDatabase& local = workDatabase(shop_.TempDir, own);
+    qx::db::LocalDatabase& local = LocalDatabaseOfFolder(shop_.TempDir, own);
     local.execSql("DELETE FROM " + TableName + " WHERE IdLabel = :IdLabel", localParams({{"IdLabel", qx::db::Value(IdLabel)}}));
     const Currency was = groupPrice(shop_, IdShop, IdLabel, Trim(PriceField).empty() ? "Cena_R" : PriceField);
     auto cards = actOpen(shop_,
@@ -696,7 +682,7 @@ void TShopChangeCena::AddLabelRows(const std::string& TableName, int IdLabel, in
 
 TShopChangeCena::TActSums TShopChangeCena::WriteRows(const std::string& TableName, int IdDoc, bool UpdateHeader) {
     std::unique_ptr<qx::db::LocalDatabase> own;
-    qx::db::LocalDatabase& local = workDatabase(shop_.TempDir, own);
+    qx::db::LocalDatabase& local = LocalDatabaseOfFolder(shop_.TempDir, own);
     qx::db::LocalTable rows(local, TableName);
     rows.open();
     TActSums sums;
