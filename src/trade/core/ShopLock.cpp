@@ -28,12 +28,19 @@ const std::string kLockLogStars = "******************";
 
 struct LockRow {
     bool found = false;
+    int lockId = 0;
     std::string machine, userName;
     TDateTime dateLock;
 };
 
 using shopcolumns::asDateTime;
 using shopcolumns::timeStampValue;
+
+// The lock row was deleted by a transaction that ended while ours touched
+// it: its holder released it, so nobody holds the record any more.
+bool rowWentAway(const std::exception& e) {
+    return std::string_view(e.what()).find("erased record") != std::string_view::npos;
+}
 
 } // namespace
 
@@ -55,7 +62,7 @@ LockRow readLockRow(TqxSqlConnection& conn, std::unique_ptr<TcsViewQuery>& query
                     int idRecord) {
     if (!query) {
         query = std::make_unique<TcsViewQuery>();
-        query->SetSQL("SELECT EditedRecord.IdMachine, EditedRecord.DateLock, Users.UserName\n"
+        query->SetSQL("SELECT EditedRecord.IdMachine, EditedRecord.DateLock, EditedRecord.LockId, Users.UserName\n"
                       "  FROM EditedRecord LEFT OUTER JOIN Users ON EditedRecord.IdUser = Users.Id\n"
                       "WHERE IdRecord = :IdRecord AND TableName = :TableName");
     }
@@ -70,6 +77,8 @@ LockRow readLockRow(TqxSqlConnection& conn, std::unique_ptr<TcsViewQuery>& query
         row.machine = TrimRight(query->fieldByName("IdMachine").asString());
         row.userName = TrimRight(query->fieldByName("UserName").asString());
         row.dateLock = asDateTime(query->fieldByName("DateLock").value());
+        const qx::db::Field& lockId = query->fieldByName("LockId");
+        row.lockId = lockId.isNull() ? 0 : lockId.asInteger();
     }
     query->close();
     return row;
@@ -96,6 +105,7 @@ bool TShop::holderAlive(const std::string& Name, int IdRecord) {
         }
         return false;
     } catch (const std::exception& e) {
+        if (rowWentAway(e)) return false;
         if (IsLockConflict(e)) return true;
         throw;
     }
@@ -137,7 +147,7 @@ bool TShop::insertAndHold(const std::string& Name, int IdRecord, int IsStatus, T
         touch.set("LockId", lockId);
         if (touch.execute(hold.tx()) != 1) return false;
     } catch (const std::exception& e) {
-        if (IsLockConflict(e)) return false;
+        if (IsLockConflict(e) || rowWentAway(e)) return false;
         throw;
     }
     auto held = std::make_unique<HeldLock>();
@@ -190,8 +200,17 @@ bool TShop::LockDoc(std::string_view TableName, int IdRecord, bool ShowMessage, 
     const std::string text = LockText(name);
     TqxSqlConnection& conn = Connection();
 
-    const LockRow row = readLockRow(conn, lockQuery_, name, IdRecord);
-    if (row.found && (HoldsLock(name, IdRecord) || holderAlive(name, IdRecord))) {
+    LockRow row;
+    bool held = false;
+    try {
+        row = readLockRow(conn, lockQuery_, name, IdRecord);
+        held = row.found && (HoldsLock(name, IdRecord) || holderAlive(name, IdRecord));
+    } catch (...) {
+        // Whether the record is free could not be told: it is not taken.
+        if (ShowMessage) ReportError("TShop", "LockDoc", "", false);
+        return false;
+    }
+    if (held) {
         if (ShowMessage)
             ShowInfo(text + " пользователем '" + row.userName + "' на компьютере '" + row.machine + "' " +
                      FormatDateTime("dd.mm.yyyy hh:nn:ss", row.dateLock));
@@ -216,8 +235,12 @@ void TShop::UnLockDoc(std::string_view TableName, int IdRecord) {
     const std::string name = UpperCaseRus(TableName);
     const std::string text = LockText(name);
     TqxSqlConnection& conn = Connection();
+    // The lock this workstation gave up: a row found afterwards under another
+    // lock id is a new lock of another workstation, not ours left behind.
+    int releasedLockId = 0;
     try {
         if (HoldsLock(name, IdRecord)) {
+            releasedLockId = heldLocks_.at({name, IdRecord})->LockId;
             releaseHeld(name, IdRecord);
         } else {
             const LockRow row = readLockRow(conn, lockQuery_, name, IdRecord);
@@ -232,7 +255,8 @@ void TShop::UnLockDoc(std::string_view TableName, int IdRecord) {
                     "Удаление блокировки по записи (" + name + ", ID=" + std::to_string(IdRecord) + ")", true);
     }
     try {
-        if (readLockRow(conn, lockQuery_, name, IdRecord).found) {
+        const LockRow left = readLockRow(conn, lockQuery_, name, IdRecord);
+        if (left.found && (releasedLockId == 0 || left.lockId == releasedLockId)) {
             ShowError("Не удается разблокировать документ");
             WriteErrorLog(kLockLogStars + NowToStr());
             WriteErrorLog(ComputerName + "  Не удается разблокировать " + text + ". ID = " + std::to_string(IdRecord) +
