@@ -8,6 +8,7 @@
 #include "platform/db/SqlText.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 using qx::db::FieldType;
 
@@ -99,16 +100,15 @@ void TcsViewQuery::openData() {
         cursor_ = std::make_unique<qx::db::Cursor>(BoundStatement().open(tx));
         fieldDefs().clear();
         columnTypes_.clear();
-        std::vector<std::string> names;
+        // Names taken so far, folded once each: a wide "SELECT *" would
+        // otherwise compare every column with every other.
+        std::unordered_set<std::string> taken;
         for (const qx::db::ColumnInfo& c : cursor_->columns()) {
             // Two columns of one name (a join's "ID" and "ID") get the
             // second a suffix, so both stay reachable.
             std::string name = c.name;
-            for (int n = 1; std::any_of(names.begin(), names.end(),
-                                        [&](const std::string& x) { return CompareTextAnsi(x, name) == 0; });
-                 ++n)
-                name = c.name + "_" + std::to_string(n);
-            names.push_back(name);
+            for (int n = 1; taken.count(UpperCaseAnsi(name)) > 0; ++n) name = c.name + "_" + std::to_string(n);
+            taken.insert(UpperCaseAnsi(name));
             const FieldType type = FieldTypeOfColumn(c);
             const int size = type == FieldType::String ? static_cast<int>(c.size) : 0;
             fieldDefs().push_back({name, type, size, false});

@@ -89,6 +89,17 @@ TEST_F(ViewQueryTest, ReadsInTheLongReadOnlyTransactionWithTypedFields) {
     EXPECT_TRUE(conn.InTransaction(conn.ReadOnlyTransDesc.TransactionID));
 }
 
+TEST_F(ViewQueryTest, RepeatedColumnNamesOfAJoinGetSuffixes) {
+    auto q = query("select l.Id, g.Id, l.Name, g.Name, 7 as Id_1 from Label l join Grp g on g.Id = l.IdGrp "
+                   "where l.Id = 4");
+    q->open();
+    std::vector<std::string> names;
+    for (const auto& d : q->fieldDefs()) names.push_back(d.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ID", "ID_1", "NAME", "NAME_1", "ID_1_1"}));
+    EXPECT_EQ(q->fieldByName("ID_1").asInteger(), 2);
+    EXPECT_EQ(q->fieldByName("NAME_1").asString(), "Хлеб");
+}
+
 TEST_F(ViewQueryTest, RowsComeInPacketsAsTheQueryIsWalked) {
     auto q = query("select Id from Label order by Id");
     q->PacketRecords = 2;
