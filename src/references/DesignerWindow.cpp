@@ -15,6 +15,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
 #include "references/DesignerExport.h"
+#include "references/DesignerFieldCard.h"
 #include "references/DesignerFields.h"
 #include "references/DesignerVocabulary.h"
 #include "references/ShopAnyTableSprInfo.h"
@@ -262,6 +263,11 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     grd->addColumn("FieldType", "Тип", 50);
     grd->addColumn("PageNumber", "Номер страницы", 60);
     auto* ppp = make<qx::ui::PopupMenu>("ppp");
+    ppp->add("Добавить", 0, [this](Component*) { itemFieldInsertClick(); });
+    ppp->add("Изменить", 0, [this](Component*) { itemFieldEditClick(); });
+    ppp->add("Копировать", 0, [this](Component*) { itemFieldCopyClick(); });
+    ppp->add("Удалить", 0, [this](Component*) { itemFieldDeleteClick(); });
+    grd->OnDblClick = [this](Component*) { itemFieldEditClick(); };
     ppp->add("SQL - запрос", 0, [this](Component*) { itemSqlClick(); });
     ppp->add("Изменить статус", 0, [this](Component*) { itemFieldStatusClick(); });
     ppp->add("Уменьшить порядковый номер", 0, [this](Component*) { itemFieldUpClick(); });
@@ -290,6 +296,7 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
         ScriptPages.push_back(page);
     }
     FindScriptPage("OnSpaceScript")->Page->setTabVisible(false);
+    FieldsKart = make<TfrmDefineSprFieldsKart>("frmDefineSprFieldsKart");
     keepPlace(*this);
 }
 
@@ -990,5 +997,98 @@ bool TfrmDefineSpr::itemImportClick(std::string FileName) {
     if (SprKind != "USERREPORT") IsChanged = true;
     ShowInfo("Всего выполнено запросов: " + std::to_string(result.Statements));
     navBtnRefresh();
+    return true;
+}
+
+bool TfrmDefineSpr::runFieldCard(std::map<std::string, qx::db::Value> Row, bool Inserting) {
+    const int idField = Row.count("ID") && !Row["ID"].isNull() ? int(Row["ID"].asInt64()) : 0;
+    FillVariableList(CurrentId());
+    TfrmDefineSprFieldsKart& card = *FieldsKart;
+    card.Shop = &shop();
+    card.HostKind = SprKind;
+    card.DefinitionTable = kind_->Table;
+    card.IdTypeSpr = CurrentId();
+    const std::string alias = Trim(fieldText("AliasName"));
+    card.NamePrefix = SprKind == "ANYTABLE" ? UpperCaseRus(alias.empty() ? Trim(fieldText("TableName")) : alias) : SprKind;
+    card.PageCount = StrToIntSafe(qx::os::valueOfName(TextToLines(fieldText("INTERFACEVALUES")), "PAGECOUNT"));
+    card.HostTableName = SprKind == "ANYTABLE" ? UpperCaseRus(Trim(fieldText("TableName"))) : std::string();
+    card.HostUsesPacketInput = SprKind == "ANYTABLE" && fieldInt("UsePacketInput") == 1;
+    card.KnownNames = VocabularyNames(VariableList);
+    card.Row = std::move(Row);
+    card.Inserting = Inserting;
+    card.setModalResult(mr::None);
+    card.FormShow();
+    const bool ok = card.showModal() == mr::Ok;
+    if (ok && SprKind != "USERREPORT") IsChanged = true;
+    if (Inserting) {
+        // The next use of the vocabulary takes the new field in.
+        VariableList.clear();
+        VariableListIdTypeSpr = 0;
+    }
+    openFields();
+    if (idField > 0) qDefineSprFields.locate("Id", qx::db::Value(idField));
+    return ok;
+}
+
+bool TfrmDefineSpr::itemFieldInsertClick() {
+    if (editing_ || !kind_ || CurrentId() <= 0) return false;
+    std::map<std::string, qx::db::Value> row;
+    for (const char* c : {"NOMER", "FIELDTYPE", "FIELDKIND", "SHOWINREESTR", "WIDTHINREESTR", "IS_ALWAYS", "ISUNIQUE",
+                          "ISVIRTUAL", "PAGENUMBER", "TYPELETTER", "ISFORMULA", "SHOWINPI", "SHOWSUMMARY"})
+        row[c] = qx::db::Value(0);
+    row["ID"] = qx::db::Value(shop().GenId->NextId("DefineSprFields"));
+    row["STATUS"] = qx::db::Value(0);
+    row["TABLENAME"] = qx::db::Value(UpperCaseRus(SprKind));
+    row["IDTYPESPR"] = qx::db::Value(CurrentId());
+    row["ISVISIBLE"] = qx::db::Value(1);
+    return runFieldCard(std::move(row), true);
+}
+
+bool TfrmDefineSpr::itemFieldEditClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || !kind_ || id <= 0) return false;
+    TfrmDefineSprFieldsKart& card = *FieldsKart;
+    card.Shop = &shop();
+    if (!card.LoadRow(id)) return false;
+    return runFieldCard(card.Row, false);
+}
+
+bool TfrmDefineSpr::itemFieldCopyClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || !kind_ || id <= 0) return false;
+    TfrmDefineSprFieldsKart& card = *FieldsKart;
+    card.Shop = &shop();
+    if (!card.LoadRow(id)) return false;
+    std::map<std::string, qx::db::Value> row = card.Row;
+    for (auto& [column, value] : row)
+        if (value.isNull() && (column == "NOMER" || column == "FIELDTYPE" || column == "PAGENUMBER")) value = qx::db::Value(0);
+    row["ID"] = qx::db::Value(shop().GenId->NextId("DefineSprFields"));
+    row["STATUS"] = qx::db::Value(0);
+    const std::string note = row["FIELDNOTE"].isNull() ? std::string() : row["FIELDNOTE"].asString();
+    row["FIELDNOTE"] = qx::db::Value(note + " (Копия)");
+    // A copy is the administrator's field, whatever the original was.
+    row["FIELDKIND"] = qx::db::Value(0);
+    return runFieldCard(std::move(row), true);
+}
+
+bool TfrmDefineSpr::itemFieldDeleteClick() {
+    const int id = CurrentFieldId();
+    if (editing_ || !kind_ || id <= 0 || CurrentId() <= 0) return false;
+    VariableList.clear();
+    VariableListIdTypeSpr = 0;
+    const TSelectedRows field = SelectRows(shop().Connection().Name(),
+                                           "SELECT FieldName, FieldKind FROM DefineSprFields WHERE Id = :Id",
+                                           {{"Id", qx::db::Value(id)}});
+    if (field.Empty()) return false;
+    const std::string name = field.Rows[0][0].isNull() ? std::string() : Trim(field.Rows[0][0].asString());
+    if (!field.Rows[0][1].isNull() && field.Rows[0][1].asInt64() == 1) {
+        ShowInfo("Поле <" + name + "> " + "является системным и не подлежит удалению");
+        return false;
+    }
+    if (!AskQuestion(caption(), "Удалить запись ?")) return false;
+    // The physical column stays: its values may still be wanted.
+    if (!shop().ExecSQL("DELETE FROM DefineSprFields WHERE Id = :Id", {{"Id", qx::db::Value(id)}})) return false;
+    if (SprKind != "USERREPORT") IsChanged = true;
+    openFields();
     return true;
 }

@@ -19,11 +19,13 @@
 #include "ui/base/FormKart.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class TShop;
+class TfrmDefineSprFieldsKart;
 class TqxDBGrid;
 class TqxInsertRecord;
 
@@ -131,6 +133,14 @@ public:
     void itemFieldPageClick(int PageNumber);
     void itemClearPositionsClick(bool FilterForm);
     void itemSqlClick();
+    // Adding, editing, copying and deleting a field: the first three through
+    // the field card (made once, kept with the window). True when the card
+    // was closed with OK or the field was deleted.
+    bool itemFieldInsertClick();
+    bool itemFieldEditClick();
+    bool itemFieldCopyClick();
+    bool itemFieldDeleteClick();
+    TfrmDefineSprFieldsKart* FieldsKart = nullptr;
     // Builds the vocabulary of the definition (once per definition) and puts
     // it into the script editors' shared list.
     void FillVariableList(int IdTypeSpr);
@@ -144,6 +154,7 @@ private:
     void loadScripts();
     void setEditing(bool Editing);
     void openFields();
+    bool runFieldCard(std::map<std::string, qx::db::Value> Row, bool Inserting);
     bool beforePost();
     std::string fieldText(const char* Name) const;
     int fieldInt(const char* Name) const;
