@@ -16,6 +16,7 @@
 #include "platform/ui/HelpContext.h"
 #include "references/DesignerExport.h"
 #include "references/DesignerFieldCard.h"
+#include "references/ReferenceSets.h"
 #include "references/DesignerFields.h"
 #include "references/DesignerVocabulary.h"
 #include "references/ShopAnyTableSprInfo.h"
@@ -372,6 +373,11 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
         FindScriptPage("OnWriteDataScript")->Page->setCaption("Скрипт на запуск отчета");
         FindScriptPage("OnDeleteScript")->Page->setTabVisible(false);
         FindScriptPage("OnShowReestrScript")->Page->setTabVisible(false);
+    }
+    // The reference sets of the modules that apply to this kind.
+    for (const TReferenceSetInstaller* set : ReferenceSetInstallersFor(SprKind, shop())) {
+        const std::string item = set->ItemName;
+        SprPopup1->add(set->Caption, 0, [this, item](Component*) { itemReferenceSetClick(item); });
     }
     try {
         shop().GetTableDescriptions(TableDescriptions);
@@ -1091,4 +1097,23 @@ bool TfrmDefineSpr::itemFieldDeleteClick() {
     if (SprKind != "USERREPORT") IsChanged = true;
     openFields();
     return true;
+}
+
+bool TfrmDefineSpr::itemReferenceSetClick(const std::string& ItemName) {
+    if (editing_ || !kind_) return false;
+    for (const TReferenceSetInstaller* set : ReferenceSetInstallersFor(SprKind, shop())) {
+        if (set->ItemName != ItemName) continue;
+        if (set->MarksChanged) IsChanged = true;
+        try {
+            set->Install(shop());
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+        }
+        // Both lists again, on the definition that was current.
+        navBtnRefresh();
+        if (!set->ReloadsFields) return true;
+        openFields();
+        return true;
+    }
+    return false;
 }

@@ -141,6 +141,9 @@ public:
     bool itemFieldCopyClick();
     bool itemFieldDeleteClick();
     TfrmDefineSprFieldsKart* FieldsKart = nullptr;
+    // Runs the installer of a module's reference set offered in the
+    // definitions list (by its item name); false when none is offered.
+    bool itemReferenceSetClick(const std::string& ItemName);
     // Builds the vocabulary of the definition (once per definition) and puts
     // it into the script editors' shared list.
     void FillVariableList(int IdTypeSpr);

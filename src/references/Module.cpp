@@ -2,6 +2,7 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/ReferenceSets.h"
 #include "references/AnyTableDetail.h"
 #include "references/AnyTableList.h"
 #include "references/Characteristics.h"
@@ -86,5 +87,10 @@ void QuaxelRegisterModule_references() {
     InstallPickLists();
     // The detail rows of user fields of type 12.
     InstallAnyTableDetailPanel();
+    // The built-in user-defined tables, offered in the designer of user-defined tables.
+    RegisterReferenceSetInstaller({.ItemName = "itemSystemSprInAnyTable",
+                                   .Caption = "Формирование записей по системным справочникам",
+                                   .AnyTableOnly = true,
+                                   .Install = [](TShop& Shop) { CreateSystemAnyTables(Shop, true); }});
     RegisterModule(std::move(m));
 }

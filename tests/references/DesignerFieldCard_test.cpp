@@ -4,6 +4,7 @@
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "references/DesignerWindow.h"
+#include "references/ReferenceSets.h"
 #include "ui/base/csMaskEdit.h"
 
 using namespace qx::ui;
@@ -223,6 +224,38 @@ TEST_F(DesignerFieldCardTest, AFieldOverAColumnOfAnotherKindIsSavedWithAWarning)
     EXPECT_EQ(boxes.back(),
               "Внимание!!! Несоответствие типов данных.\rПоле  <SKLADY.KOD> должен иметь тип СТРОКА (CHAR или VARCHAR)");
     exec("DROP TABLE SKLADY");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignerFieldCardTest, AModulesReferenceSetIsOfferedWhereItAppliesAndMarksTheDefinitionsChanged) {
+    int runs = 0;
+    bool usable = true;
+    RegisterReferenceSetInstaller({.ItemName = "itemTestSet",
+                                   .Caption = "Формирование записей по справочникам (Тест)",
+                                   .AnyTableOnly = true,
+                                   .Usable = [&](TShop&) { return usable; },
+                                   .Install = [&](TShop&) { ++runs; }});
+    auto offered = [&](const std::string& Kind) {
+        for (const TReferenceSetInstaller* i : ReferenceSetInstallersFor(Kind, *shop))
+            if (i->ItemName == "itemTestSet") return true;
+        return false;
+    };
+    EXPECT_TRUE(offered("ANYTABLE"));
+    EXPECT_FALSE(offered("COMMONSPR"));
+    designer->IsChanged = false;
+    EXPECT_TRUE(designer->itemReferenceSetClick("itemTestSet"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(designer->IsChanged);
+    EXPECT_EQ(designer->CurrentId(), 40);
+    // A module whose setting is off offers nothing.
+    usable = false;
+    EXPECT_FALSE(offered("ANYTABLE"));
+    EXPECT_FALSE(designer->itemReferenceSetClick("itemTestSet"));
+    EXPECT_EQ(runs, 1);
+    RegisterReferenceSetInstaller({.ItemName = "itemTestSet", .Usable = [](TShop&) { return false; }});
 }
 
 } // namespace

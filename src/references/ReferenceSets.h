@@ -1,0 +1,32 @@
+#pragma once
+
+// The standard sets of user-defined tables, fields and references that
+// modules install into an enterprise database. Each module registers its
+// installer at start-up; the reference designer offers the installers that
+// apply to its kind as commands of its definitions list. A module that is
+// not part of the program registers nothing, so its command is not offered.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TShop;
+
+struct TReferenceSetInstaller {
+    std::string ItemName;             // name of the menu item
+    std::string Caption;
+    bool AnyTableOnly = false;        // offered only in the designer of user-defined tables
+    std::function<bool(TShop&)> Usable;  // whether it can run now (a module setting); none: always
+    std::function<void(TShop&)> Install;
+    // Whether the designer counts its definitions as changed (so that closing
+    // the window rebuilds the reference-usage registry), and whether the
+    // field list is reloaded with the definitions.
+    bool MarksChanged = true;
+    bool ReloadsFields = true;
+};
+
+// Adds an installer, or replaces the one of the same item name.
+void RegisterReferenceSetInstaller(TReferenceSetInstaller Installer);
+const std::vector<TReferenceSetInstaller>& ReferenceSetInstallers();
+// The installers offered in the designer of a kind.
+std::vector<const TReferenceSetInstaller*> ReferenceSetInstallersFor(const std::string& Kind, TShop& Shop);
