@@ -29,8 +29,9 @@ std::string ListReportFile(const std::string& ReportFolder, const std::string& F
 
 namespace {
 
+// Print: the pages go to the print dialog instead of the preview window.
 bool previewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
-                       bool Modal) {
+                       bool Modal, bool Print = false) {
     const qx::db::Value file =
         SelectOneValue(MainConnectionName, "SELECT FileName FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(ReportId)}});
     if (file.isNull()) {
@@ -58,6 +59,12 @@ bool previewListReport(int ReportId, const std::map<std::string, std::string>& V
             report.ScriptVariables.Set(name, ::Variant(value));
         }
         if (Rows && !report.FindDataset("Rows")) report.AddDataset(std::make_unique<qx::report::TfrDBDataSet>("Rows", Rows));
+        if (Print) {
+            if (!report.PrepareReport()) return false;
+            qx::report::PrintCommand command;
+            command.Title = report.Title;
+            return qx::report::PrintWithDialog(report.Prepared, command);
+        }
         qx::report::ShowReport(report, Modal);
     } catch (const std::exception& e) {
         ShowError(e.what());
@@ -73,6 +80,8 @@ bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& V
 }
 
 bool PreviewListReportModal(int ReportId) { return previewListReport(ReportId, {}, nullptr, true); }
+
+bool PrintListReportNoPreview(int ReportId) { return previewListReport(ReportId, {}, nullptr, false, true); }
 
 int ReportIdOfArgument(const std::string& Argument) {
     const std::string a = Trim(Argument);

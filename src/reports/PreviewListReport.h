@@ -19,6 +19,8 @@ class DataSet;
 bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows);
 // The same in a modal window: returns when the window was closed.
 bool PreviewListReportModal(int ReportId);
+// The report straight to the print dialog, without the preview window.
+bool PrintListReportNoPreview(int ReportId);
 
 // The report id of a command argument: a number, or "ReportFileName=<file>"
 // looked up by the list's file names (letter case ignored); 0 when none.

@@ -19,6 +19,7 @@
 #include "shell/SetDateActual.h"
 #include "trade/core/Shop.h"
 #include "documents/forms/FrmDoc.h"
+#include "references/UserReportKart.h"
 
 namespace ui = qx::ui;
 
@@ -216,18 +217,7 @@ void TfrmMain::OnUserReport_Click(ui::Component* Sender) {
     UserReportClick(StrToIntSafe(ReportItemNames.Value(item->name())), item->caption());
 }
 
-void TfrmMain::UserReportClick(int IdTreeTask, const std::string& Caption) {
-    const TSelectedRows rows = readRows(RADerovi, "SELECT Id,TypeReport,Name FROM UserReportList WHERE IdTreeTask = :Task",
-                                        {{"Task", qx::db::Value(IdTreeTask)}});
-    if (rows.Empty()) return;
-    if (rows.Rows.size() > 1)
-        ShowWarning("Внимание !!! Ошибка: Группа отчетов " + std::to_string(IdTreeTask) +
-                    " привязана к нескольким реестрам");
-    // Running it (preview, print, export or the parameter card) is the
-    // report component's, which this version does not have.
-    ShowInfo("Раздел <" + (Caption.empty() ? rows.Field(0, "Name").asString() : Caption) +
-             "> в этой версии программы не подключен");
-}
+void TfrmMain::UserReportClick(int IdTreeTask, const std::string& Caption) { RunUserReport(IdTreeTask, Caption); }
 
 std::vector<std::pair<ui::MenuItem*, int>> TfrmMain::fixedItems() const {
     std::vector<std::pair<ui::MenuItem*, int>> items;

@@ -312,8 +312,9 @@ TEST_F(MainFormTest, ScriptsRightsAndANewLoginFollowTheUserOnScreen) {
     }
     ASSERT_TRUE(report);
     EXPECT_TRUE(report->enabled());
+    // Its report runs through the report list, which has no report of that branch here.
     report->click();
-    EXPECT_TRUE(contains(boxes, "Раздел <Продажи> в этой версии программы не подключен"));
+    EXPECT_TRUE(contains(boxes, "Отчет с кодом 3801 не найден в списке отчетов"));
 
     // "Регистрация": the cashier logs in; the service account's logout
     // script and the login script run.

@@ -1,0 +1,158 @@
+#include "references/UserReportKart.h"
+
+#include "core/data/CommonUtil.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/HelpContext.h"
+#include "references/DesignerEditScript.h"
+#include "reports/PreviewListReport.h"
+#include "reports/ReportUserFunctions.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+using namespace qx::ui;
+
+namespace {
+
+TfrmUserReportKart* openCard = nullptr;
+
+bool scriptFlag(TcsControlsFromBase& Controls, const char* Name) {
+    const TReportVariables& v = Controls.Interpreter.Variables;
+    return v.Exists(Name) && v.Get(Name).asBoolOr(false);
+}
+
+} // namespace
+
+TfrmUserReportKart::TfrmUserReportKart(Component* owner) : TFormKart(owner) {
+    setClientSize(520, 360);
+    setHelpContext(*this, 21);
+    SetShowHintBar(true);
+    auto* bottom = add<Panel>("pnlBottom");
+    bottom->setAlign(Align::Bottom);
+    bottom->setBounds(0, 320, 520, 40);
+    bottom->setCaption("");
+    BtnOk = bottom->add<Button>("BtnOk");
+    BtnOk->setCaption("Ok");
+    BtnOk->setBounds(320, 8, 90, 25);
+    // The card stays open after a run unless its script asks otherwise.
+    BtnOk->OnClick = [this](Component*) { BtnOkClick(); };
+    BtnCancel1 = bottom->add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(420, 8, 90, 25);
+    BtnCancel1->setCancel(true);
+    BtnCancel1->OnClick = [this](Component*) { close(); };
+    OkButton = BtnOk;
+    sbFields = add<ScrollBox>("sbFields");
+    sbFields->setAlign(Align::Client);
+    Controls = make<TcsControlsFromBase>("ControlsFromBase");
+    Controls->HostForm = this;
+    // Besides the parameters, the write script may set whether the report
+    // runs and whether the card closes after it.
+    Controls->Interpreter.IsVariableName = [fields = Controls->Interpreter.IsVariableName](const std::string& Name) {
+        const std::string name = UpperCaseRus(Name);
+        return name == "DISABLEPREVIEW" || name == "AUTOCLOSEDIALOG" || (fields && fields(Name));
+    };
+    OnShortCut = [this](KeyCode key, ShiftState shift) {
+        Controls->HandleFormKeyDown(key, shift);
+        return false;
+    };
+}
+
+void TfrmUserReportKart::FormShow() {
+    FieldDefs = ReadFieldDefinitions("USERREPORT", DefinitionId);
+    // Parameters of a report count whatever their status.
+    int height = 0;
+    Control* first = nullptr;
+    Controls->HostKind.clear();
+    Controls->DrawForm(FieldDefs, sbFields, height, first);
+    if (first && first->canFocus()) first->setFocus();
+    setClientSize(520, std::max(120, height + 40 + 27));
+    // A parameter named like a report variable that holds a value starts with it.
+    std::vector<std::string> lines;
+    for (const TUserFieldDefinition& d : FieldDefs) {
+        try {
+            const ::Variant v = ReportVariables().Get(d.FieldName);
+            if (!v.isEmpty()) lines.push_back(d.FieldName + "=" + v.asString());
+        } catch (const std::exception&) {
+        }
+    }
+    Controls->RunActivateScript();
+    Controls->ReadValues(FieldDefs, sbFields, lines);
+    Controls->RunActivateScript();
+}
+
+bool TfrmUserReportKart::BtnOkClick() {
+    if (Control* bad = Controls->CheckData(FieldDefs, "", sbFields, 0)) {
+        if (bad->visible() && bad->canFocus()) bad->setFocus();
+        return false;
+    }
+    TRecordStrings values;
+    Controls->WriteData(FieldDefs, sbFields, false, false, values);
+    for (const TUserFieldDefinition& d : FieldDefs) {
+        const int line = values.IndexOfName(d.FieldName);
+        const std::string text = line < 0 ? std::string() : TRecordStrings::ValueOf(values[line].Text);
+        ReportVariables().Set(d.FieldName, ReportParameterValue(d.FieldType, text));
+    }
+    Controls->RunWriteDataScript();
+    if (!scriptFlag(*Controls, "DISABLEPREVIEW")) RunReportInMode(ReportId, RunMode);
+    if (scriptFlag(*Controls, "AUTOCLOSEDIALOG")) close();
+    return true;
+}
+
+bool RunReportInMode(int ReportId, int Mode) {
+    switch (Mode) {
+    case 0: return PreviewReportById(ReportId);
+    case 1: {
+        const TUser* user = MainShop ? MainShop->User : nullptr;
+        if (!CheckReportRight(user, ReportId, true)) return false;
+        return PrintListReportNoPreview(ReportId);
+    }
+    case 2:
+    case 3:
+        // The report's own text exports are not part of this version.
+        ShowInfo("Вывод отчета в текстовый файл в этой версии программы не подключен");
+        return false;
+    default: return false;
+    }
+}
+
+void RunUserReport(int IdTreeTask, const std::string& Caption) {
+    const TSelectedRows rows = SelectRows(MainConnectionName,
+                                          "SELECT Id, TypeReport, Name FROM UserReportList WHERE IdTreeTask = :Task",
+                                          {{"Task", qx::db::Value(IdTreeTask)}});
+    if (rows.Empty()) return;
+    if (rows.Rows.size() > 1)
+        ShowWarning("Внимание !!! Ошибка: Группа отчетов " + std::to_string(IdTreeTask) +
+                    " привязана к нескольким реестрам");
+    const int id = int(rows.Field(0, "ID").asInt64());
+    const int mode = rows.Field(0, "TYPEREPORT").isNull() ? 0 : int(rows.Field(0, "TYPEREPORT").asInt64());
+    const std::string name = rows.Field(0, "NAME").isNull() ? Caption : Trim(rows.Field(0, "NAME").asString());
+    const TSelectedRows fields = SelectRows(MainConnectionName,
+                                            "SELECT Id FROM DefineSprFields WHERE TableName = :TableName AND "
+                                            "IdTypeSpr = :IdTypeSpr\n\tORDER BY Nomer",
+                                            {{"TableName", qx::db::Value("USERREPORT")}, {"IdTypeSpr", qx::db::Value(id)}});
+    if (fields.Empty()) {
+        RunReportInMode(IdTreeTask, mode);
+        return;
+    }
+    // One card for the program: a second choice brings a new one.
+    if (openCard) openCard->free();
+    openCard = app().createForm<TfrmUserReportKart>("frmUserReportKart");
+    openCard->setCaption(name);
+    openCard->ReportId = IdTreeTask;
+    openCard->DefinitionId = id;
+    openCard->RunMode = mode;
+    openCard->OnClose = [](Component*, CloseAction& action) {
+        action = CloseAction::Free;
+        openCard = nullptr;
+    };
+    openCard->FormShow();
+    openCard->show();
+    if (openCard->windowState() == WindowState::Minimized) openCard->setWindowState(WindowState::Normal);
+}

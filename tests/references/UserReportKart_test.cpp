@@ -1,0 +1,71 @@
+#include "references/UserReportKart.h"
+
+#include "DesignerFixture.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/ReportVariables.h"
+#include "platform/ui/Application.h"
+
+using namespace qx::ui;
+
+namespace {
+
+class UserReportKartTest : public DesignerFixture {
+protected:
+    void SetUp() override {
+        DesignerFixture::SetUp();
+        app().reset();
+        ReportVariables().Clear();
+        exec("INSERT INTO UserReportList (Id, Name, TypeReport, IdTreeTask, Status, OnWriteDataScript) VALUES "
+             "(5, 'Продажи за период', 0, 512, 0, 'begin\r\nDISABLEPREVIEW := True;\r\nAUTOCLOSEDIALOG := "
+             "NOTE = ''x'';\r\nend')");
+        const char* fields[] = {
+            "(500, 'USERREPORT', 5, 'DATE1', 'Дата', 4, 1, 0, 1)",
+            "(501, 'USERREPORT', 5, 'SUMMA', 'Сумма', 3, 2, 0, 1)",
+            "(502, 'USERREPORT', 5, 'NOTE', 'Примечание', 0, 3, 0, 1)",
+        };
+        for (const char* f : fields)
+            exec(std::string("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, "
+                             "Nomer, Status, IsVisible) VALUES ") + f);
+    }
+    void TearDown() override {
+        app().reset();
+        ReportVariables().Clear();
+        DesignerFixture::TearDown();
+    }
+};
+
+TEST_F(UserReportKartTest, ParametersStartFromTheReportVariablesAndGoBackToThemTyped) {
+    ReportVariables().Set("DATE1", ::Variant(StrToDateSafe("01.03.2024")));
+    RunUserReport(512, "Продажи");
+    auto* card = dynamic_cast<TfrmUserReportKart*>(app().findForm("frmUserReportKart"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->caption(), "Продажи за период");
+    EXPECT_EQ(card->FieldDefs.size(), 3u);
+    // OK without changes: the date comes back, the empty number as 0, the empty text as "".
+    ReportVariables().Remove("DATE1");
+    ASSERT_TRUE(card->BtnOkClick());
+    EXPECT_EQ(ReportVariables().Get("DATE1").asString(), ::Variant(StrToDateSafe("01.03.2024")).asString());
+    EXPECT_EQ(ReportVariables().Get("SUMMA").toInt(), 0);
+    EXPECT_EQ(ReportVariables().Get("NOTE").asString(), "");
+    // The write script kept the report from running and left the card open.
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(app().findForm("frmUserReportKart"), card);
+    // Another run: the text the script asks for closes the card after it.
+    Control* note = card->Controls->FieldControls.ControlOf("NOTE");
+    note->setText("x");
+    card->Controls->FieldValueChanged(note);
+    ASSERT_TRUE(card->BtnOkClick());
+    EXPECT_EQ(ReportVariables().Get("NOTE").asString(), "x");
+    app().processMessages();
+    EXPECT_EQ(app().findForm("frmUserReportKart"), nullptr);
+}
+
+TEST_F(UserReportKartTest, AReportWithoutParametersRunsAtOnce) {
+    exec("DELETE FROM DefineSprFields");
+    RunUserReport(512, "Продажи");
+    EXPECT_EQ(app().findForm("frmUserReportKart"), nullptr);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Отчет с кодом 512 не найден в списке отчетов");
+}
+
+} // namespace
