@@ -15,6 +15,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
 #include "references/DesignerExport.h"
+#include "references/DesignerCardTest.h"
 #include "references/DesignerFieldCard.h"
 #include "references/ReferenceSets.h"
 #include "references/DesignerFields.h"
@@ -216,6 +217,10 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     btnDesigner->setCaption("Дизайнер");
     btnDesigner->setBounds(8, 8, 90, 25);
     btnDesigner->OnClick = [this](Component*) { btnDesignerClick(false); };
+    btnTestForm = bottom->add<Button>("btnTestForm");
+    btnTestForm->setCaption("Тест формы");
+    btnTestForm->setBounds(106, 8, 90, 25);
+    btnTestForm->OnClick = [this](Component*) { btnTestFormClick(); };
 
     grdSpr = add<TqxDBGrid>("grdSpr");
     grdSpr->setAlign(Align::Left);
@@ -374,6 +379,7 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
         FindScriptPage("OnDeleteScript")->Page->setTabVisible(false);
         FindScriptPage("OnShowReestrScript")->Page->setTabVisible(false);
     }
+    btnTestForm->setVisible(FindCardTestMaker(SprKind) != nullptr);
     // The reference sets of the modules that apply to this kind.
     for (const TReferenceSetInstaller* set : ReferenceSetInstallersFor(SprKind, shop())) {
         const std::string item = set->ItemName;
@@ -1116,4 +1122,43 @@ bool TfrmDefineSpr::itemReferenceSetClick(const std::string& ItemName) {
         return true;
     }
     return false;
+}
+
+bool TfrmDefineSpr::btnTestFormClick() {
+    if (editing_ || !kind_ || CurrentId() <= 0) return false;
+    const TCardTestMaker* maker = FindCardTestMaker(SprKind);
+    if (!maker) return false;
+    FillVariableList(CurrentId());
+    if (TestCard) TestCard->free();
+    TestCard = nullptr;
+    if (ScriptTester) ScriptTester->free();
+    ScriptTester = make<TfrmEditScript>();
+    ScriptTester->Shop = &shop();
+    ScriptTester->HostKind = SprKind;
+    ScriptTester->DefinitionId = CurrentId();
+    const char* columns[] = {"OnActivateScript", "OnCheckErrorScript", "OnWriteDataScript", "", "OnChangeFocusScript"};
+    for (size_t i = 0; i < 5; ++i)
+        if (ScriptPage* page = *columns[i] ? FindScriptPage(columns[i]) : nullptr)
+            ScriptTester->Buttons[i]->setHint(page->Page->caption());
+    ScriptTester->Buttons[3]->setHint("Скрипт на изменение значения");
+    ScriptTester->setBounds(200, 50, ScriptTester->width(), ScriptTester->height());
+    ScriptTester->show();
+    const TCardTestCard test = (*maker)(this, CurrentId(), false);
+    if (!test.Card) return false;
+    TestCard = test.Card;
+    ScriptTester->TestCard = test.Card;
+    ScriptTester->Builder = test.Builder;
+    test.Card->OnClose = [this](Component*, CloseAction& action) {
+        // Closing the card ends the test: the scripts window goes with it.
+        action = CloseAction::Hide;
+        if (ScriptTester) {
+            ScriptTester->TestCard = nullptr;
+            try {
+                ScriptTester->close();
+            } catch (...) {
+            }
+        }
+    };
+    test.Card->show();
+    return true;
 }

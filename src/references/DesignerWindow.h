@@ -26,6 +26,7 @@
 
 class TShop;
 class TfrmDefineSprFieldsKart;
+class TfrmEditScript;
 class TqxDBGrid;
 class TqxInsertRecord;
 
@@ -64,6 +65,7 @@ public:
     qx::ui::TabSheet* pgCard = nullptr;
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Button* btnDesigner = nullptr;
+    qx::ui::Button* btnTestForm = nullptr;
     qx::ui::PopupMenu* SprPopup1 = nullptr;
     qx::ui::LookupComboBox* cmbSettingGroup = nullptr;
     qx::ui::CheckBox* chbHideClosed = nullptr;
@@ -144,6 +146,11 @@ public:
     // Runs the installer of a module's reference set offered in the
     // definitions list (by its item name); false when none is offered.
     bool itemReferenceSetClick(const std::string& ItemName);
+    // "Тест формы": the card of the current definition as a user sees it
+    // (nothing can be saved) beside the window of its event scripts.
+    bool btnTestFormClick();
+    TfrmEditScript* ScriptTester = nullptr;
+    qx::ui::Form* TestCard = nullptr;
     // Builds the vocabulary of the definition (once per definition) and puts
     // it into the script editors' shared list.
     void FillVariableList(int IdTypeSpr);

@@ -2,6 +2,7 @@
 // rates, the groups of objects of accounting.
 
 #include "core/data/Module.h"
+#include "references/DesignerCardTest.h"
 #include "references/ReferenceSets.h"
 #include "references/AnyTableDetail.h"
 #include "references/AnyTableList.h"
@@ -87,6 +88,8 @@ void QuaxelRegisterModule_references() {
     InstallPickLists();
     // The detail rows of user fields of type 12.
     InstallAnyTableDetailPanel();
+    // The cards the designer can try out.
+    InstallReferenceCardTests();
     // The built-in user-defined tables, offered in the designer of user-defined tables.
     RegisterReferenceSetInstaller({.ItemName = "itemSystemSprInAnyTable",
                                    .Caption = "Формирование записей по системным справочникам",

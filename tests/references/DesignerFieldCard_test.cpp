@@ -4,6 +4,9 @@
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
 #include "references/DesignerWindow.h"
+#include "references/DesignerCardTest.h"
+#include "references/AnyTableKart.h"
+#include "core/data/CommonUtil.h"
 #include "references/ReferenceSets.h"
 #include "ui/base/csMaskEdit.h"
 
@@ -20,6 +23,7 @@ protected:
              "VALUES (40, 'Склады', 'SKLADY', 'NAME', 0, 0, 'PAGECOUNT=2')");
         exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status, "
              "PageNumber, IsVisible) VALUES (400, 'ANYTABLE', 40, 'ADRES', 'Адрес', 0, 1, 0, 1, 1)");
+        InstallReferenceCardTests();
         designer = app().createForm<TfrmDefineSpr>("frmDefineSpr_AnyTable");
         designer->Shop = shop.get();
         designer->SetKind("anytable");
@@ -256,6 +260,57 @@ TEST_F(DesignerFieldCardTest, AModulesReferenceSetIsOfferedWhereItAppliesAndMark
     EXPECT_FALSE(designer->itemReferenceSetClick("itemTestSet"));
     EXPECT_EQ(runs, 1);
     RegisterReferenceSetInstaller({.ItemName = "itemTestSet", .Usable = [](TShop&) { return false; }});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignerFieldCardTest, TheCardIsTriedOutBesideItsScriptsAndAChangedScriptIsStored) {
+    // The card reads its table; the table stays for the rest of the suite.
+    exec("UPDATE DefineSprInAnyTable SET TableName = 'SKLADY_TEST' WHERE Id = 40");
+    exec("CREATE TABLE SKLADY_TEST (Id INTEGER NOT NULL, Name VARCHAR(100), Adres VARCHAR(100))");
+    designer->navBtnRefresh();
+    exec("UPDATE DefineSprFields SET OnChangeScript = 'begin\r\nFORM.CAPTION := ''a'';\r\nend' WHERE Id = 400");
+    EXPECT_TRUE(designer->btnTestForm->visible());
+    ASSERT_TRUE(designer->btnTestFormClick());
+    TfrmEditScript* scripts = designer->ScriptTester;
+    Form* card = designer->TestCard;
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->visible());
+    EXPECT_EQ(scripts->left(), 200);
+    EXPECT_EQ(scripts->Buttons[3]->hint(), "Скрипт на изменение значения");
+    auto* ok = dynamic_cast<TfrmAnyTableSprKart*>(card)->BtnOk1;
+    EXPECT_FALSE(ok->enabled());
+
+    std::string offered;
+    std::string answer;
+    scripts->EditText = [&](const std::string& Caption, std::string& Text) {
+        offered = Caption + ": " + Text;
+        Text = answer;
+        return true;
+    };
+    // The focused field's change script.
+    Control* address = dynamic_cast<Control*>(scripts->Builder->FieldControls.ControlOf("ADRES"));
+    ASSERT_NE(address, nullptr);
+    card->setActiveControl(address);
+    answer = "begin\r\nFORM.CAPTION := 'b';\r\nend";
+    EXPECT_TRUE(scripts->EditScriptClick(4));
+    EXPECT_EQ(offered, "Скрипт на изменение значения (ADRES): begin\r\nFORM.CAPTION := 'a';\r\nend");
+    EXPECT_EQ(value("SELECT OnChangeScript FROM DefineSprFields WHERE Id = 400").asString(), answer);
+    EXPECT_EQ(LinesToText(scripts->Builder->ChangeScripts["ADRES"]), answer);
+    // The activation script: an unchanged text stores nothing.
+    answer = "";
+    EXPECT_FALSE(scripts->EditScriptClick(1));
+    answer = "begin\r\nFORM.CAPTION := 'c';\r\nend";
+    EXPECT_TRUE(scripts->EditScriptClick(1));
+    EXPECT_EQ(value("SELECT OnActivateScript FROM DefineSprInAnyTable WHERE Id = 40").asString(), answer);
+
+    // The scripts window stays while the card is open; closing the card closes both.
+    EXPECT_FALSE(scripts->closeQuery());
+    card->close();
+    EXPECT_FALSE(scripts->visible());
 }
 
 } // namespace
