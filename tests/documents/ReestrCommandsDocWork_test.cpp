@@ -105,6 +105,42 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAKindTakesTheKin
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
+TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumentForm) {
+    // The outgoing kind gives to the suppliers: its counterparty is side 1.
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 1");
+    exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (31, 3, '31', 'Поставщик Б') MATCHING (Id)");
+    addDoc(42, 1);
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    c.OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    std::string caption;
+    app().responder().whenShown("frmDoc").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmDoc&>(f);
+        EXPECT_TRUE(form.btnKontrAgent->enabled());
+        int offeredType = 0;
+        form.PickCounterpart = [&](int IdType, int) {
+            offeredType = IdType;
+            return 31;
+        };
+        EXPECT_TRUE(form.btnKontrAgentClick());
+        form.PickCounterpart = nullptr;
+        EXPECT_EQ(offeredType, 3);
+        caption = form.lblType1->caption();
+        EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
+    });
+    // A copy of a document with its rows, given to another supplier.
+    answer = 1;  // "Копировать текущий документ ?" - "Да"
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(42)));
+    c.itemCopyDocClick();
+    EXPECT_NE(caption.find("Поставщик Б"), std::string::npos) << caption;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id <> 42 AND IdMoves = 1 AND IdType1 = 3 AND IdSpr1 = 31 AND "
+                    "NameSpr1 = 'Поставщик Б' AND IdType2 = 1").asInt64(),
+              1);
+    EXPECT_EQ(value("SELECT IdSpr1 FROM Main WHERE Id = 42").asInt64(), 30);
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 1");
+}
+
 TEST_F(ReestrCommandsDocWorkTest, ClosingAndReopeningGoThroughTheGuardedOperations) {
     addDoc(71, 1, 1);
     addDoc(72, 1, 1);
@@ -215,7 +251,9 @@ TEST_F(ReestrCommandsDocWorkTest, TheReceiptsPaymentKindIsChosenAmongTheKindsLis
         boxes.clear();
         std::string payList;
         EXPECT_EQ(kkm.SelectPayList(move, payList), k.chosen) << k.list;
-        if (k.chosen) EXPECT_EQ(payList, k.payList) << k.list;
+        if (k.chosen) {
+            EXPECT_EQ(payList, k.payList) << k.list;
+        }
         EXPECT_EQ(boxes.size(), k.questions) << k.list;
     }
     // The register's receipt: a cancelled choice prints nothing.
