@@ -21,6 +21,7 @@
 #include "documents/forms/FrmDoc.h"
 #include "documents/ShopDocChain.h"
 #include "goods/KartHooks.h"
+#include "documents/forms/DocFields.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -155,6 +156,13 @@ void QuaxelRegisterModule_documents() {
     m.Windows.push_back({.Name = "the documents of goods movements", .Install = [] {
                              KartHooks().ViewDocument = [](int IdDoc) {
                                  if (MainShop && IdDoc > 0) OpenDoc(*MainShop, IdDoc, true);
+                             };
+                         }});
+    // The register's "additional information" opens the document's user
+    // fields.
+    m.Windows.push_back({.Name = "the additional information of documents", .Install = [] {
+                             ReestrLinks().EditDocFields = [](int IdDoc, int IdReestrFields) {
+                                 return MainShop && EditDocFields(*MainShop, IdDoc, IdReestrFields);
                              };
                          }});
     RegisterModule(std::move(m));

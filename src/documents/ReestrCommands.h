@@ -129,8 +129,9 @@ struct TReestrLinks {
     std::function<double(int IdPlat, int Kind)> GetPlatSummaV;
     std::function<bool(int IdPlat, Currency& Sum, bool Correct, int Kind)> CheckSummaToOpl;
     std::function<bool(int IdDoc, int Kind, std::string& Error)> MovePlatFromInvoice;
-    // True when allocations changed.
-    std::function<bool(int IdPlat, bool ForOrders)> AllocatePayment;
+    // True when allocations changed. AskDeletePlatOutDoc offers to take
+    // back what the payment allocated before; Quiet never asks.
+    std::function<bool(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc, bool Quiet)> AllocatePayment;
     std::function<bool(int IdPlat)> StornoPayment;
     std::function<bool(int IdDoc)> AllocateAdvances;
     std::function<bool(int IdPlat, int Kind, std::string& Error)> AutoAllocateDoc;

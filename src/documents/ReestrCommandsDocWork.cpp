@@ -8,6 +8,7 @@
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/FileUtils.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
@@ -17,6 +18,7 @@
 #include "core/data/csDialog.h"
 #include "documents/Reestr.h"
 #include "documents/ShopDoc.h"
+#include "references/AnyTableRecords.h"
 #include "equipment/ShopKKM.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
@@ -29,6 +31,7 @@
 #include "users/User.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -65,6 +68,8 @@ int workRowInt(const qx::db::DataSet& D, std::string_view Name) {
 }
 
 std::string workNumberText(double V) { return qx::db::formatNumber("0.##", V); }
+
+constexpr const char* kCloseGenOperCaption = "Генерация проводок из при закрытии документов";
 
 } // namespace
 
@@ -110,8 +115,48 @@ void TReestrCommands::OnBtnInsertClick() {
         ShowInfo("Реестр документов не предназначен для ввода и редактирования информации");
         return;
     }
-    if (!OpenDoc) ShowModuleNotConnected("Форма документа");
-    else OpenDoc(1);
+    if (!OpenDoc) {
+        ShowModuleNotConnected("Форма документа");
+        return;
+    }
+    if (R.IdMoves > 0 || !MainShop) {
+        OpenDoc(1);
+        return;
+    }
+    // A register without a kind of movement: the kind (and the object) of
+    // the new document are chosen on the card of the input form MAINADDDOC,
+    // whose scripts pass them back in script constants.
+    const qx::db::Value def =
+        SelectOneValue(MainConnectionName, "select Id from DefineSprInAnyTable where TableName ='MAINADDDOC' ");
+    const int idDef = def.isNull() ? 0 : static_cast<int>(def.asInt64());
+    if (idDef <= 0) {
+        ShowError("Не найдено определение справочника MAINADDDOC");
+        return;
+    }
+    // Fresh values every time: a card closed without saving must not leave
+    // the choice of an earlier document behind.
+    MainShop->SetConst("IdTypeOper", Variant(R.Oper.Id));
+    MainShop->SetConst("IdMoves", Variant(0));
+    MainShop->SetConst("TypeMove", Variant(std::string(R.Sign == "-" ? "-" : "+")));
+    MainShop->SetConst("IsSaved", Variant(0));
+    int record = 0;
+    InsertAnyTableRecord("MAINADDDOC", idDef, record);
+    if (MainShop->GetConst("IsSaved").asIntOr(0) != 1) return;
+    const int idMoves = static_cast<int>(MainShop->GetConst("IdMoves").asIntOr(0));
+    Moves move;
+    if (idMoves <= 0 || !MainShop->ReadMoves(idMoves, move) || move.Id <= 0) {
+        ShowInfo("Новый документ вводится в реестре вида движения");
+        return;
+    }
+    // The document form takes the chosen kind as the register's for this
+    // one document.
+    struct KindBack {
+        TfrmReestr& r;
+        Moves saved;
+        ~KindBack() { r.Move = saved; }
+    } back{R, R.Move};
+    R.Move = move;
+    OpenDoc(1);
 }
 
 void TReestrCommands::itemEditAnyFieldsClick() {
@@ -183,6 +228,7 @@ void TReestrCommands::itemCloseDocClick() {
         MakeS_InsertDocsCopy(closing ? "Закрытие документа" : "Открытие документа", false);
     if (work.empty()) return;
     CloseErrors.clear();
+    std::vector<int> closedIds;
     TShopDoc& doc = ShopDocOf(*MainShop);
     for (const std::string& s : work) {
         const int id = std::atoi(s.c_str());
@@ -198,8 +244,39 @@ void TReestrCommands::itemCloseDocClick() {
         } catch (const std::exception& e) {
             error = e.what();
         }
-        if (error.empty()) R.Marks->UnmarkRecord(id);
-        else CloseErrors.push_back(prefix + " " + error);
+        if (error.empty()) {
+            R.Marks->UnmarkRecord(id);
+            closedIds.push_back(id);
+        } else {
+            CloseErrors.push_back(prefix + " " + error);
+        }
+    }
+    // The entries of the documents just closed, when the enterprise books
+    // them on closing; a failed run leaves its protocol to read.
+    bool showEntryProtocol = false;
+    if (closing && !closedIds.empty() && MainShop->csCommonSetting &&
+        MainShop->csCommonSetting->ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "AutoGenOperByCloseDoc", false,
+                                            "Генерация проводок при закрытии документов")) {
+        const bool logAction = MainShop->csCommonSetting->ReadBool(
+            "ГЕНЕРАЦИЯ_ПРОВОДОК", "WriteDocActionInAutoGO", true, "Записывать в журнал действий авто-генерацию проводок");
+        std::filesystem::path folder = ProtocolFolder;
+        if (folder.empty()) {
+            folder = std::filesystem::path(WorkstationErrorLogName()).parent_path();
+            if (folder.empty()) folder = std::filesystem::temp_directory_path();
+        }
+        GenOperProtocolFile = (folder / CleanFileName("GO_" + NowFileStamp() + ".prt")).string();
+        std::error_code ec;
+        std::filesystem::remove(GenOperProtocolFile, ec);
+        std::vector<int> done;
+        try {
+            if (!Links.GenOper) ShowModuleNotConnected("Бухгалтерия");
+            else
+                showEntryProtocol = !Links.GenOper(closedIds, GenOperProtocolFile,
+                                                   std::string(logAction ? "" : "-") + kCloseGenOperCaption, done);
+        } catch (const std::exception& e) {
+            ReportError("TfrmReestr", "itemCloseDocClick", std::string(kCloseGenOperCaption) + " " + e.what(), true);
+            showEntryProtocol = true;
+        }
     }
     if (work.size() == 1) {
         if (R.QueryReestr.locate("Id", qx::db::Value(std::atoi(work[0].c_str()))))
@@ -208,6 +285,8 @@ void TReestrCommands::itemCloseDocClick() {
         R.navBtnRefresh();
     }
     if (!CloseErrors.empty()) ShowInfoMemo(CloseErrors, "Ошибки при изменение статуса на " + target);
+    if (showEntryProtocol && std::filesystem::exists(GenOperProtocolFile) && ShowProtocolFile)
+        ShowProtocolFile(GenOperProtocolFile, kCloseGenOperCaption);
 }
 
 std::map<std::string, std::string> TReestrCommands::DocReportVariables() const {
@@ -378,15 +457,13 @@ void TReestrCommands::itemPrintCheckByKKM() {
     ReportVariables().Set("TableLocal", Variant(std::string()));
     Moves move = R.IdMoves > 0 ? R.Move : Moves{};
     if (move.Id == 0 && workInt(h, "IdMoves") > 0) MainShop->ReadMoves(workInt(h, "IdMoves"), move);
-    // The payment kinds of this receipt only.
-    if (Links.SelectPayList) {
-        std::string payList = move.KKM_PayList;
-        if (!Links.SelectPayList(move, payList)) return;
-        move.KKM_PayList = payList;
-        move.PayListChosen = true;
-    }
-    const int subject = move.SplitDocByIdSubject ? workInt(h, "IdSubject") : 0;
     TShop_KKM& kkm = MainShop->Service<TShop_KKM>();
+    // The payment kind of this receipt only; no choice, no receipt.
+    std::string payList = move.KKM_PayList;
+    if (!(Links.SelectPayList ? Links.SelectPayList(move, payList) : kkm.SelectPayList(move, payList))) return;
+    move.KKM_PayList = payList;
+    move.PayListChosen = true;
+    const int subject = move.SplitDocByIdSubject ? workInt(h, "IdSubject") : 0;
     bool printed = false;
     if (move.KindChekKKM == 2) printed = kkm.PrintReturnCheckByDoc(workInt(h, "IdSpr1"), id, move, true, subject);
     else if (move.KindChekKKM == 1 || move.KindChekKKM == 3)

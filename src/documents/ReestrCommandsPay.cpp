@@ -353,7 +353,9 @@ void TReestrCommands::itemDocIsOplClick() {
             Currency paid;
             double paidV = 0;
             GlobalWaitMessage().HideMessage();
-            if (Links.ShowPlatByDocKart(card, paid, paidV) && paid.raw() > 0) {
+            // A payment in money, or in the currency alone where only the
+            // currency part is open.
+            if (Links.ShowPlatByDocKart(card, paid, paidV) && (paid.raw() > 0 || paidV > 0)) {
                 paymentEntered = true;
                 std::string error;
                 if (Links.WritePaidSums && Links.WritePaidSums(id, paid, paidV, true, error))
@@ -393,7 +395,14 @@ void TReestrCommands::itemDocByPlatClick(const std::string& ItemName) {
         return;
     }
     const bool forOrders = UpperCaseRus(ItemName) == "ITEMDOCBYPLATINVOICE";
-    if (Links.AllocatePayment(id, forOrders) && R.grd &&
+    // The option of the payment's object of accounting: the register's, else
+    // that of either side of the payment.
+    bool askDelete = R.Oper.AskDeletePlatOutDoc;
+    if (R.Oper.Id == 0) {
+        const TSelectedRows h = payHeader(id);
+        askDelete = operOf(payInt(h, "IdType1")).AskDeletePlatOutDoc || operOf(payInt(h, "IdType2")).AskDeletePlatOutDoc;
+    }
+    if (Links.AllocatePayment(id, forOrders, askDelete, AutoPlatByDoc) && R.grd &&
         (R.grd->ColumnByField("SummaToOpl1") || R.grd->ColumnByField("SummaToOpl2")))
         R.UpdateCurrentRecord(id, false, false);
     GlobalWaitMessage().HideMessage();

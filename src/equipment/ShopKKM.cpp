@@ -1,6 +1,7 @@
 #include "equipment/ShopKKM.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
@@ -91,4 +92,41 @@ void TShop_KKM::ReadMovePayKinds(Moves& M) {
     if (!q.isEmpty() && !q.fieldByName("KINDOFPAYKKM").isNull()) M.KindOfPayKKM = q.fieldByName("KINDOFPAYKKM").asInteger();
     if (M.KindOfPayKKM > 0 && shop_.UseKKM && !(Cash && Cash->PrintCheckAfterClose) && M.KindChekKKM == 1)
         M.KindChekKKM = 3;
+}
+
+bool TShop_KKM::SelectPayList(const Moves& M, std::string& PayList) {
+    PayList = M.KKM_PayList;
+    const TSqlCondition ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
+    TcsViewQuery q;
+    q.SetSQLConnection(&shop_.Connection());
+    q.SetSQL("SELECT Id, Name FROM Kkm_PayList WHERE Status >= 0" + (ids.Empty() ? std::string() : " AND " + ids.Text) +
+             " ORDER BY Code, Id");
+    for (const auto& [name, value] : ids.Params) q.ParamByName(name) = value;
+    q.open();
+    std::vector<std::pair<int, std::string>> kinds;
+    for (; !q.eof(); q.next()) {
+        const qx::db::Field& name = q.fieldByName("Name");
+        kinds.emplace_back(q.fieldByName("Id").asInteger(), name.isNull() ? std::string() : name.asString());
+    }
+    q.close();
+    if (kinds.empty()) return true;
+    int chosen = 1;
+    if (kinds.size() > 1) {
+        // A name becomes a button caption: the characters that the button
+        // text gives a meaning to are left out.
+        std::string buttons;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            std::string caption;
+            for (char c : kinds[i].second)
+                if (c != ',' && c != ';' && c != '(' && c != ')' && c != '!' && c != '?') caption += c;
+            size_t b = caption.find_first_not_of(' '), e = caption.find_last_not_of(' ');
+            caption = b == std::string::npos ? "Вид оплаты " + std::to_string(kinds[i].first) : caption.substr(b, e - b + 1);
+            buttons += (i == 0 ? "!" : "") + caption + ",";
+        }
+        buttons += "?Отмена(bkCancel)";
+        chosen = AnyDialog("Печать чека на ККМ", "Выберите вид оплаты", buttons);
+        if (chosen < 1 || chosen > static_cast<int>(kinds.size())) return false;
+    }
+    PayList = std::to_string(kinds[static_cast<size_t>(chosen) - 1].first);
+    return true;
 }

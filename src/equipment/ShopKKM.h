@@ -39,6 +39,12 @@ public:
     // by line, a sale receipt (KindChekKKM 1) becomes a cashless one (3).
     // A kind that is no cash-desk kind gets none.
     void ReadMovePayKinds(Moves& M);
+    // The payment kind of one receipt, chosen among the open kinds of the
+    // kind's list (all open kinds when the list is empty): one kind is taken
+    // without asking, several are offered by name. PayList gets the chosen
+    // kind's id; false when the choice was cancelled. Without any open kind
+    // the kind's list stays as it is.
+    bool SelectPayList(const Moves& M, std::string& PayList);
 
 private:
     bool finish(int IdDoc, int Result, const std::string& Number);

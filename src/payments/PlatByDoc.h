@@ -95,8 +95,12 @@ public:
     // open posted documents of its counterparty (orders with ForOrders),
     // oldest payment date first, as links and paid sums in one transaction.
     // The counterparty kind is that of the payment's sides (side 1 of kind
-    // 1, else side 2 of kind 2). True when links were added.
-    bool AllocatePayment(int IdPlat, bool ForOrders);
+    // 1, else side 2 of kind 2). A payment in a currency also pays the
+    // currency part of the documents in the same currency (SummaOplV).
+    // With AskDeletePlatOutDoc, and unless Quiet, a payment that has
+    // allocated before is offered to be allocated afresh: its old links go
+    // in the same transaction. True when allocations changed.
+    bool AllocatePayment(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc = false, bool Quiet = false);
     // The same for one counterparty kind; false with the reason in ErrText.
     bool AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText, bool ForOrders = false);
     // Removes every allocation of a paying document in one transaction;

@@ -7,6 +7,7 @@
 #include "core/data/GenId.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDocPost.h"
 #include "platform/db/Field.h"
@@ -154,23 +155,30 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
         ErrText = "Документы в статусе <Черновик> не обрабатываются";
         return -1;
     }
-    int idType = 0, idSpr = 0;
+    int idType = 0, idSpr = 0, idCurrency = 0;
     Currency free;
+    // A payment in a currency also pays the currency part of the documents
+    // in that currency.
+    Currency freeV;
     TDateTime datePlat;
     {
         TcsViewQuery p;
         p.SetSQLConnection(&conn);
         p.SetSQL("SELECT m.*, (SELECT COALESCE(SUM(l.Summa), 0) FROM PlatByDoc l WHERE l.IdPlat = m.Id\n"
-                 "  AND l.TypeKontragent = :Kind) AS Allocated FROM Main m WHERE m.Id = :Id");
+                 "  AND l.TypeKontragent = :Kind) AS Allocated,\n"
+                 "  (SELECT COALESCE(SUM(l.SummaV), 0) FROM PlatByDoc l WHERE l.IdPlat = m.Id\n"
+                 "  AND l.TypeKontragent = :Kind) AS AllocatedV FROM Main m WHERE m.Id = :Id");
         p.ParamByName("Kind") = qx::db::Value(Kind);
         p.ParamByName("Id") = qx::db::Value(IdPlat);
         p.open();
         idType = fieldInt(p, Kind == 1 ? "IdType1" : "IdType2");
         idSpr = fieldInt(p, Kind == 1 ? "IdSpr1" : "IdSpr2");
+        idCurrency = fieldInt(p, "IdCurrency");
         free = fieldMoney(p, "Summa") - fieldMoney(p, "Allocated");
+        if (idCurrency > 0) freeV = fieldMoney(p, "SummaV") - fieldMoney(p, "AllocatedV");
         datePlat = TDateTime(p.fieldByName("DateDoc").asDateTime().toDouble());
     }
-    if (free.raw() <= 0) {
+    if (free.raw() <= 0 && freeV.raw() <= 0) {
         tx.commit();
         return 0;
     }
@@ -181,7 +189,9 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
     TcsViewQuery docs;
     docs.SetSQLConnection(&conn);
     docs.SetSQL(std::string("SELECT d.Id, COALESCE(d.Summa, 0)") + (withSumma2 ? " + COALESCE(d.Summa2, 0)" : "") +
-                " - COALESCE(d.SummaOpl, 0) - COALESCE(d.SummaBack, 0) AS Unpaid\n"
+                " - COALESCE(d.SummaOpl, 0) - COALESCE(d.SummaBack, 0) AS Unpaid,\n"
+                "  COALESCE(d.SummaV, 0) - COALESCE(d.SummaOplV, 0) - COALESCE(d.SummaBackV, 0) AS UnpaidV,\n"
+                "  COALESCE(d.IdCurrency, 0) AS IdCurrency\n"
                 "FROM Main d WHERE d.IdType" + side + " = :IdType AND d.IdSpr" + side + " = :IdSpr\n"
                 "  AND d.Status >= 1 AND d.Id <> :IdPlat AND COALESCE(d.IsInvoice, 0) = :IsInvoice\n" +
                 (OnlyIdDoc > 0 ? "  AND d.Id = :OnlyIdDoc\n" : "") +
@@ -192,32 +202,46 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
     docs.ParamByName("IsInvoice") = qx::db::Value(ForOrders ? 1 : 0);
     if (OnlyIdDoc > 0) docs.ParamByName("OnlyIdDoc") = qx::db::Value(OnlyIdDoc);
     docs.open();
-    std::vector<std::pair<int, Currency>> targets;
+    struct Target {
+        int IdDoc;
+        Currency Unpaid, UnpaidV;
+    };
+    std::vector<Target> targets;
     for (; !docs.eof(); docs.next()) {
-        const Currency unpaid = fieldMoney(docs, "Unpaid");
-        if (unpaid.raw() > 0) targets.emplace_back(fieldInt(docs, "Id"), unpaid);
+        const Currency unpaid = std::max(Currency(), fieldMoney(docs, "Unpaid"));
+        const Currency unpaidV = idCurrency > 0 && fieldInt(docs, "IdCurrency") == idCurrency
+                                     ? std::max(Currency(), fieldMoney(docs, "UnpaidV"))
+                                     : Currency();
+        if (unpaid.raw() > 0 || unpaidV.raw() > 0) targets.push_back({fieldInt(docs, "Id"), unpaid, unpaidV});
     }
     docs.close();
     int added = 0;
     Currency total;
-    for (const auto& [idDoc, unpaid] : targets) {
-        if (free.raw() <= 0) break;
-        const Currency sum = std::min(free, unpaid);
+    for (const Target& t : targets) {
+        if (free.raw() <= 0 && freeV.raw() <= 0) break;
+        const int idDoc = t.IdDoc;
+        const Currency sum = std::max(Currency(), std::min(free, t.Unpaid));
+        const Currency sumV = std::max(Currency(), std::min(freeV, t.UnpaidV));
+        if (sum.raw() <= 0 && sumV.raw() <= 0) continue;
         payExec(conn,
                 "INSERT INTO PlatByDoc (Id, IdPlat, IdDoc, TypeKontragent, Summa, SummaV, IsInvoice, IdDocInvoice, "
                 "IdDocInvoiceOut, DatePlat)\n"
-                "VALUES (:Id, :IdPlat, :IdDoc, :Kind, :Summa, 0, :IsInvoice, :IdDocInvoice, 0, :DatePlat)",
+                "VALUES (:Id, :IdPlat, :IdDoc, :Kind, :Summa, :SummaV, :IsInvoice, :IdDocInvoice, 0, :DatePlat)",
                 {{"Id", qx::db::Value(shop_.idGenerator().NextId("PlatByDoc"))},
                  {"IdPlat", qx::db::Value(IdPlat)},
                  {"IdDoc", qx::db::Value(idDoc)},
                  {"Kind", qx::db::Value(Kind)},
                  {"Summa", payMoney(sum)},
+                 {"SummaV", payMoney(sumV)},
                  {"IsInvoice", qx::db::Value(ForOrders ? 1 : 0)},
                  {"IdDocInvoice", qx::db::Value(ForOrders ? idDoc : 0)},
                  {"DatePlat", qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(datePlat.datePart().Value)})}});
-        payExec(conn, "UPDATE Main SET SummaOpl = COALESCE(SummaOpl, 0) + :S WHERE Id = :Id",
-                {{"S", payMoney(sum)}, {"Id", qx::db::Value(idDoc)}});
+        payExec(conn,
+                "UPDATE Main SET SummaOpl = COALESCE(SummaOpl, 0) + :S, SummaOplV = COALESCE(SummaOplV, 0) + :SV "
+                "WHERE Id = :Id",
+                {{"S", payMoney(sum)}, {"SV", payMoney(sumV)}, {"Id", qx::db::Value(idDoc)}});
         free -= sum;
+        freeV -= sumV;
         total += sum;
         ++added;
     }
@@ -245,21 +269,33 @@ bool TShopPlatByDoc::AutoAllocateDoc(int IdPlat, int Kind, std::string& ErrText,
     }
 }
 
-bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders) {
+bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc, bool Quiet) {
     LastError.clear();
     if (shop_.csCommonSetting) ReadSumma2Settings(*shop_.csCommonSetting);
     try {
         TcsViewQuery h;
         h.SetSQLConnection(&shop_.Connection());
-        h.SetSQL("SELECT IdType1, IdType2 FROM Main WHERE Id = :Id");
+        h.SetSQL("SELECT IdType1, IdType2, (SELECT COUNT(*) FROM PlatByDoc p WHERE p.IdPlat = Main.Id) AS Links\n"
+                 "FROM Main WHERE Id = :Id");
         h.ParamByName("Id") = qx::db::Value(IdPlat);
         h.open();
         if (h.isEmpty()) return false;
         const int type1 = fieldInt(h, "IdType1"), type2 = fieldInt(h, "IdType2");
+        const bool linked = fieldInt(h, "Links") > 0;
         h.close();
+        // The object of accounting may offer to take back what the payment
+        // allocated before, so that it is allocated afresh; asked before the
+        // change begins, and the removal and the new allocation are one change.
+        const bool again = AskDeletePlatOutDoc && !Quiet && linked &&
+                           AskQuestion("Разноска оплаты", "По платежному документу уже разнесена оплата. Удалить ранее "
+                                                          "разнесенную оплату и разнести платеж заново ?");
         OwnGlobalTransaction tx(shop_.Connection());
         int added = 0;
         std::string error;
+        if (again) {
+            if (!DeleteByPlat(IdPlat, 0, true, "Разноска оплаты", false, error)) throw std::runtime_error(error);
+            ++added;
+        }
         if (TypeKontragentOf(type1) == 1) {
             const int n = allocate(IdPlat, 1, ForOrders, 0, error);
             if (n < 0) throw std::runtime_error(error);

@@ -73,7 +73,7 @@ void TfrmPlatByDoc::Refresh() {
 }
 
 bool TfrmPlatByDoc::AddPayment() {
-    TfrmPlatByDocKart card(shop_);
+    TfrmPlatByDocKart& card = *SharedPlatByDocKart(shop_);
     if (!card.PrepareData(idDoc_, Kind, Oper)) return false;
     if (card.showModal() != mr::Ok) return false;
     std::string error;
@@ -102,17 +102,23 @@ void InstallPaymentsReestrCommandLinks() {
     };
     l.ShowPlatByDocKart = [](const TPaymentCardInput& In, Currency& Paid, double& PaidV) {
         if (!MainShop) return false;
-        TfrmPlatByDocKart card(*MainShop);
+        // One card for the program, kept between payments.
+        TfrmPlatByDocKart& card = *SharedPlatByDocKart(*MainShop);
         if (!card.PrepareData(In.IdDoc, In.Kind, In.Oper)) return false;
         card.SummaToPay->SetValue(In.SummaToPay.toDouble());
         card.PaidSum->SetValue(In.SummaToPay.toDouble());
+        card.SummaToPayV->SetValue(In.SummaToPayV);
+        card.PaidSumV->SetValue(In.SummaToPayV);
         if (card.showModal() != mr::Ok) return false;
         Paid = card.PaidSum->GetCurrencyValue();
+        PaidV = card.PaidSumV->GetValue();
         // A larger sum than is left to pay only where the setting allows it.
         if (!In.AllowAnySumma && Paid > In.SummaToPay) Paid = In.SummaToPay;
+        if (!In.AllowAnySumma && PaidV > In.SummaToPayV) PaidV = In.SummaToPayV;
+        if (PaidV < 0) PaidV = 0;
         card.PaidSum->SetValue(Paid.toDouble());
-        PaidV = 0;
-        if (Paid.raw() <= 0) return true;
+        card.PaidSumV->SetValue(PaidV);
+        if (Paid.raw() <= 0 && PaidV <= 0) return true;
         std::string error;
         const int idOper = In.Kind.Id > 0 ? In.Kind.PlatOperByDefault : In.Oper.PlatOperByDefault;
         if (!card.WriteOpl(idOper, error)) {
@@ -137,7 +143,9 @@ void InstallPaymentsReestrCommandLinks() {
         Error = p->LastError;
         return ok;
     };
-    l.AllocatePayment = [pay](int IdPlat, bool ForOrders) { return pay()->AllocatePayment(IdPlat, ForOrders); };
+    l.AllocatePayment = [pay](int IdPlat, bool ForOrders, bool AskDeletePlatOutDoc, bool Quiet) {
+        return pay()->AllocatePayment(IdPlat, ForOrders, AskDeletePlatOutDoc, Quiet);
+    };
     l.StornoPayment = [pay](int IdPlat) { return pay()->StornoPayment(IdPlat); };
     l.AllocateAdvances = [pay](int IdDoc) { return pay()->AllocateAdvances(IdDoc); };
     l.AutoAllocateDoc = [pay](int IdPlat, int Kind, std::string& Error) {

@@ -9,9 +9,11 @@
 #include "documents/ShopDocSave.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "platform/ui/Application.h"
 #include "trade/core/Opers.h"
 #include "trade/core/Shop.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -50,6 +52,19 @@ TfrmPlatByDocKart::TfrmPlatByDocKart(TShop& Shop, Component* owner) : TFormKart(
     l2->setBounds(12, 48, 150, 16);
     PaidSum = add<TEditNumber>("PaidSum");
     PaidSum->setBounds(170, 44, 170, 24);
+    auto* l3 = add<Label>();
+    l3->setCaption("К оплате в валюте");
+    l3->setBounds(12, 80, 150, 16);
+    SummaToPayV = add<TEditNumber>("SummaToPayV");
+    SummaToPayV->setBounds(170, 76, 170, 24);
+    SummaToPayV->setReadOnly(true);
+    auto* l4 = add<Label>();
+    l4->setCaption("Оплачено в валюте");
+    l4->setBounds(12, 112, 150, 16);
+    PaidSumV = add<TEditNumber>("PaidSumV");
+    PaidSumV->setBounds(170, 108, 170, 24);
+    for (TEditNumber* e : {SummaToPayV, PaidSumV}) e->SetDecimalCount(4);
+    setClientSize(360, 150);
 }
 
 bool TfrmPlatByDocKart::PrepareData(int IdDoc, const Moves& DocMove, const Opers&) {
@@ -57,10 +72,16 @@ bool TfrmPlatByDocKart::PrepareData(int IdDoc, const Moves& DocMove, const Opers
     move_ = DocMove;
     auto h = mainRow(shop_, IdDoc);
     if (h->isEmpty()) return false;
-    const qx::db::Value summa = fieldValue(*h, "Summa"), paid = fieldValue(*h, "SummaOpl");
-    const double toPay = (summa.isNull() ? 0 : summa.asDouble()) - (paid.isNull() ? 0 : paid.asDouble());
+    auto num = [&](const char* Name) {
+        const qx::db::Value v = fieldValue(*h, Name);
+        return v.isNull() ? 0.0 : v.asDouble();
+    };
+    const double toPay = num("Summa") - num("SummaOpl");
     SummaToPay->setValue(toPay);
     PaidSum->setValue(toPay);
+    const double toPayV = std::max(0.0, num("SummaV") - num("SummaOplV") - num("SummaBackV"));
+    SummaToPayV->setValue(toPayV);
+    PaidSumV->setValue(toPayV);
     DatePlat = TDateTime(h->fieldByName("DateDoc").asDateTime().toDouble());
     NDoc = Trim(fieldValue(*h, "NDoc").asString());
     return true;
@@ -88,7 +109,10 @@ bool TfrmPlatByDocKart::WriteOpl(int IdTypeOper, std::string& Error) {
         q.ParamByName("IdSpr1") = fieldValue(*h, "IdSpr1");
         q.ParamByName("IdSpr2") = fieldValue(*h, "IdSpr2");
         q.ParamByName("Summa") = qx::db::Value(qx::db::Decimal::fromScaled4(paid));
-        q.ParamByName("SummaV") = fieldValue(*h, "SummaV");
+        // The payment carries what it pays in currency, not the document's
+        // whole currency sum.
+        const double paidV = PaidSumV->GetValue();
+        q.ParamByName("SummaV") = qx::db::Value(paidV);
         q.ParamByName("IdCurrency") = fieldValue(*h, "IdCurrency");
         q.ParamByName("CursV") = fieldValue(*h, "CursV");
         q.ParamByName("IdParentDoc") = qx::db::Value(idDoc_);
@@ -96,7 +120,9 @@ bool TfrmPlatByDocKart::WriteOpl(int IdTypeOper, std::string& Error) {
         q.ExecSQL();
         TcsViewQuery link;
         link.SetSQLConnection(&shop_.Connection());
-        link.SetSQL("INSERT INTO PlatByDoc (Id, IdDoc, IdPlat, Summa) VALUES (:Id, :IdDoc, :IdPlat, :Summa)");
+        link.SetSQL("INSERT INTO PlatByDoc (Id, IdDoc, IdPlat, Summa, SummaV) VALUES (:Id, :IdDoc, :IdPlat, :Summa, "
+                    ":SummaV)");
+        link.ParamByName("SummaV") = qx::db::Value(paidV);
         link.ParamByName("Id") = qx::db::Value(shop_.idGenerator().NextId("PlatByDoc"));
         link.ParamByName("IdDoc") = qx::db::Value(idDoc_);
         link.ParamByName("IdPlat") = qx::db::Value(idPlat);
@@ -108,6 +134,22 @@ bool TfrmPlatByDocKart::WriteOpl(int IdTypeOper, std::string& Error) {
         Error = e.what();
         return false;
     }
+}
+
+namespace {
+Watch<TfrmPlatByDocKart> sharedCard;
+} // namespace
+
+TfrmPlatByDocKart* SharedPlatByDocKart(TShop& Shop) {
+    if (TfrmPlatByDocKart* c = sharedCard.get(); c && &c->Shop() != &Shop) FreeSharedPlatByDocKart();
+    if (!sharedCard.get()) sharedCard = app().createForm<TfrmPlatByDocKart>("frmPlatByDocKart", Shop);
+    return sharedCard.get();
+}
+
+void FreeSharedPlatByDocKart() {
+    TfrmPlatByDocKart* c = sharedCard.get();
+    sharedCard = Watch<TfrmPlatByDocKart>();
+    if (c) c->free();
 }
 
 bool DeletePlatByDoc(TShop& Shop, int IdDoc, std::string& Error) {

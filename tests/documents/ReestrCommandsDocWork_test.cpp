@@ -7,9 +7,15 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/data/csBDEQuery.h"
+#include "documents/forms/DocFields.h"
 #include "documents/forms/FrmDoc.h"
+#include "equipment/ShopKKM.h"
+#include "references/AnyTableRecords.h"
+#include "references/SystemAnyTables.h"
 #include "platform/db/LocalDatabase.h"
 #include "support/TempDir.h"
+
+#include <fstream>
 
 using namespace qx::ui;
 using namespace reestr_commands_test;
@@ -70,6 +76,71 @@ TEST_F(ReestrCommandsDocWorkTest, ACopyIsEnteredInTheDocumentFormWithTheRowsOfIt
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
+TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAKindTakesTheKindChosenOnTheInputCard) {
+    // The input card of a new document is one of the built-in tables.
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    const int task = GetAnyTableTask("MAINADDDOC");
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n" + std::to_string(task) + "=,1,2,\r\n");
+    TfrmReestr* w = open(0, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Move.Id, 0);
+    TReestrCommands& c = *w->Commands;
+    c.OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    // The card closed without saving: no document form.
+    shop->SetConst("IsSaved", Variant(1));
+    app().responder().whenShown("TfrmAnyTableSprKart").result(mr::Cancel);
+    c.OnBtnInsertClick();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    // Saved with a kind: the new document of that kind is entered.
+    int shownKind = -1;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form&) {
+        EXPECT_EQ(shop->GetConst("IsSaved").asIntOr(-1), 0);
+        shop->SetConst("IdMoves", Variant(1));
+        shop->SetConst("IsSaved", Variant(1));
+    }).result(mr::Ok);
+    app().responder().whenShown("frmDoc").action([&](Form& f) { shownKind = dynamic_cast<TfrmDoc&>(f).IdMoves; }).result(mr::Cancel);
+    c.OnBtnInsertClick();
+    EXPECT_EQ(shownKind, 1);
+    EXPECT_EQ(w->Move.Id, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumentForm) {
+    // The outgoing kind gives to the suppliers: its counterparty is side 1.
+    exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 1");
+    exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (31, 3, '31', 'Поставщик Б') MATCHING (Id)");
+    addDoc(42, 1);
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    c.OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    std::string caption;
+    app().responder().whenShown("frmDoc").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmDoc&>(f);
+        EXPECT_TRUE(form.btnKontrAgent->enabled());
+        int offeredType = 0;
+        form.PickCounterpart = [&](int IdType, int) {
+            offeredType = IdType;
+            return 31;
+        };
+        EXPECT_TRUE(form.btnKontrAgentClick());
+        form.PickCounterpart = nullptr;
+        EXPECT_EQ(offeredType, 3);
+        caption = form.lblType1->caption();
+        EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
+    });
+    // A copy of a document with its rows, given to another supplier.
+    answer = 1;  // "Копировать текущий документ ?" - "Да"
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(42)));
+    c.itemCopyDocClick();
+    EXPECT_NE(caption.find("Поставщик Б"), std::string::npos) << caption;
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE Id <> 42 AND IdMoves = 1 AND IdType1 = 3 AND IdSpr1 = 31 AND "
+                    "NameSpr1 = 'Поставщик Б' AND IdType2 = 1").asInt64(),
+              1);
+    EXPECT_EQ(value("SELECT IdSpr1 FROM Main WHERE Id = 42").asInt64(), 30);
+    exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 1");
+}
+
 TEST_F(ReestrCommandsDocWorkTest, ClosingAndReopeningGoThroughTheGuardedOperations) {
     addDoc(71, 1, 1);
     addDoc(72, 1, 1);
@@ -95,6 +166,47 @@ TEST_F(ReestrCommandsDocWorkTest, ClosingAndReopeningGoThroughTheGuardedOperatio
     EXPECT_EQ(status(72), 1);
 }
 
+TEST_F(ReestrCommandsDocWorkTest, ClosedDocumentsGetTheirEntriesWhenTheEnterpriseBooksOnClosing) {
+    addDoc(74, 1, 1);
+    addDoc(75, 1, 1);
+    TfrmReestr* w = open(1, {1, 2, 3, 4, 5, 6, 13, 14});
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    c.ProtocolFolder = temp.path().string();
+    std::vector<std::vector<int>> runs;
+    std::string title;
+    c.Links.GenOper = [&](const std::vector<int>& Ids, const std::string& File, const std::string& Title,
+                          std::vector<int>&) {
+        runs.push_back(Ids);
+        title = Title;
+        std::ofstream(File) << "нет типовой операции\n";
+        return false;
+    };
+    std::vector<std::string> protocols;
+    c.ShowProtocolFile = [&](const std::string&, const std::string& Caption) { protocols.push_back(Caption); };
+    // Off: closing books nothing.
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(74)));
+    c.itemCloseDocClick();
+    EXPECT_EQ(status(74), 2);
+    EXPECT_TRUE(runs.empty());
+    ASSERT_TRUE(shop->csCommonSetting->WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "AutoGenOperByCloseDoc", "1", ""));
+    shop->csCommonSetting->ReadBool("ГЕНЕРАЦИЯ_ПРОВОДОК", "WriteDocActionInAutoGO", true, "");
+    ASSERT_TRUE(shop->csCommonSetting->WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "WriteDocActionInAutoGO", "0", ""));
+    // Reopening books nothing either; closing books the closed document,
+    // and a failed run shows its protocol.
+    w->UpdateCurrentRecord(74, false, false);
+    c.itemCloseDocClick();
+    EXPECT_EQ(status(74), 1);
+    EXPECT_TRUE(runs.empty());
+    w->UpdateCurrentRecord(74, false, false);
+    c.itemCloseDocClick();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::vector<int>{74});
+    EXPECT_EQ(title, "-Генерация проводок из при закрытии документов");
+    EXPECT_EQ(protocols, std::vector<std::string>{"Генерация проводок из при закрытии документов"});
+    shop->csCommonSetting->WriteValue("ГЕНЕРАЦИЯ_ПРОВОДОК", "AutoGenOperByCloseDoc", "0", "");
+}
+
 TEST_F(ReestrCommandsDocWorkTest, ASecondReceiptOfADocumentIsRefused) {
     addDoc(81, 1, 1);
     addDoc(82, 1);
@@ -108,6 +220,121 @@ TEST_F(ReestrCommandsDocWorkTest, ASecondReceiptOfADocumentIsRefused) {
     ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(82)));
     c.itemPrintCheckByKKM();
     EXPECT_EQ(boxes.back(), "Чек нельзя печатать по докуменам в статусе <Черновик>");
+}
+
+TEST_F(ReestrCommandsDocWorkTest, TheReceiptsPaymentKindIsChosenAmongTheKindsList) {
+    // The payment kinds are one of the built-in user-defined tables.
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_PAYLIST");
+    for (const char* sql : {"INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (1, '01', 'Наличные', 0, 0)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (2, '02', 'Карта', 1, -1)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, KindOfPayKKM, Status) VALUES (3, '03', 'Кредит (банк)', 2, 0)"})
+        exec(sql);
+    TShop_KKM& kkm = shop->Service<TShop_KKM>();
+    const struct Case {
+        const char* list;
+        int answer;
+        bool chosen;
+        const char* payList;
+        size_t questions;
+    } cases[] = {
+        {"1,3", 2, true, "3", 1},   // two open kinds: asked, the second taken
+        {"1,3", -1, false, "", 1},  // the question closed: no receipt
+        {"", 1, true, "1", 1},      // an empty list offers every open kind
+        {"2,3", 1, true, "3", 0},   // one open kind: taken without asking
+        {"2", 1, true, "2", 0},     // no open kind: the list stays
+    };
+    for (const Case& k : cases) {
+        Moves move;
+        move.KKM_PayList = k.list;
+        answer = k.answer;
+        boxes.clear();
+        std::string payList;
+        EXPECT_EQ(kkm.SelectPayList(move, payList), k.chosen) << k.list;
+        if (k.chosen) {
+            EXPECT_EQ(payList, k.payList) << k.list;
+        }
+        EXPECT_EQ(boxes.size(), k.questions) << k.list;
+    }
+    // The register's receipt: a cancelled choice prints nothing.
+    exec("UPDATE Moves SET IsKKM = 1, KindChekKKM = 1, SettingValues = 'KKM_PAYLIST=1,3' WHERE Id = 1");
+    addDoc(83, 1, 1);
+    TfrmReestr* w = open(1);
+    ASSERT_NE(w, nullptr);
+    auto cash = std::make_shared<TcsCashSimulator>();
+    kkm.Cash = cash;
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(83)));
+    answer = -1;
+    w->Commands->itemPrintCheckByKKM();
+    EXPECT_TRUE(cash->Journal.empty());
+    answer = 1;
+    w->Commands->itemPrintCheckByKKM();
+    EXPECT_FALSE(cash->Journal.empty());
+    kkm.Cash.reset();
+    exec("UPDATE Moves SET IsKKM = NULL, KindChekKKM = NULL, SettingValues = NULL WHERE Id = 1");
+}
+
+TEST_F(ReestrCommandsDocWorkTest, TheAdditionalInformationIsEditedInTheFormOfTheRegistersUserFields) {
+    // A user field of the documents' additional information, a column of
+    // the header as the reference designer adds it.
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'MAIN' AND "
+              "RDB$FIELD_NAME = 'DOPNOTE'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Main ADD DOPNOTE VARCHAR(40)");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, IsVisible, "
+         "Status, Nomer) VALUES (901, 'MAIN', 5, 'DOPNOTE', 'Особые отметки', 0, '40', 1, 0, 1)");
+    exec("UPDATE Moves SET IdReestrFields = 5 WHERE Id = 1");
+    addDoc(96, 1);
+    addDoc(97, 1);
+    exec("UPDATE Main SET DOPNOTE = 'было' WHERE Id = 96");
+    ReestrLinks().EditDocFields = [this](int IdDoc, int IdReestrFields) {
+        return EditDocFields(*shop, IdDoc, IdReestrFields);
+    };
+    TfrmReestr* w = open(1);
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    std::string shownValue;
+    int locks = -1;
+    app().responder().whenShown("frmDocFields").action([&](Form& f) {
+        auto* e = dynamic_cast<Control*>(dynamic_cast<TfrmDocFields&>(f).sbFields->findComponent("E_DOPNOTE"));
+        ASSERT_NE(e, nullptr);
+        shownValue = e->text();
+        e->setText("хрупкий груз");
+        locks = static_cast<int>(value("SELECT COUNT(*) FROM EditedRecord").asInt64());
+        EXPECT_TRUE(dynamic_cast<TfrmDocFields&>(f).BtnOkClick());
+    });
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(96)));
+    c.itemEditAnyFieldsClick();
+    EXPECT_EQ(shownValue, "было");
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(value("SELECT DOPNOTE FROM Main WHERE Id = 96").asString(), "хрупкий груз");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 96 AND Prim = "
+                    "'Редактирование доп. информации в реестре документов'")
+                  .asInt64(),
+              1);
+    // Cancelled: nothing is written; locked elsewhere: the form is not shown.
+    app().responder().whenShown("frmDocFields").result(mr::Cancel);
+    c.itemEditAnyFieldsClick();
+    EXPECT_EQ(value("SELECT DOPNOTE FROM Main WHERE Id = 96").asString(), "хрупкий груз");
+    TShop other;
+    other.SetDatabaseName(MainConnectionName);
+    other.MainDatabase = conn;
+    other.GenId = &gen;
+    other.csCommonSetting = &settings;
+    other.ComputerName = "OTHER-PC";
+    ASSERT_TRUE(other.LockDoc("Main", 97, false, 0));
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(97)));
+    shownValue = "-";
+    app().responder().whenShown("frmDocFields").action([&](Form&) { shownValue = "shown"; });
+    c.itemEditAnyFieldsClick();
+    EXPECT_EQ(shownValue, "-");
+    other.UnLockDoc("Main", 97);
+    app().responder().clear();
+    ReestrLinks().EditDocFields = nullptr;
+    exec("UPDATE Moves SET IdReestrFields = NULL WHERE Id = 1");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN'");
 }
 
 TEST_F(ReestrCommandsDocWorkTest, PrintFormsGetTheRegisterUnderBothNames) {

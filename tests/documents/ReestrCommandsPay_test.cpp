@@ -6,6 +6,7 @@
 #include "documents/ShopInvoice.h"
 #include "payments/PlatByDoc.h"
 #include "payments/PlatByDocReestr.h"
+#include "payments/PlatForming.h"
 #include "stock/ShopTempKart.h"
 #include "trade/core/ShopKart.h"
 #include "ui/base/InfoMemo.h"
@@ -357,6 +358,103 @@ TEST_F(ReestrCommandsPayTest, AutomaticAllocationPaysTheOldestDocumentsFirstAndS
     // The advance goes to the current document on request.
     EXPECT_TRUE(p.AllocateAdvances(86));
     EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 86"), 100);
+}
+
+TEST_F(ReestrCommandsPayTest, ACurrencyPaymentAlsoPaysTheCurrencyPartOfDocumentsInItsCurrency) {
+    addSale(88, 60, "01.03.2024");
+    addSale(89, 80, "02.03.2024");
+    addSale(90, 50, "03.03.2024");
+    addPayment(91, 100);
+    exec("UPDATE Main SET IdCurrency = 5, SummaV = 6 WHERE Id = 88");
+    exec("UPDATE Main SET IdCurrency = 5, SummaV = 8 WHERE Id = 89");
+    exec("UPDATE Main SET IdCurrency = 5, SummaV = 10 WHERE Id = 91");
+    TShopPlatByDoc& p = shop->Service<TShopPlatByDoc>();
+    ASSERT_TRUE(p.AllocatePayment(91, false)) << p.LastError;
+    const struct Case {
+        int id;
+        double paid, paidV;
+    } cases[] = {{88, 60, 6}, {89, 40, 4}, {90, 0, 0}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = :Id", {{"Id", k.id}}), k.paid) << k.id;
+        EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = :Id", {{"Id", k.id}}), k.paidV) << k.id;
+    }
+    EXPECT_DOUBLE_EQ(p.GetPlatSummaV(91, 1), 10);
+    // A document paid in money but not in its currency still takes the
+    // currency left.
+    addPayment(92, 0);
+    exec("UPDATE Main SET IdCurrency = 5, SummaV = 3 WHERE Id = 92");
+    ASSERT_TRUE(p.AllocatePayment(92, false)) << p.LastError;
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 89"), 40);
+    EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = 89"), 7);
+}
+
+TEST_F(ReestrCommandsPayTest, AnObjectThatAsksOffersToAllocateAPaymentAfresh) {
+    addSale(93, 100, "01.03.2024");
+    addPayment(94, 70);
+    TShopPlatByDoc& p = shop->Service<TShopPlatByDoc>();
+    ASSERT_TRUE(p.AllocatePayment(94, false));
+    // The sale was paid in part meanwhile by hand; the earlier allocation
+    // is taken back and the payment allocated again only after "Да".
+    const struct Case {
+        bool ask, quiet;
+        int answer;
+        bool changed;
+        size_t questions;
+    } cases[] = {
+        {false, false, 1, false, 0},  // no option: only what is left, nothing
+        {true, true, 1, false, 0},    // after a save: never asks
+        {true, false, 2, false, 1},   // "Нет": nothing changes
+        {true, false, 1, true, 1},    // "Да": allocated afresh
+    };
+    for (const Case& k : cases) {
+        boxes.clear();
+        answer = k.answer;
+        EXPECT_EQ(p.AllocatePayment(94, false, k.ask, k.quiet), k.changed) << k.ask << k.quiet << k.answer;
+        EXPECT_EQ(boxes.size(), k.questions);
+        EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 93"), 70);
+        EXPECT_EQ(num("SELECT COUNT(*) FROM PlatByDoc WHERE IdPlat = 94"), 1);
+        EXPECT_EQ(num("SELECT SummaToOpl1 FROM Main WHERE Id = 94"), 70);
+    }
+    // The register hands over its object's option.
+    TfrmReestr* w = open(8);
+    ASSERT_NE(w, nullptr);
+    bool asked = false;
+    w->Commands->Links.AllocatePayment = [&](int, bool, bool Ask, bool Quiet) {
+        asked = Ask && !Quiet;
+        return false;
+    };
+    w->Oper.AskDeletePlatOutDoc = true;
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(94)));
+    w->Commands->itemDocByPlatClick("itemDocByPlat");
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(ReestrCommandsPayTest, OnePaymentCardServesTheProgramAndTakesTheCurrencyPart) {
+    addSale(95, 100, "05.03.2024", 100);
+    exec("UPDATE Main SET IdCurrency = 5, SummaV = 10, SummaOplV = 4 WHERE Id = 95");
+    exec("UPDATE Moves SET PlatOperByDefault = 5 WHERE Id = 1");
+    TfrmReestr* w = open(1);
+    ASSERT_NE(w, nullptr);
+    TReestrCommands& c = *w->Commands;
+    std::vector<Form*> cards;
+    double offeredV = -1;
+    app().responder().whenShown("frmPlatByDocKart").action([&](Form& f) {
+        auto& card = dynamic_cast<TfrmPlatByDocKart&>(f);
+        cards.push_back(&f);
+        offeredV = card.SummaToPayV->GetValue();
+        card.PaidSumV->SetValue(2);
+    }).result(mr::Ok);
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(95)));
+    c.itemDocIsOplClick();
+    EXPECT_DOUBLE_EQ(offeredV, 6);
+    EXPECT_DOUBLE_EQ(num("SELECT SummaOplV FROM Main WHERE Id = 95"), 6);
+    EXPECT_EQ(num("SELECT SummaOpl FROM Main WHERE Id = 95"), 100);
+    EXPECT_DOUBLE_EQ(num("SELECT SummaV FROM Main WHERE IdParentDoc = 95"), 2);
+    app().responder().whenShown("frmPlatByDocKart").action([&](Form& f) { cards.push_back(&f); }).result(mr::Cancel);
+    c.itemDocIsOplClick();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0], cards[1]);
+    exec("UPDATE Moves SET PlatOperByDefault = NULL WHERE Id = 1");
 }
 
 } // namespace

@@ -102,6 +102,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     edPrim->setDataField("Prim");
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
+    makeCounterpartButton();
 
     auto* bottom = add<Panel>("pnlButtons");
     bottom->setAlign(Align::Bottom);
@@ -178,6 +179,7 @@ void TfrmDoc::InitData() {
     edNDoc->setReadOnly(!canEdit);
     edDateDoc->setReadOnly(!canEdit);
     edPrim->setReadOnly(!canEdit);
+    btnKontrAgent->setEnabled(canEdit);
     BtnOk1->setVisible(canEdit);
     BtnOk1->setEnabled(canEdit);
     BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");

@@ -153,6 +153,12 @@ public:
     qx::ui::PopupMenu* pmRows = nullptr;
     qx::ui::MenuItem* itemDelRow = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
+    // The counterparty of the document (the side that is not the own one)
+    // picked from the list of its object of accounting; PickCounterpart,
+    // when set, picks instead of the list (the chosen id, 0 for none).
+    qx::ui::Button* btnKontrAgent = nullptr;
+    bool btnKontrAgentClick();
+    std::function<int(int IdType, int Current)> PickCounterpart;
 
     // The saved rows of the document (the grid shows them unless a working
     // copy's rows are edited).
@@ -165,10 +171,17 @@ private:
     void rowBeforeDelete(qx::db::DataSet& Rows);
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
     void releaseRows();
+    void makeCounterpartButton();
 
     std::unique_ptr<TcsViewQuery> rows_;
     qx::db::DataSource rowsSource_;
 };
+
+// The counterparty's side of a document of the kind (2 for "+", else 1)
+// and the object of accounting to pick it from: the header's, else the
+// kind's default counterparty object, else the first of its list.
+int DocCounterpartSide(const Moves& Move);
+int DocCounterpartObject(const qx::db::DataSet& Header, const Moves& Move);
 
 // The shared document form of the program: created on first use, owned by
 // the application; FreeSharedDocForm frees it (the next user makes a new one).
