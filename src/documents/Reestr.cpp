@@ -25,6 +25,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/UserFieldsInfo.h"
 #include "userfields/csControlsFromBase.h"
@@ -214,6 +215,7 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     nav->OnBtnRefresh = [this](Component*) { navBtnRefresh(); };
     nav->OnBtnFilter = [this](Component*) { ButtonFilterClick(); };
     nav->OnBtnFilterOff = [this](Component*) { ButtonFilterOffClick(); };
+    buildFilterBar();
 
     pnlBottom = add<Panel>("pnlBottom");
     pnlBottom->setAlign(Align::Bottom);
@@ -452,6 +454,7 @@ void TfrmReestr::ReestrInit() {
     MarkedSumma = MarkedSummaAll = Currency();
     MarkedSummaV = 0;
     ShowMoveName = Oper.Id == 0 || (Oper.Has_row > 0 && IdMoves <= 0);
+    fillFilterBarLists();
     readChains();
     if (IdMoves < 1) {
         ShowCounterpart = Oper.Type_Spr > 0;
@@ -509,6 +512,13 @@ void TfrmReestr::ReestrInit() {
     SetCaptionByFilter();
     OpenQuery();
     if (QueryReestr.active()) QueryReestr.last();
+    // The window's place and the filter bar come back as the user left them.
+    if (!FormLayout1 && FormLayoutDefaultUser) {
+        FormLayout1 = make<TFormLayout>("FormLayout1");
+        FormLayout1->SetLayoutName(LayoutKey.empty() ? name() : LayoutKey);
+    }
+    ShowFilterBar(FormLayout1 && FormLayout1->ReadControlValue("barAutoFilter.Visible") == "True");
+    showFilterBarLookups();
     Initialized = true;
     scrollHooked_ = true;
     Commands->ReadMenuItemVisible();
@@ -1052,6 +1062,8 @@ bool TfrmReestr::FilterReestr() {
     if (f.showModal() != mr::Ok) return false;
     Filter = f.Result;
     if (FilterBySelected) FilterBySelected = false;
+    btnFilterBySelected->setDown(false);
+    btnAutoFilter->setDown(false);
     return true;
 }
 
@@ -1071,6 +1083,8 @@ void TfrmReestr::ButtonFilterOffClick() {
     scrollHooked_ = false;
     Filter.Clear();
     FilterBySelected = false;
+    btnFilterBySelected->setDown(false);
+    btnAutoFilter->setDown(false);
     Dat1.reset();
     InitQuery(false);
     OpenQuery();
@@ -1082,6 +1096,7 @@ void TfrmReestr::ButtonFilterOffClick() {
 void TfrmReestr::SetFilterBySelected(bool Value) {
     if (Marks->GetMarkedCount() > 1500 || Value == FilterBySelected) return;
     FilterBySelected = Value;
+    btnFilterBySelected->setDown(Value);
     if (Value) {
         SavedFilter = Filter;
         if (Marks->GetMarkedCount() > 0) {

@@ -32,6 +32,8 @@
 
 class TqxDBGrid;
 class TqxInsertRecord;
+class TEditDate;
+class TFormLayout;
 class TfrmReestrFiltr;
 class TReestrCommands;
 
@@ -173,6 +175,22 @@ public:
                      *itemContextSearch = nullptr, *itemSearchId = nullptr, *itemFilter = nullptr,
                      *itemFilterOff = nullptr, *itemFilterBySelected = nullptr;
     qx::ui::Watch<TfrmReestrFiltr> FilterForm;
+    // The filter bar ("Панель фильтра") over the grid: its button
+    // "Автофильтр" applies the bar's values while it is down.
+    qx::ui::Panel* barAutoFilter = nullptr;
+    qx::ui::ToolButton *btnAutoFilter = nullptr, *btnFilterBySelected = nullptr;
+    qx::ui::Edit* beNDoc = nullptr;
+    TEditDate *beDate1 = nullptr, *beDate2 = nullptr;
+    qx::ui::ComboBox *beSubject = nullptr, *beManager = nullptr, *beStatus = nullptr;
+    qx::ui::Label *lblSubject = nullptr, *lblManager = nullptr;
+    // The ids behind the entries of the subject and manager lists (0 for
+    // the empty first entry).
+    std::vector<int> SubjectIds, ManagerIds;
+    qx::ui::PopupMenu* popFilter = nullptr;
+    qx::ui::MenuItem* miAtoFilter = nullptr;
+    // The window's stored place and control values (the filter bar's
+    // visibility), per user; null without a logged-in user.
+    TFormLayout* FormLayout1 = nullptr;
     // The commands that hand documents to other modules, with their menu
     // items and bar buttons.
     std::unique_ptr<TReestrCommands> Commands;
@@ -208,6 +226,11 @@ public:
     void SetCaptionByFilter();
     void WriteFiltrToFile();
     void ReadFiltrFromFile();
+    // The filter bar: its values become the filter while its button is
+    // down; up, the filter goes.
+    void beButtonClick();
+    void miAtoFilterClick();
+    void ShowFilterBar(bool Visible);
 
     // Search, sorting and sums.
     // The search dialog, then the move to the document it names.
@@ -236,6 +259,10 @@ private:
     void bindDisplayHandlers();
     void loadUserColumns();
     void readChains();
+    void buildFilterBar();
+    void fillFilterBarLists();
+    // The subject and manager lists only when the query has their columns.
+    void showFilterBarLookups();
     bool closeQuery() override;
     void replayKeys(const std::string& Keys);
     TKeyboardWedge wedge_;

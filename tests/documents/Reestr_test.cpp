@@ -15,6 +15,10 @@
 #include "ui/grids/csPanelFewCode.h"
 #include "platform/ui/Containers.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/base/csPanelFewCodeFromList.h"
+#include "platform/ui/ListControls.h"
+#include "core/data/MainConnectionName.h"
 
 #include <filesystem>
 #include <fstream>
@@ -852,4 +856,143 @@ TEST_F(ReestrTest, TheDialogDrawsTheUserFieldsAndFiltersByThem) {
     });
     w->ButtonFilterClick();
     EXPECT_EQ(ids(*w), std::vector<int>{2});
+}
+
+namespace {
+
+// The profile the window's layout is kept in.
+class BarLayoutUser : public TLayoutUser {
+public:
+    explicit BarLayoutUser(std::string Path) : path_(std::move(Path)) {}
+    int LayoutUserId() const override { return 7; }
+    std::string LayoutProfilePath() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+TEST_F(ReestrTest, TheFilterBarsItemsAsAPureFunction) {
+    exec("UPDATE Main SET IdManager = 70 WHERE Id IN (1, 6)");
+    const TDateTime d = TDateTime::fromDate(2024, 3, 11);
+    const struct {
+        TReestrFilterBarInput in;
+        std::vector<int> ids;
+    } cases[] = {
+        {{}, {1, 2, 3, 4, 5, 6}},
+        {{.DateFrom = d, .DateTo = d}, {2}},
+        {{.DateFrom = TDateTime::fromDate(1901, 1, 1)}, {1, 2, 3, 4, 5, 6}},
+        {{.NDoc = "12", .NDocLength = 3}, {6}},   // one shorter than the column: a leading match
+        {{.NDoc = "123", .NDocLength = 3}, {6}},  // the column's length: exactly
+        {{.NDoc = "2", .NDocLength = 3}, {2, 6}}, // shorter still: anywhere
+        {{.IdSubject = 60}, {2, 5}},
+        {{.IdManager = 70}, {1, 6}},
+        {{.IdSubject = 50, .Status = 1}, {1, 3, 4, 6}},
+        {{.MinDateDocView = TDateTime::fromDate(2024, 3, 12)}, {3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        const TSqlCondition cond = ReestrFilterBarItems(c.in).Condition();
+        std::vector<int> got;
+        const TSelectedRows rows = SelectRows(MainConnectionName,
+                                              "SELECT Id FROM Main WHERE 1 = 1" +
+                                                  (cond.Empty() ? std::string() : " AND " + cond.Text) + " ORDER BY Id",
+                                              cond.Params);
+        for (size_t r = 0; r < rows.Rows.size(); ++r) got.push_back(int(rows.Field(r, "Id").asInt64()));
+        EXPECT_EQ(got, c.ids) << cond.Text;
+    }
+}
+
+TEST_F(ReestrTest, TheFilterBarNarrowsTheListAndIsKeptShown) {
+    BarLayoutUser layout(dir.path().string());
+    FormLayoutDefaultUser = &layout;
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->barAutoFilter->visible());
+    // The filter button's menu shows the bar.
+    EXPECT_EQ(w->nav->Buttons(nbFilter1)->dropdownMenu(), w->popFilter);
+    w->miAtoFilter->click();
+    EXPECT_TRUE(w->barAutoFilter->visible());
+    EXPECT_TRUE(w->miAtoFilter->checked());
+    // Values typed while the button is up change nothing yet.
+    w->beNDoc->setText("2");
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+    w->btnAutoFilter->click();
+    ASSERT_TRUE(w->btnAutoFilter->down());
+    EXPECT_EQ(ids(*w), (std::vector<int>{2, 6}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: (Номер документа = '2') ");
+    // While it is down a status chosen applies at once.
+    w->beStatus->setItemIndex(1);
+    w->beStatus->OnChange(w->beStatus);
+    EXPECT_EQ(ids(*w), (std::vector<int>{2}));
+    // The dates: a day.
+    w->beNDoc->setText("");
+    w->beStatus->setItemIndex(0);
+    w->beDate1->SetDate(Variant(TDateTime::fromDate(2024, 3, 14)));
+    w->beDate2->SetDate(Variant(TDateTime::fromDate(2024, 3, 14)));
+    w->beButtonClick();
+    EXPECT_EQ(ids(*w), (std::vector<int>{6}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: (Дата документа = '14.03.2024') ");
+    // Up again, the filter goes.
+    w->btnAutoFilter->click();
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+    EXPECT_EQ(w->caption(), w->CaptionBase);
+    // The subject and manager lists need their columns in the list.
+    EXPECT_FALSE(w->beSubject->visible());
+    w->close();
+    app().processMessages();
+    // The next opening shows the bar again.
+    w = open(incoming());
+    EXPECT_TRUE(w->barAutoFilter->visible());
+    w->miAtoFilter->click();
+    w->free();
+    w = open(incoming());
+    EXPECT_FALSE(w->barAutoFilter->visible());
+    w->free();
+    FormLayoutDefaultUser = nullptr;
+}
+
+TEST_F(ReestrTest, ListFieldsOfASavedFilterComeBackIntoTheDialog) {
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
+    settings.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "RememberFiltrOnReestr", true, "Запоминать фильтр в реестрах документов");
+    exec("ALTER TABLE Main ADD UF_COLOUR VARCHAR(20)");
+    exec("UPDATE Main SET UF_COLOUR = 'Красный' WHERE Id = 1");
+    exec("UPDATE Main SET UF_COLOUR = 'синий' WHERE Id = 2");
+    exec("UPDATE Main SET UF_COLOUR = 'Зеленый' WHERE Id = 6");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN' AND IdTypeSpr = 91");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, Nomer, "
+         "Status, IsVisible, ListValues) VALUES (9101, 'MAIN', 91, 'UF_COLOUR', 'Цвет', 5, '20', 1, 0, 1, "
+         "'Красный' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Зеленый' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Синий')");
+    TReestrSetup s = incoming();
+    s.Oper.IdReestrFields1 = 91;
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(d.sbUserFields->findComponent("P_UF_COLOUR"));
+        ASSERT_NE(p, nullptr);
+        p->SetSelectedIndexes("0,2");
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
+    w->close();
+    app().processMessages();
+    // Read back from the filter file at the next opening, the dialog shows
+    // the same choice.
+    w = open(s);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
+    std::string shown;
+    app().responder().whenShown("TfrmReestrFiltr").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(d.sbUserFields->findComponent("P_UF_COLOUR"));
+        ASSERT_NE(p, nullptr);
+        shown = p->GetSelectedIndexes();
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(shown, "0,2");
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ReestrListPositions({"Красный", "Зеленый", "Синий"}, {"СИНИЙ", "Белый"}), std::vector<int>{2});
 }
