@@ -171,6 +171,13 @@ public:
     qx::ui::Panel *pnlBottom = nullptr, *pnlMarks = nullptr;
     qx::ui::Label *lblInsCount = nullptr, *lblInsSumma = nullptr, *lblInsSummaV = nullptr, *lblSumFields = nullptr;
     qx::ui::Edit* edtContextSearch = nullptr;
+    // The panels of the current document under the grid: sums of a kind of
+    // movement (costs, VAT, sales tax, returns), the reserve of an order and
+    // the note.
+    qx::ui::Panel *Panel3 = nullptr, *pnlSumZ = nullptr, *pnlNDS = nullptr, *pnlNP = nullptr, *pnlBack = nullptr,
+                  *pnlDateInvoice = nullptr, *pnlSummaInvoice = nullptr, *pnlPrim = nullptr;
+    qx::ui::Label *lblSumZ = nullptr, *lblNDS2 = nullptr, *lblNP = nullptr, *lblSummaBack = nullptr,
+                  *lblDateInvoice = nullptr, *lblSummaInvoice = nullptr, *lblPrim = nullptr;
     qx::ui::MenuItem *itemSearchMenu = nullptr, *itemSum = nullptr, *itemOrder = nullptr, *itemSearch = nullptr,
                      *itemContextSearch = nullptr, *itemSearchId = nullptr, *itemFilter = nullptr,
                      *itemFilterOff = nullptr, *itemFilterBySelected = nullptr;
@@ -209,6 +216,8 @@ public:
     void QueryReestrAfterScroll();
     void UpdateCurrentRecord(int IdDoc, bool WithTables, bool WithUserFields);
     void navBtnRefresh();
+    // Grid mode (rows fetched as the grid scrolls) or every row loaded.
+    void navBtnGridMode();
     // The chain's making (or deleting) for the marked documents, or the current one.
     void runChain(int IdChain, bool Delete);
     // A scanned or typed document id: only that document is listed.
@@ -260,6 +269,11 @@ private:
     void loadUserColumns();
     void readChains();
     void buildFilterBar();
+    void buildInfoPanels();
+    // The shown info panels side by side and the note under them.
+    void arrangeInfoPanels();
+    void FormResize();
+    void rereadUserFieldTexts();
     void fillFilterBarLists();
     // The subject and manager lists only when the query has their columns.
     void showFilterBarLookups();

@@ -19,6 +19,9 @@
 #include "ui/base/csPanelFewCodeFromList.h"
 #include "platform/ui/ListControls.h"
 #include "core/data/MainConnectionName.h"
+#include "ui/grids/GridGroupSummary.h"
+#include "ui/base/WindowHelpers.h"
+#include "platform/ui/DataGrid.h"
 
 #include <filesystem>
 #include <fstream>
@@ -995,4 +998,116 @@ TEST_F(ReestrTest, ListFieldsOfASavedFilterComeBackIntoTheDialog) {
     EXPECT_EQ(shown, "0,2");
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
     EXPECT_EQ(ReestrListPositions({"Красный", "Зеленый", "Синий"}, {"СИНИЙ", "Белый"}), std::vector<int>{2});
+}
+
+TEST_F(ReestrTest, GroupRowsAndGroupFootersShowTheirSummaries) {
+    const struct {
+        const char* format;
+        int64_t value;
+        const char* text;
+    } formats[] = {
+        {"Кол. док. = #", 30000, "Кол. док. = 3"},
+        {"Сумма = ,0.00", 12345678900, "Сумма = 1 234 567.89"},
+        {"Сумма нац. = ,0.00", 0, "Сумма нац. = 0.00"},
+    };
+    for (const auto& f : formats) EXPECT_EQ(FormatGroupSummary(f.format, f.value), f.text);
+
+    exec("UPDATE Main SET DateDoc = '10.03.2024' WHERE Id = 2");
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    // Groups need every row loaded: the grid-mode button switches.
+    ASSERT_TRUE(w->grd->GridMode());
+    w->nav->Buttons(nbGridMode1)->click();
+    EXPECT_FALSE(w->grd->GridMode());
+    EXPECT_TRUE(w->nav->Buttons(nbGridMode1)->down());
+    w->grd->ColumnByField("DateDoc")->setGroupIndex(0);
+    const int summa = w->grd->ColumnByField("Summa")->index();
+    std::vector<std::string> groups;
+    std::vector<std::string> footers;
+    for (int r = 0; r < w->grd->rowCount(); ++r) {
+        if (w->grd->rowKind(r) == DataGrid::RowKind::Group) groups.push_back(w->grd->drawCell(r, 0).text);
+        if (w->grd->rowKind(r) == DataGrid::RowKind::GroupFooter)
+            footers.push_back(std::to_string(w->grd->groupFooterValue(r, summa).asScaled4()));
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"Дата: 10.03.2024  (Кол. док. = 2; Сумма = 120.15)",
+                                                "Дата: 14.03.2024  (Кол. док. = 1; Сумма = 30.00)"}));
+    EXPECT_EQ(footers, (std::vector<std::string>{"1201500", "300000"}));
+    w->nav->Buttons(nbGridMode1)->click();
+    EXPECT_TRUE(w->grd->GridMode());
+    EXPECT_FALSE(w->nav->Buttons(nbGridMode1)->down());
+}
+
+TEST_F(ReestrTest, ReferenceFieldTextsAreReadAgainWithTheRow) {
+    exec("ALTER TABLE Main ADD UF_SUBJ INTEGER");
+    exec("DELETE FROM CommonSpr WHERE Id IN (501, 502)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (501, 12, 'A', 'Альфа', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (502, 12, 'B', 'Бета', 0)");
+    exec("UPDATE Main SET UF_SUBJ = 501 WHERE Id = 2");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN' AND IdTypeSpr = 92");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, Nomer, "
+         "Status, IsVisible, ShowInReestr, WidthInReestr, FieldSpr) "
+         "VALUES (9201, 'MAIN', 92, 'UF_SUBJ', 'Субъект', 2, '', 1, 0, 1, 1, 90, '1;12')");
+    TReestrSetup s = incoming();
+    s.Oper.IdReestrFields1 = 92;
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->grd->ColumnByField("UF_SUBJ_NAME"), nullptr);
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(2)));
+    EXPECT_EQ(TrimRight(w->QueryReestr["UF_SUBJ_NAME"].asString()), "Альфа");
+    exec("UPDATE Main SET UF_SUBJ = 502 WHERE Id = 2");
+    // Without the user fields the id changes and the shown name stays.
+    w->UpdateCurrentRecord(2, false, false);
+    EXPECT_EQ(w->QueryReestr["UF_SUBJ"].asInteger(), 502);
+    EXPECT_EQ(TrimRight(w->QueryReestr["UF_SUBJ_NAME"].asString()), "Альфа");
+    w->UpdateCurrentRecord(2, false, true);
+    EXPECT_EQ(TrimRight(w->QueryReestr["UF_SUBJ_NAME"].asString()), "Бета");
+}
+
+TEST_F(ReestrTest, TheInfoPanelsFollowTheKindAndTheCurrentDocument) {
+    exec("UPDATE Main SET SumZ = 12.5, SummaNDS = 3.25, SummaNP = 1, DateInvoice = '20.03.2024', "
+         "SummaInvoiceToOpl = 1234.5, SystemPrim = 'сист' WHERE Id = 6");
+    TReestrSetup s;
+    s.Name = "FORM_REESTR_SKL_7";
+    s.MoveId = 7;
+    s.Sign = "+";
+    s.Move.Id = 7;
+    s.Move.Name = "Приход";
+    s.Move.IdRights = 907;
+    s.Move.UseCena1 = true;
+    s.Move.UseZatrat = 1;
+    s.Move.CalcNDS = true;
+    s.Move.IsInvoice = true;
+    TfrmReestr* w = open(s, {14});
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->CurrentId(), 6);
+    EXPECT_TRUE(w->pnlSumZ->visible());
+    EXPECT_TRUE(w->pnlNDS->visible());
+    EXPECT_FALSE(w->pnlNP->visible());
+    EXPECT_FALSE(w->pnlBack->visible());
+    EXPECT_TRUE(w->pnlDateInvoice->visible());
+    EXPECT_EQ(w->lblSumZ->caption(), "12.50");
+    EXPECT_EQ(w->lblNDS2->caption(), "3.25");
+    EXPECT_EQ(w->lblNP->caption(), "");
+    EXPECT_EQ(w->lblDateInvoice->caption(), "20.03.2024");
+    EXPECT_EQ(w->lblSummaInvoice->caption(), "1 234.50");
+    EXPECT_EQ(w->lblPrim->caption(), "примечание 123 сист");
+    // The order's line makes the panel higher; the panels stand side by side.
+    EXPECT_EQ(w->Panel3->height(), ScaleToScreen(71));
+    EXPECT_EQ(w->pnlNDS->left(), w->pnlSumZ->left() + w->pnlSumZ->width() + 4);
+    w->setClientSize(800, 600);
+    EXPECT_EQ(w->pnlPrim->width(), 788);
+    // Another row, other values.
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(2)));
+    EXPECT_EQ(w->lblSumZ->caption(), "0.00");
+    EXPECT_EQ(w->lblDateInvoice->caption(), "");
+    w->free();
+    // Without the right to see sums only the order's panels remain.
+    w = open(s, {});
+    EXPECT_FALSE(w->pnlSumZ->visible());
+    EXPECT_TRUE(w->pnlSummaInvoice->visible());
+    w->free();
+    // A register of an object has the note alone.
+    w = open(incoming());
+    EXPECT_FALSE(w->pnlSumZ->visible() || w->pnlDateInvoice->visible());
+    EXPECT_EQ(w->Panel3->height(), ScaleToScreen(49));
 }
