@@ -26,6 +26,7 @@
 #include "ui/base/Prompts.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/FormLayout.h"
+#include "ui/grids/GridSettingStore.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/grids/GridGroupSummary.h"
 #include "trade/core/ShopSmallServices.h"
@@ -348,6 +349,7 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
             Key = 0;
         }
     };
+    OnDestroy = [this](Component*) { saveGridLayout(); };
     OnClose = [this](Component*, CloseAction& Action) {
         Action = CloseAction::Free;
         try {
@@ -511,8 +513,7 @@ void TfrmReestr::ReestrInit() {
         }
         WriteFiltrToFile();
     }
-    grd->SetSortFieldName("DATEDOC");
-    MakeColumns();
+    loadGridLayout();
     InitQuery(!AskFilterOnOpen && !ScriptRan);
     // The panels of a kind's sums only with the sums shown; an order's
     // reserve whatever the rights.
@@ -540,6 +541,38 @@ void TfrmReestr::ReestrInit() {
     scrollHooked_ = true;
     Commands->ReadMenuItemVisible();
     QueryReestrAfterScroll();
+}
+
+void TfrmReestr::loadGridLayout() {
+    const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
+    if (!TqxDBGrid::UseGridSetting()) {
+        grd->SetSortFieldName("DATEDOC");
+        MakeColumns();
+        return;
+    }
+    // The layout is kept under the register's rights id, so registers of one
+    // rights group share it.
+    const std::string key = std::to_string(IdReestr);
+    if (LayoutUserId == user && user > 0 && grd->GridOwnerName == key) return;
+    if (LayoutUserId > 0) saveGridLayout();
+    grd->GridOwnerName = key;
+    LayoutUserId = user;
+    MakeColumns();
+    grd->SetRuntimePropEditor(true);
+    grd->LoadUserSetting(LayoutUserId);
+    if (grd->GetSortFieldName().empty()) grd->SetSortFieldName("DATEDOC");
+}
+
+void TfrmReestr::saveGridLayout() {
+    if (!TqxDBGrid::UseGridSetting() || LayoutUserId <= 0) return;
+    try {
+        const int profile =
+            MainShop && MainShop->User ? MainShop->User->GetUserProfileId(LayoutUserId) : GridProfileUserId;
+        grd->SaveUserSetting(LayoutUserId, profile);
+    } catch (const std::exception& e) {
+        // A layout that cannot be stored never keeps the window open.
+        WriteErrorLog(std::string("TfrmReestr.FormDestroy: ") + e.what());
+    }
 }
 
 void TfrmReestr::RunShowReestrScript() {
@@ -744,11 +777,12 @@ void TfrmReestr::OpenQuery() {
         WriteErrorLog(std::string("TfrmReestr.ReestrInit: ") + e.what());
         // A layout or a filter that no longer fits: offered to be cleared.
         const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
-        if (!grd->ClearUserSetting(user, true)) return;
+        if (!grd->ClearUserSetting(LayoutUserId > 0 ? LayoutUserId : user, true)) return;
         std::error_code ec;
         std::filesystem::remove(FilterFileName, ec);
         std::filesystem::remove(FilterParamFileName, ec);
         Filter.Clear();
+        grd->LoadUserSetting(LayoutUserId > 0 ? LayoutUserId : user);
         InitQuery(true);
         try {
             QueryReestr.open();

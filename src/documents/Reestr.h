@@ -22,12 +22,14 @@
 #include "trade/core/Opers.h"
 #include "trade/core/ReestrSetup.h"
 #include "ui/base/FormKart.h"
+#include "ui/base/IBarCodeEvent.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TqxDBGrid;
@@ -106,7 +108,7 @@ private:
 // ---------------------------------------------------------------------------
 // The window
 
-class TfrmReestr : public TFormKart {
+class TfrmReestr : public TFormKart, public IBarCodeEvent {
 public:
     explicit TfrmReestr(qx::ui::Component* owner = nullptr);
     ~TfrmReestr() override;
@@ -178,6 +180,8 @@ public:
                   *pnlDateInvoice = nullptr, *pnlSummaInvoice = nullptr, *pnlPrim = nullptr;
     qx::ui::Label *lblSumZ = nullptr, *lblNDS2 = nullptr, *lblNP = nullptr, *lblSummaBack = nullptr,
                   *lblDateInvoice = nullptr, *lblSummaInvoice = nullptr, *lblPrim = nullptr;
+    // The user whose grid layout is loaded (0: none).
+    int LayoutUserId = 0;
     qx::ui::MenuItem *itemSearchMenu = nullptr, *itemSum = nullptr, *itemOrder = nullptr, *itemSearch = nullptr,
                      *itemContextSearch = nullptr, *itemSearchId = nullptr, *itemFilter = nullptr,
                      *itemFilterOff = nullptr, *itemFilterBySelected = nullptr;
@@ -222,6 +226,9 @@ public:
     void runChain(int IdChain, bool Delete);
     // A scanned or typed document id: only that document is listed.
     void BarCodeEvent(const std::string& Text);
+    // The workstation's scanner reaches the register while it is the active
+    // window.
+    void BarCodeEvent(std::string& BarCode) override { BarCodeEvent(std::as_const(BarCode)); }
     // Keys of a keyboard scanner with their times.
     bool WedgeKeyUp(char32_t Ch, double TimeMs);
     void WedgeTick(double TimeMs);
@@ -273,6 +280,9 @@ private:
     // The shown info panels side by side and the note under them.
     void arrangeInfoPanels();
     void FormResize();
+    // The grid layout of the logged-in user under the register's rights id.
+    void loadGridLayout();
+    void saveGridLayout();
     void rereadUserFieldTexts();
     void fillFilterBarLists();
     // The subject and manager lists only when the query has their columns.

@@ -1111,3 +1111,44 @@ TEST_F(ReestrTest, TheInfoPanelsFollowTheKindAndTheCurrentDocument) {
     EXPECT_FALSE(w->pnlSumZ->visible() || w->pnlDateInvoice->visible());
     EXPECT_EQ(w->Panel3->height(), ScaleToScreen(49));
 }
+
+TEST_F(ReestrTest, TheGridLayoutIsKeptPerUserAndRightsGroup) {
+    settings.ReadBool("ИНТЕРФЕЙС", "UseGridSetting", true, "Настраивать внешний вид реестров");
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE UPPER(VarName) = 'USEGRIDSETTING'");
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LayoutUserId, 1);
+    EXPECT_EQ(w->grd->GridOwnerName, "901");
+    w->grd->ColumnByField("Prim")->setWidth(222);
+    w->close();
+    app().processMessages();
+    w = open(incoming());
+    EXPECT_EQ(w->grd->ColumnByField("Prim")->width(), 222);
+    w->free();
+    // Another rights group keeps its own.
+    TReestrSetup other = incoming();
+    other.Name = "FORM_REESTR_SKL_";
+    other.Sign = " ";
+    other.Oper.IdRights = 902;
+    w = open(other);
+    EXPECT_EQ(w->grd->ColumnByField("Prim")->width(), 130);
+}
+
+TEST_F(ReestrTest, TheWorkstationsScannerReachesTheActiveRegister) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_EQ(app().activeForm(), w);
+    std::string code = "6";
+    shop->DoScanerBarCode(code);
+    EXPECT_EQ(ids(*w), std::vector<int>{6});
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: Документ=6");
+    // Another window active: the scan is its, the register stays.
+    auto* other = app().createForm<Form>("frmOther");
+    other->show();
+    ASSERT_EQ(app().activeForm(), other);
+    code = "2";
+    shop->DoScanerBarCode(code);
+    EXPECT_EQ(ids(*w), std::vector<int>{6});
+    other->free();
+}
