@@ -325,7 +325,10 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     // A digit may be the start of a keyboard scanner's code: it is held
     // until the next keys show whether a person or a scanner typed.
     OnKeyPress = [this](Component*, char32_t& Ch) {
-        if (activeControl() == edtContextSearch && !wedge_.Reading()) return;
+        // Typing into the fragment search or the filter bar is a person's.
+        bool typing = activeControl() == edtContextSearch;
+        for (Control* c = activeControl(); c && !typing; c = c->parent()) typing = c == barAutoFilter;
+        if (typing && !wedge_.Reading()) return;
         const bool digit = Ch >= U'0' && Ch <= U'9';
         if (!digit && !(wedge_.Reading() && Ch == U'\r')) return;
         if (WedgeKeyUp(Ch, double(app().nowMs()))) {
