@@ -25,6 +25,11 @@
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/grids/GridSettingStore.h"
+#include "ui/base/WindowHelpers.h"
+#include "ui/grids/GridGroupSummary.h"
+#include "trade/core/ShopSmallServices.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/UserFieldsInfo.h"
 #include "userfields/csControlsFromBase.h"
@@ -214,6 +219,11 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     nav->OnBtnRefresh = [this](Component*) { navBtnRefresh(); };
     nav->OnBtnFilter = [this](Component*) { ButtonFilterClick(); };
     nav->OnBtnFilterOff = [this](Component*) { ButtonFilterOffClick(); };
+    nav->OnBtnGridMode = [this](Component*) { navBtnGridMode(); };
+    nav->SetVisibleButtons(nav->VisibleButtons() | NavBit(nbGridMode1));
+    nav->Buttons(nbGridMode1)->setStyle(ToolButton::Style::Check);
+    buildFilterBar();
+    buildInfoPanels();
 
     pnlBottom = add<Panel>("pnlBottom");
     pnlBottom->setAlign(Align::Bottom);
@@ -315,7 +325,10 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     // A digit may be the start of a keyboard scanner's code: it is held
     // until the next keys show whether a person or a scanner typed.
     OnKeyPress = [this](Component*, char32_t& Ch) {
-        if (activeControl() == edtContextSearch && !wedge_.Reading()) return;
+        // Typing into the fragment search or the filter bar is a person's.
+        bool typing = activeControl() == edtContextSearch;
+        for (Control* c = activeControl(); c && !typing; c = c->parent()) typing = c == barAutoFilter;
+        if (typing && !wedge_.Reading()) return;
         const bool digit = Ch >= U'0' && Ch <= U'9';
         if (!digit && !(wedge_.Reading() && Ch == U'\r')) return;
         if (WedgeKeyUp(Ch, double(app().nowMs()))) {
@@ -339,6 +352,7 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
             Key = 0;
         }
     };
+    OnDestroy = [this](Component*) { saveGridLayout(); };
     OnClose = [this](Component*, CloseAction& Action) {
         Action = CloseAction::Free;
         try {
@@ -452,6 +466,7 @@ void TfrmReestr::ReestrInit() {
     MarkedSumma = MarkedSummaAll = Currency();
     MarkedSummaV = 0;
     ShowMoveName = Oper.Id == 0 || (Oper.Has_row > 0 && IdMoves <= 0);
+    fillFilterBarLists();
     readChains();
     if (IdMoves < 1) {
         ShowCounterpart = Oper.Type_Spr > 0;
@@ -501,18 +516,66 @@ void TfrmReestr::ReestrInit() {
         }
         WriteFiltrToFile();
     }
-    grd->SetSortFieldName("DATEDOC");
-    MakeColumns();
+    loadGridLayout();
     InitQuery(!AskFilterOnOpen && !ScriptRan);
+    // The panels of a kind's sums only with the sums shown; an order's
+    // reserve whatever the rights.
+    const bool kindSums = IdMoves > 0 && ShowSums;
+    pnlBack->setVisible(kindSums && Move.ShowSummaBack);
+    pnlSumZ->setVisible(kindSums && Move.UseZatrat > 0);
+    pnlNDS->setVisible(kindSums && Move.CalcNDS);
+    pnlNP->setVisible(kindSums && Move.UseNP);
+    pnlDateInvoice->setVisible(IdMoves > 0 && Move.IsInvoice);
+    pnlSummaInvoice->setVisible(IdMoves > 0 && Move.IsInvoice);
+    arrangeInfoPanels();
     itemSum->setVisible(ShowSums);
     itemSum->setEnabled(ShowSums);
     SetCaptionByFilter();
     OpenQuery();
     if (QueryReestr.active()) QueryReestr.last();
+    // The window's place and the filter bar come back as the user left them.
+    if (!FormLayout1 && FormLayoutDefaultUser) {
+        FormLayout1 = make<TFormLayout>("FormLayout1");
+        FormLayout1->SetLayoutName(LayoutKey.empty() ? name() : LayoutKey);
+    }
+    ShowFilterBar(FormLayout1 && FormLayout1->ReadControlValue("barAutoFilter.Visible") == "True");
+    showFilterBarLookups();
     Initialized = true;
     scrollHooked_ = true;
     Commands->ReadMenuItemVisible();
     QueryReestrAfterScroll();
+}
+
+void TfrmReestr::loadGridLayout() {
+    const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
+    if (!TqxDBGrid::UseGridSetting()) {
+        grd->SetSortFieldName("DATEDOC");
+        MakeColumns();
+        return;
+    }
+    // The layout is kept under the register's rights id, so registers of one
+    // rights group share it.
+    const std::string key = std::to_string(IdReestr);
+    if (LayoutUserId == user && user > 0 && grd->GridOwnerName == key) return;
+    if (LayoutUserId > 0) saveGridLayout();
+    grd->GridOwnerName = key;
+    LayoutUserId = user;
+    MakeColumns();
+    grd->SetRuntimePropEditor(true);
+    grd->LoadUserSetting(LayoutUserId);
+    if (grd->GetSortFieldName().empty()) grd->SetSortFieldName("DATEDOC");
+}
+
+void TfrmReestr::saveGridLayout() {
+    if (!TqxDBGrid::UseGridSetting() || LayoutUserId <= 0) return;
+    try {
+        const int profile =
+            MainShop && MainShop->User ? MainShop->User->GetUserProfileId(LayoutUserId) : GridProfileUserId;
+        grd->SaveUserSetting(LayoutUserId, profile);
+    } catch (const std::exception& e) {
+        // A layout that cannot be stored never keeps the window open.
+        WriteErrorLog(std::string("TfrmReestr.FormDestroy: ") + e.what());
+    }
 }
 
 void TfrmReestr::RunShowReestrScript() {
@@ -649,6 +712,8 @@ void TfrmReestr::MakeColumns() {
     const TReestrColumns cols = MakeReestrColumns(in);
     SumFieldCaptions = cols.SumFieldCaptions;
     grd->ClearColumns();
+    grd->OnDrawCell = nullptr;
+    std::vector<TGridGroupRowSummary> groupRows;
     for (const TReestrColumnDef& d : cols.Columns) {
         TcsColumn* c = grd->CreateColumn();
         c->SetFieldName(d.Field);
@@ -656,9 +721,15 @@ void TfrmReestr::MakeColumns() {
         c->setWidth(d.Width);
         c->setTitleAlignment(Alignment::Center);
         if (d.Hidden) c->setVisible(false);
-        if (d.FooterSum) c->setFooterKind(FooterKind::Sum);
+        // The grid keeps one total per column for its footer and its group
+        // footers alike.
+        if (d.FooterSum || d.GroupFooterSum) c->setFooterKind(FooterKind::Sum);
+        else if (d.GroupFooterCount) c->setFooterKind(FooterKind::Count);
         if (d.CheckBox) c->SetIsCheckBox(true);
+        if (!d.GroupRowFormat.empty())
+            groupRows.push_back({d.Field, d.GroupFooterCount ? FooterKind::Count : FooterKind::Sum, d.GroupRowFormat});
     }
+    SetGroupRowSummaries(*grd, std::move(groupRows));
     grd->SetSortFieldReplaces(cols.SortReplaces);
     grd->setShowGroupFooters(true);
 }
@@ -709,11 +780,12 @@ void TfrmReestr::OpenQuery() {
         WriteErrorLog(std::string("TfrmReestr.ReestrInit: ") + e.what());
         // A layout or a filter that no longer fits: offered to be cleared.
         const int user = MainShop && MainShop->User ? MainShop->User->UserId : 0;
-        if (!grd->ClearUserSetting(user, true)) return;
+        if (!grd->ClearUserSetting(LayoutUserId > 0 ? LayoutUserId : user, true)) return;
         std::error_code ec;
         std::filesystem::remove(FilterFileName, ec);
         std::filesystem::remove(FilterParamFileName, ec);
         Filter.Clear();
+        grd->LoadUserSetting(LayoutUserId > 0 ? LayoutUserId : user);
         InitQuery(true);
         try {
             QueryReestr.open();
@@ -806,9 +878,86 @@ void TfrmReestr::QueryReestrAfterScroll() {
             AddSumFields(CurrentMove.FieldsForSummInReestr);
     }
     if (Commands) Commands->ReadMenuItemVisibleEveryScroll();
+    // The current document's panels.
+    const bool row = QueryReestr.active() && !QueryReestr.isEmpty();
+    auto money = [&](qx::ui::Label* l, const char* field) {
+        l->setCaption(row && l->parent()->visible() ? qx::db::formatScaled4("0.00", fieldMoney(QueryReestr, field).raw())
+                                                    : std::string());
+    };
+    money(lblSumZ, "SumZ");
+    money(lblNDS2, "SummaNDS");
+    money(lblSummaBack, "SummaBack");
+    money(lblNP, "SummaNP");
+    lblPrim->setCaption(row ? TrimRight(fieldText(QueryReestr, "Prim")) + " " + TrimRight(fieldText(QueryReestr, "SystemPrim"))
+                            : std::string());
+    std::string reserve;
+    if (row && pnlDateInvoice->visible())
+        if (const qx::db::Field* f = QueryReestr.findField("DateInvoice"); f && !f->isNull()) {
+            const qx::db::DateTime d = f->asDateTime();
+            if (TDateTime(d.toDouble()) > TDateTime::fromDate(1950, 1, 1)) reserve = qx::db::formatDateTime("dd.mm.yyyy", d);
+        }
+    lblDateInvoice->setCaption(reserve);
+    lblSummaInvoice->setCaption(row && pnlSummaInvoice->visible()
+                                    ? qx::db::formatScaled4("#,##0.00", fieldMoney(QueryReestr, "SummaInvoiceToOpl").raw())
+                                    : std::string());
 }
 
-void TfrmReestr::UpdateCurrentRecord(int IdDoc, bool WithTables, bool /*WithUserFields*/) {
+void TfrmReestr::buildInfoPanels() {
+    Panel3 = add<Panel>("Panel3");
+    Panel3->setAlign(Align::Bottom);
+    Panel3->setBounds(0, 500, 1000, 49);
+    auto panel = [&](const char* name, const char* label, const char* caption, int width, qx::ui::Label*& value) {
+        auto* p = Panel3->add<Panel>(name);
+        p->setBounds(4, 2, width, 22);
+        auto* l = p->add<Label>(label + std::string("Caption"));
+        l->setCaption(caption);
+        l->setBounds(4, 3, width / 2, 16);
+        value = p->add<Label>(label);
+        value->setBounds(width / 2 + 4, 3, width / 2 - 8, 16);
+        p->setVisible(false);
+        return p;
+    };
+    pnlSumZ = panel("pnlSumZ", "lblSumZ", "Сумма затрат:", 190, lblSumZ);
+    pnlNDS = panel("pnlNDS", "lblNDS2", "Сумма НДС:", 190, lblNDS2);
+    pnlNP = panel("pnlNP", "lblNP", "Сумма НП:", 190, lblNP);
+    pnlBack = panel("pnlBack", "lblSummaBack", "Сумма возврата:", 200, lblSummaBack);
+    pnlDateInvoice = panel("pnlDateInvoice", "lblDateInvoice", "Дата резерва:", 190, lblDateInvoice);
+    pnlSummaInvoice = panel("pnlSummaInvoice", "lblSummaInvoice", "К оплате по заказу:", 240, lblSummaInvoice);
+    pnlPrim = Panel3->add<Panel>("pnlPrim");
+    pnlPrim->setBounds(6, 25, 988, 22);
+    lblPrim = pnlPrim->add<Label>("lblPrim");
+    lblPrim->setBounds(4, 3, 980, 16);
+    OnResize = [this](Component*) { FormResize(); };
+}
+
+void TfrmReestr::arrangeInfoPanels() {
+    int x = 4;
+    for (qx::ui::Panel* p : {pnlSumZ, pnlNDS, pnlNP, pnlBack})
+        if (p->visible()) {
+            p->setBounds(x, 2, p->width(), p->height());
+            x += p->width() + 4;
+        }
+    x = 4;
+    for (qx::ui::Panel* p : {pnlDateInvoice, pnlSummaInvoice})
+        if (p->visible()) {
+            p->setBounds(x, 24, p->width(), p->height());
+            x += p->width() + 4;
+        }
+    Panel3->setHeight(ScaleToScreen(pnlDateInvoice->visible() ? 71 : 49));
+    pnlPrim->setBounds(6, Panel3->height() - 24, pnlPrim->width(), 22);
+    FormResize();
+}
+
+void TfrmReestr::FormResize() {
+    if (!Panel3) return;
+    const int width = clientRect().width;
+    pnlPrim->setWidth(std::max(width - 12, 0));
+    lblPrim->setWidth(std::max(pnlPrim->width() - 8, 0));
+    // The returns panel takes what is left of the row.
+    if (const int back = width - pnlBack->left() - 10; back > 25) pnlBack->setWidth(back);
+}
+
+void TfrmReestr::UpdateCurrentRecord(int IdDoc, bool WithTables, bool WithUserFields) {
     if (IdDoc > 0 && QueryReestr.active() && CurrentId() == IdDoc) {
         const TSelectedRows header =
             SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = :IdDoc", {{"IdDoc", qx::db::Value(IdDoc)}});
@@ -834,6 +983,7 @@ void TfrmReestr::UpdateCurrentRecord(int IdDoc, bool WithTables, bool /*WithUser
                                 } catch (const std::exception&) {
                                 }
                     }
+                if (WithUserFields) rereadUserFieldTexts();
                 // Only the list's copy changes; nothing goes back to the database.
                 QueryReestr.qx::db::DataSet::post();
             } catch (const std::exception& e) {
@@ -845,6 +995,37 @@ void TfrmReestr::UpdateCurrentRecord(int IdDoc, bool WithTables, bool /*WithUser
     }
     if (QueryReestr.editing()) QueryReestr.cancel();
     QueryReestrAfterScroll();
+}
+
+void TfrmReestr::rereadUserFieldTexts() {
+    if (!MainShop) return;
+    // A reference field shows the name of its record in the column
+    // FIELD_NAME; the id is in the row under the field's name, after its
+    // holder's name for a field of an addition table.
+    for (const std::string& line : UserFieldLookups) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string name = Trim(line.substr(0, eq));
+        const std::string spec = line.substr(eq + 1);
+        qx::db::Field* shown = QueryReestr.findField(name + "_NAME");
+        if (!shown || !grd->ColumnByField(name + "_NAME")) continue;
+        std::vector<std::string> parts;
+        std::stringstream ss(spec);
+        for (std::string p; std::getline(ss, p, ',');) parts.push_back(Trim(p));
+        std::string idName = parts.size() > 3 && !parts[3].empty() ? parts[3] + "_" + name : name;
+        if (idName.size() > 31) idName.resize(31);
+        const qx::db::Field* id = QueryReestr.findField(idName);
+        if (!id) id = QueryReestr.findField(name);
+        if (!id) continue;
+        try {
+            std::string text;
+            GetRecordFieldText(*MainShop, spec, id->isNull() ? 0 : id->asInteger(), text);
+            shown->setValue(qx::db::Value(text));
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmReestr.UpdateCurrentRecord: ") + e.what());
+        }
+    }
+    MainShop->CloseLinkedFieldQuery();
 }
 
 void TfrmReestr::navBtnRefresh() {
@@ -861,6 +1042,12 @@ void TfrmReestr::navBtnRefresh() {
     }
     QueryReestr.enableControls();
     QueryReestrAfterScroll();
+}
+
+void TfrmReestr::navBtnGridMode() {
+    grd->SetGridMode(!grd->GridMode());
+    // Down while every row is loaded (the grid groups and totals itself).
+    nav->Buttons(nbGridMode1)->setDown(!grd->GridMode());
 }
 
 void TfrmReestr::BarCodeEvent(const std::string& Text) {
@@ -1052,6 +1239,8 @@ bool TfrmReestr::FilterReestr() {
     if (f.showModal() != mr::Ok) return false;
     Filter = f.Result;
     if (FilterBySelected) FilterBySelected = false;
+    btnFilterBySelected->setDown(false);
+    btnAutoFilter->setDown(false);
     return true;
 }
 
@@ -1071,6 +1260,8 @@ void TfrmReestr::ButtonFilterOffClick() {
     scrollHooked_ = false;
     Filter.Clear();
     FilterBySelected = false;
+    btnFilterBySelected->setDown(false);
+    btnAutoFilter->setDown(false);
     Dat1.reset();
     InitQuery(false);
     OpenQuery();
@@ -1082,6 +1273,7 @@ void TfrmReestr::ButtonFilterOffClick() {
 void TfrmReestr::SetFilterBySelected(bool Value) {
     if (Marks->GetMarkedCount() > 1500 || Value == FilterBySelected) return;
     FilterBySelected = Value;
+    btnFilterBySelected->setDown(Value);
     if (Value) {
         SavedFilter = Filter;
         if (Marks->GetMarkedCount() > 0) {

@@ -22,16 +22,20 @@
 #include "trade/core/Opers.h"
 #include "trade/core/ReestrSetup.h"
 #include "ui/base/FormKart.h"
+#include "ui/base/IBarCodeEvent.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TqxDBGrid;
 class TqxInsertRecord;
+class TEditDate;
+class TFormLayout;
 class TfrmReestrFiltr;
 class TReestrCommands;
 
@@ -104,7 +108,7 @@ private:
 // ---------------------------------------------------------------------------
 // The window
 
-class TfrmReestr : public TFormKart {
+class TfrmReestr : public TFormKart, public IBarCodeEvent {
 public:
     explicit TfrmReestr(qx::ui::Component* owner = nullptr);
     ~TfrmReestr() override;
@@ -169,10 +173,35 @@ public:
     qx::ui::Panel *pnlBottom = nullptr, *pnlMarks = nullptr;
     qx::ui::Label *lblInsCount = nullptr, *lblInsSumma = nullptr, *lblInsSummaV = nullptr, *lblSumFields = nullptr;
     qx::ui::Edit* edtContextSearch = nullptr;
+    // The panels of the current document under the grid: sums of a kind of
+    // movement (costs, VAT, sales tax, returns), the reserve of an order and
+    // the note.
+    qx::ui::Panel *Panel3 = nullptr, *pnlSumZ = nullptr, *pnlNDS = nullptr, *pnlNP = nullptr, *pnlBack = nullptr,
+                  *pnlDateInvoice = nullptr, *pnlSummaInvoice = nullptr, *pnlPrim = nullptr;
+    qx::ui::Label *lblSumZ = nullptr, *lblNDS2 = nullptr, *lblNP = nullptr, *lblSummaBack = nullptr,
+                  *lblDateInvoice = nullptr, *lblSummaInvoice = nullptr, *lblPrim = nullptr;
+    // The user whose grid layout is loaded (0: none).
+    int LayoutUserId = 0;
     qx::ui::MenuItem *itemSearchMenu = nullptr, *itemSum = nullptr, *itemOrder = nullptr, *itemSearch = nullptr,
                      *itemContextSearch = nullptr, *itemSearchId = nullptr, *itemFilter = nullptr,
                      *itemFilterOff = nullptr, *itemFilterBySelected = nullptr;
     qx::ui::Watch<TfrmReestrFiltr> FilterForm;
+    // The filter bar ("Панель фильтра") over the grid: its button
+    // "Автофильтр" applies the bar's values while it is down.
+    qx::ui::Panel* barAutoFilter = nullptr;
+    qx::ui::ToolButton *btnAutoFilter = nullptr, *btnFilterBySelected = nullptr;
+    qx::ui::Edit* beNDoc = nullptr;
+    TEditDate *beDate1 = nullptr, *beDate2 = nullptr;
+    qx::ui::ComboBox *beSubject = nullptr, *beManager = nullptr, *beStatus = nullptr;
+    qx::ui::Label *lblSubject = nullptr, *lblManager = nullptr;
+    // The ids behind the entries of the subject and manager lists (0 for
+    // the empty first entry).
+    std::vector<int> SubjectIds, ManagerIds;
+    qx::ui::PopupMenu* popFilter = nullptr;
+    qx::ui::MenuItem* miAtoFilter = nullptr;
+    // The window's stored place and control values (the filter bar's
+    // visibility), per user; null without a logged-in user.
+    TFormLayout* FormLayout1 = nullptr;
     // The commands that hand documents to other modules, with their menu
     // items and bar buttons.
     std::unique_ptr<TReestrCommands> Commands;
@@ -191,10 +220,15 @@ public:
     void QueryReestrAfterScroll();
     void UpdateCurrentRecord(int IdDoc, bool WithTables, bool WithUserFields);
     void navBtnRefresh();
+    // Grid mode (rows fetched as the grid scrolls) or every row loaded.
+    void navBtnGridMode();
     // The chain's making (or deleting) for the marked documents, or the current one.
     void runChain(int IdChain, bool Delete);
     // A scanned or typed document id: only that document is listed.
     void BarCodeEvent(const std::string& Text);
+    // The workstation's scanner reaches the register while it is the active
+    // window.
+    void BarCodeEvent(std::string& BarCode) override { BarCodeEvent(std::as_const(BarCode)); }
     // Keys of a keyboard scanner with their times.
     bool WedgeKeyUp(char32_t Ch, double TimeMs);
     void WedgeTick(double TimeMs);
@@ -208,6 +242,11 @@ public:
     void SetCaptionByFilter();
     void WriteFiltrToFile();
     void ReadFiltrFromFile();
+    // The filter bar: its values become the filter while its button is
+    // down; up, the filter goes.
+    void beButtonClick();
+    void miAtoFilterClick();
+    void ShowFilterBar(bool Visible);
 
     // Search, sorting and sums.
     // The search dialog, then the move to the document it names.
@@ -236,6 +275,18 @@ private:
     void bindDisplayHandlers();
     void loadUserColumns();
     void readChains();
+    void buildFilterBar();
+    void buildInfoPanels();
+    // The shown info panels side by side and the note under them.
+    void arrangeInfoPanels();
+    void FormResize();
+    // The grid layout of the logged-in user under the register's rights id.
+    void loadGridLayout();
+    void saveGridLayout();
+    void rereadUserFieldTexts();
+    void fillFilterBarLists();
+    // The subject and manager lists only when the query has their columns.
+    void showFilterBarLookups();
     bool closeQuery() override;
     void replayKeys(const std::string& Keys);
     TKeyboardWedge wedge_;

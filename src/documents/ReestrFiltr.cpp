@@ -236,6 +236,42 @@ TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserF
     return f;
 }
 
+TReestrFilter ReestrFilterBarItems(const TReestrFilterBarInput& In) {
+    TReestrFilterInput in;
+    // A date not later than 01.01.1901 is no date.
+    auto date = [](const std::optional<TDateTime>& d) {
+        return d && *d > kFiltrDate1901 ? d : std::optional<TDateTime>();
+    };
+    in.DateFrom = date(In.DateFrom);
+    in.DateTo = date(In.DateTo);
+    in.NDoc = Trim(In.NDoc);
+    in.NDocLength = In.NDocLength;
+    in.Status = In.Status;
+    in.MinDateDocView = In.MinDateDocView;
+    in.LikeSymbol = In.LikeSymbol;
+    TReestrFilter f = BuildReestrFilter(in);
+    if (In.IdSubject > 0)
+        f.Items.push_back({.Field = "IdSubject", .Op = TReestrFilterOp::Equal, .Value = qx::db::Value(In.IdSubject),
+                           .Param = "IdSubject"});
+    if (In.IdManager > 0)
+        f.Items.push_back({.Field = "IdManager", .Op = TReestrFilterOp::Equal, .Value = qx::db::Value(In.IdManager),
+                           .Param = "IdManager"});
+    return f;
+}
+
+std::vector<int> ReestrListPositions(const std::vector<std::string>& ListValues, const std::vector<std::string>& Texts) {
+    std::vector<int> out;
+    for (size_t pos = 0; pos < ListValues.size(); ++pos) {
+        const std::string value = UpperCaseRus(Trim(ListValues[pos]));
+        for (const std::string& t : Texts)
+            if (UpperCaseRus(Trim(t)) == value) {
+                out.push_back(int(pos));
+                break;
+            }
+    }
+    return out;
+}
+
 TReestrFilterInput ReestrFilterValues(const TReestrFilter& Filter, const std::string& LikeSymbol) {
     TReestrFilterInput in;
     const std::string w = LikeSymbol.empty() ? std::string("%") : LikeSymbol;
@@ -486,9 +522,26 @@ void TfrmReestrFiltr::prefillUserFields() {
                     if (auto* b = dynamic_cast<ComboBox*>(find("BB_" + d.FieldName)))
                         b->setItemIndex(i.Op == TReestrFilterOp::Yes ? 1 : 2);
             break;
+        case 1:
+            if (const TReestrFilterItem* i = item(""))
+                if (auto* p = dynamic_cast<TcsPanelCode*>(find("P_" + d.FieldName)))
+                    p->SetCodeText(filtrUnwild(i->Value.asString(), w));
+            break;
         case 2: case 6:
             if (const TReestrFilterItem* i = item(""))
                 if (auto* p = dynamic_cast<TcsPanelFewCode*>(find("P_" + d.FieldName))) p->SetIdList(filtrIdsText(i->Ids));
+            break;
+        case 5: case 10:
+            // The item keeps the chosen texts; the panel wants their places
+            // in the field's list as it stands now (a text since removed
+            // from the list is not chosen).
+            if (const TReestrFilterItem* i = item(""))
+                if (auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(find("P_" + d.FieldName)))
+                    p->SetSelectedIndexes(filtrIdsText(ReestrListPositions(qx::os::splitLines(d.ListValues), i->Texts)));
+            break;
+        case 11:
+            if (const TReestrFilterItem* i = item(""))
+                if (auto* g = dynamic_cast<TcsListIdGrid*>(find("G_" + d.FieldName))) g->SetListId(filtrIdsText(i->Ids));
             break;
         default: break;
         }

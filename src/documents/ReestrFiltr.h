@@ -66,9 +66,29 @@ struct TReestrFilterInput {
 // fields' conditions go to UserFieldsText.
 TReestrFilter BuildReestrFilter(const TReestrFilterInput& In, std::string* UserFieldsText = nullptr);
 
+// What the register's filter bar holds.
+struct TReestrFilterBarInput {
+    std::optional<TDateTime> DateFrom{}, DateTo{};
+    std::string NDoc{};
+    int NDocLength = 10;
+    int IdSubject = 0, IdManager = 0;
+    int Status = -1;  // 0..3, -1 no choice
+    TDateTime MinDateDocView{};
+    std::string LikeSymbol = "%";
+};
+
+// The filter the bar's values give: the dates (the lower bound kept by the
+// guard), the number by the dialog's rule, the subject, the manager and the
+// status.
+TReestrFilter ReestrFilterBarItems(const TReestrFilterBarInput& In);
+
 // The values of a filter as the dialog shows them (what BuildReestrFilter
 // made, read back).
 TReestrFilterInput ReestrFilterValues(const TReestrFilter& Filter, const std::string& LikeSymbol);
+
+// The places (from 0) in a list-type field's values of the texts a filter
+// item chose, compared trimmed and in capitals.
+std::vector<int> ReestrListPositions(const std::vector<std::string>& ListValues, const std::vector<std::string>& Texts);
 
 class TfrmReestrFiltr : public TFormKart {
 public:

@@ -15,6 +15,13 @@
 #include "ui/grids/csPanelFewCode.h"
 #include "platform/ui/Containers.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/FormLayout.h"
+#include "ui/base/csPanelFewCodeFromList.h"
+#include "platform/ui/ListControls.h"
+#include "core/data/MainConnectionName.h"
+#include "ui/grids/GridGroupSummary.h"
+#include "ui/base/WindowHelpers.h"
+#include "platform/ui/DataGrid.h"
 
 #include <filesystem>
 #include <fstream>
@@ -852,4 +859,296 @@ TEST_F(ReestrTest, TheDialogDrawsTheUserFieldsAndFiltersByThem) {
     });
     w->ButtonFilterClick();
     EXPECT_EQ(ids(*w), std::vector<int>{2});
+}
+
+namespace {
+
+// The profile the window's layout is kept in.
+class BarLayoutUser : public TLayoutUser {
+public:
+    explicit BarLayoutUser(std::string Path) : path_(std::move(Path)) {}
+    int LayoutUserId() const override { return 7; }
+    std::string LayoutProfilePath() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+TEST_F(ReestrTest, TheFilterBarsItemsAsAPureFunction) {
+    exec("UPDATE Main SET IdManager = 70 WHERE Id IN (1, 6)");
+    const TDateTime d = TDateTime::fromDate(2024, 3, 11);
+    const struct {
+        TReestrFilterBarInput in;
+        std::vector<int> ids;
+    } cases[] = {
+        {{}, {1, 2, 3, 4, 5, 6}},
+        {{.DateFrom = d, .DateTo = d}, {2}},
+        {{.DateFrom = TDateTime::fromDate(1901, 1, 1)}, {1, 2, 3, 4, 5, 6}},
+        {{.NDoc = "12", .NDocLength = 3}, {6}},   // one shorter than the column: a leading match
+        {{.NDoc = "123", .NDocLength = 3}, {6}},  // the column's length: exactly
+        {{.NDoc = "2", .NDocLength = 3}, {2, 6}}, // shorter still: anywhere
+        {{.IdSubject = 60}, {2, 5}},
+        {{.IdManager = 70}, {1, 6}},
+        {{.IdSubject = 50, .Status = 1}, {1, 3, 4, 6}},
+        {{.MinDateDocView = TDateTime::fromDate(2024, 3, 12)}, {3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        const TSqlCondition cond = ReestrFilterBarItems(c.in).Condition();
+        std::vector<int> got;
+        const TSelectedRows rows = SelectRows(MainConnectionName,
+                                              "SELECT Id FROM Main WHERE 1 = 1" +
+                                                  (cond.Empty() ? std::string() : " AND " + cond.Text) + " ORDER BY Id",
+                                              cond.Params);
+        for (size_t r = 0; r < rows.Rows.size(); ++r) got.push_back(int(rows.Field(r, "Id").asInt64()));
+        EXPECT_EQ(got, c.ids) << cond.Text;
+    }
+}
+
+TEST_F(ReestrTest, TheFilterBarNarrowsTheListAndIsKeptShown) {
+    BarLayoutUser layout(dir.path().string());
+    FormLayoutDefaultUser = &layout;
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->barAutoFilter->visible());
+    // The filter button's menu shows the bar.
+    EXPECT_EQ(w->nav->Buttons(nbFilter1)->dropdownMenu(), w->popFilter);
+    w->miAtoFilter->click();
+    EXPECT_TRUE(w->barAutoFilter->visible());
+    EXPECT_TRUE(w->miAtoFilter->checked());
+    // Values typed while the button is up change nothing yet.
+    w->beNDoc->setText("2");
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+    w->btnAutoFilter->click();
+    ASSERT_TRUE(w->btnAutoFilter->down());
+    EXPECT_EQ(ids(*w), (std::vector<int>{2, 6}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: (Номер документа = '2') ");
+    // While it is down a status chosen applies at once.
+    w->beStatus->setItemIndex(1);
+    w->beStatus->OnChange(w->beStatus);
+    EXPECT_EQ(ids(*w), (std::vector<int>{2}));
+    // The dates: a day.
+    w->beNDoc->setText("");
+    w->beStatus->setItemIndex(0);
+    w->beDate1->SetDate(Variant(TDateTime::fromDate(2024, 3, 14)));
+    w->beDate2->SetDate(Variant(TDateTime::fromDate(2024, 3, 14)));
+    w->beButtonClick();
+    EXPECT_EQ(ids(*w), (std::vector<int>{6}));
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: (Дата документа = '14.03.2024') ");
+    // Up again, the filter goes.
+    w->btnAutoFilter->click();
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+    EXPECT_EQ(w->caption(), w->CaptionBase);
+    // The subject and manager lists need their columns in the list.
+    EXPECT_FALSE(w->beSubject->visible());
+    w->close();
+    app().processMessages();
+    // The next opening shows the bar again.
+    w = open(incoming());
+    EXPECT_TRUE(w->barAutoFilter->visible());
+    w->miAtoFilter->click();
+    w->free();
+    w = open(incoming());
+    EXPECT_FALSE(w->barAutoFilter->visible());
+    w->free();
+    FormLayoutDefaultUser = nullptr;
+}
+
+TEST_F(ReestrTest, ListFieldsOfASavedFilterComeBackIntoTheDialog) {
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE UPPER(VarName) = 'REMEMBERFILTRONREESTR'");
+    settings.ReadBool("РЕЕСТРЫ_ДОКУМЕНТОВ", "RememberFiltrOnReestr", true, "Запоминать фильтр в реестрах документов");
+    exec("ALTER TABLE Main ADD UF_COLOUR VARCHAR(20)");
+    exec("UPDATE Main SET UF_COLOUR = 'Красный' WHERE Id = 1");
+    exec("UPDATE Main SET UF_COLOUR = 'синий' WHERE Id = 2");
+    exec("UPDATE Main SET UF_COLOUR = 'Зеленый' WHERE Id = 6");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN' AND IdTypeSpr = 91");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, Nomer, "
+         "Status, IsVisible, ListValues) VALUES (9101, 'MAIN', 91, 'UF_COLOUR', 'Цвет', 5, '20', 1, 0, 1, "
+         "'Красный' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Зеленый' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Синий')");
+    TReestrSetup s = incoming();
+    s.Oper.IdReestrFields1 = 91;
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    app().responder().whenShown("TfrmReestrFiltr").action([](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(d.sbUserFields->findComponent("P_UF_COLOUR"));
+        ASSERT_NE(p, nullptr);
+        p->SetSelectedIndexes("0,2");
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
+    w->close();
+    app().processMessages();
+    // Read back from the filter file at the next opening, the dialog shows
+    // the same choice.
+    w = open(s);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
+    std::string shown;
+    app().responder().whenShown("TfrmReestrFiltr").action([&](Form& f) {
+        auto& d = dynamic_cast<TfrmReestrFiltr&>(f);
+        auto* p = dynamic_cast<TcsPanelFewCodeFromList*>(d.sbUserFields->findComponent("P_UF_COLOUR"));
+        ASSERT_NE(p, nullptr);
+        shown = p->GetSelectedIndexes();
+        d.BtnOk1Click();
+    });
+    w->ButtonFilterClick();
+    EXPECT_EQ(shown, "0,2");
+    EXPECT_EQ(ids(*w), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ReestrListPositions({"Красный", "Зеленый", "Синий"}, {"СИНИЙ", "Белый"}), std::vector<int>{2});
+}
+
+TEST_F(ReestrTest, GroupRowsAndGroupFootersShowTheirSummaries) {
+    const struct {
+        const char* format;
+        int64_t value;
+        const char* text;
+    } formats[] = {
+        {"Кол. док. = #", 30000, "Кол. док. = 3"},
+        {"Сумма = ,0.00", 12345678900, "Сумма = 1 234 567.89"},
+        {"Сумма нац. = ,0.00", 0, "Сумма нац. = 0.00"},
+    };
+    for (const auto& f : formats) EXPECT_EQ(FormatGroupSummary(f.format, f.value), f.text);
+
+    exec("UPDATE Main SET DateDoc = '10.03.2024' WHERE Id = 2");
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    // Groups need every row loaded: the grid-mode button switches.
+    ASSERT_TRUE(w->grd->GridMode());
+    w->nav->Buttons(nbGridMode1)->click();
+    EXPECT_FALSE(w->grd->GridMode());
+    EXPECT_TRUE(w->nav->Buttons(nbGridMode1)->down());
+    w->grd->ColumnByField("DateDoc")->setGroupIndex(0);
+    const int summa = w->grd->ColumnByField("Summa")->index();
+    std::vector<std::string> groups;
+    std::vector<std::string> footers;
+    for (int r = 0; r < w->grd->rowCount(); ++r) {
+        if (w->grd->rowKind(r) == DataGrid::RowKind::Group) groups.push_back(w->grd->drawCell(r, 0).text);
+        if (w->grd->rowKind(r) == DataGrid::RowKind::GroupFooter)
+            footers.push_back(std::to_string(w->grd->groupFooterValue(r, summa).asScaled4()));
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"Дата: 10.03.2024  (Кол. док. = 2; Сумма = 120.15)",
+                                                "Дата: 14.03.2024  (Кол. док. = 1; Сумма = 30.00)"}));
+    EXPECT_EQ(footers, (std::vector<std::string>{"1201500", "300000"}));
+    w->nav->Buttons(nbGridMode1)->click();
+    EXPECT_TRUE(w->grd->GridMode());
+    EXPECT_FALSE(w->nav->Buttons(nbGridMode1)->down());
+}
+
+TEST_F(ReestrTest, ReferenceFieldTextsAreReadAgainWithTheRow) {
+    exec("ALTER TABLE Main ADD UF_SUBJ INTEGER");
+    exec("DELETE FROM CommonSpr WHERE Id IN (501, 502)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (501, 12, 'A', 'Альфа', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (502, 12, 'B', 'Бета', 0)");
+    exec("UPDATE Main SET UF_SUBJ = 501 WHERE Id = 2");
+    exec("DELETE FROM DefineSprFields WHERE TableName = 'MAIN' AND IdTypeSpr = 92");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, Nomer, "
+         "Status, IsVisible, ShowInReestr, WidthInReestr, FieldSpr) "
+         "VALUES (9201, 'MAIN', 92, 'UF_SUBJ', 'Субъект', 2, '', 1, 0, 1, 1, 90, '1;12')");
+    TReestrSetup s = incoming();
+    s.Oper.IdReestrFields1 = 92;
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->grd->ColumnByField("UF_SUBJ_NAME"), nullptr);
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(2)));
+    EXPECT_EQ(TrimRight(w->QueryReestr["UF_SUBJ_NAME"].asString()), "Альфа");
+    exec("UPDATE Main SET UF_SUBJ = 502 WHERE Id = 2");
+    // Without the user fields the id changes and the shown name stays.
+    w->UpdateCurrentRecord(2, false, false);
+    EXPECT_EQ(w->QueryReestr["UF_SUBJ"].asInteger(), 502);
+    EXPECT_EQ(TrimRight(w->QueryReestr["UF_SUBJ_NAME"].asString()), "Альфа");
+    w->UpdateCurrentRecord(2, false, true);
+    EXPECT_EQ(TrimRight(w->QueryReestr["UF_SUBJ_NAME"].asString()), "Бета");
+}
+
+TEST_F(ReestrTest, TheInfoPanelsFollowTheKindAndTheCurrentDocument) {
+    exec("UPDATE Main SET SumZ = 12.5, SummaNDS = 3.25, SummaNP = 1, DateInvoice = '20.03.2024', "
+         "SummaInvoiceToOpl = 1234.5, SystemPrim = 'сист' WHERE Id = 6");
+    TReestrSetup s;
+    s.Name = "FORM_REESTR_SKL_7";
+    s.MoveId = 7;
+    s.Sign = "+";
+    s.Move.Id = 7;
+    s.Move.Name = "Приход";
+    s.Move.IdRights = 907;
+    s.Move.UseCena1 = true;
+    s.Move.UseZatrat = 1;
+    s.Move.CalcNDS = true;
+    s.Move.IsInvoice = true;
+    TfrmReestr* w = open(s, {14});
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->CurrentId(), 6);
+    EXPECT_TRUE(w->pnlSumZ->visible());
+    EXPECT_TRUE(w->pnlNDS->visible());
+    EXPECT_FALSE(w->pnlNP->visible());
+    EXPECT_FALSE(w->pnlBack->visible());
+    EXPECT_TRUE(w->pnlDateInvoice->visible());
+    EXPECT_EQ(w->lblSumZ->caption(), "12.50");
+    EXPECT_EQ(w->lblNDS2->caption(), "3.25");
+    EXPECT_EQ(w->lblNP->caption(), "");
+    EXPECT_EQ(w->lblDateInvoice->caption(), "20.03.2024");
+    EXPECT_EQ(w->lblSummaInvoice->caption(), "1 234.50");
+    EXPECT_EQ(w->lblPrim->caption(), "примечание 123 сист");
+    // The order's line makes the panel higher; the panels stand side by side.
+    EXPECT_EQ(w->Panel3->height(), ScaleToScreen(71));
+    EXPECT_EQ(w->pnlNDS->left(), w->pnlSumZ->left() + w->pnlSumZ->width() + 4);
+    w->setClientSize(800, 600);
+    EXPECT_EQ(w->pnlPrim->width(), 788);
+    // Another row, other values.
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(2)));
+    EXPECT_EQ(w->lblSumZ->caption(), "0.00");
+    EXPECT_EQ(w->lblDateInvoice->caption(), "");
+    w->free();
+    // Without the right to see sums only the order's panels remain.
+    w = open(s, {});
+    EXPECT_FALSE(w->pnlSumZ->visible());
+    EXPECT_TRUE(w->pnlSummaInvoice->visible());
+    w->free();
+    // A register of an object has the note alone.
+    w = open(incoming());
+    EXPECT_FALSE(w->pnlSumZ->visible() || w->pnlDateInvoice->visible());
+    EXPECT_EQ(w->Panel3->height(), ScaleToScreen(49));
+}
+
+TEST_F(ReestrTest, TheGridLayoutIsKeptPerUserAndRightsGroup) {
+    settings.ReadBool("ИНТЕРФЕЙС", "UseGridSetting", true, "Настраивать внешний вид реестров");
+    exec("UPDATE CommonSetting SET VarValue = '1' WHERE UPPER(VarName) = 'USEGRIDSETTING'");
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LayoutUserId, 1);
+    EXPECT_EQ(w->grd->GridOwnerName, "901");
+    w->grd->ColumnByField("Prim")->setWidth(222);
+    w->close();
+    app().processMessages();
+    w = open(incoming());
+    EXPECT_EQ(w->grd->ColumnByField("Prim")->width(), 222);
+    w->free();
+    // Another rights group keeps its own.
+    TReestrSetup other = incoming();
+    other.Name = "FORM_REESTR_SKL_";
+    other.Sign = " ";
+    other.Oper.IdRights = 902;
+    w = open(other);
+    EXPECT_EQ(w->grd->ColumnByField("Prim")->width(), 130);
+}
+
+TEST_F(ReestrTest, TheWorkstationsScannerReachesTheActiveRegister) {
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_EQ(app().activeForm(), w);
+    std::string code = "6";
+    shop->DoScanerBarCode(code);
+    EXPECT_EQ(ids(*w), std::vector<int>{6});
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: Документ=6");
+    // Another window active: the scan is its, the register stays.
+    auto* other = app().createForm<Form>("frmOther");
+    other->show();
+    ASSERT_EQ(app().activeForm(), other);
+    code = "2";
+    shop->DoScanerBarCode(code);
+    EXPECT_EQ(ids(*w), std::vector<int>{6});
+    other->free();
 }

@@ -13,6 +13,8 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
+#include "core/data/StrProc.h"
+#include "platform/ui/Containers.h"
 #include "users/Rights.h"
 
 #include <QAbstractItemModel>
@@ -180,3 +182,29 @@ TEST_F(ReestrOnScreen, F7FindsADocumentByItsNumber) {
 }
 
 } // namespace
+
+TEST_F(ReestrOnScreen, TheFilterBarNarrowsTheListByKeys) {
+    TfrmReestr* w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    using qx::ui::test::strokeOnScreen;
+    using qx::ui::test::typed;
+    // The filter button's menu shows the bar.
+    ASSERT_EQ(w->nav->Buttons(nbFilter1)->dropdownMenu(), w->popFilter);
+    w->miAtoFilter->click();
+    QWidget* bar = presenter->widgetOf(*w->barAutoFilter);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    w->beNDoc->setFocus();
+    strokeOnScreen(*presenter, *w, typed("2"));
+    EXPECT_EQ(w->beNDoc->text(), "2");
+    qx::ui::test::click(presenter->widgetOf(*w->btnAutoFilter), QPoint(5, 5));
+    EXPECT_TRUE(w->btnAutoFilter->down());
+    EXPECT_EQ(rowsOnScreen(*w), 2);
+    EXPECT_EQ(w->caption(), w->CaptionBase + " Фильтр: (Номер документа = '2') ");
+    // The note of the current document stands under the grid.
+    EXPECT_TRUE(presenter->widgetOf(*w->lblPrim)->isVisible());
+    EXPECT_EQ(w->lblPrim->caption(), "примечание " + TrimRight(w->QueryReestr["NDoc"].asString()) + " ");
+    // The button up again: the whole list.
+    qx::ui::test::click(presenter->widgetOf(*w->btnAutoFilter), QPoint(5, 5));
+    EXPECT_EQ(rowsOnScreen(*w), 3);
+}
