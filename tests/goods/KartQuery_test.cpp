@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 class KartQueryTest : public GoodsFixture {
@@ -125,6 +128,93 @@ TEST_F(KartQueryTest, ByBatchTheStatementStartsFromTheSearchedTable) {
         EXPECT_NE(k->SqlText().find("KartByBatch.IdSection = :IdSection AND Kart.IdSection = :IdSection"),
                   std::string::npos);
     }
+}
+
+TEST_F(KartQueryTest, ByBatchTheStatementsOpenOverTheBatchStockWithTheBatchFields) {
+    // Batch cards of the goods with a certificate and a grade of their own,
+    // as the field designer leaves them.
+    for (const char* sql : {
+             "ALTER TABLE LabelByBatch ADD KX_SERT VARCHAR(20)",
+             "ALTER TABLE LabelByBatch ADD KX_GRADE INTEGER",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    for (const char* sql : {
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9201, 'LABELBYBATCH', 5, 'KX_SERT', 'Сертификат', 80, 1, 1, 1, 0, 0)",
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, ListValues, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9202, 'LABELBYBATCH', 5, 'KX_GRADE', 'Сорт партии', 60, 2, 10, 'Высший' || ASCII_CHAR(13) || "
+             "ASCII_CHAR(10) || 'Первый', 1, 0, 0)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, KX_SERT, KX_GRADE) VALUES (11, 1, 'A-11', 1)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, KX_SERT, KX_GRADE) VALUES (12, 1, 'B-12', 0)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, KX_SERT, KX_GRADE) VALUES (13, 4, 'A-13', 0)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, KX_SERT, KX_GRADE) VALUES (14, 3, 'A-14', 0)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (1, 11, 201, 1, 5)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (2, 12, 201, 1, 0)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (3, 13, 201, 4, 2)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (4, 11, 202, 1, 7)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (5, 14, 201, 3, 1)",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    k->UseKartByBatch = true;
+    k->ByBatch = true;
+    k->LookLabelFields();
+    k->SetSortFields();
+    EXPECT_EQ(k->FBatchFieldList, (std::vector<std::string>{"KX_SERT", "KX_GRADE"}));
+    // Rows as goods item:batch card; the closed item's batch never shows.
+    auto rows = [&] {
+        std::string s;
+        ids();
+        TcsQuery& q = k->Query();
+        for (q.first(); !q.eof(); q.next())
+            s += (s.empty() ? "" : " ") + std::to_string(q.fieldByName("KART_IDLABEL").asInteger()) + ":" +
+                 std::to_string(q.fieldByName("KARTBYBATCH_IDLABELBYBATCH").asInteger());
+        return s;
+    };
+    const struct {
+        const char* name;
+        const char* search;
+        std::vector<std::string> sort;
+        bool onlyStock;
+        const char* rows;
+        const char* from;
+    } cases[] = {
+        {"no search", nullptr, {"Label_Code", "KartByBatch_IdLabelByBatch"}, false, "1:11 1:12 4:13", "FROM (((KartByBatch "},
+        {"goods name", "мол", {}, false, "1:11 1:12", "FROM (((Label L"},
+        {"batch certificate", "A-", {"LabelByBatch_KX_SERT"}, false, "1:11 4:13", "FROM (((LabelByBatch "},
+        {"only stock", nullptr, {"Label_Code"}, true, "1:11 4:13", "KartByBatch.Koltek > 0"},
+    };
+    for (const auto& c : cases) {
+        k->SearchOn = c.search != nullptr;
+        if (c.search) k->SetIncrementalParam(c.search);
+        else k->FSearchText.clear();
+        k->SortFields = c.sort;
+        k->ShowOnlyOstatki = c.onlyStock;
+        EXPECT_EQ(rows(), c.rows) << c.name << "\n" << k->SqlText();
+        EXPECT_NE(k->SqlText().find(c.from), std::string::npos) << c.name << "\n" << k->SqlText();
+    }
+    // A batch field of a list shows its line; the columns carry the captions.
+    TcsQuery& q = k->Query();
+    ASSERT_TRUE(q.locate("KARTBYBATCH_IDLABELBYBATCH", qx::db::Value(11)));
+    EXPECT_EQ(q.fieldByName("LABELBYBATCH_KX_GRADE").displayText(), "Первый");
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->MakeColumns(*grid);
+    std::string captions;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        auto* col = static_cast<TcsColumn*>(grid->column(i));
+        std::string field = col->GetFieldName();
+        std::transform(field.begin(), field.end(), field.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+        if (field.rfind("LABELBYBATCH_", 0) == 0)
+            captions += col->title() + ";" + std::to_string(col->width()) + " ";
+    }
+    EXPECT_EQ(captions, "Сертификат;80 Сорт партии;60 ");
+    qx::ui::app().reset();
+    for (const char* sql : {"DELETE FROM KartByBatch", "DELETE FROM LabelByBatch",
+                            "DELETE FROM DefineSprFields WHERE Id IN (9201, 9202)"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
 }
 
 TEST_F(KartQueryTest, AQuoteInTheSearchTextFindsItsItem) {
