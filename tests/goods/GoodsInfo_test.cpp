@@ -137,6 +137,22 @@ TEST_F(GoodsInfoDbTest, ServicesAreTickedForTheFirstMiddleAndLastIdOfTheList) {
     EXPECT_EQ(services->Queries(), 2);
 }
 
+TEST_F(GoodsInfoDbTest, TheCalculationCardsAreInstalledAndSayWhenTheirTableIsMissing) {
+    const TKartHooks saved = KartHooks();
+    KartHooks() = {};
+    InstallGoodsKartHooks();
+    ASSERT_TRUE(KartHooks().ShowCalculationCard);
+    boxes.clear();
+    // No calculation tables in this enterprise: the user is told, no card opens.
+    KartHooks().ShowCalculationCard(5, false, false);
+    KartHooks().ShowCalculationCard(6, true, true);
+    // A row without a calculation asks nothing.
+    KartHooks().ShowCalculationCard(0, false, true);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Справочник калькуляций <MF_CALCULATION> не установлен",
+                                               "Справочник калькуляций <RESTAURANT_CALCS> не установлен"}));
+    KartHooks() = saved;
+}
+
 TEST_F(GoodsInfoDbTest, InclusionsFormATreeUpwardsAndTheSameItemIsNotAskedTwice) {
     auto* includes = form->add<TfrmIncludes>("frmIncludes");
     includes->User = &user;
