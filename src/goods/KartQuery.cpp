@@ -122,12 +122,14 @@ void TKartQuery::LookLabelFields() {
     FListIndexFieldList.clear();
     FListIndexTextList.clear();
     FDisplayFormatList.clear();
+    FUserFieldsInfo.clear();
+    FDependentFields.clear();
     TUserFieldStrings select, additionTables;
     // A section that names its categories shows the user fields of those.
     const TSqlCondition fieldsOfCategories = SQLWhereFromCommaString(FLabelCategories, "DefineSprFields.IdTypeSpr");
-    LoadUserFieldsInfo(&select, nullptr, nullptr, &FDisplayFormatList, &FCheckBoxFieldList, &FListIndexFieldList,
-                       &FListIndexTextList, nullptr, "Label", 0, fieldsOfCategories, nullptr, &additionTables,
-                       FLabelPrefix, true);
+    LoadUserFieldsInfo(&select, nullptr, &FDependentFields, &FDisplayFormatList, &FCheckBoxFieldList,
+                       &FListIndexFieldList, &FListIndexTextList, &FUserFieldsInfo, "Label", 0, fieldsOfCategories,
+                       nullptr, &additionTables, FLabelPrefix, true);
     for (const std::string& line : select) {
         const size_t eq = line.find('=');
         const std::string name = caps(Trim(line.substr(0, eq)));
@@ -248,6 +250,13 @@ void TKartQuery::SetSortFields() {
     }
     for (const std::string& field : FBatchFieldList)
         SortReplaces[caps("LabelByBatch_" + field)] = caps("LabelByBatch." + field);
+    // A reference column sorts by the referenced name (its join then comes
+    // into the statement).
+    std::vector<std::string> aliases = {"L=LABEL"}, lookups;
+    BuildLookupSortReplaces(FUserFieldsInfo, aliases, "L", nullptr, "", lookups);
+    for (const std::string& line : lookups)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            SortReplaces[caps(Trim(line.substr(0, eq)))] = caps(Trim(line.substr(eq + 1)));
 }
 
 void TKartQuery::SetIncrementalParam(const std::string& SearchEditText) {
@@ -311,6 +320,11 @@ bool TKartQuery::InitQuery() {
     searchField_ = field;
 
     std::vector<std::string> sel, from, where;
+    // Reference fields show the referenced record's name (read by a
+    // sub-select, or from a join when the list is sorted by it).
+    const std::string orderText = joined(order, ", ");
+    const std::string userSelect = MakeUserFieldsSelect(FUserFieldsInfo, "L", orderText, "", &FDependentFields);
+    const std::string userJoins = MakeUserFieldsJoins(FUserFieldsInfo, "L", orderText, &FDependentFields);
     const bool supplierFilter = filterActive && caps(Filter.Text).find("LABELIN.IDSPR") != std::string::npos;
     auto goodsFields = [&] {
         for (const auto& [name, caption] : FLabelFieldList) {
@@ -345,6 +359,7 @@ bool TKartQuery::InitQuery() {
                           "LabelCena.IdShop = :IdShopCena) AS LabelCena_LastCena_P, ");
         }
         sel.push_back("\t000000000.000 AS kol ");
+        if (!userSelect.empty()) sel.push_back(userSelect);
         if (beginsWith(field, "L.")) {
             if (barCodeTable_) from.push_back("FROM LabelBarCode left outer join Label L on L.Id = LabelBarCode.IdLabel");
             else if (supplierFilter) from.push_back("FROM LabelIn LEFT OUTER JOIN Label L ON LabelIn.IdLabel = L.Id");
@@ -374,6 +389,7 @@ bool TKartQuery::InitQuery() {
             for (const auto& [f, format] : FCenaColumnList)
                 if (checkedField("LABELCENA", f)) sel.push_back("\tLabelCena." + f + " AS LabelCena_" + f + ", ");
         sel.push_back("\t000000000.000 AS kol ");
+        if (!userSelect.empty()) sel.push_back(userSelect);
         if (supplierFilter) {
             from = {"FROM (((LabelIn LEFT OUTER JOIN KartByBatch ON LabelIn.IdLabel = KartByBatch.IdLabel)",
                     "LEFT OUTER JOIN Kart ON Kart.IdLabel = KartByBatch.IdLabel )",
@@ -404,6 +420,7 @@ bool TKartQuery::InitQuery() {
     if (LookCategory && !ByBatch) from.push_back("LEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory");
     for (const std::string& t : FAddTableList)
         if (checkedField(t, "Id")) from.push_back("LEFT OUTER JOIN " + caps(t) + " ON " + caps(t) + ".Id = L.Id");
+    if (!userJoins.empty()) from.push_back(userJoins);
 
     TSqlParamValues params = {{"IdSection", qx::db::Value(IdSection)}};
     if (cenaJoin || !ByBatch) params.push_back({"IdShopCena", qx::db::Value(IdShopCena)});
@@ -600,7 +617,12 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
         int width = 0;
         captionWidth(value, caption, width);
         std::string field = name;
-        if (field.find('.') == std::string::npos) field = l + field;
+        // A reference field shows the referenced name under its own name.
+        const bool reference = std::any_of(FUserFieldsInfo.begin(), FUserFieldsInfo.end(), [&](const std::string& r) {
+            return caps(Trim(r.substr(0, r.find('=')))) == caps(name);
+        });
+        if (reference) field = caps(name);
+        else if (field.find('.') == std::string::npos) field = l + field;
         else std::replace(field.begin(), field.end(), '.', '_');
         TcsColumn* c = add(field, caption, width >= 1 ? width : 0);
         if (std::any_of(FCheckBoxFieldList.begin(), FCheckBoxFieldList.end(),

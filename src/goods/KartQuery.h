@@ -93,6 +93,11 @@ public:
     std::vector<std::string> FListIndexFieldList;
     std::vector<std::string> FListIndexTextList;
     std::vector<std::string> FDisplayFormatList;
+    // Reference fields of the goods: "FIELD=table,id column,name column,
+    // holder" (the list shows the referenced name under the field's name),
+    // and the fields that show a column of a referenced record.
+    std::vector<std::string> FUserFieldsInfo;
+    std::vector<std::string> FDependentFields;
     // Price columns: field = display format ("CenaPrice1=0.00").
     std::vector<std::pair<std::string, std::string>> FCenaColumnList;
     std::string FLabelCategories;

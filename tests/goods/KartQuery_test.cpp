@@ -317,6 +317,45 @@ TEST_F(KartQueryTest, GoodsUserFieldsAreColumnsWithTheirListTextsAndCheckBoxes) 
     ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM DefineSprFields WHERE Id IN (9101, 9102)"));
 }
 
+TEST_F(KartQueryTest, AReferenceFieldShowsTheReferencedNameAndSortsByIt) {
+    // A goods field that refers to a record of the sections' analytic kind.
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE Label ADD KX_STORE INTEGER"));
+    for (const char* sql : {
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, FieldSpr, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9301, 'LABEL', 0, 'KX_STORE', 'Склад хранения', 90, 3, 2, '1,200', 1, 0, 0)",
+             "UPDATE Label SET KX_STORE = 202 WHERE Id = 1",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    k->LookLabelFields();
+    k->SetSortFields();
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 1}));
+    ASSERT_TRUE(k->Query().locate("KART_IDLABEL", qx::db::Value(1)));
+    EXPECT_EQ(k->Query().fieldByName("KX_STORE").asString(), "Второй");
+    // Sorted by it, the name comes from a join.
+    k->SortFields = {"KX_STORE"};
+    EXPECT_EQ(ids().size(), 3u);
+    EXPECT_NE(k->SqlText().find("LEFT OUTER JOIN CommonSpr CommonSpr_1"), std::string::npos) << k->SqlText();
+    EXPECT_NE(k->SqlText().find("ORDER BY COMMONSPR_1.NAME"), std::string::npos) << k->SqlText();
+    ASSERT_TRUE(k->Query().locate("KART_IDLABEL", qx::db::Value(1)));
+    EXPECT_EQ(k->Query().fieldByName("KX_STORE").asString(), "Второй");
+    // Its column shows the name under the field's caption.
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->MakeColumns(*grid);
+    TcsColumn* store = nullptr;
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (auto* c = static_cast<TcsColumn*>(grid->column(i)); c->title() == "Склад хранения") store = c;
+    ASSERT_NE(store, nullptr);
+    std::string field = store->GetFieldName();
+    std::transform(field.begin(), field.end(), field.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+    EXPECT_EQ(field, "KX_STORE");
+    qx::ui::app().reset();
+    for (const char* sql : {"DELETE FROM DefineSprFields WHERE Id = 9301", "UPDATE Label SET KX_STORE = NULL"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+}
+
 TEST(KartListText, AValueShowsItsLineOfTheList) {
     const std::vector<std::string> lines = {"Высший", "Первый"};
     EXPECT_EQ(ListIndexText(lines, 0), "Высший");
