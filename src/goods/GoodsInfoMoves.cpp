@@ -147,6 +147,9 @@ TfrmMovesKart::TfrmMovesKart(Component* owner, std::string DatabaseName)
     grdMoves->OnCellClick = [this](Component*) {
         if (GridColumn* c = grdMoves->selectedColumn(); c && c->fieldName() == "NDOC") ShowDocument();
     };
+    grdMoves->OnMouseMove = [this](Component*, ShiftState, int x, int y) {
+        if (const Cursor c = LinkCursorAt(x, y); c != grdMoves->cursor()) grdMoves->setCursor(c);
+    };
     applyDocLinkStyle();
 
     btnRefresh->OnClick = [this](Component*) { btnRefreshClick(); };
@@ -388,7 +391,15 @@ void TfrmMovesKart::SetDocLinksDisabled(bool Flag) {
     applyDocLinkStyle();
 }
 
+Cursor TfrmMovesKart::LinkCursorAt(int x, int y) const {
+    if (DocLinksDisabled) return cursor::Default;
+    const GridHit hit = grdMoves->hitAt(x, y);
+    if (hit.part != GridHit::Part::Cell || hit.col < 0 || hit.col >= grdMoves->columnCount()) return cursor::Default;
+    return grdMoves->column(hit.col)->fieldName() == "NDOC" ? cursor::HandPoint : cursor::Default;
+}
+
 void TfrmMovesKart::applyDocLinkStyle() {
+    if (DocLinksDisabled) grdMoves->setCursor(cursor::Default);
     GridColumn* c = grdMoves->columnByField("NDOC");
     if (!c) return;
     if (DocLinksDisabled) {

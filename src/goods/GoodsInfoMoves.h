@@ -62,6 +62,9 @@ public:
     void SetShowOnlyInput(bool On);
     // "Показать документ" for the current row.
     void ShowDocument();
+    // The pointer over a point of the grid (grid coordinates): the hand over
+    // a document number while links are on, else the default pointer.
+    qx::ui::Cursor LinkCursorAt(int x, int y) const;
     // The analytic kinds the analytic panel offers ("Id_type in (...)").
     const std::string& SprKindFilter() const { return sprKindFilter_; }
 

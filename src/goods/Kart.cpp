@@ -322,6 +322,7 @@ void TfrmKart::readSettings() {
     useKartByBatch_ = flag("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку") &&
                       (s ? s->ReadInteger("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "KartByBatchScheme", 0,
                                           "Схема параллельной картотеки") : 0) == 1;
+    Kart.UseKartByBatch = useKartByBatch_;
     mayShowMoves_ = Shop && (Shop->MovesKartAllowed || (Shop->User && Shop->User->HasRight(81, 328)));
     showImage_ = goods && goods->ImageInReestr;
     autoContextSearch_ = goods && goods->AutoContextSearch;

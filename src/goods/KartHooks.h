@@ -73,6 +73,12 @@ struct TKartHooks {
 
 TKartHooks& KartHooks();
 
+// The goods module's own answers: the goods card, the goods filter dialog,
+// records of user-defined tables and the calculation cards (a calculation is
+// a record of the production or the restaurant calculation table, shown in
+// that table's card).
+void InstallGoodsKartHooks();
+
 // Print and preview of the card index through the report engine: print
 // shows the list in the report preview, preview runs a report of the report
 // list there (when the report manager installed it).

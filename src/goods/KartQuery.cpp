@@ -122,9 +122,14 @@ void TKartQuery::LookLabelFields() {
     FListIndexFieldList.clear();
     FListIndexTextList.clear();
     FDisplayFormatList.clear();
+    FUserFieldsInfo.clear();
+    FDependentFields.clear();
     TUserFieldStrings select, additionTables;
-    LoadUserFieldsInfo(&select, nullptr, nullptr, &FDisplayFormatList, &FCheckBoxFieldList, &FListIndexFieldList,
-                       &FListIndexTextList, nullptr, "Label", 0, {}, nullptr, &additionTables, FLabelPrefix, true);
+    // A section that names its categories shows the user fields of those.
+    const TSqlCondition fieldsOfCategories = SQLWhereFromCommaString(FLabelCategories, "DefineSprFields.IdTypeSpr");
+    LoadUserFieldsInfo(&select, nullptr, &FDependentFields, &FDisplayFormatList, &FCheckBoxFieldList,
+                       &FListIndexFieldList, &FListIndexTextList, &FUserFieldsInfo, "Label", 0, fieldsOfCategories,
+                       nullptr, &additionTables, FLabelPrefix, true);
     for (const std::string& line : select) {
         const size_t eq = line.find('=');
         const std::string name = caps(Trim(line.substr(0, eq)));
@@ -145,6 +150,41 @@ void TKartQuery::LookLabelFields() {
             checked.push_back({n, caption});
     }
     FLabelFieldList = checked;
+
+    // The batch fields: those of the batch lists of the section's categories,
+    // or every batch field when the section names no categories.
+    FBatchFieldList.clear();
+    FBatchFieldCaptions.clear();
+    FBatchListIndexFieldList.clear();
+    FBatchListIndexTextList.clear();
+    FBatchDisplayFormatList.clear();
+    if (!UseKartByBatch) return;
+    TSqlCondition batchCondition;
+    if (!c.Empty()) {
+        TReadQuery lists;
+        lists.SetDatabaseName(DatabaseName);
+        lists.SetSQL("SELECT LabelCategory.IdBatchList FROM LabelCategory \nWHERE " + c.Text +
+                     " AND LabelCategory.IdBatchList > 0\nGROUP BY LabelCategory.IdBatchList ");
+        lists.SetParams(c.Params);
+        const TSelectedRows ids = lists.OpenRows();
+        std::string idList;
+        for (size_t i = 0; i < ids.Rows.size(); ++i)
+            idList += (idList.empty() ? "" : ",") + std::to_string(ids.Field(i, "IDBATCHLIST").asInt64());
+        // Categories without a batch list have no batch fields.
+        batchCondition = SQLWhereFromCommaString(idList.empty() ? std::string("0") : idList, "DefineSprFields.IdTypeSpr");
+    }
+    TUserFieldStrings batchSelect;
+    LoadUserFieldsInfo(&batchSelect, nullptr, nullptr, &FBatchDisplayFormatList, &FCheckBoxFieldList,
+                       &FBatchListIndexFieldList, &FBatchListIndexTextList, nullptr, "LabelByBatch", 0, batchCondition,
+                       nullptr, nullptr, "LabelByBatch_", true);
+    for (const std::string& line : batchSelect) {
+        const size_t eq = line.find('=');
+        const std::string name = caps(Trim(line.substr(0, eq)));
+        if (name.empty() || name.find('.') != std::string::npos || !checkedField("LABELBYBATCH", name)) continue;
+        if (std::find(FBatchFieldList.begin(), FBatchFieldList.end(), name) != FBatchFieldList.end()) continue;
+        FBatchFieldList.push_back(name);
+        FBatchFieldCaptions.push_back(name + "=" + (eq == std::string::npos ? std::string() : line.substr(eq + 1)));
+    }
 }
 
 void TKartQuery::InitKindCena() {
@@ -210,6 +250,13 @@ void TKartQuery::SetSortFields() {
     }
     for (const std::string& field : FBatchFieldList)
         SortReplaces[caps("LabelByBatch_" + field)] = caps("LabelByBatch." + field);
+    // A reference column sorts by the referenced name (its join then comes
+    // into the statement).
+    std::vector<std::string> aliases = {"L=LABEL"}, lookups;
+    BuildLookupSortReplaces(FUserFieldsInfo, aliases, "L", nullptr, "", lookups);
+    for (const std::string& line : lookups)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            SortReplaces[caps(Trim(line.substr(0, eq)))] = caps(Trim(line.substr(eq + 1)));
 }
 
 void TKartQuery::SetIncrementalParam(const std::string& SearchEditText) {
@@ -273,6 +320,11 @@ bool TKartQuery::InitQuery() {
     searchField_ = field;
 
     std::vector<std::string> sel, from, where;
+    // Reference fields show the referenced record's name (read by a
+    // sub-select, or from a join when the list is sorted by it).
+    const std::string orderText = joined(order, ", ");
+    const std::string userSelect = MakeUserFieldsSelect(FUserFieldsInfo, "L", orderText, "", &FDependentFields);
+    const std::string userJoins = MakeUserFieldsJoins(FUserFieldsInfo, "L", orderText, &FDependentFields);
     const bool supplierFilter = filterActive && caps(Filter.Text).find("LABELIN.IDSPR") != std::string::npos;
     auto goodsFields = [&] {
         for (const auto& [name, caption] : FLabelFieldList) {
@@ -307,6 +359,7 @@ bool TKartQuery::InitQuery() {
                           "LabelCena.IdShop = :IdShopCena) AS LabelCena_LastCena_P, ");
         }
         sel.push_back("\t000000000.000 AS kol ");
+        if (!userSelect.empty()) sel.push_back(userSelect);
         if (beginsWith(field, "L.")) {
             if (barCodeTable_) from.push_back("FROM LabelBarCode left outer join Label L on L.Id = LabelBarCode.IdLabel");
             else if (supplierFilter) from.push_back("FROM LabelIn LEFT OUTER JOIN Label L ON LabelIn.IdLabel = L.Id");
@@ -336,6 +389,7 @@ bool TKartQuery::InitQuery() {
             for (const auto& [f, format] : FCenaColumnList)
                 if (checkedField("LABELCENA", f)) sel.push_back("\tLabelCena." + f + " AS LabelCena_" + f + ", ");
         sel.push_back("\t000000000.000 AS kol ");
+        if (!userSelect.empty()) sel.push_back(userSelect);
         if (supplierFilter) {
             from = {"FROM (((LabelIn LEFT OUTER JOIN KartByBatch ON LabelIn.IdLabel = KartByBatch.IdLabel)",
                     "LEFT OUTER JOIN Kart ON Kart.IdLabel = KartByBatch.IdLabel )",
@@ -366,6 +420,7 @@ bool TKartQuery::InitQuery() {
     if (LookCategory && !ByBatch) from.push_back("LEFT OUTER JOIN LABELCATEGORY c ON c.Id = L.IdCategory");
     for (const std::string& t : FAddTableList)
         if (checkedField(t, "Id")) from.push_back("LEFT OUTER JOIN " + caps(t) + " ON " + caps(t) + ".Id = L.Id");
+    if (!userJoins.empty()) from.push_back(userJoins);
 
     TSqlParamValues params = {{"IdSection", qx::db::Value(IdSection)}};
     if (cenaJoin || !ByBatch) params.push_back({"IdShopCena", qx::db::Value(IdShopCena)});
@@ -440,24 +495,36 @@ void TKartQuery::qKartAfterOpen() {
         if (eq == std::string::npos) continue;
         if (qx::db::Field* f = q.findField(line.substr(0, eq))) f->setDisplayFormat(line.substr(eq + 1));
     }
-    for (const std::string& name : FListIndexFieldList) {
-        qx::db::Field* f = q.findField(name);
-        if (!f) continue;
-        std::vector<std::string> texts;
-        const std::string stem = caps(name) + "_";
-        for (const std::string& line : FListIndexTextList) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos || caps(line.substr(0, stem.size())) != stem) continue;
-            const std::string index = line.substr(stem.size(), eq - stem.size());
-            if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) continue;
-            const size_t i = size_t(StrToIntSafe(index));
-            if (texts.size() <= i) texts.resize(i + 1);
-            texts[i] = line.substr(eq + 1);
+    auto listTexts = [&q](const std::vector<std::string>& Fields, const std::vector<std::string>& Lines) {
+        for (const std::string& name : Fields) {
+            qx::db::Field* f = q.findField(name);
+            if (!f) continue;
+            std::vector<std::string> texts;
+            const std::string stem = caps(name) + "_";
+            for (const std::string& line : Lines) {
+                const size_t eq = line.find('=');
+                if (eq == std::string::npos || caps(line.substr(0, stem.size())) != stem) continue;
+                const std::string index = line.substr(stem.size(), eq - stem.size());
+                if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) continue;
+                const size_t i = size_t(StrToIntSafe(index));
+                if (texts.size() <= i) texts.resize(i + 1);
+                texts[i] = line.substr(eq + 1);
+            }
+            f->setOnGetText([texts](const qx::db::Field& F, bool Display) {
+                if (!Display || F.isNull()) return F.isNull() ? std::string() : F.asString();
+                return ListIndexText(texts, F.asInteger());
+            });
         }
-        f->setOnGetText([texts](const qx::db::Field& F, bool Display) {
-            if (!Display || F.isNull()) return F.isNull() ? std::string() : F.asString();
-            return ListIndexText(texts, F.asInteger());
-        });
+    };
+    listTexts(FListIndexFieldList, FListIndexTextList);
+    // The batch fields in by-batch mode, the same way.
+    if (ByBatch) {
+        for (const std::string& line : FBatchDisplayFormatList) {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            if (qx::db::Field* f = q.findField(line.substr(0, eq))) f->setDisplayFormat(line.substr(eq + 1));
+        }
+        listTexts(FBatchListIndexFieldList, FBatchListIndexTextList);
     }
     // Packs and pieces of the stock, the free quantity and the reserve.
     const std::pair<const char*, const char*> pairs[] = {
@@ -532,14 +599,30 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
         Width = semi == std::string::npos ? 0 : StrToIntSafe(Value.substr(semi + 1));
     };
     if (ByBatch)
-        for (const std::string& f : FBatchFieldList) add("LabelByBatch_" + f, f, 0);
+        for (const std::string& f : FBatchFieldList) {
+            std::string caption;
+            int width = 0;
+            for (const std::string& line : FBatchFieldCaptions)
+                if (line.size() > f.size() && line.compare(0, f.size() + 1, f + "=") == 0)
+                    captionWidth(line.substr(f.size() + 1), caption, width);
+            TcsColumn* c = add("LabelByBatch_" + f, caption.empty() ? f : caption, width >= 1 ? width : 0);
+            const std::string result = caps("LabelByBatch_" + f);
+            if (std::any_of(FCheckBoxFieldList.begin(), FCheckBoxFieldList.end(),
+                            [&](const std::string& n) { return caps(n) == result; }))
+                c->SetIsCheckBox(true);
+        }
     if (LookCategory) add("CATEGORY_NAME", "Категория ТМЦ", 100);
     for (const auto& [name, value] : FLabelFieldList) {
         std::string caption;
         int width = 0;
         captionWidth(value, caption, width);
         std::string field = name;
-        if (field.find('.') == std::string::npos) field = l + field;
+        // A reference field shows the referenced name under its own name.
+        const bool reference = std::any_of(FUserFieldsInfo.begin(), FUserFieldsInfo.end(), [&](const std::string& r) {
+            return caps(Trim(r.substr(0, r.find('=')))) == caps(name);
+        });
+        if (reference) field = caps(name);
+        else if (field.find('.') == std::string::npos) field = l + field;
         else std::replace(field.begin(), field.end(), '.', '_');
         TcsColumn* c = add(field, caption, width >= 1 ? width : 0);
         if (std::any_of(FCheckBoxFieldList.begin(), FCheckBoxFieldList.end(),

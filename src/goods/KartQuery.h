@@ -76,6 +76,15 @@ public:
     std::vector<std::pair<std::string, std::string>> FLabelFieldList;
     std::vector<std::string> FAddTableList;
     std::vector<std::string> FBatchFieldList;
+    // The batch fields' look, by result column ("LABELBYBATCH_<field>"):
+    // caption;width lines ("<FIELD>=caption;width"), fixed-list fields with
+    // the lines of their list and number formats, as for the goods fields.
+    std::vector<std::string> FBatchFieldCaptions;
+    std::vector<std::string> FBatchListIndexFieldList;
+    std::vector<std::string> FBatchListIndexTextList;
+    std::vector<std::string> FBatchDisplayFormatList;
+    // Stock is also held by batch: the batch fields are read.
+    bool UseKartByBatch = false;
     // The goods user fields' look in the list, by result column
     // ("LABEL_<field>"): yes/no fields shown as check boxes, fixed-list
     // fields with the lines of their list ("LABEL_<field>_<n>=text"), and
@@ -84,6 +93,11 @@ public:
     std::vector<std::string> FListIndexFieldList;
     std::vector<std::string> FListIndexTextList;
     std::vector<std::string> FDisplayFormatList;
+    // Reference fields of the goods: "FIELD=table,id column,name column,
+    // holder" (the list shows the referenced name under the field's name),
+    // and the fields that show a column of a referenced record.
+    std::vector<std::string> FUserFieldsInfo;
+    std::vector<std::string> FDependentFields;
     // Price columns: field = display format ("CenaPrice1=0.00").
     std::vector<std::pair<std::string, std::string>> FCenaColumnList;
     std::string FLabelCategories;

@@ -2,6 +2,7 @@
 // attributes.
 
 #include "core/data/Module.h"
+#include "core/data/csDialog.h"
 #include "goods/CloseLabel.h"
 #include "goods/GoodsSchema.h"
 #include "goods/LabelUnion.h"
@@ -11,6 +12,33 @@
 #include "goods/MultiImage.h"
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
+
+void InstallGoodsKartHooks() {
+    // The card index reaches the goods card and the goods filter dialog.
+    TKartHooks& kart = KartHooks();
+    kart.EditLabelKart = [](int IdLabel) { return EditLabelById(IdLabel, "", true); };
+    kart.ViewLabelKart = [](int IdLabel) { ::ViewLabelKart(IdLabel); };
+    kart.ShowLabelFilterDialog = [](TKartFilterRequest& r) {
+        return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories);
+    };
+    // Records of user-defined tables (the dish card of the inclusions).
+    kart.ShowAnyTableRecord = [](const std::string& Table, int IdDefine, int Id, bool Edit) {
+        if (Edit) EditAnyTableRecord(Table, IdDefine, Id, 0, false);
+        else ViewAnyTableRecord(Table, IdDefine, Id);
+    };
+    kart.ShowCalculationCard = [](int IdCalc, bool Dish, bool Edit) {
+        if (IdCalc <= 0) return;
+        const std::string table = Dish ? "RESTAURANT_CALCS" : "MF_CALCULATION";
+        // The calculation tables come with the production and restaurant
+        // modules; without them there is no card to show.
+        if (GetAnyTableIdTypeSpr(table) <= 0) {
+            ShowInfo("Справочник калькуляций <" + table + "> не установлен");
+            return;
+        }
+        if (Edit) EditAnyTableRecord(table, 0, IdCalc, 0, false);
+        else ViewAnyTableRecord(table, 0, IdCalc);
+    };
+}
 
 void QuaxelRegisterModule_goods() {
     using namespace qx::modules;
@@ -42,18 +70,7 @@ void QuaxelRegisterModule_goods() {
                      "Использовать процедуру для объединения номенклатуры"}}}};
     m.ScriptClasses.push_back({.Name = "TLabelKartFunctions", .Install = RegisterLabelKartScriptFunctions});
     m.ScriptClasses.push_back({.Name = "TMediaFunctions", .Install = RegisterMediaScriptFunctions});
-    // The card index reaches the goods card and the goods filter dialog.
-    TKartHooks& kart = KartHooks();
-    kart.EditLabelKart = [](int IdLabel) { return EditLabelById(IdLabel, "", true); };
-    kart.ViewLabelKart = [](int IdLabel) { ::ViewLabelKart(IdLabel); };
-    kart.ShowLabelFilterDialog = [](TKartFilterRequest& r) {
-        return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories);
-    };
-    // Records of user-defined tables (the dish card of the inclusions).
-    kart.ShowAnyTableRecord = [](const std::string& Table, int IdDefine, int Id, bool Edit) {
-        if (Edit) EditAnyTableRecord(Table, IdDefine, Id, 0, false);
-        else ViewAnyTableRecord(Table, IdDefine, Id);
-    };
+    InstallGoodsKartHooks();
     InstallKartReportHooks();
     // User fields of kind 20 show the record's pictures.
     RegisterMultiImageFrame();

@@ -11,6 +11,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/HelpContext.h"
 #include "ui/base/EditCtrl.h"
+#include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 
 #include <cmath>
@@ -186,10 +187,22 @@ TfrmKartByCell::TfrmKartByCell(Component* owner) : Form(owner) {
         else return;
         Key = 0;
     };
-    OnShow = [this](Component*) { setHelpContext(*this, 11); };
+    OnShow = [this](Component*) {
+        setHelpContext(*this, 11);
+        // The user's own layout of the list when the program keeps layouts.
+        // Without one the statement keeps its order by part, rack and cell.
+        grdKartByCell->LoadLayoutOfUser();
+    };
 }
 
-TfrmKartByCell::~TfrmKartByCell() { qKartByCell.close(); }
+TfrmKartByCell::~TfrmKartByCell() {
+    try {
+        grdKartByCell->SaveLayoutOfUser();
+    } catch (...) {
+        // A layout that cannot be stored is not worth an error on closing.
+    }
+    qKartByCell.close();
+}
 
 void TfrmKartByCell::Setup(int IdSection, int IdLabel, double KolTek) {
     idSection_ = IdSection;
@@ -214,7 +227,18 @@ void TfrmKartByCell::BtnEditClick() {
     if (qKartByCell.active() && !qKartByCell.isEmpty()) editCard(false);
 }
 
+std::optional<std::string> KartByCellEditRefusal(TDateTime MinDate, TDateTime DateActual) {
+    if (DateActual.Value == 0 || !(DateActual > MinDate)) return std::nullopt;
+    return "Дата началы работы с программой (" + FormatDateTime("dd.mm.yyyy", MinDate) + ") меньше, чем дата " +
+           "актуальности (" + FormatDateTime("dd.mm.yyyy", DateActual) + "). " + "Редактирование остатков запрещено";
+}
+
 void TfrmKartByCell::editCard(bool New) {
+    if (MainShop)
+        if (const auto refusal = KartByCellEditRefusal(MainShop->MinDate, MainShop->DateActual)) {
+            ShowWarning(*refusal);
+            return;
+        }
     TfrmKartByCellKart card(this);
     const double oldKol0 = New ? 0.0 : fieldFloat(qKartByCell, "KOL0");
     if (New) {

@@ -11,6 +11,7 @@
 
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
+#include "platform/value/DateTime.h"
 #include "ui/base/FormKart.h"
 
 #include <optional>
@@ -27,6 +28,11 @@ class Panel;
 // A cell card whose opening or current quantity is not 0 stays; the
 // warning that says so, or nullopt when it may go.
 std::optional<std::string> KartByCellDeleteRefusal(double Kol0, double KolTek);
+
+// Opening quantities of cells are not changed once the enterprise works
+// past its start: with a date of actuality later than the program start
+// date the warning that refuses the edit, else nullopt.
+std::optional<std::string> KartByCellEditRefusal(TDateTime MinDate, TDateTime DateActual);
 
 // Writes a cell card: a new one (Id 0) with KolTek = Kol0, or an existing
 // one whose place changes and whose KolTek moves by the change of Kol0 in

@@ -11,6 +11,7 @@
 #include "stock/StellageList.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
+#include "users/User.h"
 #include "ui/base/WaitMessage.h"
 
 using namespace qx::ui;
@@ -73,6 +74,10 @@ void InstallKartByCellHooks() {
             TShopKartByCell cells(ConnectionByName(MainConnectionName));
             r = cells.PackCells(IdSection, Part, MinKolLabelSetting());
         }
+        // A requirement made by the program is logged as an insertion of
+        // the user who asked for it.
+        if (r.IdMove > 0 && MainShop && MainShop->User)
+            MainShop->User->WriteDocAction(0, r.IdMove, 2, "MoveByCell", "Авто-формирование требования на перемещение", 0);
         ShowInfo(r.Message);
     };
 }

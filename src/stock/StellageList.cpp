@@ -182,10 +182,21 @@ TfrmStellageList::TfrmStellageList(Component* owner) : Form(owner) {
         else return;
         Key = 0;
     };
-    OnShow = [this](Component*) { setHelpContext(*this, 20); };
+    OnShow = [this](Component*) {
+        setHelpContext(*this, 20);
+        // The user's own layout of the list when the program keeps layouts.
+        grdStellage->LoadLayoutOfUser();
+    };
 }
 
-TfrmStellageList::~TfrmStellageList() { qStellage.close(); }
+TfrmStellageList::~TfrmStellageList() {
+    try {
+        grdStellage->SaveLayoutOfUser();
+    } catch (...) {
+        // A layout that cannot be stored is not worth an error on closing.
+    }
+    qStellage.close();
+}
 
 void TfrmStellageList::Setup(int IdSection) {
     idSection_ = IdSection;

@@ -12,13 +12,16 @@
 #include "documents/ShopDocSave.h"
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocSkidka.h"
 #include "equipment/ShopKKM.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "ui/base/ComboBoxCenaList.h"
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 
@@ -51,6 +54,16 @@ protected:
             "KindChekKKM) VALUES (3, 'Продажа', '-', 0, 1, 7, 1, 1, 2, 1)",
             "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop) "
             "VALUES (4, 'Расход', '-', 0, 1, 7, 1, 1)",
+            // A sale at the prices of the second price-list column, with
+            // discounts typed by hand, and one at the accounting price.
+            "ALTER TABLE LabelCena ADD CenaPrice1 NUMERIC(15,4)",
+            "ALTER TABLE LabelCena ADD CenaPrice2 NUMERIC(15,4)",
+            "UPDATE LabelCena SET CenaPrice1 = 40, CenaPrice2 = 50 WHERE IdLabel = 100",
+            "UPDATE LabelCena SET CenaPrice1 = 70, CenaPrice2 = 80 WHERE IdLabel = 101",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseSkidka, "
+            "TypeCena1, NPriceCena1, CenaRound) VALUES (5, 'Отпуск по прайсу', '-', 0, 1, 7, 1, 1, 1, 3, 2, 2)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, CenaRound) "
+            "VALUES (6, 'Продажа со скидкой', '-', 0, 1, 7, 1, 1, 2)",
         };
         for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -59,6 +72,7 @@ protected:
         previousShop = MainShop;
         MainShop = shop.get();
         shop->TempDir = temp.path().string() + "/";
+        shop->NPrice = 2;
         local = std::make_unique<qx::db::LocalDatabase>(temp.path());
         RegisterLocalDatabase("DBTEMP", local.get());
         user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
@@ -204,6 +218,105 @@ TEST_F(FrmDocTest, TheDiscountCommandAppliesTheChosenDiscountOfTheList) {
     });
     EXPECT_TRUE(OpenDoc(*shop, 3, false));
     EXPECT_EQ(saved(3), "100:2:18.00 101:1:18.00");
+}
+
+TEST_F(FrmDocTest, TheHandDiscountPricesTheMarkedRowsOrElseTheCurrentRowFromTheChosenColumn) {
+    draft(5, 5, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemSkidka->enabled());
+        // No row marked: only the current (first) row, 10 % off column 2.
+        app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+            auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+            EXPECT_EQ(d.caption(), "Расчет цен: Скидка от цены прайса");
+            // The kind's column is offered first.
+            EXPECT_EQ(d.cmbPrice->GetItemCode(d.cmbPrice->itemIndex()), "CENAPRICE2");
+            d.PercentEdit(1)->setValue(10.0);
+            d.BtnOk1->click();
+        });
+        f.itemSkidka->click();
+        EXPECT_EQ(shown(f), "A1:2:45 B2:1:20");
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        EXPECT_EQ(Trim(t["Code"].asString()), "A1");
+        EXPECT_EQ(t["nPrice"].asInteger(), 2);
+        EXPECT_DOUBLE_EQ(t["Skidka"].asFloat(), 10);
+        // The second row marked: it alone is priced, from column 1 less
+        // 5 %, loses its mark, and the cursor goes to the first row.
+        t.last();
+        t.edit();
+        t["Ins"].setAsString("*");
+        t.post();
+        app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+            auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+            d.cmbPrice->setItemIndex(0);
+            d.PercentEdit(1)->setValue(5.0);
+            d.BtnOk1->click();
+        });
+        EXPECT_TRUE(f.itemSkidkaClick());
+        EXPECT_EQ(shown(f), "A1:2:45 B2:1:66.5");
+        EXPECT_EQ(Trim(t["Code"].asString()), "A1");
+        std::string marks;
+        for (t.first(); !t.eof(); t.next()) marks += Trim(t["Ins"].asString());
+        EXPECT_EQ(marks, "");
+        // A cancelled dialog changes nothing.
+        app().responder().whenShown("frmDocSkidka").result(mr::Cancel);
+        EXPECT_FALSE(f.itemSkidkaClick());
+        EXPECT_EQ(shown(f), "A1:2:45 B2:1:66.5");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 5, false));
+    EXPECT_EQ(saved(5), "100:2:90.00 101:1:66.50");
+}
+
+TEST_F(FrmDocTest, ADiscountSumBringsTheDocumentToItsListTotalLessTheSum) {
+    struct Case {
+        std::vector<std::array<double, 3>> rows;
+        double sum;
+        const char* shown;  // rows after the discount
+        const char* total;
+    };
+    const Case cases[] = {
+        // 10 % exactly.
+        {{{100, 2, 10}, {101, 1, 20}}, 4, "A1:2:9 B2:1:18", "36.00"},
+        // Rounding leaves 0.01 short: the row with a quantity of 1 takes it.
+        {{{100, 3, 10}, {101, 1, 20}}, 0.07, "A1:3:9.99 B2:1:19.96", "49.93"},
+        // No row of quantity 1: the first row's sum takes it, its price follows.
+        {{{100, 3, 10}}, 1, "A1:3:9.67", "29.00"},
+        // No sum: the rows keep their list prices.
+        {{{100, 2, 10}, {101, 1, 20}}, 0, "A1:2:10 B2:1:20", "40.00"},
+    };
+    int id = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        draft(++id, 6, c.rows);
+        app().responder().whenShown("frmDoc").action([&c](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            f.CalcDiscountBySumma(Currency::fromDouble(c.sum));
+            EXPECT_EQ(shown(f), c.shown);
+            EXPECT_EQ(f.RowsTotal().toFixed(2), c.total);
+            EXPECT_TRUE(f.BtnOkClick());
+        });
+        EXPECT_TRUE(OpenDoc(*shop, id, false));
+        EXPECT_EQ(value("SELECT CAST(Summa AS NUMERIC(9,2)) || '' FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(id)}})
+                      .asString(),
+                  c.total);
+    }
+    // The command asks for the sum; a cancelled question changes nothing.
+    draft(70, 6, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        app().responder().whenShown("frmDocDiscountSum").result(mr::Cancel);
+        f.itemDiscountSum->click();
+        EXPECT_EQ(shown(f), "A1:2:10 B2:1:20");
+        app().responder().whenShown("frmDocDiscountSum").action([](Form& w) {
+            dynamic_cast<TfrmDocDiscountSum&>(w).edSumma->setValue(4.0);
+        }).result(mr::Ok);
+        EXPECT_TRUE(f.itemDiscountSumClick());
+        EXPECT_EQ(shown(f), "A1:2:9 B2:1:18");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 70, false));
+    EXPECT_EQ(saved(70), "100:2:18.00 101:1:18.00");
 }
 
 } // namespace

@@ -137,6 +137,22 @@ TEST_F(GoodsInfoDbTest, ServicesAreTickedForTheFirstMiddleAndLastIdOfTheList) {
     EXPECT_EQ(services->Queries(), 2);
 }
 
+TEST_F(GoodsInfoDbTest, TheCalculationCardsAreInstalledAndSayWhenTheirTableIsMissing) {
+    const TKartHooks saved = KartHooks();
+    KartHooks() = {};
+    InstallGoodsKartHooks();
+    ASSERT_TRUE(KartHooks().ShowCalculationCard);
+    boxes.clear();
+    // No calculation tables in this enterprise: the user is told, no card opens.
+    KartHooks().ShowCalculationCard(5, false, false);
+    KartHooks().ShowCalculationCard(6, true, true);
+    // A row without a calculation asks nothing.
+    KartHooks().ShowCalculationCard(0, false, true);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Справочник калькуляций <MF_CALCULATION> не установлен",
+                                               "Справочник калькуляций <RESTAURANT_CALCS> не установлен"}));
+    KartHooks() = saved;
+}
+
 TEST_F(GoodsInfoDbTest, InclusionsFormATreeUpwardsAndTheSameItemIsNotAskedTwice) {
     auto* includes = form->add<TfrmIncludes>("frmIncludes");
     includes->User = &user;
@@ -260,8 +276,26 @@ TEST_F(MovesKartTest, AClickOnTheNumberOpensTheDocumentWhileLinksAreOn) {
     grid->setFocusedColumn(number->index());
     grid->OnCellClick(grid);
     EXPECT_EQ(opened, (std::vector<int>{3}));
-    // Links off: plain text, no document.
+    // The pointer is the hand over a number and nowhere else.
+    form->setClientSize(900, 500);
+    moves->setBounds(0, 0, 900, 500);
+    grid->setBounds(0, 0, 900, 400);
+    int numberX = -1, otherX = -1, rowY = -1;
+    for (int y = 0; y < grid->height() && rowY < 0; ++y)
+        if (grid->hitAt(grid->columnLeft(number->index()) + 2, y).part == qx::ui::GridHit::Part::Cell) rowY = y + 2;
+    ASSERT_GE(rowY, 0);
+    numberX = grid->columnLeft(number->index()) + 2;
+    otherX = grid->columnLeft(grid->columnByField("KOLIN")->index()) + 2;
+    grid->mouseMove(qx::ui::shift::None, numberX, rowY);
+    EXPECT_EQ(grid->cursor(), qx::ui::cursor::HandPoint);
+    grid->mouseMove(qx::ui::shift::None, otherX, rowY);
+    EXPECT_EQ(grid->cursor(), qx::ui::cursor::Default);
+    grid->mouseMove(qx::ui::shift::None, numberX, rowY);
+    // Links off: plain text, the plain pointer, no document.
     moves->SetDocLinksDisabled(true);
+    EXPECT_EQ(grid->cursor(), qx::ui::cursor::Default);
+    grid->mouseMove(qx::ui::shift::None, numberX, rowY);
+    EXPECT_EQ(grid->cursor(), qx::ui::cursor::Default);
     EXPECT_FALSE(number->font().underline);
     grid->OnCellClick(grid);
     moves->ShowDocument();

@@ -3,6 +3,7 @@
 #include "GoodsFixture.h"
 #include "goods/KartHooks.h"
 #include "stock/KartByCellHooks.h"
+#include "trade/core/Shop.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,32 @@ TEST_F(KartCommandsTest, PacketCellDistributionLeavesMarkedExactlyWhatItCouldNot
     // The new card opens with the stock it was given.
     EXPECT_DOUBLE_EQ(value("SELECT Kol0 FROM KartByCell WHERE IdLabel = 1").asDouble(), 5);
     exec("DELETE FROM Label WHERE Id IN (3, 4)");
+}
+
+TEST_F(KartCommandsTest, AMoveRequestOfAPartIsLoggedAsTheUsersInsertion) {
+    InstallKartByCellHooks();
+    MainShop = shop.get();
+    setting("МЕСТА_ХРАНЕНИЯ", "MIN_KOL_LABEL", skInteger, "10");
+    exec("DELETE FROM DocAction");
+    exec("INSERT INTO StellageKind (Id, Name, CellCount) VALUES (1, 'Малый', 3)");
+    exec("INSERT INTO StellageList (IdSection, IdPartSection, IdStellage, IdStellageKind) VALUES (201, 2, 1, 1)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) "
+         "VALUES (GEN_ID(KartByCell, 1), 201, 1, 2, 0, 0, 4)");
+    answer = 1;  // the information on what was made
+    KartHooks().MakePartMoveRequest(201, 2);
+    const int64_t idMove = value("SELECT MAX(Id) FROM MoveByCell").asInt64();
+    ASSERT_GT(idMove, 0);
+    EXPECT_EQ(value("SELECT IdAction || ';' || TableName || ';' || Prim || ';' || IdUser FROM DocAction WHERE IdDoc = :Id",
+                    {{"Id", qx::db::Value(idMove)}})
+                  .asString(),
+              "2;MOVEBYCELL;Авто-формирование требования на перемещение;1");
+    // Nothing to move makes no requirement and logs nothing.
+    KartHooks().MakePartMoveRequest(201, 7);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction").asInt64(), 1);
+    MainShop = nullptr;
+    for (const char* sql : {"DELETE FROM DocByCell", "DELETE FROM MoveByCell", "DELETE FROM StellageList",
+                            "DELETE FROM StellageKind", "DELETE FROM DocAction"})
+        exec(sql);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 class KartQueryTest : public GoodsFixture {
@@ -127,6 +130,93 @@ TEST_F(KartQueryTest, ByBatchTheStatementStartsFromTheSearchedTable) {
     }
 }
 
+TEST_F(KartQueryTest, ByBatchTheStatementsOpenOverTheBatchStockWithTheBatchFields) {
+    // Batch cards of the goods with a certificate and a grade of their own,
+    // as the field designer leaves them.
+    for (const char* sql : {
+             "ALTER TABLE LabelByBatch ADD KX_SERT VARCHAR(20)",
+             "ALTER TABLE LabelByBatch ADD KX_GRADE INTEGER",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    for (const char* sql : {
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9201, 'LABELBYBATCH', 5, 'KX_SERT', 'Сертификат', 80, 1, 1, 1, 0, 0)",
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, ListValues, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9202, 'LABELBYBATCH', 5, 'KX_GRADE', 'Сорт партии', 60, 2, 10, 'Высший' || ASCII_CHAR(13) || "
+             "ASCII_CHAR(10) || 'Первый', 1, 0, 0)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, KX_SERT, KX_GRADE) VALUES (11, 1, 'A-11', 1)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, KX_SERT, KX_GRADE) VALUES (12, 1, 'B-12', 0)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, KX_SERT, KX_GRADE) VALUES (13, 4, 'A-13', 0)",
+             "INSERT INTO LabelByBatch (Id, IdLabel, KX_SERT, KX_GRADE) VALUES (14, 3, 'A-14', 0)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (1, 11, 201, 1, 5)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (2, 12, 201, 1, 0)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (3, 13, 201, 4, 2)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (4, 11, 202, 1, 7)",
+             "INSERT INTO KartByBatch (Id, IdLabelByBatch, IdSection, IdLabel, KolTek) VALUES (5, 14, 201, 3, 1)",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    k->UseKartByBatch = true;
+    k->ByBatch = true;
+    k->LookLabelFields();
+    k->SetSortFields();
+    EXPECT_EQ(k->FBatchFieldList, (std::vector<std::string>{"KX_SERT", "KX_GRADE"}));
+    // Rows as goods item:batch card; the closed item's batch never shows.
+    auto rows = [&] {
+        std::string s;
+        ids();
+        TcsQuery& q = k->Query();
+        for (q.first(); !q.eof(); q.next())
+            s += (s.empty() ? "" : " ") + std::to_string(q.fieldByName("KART_IDLABEL").asInteger()) + ":" +
+                 std::to_string(q.fieldByName("KARTBYBATCH_IDLABELBYBATCH").asInteger());
+        return s;
+    };
+    const struct {
+        const char* name;
+        const char* search;
+        std::vector<std::string> sort;
+        bool onlyStock;
+        const char* rows;
+        const char* from;
+    } cases[] = {
+        {"no search", nullptr, {"Label_Code", "KartByBatch_IdLabelByBatch"}, false, "1:11 1:12 4:13", "FROM (((KartByBatch "},
+        {"goods name", "мол", {}, false, "1:11 1:12", "FROM (((Label L"},
+        {"batch certificate", "A-", {"LabelByBatch_KX_SERT"}, false, "1:11 4:13", "FROM (((LabelByBatch "},
+        {"only stock", nullptr, {"Label_Code"}, true, "1:11 4:13", "KartByBatch.Koltek > 0"},
+    };
+    for (const auto& c : cases) {
+        k->SearchOn = c.search != nullptr;
+        if (c.search) k->SetIncrementalParam(c.search);
+        else k->FSearchText.clear();
+        k->SortFields = c.sort;
+        k->ShowOnlyOstatki = c.onlyStock;
+        EXPECT_EQ(rows(), c.rows) << c.name << "\n" << k->SqlText();
+        EXPECT_NE(k->SqlText().find(c.from), std::string::npos) << c.name << "\n" << k->SqlText();
+    }
+    // A batch field of a list shows its line; the columns carry the captions.
+    TcsQuery& q = k->Query();
+    ASSERT_TRUE(q.locate("KARTBYBATCH_IDLABELBYBATCH", qx::db::Value(11)));
+    EXPECT_EQ(q.fieldByName("LABELBYBATCH_KX_GRADE").displayText(), "Первый");
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->MakeColumns(*grid);
+    std::string captions;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        auto* col = static_cast<TcsColumn*>(grid->column(i));
+        std::string field = col->GetFieldName();
+        std::transform(field.begin(), field.end(), field.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+        if (field.rfind("LABELBYBATCH_", 0) == 0)
+            captions += col->title() + ";" + std::to_string(col->width()) + " ";
+    }
+    EXPECT_EQ(captions, "Сертификат;80 Сорт партии;60 ");
+    qx::ui::app().reset();
+    for (const char* sql : {"DELETE FROM KartByBatch", "DELETE FROM LabelByBatch",
+                            "DELETE FROM DefineSprFields WHERE Id IN (9201, 9202)"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+}
+
 TEST_F(KartQueryTest, AQuoteInTheSearchTextFindsItsItem) {
     k->SearchOn = true;
     k->SetIncrementalParam("д'арт");
@@ -225,6 +315,45 @@ TEST_F(KartQueryTest, GoodsUserFieldsAreColumnsWithTheirListTextsAndCheckBoxes) 
     EXPECT_TRUE(organic->GetIsCheckBox());
     qx::ui::app().reset();
     ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM DefineSprFields WHERE Id IN (9101, 9102)"));
+}
+
+TEST_F(KartQueryTest, AReferenceFieldShowsTheReferencedNameAndSortsByIt) {
+    // A goods field that refers to a record of the sections' analytic kind.
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE Label ADD KX_STORE INTEGER"));
+    for (const char* sql : {
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, FieldSpr, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9301, 'LABEL', 0, 'KX_STORE', 'Склад хранения', 90, 3, 2, '1,200', 1, 0, 0)",
+             "UPDATE Label SET KX_STORE = 202 WHERE Id = 1",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    k->LookLabelFields();
+    k->SetSortFields();
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 1}));
+    ASSERT_TRUE(k->Query().locate("KART_IDLABEL", qx::db::Value(1)));
+    EXPECT_EQ(k->Query().fieldByName("KX_STORE").asString(), "Второй");
+    // Sorted by it, the name comes from a join.
+    k->SortFields = {"KX_STORE"};
+    EXPECT_EQ(ids().size(), 3u);
+    EXPECT_NE(k->SqlText().find("LEFT OUTER JOIN CommonSpr CommonSpr_1"), std::string::npos) << k->SqlText();
+    EXPECT_NE(k->SqlText().find("ORDER BY COMMONSPR_1.NAME"), std::string::npos) << k->SqlText();
+    ASSERT_TRUE(k->Query().locate("KART_IDLABEL", qx::db::Value(1)));
+    EXPECT_EQ(k->Query().fieldByName("KX_STORE").asString(), "Второй");
+    // Its column shows the name under the field's caption.
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->MakeColumns(*grid);
+    TcsColumn* store = nullptr;
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (auto* c = static_cast<TcsColumn*>(grid->column(i)); c->title() == "Склад хранения") store = c;
+    ASSERT_NE(store, nullptr);
+    std::string field = store->GetFieldName();
+    std::transform(field.begin(), field.end(), field.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+    EXPECT_EQ(field, "KX_STORE");
+    qx::ui::app().reset();
+    for (const char* sql : {"DELETE FROM DefineSprFields WHERE Id = 9301", "UPDATE Label SET KX_STORE = NULL"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
 }
 
 TEST(KartListText, AValueShowsItsLineOfTheList) {

@@ -59,6 +59,19 @@ TEST(KartByCellRules, TheRackDialogAsksWhatIsMissingInOrder) {
     }
 }
 
+TEST(KartByCellRules, OpeningQuantitiesAreRefusedOnceTheActualityDatePassesTheStart) {
+    const TDateTime start = TDateTime::fromDate(2024, 1, 1);
+    struct Case {
+        TDateTime actual;
+        bool refused;
+    };
+    for (const Case& c : {Case{TDateTime(), false}, Case{start, false}, Case{start - 1, false}, Case{start + 31, true}})
+        EXPECT_EQ(KartByCellEditRefusal(start, c.actual).has_value(), c.refused) << c.actual.Value;
+    EXPECT_EQ(*KartByCellEditRefusal(start, start + 31),
+              "Дата началы работы с программой (01.01.2024) меньше, чем дата актуальности (01.02.2024). "
+              "Редактирование остатков запрещено");
+}
+
 TEST_F(KartByCellFormTest, ChangingTheOpeningQuantityMovesTheCurrentOneBySoMuch) {
     exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
          "VALUES (1, 10, 100, 1, 1, 1, 5, 6)");

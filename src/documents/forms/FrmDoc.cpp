@@ -14,6 +14,8 @@
 #include "documents/DocRowCalc.h"
 #include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocSkidka.h"
+#include "goods/ShopLabel.h"
 #include "equipment/ShopKKM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -28,6 +30,10 @@
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
+#include "ui/base/ComboBoxCenaList.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/ReadQuery.h"
 #include "users/User.h"
 
 using namespace qx::ui;
@@ -130,6 +136,10 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemDelRow->setName("itemDelRow");
     itemDiscount = pmRows->add("Скидка из справочника скидок", 0, [this](Component*) { itemDiscountClick(); });
     itemDiscount->setName("itemDiscount");
+    itemSkidka = pmRows->add("Установить скидку по отмеченным", 0, [this](Component*) { itemSkidkaClick(); });
+    itemSkidka->setName("itemSkidka");
+    itemDiscountSum = pmRows->add("Скидка суммой на документ", 0, [this](Component*) { itemDiscountSumClick(); });
+    itemDiscountSum->setName("itemDiscountSum");
     grdRows->setPopupMenu(pmRows);
 }
 
@@ -165,6 +175,10 @@ void TfrmDoc::showHeaderTexts() {
 
 void TfrmDoc::InitData() {
     SavedIdDoc = 0;
+    // A discount given to the document shown before does not carry over.
+    Move.DiscountPriceColumn = 0;
+    Move.PercentDiscount = 0;
+    Move.DiscountBaseSum = Currency();
     PreparedIdReestr = IdReestr;
     const bool canEdit = !IsView && DocState != 0;
     std::string c = DocState == 2 ? "Новый документ" : canEdit ? "Редактирование документа" : "Просмотр документа";
@@ -216,11 +230,16 @@ void TfrmDoc::InitData() {
         grdRows->setReadOnly(!canEditRows());
         itemDelRow->setEnabled(canEditRows());
         itemDiscount->setEnabled(canEditRows());
+        // A kind that allows no discount offers none.
+        itemSkidka->setEnabled(canEditRows() && Move.UseSkidka > 0);
+        itemDiscountSum->setEnabled(canEditRows());
         showHeaderTexts();
         return;
     }
     itemDelRow->setEnabled(false);
     itemDiscount->setEnabled(false);
+    itemSkidka->setEnabled(false);
+    itemDiscountSum->setEnabled(false);
     rowsSource_.setDataSet(rows_.get());
     grdRows->setDataSource(&rowsSource_);
     grdRows->clearColumns();
@@ -448,6 +467,270 @@ bool TfrmDoc::itemDiscountClick() {
     }
     Document->Moves = Move;
     showHeaderTexts();
+    return true;
+}
+
+TDateTime TfrmDoc::docDate() const {
+    const qx::db::DataSet* h = datMain.dataSet();
+    if (h)
+        if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) return TDateTime(f->asFloat());
+    return TDateTime();
+}
+
+bool TfrmDoc::itemSkidkaClick() {
+    if (!canEditRows()) return false;
+    if (Move.UseSkidka <= 0) {
+        ShowWarning("Запрещено менять cумму по строкам в документе");
+        return false;
+    }
+    if (Move.UseSkidka == 2) return itemDiscountClick();
+    return CalcDiscountHand();
+}
+
+bool TfrmDoc::CalcDiscountHand() {
+    if (!canEditRows()) return false;
+    TfrmDocSkidka dialog;
+    dialog.created();
+    dialog.setCaption("Расчет цен: Скидка от цены прайса");
+    dialog.SkidkaMode = 0;
+    dialog.chbSkidkaFromDocCena->setVisible(Move.UseSkidkaFromCenaInDoc);
+    dialog.DefaultPercent = 0;
+    dialog.StartPriceField = Move.NPriceCena1 > 0 ? "CENAPRICE" + std::to_string(Move.NPriceCena1) : std::string();
+    dialog.PriceKindList = Move.ListTypeCenaForSelect;
+    TShop& shop = Document->Shop();
+    if (shop.ShopLabel && shop.ShopLabel->UseDopSkidka) {
+        // One percent per goods discount type.
+        std::vector<std::pair<int, std::string>> types;
+        TcsViewQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL("SELECT Id, Name FROM LabelSkidka ORDER BY Id");
+        const TSelectedRows rows = ::OpenRows(q);
+        for (size_t i = 0; i < rows.Rows.size(); ++i)
+            types.emplace_back(int(rows.Field(i, "Id").asInt64()), rows.Field(i, "Name").asString());
+        dialog.SetDiscountTypes(types);
+    }
+    if (dialog.showModal() != mr::Ok) return false;
+    try {
+        CalcSkidka(dialog);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+    return true;
+}
+
+void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
+    if (!canEditRows()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    TShop& shop = Document->Shop();
+    std::unique_ptr<TShopLabel> ownGoods;
+    TShopLabel* goods = shop.ShopLabel;
+    if (!goods) {
+        ownGoods = std::make_unique<TShopLabel>(shop.DatabaseName());
+        ownGoods->Shop = &shop;
+        ownGoods->Init();
+        goods = ownGoods.get();
+    }
+    const int column = Dialog.ChosenPriceColumn();
+    const std::string priceField = column == 0 ? std::string("Cena_R") : "CenaPrice" + std::to_string(column);
+    const bool fromDocCena = Dialog.chbSkidkaFromDocCena->visible() && Dialog.chbSkidkaFromDocCena->checked();
+    const qx::db::DataSet* h = datMain.dataSet();
+    const bool isNP = h && headerInt(*h, "IsNP") == 1;
+    const bool secondPrice = Move.UseCena2 && Move.TypeMove == "-";
+    // The dialog's percents are texts with "." as the separator, read as
+    // money at two decimals.
+    auto percentOf = [](const std::string& text) {
+        const std::optional<Currency> c = Currency::parse(Trim(text));
+        return c ? c->rounded(2, RoundingRule::HalfAwayFromZero).toDouble() : 0.0;
+    };
+    auto marked = [](const qx::db::DataSet& r) { return !headerText(r, "Ins").empty(); };
+    auto shipped = [](const qx::db::DataSet& r) { return int(headerNumber(r, "KolInvoiceOut")) >= 1; };
+    auto handle = [&](qx::db::DataSet& r) {
+        const int idLabel = headerInt(r, "IdLabel");
+        TcsQuery& label = goods->GetLabel(idLabel);
+        const bool found = label.active() && !label.isEmpty();
+        r.edit();
+        Currency base;
+        if (fromDocCena) {
+            base = headerMoney(r, "CenaPrice");
+        } else {
+            r["nPrice"].setAsInteger(column);
+            const Currency p = goods->GetPrice(Move.IdShop, idLabel, priceField);
+            if (Move.NPInCena == 1 && !isNP && Move.ChangeCenaIfOutNP) {
+                // The sales tax comes out of a price that holds it.
+                const double np = found ? headerNumber(label, "NP") : 0.0;
+                base = Currency::fromDouble(
+                    RoundCena1ByScheme(shop, Move, p.toDouble() - p.toDouble() * np / (np + 100)));
+            } else if (p > Currency() || !Move.IsGetCenaForZeroCenaPrice) {
+                base = p;
+            } else {
+                base = headerMoney(r, "cena");
+            }
+            r["CenaPrice"].setAsCurrency(base.raw());
+        }
+        double skidka = 0;
+        if (!found) {
+            ShowError("Внимание!!! Товар <" + headerText(r, "name") + "> не найден в номенклатурном справочнике.");
+        } else if (Dialog.TypeCount > 1 || (Dialog.TypeIdList.size() == 1 && Dialog.TypeIdList[0] != "0")) {
+            const std::string type = std::to_string(headerInt(label, "IdSkidka"));
+            bool known = false;
+            for (size_t i = 0; i < Dialog.TypeIdList.size() && i < Dialog.TypePercentList.size(); ++i)
+                if (Dialog.TypeIdList[i] == type) {
+                    skidka = percentOf(Dialog.TypePercentList[i]);
+                    known = true;
+                }
+            if (!known) ShowInfo("Для ТМЦ '" + headerText(label, "FullName") + "' не найден тип скидки");
+        } else if (!Dialog.TypePercentList.empty()) {
+            skidka = percentOf(Dialog.TypePercentList[0]);
+        }
+        r["Skidka"].setAsFloat(skidka);
+        const double discounted = base.toDouble() - skidka * base.toDouble() / 100.0;
+        if (secondPrice)
+            r["cena_r"].setAsCurrency(Currency::fromDouble(RoundCena2ByScheme(shop, Move, discounted)).raw());
+        else
+            r["cena"].setAsCurrency(Currency::fromDouble(RoundCena1ByScheme(shop, Move, discounted)).raw());
+        r["CenaForBonus"].setAsFloat(headerNumber(r, "cena"));
+        r["CenaP"].setAsFloat(0);
+        r["Nakidka"].setAsFloat(0);
+        r["Ins"].setAsString("");
+        // The post computes the row again (and registers it on a cash desk).
+        r.post();
+    };
+
+    if (rowEditing(t)) t.post();
+    const qx::db::Value current(headerInt(t, "IdRow"));
+    int count = 0;
+    t.disableControls();
+    try {
+        for (t.first(); !t.eof(); t.next()) {
+            if (!marked(t)) continue;
+            ++count;
+            // Rows shipped from an order keep their prices and their marks.
+            if (!shipped(t)) handle(t);
+        }
+        if (count == 0 && t.locate("IdRow", current) && !shipped(t)) handle(t);
+        if (count > 0) t.first();
+        else t.locate("IdRow", current);
+    } catch (...) {
+        if (rowEditing(t)) t.cancel();
+        t.enableControls();
+        showHeaderTexts();
+        throw;
+    }
+    t.enableControls();
+    Document->Moves = Move;
+    showHeaderTexts();
+}
+
+bool TfrmDoc::applyDocumentDiscount(double Percent) {
+    // Without a column chosen the kind's first-price column is the base.
+    if (Move.DiscountPriceColumn == 0 && Move.TypeCena1 != 0) Move.DiscountPriceColumn = Move.NPriceCena1;
+    TShop& shop = Document->Shop();
+    if (!((Move.DiscountPriceColumn >= 1 && Move.DiscountPriceColumn <= shop.NPrice) || Move.TypeCena1 == 0))
+        return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (rowEditing(t)) t.post();
+    const qx::db::DataSet* h = datMain.dataSet();
+    ShopDocOf(Document->Shop())
+        .CalcDiscountInRows(t, Move, docDate(), h && headerInt(*h, "IsNP") == 1, Move.DiscountPriceColumn, Percent, 0,
+                            nullptr, h ? headerInt(*h, "IdCurrency") : 0, h ? headerNumber(*h, "CursV") : 0,
+                            Move.CalcNDS, "");
+    Document->Moves = Move;
+    return true;
+}
+
+void TfrmDoc::CalcDiscountBySumma(Currency Summa) {
+    if (!canEditRows()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    const bool secondPrice = Move.UseCena2 && Move.TypeMove == "-";
+    Move.DiscountBaseSum = Summa;
+    if (!applyDocumentDiscount(Move.PercentDiscount))
+        throw std::runtime_error("Не задана колонка прайса для расчета скидки");
+    if (Summa <= Currency()) {
+        showHeaderTexts();
+        return;
+    }
+    // The list total: rows priced by the discount at their list price,
+    // rows shipped from an order as they stand.
+    Currency listTotal, total;
+    for (t.first(); !t.eof(); t.next()) {
+        const Currency rowSum = headerMoney(t, "summa") + (secondPrice ? headerMoney(t, "summa_nac") : Currency());
+        total += rowSum;
+        if (int(headerNumber(t, "KolInvoiceOut")) >= 1) listTotal += rowSum;
+        else listTotal += Currency::fromDouble(RoundToDigits(2, headerNumber(t, "kol") * headerMoney(t, "CenaPrice").toDouble()));
+    }
+    const Currency excess = total - (listTotal - Summa);
+    if (excess == Currency()) {
+        t.first();
+        showHeaderTexts();
+        return;
+    }
+    // What rounding left over goes into one row: the first with a quantity
+    // of exactly 1, whose price moves by the whole amount; else the first
+    // row that has a quantity, whose price follows its sum.
+    bool one = false;
+    for (t.first(); !t.eof(); t.next())
+        if (headerNumber(t, "kol") == 1 && int(headerNumber(t, "KolInvoiceOut")) < 1) {
+            one = true;
+            break;
+        }
+    if (!one)
+        for (t.first(); !t.eof(); t.next())
+            if (headerNumber(t, "kol") != 0 && int(headerNumber(t, "KolInvoiceOut")) < 1) break;
+    if (t.eof()) {
+        t.first();
+        showHeaderTexts();
+        return;
+    }
+    t.edit();
+    const double kol = headerNumber(t, "kol");
+    auto price4 = [](double v) { return Currency::fromDouble(RoundToDigits(4, v)).raw(); };
+    if (one) {
+        if (secondPrice) {
+            t["cena_r"].setAsCurrency((headerMoney(t, "cena_r") - excess).raw());
+            t["summa_nac"].setAsCurrency((headerMoney(t, "summa_nac") - excess).raw());
+        } else {
+            t["cena"].setAsCurrency((headerMoney(t, "cena") - excess).raw());
+            t["summa"].setAsCurrency((headerMoney(t, "summa") - excess).raw());
+        }
+    } else if (secondPrice) {
+        const Currency nac = headerMoney(t, "summa_nac") - excess;
+        t["summa_nac"].setAsCurrency(nac.raw());
+        t["cena_r"].setAsCurrency(price4((headerMoney(t, "summa") + nac).toDouble() / kol));
+    } else {
+        const Currency sum = headerMoney(t, "summa") - excess;
+        t["summa"].setAsCurrency(sum.raw());
+        t["cena"].setAsCurrency(price4(sum.toDouble() / kol));
+    }
+    t.post();
+    t.first();
+    showHeaderTexts();
+}
+
+void TfrmDoc::CalcDiscountByPercent(double Percent) {
+    if (!canEditRows()) return;
+    Move.PercentDiscount = Percent;
+    // The percent decides, not a sum given before.
+    Move.DiscountBaseSum = Currency();
+    if (Move.PDiscountNotRecalcRow || !applyDocumentDiscount(Percent)) Document->Moves = Move;
+    showHeaderTexts();
+}
+
+bool TfrmDoc::itemDiscountSumClick() {
+    if (!canEditRows()) return false;
+    TfrmDocDiscountSum dialog;
+    dialog.created();
+    if (dialog.showModal() != mr::Ok) return false;
+    try {
+        CalcDiscountBySumma(dialog.Summa());
+    } catch (const std::exception& e) {
+        qx::db::LocalTable& t = *Document->LocalTable();
+        if (rowEditing(t)) t.cancel();
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
     return true;
 }
 

@@ -24,6 +24,7 @@
 
 #include "core/data/Currency.h"
 #include "platform/db/DataSource.h"
+#include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 #include "ui/base/FormKart.h"
@@ -33,6 +34,7 @@
 #include <string>
 
 class TShop;
+class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
 class TcsViewQuery;
@@ -124,6 +126,29 @@ public:
     // kind's discount settings take the chosen column and percent); false
     // when none was chosen.
     bool itemDiscountClick();
+    // The same, by its other name.
+    bool CalcDiscountFromSpr() { return itemDiscountClick(); }
+    // "Установить скидку по отмеченным": a discount of the discount list
+    // for kinds that give those, else a percent off a price-list column
+    // typed in the discount dialog. False when nothing changed.
+    bool itemSkidkaClick();
+    // Shows the discount dialog (caption "Расчет цен: Скидка от цены
+    // прайса"); on Ok the marked rows, or the current row when none is
+    // marked, are priced from the chosen column less the typed percent.
+    bool CalcDiscountHand();
+    // Applies the dialog's choices (taken at its Ok) to the rows.
+    void CalcSkidka(const TfrmDocSkidka& Dialog);
+    // A discount of a sum of money for the whole document (raises when the
+    // kind gives no price column): the rows are priced from the discount column with the percent the sum makes
+    // of their total, and what per-row rounding leaves over is put into one
+    // row so that the document comes to its list total less the sum.
+    void CalcDiscountBySumma(Currency Summa);
+    // A discount percent for the whole document (the rows keep their
+    // prices when the kind says the percent does not recalculate rows).
+    void CalcDiscountByPercent(double Percent);
+    // Asks for the sum of a document discount and applies it; false when
+    // cancelled or refused.
+    bool itemDiscountSumClick();
     // The total of the rows as they stand now.
     Currency RowsTotal() const;
 
@@ -159,6 +184,8 @@ public:
     qx::ui::Button* btnKontrAgent = nullptr;
     bool btnKontrAgentClick();
     std::function<int(int IdType, int Current)> PickCounterpart;
+    qx::ui::MenuItem* itemSkidka = nullptr;
+    qx::ui::MenuItem* itemDiscountSum = nullptr;
 
     // The saved rows of the document (the grid shows them unless a working
     // copy's rows are edited).
@@ -172,6 +199,11 @@ private:
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
     void releaseRows();
     void makeCounterpartButton();
+    // CalcDiscountInRows over the local rows with the kind's discount
+    // column and the percent given.
+    // False when the kind gives no price column to start from.
+    bool applyDocumentDiscount(double Percent);
+    TDateTime docDate() const;
 
     std::unique_ptr<TcsViewQuery> rows_;
     qx::db::DataSource rowsSource_;

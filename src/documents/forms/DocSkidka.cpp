@@ -1,0 +1,213 @@
+#include "documents/forms/DocSkidka.h"
+
+#include "core/data/StrProc.h"
+#include "core/data/CommonUtil.h"
+#include "platform/db/FieldText.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "ui/base/ComboBoxCenaList.h"
+
+#include <algorithm>
+#include <charconv>
+
+using namespace qx::ui;
+
+namespace {
+
+std::string percentText(double v) { return qx::db::formatNumber("0.##", v); }
+
+} // namespace
+
+TfrmDocSkidka::TfrmDocSkidka(Component* owner) : TFormKart(owner) {
+    setName("frmDocSkidka");
+    setCaption("");
+    setClientSize(360, 232);
+
+    auto* bottom = add<Panel>("Panel3");
+    bottom->setAlign(Align::Bottom);
+    bottom->setBounds(0, 192, 360, 40);
+    bottom->setCaption("");
+    BtnOk1 = bottom->add<Button>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(170, 8, 85, 25);
+    BtnOk1->OnClick = [this](Component*) { BtnOk1Click(); };
+    BtnCancel1 = bottom->add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(265, 8, 85, 25);
+    BtnCancel1->setModalResult(mr::Cancel);
+    BtnCancel1->setCancel(true);
+    OkButton = BtnOk1;
+    SetShowHintBar(true);
+
+    pnlNPrice = add<Panel>("pnlNPrice");
+    pnlNPrice->setBounds(0, 0, 360, 90);
+    pnlNPrice->setCaption("");
+    lblPrice = pnlNPrice->add<Label>("lblPrice");
+    lblPrice->setCaption("Колонка прайса");
+    lblPrice->setBounds(15, 12, 160, 21);
+    cmbPrice = pnlNPrice->add<TcsComboBoxCenaList>("cmbPrice");
+    cmbPrice->setBounds(182, 12, 165, 21);
+    cmbPrice->setHint("Колонка прайса (Alt + стрелка вниз открывает список)");
+    cmbPrice->OnChange = [this](Component*) { cmbPricePropertiesChange(); };
+    chbSkidkaFromDocCena = pnlNPrice->add<CheckBox>("chbSkidkaFromDocCena");
+    chbSkidkaFromDocCena->setCaption("Считать скидку от цены прайса, прописанной в документе");
+    chbSkidkaFromDocCena->setBounds(15, 44, 330, 21);
+    chbSkidkaFromDocCena->setVisible(false);
+    chbSkidkaFromDocCena->OnClick = [this](Component*) { chbSkidkaFromDocCenaClick(); };
+    buildPercentFields();
+}
+
+void TfrmDocSkidka::SetDiscountTypes(const std::vector<std::pair<int, std::string>>& Types) {
+    if (Types.empty()) return;
+    TypeCount = int(Types.size());
+    TypeIdList.clear();
+    TypePercentList.clear();
+    for (const auto& [id, name] : Types) {
+        TypeIdList.push_back(std::to_string(id));
+        TypePercentList.push_back("0");
+    }
+    buildPercentFields();
+    for (int k = 1; k <= TypeCount; ++k) labels_[k - 1]->setCaption("% " + Trim(Types[k - 1].second));
+}
+
+void TfrmDocSkidka::buildPercentFields() {
+    for (NumberEdit* e : edits_) e->free();
+    for (Label* l : labels_) l->free();
+    edits_.clear();
+    labels_.clear();
+    for (int k = 1; k <= TypeCount; ++k) {
+        auto* l = add<Label>("L_" + std::to_string(k));
+        l->setCaption("% ");
+        l->setBounds(15, 100 + (k - 1) * 32, 160, 21);
+        auto* e = add<NumberEdit>("E_" + std::to_string(k));
+        e->setBounds(182, 97 + (k - 1) * 32, 80, 21);
+        e->setMaxLength(7);
+        e->setDecimalPlaces(2);
+        e->OnExit = [this, k](Component*) { EditExit(k); };
+        labels_.push_back(l);
+        edits_.push_back(e);
+    }
+    setClientSize(360, 200 + 32 * TypeCount);
+}
+
+NumberEdit* TfrmDocSkidka::PercentEdit(int K) const {
+    return K >= 1 && K <= int(edits_.size()) ? edits_[K - 1] : nullptr;
+}
+
+void TfrmDocSkidka::doShow() {
+    FormShow();
+    TFormKart::doShow();
+}
+
+void TfrmDocSkidka::FormShow() {
+    // Only the discount mode is offered by this dialog.
+    lblPrice->setVisible(true);
+    cmbPrice->setVisible(true);
+    cmbPrice->clearItems();
+    cmbPrice->Codes.clear();
+    cmbPrice->AllowedKinds = PriceKindList;
+    cmbPrice->ShowPrices = 1;
+    cmbPrice->ShowLastCena = false;
+    cmbPrice->FillItems();
+    const std::string start = UpperCaseRus(Trim(StartPriceField));
+    int chosen = cmbPrice->Codes.empty() ? -1 : 0;
+    for (int i = 0; i < int(cmbPrice->Codes.size()); ++i)
+        if (cmbPrice->Codes[i] == start) chosen = i;
+    cmbPrice->setItemIndex(chosen);
+    if (caption().empty()) setCaption("Скидка от цены прайса");
+    pnlNPrice->setVisible(true);
+    chbSkidkaFromDocCena->setChecked(false);
+    for (int k = 1; k <= TypeCount; ++k) {
+        NumberEdit* e = edits_[k - 1];
+        e->setValue(DefaultPercent);
+        std::string hint = EditHint.empty() ? "% скидки от цены прайса" : EditHint;
+        if (EditHint.empty() && TypeCount > 1 && TypeIdList.size() > 1) {
+            std::string name = labels_[k - 1]->caption();
+            if (name.rfind("% ", 0) == 0) name = name.substr(2);
+            hint += " (<" + name + ">)";
+        }
+        e->setHint(hint);
+    }
+    if (chbSkidkaFromDocCena->visible()) setFocusedControl(chbSkidkaFromDocCena);
+    else if (cmbPrice->visible() && !cmbPrice->Codes.empty()) setFocusedControl(cmbPrice);
+    else setFocusedControl(edits_.front());
+    cmbPricePropertiesChange();
+}
+
+void TfrmDocSkidka::cmbPricePropertiesChange() {
+    const std::string name = std::to_string(cmbPrice->itemIndex() + 1);
+    for (const auto& [key, value] : ColumnDefaults) {
+        if (key != name) continue;
+        double v = 0;
+        const std::string t = Trim(value);
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc() || p != t.data() + t.size()) v = 0;
+        v = RoundToDigits(4, v);
+        if (v > 0) edits_.front()->setValue(v);
+    }
+}
+
+void TfrmDocSkidka::chbSkidkaFromDocCenaClick() {
+    cmbPrice->setVisible(!chbSkidkaFromDocCena->checked());
+    lblPrice->setVisible(cmbPrice->visible());
+}
+
+void TfrmDocSkidka::EditExit(int K) {
+    if (K < 1 || K > TypeCount) return;
+    const double v = edits_[K - 1]->valueOr0();
+    for (int j = K + 1; j <= TypeCount; ++j)
+        if (edits_[j - 1]->valueOr0() == 0) edits_[j - 1]->setValue(v);
+}
+
+void TfrmDocSkidka::BtnOk1Click() {
+    ChosenPriceIndex = cmbPrice->itemIndex();
+    TypePercentList.resize(TypeCount);
+    for (int k = 1; k <= TypeCount; ++k) TypePercentList[k - 1] = percentText(edits_[k - 1]->valueOr0());
+    setModalResult(mr::Ok);
+}
+
+std::string TfrmDocSkidka::ChosenPriceCode() const {
+    return ChosenPriceIndex >= 0 ? cmbPrice->GetItemCode(ChosenPriceIndex) : std::string();
+}
+
+int TfrmDocSkidka::ChosenPriceColumn() const {
+    const std::string code = ChosenPriceCode();
+    if (code.rfind("CENAPRICE", 0) != 0) return 0;
+    int n = 0;
+    const char* b = code.data() + 9;
+    auto [p, ec] = std::from_chars(b, code.data() + code.size(), n);
+    return ec == std::errc() && p == code.data() + code.size() ? n : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmDocDiscountSum::TfrmDocDiscountSum(Component* owner) : TFormKart(owner) {
+    setName("frmDocDiscountSum");
+    setCaption("Скидка суммой на документ");
+    setClientSize(320, 100);
+    auto* l = add<Label>("lblSumma");
+    l->setCaption("Сумма скидки");
+    l->setBounds(15, 16, 120, 21);
+    edSumma = add<CurrencyEdit>("edSumma");
+    edSumma->setBounds(140, 14, 160, 21);
+    edSumma->setDecimalPlaces(2);
+    edSumma->setMinValue(0.0);
+    edSumma->setHint("Сумма скидки на весь документ");
+    BtnOk1 = add<Button>("BtnOk1");
+    BtnOk1->setCaption("Ok");
+    BtnOk1->setBounds(120, 60, 85, 25);
+    BtnOk1->setModalResult(mr::Ok);
+    BtnCancel1 = add<Button>("BtnCancel1");
+    BtnCancel1->setCaption("Отмена");
+    BtnCancel1->setBounds(215, 60, 85, 25);
+    BtnCancel1->setModalResult(mr::Cancel);
+    BtnCancel1->setCancel(true);
+    OkButton = BtnOk1;
+}
+
+Currency TfrmDocDiscountSum::Summa() const {
+    const Currency v = Currency::fromRaw(edSumma->valueScaled4());
+    return v > Currency() ? v : Currency();
+}
