@@ -72,7 +72,9 @@ void QuaxelRegisterModule_reports() {
          .Subsystem = "отчеты",
          .Help = {}},
     };
-    m.Settings = {{"ПРОТОКОЛЫ", {{"csWriteReportUses", SettingKind::Flag, "false", "Вести протокол выполнения отчетов"}}}};
+    m.Settings = {{"ПРОТОКОЛЫ", {{"csWriteReportUses", SettingKind::Flag, "false", "Вести протокол выполнения отчетов"}}},
+                  // Where the choice window mails report templates; empty hides the command.
+                  {"ОТЧЕТЫ", {{"SupportMail", SettingKind::Text, "", "Адрес для отправки форм отчетов"}}}};
     // The report engine for scripts: TfrReport and the report object classes.
     m.ScriptClasses.push_back({.Name = "TfrReport", .Install = qx::report::RegisterReportScriptClasses});
     // The preview of a report of the report list, for list windows below this module.
