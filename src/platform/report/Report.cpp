@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/ReportDialog.h"
 #include "platform/report/ReportQueryDataSet.h"
 
 #include <algorithm>
@@ -1109,6 +1110,9 @@ bool TfrReport::ResolveName(const std::string& name, Variant& value) {
                 return true;
             }
         }
+        // A property of an object of the report: what a dialog page took
+        // ("edtFrom.Text", "chkAll.Checked").
+        if (TfrView* v = FindObject(name.substr(0, dot)); v && v->GetProperty(name.substr(dot + 1), value)) return true;
     }
     if (s)
         for (auto it = s->datasetStack.rbegin(); it != s->datasetStack.rend(); ++it)
@@ -1159,7 +1163,7 @@ Variant TfrReport::Calc(const std::string& expression) {
 
 bool TfrReport::PrepareReport() {
     for (auto& p : pages_)
-        if (p->Type == PageType::Dialog && OnDialog && !OnDialog(*p)) return false;
+        if (p->Type == PageType::Dialog && !(OnDialog ? OnDialog(*p) : ShowDialogPage(*p))) return false;
     int knownTotal = 0;
     for (int pass = 0; pass < 2; ++pass) {
         Prepared.Clear();

@@ -1,4 +1,5 @@
 #include "platform/report/ReportObjects.h"
+#include "platform/report/ReportDialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -512,6 +513,11 @@ ObjectRegistry::ObjectRegistry() {
     Register("TfrCheckBoxView", [] { return std::make_unique<TfrCheckBoxView>(); });
     Register("TfrRichView", [] { return std::make_unique<TfrRichView>(); });
     Register("TfrBandView", [] { return std::make_unique<TfrBandView>(); });
+    Register("TfrLabelControl", [] { return std::make_unique<TfrLabelControl>(); });
+    Register("TfrEditControl", [] { return std::make_unique<TfrEditControl>(); });
+    Register("TfrButtonControl", [] { return std::make_unique<TfrButtonControl>(); });
+    Register("TfrCheckBoxControl", [] { return std::make_unique<TfrCheckBoxControl>(); });
+    Register("TfrComboBoxControl", [] { return std::make_unique<TfrComboBoxControl>(); });
 }
 
 void ObjectRegistry::Register(const std::string& className, Factory factory) {
