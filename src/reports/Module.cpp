@@ -8,6 +8,10 @@
 #include "reports/PreviewListReport.h"
 #include "platform/report/PreviewGrid.h"
 #include "reports/ReportUserFunctions.h"
+#include "reports/csParserFormula.h"
+#include "trade/core/Shop.h"
+
+#include <memory>
 #include "ui/grids/GridPrintHook.h"
 
 void QuaxelRegisterModule_reports() {
@@ -107,5 +111,18 @@ void QuaxelRegisterModule_reports() {
                                  };
                              },
                          .Unattended = true});
+    // The business object's formula evaluator (entries, models, goods names).
+    m.StartSteps.push_back({.Phase = "components",
+                            .Order = 10,
+                            .Caption = "Инициализация компонентов: Формулы",
+                            .Run =
+                                [](StartContext&) {
+                                    static std::unique_ptr<TcsParserFormula> formula;
+                                    if (!MainShop) return;
+                                    if (MainShop->ParserFormula == formula.get() && formula) return;
+                                    formula = std::make_unique<TcsParserFormula>();
+                                    formula->Prepare();
+                                    MainShop->ParserFormula = formula.get();
+                                }});
     RegisterModule(std::move(m));
 }
