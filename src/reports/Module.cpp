@@ -8,6 +8,10 @@
 #include "reports/PreviewListReport.h"
 #include "platform/report/PreviewGrid.h"
 #include "reports/ReportUserFunctions.h"
+#include "reports/csParserFormula.h"
+#include "trade/core/Shop.h"
+
+#include <memory>
 #include "ui/grids/GridPrintHook.h"
 
 void QuaxelRegisterModule_reports() {
@@ -72,7 +76,9 @@ void QuaxelRegisterModule_reports() {
          .Subsystem = "отчеты",
          .Help = {}},
     };
-    m.Settings = {{"ПРОТОКОЛЫ", {{"csWriteReportUses", SettingKind::Flag, "false", "Вести протокол выполнения отчетов"}}}};
+    m.Settings = {{"ПРОТОКОЛЫ", {{"csWriteReportUses", SettingKind::Flag, "false", "Вести протокол выполнения отчетов"}}},
+                  // Where the choice window mails report templates; empty hides the command.
+                  {"ОТЧЕТЫ", {{"SupportMail", SettingKind::Text, "", "Адрес для отправки форм отчетов"}}}};
     // The report engine for scripts: TfrReport and the report object classes.
     m.ScriptClasses.push_back({.Name = "TfrReport", .Install = qx::report::RegisterReportScriptClasses});
     // The preview of a report of the report list, for list windows below this module.
@@ -105,5 +111,18 @@ void QuaxelRegisterModule_reports() {
                                  };
                              },
                          .Unattended = true});
+    // The business object's formula evaluator (entries, models, goods names).
+    m.StartSteps.push_back({.Phase = "components",
+                            .Order = 10,
+                            .Caption = "Инициализация компонентов: Формулы",
+                            .Run =
+                                [](StartContext&) {
+                                    static std::unique_ptr<TcsParserFormula> formula;
+                                    if (!MainShop) return;
+                                    if (MainShop->ParserFormula == formula.get() && formula) return;
+                                    formula = std::make_unique<TcsParserFormula>();
+                                    formula->Prepare();
+                                    MainShop->ParserFormula = formula.get();
+                                }});
     RegisterModule(std::move(m));
 }

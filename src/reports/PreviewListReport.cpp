@@ -8,6 +8,7 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDataset.h"
+#include "reports/SelReport.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,29 +30,36 @@ std::string ListReportFile(const std::string& ReportFolder, const std::string& F
 
 namespace {
 
-// Print: the pages go to the print dialog instead of the preview window.
-bool previewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
-                       bool Modal, bool Print = false) {
+// The row's template loaded into Report with the caller's variables and
+// rows; a section answers Section. False (told) when the row, its file or
+// the template is missing.
+enum class LoadResult { Loaded, Section, Failed };
+
+LoadResult loadListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
+                          qx::report::TfrReport& report) {
     const qx::db::Value file =
         SelectOneValue(MainConnectionName, "SELECT FileName FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(ReportId)}});
-    if (file.isNull()) {
+    const qx::db::Value exists =
+        SelectOneValue(MainConnectionName, "SELECT Id FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(ReportId)}});
+    if (exists.isNull()) {
         ShowError("Отчет с кодом " + std::to_string(ReportId) + " не найден в списке отчетов");
-        return false;
+        return LoadResult::Failed;
     }
+    // A section runs nothing itself: its reports are offered for choice.
+    if (file.isNull() || Trim(file.asString()).empty()) return LoadResult::Section;
     const qx::db::Value title =
         SelectOneValue(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = :Id", {{"Id", qx::db::Value(ReportId)}});
     const std::string folder = ReportVariables().Get("ReportPath").asString();
     const std::string path = ListReportFile(folder, file.asString());
     if (path.empty()) {
         ShowError("Файл отчета \"" + file.asString() + "\" должен находиться в папке отчетов");
-        return false;
+        return LoadResult::Failed;
     }
     if (!fs::exists(path)) {
         ShowError("Не найден файл отчета \"" + path + "\"");
-        return false;
+        return LoadResult::Failed;
     }
     try {
-        qx::report::TfrReport report;
         report.LoadFromFile(path);
         report.Title = title.isNull() ? fs::path(path).stem().string() : title.asString();
         for (const auto& [name, value] : Variables) {
@@ -59,12 +67,22 @@ bool previewListReport(int ReportId, const std::map<std::string, std::string>& V
             report.ScriptVariables.Set(name, ::Variant(value));
         }
         if (Rows && !report.FindDataset("Rows")) report.AddDataset(std::make_unique<qx::report::TfrDBDataSet>("Rows", Rows));
-        if (Print) {
-            if (!report.PrepareReport()) return false;
-            qx::report::PrintCommand command;
-            command.Title = report.Title;
-            return qx::report::PrintWithDialog(report.Prepared, command);
-        }
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return LoadResult::Failed;
+    }
+    return LoadResult::Loaded;
+}
+
+bool previewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
+                       bool Modal) {
+    qx::report::TfrReport report;
+    switch (loadListReport(ReportId, Variables, Rows, report)) {
+    case LoadResult::Failed: return false;
+    case LoadResult::Section: return ChooseReportInBranch(ReportId);
+    case LoadResult::Loaded: break;
+    }
+    try {
         qx::report::ShowReport(report, Modal);
     } catch (const std::exception& e) {
         ShowError(e.what());
@@ -81,7 +99,29 @@ bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& V
 
 bool PreviewListReportModal(int ReportId) { return previewListReport(ReportId, {}, nullptr, true); }
 
-bool PrintListReportNoPreview(int ReportId) { return previewListReport(ReportId, {}, nullptr, false, true); }
+bool PrepareListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
+                       qx::report::TfrPreparedReport& Into, std::string& Title) {
+    qx::report::TfrReport report;
+    if (loadListReport(ReportId, Variables, Rows, report) != LoadResult::Loaded) return false;
+    try {
+        if (!report.PrepareReport()) return false;
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    Into = std::move(report.Prepared);
+    Title = report.Title;
+    return true;
+}
+
+bool PrintListReportNoPreview(int ReportId) {
+    qx::report::TfrPreparedReport prepared;
+    std::string title;
+    if (!PrepareListReport(ReportId, {}, nullptr, prepared, title)) return false;
+    qx::report::PrintCommand command;
+    command.Title = title;
+    return qx::report::PrintWithDialog(prepared, command);
+}
 
 int ReportIdOfArgument(const std::string& Argument) {
     const std::string a = Trim(Argument);

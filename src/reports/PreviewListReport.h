@@ -13,14 +13,23 @@
 namespace qx::db {
 class DataSet;
 }
+namespace qx::report {
+class TfrPreparedReport;
+}
 
 // False (with a message) when the row, its file or the template is missing
 // or the template fails to build.
 bool PreviewListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows);
 // The same in a modal window: returns when the window was closed.
+// A section of the list offers its reports in the choice window instead.
 bool PreviewListReportModal(int ReportId);
 // The report straight to the print dialog, without the preview window.
 bool PrintListReportNoPreview(int ReportId);
+
+// The report of a row built into Into, without a preview (the combined
+// preview of several reports); false (told) when it cannot be built.
+bool PrepareListReport(int ReportId, const std::map<std::string, std::string>& Variables, qx::db::DataSet* Rows,
+                       qx::report::TfrPreparedReport& Into, std::string& Title);
 
 // The report id of a command argument: a number, or "ReportFileName=<file>"
 // looked up by the list's file names (letter case ignored); 0 when none.

@@ -10,6 +10,7 @@
 #include "platform/script/Registry.h"
 #include "platform/ui/DataGrid.h"
 #include "reports/PreviewListReport.h"
+#include "reports/SelReport.h"
 #include "trade/core/Shop.h"
 #include "users/Rights.h"
 #include "users/User.h"
@@ -44,10 +45,15 @@ std::vector<int> idList(const std::string& text) {
     return ids;
 }
 
+// One report of the list runs at once; of several the user may run, the
+// choice window offers them.
 bool previewFirstAllowed(const std::vector<int>& ids) {
     if (ids.size() == 1) return PreviewReportById(ids.front());
+    std::vector<int> allowed;
     for (int id : ids)
-        if (CheckReportRight(currentUser(), id, false)) return PreviewReportById(id);
+        if (CheckReportRight(currentUser(), id, false)) allowed.push_back(id);
+    if (allowed.size() == 1) return PreviewReportById(allowed.front());
+    if (!allowed.empty()) return ChooseReportOfList(allowed);
     if (!ids.empty()) CheckReportRight(currentUser(), ids.front(), true);
     return false;
 }

@@ -14,7 +14,14 @@ Unit reportsSchema() {
                          {"FileName", "VARCHAR(250)"},
                          {"Status", "N_INTEGER", "0"},
                          // The short cut that previews the report from list windows ("Ctrl+F5").
-                         {"HotKey", "VARCHAR(50)"}},
+                         {"HotKey", "VARCHAR(50)"},
+                         // The output: 0 preview, 1 print, 2 file, 3 commands, 4 dialog, 5 script,
+                         // 6 plug-in; 10 more for the second engine's templates.
+                         {"TypeReport", "INTEGER DEFAULT 0"},
+                         // Options as name=value lines (PREVIEWINMODAL=TRUE, ...).
+                         {"ReportExpr", "BLOB SUB_TYPE 1"},
+                         // 1: reached by its hot key only, not listed for choice.
+                         {"IsNotVisible", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"LISTREPORTS", "ListReports"});
     // The user reports of the menu, each bound to a task of the rights tree;

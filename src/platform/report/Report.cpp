@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "platform/report/ReportDialog.h"
 #include "platform/report/ReportQueryDataSet.h"
 
 #include <algorithm>
@@ -180,6 +181,12 @@ struct PrepareState {
     int totalPages = 0;
     bool usedTotalPages = false;
     bool pageHasData = false;
+    // Columns of the page: the one being filled, where columns start, and
+    // how far the current one stands right of the first.
+    int column = 0;
+    double columnTop = 0, columnHeaderTop = 0;
+    double columnShift = 0;
+    bool columnBand = false;  // a column header or footer: it stands in its column
     bool inPageBands = false;
     int dictionaryDepth = 0;
     TfrView* evaluating = nullptr;
@@ -635,7 +642,7 @@ struct PrepareState {
     void emit(TfrView& v, double y, double h, std::string text) {
         PreparedObject o;
         o.name = v.Name;
-        o.x = static_cast<float>(v.x);
+        o.x = static_cast<float>(inPageBands && !columnBand ? v.x : v.x + columnShift);
         o.y = static_cast<float>(y);
         o.w = static_cast<float>(v.dx);
         o.h = static_cast<float>(h);
@@ -705,8 +712,12 @@ struct PrepareState {
         pageHasData = false;
         inPageBands = true;
         if (auto* b = bandOf(BandType::PageHeader); b && (pageNo > 1 || b->PrintOnFirstPage)) showBand(*b);
-        if (auto* b = bandOf(BandType::ColumnHeader)) showBand(*b);
+        column = 0;
+        columnShift = 0;
+        columnHeaderTop = curY;
+        if (auto* b = bandOf(BandType::ColumnHeader)) showColumnBand(*b);
         inPageBands = false;
+        columnTop = curY;
     }
 
     void endPage(bool last) {
@@ -716,7 +727,7 @@ struct PrepareState {
         if (footer) footerTop -= footer->dy;
         if (auto* b = bandOf(BandType::ColumnFooter)) {
             curY = footerTop - b->dy;
-            showBand(*b);
+            showColumnBand(*b);
         }
         if (footer && (!last || footer->PrintOnLastPage)) {
             curY = footerTop;
@@ -733,6 +744,37 @@ struct PrepareState {
     void newPage() {
         endPage(false);
         startPage();
+    }
+
+    // Where a band that does not fit goes on: the next column of the page,
+    // else a new page.
+    void nextColumnOrPage() {
+        if (column + 1 < std::max(1, page->Columns)) {
+            inPageBands = true;
+            if (auto* b = bandOf(BandType::ColumnFooter)) {
+                double footerTop = page->Height - page->MarginBottom;
+                if (auto* f = bandOf(BandType::PageFooter)) footerTop -= f->dy;
+                curY = footerTop - b->dy;
+                showColumnBand(*b);
+            }
+            ++column;
+            columnShift = column * (page->ColumnWidth() + page->ColumnGap);
+            curY = columnHeaderTop;
+            if (auto* b = bandOf(BandType::ColumnHeader)) showColumnBand(*b);
+            inPageBands = false;
+            pageHasData = false;
+            return;
+        }
+        newPage();
+    }
+
+    void showColumnBand(TfrBandView& band) {
+        columnBand = true;
+        struct Off {
+            bool& f;
+            ~Off() { f = false; }
+        } off{columnBand};
+        showBand(band);
     }
 
     void runScript(TfrView& v) {
@@ -792,7 +834,7 @@ struct PrepareState {
         if (!band.Stretched) height = band.dy;
         const bool pageBand = inPageBands;
         const bool splits = band.Stretched && !band.KeepTogether;
-        if (!pageBand && !splits && curY + height > bottom() && pageHasData) newPage();
+        if (!pageBand && !splits && curY + height > bottom() && pageHasData) nextColumnOrPage();
         if (!pageBand && !band.OutlineText.empty()) addOutline(band);
         if (!pageBand && splits && curY + height > bottom()) {
             placeSplit(band, parts);
@@ -856,7 +898,7 @@ struct PrepareState {
                 return;
             }
             pageHasData = true;
-            newPage();
+            nextColumnOrPage();
             first = false;
             for (auto& p : parts) p.relY = 0;
         }
@@ -1109,6 +1151,9 @@ bool TfrReport::ResolveName(const std::string& name, Variant& value) {
                 return true;
             }
         }
+        // A property of an object of the report: what a dialog page took
+        // ("edtFrom.Text", "chkAll.Checked").
+        if (TfrView* v = FindObject(name.substr(0, dot)); v && v->GetProperty(name.substr(dot + 1), value)) return true;
     }
     if (s)
         for (auto it = s->datasetStack.rbegin(); it != s->datasetStack.rend(); ++it)
@@ -1159,7 +1204,7 @@ Variant TfrReport::Calc(const std::string& expression) {
 
 bool TfrReport::PrepareReport() {
     for (auto& p : pages_)
-        if (p->Type == PageType::Dialog && OnDialog && !OnDialog(*p)) return false;
+        if (p->Type == PageType::Dialog && !(OnDialog ? OnDialog(*p) : ShowDialogPage(*p))) return false;
     int knownTotal = 0;
     for (int pass = 0; pass < 2; ++pass) {
         Prepared.Clear();

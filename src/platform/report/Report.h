@@ -115,7 +115,7 @@ public:
     std::function<void(TfrView& view)> OnAfterPrint;
     std::function<void(int pageCount)> OnProgress;
     // Dialog pages are shown before the report is built; false cancels it.
-    // Unset: dialog pages are passed over.
+    // Unset: each is shown as a modal form (ShowDialogPage).
     std::function<bool(TfrPage& page)> OnDialog;
 
     // ---- run state (the engine's current page, band and object)

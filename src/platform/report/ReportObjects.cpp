@@ -1,4 +1,5 @@
 #include "platform/report/ReportObjects.h"
+#include "platform/report/ReportDialog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -473,12 +474,19 @@ void TfrPage::Remove(TfrView* v) {
     std::erase_if(objects_, [v](const auto& o) { return o.get() == v; });
 }
 
+double TfrPage::ColumnWidth() const {
+    const int n = std::max(1, Columns);
+    return std::max(0.0, (Width - MarginLeft - MarginRight - ColumnGap * (n - 1)) / n);
+}
+
 bool TfrPage::GetProperty(std::string_view name, Variant& value) const {
     const std::string n = upperAscii(name);
     if (n == "WIDTH") value = Variant(Width);
     else if (n == "HEIGHT") value = Variant(Height);
     else if (n == "LANDSCAPE" || n == "ORIENTATION") value = Variant(Landscape);
     else if (n == "CAPTION") value = Variant(Caption);
+    else if (n == "COLUMNS") value = Variant(static_cast<std::int64_t>(Columns));
+    else if (n == "COLUMNGAP") value = Variant(ColumnGap);
     else return TfrObject::GetProperty(name, value);
     return true;
 }
@@ -492,6 +500,8 @@ bool TfrPage::SetProperty(std::string_view name, const Variant& value) {
         if (on != Landscape) std::swap(Width, Height);
         Landscape = on;
     } else if (n == "CAPTION") Caption = value.toString();
+    else if (n == "COLUMNS") Columns = std::max<int>(1, static_cast<int>(value.toInt()));
+    else if (n == "COLUMNGAP") ColumnGap = std::max(0.0, value.toFloat());
     else return TfrObject::SetProperty(name, value);
     return true;
 }
@@ -512,6 +522,11 @@ ObjectRegistry::ObjectRegistry() {
     Register("TfrCheckBoxView", [] { return std::make_unique<TfrCheckBoxView>(); });
     Register("TfrRichView", [] { return std::make_unique<TfrRichView>(); });
     Register("TfrBandView", [] { return std::make_unique<TfrBandView>(); });
+    Register("TfrLabelControl", [] { return std::make_unique<TfrLabelControl>(); });
+    Register("TfrEditControl", [] { return std::make_unique<TfrEditControl>(); });
+    Register("TfrButtonControl", [] { return std::make_unique<TfrButtonControl>(); });
+    Register("TfrCheckBoxControl", [] { return std::make_unique<TfrCheckBoxControl>(); });
+    Register("TfrComboBoxControl", [] { return std::make_unique<TfrComboBoxControl>(); });
 }
 
 void ObjectRegistry::Register(const std::string& className, Factory factory) {

@@ -190,7 +190,13 @@ public:
            MarginBottom = mmToPixels(10);
     bool Landscape = false;
     std::string Caption;  // dialog pages
+    // Columns: the bands below the page and column headers fill the first
+    // column down the page, then the next one from the same top.
+    int Columns = 1;
+    double ColumnGap = 0;
     TfrReport* Report = nullptr;
+    // The width of one column.
+    double ColumnWidth() const;
 
     const std::vector<std::unique_ptr<TfrView>>& Objects() const { return objects_; }
     TfrView* Add(std::unique_ptr<TfrView> v);

@@ -85,6 +85,10 @@ std::string TfrReport::SaveToString() const {
         pn.append_attribute("bottom") = p->MarginBottom;
         if (p->Landscape) pn.append_attribute("landscape") = true;
         if (!p->Caption.empty()) pn.append_attribute("caption") = p->Caption.c_str();
+        if (p->Columns > 1) {
+            pn.append_attribute("columns") = p->Columns;
+            pn.append_attribute("columnGap") = p->ColumnGap;
+        }
         for (const auto& o : p->Objects()) {
             pugi::xml_node on = pn.append_child("Object");
             on.append_attribute("class") = o->ClassName().c_str();
@@ -129,6 +133,8 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
         p.MarginBottom = pn.attribute("bottom").as_double(p.MarginBottom);
         p.Landscape = pn.attribute("landscape").as_bool();
         p.Caption = pn.attribute("caption").as_string();
+        p.Columns = std::max(1, pn.attribute("columns").as_int(1));
+        p.ColumnGap = std::max(0.0, pn.attribute("columnGap").as_double(0));
         for (pugi::xml_node on : pn.children("Object")) {
             const std::string cls = on.attribute("class").as_string();
             std::unique_ptr<TfrView> v = ObjectRegistry::Instance().Create(cls);

@@ -162,6 +162,62 @@ TEST_F(ReportOverSettings, GroupedListHasGroupTotalsEqualToSqlSums) {
     EXPECT_EQ(named(p, "Footer").size(), 6u);
 }
 
+// Three columns: the rows fill the first column down to the column footer,
+// then the next one from under the column header, then a new page; each
+// column has its own header and footer.
+TEST_F(ReportOverSettings, ColumnsFillDownThenAcross) {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select Id, VarName from CommonSetting order by Id");
+    TfrDBDataSet data("Q", &q);
+    TfrReport r;
+    r.AddDataset(&data);
+    TfrPage& p = r.AddPage();
+    p.Height = 400;
+    p.MarginTop = p.MarginBottom = 20;
+    p.Columns = 3;
+    p.ColumnGap = 10;
+    band(p, "PageHeader1", BandType::PageHeader, 0, 30);
+    memo(p, "Caption", 20, 0, 300, 20, "Список настроек");
+    band(p, "ColumnHeader1", BandType::ColumnHeader, 40, 20);
+    memo(p, "ColumnCaption", 20, 40, 180, 20, "Настройка");
+    band(p, "MasterData1", BandType::MasterData, 70, 18)->DataSetName = "Q";
+    memo(p, "VarName", 40, 70, 180, 18, "[Q.VarName]");
+    band(p, "ColumnFooter1", BandType::ColumnFooter, 100, 20);
+    memo(p, "ColumnEnd", 20, 100, 180, 20, "Стр. [PAGE#]");
+    ASSERT_TRUE(r.PrepareReport());
+
+    const double shift = p.ColumnWidth() + p.ColumnGap;
+    EXPECT_NEAR(p.ColumnWidth(), (p.Width - p.MarginLeft - p.MarginRight - 20) / 3, 1e-9);
+    // 70 to 360 (the column footer above the bottom margin): 16 rows a column.
+    ASSERT_EQ(r.Prepared.PageCount(), 2);
+    std::vector<int> pages;
+    const auto names = named(r.Prepared, "VarName", &pages);
+    ASSERT_EQ(names.size(), 90u);
+    for (int i = 0; i < 90; ++i) {
+        const int onPage = i % 48, column = onPage / 16, row = onPage % 16;
+        EXPECT_EQ(pages[size_t(i)], i / 48) << i;
+        EXPECT_EQ(names[size_t(i)]->text, "VAR" + std::to_string(i + 1));
+        EXPECT_NEAR(names[size_t(i)]->x, 40 + column * shift, 0.01) << i;
+        EXPECT_NEAR(names[size_t(i)]->y, 70 + row * 18, 0.01) << i;
+    }
+    // The page header once a page; the column bands once a column, in their column.
+    EXPECT_EQ(named(r.Prepared, "Caption").size(), 2u);
+    for (const char* name : {"ColumnCaption", "ColumnEnd"}) {
+        const auto bands = named(r.Prepared, name);
+        ASSERT_EQ(bands.size(), 6u) << name;
+        for (size_t i = 0; i < bands.size(); ++i) {
+            EXPECT_NEAR(bands[i]->x, 20 + (i % 3) * shift, 0.01) << name << i;
+            EXPECT_NEAR(bands[i]->y, std::string(name) == "ColumnEnd" ? 360 : 50, 0.01) << name << i;
+        }
+    }
+    // The template keeps the columns.
+    TfrReport loaded;
+    loaded.LoadFromString(r.SaveToString(), "columns.frf");
+    EXPECT_EQ(loaded.Page(0).Columns, 3);
+    EXPECT_DOUBLE_EQ(loaded.Page(0).ColumnGap, 10);
+}
+
 TEST_F(ReportOverSettings, DetailTakesItsParamsFromTheMasterRow) {
     TcsQuery master, detail;
     master.SetDatabaseName(MainConnectionName);

@@ -1,0 +1,214 @@
+#include "platform/report/ReportDialog.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ListControls.h"
+
+#include <pugixml.hpp>
+
+namespace qx::report {
+
+namespace {
+
+bool isProp(std::string_view name, std::string_view upperName) { return upperAscii(name) == upperName; }
+
+int clampResult(std::int64_t v) { return v == 1 || v == 2 ? int(v) : 0; }
+
+} // namespace
+
+// ------------------------------------------------------------------ base
+
+bool TfrControl::GetProperty(std::string_view name, Variant& value) const {
+    if (isProp(name, "ENABLED")) value = Variant(Enabled);
+    else if (isProp(name, "CAPTION")) value = Variant(Caption);
+    else return TfrView::GetProperty(name, value);
+    return true;
+}
+
+bool TfrControl::SetProperty(std::string_view name, const Variant& value) {
+    if (isProp(name, "ENABLED")) Enabled = value.toBool();
+    else if (isProp(name, "CAPTION")) Caption = value.toString();
+    else return TfrView::SetProperty(name, value);
+    return true;
+}
+
+void TfrControl::Save(pugi::xml_node& node) const {
+    TfrView::Save(node);
+    if (!Enabled) node.append_attribute("enabled") = false;
+    if (!Caption.empty()) node.append_attribute("caption") = Caption.c_str();
+}
+
+void TfrControl::Load(const pugi::xml_node& node) {
+    TfrView::Load(node);
+    Enabled = node.attribute("enabled").as_bool(true);
+    Caption = node.attribute("caption").as_string();
+}
+
+// ------------------------------------------------------------------ controls
+
+qx::ui::Control* TfrLabelControl::CreateControl(qx::ui::Form& form) {
+    auto* l = form.add<qx::ui::Label>(Name);
+    l->setCaption(Caption.empty() ? MemoText() : Caption);
+    return l;
+}
+
+qx::ui::Control* TfrEditControl::CreateControl(qx::ui::Form& form) {
+    auto* e = form.add<qx::ui::Edit>(Name);
+    e->setText(MemoText());
+    return e;
+}
+
+void TfrEditControl::ReadBack(qx::ui::Control& control) {
+    if (auto* e = dynamic_cast<qx::ui::Edit*>(&control)) SetMemoText(e->text());
+}
+
+bool TfrButtonControl::GetProperty(std::string_view name, Variant& value) const {
+    if (isProp(name, "MODALRESULT")) value = Variant(static_cast<std::int64_t>(ModalResult));
+    else return TfrControl::GetProperty(name, value);
+    return true;
+}
+
+bool TfrButtonControl::SetProperty(std::string_view name, const Variant& value) {
+    if (isProp(name, "MODALRESULT")) ModalResult = clampResult(value.toInt());
+    else return TfrControl::SetProperty(name, value);
+    return true;
+}
+
+void TfrButtonControl::Save(pugi::xml_node& node) const {
+    TfrControl::Save(node);
+    if (ModalResult) node.append_attribute("modalResult") = ModalResult;
+}
+
+void TfrButtonControl::Load(const pugi::xml_node& node) {
+    TfrControl::Load(node);
+    ModalResult = clampResult(node.attribute("modalResult").as_int());
+}
+
+qx::ui::Control* TfrButtonControl::CreateControl(qx::ui::Form& form) {
+    auto* b = form.add<qx::ui::Button>(Name);
+    b->setCaption(Caption);
+    if (ModalResult == 1) {
+        b->setModalResult(qx::ui::mr::Ok);
+        b->setDefault(true);
+    } else if (ModalResult == 2) {
+        b->setModalResult(qx::ui::mr::Cancel);
+        b->setCancel(true);
+    }
+    return b;
+}
+
+bool TfrCheckBoxControl::GetProperty(std::string_view name, Variant& value) const {
+    if (isProp(name, "CHECKED")) value = Variant(Checked);
+    else return TfrControl::GetProperty(name, value);
+    return true;
+}
+
+bool TfrCheckBoxControl::SetProperty(std::string_view name, const Variant& value) {
+    if (isProp(name, "CHECKED")) Checked = value.toBool();
+    else return TfrControl::SetProperty(name, value);
+    return true;
+}
+
+void TfrCheckBoxControl::Save(pugi::xml_node& node) const {
+    TfrControl::Save(node);
+    if (Checked) node.append_attribute("checked") = true;
+}
+
+void TfrCheckBoxControl::Load(const pugi::xml_node& node) {
+    TfrControl::Load(node);
+    Checked = node.attribute("checked").as_bool(false);
+}
+
+qx::ui::Control* TfrCheckBoxControl::CreateControl(qx::ui::Form& form) {
+    auto* c = form.add<qx::ui::CheckBox>(Name);
+    c->setCaption(Caption);
+    c->setChecked(Checked);
+    return c;
+}
+
+void TfrCheckBoxControl::ReadBack(qx::ui::Control& control) {
+    if (auto* c = dynamic_cast<qx::ui::CheckBox*>(&control)) Checked = c->checked();
+}
+
+bool TfrComboBoxControl::GetProperty(std::string_view name, Variant& value) const {
+    if (isProp(name, "ITEMINDEX")) value = Variant(static_cast<std::int64_t>(ItemIndex));
+    else if (isProp(name, "TEXT"))
+        value = Variant(ItemIndex >= 0 && ItemIndex < int(Memo.size()) ? Memo[size_t(ItemIndex)] : std::string());
+    else if (isProp(name, "ITEMS")) value = Variant(MemoText());
+    else return TfrControl::GetProperty(name, value);
+    return true;
+}
+
+bool TfrComboBoxControl::SetProperty(std::string_view name, const Variant& value) {
+    if (isProp(name, "ITEMINDEX")) ItemIndex = int(value.toInt());
+    else if (isProp(name, "TEXT")) {
+        ItemIndex = -1;
+        for (size_t i = 0; i < Memo.size(); ++i)
+            if (Memo[i] == value.toString()) ItemIndex = int(i);
+    } else if (isProp(name, "ITEMS")) SetMemoText(value.toString());
+    else return TfrControl::SetProperty(name, value);
+    return true;
+}
+
+void TfrComboBoxControl::Save(pugi::xml_node& node) const {
+    TfrControl::Save(node);
+    if (ItemIndex >= 0) node.append_attribute("itemIndex") = ItemIndex;
+}
+
+void TfrComboBoxControl::Load(const pugi::xml_node& node) {
+    TfrControl::Load(node);
+    ItemIndex = node.attribute("itemIndex").as_int(-1);
+}
+
+qx::ui::Control* TfrComboBoxControl::CreateControl(qx::ui::Form& form) {
+    auto* c = form.add<qx::ui::ComboBox>(Name);
+    c->setStyle(qx::ui::ComboBox::Style::DropDownList);
+    c->setItems(Memo);
+    c->setItemIndex(ItemIndex < int(Memo.size()) ? ItemIndex : -1);
+    return c;
+}
+
+void TfrComboBoxControl::ReadBack(qx::ui::Control& control) {
+    if (auto* c = dynamic_cast<qx::ui::ComboBox*>(&control)) ItemIndex = c->itemIndex();
+}
+
+// ------------------------------------------------------------------ the dialog form
+
+bool ShowDialogPage(TfrPage& page) {
+    std::vector<std::pair<TfrControl*, std::string>> placed;
+    for (const auto& v : page.Objects())
+        if (auto* c = dynamic_cast<TfrControl*>(v.get())) placed.push_back({c, {}});
+    if (placed.empty()) return true;
+
+    auto& app = qx::ui::app();
+    auto* form = app.createForm<qx::ui::Form>("frDialogForm");
+    qx::ui::Watch<qx::ui::Form> self(form);
+    form->setCaption(page.Caption);
+    form->setClientSize(int(page.Width), int(page.Height));
+    form->setPosition(qx::ui::FormPosition::ScreenCenter);
+    // In the page's order: that order is the tab order.
+    std::vector<std::pair<TfrControl*, qx::ui::Control*>> controls;
+    for (auto& [object, unused] : placed) {
+        qx::ui::Control* c = object->CreateControl(*form);
+        c->setBounds(int(object->x), int(object->y), int(object->dx), int(object->dy));
+        c->setEnabled(object->Enabled);
+        c->setVisible(object->Visible);
+        controls.push_back({object, c});
+    }
+    qx::ui::ModalResult result = qx::ui::mr::Cancel;
+    try {
+        result = form->showModal();
+    } catch (...) {
+        if (self) form->release();
+        throw;
+    }
+    if (result != qx::ui::mr::Cancel)
+        for (auto& [object, control] : controls) object->ReadBack(*control);
+    if (self) form->release();
+    return result != qx::ui::mr::Cancel;
+}
+
+} // namespace qx::report

@@ -1,0 +1,129 @@
+#include "platform/report/ReportDialog.h"
+
+#include "platform/report/Report.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/ListControls.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::report;
+using namespace qx::ui;
+
+namespace {
+
+// A report whose dialog page asks a period text, a kind and a flag; the
+// report page prints what was entered.
+std::unique_ptr<TfrReport> periodReport() {
+    auto r = std::make_unique<TfrReport>();
+    TfrPage& d = r->AddPage();
+    d.Type = PageType::Dialog;
+    d.Caption = "Параметры отчета";
+    d.Width = 300;
+    d.Height = 160;
+    auto* l = d.Add<TfrLabelControl>("lblFrom");
+    l->Caption = "Период:";
+    l->SetBounds(8, 10, 60, 18);
+    auto* e = d.Add<TfrEditControl>("edtFrom");
+    e->SetBounds(70, 8, 120, 22);
+    e->SetMemoText("01.01.2026");
+    auto* kind = d.Add<TfrComboBoxControl>("cbKind");
+    kind->SetBounds(70, 36, 120, 22);
+    kind->Memo = {"Приход", "Расход"};
+    kind->ItemIndex = 0;
+    auto* all = d.Add<TfrCheckBoxControl>("chkAll");
+    all->Caption = "Все склады";
+    all->SetBounds(70, 64, 120, 20);
+    auto* ok = d.Add<TfrButtonControl>("btnOk");
+    ok->Caption = "OK";
+    ok->ModalResult = 1;
+    ok->SetBounds(120, 120, 80, 25);
+    auto* cancel = d.Add<TfrButtonControl>("btnCancel");
+    cancel->Caption = "Отмена";
+    cancel->ModalResult = 2;
+    cancel->SetBounds(210, 120, 80, 25);
+
+    TfrPage& p = r->AddPage();
+    auto* b = p.Add<TfrBandView>("Title");
+    b->Type = BandType::ReportTitle;
+    b->SetBounds(0, 0, 500, 20);
+    p.Add<TfrMemoView>("Caption")->SetBounds(0, 0, 480, 20);
+    r->FindObject("Caption")->SetMemoText("[edtFrom.Text] [cbKind.Text] [chkAll.Checked]");
+    return r;
+}
+
+std::string captionText(const TfrReport& r) {
+    for (const auto& o : r.Prepared.Pages.at(0).objects)
+        if (o.name == "Caption") return o.text;
+    return {};
+}
+
+class ReportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { app().reset(); }
+    void TearDown() override { app().reset(); }
+};
+
+TEST_F(ReportDialogTest, DialogPageIsAFormBeforeTheReportAndItsValuesReachTheMemos) {
+    auto r = periodReport();
+    std::vector<std::string> order;
+    app().responder().whenShown("frDialogForm").action([&](Form& f) {
+        EXPECT_EQ(f.caption(), "Параметры отчета");
+        EXPECT_EQ(f.width(), 300);
+        for (Component* c : f.components())
+            if (auto* ctl = dynamic_cast<Control*>(c)) order.push_back(ctl->name());
+        auto* e = dynamic_cast<Edit*>(f.findComponent("edtFrom"));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), "01.01.2026");
+        EXPECT_EQ(e->left(), 70);
+        e->setText("01.03.2026");
+        dynamic_cast<ComboBox*>(f.findComponent("cbKind"))->setItemIndex(1);
+        dynamic_cast<CheckBox*>(f.findComponent("chkAll"))->setChecked(true);
+        // The OK button is the form's default one.
+        EXPECT_TRUE(dynamic_cast<Button*>(f.findComponent("btnOk"))->isDefault());
+    }).key(vk::Return);
+    ASSERT_TRUE(r->PrepareReport());
+    // The controls stand on the form in the page's order (the tab order).
+    EXPECT_EQ(order, (std::vector<std::string>{"lblFrom", "edtFrom", "cbKind", "chkAll", "btnOk", "btnCancel"}));
+    EXPECT_EQ(captionText(*r), "01.03.2026 Расход True");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+TEST_F(ReportDialogTest, CancelledDialogCancelsTheReport) {
+    auto r = periodReport();
+    app().responder().whenShown("frDialogForm").key(vk::Escape);
+    EXPECT_FALSE(r->PrepareReport());
+    EXPECT_EQ(r->Prepared.PageCount(), 0);
+    // What was typed before cancelling is not taken.
+    EXPECT_EQ(r->FindObject("edtFrom")->MemoText(), "01.01.2026");
+    // The program's own handler replaces the form.
+    r->OnDialog = [](TfrPage& page) { return page.Caption == "Параметры отчета"; };
+    ASSERT_TRUE(r->PrepareReport());
+    EXPECT_EQ(captionText(*r), "01.01.2026 Приход False");
+}
+
+TEST_F(ReportDialogTest, DialogControlsKeepTheirPropertiesInTheTemplate) {
+    auto r = periodReport();
+    auto* all = dynamic_cast<TfrCheckBoxControl*>(r->FindObject("chkAll"));
+    all->Checked = true;
+    all->Enabled = false;
+    TfrReport loaded;
+    loaded.LoadFromString(r->SaveToString(), "period.frf");
+    EXPECT_EQ(loaded.SaveToString(), r->SaveToString());
+    ASSERT_EQ(loaded.Page(0).Type, PageType::Dialog);
+    auto* button = dynamic_cast<TfrButtonControl*>(loaded.FindObject("btnCancel"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->ModalResult, 2);
+    Variant v;
+    ASSERT_TRUE(loaded.FindObject("cbKind")->GetProperty("Text", v));
+    EXPECT_EQ(v.toString(), "Приход");
+    ASSERT_TRUE(loaded.FindObject("chkAll")->GetProperty("Enabled", v));
+    EXPECT_FALSE(v.toBool());
+    // A disabled control's value is taken as it stands.
+    app().responder().whenShown("frDialogForm").key(vk::Return);
+    ASSERT_TRUE(loaded.PrepareReport());
+    EXPECT_EQ(captionText(loaded), "01.01.2026 Приход True");
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "reports/csParserFormula.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/Module.h"
+#include "trade/core/Shop.h"
+#include "platform/report/Report.h"
+#include "support/EnterpriseDatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(csParserFormula, ExpressionsAndScriptsGiveTheirValueOrAnErrorText) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string result;  // text of the value; "<null>" for Null
+        std::string error;   // the start of the error text
+    };
+    const Case cases[] = {
+        {{}, "<null>", "Формула не задана"},
+        {{"", ""}, "<null>", "Формула не задана"},
+        {{"", "", "A+1"}, "3", ""},
+        {{"SUMMA * KURS", "+ 1"}, "21", ""},
+        {{"begin", "RESULT := A * 10;", "end"}, "20", ""},
+        // BEGIN after blanks is no script.
+        {{"  BEGIN"}, "<null>", "При расчете формулы   BEGIN возникла ошибка: "},
+        {{"A +"}, "<null>", "При расчете формулы A + возникла ошибка: "},
+        {{"NOSUCHFUNCTION(1)"}, "<null>", "При расчете формулы NOSUCHFUNCTION(1) возникла ошибка: "},
+        // A script without RESULT, not required: no error, no value.
+        {{"begin", "A := 1;", "end"}, "<null>", ""},
+        {{"begin", "RESULT := NOSUCHNAME;", "end"}, "<null>", "Ошибки при выполнении скрипта: "},
+        {{"begin", "RESULT := ;", "end"}, "<null>", "Ошибки при выполнении скрипта: "},
+        {{"FR.DATE1"}, "15.12.2026", ""},
+        {{"OWNER"}, "от владельца", ""},
+    };
+    ReportVariables().Set("DATE1", Variant(std::string("15.12.2026")));
+    for (const Case& c : cases) {
+        TcsParserFormula f;
+        f.Prepare();
+        f.Interpretator->Variables.Set("A", Variant(2));
+        f.Interpretator->Variables.Set("SUMMA", Variant(4));
+        f.Interpretator->Variables.Set("KURS", Variant(5));
+        f.OnGetValue = [](const std::string& name, Variant& value) {
+            if (name == "OWNER") value = Variant(std::string("от владельца"));
+        };
+        std::vector<std::string> lines = c.lines;
+        std::string error = "old";
+        Variant result(1);
+        f.Evaluate(lines, error, result);
+        const std::string got = result.isNull() ? "<null>" : result.toString();
+        EXPECT_EQ(got, c.result) << (c.lines.empty() ? "" : c.lines.back());
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+        if (c.error.empty()) EXPECT_EQ(error, "");
+    }
+    // The caller's list loses its leading empty lines.
+    TcsParserFormula f;
+    std::vector<std::string> lines{"", "", "1+1"};
+    std::string error;
+    Variant result;
+    f.Evaluate(lines, error, result);
+    EXPECT_EQ(lines, std::vector<std::string>{"1+1"});
+    // A required RESULT that the script does not set.
+    f.ResultRequired = true;
+    f.Interpretator->Variables.Set("X", Variant(0));
+    lines = {"begin", "X := 7;", "end"};
+    f.Evaluate(lines, error, result);
+    EXPECT_EQ(error, "В формуле begin\nX := 7;\nend\n не определена обязательная переменная RESULT");
+    EXPECT_TRUE(result.isNull());
+    // What a script assigned stays for the caller to read.
+    EXPECT_EQ(f.Interpretator->Variables.Get("X").toString(), "7");
+}
+
+TEST(csParserFormula, CollectsTheNamesAFormulaUses) {
+    struct Case {
+        std::vector<std::string> lines;
+        bool bracketed;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"MAX(SUMMA*KURS, NDS) + DOC.SKIDKA"}, false, {"SUMMA", "KURS", "NDS", "DOC.SKIDKA"}},
+        {{"2*X1"}, false, {"X1"}},
+        {{"[Сумма без НДС] * 2 + [сумма без ндс]"}, true, {"СУММА БЕЗ НДС"}},
+        {{"a + b", "A"}, false, {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        TcsParserFormula f;
+        f.ExtractVariables(c.lines, c.bracketed);
+        EXPECT_EQ(f.VariableNames, c.names) << c.lines.front();
+    }
+}
+
+class csParserFormulaData : public EnterpriseDatabaseFixture {};
+
+TEST_F(csParserFormulaData, NamesTakeTheirValuesFromTheFieldsOfARow) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM ListReports"));
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO ListReports (Id, Parent, Name, FileName, Status) VALUES (900, 5, 'Остатки', "
+                            "'ostatki.frf', 0)"));
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("SELECT Id, Parent, Name AS Name_ FROM ListReports WHERE Id = 900");
+    q.open();
+    TcsParserFormula f;
+    std::vector<std::string> lines{"D.ID + D.PARENT + D.A.B + D.MISSING + [D.NAME]", "// D.NAME"};
+    f.ExtractVariables(lines, false);
+    EXPECT_EQ(f.VariableNames, (std::vector<std::string>{"D.ID", "D.PARENT", "D.A.B", "D.MISSING", "D.NAME"}));
+    f.SetVariablesFromDataSet(q, "D.", "_");
+    // D.A.B holds a point after the prefix; the row has no MISSING.
+    EXPECT_EQ(f.VariableNames, (std::vector<std::string>{"D.A.B", "D.MISSING"}));
+    EXPECT_EQ(f.Interpretator->Variables.Get("D.ID").toString(), "900");
+    EXPECT_EQ(f.Interpretator->Variables.Get("D.NAME").toString(), "Остатки");
+    lines = {"D.ID + D.PARENT"};
+    std::string error;
+    Variant result;
+    f.Evaluate(lines, error, result);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(result.toString(), "905");
+}
+
+} // namespace
+
+namespace {
+
+// The module gives the business object its evaluator when the components start.
+TEST(csParserFormula, TheBusinessObjectGetsItsEvaluatorAtStart) {
+    const qx::modules::Module* m = qx::modules::FindModule("reports");
+    ASSERT_NE(m, nullptr);
+    TShop shop;
+    MainShop = &shop;
+    qx::modules::StartContext context;
+    for (const auto& step : m->StartSteps)
+        if (step.Phase == "components") step.Run(context);
+    MainShop = nullptr;
+    ASSERT_NE(shop.ParserFormula, nullptr);
+    std::vector<std::string> lines{"2 * 21"};
+    std::string error;
+    Variant result;
+    shop.ParserFormula->Evaluate(lines, error, result);
+    EXPECT_EQ(result.toString(), "42");
+}
+
+} // namespace
