@@ -788,7 +788,9 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         p->TableName = table;
                         p->SetFieldId("Id");
                         p->SetFieldName(Trim(cellText(r, 0, "FieldName")));
-                        p->SetFieldCode(Trim(cellText(r, 0, "FieldCode")));
+                        // A table without a code column is picked by its name.
+                        const std::string codeColumn = Trim(cellText(r, 0, "FieldCode"));
+                        p->SetFieldCode(codeColumn.empty() ? Trim(cellText(r, 0, "FieldName")) : codeColumn);
                         p->DoUpperSearch = true;
                         p->setCaption(Trim(cellText(r, 0, "Name")));
                         if (UserFieldPickListHook()) UserFieldPickListHook()(*p, kind, id);
