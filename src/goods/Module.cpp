@@ -9,6 +9,7 @@
 #include "goods/KartHooks.h"
 #include "goods/LabelKart.h"
 #include "goods/MultiImage.h"
+#include "goods/PacketInputGoods.h"
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
 
@@ -57,5 +58,7 @@ void QuaxelRegisterModule_goods() {
     InstallKartReportHooks();
     // User fields of kind 20 show the record's pictures.
     RegisterMultiImageFrame();
+    // Packet input of user-defined tables lists goods too.
+    InstallPacketInputGoods();
     RegisterModule(std::move(m));
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+// Packet input of user-defined tables over goods: the goods settings the list
+// shows by, the goods operations of its navigator and the scanner, put behind
+// the list's hooks at the goods module's registration.
+void InstallPacketInputGoods();
