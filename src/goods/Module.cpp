@@ -60,5 +60,6 @@ void QuaxelRegisterModule_goods() {
     RegisterMultiImageFrame();
     // Packet input of user-defined tables lists goods too.
     InstallPacketInputGoods();
+    InstallUserFieldGoodsPicker();
     RegisterModule(std::move(m));
 }

@@ -3,6 +3,7 @@
 #include "userfields/csControlsFromBase.h"
 #include "userfields/UserFieldFrames.h"
 #include "userfields/CardDesignHook.h"
+#include "userfields/GoodsPickerHook.h"
 
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
@@ -281,6 +282,7 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             if (f->GetScriptProperty(prop.substr(1), v))
                 Value = v.isText() ? ScriptValue(v.asString()) : ScriptValue(int(v.asIntOr()));
         } else if (const auto& detail = UserFieldDetailHooks(); detail.GetProperty && detail.GetProperty(*c, prop.substr(1), Value)) {
+        } else if (const auto& goods = UserFieldGoodsHooks(); goods.GetProperty && goods.GetProperty(*c, prop.substr(1), Value)) {
         } else if (startsWith(prop, ".LABEL.")) {
             Control* label = nullptr;
             if (Component* owner = c->owner())
@@ -434,8 +436,12 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     auto* memo = dynamic_cast<TcsPanelEditMemo*>(c);
                     TcsFrameImageViewer* viewer = memo ? memo->Viewer : nullptr;
                     const auto& detail = UserFieldDetailHooks();
+                    const auto& goods = UserFieldGoodsHooks();
                     if (prop != ".VISIBLE" && detail.SetProperty && detail.SetProperty(*c, prop.substr(1), V)) {
                         // A detail panel took it (its read-only switch, its packet input).
+                    } else if (prop != ".VISIBLE" && prop != ".ID" && prop != ".CODE" && goods.SetProperty &&
+                               goods.SetProperty(*c, prop.substr(1), V)) {
+                        // A goods picker took it (what its list shows).
                     } else if (prop == ".VISIBLE") c->setVisible(V.toBool());
                     else if (frame && prop == ".IDPROPERTYSET") {
                         if (!refuse()) {
