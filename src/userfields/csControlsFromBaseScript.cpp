@@ -17,6 +17,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListControls.h"
+#include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csPanelEditMemo.h"
@@ -217,6 +218,9 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             else if (auto* g2 = dynamic_cast<TShopCommonSprListIdGrid*>(c)) Value = ScriptValue(g2->AddFilterText);
             else if (auto* g3 = dynamic_cast<TcsListIdGrid*>(c)) Value = ScriptValue(g3->FilterText);
             else propertyMissing("FilterText", *c);
+        } else if (prop == ".KEYVALUE") {
+            if (auto* l = dynamic_cast<LookupComboBox*>(c)) Value = l->keyValue();
+            else propertyMissing("KeyValue", *c);
         } else if (prop == ".LISTID") {
             if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) Value = ScriptValue(few->GetIdList());
             else if (auto* g = dynamic_cast<TcsListIdGrid*>(c)) Value = ScriptValue(g->GetListId());
@@ -607,6 +611,18 @@ void TcsControlsFromBase::ApplyScriptValues() {
                             else if (auto* g3 = dynamic_cast<TcsListIdGrid*>(c)) g3->FilterText = V.toString();
                             else propertyMissing("FilterText", *c);
                         }
+                    } else if (prop == ".KEYVALUE") {
+                        if (!refuse()) {
+                            if (auto* l = dynamic_cast<LookupComboBox*>(c)) {
+                                l->setKeyValue(V);
+                                queueChange(c);
+                            } else propertyMissing("KeyValue", *c);
+                        }
+                    } else if (prop == ".LISTINDEX") {
+                        if (auto* l = dynamic_cast<TcsPanelFewCodeFromList*>(c)) {
+                            l->SetSelectedIndexes(V.toString());
+                            queueChange(c);
+                        } else propertyMissing("ListIndex", *c);
                     } else if (prop == ".LISTID") {
                         if (!refuse()) {
                             if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) {
