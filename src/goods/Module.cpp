@@ -10,6 +10,7 @@
 #include "goods/KartHooks.h"
 #include "goods/LabelKart.h"
 #include "goods/MultiImage.h"
+#include "goods/PacketInputGoods.h"
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
 
@@ -74,5 +75,8 @@ void QuaxelRegisterModule_goods() {
     InstallKartReportHooks();
     // User fields of kind 20 show the record's pictures.
     RegisterMultiImageFrame();
+    // Packet input of user-defined tables lists goods too.
+    InstallPacketInputGoods();
+    InstallUserFieldGoodsPicker();
     RegisterModule(std::move(m));
 }

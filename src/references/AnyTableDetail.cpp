@@ -14,7 +14,22 @@
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
+#include "references/AnyTableKart.h"
+#include "references/AnyTablePacket.h"
 #include "references/AnyTablePick.h"
+#include "core/data/CommonUtil.h"
+#include "core/data/CommonUtilDataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Menus.h"
+#include "trade/core/ReportHotKeys.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/WindowHelpers.h"
+#include "platform/ui/EditControls.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csPanelCode.h"
+#include "users/User.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/CardDesignHook.h"
@@ -77,13 +92,39 @@ std::string AnyTableLocalColumn(std::string_view EntryName) {
 
 TShopAnyTableListingPanel::TShopAnyTableListingPanel(Component* owner) : Panel(owner) {
     setCaption("");
+    Navigator = add<TDBNavigator1>("Navigator");
+    Navigator->setAlign(Align::Top);
+    Navigator->setHeight(ScaleToScreen(25));
+    Navigator->DontLookCanModify = true;
+    Navigator->setShowHint(true);
+    Navigator->SetVisibleButtons((1u << nbFirst1) | (1u << nbPrior1) | (1u << nbNext1) | (1u << nbLast1) |
+                                 (1u << nbInsert1) | (1u << nbCopy1) | (1u << nbDelete1) | (1u << nbRefresh1) |
+                                 (1u << nbPrint1) | (1u << nbPreview1) | (1u << nbExcel1));
+    Navigator->SetDataSource(&localSource_);
+    Navigator->OnBtnInsert = [this](Component*) { InsertRecord(); };
+    Navigator->OnBtnCopy = [this](Component*) { CopyRecord(); };
+    Navigator->OnBtnDelete = [this](Component*) { DeleteCurrentRow(); };
+    Navigator->OnBtnRefresh = [this](Component*) { RefreshRows(); };
+    Navigator->OnBtnPrint = [this](Component*) { PrintRows(); };
+    Navigator->OnBtnPreview = [this](Component*) { RunReport(ReportForms); };
+    Navigator->OnBtnExcel = [this](Component*) { ExportRows(); };
     Grid = add<TqxDBGrid>("Grid");
     Grid->setAlign(Align::Client);
     Grid->SetReadOnly(true);
+    Grid->setShowHint(true);
     Marks = make<TqxInsertRecord>("InsertRecord");
     Marks->SetFieldId("ID");
     Marks->SetFieldIns("ID");
     Marks->Grid = Grid;
+    Popup = make<TSprPopup>("Popup");
+    Popup->SetDBNavigator(Navigator);
+    PacketInputItem =
+        Popup->items().add("Пакетный ввод", makeShortCut(vk::Insert, shift::Ctrl), [this](Component*) { PacketInput(); });
+    ViewRecordItem = Popup->items().add("Просмотр записи", makeShortCut(vk::Return, 0), [this](Component*) { ViewRecord(); });
+    PacketInputItem->setVisible(false);
+    PacketInputItem->setEnabled(false);
+    Grid->setPopupMenu(Popup);
+    Grid->SetOnDblClick([this](Component*) { ViewRecord(); });
     // Space, Ctrl+A and Ctrl+D mark rows; Ctrl+Del deletes the current one.
     Grid->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (Key == vk::Delete && shift::keys(Shift) == shift::Ctrl) {
@@ -91,11 +132,29 @@ TShopAnyTableListingPanel::TShopAnyTableListingPanel(Component* owner) : Panel(o
             Key = 0;
             return;
         }
+        if (Key == vk::Return && shift::keys(Shift) == shift::None) {
+            Key = 0;
+            ViewRecord();
+            return;
+        }
+        if (Key == vk::Insert && shift::keys(Shift) == shift::Ctrl) {
+            Key = 0;
+            if (PacketInputItem->visible() && PacketInputItem->enabled()) PacketInput();
+            return;
+        }
         if (Marks) Marks->GridKeyDown(Key, Shift);
     };
 }
 
 TShopAnyTableListingPanel::~TShopAnyTableListingPanel() {
+    try {
+        TcsCommonSetting* settings = MainShop ? MainShop->csCommonSetting : nullptr;
+        if (Grid && settings && MainShop->User && MainShop->User->UserId > 0 &&
+            settings->ReadBool("ИНТЕРФЕЙС", "UseGridSetting", false, "Сохранять настройки таблиц"))
+            Grid->SaveUserSetting(MainShop->User->UserId, MainShop->User->GetUserProfileId(MainShop->User->UserId));
+    } catch (...) {
+        // the stored layout is a convenience
+    }
     if (Grid) Grid->setDataSource(nullptr);
     try {
         DropLocalTable();
@@ -167,6 +226,28 @@ void TShopAnyTableListingPanel::LoadDefinition() {
     CreateLocalTable();
     ReopenLocalTable();
     MakeColumns();
+    if (!reportKeysAdded_ && MainShop && PickListReportHooks().PreviewReports && !Trim(ReportForms).empty()) {
+        reportKeysAdded_ = true;
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](Component*, const std::string& Ids) { RunReport(Ids); };
+        AddReportHotKeys(*MainShop, Popup, ReportForms, 0, false, host);
+    }
+    TcsCommonSetting* settings = MainShop ? MainShop->csCommonSetting : nullptr;
+    if (settings && settings->ReadBool("ИНТЕРФЕЙС", "UseGridSetting", false, "Сохранять настройки таблиц")) {
+        Grid->SetRuntimePropEditor(true);
+        Component* container = owner();
+        while (container && !dynamic_cast<Form*>(container)) container = container->owner();
+        Grid->GridOwnerName = UpperCaseRus((container ? container->name() : std::string()) + "_" + std::to_string(IdTypeSpr));
+        if (MainShop->User && MainShop->User->UserId > 0) {
+            try {
+                Grid->LoadUserSetting(MainShop->User->UserId);
+            } catch (...) {
+                // a stored layout that cannot be read leaves the columns as made
+            }
+        }
+    }
+    PacketInputItem->setVisible(!PacketInputField.empty());
+    updateCommands();
 }
 
 bool TShopAnyTableListingPanel::CreateLocalTable() {
@@ -504,8 +585,19 @@ void TShopAnyTableListingPanel::SaveToDatabase() {
 }
 
 void TShopAnyTableListingPanel::SetReadOnly(bool Value) {
+    if (Value == readOnly_ && !forceReadOnly_) return;
     if (forceReadOnly_) Value = true;
     readOnly_ = Value;
+    updateCommands();
+}
+
+void TShopAnyTableListingPanel::updateCommands() {
+    for (TNavigateBtn1 b : {nbCopy1, nbInsert1, nbDelete1, nbEdit1}) {
+        Navigator->Buttons(b)->SetLocked(readOnly_);
+        Navigator->Buttons(b)->setEnabled(!readOnly_);
+    }
+    PacketInputItem->setEnabled(PacketInputItem->visible() && !readOnly_ && !broken_);
+    Popup->CheckItems();
 }
 
 double TShopAnyTableListingPanel::GetColumnSum(std::string_view FieldName) {
@@ -572,6 +664,245 @@ void TShopAnyTableListingPanel::SetPacketInputParam(std::string_view Name, std::
 
 std::string TShopAnyTableListingPanel::PacketInputParam(std::string_view Name) const {
     return qx::os::valueOfName(PacketInputParams, Name, {.requireEquals = true, .trimName = true});
+}
+
+namespace {
+
+// The detail card on a row of the panel's local table: it reads the row's
+// local columns (the user fields under the panel's prefix) and writes the
+// card's values back into them; the database is written with the master
+// card. A new row takes its id from the detail table's generator and
+// IsEdit 2; a row as read becomes IsEdit 1 when changed.
+class TAnyTableDetailCard : public TfrmAnyTableSprKart {
+public:
+    using TfrmAnyTableSprKart::TfrmAnyTableSprKart;
+    TShopAnyTableListingPanel* Panel = nullptr;
+    int LocalId = 0, LocalSource = 0;
+    bool ViewOnly = false, FromPacketInput = false;
+
+    db::LocalDatabase& local() const {
+        db::LocalDatabase* l = FindLocalDatabase(Panel->LocalAlias);
+        if (!l) throw std::runtime_error("Нет локальной базы " + Panel->LocalAlias);
+        return *l;
+    }
+
+    bool Prepare() {
+        RecordId = 0;
+        SourceId = 0;
+        BeforeFormShow();
+        if (!CanShow || !Controls) return false;
+        Controls->PacketInputOptions = Panel->PacketInputParams;
+        Controls->PacketInputMode = FromPacketInput ? 1 : 0;
+        Controls->PacketInputField = Panel->PacketInputField;
+        Controls->LockedField = Panel->RelationField;
+        Controls->PrefixedFieldNames = true;
+        Controls->FieldNamePrefix = Panel->AliasPrefix;
+        const bool isNew = LocalId <= 0;
+        const int readId = isNew ? LocalSource : LocalId;
+        Controls->IsNewRecord = isNew;
+        Controls->RecordId = isNew ? 0 : LocalId;
+        Controls->CopySourceId = 0;
+        TcsBDEQuery q;
+        q.SetDatabase(&local());
+        q.SetSqlText("SELECT * FROM " + Panel->LocalTableName + " WHERE Id = :Id");
+        q.ParamByName("Id")->set(db::Value(readId));
+        q.open();
+        const bool found = readId > 0 && !q.isEmpty();
+        if (readId > 0 && !found) ShowWarning("Ошибка при редактировании: не найдена редактируемая запись.");
+        Controls->ReadData(FieldDefs, found ? &q : nullptr, !found, sbFields);
+        // The link to the master record is the master's key; the save sets it again.
+        if (isNew && !found)
+            for (const TUserFieldDefinition& d : FieldDefs)
+                if (UpperCaseRus(d.FieldName) == UpperCaseRus(Panel->RelationField)) {
+                    Component* c = sbFields->findComponent(Controls->ControlName(d));
+                    if (auto* p = dynamic_cast<TcsPanelCode*>(c)) p->SetIdValue(Panel->MasterKey());
+                    else if (auto* n = dynamic_cast<TEditNumber*>(c)) n->SetValue(Panel->MasterKey());
+                    else if (auto* e = dynamic_cast<Edit*>(c)) e->setText(std::to_string(Panel->MasterKey()));
+                }
+        Controls->ApplyFieldRights(FieldDefs, sbFields, isNew);
+        setCaption((isNew ? "Добавление записи. " : "Редактирование записи. ") + BaseCaption);
+        SetIsEditKart(ViewOnly ? -1 : 1);
+        BtnOk1->OnClick = [this](Component*) {
+            try {
+                if (WriteLocal()) setModalResult(mr::Ok);
+            } catch (const std::exception& e) {
+                // The card stays open with what the user typed.
+                ShowError(e.what());
+            }
+        };
+        return true;
+    }
+
+    bool WriteLocal() {
+        if (Mode() != 1 || !Controls) return false;
+        if (Control* bad = Controls->CheckData(FieldDefs, TableName, sbFields, LocalId)) {
+            if (bad->visible() && bad->canFocus()) bad->setFocus();
+            return false;
+        }
+        TRecordStrings written;
+        Controls->WriteData(FieldDefs, sbFields, false, false, written);
+        TRecordStrings values;
+        for (const TUserFieldDefinition& d : FieldDefs) {
+            if (d.Status < 0 || d.IsVirtual != 0) continue;
+            const int line = written.IndexOfName(UpperCaseRus(d.FieldName));
+            if (line < 0) continue;
+            const std::string column = UpperCaseRus(Controls->RecordFieldName(d));
+            values.Add(column + "=" + TRecordStrings::ValueOf(written[line].Text), written[line].Object);
+            // A reference field's name column shows the chosen record.
+            if (auto* p = dynamic_cast<TcsPanelCode*>(sbFields->findComponent(Controls->ControlName(d))); p && d.FieldType == 2)
+                values.Add(cut25(column + "_N") + "=" + (p->IdValue() > 0 ? p->EditNameText() : std::string()));
+        }
+        TcsBDEQuery q;
+        q.SetDatabase(&local());
+        q.SetSqlText("SELECT * FROM " + Panel->LocalTableName + " WHERE Id = :Id");
+        q.ParamByName("Id")->set(db::Value(LocalId > 0 ? LocalId : -1));
+        q.setKeyFields("ID");
+        q.setMainTableName(Panel->LocalTableName);
+        q.open();
+        if (LocalId > 0 && q.isEmpty()) throw std::runtime_error("Строка " + std::to_string(LocalId) + " не найдена");
+        if (LocalId > 0) {
+            q.edit();
+            if (q.fieldByName("ISEDIT").isNull() || q.fieldByName("ISEDIT").asInteger() == 0)
+                q.fieldByName("ISEDIT").setValue(db::Value(1));
+        } else {
+            if (!MainShop || !MainShop->GenId) throw std::logic_error("Нет генератора кодов");
+            q.append();
+            q.fieldByName("ID").setValue(db::Value(MainShop->GenId->NextId(Panel->TableName)));
+            q.fieldByName("ISEDIT").setValue(db::Value(2));
+            q.fieldByName("STATUS").setValue(db::Value(0));
+        }
+        StringsToRecord(q, values);
+        // The packet-input field holds the listed record, whatever the card showed.
+        if (FromPacketInput && LocalId <= 0 && MainShop) {
+            const int listed = int(MainShop->GetConst("PI_" + Panel->PacketInputField).toInt());
+            if (db::Field* f = q.findField(cut25(Panel->AliasPrefix + Panel->PacketInputField)); f && listed > 0)
+                f->setValue(db::Value(listed));
+        }
+        NullNumericFieldsToZero(q);
+        q.Post();
+        q.ApplyUpdates();
+        LocalId = int(q.fieldByName("ID").asInteger());
+        return true;
+    }
+};
+
+} // namespace
+
+void TShopAnyTableListingPanel::OpenRecordCard(int RecordId, int SourceId, bool ViewOnly, bool FromPacketInput) {
+    if (broken_ || LocalTableName.empty()) return;
+    const int current = CurrentId();
+    auto* card = app().createForm<TAnyTableDetailCard>("");
+    card->Panel = this;
+    card->TableName = TableName;
+    card->IdTypeSpr = IdTypeSpr;
+    card->LocalId = RecordId;
+    card->LocalSource = SourceId;
+    card->ViewOnly = ViewOnly;
+    card->FromPacketInput = FromPacketInput;
+    struct Finish {
+        TShopAnyTableListingPanel* self;
+        TAnyTableDetailCard* card;
+        ~Finish() {
+            card->free();
+            if (MainShop)
+                for (const std::string& n : {"PI_" + self->PacketInputField, std::string("PI_Cena"),
+                                             std::string("PI_Koltek"), std::string("PI_BARCODE")})
+                    MainShop->ClearConst(n);
+        }
+    } finish{this, card};
+    if (!card->Prepare()) return;
+    if (card->showModal() != mr::Ok) return;
+    ReopenLocalTable();
+    const int shown = card->LocalId > 0 ? card->LocalId : current;
+    if (shown > 0 && LocalQuery.active()) LocalQuery.locate("ID", db::Value(shown));
+}
+
+void TShopAnyTableListingPanel::ViewRecord() {
+    const int id = CurrentId();
+    if (id >= 1) OpenRecordCard(id, id, readOnly_, false);
+}
+
+void TShopAnyTableListingPanel::InsertRecord() {
+    if (!readOnly_) OpenRecordCard(0, 0, false, false);
+}
+
+void TShopAnyTableListingPanel::CopyRecord() {
+    const int id = CurrentId();
+    if (!readOnly_ && id > 0) OpenRecordCard(0, id, false, false);
+}
+
+void TShopAnyTableListingPanel::RefreshRows() {
+    const int id = CurrentId();
+    try {
+        ReopenLocalTable();
+        if (!(id > 0 && LocalQuery.active() && LocalQuery.locate("ID", db::Value(id))) && LocalQuery.active())
+            LocalQuery.first();
+    } catch (...) {
+        // the rows stay as they were shown
+    }
+}
+
+void TShopAnyTableListingPanel::PrintRows() {
+    if (PickListReportHooks().PrintGrid) PickListReportHooks().PrintGrid(*Grid, caption());
+}
+
+void TShopAnyTableListingPanel::ExportRows() {
+    if (TDBNavigator1::ExportGridHook) TDBNavigator1::ExportGridHook(*Grid);
+}
+
+void TShopAnyTableListingPanel::PacketInput() {
+    if (broken_ || PacketInputField.empty() || readOnly_) return;
+    LocalQuery.disableControls();
+    LocalQuery.close();
+    struct Reopen {
+        TShopAnyTableListingPanel* self;
+        ~Reopen() {
+            try {
+                self->ReopenLocalTable();
+            } catch (...) {
+            }
+            self->LocalQuery.enableControls();
+        }
+    } reopen{this};
+    PreparePacketInput();
+    PIForm->Form->setCaption(caption());
+    PIForm->Execute();
+}
+
+TShopAnyTablePIForm& TShopAnyTableListingPanel::PreparePacketInput() {
+    if (!PIForm) {
+        PIForm = new TShopAnyTablePIForm(this);
+        PIForm->setName("PIForm");
+        PIForm->Panel = this;
+        PIForm->Form->setCaption(caption());
+        PIForm->DetailColumns = PIList;
+        PIForm->DetailYesNoFields = YesNoFields;
+        PIForm->DetailDependentFields = DependentFields;
+        PIForm->DetailRefLinks = RefLinks;
+        PIForm->DetailListFields = ListFields;
+        PIForm->DetailListValues = ListValues;
+        PIForm->DetailNumberFormats = NumberFormats;
+        PIForm->UseSecondSpace = UseSecondSpace;
+        const bool space = !SpaceScript.empty();
+        PIForm->AutoAddItem->setVisible(space);
+        PIForm->AutoAddItem->setEnabled(space);
+        PIForm->AutoAddItem->setShortCut(space ? makeShortCut(vk::Space, 0) : 0);
+        for (const std::string& l : PacketInputParams) {
+            const std::string n = UpperCaseRus(Trim(entryName(l))), v = entryValue(l);
+            if (n == "SHOWKOLTEK") PIForm->ShowKoltek = StrToBoolRus(v);
+            else if (n == "SHOWCENA") PIForm->ShowCena = StrToBoolRus(v);
+            else if (n == "FIELDCENA") PIForm->FieldCena = Trim(v);
+            else if (n == "IDSHOP") PIForm->IdShop = StrToIntSafe(v);
+            else if (n == "IDSECTION") PIForm->IdSection = StrToIntSafe(v);
+            else if (n == "LABELCATEGORIES") PIForm->LabelCategories = Trim(v);
+            else if (n == "CAPTION") PIForm->Form->setCaption(v);
+        }
+        PIForm->DetailPrefix = AliasPrefix;
+        PIForm->DetailTableName = TableName;
+        PIForm->SetIdTypeSpr(IdTypeSpr);
+        PIForm->SetFieldName(PacketInputField);
+    }
+    return *PIForm;
 }
 
 void InstallAnyTableDetailPanel() {

@@ -29,6 +29,12 @@
 
 class TqxDBGrid;
 class TqxInsertRecord;
+class TDBNavigator1;
+class TSprPopup;
+class TShopAnyTablePIForm;
+namespace qx::ui {
+class MenuItem;
+}
 
 // The local column of a user field's entry ("ALIAS.FIELD",
 // "ADDITIONTABLE.FIELD" or a plain name): "." becomes "_", upper case, cut
@@ -123,7 +129,35 @@ public:
     void SetPacketInputParam(std::string_view Name, std::string_view Value);
     std::string PacketInputParam(std::string_view Name) const;
 
+    // ---- commands of the navigator and the popup ---------------------------------------------
+    TDBNavigator1* Navigator = nullptr;
+    TSprPopup* Popup = nullptr;
+    qx::ui::MenuItem* PacketInputItem = nullptr;
+    qx::ui::MenuItem* ViewRecordItem = nullptr;
+    // The packet-input list, made on first use.
+    TShopAnyTablePIForm* PIForm = nullptr;
+    // Opens the detail card on a local row: RecordId the row to edit (0: a
+    // new row), SourceId the row to copy (0: none). From packet input the
+    // card takes the listed record from the script constants "PI_" + field,
+    // "PI_Cena", "PI_Koltek", "PI_BARCODE", cleared when it closes. The card
+    // writes into the local table only.
+    void OpenRecordCard(int RecordId, int SourceId, bool ViewOnly, bool FromPacketInput);
+    // Enter, double click, "Просмотр записи": the current row's card (view
+    // only on a read-only panel).
+    void ViewRecord();
+    void InsertRecord();
+    void CopyRecord();
+    // Reopens the local rows and stays on the current one.
+    void RefreshRows();
+    void PrintRows();
+    void ExportRows();
+    // "Пакетный ввод" (Ctrl+Ins): the list of the packet-input field's reference.
+    void PacketInput();
+    // The packet-input list made and filled on first use, not shown.
+    TShopAnyTablePIForm& PreparePacketInput();
+
 private:
+    void updateCommands();
     bool hasLocalColumn(std::string_view Name) const;
     int ownIndex() const;
     qx::db::LocalDatabase* localDb() const;
@@ -131,6 +165,7 @@ private:
 
     int masterKey_ = 0;
     bool broken_ = false;
+    bool reportKeysAdded_ = false;
     bool forceReadOnly_ = false, readOnly_ = false;
     qx::db::DataSource localSource_;
     std::set<std::string> localColumns_;

@@ -87,7 +87,10 @@ Translation translate(const std::string& source, const qx::script::Script& engin
             const std::string root = UpperCaseRus(parts[0]);
             std::string whole = parts[0];
             for (size_t p = 1; p < parts.size(); ++p) whole += "." + parts[p];
-            const bool known = keyword(root) || static_cast<bool>(engine.find(root));
+            // "PI.X" are the variables of packet input; the engine's constant
+            // PI has no members, so a dotted PI name is never it.
+            const bool known = (keyword(root) || static_cast<bool>(engine.find(root))) &&
+                               !(parts.size() > 1 && root == "PI");
             const bool variable =
                 !known && (parts.size() > 1 || vars.Exists(whole) || (isVariable && isVariable(whole)));
             if (variable) {

@@ -3,6 +3,7 @@
 
 #include "userfields/csDesigner.h"
 #include "userfields/CardDesignHook.h"
+#include "userfields/GoodsPickerHook.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -749,7 +750,11 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                 case 1: case 2: {
                     int kind = 0, id = 0;
                     ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
-                    auto* p = Container->make<TcsPanelCode>("P_" + d.FieldName);
+                    // Goods are picked from the goods module's list with prices and stock.
+                    TcsPanelCode* p = kind == fskGoods && UserFieldGoodsHooks().Create
+                                          ? UserFieldGoodsHooks().Create(*Container, "P_" + d.FieldName)
+                                          : nullptr;
+                    if (!p) p = Container->make<TcsPanelCode>("P_" + d.FieldName);
                     p->setCaption(d.FieldNote);
                     p->isSimpleCode = type == 1 && (kind == fskAttribute || kind == fskAnalytic || kind == fskAnyTable);
                     p->DatabaseName = MainConnectionName;
@@ -788,7 +793,9 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         p->TableName = table;
                         p->SetFieldId("Id");
                         p->SetFieldName(Trim(cellText(r, 0, "FieldName")));
-                        p->SetFieldCode(Trim(cellText(r, 0, "FieldCode")));
+                        // A table without a code column is picked by its name.
+                        const std::string codeColumn = Trim(cellText(r, 0, "FieldCode"));
+                        p->SetFieldCode(codeColumn.empty() ? Trim(cellText(r, 0, "FieldName")) : codeColumn);
                         p->DoUpperSearch = true;
                         p->setCaption(Trim(cellText(r, 0, "Name")));
                         if (UserFieldPickListHook()) UserFieldPickListHook()(*p, kind, id);
@@ -804,12 +811,25 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                                 throw MissingReference{};
                             }
                             caption = cellText(r, 0, "Name");
-                            p->SetFilterText("IdCategory=" + std::to_string(id));
                         }
                         p->TableName = "Label";
                         p->SetFieldCode("Code");
                         p->SetFieldName("FullName");
                         p->setCaption(caption + " " + d.FieldNote);
+                        const auto& goods = UserFieldGoodsHooks();
+                        if (id >= 1 && !(goods.SetProperty &&
+                                         goods.SetProperty(*p, "LABELCATEGORIES", ::Variant(std::to_string(id)))))
+                            p->SetFilterText("IdCategory=" + std::to_string(id));
+                        // The packet-input field lists goods as the detail table's packet input asks.
+                        if (goods.SetProperty && UpperCaseRus(d.FieldName) == UpperCaseRus(PacketInputField))
+                            for (const std::string& option : PacketInputOptions) {
+                                const size_t eq = option.find('=');
+                                if (eq == std::string::npos) continue;
+                                const std::string key = UpperCaseRus(Trim(option.substr(0, eq)));
+                                if (key == "SHOWKOLTEK" || key == "SHOWCENA" || key == "FIELDCENA" || key == "IDSHOP" ||
+                                    key == "IDSECTION" || key == "LABELCATEGORIES")
+                                    goods.SetProperty(*p, key, ::Variant(option.substr(eq + 1)));
+                            }
                         break;
                     }
                     default:

@@ -4,6 +4,7 @@
 // small services around scripts (syntax check, error protocol).
 
 #include "userfields/csControlsFromBase.h"
+#include "userfields/GoodsPickerHook.h"
 #include "userfields/UserFieldFrames.h"
 
 #include "core/data/AppHooks.h"
@@ -226,6 +227,22 @@ void TcsControlsFromBase::FieldValueChanged(Control* C) {
         LinkValues.Set(F, "'" + D + "'");
     } else {
         known = false;
+    }
+
+    // A goods field that feeds packet input, on a card of its own: the chosen
+    // item with its price, stock and bar code goes to the constants the
+    // detail card reads.
+    if (auto* p = dynamic_cast<TcsPanelCode*>(C);
+        p && MainShop && PacketInputMode <= 0 && !PacketInputField.empty() && F == UpperCaseRus(PacketInputField)) {
+        double cena = 0, koltek = 0;
+        std::string barCode;
+        const int id = std::max(0, p->IdValue());
+        if (const auto& goods = UserFieldGoodsHooks(); goods.Values && goods.Values(*p, id, cena, koltek, barCode)) {
+            MainShop->SetConst("PI_" + PacketInputField, ::Variant(id));
+            MainShop->SetConst("PI_Cena", ::Variant(cena));
+            MainShop->SetConst("PI_Koltek", ::Variant(koltek));
+            MainShop->SetConst("PI_BARCODE", ::Variant(barCode));
+        }
     }
 
     if (ApplyingScriptValues) {

@@ -3,6 +3,7 @@
 #include "userfields/csControlsFromBase.h"
 #include "userfields/UserFieldFrames.h"
 #include "userfields/CardDesignHook.h"
+#include "userfields/GoodsPickerHook.h"
 
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListControls.h"
+#include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/csPanelEditMemo.h"
@@ -216,6 +218,9 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             else if (auto* g2 = dynamic_cast<TShopCommonSprListIdGrid*>(c)) Value = ScriptValue(g2->AddFilterText);
             else if (auto* g3 = dynamic_cast<TcsListIdGrid*>(c)) Value = ScriptValue(g3->FilterText);
             else propertyMissing("FilterText", *c);
+        } else if (prop == ".KEYVALUE") {
+            if (auto* l = dynamic_cast<LookupComboBox*>(c)) Value = l->keyValue();
+            else propertyMissing("KeyValue", *c);
         } else if (prop == ".LISTID") {
             if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) Value = ScriptValue(few->GetIdList());
             else if (auto* g = dynamic_cast<TcsListIdGrid*>(c)) Value = ScriptValue(g->GetListId());
@@ -281,6 +286,7 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
             if (f->GetScriptProperty(prop.substr(1), v))
                 Value = v.isText() ? ScriptValue(v.asString()) : ScriptValue(int(v.asIntOr()));
         } else if (const auto& detail = UserFieldDetailHooks(); detail.GetProperty && detail.GetProperty(*c, prop.substr(1), Value)) {
+        } else if (const auto& goods = UserFieldGoodsHooks(); goods.GetProperty && goods.GetProperty(*c, prop.substr(1), Value)) {
         } else if (startsWith(prop, ".LABEL.")) {
             Control* label = nullptr;
             if (Component* owner = c->owner())
@@ -434,8 +440,12 @@ void TcsControlsFromBase::ApplyScriptValues() {
                     auto* memo = dynamic_cast<TcsPanelEditMemo*>(c);
                     TcsFrameImageViewer* viewer = memo ? memo->Viewer : nullptr;
                     const auto& detail = UserFieldDetailHooks();
+                    const auto& goods = UserFieldGoodsHooks();
                     if (prop != ".VISIBLE" && detail.SetProperty && detail.SetProperty(*c, prop.substr(1), V)) {
                         // A detail panel took it (its read-only switch, its packet input).
+                    } else if (prop != ".VISIBLE" && prop != ".ID" && prop != ".CODE" && goods.SetProperty &&
+                               goods.SetProperty(*c, prop.substr(1), V)) {
+                        // A goods picker took it (what its list shows).
                     } else if (prop == ".VISIBLE") c->setVisible(V.toBool());
                     else if (frame && prop == ".IDPROPERTYSET") {
                         if (!refuse()) {
@@ -601,6 +611,18 @@ void TcsControlsFromBase::ApplyScriptValues() {
                             else if (auto* g3 = dynamic_cast<TcsListIdGrid*>(c)) g3->FilterText = V.toString();
                             else propertyMissing("FilterText", *c);
                         }
+                    } else if (prop == ".KEYVALUE") {
+                        if (!refuse()) {
+                            if (auto* l = dynamic_cast<LookupComboBox*>(c)) {
+                                l->setKeyValue(V);
+                                queueChange(c);
+                            } else propertyMissing("KeyValue", *c);
+                        }
+                    } else if (prop == ".LISTINDEX") {
+                        if (auto* l = dynamic_cast<TcsPanelFewCodeFromList*>(c)) {
+                            l->SetSelectedIndexes(V.toString());
+                            queueChange(c);
+                        } else propertyMissing("ListIndex", *c);
                     } else if (prop == ".LISTID") {
                         if (!refuse()) {
                             if (auto* few = dynamic_cast<TcsPanelFewCode*>(c)) {

@@ -201,7 +201,17 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                     if (auto* p = dynamic_cast<TcsPanelCode*>(control)) {
                         int kind = 0, id = 0;
                         ParseFieldSprRef(d.FieldSpr, d.FieldName, kind, id, d.IdTypeSpr);
-                        if (UseDefaults) {
+                        // Packet input hands the chosen record over in a script constant.
+                        if (d.FieldType == 2 && IsNewRecord && PacketInputMode > 0 &&
+                            UpperCaseRus(d.FieldName) == UpperCaseRus(PacketInputField)) {
+                            int chosen = 0;
+                            if (MainShop) {
+                                const ::Variant v = MainShop->GetConst("PI_" + PacketInputField);
+                                chosen = v.isEmpty() ? 0 : toInt(v.toString());
+                            }
+                            if (chosen > 0) p->SetIdValue(chosen);
+                            else p->SetCodeText("");
+                        } else if (UseDefaults) {
                             if (!defaultText.empty()) p->SetCodeText(defaultText);
                         } else if (d.FieldType == 1) {
                             p->SetCodeText(valueText);

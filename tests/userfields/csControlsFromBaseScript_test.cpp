@@ -12,6 +12,8 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/csMaskEdit.h"
 
+#include "ui/base/csPanelFewCodeFromList.h"
+
 #include <gtest/gtest.h>
 
 using namespace qx::ui;
@@ -222,6 +224,30 @@ TEST_F(CardScriptTest, AFieldSetByAScriptRunsItsChangeScriptOnceAfterwards) {
     EXPECT_EQ(card->ChangeScriptRuns, 1);
     EXPECT_EQ(form->caption(), "Изменено");
     EXPECT_EQ(byName("E_NAME")->text(), "Новое");
+}
+
+TEST_F(CardScriptTest, ListIndexesOfAFilterListAndKeyValuesThroughScripts) {
+    Form* filter = app().createForm<Form>("frmFilter");
+    auto* filterBox = filter->add<ScrollBox>("sbFields");
+    filterBox->setBounds(0, 0, 600, 400);
+    auto* controls = filter->make<TcsControlsFromBase>("ControlsFromBase");
+    controls->HostForm = filter;
+    controls->FilterMode = true;
+    TUserFieldDefinition kind = scriptField("KIND", 5);
+    kind.ListValues = "a\r\nb\r\nc";
+    int height = 0;
+    Control* first = nullptr;
+    controls->DrawForm({kind}, filterBox, height, first);
+    auto* list = dynamic_cast<TcsPanelFewCodeFromList*>(filterBox->findComponent("P_KIND"));
+    ASSERT_NE(list, nullptr);
+    controls->Interpreter.Variables.Clear();
+    controls->Interpreter.Variables.Set("KIND.LISTINDEX", ScriptValue("0,2"));
+    controls->ApplyScriptValues();
+    EXPECT_EQ(list->GetSelectedIndexes(), "0,2");
+    // Key values belong to lookup boxes only.
+    boxes.clear();
+    apply({{"PRICE.KEYVALUE", ScriptValue(3)}});
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Свойство <KeyValue> не найдено у <N_PRICE> (ClassName=TEditNumber)"}));
 }
 
 } // namespace

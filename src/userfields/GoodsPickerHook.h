@@ -1,0 +1,37 @@
+#pragma once
+
+// The goods picker of user-field cards: a code panel over the goods that
+// lists prices, stock and bar codes. The goods module installs it; without
+// it a goods field is a plain code panel over table Label and its goods
+// properties are unknown to card scripts.
+
+#include "platform/value/Variant.h"
+
+#include <functional>
+#include <string>
+
+namespace qx::ui {
+class Component;
+class Control;
+}
+class TcsPanelCode;
+
+struct TUserFieldGoodsHooks {
+    // Makes the picker named Name in Container (set up for the goods).
+    std::function<TcsPanelCode*(qx::ui::Component& Container, const std::string& Name)> Create;
+    // Card scripts on the picker: Property is upper case without the leading
+    // point ("SHOWKOLTEK", "SHOWCENA", "IDSHOP", "IDSECTION", "FIELDCENA",
+    // "LABELCATEGORIES"); false when the control is no goods picker or has
+    // no such property.
+    std::function<bool(qx::ui::Control& Picker, const std::string& Property, const ::Variant& Value)> SetProperty;
+    std::function<bool(qx::ui::Control& Picker, const std::string& Property, ::Variant& Value)> GetProperty;
+    // Price, bar code and stock of the chosen item as the picker shows them
+    // (its list row when that holds the item, else read for its shop and
+    // section); false when the control is no goods picker.
+    std::function<bool(qx::ui::Control& Picker, int IdLabel, double& Cena, double& Koltek, std::string& BarCode)>
+        Values;
+};
+inline TUserFieldGoodsHooks& UserFieldGoodsHooks() {
+    static TUserFieldGoodsHooks hooks;
+    return hooks;
+}
