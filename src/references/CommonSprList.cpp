@@ -76,7 +76,7 @@ std::string unescapeLine(std::string_view s) {
 }
 
 bool knownOperator(const std::string& Op) {
-    static const char* const ops[] = {"=", "<>", ">", ">=", "<", "<=", "LIKE", "CONTAINS"};
+    static const char* const ops[] = {"=", "<>", ">", ">=", "<", "<=", "LIKE", "CONTAINS", "IN", "NO"};
     return std::any_of(std::begin(ops), std::end(ops), [&](const char* o) { return Op == o; });
 }
 
@@ -167,7 +167,27 @@ TSqlCondition BuildCommonSprQuery(TqxSqlConnection& Conn, const TCommonSprQueryI
             if (!knownOperator(op)) throw std::invalid_argument("Недопустимое условие фильтра <" + c.Op + ">");
             const std::string field = qualifiedField(Conn, c.Field, In.AdditionTables);
             const std::string param = "F" + std::to_string(++n);
-            if (op == "LIKE" || op == "CONTAINS") {
+            if (op == "NO") {
+                // "No" also matches a value never set.
+                sql += " AND (" + field + " = 0 OR " + field + " IS NULL)";
+            } else if (op == "IN") {
+                std::string marks;
+                int k = 0;
+                for (const std::string& item : SplitText(c.Value, ',')) {
+                    const std::string t = Trim(item);
+                    if (t.empty()) continue;
+                    int64_t id = 0;
+                    try {
+                        id = std::stoll(t);
+                    } catch (...) {
+                        throw std::invalid_argument("Недопустимое значение фильтра <" + t + ">");
+                    }
+                    const std::string p = param + "_" + std::to_string(++k);
+                    marks += (marks.empty() ? ":" : ", :") + p;
+                    q.Params.emplace_back(p, qx::db::Value(id));
+                }
+                if (!marks.empty()) sql += " AND " + field + " IN (" + marks + ")";
+            } else if (op == "LIKE" || op == "CONTAINS") {
                 sql += " AND Upper(" + field + ") LIKE :" + param + " ESCAPE '\\'";
                 const std::string value = escapeLike(UpperCaseRus(c.Value));
                 q.Params.emplace_back(param, qx::db::Value(op == "LIKE" ? value + "%" : "%" + value + "%"));
@@ -224,7 +244,7 @@ std::string CommonSprCardCode(TGenId& Gen, int IdType, int AutoCodeLength, bool 
 }
 
 int WriteCommonSprRecord(TShop& Shop, int IdType, int Id, const TSqlParamValues& Values,
-                         const std::map<std::string, TSqlParamValues>& AdditionValues) {
+                         const std::map<std::string, TSqlParamValues>& AdditionValues, int NewId) {
     TqxSqlConnection& conn = Shop.Connection();
     const bool isNew = Id <= 0;
     TSqlParamValues values;
@@ -237,8 +257,8 @@ int WriteCommonSprRecord(TShop& Shop, int IdType, int Id, const TSqlParamValues&
     }
     OwnGlobalTransaction tx(conn);
     if (isNew) {
-        if (!Shop.GenId) throw std::logic_error("WriteCommonSprRecord: no id generator");
-        Id = Shop.GenId->NextId("CommonSpr");
+        if (NewId <= 0 && !Shop.GenId) throw std::logic_error("WriteCommonSprRecord: no id generator");
+        Id = NewId > 0 ? NewId : Shop.GenId->NextId("CommonSpr");
         values.emplace_back("ID_TYPE", qx::db::Value(IdType));
         values.emplace_back("STATUS", qx::db::Value(0));
         values.emplace_back("CURRENTSALDO", qx::db::Value(0));

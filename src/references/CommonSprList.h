@@ -24,7 +24,8 @@ class TqxSqlConnection;
 
 // One condition of a filter: a column of CommonSpr (or "TABLE.COLUMN" of an
 // addition table), an operator of "=", "<>", ">", ">=", "<", "<=", "LIKE",
-// "CONTAINS", and the value as text.
+// "CONTAINS", "IN" (a comma list of ids), "NO" (0 or not set), and the
+// value as text.
 struct TCommonSprFilterCondition {
     std::string Field;
     std::string Op;
@@ -92,9 +93,10 @@ bool ToggleCommonSprStatus(TShop& Shop, TUser& User, int IdType, int Id, int& Ne
 std::string CommonSprCardCode(TGenId& Gen, int IdType, int AutoCodeLength, bool IsNew, std::string_view Current);
 
 // Writes an analytic record and the values it keeps in addition tables, all
-// or nothing. A new record (Id 0 takes one from the generator) starts with
+// or nothing. A new record (Id 0 takes NewId, or one from the generator
+// when NewId is 0: a card takes its id when it opens) starts with
 // Status, CurrentSaldo and CurrentSaldoV at 0 whatever the values say; an
 // edited one keeps its status. Returns the record's id; raises on failure
 // after rolling everything back.
 int WriteCommonSprRecord(TShop& Shop, int IdType, int Id, const TSqlParamValues& Values,
-                         const std::map<std::string, TSqlParamValues>& AdditionValues);
+                         const std::map<std::string, TSqlParamValues>& AdditionValues, int NewId = 0);

@@ -14,6 +14,8 @@
 #include "references/ReferencesSchema.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
+#include "references/CommonSprListForm.h"
+#include "references/CommonSprRecords.h"
 #include "trade/core/Shop.h"
 
 #include <memory>
@@ -25,15 +27,15 @@ void QuaxelRegisterModule_references() {
     m.Depends = {"trade_core", "reports"};
     m.Schema = {schema::referencesSchema, schema::referencesTriggers, schema::designerSchema};
     m.Sections = {
-        {.Code = 351, .Opener = "itemSprAnalitClick", .Menu = {"itemSpr", "itemSprAnalit", "Аналитические справочники", 10}},
+        {.Code = 351, .Opener = "itemSprAnalitClick", .Open = OpenCommonSprListSection, .Menu = {"itemSpr", "itemSprAnalit", "Аналитические справочники", 10}},
         {.Code = 356, .Opener = "itemSprZatratClick", .Menu = {"itemSpr", "itemSprZatrat", "Затраты", 30}},
-        {.Code = 357, .Opener = "itemSprCurrencyClick", .Menu = {"itemSpr", "itemSprCurrency", "Справочник валют", 40}},
-        {.Code = 358, .Opener = "itemSprCurrencyCursClick", .Menu = {"itemSpr", "itemSprCurrencyCurs", "Справочник курсов валют", 50}},
+        {.Code = 357, .Opener = "itemSprCurrencyClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowCurrencyList(); }, .Menu = {"itemSpr", "itemSprCurrency", "Справочник валют", 40}},
+        {.Code = 358, .Opener = "itemSprCurrencyCursClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowRates(); }, .Menu = {"itemSpr", "itemSprCurrencyCurs", "Справочник курсов валют", 50}},
         {.Code = 363, .Opener = "itemSprShopClick", .Menu = {"itemSpr", "itemSprShop", "Группы объектов материального учета", 90}},
         {.Code = 383, .Opener = "itemSetDefineSprClick",
          .Open = [](const TSectionRequest& r) { OpenDefineSpr("COMMONSPR", r.Caption.empty() ? "Аналитические справочники" : r.Caption); },
          .Menu = {"itemSetting", "itemSetDefineSpr", "Аналитические справочники", 90}},
-        {.Code = 35101, .CodeTo = 35299, .Opener = "ShowCommonSprList", .OpenerCaption = "аналитический справочник", .Ids = SectionIds::DefineSpr},
+        {.Code = 35101, .CodeTo = 35299, .Opener = "ShowCommonSprList", .Open = OpenCommonSprListSection, .OpenerCaption = "аналитический справочник", .Ids = SectionIds::DefineSpr},
         // The generic list of a user-defined table: TreeTask.Id1 of the code names its definition.
         {.Code = 36501,
          .CodeTo = 36899,
@@ -95,5 +97,7 @@ void QuaxelRegisterModule_references() {
                                    .Caption = "Формирование записей по системным справочникам",
                                    .AnyTableOnly = true,
                                    .Install = [](TShop& Shop) { CreateSystemAnyTables(Shop, true); }});
+    // The analytic record card behind the analytic pick lists.
+    InstallCommonSprCommands();
     RegisterModule(std::move(m));
 }

@@ -28,7 +28,13 @@ Unit referencesSchema() {
                          {"CurrentSaldo", "NUMERIC(15,4) DEFAULT 0"},
                          {"CurrentSaldoV", "NUMERIC(15,4) DEFAULT 0"},
                          {"RecordColor", "INTEGER"},
-                         {"RecordFont", "INTEGER"}},
+                         {"RecordFont", "INTEGER"},
+                         // Stocktaking writes the day a warehouse section was last counted.
+                         {"DateActual", "DATE"},
+                         // The object of accounting with rows bound to the record.
+                         {"IdTypeOperRow", "INTEGER"},
+                         // The accounting book of a counterparty.
+                         {"IdBuhBook", "INTEGER"}},
                         "Id"});
     u.tables.push_back({"DefineSprFields",
                         {{"Id", "INTEGER NOT NULL"},

@@ -6,6 +6,12 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/script/Expression.h"
+#include "platform/ui/Application.h"
+#include "references/AnyTableList.h"
+#include "references/CurrencyCursKart.h"
+#include "references/CurrencyPanel.h"
+#include "ui/base/csMaskEdit.h"
+#include "platform/value/DateTime.h"
 
 #include <cmath>
 
@@ -123,4 +129,37 @@ bool TcsCurrency::SetRate(int IdCurrency, TDateTime Date, double Rate) {
                        "UPDATE OR INSERT INTO CurrencyCurs (IdCurrency, DateCurs, Curs) VALUES (:IdCurrency, :DateCurs, "
                        ":Curs) MATCHING (IdCurrency, DateCurs)",
                        {{"IdCurrency", qx::db::Value(IdCurrency)}, {"DateCurs", dateValue(Date)}, {"Curs", qx::db::Value(Rate)}});
+}
+
+double TcsCurrency::EditRate(int IdCurrency, bool SaveButton, TDateTime Date) {
+    auto* kart = qx::ui::app().createForm<TfrmCurrencyCursKart>("", SaveButton);
+    kart->pcCurrency->SetIdValue(IdCurrency);
+    kart->pcCurrency->SetEnabled(false);
+    kart->SetDate(Date);
+    kart->edtDate->setEnabled(false);
+    kart->SetRate(GetRate(IdCurrency, Date));
+    const qx::ui::ModalResult r = kart->showModal();
+    const double rate = kart->Rate();
+    kart->free();
+    if (r == qx::ui::mr::Yes) return rate;
+    if (r != qx::ui::mr::Ok) return 0;
+    return SetRate(IdCurrency, Date, rate) ? rate : 0;
+}
+
+void TcsCurrency::ShowCurrencyList() { ShowAnyTableSprList(0, "CurrencyList", 357); }
+
+void TcsCurrency::ShowRates() {
+    auto* filter = qx::ui::app().createForm<TfrmCurrencyCursFiltr>("");
+    const bool ok = filter->showModal() == qx::ui::mr::Ok;
+    const int id = filter->pcCurrency->IdValue();
+    const auto d1 = ParseDateTime(Trim(filter->edtDate1->text()));
+    const auto d2 = ParseDateTime(Trim(filter->edtDate2->text()));
+    filter->free();
+    if (!ok) return;
+    auto* list = qx::ui::app().createForm<TfrmCurrencyCursList>("");
+    list->IdCurrency = id;
+    if (d1 && !d1->isEmptyDate()) list->Date1 = TDateTime{d1->datePart().Value};
+    if (d2 && !d2->isEmptyDate()) list->Date2 = TDateTime{d2->datePart().Value};
+    list->OpenQuery();
+    list->show();
 }

@@ -56,6 +56,16 @@ public:
     // inserted when the day has none. False when the write failed.
     bool SetRate(int IdCurrency, TDateTime Date, double Rate);
 
+    // The rate card for one currency and day (both fixed), showing the
+    // day's rate. OK stores the entered rate and returns it (0 when the
+    // write failed); with SaveButton "Ok" only returns it, and "Установить
+    // курс на дату" stores it; cancel returns 0.
+    double EditRate(int IdCurrency, bool SaveButton, TDateTime Date);
+    // "Справочник валют": the list of the user-defined table CurrencyList.
+    static void ShowCurrencyList();
+    // "Справочник курсов валют": the filter, then the rates register.
+    static void ShowRates();
+
 private:
     struct Row {
         std::string Code, Formula, FormulaV;

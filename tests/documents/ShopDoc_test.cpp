@@ -43,7 +43,6 @@ TEST_F(ShopDocTest, DatesOfActuality) {
     EXPECT_TRUE(d.CheckDateActual(3, 0, date(2024, 3, 1), false));
 
     exec("ALTER TABLE Type_oper ADD DateActual DATE");
-    exec("ALTER TABLE CommonSpr ADD DateActual DATE");
     makeShop();
     exec("UPDATE Type_oper SET DateActual = '10.03.2024' WHERE Id = 3");
     exec("UPDATE CommonSpr SET DateActual = '20.03.2024' WHERE Id = 8");

@@ -7,6 +7,7 @@
 #include "references/DesignerCardTest.h"
 #include "references/AnyTableKart.h"
 #include "core/data/CommonUtil.h"
+#include "references/ShopAnyTableSprInfo.h"
 #include "references/ReferenceSets.h"
 #include "ui/base/csMaskEdit.h"
 

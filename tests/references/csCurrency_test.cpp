@@ -1,6 +1,13 @@
 #include "references/csCurrency.h"
 
 #include "ReferencesFixture.h"
+#include "core/data/GenId.h"
+#include "platform/ui/Application.h"
+#include "references/CurrencyCursKart.h"
+#include "references/CurrencyPanel.h"
+#include "trade/core/Shop.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/csMaskEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +92,116 @@ TEST_F(csCurrencyTest, SeveralBaseCurrenciesAreReported) {
     EXPECT_EQ(cur.IdMainCurrency, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Проверьте настройку <Основная валюта> в справочнике валют");
+}
+
+class csCurrencyFormsTest : public csCurrencyTest {
+protected:
+    void SetUp() override {
+        csCurrencyTest::SetUp();
+        gen.DataBaseName = MainConnectionName;
+        shop.SetDatabaseName(MainConnectionName);
+        shop.MainDatabase = conn;
+        shop.GenId = &gen;
+        shop.csCurrency = &cur;
+        MainShop = &shop;
+        qx::ui::app().reset();
+    }
+    void TearDown() override {
+        qx::ui::app().reset();
+        MainShop = nullptr;
+        csCurrencyTest::TearDown();
+    }
+    TGenId gen;
+    TShop shop;
+};
+
+TEST_F(csCurrencyFormsTest, TheRateDialogStoresOrOnlyReturnsTheRate) {
+    using namespace qx::ui;
+    struct Case {
+        const char* name;
+        bool saveButton;
+        int day;
+        double typed;
+        std::function<void(TfrmCurrencyCursKart&)> press;
+        double returned;
+        double stored;  // the rate of the day afterwards
+    };
+    const auto ok = [](TfrmCurrencyCursKart& k) { k.BtnOkClick(); };
+    const auto set = [](TfrmCurrencyCursKart& k) { k.btnSetRateClick(); };
+    const auto cancel = [](TfrmCurrencyCursKart& k) { k.BtnCancel->click(); };
+    const Case cases[] = {
+        {"a day with a rate is updated", false, 15, 90, ok, 90, 90},
+        {"a new day gets a row", false, 20, 91, ok, 91, 91},
+        {"Ok with the save button only returns", true, 21, 92, ok, 92, 91},
+        {"the save button stores", true, 21, 93, set, 93, 93},
+        {"cancel", false, 22, 94, cancel, 0, 93},
+        {"no rate is refused", false, 23, 0, [](TfrmCurrencyCursKart& k) {
+             k.BtnOkClick();
+             EXPECT_EQ(k.modalResult(), mr::None);
+             k.BtnCancel->click();
+         }, 0, 93},
+    };
+    for (const Case& c : cases) {
+        app().responder().whenShown("TfrmCurrencyCursKart").action([&](Form& f) {
+            auto& k = dynamic_cast<TfrmCurrencyCursKart&>(f);
+            EXPECT_EQ(k.pcCurrency->IdValue(), 2) << c.name;
+            EXPECT_FALSE(k.edtDate->enabled()) << c.name;
+            EXPECT_EQ(k.btnSetRate->visible(), c.saveButton) << c.name;
+            k.SetRate(c.typed);
+            c.press(k);
+        });
+        EXPECT_DOUBLE_EQ(cur.EditRate(2, c.saveButton, day(c.day, 3)), c.returned) << c.name;
+        EXPECT_DOUBLE_EQ(cur.GetRate(2, day(c.day, 3)), c.stored) << c.name;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CurrencyCurs WHERE IdCurrency = 2 AND DateCurs = '2024-03-15'"), 1);
+}
+
+TEST_F(csCurrencyFormsTest, TheRatesRegisterShowsTheChosenCurrencyAndPeriod) {
+    using namespace qx::ui;
+    EXPECT_EQ(CurrencyCursQueryText(2, true, false),
+              "SELECT c.Id, C.DateCurs, C.Curs, C.IdCurrency, V.ExactCurs, V.Code\n"
+              "FROM CurrencyCurs C left outer join CurrencyList V on v.Id=c.IdCurrency\n"
+              "WHERE C.IdCurrency = :IdCurrency AND DateCurs >= :Dat1 AND C.IdCurrency = V.Id\n"
+              "ORDER BY V.Code, C.DateCurs");
+    app().responder().whenShown("TfrmCurrencyCursFiltr").action([](Form& f) {
+        auto& filter = dynamic_cast<TfrmCurrencyCursFiltr&>(f);
+        filter.pcCurrency->SetIdValue(2);
+        filter.edtDate1->setText("10.03.2024");
+    }).result(mr::Ok);
+    TcsCurrency::ShowRates();
+    TfrmCurrencyCursList* list = nullptr;
+    for (Form* f : app().forms())
+        if (auto* l = dynamic_cast<TfrmCurrencyCursList*>(f)) list = l;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->qCurs.recordCount(), 1);
+    EXPECT_EQ(list->qCurs.fieldByName("CURS").displayText(), "85.00");
+
+    // A new rate through the card: the currency picked, the day given.
+    app().responder().whenShown("TfrmCurrencyCursKart").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmCurrencyCursKart&>(f);
+        EXPECT_TRUE(k.edtDate->enabled());
+        k.BtnOkClick();
+        EXPECT_EQ(k.modalResult(), mr::None);
+        k.pcCurrency->SetIdValue(2);
+        k.SetDate(day(20, 3));
+        k.SetRate(88);
+        k.BtnOkClick();
+    });
+    list->InsertRate();
+    EXPECT_EQ(list->qCurs.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(cur.GetRate(2, day(20, 3)), 88);
+    // Editing changes the rate of the row only.
+    ASSERT_TRUE(list->qCurs.locate("CURS", qx::db::Value(88.0)));
+    app().responder().whenShown("TfrmCurrencyCursKart").action([&](Form& f) {
+        auto& k = dynamic_cast<TfrmCurrencyCursKart&>(f);
+        EXPECT_FALSE(k.edtDate->enabled());
+        k.SetRate(89);
+        k.BtnOkClick();
+    });
+    list->EditRate();
+    EXPECT_DOUBLE_EQ(cur.GetRate(2, day(20, 3)), 89);
+    list->DeleteRate();
+    EXPECT_DOUBLE_EQ(cur.GetRate(2, day(20, 3)), 85);
 }
 
 } // namespace

@@ -1,0 +1,342 @@
+#include "references/SprKart.h"
+
+#include "ReferencesFixture.h"
+#include "core/data/GenId.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/StrProc.h"
+#include "core/data/Module.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "references/CommonSprListForm.h"
+#include "references/CommonSprRecords.h"
+#include "references/SystemAnyTables.h"
+#include "references/csRelation.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace qx::ui;
+
+class SprKartTest : public ReferencesFixture {
+protected:
+    void SetUp() override {
+        ReferencesFixture::SetUp();
+        for (const char* t : {"CommonSpr", "DefineSpr", "TreeTask", "DocAction", "SprConstraints"})
+            exec(std::string("DELETE FROM ") + t);
+        exec("DELETE FROM DefineSprFields WHERE TableName = 'COMMONSPR'");
+        exec("INSERT INTO DefineSpr (Id, Name, AutoCodeLength, Status) VALUES (3, 'Контрагенты', 6, 0)");
+        exec("INSERT INTO DefineSpr (Id, Name, AutoCodeLength, Status) VALUES (4, 'Склады', 0, 0)");
+        exec("INSERT INTO TreeTask (Id, Id1, Name, TypeOper) VALUES (35103, 3, 'Контрагенты', 35103)");
+        int n = 90000;
+        for (int kind : {3, 4})
+            for (const char* f : {"Code", "Name"})
+                field(n++, kind, f, 0, "");
+        gen.DataBaseName = MainConnectionName;
+        user.DataBaseName = MainConnectionName;
+        user.UserId = 1;
+        user.ProfilePath = dir.path().string();
+        user.Rights.SetText("35103=,1,2,3,4,24,\r\n351=,1,2,\r\n");
+        user.WriteAction = true;
+        shop.SetDatabaseName(MainConnectionName);
+        shop.MainDatabase = conn;
+        shop.GenId = &gen;
+        shop.User = &user;
+        MainShop = &shop;
+        relation.DataBaseName = MainConnectionName;
+        relation.Prepare();
+        shop.csRelation = &relation;
+        static bool created = false;
+        if (!created) {
+            ASSERT_TRUE(CreateSystemAnyTables(shop, false));
+            created = true;
+        }
+        exec("DELETE FROM EDLIST");
+        app().reset();
+    }
+    void TearDown() override {
+        app().reset();
+        shop.csRelation = nullptr;
+        MainShop = nullptr;
+        ReferencesFixture::TearDown();
+    }
+    static void field(int Id, int Kind, const char* Name, int Type, const char* Addition) {
+        exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+             "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible, AdditionTableName) "
+             "VALUES (:Id, 'COMMONSPR', :K, :F, :F, :T, '50', 1, 100, :Id, 0, 0, 1, :A)",
+             {{"Id", Id}, {"K", Kind}, {"F", std::string(Name)}, {"T", Type}, {"A", std::string(Addition)}});
+    }
+    static Control* control(TfrmSprKart& k, const std::string& name) {
+        return dynamic_cast<Control*>(k.sbFields->findComponent(name));
+    }
+    static std::string text(const std::string& sql, const TSqlParamValues& p = {}) {
+        const qx::db::Value v = value(sql, p);
+        return v.isNull() ? std::string() : Trim(v.asString());
+    }
+    // The next card shown: Fn on it, then OK.
+    void onCard(std::function<void(TfrmSprKart&)> Fn) {
+        app().responder().whenShown("TfrmSprKart").action([Fn](Form& f) {
+            auto& k = dynamic_cast<TfrmSprKart&>(f);
+            Fn(k);
+        });
+    }
+
+    qx::test::TempDir dir;
+    TGenId gen;
+    TUser user;
+    TShop shop;
+    TcsRelation relation;
+};
+
+TEST_F(SprKartTest, NewRecordsTakeAutomaticCodesAndAreWrittenOpenWithTheirOwnId) {
+    std::vector<int> ids;
+    for (const char* expected : {"000001", "000002"}) {
+        onCard([&](TfrmSprKart& k) {
+            EXPECT_EQ(k.Mode(), 1);
+            EXPECT_EQ(k.caption(), "Добавление записи. ");
+            EXPECT_EQ(control(k, "E_Code")->text(), expected);
+            // The same name twice: the id handed back is the card's, not one found by code.
+            control(k, "E_Name")->setText("Ромашка");
+            control(k, "E_Code")->setText("A1");
+            k.BtnOkClick();
+        });
+        int id = 0;
+        ASSERT_TRUE(CommonSprInsertRecord(3, id, {"Status=5", "CurrentSaldo=7"}));
+        ids.push_back(id);
+        EXPECT_EQ(LastCommonSprCode(), "A1");
+    }
+    ASSERT_NE(ids[0], ids[1]);
+    for (int id : ids)
+        EXPECT_EQ(text("SELECT Id_Type || '/' || Code || '/' || Name || '/' || Status || '/' || CurrentSaldo FROM CommonSpr "
+                       "WHERE Id = :Id",
+                       {{"Id", id}}),
+                  "3/A1/Ромашка/0/0.0000");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdAction = 2 AND TableName = 'COMMONSPR'"), 2);
+
+    // An existing record keeps its code; one without a code gets the next.
+    exec("UPDATE CommonSpr SET Code = '' WHERE Id = :Id", {{"Id", ids[1]}});
+    for (const auto& [id, code] : {std::pair{ids[0], "A1"}, {ids[1], "000003"}}) {
+        onCard([&, code = std::string(code)](TfrmSprKart& k) {
+            EXPECT_EQ(k.caption(), "Редактирование записи. Ромашка");
+            EXPECT_EQ(control(k, "E_Code")->text(), code);
+            k.BtnOkClick();
+        });
+        EXPECT_TRUE(CommonSprEditRecord(3, id));
+    }
+    EXPECT_EQ(text("SELECT Code FROM CommonSpr WHERE Id = :Id", {{"Id", ids[1]}}), "000003");
+
+    // A copy: the source's values, a new id and a new code.
+    onCard([&](TfrmSprKart& k) {
+        EXPECT_EQ(k.caption(), "Копирование записи. Ромашка");
+        EXPECT_EQ(control(k, "E_Name")->text(), "Ромашка");
+        EXPECT_EQ(control(k, "E_Code")->text(), "000004");
+        k.BtnOkClick();
+    });
+    int copy = ids[0];
+    ASSERT_TRUE(CommonSprInsertRecord(3, copy));
+    EXPECT_NE(copy, ids[0]);
+    EXPECT_EQ(text("SELECT Code FROM CommonSpr WHERE Id = :Id", {{"Id", copy}}), "000004");
+
+    // A cancelled card uses its code up and writes nothing.
+    app().responder().whenShown("TfrmSprKart").result(mr::Cancel);
+    int none = 0;
+    EXPECT_FALSE(CommonSprInsertRecord(3, none));
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CommonSpr"), 3);
+    EXPECT_EQ(CommonSprCardCode(gen, 3, 6, true, ""), "000006");
+}
+
+TEST_F(SprKartTest, EditModesFollowTheSettingAndF4) {
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 4, 'C1', 'Склад', 0)");
+    struct Case {
+        bool f4Setting;
+        bool viewOnly;
+        int mode;
+        int afterF4;
+        const char* caption;
+    };
+    for (const Case& c : {Case{true, false, 1, 1, "Редактирование записи. Склад"},
+                          Case{false, false, 0, 1, "Просмотр записи. Склад"},
+                          Case{false, true, -1, -1, "Просмотр записи. Склад"}}) {
+        shop.EDITBYPRESSKEYF4 = c.f4Setting;
+        app().responder().whenShown("TfrmSprKart").action([&](Form& f) {
+            auto& k = dynamic_cast<TfrmSprKart&>(f);
+            EXPECT_EQ(k.Mode(), c.mode);
+            EXPECT_EQ(k.caption(), c.caption);
+            EXPECT_EQ(k.BtnCancel1->caption(), c.mode == 1 ? "Отмена" : "Закрыть");
+            k.OnShortCut(vk::F4, shift::None);
+            EXPECT_EQ(k.Mode(), c.afterF4);
+        }).result(mr::Cancel);
+        ShowCommonSprKart(4, 1, 1, {}, c.viewOnly, true);
+    }
+}
+
+TEST_F(SprKartTest, AFailedWriteTakesTheRecordAndItsAdditionTablesBack) {
+    field(90010, 4, "ISWEIGHT", 0, "EDLIST");
+    for (const auto& [weight, written] : {std::pair{"не число", false}, {"1", true}}) {
+        app().responder().whenShown("TfrmSprKart").action([&, w = std::string(weight)](Form& f) {
+            auto& k = dynamic_cast<TfrmSprKart&>(f);
+            control(k, "E_Code")->setText("W");
+            control(k, "E_Name")->setText("Весовой");
+            control(k, "E_ISWEIGHT")->setText(w);
+            k.BtnOkClick();
+            EXPECT_EQ(k.WriteFailed, !written);
+            // A card that could not write stays open with what was typed.
+            if (!written) EXPECT_EQ(control(k, "E_Name")->text(), "Весовой");
+        }).result(mr::Cancel);
+        int id = 0;
+        EXPECT_EQ(CommonSprInsertRecord(4, id), written);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CommonSpr WHERE Name = 'Весовой'"), written ? 1 : 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM EDLIST"), written ? 1 : 0);
+        if (written) {
+            EXPECT_EQ(count("SELECT IsWeight FROM EDLIST WHERE Id = :Id", {{"Id", id}}), 1);
+            // Deleting takes the addition row along; an opening balance forbids it.
+            exec("UPDATE CommonSpr SET Saldo0 = 10 WHERE Id = :Id", {{"Id", id}});
+            EXPECT_FALSE(CommonSprDeleteRecord(id));
+            exec("UPDATE CommonSpr SET Saldo0 = 0 WHERE Id = :Id", {{"Id", id}});
+            user.Rights.SetText("35103=,1,2,4,\r\n");
+            EXPECT_FALSE(CommonSprDeleteRecord(id));
+            user.Rights.SetText("351=,3,\r\n");
+            EXPECT_TRUE(CommonSprDeleteRecord(id));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM CommonSpr WHERE Id = :Id", {{"Id", id}}), 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM EDLIST"), 0);
+        }
+    }
+}
+
+TEST_F(SprKartTest, TheFilterOfACardIsDataThatTheRecordsQueryBinds) {
+    std::vector<TUserFieldDefinition> fields(6);
+    const char* names[] = {"NAME", "SALDO0", "DATEACTUAL", "IDBUHBOOK", "STATUS", "CODE"};
+    const int types[] = {0, 3, 4, 2, 9, 0};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i].FieldName = names[i];
+        fields[i].FieldNote = names[i];
+        fields[i].FieldType = types[i];
+        fields[i].IsVisible = 1;
+    }
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Saldo0, DateActual, IdBuhBook, Status) "
+         "VALUES (1, 3, 'A', 'О''Брайен 50%', 10, '2024-03-05', 7, 1)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Saldo0, DateActual, IdBuhBook, Status) "
+         "VALUES (2, 3, 'B', 'Прочие', 100, '2024-03-06', 8, NULL)");
+    struct Case {
+        std::vector<std::string> values;
+        size_t conditions;
+        const char* description;
+        int64_t rows;
+    };
+    const Case cases[] = {
+        {{}, 0, "", 2},
+        {{"NAME=о'брайен 50%"}, 1, "(NAME = 'о'брайен 50%')", 1},
+        {{"NAME=   "}, 0, "", 2},
+        {{"SALDO0_1=10,5"}, 1, "(SALDO0 >= 10.5)", 1},
+        {{"SALDO0_1=0", "SALDO0_2=10"}, 1, "(SALDO0 <= 10)", 1},
+        {{"DATEACTUAL_2=05.03.2024"}, 1, "(DATEACTUAL <= '05.03.2024')", 1},
+        {{"IDBUHBOOK=8,x,0"}, 1, "(IDBUHBOOK = '8')", 1},
+        {{"IDBUHBOOK=,"}, 0, "", 2},
+        {{"STATUS=1"}, 1, "(STATUS = ДА)", 1},
+        {{"STATUS=2"}, 1, "(STATUS = НЕТ)", 1},
+        {{"STATUS=0"}, 0, "", 2},
+    };
+    for (const Case& c : cases) {
+        const TCommonSprFilter f = BuildCommonSprFilter(fields, c.values);
+        EXPECT_EQ(f.Conditions.size(), c.conditions) << c.description;
+        EXPECT_EQ(f.Description, c.description);
+        TCommonSprQueryInput in;
+        in.IdType = 3;
+        in.Filter = f;
+        const TSqlCondition q = BuildCommonSprQuery(*conn, in);
+        EXPECT_EQ(q.Text.find('\''), q.Text.find("'\\'")) << q.Text;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM (" + q.Text.substr(0, q.Text.find("\nORDER BY")) + ")", q.Params), c.rows)
+            << c.description;
+    }
+}
+
+TEST_F(SprKartTest, TheListWindowOpensFromItsSectionsAndWorksOnTheRecords) {
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 3, 'A', 'Альфа', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (2, 3, 'B', 'Бета', -10)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (3, 4, 'S', 'Склад', 0)");
+    exec("UPDATE DefineSpr SET ReporListInSpr = ',12,15,' WHERE Id = 3");
+    // The code of one kind opens that kind's window.
+    TSectionRequest r;
+    r.Code = 35103;
+    OpenCommonSprListSection(r);
+    auto* w = dynamic_cast<TfrmCommonSprList*>(app().findForm("frmCommonSprList_3"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты");
+    EXPECT_FALSE(w->pnlKinds->visible());
+    EXPECT_EQ(w->qSpr.recordCount(), 2);
+    // Opening it again brings the same window.
+    OpenCommonSprListSection(r);
+    EXPECT_EQ(w, app().findForm("frmCommonSprList_3"));
+
+    // The status toggle: -10 opens, 0 closes.
+    for (const auto& [id, after] : {std::pair{2, 0}, {1, -1}}) {
+        ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(id)));
+        w->itemStatusClick();
+        EXPECT_EQ(count("SELECT Status FROM CommonSpr WHERE Id = :Id", {{"Id", id}}), after);
+        EXPECT_EQ(w->CurrentId(), id);
+    }
+
+    // Searching binds the typed text.
+    w->edtSearch->setText("б'ета*");
+    EXPECT_EQ(w->qSpr.recordCount(), 0);
+    w->edtSearch->setText("Б*");
+    EXPECT_EQ(w->qSpr.recordCount(), 1) << w->edtSearch->text() << "\n" << w->qSpr.SqlText();
+    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты. Контекстный фильтр  по полю <Наименование>");
+
+    // Reports: the kind's list offers a choice, the variables name the kind and the record.
+    ReportVariables().Clear();
+    w->navBtnPreview();
+    EXPECT_EQ(ReportVariables().Get("IdTypeSpr").toInt(), 3);
+    EXPECT_EQ(ReportVariables().Get("IdSpr").toInt(), 2);
+
+    // A filter of the fixed kind survives closing and opening the window.
+    w->Filter = {{{"Code", "=", "A"}}, "Код = A", true};
+    w->navBtnRefresh();
+    EXPECT_EQ(w->qSpr.recordCount(), 1);
+    w->close();
+    OpenCommonSprListSection(r);
+    w = dynamic_cast<TfrmCommonSprList*>(app().findForm("frmCommonSprList_3"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Filter.On());
+    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты Фильтр: Код = A");
+    EXPECT_EQ(w->qSpr.recordCount(), 1);
+    w->navBtnFilterOff();
+    EXPECT_EQ(w->qSpr.recordCount(), 2);
+    w->close();
+    EXPECT_FALSE(std::filesystem::exists(CommonSprFilterFileName(dir.path().string(), 3)));
+
+    // All kinds: the kinds on the left, a change of kind rebuilds the records.
+    r.Code = 351;
+    OpenCommonSprListSection(r);
+    w = dynamic_cast<TfrmCommonSprList*>(app().findForm("frmCommonSprList"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->pnlKinds->visible());
+    EXPECT_EQ(w->IdType(), 3);
+    ASSERT_TRUE(w->qKinds.locate("ID", qx::db::Value(4)));
+    EXPECT_EQ(w->IdType(), 4);
+    EXPECT_EQ(w->qSpr.recordCount(), 1);
+    // Without the kind's rights the navigator refuses.
+    boxes.clear();
+    w->navBtnInsert();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Уточните свои права у администратора"});
+    w->close();
+
+    // As a picker a double click takes the record's code.
+    app().responder().whenShown("TfrmCommonSprList").action([](Form& f) {
+        auto& list = dynamic_cast<TfrmCommonSprList&>(f);
+        EXPECT_FALSE(list.itemEnter->visible());
+        ASSERT_TRUE(list.qSpr.locate("COMMONSPR_ID", qx::db::Value(2)));
+        list.grdDblClick();
+    });
+    std::string code;
+    EXPECT_TRUE(PickCommonSprCode(code));
+    EXPECT_EQ(code, "B");
+}
+
+} // namespace
