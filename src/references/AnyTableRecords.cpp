@@ -394,3 +394,30 @@ int ChooseAnyTableRecord(std::string_view TableName, int TaskId) {
     form->free();
     return chosen;
 }
+
+// ------------------------------------------------------------------ batches
+
+std::vector<std::string> TAnyTablePacketDeletion::Report() const {
+    std::vector<std::string> lines;
+    lines.push_back("Обработано: " + std::to_string(Processed) + " Удалено: " + std::to_string(Deleted));
+    if (Errors.empty()) return lines;
+    lines.push_back("Ошибки при удалении записей: ");
+    lines.insert(lines.end(), Errors.begin(), Errors.end());
+    return lines;
+}
+
+TAnyTablePacketDeletion DeleteAnyTableRecords(TShop& Shop, std::string_view TableName, int IdTypeSpr,
+                                              const std::vector<int>& Ids, bool DraftsOnly) {
+    TAnyTablePacketDeletion r;
+    for (auto it = Ids.rbegin(); it != Ids.rend(); ++it) {
+        ++r.Processed;
+        std::string error;
+        if (DeleteAnyTableRecordSilent(Shop, TableName, IdTypeSpr, *it, error, DraftsOnly)) {
+            ++r.Deleted;
+            r.DeletedIds.push_back(*it);
+        } else {
+            r.Errors.push_back("Id = " + std::to_string(*it) + ": " + error);
+        }
+    }
+    return r;
+}

@@ -79,3 +79,18 @@ int ChooseAnyTableRecord(std::string_view TableName, int TaskId = 0);
 // statement and is logged (action 4). False with the reason.
 bool ChangeAnyTableRecordStatus(TShop& Shop, std::string_view TableName, int Id, int ListStatus, int Target,
                                 std::string& Reason);
+
+// The deletion of a batch of records (the list's marked ones, taken from the
+// last to the first): each goes through DeleteAnyTableRecordSilent, so
+// every record is checked, locked and deleted on its own; a failure leaves
+// the others as they are.
+struct TAnyTablePacketDeletion {
+    int Processed = 0;
+    int Deleted = 0;
+    std::vector<int> DeletedIds;
+    std::vector<std::string> Errors;
+    // The summary the user sees: "Обработано: n Удалено: m", then the errors.
+    std::vector<std::string> Report() const;
+};
+TAnyTablePacketDeletion DeleteAnyTableRecords(TShop& Shop, std::string_view TableName, int IdTypeSpr,
+                                              const std::vector<int>& Ids, bool DraftsOnly);
