@@ -15,6 +15,7 @@
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "userfields/FieldDefinitions.h"
 #include "userfields/csControlsFromBase.h"
@@ -181,6 +182,8 @@ bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdT
         ErrorText = kNoRights;
         return false;
     }
+    // The module that owns the table may keep the record; it says nothing.
+    if (!CanDeleteRecord(Shop, table, Id)) return false;
     std::string reason;
     if (!Shop.Relation().CanDelete(table, Id, reason, IdTypeSpr)) {
         ErrorText = "Нельзя удалять запись: " + reason;
@@ -234,6 +237,8 @@ bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view
                           int IdTypeSpr, int Id) {
     if (Id <= 0) return false;
     const std::string table = UpperCaseRus(Trim(TableName));
+    // The module that owns the table may keep the record; it says nothing.
+    if (!CanDeleteRecord(Shop, table, Id)) return false;
     std::string reason;
     if (!Shop.Relation().CanDelete(table, Id, reason, IdTypeSpr)) {
         ShowError("Нельзя удалять запись: " + reason);
