@@ -12,6 +12,7 @@
 #include "references/SystemAnyTables.h"
 #include "references/csRelation.h"
 #include "core/data/CommonSql.h"
+#include "platform/db/ClientDataSet.h"
 #include "core/data/ReportVariables.h"
 #include "platform/script/Script.h"
 #include "script/library/csScripter.h"
@@ -401,6 +402,67 @@ TEST_F(AnyTableRecordsTest, TheAfterSaveScriptRunsAfterTheCommitAndSeesTheWritte
     InsertAnyTableRecord("DISCOUNTLIST", id, none, 77);
     shop.Scripter = nullptr;
     EXPECT_EQ(ReportVariables().Get("IDSPR").asIntOr(0), 0);
+}
+
+TEST_F(AnyTableRecordsTest, TheCallersRowFollowsTheEditedNewOrCopiedRecord) {
+    exec("INSERT INTO EDLIST (Id, Name) VALUES (1, 'шт')");
+    qx::db::ClientDataSet rows;
+    rows.addFieldDef("DISCOUNTLIST_ID", qx::db::FieldType::Integer);
+    rows.addFieldDef("DISCOUNTLIST_NAME", qx::db::FieldType::String, 60);
+    rows.addFieldDef("DISCOUNTLIST_STATUS", qx::db::FieldType::Integer);
+    rows.addFieldDef("PERCENTSKID", qx::db::FieldType::Float);
+    rows.addFieldDef("EDLIST_NAME", qx::db::FieldType::String, 20);
+    rows.addFieldDef("NOTE", qx::db::FieldType::String, 20);
+    rows.createDataSet();
+    rows.appendRecord({qx::db::Value(1), qx::db::Value("старое"), qx::db::Value(0), qx::db::Value(0.0), qx::db::Value(),
+                       qx::db::Value()});
+    rows.appendRecord({qx::db::Value(3), qx::db::Value("Закрытая"), qx::db::Value(-1), qx::db::Value(10.0),
+                       qx::db::Value(), qx::db::Value()});
+    TAnyTableCaller caller;
+    caller.DataSet = &rows;
+    caller.FieldPrefix = "DISCOUNTLIST_";
+    caller.RelatedTables = {"edlist"};
+    caller.ReturnedValues = {"NOTE=из карточки"};
+    auto text = [&](const char* f) { return Trim(rows.fieldByName(f).asString()); };
+
+    // Edited: the row standing elsewhere is found and rewritten in place.
+    rows.first();
+    rows.next();
+    ASSERT_TRUE(UpdateAnyTableCallerRow(shop, "DISCOUNTLIST", 1, 1, caller));
+    EXPECT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), 1);
+    EXPECT_EQ(text("DISCOUNTLIST_NAME"), "Открытая");
+    EXPECT_DOUBLE_EQ(rows.fieldByName("PERCENTSKID").asFloat(), 5);
+    EXPECT_EQ(text("EDLIST_NAME"), "шт");
+    EXPECT_EQ(text("NOTE"), "из карточки");
+
+    // A copy of the closed record 3 written as 5: a row of its own, open.
+    exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (5, -1, 'Копия', 2, 10)");
+    ASSERT_TRUE(UpdateAnyTableCallerRow(shop, "DISCOUNTLIST", 5, 3, caller));
+    EXPECT_EQ(rows.recordCount(), 3);
+    EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), 5);
+    EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_STATUS").asInteger(), 0);
+    // No unit of that id: nothing of it comes in.
+    EXPECT_EQ(text("EDLIST_NAME"), "");
+
+    // A record that is gone leaves the rows as they are and says so.
+    boxes.clear();
+    EXPECT_FALSE(UpdateAnyTableCallerRow(shop, "DISCOUNTLIST", 99, 0, caller));
+    EXPECT_EQ(rows.recordCount(), 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Ошибка при редактировании справочника");
+
+    // Through the card: a new record appears in the caller's rows.
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText("Новая из списка");
+        kart.BtnOkClick();
+    });
+    caller.ReturnedValues.clear();
+    EditAnyTableRecordFor(caller, "DISCOUNTLIST", id, 0, 0);
+    EXPECT_EQ(rows.recordCount(), 4);
+    EXPECT_EQ(text("DISCOUNTLIST_NAME"), "Новая из списка");
+    EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), LastAnyTableRecordId);
 }
 
 } // namespace
