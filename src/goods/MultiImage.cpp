@@ -15,6 +15,8 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Containers.h"
 #include "trade/core/Shop.h"
 
 #include <algorithm>
@@ -304,6 +306,10 @@ void TMultiImageData::SaveData() {
 
 using namespace qx::ui;
 
+namespace {
+const int kThumbWidth = 96, kThumbHeight = 72, kThumbGap = 4;
+}
+
 TfrmMultiImage::TfrmMultiImage(Component* owner) : Panel(owner) {
     setCaption("");
     setBevelOuter(Bevel::None);
@@ -356,6 +362,11 @@ TfrmMultiImage::TfrmMultiImage(Component* owner) : Panel(owner) {
     grdThumb->OnClick = [this](Component*) { SetCurrent(grdThumb->itemIndex()); };
     grdThumb->OnChange = [this](Component*) { SetCurrent(grdThumb->itemIndex()); };
 
+    sbThumbs = make<ScrollBox>("sbThumbs");
+    sbThumbs->setParent(this);
+    sbThumbs->setAlign(Align::Bottom);
+    sbThumbs->setHeight(kThumbHeight + 2 * kThumbGap + 18);
+
     grdImage = make<Image>("grdImage");
     grdImage->setParent(this);
     grdImage->setAlign(Align::Client);
@@ -363,6 +374,13 @@ TfrmMultiImage::TfrmMultiImage(Component* owner) : Panel(owner) {
     grdImage->setCenter(true);
     grdImage->setProportional(true);
     grdImage->setStretch(true);
+    ppmImage = make<PopupMenu>("ppmImage");
+    itemLoadFromFile = ppmImage->add("Загрузить из файла", 0, [this](Component*) { miLoadFromFileClick(); });
+    itemInsertFromFile = ppmImage->add("Добавить из файла", 0, [this](Component*) { InsertFromFileClick(); });
+    itemSaveToFile = ppmImage->add("Сохранить в файл", 0, [this](Component*) { miSaveToFileClick(); });
+    ppmImage->add("-");
+    itemDelete = ppmImage->add("Удалить", 0, [this](Component*) { DeleteCurrent(); });
+    for (Control* c : std::initializer_list<Control*>{grdImage, grdThumb, sbThumbs}) c->setPopupMenu(ppmImage);
     ApplySettings();
     refresh();
 }
@@ -398,6 +416,38 @@ void TfrmMultiImage::refresh() {
     nvPrior->setEnabled(current_ > 0);
     nvNext->setEnabled(any && current_ + 1 < int(Data.Rows.size()));
     nvLast->setEnabled(any && current_ + 1 < int(Data.Rows.size()));
+    itemLoadFromFile->setEnabled(miLoadFromFile->enabled());
+    itemInsertFromFile->setEnabled(nvInsert->enabled());
+    itemSaveToFile->setEnabled(miSaveToFile->enabled());
+    itemDelete->setEnabled(nvDelete->enabled());
+    refreshThumbs();
+}
+
+void TfrmMultiImage::refreshThumbs() {
+    // One small picture a row; a picture is handed over again only when it
+    // changed, so moving through the rows does not decode them all anew.
+    while (Thumbs.size() > Data.Rows.size()) {
+        Thumbs.back()->free();
+        Thumbs.pop_back();
+    }
+    while (Thumbs.size() < Data.Rows.size()) {
+        const int index = int(Thumbs.size());
+        auto* thumb = make<Image>("imgThumb" + std::to_string(index + 1));
+        thumb->setParent(sbThumbs);
+        thumb->setBounds(kThumbGap + index * (kThumbWidth + kThumbGap), kThumbGap, kThumbWidth, kThumbHeight);
+        thumb->setCenter(true);
+        thumb->setProportional(true);
+        thumb->setStretch(true);
+        thumb->setPopupMenu(ppmImage);
+        thumb->OnClick = [this, index](Component*) { SetCurrent(index); };
+        Thumbs.push_back(thumb);
+    }
+    for (size_t i = 0; i < Thumbs.size(); ++i) {
+        Image* thumb = Thumbs[i];
+        if (thumb->pictureData() != Data.Rows[i].Image) thumb->setPictureData(Data.Rows[i].Image);
+        thumb->setHint(Data.Rows[i].Name);
+        thumb->setColor(int(i) == current_ ? color::Highlight : color::BtnFace);
+    }
 }
 
 void TfrmMultiImage::SetCurrent(int Index) {

@@ -97,6 +97,9 @@ namespace qx::ui {
 class Button;
 class Image;
 class ListBox;
+class MenuItem;
+class PopupMenu;
+class ScrollBox;
 class ToolBar;
 class ToolButton;
 } // namespace qx::ui
@@ -120,6 +123,14 @@ public:
     qx::ui::Button *miLoadFromFile = nullptr, *miSaveToFile = nullptr;
     qx::ui::ToolButton *nvFirst = nullptr, *nvPrior = nullptr, *nvNext = nullptr, *nvLast = nullptr,
                        *nvInsert = nullptr, *nvDelete = nullptr;
+    // The small pictures of the rows side by side ("imgThumb1", ...); a
+    // click chooses the row, the current one stands out.
+    qx::ui::ScrollBox* sbThumbs = nullptr;
+    std::vector<qx::ui::Image*> Thumbs;
+    // The frame's popup menu: the bar's and the navigator's commands.
+    qx::ui::PopupMenu* ppmImage = nullptr;
+    qx::ui::MenuItem *itemLoadFromFile = nullptr, *itemInsertFromFile = nullptr, *itemSaveToFile = nullptr,
+                     *itemDelete = nullptr;
 
     // Takes the media folder and the sizes of the copies from the settings.
     void ApplySettings();
@@ -146,6 +157,7 @@ public:
 
 private:
     void refresh();
+    void refreshThumbs();
     bool choosePicture(std::string& File);
     int current_ = -1;
     bool editable_ = true;

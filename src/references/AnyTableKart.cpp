@@ -2,6 +2,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "references/AnyTableRecords.h"
+#include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
 #include "userfields/CardDesignHook.h"
 
@@ -169,6 +171,18 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         RecordId = before;
         ShowError(e.what());
         return false;
+    }
+    // The after-save script sees the record as written, so it runs only
+    // after the commit; its failure is its own and does not undo the save.
+    if (IdAfterSaveScript > 0 && MainShop) {
+        ReportVariables().Set("IDSPR", ::Variant(RecordId));
+        ReportVariables().Set("TableName", ::Variant(TableName));
+        ReportVariables().Set("IdTypeSpr", ::Variant(IdTypeSpr));
+        try {
+            MainShop->scripter().RunScriptById(IdAfterSaveScript);
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+        }
     }
     setModalResult(mr::Ok);
     return true;

@@ -4,11 +4,13 @@
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/Module.h"
 #include "platform/db/SqlText.h"
+#include "platform/report/PreviewGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
@@ -17,9 +19,11 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
+#include "reports/ReportUserFunctions.h"
 #include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/FormKart.h"
+#include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
@@ -520,8 +524,24 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     itemUnlockRecord =
         ppp->add("Снять блокировку с записи", textToShortCut("Ctrl+U"), [this](Component*) { itemUnlockRecordClick(); });
     itemUnlockRecord->setName("itemUnlockRecord");
+    itemPacketDelDoc =
+        ppp->add("Пакетное удаление записей", 0, [this](Component*) { itemPacketDelDocClick(); });
+    itemPacketDelDoc->setName("itemPacketDelDoc");
     grd->setPopupMenu(ppp);
     grd->SetOnDblClick([this](Component*) { grdDblClick(); });
+    InsertRecord = make<TqxInsertRecord>("InsertRecord");
+    InsertRecord->Grid = grd;
+    InsertRecord->SearchRunning = [this] { return edtIncrSearch->focused() && !edtIncrSearch->text().empty(); };
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (!InsertRecord->FieldId().empty()) InsertRecord->GridKeyDown(Key, Shift);
+    };
+    grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const qx::db::Value&, int& Index) {
+        if (!InsertRecord->FieldId().empty()) Index = InsertRecord->GetMarkIconIndex(Row);
+    };
+    btnPrint = tbMain->addButton("navBtnPrint", "Печать");
+    btnPrint->OnClick = [this](Component*) { navBtnPrint(); };
+    btnPreview = tbMain->addButton("navBtnPreview", "Отчеты");
+    btnPreview->OnClick = [this](Component*) { OnPreviewReportClick(Model.Def.ReportForms); };
 
     OnClose = [this](Component*, CloseAction& action) {
         if (Model.Ready) {
@@ -577,11 +597,10 @@ void TfrmAnyTableSprList::InitList() {
     btnDelete->setEnabled(Model.CanDelete());
     itemStatus->setVisible(Model.CanChangeStatus() || (Model.Def.StatusAsDocument && !Model.HideStatus));
     itemCloseDoc->setVisible(Model.Def.StatusAsDocument && !Model.HideStatus);
+    InsertRecord->SetFieldId(Model.Def.FieldPrefix + "ID");
     MakeColumns();
     TReportHotKeyHost host;
-    host.OnPreviewReport = [this](Component*, const std::string& id) {
-        if (OnPreviewReport) OnPreviewReport(id);
-    };
+    host.OnPreviewReport = [this](Component*, const std::string& id) { OnPreviewReportClick(id); };
     host.DataSet = &qSpr;
     AddReportHotKeys(Model.Shop, ppp, Model.Def.ReportForms, 0, false, host);
     InitQuery();
@@ -779,6 +798,19 @@ void TfrmAnyTableSprList::grdDblClick() {
     }
 }
 
+std::vector<int> TfrmAnyTableSprList::ChooseWorkList(const std::string& Caption) {
+    std::vector<int> ids;
+    const int current = CurrentId();
+    if (InsertRecord->GetMarkedCount() == 0) {
+        if (current > 0) ids.push_back(current);
+        return ids;
+    }
+    InsertRecord->ChooseWorkList(Caption, current);
+    for (const std::string& m : InsertRecord->WorkList)
+        if (const int id = std::atoi(m.c_str()); id > 0) ids.push_back(id);
+    return ids;
+}
+
 void TfrmAnyTableSprList::itemStatusClick() {
     const int id = CurrentId();
     if (id <= 0 || !Model.HasStatusColumn) return;
@@ -792,19 +824,110 @@ void TfrmAnyTableSprList::itemStatusClick() {
         return;
     }
     int target = 0;
-    std::string name;
+    std::string name, title;
     if (Model.Def.StatusAsDocument) {
         target = status > 0 ? 0 : 1;
         name = status > 0 ? "Черновик" : "Чистовик";
+        title = "Изменение статуса документов на <" + name + ">";
     } else {
         target = status < 0 ? 0 : -1;
         name = status < 0 ? "Открыт" : "Закрыт";
+        title = "Изменение статуса на <" + name + ">";
     }
-    std::string reason;
-    Modified = true;
-    if (!ChangeAnyTableRecordStatus(Model.Shop, Model.Def.TableName, id, status, target, reason))
-        ShowMessageCaption(" " + reason, "Ошибки при изменение статуса на " + name, 0);
+    const std::vector<int> work = ChooseWorkList(title);
+    if (work.empty()) return;
+    std::vector<std::string> errors;
+    const std::string idField = Model.Def.FieldPrefix + "ID";
+    for (int each : work) {
+        std::string reason;
+        if (!qSpr.locate(idField, qx::db::Value(each))) {
+            // The record may be gone, or only filtered out of this list.
+            const bool inDatabase = !SelectRows(MainConnectionName,
+                                                "SELECT Id FROM " + CheckedTableName(Model.Shop.Connection(), Model.Def.TableName) +
+                                                    " WHERE Id = :Id",
+                                                {{"Id", each}})
+                                         .Empty();
+            reason = inDatabase ? "Запись не найдена текущем массиве записей"
+                                : "Запись не найдена в базе данных  (Возможно удалена с другой рабочей станции)";
+        } else {
+            Modified = true;
+            if (ChangeAnyTableRecordStatus(Model.Shop, Model.Def.TableName, each, listStatusOf(qSpr, Model.Def.FieldPrefix),
+                                           target, reason)) {
+                if (InsertRecord->IsMarked(each)) InsertRecord->UnmarkRecord(each);
+                continue;
+            }
+        }
+        errors.push_back(" " + reason);
+    }
+    if (!errors.empty()) {
+        std::string text;
+        for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
+        ShowMessageCaption(text, "Ошибки при изменение статуса на " + name, 0);
+    }
+    requery();
+    qSpr.locate(idField, qx::db::Value(id));
+}
+
+void TfrmAnyTableSprList::itemPacketDelDocClick() {
+    const int marked = InsertRecord->GetMarkedCount();
+    if (marked == 0) {
+        ShowInfo("Режим предназначен для пакетного удаления. Не найдено отмеченных записей");
+        return;
+    }
+    if (!AskQuestion("Пакетное удаление записей", "Внимание!!! Предпринимается попытка удалить " +
+                                                      std::to_string(marked) + " записей.\nУдалять? "))
+        return;
+    if (!Model.CanDelete()) {
+        ShowInfo("Уточните свои права у администратора");
+        return;
+    }
+    std::vector<int> ids;
+    for (const std::string& m : InsertRecord->Marks())
+        if (const int id = std::atoi(m.c_str()); id > 0) ids.push_back(id);
+    TAnyTablePacketDeletion done;
+    try {
+        done = DeleteAnyTableRecords(Model.Shop, Model.Def.TableName, Model.IdTypeSpr, ids, Model.Def.StatusAsDocument);
+    } catch (const std::exception& e) {
+        ShowError(std::string("Пакетное удаление записей ") + e.what());
+    }
+    for (int id : done.DeletedIds) InsertRecord->UnmarkRecord(id);
+    if (done.Deleted > 0) Modified = true;
+    const std::vector<std::string> report = done.Report();
+    if (done.Errors.empty()) {
+        ShowInfo(report.front());
+    } else {
+        std::string text;
+        for (const std::string& line : report) text += (text.empty() ? "" : "\n") + line;
+        ShowMessageCaption(text, "Пакетное удаление записей", 0);
+    }
     navBtnRefresh();
+}
+
+void TfrmAnyTableSprList::navBtnPrint() { qx::report::PrintGrid(*grd, caption()); }
+
+void TfrmAnyTableSprList::OnPreviewReportClick(const std::string& ReportList) {
+    const int id = CurrentId();
+    std::vector<std::string> marks = InsertRecord->Marks();
+    if (marks.empty() && id > 0) marks.push_back(std::to_string(id));
+    Model.Shop.FillInsertDoc(Model.Def.TableName, marks);
+    ReportVariables().Set("IdTypeSpr", ::Variant(Model.IdTypeSpr));
+    ReportVariables().Set("TableName", ::Variant(Model.Def.TableName));
+    ReportVariables().Set("IdSpr", ::Variant(id));
+    ReportVariables().Set("isRefreshReestr", ::Variant(false));
+    Model.Shop.SetConst("isRefreshReestr", ::Variant(false));
+    if (OnPreviewReport) {
+        OnPreviewReport(ReportList);
+    } else if (Trim(ReportList).empty()) {
+        PreviewReportById(42);
+    } else {
+        std::vector<::Variant> args{::Variant(ReportList)};
+        ::Variant result;
+        ReportUserFunction("FR_PREVIEWREPORT", args, result);
+    }
+    // A report or its script may ask for the list to be read again.
+    if (ReportVariables().Get("isRefreshReestr").asBoolOr(false) ||
+        Model.Shop.GetConst("isRefreshReestr").asBoolOr(false))
+        navBtnRefresh();
 }
 
 void TfrmAnyTableSprList::itemCloseDocClick() {

@@ -25,6 +25,7 @@
 struct TSectionRequest;
 class TShop;
 class TqxDBGrid;
+class TqxInsertRecord;
 
 namespace qx::ui {
 class Edit;
@@ -188,6 +189,10 @@ public:
     bool PickMode = false;
     int ChosenId = 0;
     qx::ui::MenuItem *itemEnter = nullptr, *itemStatus = nullptr, *itemCloseDoc = nullptr, *itemUnlockRecord = nullptr;
+    // The marked records (Space, Ctrl+A, Ctrl+D on the grid) of the batch commands.
+    TqxInsertRecord* InsertRecord = nullptr;
+    qx::ui::MenuItem* itemPacketDelDoc = nullptr;
+    qx::ui::ToolButton *btnPrint = nullptr, *btnPreview = nullptr;
     void navBtnInsert();
     void navBtnCopy();
     void navBtnEdit();
@@ -198,6 +203,14 @@ public:
     void itemCloseDocClick();
     void itemUnlockRecordClick();
     void BarCodeEvent(std::string_view Code);
+    // The current record, or the marked ones when the user asks for them
+    // ("Текущий" / "Отмеченные" / "Отмена"); empty when cancelled.
+    std::vector<int> ChooseWorkList(const std::string& Caption);
+    void itemPacketDelDocClick();
+    void navBtnPrint();
+    // Previews one of the reports of the list (ReportList "12,15,"), or the
+    // report 42 of user-defined tables when the list is empty.
+    void OnPreviewReportClick(const std::string& ReportList);
 
 private:
     void requery();

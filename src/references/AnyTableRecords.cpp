@@ -7,6 +7,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
@@ -15,6 +16,7 @@
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "userfields/FieldDefinitions.h"
 #include "userfields/csControlsFromBase.h"
@@ -181,6 +183,8 @@ bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdT
         ErrorText = kNoRights;
         return false;
     }
+    // The module that owns the table may keep the record; it says nothing.
+    if (!CanDeleteRecord(Shop, table, Id)) return false;
     std::string reason;
     if (!Shop.Relation().CanDelete(table, Id, reason, IdTypeSpr)) {
         ErrorText = "Нельзя удалять запись: " + reason;
@@ -234,6 +238,8 @@ bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view
                           int IdTypeSpr, int Id) {
     if (Id <= 0) return false;
     const std::string table = UpperCaseRus(Trim(TableName));
+    // The module that owns the table may keep the record; it says nothing.
+    if (!CanDeleteRecord(Shop, table, Id)) return false;
     std::string reason;
     if (!Shop.Relation().CanDelete(table, Id, reason, IdTypeSpr)) {
         ShowError("Нельзя удалять запись: " + reason);
@@ -393,4 +399,129 @@ int ChooseAnyTableRecord(std::string_view TableName, int TaskId) {
     if (form->Ready() && form->showModal() == qx::ui::mr::Ok) chosen = form->ChosenId;
     form->free();
     return chosen;
+}
+
+// ------------------------------------------------------------------ batches
+
+std::vector<std::string> TAnyTablePacketDeletion::Report() const {
+    std::vector<std::string> lines;
+    lines.push_back("Обработано: " + std::to_string(Processed) + " Удалено: " + std::to_string(Deleted));
+    if (Errors.empty()) return lines;
+    lines.push_back("Ошибки при удалении записей: ");
+    lines.insert(lines.end(), Errors.begin(), Errors.end());
+    return lines;
+}
+
+TAnyTablePacketDeletion DeleteAnyTableRecords(TShop& Shop, std::string_view TableName, int IdTypeSpr,
+                                              const std::vector<int>& Ids, bool DraftsOnly) {
+    TAnyTablePacketDeletion r;
+    for (auto it = Ids.rbegin(); it != Ids.rend(); ++it) {
+        ++r.Processed;
+        std::string error;
+        if (DeleteAnyTableRecordSilent(Shop, TableName, IdTypeSpr, *it, error, DraftsOnly)) {
+            ++r.Deleted;
+            r.DeletedIds.push_back(*it);
+        } else {
+            r.Errors.push_back("Id = " + std::to_string(*it) + ": " + error);
+        }
+    }
+    return r;
+}
+
+// ------------------------------------------------------------------ the caller's row
+
+void RefreshAnyTableRow(qx::db::DataSet& Record, qx::db::DataSet& Target, const TAnyTableCaller& Caller) {
+    if (!Record.active() || Record.isEmpty()) return;
+    auto put = [&](std::string_view Name, const qx::db::Value& V) {
+        if (qx::db::Field* f = Target.findField(Name)) {
+            try {
+                f->setValue(V);
+            } catch (const std::exception&) {
+                // A column the caller shows in another type is left as it was.
+            }
+        }
+    };
+    const qx::db::Field* idField = Record.findField("ID");
+    const int id = idField && !idField->isNull() ? int(idField->asInteger()) : 0;
+    put("ID", qx::db::Value(id));
+    if (const qx::db::Field* st = Record.findField("STATUS")) {
+        put("STATUS", st->value());
+        put(Caller.FieldPrefix + "STATUS", st->value());
+    }
+    for (int i = 0; i < Record.fieldCount(); ++i) {
+        const qx::db::Field& f = Record.field(i);
+        if (qx::db::isBlobType(f.type())) continue;
+        put(Caller.FieldPrefix + f.name(), f.value());
+        put(f.name(), f.value());
+    }
+    if (MainShop && id > 0)
+        for (const std::string& t : Caller.RelatedTables) {
+            const std::string table = UpperCaseRus(Trim(t));
+            if (table.empty()) continue;
+            TcsViewQuery q;
+            q.SetDatabaseName(MainConnectionName);
+            q.SetSQL("SELECT * FROM " + CheckedTableName(MainShop->Connection(), table) + " WHERE Id = :Id");
+            q.ParamByName("Id") = qx::db::Value(id);
+            q.open();
+            if (!q.isEmpty())
+                for (int i = 0; i < q.fieldCount(); ++i) {
+                    const qx::db::Field& f = q.field(i);
+                    if (!qx::db::isBlobType(f.type())) put(table + "_" + f.name(), f.value());
+                }
+            q.close();
+        }
+    for (const std::string& pair : Caller.ReturnedValues) {
+        const std::string name = TRecordStrings::NameOf(pair);
+        if (qx::db::Field* f = Target.findField(name)) SetFieldFromStr(*f, TRecordStrings::ValueOf(pair));
+    }
+}
+
+bool UpdateAnyTableCallerRow(TShop& Shop, std::string_view TableName, int RecordId, int SourceId,
+                             TAnyTableCaller& Caller) {
+    qx::db::DataSet* target = Caller.DataSet;
+    if (!target || !target->active() || RecordId <= 0) return true;
+    const std::string idField = Caller.FieldPrefix + "ID";
+    TcsViewQuery record;
+    record.SetDatabaseName(MainConnectionName);
+    record.SetSQL("SELECT * FROM " + CheckedTableName(Shop.Connection(), UpperCaseRus(Trim(TableName))) +
+                  " WHERE Id = :Id");
+    record.ParamByName("Id") = qx::db::Value(RecordId);
+    record.open();
+    const bool edited = SourceId == RecordId;
+    if (edited) {
+        const qx::db::Field* f = target->findField(idField);
+        const bool onRow = f && !f->isNull() && f->asInteger() == RecordId;
+        if ((!onRow && !target->locate(idField, qx::db::Value(RecordId))) || record.isEmpty()) {
+            ShowError("Ошибка при редактировании справочника");
+            return false;
+        }
+        target->edit();
+    } else {
+        if (record.isEmpty()) {
+            ShowError(SourceId < 1 ? std::string("Ошибка при редактировании справочника")
+                                   : "Ошибка при добавлении записи справочника.\rЗапись с Id=" +
+                                         std::to_string(RecordId) + " уже существует\r" + record.SQLText());
+            return false;
+        }
+        if (target->eof() || target->bof()) target->append();
+        else target->insert();
+    }
+    RefreshAnyTableRow(record, *target, Caller);
+    if (!edited && SourceId > 0) {
+        // A copy starts as an open record whatever its source was.
+        for (const std::string& n : {std::string("STATUS"), Caller.FieldPrefix + "STATUS"})
+            if (qx::db::Field* st = target->findField(n)) st->setValue(qx::db::Value(0));
+    }
+    NullNumericFieldsToZero(*target);
+    ClearEmptyStringFields(*target);
+    target->post();
+    return true;
+}
+
+void EditAnyTableRecordFor(TAnyTableCaller& Caller, std::string_view TableName, int IdTypeSpr, int Id, int SourceId,
+                           int IdAfterSaveScript) {
+    LastAnyTableRecordId = 0;
+    EditAnyTableRecord(TableName, IdTypeSpr, Id, SourceId, false, IdAfterSaveScript);
+    if (LastAnyTableRecordId > 0 && MainShop)
+        UpdateAnyTableCallerRow(*MainShop, TableName, LastAnyTableRecordId, Id > 0 ? Id : SourceId, Caller);
 }

@@ -79,3 +79,48 @@ int ChooseAnyTableRecord(std::string_view TableName, int TaskId = 0);
 // statement and is logged (action 4). False with the reason.
 bool ChangeAnyTableRecordStatus(TShop& Shop, std::string_view TableName, int Id, int ListStatus, int Target,
                                 std::string& Reason);
+
+// The deletion of a batch of records (the list's marked ones, taken from the
+// last to the first): each goes through DeleteAnyTableRecordSilent, so
+// every record is checked, locked and deleted on its own; a failure leaves
+// the others as they are.
+struct TAnyTablePacketDeletion {
+    int Processed = 0;
+    int Deleted = 0;
+    std::vector<int> DeletedIds;
+    std::vector<std::string> Errors;
+    // The summary the user sees: "Обработано: n Удалено: m", then the errors.
+    std::vector<std::string> Report() const;
+};
+TAnyTablePacketDeletion DeleteAnyTableRecords(TShop& Shop, std::string_view TableName, int IdTypeSpr,
+                                              const std::vector<int>& Ids, bool DraftsOnly);
+
+// The caller's row that a card brings up to date after OK: its dataset,
+// the prefix of its field names, the tables whose row of the same Id is
+// copied in (into fields named table + "_" + column) and the name=value
+// pairs the card returned.
+struct TAnyTableCaller {
+    qx::db::DataSet* DataSet = nullptr;
+    std::string FieldPrefix;
+    std::vector<std::string> RelatedTables;
+    std::vector<std::string> ReturnedValues;
+};
+
+// Copies a record into the caller's current row (which the caller has put
+// in edit or insert state): Id, Status, every column of the record under
+// prefix + name and under its own name, the related tables' columns and the
+// returned pairs, each where the row has such a field. Nothing when the
+// record is empty; a value that does not fit its field is skipped.
+void RefreshAnyTableRow(qx::db::DataSet& Record, qx::db::DataSet& Target, const TAnyTableCaller& Caller);
+
+// After a card closed with OK: the caller's row follows the record R. An
+// edited record (R = SourceId) is written over the row standing on R; a new
+// one (SourceId below 1) and a copy (SourceId another record) get a row of
+// their own, a copy with status 0. False with the error box when the record
+// cannot be read.
+bool UpdateAnyTableCallerRow(TShop& Shop, std::string_view TableName, int RecordId, int SourceId,
+                             TAnyTableCaller& Caller);
+
+// EditAnyTableRecord with the caller's row brought up to date after OK.
+void EditAnyTableRecordFor(TAnyTableCaller& Caller, std::string_view TableName, int IdTypeSpr, int Id, int SourceId,
+                           int IdAfterSaveScript = 0);

@@ -24,7 +24,7 @@ void QuaxelRegisterModule_references() {
     using namespace qx::modules;
     Module m;
     m.Name = "references";
-    m.Depends = {"trade_core", "reports"};
+    m.Depends = {"trade_core", "reports", "script_library"};
     m.Schema = {schema::referencesSchema, schema::referencesTriggers, schema::designerSchema};
     m.Sections = {
         {.Code = 351, .Opener = "itemSprAnalitClick", .Open = OpenCommonSprListSection, .Menu = {"itemSpr", "itemSprAnalit", "Аналитические справочники", 10}},

@@ -1,6 +1,7 @@
 #include "userfields/csCardDesignForm.h"
 
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "userfields/csDesigner.h"
@@ -45,7 +46,23 @@ void TfrmCardDesign::Open(std::string_view KindWord, int IdTypeSpr, bool FilterL
 
 void TfrmCardDesign::Finish(bool Ok) { ControlsFromBase->FinishDesign(Ok, Definitions, FieldsBox); }
 
+namespace {
+bool designerOpen = false;
+}
+
+bool CardDesignerOpen() { return designerOpen; }
+
 void ShowCardDesigner(std::string_view KindWord, int IdTypeSpr, bool FilterLayout) {
+    // One design run at a time: a second one would lay handles over the
+    // first card's and store whichever closed last.
+    if (designerOpen) {
+        ShowWarning("Дизайнер уже загружен");
+        return;
+    }
+    designerOpen = true;
+    struct Done {
+        ~Done() { designerOpen = false; }
+    } done;
     auto* form = app().createForm<TfrmCardDesign>("frmCardDesign");
     form->Open(KindWord, IdTypeSpr, FilterLayout);
     const ModalResult result = form->showModal();

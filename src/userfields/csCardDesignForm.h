@@ -33,5 +33,7 @@ public:
     std::vector<TUserFieldDefinition> Definitions;
 };
 
-// Opens the designer window modally and stores the layout on OK.
+// Opens the designer window modally and stores the layout on OK; refused
+// with "Дизайнер уже загружен" while another design run is open.
 void ShowCardDesigner(std::string_view KindWord, int IdTypeSpr, bool FilterLayout);
+bool CardDesignerOpen();

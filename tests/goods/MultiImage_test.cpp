@@ -12,6 +12,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
 #include "support/TempDir.h"
 #include "userfields/csControlsFromBase.h"
 
@@ -214,6 +215,22 @@ TEST_F(MultiImageTest, TheCardPlacesTheStripOfKindTwentyAndSavesIt) {
     EXPECT_EQ(f->grdThumb->items(), (std::vector<std::string>{"1. b.png", "2. c.png", "3. a.png"}));
     EXPECT_EQ(f->grdThumb->itemIndex(), 1);
     EXPECT_FALSE(f->grdImage->pictureData().empty());
+    // The small pictures stand in the same order; a click on one chooses its row.
+    ASSERT_EQ(f->Thumbs.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f->Thumbs[i]->pictureData(), f->Data.Rows[i].Image) << i;
+    EXPECT_EQ(f->Thumbs[0]->hint(), "b.png");
+    EXPECT_EQ(f->Thumbs[1]->color(), qx::ui::color::Highlight);
+    f->Thumbs[2]->click();
+    EXPECT_EQ(f->Current(), 2);
+    EXPECT_EQ(f->grdImage->pictureData(), f->Data.Rows[2].Image);
+    EXPECT_EQ(f->Thumbs[2]->color(), qx::ui::color::Highlight);
+    EXPECT_EQ(f->Thumbs[1]->color(), qx::ui::color::BtnFace);
+    f->SetCurrent(1);
+    // The popup menu carries the same commands, enabled like the bar.
+    EXPECT_EQ(f->grdImage->popupMenu(), f->ppmImage);
+    EXPECT_EQ(f->Thumbs[0]->popupMenu(), f->ppmImage);
+    EXPECT_TRUE(f->itemDelete->enabled());
+    EXPECT_TRUE(f->itemSaveToFile->enabled());
 
     TRecordStrings values;
     controls->WriteData({d}, panel, false, false, values);
@@ -228,6 +245,8 @@ TEST_F(MultiImageTest, TheCardPlacesTheStripOfKindTwentyAndSavesIt) {
     controls->SetPageEditable(1, false);
     EXPECT_FALSE(f->nvDelete->enabled());
     EXPECT_FALSE(f->miLoadFromFile->enabled());
+    EXPECT_FALSE(f->itemDelete->enabled());
+    EXPECT_FALSE(f->itemLoadFromFile->enabled());
     f->DeleteCurrent();
     EXPECT_EQ(f->Data.Rows.size(), 3u);
 }

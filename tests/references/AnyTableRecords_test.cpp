@@ -11,6 +11,12 @@
 #include "references/AnyTableList.h"
 #include "references/SystemAnyTables.h"
 #include "references/csRelation.h"
+#include "core/data/CommonSql.h"
+#include "platform/db/ClientDataSet.h"
+#include "core/data/ReportVariables.h"
+#include "platform/script/Script.h"
+#include "script/library/csScripter.h"
+#include "ui/base/qxInsertRecord.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "userfields/csControlsFromBase.h"
@@ -283,6 +289,180 @@ TEST_F(AnyTableRecordsTest, ScannedCodesFilterByIdOrSearch) {
     EXPECT_EQ(list->qSpr.recordCount(), 1);
     EXPECT_EQ(list->CurrentId(), 2);
     list->close();
+}
+
+TEST_F(AnyTableRecordsTest, PacketDeletionGoesOnPastAFailureAndCountsBoth) {
+    Workstation other("OTHER3", db->params());
+    exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (4, 0, 'Четвертая', 1, 1)");
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    std::vector<MessageRequest> shown;
+    MessageHandler fixture = SetMessageHandler([&](const MessageRequest& r) {
+        shown.push_back(r);
+        return 1;  // "Да" to the question
+    });
+    // Nothing marked: the command says what it is for and deletes nothing.
+    list->itemPacketDelDocClick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Режим предназначен для пакетного удаления. Не найдено отмеченных записей");
+    shown.clear();
+    ASSERT_TRUE(other.shop.LockDoc("DISCOUNTLIST", 2, false, 0));
+    for (int each : {1, 2, 4}) list->InsertRecord->MarkRecord(each);
+    list->itemPacketDelDocClick();
+    other.shop.UnLockDoc("DISCOUNTLIST", 2);
+    SetMessageHandler(fixture);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Внимание!!! Предпринимается попытка удалить 3 записей.\nУдалять? ");
+    EXPECT_EQ(shown[1].caption, "Пакетное удаление записей");
+    EXPECT_EQ(shown[1].text, "Обработано: 3 Удалено: 2\nОшибки при удалении записей: \nId = 2: Запись заблокирована");
+    EXPECT_FALSE(exists(1));
+    EXPECT_TRUE(exists(2));
+    EXPECT_FALSE(exists(4));
+    // Only the record that stayed keeps its mark.
+    EXPECT_EQ(list->InsertRecord->Marks(), std::vector<std::string>{"2"});
+    EXPECT_TRUE(list->Modified);
+    list->close();
+}
+
+TEST_F(AnyTableRecordsTest, StatusChangeTakesTheCurrentOrTheMarkedRecords) {
+    exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (4, 0, 'Четвертая', 1, 1)");
+    struct Case {
+        const char* name;
+        int answer;  // 1 "Текущий", 2 "Отмеченные", 3 "Отмена"
+        std::vector<int> marks;
+        std::vector<int64_t> statuses;  // of 1, 2, 3, 4 afterwards
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"the current one only", 1, {1, 4}, {-1, 1, -1, 0}, ""},
+        {"the marked ones", 2, {1, 4}, {-1, 1, -1, -1}, ""},
+        {"cancelled", 3, {1, 4}, {0, 1, -1, 0}, ""},
+        // The closed record is not shown in this list; it stays as it was.
+        {"a marked record outside the list", 2, {1, 3}, {-1, 1, -1, 0}, " Запись не найдена текущем массиве записей"},
+    };
+    for (const Case& c : cases) {
+        exec("UPDATE DISCOUNTLIST SET Status = 0 WHERE Id IN (1, 4)");
+        TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->qSpr.locate("DISCOUNTLIST_ID", qx::db::Value(1))) << c.name;
+        for (int each : c.marks) list->InsertRecord->MarkRecord(each);
+        std::vector<MessageRequest> shown;
+        MessageHandler fixture = SetMessageHandler([&](const MessageRequest& r) {
+            shown.push_back(r);
+            return c.answer;
+        });
+        list->itemStatusClick();
+        SetMessageHandler(fixture);
+        std::vector<int64_t> statuses;
+        for (int each : {1, 2, 3, 4}) statuses.push_back(status(each));
+        EXPECT_EQ(statuses, c.statuses) << c.name;
+        ASSERT_FALSE(shown.empty()) << c.name;
+        EXPECT_EQ(shown[0].caption, "Изменение статуса на <Закрыт>") << c.name;
+        if (c.errors.empty()) {
+            EXPECT_EQ(shown.size(), 1u) << c.name;
+        } else {
+            ASSERT_EQ(shown.size(), 2u) << c.name;
+            EXPECT_EQ(shown[1].caption, "Ошибки при изменение статуса на Закрыт") << c.name;
+            EXPECT_EQ(shown[1].text, c.errors) << c.name;
+        }
+        list->close();
+        app().reset();
+    }
+}
+
+TEST_F(AnyTableRecordsTest, TheAfterSaveScriptRunsAfterTheCommitAndSeesTheWrittenId) {
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "UPDATE OR INSERT INTO ListScripts (Id, Name, Lang, Script) VALUES (:Id, :Name, 0, :Text) "
+                            "MATCHING (Id)",
+                            {{"Id", qx::db::Value(77)},
+                             {"Name", qx::db::Value(std::string("AfterSave"))},
+                             {"Text", qx::db::Value(std::string("var Result: Integer; begin Result := 1; end."))}}));
+    TcsScripter scripter;
+    scripter.DatabaseName = MainConnectionName;
+    shop.Scripter = &scripter;
+    ReportVariables().Set("IDSPR", ::Variant(0));
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText("Со скриптом");
+        kart.BtnOkClick();
+    });
+    int created = 0;
+    InsertAnyTableRecord("DISCOUNTLIST", id, created, 77);
+    shop.Scripter = nullptr;
+    ASSERT_GT(created, 3);
+    EXPECT_EQ(ReportVariables().Get("IDSPR").asIntOr(0), created);
+    ASSERT_TRUE(scripter.Engine("AFTERSAVE"));
+    EXPECT_EQ(scripter.Engine("AFTERSAVE")->variable("Result").toInt(), 1);
+
+    // A cancelled card runs nothing.
+    ReportVariables().Set("IDSPR", ::Variant(0));
+    app().responder().whenShown("TfrmAnyTableSprKart").result(mr::Cancel);
+    shop.Scripter = &scripter;
+    int none = 0;
+    InsertAnyTableRecord("DISCOUNTLIST", id, none, 77);
+    shop.Scripter = nullptr;
+    EXPECT_EQ(ReportVariables().Get("IDSPR").asIntOr(0), 0);
+}
+
+TEST_F(AnyTableRecordsTest, TheCallersRowFollowsTheEditedNewOrCopiedRecord) {
+    exec("INSERT INTO EDLIST (Id, Name) VALUES (1, 'шт')");
+    qx::db::ClientDataSet rows;
+    rows.addFieldDef("DISCOUNTLIST_ID", qx::db::FieldType::Integer);
+    rows.addFieldDef("DISCOUNTLIST_NAME", qx::db::FieldType::String, 60);
+    rows.addFieldDef("DISCOUNTLIST_STATUS", qx::db::FieldType::Integer);
+    rows.addFieldDef("PERCENTSKID", qx::db::FieldType::Float);
+    rows.addFieldDef("EDLIST_NAME", qx::db::FieldType::String, 20);
+    rows.addFieldDef("NOTE", qx::db::FieldType::String, 20);
+    rows.createDataSet();
+    rows.appendRecord({qx::db::Value(1), qx::db::Value("старое"), qx::db::Value(0), qx::db::Value(0.0), qx::db::Value(),
+                       qx::db::Value()});
+    rows.appendRecord({qx::db::Value(3), qx::db::Value("Закрытая"), qx::db::Value(-1), qx::db::Value(10.0),
+                       qx::db::Value(), qx::db::Value()});
+    TAnyTableCaller caller;
+    caller.DataSet = &rows;
+    caller.FieldPrefix = "DISCOUNTLIST_";
+    caller.RelatedTables = {"edlist"};
+    caller.ReturnedValues = {"NOTE=из карточки"};
+    auto text = [&](const char* f) { return Trim(rows.fieldByName(f).asString()); };
+
+    // Edited: the row standing elsewhere is found and rewritten in place.
+    rows.first();
+    rows.next();
+    ASSERT_TRUE(UpdateAnyTableCallerRow(shop, "DISCOUNTLIST", 1, 1, caller));
+    EXPECT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), 1);
+    EXPECT_EQ(text("DISCOUNTLIST_NAME"), "Открытая");
+    EXPECT_DOUBLE_EQ(rows.fieldByName("PERCENTSKID").asFloat(), 5);
+    EXPECT_EQ(text("EDLIST_NAME"), "шт");
+    EXPECT_EQ(text("NOTE"), "из карточки");
+
+    // A copy of the closed record 3 written as 5: a row of its own, open.
+    exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (5, -1, 'Копия', 2, 10)");
+    ASSERT_TRUE(UpdateAnyTableCallerRow(shop, "DISCOUNTLIST", 5, 3, caller));
+    EXPECT_EQ(rows.recordCount(), 3);
+    EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), 5);
+    EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_STATUS").asInteger(), 0);
+    // No unit of that id: nothing of it comes in.
+    EXPECT_EQ(text("EDLIST_NAME"), "");
+
+    // A record that is gone leaves the rows as they are and says so.
+    boxes.clear();
+    EXPECT_FALSE(UpdateAnyTableCallerRow(shop, "DISCOUNTLIST", 99, 0, caller));
+    EXPECT_EQ(rows.recordCount(), 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Ошибка при редактировании справочника");
+
+    // Through the card: a new record appears in the caller's rows.
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText("Новая из списка");
+        kart.BtnOkClick();
+    });
+    caller.ReturnedValues.clear();
+    EditAnyTableRecordFor(caller, "DISCOUNTLIST", id, 0, 0);
+    EXPECT_EQ(rows.recordCount(), 4);
+    EXPECT_EQ(text("DISCOUNTLIST_NAME"), "Новая из списка");
+    EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), LastAnyTableRecordId);
 }
 
 } // namespace

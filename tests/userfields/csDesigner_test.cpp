@@ -253,4 +253,23 @@ TEST_F(CardDesignerTest, TheDesignWindowOpensAKindsCardWithHandles) {
     EXPECT_EQ(dynamic_cast<Control*>(window->FieldsBox->findComponent("N_SUMMA"))->top(), top);
 }
 
+TEST_F(CardDesignerTest, ASecondDesignRunIsRefusedWhileOneIsOpen) {
+    int opened = 0;
+    app().responder().whenShown("TfrmCardDesign").action([&](Form&) {
+        ++opened;
+        EXPECT_TRUE(CardDesignerOpen());
+        boxes.clear();
+        ShowCardDesigner("ANYTABLE", kKind, true);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Дизайнер уже загружен");
+    }).result(mr::Cancel);
+    ShowCardDesigner("ANYTABLE", kKind, false);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(CardDesignerOpen());
+    // Once closed, the designer opens again.
+    app().responder().whenShown("TfrmCardDesign").action([&](Form&) { ++opened; }).result(mr::Cancel);
+    ShowCardDesigner("ANYTABLE", kKind, false);
+    EXPECT_EQ(opened, 2);
+}
+
 } // namespace

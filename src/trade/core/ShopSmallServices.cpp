@@ -123,3 +123,18 @@ int GetCellIdSection(TShop& Shop, int IdLabel, int IdSection) {
     tx.commit();
     return result;
 }
+
+TCanDeleteRecordCheck& CanDeleteRecordCheck() {
+    static TCanDeleteRecordCheck check;
+    return check;
+}
+
+bool CanDeleteRecord(TShop&, std::string_view TableName, int Id) {
+    const TCanDeleteRecordCheck& check = CanDeleteRecordCheck();
+    return !check || check(UpperCaseRus(Trim(TableName)), Id);
+}
+
+void OnCardReaderRead(TShop& Shop, std::string_view Code) {
+    std::string code = Trim(Code);
+    Shop.DoScanerBarCode(code);
+}

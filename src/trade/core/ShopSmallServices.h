@@ -8,6 +8,7 @@
 
 #include "platform/value/DateTime.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,3 +56,14 @@ TRecordFieldSpec ParseRecordFieldSpec(std::string_view Spec);
 // runs only as one SELECT, in a read-only transaction, so it cannot change
 // data. Errors reach the caller.
 int GetCellIdSection(TShop& Shop, int IdLabel, int IdSection);
+
+// Whether a record may be deleted at all: the salary module keeps the
+// personnel orders its order kind refuses to delete (it installs the check);
+// every other record may go. False refuses without a message.
+bool CanDeleteRecord(TShop& Shop, std::string_view TableName, int Id);
+using TCanDeleteRecordCheck = std::function<bool(const std::string& TableName, int Id)>;
+TCanDeleteRecordCheck& CanDeleteRecordCheck();
+
+// A code read by the card reader, without its blanks, is taken like a
+// scanned bar code (TShop::DoScanerBarCode).
+void OnCardReaderRead(TShop& Shop, std::string_view Code);

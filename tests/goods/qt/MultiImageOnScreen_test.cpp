@@ -14,7 +14,9 @@
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/TempDir.h"
 
+#include <QImage>
 #include <QListWidget>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,18 @@ TEST_F(MultiImageOnScreen, TheStripShowsThePicturesInTheirOrder) {
 
     QPixmap shot = presenter->grab(*form);
     ASSERT_FALSE(shot.isNull());
+    // The small pictures show the pictures themselves, in the same order.
+    ASSERT_EQ(f->Thumbs.size(), 3u);
+    QWidget* top = presenter->widgetOf(*form);
+    const QImage image = shot.toImage();
+    const QColor expected[] = {Qt::red, Qt::blue, Qt::green};
+    for (size_t i = 0; i < 3; ++i) {
+        QWidget* thumb = presenter->widgetOf(*f->Thumbs[i]);
+        ASSERT_TRUE(thumb && top) << i;
+        const QPoint centre = thumb->mapTo(top, QPoint(thumb->width() / 2, thumb->height() / 2));
+        const QPoint at(int(centre.x() * shot.devicePixelRatio()), int(centre.y() * shot.devicePixelRatio()));
+        EXPECT_EQ(image.pixelColor(at).rgb(), expected[i].rgb()) << i;
+    }
     const std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "goods_media_strip.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
     form->close();

@@ -2,7 +2,12 @@
 
 #include "TradeCoreFixture.h"
 #include "references/SystemAnyTables.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "trade/core/Moves.h"
+#include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
+#include "ui/base/IBarCodeEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,40 @@ TEST_F(ShopSmallServicesTest, PricesAreRoundedToTheKindsDecimals) {
     EXPECT_DOUBLE_EQ(RoundCena1ByScheme(*shop, move, 10.4), 10);
     EXPECT_DOUBLE_EQ(RoundCena2ByScheme(*shop, move, 10.44), 10.4);
     EXPECT_DOUBLE_EQ(RoundValueByScheme(*shop, 0, 10.4), 10.4);
+}
+
+TEST(ShopCanDeleteRecord, EveryRecordGoesUnlessTheOwningModuleKeepsIt) {
+    TShop shop;
+    TCanDeleteRecordCheck saved = CanDeleteRecordCheck();
+    CanDeleteRecordCheck() = nullptr;
+    EXPECT_TRUE(CanDeleteRecord(shop, "SL_PERSONALORDER", 5));
+    std::string asked;
+    CanDeleteRecordCheck() = [&](const std::string& Table, int Id) {
+        asked = Table + ":" + std::to_string(Id);
+        return Table != "SL_PERSONALORDER";
+    };
+    EXPECT_FALSE(CanDeleteRecord(shop, " sl_personalorder ", 5));
+    EXPECT_EQ(asked, "SL_PERSONALORDER:5");
+    EXPECT_TRUE(CanDeleteRecord(shop, "DISCOUNTLIST", 5));
+    CanDeleteRecordCheck() = saved;
+}
+
+class CardCodeReceiver : public qx::ui::Form, public IBarCodeEvent {
+public:
+    using Form::Form;
+    void BarCodeEvent(std::string& BarCode) override { received = BarCode; }
+    std::string received = "-";
+};
+
+TEST(ShopCardReader, AReadCodeIsTakenLikeAScannedOneWithoutBlanks) {
+    qx::ui::app().reset();
+    TShop shop;
+    auto* form = qx::ui::app().createForm<CardCodeReceiver>("frmReceiver");
+    form->show();
+    OnCardReaderRead(shop, "  0A1B2C3D \r\n");
+    EXPECT_EQ(form->received, "0A1B2C3D");
+    form->close();
+    qx::ui::app().reset();
 }
 
 } // namespace
