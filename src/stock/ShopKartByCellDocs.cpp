@@ -5,6 +5,11 @@
 #include "stock/ShopKartByCell.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "stock/ShopTempKart.h"
+#include "trade/core/Shop.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/qxSQLQuery.h"
@@ -12,11 +17,11 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <vector>
 #include <tuple>
 
 namespace {
-
-constexpr const char* kCellDocsMissing = "Модуль <Ревизия по местам хранения> в системе не подключен";
 
 TSelectedRows cellDocsRows(TqxSqlConnection& Conn, const std::string& Sql, const TSqlParamValues& Params) {
     TReadQuery q;
@@ -50,9 +55,130 @@ constexpr double kCellEpsilon = 0.0000001;
 
 } // namespace
 
-bool TShopKartByCell::MakeCellRevisionDoc(int, int, int, int, int, std::string& ErrorText) {
-    ErrorText = kCellDocsMissing;
-    return false;
+bool TShopKartByCell::MakeCellRevisionDoc(int IdSection, int IdPartSection, int IdMoves, int RackBegin, int RackEnd,
+                                          std::string& ErrorText) {
+    ErrorText.clear();
+    const int revisionOper =
+        csCommonSetting ? csCommonSetting->ReadInteger("МЕСТА_ХРАНЕНИЯ", "IDOPER_REVISION", 0,
+                                                       "Объект учета для проведения ревизии")
+                        : 0;
+    std::vector<std::string> missingGoods;
+    try {
+        const TSelectedRows oper = cellDocsRows(conn_, "SELECT Id, Name FROM Type_oper WHERE Id = :Id",
+                                                {{"Id", qx::db::Value(revisionOper)}});
+        if (revisionOper <= 0 || oper.Empty()) {
+            ErrorText = "Настройте параметры для формирования документа";
+            return false;
+        }
+        const std::string part = std::to_string(IdPartSection);
+        const TSelectedRows cards = cellDocsRows(
+            conn_,
+            "SELECT k.IdLabel, k.IdPartSection, k.IdStellage, k.IdCell, k.KolTek, l.Ed AS Label_Ed, l.Id AS Label_Id\n"
+            "FROM KartByCell k LEFT OUTER JOIN Label l ON l.Id = k.IdLabel\n"
+            "WHERE k.IdSection = :IdSection AND k.IdPartSection = :IdPartSection AND k.KolTek > 0\n"
+            "  AND k.IdStellage >= :IdStellageBegin AND k.IdStellage <= :IdStellageEnd\n"
+            "ORDER BY k.IdStellage, k.IdCell, k.IdLabel",
+            {{"IdSection", qx::db::Value(IdSection)},
+             {"IdPartSection", qx::db::Value(IdPartSection)},
+             {"IdStellageBegin", qx::db::Value(RackBegin)},
+             {"IdStellageEnd", qx::db::Value(RackEnd)}});
+        if (cards.Empty()) {
+            ErrorText = "В отсеке " + part + " нет товаров на остатке";
+            return false;
+        }
+        // The document with its rows, places and reservations is made whole
+        // or not at all.
+        OwnGlobalTransaction tx(conn_);
+        const TSelectedRows side = cellDocsRows(
+            conn_,
+            "SELECT s.Name AS NameSpr, t.Id AS IdType, t.Name AS NameType FROM CommonSpr s\n"
+            "LEFT OUTER JOIN Type_oper t ON t.Id = s.Id_Type WHERE s.Id = :IdSection",
+            {{"IdSection", qx::db::Value(IdSection)}});
+        auto sideText = [&](const char* Name) {
+            return side.Empty() || side.Field(0, Name).isNull() ? std::string() : Trim(side.Field(0, Name).asString());
+        };
+        const int idDoc =
+            cellDocsInt(cellDocsRows(conn_, "SELECT GEN_ID(MAIN, 1) AS Id FROM RDB$DATABASE", {}), 0, "Id");
+        if (!cellDocsRows(conn_, "SELECT Id FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(idDoc)}}).Empty()) {
+            ErrorText = "Внимание!!! Серьезная ошибка: Нарушение уникальности ID в таблице Main";
+            return false;
+        }
+        cellDocsExec(conn_,
+                     "INSERT INTO Main (Id, DateDoc, NDoc, IdMoves, TypeMove, IdType1, NameType1, IdType2, NameType2, "
+                     "IdSpr2, NameSpr2, Prim, Status, Summa, CountRow)\n"
+                     "SELECT :Id, CAST('TODAY' AS DATE), '', :IdMoves, (SELECT TypeMove FROM Moves WHERE Id = :IdMoves), "
+                     ":IdType1, :NameType1, :IdType2, :NameType2, :IdSpr2, :NameSpr2, :Prim, 0, 0, 0 FROM RDB$DATABASE",
+                     {{"Id", qx::db::Value(idDoc)},
+                      {"IdMoves", qx::db::Value(IdMoves)},
+                      {"IdType1", qx::db::Value(revisionOper)},
+                      {"NameType1", qx::db::Value(Trim(oper.Field(0, "Name").asString()))},
+                      {"IdType2", qx::db::Value(side.Empty() ? 0 : cellDocsInt(side, 0, "IdType"))},
+                      {"NameType2", qx::db::Value(sideText("NameType"))},
+                      {"IdSpr2", qx::db::Value(IdSection)},
+                      {"NameSpr2", qx::db::Value(sideText("NameSpr"))},
+                      {"Prim", qx::db::Value("Документ сформирован по отсеку " + part + " Стеллажи: " +
+                                             std::to_string(RackBegin) + " - " + std::to_string(RackEnd))}});
+        int written = 0;
+        for (size_t i = 0; i < cards.Rows.size(); ++i) {
+            const int idLabel = cellDocsInt(cards, i, "IdLabel");
+            if (cards.Field(i, "Label_Id").isNull()) {
+                missingGoods.push_back("Внимание!!! Серьезная ошибка: Товар (ID = " + std::to_string(idLabel) +
+                                       ") не найден в справочнике");
+                continue;
+            }
+            const double kol = cellDocsNum(cards, i, "KolTek");
+            const int idRow =
+                cellDocsInt(cellDocsRows(conn_, "SELECT GEN_ID(DOC, 1) AS Id FROM RDB$DATABASE", {}), 0, "Id");
+            const TSqlParamValues place{{"IdDoc", qx::db::Value(idDoc)},
+                                        {"IdSection", qx::db::Value(IdSection)},
+                                        {"IdRowDoc", qx::db::Value(idRow)},
+                                        {"IdLabel", qx::db::Value(idLabel)},
+                                        {"IdPartSection", qx::db::Value(cellDocsInt(cards, i, "IdPartSection"))},
+                                        {"IdStellage", qx::db::Value(cellDocsInt(cards, i, "IdStellage"))},
+                                        {"IdCell", qx::db::Value(cellDocsInt(cards, i, "IdCell"))},
+                                        {"Kol", qx::db::Value(kol)}};
+            try {
+                cellDocsExec(conn_,
+                             "INSERT INTO Doc (Id, IdDoc, IdLabel, Ed, Kol, InputKol) VALUES (:Id, :IdDoc, :IdLabel, "
+                             ":Ed, :Kol, :Kol)",
+                             {{"Id", qx::db::Value(idRow)},
+                              {"IdDoc", qx::db::Value(idDoc)},
+                              {"IdLabel", qx::db::Value(idLabel)},
+                              {"Ed", cards.Field(i, "Label_Ed")},
+                              {"Kol", qx::db::Value(kol)}});
+                cellDocsExec(conn_,
+                             "INSERT INTO DocByCell (Id, IdDoc, IdSection, TypeMove, IdRowDoc, IdLabel, IdPartSection, "
+                             "IdStellage, IdCell, Kol) VALUES (GEN_ID(DocByCell, 1), :IdDoc, :IdSection, '-', "
+                             ":IdRowDoc, :IdLabel, :IdPartSection, :IdStellage, :IdCell, :Kol)",
+                             place);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("Ошибка при записи строк документа: ") + e.what());
+            }
+            try {
+                cellDocsExec(conn_,
+                             "INSERT INTO TempKartByCell (IdSection, IdDoc, IdLabel, IdRowDoc, IdPartSection, "
+                             "IdStellage, IdCell, Kol, TypeMove) VALUES (:IdSection, :IdDoc, :IdLabel, :IdRowDoc, "
+                             ":IdPartSection, :IdStellage, :IdCell, :Kol, '-')",
+                             place);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("Ошибка при записи мест хранения: ") + e.what());
+            }
+            if (MainShop) {
+                TShopTempKart reserve(*MainShop);
+                if (!reserve.InsertRow(idDoc, IdSection, idLabel, idRow, 0, kol, 0, 0, 0))
+                    throw std::runtime_error("Ошибка при записи резерва: " + reserve.LastError);
+            }
+            ++written;
+        }
+        cellDocsExec(conn_, "UPDATE Main SET CountRow = :CountRow WHERE Id = :Id",
+                     {{"CountRow", qx::db::Value(written)}, {"Id", qx::db::Value(idDoc)}});
+        tx.commit();
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
+    for (const std::string& m : missingGoods) ShowError(m);
+    return true;
 }
 
 bool TShopKartByCell::AssignCellsForDoc(int IdDoc, bool Reserve, std::string& ErrorText) {

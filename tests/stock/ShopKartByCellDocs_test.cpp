@@ -1,6 +1,9 @@
 #include "stock/ShopKartByCell.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/GenId.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/csDialog.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "support/EnterpriseDatabaseFixture.h"
@@ -22,11 +25,18 @@ protected:
             "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL', 'Склад', 1)",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (3, 'POK', 'Покупатели', 0)",
             "INSERT INTO Label (Id, Code, FullName, Status) VALUES (100, '1', 'Мыло', 0)",
-            "INSERT INTO Label (Id, Code, FullName, Status) VALUES (101, '2', 'Соль', 0)",
+            "INSERT INTO Label (Id, Code, FullName, Status, Ed) VALUES (101, '2', 'Соль', 0, 'кг')",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (5, 'REV', 'Ревизия', 0)",
+            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад А')",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (4, 'Ревизия', '-', 0)",
         };
         for (const char* s : setup) db->exec({s});
     }
     void SetUp() override {
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return 1;
+        });
         for (const char* t : {"Doc", "Main", "KartByCell", "DocByCell", "TempKartByCell"})
             exec(std::string("DELETE FROM ") + t);
         for (int id : {1, 2})
@@ -34,6 +44,9 @@ protected:
                  "VALUES (:Id, '05.03.2024', :N, 3, 30, 1, 10, '-', 0)",
                  {{"Id", qx::db::Value(id)}, {"N", qx::db::Value(std::to_string(id))}});
     }
+    void TearDown() override { SetMessageHandler(previous); }
+    MessageHandler previous;
+    std::vector<std::string> boxes;
     static void exec(const std::string& Sql, const TSqlParamValues& Params = {}) {
         ASSERT_TRUE(CommonQuery(MainConnectionName, Sql, Params)) << Sql;
     }
@@ -127,6 +140,63 @@ TEST_F(AssignCellsForDocTest, APostedDocumentIsLeftAsItWas) {
     EXPECT_FALSE(assign(true, error));
     EXPECT_EQ(error, "Данный режим применим только к документам со статусом <Черновик>");
     EXPECT_EQ(placed(), std::vector<std::string>{"11 9/9/9 2"});
+}
+
+TEST_F(AssignCellsForDocTest, ACompartmentsStockBecomesADocumentOfTheKind) {
+    TGenId gen;
+    gen.DataBaseName = MainConnectionName;
+    TcsCommonSetting settings;
+    settings.DatabaseName = MainConnectionName;
+    settings.GenId = &gen;
+    csCommonSetting = &settings;
+    TShopKartByCell cells(ConnectionByName(MainConnectionName));
+    std::string error;
+    // Without the object of accounting of revisions nothing is made.
+    EXPECT_FALSE(cells.MakeCellRevisionDoc(10, 2, 4, 0, 5, error));
+    EXPECT_EQ(error, "Настройте параметры для формирования документа");
+    settings.ReadInteger("МЕСТА_ХРАНЕНИЯ", "IDOPER_REVISION", 0, "x");
+    settings.WriteValue("МЕСТА_ХРАНЕНИЯ", "IDOPER_REVISION", "5", "");
+    card(2, 0, 0, 3);
+    card(2, 5, 1, 4, 101);
+    card(2, 6, 1, 9);   // beyond the last rack
+    card(1, 1, 1, 9);   // another compartment
+    card(2, 1, 2, 1, 999);  // goods missing from the catalogue
+    EXPECT_FALSE(cells.MakeCellRevisionDoc(10, 3, 4, 0, 5, error));
+    EXPECT_EQ(error, "В отсеке 3 нет товаров на остатке");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Main").asInt64(), 2);
+
+    // A header id that is taken already writes nothing.
+    exec("SET GENERATOR MAIN TO 0");
+    EXPECT_FALSE(cells.MakeCellRevisionDoc(10, 2, 4, 0, 5, error));
+    EXPECT_EQ(error, "Внимание!!! Серьезная ошибка: Нарушение уникальности ID в таблице Main");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Doc").asInt64(), 0);
+    exec("SET GENERATOR MAIN TO 1000");
+    ASSERT_TRUE(cells.MakeCellRevisionDoc(10, 2, 4, 0, 5, error)) << error;
+    EXPECT_EQ(boxes, std::vector<std::string>{"Внимание!!! Серьезная ошибка: Товар (ID = 999) не найден в справочнике"});
+    const TSelectedRows h = SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id > 2");
+    ASSERT_EQ(h.Rows.size(), 1u);
+    EXPECT_EQ(h.Field(0, "IdMoves").asInt64(), 4);
+    EXPECT_EQ(h.Field(0, "Status").asInt64(), 0);
+    EXPECT_EQ(h.Field(0, "IdType1").asInt64(), 5);
+    EXPECT_EQ(h.Field(0, "IdType2").asInt64(), 1);
+    EXPECT_EQ(h.Field(0, "IdSpr2").asInt64(), 10);
+    EXPECT_EQ(h.Field(0, "CountRow").asInt64(), 2);
+    EXPECT_EQ(h.Field(0, "Prim").asString(), "Документ сформирован по отсеку 2 Стеллажи: 0 - 5");
+    const std::string id = std::to_string(h.Field(0, "Id").asInt64());
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT LIST(IdLabel || ':' || CAST(Kol AS INTEGER) || ':' || COALESCE(TRIM(Ed), ''), ' ') "
+                             "FROM (SELECT * FROM Doc WHERE IdDoc = " + id + " ORDER BY Id)")
+                  .asString(),
+              "100:3: 101:4:кг");
+    for (const char* t : {"DocByCell", "TempKartByCell"})
+        EXPECT_EQ(SelectOneValue(MainConnectionName,
+                                 std::string("SELECT LIST(IdPartSection || '/' || IdStellage || '/' || IdCell || ':' || "
+                                             "CAST(Kol AS INTEGER), ' ') FROM (SELECT * FROM ") +
+                                     t + " WHERE IdDoc = " + id + " AND TypeMove = '-' ORDER BY IdStellage)")
+                      .asString(),
+                  "2/0/0:3 2/5/1:4")
+            << t;
+    csCommonSetting = nullptr;
 }
 
 } // namespace
