@@ -44,32 +44,13 @@ TReestrCommands::TReestrCommands(TfrmReestr& Reestr) : R(Reestr), Links(ReestrLi
         Links.AssignBatchesForDocIn = [](int IdDoc, const std::vector<std::string>& Params,
                                          const std::vector<std::string>& Batches, int IdShop, int IdSection,
                                          std::string& Error) {
-            TShopKartByBatch batches;
-            TcsQuery header, rows;
-            header.setReadOnly(true);
-            rows.setReadOnly(true);
-            header.SetDatabaseName(MainConnectionName);
-            header.SetSqlText("SELECT * FROM Main WHERE Id = :IdDoc");
-            header.ParamByName("IdDoc")->set(qx::db::Value(IdDoc));
-            header.open();
-            const bool noIndex = MainShop && MainShop->csCommonSetting &&
-                                 MainShop->csCommonSetting->ReadBool("ОСНОВНАЯ_НАСТРОЙКА", "ExcludeIndexInOrder", false,
-                                                                     "Исключать индекс в сортировке");
-            rows.SetDatabaseName(MainConnectionName);
-            rows.SetSqlText(std::string("SELECT Label.IdCategory, Doc.Id AS IdRow, Doc.* \n") +
-                            "FROM Doc LEFT OUTER JOIN Label ON Doc.IdLabel = Label.Id\nWHERE IdDoc = :IdDoc\n" +
-                            (noIndex ? "ORDER BY Doc.id+0" : "ORDER BY Doc.id"));
-            rows.ParamByName("IdDoc")->set(qx::db::Value(IdDoc));
-            rows.open();
-            bool ok = true;
-            for (rows.first(); !rows.eof(); rows.next())
-                if (!batches.AssignBatchesForDocIn(rows, header, Params, Batches, IdShop, IdSection, IdDoc, Error))
-                    ok = false;
-            return ok;
+            return TShopKartByBatch().AssignBatchesForDocIn(IdDoc, Params, Batches, IdShop, IdSection, Error);
         };
     if (!Links.AssignBatchesForDocOut)
         Links.AssignBatchesForDocOut = [](int IdDoc, bool Reserve, std::string& Error) {
-            return TShopKartByBatch().AssignBatchesForDocOut(IdDoc, Reserve, Error);
+            TShopKartByBatch batches;
+            if (MainShop && MainShop->csCommonSetting) batches.ReadSettings(*MainShop->csCommonSetting);
+            return batches.AssignBatchesForDocOut(IdDoc, Reserve, Error);
         };
     if (!Links.AutoPickBatchesForDocIn)
         Links.AutoPickBatchesForDocIn = [](int IdDoc, std::string& Error) {

@@ -272,6 +272,17 @@ void writeAct(TSaveContext& c) {
 void afterRows(TSaveContext& c, const std::vector<TLocalRow>& Rows) {
     const Moves& m = c.args->DocMove;
     if (c.shop.UseKartByCell && !m.IsInvoice) writeCells(c, Rows);
+    // Rows that carry no hand-picked batch card get the cards their batch
+    // attributes describe; a refusal is told after the commit and does not
+    // stop the save.
+    if (TShopKartByBatch* b = batches(c); b && !m.IsInvoice && m.TypeKart != 2 && m.TypeKart != 3) {
+        const bool incoming = m.TypeMove == "+";
+        const int section = c.headerInt(incoming ? "IdSpr1" : "IdSpr2");
+        const int idShop = c.typeOperShop(c.headerInt(incoming ? "IdType1" : "IdType2"));
+        std::string error;
+        if (!b->AssignBatchesForDocIn(c.idDoc, c.args->BatchValues, c.args->BatchRows, idShop, section, error))
+            c.messages.emplace_back(0, error);
+    }
     if (!c.actRows.empty()) writeAct(c);
 }
 

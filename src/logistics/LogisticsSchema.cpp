@@ -21,10 +21,11 @@ constexpr const char* kWalkList =
 // The head of a procedure that walks a list of documents: its parameters,
 // its variables (the document's made record in Made) and the walk, whose
 // body sees IdDoc.
-std::string listProcedureHead(const char* Name, const char* Made) {
+std::string listProcedureHead(const char* Name, const char* Made, const char* MoreVariables = "",
+                              const char* Prologue = "") {
     return std::string("CREATE OR ALTER PROCEDURE ") + Name +
            " (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(8000))\n"
-           "RETURNS (CountDoc INTEGER) AS\n"
+           "RETURNS (CountDoc INTEGER) AS\n" + MoreVariables +
            "DECLARE VARIABLE s VARCHAR(8010);\n"
            "DECLARE VARIABLE p INTEGER;\n"
            "DECLARE VARIABLE IdDoc INTEGER;\n"
@@ -38,7 +39,7 @@ std::string listProcedureHead(const char* Name, const char* Made) {
            "DECLARE VARIABLE IdTypeOper INTEGER;\n"
            "DECLARE VARIABLE IdRowNew INTEGER;\n"
            "BEGIN\n"
-           "  CountDoc = 0;\n" + kWalkList;
+           "  CountDoc = 0;\n" + Prologue + kWalkList;
 }
 
 // Picking orders from customer orders: one picking order per posted order
@@ -138,6 +139,108 @@ const std::string kMakeIncoming = listProcedureHead("STOREHOUSE_MAKEINCOMING", "
     "  SUSPEND;\n"
     "END";
 
+// Shipping documents are made in the kind of movement the picking type
+// names (IdMovesOut); a type without one is refused before anything is
+// made, so that the command never reports documents it did not make.
+constexpr const char* kShippingHead =
+    "DECLARE VARIABLE IdMovesOut INTEGER;\n"
+    "DECLARE VARIABLE TypeMoveOut VARCHAR(5);\n"
+    "DECLARE VARIABLE IdType1 INTEGER;\n"
+    "DECLARE VARIABLE IdSpr1 INTEGER;\n"
+    "DECLARE VARIABLE IdType2 INTEGER;\n"
+    "DECLARE VARIABLE IdSpr2 INTEGER;\n"
+    "DECLARE VARIABLE IdOrderDoc INTEGER;\n"
+    "DECLARE VARIABLE IdMadeFor INTEGER;\n"
+    "DECLARE VARIABLE IdCurOrder INTEGER;\n";
+
+constexpr const char* kShippingKind =
+    "  IdMovesOut = NULL;\n"
+    "  SELECT t.IdMovesOut, mv.TypeMove FROM STOREHOUSE_ORDERTYPES t JOIN Moves mv ON mv.Id = t.IdMovesOut\n"
+    "    WHERE t.Id = :IdType INTO :IdMovesOut, :TypeMoveOut;\n"
+    "  IF (IdMovesOut IS NULL) THEN EXCEPTION STOREHOUSE_NO_SHIPPING_KIND;\n";
+
+// What an order row has still open for shipping: what is neither shipped
+// nor cancelled, less what draft shipping documents already hold of it.
+constexpr const char* kOrderRowOpen =
+    "o.Kol - COALESCE(o.KolInvoiceOut, 0) - COALESCE(o.KolNoActual, 0) -\n"
+    "          COALESCE((SELECT SUM(x.Kol) FROM Doc x JOIN Main xm ON xm.Id = x.IdDoc\n"
+    "                    WHERE x.IdRowInvoice = o.Id AND xm.Status = 0 AND COALESCE(xm.IsInvoice, 0) = 0), 0)";
+
+// A new draft shipping document (its header; the totals follow the rows).
+constexpr const char* kNewShippingDoc =
+    "            EXECUTE STATEMENT 'SELECT GEN_ID(MAIN, 1) FROM RDB$DATABASE' INTO :IdShipping;\n"
+    "            INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status,\n"
+    "              IsInvoice, IdParentDoc, Summa, CountRow)\n"
+    "              VALUES (:IdShipping, CAST('TODAY' AS DATE), :NDoc, :IdType1, :IdSpr1, :IdType2, :IdSpr2,\n"
+    "              :IdMovesOut, :TypeMoveOut, 0, 0, :IdMadeFor, 0, 0);\n"
+    "            CountDoc = CountDoc + 1;\n";
+
+// A row of the shipping document, linked to the order row it ships.
+constexpr const char* kNewShippingRow =
+    "          EXECUTE STATEMENT 'SELECT GEN_ID(DOC, 1) FROM RDB$DATABASE' INTO :IdRowNew;\n"
+    "          INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa, IdDocInvoice, IdRowInvoice)\n"
+    "            VALUES (:IdRowNew, :IdShipping, :IdLabel, :Q, :Cena, ROUND(:Q * :Cena, 2), :IdOrderDoc, :IdRow);\n";
+
+constexpr const char* kShippingTotals =
+    "UPDATE Main SET Summa = COALESCE((SELECT SUM(Summa) FROM Doc WHERE IdDoc = Main.Id), 0),\n"
+    "        CountRow = (SELECT COUNT(*) FROM Doc WHERE IdDoc = Main.Id)\n";
+
+// Shipping documents from customer orders: one draft per posted order with
+// what its rows have still open, in the order's sides.
+const std::string kMakeDocOutByInv =
+    listProcedureHead("STOREHOUSE_MAKEDOCOUT_BYINV", "IdShipping", kShippingHead, kShippingKind) +
+    "    IF (IdDoc IS NOT NULL) THEN BEGIN\n"
+    "      IdShipping = NULL;\n"
+    "      FOR SELECT o.Id, o.IdDoc, o.IdLabel, o.Cena, " + kOrderRowOpen + ",\n"
+    "          m.IdType1, m.IdSpr1, m.IdType2, m.IdSpr2, m.NDoc, m.Id\n"
+    "        FROM Doc o JOIN Main m ON m.Id = o.IdDoc\n"
+    "        WHERE o.IdDoc = :IdDoc AND m.Status >= 1 AND m.IsInvoice = 1 ORDER BY o.Id\n"
+    "        INTO :IdRow, :IdOrderDoc, :IdLabel, :Cena, :Q, :IdType1, :IdSpr1, :IdType2, :IdSpr2, :NDoc,\n"
+    "          :IdMadeFor DO\n"
+    "      BEGIN\n"
+    "        IF (Q > 0.0001) THEN BEGIN\n"
+    "          IF (IdShipping IS NULL) THEN BEGIN\n" + kNewShippingDoc +
+    "          END\n" + kNewShippingRow +
+    "        END\n"
+    "      END\n"
+    "      IF (IdShipping IS NOT NULL) THEN\n"
+    "        " + kShippingTotals + "        WHERE Id = :IdShipping;\n"
+    "    END\n"
+    "  END\n"
+    "END";
+
+// Shipping documents from incoming documents (goods received against
+// customer orders are passed on as they arrive): for each posted incoming
+// document, one draft per customer order its rows were received for, from
+// the section that received them to the order's customer, as much as the
+// row brought and the order row still has open. A document already passed
+// on in this kind is left alone.
+const std::string kMakeDocOutByDocIn =
+    listProcedureHead("STOREHOUSE_MAKEDOCOUT_BYDOCIN", "IdShipping", kShippingHead, kShippingKind) +
+    "    IF (IdDoc IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Main s WHERE s.IdParentDoc = :IdDoc\n"
+    "        AND s.IdMoves = :IdMovesOut)) THEN BEGIN\n"
+    "      IdShipping = NULL;\n"
+    "      IdMadeFor = IdDoc;\n"
+    "      FOR SELECT o.Id, o.IdDoc, d.IdLabel, o.Cena, MINVALUE(d.Kol, " + kOrderRowOpen + "),\n"
+    "          om.IdType1, om.IdSpr1, m.IdType1, m.IdSpr1, m.NDoc\n"
+    "        FROM Doc d JOIN Main m ON m.Id = d.IdDoc\n"
+    "          JOIN Doc o ON o.Id = d.IdRowInvoice JOIN Main om ON om.Id = o.IdDoc\n"
+    "        WHERE d.IdDoc = :IdDoc AND m.Status >= 1 AND m.TypeMove = '+'\n"
+    "          AND om.IsInvoice = 1 AND om.Status >= 1 AND om.TypeMove = '-'\n"
+    "        ORDER BY o.IdDoc, d.Id\n"
+    "        INTO :IdRow, :IdOrderDoc, :IdLabel, :Cena, :Q, :IdType1, :IdSpr1, :IdType2, :IdSpr2, :NDoc DO\n"
+    "      BEGIN\n"
+    "        IF (Q > 0.0001) THEN BEGIN\n"
+    "          IF (IdShipping IS NULL OR IdCurOrder IS DISTINCT FROM IdOrderDoc) THEN BEGIN\n" + kNewShippingDoc +
+    "            IdCurOrder = IdOrderDoc;\n"
+    "          END\n" + kNewShippingRow +
+    "        END\n"
+    "      END\n"
+    "      " + kShippingTotals + "      WHERE IdParentDoc = :IdDoc AND IdMoves = :IdMovesOut AND Status = 0;\n"
+    "    END\n"
+    "  END\n"
+    "END";
+
 // The warehouse orders' further columns and the receiving orders, with the
 // procedures that make both from documents (the names the ЛОГИСТИКА
 // settings give by default).
@@ -182,6 +285,13 @@ void addWarehouseOrderBuilders(Unit& u) {
     u.objects.push_back({"procedure", "STOREHOUSE_MAKEORDER", kMakeOrder});
     u.objects.push_back({"procedure", "STOREHOUSE_MAKEORDER_BYIN", kMakeOrderByIn});
     u.objects.push_back({"procedure", "STOREHOUSE_MAKEINCOMING", kMakeIncoming});
+    for (Table& t : u.tables)
+        if (t.name == "STOREHOUSE_ORDERTYPES") t.columns.push_back({"IdMovesOut", "INTEGER"});
+    u.objects.push_back({"exception", "STOREHOUSE_NO_SHIPPING_KIND",
+                         "CREATE EXCEPTION STOREHOUSE_NO_SHIPPING_KIND 'Для вида распоряжения на сборку не указан "
+                         "вид движения накладных на отгрузку'"});
+    u.objects.push_back({"procedure", "STOREHOUSE_MAKEDOCOUT_BYINV", kMakeDocOutByInv});
+    u.objects.push_back({"procedure", "STOREHOUSE_MAKEDOCOUT_BYDOCIN", kMakeDocOutByDocIn});
 }
 
 } // namespace

@@ -34,6 +34,10 @@ std::string TShopKartByBatch::GetBatchListFieldName(int IdBatchList) const {
 void TShopKartByBatch::ReadSettings(TcsCommonSetting& Settings) {
     UseKartByBatch =
         Settings.ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false, "Использовать параллельную картотеку");
+    OutOrderListFields.clear();
+    if (UseKartByBatch)
+        Settings.ReadString("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "OutOrderListFields", OutOrderListFields, "",
+                            "Перечень полей для сортировки при авто-подборе партий");
 }
 
 TqxSqlConnection& TShopKartByBatch::connection() const { return ConnectionByName(DatabaseName); }

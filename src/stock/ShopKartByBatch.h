@@ -28,6 +28,11 @@ public:
 
     // ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА/UseKartByBatch: batch accounting is on.
     bool UseKartByBatch = false;
+    // ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА/OutOrderListFields (read while batch accounting
+    // is on): the columns of KartByBatch or LabelByBatch, each with ASC or
+    // DESC, by which an outgoing row takes the batches in stock; by card
+    // when empty or when it names anything else.
+    std::string OutOrderListFields;
     void ReadSettings(TcsCommonSetting& Settings);
 
     // Adds Delta to the batch stock of a batch card in a section, making the
@@ -56,11 +61,23 @@ public:
     // refuse: false with the reason in ErrorText.
     // The batch cards of the document's rows as text lines.
     bool ReadDocBatches(int IdDoc, std::vector<std::string>& List, std::string& ErrorText);
-    // Writes the batch rows of one row of an incoming document.
-    bool AssignBatchesForDocIn(const qx::db::DataSet& Row, const qx::db::DataSet& Header,
-                               const std::vector<std::string>& Params, const std::vector<std::string>& Batches,
-                               int IdShop, int IdSection, int IdDoc, std::string& ErrorText);
-    // Assigns batches to the rows of a saved outgoing document.
+    // Gives each row of an incoming document the batch card its batch line
+    // (Batches: "IDROWDOC_<row>=;IDLABEL=..;IDLABELBYBATCH=..;IDBATCHLIST=..;
+    // FIELD=value;..") describes, found or made, and writes its batch row
+    // (IsDocIn 1) with the group and section given; the earlier ones are
+    // replaced. Params ("NAME=value") fill fields defaulted to
+    // "[MAIN.NAME]". Rows of goods without a batch list get none. One
+    // transaction (the caller's when one is open).
+    bool AssignBatchesForDocIn(int IdDoc, const std::vector<std::string>& Params,
+                               const std::vector<std::string>& Batches, int IdShop, int IdSection,
+                               std::string& ErrorText);
+    // Spreads the rows of a draft outgoing document over the batches in
+    // stock in its section: each row's own reservations first, then the
+    // cards in stock less what other documents reserve and what earlier
+    // rows took; what no batch holds stays unassigned. With Reserve the
+    // document's batch reservations become its batch rows. One transaction
+    // (the caller's when one is open); a document that is not a draft is
+    // refused.
     bool AssignBatchesForDocOut(int IdDoc, bool Reserve, std::string& ErrorText);
     // Chooses batch cards for the rows of an incoming document.
     bool AutoPickBatchesForDocIn(int IdDoc, std::string& ErrorText);

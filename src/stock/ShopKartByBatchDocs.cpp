@@ -1,33 +1,554 @@
-// The register's commands on the batches of whole documents. Stock by batch
-// keeps its card index and the batch side of posting; choosing and
-// distributing the batches of a document by hand is not part of the
-// program yet, so these answer that and change nothing.
+// The batches of whole documents: the batch cards of an incoming document's
+// rows, the spreading of a draft outgoing document over the batches in
+// stock, and the batch lines of a document's rows.
 
 #include "stock/ShopKartByBatch.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/StrProc.h"
+#include "core/data/qxSQLQuery.h"
+#include "core/data/qxSqlConnection.h"
+#include "platform/db/SqlText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
 
 namespace {
 
 constexpr const char* kBatchDocsMissing = "Модуль <Распределение по партиям> в системе не подключен";
+constexpr const char* kOnlyDrafts = "Данный режим применим только к документам со статусом <Черновик>";
+constexpr double kBatchEpsilon = 0.0000001;
 
 bool notConnected(std::string& ErrorText) {
     ErrorText = kBatchDocsMissing;
     return false;
 }
 
+TSelectedRows batchDocsRows(TqxSqlConnection& Conn, const std::string& Sql, const TSqlParamValues& Params) {
+    TReadQuery q;
+    q.SetSQLConnection(&Conn);
+    q.SetSQL(Sql);
+    q.SetParams(Params);
+    return q.OpenRows();
+}
+
+int64_t batchDocsExec(TqxSqlConnection& Conn, const std::string& Sql, const TSqlParamValues& Params) {
+    TcsExecSQLQuery q;
+    q.SetSQLConnection(&Conn);
+    q.SetSQL(Sql);
+    q.SetParams(Params);
+    q.ExecSQL();
+    return q.RowsAffected();
+}
+
+int batchDocsInt(const TSelectedRows& R, size_t Row, std::string_view Name) {
+    const qx::db::Value& v = R.Field(Row, Name);
+    return v.isNull() ? 0 : static_cast<int>(v.asInt64());
+}
+
+double batchDocsNum(const TSelectedRows& R, size_t Row, std::string_view Name) {
+    const qx::db::Value& v = R.Field(Row, Name);
+    return v.isNull() ? 0.0 : v.asDouble();
+}
+
+// Holds the header row of a draft for the operation and answers whether it
+// is one; a document posted meanwhile by another workstation is refused.
+bool lockDraft(TqxSqlConnection& Conn, int IdDoc) {
+    return batchDocsExec(Conn, "UPDATE Main SET Status = Status WHERE Id = :IdDoc AND Status = 0",
+                         {{"IdDoc", qx::db::Value(IdDoc)}}) > 0;
+}
+
+struct SideOfDoc {
+    bool keepsStock = false;
+    int idShop = 0;
+};
+
+SideOfDoc sideOf(TqxSqlConnection& Conn, int IdTypeOper) {
+    if (IdTypeOper <= 0) return {};
+    const TSelectedRows t = batchDocsRows(Conn, "SELECT Has_row, IdShop FROM Type_oper WHERE Id = :Id",
+                                          {{"Id", qx::db::Value(IdTypeOper)}});
+    if (t.Empty()) return {};
+    return {batchDocsInt(t, 0, "Has_row") == 1, batchDocsInt(t, 0, "IdShop")};
+}
+
+// "KEY=value;KEY=value;" as an ordered list of pairs, keys upper-case.
+std::map<std::string, std::string> splitBatchLine(const std::string& Line) {
+    std::map<std::string, std::string> values;
+    std::string item;
+    std::istringstream in(Line);
+    while (std::getline(in, item, ';')) {
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos) continue;
+        values[UpperCaseRus(Trim(item.substr(0, eq)))] = item.substr(eq + 1);
+    }
+    return values;
+}
+
+int intOfText(const std::string& Text) {
+    const std::string t = Trim(Text);
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    return end && *end == '\0' ? static_cast<int>(v) : 0;
+}
+
+// A date written "dd.mm.yyyy" (or with "/" or "-"), its time part ignored;
+// nothing for an empty or wrong text.
+std::optional<qx::db::DateTime> dateOfText(const std::string& Text) {
+    int d = 0, m = 0, y = 0;
+    char s1 = 0, s2 = 0;
+    std::istringstream in(Trim(Text));
+    if (!(in >> d >> s1 >> m >> s2 >> y)) return std::nullopt;
+    if (d < 1 || d > 31 || m < 1 || m > 12 || y < 1) return std::nullopt;
+    return qx::db::DateTime::fromParts(y, m, d);
+}
+
+std::string dayOf(const qx::db::DateTime& D) {
+    return qx::db::Value(qx::db::Date{D}).asString().substr(0, 10);
+}
+
+// A user field of a batch list, whose name is a column of LabelByBatch.
+struct BatchField {
+    std::string name;  // upper-case, as the card values name it
+    std::string column;  // checked against the catalogue and ready for SQL
+    int type = 0;
+    std::string defaultValue;
+    int isFormula = 0;
+};
+
+// The value of a card field as the statement binds it: integers, dates
+// (30.12.1899 for none), money and text by the field's type.
+qx::db::Value boundBatchValue(const BatchField& F, const std::string& Text) {
+    switch (F.type) {
+    case 2:
+    case 9: return qx::db::Value(intOfText(Text));
+    case 4:
+    case 19: return qx::db::Value(qx::db::Date{dateOfText(Text).value_or(qx::db::DateTime::fromParts(1899, 12, 30))});
+    case 3: {
+        std::string t;
+        for (char c : Text)
+            if (c != ' ') t += c == ',' ? '.' : c;
+        char* end = nullptr;
+        const double v = std::strtod(t.c_str(), &end);
+        return qx::db::Value(end && *end == '\0' && !t.empty() ? v : 0.0);
+    }
+    default: return qx::db::Value(Text);
+    }
+}
+
+bool sameBatchValue(const BatchField& F, const qx::db::Value& Stored, const std::string& Text) {
+    switch (F.type) {
+    case 2:
+    case 9: return (Stored.isNull() ? 0 : Stored.asInt64()) == intOfText(Text);
+    case 4:
+    case 19: {
+        const auto d = dateOfText(Text);
+        if (Stored.isNull()) return !d;
+        return d && Stored.asString().substr(0, 10) == dayOf(*d);
+    }
+    case 3:
+        return std::llround((Stored.isNull() ? 0.0 : Stored.asDouble()) * 10000) ==
+               std::llround(boundBatchValue(F, Text).asDouble() * 10000);
+    default: {
+        std::string stored = Stored.isNull() ? std::string() : Stored.asString();
+        while (!stored.empty() && stored.back() == ' ') stored.pop_back();
+        std::string text = Text;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return stored == text;
+    }
+    }
+}
+
+// The user fields of a batch list. A name that is no column of LabelByBatch
+// never reaches a statement.
+std::vector<BatchField> batchFields(TqxSqlConnection& Conn, int IdBatchList) {
+    std::vector<BatchField> fields;
+    const TSelectedRows d = batchDocsRows(Conn,
+                                          "SELECT FieldName, FieldType, DefaultValue, IsFormula FROM DefineSprFields\n"
+                                          "WHERE IdTypeSpr = :IdBatchList AND UPPER(TableName) = 'LABELBYBATCH' "
+                                          "ORDER BY Id",
+                                          {{"IdBatchList", qx::db::Value(IdBatchList)}});
+    const TSelectedRows columns = batchDocsRows(
+        Conn, "SELECT TRIM(RDB$FIELD_NAME) AS Name FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABELBYBATCH'",
+        {});
+    const int dialect = Conn.Attachment().dialect();
+    for (size_t i = 0; i < d.Rows.size(); ++i) {
+        BatchField f;
+        f.name = UpperCaseRus(Trim(d.Field(i, "FieldName").asString()));
+        bool known = false;
+        for (size_t c = 0; c < columns.Rows.size(); ++c)
+            known = known || Trim(columns.Field(c, "Name").asString()) == f.name;
+        if (!known || !qx::db::isPlainIdentifier(f.name) || f.name == "ID" || f.name == "IDLABEL" ||
+            f.name == "STATUS")
+            continue;
+        f.column = qx::db::sqlIdentifier(f.name, dialect);
+        f.type = batchDocsInt(d, i, "FieldType");
+        f.defaultValue = d.Field(i, "DefaultValue").isNull() ? std::string() : Trim(d.Field(i, "DefaultValue").asString());
+        f.isFormula = batchDocsInt(d, i, "IsFormula");
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+// The card of a row's batch: the card the row names while its attributes
+// still fit it (updated in place when no other receipt uses it), else a
+// card of the goods item with exactly these attributes, else a new one.
+// 0 with the reason in ErrorText on failure.
+int findOrCreateBatchCard(TqxSqlConnection& Conn, int IdBatchList, int IdLabel, int IdLabelByBatch,
+                          std::map<std::string, std::string> Values, int IdRowDoc,
+                          const std::map<std::string, std::string>& HeaderValues, std::string& ErrorText) {
+    const std::vector<BatchField> fields = batchFields(Conn, IdBatchList);
+    // Fields defaulted to a header value ("[MAIN.DATEDOC]") take it unless
+    // the row gave its own and the field is no formula.
+    for (const BatchField& f : fields)
+        for (const auto& [name, value] : HeaderValues)
+            if (f.defaultValue == "[MAIN." + name + "]" && (f.isFormula > 0 || !Values.count(f.name)))
+                Values[f.name] = value;
+    auto valueOf = [&](const BatchField& f) {
+        const auto it = Values.find(f.name);
+        return it == Values.end() ? std::string() : it->second;
+    };
+    auto fieldParams = [&]() {
+        TSqlParamValues p;
+        for (size_t i = 0; i < fields.size(); ++i)
+            p.emplace_back("F" + std::to_string(i), boundBatchValue(fields[i], valueOf(fields[i])));
+        return p;
+    };
+    if (IdLabelByBatch > 0) {
+        const TSelectedRows card = batchDocsRows(Conn, "SELECT * FROM LabelByBatch WHERE Id = :Id",
+                                                 {{"Id", qx::db::Value(IdLabelByBatch)}});
+        if (!card.Empty()) {
+            bool differs = false;
+            for (const BatchField& f : fields)
+                if (card.IndexOf(f.name) >= 0 && !sameBatchValue(f, card.Field(0, f.name), valueOf(f))) differs = true;
+            if (!differs) return IdLabelByBatch;
+            const bool usedElsewhere =
+                !batchDocsRows(Conn,
+                               "SELECT FIRST 1 IdLabelByBatch FROM DocByBatch WHERE IdLabelByBatch = :IdLabelByBatch "
+                               "AND IsDocIn = 1 AND IdRowDoc <> :IdRowDoc",
+                               {{"IdLabelByBatch", qx::db::Value(IdLabelByBatch)}, {"IdRowDoc", qx::db::Value(IdRowDoc)}})
+                     .Empty();
+            if (!usedElsewhere) {
+                std::string sql = "UPDATE LabelByBatch SET ";
+                for (size_t i = 0; i < fields.size(); ++i) sql += fields[i].column + " = :F" + std::to_string(i) + ", ";
+                sql += "Status = 0 WHERE Id = :IdLabelByBatch";
+                TSqlParamValues p = fieldParams();
+                p.emplace_back("IdLabelByBatch", qx::db::Value(IdLabelByBatch));
+                try {
+                    batchDocsExec(Conn, sql, p);
+                } catch (const std::exception& e) {
+                    ErrorText = std::string("Ошибка при обновлении карточки партии: ") + e.what();
+                    return 0;
+                }
+                return IdLabelByBatch;
+            }
+        }
+    }
+    std::string find = "SELECT FIRST 1 Id FROM LabelByBatch WHERE IdLabel = :IdLabel";
+    for (size_t i = 0; i < fields.size(); ++i) find += " AND " + fields[i].column + " = :F" + std::to_string(i);
+    find += " ORDER BY Id";
+    TSqlParamValues p = fieldParams();
+    p.emplace_back("IdLabel", qx::db::Value(IdLabel));
+    const TSelectedRows found = batchDocsRows(Conn, find, p);
+    if (!found.Empty()) return batchDocsInt(found, 0, "Id");
+    const TSelectedRows id = batchDocsRows(Conn, "SELECT GEN_ID(LabelByBatch, 1) AS Id FROM RDB$DATABASE", {});
+    const int newId = batchDocsInt(id, 0, "Id");
+    std::string columns = "Id, IdLabel, ", values = ":Id, :IdLabel, ";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        columns += fields[i].column + ", ";
+        values += ":F" + std::to_string(i) + ", ";
+    }
+    p.emplace_back("Id", qx::db::Value(newId));
+    try {
+        batchDocsExec(Conn, "INSERT INTO LabelByBatch (" + columns + "Status) VALUES (" + values + "0)", p);
+    } catch (const std::exception& e) {
+        ErrorText = std::string("Ошибка при создании карточки партии: ") + e.what();
+        return 0;
+    }
+    return newId;
+}
+
+// The columns of the batch order setting, each a column of KartByBatch or
+// of LabelByBatch with an optional direction; nothing when any of them is
+// not one, so that the setting can only choose among existing columns.
+std::string batchOrder(TqxSqlConnection& Conn, const std::string& Setting) {
+    if (Trim(Setting).empty()) return {};
+    const TSelectedRows columns = batchDocsRows(
+        Conn,
+        "SELECT TRIM(RDB$RELATION_NAME) AS T, TRIM(RDB$FIELD_NAME) AS F FROM RDB$RELATION_FIELDS "
+        "WHERE RDB$RELATION_NAME IN ('KARTBYBATCH', 'LABELBYBATCH')",
+        {});
+    const int dialect = Conn.Attachment().dialect();
+    std::string order, item;
+    std::istringstream in(Setting);
+    while (std::getline(in, item, ',')) {
+        std::istringstream words(item);
+        std::string name, direction, extra;
+        words >> name >> direction >> extra;
+        if (name.empty()) continue;
+        direction = UpperCaseRus(direction);
+        if (!extra.empty() || (!direction.empty() && direction != "ASC" && direction != "DESC")) return {};
+        name = UpperCaseRus(name);
+        std::string table;
+        if (const size_t dot = name.find('.'); dot != std::string::npos) {
+            table = name.substr(0, dot);
+            name = name.substr(dot + 1);
+        }
+        std::string alias;
+        for (const char* t : {"KARTBYBATCH", "LABELBYBATCH"}) {
+            if (!table.empty() && table != t) continue;
+            for (size_t i = 0; i < columns.Rows.size() && alias.empty(); ++i)
+                if (columns.Field(i, "T").asString() == t && columns.Field(i, "F").asString() == name)
+                    alias = std::string(t) == "KARTBYBATCH" ? "k" : "l";
+            if (!alias.empty()) break;
+        }
+        if (alias.empty() || !qx::db::isPlainIdentifier(name)) return {};
+        order += alias + "." + qx::db::sqlIdentifier(name, dialect) + (direction.empty() ? "" : " " + direction) + ", ";
+    }
+    return order;
+}
+
 } // namespace
 
-bool TShopKartByBatch::ReadDocBatches(int, std::vector<std::string>& List, std::string& ErrorText) {
+bool TShopKartByBatch::ReadDocBatches(int IdDoc, std::vector<std::string>& List, std::string& ErrorText) {
     List.clear();
-    return notConnected(ErrorText);
+    ErrorText.clear();
+    try {
+        const TSelectedRows r = batchDocsRows(
+            connection(),
+            "SELECT b.IdRowDoc AS IdRowDoc_, c.IdBatchList AS IdBatchList_, l.*\n"
+            "FROM DocByBatch b LEFT OUTER JOIN LabelByBatch l ON b.IdLabelByBatch = l.Id\n"
+            "  LEFT OUTER JOIN Label g ON b.IdLabel = g.Id\n"
+            "  LEFT OUTER JOIN LabelCategory c ON c.Id = g.IdCategory\n"
+            "WHERE b.IdDoc = :IdDoc ORDER BY b.Id",
+            {{"IdDoc", qx::db::Value(IdDoc)}});
+        for (size_t i = 0; i < r.Rows.size(); ++i) {
+            std::string line = "IDROWDOC_" + std::to_string(batchDocsInt(r, i, "IdRowDoc_")) + "=;" +
+                               "IDLABEL=" + std::to_string(batchDocsInt(r, i, "IdLabel")) + ";" +
+                               "IDLABELBYBATCH=" + std::to_string(batchDocsInt(r, i, "Id")) + ";" +
+                               "IDBATCHLIST=" + std::to_string(batchDocsInt(r, i, "IdBatchList_")) + ";";
+            for (size_t c = 0; c < r.Columns.size(); ++c) {
+                const std::string name = UpperCaseRus(Trim(r.Columns[c]));
+                if (name == "IDROWDOC_" || name == "IDBATCHLIST_" || name == "IDLABEL" || name == "ID" ||
+                    name == "IDLABELBYBATCH" || name == "STATUS" || name == "IDCATEGORY" || name == "RECORDFONT" ||
+                    name == "RECORDCOLOR")
+                    continue;
+                const qx::db::Value& v = r.Rows[i][c];
+                line += name + "=" + (v.isNull() ? std::string() : v.asString()) + ";";
+            }
+            List.push_back(std::move(line));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
 }
 
-bool TShopKartByBatch::AssignBatchesForDocIn(const qx::db::DataSet&, const qx::db::DataSet&,
-                                             const std::vector<std::string>&, const std::vector<std::string>&, int, int,
-                                             int, std::string& ErrorText) {
-    return notConnected(ErrorText);
+bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::string>& Params,
+                                             const std::vector<std::string>& Batches, int IdShop, int IdSection,
+                                             std::string& ErrorText) {
+    ErrorText.clear();
+    if (IdDoc <= 0) return true;
+    TqxSqlConnection& conn = connection();
+    try {
+        OwnGlobalTransaction tx(conn);
+        const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
+        const TSelectedRows h = batchDocsRows(
+            conn,
+            "SELECT m.IdType1, m.IdType2, COALESCE(mv.TypeMove, m.TypeMove) AS TypeMove FROM Main m "
+            "LEFT OUTER JOIN Moves mv ON mv.Id = m.IdMoves WHERE m.Id = :IdDoc",
+            doc);
+        if (h.Empty()) {
+            ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
+            return false;
+        }
+        if (Trim(h.Field(0, "TypeMove").isNull() ? std::string() : h.Field(0, "TypeMove").asString()) != "+")
+            return true;
+        // Goods moved between two stock-keeping sections keep the cards of
+        // the section that gave them: posting applies a document's batch
+        // rows to both of its sides.
+        const SideOfDoc debit = sideOf(conn, batchDocsInt(h, 0, "IdType1"));
+        const SideOfDoc credit = sideOf(conn, batchDocsInt(h, 0, "IdType2"));
+        if (!debit.keepsStock || credit.keepsStock) return true;
+        try {
+            batchDocsExec(conn, "DELETE FROM DocByBatch WHERE IdDoc = :IdDoc AND IsDocIn = 1", doc);
+        } catch (const std::exception& e) {
+            ErrorText = std::string("Ошибка при удалении старых строк движения параллельной картотеки: ") + e.what();
+            return false;
+        }
+        std::map<std::string, std::string> header;
+        for (const std::string& p : Params)
+            if (const size_t eq = p.find('='); eq != std::string::npos)
+                header[UpperCaseRus(Trim(p.substr(0, eq)))] = p.substr(eq + 1);
+        const TSelectedRows rows = batchDocsRows(conn,
+                                                 "SELECT d.Id, d.IdLabel, d.Kol, COALESCE(c.IdBatchList, 0) AS IdBatchList\n"
+                                                 "FROM Doc d LEFT OUTER JOIN Label g ON d.IdLabel = g.Id\n"
+                                                 "  LEFT OUTER JOIN LabelCategory c ON c.Id = g.IdCategory\n"
+                                                 "WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
+                                                 doc);
+        for (size_t r = 0; r < rows.Rows.size(); ++r) {
+            const int idRow = batchDocsInt(rows, r, "Id");
+            const int idLabel = batchDocsInt(rows, r, "IdLabel");
+            const std::string key = "IDROWDOC_" + std::to_string(idRow) + "=";
+            std::string line;
+            for (const std::string& b : Batches)
+                if (b.rfind(key, 0) == 0) {
+                    line = b;
+                    break;
+                }
+            if (line.empty())
+                line = key + ";IDLABEL=" + std::to_string(idLabel) + ";IDBATCHLIST=" +
+                       std::to_string(batchDocsInt(rows, r, "IdBatchList")) + ";";
+            std::map<std::string, std::string> values = splitBatchLine(line);
+            const int named = values.count("IDLABELBYBATCH") ? intOfText(values["IDLABELBYBATCH"]) : 0;
+            const int batchList = values.count("IDBATCHLIST") ? intOfText(values["IDBATCHLIST"]) : 0;
+            if (batchList < 1) continue;
+            const int card = findOrCreateBatchCard(conn, batchList, idLabel, named, values, idRow, header, ErrorText);
+            if (card <= 0) return false;
+            TDocByBatchRow b;
+            b.IdDoc = IdDoc;
+            b.IdRowDoc = idRow;
+            b.IdLabelByBatch = card;
+            b.IdLabel = idLabel;
+            b.Kol = batchDocsNum(rows, r, "Kol");
+            b.IsDocIn = 1;
+            b.IdShop = IdShop;
+            b.IdSection = IdSection;
+            const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
+            InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
 }
 
-bool TShopKartByBatch::AssignBatchesForDocOut(int, bool, std::string& ErrorText) { return notConnected(ErrorText); }
+bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::string& ErrorText) {
+    ErrorText.clear();
+    if (IdDoc <= 0) return true;
+    TqxSqlConnection& conn = connection();
+    const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
+    try {
+        OwnGlobalTransaction tx(conn);
+        const TSelectedRows h =
+            batchDocsRows(conn, "SELECT Status, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
+        if (h.Empty()) {
+            ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
+            return false;
+        }
+        if (batchDocsInt(h, 0, "Status") != 0 || !lockDraft(conn, IdDoc)) {
+            ErrorText = kOnlyDrafts;
+            return false;
+        }
+        try {
+            batchDocsExec(conn, "DELETE FROM DocByBatch WHERE IdDoc = :IdDoc", doc);
+        } catch (const std::exception& e) {
+            ErrorText = std::string("Ошибка при удалении старых строк документов параллельной картотеки: ") + e.what();
+            return false;
+        }
+        const SideOfDoc issuing = sideOf(conn, batchDocsInt(h, 0, "IdType2"));
+        const int section = batchDocsInt(h, 0, "IdSpr2");
+        if (issuing.keepsStock) {
+            // What other documents reserve of each card in the section.
+            std::map<int, double> reservedElsewhere;
+            const TSelectedRows others = batchDocsRows(
+                conn,
+                "SELECT IdLabelByBatch, SUM(Kol) AS Kol FROM TempKartByBatch WHERE IdDoc <> :IdDoc AND "
+                "IdLabelByBatch > 0 AND IdSection = :IdSection GROUP BY IdLabelByBatch",
+                {{"IdDoc", qx::db::Value(IdDoc)}, {"IdSection", qx::db::Value(section)}});
+            for (size_t i = 0; i < others.Rows.size(); ++i)
+                reservedElsewhere[batchDocsInt(others, i, "IdLabelByBatch")] = batchDocsNum(others, i, "Kol");
+            const TSelectedRows own = batchDocsRows(
+                conn,
+                "SELECT IdRow, IdLabelByBatch, Kol FROM TempKartByBatch WHERE IdDoc = :IdDoc AND IdLabelByBatch > 0 "
+                "ORDER BY IdRow, Id",
+                doc);
+            const std::string order = batchOrder(conn, OutOrderListFields);
+            const TSelectedRows rows =
+                batchDocsRows(conn, "SELECT Id, IdLabel, Kol FROM Doc WHERE IdDoc = :IdDoc ORDER BY Id", doc);
+            // What this document has taken of each card so far, over all its
+            // rows: two rows of one goods item never take a card twice.
+            std::map<int, double> taken;
+            auto write = [&](int IdRow, int IdLabel, int Card, double Kol) {
+                if (batchDocsExec(conn,
+                                  "UPDATE DocByBatch SET Kol = Kol + :Kol WHERE IdRowDoc = :IdRowDoc AND "
+                                  "IdLabelByBatch = :IdLabelByBatch AND IdDoc = :IdDoc",
+                                  {{"Kol", qx::db::Value(Kol)},
+                                   {"IdRowDoc", qx::db::Value(IdRow)},
+                                   {"IdLabelByBatch", qx::db::Value(Card)},
+                                   {"IdDoc", qx::db::Value(IdDoc)}}) == 0) {
+                    TDocByBatchRow b;
+                    b.IdDoc = IdDoc;
+                    b.IdRowDoc = IdRow;
+                    b.IdLabelByBatch = Card;
+                    b.IdLabel = IdLabel;
+                    b.Kol = Kol;
+                    b.IdShop = issuing.idShop;
+                    b.IdSection = section;
+                    const TSelectedRows id =
+                        batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
+                    InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
+                }
+                taken[Card] += Kol;
+            };
+            for (size_t r = 0; r < rows.Rows.size(); ++r) {
+                const int idRow = batchDocsInt(rows, r, "Id");
+                const int idLabel = batchDocsInt(rows, r, "IdLabel");
+                const double kol = batchDocsNum(rows, r, "Kol");
+                double assigned = 0;
+                // The row's own reservations first.
+                for (size_t i = 0; i < own.Rows.size() && kol - assigned > kBatchEpsilon; ++i) {
+                    if (batchDocsInt(own, i, "IdRow") != idRow) continue;
+                    const double take = std::min(kol - assigned, batchDocsNum(own, i, "Kol"));
+                    if (take <= kBatchEpsilon) continue;
+                    write(idRow, idLabel, batchDocsInt(own, i, "IdLabelByBatch"), take);
+                    assigned += take;
+                }
+                if (kol - assigned <= kBatchEpsilon) continue;
+                // Then the cards in stock in the section, in the order the
+                // setting gives (by card otherwise).
+                const TSelectedRows stock = batchDocsRows(
+                    conn,
+                    "SELECT k.IdLabelByBatch, k.KolTek FROM KartByBatch k\n"
+                    "  LEFT OUTER JOIN LabelByBatch l ON l.Id = k.IdLabelByBatch\n"
+                    "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.KolTek > 0\n"
+                    "ORDER BY " + order + "k.IdLabelByBatch",
+                    {{"IdLabel", qx::db::Value(idLabel)}, {"IdSection", qx::db::Value(section)}});
+                for (size_t s = 0; s < stock.Rows.size() && kol - assigned > kBatchEpsilon; ++s) {
+                    const int card = batchDocsInt(stock, s, "IdLabelByBatch");
+                    const double used = taken[card] + reservedElsewhere[card];
+                    const double take = std::min(kol - assigned, batchDocsNum(stock, s, "KolTek") - used);
+                    if (take <= kBatchEpsilon) continue;
+                    write(idRow, idLabel, card, take);
+                    assigned += take;
+                }
+                // What no batch holds stays unassigned.
+            }
+        }
+        if (Reserve) {
+            batchDocsExec(conn, "DELETE FROM TempKartByBatch WHERE IdDoc = :IdDoc", doc);
+            batchDocsExec(conn,
+                          "INSERT INTO TempKartByBatch (Id, IdDoc, IdRow, IdSection, IdLabel, IdLabelByBatch, Kol)\n"
+                          "SELECT GEN_ID(TempKartByBatch, 1), IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol\n"
+                          "FROM DocByBatch WHERE IdDoc = :IdDoc",
+                          doc);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = e.what();
+        return false;
+    }
+}
 
 bool TShopKartByBatch::AutoPickBatchesForDocIn(int, std::string& ErrorText) { return notConnected(ErrorText); }
 

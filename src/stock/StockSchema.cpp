@@ -65,6 +65,8 @@ Unit stockSchema() {
     u.indexes.push_back({"DocByBatch_IdDoc", "DocByBatch", "IdDoc", false});
     // The row look of a batch in lists.
     u.tables.push_back({"LabelByBatch", {{"RecordFont", "VARCHAR(40)"}, {"RecordColor", "INTEGER"}}, ""});
+    // A closed batch card has a negative Status.
+    u.tables.push_back({"LabelByBatch", {{"Status", "INTEGER DEFAULT 0"}}, ""});
     // The headers of moves between storage cells; their additional fields
     // (document-field definitions of TypeDoc 3) are columns of this table.
     u.tables.push_back({"MoveByCell",
@@ -181,6 +183,10 @@ Unit stockReservesSchema() {
                          {"Quantity", "DOUBLE PRECISION DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"KARTRESERVES", "KARTRESERVES"});
+    // Whether a place reservation takes goods out of the place ("-", also
+    // when empty: drafts reserve only what they take) or brings them in;
+    // only the first kind makes a place's stock less free.
+    u.tables.push_back({"TempKartByCell", {{"TypeMove", "VARCHAR(1)"}}, ""});
     return u;
 }
 

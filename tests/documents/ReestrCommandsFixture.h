@@ -2,9 +2,8 @@
 
 // A register over a database where documents can be posted: two objects
 // of accounting (a section and the suppliers), one goods item with stock,
-// an outgoing and an incoming kind of movement, the types of warehouse
-// orders and stub procedures of the warehouse module that remember what
-// they were called with.
+// an outgoing and an incoming kind of movement and the types of warehouse
+// orders.
 
 #include "documents/CellRevision.h"
 #include "documents/Reestr.h"
@@ -25,31 +24,10 @@ namespace reestr_commands_test {
 
 using namespace qx::ui;
 
-// What the stub procedures of the warehouse module were called with.
-inline const char* kStubs[] = {
-    "CREATE OR ALTER PROCEDURE STOREHOUSE_MAKEORDER_BYIN (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(2000)) "
-    "RETURNS (CountDoc INTEGER) AS\n"
-    "DECLARE r INTEGER;\n"
-    "BEGIN\n"
-    "  r = RDB$SET_CONTEXT('USER_SESSION', 'MAKEORDER', IdMoves || ';' || IdType || ';' || ListIdDoc);\n"
-    "  CountDoc = 0;\n"
-    "  SUSPEND;\n"
-    "END",
-    "CREATE OR ALTER PROCEDURE STOREHOUSE_MAKEINCOMING (IdMoves INTEGER, IdType INTEGER, ListIdDoc VARCHAR(2000)) "
-    "RETURNS (CountDoc INTEGER) AS\n"
-    "DECLARE r INTEGER;\n"
-    "BEGIN\n"
-    "  r = RDB$SET_CONTEXT('USER_SESSION', 'MAKEORDER', 'in;' || IdType || ';' || ListIdDoc);\n"
-    "  CountDoc = 2;\n"
-    "  SUSPEND;\n"
-    "END",
-};
-
 class ReestrCommandsFixture : public DocumentsFixture {
 protected:
     static void SetUpTestSuite() {
         DocumentsFixture::SetUpTestSuite();
-        for (const char* s : kStubs) db->exec({s});
         const char* setup[] = {
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL1', 'Склад 1', 1)",
@@ -111,11 +89,6 @@ protected:
         w->ReestrInit();
         return w;
     }
-    static std::string called() {
-        const qx::db::Value v = value("SELECT RDB$GET_CONTEXT('USER_SESSION', 'MAKEORDER') FROM RDB$DATABASE");
-        return v.isNull() ? std::string() : v.asString();
-    }
-    static void clearCalled() { value("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MAKEORDER', NULL) FROM RDB$DATABASE"); }
     static double stock() { return value("SELECT KolTek FROM Kart WHERE Id = 1000").asDouble(); }
     static int status(int Id) { return static_cast<int>(value("SELECT Status FROM Main WHERE Id = :Id", {{"Id", Id}}).asInt64()); }
 };

@@ -122,15 +122,28 @@ TEST_F(ShopDocAfterSaveTest, APaymentTakesItsNumberFromTheCounterOfItsObject) {
 
 TEST_F(ShopDocAfterSaveTest, ADraftIsSpreadOverCellsOnlyWithCellStock) {
     move.AutoDocByCell = true;
+    // A row of 2 of goods that lie in a place of the document's section.
+    exec("DELETE FROM DocByCell");
+    exec("DELETE FROM TempKartByCell");
+    exec("DELETE FROM KartByCell");
+    exec("UPDATE Main SET IdSpr2 = 10 WHERE Id = 1");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol) VALUES (11, 1, 100, 2)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, KolTek) "
+         "VALUES (1, 10, 100, 1, 2, 3, 5)");
     for (bool cells : {false, true}) {
         exec("UPDATE Main SET Status = 0 WHERE Id = 1");
         boxes.clear();
         shop->UseKartByCell = cells;
         afterSave(1);
-        // A refusal of the cells is told; the posting still follows.
-        EXPECT_EQ(boxes.size(), cells ? 1u : 0u);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DocByCell WHERE IdDoc = 1 AND IdRowDoc = 11 AND TypeMove = '-' AND "
+                        "IdPartSection = 1 AND IdStellage = 2 AND IdCell = 3 AND Kol = 2"),
+                  cells ? 1 : 0);
+        // The posting follows.
         EXPECT_EQ(count("SELECT Status FROM Main WHERE Id = 1"), 1);
     }
+    exec("DELETE FROM DocByCell");
+    exec("DELETE FROM Doc WHERE Id = 11");
     shop->UseKartByCell = false;
 }
 

@@ -507,6 +507,33 @@ TEST_F(ShopDocSaveTest, BatchRowsOfAnIssue) {
     exec("DELETE FROM DocByBatch");
 }
 
+TEST_F(ShopDocSaveTest, ReceivedRowsGetTheirBatchCardsInTheSave) {
+    TShopKartByBatch batch;
+    batch.UseKartByBatch = true;
+    shop->ShopKartByBatch = &batch;
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (5, 'Приход', '+', 0)");
+    exec("INSERT INTO LabelCategory (Id, Name, IdBatchList) VALUES (77, 'С партиями', 9)");
+    exec("UPDATE Label SET IdCategory = 77 WHERE Id = 1");
+    exec("INSERT INTO LabelByBatch (Id, IdLabel, Status) VALUES (600, 1, 0)");
+    row(41, 1, 2, 3, 10);
+    row(42, 2, 2, 1, 10);
+    TDocSaveArgs a = args();
+    a.BatchRows = {"IDROWDOC_41=;IDLABEL=1;IDLABELBYBATCH=600;IDBATCHLIST=9;"};
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    // The card the row names, in the receiving section; goods without a
+    // batch list get none.
+    EXPECT_EQ(value("SELECT LIST(IdRowDoc || ':' || IdLabelByBatch || ':' || IdSection || ':' || IdShop || ':' || "
+                    "IsDocIn) FROM DocByBatch WHERE IdDoc = 1").asString(),
+              "41:600:10:1:1");
+    shop->ShopKartByBatch = nullptr;
+    exec("DELETE FROM DocByBatch");
+    exec("DELETE FROM LabelByBatch");
+    exec("UPDATE Label SET IdCategory = NULL WHERE Id = 1");
+    exec("DELETE FROM LabelCategory WHERE Id = 77");
+    exec("DELETE FROM Moves WHERE Id = 5");
+}
+
 TEST_F(ShopDocSaveTest, TheExchangeLineFollowsTheCommit) {
     const std::string file = temp.path().string() + "/exchange.txt";
     row(0, 1, 2, 2, 10.5, {{"Code", "A1"}, {"Name", "Чай"}, {"Ed", "шт"}, {"NDS", 20.0}, {"SummaNDS", 4.2}, {"KoefLarge", 1.0}});
