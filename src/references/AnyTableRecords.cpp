@@ -41,37 +41,6 @@ bool keptApart(const TUserFieldDefinition& d, const std::string& Table) {
     return !t.empty() && t != "ANYTABLE" && t != Table;
 }
 
-// The typed value of a field from the card's text.
-qx::db::Value typedValue(int Type, const std::string& Text) {
-    const std::string t = Trim(Text);
-    switch (Type) {
-    case 3: {
-        if (t.empty()) return qx::db::Value(0.0);
-        std::string s = t;
-        std::replace(s.begin(), s.end(), ',', '.');
-        try {
-            return qx::db::Value(std::stod(s));
-        } catch (...) {
-            throw std::invalid_argument("Неверное число: " + t);
-        }
-    }
-    case 2: case 9: case 10: case 23: {
-        if (t.empty()) return Type == 9 || Type == 10 ? qx::db::Value(0) : qx::db::Value();
-        try {
-            return qx::db::Value(std::stoll(t));
-        } catch (...) {
-            throw std::invalid_argument("Неверное число: " + t);
-        }
-    }
-    case 4: case 19: case 24: {
-        const auto d = ParseDateTime(t);
-        if (!d || d->isEmptyDate()) return qx::db::Value();
-        if (Type == 4) return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(d->datePart().Value)});
-        return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(d->Value)});
-    }
-    default: return qx::db::Value(Text);
-    }
-}
 
 int recordStatus(TShop& Shop, const std::string& Table, int Id, bool& Found) {
     const TSelectedRows r = SelectRows(Shop.Connection().Name(), "SELECT Status FROM " + Table + " WHERE Id = :Id", {{"Id", Id}});
@@ -139,7 +108,7 @@ int WriteAnyTableRecord(TShop& Shop, std::string_view TableName, int IdTypeSpr, 
         if (name == "ID" || name == "STATUS" || !columns.count(name)) continue;
         const int line = Values.IndexOfName(name);
         if (line < 0) continue;
-        values.emplace_back(CheckedFieldName(conn, table, name), typedValue(d.FieldType, TRecordStrings::ValueOf(Values[line].Text)));
+        values.emplace_back(CheckedFieldName(conn, table, name), UserFieldColumnValue(d.FieldType, TRecordStrings::ValueOf(Values[line].Text)));
     }
 
     OwnGlobalTransaction tx(conn);
@@ -524,4 +493,35 @@ void EditAnyTableRecordFor(TAnyTableCaller& Caller, std::string_view TableName, 
     EditAnyTableRecord(TableName, IdTypeSpr, Id, SourceId, false, IdAfterSaveScript);
     if (LastAnyTableRecordId > 0 && MainShop)
         UpdateAnyTableCallerRow(*MainShop, TableName, LastAnyTableRecordId, Id > 0 ? Id : SourceId, Caller);
+}
+
+qx::db::Value UserFieldColumnValue(int Type, const std::string& Text) {
+    const std::string t = Trim(Text);
+    switch (Type) {
+    case 3: {
+        if (t.empty()) return qx::db::Value(0.0);
+        std::string s = t;
+        std::replace(s.begin(), s.end(), ',', '.');
+        try {
+            return qx::db::Value(std::stod(s));
+        } catch (...) {
+            throw std::invalid_argument("Неверное число: " + t);
+        }
+    }
+    case 2: case 9: case 10: case 23: {
+        if (t.empty()) return Type == 9 || Type == 10 ? qx::db::Value(0) : qx::db::Value();
+        try {
+            return qx::db::Value(std::stoll(t));
+        } catch (...) {
+            throw std::invalid_argument("Неверное число: " + t);
+        }
+    }
+    case 4: case 19: case 24: {
+        const auto d = ParseDateTime(t);
+        if (!d || d->isEmptyDate()) return qx::db::Value();
+        if (Type == 4) return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(d->datePart().Value)});
+        return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(d->Value)});
+    }
+    default: return qx::db::Value(Text);
+    }
 }

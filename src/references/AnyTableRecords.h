@@ -11,6 +11,7 @@
 // same way, under the record lock and after the delete script agreed.
 
 #include "core/data/CommonUtilDataSet.h"
+#include "platform/db/Value.h"
 
 #include <string>
 #include <string_view>
@@ -124,3 +125,8 @@ bool UpdateAnyTableCallerRow(TShop& Shop, std::string_view TableName, int Record
 // EditAnyTableRecord with the caller's row brought up to date after OK.
 void EditAnyTableRecordFor(TAnyTableCaller& Caller, std::string_view TableName, int IdTypeSpr, int Id, int SourceId,
                            int IdAfterSaveScript = 0);
+
+// The value a user field's column gets from the text its card collected:
+// numbers and dates typed (std::invalid_argument for a number that is not
+// one), an empty date as null, other types as the text.
+qx::db::Value UserFieldColumnValue(int Type, const std::string& Text);

@@ -12,6 +12,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/value/DateTime.h"
+#include "references/AnyTableRecords.h"
 #include "references/CommonSprList.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -23,38 +24,6 @@
 using namespace qx::ui;
 
 namespace {
-
-// A field's value for its column, from the text the card collected.
-qx::db::Value sprKartColumnValue(int Type, const std::string& Text) {
-    const std::string t = Trim(Text);
-    switch (Type) {
-    case 3: {
-        if (t.empty()) return qx::db::Value(0.0);
-        std::string s = t;
-        std::replace(s.begin(), s.end(), ',', '.');
-        try {
-            return qx::db::Value(std::stod(s));
-        } catch (...) {
-            throw std::invalid_argument("Неверное число: " + t);
-        }
-    }
-    case 2: case 9: case 10: case 23: {
-        if (t.empty()) return Type == 9 || Type == 10 ? qx::db::Value(0) : qx::db::Value();
-        try {
-            return qx::db::Value(std::stoll(t));
-        } catch (...) {
-            throw std::invalid_argument("Неверное число: " + t);
-        }
-    }
-    case 4: case 19: case 24: {
-        const auto d = ParseDateTime(t);
-        if (!d || d->isEmptyDate()) return qx::db::Value();
-        if (Type == 4) return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(d->datePart().Value)});
-        return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(d->Value)});
-    }
-    default: return qx::db::Value(Text);
-    }
-}
 
 bool sprKartOwnColumn(const TUserFieldDefinition& d) {
     return d.AdditionTableName.empty() || d.AdditionTableName == "COMMONSPR";
@@ -272,7 +241,7 @@ void TfrmSprKart::WriteData() {
                 }))
                 continue;
             named.insert(name);
-            own.emplace_back(name, sprKartColumnValue(typeOf(name), TRecordStrings::ValueOf(line.Text)));
+            own.emplace_back(name, UserFieldColumnValue(typeOf(name), TRecordStrings::ValueOf(line.Text)));
         }
         OwnGlobalTransaction tx(conn);
         const int id = WriteCommonSprRecord(shop, IdTypeSpr, isNew ? 0 : RecordId, own, {}, NewId);
