@@ -9,6 +9,7 @@
 #include "platform/ui/Containers.h"
 #include "references/AnyTableKart.h"
 #include "references/DesignerEditScript.h"
+#include "references/SprKart.h"
 #include "references/UserReportKart.h"
 #include "trade/core/Shop.h"
 #include "ui/base/MsgEditFormula.h"
@@ -129,6 +130,17 @@ void InstallReferenceCardTests() {
         card->RecordId = 0;
         card->BeforeFormShow();
         if (card->Controls) card->Controls->FilterMode = FilterForm;
+        disableOk(*card);
+        return TCardTestCard{card, card->Controls};
+    });
+    RegisterCardTestMaker("COMMONSPR", [](Component* Owner, int DefinitionId, bool FilterForm) {
+        auto* card = Owner->make<TfrmSprKart>();
+        card->IdTypeSpr = DefinitionId;
+        card->RecordId = 0;
+        card->ReadId = 0;
+        card->FilterMode = FilterForm;
+        card->BeforeFormShow();
+        card->FormShow();
         disableOk(*card);
         return TCardTestCard{card, card->Controls};
     });

@@ -6,6 +6,7 @@
 #include "references/DesignerWindow.h"
 #include "references/DesignerCardTest.h"
 #include "references/AnyTableKart.h"
+#include "references/SprKart.h"
 #include "core/data/CommonUtil.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "references/ReferenceSets.h"
@@ -312,6 +313,25 @@ TEST_F(DesignerFieldCardTest, TheCardIsTriedOutBesideItsScriptsAndAChangedScript
     EXPECT_FALSE(scripts->closeQuery());
     card->close();
     EXPECT_FALSE(scripts->visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignerFieldCardTest, AnAnalyticKindsCardIsTriedOutWithoutSaving) {
+    exec("DELETE FROM DefineSpr WHERE Id = 77");
+    exec("INSERT INTO DefineSpr (Id, Name, Status) VALUES (77, 'Клиенты', 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status, "
+         "IsVisible) VALUES (770, 'COMMONSPR', 77, 'INN', 'ИНН', 0, 1, 0, 1)");
+    const TCardTestMaker* maker = FindCardTestMaker("COMMONSPR");
+    ASSERT_NE(maker, nullptr);
+    const TCardTestCard test = (*maker)(designer, 77, false);
+    ASSERT_NE(test.Card, nullptr);
+    ASSERT_NE(test.Builder, nullptr);
+    EXPECT_NE(test.Builder->FieldControls.ControlOf("INN"), nullptr);
+    EXPECT_FALSE(dynamic_cast<TfrmSprKart*>(test.Card)->BtnOk1->enabled());
+    test.Card->free();
 }
 
 } // namespace
