@@ -1,4 +1,5 @@
 #include "references/AnyTablePacket.h"
+#include "ui/base/Prompts.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -94,35 +95,6 @@ db::Params localParams(const TSqlParamValues& Values) {
     return p;
 }
 
-// The input box of "Поиск по Id": a form of the model, so that tests and
-// unattended runs answer it.
-bool askText(const std::string& Caption, const std::string& Prompt, std::string& Value) {
-    Form form;
-    form.setName("frmInputQuery");
-    form.setCaption(Caption);
-    form.setBounds(0, 0, 340, 130);
-    auto* label = form.add<Label>("lblPrompt");
-    label->setCaption(Prompt);
-    label->setBounds(8, 8, 320, 16);
-    auto* edit = form.add<Edit>("edtValue");
-    edit->setText(Value);
-    edit->setBounds(8, 28, 320, 21);
-    auto* ok = form.add<Button>("btnOk");
-    ok->setCaption("Ok");
-    ok->setModalResult(mr::Ok);
-    ok->setDefault(true);
-    ok->setBounds(168, 64, 75, 25);
-    auto* cancel = form.add<Button>("btnCancel");
-    cancel->setCaption("Отмена");
-    cancel->setModalResult(mr::Cancel);
-    cancel->setCancel(true);
-    cancel->setBounds(252, 64, 75, 25);
-    form.created();
-    form.setActiveControl(edit);
-    if (form.showModal() != mr::Ok) return false;
-    Value = edit->text();
-    return true;
-}
 
 } // namespace
 
@@ -137,7 +109,7 @@ TShopAnyTablePIForm::TShopAnyTablePIForm(Component* owner) : TFormSprList(owner,
     AutoAddItem = Popup->items().add("Авто добавление записей", 0, [this](Component*) { AutoAddRow(); });
     SearchByIdItem = Popup->items().add("Поиск по Id", makeShortCut(vk::F7, shift::Ctrl), [this](Component*) {
         std::string answer = "0";
-        if (askText("Введите штрихкод", "Id документа", answer)) SearchById(answer);
+        if (InputTextDialog("frmInputQuery", "Введите штрихкод", "Id документа", answer)) SearchById(answer);
     });
     Form->OnActivate = [this](Component*) { Activated(); };
     Form->OnDeactivate = [this](Component*) { Deactivated(); };

@@ -1,4 +1,5 @@
 #include "trade/core/MovesSet.h"
+#include "ui/base/Prompts.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
@@ -887,30 +888,9 @@ namespace {
 
 std::optional<std::string> askTextInForm(const std::string& Caption, const std::string& Prompt,
                                          const std::string& Default) {
-    Form form;
-    form.setName("frmInputNDoc");
-    form.setCaption(Caption);
-    form.setBounds(0, 0, 340, 130);
-    auto* label = form.add<Label>("lblPrompt");
-    label->setCaption(Prompt);
-    label->setBounds(8, 8, 320, 16);
-    auto* edit = form.add<Edit>("edtValue");
-    edit->setText(Default);
-    edit->setBounds(8, 28, 320, 21);
-    auto* ok = form.add<Button>("btnOk");
-    ok->setCaption("Ok");
-    ok->setModalResult(mr::Ok);
-    ok->setDefault(true);
-    ok->setBounds(168, 64, 75, 25);
-    auto* cancel = form.add<Button>("btnCancel");
-    cancel->setCaption("Отмена");
-    cancel->setModalResult(mr::Cancel);
-    cancel->setCancel(true);
-    cancel->setBounds(252, 64, 75, 25);
-    form.created();
-    form.setActiveControl(edit);
-    if (form.showModal() != mr::Ok) return std::nullopt;
-    return edit->text();
+    std::string value = Default;
+    if (!InputTextDialog("frmInputNDoc", Caption, Prompt, value)) return std::nullopt;
+    return value;
 }
 
 } // namespace

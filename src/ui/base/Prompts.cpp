@@ -202,6 +202,34 @@ int InputIntegerDialog(std::string_view Caption, std::string_view Prompt, int De
     return static_cast<int>(form->edtQuantity->GetIntValue());
 }
 
+bool InputTextDialog(std::string_view FormName, std::string_view Caption, std::string_view Prompt, std::string& Value) {
+    Form form;
+    form.setName(FormName);
+    form.setCaption(Caption);
+    form.setBounds(0, 0, 340, 130);
+    auto* label = form.add<Label>("lblPrompt");
+    label->setCaption(Prompt);
+    label->setBounds(8, 8, 320, 16);
+    auto* edit = form.add<Edit>("edtValue");
+    edit->setText(Value);
+    edit->setBounds(8, 28, 320, 21);
+    auto* ok = form.add<Button>("btnOk");
+    ok->setCaption("Ok");
+    ok->setModalResult(mr::Ok);
+    ok->setDefault(true);
+    ok->setBounds(168, 64, 75, 25);
+    auto* cancel = form.add<Button>("btnCancel");
+    cancel->setCaption("Отмена");
+    cancel->setModalResult(mr::Cancel);
+    cancel->setCancel(true);
+    cancel->setBounds(252, 64, 75, 25);
+    form.created();
+    form.setActiveControl(edit);
+    if (form.showModal() != mr::Ok) return false;
+    Value = edit->text();
+    return true;
+}
+
 // --- TNumberForm -----------------------------------------------------------------------
 
 TNumberForm::TNumberForm(Component* owner) : Component(owner) {

@@ -92,6 +92,11 @@ public:
 // The entered whole number on OK, 0 otherwise.
 int InputIntegerDialog(std::string_view Caption, std::string_view Prompt, int Default);
 
+// One line of text under a prompt, in a form named FormName (so tests and
+// unattended runs can answer it); Value holds the default and gets the text
+// on OK. False when cancelled.
+bool InputTextDialog(std::string_view FormName, std::string_view Caption, std::string_view Prompt, std::string& Value);
+
 // A borderless pop-up with one number edit, placed by a grid over a cell to
 // take a quantity. The host sets PopupForm's left and top, the edit's
 // decimals and length, and Value, then calls Execute.
