@@ -804,15 +804,51 @@ void DataGrid::buildView() const {
     std::vector<SortField> fields;
     for (GridColumn* c : by)
         if (c->fieldIndex() >= 0) fields.push_back({c->fieldIndex(), c->sortOrder() == SortOrder::Descending});
-    sortRowsByKeys(*ds, rows, fields);
+    // Grouped rows learn from the sort where the first group's value stays
+    // the same, so the pass below need not read it again.
+    std::vector<uint32_t> firstIds;
+    sortRowsByKeys(*ds, rows, fields, groups.empty() ? nullptr : &firstIds);
 
     // The whole result and every open group count in one pass over the rows.
     std::vector<FooterTotal> totals = footerTotals();
     std::vector<size_t> counted;  // the columns with a footer
     for (size_t c = 0; c < totals.size(); ++c)
         if (totals[c].fieldIndex() >= 0) counted.push_back(c);
+    // The counted values are taken in the rows' stored order (one pass
+    // through memory) and added in the view's order: a column of money
+    // whose footer keeps no smallest or largest value as bare amounts, any
+    // other as the values themselves.
+    constexpr int64_t kNoAmount = INT64_MIN;
+    std::vector<std::vector<const db::Value*>> countedValues(counted.size());
+    std::vector<std::vector<int64_t>> countedAmounts(counted.size());
+    for (size_t k = 0; k < counted.size(); ++k) {
+        const int fi = totals[counted[k]].fieldIndex();
+        bool amounts = !totals[counted[k]].keepsExtremes();
+        if (amounts) {
+            auto& into = countedAmounts[k];
+            into.resize(size_t(n));
+            for (int r = 0; r < n && amounts; ++r) {
+                const db::Value& v = ds->displayValueRef(r, fi);
+                if (v.isNull()) into[size_t(r)] = kNoAmount;
+                else if (!v.is<db::Decimal>() || (into[size_t(r)] = v.get<db::Decimal>().toScaled4()) == kNoAmount)
+                    amounts = false;
+            }
+            if (!amounts) countedAmounts[k].clear();
+        }
+        if (amounts) continue;
+        auto& into = countedValues[k];
+        into.resize(size_t(n));
+        for (int r = 0; r < n; ++r) into[size_t(r)] = &ds->displayValueRef(r, fi);
+    }
     auto count = [&](std::vector<FooterTotal>& into, int r) {
-        for (size_t c : counted) into[c].add(ds->displayValueRef(r, into[c].fieldIndex()));
+        for (size_t k = 0; k < counted.size(); ++k) {
+            if (!countedAmounts[k].empty()) {
+                const int64_t a = countedAmounts[k][size_t(r)];
+                if (a != kNoAmount) into[counted[k]].addScaledMoney(a);
+            } else {
+                into[counted[k]].add(*countedValues[k][size_t(r)]);
+            }
+        }
     };
     auto values = [&](const std::vector<FooterTotal>& from) {
         std::vector<db::Value> out(from.size());
@@ -856,9 +892,13 @@ void DataGrid::buildView() const {
         }
         std::vector<std::string> texts(groups.size());
         std::vector<const db::Value*> last(groups.size(), nullptr);
-        for (int r : rows) {
+        const bool firstKnown = !firstIds.empty() && !hooked[0];
+        view_.reserve(rows.size() + 16);
+        for (size_t pos = 0; pos < rows.size(); ++pos) {
+            const int r = rows[pos];
             bool formatted = false;
             for (size_t level = 0; level < groups.size(); ++level) {
+                if (level == 0 && firstKnown && pos > 0 && firstIds[pos] == firstIds[pos - 1]) continue;
                 const db::Value& v = ds->displayValueRef(r, fieldOf[level]);
                 if (hooked[level] || !last[level] || !(*last[level] == v)) {
                     texts[level] = ds->displayText(r, fieldOf[level]);

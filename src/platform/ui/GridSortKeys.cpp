@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <unordered_map>
 
 namespace qx::ui {
 
@@ -136,10 +137,74 @@ void sortKeyed(std::vector<int>& rows, std::vector<std::pair<Key, int>>& keyed, 
         for (int r : nulls) rows[at++] = r;
 }
 
+// Texts that repeat (a group column, a kind, a town): every distinct text is
+// given its collation key once, the distinct keys are ranked, and the rows
+// are placed by rank in one counting pass, stable as the comparison sort.
+// False, with rows as they were, when the texts turn out to be mostly
+// distinct (the comparison sort is then cheaper) or not all texts.
+bool sortRepeatedTexts(const db::DataSet& ds, std::vector<int>& rows, const SortField& by,
+                       std::vector<uint32_t>* valueIds) {
+    const size_t n = rows.size();
+    if (n < 2048) return false;
+    std::unordered_map<std::string_view, uint32_t> ids;
+    std::vector<std::string_view> distinct;
+    std::vector<uint32_t> idOf(n);
+    constexpr uint32_t kNull = UINT32_MAX;
+    const size_t most = n / 4;
+    for (size_t i = 0; i < n; ++i) {
+        const db::Value& v = ds.displayValueRef(rows[i], by.fieldIndex);
+        if (v.isNull()) {
+            idOf[i] = kNull;
+            continue;
+        }
+        if (!v.is<std::string>()) return false;
+        const std::string& text = v.get<std::string>();
+        auto [it, added] = ids.try_emplace(std::string_view(text), uint32_t(distinct.size()));
+        if (added) {
+            distinct.push_back(text);
+            // Mostly distinct texts: leave them to the comparison sort.
+            if (distinct.size() > most || (i >= 1024 && distinct.size() * 2 > i)) return false;
+        }
+        idOf[i] = it->second;
+    }
+    std::vector<std::string> keys(distinct.size());
+    for (size_t d = 0; d < distinct.size(); ++d) db::appendNoCaseSortKey(distinct[d], keys[d]);
+    std::vector<uint32_t> byKey(distinct.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    // Texts differing only in case share a rank, so their rows keep their order.
+    std::vector<uint32_t> rank(distinct.size());
+    uint32_t ranks = 0;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        if (i && keys[byKey[i]] != keys[byKey[i - 1]]) ++ranks;
+        rank[byKey[i]] = ranks;
+    }
+    if (!byKey.empty()) ++ranks;
+    // Slots: nulls first ascending, last descending; ranks turned round when
+    // descending.
+    const uint32_t nullSlot = by.descending ? ranks : 0;
+    auto slotOf = [&](uint32_t id) -> uint32_t {
+        if (id == kNull) return nullSlot;
+        return by.descending ? ranks - 1 - rank[id] : rank[id] + 1;
+    };
+    std::vector<size_t> start(size_t(ranks) + 2, 0);
+    for (size_t i = 0; i < n; ++i) ++start[slotOf(idOf[i]) + 1];
+    for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+    std::vector<int> sorted(n);
+    if (valueIds) valueIds->assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t at = start[slotOf(idOf[i])]++;
+        sorted[at] = rows[i];
+        if (valueIds) (*valueIds)[at] = idOf[i];
+    }
+    rows = std::move(sorted);
+    return true;
+}
+
 // One field whose values are all of one class: its keys are taken in one
 // pass, kept beside the row so that the comparisons read one array. False,
 // with rows as they were, when the values turn out to be of mixed classes.
-bool sortByOneField(const db::DataSet& ds, std::vector<int>& rows, const SortField& by) {
+bool sortByOneField(const db::DataSet& ds, std::vector<int>& rows, const SortField& by, std::vector<uint32_t>* valueIds) {
     const size_t n = rows.size();
     std::vector<int> nulls;
     int cls = -1;
@@ -155,6 +220,7 @@ bool sortByOneField(const db::DataSet& ds, std::vector<int>& rows, const SortFie
     if (cls == 0) return false;
     for (size_t i = 0; i < first; ++i) nulls.push_back(rows[i]);
     if (cls == 6) {
+        if (sortRepeatedTexts(ds, rows, by, valueIds)) return true;
         std::string arena;
         std::vector<std::pair<size_t, int>> ends;
         ends.reserve(n - first);
@@ -203,9 +269,12 @@ bool sortByOneField(const db::DataSet& ds, std::vector<int>& rows, const SortFie
 
 } // namespace
 
-void sortRowsByKeys(const db::DataSet& ds, std::vector<int>& rows, const std::vector<SortField>& by) {
+void sortRowsByKeys(const db::DataSet& ds, std::vector<int>& rows, const std::vector<SortField>& by,
+                    std::vector<uint32_t>* firstValueIds) {
+    if (firstValueIds) firstValueIds->clear();
     if (by.empty() || rows.size() < 2) return;
-    if (by.size() == 1 && sortByOneField(ds, rows, by.front())) return;
+    if (by.size() == 1 && sortByOneField(ds, rows, by.front(), firstValueIds)) return;
+    if (firstValueIds) firstValueIds->clear();
     std::vector<FieldKeys> keys;
     keys.reserve(by.size());
     for (const SortField& f : by) keys.push_back(takeKeys(ds, rows, f));
@@ -220,6 +289,8 @@ void sortRowsByKeys(const db::DataSet& ds, std::vector<int>& rows, const std::ve
     for (size_t i = 0; i < order.size(); ++i) sorted[i] = rows[order[i]];
     rows = std::move(sorted);
 }
+
+bool FooterTotal::keepsExtremes() const { return kind_ == FooterKind::Min || kind_ == FooterKind::Max; }
 
 void FooterTotal::add(const db::Value& v) {
     if (v.isNull()) return;

@@ -24,7 +24,11 @@ struct SortField {
 
 // Sorts rows (display rows of the dataset) stably by the fields: nulls
 // first (last when descending), texts without case as the dataset sorts them.
-void sortRowsByKeys(const db::DataSet& ds, std::vector<int>& rows, const std::vector<SortField>& by);
+// When firstValueIds is given it receives, by sorted position, ids that are
+// equal exactly where the rows' values of the first field are stored alike
+// (texts byte for byte), or is left empty when the sort did not learn that.
+void sortRowsByKeys(const db::DataSet& ds, std::vector<int>& rows, const std::vector<SortField>& by,
+                    std::vector<uint32_t>* firstValueIds = nullptr);
 
 // One footer's total over rows added one by one.
 class FooterTotal {
@@ -33,6 +37,20 @@ public:
     FooterTotal(FooterKind kind, int fieldIndex, bool numeric) : kind_(kind), fieldIndex_(fieldIndex), numeric_(numeric) {}
     int fieldIndex() const { return fieldIndex_; }
     void add(const db::Value& v);
+    // Adds an amount of money scaled by 10,000, as add() does a money value;
+    // only for footers that keep no smallest or largest value.
+    void addScaledMoney(int64_t scaled) {
+        if (sumKind_ != Sum::Null && sumKind_ != Sum::Money) {
+            add(db::Value(db::Decimal::fromScaled4(scaled)));
+            return;
+        }
+        ++count_;
+        if (numeric_) {
+            exact_ += scaled;
+            sumKind_ = Sum::Money;
+        }
+    }
+    bool keepsExtremes() const;
     // The footer's value (null where there is nothing to show).
     db::Value value() const;
 

@@ -374,69 +374,77 @@ TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
     // Rows where the order is easy to get wrong: case, Ё beside Е, nulls, equal keys, money past the cent.
     const char* names[] = {"молоко", "МОЛОКО", "Ёж", "Еж", "ёж", nullptr, "", "Молоко", "еж", nullptr, "я", "A", "a", "Ёж"};
     int id = 6;
-    for (const char* n : names) {
-        row(id, "", 0, "0", id % 2 ? "Колос" : "ромашка", id % 5 ? db::Value(id % 3) : db::Value());
-        ds.last();
-        ds.edit();
-        if (n) ds["NAME"].setAsString(n);
-        else ds["NAME"].clear();
-        if (id % 3) ds["KOL"].setAsFloat(id / 7.0);
-        else ds["KOL"].clear();
-        if (id % 4) ds["SUMMA"].setAsString(std::to_string(id % 5) + ".1234");
-        else ds["SUMMA"].clear();
-        ds.post();
-        ++id;
-    }
-    ds.first();
-    grid->addColumn("KOL", "Кол-во", 50);
-    grid->addColumn("ID", "Код", 40);
-    const FooterKind footers[] = {FooterKind::Min, FooterKind::Sum, FooterKind::Count,
-                                  FooterKind::Max, FooterKind::Average, FooterKind::Sum};
-    for (int c = 0; c < 6; ++c) grid->column(c)->setFooterKind(footers[c]);
-    grid->setShowFooter(true);
-    const int n = ds.displayRowCount();
-
-    struct Case { std::vector<std::pair<int, bool>> by; int groupBy; };  // (column, descending)
-    const Case cases[] = {
-        {{{0, false}}, -1}, {{{0, true}}, -1}, {{{1, false}}, -1}, {{{1, true}}, -1}, {{{4, false}}, -1},
-        {{{3, true}, {4, false}}, -1}, {{{1, true}, {0, false}}, -1}, {{{0, false}}, 2}, {{{1, true}}, 2},
-    };
-    for (const Case& c : cases) {
-        grid->clearSorting();
-        grid->column(2)->setGroupIndex(-1);
-        auto by = c.by;
-        if (c.groupBy >= 0) {
-            grid->column(c.groupBy)->setGroupIndex(0);
-            by.insert(by.begin(), {c.groupBy, false});
-        }
-        for (auto [col, desc] : c.by) grid->column(col)->setSortOrder(desc ? SortOrder::Descending : SortOrder::Ascending);
-        grid->applySort();
-
-        std::vector<int> expected(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) expected[size_t(r)] = r;
-        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            for (auto [col, desc] : by) {
-                int fi = grid->column(col)->fieldIndex();
-                int r = db::DataSet::compareValues(ds.displayValue(a, fi), ds.displayValue(b, fi));
-                if (r) return (desc ? -r : r) < 0;
-            }
-            return false;
-        });
-        std::vector<int> shownRows, group;
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            if (grid->rowKind(r) == DataGrid::RowKind::Data) {
-                shownRows.push_back(grid->dataRow(r));
-                group.push_back(grid->dataRow(r));
-            } else if (grid->rowKind(r) == DataGrid::RowKind::Group) {
-                group.clear();
-            } else {
-                for (int col = 0; col < 6; ++col)
-                    EXPECT_EQ(grid->groupFooterValue(r, col), totalRowByRow(ds, *grid->column(col), group)) << col;
+    // A few rows, then thousands where the texts repeat (sorted by ranking
+    // the distinct texts, not by comparing rows).
+    for (int copies : {1, 200}) {
+        for (int copy = 0; copy < copies; ++copy) {
+            for (const char* n : names) {
+                row(id, "", 0, "0", id % 2 ? "Колос" : "ромашка", id % 5 ? db::Value(id % 3) : db::Value());
+                ds.last();
+                ds.edit();
+                if (n) ds["NAME"].setAsString(n);
+                else ds["NAME"].clear();
+                if (id % 3) ds["KOL"].setAsFloat(id / 7.0);
+                else ds["KOL"].clear();
+                if (id % 4) ds["SUMMA"].setAsString(std::to_string(id % 5) + ".1234");
+                else ds["SUMMA"].clear();
+                ds.post();
+                ++id;
             }
         }
-        EXPECT_EQ(shownRows, expected);
-        for (int col = 0; col < 6; ++col)
-            EXPECT_EQ(grid->footerValue(col), totalRowByRow(ds, *grid->column(col), expected)) << col;
+        ds.first();
+        if (copies == 1) {
+            grid->addColumn("KOL", "Кол-во", 50);
+            grid->addColumn("ID", "Код", 40);
+        }
+        const FooterKind footers[] = {FooterKind::Min, FooterKind::Sum, FooterKind::Count,
+                                      FooterKind::Max, FooterKind::Average, FooterKind::Sum};
+        for (int c = 0; c < 6; ++c) grid->column(c)->setFooterKind(footers[c]);
+        grid->setShowFooter(true);
+        const int n = ds.displayRowCount();
+
+        struct Case { std::vector<std::pair<int, bool>> by; int groupBy; };  // (column, descending)
+        const Case cases[] = {
+            {{{0, false}}, -1}, {{{0, true}}, -1}, {{{1, false}}, -1}, {{{1, true}}, -1}, {{{4, false}}, -1},
+            {{{3, true}, {4, false}}, -1}, {{{1, true}, {0, false}}, -1}, {{{0, false}}, 2}, {{{1, true}}, 2},
+        };
+        for (const Case& c : cases) {
+            grid->clearSorting();
+            grid->column(2)->setGroupIndex(-1);
+            auto by = c.by;
+            if (c.groupBy >= 0) {
+                grid->column(c.groupBy)->setGroupIndex(0);
+                by.insert(by.begin(), {c.groupBy, false});
+            }
+            for (auto [col, desc] : c.by) grid->column(col)->setSortOrder(desc ? SortOrder::Descending : SortOrder::Ascending);
+            grid->applySort();
+
+            std::vector<int> expected(static_cast<size_t>(n));
+            for (int r = 0; r < n; ++r) expected[size_t(r)] = r;
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                for (auto [col, desc] : by) {
+                    int fi = grid->column(col)->fieldIndex();
+                    int r = db::DataSet::compareValues(ds.displayValue(a, fi), ds.displayValue(b, fi));
+                    if (r) return (desc ? -r : r) < 0;
+                }
+                return false;
+            });
+            std::vector<int> shownRows, group;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                if (grid->rowKind(r) == DataGrid::RowKind::Data) {
+                    shownRows.push_back(grid->dataRow(r));
+                    group.push_back(grid->dataRow(r));
+                } else if (grid->rowKind(r) == DataGrid::RowKind::Group) {
+                    group.clear();
+                } else {
+                    for (int col = 0; col < 6; ++col)
+                        EXPECT_EQ(grid->groupFooterValue(r, col), totalRowByRow(ds, *grid->column(col), group)) << col;
+                }
+            }
+            EXPECT_EQ(shownRows, expected) << "rows: " << n;
+            for (int col = 0; col < 6; ++col)
+                EXPECT_EQ(grid->footerValue(col), totalRowByRow(ds, *grid->column(col), expected)) << col;
+        }
     }
 }
 
