@@ -62,6 +62,12 @@ TfrmInfoMemo::TfrmInfoMemo(ui::Component* owner) : TFormKart(owner) {
     Memo->OnDblClick = caret;
     Memo->OnKeyUp = [this](ui::Component*, ui::KeyCode&, ui::ShiftState) { UpdateCaretPosition(); };
 
+    ToolBar = add<TqxEditToolBar>("ToolBar");
+    ToolBar->setAlign(ui::Align::Top);
+    ToolBar->Memo = Memo;
+    Memo->setPopupMenu(ToolBar->Menu);
+    ToolBar->SetShowScriptItems(false);
+
     OkButton = BtnOk1;
     SetEditing(false);
     SetShowHintBar(false);
@@ -70,6 +76,7 @@ TfrmInfoMemo::TfrmInfoMemo(ui::Component* owner) : TFormKart(owner) {
 
 void TfrmInfoMemo::SetEditing(bool editing) {
     Memo->setReadOnly(!editing);
+    if (ToolBar) ToolBar->SetReadOnly(!editing);
     Memo->setColor(editing ? ui::color::Window : ui::color::BtnFace);
     BtnCancel1->setVisible(editing);
 }

@@ -4,6 +4,7 @@
 // person edit a list of lines.
 
 #include "ui/base/FormKart.h"
+#include "ui/base/qxEditToolBar.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     TBtnOk* BtnOk1 = nullptr;
     TBtnCancel* BtnCancel1 = nullptr;
     qx::ui::StatusBar* dxStatusBar2 = nullptr;
+    // Save, print, copy and search over the memo; editing commands only
+    // while the window edits.
+    TqxEditToolBar* ToolBar = nullptr;
 
     // Shows the caret position ("column:line") in the first status panel.
     void UpdateCaretPosition();

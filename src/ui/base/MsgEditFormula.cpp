@@ -4,6 +4,7 @@
 #include "platform/script/Script.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csCalcFormula.h"
+#include "ui/base/csEditToolBar.h"
 
 #include <algorithm>
 #include <set>
@@ -119,6 +120,10 @@ TfrmEditFormula::TfrmEditFormula(Component* owner) : Form(owner) {
     pnlTop->setCaption("");
     pnlTop->setAlign(Align::Client);
     Memo = MakeCodeMemo(*pnlTop);
+    ToolBar = add<TcsEditToolBar>("ToolBar");
+    ToolBar->setAlign(Align::Top);
+    ToolBar->Memo = Memo;
+    setPopupMenu(ToolBar->Menu);
     BtnOk1->OnClick = [this](Component* s) { BtnOk1Click(s); };
 }
 
@@ -311,7 +316,14 @@ void TfrmVarForm::FuncLBClick(Component*) {
 TcsPanelMemoFormula::TcsPanelMemoFormula(Component* owner) : TcsPanel(owner) {
     if (auto* parent = dynamic_cast<Control*>(owner)) setParent(parent);
     Memo = MakeCodeMemo(*this);
-    Memo->setReadOnly(true);
+    ToolBar = add<TcsEditToolBar>("ToolBar");
+    ToolBar->setAlign(Align::Top);
+    ToolBar->Memo = Memo;
+    Memo->setPopupMenu(ToolBar->Menu);
+    SetReadOnly(true);
 }
 
-void TcsPanelMemoFormula::SetReadOnly(bool Value) { Memo->setReadOnly(Value); }
+void TcsPanelMemoFormula::SetReadOnly(bool Value) {
+    Memo->setReadOnly(Value);
+    ToolBar->SetReadOnly(Value);
+}

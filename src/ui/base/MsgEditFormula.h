@@ -14,6 +14,8 @@
 #include "ui/base/FormKart.h"
 #include "ui/base/csMaskEdit.h"
 
+class TcsEditToolBar;
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +51,8 @@ public:
     TBtnCancel* BtnCancel1 = nullptr;
     qx::ui::StatusBar* dxStatusBar1 = nullptr;
     qx::ui::Memo* Memo = nullptr;
+    // File, clipboard, variables and search over the memo.
+    TcsEditToolBar* ToolBar = nullptr;
     bool CheckScript = false;
     // The error line the memo marks after a failed check.
     std::string MarkedText;
@@ -117,6 +121,7 @@ public:
     explicit TcsPanelMemoFormula(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TcsPanelMemoFormula"; }
     qx::ui::Memo* Memo = nullptr;
+    TcsEditToolBar* ToolBar = nullptr;
     void SetReadOnly(bool Value);
 
 protected:

@@ -88,6 +88,35 @@ TEST_F(InfoMemoTest, EditingWithCancelKeepsTheLinesButTheirTabs) {
     EXPECT_TRUE(app().forms().empty());  // the windows are freed
 }
 
+TEST_F(InfoMemoTest, TheToolBarOffersEditingCommandsOnlyWhileTheWindowEdits) {
+    struct Seen {
+        bool paste = false, clear = false, save = false, variables = true, popup = false;
+    };
+    auto look = [](Seen& into) {
+        return [&into](TfrmInfoMemo& m) {
+            into.paste = m.ToolBar->btnPaste->enabled();
+            into.clear = m.ToolBar->miClear->enabled();
+            into.save = m.ToolBar->btnSave->enabled();
+            into.variables = m.ToolBar->btnVar->visible();
+            into.popup = m.Memo->popupMenu() == m.ToolBar->Menu;
+        };
+    };
+    std::vector<std::string> lines{"x"};
+    Seen shown, edited;
+    answer(mr::Ok, look(shown));
+    ShowInfoMemoLines(lines, "Протокол");
+    answer(mr::Ok, look(edited));
+    EditInfoMemo(lines, "Правка");
+    EXPECT_FALSE(shown.paste);
+    EXPECT_FALSE(shown.clear);
+    EXPECT_TRUE(shown.save);
+    EXPECT_FALSE(shown.variables);
+    EXPECT_TRUE(shown.popup);
+    EXPECT_TRUE(edited.paste);
+    EXPECT_TRUE(edited.clear);
+    EXPECT_FALSE(edited.variables);
+}
+
 TEST_F(InfoMemoTest, CtrlTabGoesRoundMemoOkAndCancel) {
     std::vector<std::string> lines{"x"};
     std::vector<std::string> visited;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "ui/base/csCalcFormula.h"
+#include "ui/base/csEditToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,38 @@ TEST_F(EditFormulaTest, TheVariablePickerShowsTheCategoriesOfTheCatalogue) {
               (std::vector<std::string>{"LABELCENA.CENAPRICE1", "LABELCENA.LASTCENA_P"}));
     EXPECT_EQ(picker->FuncLabel->caption(), "LABELCENA.CENAPRICE1");
     EXPECT_EQ(picker->DescrLabel->caption(), "Первая колонка прайса");
+}
+
+TEST_F(EditFormulaTest, TheEditorsToolBarInsertsAChosenVariableAndTheSettingsPanelsFollowsReadOnly) {
+    FormulaVariablesList().clear();
+    auto editor = makeForm<TfrmEditFormula>(nullptr);
+    ASSERT_NE(editor->ToolBar, nullptr);
+    EXPECT_EQ(editor->ToolBar->Memo.get(), editor->Memo);
+    EXPECT_EQ(editor->popupMenu(), editor->ToolBar->Menu);
+    editor->SetFormulaText("RESULT := ");
+    editor->Memo->setCaret(static_cast<int>(std::string("RESULT := ").size()), 0);
+    app().responder().whenShown("frmVarForm").action([](Form& f) {
+        auto& picker = dynamic_cast<TfrmVarForm&>(f);
+        picker.Tree1->setSelected(picker.Tree1->root(0)->child(1));
+    }).result(mr::Ok);
+    editor->ToolBar->btnVar->click();
+    EXPECT_EQ(editor->GetFormulaText(), "RESULT := LABELCENA.CENAPRICE1");
+
+    // The settings forms' code panel: read-only, so are the tool bar's
+    // editing commands; saving and copying stay.
+    auto* form = app().createForm<Form>("frmSetting");
+    auto* panel = form->add<TcsPanelMemoFormula>("pnlScript");
+    ASSERT_NE(panel->ToolBar, nullptr);
+    EXPECT_EQ(panel->Memo->popupMenu(), panel->ToolBar->Menu);
+    EXPECT_TRUE(panel->Memo->readOnly());
+    EXPECT_FALSE(panel->ToolBar->btnPaste->enabled());
+    EXPECT_FALSE(panel->ToolBar->btnVar->enabled());
+    EXPECT_TRUE(panel->ToolBar->btnSave->enabled());
+    EXPECT_TRUE(panel->ToolBar->btnCopy->enabled());
+    panel->SetReadOnly(false);
+    EXPECT_FALSE(panel->Memo->readOnly());
+    EXPECT_TRUE(panel->ToolBar->btnPaste->enabled());
+    EXPECT_TRUE(panel->ToolBar->miVar->enabled());
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "ui/base/MsgEditFormula.h"
 #include "ui/base/PanelOkCancel.h"
 #include "ui/base/Prompts.h"
+#include "ui/base/csCalcFormula.h"
 #include "ui/base/csCommonBitmap.h"
+#include "ui/base/csEditToolBar.h"
 #include "ui/base/uListButtons.h"
 
 #include <QAbstractButton>
@@ -106,6 +109,31 @@ TEST_F(PromptsOnScreen, TheOkCancelButtonsAppearWhileTheRowIsEdited) {
     EXPECT_EQ(ds.state(), qx::db::DataSetState::Browse);
     EXPECT_FALSE(ok->isVisible());
     app().reset();
+}
+
+TEST_F(PromptsOnScreen, TheFormulaEditorsToolBarButtonInsertsTheVariableChosenInThePicker) {
+    FormulaVariablesList().clear();
+    auto* editor = app().createForm<TfrmEditFormula>();
+    std::string text;
+    bool pickerShown = false;
+    app().post([&] {
+        auto* var = qobject_cast<QAbstractButton*>(presenter->widgetOf(*editor->ToolBar->btnVar));
+        ASSERT_NE(var, nullptr);
+        EXPECT_TRUE(var->isVisible());
+        app().post([&] {
+            auto* picker = dynamic_cast<TfrmVarForm*>(app().findForm("frmVarForm"));
+            ASSERT_NE(picker, nullptr);
+            pickerShown = true;
+            picker->Tree1->setSelected(picker->Tree1->root(0)->child(1));
+            qobject_cast<QAbstractButton*>(presenter->widgetOf(*picker->Button1))->click();
+        });
+        var->click();
+        text = editor->GetFormulaText();
+        qobject_cast<QAbstractButton*>(presenter->widgetOf(*editor->BtnOk1))->click();
+    });
+    editor->showModal();
+    EXPECT_TRUE(pickerShown);
+    EXPECT_EQ(text, "LABELCENA.CENAPRICE1");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/grids/qxEditToolBar.h"
+#include "ui/base/qxEditToolBar.h"
 
 namespace ui = qx::ui;
 

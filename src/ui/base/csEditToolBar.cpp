@@ -1,4 +1,4 @@
-#include "ui/grids/csEditToolBar.h"
+#include "ui/base/csEditToolBar.h"
 
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"

@@ -4,7 +4,7 @@
 // no search, the word-wrap button stays down while wrapping, and the
 // script-only commands can be hidden (the information memo window does).
 
-#include "ui/grids/csEditToolBar.h"
+#include "ui/base/csEditToolBar.h"
 
 class TqxEditToolBar : public TcsEditToolBar {
 public:

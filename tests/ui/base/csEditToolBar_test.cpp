@@ -1,8 +1,8 @@
-#include "ui/grids/csEditToolBar.h"
+#include "ui/base/csEditToolBar.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
-#include "ui/grids/qxEditToolBar.h"
+#include "ui/base/qxEditToolBar.h"
 
 #include <gtest/gtest.h>
 
