@@ -304,16 +304,25 @@ TEST_F(ShopDocCloseTest, TwoWorkstationsOneWinsEachTime) {
     TqxSqlConnection second{"SecondWorkstation"};
     second.Params = conn->Params;
     second.Open();
+    // The second workstation has its own connection, generators and
+    // settings store: one connection is never used by two threads at once.
+    TGenId otherGen;
+    otherGen.DataBaseName = "SecondWorkstation";
+    TcsCommonSetting otherSettings;
+    otherSettings.DatabaseName = "SecondWorkstation";
+    otherSettings.GenId = &otherGen;
     TShop other;
     other.SetDatabaseName("SecondWorkstation");
     other.MainDatabase = &second;
-    other.GenId = &gen;
-    other.csCommonSetting = &settings;
+    other.GenId = &otherGen;
+    other.csCommonSetting = &otherSettings;
     for (TShop* s : {shop.get(), &other}) {
         if (DocPostingLinks().EntrySettings) DocPostingLinks().EntrySettings(*s);
         ShopDocOf(*s);
         s->Service<TShopTempKart>();
     }
+    Moves move;
+    other.ReadMoves(2, move);
     for (int round = 0; round < 3; ++round) {
         // Deletion against posting of one draft.
         const int id = draft();
@@ -325,11 +334,7 @@ TEST_F(ShopDocCloseTest, TwoWorkstationsOneWinsEachTime) {
             deleted = ShopDocOf(*shop).DeleteDoc(id, 0, "", e, false);
             deleteError = e;
         });
-        std::thread b([&] {
-            Moves move;
-            other.ReadMoves(2, move);
-            ShopDocOf(other).MakeStatusClean(id, 0, move, "", postError);
-        });
+        std::thread b([&] { ShopDocOf(other).MakeStatusClean(id, 0, move, "", postError); });
         a.join();
         b.join();
         const int64_t exists = value("SELECT COUNT(*) FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(id)}}).asInt64();
