@@ -244,14 +244,8 @@ TEST_F(ReestrCommandsPayTest, SeveralOrdersGoToTheOrderServiceWithTheirErrorsLis
 
 TEST_F(ReestrCommandsPayTest, ALockHeldByAnotherWorkstationStopsThePaymentsWindow) {
     addSale(80, 100, "05.03.2024");
-    TqxSqlConnection second{"SecondWorkstation"};
-    second.Params = conn->Params;
-    second.Open();
-    TShop other;
-    other.SetDatabaseName("SecondWorkstation");
-    other.MainDatabase = &second;
-    other.GenId = &gen;
-    other.csCommonSetting = &settings;
+    SecondWorkstation second(*conn);
+    TShop& other = second.shop;
     ASSERT_TRUE(other.LockDoc("Main", 80, false, 0));
     TfrmReestr* w = open(1);
     ASSERT_NE(w, nullptr);
@@ -310,14 +304,8 @@ TEST_F(ReestrCommandsPayTest, APaymentOnADraftOrACancelledCardRunsNoAfterPayment
 
 TEST_F(ReestrCommandsPayTest, TwoWorkstationsAddingPaymentsToOneDocumentKeepBothSums) {
     addSale(83, 1000, "05.03.2024");
-    TqxSqlConnection second{"SecondWorkstation"};
-    second.Params = conn->Params;
-    second.Open();
-    TShop other;
-    other.SetDatabaseName("SecondWorkstation");
-    other.MainDatabase = &second;
-    other.GenId = &gen;
-    other.csCommonSetting = &settings;
+    SecondWorkstation second(*conn);
+    TShop& other = second.shop;
     TShopPlatByDoc mine(*shop), theirs(other);
     for (int round = 0; round < 5; ++round) {
         bool ok1 = false, ok2 = false;

@@ -314,16 +314,8 @@ TEST_F(ResortDocTest, SettingsAndKindsOfMovementAreChecked) {
 TEST_F(ResortDocTest, TwoWorkstationsPostingOneDraftMoveStockOnce) {
     TResortService resort(*shop);
     const int id = draft(resort);
-    TqxSqlConnection second{"SecondWorkstation"};
-    second.Params = conn->Params;
-    second.Open();
-    TGenId otherGen;
-    otherGen.DataBaseName = "SecondWorkstation";
-    TShop other;
-    other.SetDatabaseName("SecondWorkstation");
-    other.MainDatabase = &second;
-    other.GenId = &otherGen;
-    other.csCommonSetting = &settings;
+    SecondWorkstation second(*conn);
+    TShop& other = second.shop;
     configure(other);
     TResortService otherResort(other);
     ASSERT_TRUE(resort.ReadSetting());

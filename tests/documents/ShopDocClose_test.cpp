@@ -301,21 +301,8 @@ TEST_F(ShopDocCloseTest, ReopeningDeletesTheEntriesOfClosedDocumentsInTheSameTra
 }
 
 TEST_F(ShopDocCloseTest, TwoWorkstationsOneWinsEachTime) {
-    TqxSqlConnection second{"SecondWorkstation"};
-    second.Params = conn->Params;
-    second.Open();
-    // The second workstation has its own connection, generators and
-    // settings store: one connection is never used by two threads at once.
-    TGenId otherGen;
-    otherGen.DataBaseName = "SecondWorkstation";
-    TcsCommonSetting otherSettings;
-    otherSettings.DatabaseName = "SecondWorkstation";
-    otherSettings.GenId = &otherGen;
-    TShop other;
-    other.SetDatabaseName("SecondWorkstation");
-    other.MainDatabase = &second;
-    other.GenId = &otherGen;
-    other.csCommonSetting = &otherSettings;
+    SecondWorkstation second(*conn);
+    TShop& other = second.shop;
     for (TShop* s : {shop.get(), &other}) {
         if (DocPostingLinks().EntrySettings) DocPostingLinks().EntrySettings(*s);
         ShopDocOf(*s);

@@ -370,14 +370,8 @@ TEST_F(ShopDocPostTest, UnpostingDeletesTheEntriesThatFollowTheDocumentInTheSame
 }
 
 TEST_F(ShopDocPostTest, TwoWorkstationsPostingOneDraftMoveStockOnce) {
-    TqxSqlConnection second{"SecondWorkstation"};
-    second.Params = conn->Params;
-    second.Open();
-    TShop other;
-    other.SetDatabaseName("SecondWorkstation");
-    other.MainDatabase = &second;
-    other.GenId = &gen;
-    other.csCommonSetting = &settings;
+    SecondWorkstation second(*conn);
+    TShop& other = second.shop;
     other.UseInvoice = true;
     // The services read their settings on the main connection: made here, before the threads.
     for (TShop* s : {shop.get(), &other}) {

@@ -205,16 +205,8 @@ TEST_F(ShopInvoiceTest, AnUnfinishedPickingOrderStopsTheClose) {
 }
 
 TEST_F(ShopInvoiceTest, TwoWorkstationsClosingOneOrderLowerTheReserveOnce) {
-    TqxSqlConnection second{"SecondWorkstation"};
-    second.Params = conn->Params;
-    second.Open();
-    TGenId otherGen;
-    otherGen.DataBaseName = "SecondWorkstation";
-    TShop other;
-    other.SetDatabaseName("SecondWorkstation");
-    other.MainDatabase = &second;
-    other.GenId = &otherGen;
-    other.csCommonSetting = &settings;
+    SecondWorkstation second(*conn);
+    TShop& other = second.shop;
     other.UseInvoice = true;
     other.ComputerName = "SECOND";
     // The services and the kind's price list are read on the main
@@ -515,16 +507,8 @@ TEST_F(ShipmentTest, TheDocumentIsDatedByTheOrderUnlessThatDayHasPassed) {
 }
 
 TEST_F(ShipmentTest, TwoWorkstationsShippingOneOrderNeverShipMoreThanItHas) {
-    TqxSqlConnection second{"SecondWorkstation"};
-    second.Params = conn->Params;
-    second.Open();
-    TGenId otherGen;
-    otherGen.DataBaseName = "SecondWorkstation";
-    TShop other;
-    other.SetDatabaseName("SecondWorkstation");
-    other.MainDatabase = &second;
-    other.GenId = &otherGen;
-    other.csCommonSetting = &settings;
+    SecondWorkstation second(*conn);
+    TShop& other = second.shop;
     other.UseInvoice = true;
     other.ComputerName = "SECOND";
     for (TShop* s : {shop.get(), &other}) {
