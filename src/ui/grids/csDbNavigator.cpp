@@ -10,6 +10,7 @@
 #include "platform/ui/GridExport.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/grids/BDBGrid.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/NavCommands.h"
 
 using namespace qx::ui;
@@ -28,8 +29,14 @@ const char* hintOf(TDbNavigateBtn b) {
     return hint ? hint : "";
 }
 
-// Asks for a file and writes the grid there in the format of its extension.
+// Asks for a file and writes the grid there in the format of its extension,
+// through the program's export (the one of the list windows' navigators:
+// the file opened afterwards, a box when it was not made) once installed.
 void exportToFile(DataGrid& grid, const std::string& title) {
+    if (TDBNavigator1::ExportGridHook) {
+        TDBNavigator1::ExportGridHook(grid);
+        return;
+    }
     FileDialogRequest r;
     r.kind = FileDialogRequest::Kind::Save;
     r.title = title;
@@ -277,6 +284,10 @@ void TcsDbNavigator::ExportMenuClick(int Tag) {
     if (Tag == 1) {
         if (OnExportToExcelDataSource) {
             OnExportToExcelDataSource(this);
+            return;
+        }
+        if (TDBNavigator1::ExportDataSourceHook) {
+            TDBNavigator1::ExportDataSourceHook(*src);
             return;
         }
         // Every field of the data, through a grid of default columns.

@@ -10,6 +10,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/TempDir.h"
+#include "ui/grids/csDbNavigator.h"
 
 #include <gtest/gtest.h>
 
@@ -193,16 +194,21 @@ TEST_F(NavigatorTest, TheExportMenuWritesTheGridOrTheDataToTheChosenFile) {
         bool gridBound, wholeData;
         const char* expected;  // empty: no file
     };
-    for (const Case& c : {Case{"grid.txt", true, false, "Товар\r\nМолоко\r\nХлеб\r\n"},
-                          Case{"other.txt", false, false, ""},
-                          Case{"data.txt", true, true, "ID\tNAME\r\n1\tМолоко\r\n2\tХлеб\r\n"}}) {
-        SCOPED_TRACE(c.file);
-        target = (dir / c.file).string();
-        grid->setDataSource(c.gridBound ? &goodsSrc : &otherSrc);
-        (c.wholeData ? nav->ExportDataItem : nav->ExportGridItem)->click();
-        if (*c.expected) EXPECT_EQ(text(target), c.expected);
-        else EXPECT_FALSE(std::filesystem::exists(target));
-    }
+    // The older navigator panel exports through the same path.
+    auto* older = form->add<TcsDbNavigator>("navOlder");
+    older->SetDataSource(&goodsSrc);
+    for (bool olderPanel : {false, true})
+        for (const Case& c : {Case{"grid.txt", true, false, "Товар\r\nМолоко\r\nХлеб\r\n"},
+                              Case{"other.txt", false, false, ""},
+                              Case{"data.txt", true, true, "ID\tNAME\r\n1\tМолоко\r\n2\tХлеб\r\n"}}) {
+            SCOPED_TRACE(std::string(c.file) + (olderPanel ? " (older panel)" : ""));
+            target = (dir / ((olderPanel ? "older-" : "") + std::string(c.file))).string();
+            grid->setDataSource(c.gridBound ? &goodsSrc : &otherSrc);
+            if (olderPanel) older->ExportMenuClick(c.wholeData ? 1 : 0);
+            else (c.wholeData ? nav->ExportDataItem : nav->ExportGridItem)->click();
+            if (*c.expected) EXPECT_EQ(text(target), c.expected);
+            else EXPECT_FALSE(std::filesystem::exists(target));
+        }
     setFileDialogRunner(previous);
     TDBNavigator1::ExportGridHook = nullptr;
     TDBNavigator1::ExportDataSourceHook = nullptr;
