@@ -9,6 +9,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/StrProc.h"
 #include "equipment/csScaner.h"
+#include "goods/LabelKart.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Application.h"
 #include "ui/grids/DBToolBar.h"
@@ -115,6 +116,8 @@ void TShopLabelPanelCode::InitQuery(const std::string& SortField, const std::str
         std::string filter;
         if (!Trim(FilterText()).empty()) filter = "(" + aliased(FilterText()) + ")";
         if (!Trim(FilterSQL).empty()) filter += (filter.empty() ? "" : " and ") + ("(" + aliased(FilterSQL) + ")");
+        if (FilterOn && !filterCondition_.Empty())
+            filter += (filter.empty() ? "" : " and ") + ("(" + filterCondition_.Text + ")");
 
         SearchText = search->text().empty() ? std::string() : ReplaceSubStr("*", search->text(), GlobalLikeSymbol);
         grid->SearchFieldName.clear();
@@ -195,6 +198,8 @@ void TShopLabelPanelCode::InitQuery(const std::string& SortField, const std::str
 
         std::string cond = filter;
         TSqlParamValues params;
+        if (FilterOn && !filterCondition_.Empty())
+            params.insert(params.end(), filterCondition_.Params.begin(), filterCondition_.Params.end());
         if (!SearchText.empty() && !field.empty() && plainDotted(field)) {
             // The typed text (wildcards as "*") is a parameter of the condition.
             std::string typed = ReplaceSubStr(GlobalLikeSymbol, UpperCaseRus(SearchText), "*");
@@ -314,8 +319,14 @@ void TShopLabelPanelCode::ButtonClick() {
     }
     grid->NoSortFields = {"CENA", "KOLTEK"};
     TDBNavigator1* nav = list->Navigator;
-    nav->SetVisibleButtons(nav->VisibleButtons() | NavBit(nbRefresh1) | NavBit(nbFilterOff1));
+    nav->SetVisibleButtons(nav->VisibleButtons() | NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1) |
+                           NavBit(nbEdit1) | NavBit(nbRefresh1) | NavBit(nbFilter1) | NavBit(nbFilterOff1));
+    nav->OnBtnInsert = [this](Component* s) { InsertClick(s); };
+    nav->OnBtnCopy = [this](Component* s) { CopyClick(s); };
+    nav->OnBtnDelete = [this](Component* s) { DeleteClick(s); };
+    nav->OnBtnEdit = [this](Component* s) { EditClick(s); };
     nav->OnBtnRefresh = [this](Component* s) { RefreshClick(s); };
+    nav->OnBtnFilter = [this](Component* s) { FilterClick(s); };
     nav->OnBtnFilterOff = [this](Component* s) { FilterOffClick(s); };
 }
 
@@ -440,9 +451,86 @@ void TShopLabelPanelCode::ListBarCode(std::string& Code) {
 
 // ---- navigator -----------------------------------------------------------------------------------
 
+void TShopLabelPanelCode::focusList() {
+    if (TFormSprList* list = ListForm(); list && list->Form->canFocus()) list->Form->setFocus();
+}
+
+void TShopLabelPanelCode::recordCommand(const std::function<void(db::DataSet&)>& Command) {
+    TFormSprList* list = ListForm();
+    db::DataSet* ds = list ? list->DataSource.dataSet() : nullptr;
+    if (!ds || !ds->active()) return;
+    scanerTo(&TShopLabelPanelCode::PanelBarCode);
+    try {
+        Command(*ds);
+    } catch (...) {
+        scanerTo(&TShopLabelPanelCode::ListBarCode);
+        throw;
+    }
+    scanerTo(&TShopLabelPanelCode::ListBarCode);
+    focusList();
+}
+
+void TShopLabelPanelCode::InsertClick(Component*) {
+    recordCommand([this](db::DataSet& ds) {
+        shopLabel().InsertLabel(ds, true, categories_, "", IdRight, AdditionTables, {LookupFields, ReferenceFields});
+    });
+}
+
+void TShopLabelPanelCode::CopyClick(Component*) {
+    recordCommand([this](db::DataSet& ds) {
+        shopLabel().CopyCurrentLabel(ds, true, categories_, "", IdRight, AdditionTables, {LookupFields, ReferenceFields});
+    });
+}
+
+void TShopLabelPanelCode::EditClick(Component*) {
+    // The panel's own record is read again after the edit.
+    if (TcsQuery* q = GetSelectedQuery()) q->close();
+    recordCommand([this](db::DataSet& ds) {
+        shopLabel().EditCurrentLabel(ds, true, categories_, "", IdRight, AdditionTables, {LookupFields, ReferenceFields});
+    });
+}
+
+void TShopLabelPanelCode::DeleteClick(Component*) {
+    recordCommand([this](db::DataSet& ds) { shopLabel().DeleteCurrentLabel(ds, true, "", IdRight); });
+}
+
 void TShopLabelPanelCode::RefreshClick(Component*) {
     if (TcsQuery* q = ListQuery(); q && q->active()) RefreshDataSet(*q);
-    if (TFormSprList* list = ListForm(); list && list->Form->canFocus()) list->Form->setFocus();
+    focusList();
+}
+
+void TShopLabelPanelCode::FilterClick(Component*) {
+    TFormSprList* list = ListForm();
+    if (!list) return;
+    db::DataSet* ds = list->DataSource.dataSet();
+    if (ds) ds->disableControls();
+    try {
+        TSqlCondition condition;
+        std::string caption;
+        // The list holds goods alone (no card index, no price columns): the
+        // dialog offers what its statement can filter.
+        if (ShowLabelFilterDialog(condition, caption, "", "", categories_)) {
+            ContextMode = false;
+            filterCondition_ = condition;
+            FilterCaption = caption;
+            if (!filterCondition_.Empty()) {
+                FilterOn = true;
+                InitQuery(list->Grid->GetSortFieldName(), "");
+                ds = list->DataSource.dataSet();
+                if (ds && !ds->active()) ds->open();
+                UpdateCaption();
+            } else {
+                if (ds) ds->enableControls();
+                ds = nullptr;
+                FilterOffClick(nullptr);
+            }
+        }
+    } catch (...) {
+        if (ds) ds->enableControls();
+        throw;
+    }
+    if (ds) ds->enableControls();
+    focusList();
 }
 
 void TShopLabelPanelCode::FilterOffClick(Component*) {
@@ -456,6 +544,7 @@ void TShopLabelPanelCode::FilterOffClick(Component*) {
         // Filter off means everything: the goods filter's condition goes too.
         FilterSQL.clear();
         FilterCaption.clear();
+        filterCondition_ = {};
         UpdateCaption();
         InitQuery(list->Grid->GetSortFieldName(), "");
         ds = list->DataSource.dataSet();

@@ -11,10 +11,12 @@
 //   p->ShowKoltek = true; p->KoltekIdSection = 3;
 //   p->PrepareQueries();
 
+#include "core/data/CommonSql.h"
 #include "equipment/csBarCode.h"
 #include "goods/ShopLabel.h"
 #include "goods/csShopPanelCode.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +66,15 @@ public:
     // Pictures of boolean user fields and of the printed mark.
     void GetIconIndex(qx::ui::Component* Sender, int Row, int nCol, int nRow, const std::string& FieldName,
                       const qx::db::Value& Value, int& Index);
+    // The pick list's navigator: goods made, copied, edited and deleted
+    // through the goods service (the list's rights code IdRight), the goods
+    // filter dialog and its removal. Each ends with the list focused.
+    void InsertClick(qx::ui::Component* Sender);
+    void CopyClick(qx::ui::Component* Sender);
+    void EditClick(qx::ui::Component* Sender);
+    void DeleteClick(qx::ui::Component* Sender);
     void RefreshClick(qx::ui::Component* Sender);
+    void FilterClick(qx::ui::Component* Sender);
     void FilterOffClick(qx::ui::Component* Sender);
     void UpdateCaption();
 
@@ -82,6 +92,13 @@ private:
     std::unique_ptr<TcsQuery> barCodeQuery_;
     std::unique_ptr<TShopLabel> ownShopLabel_;
     std::unique_ptr<TcsBarCode> ownBarCode_;
+    // A goods record command on the list's current row with the scanner on
+    // the panel meanwhile (a goods card opened from the list has it).
+    void recordCommand(const std::function<void(qx::db::DataSet&)>& Command);
+    void focusList();
+
     std::string categories_;
     bool userFieldsLoaded_ = false;
+    // The goods filter dialog's condition, its values bound.
+    TSqlCondition filterCondition_;
 };

@@ -9,6 +9,10 @@
 #include "core/data/csDBQuery.h"
 #include "platform/db/ClientDataSet.h"
 #include "goods/LabelKart.h"
+#include "goods/ShopLabelPanelCode.h"
+#include "platform/ui/Form.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormSpr.h"
 #include "platform/ui/Application.h"
 #include "ui/base/qxInsertRecord.h"
 
@@ -262,3 +266,58 @@ TEST_F(ShopLabelListTest, EditingABatchItemRefreshesItsWholeFamily) {
 }
 
 } // namespace
+
+TEST_F(ShopLabelListTest, TheGoodsPanelsPickListMakesGoodsAndFiltersThroughTheGoodsCards) {
+    using namespace qx::ui;
+    goods->UseEdListSpr = false;
+    goods->MakeLabelCode = 0;
+    user.Rights.SetText("304=,1,2,3,\r\n");
+    for (int id : {1201, 1202, 1203}) item(id);
+    Form* form = Application::instance().createForm<Form>("frmDocRow");
+    auto* panel = form->add<TShopLabelPanelCode>("pcLabel");
+    panel->ShopLabel = goods.get();
+    panel->IdRight = 304;
+    panel->SetupForLabel();
+    panel->PrepareQueries();
+    std::vector<int> counts;
+    std::string filteredCaption;
+    bool commandsShown = false;
+    Application::instance().responder().whenShown("frmLabelKart").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.edtCode->setText("NEWP");
+        card.BtnOkClick();
+    });
+    Application::instance().responder().whenShown("frmLabelKartFilter").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.edtCode->setText("C1202");
+        card.BtnOkClick();
+    });
+    Application::instance().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        TFormSprList* list = panel->ListForm();
+        TDBNavigator1* nav = list->Navigator;
+        commandsShown = nav->OnBtnInsert && nav->OnBtnCopy && nav->OnBtnDelete && nav->OnBtnEdit;
+        for (TNavigateBtn1 b : {nbInsert1, nbCopy1, nbDelete1, nbEdit1, nbFilter1, nbFilterOff1})
+            commandsShown = commandsShown && (nav->VisibleButtons() & NavBit(b));
+        auto rows = [&] {
+            qx::db::DataSet* ds = list->DataSource.dataSet();
+            if (!ds->active()) ds->open();
+            return ds->recordCount();
+        };
+        counts.push_back(rows());
+        nav->OnBtnInsert(nav);
+        counts.push_back(rows());
+        nav->OnBtnFilter(nav);
+        counts.push_back(rows());
+        filteredCaption = panel->Caption();
+        nav->OnBtnFilterOff(nav);
+        counts.push_back(rows());
+    }).result(mr::Cancel);
+    panel->OnButtonClick();
+    EXPECT_TRUE(commandsShown);
+    ASSERT_EQ(counts.size(), 4u);
+    EXPECT_EQ(counts[1], counts[0] + 1);  // the new item joined the list
+    EXPECT_EQ(counts[2], 1);
+    EXPECT_EQ(counts[3], counts[1]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Label WHERE Code = 'NEWP' AND Id > :Id", 0), 1);
+    EXPECT_EQ(filteredCaption.rfind("Прейскурант.  Фильтр: ", 0), 0u) << filteredCaption;
+}
