@@ -121,32 +121,34 @@ int compareTextFolded(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Appends w in a form whose bytes order as the numbers do: one byte below
-// 0x80, then a lead byte that tells the length followed by whole bytes, so
-// that the letters of Latin and Cyrillic texts take one or two bytes.
-void putOrdered(uint64_t w, std::string& out) {
+// Writes w at out in a form whose bytes order as the numbers do: one byte
+// below 0x80, then a lead byte that tells the length followed by whole bytes,
+// so that the letters of Latin and Cyrillic texts take one or two bytes.
+// Returns the end of what was written (at most four bytes).
+char* putOrdered(uint64_t w, char* out) {
     if (w < 0x80) {
-        out.push_back(static_cast<char>(w));
-        return;
+        *out++ = static_cast<char>(w);
+        return out;
     }
     if (w < 0x4080) {
         w -= 0x80;
-        out.push_back(static_cast<char>(0x80 | (w >> 8)));
-        out.push_back(static_cast<char>(w & 0xFF));
-        return;
+        *out++ = static_cast<char>(0x80 | (w >> 8));
+        *out++ = static_cast<char>(w & 0xFF);
+        return out;
     }
     if (w < 0x204080) {
         w -= 0x4080;
-        out.push_back(static_cast<char>(0xC0 | (w >> 16)));
-        out.push_back(static_cast<char>((w >> 8) & 0xFF));
-        out.push_back(static_cast<char>(w & 0xFF));
-        return;
+        *out++ = static_cast<char>(0xC0 | (w >> 16));
+        *out++ = static_cast<char>((w >> 8) & 0xFF);
+        *out++ = static_cast<char>(w & 0xFF);
+        return out;
     }
     w -= 0x204080;  // broken bytes, which weigh above every code point
-    out.push_back(static_cast<char>(0xE0 | (w >> 24)));
-    out.push_back(static_cast<char>((w >> 16) & 0xFF));
-    out.push_back(static_cast<char>((w >> 8) & 0xFF));
-    out.push_back(static_cast<char>(w & 0xFF));
+    *out++ = static_cast<char>(0xE0 | (w >> 24));
+    *out++ = static_cast<char>((w >> 16) & 0xFF);
+    *out++ = static_cast<char>((w >> 8) & 0xFF);
+    *out++ = static_cast<char>(w & 0xFF);
+    return out;
 }
 
 } // namespace
@@ -157,23 +159,31 @@ void putOrdered(uint64_t w, std::string& out) {
 // equal weights differ only in case, and the first letter where they do
 // decides: the upper-case one (the lower code point) comes first.
 void appendNoCaseSortKey(std::string_view text, std::string& out) {
+    // Every letter takes at most four bytes of weight and one bit of case;
+    // room for the most is made once and the rest given back at the end.
+    const size_t start = out.size();
+    const size_t letters = text.size();  // no more letters than bytes
+    out.resize(start + 4 * letters + 1 + letters / 8 + 1);
+    char* const base = out.data() + start;
+    char* w = base;
     thread_local std::string cases;
     cases.clear();
     unsigned bits = 0, count = 0;
     for (size_t i = 0; i < text.size();) {
         const char32_t c = decode(text, i);
         const char32_t u = toUpper(c);
-        const uint64_t w = u == 0x401 ? 0x416 : u > 0x415 ? uint64_t{u} + 1 : uint64_t{u};
-        putOrdered(w + 1, out);
+        const uint64_t weight = u == 0x401 ? 0x416 : u > 0x415 ? uint64_t{u} + 1 : uint64_t{u};
+        w = putOrdered(weight + 1, w);
         bits = (bits << 1) | (u != c ? 1u : 0u);
         if (++count % 8 == 0) {
             cases.push_back(static_cast<char>(bits));
             bits = 0;
         }
     }
-    out.push_back('\0');
-    out += cases;
-    if (count % 8) out.push_back(static_cast<char>(bits << (8 - count % 8)));
+    *w++ = '\0';
+    for (char b : cases) *w++ = b;
+    if (count % 8) *w++ = static_cast<char>(bits << (8 - count % 8));
+    out.resize(start + size_t(w - base));
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -222,6 +222,7 @@ bool sortByOneField(const db::DataSet& ds, std::vector<int>& rows, const SortFie
     if (cls == 6) {
         if (sortRepeatedTexts(ds, rows, by, valueIds)) return true;
         std::string arena;
+        arena.reserve((n - first) * 24);  // a short name's key, to grow seldom
         std::vector<std::pair<size_t, int>> ends;
         ends.reserve(n - first);
         for (size_t i = first; i < n; ++i) {
