@@ -558,4 +558,41 @@ TEST_F(FrmDocTest, TheDialogsGroupPickerMustHoldAGroupOnOk) {
     EXPECT_EQ(plain.PercentEdit(1)->valueOr0(), 0);
 }
 
+TEST_F(FrmDocTest, AGoodsItemAtAFixedPriceIsPricedFromTheListWithoutADiscount) {
+    // The mark is a user field of the goods, as the field designer leaves it.
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABEL' AND "
+              "RDB$FIELD_NAME = 'KX_FIXEDPRICE'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Label ADD KX_FIXEDPRICE INTEGER");
+    exec("DELETE FROM DefineSprFields WHERE Id = 9201");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, Nomer, FieldType, IsVirtual, "
+         "Status) VALUES (9201, 'LABEL', 0, 'KX_FIXEDPRICE', 'Фиксированная цена', 1, 9, 0, 0)");
+    exec("UPDATE Label SET KX_FIXEDPRICE = 1 WHERE Id = 101");
+    std::string field;
+    settings.ReadString("КВАКСЕЛ_БОНУС", "FixedPriceFieldName", field, "", "");
+    ASSERT_TRUE(settings.WriteValue("КВАКСЕЛ_БОНУС", "FixedPriceFieldName", "KX_FIXEDPRICE", ""));
+    draft(140, 5, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t["Ins"].setAsString("*");
+            t.post();
+        }
+        app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+            auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+            d.PercentEdit(1)->setValue(10.0);
+            d.BtnOk1->click();
+        });
+        EXPECT_TRUE(f.itemSkidkaClick());
+        EXPECT_EQ(shown(f), "A1:2:45 B2:1:80");
+        t.last();
+        EXPECT_DOUBLE_EQ(t["Skidka"].asFloat(), 0);
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 140, false));
+    ASSERT_TRUE(settings.WriteValue("КВАКСЕЛ_БОНУС", "FixedPriceFieldName", "", ""));
+    exec("UPDATE Label SET KX_FIXEDPRICE = NULL");
+}
+
 } // namespace

@@ -565,6 +565,7 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
     const bool fromDocCena = Dialog.chbSkidkaFromDocCena->visible() && Dialog.chbSkidkaFromDocCena->checked();
     const qx::db::DataSet* h = datMain.dataSet();
     const bool isNP = SalesTaxOn();
+    const std::string fixedField = FixedPriceField();
     // A column kept in a foreign currency is converted at the document's
     // own rate when the document is in that currency, else at the
     // currency's rate of the document's day.
@@ -615,6 +616,8 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
         double skidka = 0;
         if (!found) {
             ShowError("Внимание!!! Товар <" + headerText(r, "name") + "> не найден в номенклатурном справочнике.");
+        } else if (IsFixedPriceRow(r, label, fixedField)) {
+            // A goods item sold at a fixed price takes no discount.
         } else if (Dialog.TypeCount > 1 || (Dialog.TypeIdList.size() == 1 && Dialog.TypeIdList[0] != "0")) {
             const std::string type = std::to_string(headerInt(label, "IdSkidka"));
             bool known = false;
@@ -641,7 +644,7 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
         r.post();
     };
 
-    walkChosenRows(handle);
+    walkChosenRows(handle, "Расчет скидки", 50);
     Document->Moves = Move;
     showHeaderTexts();
 }

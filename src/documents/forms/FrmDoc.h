@@ -232,7 +232,15 @@ private:
     // Hands Handle the marked rows (skipping those shipped against an
     // order, which keep their marks), or the current row alone when none is
     // marked; the cursor ends on the first row, or back on the current one.
-    void walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle);
+    // While it runs a wait window shows WaitText, with the count of the
+    // rows visited every WaitStep rows.
+    void walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle, const std::string& WaitText = {},
+                        int WaitStep = 50);
+    // The goods field that marks a fixed price (КВАКСЕЛ_БОНУС/
+    // FixedPriceFieldName), empty when none; a row whose goods item has 1
+    // in it is a fixed-price row.
+    std::string FixedPriceField() const;
+    static bool IsFixedPriceRow(const qx::db::DataSet& Row, const qx::db::DataSet& Label, const std::string& Field);
     // The value of a header field of the counterparty's (Own: the own
     // side's) analytic record, 0 when it has none.
     int sideRecordInt(bool Own, const std::string& Field) const;

@@ -25,7 +25,9 @@
 #include "references/csCurrency.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
+#include "core/data/ModifySettingU.h"
 #include "ui/base/ComboBoxCenaList.h"
+#include "ui/base/WaitMessage.h"
 
 #include <memory>
 #include <string>
@@ -142,8 +144,32 @@ std::string TfrmDoc::FieldCenaInDoc() const {
     return UpperCaseRus(Document->Shop().GetCenaFieldName(int16_t(kind)));
 }
 
-void TfrmDoc::walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle) {
+std::string TfrmDoc::FixedPriceField() const {
+    if (!Document || !Document->Shop().csCommonSetting) return {};
+    std::string field;
+    Document->Shop().csCommonSetting->ReadString("КВАКСЕЛ_БОНУС", "FixedPriceFieldName", field, "",
+                                                 "Название поля в карточке товара - признака фиксированной цены");
+    return Trim(field);
+}
+
+bool TfrmDoc::IsFixedPriceRow(const qx::db::DataSet& Row, const qx::db::DataSet& Label, const std::string& field) {
+    if (field.empty()) return false;
+    // The rows carry the goods field as "Label_" + its name when the form
+    // loads goods fields; else the goods record tells.
+    if (Row.findField("Label_" + field)) return discInt(Row, "Label_" + field) == 1;
+    return discInt(Label, field) == 1;
+}
+
+void TfrmDoc::walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle, const std::string& WaitText,
+                             int WaitStep) {
     qx::db::LocalTable& t = *Document->LocalTable();
+    std::unique_ptr<TWaitMessage> wait;
+    if (!WaitText.empty()) wait = ShowWaitMessage(WaitText);
+    int visited = 0;
+    auto step = [&] {
+        if (wait && WaitStep > 0 && ++visited % WaitStep == 0)
+            wait->ShowMessage(WaitText + ": " + std::to_string(visited));
+    };
     auto marked = [](const qx::db::DataSet& r) { return !discText(r, "Ins").empty(); };
     // Rows shipped against an order keep their prices and their marks.
     auto shipped = [](const qx::db::DataSet& r) { return int(discNumber(r, "KolInvoiceOut")) >= 1; };
@@ -153,6 +179,7 @@ void TfrmDoc::walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle
     t.disableControls();
     try {
         for (t.first(); !t.eof(); t.next()) {
+            step();
             if (!marked(t)) continue;
             ++count;
             if (!shipped(t)) Handle(t);
@@ -178,11 +205,17 @@ void TfrmDoc::MakeAutoSkidka() {
     GoodsFor goods(shop);
     std::string field = PriceListField();
     if (field.empty()) field = "CENA_R";
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Расчет авто-скидки по шкале");
     // The document's sum at the prices of its price-list column.
     Currency sum;
-    for (t.first(); !t.eof(); t.next())
+    int visited = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        if (++visited % 50 == 0)
+            wait->ShowMessage("Расчет авто-скидки по заданной шкале скидок: " + std::to_string(visited));
         sum += RoundReceiptSum(discNumber(t, "kol") *
                                goods->GetPrice(Move.IdShop, discInt(t, "IdLabel"), field).toDouble());
+    }
+    wait->ShowMessage("Поиск авто-скидки по шкале");
     const TSelectedRows step = SelectRows(
         MainConnectionName,
         "SELECT * FROM SkidkaScaleByDocSum WHERE IdScale = :IdScale AND SummaByDoc < :SummaByDoc "
@@ -196,6 +229,7 @@ void TfrmDoc::MakeAutoSkidka() {
         percent = step.Field(0, "Percent").isNull() ? 0 : step.Field(0, "Percent").asDouble();
         column = step.Field(0, "nPrice").isNull() ? 0 : int(step.Field(0, "nPrice").asInt64());
     }
+    wait.reset();
     // Every row takes part.
     t.database().execSql("UPDATE \"" + Document->LocalTableName + "\" SET Ins = '*'");
     t.refresh();
@@ -292,7 +326,7 @@ bool TfrmDoc::itemNakidkaClick() {
         r.post();
     };
     try {
-        walkChosenRows(handle);
+        walkChosenRows(handle, "Расчет наценки", 10);
     } catch (const std::exception& e) {
         ShowError(std::string("Расчет наценки к цене последнего прихода: ") + e.what());
         showHeaderTexts();
