@@ -34,7 +34,9 @@ Unit referencesSchema() {
                          // The object of accounting with rows bound to the record.
                          {"IdTypeOperRow", "INTEGER"},
                          // The accounting book of a counterparty.
-                         {"IdBuhBook", "INTEGER"}},
+                         {"IdBuhBook", "INTEGER"},
+                         // The price-list column a counterparty buys at (0: none).
+                         {"NPrice", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.tables.push_back({"DefineSprFields",
                         {{"Id", "INTEGER NOT NULL"},

@@ -23,6 +23,8 @@
 #include "platform/ui/Menus.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "references/SystemAnyTables.h"
+#include "references/csCurrency.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
 
 #include <array>
@@ -317,6 +319,280 @@ TEST_F(FrmDocTest, ADiscountSumBringsTheDocumentToItsListTotalLessTheSum) {
     });
     EXPECT_TRUE(OpenDoc(*shop, 70, false));
     EXPECT_EQ(saved(70), "100:2:18.00 101:1:18.00");
+}
+
+TEST_F(FrmDocTest, TheAutomaticDiscountTakesTheStepBelowTheDocumentSumAtItsPriceList) {
+    // The scale is one of the built-in user-defined tables.
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM SkidkaScaleByDocSum");
+    exec("INSERT INTO SkidkaScaleByDocSum (Id, IdScale, SummaByDoc, Percent, nPrice) VALUES (1, 1, 100, 5, 2)");
+    exec("INSERT INTO SkidkaScaleByDocSum (Id, IdScale, SummaByDoc, Percent, nPrice) VALUES (2, 1, 200, 10, 2)");
+    exec("INSERT INTO SkidkaScaleByDocSum (Id, IdScale, SummaByDoc, Percent, nPrice) VALUES (3, 1, 500, 20, 1)");
+    // Another scale's step is never taken.
+    exec("INSERT INTO SkidkaScaleByDocSum (Id, IdScale, SummaByDoc, Percent, nPrice) VALUES (4, 2, 10, 50, 2)");
+    exec("DELETE FROM Moves WHERE Id = 7");
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseSkidka, "
+         "TypeCena1, NPriceCena1, CenaRound, IdScaleForAutoSkidkaByDocSum) "
+         "VALUES (7, 'Отпуск по шкале', '-', 0, 1, 7, 1, 1, 1, 3, 2, 2, 1)");
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 3>> rows;
+        bool secondShipped;  // the second row was shipped against an order
+        const char* saved;
+    };
+    // Column 2 holds 50 for A1 (100) and 80 for B2 (101); column 1 40 and 70.
+    const Case cases[] = {
+        {"below the first step: 0 % at the last column", {{100, 1, 10}}, false, "100:1:50.00"},
+        {"on the first step: none below it", {{100, 2, 10}}, false, "100:2:100.00"},
+        {"on the second step: the first", {{100, 4, 10}}, false, "100:4:190.00"},
+        {"between steps", {{100, 5, 10}}, false, "100:5:225.00"},
+        {"above the last step: its column", {{100, 2, 10}, {101, 6, 20}}, false, "100:2:64.00 101:6:336.00"},
+        {"a shipped row counts but keeps its price", {{100, 3, 10}, {101, 1, 20}}, true, "100:3:135.00 101:1:20.00"},
+    };
+    int id = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draft(++id, 7, c.rows);
+        if (c.secondShipped) exec("UPDATE Doc SET KolInvoiceOut = 1 WHERE Id = :Id", {{"Id", qx::db::Value(id * 10 + 2)}});
+        // The save gives the discount itself.
+        app().responder().whenShown("frmDoc").action([](Form& form) {
+            EXPECT_TRUE(dynamic_cast<TfrmDoc&>(form).BtnOkClick());
+        });
+        EXPECT_TRUE(OpenDoc(*shop, id, false));
+        EXPECT_EQ(saved(id), c.saved);
+    }
+    // The command takes the same route; the shipped row keeps its mark.
+    draft(90, 7, {{100, 3, 10}, {101, 1, 20}});
+    exec("UPDATE Doc SET KolInvoiceOut = 1 WHERE Id = 902");
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        EXPECT_EQ(f.PriceListField(), "CenaPrice2");
+        f.itemSkidka->click();
+        EXPECT_EQ(shown(f), "A1:3:45 B2:1:20");
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        std::string marks;
+        for (t.first(); !t.eof(); t.next()) marks += Trim(t["Code"].asString()) + "=" + Trim(t["Ins"].asString()) + " ";
+        EXPECT_EQ(marks, "A1= B2=* ");
+        t.first();
+        EXPECT_DOUBLE_EQ(t["Skidka"].asFloat(), 10);
+        EXPECT_EQ(t["nPrice"].asInteger(), 2);
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 90, false));
+}
+
+TEST_F(FrmDocTest, APriceColumnInAForeignCurrencyIsConvertedAtTheRateOfTheDocument) {
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM CurrencyCurs");
+    exec("DELETE FROM CurrencyList");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_TRUE(currency.SetRate(2, date(2024, 2, 1), 2));
+    ASSERT_TRUE(currency.SetRate(2, date(2024, 3, 2), 5));
+    shop->csCurrency = &currency;
+    // The second column of the price list is kept in dollars.
+    const char* spec = "TableName=CurrencyList\nFieldId=Id\nFieldCode=Code\nFieldName=Name";
+    settings.ReadTableValue("ПРАЙС_2", "IDCURRENCY", spec, 0, "Валюта");
+    ASSERT_TRUE(settings.WriteValue("ПРАЙС_2", "IDCURRENCY", "2", "Валюта"));
+    struct Case {
+        int idCurrency;
+        double cursV;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // A document in roubles of 01.03: the rate of that day, 2 (not the later 5).
+        {0, 0, "A1:2:90"},
+        // A document in dollars: its own rate.
+        {2, 3, "A1:2:135"},
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        draft(++id, 5, {{100, 2, 10}});
+        exec("UPDATE Main SET IdCurrency = :C, CursV = :R WHERE Id = :Id",
+             {{"C", qx::db::Value(c.idCurrency)}, {"R", qx::db::Value(c.cursV)}, {"Id", qx::db::Value(id)}});
+        app().responder().whenShown("frmDoc").action([&c](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+                auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+                EXPECT_EQ(d.cmbPrice->GetItemCode(d.cmbPrice->itemIndex()), "CENAPRICE2");
+                d.PercentEdit(1)->setValue(10.0);
+                d.BtnOk1->click();
+            });
+            EXPECT_TRUE(f.itemSkidkaClick());
+            EXPECT_EQ(shown(f), c.shown);
+        }).result(mr::Cancel);
+        EXPECT_FALSE(OpenDoc(*shop, id, false));
+    }
+    ASSERT_TRUE(settings.WriteValue("ПРАЙС_2", "IDCURRENCY", "0", "Валюта"));
+    shop->csCurrency = nullptr;
+}
+
+TEST_F(FrmDocTest, TheSalesTaxComesOutOfTheListPriceWhenTheBoxIsClear) {
+    exec("DELETE FROM Moves WHERE Id = 8");
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseSkidka, "
+         "TypeCena1, NPriceCena1, CenaRound, UseNP, NPInCena, SettingValues) "
+         "VALUES (8, 'Отпуск с налогом', '-', 0, 1, 7, 1, 1, 1, 3, 2, 2, 1, 1, 'CHANGECENAIFOUTNP=1')");
+    exec("UPDATE Label SET NP = 25 WHERE Id = 100");
+    struct Case {
+        int isNP;
+        const char* shown;
+    };
+    // 50 with a tax of 25 % holds 10 of tax.
+    const Case cases[] = {{0, "A1:1:40"}, {1, "A1:1:50"}};
+    int id = 110;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.isNP);
+        draft(++id, 8, {{100, 1, 10}});
+        exec("UPDATE Main SET IsNP = :N WHERE Id = :Id", {{"N", qx::db::Value(c.isNP)}, {"Id", qx::db::Value(id)}});
+        app().responder().whenShown("frmDoc").action([&c](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            EXPECT_TRUE(f.chbIsNP->visible());
+            EXPECT_EQ(f.chbIsNP->checked(), c.isNP == 1);
+            app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+                dynamic_cast<TfrmDocSkidka&>(w).BtnOk1->click();
+            });
+            EXPECT_TRUE(f.itemSkidkaClick());
+            EXPECT_EQ(shown(f), c.shown);
+        }).result(mr::Cancel);
+        EXPECT_FALSE(OpenDoc(*shop, id, false));
+    }
+    exec("UPDATE Label SET NP = 0 WHERE Id = 100");
+}
+
+TEST_F(FrmDocTest, TheCounterpartysOwnPriceColumnIsOfferedFirst) {
+    exec("DELETE FROM Moves WHERE Id = 9");
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseSkidka, "
+         "TypeCena1, CenaRound) VALUES (9, 'Отпуск по прайсу клиента', '-', 0, 1, 7, 1, 1, 1, 4, 2)");
+    struct Case {
+        int counterpart, own;
+        const char* start;
+    };
+    // The counterparty's column, else the own section's.
+    const Case cases[] = {{1, 2, "CENAPRICE1"}, {0, 2, "CENAPRICE2"}};
+    int id = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        exec("UPDATE CommonSpr SET NPrice = :N WHERE Id = 30", {{"N", qx::db::Value(c.counterpart)}});
+        exec("UPDATE CommonSpr SET NPrice = :N WHERE Id = 10", {{"N", qx::db::Value(c.own)}});
+        draft(++id, 9, {{100, 1, 10}});
+        app().responder().whenShown("frmDoc").action([&c](Form& form) {
+            auto& f = dynamic_cast<TfrmDoc&>(form);
+            app().responder().whenShown("frmDocSkidka").action([&c](Form& w) {
+                auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+                EXPECT_EQ(d.cmbPrice->GetItemCode(d.cmbPrice->itemIndex()), c.start);
+                d.BtnOk1->click();
+            });
+            EXPECT_TRUE(f.itemSkidkaClick());
+        }).result(mr::Cancel);
+        EXPECT_FALSE(OpenDoc(*shop, id, false));
+    }
+    exec("UPDATE CommonSpr SET NPrice = 0");
+}
+
+TEST_F(FrmDocTest, TheMarkupPricesRowsAtTheLastPurchasePricePlusThePercent) {
+    exec("DELETE FROM Moves WHERE Id = 10");
+    exec("INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, UseCena1, IdShop, UseNacenka, "
+         "CenaRound) VALUES (10, 'Отпуск с наценкой', '-', 0, 1, 7, 1, 1, 1, 2)");
+    exec("UPDATE LabelCena SET LastCena_P = 80 WHERE IdLabel = 100");
+    exec("UPDATE LabelCena SET LastCena_P = 16 WHERE IdLabel = 101");
+    draft(130, 10, {{100, 2, 10}, {101, 1, 20}});
+    exec("UPDATE Doc SET CenaPrice = 50 WHERE IdDoc = 130");
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemNakidka->enabled());
+        // The dialog in markup mode: no price column, no group picker.
+        app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+            auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+            EXPECT_EQ(d.caption(), "Расчет цен: Наценка к цене последнего прихода");
+            EXPECT_FALSE(d.cmbPrice->visible());
+            EXPECT_FALSE(d.pnlNPrice->visible());
+            EXPECT_EQ(d.PercentEdit(1)->hint(), "% наценки к цене последнего прихода");
+            d.PercentEdit(1)->setValue(25.0);
+            d.BtnOk1->click();
+        });
+        f.itemNakidka->click();
+        // Only the current row.
+        EXPECT_EQ(shown(f), "A1:2:100 B2:1:20");
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        EXPECT_DOUBLE_EQ(t["CenaP"].asFloat(), 80);
+        EXPECT_DOUBLE_EQ(t["Nakidka"].asFloat(), 25);
+        EXPECT_DOUBLE_EQ(t["CenaPrice"].asFloat(), 0);
+        EXPECT_DOUBLE_EQ(t["Skidka"].asFloat(), 0);
+        app().responder().whenShown("frmDocSkidka").result(mr::Cancel);
+        EXPECT_FALSE(f.itemNakidkaClick());
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 130, false));
+    EXPECT_EQ(saved(130), "100:2:200.00 101:1:20.00");
+    exec("UPDATE LabelCena SET LastCena_P = 0");
+}
+
+TEST_F(FrmDocTest, TheDialogsGroupPickerMustHoldAGroupOnOk) {
+    TfrmDocSkidka d;
+    d.created();
+    d.SkidkaMode = 1;
+    d.ShopIdList = "1;99";
+    d.FormShow();
+    // Offered groups are chosen at first; an unknown id is left out.
+    EXPECT_TRUE(d.pnlShops->visible());
+    EXPECT_TRUE(d.pnlNPrice->visible());
+    EXPECT_EQ(d.ChosenShopIds(), std::vector<int>{1});
+    d.BtnOk1Click();
+    EXPECT_EQ(d.modalResult(), mr::Ok);
+    // Emptied: told, and the dialog closes as cancelled.
+    d.pnlShops->SetIdList("");
+    boxes.clear();
+    d.BtnOk1Click();
+    EXPECT_EQ(d.modalResult(), mr::Cancel);
+    EXPECT_EQ(joined(boxes), "Укажите прайс для формирования цены");
+    // Without groups nothing of the price panel is shown in markup mode.
+    TfrmDocSkidka plain;
+    plain.created();
+    plain.SkidkaMode = 1;
+    plain.DefaultPercent = 7;
+    plain.FormShow();
+    EXPECT_FALSE(plain.pnlNPrice->visible());
+    EXPECT_EQ(plain.PercentEdit(1)->valueOr0(), 0);
+}
+
+TEST_F(FrmDocTest, AGoodsItemAtAFixedPriceIsPricedFromTheListWithoutADiscount) {
+    // The mark is a user field of the goods, as the field designer leaves it.
+    if (value("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABEL' AND "
+              "RDB$FIELD_NAME = 'KX_FIXEDPRICE'")
+            .asInt64() == 0)
+        exec("ALTER TABLE Label ADD KX_FIXEDPRICE INTEGER");
+    exec("DELETE FROM DefineSprFields WHERE Id = 9201");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, Nomer, FieldType, IsVirtual, "
+         "Status) VALUES (9201, 'LABEL', 0, 'KX_FIXEDPRICE', 'Фиксированная цена', 1, 9, 0, 0)");
+    exec("UPDATE Label SET KX_FIXEDPRICE = 1 WHERE Id = 101");
+    std::string field;
+    settings.ReadString("КВАКСЕЛ_БОНУС", "FixedPriceFieldName", field, "", "");
+    ASSERT_TRUE(settings.WriteValue("КВАКСЕЛ_БОНУС", "FixedPriceFieldName", "KX_FIXEDPRICE", ""));
+    draft(140, 5, {{100, 2, 10}, {101, 1, 20}});
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t["Ins"].setAsString("*");
+            t.post();
+        }
+        app().responder().whenShown("frmDocSkidka").action([](Form& w) {
+            auto& d = dynamic_cast<TfrmDocSkidka&>(w);
+            d.PercentEdit(1)->setValue(10.0);
+            d.BtnOk1->click();
+        });
+        EXPECT_TRUE(f.itemSkidkaClick());
+        EXPECT_EQ(shown(f), "A1:2:45 B2:1:80");
+        t.last();
+        EXPECT_DOUBLE_EQ(t["Skidka"].asFloat(), 0);
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 140, false));
+    ASSERT_TRUE(settings.WriteValue("КВАКСЕЛ_БОНУС", "FixedPriceFieldName", "", ""));
+    exec("UPDATE Label SET KX_FIXEDPRICE = NULL");
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 
 #include "core/data/StrProc.h"
 #include "core/data/CommonUtil.h"
+#include "core/data/csDialog.h"
 #include "platform/db/FieldText.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
+#include "trade/core/Shop.h"
 #include "ui/base/ComboBoxCenaList.h"
+#include "ui/grids/csPanelFewCode.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,6 +20,26 @@ using namespace qx::ui;
 namespace {
 
 std::string percentText(double v) { return qx::db::formatNumber("0.##", v); }
+
+// The ids of a list typed in a setting ("1,5;7"); what is no whole number
+// above 0 is left out.
+std::vector<int> idsOfList(const std::string& List) {
+    std::vector<int> ids;
+    std::string item;
+    auto flush = [&] {
+        const std::string t = Trim(item);
+        item.clear();
+        int v = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (!t.empty() && ec == std::errc() && p == t.data() + t.size() && v > 0) ids.push_back(v);
+    };
+    for (char c : List) {
+        if (c == ',' || c == ';') flush();
+        else item += c;
+    }
+    flush();
+    return ids;
+}
 
 } // namespace
 
@@ -56,6 +79,23 @@ TfrmDocSkidka::TfrmDocSkidka(Component* owner) : TFormKart(owner) {
     chbSkidkaFromDocCena->setBounds(15, 44, 330, 21);
     chbSkidkaFromDocCena->setVisible(false);
     chbSkidkaFromDocCena->OnClick = [this](Component*) { chbSkidkaFromDocCenaClick(); };
+    Label1 = pnlNPrice->add<Label>("Label1");
+    Label1->setCaption("Группа объектов учета");
+    Label1->setBounds(15, 66, 160, 21);
+    Label1->setVisible(false);
+    pnlShops = pnlNPrice->add<TcsPanelFewCode>("pnlShops");
+    pnlShops->setBounds(182, 64, 165, 23);
+    pnlShops->TableName = "Shops";
+    pnlShops->SetFieldName("NAME");
+    pnlShops->DefaultOrder = "Name";
+    pnlShops->SetFilterText("COALESCE(Status, 0) >= 0");
+    pnlShops->setHint("   F2 - вызов справочника");
+    pnlShops->setVisible(false);
+    chbShowKolSeb = add<CheckBox>("chbShowKolSeb");
+    chbShowKolSeb->setCaption("Рассчитать остаток и себестоимость на дату документа");
+    chbShowKolSeb->setBounds(15, 160, 330, 21);
+    chbShowKolSeb->setVisible(false);
+    chbShowKolSeb->OnClick = [this](Component*) { chbSkidkaFromDocCenaClick(); };
     buildPercentFields();
 }
 
@@ -102,27 +142,52 @@ void TfrmDocSkidka::doShow() {
 }
 
 void TfrmDocSkidka::FormShow() {
-    // Only the discount mode is offered by this dialog.
-    lblPrice->setVisible(true);
-    cmbPrice->setVisible(true);
-    cmbPrice->clearItems();
-    cmbPrice->Codes.clear();
-    cmbPrice->AllowedKinds = PriceKindList;
-    cmbPrice->ShowPrices = 1;
-    cmbPrice->ShowLastCena = false;
-    cmbPrice->FillItems();
-    const std::string start = UpperCaseRus(Trim(StartPriceField));
-    int chosen = cmbPrice->Codes.empty() ? -1 : 0;
-    for (int i = 0; i < int(cmbPrice->Codes.size()); ++i)
-        if (cmbPrice->Codes[i] == start) chosen = i;
-    cmbPrice->setItemIndex(chosen);
-    if (caption().empty()) setCaption("Скидка от цены прайса");
-    pnlNPrice->setVisible(true);
-    chbSkidkaFromDocCena->setChecked(false);
+    const bool markup = SkidkaMode > 0;
+    if (chbShowKolSeb->visible() && MainShop && MainShop->ShowSebInCtrlP) chbShowKolSeb->setChecked(true);
+    const std::vector<int> shops = idsOfList(ShopIdList);
+    if (!shops.empty()) {
+        // The ids are parsed numbers: nothing of the setting's text reaches SQL.
+        std::string filter;
+        for (int id : shops) filter += (filter.empty() ? "(" : " OR ") + std::string("Id = ") + std::to_string(id);
+        pnlShops->SetFilterText(filter + ") and COALESCE(Status, 0) >= 0");
+        if (pnlShops->Ids().empty()) {
+            std::string list;
+            for (int id : shops) list += (list.empty() ? "" : ",") + std::to_string(id);
+            pnlShops->SetIdList(list);
+        }
+    }
+    pnlShops->setVisible(!shops.empty());
+    Label1->setVisible(!shops.empty());
+    if (!markup) {
+        lblPrice->setVisible(true);
+        cmbPrice->setVisible(true);
+        cmbPrice->clearItems();
+        cmbPrice->Codes.clear();
+        cmbPrice->AllowedKinds = PriceKindList;
+        cmbPrice->ShowPrices = 1;
+        cmbPrice->ShowLastCena = false;
+        cmbPrice->FillItems();
+        const std::string start = UpperCaseRus(Trim(StartPriceField));
+        int chosen = cmbPrice->Codes.empty() ? -1 : 0;
+        for (int i = 0; i < int(cmbPrice->Codes.size()); ++i)
+            if (cmbPrice->Codes[i] == start) chosen = i;
+        cmbPrice->setItemIndex(chosen);
+        if (caption().empty()) setCaption("Скидка от цены прайса");
+        pnlNPrice->setVisible(true);
+        chbSkidkaFromDocCena->setChecked(false);
+    } else {
+        if (caption().empty()) setCaption("Наценка к цене последнего прихода");
+        pnlNPrice->setVisible(pnlShops->visible());
+        DefaultPercent = 0;
+        cmbPrice->setVisible(false);
+        lblPrice->setVisible(false);
+    }
     for (int k = 1; k <= TypeCount; ++k) {
         NumberEdit* e = edits_[k - 1];
         e->setValue(DefaultPercent);
-        std::string hint = EditHint.empty() ? "% скидки от цены прайса" : EditHint;
+        std::string hint = !EditHint.empty() ? EditHint
+                           : markup         ? "% наценки к цене последнего прихода"
+                                            : "% скидки от цены прайса";
         if (EditHint.empty() && TypeCount > 1 && TypeIdList.size() > 1) {
             std::string name = labels_[k - 1]->caption();
             if (name.rfind("% ", 0) == 0) name = name.substr(2);
@@ -130,10 +195,11 @@ void TfrmDocSkidka::FormShow() {
         }
         e->setHint(hint);
     }
-    if (chbSkidkaFromDocCena->visible()) setFocusedControl(chbSkidkaFromDocCena);
-    else if (cmbPrice->visible() && !cmbPrice->Codes.empty()) setFocusedControl(cmbPrice);
+    if (pnlNPrice->visible() && chbSkidkaFromDocCena->visible()) setFocusedControl(chbSkidkaFromDocCena);
+    else if (pnlNPrice->visible() && cmbPrice->visible() && !cmbPrice->Codes.empty()) setFocusedControl(cmbPrice);
+    else if (pnlNPrice->visible() && pnlShops->visible()) setFocusedControl(pnlShops->Edit());
     else setFocusedControl(edits_.front());
-    cmbPricePropertiesChange();
+    if (!markup) cmbPricePropertiesChange();
 }
 
 void TfrmDocSkidka::cmbPricePropertiesChange() {
@@ -162,11 +228,24 @@ void TfrmDocSkidka::EditExit(int K) {
 }
 
 void TfrmDocSkidka::BtnOk1Click() {
-    ChosenPriceIndex = cmbPrice->itemIndex();
+    if (pnlShops->visible() && pnlNPrice->visible() && pnlShops->Ids().empty()) {
+        ShowWarning("Укажите прайс для формирования цены");
+        setFocusedControl(pnlShops->Edit());
+        setModalResult(mr::Cancel);
+        return;
+    }
+    ChosenPriceIndex = SkidkaMode > 0 ? -1 : cmbPrice->itemIndex();
     TypePercentList.resize(TypeCount);
     for (int k = 1; k <= TypeCount; ++k) TypePercentList[k - 1] = percentText(edits_[k - 1]->valueOr0());
     setModalResult(mr::Ok);
 }
+
+void TfrmDocSkidka::doClose(CloseAction& action) {
+    chbShowKolSeb->setVisible(false);
+    TFormKart::doClose(action);
+}
+
+std::vector<int> TfrmDocSkidka::ChosenShopIds() const { return pnlShops->Ids(); }
 
 std::string TfrmDocSkidka::ChosenPriceCode() const {
     return ChosenPriceIndex >= 0 ? cmbPrice->GetItemCode(ChosenPriceIndex) : std::string();

@@ -2,8 +2,10 @@
 
 // TfrmDocSkidka: the small dialog in which the user types the percent of a
 // discount from a price-list column of a document (the column is chosen in
-// the dialog). It computes nothing: its caller sets the fields below, shows
-// it and, on Ok, reads ChosenPriceIndex, ChosenPriceCode() and the percents.
+// the dialog), or of a markup to the last purchase price (SkidkaMode > 0).
+// It computes nothing: its caller sets the fields below, shows it and, on
+// Ok, reads ChosenPriceIndex, ChosenPriceCode(), ChosenShopIds() and the
+// percents.
 //
 //   TfrmDocSkidka d;
 //   d.created();
@@ -22,6 +24,7 @@
 #include <vector>
 
 class TcsComboBoxCenaList;
+class TcsPanelFewCode;
 namespace qx::ui {
 class Button;
 class CheckBox;
@@ -36,8 +39,8 @@ public:
     explicit TfrmDocSkidka(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmDocSkidka"; }
 
-    // 0 or less: a discount from a price-list price (the only mode the
-    // document form uses here).
+    // 0 or less: a discount from a price-list price; above 0: a markup to
+    // the last purchase price (no price column is offered).
     int SkidkaMode = 0;
     // Put into every percent field when the dialog is shown.
     double DefaultPercent = 0;
@@ -48,6 +51,9 @@ public:
     std::string PriceKindList;
     // The price kind chosen first ("CENAPRICE2").
     std::string StartPriceField;
+    // Groups of objects of accounting offered in pnlShops (ids separated by
+    // "," or ";"); empty hides the group picker.
+    std::string ShopIdList;
     // Default percent by price-column position: "1" for the first item.
     std::vector<std::pair<std::string, std::string>> ColumnDefaults;
     // Percent fields: one per goods discount type, or one without types.
@@ -77,16 +83,22 @@ public:
     int ChosenPriceColumn() const;
     // Percent field K (from 1).
     qx::ui::NumberEdit* PercentEdit(int K) const;
+    // The groups chosen in pnlShops, in the picker's order.
+    std::vector<int> ChosenShopIds() const;
 
     qx::ui::Panel* pnlNPrice = nullptr;
     qx::ui::Label* lblPrice = nullptr;
     TcsComboBoxCenaList* cmbPrice = nullptr;
     qx::ui::CheckBox* chbSkidkaFromDocCena = nullptr;
+    qx::ui::Label* Label1 = nullptr;
+    TcsPanelFewCode* pnlShops = nullptr;
+    qx::ui::CheckBox* chbShowKolSeb = nullptr;
     qx::ui::Button* BtnOk1 = nullptr;
     qx::ui::Button* BtnCancel1 = nullptr;
 
 protected:
     void doShow() override;
+    void doClose(qx::ui::CloseAction& action) override;
 
 private:
     void buildPercentFields();

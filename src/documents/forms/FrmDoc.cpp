@@ -16,6 +16,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopLabel.h"
+#include "references/csCurrency.h"
 #include "equipment/ShopKKM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -109,6 +110,14 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
     makeCounterpartButton();
+    chbIsNP = pnlHeader->add<DBCheckBox>("chbIsNP");
+    chbIsNP->setCaption("Налог с продаж");
+    chbIsNP->setBounds(420, 88, 150, 21);
+    chbIsNP->valueChecked = "1";
+    chbIsNP->valueUnchecked = "0";
+    chbIsNP->setDataSource(&datMain);
+    chbIsNP->setDataField("IsNP");
+    chbIsNP->setVisible(false);
 
     auto* bottom = add<Panel>("pnlButtons");
     bottom->setAlign(Align::Bottom);
@@ -140,6 +149,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemSkidka->setName("itemSkidka");
     itemDiscountSum = pmRows->add("Скидка суммой на документ", 0, [this](Component*) { itemDiscountSumClick(); });
     itemDiscountSum->setName("itemDiscountSum");
+    itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
+    itemNakidka->setName("itemNakidka");
     grdRows->setPopupMenu(pmRows);
 }
 
@@ -194,6 +205,8 @@ void TfrmDoc::InitData() {
     edDateDoc->setReadOnly(!canEdit);
     edPrim->setReadOnly(!canEdit);
     btnKontrAgent->setEnabled(canEdit);
+    chbIsNP->setVisible(Move.UseNP);
+    chbIsNP->setEnabled(canEdit);
     BtnOk1->setVisible(canEdit);
     BtnOk1->setEnabled(canEdit);
     BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");
@@ -233,6 +246,8 @@ void TfrmDoc::InitData() {
         // A kind that allows no discount offers none.
         itemSkidka->setEnabled(canEditRows() && Move.UseSkidka > 0);
         itemDiscountSum->setEnabled(canEditRows());
+        itemNakidka->setVisible(Move.UseNacenka);
+        itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
         showHeaderTexts();
         return;
     }
@@ -240,6 +255,7 @@ void TfrmDoc::InitData() {
     itemDiscount->setEnabled(false);
     itemSkidka->setEnabled(false);
     itemDiscountSum->setEnabled(false);
+    itemNakidka->setEnabled(false);
     rowsSource_.setDataSet(rows_.get());
     grdRows->setDataSource(&rowsSource_);
     grdRows->clearColumns();
@@ -259,6 +275,7 @@ bool TfrmDoc::BtnOkClick() {
     if (IsView || DocState == 0) return false;
     const int saveMode = DocMode >= 1 && DocMode <= 3 ? DocMode : DocState == 2 ? 1 : 2;
     if (Document) {
+        DiscountsOnSave();
         // Header and rows are one save.
         if (Document->LocalTable() && rowEditing(*Document->LocalTable())) {
             try {
@@ -373,7 +390,7 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
         if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
     bool changed = false;
     ShopDocOf(Document->Shop())
-        .CalcRow(Rows, nullptr, date, Move, h && headerInt(*h, "IsNP") == 1, TDocRowCalc{}, false, Move.CalcNDS, changed);
+        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), TDocRowCalc{}, false, Move.CalcNDS, changed);
     registerCashRow(Rows, headerNumber(Rows, "kol"), false);
 }
 
@@ -484,7 +501,16 @@ bool TfrmDoc::itemSkidkaClick() {
         return false;
     }
     if (Move.UseSkidka == 2) return itemDiscountClick();
-    return CalcDiscountHand();
+    if (Move.IdScaleForAutoSkidkaByDocSum <= 0) return CalcDiscountHand();
+    if (UpperCaseRus(PriceListField()).rfind("CENAPRICE", 0) != 0) return false;
+    try {
+        MakeAutoSkidka();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
+    return true;
 }
 
 bool TfrmDoc::CalcDiscountHand() {
@@ -495,7 +521,10 @@ bool TfrmDoc::CalcDiscountHand() {
     dialog.SkidkaMode = 0;
     dialog.chbSkidkaFromDocCena->setVisible(Move.UseSkidkaFromCenaInDoc);
     dialog.DefaultPercent = 0;
-    dialog.StartPriceField = Move.NPriceCena1 > 0 ? "CENAPRICE" + std::to_string(Move.NPriceCena1) : std::string();
+    // The counterparty's own price list shows its column first.
+    dialog.StartPriceField = PriceListField();
+    if (dialog.StartPriceField.empty() && Move.NPriceCena1 > 0)
+        dialog.StartPriceField = "CENAPRICE" + std::to_string(Move.NPriceCena1);
     dialog.PriceKindList = Move.ListTypeCenaForSelect;
     TShop& shop = Document->Shop();
     if (shop.ShopLabel && shop.ShopLabel->UseDopSkidka) {
@@ -522,7 +551,6 @@ bool TfrmDoc::CalcDiscountHand() {
 
 void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
     if (!canEditRows()) return;
-    qx::db::LocalTable& t = *Document->LocalTable();
     TShop& shop = Document->Shop();
     std::unique_ptr<TShopLabel> ownGoods;
     TShopLabel* goods = shop.ShopLabel;
@@ -536,7 +564,22 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
     const std::string priceField = column == 0 ? std::string("Cena_R") : "CenaPrice" + std::to_string(column);
     const bool fromDocCena = Dialog.chbSkidkaFromDocCena->visible() && Dialog.chbSkidkaFromDocCena->checked();
     const qx::db::DataSet* h = datMain.dataSet();
-    const bool isNP = h && headerInt(*h, "IsNP") == 1;
+    const bool isNP = SalesTaxOn();
+    const std::string fixedField = FixedPriceField();
+    // A column kept in a foreign currency is converted at the document's
+    // own rate when the document is in that currency, else at the
+    // currency's rate of the document's day.
+    int columnCurrency = column > 0 ? shop.PriceSetting(Move.IdShop).GetPriceColumnCurrency(column) : 0;
+    if (columnCurrency < 1 || !shop.csCurrency || columnCurrency == shop.csCurrency->IdMainCurrency) columnCurrency = 0;
+    double columnRate = 0;
+    if (columnCurrency > 0) {
+        if (h && headerInt(*h, "IdCurrency") == columnCurrency) {
+            columnRate = headerNumber(*h, "CursV");
+        } else {
+            const TDateTime d = docDate();
+            columnRate = shop.csCurrency->GetRate(columnCurrency, d.datePart());
+        }
+    }
     const bool secondPrice = Move.UseCena2 && Move.TypeMove == "-";
     // The dialog's percents are texts with "." as the separator, read as
     // money at two decimals.
@@ -544,8 +587,6 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
         const std::optional<Currency> c = Currency::parse(Trim(text));
         return c ? c->rounded(2, RoundingRule::HalfAwayFromZero).toDouble() : 0.0;
     };
-    auto marked = [](const qx::db::DataSet& r) { return !headerText(r, "Ins").empty(); };
-    auto shipped = [](const qx::db::DataSet& r) { return int(headerNumber(r, "KolInvoiceOut")) >= 1; };
     auto handle = [&](qx::db::DataSet& r) {
         const int idLabel = headerInt(r, "IdLabel");
         TcsQuery& label = goods->GetLabel(idLabel);
@@ -556,7 +597,10 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
             base = headerMoney(r, "CenaPrice");
         } else {
             r["nPrice"].setAsInteger(column);
-            const Currency p = goods->GetPrice(Move.IdShop, idLabel, priceField);
+            Currency p = goods->GetPrice(Move.IdShop, idLabel, priceField);
+            if (columnCurrency > 0)
+                p = Currency::fromDouble(
+                    RoundToDigits(4, shop.csCurrency->ToBaseSum(columnCurrency, p.toDouble(), columnRate)));
             if (Move.NPInCena == 1 && !isNP && Move.ChangeCenaIfOutNP) {
                 // The sales tax comes out of a price that holds it.
                 const double np = found ? headerNumber(label, "NP") : 0.0;
@@ -572,6 +616,8 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
         double skidka = 0;
         if (!found) {
             ShowError("Внимание!!! Товар <" + headerText(r, "name") + "> не найден в номенклатурном справочнике.");
+        } else if (IsFixedPriceRow(r, label, fixedField)) {
+            // A goods item sold at a fixed price takes no discount.
         } else if (Dialog.TypeCount > 1 || (Dialog.TypeIdList.size() == 1 && Dialog.TypeIdList[0] != "0")) {
             const std::string type = std::to_string(headerInt(label, "IdSkidka"));
             bool known = false;
@@ -598,27 +644,7 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
         r.post();
     };
 
-    if (rowEditing(t)) t.post();
-    const qx::db::Value current(headerInt(t, "IdRow"));
-    int count = 0;
-    t.disableControls();
-    try {
-        for (t.first(); !t.eof(); t.next()) {
-            if (!marked(t)) continue;
-            ++count;
-            // Rows shipped from an order keep their prices and their marks.
-            if (!shipped(t)) handle(t);
-        }
-        if (count == 0 && t.locate("IdRow", current) && !shipped(t)) handle(t);
-        if (count > 0) t.first();
-        else t.locate("IdRow", current);
-    } catch (...) {
-        if (rowEditing(t)) t.cancel();
-        t.enableControls();
-        showHeaderTexts();
-        throw;
-    }
-    t.enableControls();
+    walkChosenRows(handle, "Расчет скидки", 50);
     Document->Moves = Move;
     showHeaderTexts();
 }

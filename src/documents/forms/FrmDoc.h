@@ -45,6 +45,7 @@ namespace qx::ui {
 class Button;
 class ComboBox;
 class DataGrid;
+class DBCheckBox;
 class DBEdit;
 class DBDateTimeEdit;
 class Label;
@@ -151,6 +152,25 @@ public:
     bool itemDiscountSumClick();
     // The total of the rows as they stand now.
     Currency RowsTotal() const;
+    // The automatic discount of a kind with a scale of discounts by
+    // document sum: the step with the largest threshold below the
+    // document's sum at its price-list prices gives the percent and the
+    // column for every row (no step: 0 % at the last column).
+    void MakeAutoSkidka();
+    // "Установить наценку по отмеченным": the marked rows, or the current
+    // one, priced at the last purchase price plus the percent typed in the
+    // discount dialog's markup mode. False when cancelled or refused.
+    bool itemNakidkaClick();
+    // The document's price-list column ("CenaPrice" + a number, or empty):
+    // the kind's column, or for the counterparty's own price list the
+    // counterparty's column (else the own analytic record's).
+    std::string PriceListField() const;
+    // The price field of new rows ("CENA_R", "CENAPRICE2" ...).
+    std::string FieldCenaInDoc() const;
+    // The discounts a save gives: the automatic one of a scale, or the
+    // discount command when the kind asks for it at every save. An error is
+    // told and the save goes on.
+    void DiscountsOnSave();
 
     // ---- packet (quick) entry --------------------------------------------------------------
     // New documents of the prepared kind one after another: each OK saves
@@ -186,6 +206,11 @@ public:
     std::function<int(int IdType, int Current)> PickCounterpart;
     qx::ui::MenuItem* itemSkidka = nullptr;
     qx::ui::MenuItem* itemDiscountSum = nullptr;
+    qx::ui::MenuItem* itemNakidka = nullptr;
+    // "Налог с продаж": the header's IsNP, shown for kinds that use it.
+    qx::ui::DBCheckBox* chbIsNP = nullptr;
+    // The box is shown and ticked: rows are priced with the sales tax.
+    bool SalesTaxOn() const;
 
     // The saved rows of the document (the grid shows them unless a working
     // copy's rows are edited).
@@ -204,6 +229,21 @@ private:
     // False when the kind gives no price column to start from.
     bool applyDocumentDiscount(double Percent);
     TDateTime docDate() const;
+    // Hands Handle the marked rows (skipping those shipped against an
+    // order, which keep their marks), or the current row alone when none is
+    // marked; the cursor ends on the first row, or back on the current one.
+    // While it runs a wait window shows WaitText, with the count of the
+    // rows visited every WaitStep rows.
+    void walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle, const std::string& WaitText = {},
+                        int WaitStep = 50);
+    // The goods field that marks a fixed price (КВАКСЕЛ_БОНУС/
+    // FixedPriceFieldName), empty when none; a row whose goods item has 1
+    // in it is a fixed-price row.
+    std::string FixedPriceField() const;
+    static bool IsFixedPriceRow(const qx::db::DataSet& Row, const qx::db::DataSet& Label, const std::string& Field);
+    // The value of a header field of the counterparty's (Own: the own
+    // side's) analytic record, 0 when it has none.
+    int sideRecordInt(bool Own, const std::string& Field) const;
 
     std::unique_ptr<TcsViewQuery> rows_;
     qx::db::DataSource rowsSource_;

@@ -95,7 +95,9 @@ Unit tradeCoreSchema() {
                          {"KindCena", "INTEGER DEFAULT 0"},
                          {"LabelCategories", "VARCHAR(250)"},
                          {"PrintForms", "VARCHAR(250)"},
-                         {"FieldCenaInForSeb", "VARCHAR(31)"}},
+                         {"FieldCenaInForSeb", "VARCHAR(31)"},
+                         // Closed groups (below 0) are no longer offered.
+                         {"Status", "INTEGER DEFAULT 0"}},
                         "Id"});
 
     // Objects of accounting.
