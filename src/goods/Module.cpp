@@ -53,7 +53,7 @@ void QuaxelRegisterModule_goods() {
         {.Code = 312, .Opener = "itemLabelUnionClick", .Open = [](const TSectionRequest&) { ShowLabelUnion(); }, .Menu = {"itemK", "itemLabelUnion", "Объединение номенклатуры", 110}},
         {.Code = 360, .Opener = "itemSprLabelSkidkaClick", .Menu = {"itemSpr", "itemSprLabelSkidka", "Шкалы скидок на товар", 60}},
         {.Code = 364, .Opener = "itemSprAttrClick", .Menu = {"itemSpr", "itemSprAttr", "Справочники атрибутов", 100}},
-        {.Code = 390, .Opener = "itemSetLabelCategoryClick", .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150}},
+        {.Code = 390, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150}},
         // The card index: from the menu for any object, from a code of the
         // range for the object of its rights-tree row.
         {.Code = 301,

@@ -6,6 +6,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -1161,4 +1162,24 @@ bool TfrmDefineSpr::btnTestFormClick() {
     };
     test.Card->show();
     return true;
+}
+
+const TDesignerKind* DesignerKindOfSection(int Code) {
+    // A kind's menu item and its help topic share one number.
+    for (const TDesignerKind& k : DesignerKinds())
+        if (k.HelpContext == Code) return &k;
+    return nullptr;
+}
+
+void OpenDefineSprSection(const TSectionRequest& Request) {
+    const TDesignerKind* kind = DesignerKindOfSection(Request.Code);
+    if (!kind) {
+        ShowWarning("Справочник с кодом раздела " + std::to_string(Request.Code) + " не определен");
+        return;
+    }
+    std::string caption = Request.Caption;
+    if (caption.empty())
+        for (auto [module, section] : qx::modules::ModuleSections())
+            if (section->Code == Request.Code) caption = section->Menu.Caption;
+    OpenDefineSpr(kind->Kind, caption);
 }

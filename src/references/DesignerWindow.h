@@ -25,6 +25,7 @@
 #include <vector>
 
 class TShop;
+struct TSectionRequest;
 class TfrmDefineSprFieldsKart;
 class TfrmEditScript;
 class TqxDBGrid;
@@ -177,3 +178,13 @@ private:
 
 // Opens the designer of a kind, or brings its open window forward.
 TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCaption);
+
+// The one opener of the designer's menu items, whichever module's menu holds
+// them: the section's code names the kind (383 analytic references, 388 user
+// reports, 389 document fields, 390 goods categories, 392 parallel card
+// indexes, 394 user-defined tables) and the menu item's caption goes into the
+// window's caption.
+inline constexpr const char* DefineSprOpener = "OpenDefineSpr";
+void OpenDefineSprSection(const TSectionRequest& Request);
+// The kind opened by a section code; nullptr for another code.
+const TDesignerKind* DesignerKindOfSection(int Code);

@@ -9,6 +9,8 @@
 #include "userfields/csCardDesignForm.h"
 #include "userfields/csDesigner.h"
 
+#include <map>
+
 using namespace qx::ui;
 
 namespace {
@@ -111,21 +113,43 @@ TEST_F(DesignerWindowTest, EditingOffersTheVocabularyOfTheDefinition) {
 }
 
 TEST_F(DesignerWindowTest, EveryKindOfTheDesignerIsReachableFromItsMenuOpener) {
-    std::vector<std::string> openers;
-    for (auto [module, section] : qx::modules::ModuleSections())
-        if (section->Open) openers.push_back(section->Opener);
-    for (const char* o : {"itemSetDefineSprClick", "itemSetUserReportClick", "itemSetAnyFieldsForDocClick",
-                          "itemSetLabelCategoryClick", "itemSetFieldsBatchClick", "itemSetFieldsAnyTableClick"})
-        EXPECT_NE(std::find(openers.begin(), openers.end(), o), openers.end()) << o;
+    // Every kind's menu item, whichever module's menu holds it, reaches the
+    // designer's one opener, which only a real section code brings in.
+    int registered = 0;
+    std::map<int, std::string> opened;
+    for (auto [module, section] : qx::modules::ModuleSections()) {
+        if (section->Opener != DefineSprOpener) continue;
+        EXPECT_GT(section->Code, 0);
+        if (section->Open) ++registered;
+        opened[section->Code] = section->Menu.Caption;
+    }
+    EXPECT_EQ(registered, 1);
     TShop* previousShop = MainShop;
     MainShop = shop.get();
-    TfrmDefineSpr* opened = OpenDefineSpr("USERREPORT", "Дополнительные отчеты");
+    struct Case {
+        int Code;
+        const char* Window;
+    };
+    for (const Case& c : {Case{383, "frmDefineSpr_Commonspr"}, Case{388, "frmDefineSpr_UserReport"},
+                          Case{389, "frmDefineSpr_Main"}, Case{390, "frmDefineSpr_Label"},
+                          Case{392, "frmDefineSpr_LabelByBatch"}, Case{394, "frmDefineSpr_AnyTable"}}) {
+        EXPECT_TRUE(opened.count(c.Code)) << c.Code;
+        TSectionRequest r;
+        r.Code = c.Code;
+        OpenDefineSprSection(r);
+        auto* w = dynamic_cast<TfrmDefineSpr*>(app().findForm(c.Window));
+        ASSERT_NE(w, nullptr) << c.Code;
+        EXPECT_EQ(w->SprKind, DesignerKindOfSection(c.Code)->Kind);
+        if (c.Code != 392 && c.Code != 394) EXPECT_EQ(w->caption(), "Настройка полей. " + opened[c.Code]);
+        w->close();
+    }
+    TfrmDefineSpr* openedReports = OpenDefineSpr("USERREPORT", "Дополнительные отчеты");
     MainShop = previousShop;
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->name(), "frmDefineSpr_UserReport");
-    EXPECT_EQ(opened->SprTableName, "UserReportList");
-    EXPECT_EQ(opened->caption(), "Настройка полей. Дополнительные отчеты");
-    EXPECT_FALSE(opened->FindScriptPage("OnDeleteScript")->Page->tabVisible());
+    ASSERT_NE(openedReports, nullptr);
+    EXPECT_EQ(openedReports->name(), "frmDefineSpr_UserReport");
+    EXPECT_EQ(openedReports->SprTableName, "UserReportList");
+    EXPECT_EQ(openedReports->caption(), "Настройка полей. Дополнительные отчеты");
+    EXPECT_FALSE(openedReports->FindScriptPage("OnDeleteScript")->Page->tabVisible());
 }
 
 } // namespace
