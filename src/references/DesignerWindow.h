@@ -30,6 +30,7 @@ class TfrmDefineSprFieldsKart;
 class TfrmEditScript;
 class TqxDBGrid;
 class TqxInsertRecord;
+class TcsStatusBar;
 
 class TfrmDefineSpr : public TFormKart {
 public:
@@ -71,6 +72,12 @@ public:
     qx::ui::LookupComboBox* cmbSettingGroup = nullptr;
     qx::ui::CheckBox* chbHideClosed = nullptr;
     qx::ui::Edit* edtSearch = nullptr;
+    // The context search: hidden until "Поиск" (Shift+F7) or F7 in the list;
+    // leaving it with a text searches the names containing it.
+    qx::ui::Edit* edtContext = nullptr;
+    qx::ui::PopupMenu* FieldsPopup = nullptr;
+    // The hot keys of the list that has the focus.
+    TcsStatusBar* StatusBar = nullptr;
 
     // A card control bound to a column of the definition (or to PAGECOUNT).
     struct CardControl {
@@ -124,6 +131,19 @@ public:
     void itemSettingGroupClick();
     void itemPageCountClick(int PageCount);
     void FilterOff();
+    void ShowContextSearch();
+    void ContextSearchExit();
+    // A list took the focus: the status bar shows its hot keys.
+    void ListEnter(TqxDBGrid* List);
+    // The users' own layouts of both lists (while grid settings are used).
+    void LoadLayouts();
+    void SaveLayouts();
+    // Ctrl+F2 in a user report's launch script: the call of a report of the
+    // report's branch inserted at the caret; false when nothing was inserted.
+    bool InsertReportCall();
+    // Chooses a report of a branch ("Настройка печатных форм"); 0 when cancelled.
+    // A modal list of the branch's reports unless replaced.
+    std::function<int(int IdTreeTask)> ChooseBranchReport;
     // "Экспорт справочника" / "Импорт справочника" (the file asked when empty).
     bool itemExportClick(std::string FileName = {});
     bool itemImportClick(std::string FileName = {});
