@@ -271,13 +271,22 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     BtnCancel1->setBounds(1000, 8, 90, 25);
     BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
     OkButton = BtnOk1;
+    lblDesignerMode = bottom->add<Label>("lblDesignerMode");
+    lblDesignerMode->setCaption("Настройка диалоговой формы:");
+    lblDesignerMode->setBounds(8, 12, 170, 16);
+    cmbDesignerMode = bottom->add<ComboBox>("cmbDesignerMode");
+    cmbDesignerMode->setStyle(ComboBox::Style::DropDownList);
+    cmbDesignerMode->setHint("Выбор режима для дизайнера");
+    cmbDesignerMode->setItems({"редактирования", "фильтра"});
+    cmbDesignerMode->setItemIndex(0);
+    cmbDesignerMode->setBounds(180, 8, 130, 24);
     btnDesigner = bottom->add<Button>("btnDesigner");
     btnDesigner->setCaption("Дизайнер");
-    btnDesigner->setBounds(8, 8, 90, 25);
-    btnDesigner->OnClick = [this](Component*) { btnDesignerClick(false); };
+    btnDesigner->setBounds(318, 8, 90, 25);
+    btnDesigner->OnClick = [this](Component*) { btnDesignerClick(FilterFormMode()); };
     btnTestForm = bottom->add<Button>("btnTestForm");
     btnTestForm->setCaption("Тест формы");
-    btnTestForm->setBounds(106, 8, 90, 25);
+    btnTestForm->setBounds(416, 8, 90, 25);
     btnTestForm->OnClick = [this](Component*) { btnTestFormClick(); };
 
     grdSpr = add<TqxDBGrid>("grdSpr");
@@ -413,6 +422,8 @@ void TfrmDefineSpr::setFieldInt(const char* Name, int Value) {
 
 int TfrmDefineSpr::CurrentId() const { return fieldInt("Id"); }
 
+bool TfrmDefineSpr::FilterFormMode() const { return SprKind != "USERREPORT" && cmbDesignerMode->itemIndex() == 1; }
+
 bool TfrmDefineSpr::btnDesignerClick(bool FilterLayout) {
     if (!qSpr.active() || qSpr.isEmpty() || editing_) return false;
     // The card is laid out as it stands in the database: no unsaved definition.
@@ -445,6 +456,10 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
         FindScriptPage("OnWriteDataScript")->Page->setCaption("Скрипт на запуск отчета");
         FindScriptPage("OnDeleteScript")->Page->setTabVisible(false);
         FindScriptPage("OnShowReestrScript")->Page->setTabVisible(false);
+        // A report's parameters have no filter form.
+        cmbDesignerMode->setItemIndex(0);
+        cmbDesignerMode->setVisible(false);
+        lblDesignerMode->setVisible(false);
         ScriptPage* launch = FindScriptPage("OnWriteDataScript");
         auto* bar = launch->Page->add<TcsStatusBar>("sbReportCall");
         bar->setAlign(Align::Bottom);
@@ -1293,7 +1308,7 @@ bool TfrmDefineSpr::btnTestFormClick() {
     ScriptTester->Buttons[3]->setHint("Скрипт на изменение значения");
     ScriptTester->setBounds(200, 50, ScriptTester->width(), ScriptTester->height());
     ScriptTester->show();
-    const TCardTestCard test = (*maker)(this, CurrentId(), false);
+    const TCardTestCard test = (*maker)(this, CurrentId(), FilterFormMode());
     if (!test.Card) return false;
     TestCard = test.Card;
     ScriptTester->TestCard = test.Card;

@@ -68,6 +68,11 @@ public:
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Button* btnDesigner = nullptr;
     qx::ui::Button* btnTestForm = nullptr;
+    // "Выбор режима для дизайнера": the card designed and tried out as an
+    // input form ("редактирования") or as a filter form ("фильтра").
+    qx::ui::ComboBox* cmbDesignerMode = nullptr;
+    qx::ui::Label* lblDesignerMode = nullptr;
+    bool FilterFormMode() const;
     qx::ui::PopupMenu* SprPopup1 = nullptr;
     qx::ui::LookupComboBox* cmbSettingGroup = nullptr;
     qx::ui::CheckBox* chbHideClosed = nullptr;
