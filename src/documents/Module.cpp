@@ -22,6 +22,7 @@
 #include "documents/ShopDocChain.h"
 #include "goods/KartHooks.h"
 #include "documents/forms/DocFields.h"
+#include "references/DesignerCardTest.h"
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -165,5 +166,20 @@ void QuaxelRegisterModule_documents() {
                                  return MainShop && EditDocFields(*MainShop, IdDoc, IdReestrFields);
                              };
                          }});
+    // The reference designer tries the document fields' card out: no
+    // document, nothing can be saved.
+    RegisterCardTestMaker("MAIN", [](qx::ui::Component* Owner, int DefinitionId, bool FilterForm) {
+        auto* card = Owner->make<TfrmDocFields>();
+        card->IdReestrFields = DefinitionId;
+        card->IdDoc = 0;
+        card->FilterForm = FilterForm;
+        if (!card->Prepare()) {
+            card->free();
+            return TCardTestCard{};
+        }
+        card->BtnOk1->OnClick = nullptr;
+        card->BtnOk1->setEnabled(false);
+        return TCardTestCard{card, card->Controls};
+    });
     RegisterModule(std::move(m));
 }

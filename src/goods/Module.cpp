@@ -12,6 +12,7 @@
 #include "goods/MultiImage.h"
 #include "goods/PacketInputGoods.h"
 #include "references/AnyTableRecords.h"
+#include "references/DesignerCardTest.h"
 #include "trade/core/Shop.h"
 
 void InstallGoodsKartHooks() {
@@ -53,7 +54,7 @@ void QuaxelRegisterModule_goods() {
         {.Code = 312, .Opener = "itemLabelUnionClick", .Open = [](const TSectionRequest&) { ShowLabelUnion(); }, .Menu = {"itemK", "itemLabelUnion", "Объединение номенклатуры", 110}},
         {.Code = 360, .Opener = "itemSprLabelSkidkaClick", .Menu = {"itemSpr", "itemSprLabelSkidka", "Шкалы скидок на товар", 60}},
         {.Code = 364, .Opener = "itemSprAttrClick", .Menu = {"itemSpr", "itemSprAttr", "Справочники атрибутов", 100}},
-        {.Code = 390, .Opener = "itemSetLabelCategoryClick", .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150}},
+        {.Code = 390, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150}},
         // The card index: from the menu for any object, from a code of the
         // range for the object of its rights-tree row.
         {.Code = 301,
@@ -78,5 +79,19 @@ void QuaxelRegisterModule_goods() {
     // Packet input of user-defined tables lists goods too.
     InstallPacketInputGoods();
     InstallUserFieldGoodsPicker();
+    // The reference designer tries a goods category's card out: a new item
+    // of that category alone, which cannot be saved.
+    RegisterCardTestMaker("LABEL", [](qx::ui::Component* Owner, int DefinitionId, bool FilterForm) {
+        auto* card = Owner->make<TfrmLabelKart>();
+        card->FilterMode = FilterForm;
+        card->IsNewItem = true;
+        card->CategoryFilter = std::to_string(DefinitionId);
+        card->OnShow = [card](qx::ui::Component*) {
+            card->cmbLabelCategory->setEnabled(false);
+            card->BtnOk->OnClick = nullptr;
+            card->BtnOk->setEnabled(false);
+        };
+        return TCardTestCard{card, card->ControlsFromBase};
+    });
     RegisterModule(std::move(m));
 }

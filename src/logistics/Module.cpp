@@ -6,6 +6,7 @@
 #include "logistics/ShopExpedition.h"
 #include "logistics/GetDataFromTerminal.h"
 #include "logistics/ReestrDocShow.h"
+#include "logistics/StoreHouseSpr.h"
 
 void QuaxelRegisterModule_logistics() {
     using namespace qx::modules;
@@ -20,5 +21,7 @@ void QuaxelRegisterModule_logistics() {
     // Documents and goods filters pick documents through the search card
     // and the document list.
     m.Windows.push_back({.Name = "the choice of documents", .Install = InstallSelectDocumentWindows});
+    // The kinds of warehouse orders offered in the reference designer.
+    InstallStoreHouseReferenceSet();
     RegisterModule(std::move(m));
 }

@@ -18,10 +18,14 @@
 #include "reports/ReportUserFunctions.h"
 #include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace qx::ui;
 
@@ -36,6 +40,20 @@ std::string sprListValue(const std::string& Entry) {
     const size_t eq = Entry.find('=');
     return eq == std::string::npos ? std::string() : Entry.substr(eq + 1);
 }
+
+TCommonSprContractsOpener& contractsOpener() {
+    static TCommonSprContractsOpener opener;
+    return opener;
+}
+
+size_t letters(const std::string& Text) { return DecodeUtf8(Text).size(); }
+
+} // namespace
+
+void SetCommonSprContractsOpener(TCommonSprContractsOpener Opener) { contractsOpener() = std::move(Opener); }
+bool HasCommonSprContractsOpener() { return bool(contractsOpener()); }
+
+namespace {
 
 } // namespace
 
@@ -128,7 +146,35 @@ TfrmCommonSprList::TfrmCommonSprList(Component* owner) : Form(owner) {
         edtContext->setFocus();
     });
     itemContext->setName("itemContextSearch");
+    itemContracts = ppp->add("Договора", textToShortCut("Ctrl+O"), [this](Component*) { itemContractsClick(false); });
+    itemContracts->setName("itemContracts");
+    itemContractApps =
+        ppp->add("Приложения к договорам", textToShortCut("Ctrl+P"), [this](Component*) { itemContractsClick(true); });
+    itemContractApps->setName("itemContractApps");
     grd->setPopupMenu(ppp);
+
+    pnlInsert = add<Panel>("pnlInsert");
+    pnlInsert->setAlign(Align::Bottom);
+    pnlInsert->setBounds(0, 516, 1000, 20);
+    pnlInsert->setCaption("");
+    pnlInsert->setVisible(false);
+    StatusBar = add<TcsStatusBar>("StatusBar1");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = ppp;
+    InsertRecord = make<TqxInsertRecord>("InsertRecord");
+    InsertRecord->Grid = grd;
+    InsertRecord->SetFieldId("COMMONSPR_ID");
+    InsertRecord->SearchRunning = [this] { return edtSearch->focused() && !edtSearch->text().empty(); };
+    InsertRecord->InsertPanel = pnlInsert;
+    grd->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) { InsertRecord->GridKeyDown(Key, Shift); };
+    grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string& Field, const qx::db::Value&,
+                                 int& Index) {
+        if (Field != "COMMONSPR_STATUS") Index = InsertRecord->GetMarkIconIndex(Row);
+    };
+    grd->OnEnter = [this](Component*) { GridEnter(grd); };
+    grdKinds->OnEnter = [this](Component*) { GridEnter(grdKinds); };
+    edtSearch->OnEnter = [this](Component*) { SearchEnter(); };
+    edtContext->OnEnter = [this](Component*) { SearchEnter(); };
 
     OnClose = [this](Component*, CloseAction& action) {
         try {
@@ -213,10 +259,26 @@ void TfrmCommonSprList::refused() const { ShowWarning("Уточните свои
 
 void TfrmCommonSprList::SetKind(int Id) {
     idType_ = Id;
+    InsertRecord->UnmarkAll();
     settingSearch_ = true;
     edtSearch->setText("");
     settingSearch_ = false;
+    lastSearch_.clear();
     SetLocks();
+    const bool contracts = MainShop && MainShop->UseContracts && HasCommonSprContractsOpener();
+    itemContracts->setVisible(contracts);
+    itemContracts->setEnabled(contracts);
+    itemContractApps->setVisible(contracts);
+    itemContractApps->setEnabled(contracts);
+    NStartSearch = NLocalSearch = 0;
+    if (Id > 0) {
+        const TSelectedRows def = SelectRows(
+            MainConnectionName, "SELECT NStartSearch, NLocalSearch FROM DefineSpr WHERE Id = :Id", {{"Id", Id}});
+        if (!def.Empty()) {
+            NStartSearch = def.Rows[0][0].isNull() ? 0 : int(def.Rows[0][0].asInt64());
+            NLocalSearch = def.Rows[0][1].isNull() ? 0 : int(def.Rows[0][1].asInt64());
+        }
+    }
     // Another kind starts without a filter; a fixed kind gets its saved one.
     Filter = FixedIdType > 0 && Id == FixedIdType ? LoadCommonSprFilter(ProfileDir(), Id) : TCommonSprFilter{};
     // Each kind keeps a grid layout of its own: the previous kind's is stored first.
@@ -226,8 +288,12 @@ void TfrmCommonSprList::SetKind(int Id) {
         LoadUserFieldsInfo(&ShownFields, nullptr, nullptr, &NumberFormats, nullptr, &ListFields, &ListValues, nullptr,
                            "CommonSpr", Id, {}, nullptr, &AdditionTables, "", false);
     grd->ClearColumns();
-    GridColumn* status = grd->addColumn("COMMONSPR_STATUS", " ", 16);
-    (void)status;
+    TcsColumn* status = grd->CreateColumn();
+    status->SetFieldName("COMMONSPR_STATUS");
+    status->setTitle(" ");
+    status->setWidth(16);
+    // A closed record (-1) and one closed by the system (-10) show their pictures.
+    status->SetImageComboBox(2);
     GridColumn* idColumn = grd->addColumn("COMMONSPR_ID", " ", 16);
     idColumn->setVisible(false);
     for (const std::string& entry : ShownFields) {
@@ -243,11 +309,32 @@ void TfrmCommonSprList::SetKind(int Id) {
     grd->GridOwnerName = "ComSprForm_ID_TYPE_" + std::to_string(Id);
     if (MainShop && MainShop->User) grd->LoadUserSetting(MainShop->User->UserId);
     if (qSpr.active()) qSpr.close();
-    InitQuery();
-    OpenQuery();
+    openOrResetLayout();
+}
+
+void TfrmCommonSprList::openOrResetLayout() {
+    try {
+        InitQuery();
+        OpenQuery();
+    } catch (const std::exception&) {
+        // What a fixed kind brings from earlier sessions (its stored layout and
+        // saved filter) may no longer fit the kind's fields: the user may
+        // clear it and the records open without it.
+        if (FixedIdType <= 0 || idType_ != FixedIdType || !MainShop || !MainShop->User ||
+            !grd->ClearUserSetting(MainShop->User->UserId, true))
+            throw;
+        std::error_code ec;
+        std::filesystem::remove(CommonSprFilterFileName(ProfileDir(), idType_), ec);
+        Filter = {};
+        grd->LoadUserSetting(MainShop->User->UserId);
+        if (qSpr.active()) qSpr.close();
+        InitQuery();
+        OpenQuery();
+    }
 }
 
 void TfrmCommonSprList::InitQuery() {
+    dropLocalNarrowing();
     TCommonSprQueryInput in;
     in.IdType = idType_;
     for (const std::string& e : ShownFields) in.ShownFields.push_back(sprListKey(e));
@@ -292,9 +379,45 @@ int TfrmCommonSprList::CurrentId() const {
 }
 
 void TfrmCommonSprList::SearchChanged() {
+    const std::string typed = Trim(edtSearch->text());
+    // Short texts would load most of a large reference: nothing happens
+    // until the kind's number of letters is typed.
+    if (!typed.empty() && NStartSearch > 0 && int(letters(typed)) < NStartSearch) return;
+    if (narrowLocally(typed)) {
+        RefreshCaption();
+        return;
+    }
+    lastSearch_ = typed;
     // A search replaces the filter.
-    if (!Trim(edtSearch->text()).empty()) Filter.Active = false;
+    if (!typed.empty()) Filter.Active = false;
     requery(0);
+}
+
+bool TfrmCommonSprList::narrowLocally(const std::string& Text) {
+    // Typing on after a searched text can only drop rows, so the loaded rows
+    // are narrowed where the kind allows it rather than queried again.
+    if (NLocalSearch <= 0 || lastSearch_.empty() || Text.empty() || int(letters(Text)) < NLocalSearch) return false;
+    const std::string upper = UpperCaseRus(Text), last = UpperCaseRus(lastSearch_);
+    if (letters(upper) < letters(last) || !upper.starts_with(last) || Filter.On()) return false;
+    if (!qSpr.active() || !qSpr.findField("COMMONSPR_NAME")) return false;
+    if (!qSpr.allFetched()) qSpr.FetchAll();
+    std::string pattern = upper;
+    if (!pattern.ends_with("*")) pattern += "*";
+    qSpr.setFiltered(false);
+    qSpr.setOnFilterRecord([pattern](qx::db::DataSet& d) {
+        qx::db::Field* f = d.findField("COMMONSPR_NAME");
+        return f && LikeMatches(UpperCaseRus(f->asString()), pattern);
+    });
+    qSpr.setFiltered(true);
+    localNarrowed_ = true;
+    return true;
+}
+
+void TfrmCommonSprList::dropLocalNarrowing() {
+    if (!localNarrowed_) return;
+    qSpr.setFiltered(false);
+    qSpr.setOnFilterRecord(nullptr);
+    localNarrowed_ = false;
 }
 
 void TfrmCommonSprList::ContextSearch() {
@@ -376,9 +499,10 @@ void TfrmCommonSprList::OnPreviewReportClick(Component*, std::string Reports) {
     if (Reports.starts_with(",")) Reports.erase(0, 1);
     if (Reports.ends_with(",")) Reports.pop_back();
     if (MainShop) {
-        const int id = CurrentId();
-        MainShop->FillInsertDoc("CommonSpr", id > 0 ? std::vector<std::string>{std::to_string(id)}
-                                                    : std::vector<std::string>{});
+        // The marked records; without marks the record at hand.
+        std::vector<std::string> ids = InsertRecord->Marks();
+        if (const int id = CurrentId(); ids.empty() && id > 0) ids.push_back(std::to_string(id));
+        MainShop->FillInsertDoc("CommonSpr", ids);
     }
     ReportVariables().Set("IdTypeSpr", Variant(idType_));
     ReportVariables().Set("IdSpr", Variant(CurrentId()));
@@ -405,6 +529,29 @@ void TfrmCommonSprList::itemEnterClick() {
 void TfrmCommonSprList::grdDblClick() {
     if (itemEnter->visible() && itemEnter->enabled()) itemEnterClick();
     else setModalResult(mr::Ok);
+}
+
+void TfrmCommonSprList::itemContractsClick(bool Apps) {
+    const int id = CurrentId();
+    if (id <= 0 || !itemContracts->visible() || !HasCommonSprContractsOpener()) return;
+    if (Apps) contractsOpener()(0, 339, id, 0, true);
+    else contractsOpener()(0, 338, id, idType_, false);
+}
+
+void TfrmCommonSprList::GridEnter(TqxDBGrid* Grid) {
+    const bool records = Grid == grd;
+    for (ToolButton* b : {btnInsert, btnCopy, btnDelete, btnEdit, btnFilterOff}) b->setVisible(records);
+    itemStatus->setVisible(records);
+    itemStatus->setEnabled(records);
+    itemContext->setVisible(records);
+    itemContext->setEnabled(records);
+    StatusBar->SourcePopupMenu = records ? ppp : nullptr;
+    StatusBar->ShowShortcuts();
+}
+
+void TfrmCommonSprList::SearchEnter() {
+    StatusBar->ClearPanels();
+    StatusBar->addPanel("При поиске по частям слова можно использовать символ: <*>. Н-р: <Урал*самоцв>", width());
 }
 
 void TfrmCommonSprList::itemStatusClick() {

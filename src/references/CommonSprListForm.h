@@ -16,12 +16,15 @@
 #include "references/CommonSprList.h"
 #include "userfields/UserFieldsInfo.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct TSectionRequest;
 class TqxDBGrid;
+class TqxInsertRecord;
+class TcsStatusBar;
 
 namespace qx::ui {
 class Edit;
@@ -61,6 +64,18 @@ public:
     qx::ui::Edit *edtSearch = nullptr, *edtContext = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemEnter = nullptr, *itemSort = nullptr, *itemStatus = nullptr, *itemContext = nullptr;
+    // The record's contracts and their appendices; shown only while the
+    // contracts are switched on and a contracts module answers them.
+    qx::ui::MenuItem *itemContracts = nullptr, *itemContractApps = nullptr;
+    // Marks on the records grid: Space, Ctrl+A, Ctrl+D; the marked ids go to reports.
+    TqxInsertRecord* InsertRecord = nullptr;
+    qx::ui::Panel* pnlInsert = nullptr;
+    TcsStatusBar* StatusBar = nullptr;
+    // Of the current kind: searching starts from NStartSearch letters; from
+    // NLocalSearch letters further typing narrows the loaded rows.
+    int NStartSearch = 0, NLocalSearch = 0;
+    // Whether the loaded rows are narrowed by typing rather than requeried.
+    bool LocallyNarrowed() const { return localNarrowed_; }
 
     // Opens the kinds and settles on the fixed kind (or the first one).
     void InitList();
@@ -87,6 +102,11 @@ public:
     void itemEnterClick();
     void itemStatusClick();
     void grdDblClick();
+    void itemContractsClick(bool Apps);
+    // A grid that takes the focus becomes the navigator's: the record
+    // commands are there for the records grid only.
+    void GridEnter(TqxDBGrid* Grid);
+    void SearchEnter();
     // Previews a report (a list "12,15" offers a choice) with the report
     // variables IdTypeSpr, IdSpr and InsertRecordList.
     void OnPreviewReportClick(qx::ui::Component* Sender, std::string Reports);
@@ -97,10 +117,23 @@ private:
     void refused() const;
     void saveLayout();
     void requery(int LocateId);
+    void openOrResetLayout();
+    bool narrowLocally(const std::string& Text);
+    void dropLocalNarrowing();
     int idType_ = 0;
+    std::string lastSearch_;
+    bool localNarrowed_ = false;
     bool settingKind_ = false;
     bool settingSearch_ = false;
 };
+
+// The contracts of an analytic record (Apps: the appendices of contracts),
+// opened by the contracts module: contract kind, right id, the record's id
+// and the kind (0 for the appendices). Without one the menu items stay hidden.
+using TCommonSprContractsOpener =
+    std::function<void(int ContractKind, int RightId, int IdSpr, int IdTypeSpr, bool Apps)>;
+void SetCommonSprContractsOpener(TCommonSprContractsOpener Opener);
+bool HasCommonSprContractsOpener();
 
 // Brings the window of a kind (0: all kinds) to the front, or opens it.
 TfrmCommonSprList* ShowCommonSprList(int IdType);

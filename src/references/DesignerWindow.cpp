@@ -6,6 +6,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -28,7 +29,9 @@
 #include "ui/base/csCalcFormula.h"
 #include "ui/base/csMaskEdit.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -151,6 +154,57 @@ const std::vector<CardSpec>& cardSpecs(std::string_view Kind) {
     return none;
 }
 
+// "Настройка печатных форм" reduced to what a launch script needs: the
+// reports of one branch to choose from.
+class TfrmBranchReportChoice : public Form {
+public:
+    explicit TfrmBranchReportChoice(Component* owner = nullptr) : Form(owner) {
+        setCaption("Настройка печатных форм");
+        setClientSize(520, 400);
+        query.SetDatabaseName(MainConnectionName);
+        query.SetSqlText("SELECT Id, Name FROM ListReports WHERE Parent = :Parent AND Status >= 0 ORDER BY Name");
+        source.setDataSet(&query);
+        auto* buttons = add<Panel>("pnlButtons");
+        buttons->setAlign(Align::Bottom);
+        buttons->setBounds(0, 360, 520, 40);
+        buttons->setCaption("");
+        auto* ok = buttons->add<Button>("btnOk");
+        ok->setCaption("Ok");
+        ok->setBounds(320, 8, 90, 25);
+        ok->setModalResult(mr::Ok);
+        auto* cancel = buttons->add<Button>("btnCancel");
+        cancel->setCaption("Отмена");
+        cancel->setBounds(420, 8, 90, 25);
+        cancel->setModalResult(mr::Cancel);
+        grid = add<TqxDBGrid>("grdReports");
+        grid->setAlign(Align::Client);
+        grid->setDataSource(&source);
+        grid->setReadOnly(true);
+        grid->addColumn("ID", "Код", 60);
+        grid->addColumn("NAME", "Наименование", 400);
+        grid->SetOnDblClick([this](Component*) { setModalResult(mr::Ok); });
+    }
+    ~TfrmBranchReportChoice() override { source.setDataSet(nullptr); }
+    std::string className() const override { return "TfrmBranchReportChoice"; }
+    int Current() const {
+        if (!query.active() || query.isEmpty()) return 0;
+        qx::db::Field* f = const_cast<TcsQuery&>(query).findField("ID");
+        return f && !f->isNull() ? int(f->asInteger()) : 0;
+    }
+    TcsQuery query;
+    qx::db::DataSource source;
+    TqxDBGrid* grid = nullptr;
+};
+
+int ChooseReportOfBranch(int IdTreeTask) {
+    auto* form = app().createForm<TfrmBranchReportChoice>("");
+    form->query.params().set("Parent", qx::db::Value(IdTreeTask));
+    form->query.open();
+    const int chosen = form->showModal() == mr::Ok ? form->Current() : 0;
+    form->free();
+    return chosen;
+}
+
 std::string joinLines(const std::vector<std::string>& Lines) {
     std::string out;
     for (size_t i = 0; i < Lines.size(); ++i) out += (i ? "\r\n" : "") + Lines[i];
@@ -199,6 +253,10 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     edtSearch = top->add<Edit>("edtSearch");
     edtSearch->setBounds(640, 4, 220, 24);
     edtSearch->OnChange = [this](Component*) { InitQuery(); };
+    edtContext = top->add<Edit>("edtContextSearch");
+    edtContext->setBounds(870, 4, 180, 24);
+    edtContext->setVisible(false);
+    edtContext->OnExit = [this](Component*) { ContextSearchExit(); };
 
     auto* bottom = add<Panel>("pnlBottom");
     bottom->setAlign(Align::Bottom);
@@ -213,13 +271,22 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     BtnCancel1->setBounds(1000, 8, 90, 25);
     BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
     OkButton = BtnOk1;
+    lblDesignerMode = bottom->add<Label>("lblDesignerMode");
+    lblDesignerMode->setCaption("Настройка диалоговой формы:");
+    lblDesignerMode->setBounds(8, 12, 170, 16);
+    cmbDesignerMode = bottom->add<ComboBox>("cmbDesignerMode");
+    cmbDesignerMode->setStyle(ComboBox::Style::DropDownList);
+    cmbDesignerMode->setHint("Выбор режима для дизайнера");
+    cmbDesignerMode->setItems({"редактирования", "фильтра"});
+    cmbDesignerMode->setItemIndex(0);
+    cmbDesignerMode->setBounds(180, 8, 130, 24);
     btnDesigner = bottom->add<Button>("btnDesigner");
     btnDesigner->setCaption("Дизайнер");
-    btnDesigner->setBounds(8, 8, 90, 25);
-    btnDesigner->OnClick = [this](Component*) { btnDesignerClick(false); };
+    btnDesigner->setBounds(318, 8, 90, 25);
+    btnDesigner->OnClick = [this](Component*) { btnDesignerClick(FilterFormMode()); };
     btnTestForm = bottom->add<Button>("btnTestForm");
     btnTestForm->setCaption("Тест формы");
-    btnTestForm->setBounds(106, 8, 90, 25);
+    btnTestForm->setBounds(416, 8, 90, 25);
     btnTestForm->OnClick = [this](Component*) { btnTestFormClick(); };
 
     grdSpr = add<TqxDBGrid>("grdSpr");
@@ -238,15 +305,13 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     SprPopup1->add("Изменить", 0, [this](Component*) { navBtnEdit(); });
     SprPopup1->add("Копировать", 0, [this](Component*) { navBtnCopy(); });
     SprPopup1->add("Удалить", 0, [this](Component*) { navBtnDelete(); });
-    SprPopup1->add("Изменить статус", 0, [this](Component*) { itemStatusClick(); });
+    SprPopup1->add("Изменить статус", textToShortCut("Ctrl+Enter"), [this](Component*) { itemStatusClick(); });
     SprPopup1->add("Принадлежность к разделу настроек", 0, [this](Component*) { itemSettingGroupClick(); });
     SprPopup1->add("Установить количество страниц в форме", 0, [this](Component*) {
         double pages = StrToIntSafe(qx::os::valueOfName(DefinitionValues, "PAGECOUNT"));
         if (GetNumberDialog(caption(), "Количество страниц", 3, pages, 0)) itemPageCountClick(int(pages));
     });
-    SprPopup1->add("Поиск", 0, [this](Component*) {
-        if (edtSearch->canFocus()) edtSearch->setFocus();
-    });
+    SprPopup1->add("Поиск", textToShortCut("Shift+F7"), [this](Component*) { ShowContextSearch(); });
     SprPopup1->add("Снять фильтр", 0, [this](Component*) { FilterOff(); });
     SprPopup1->add("Экспорт справочника", 0, [this](Component*) { itemExportClick(); });
     SprPopup1->add("Импорт справочника", 0, [this](Component*) { itemImportClick(); });
@@ -256,6 +321,13 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
                    [this](Component*) { itemClearPositionsClick(true); });
     SprPopup1->add("Дизайнер формы фильтра", 0, [this](Component*) { btnDesignerClick(true); });
     grdSpr->setPopupMenu(SprPopup1);
+    grdSpr->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+        if (Key == vk::F7 && shift::keys(Shift) == shift::None) {
+            ShowContextSearch();
+            Key = 0;
+        }
+    };
+    grdSpr->OnEnter = [this](Component*) { ListEnter(grdSpr); };
 
     pgc = add<PageControl>("pgc");
     pgc->setAlign(Align::Client);
@@ -268,7 +340,7 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     grd->addColumn("FieldNote", "Наименование", 220);
     grd->addColumn("FieldType", "Тип", 50);
     grd->addColumn("PageNumber", "Номер страницы", 60);
-    auto* ppp = make<qx::ui::PopupMenu>("ppp");
+    auto* ppp = FieldsPopup = make<qx::ui::PopupMenu>("ppp");
     ppp->add("Добавить", 0, [this](Component*) { itemFieldInsertClick(); });
     ppp->add("Изменить", 0, [this](Component*) { itemFieldEditClick(); });
     ppp->add("Копировать", 0, [this](Component*) { itemFieldCopyClick(); });
@@ -288,6 +360,10 @@ TfrmDefineSpr::TfrmDefineSpr(Component* owner) : TFormKart(owner) {
     for (int n = 1; n <= 9; ++n)
         pages->add("На страницу " + std::to_string(n), 0, [this, n](Component*) { itemFieldPageClick(n); });
     grd->setPopupMenu(ppp);
+    grd->OnEnter = [this](Component*) { ListEnter(grd); };
+    StatusBar = add<TcsStatusBar>("StatusBar1");
+    StatusBar->setAlign(Align::Bottom);
+    StatusBar->SourcePopupMenu = SprPopup1;
     pgCard = pgc->addPage("pgCard", "");
     for (const TDefinitionScript& s : DefinitionScripts()) {
         ScriptPage page;
@@ -346,6 +422,8 @@ void TfrmDefineSpr::setFieldInt(const char* Name, int Value) {
 
 int TfrmDefineSpr::CurrentId() const { return fieldInt("Id"); }
 
+bool TfrmDefineSpr::FilterFormMode() const { return SprKind != "USERREPORT" && cmbDesignerMode->itemIndex() == 1; }
+
 bool TfrmDefineSpr::btnDesignerClick(bool FilterLayout) {
     if (!qSpr.active() || qSpr.isEmpty() || editing_) return false;
     // The card is laid out as it stands in the database: no unsaved definition.
@@ -378,6 +456,19 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
         FindScriptPage("OnWriteDataScript")->Page->setCaption("Скрипт на запуск отчета");
         FindScriptPage("OnDeleteScript")->Page->setTabVisible(false);
         FindScriptPage("OnShowReestrScript")->Page->setTabVisible(false);
+        // A report's parameters have no filter form.
+        cmbDesignerMode->setItemIndex(0);
+        cmbDesignerMode->setVisible(false);
+        lblDesignerMode->setVisible(false);
+        ScriptPage* launch = FindScriptPage("OnWriteDataScript");
+        auto* bar = launch->Page->add<TcsStatusBar>("sbReportCall");
+        bar->setAlign(Align::Bottom);
+        bar->addPanel("Ctrl+F2 - вставка функции вызова отчетов", 260);
+        launch->Memo->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
+            if (Key != vk::F2 || shift::keys(Shift) != shift::Ctrl) return;
+            Key = 0;
+            InsertReportCall();
+        };
     }
     btnTestForm->setVisible(FindCardTestMaker(SprKind) != nullptr);
     // The reference sets of the modules that apply to this kind.
@@ -400,8 +491,77 @@ void TfrmDefineSpr::SetKind(std::string_view Kind) {
     cmbSettingGroup->setList(std::move(captions), std::move(keys));
     buildCard();
     setEditing(false);
+    LoadLayouts();
     InitQuery();
     pgc->setActivePage(pgFields);
+    ListEnter(grdSpr);
+}
+
+void TfrmDefineSpr::LoadLayouts() {
+    TShop* s = Shop ? Shop : MainShop;
+    if (!s || !s->UseGridSetting || !s->User) return;
+    // Stored under the window's name, so each kind keeps its own layout.
+    grdSpr->LoadUserSetting(s->User->UserId);
+    grd->LoadUserSetting(s->User->UserId);
+    // Only the user-defined tables have a table name to sort by.
+    if (SprKind != "ANYTABLE" && UpperCaseRus(grdSpr->GetSortFieldName()) == "TABLENAME") grdSpr->SetSortFieldName("Name");
+}
+
+void TfrmDefineSpr::SaveLayouts() {
+    TShop* s = Shop ? Shop : MainShop;
+    if (!s || !s->UseGridSetting || !s->User) return;
+    const int profile = s->User->GetUserProfileId(s->User->UserId);
+    grdSpr->SaveUserSetting(s->User->UserId, profile);
+    grd->SaveUserSetting(s->User->UserId, profile);
+}
+
+void TfrmDefineSpr::ListEnter(TqxDBGrid* List) {
+    StatusBar->SourcePopupMenu = List == grd ? FieldsPopup : SprPopup1;
+    StatusBar->ShowShortcuts();
+}
+
+void TfrmDefineSpr::ShowContextSearch() {
+    if (editing_) return;
+    edtContext->setVisible(true);
+    if (edtContext->canFocus()) edtContext->setFocus();
+}
+
+void TfrmDefineSpr::ContextSearchExit() {
+    const std::string text = Trim(edtContext->text());
+    edtContext->setVisible(false);
+    if (text.empty()) return;
+    // A leading wildcard makes the incremental search find the text anywhere
+    // in the name ("*" is what a typed search knows as the like symbol).
+    edtSearch->setText(text.starts_with("*") ? text : "*" + text);
+    if (grdSpr->canFocus()) grdSpr->setFocus();
+}
+
+bool TfrmDefineSpr::InsertReportCall() {
+    ScriptPage* launch = FindScriptPage("OnWriteDataScript");
+    if (SprKind != "USERREPORT" || !launch || launch->Memo->readOnly()) return false;
+    const int branch = fieldInt("IdTreeTask");
+    if (branch == 0) {
+        ShowWarning("Не задан код ветки отчета");
+        return false;
+    }
+    const TSelectedRows found =
+        SelectRows(MainConnectionName, "SELECT Id FROM ListReports WHERE Id = :IdParent", {{"IdParent", branch}});
+    if (found.Empty()) {
+        if (!AskQuestion(caption(), "Раздел не найден. Сформировать раздел отчетов?")) return false;
+        if (!shop().ExecSQL("INSERT INTO ListReports (Id, Parent, Name, Status, TypeReport, IsNotVisible) "
+                            "VALUES (:Id, 0, :Name, 0, 0, 0)",
+                            {{"Id", qx::db::Value(branch)}, {"Name", qx::db::Value(Trim(fieldText("Name")))}})) {
+            ShowError("Ошибка при формировании раздела отчетов");
+            return false;
+        }
+    }
+    const int report = ChooseBranchReport ? ChooseBranchReport(branch) : ChooseReportOfBranch(branch);
+    if (report <= 0) return false;
+    const TSelectedRows r =
+        SelectRows(MainConnectionName, "SELECT Name FROM ListReports WHERE Id = :Id", {{"Id", report}});
+    const std::string name = r.Empty() || r.Rows[0][0].isNull() ? std::string() : Trim(r.Rows[0][0].asString());
+    launch->Memo->insertText("fr_PreviewReport(" + std::to_string(report) + ")  //" + name);
+    return true;
 }
 
 void TfrmDefineSpr::buildCard() {
@@ -884,6 +1044,11 @@ TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCap
     designer->SetKind(Kind);
     designer->OnClose = [designer](Component*, CloseAction& action) {
         if (designer->Editing()) designer->BtnCancel1Click();
+        try {
+            designer->SaveLayouts();
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmDefineSpr: ") + e.what());
+        }
         // The usage registry of references is rebuilt for definitions that changed.
         if (designer->IsChanged)
             if (TShop* s = designer->Shop ? designer->Shop : MainShop) {
@@ -1143,7 +1308,7 @@ bool TfrmDefineSpr::btnTestFormClick() {
     ScriptTester->Buttons[3]->setHint("Скрипт на изменение значения");
     ScriptTester->setBounds(200, 50, ScriptTester->width(), ScriptTester->height());
     ScriptTester->show();
-    const TCardTestCard test = (*maker)(this, CurrentId(), false);
+    const TCardTestCard test = (*maker)(this, CurrentId(), FilterFormMode());
     if (!test.Card) return false;
     TestCard = test.Card;
     ScriptTester->TestCard = test.Card;
@@ -1161,4 +1326,24 @@ bool TfrmDefineSpr::btnTestFormClick() {
     };
     test.Card->show();
     return true;
+}
+
+const TDesignerKind* DesignerKindOfSection(int Code) {
+    // A kind's menu item and its help topic share one number.
+    for (const TDesignerKind& k : DesignerKinds())
+        if (k.HelpContext == Code) return &k;
+    return nullptr;
+}
+
+void OpenDefineSprSection(const TSectionRequest& Request) {
+    const TDesignerKind* kind = DesignerKindOfSection(Request.Code);
+    if (!kind) {
+        ShowWarning("Справочник с кодом раздела " + std::to_string(Request.Code) + " не определен");
+        return;
+    }
+    std::string caption = Request.Caption;
+    if (caption.empty())
+        for (auto [module, section] : qx::modules::ModuleSections())
+            if (section->Code == Request.Code) caption = section->Menu.Caption;
+    OpenDefineSpr(kind->Kind, caption);
 }

@@ -25,10 +25,12 @@
 #include <vector>
 
 class TShop;
+struct TSectionRequest;
 class TfrmDefineSprFieldsKart;
 class TfrmEditScript;
 class TqxDBGrid;
 class TqxInsertRecord;
+class TcsStatusBar;
 
 class TfrmDefineSpr : public TFormKart {
 public:
@@ -66,10 +68,21 @@ public:
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::Button* btnDesigner = nullptr;
     qx::ui::Button* btnTestForm = nullptr;
+    // "Выбор режима для дизайнера": the card designed and tried out as an
+    // input form ("редактирования") or as a filter form ("фильтра").
+    qx::ui::ComboBox* cmbDesignerMode = nullptr;
+    qx::ui::Label* lblDesignerMode = nullptr;
+    bool FilterFormMode() const;
     qx::ui::PopupMenu* SprPopup1 = nullptr;
     qx::ui::LookupComboBox* cmbSettingGroup = nullptr;
     qx::ui::CheckBox* chbHideClosed = nullptr;
     qx::ui::Edit* edtSearch = nullptr;
+    // The context search: hidden until "Поиск" (Shift+F7) or F7 in the list;
+    // leaving it with a text searches the names containing it.
+    qx::ui::Edit* edtContext = nullptr;
+    qx::ui::PopupMenu* FieldsPopup = nullptr;
+    // The hot keys of the list that has the focus.
+    TcsStatusBar* StatusBar = nullptr;
 
     // A card control bound to a column of the definition (or to PAGECOUNT).
     struct CardControl {
@@ -123,6 +136,19 @@ public:
     void itemSettingGroupClick();
     void itemPageCountClick(int PageCount);
     void FilterOff();
+    void ShowContextSearch();
+    void ContextSearchExit();
+    // A list took the focus: the status bar shows its hot keys.
+    void ListEnter(TqxDBGrid* List);
+    // The users' own layouts of both lists (while grid settings are used).
+    void LoadLayouts();
+    void SaveLayouts();
+    // Ctrl+F2 in a user report's launch script: the call of a report of the
+    // report's branch inserted at the caret; false when nothing was inserted.
+    bool InsertReportCall();
+    // Chooses a report of a branch ("Настройка печатных форм"); 0 when cancelled.
+    // A modal list of the branch's reports unless replaced.
+    std::function<int(int IdTreeTask)> ChooseBranchReport;
     // "Экспорт справочника" / "Импорт справочника" (the file asked when empty).
     bool itemExportClick(std::string FileName = {});
     bool itemImportClick(std::string FileName = {});
@@ -177,3 +203,13 @@ private:
 
 // Opens the designer of a kind, or brings its open window forward.
 TfrmDefineSpr* OpenDefineSpr(const std::string& Kind, const std::string& MenuCaption);
+
+// The one opener of the designer's menu items, whichever module's menu holds
+// them: the section's code names the kind (383 analytic references, 388 user
+// reports, 389 document fields, 390 goods categories, 392 parallel card
+// indexes, 394 user-defined tables) and the menu item's caption goes into the
+// window's caption.
+inline constexpr const char* DefineSprOpener = "OpenDefineSpr";
+void OpenDefineSprSection(const TSectionRequest& Request);
+// The kind opened by a section code; nullptr for another code.
+const TDesignerKind* DesignerKindOfSection(int Code);

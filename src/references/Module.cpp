@@ -32,8 +32,7 @@ void QuaxelRegisterModule_references() {
         {.Code = 357, .Opener = "itemSprCurrencyClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowCurrencyList(); }, .Menu = {"itemSpr", "itemSprCurrency", "Справочник валют", 40}},
         {.Code = 358, .Opener = "itemSprCurrencyCursClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowRates(); }, .Menu = {"itemSpr", "itemSprCurrencyCurs", "Справочник курсов валют", 50}},
         {.Code = 363, .Opener = "itemSprShopClick", .Menu = {"itemSpr", "itemSprShop", "Группы объектов материального учета", 90}},
-        {.Code = 383, .Opener = "itemSetDefineSprClick",
-         .Open = [](const TSectionRequest& r) { OpenDefineSpr("COMMONSPR", r.Caption.empty() ? "Аналитические справочники" : r.Caption); },
+        {.Code = 383, .Opener = DefineSprOpener, .Open = OpenDefineSprSection,
          .Menu = {"itemSetting", "itemSetDefineSpr", "Аналитические справочники", 90}},
         {.Code = 35101, .CodeTo = 35299, .Opener = "ShowCommonSprList", .Open = OpenCommonSprListSection, .OpenerCaption = "аналитический справочник", .Ids = SectionIds::DefineSpr},
         // The generic list of a user-defined table: TreeTask.Id1 of the code names its definition.
@@ -43,23 +42,6 @@ void QuaxelRegisterModule_references() {
          .Open = OpenAnyTableSprListSection,
          .OpenerCaption = "дополнительный справочник"},
     };
-    // The other kinds of the reference designer: their codes and menu items
-    // belong to the subsystems whose definitions they are; the designer
-    // answers their openers by name. The negative codes only keep these
-    // entries apart from the real ones and are never dispatched.
-    const std::pair<int, std::pair<const char*, const char*>> designerKinds[] = {
-        {-388, {"itemSetUserReportClick", "USERREPORT"}},
-        {-389, {"itemSetAnyFieldsForDocClick", "MAIN"}},
-        {-390, {"itemSetLabelCategoryClick", "LABEL"}},
-        {-392, {"itemSetFieldsBatchClick", "LABELBYBATCH"}},
-        {-394, {"itemSetFieldsAnyTableClick", "ANYTABLE"}},
-    };
-    for (const auto& [code, opener] : designerKinds) {
-        const std::string kind = opener.second;
-        m.Sections.push_back({.Code = code, .Opener = opener.first, .Open = [kind](const TSectionRequest& r) {
-                                  OpenDefineSpr(kind, r.Caption);
-                              }, .Ids = SectionIds::None});
-    }
     m.StartSteps = {
         {.Phase = "components",
          .Order = 45,

@@ -9,12 +9,14 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/value/DateTime.h"
 #include "references/AnyTableRecords.h"
 #include "references/CommonSprList.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WindowHelpers.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -89,6 +91,9 @@ void TfrmSprKart::DrawForm() {
     int height = 0;
     Control* first = nullptr;
     Controls->DrawForm(FieldDefs, sbFields, height, first);
+    // The card is as high as its fields need, at most the screen less a margin.
+    const int screenHeight = qx::ui::app().screen().height;
+    setHeight(height + 55 < screenHeight - 50 ? ScaleToScreen(24) + 72 + height + 5 : screenHeight - 50);
     drawnFor_ = IdTypeSpr;
 }
 

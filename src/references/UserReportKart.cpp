@@ -6,15 +6,22 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "platform/os/Desktop.h"
+#include "platform/report/ReportExport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpContext.h"
 #include "references/DesignerEditScript.h"
 #include "reports/PreviewListReport.h"
 #include "reports/ReportUserFunctions.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+
+#include <filesystem>
+
+#include <unistd.h>
 
 using namespace qx::ui;
 
@@ -113,13 +120,58 @@ bool RunReportInMode(int ReportId, int Mode) {
         if (!CheckReportRight(user, ReportId, true)) return false;
         return PrintListReportNoPreview(ReportId);
     }
-    case 2:
-    case 3:
-        // The report's own text exports are not part of this version.
-        ShowInfo("Вывод отчета в текстовый файл в этой версии программы не подключен");
-        return false;
+    case 2: {
+        const TUser* user = MainShop ? MainShop->User : nullptr;
+        if (!CheckReportRight(user, ReportId, true)) return false;
+        FileDialogRequest r;
+        r.kind = FileDialogRequest::Kind::Save;
+        r.title = "Сохранить отчет в текстовый файл";
+        r.defaultExt = "txt";
+        r.filter = "Текстовый файл|*.txt";
+        if (!runFileDialog(r) || r.fileName.empty()) return false;
+        return ExportUserReportText(ReportId, r.fileName);
+    }
+    case 3: {
+        const TUser* user = MainShop ? MainShop->User : nullptr;
+        if (!CheckReportRight(user, ReportId, true)) return false;
+        // Each run its own file: an earlier one may still be open in a viewer.
+        static int runs = 0;
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() /
+            ("report_" + std::to_string(ReportId) + "_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) + ".txt");
+        if (!ExportUserReportText(ReportId, file.string())) return false;
+        return UserReportTextViewer()(file.string());
+    }
     default: return false;
     }
+}
+
+bool ExportUserReportText(int ReportId, const std::string& FileName) {
+    qx::report::TfrPreparedReport prepared;
+    std::string title;
+    if (!PrepareListReport(ReportId, {}, nullptr, prepared, title)) return false;
+    qx::report::TfrExportFilter* text = qx::report::FindExportFilter("TXT");
+    if (!text) {
+        ShowError("Не найден фильтр экспорта в текстовый файл");
+        return false;
+    }
+    try {
+        text->Export(prepared, FileName);
+    } catch (const std::exception& e) {
+        ShowError(std::string("Ошибка при записи отчета в файл '") + FileName + "': " + e.what());
+        return false;
+    }
+    return true;
+}
+
+std::function<bool(const std::string& FileName)>& UserReportTextViewer() {
+    static std::function<bool(const std::string&)> viewer = [](const std::string& FileName) {
+        std::string error;
+        if (qx::os::openWithDesktop(FileName, error)) return true;
+        ShowError(error);
+        return false;
+    };
+    return viewer;
 }
 
 void RunUserReport(int IdTreeTask, const std::string& Caption) {

@@ -45,3 +45,8 @@ void RunUserReport(int IdTreeTask, const std::string& Caption);
 // Runs a report of the list in a user report's mode (with the rights check);
 // false when refused, failed or the mode is not available.
 bool RunReportInMode(int ReportId, int Mode);
+// The report prepared and written as plain text (modes 2 and 3); false
+// (told) when it cannot be built or written.
+bool ExportUserReportText(int ReportId, const std::string& FileName);
+// Shows the text file of mode 3; the desktop's viewer unless replaced.
+std::function<bool(const std::string& FileName)>& UserReportTextViewer();

@@ -27,7 +27,7 @@ void QuaxelRegisterModule_reports() {
         {.Code = 333, .Opener = "itemRepPribilClick", .Menu = {"itemReports", "itemRepPribil", "Прочие отчеты", 40}},
         {.Code = 334, .Opener = "itemRepLookReadyClick", .Menu = {"itemReports", "itemRepLookReady", "Просмотр готовых отчетов", 50}},
         {.Code = 380, .Opener = "itemSetReportFormClick", .Menu = {"itemSetting", "itemSetReportForm", "Печатные формы", 80}},
-        {.Code = 388, .Opener = "itemSetUserReportClick", .Menu = {"itemSetting", "itemSetUserReport", "Дополнительные отчеты", 130}},
+        {.Code = 388, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetUserReport", "Дополнительные отчеты", 130}},
     };
     m.Commands = {
         {.Name = "FR_PREVIEWREPORT",

@@ -18,7 +18,7 @@ void QuaxelRegisterModule_stock() {
         {.Code = 353, .Opener = "itemSprRevKomissionClick", .Menu = {"itemSpr", "itemSprRevKomission", "Ревизионные комиссии", 20}},
         {.Code = 361, .Opener = "itemSprStellageKindClick", .Menu = {"itemSpr", "itemSprStellageKind", "Виды стеллажей", 70}},
         {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110}},
-        {.Code = 392, .Opener = "itemSetFieldsBatchClick", .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160}},
+        {.Code = 392, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160}},
         {.Code = 31301, .CodeTo = 31399, .Opener = "ShowMoveByCell"},
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
         {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},

@@ -11,6 +11,7 @@
 #include "platform/script/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
+#include "references/DesignerCardTest.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,27 @@ protected:
         GoodsFixture::TearDown();
     }
 };
+
+TEST_F(LabelKartTest, TheReferenceDesignerTriesACategorysCardOutWithoutSaving) {
+    const TCardTestMaker* maker = FindCardTestMaker("LABEL");
+    ASSERT_NE(maker, nullptr);
+    auto* owner = Application::instance().createForm<Form>("frmOwner");
+    for (const bool filter : {false, true}) {
+        const TCardTestCard test = (*maker)(owner, 1, filter);
+        auto* card = dynamic_cast<TfrmLabelKart*>(test.Card);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(test.Builder, card->ControlsFromBase);
+        card->Shop = shop.get();
+        card->Goods = goods.get();
+        card->show();
+        EXPECT_EQ(card->CategoryId(), 1) << filter;
+        EXPECT_EQ(card->FilterMode, filter);
+        EXPECT_FALSE(card->cmbLabelCategory->enabled());
+        EXPECT_FALSE(card->BtnOk->enabled());
+        card->close();
+        card->free();
+    }
+}
 
 TEST_F(LabelKartTest, ScriptValuesOfTheCard) {
     auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");

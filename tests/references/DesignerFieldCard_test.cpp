@@ -335,3 +335,42 @@ TEST_F(DesignerFieldCardTest, AnAnalyticKindsCardIsTriedOutWithoutSaving) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DesignerFieldCardTest, TheDocumentFieldsCardIsTriedOutAsTheChosenKindOfForm) {
+    exec("DELETE FROM ReestrListFields WHERE Id = 5");
+    exec("INSERT INTO ReestrListFields (Id, Name, Status) VALUES (5, 'Доп. сведения', 0)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, Nomer, Status, "
+         "IsVisible) VALUES (950, 'MAIN', 5, 'DOPNOTE', 'Особые отметки', 0, 1, 0, 1)");
+    auto* w = app().createForm<TfrmDefineSpr>("frmDefineSpr_Main");
+    w->Shop = shop.get();
+    w->SetKind("MAIN");
+    EXPECT_TRUE(w->btnTestForm->visible());
+    EXPECT_TRUE(w->cmbDesignerMode->visible());
+    ASSERT_TRUE(w->qSpr.locate("Id", qx::db::Value(5)));
+    w->ShowCurrentRow();
+    for (const int mode : {0, 1}) {
+        w->cmbDesignerMode->setItemIndex(mode);
+        ASSERT_TRUE(w->btnTestFormClick()) << mode;
+        ASSERT_NE(w->TestCard, nullptr);
+        EXPECT_EQ(w->TestCard->className(), "TfrmDocFields");
+        ASSERT_NE(w->ScriptTester->Builder, nullptr);
+        EXPECT_EQ(w->ScriptTester->Builder->FilterMode, mode == 1);
+        EXPECT_NE(w->ScriptTester->Builder->FieldControls.ControlOf("DOPNOTE"), nullptr);
+        auto* ok = dynamic_cast<Control*>(w->TestCard->findComponent("BtnOk1"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_FALSE(ok->enabled());
+        w->TestCard->close();
+        EXPECT_FALSE(w->ScriptTester->visible());
+    }
+    // A user report's parameters have no filter form.
+    auto* reports = app().createForm<TfrmDefineSpr>("frmDefineSpr_UserReport");
+    reports->Shop = shop.get();
+    reports->SetKind("USERREPORT");
+    reports->cmbDesignerMode->setItemIndex(1);
+    EXPECT_FALSE(reports->cmbDesignerMode->visible());
+    EXPECT_FALSE(reports->FilterFormMode());
+}
+
+} // namespace

@@ -4,10 +4,13 @@
 #include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "ui/base/csCalcFormula.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csCardDesignForm.h"
 #include "userfields/csDesigner.h"
+
+#include <map>
 
 using namespace qx::ui;
 
@@ -111,21 +114,45 @@ TEST_F(DesignerWindowTest, EditingOffersTheVocabularyOfTheDefinition) {
 }
 
 TEST_F(DesignerWindowTest, EveryKindOfTheDesignerIsReachableFromItsMenuOpener) {
-    std::vector<std::string> openers;
-    for (auto [module, section] : qx::modules::ModuleSections())
-        if (section->Open) openers.push_back(section->Opener);
-    for (const char* o : {"itemSetDefineSprClick", "itemSetUserReportClick", "itemSetAnyFieldsForDocClick",
-                          "itemSetLabelCategoryClick", "itemSetFieldsBatchClick", "itemSetFieldsAnyTableClick"})
-        EXPECT_NE(std::find(openers.begin(), openers.end(), o), openers.end()) << o;
+    // Every kind's menu item, whichever module's menu holds it, reaches the
+    // designer's one opener, which only a real section code brings in.
+    int registered = 0;
+    std::map<int, std::string> opened;
+    for (auto [module, section] : qx::modules::ModuleSections()) {
+        if (section->Opener != DefineSprOpener) continue;
+        EXPECT_GT(section->Code, 0);
+        if (section->Open) ++registered;
+        opened[section->Code] = section->Menu.Caption;
+    }
+    EXPECT_EQ(registered, 1);
     TShop* previousShop = MainShop;
     MainShop = shop.get();
-    TfrmDefineSpr* opened = OpenDefineSpr("USERREPORT", "Дополнительные отчеты");
+    struct Case {
+        int Code;
+        const char* Window;
+    };
+    for (const Case& c : {Case{383, "frmDefineSpr_Commonspr"}, Case{388, "frmDefineSpr_UserReport"},
+                          Case{389, "frmDefineSpr_Main"}, Case{390, "frmDefineSpr_Label"},
+                          Case{392, "frmDefineSpr_LabelByBatch"}, Case{394, "frmDefineSpr_AnyTable"}}) {
+        EXPECT_TRUE(opened.count(c.Code)) << c.Code;
+        TSectionRequest r;
+        r.Code = c.Code;
+        OpenDefineSprSection(r);
+        auto* w = dynamic_cast<TfrmDefineSpr*>(app().findForm(c.Window));
+        ASSERT_NE(w, nullptr) << c.Code;
+        EXPECT_EQ(w->SprKind, DesignerKindOfSection(c.Code)->Kind);
+        // F1 opens the kind's help topic.
+        EXPECT_EQ(helpContext(*w), c.Code);
+        if (c.Code != 392 && c.Code != 394) EXPECT_EQ(w->caption(), "Настройка полей. " + opened[c.Code]);
+        w->close();
+    }
+    TfrmDefineSpr* openedReports = OpenDefineSpr("USERREPORT", "Дополнительные отчеты");
     MainShop = previousShop;
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->name(), "frmDefineSpr_UserReport");
-    EXPECT_EQ(opened->SprTableName, "UserReportList");
-    EXPECT_EQ(opened->caption(), "Настройка полей. Дополнительные отчеты");
-    EXPECT_FALSE(opened->FindScriptPage("OnDeleteScript")->Page->tabVisible());
+    ASSERT_NE(openedReports, nullptr);
+    EXPECT_EQ(openedReports->name(), "frmDefineSpr_UserReport");
+    EXPECT_EQ(openedReports->SprTableName, "UserReportList");
+    EXPECT_EQ(openedReports->caption(), "Настройка полей. Дополнительные отчеты");
+    EXPECT_FALSE(openedReports->FindScriptPage("OnDeleteScript")->Page->tabVisible());
 }
 
 } // namespace
@@ -153,6 +180,86 @@ TEST_F(DesignerWindowTest, TheDesignerButtonOpensTheCardOfTheDefinitionInTheDesi
     designer->btnDesigner->click();
     EXPECT_TRUE(shown);
     CardDesignHook() = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignerWindowTest, ContextSearchFindsNamesContainingTheTextAndTheStatusBarFollowsTheList) {
+    exec("INSERT INTO DefineSprInAnyTable (Id, Name, TableName, FieldName, Status, HideInMenu) "
+         "VALUES (41, 'Машины', 'MASHINY', 'NAME', 0, 0)");
+    designer->InitQuery();
+    ASSERT_EQ(designer->qSpr.recordCount(), 2);
+    KeyCode key = vk::F7;
+    designer->grdSpr->OnKeyDown(designer->grdSpr, key, shift::None);
+    EXPECT_TRUE(designer->edtContext->visible());
+    designer->edtContext->setText("ашин");
+    designer->ContextSearchExit();
+    EXPECT_FALSE(designer->edtContext->visible());
+    EXPECT_EQ(designer->edtSearch->text(), "*ашин");
+    EXPECT_EQ(designer->qSpr.recordCount(), 1);
+    EXPECT_EQ(designer->CurrentId(), 41);
+
+    designer->ListEnter(designer->grd);
+    EXPECT_EQ(designer->StatusBar->SourcePopupMenu.get(), designer->FieldsPopup);
+    designer->ListEnter(designer->grdSpr);
+    EXPECT_EQ(designer->StatusBar->SourcePopupMenu.get(), designer->SprPopup1);
+}
+
+TEST_F(DesignerWindowTest, EachKindKeepsTheUsersOwnLayoutOfItsLists) {
+    shop->UseGridSetting = true;
+    designer->grdSpr->ColumnByField("Name")->setWidth(333);
+    designer->SaveLayouts();
+    designer->free();
+    auto open = [&](const char* Name, const char* Kind) {
+        auto* w = app().createForm<TfrmDefineSpr>(Name);
+        w->Shop = shop.get();
+        w->SetKind(Kind);
+        return w;
+    };
+    TfrmDefineSpr* again = open("frmDefineSpr_AnyTable", "ANYTABLE");
+    EXPECT_EQ(again->grdSpr->ColumnByField("Name")->width(), 333);
+    TfrmDefineSpr* other = open("frmDefineSpr_Commonspr", "COMMONSPR");
+    EXPECT_EQ(other->grdSpr->ColumnByField("Name")->width(), 260);
+}
+
+TEST_F(DesignerWindowTest, CtrlF2InAReportsLaunchScriptInsertsTheCallOfAReportOfItsBranch) {
+    exec("INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES (7, 'Без ветки', 0, 0)");
+    exec("INSERT INTO UserReportList (Id, Name, IdTreeTask, Status) VALUES (8, 'Остатки', 5000, 0)");
+    exec("INSERT INTO ListReports (Id, Parent, Name, Status) VALUES (5001, 5000, 'Накладная', 0)");
+    auto* w = app().createForm<TfrmDefineSpr>("frmDefineSpr_UserReport");
+    w->Shop = shop.get();
+    w->SetKind("USERREPORT");
+    Memo* memo = w->FindScriptPage("OnWriteDataScript")->Memo;
+    auto ctrlF2 = [&] {
+        KeyCode key = vk::F2;
+        memo->OnKeyDown(memo, key, shift::Ctrl);
+    };
+
+    ASSERT_TRUE(w->qSpr.locate("Id", qx::db::Value(7)));
+    w->ShowCurrentRow();
+    w->navBtnEdit();
+    boxes.clear();
+    ctrlF2();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Не задан код ветки отчета"});
+    EXPECT_EQ(Trim(memo->text()), "");
+    w->BtnCancel1Click();
+
+    // The branch is made on the user's yes; the report chosen in its list is called.
+    ASSERT_TRUE(w->qSpr.locate("Id", qx::db::Value(8)));
+    w->ShowCurrentRow();
+    w->navBtnEdit();
+    app().responder().whenShown("TfrmBranchReportChoice").action([](Form& f) {
+        auto* grid = dynamic_cast<TqxDBGrid*>(f.findComponent("grdReports"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->dataSet()->recordCount(), 1);
+        f.setModalResult(mr::Ok);
+    });
+    ctrlF2();
+    EXPECT_EQ(intValue("SELECT COUNT(*) FROM ListReports WHERE Id = 5000 AND Name = 'Остатки'"), 1);
+    EXPECT_NE(memo->text().find("fr_PreviewReport(5001)  //Накладная"), std::string::npos) << memo->text();
+    w->BtnCancel1Click();
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "references/csRelation.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csStatusBar.h"
+#include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +340,111 @@ TEST_F(SprKartTest, TheListWindowOpensFromItsSectionsAndWorksOnTheRecords) {
     std::string code;
     EXPECT_TRUE(PickCommonSprCode(code));
     EXPECT_EQ(code, "B");
+}
+
+TEST_F(SprKartTest, TheListWindowMarksNarrowsByTypingAndFollowsTheFocusedGrid) {
+    for (const auto& [id, name] : {std::pair{1, "Альфа"}, {2, "Альтаир"}, {3, "Бета"}})
+        exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (:Id, 3, :Id, :N, 0)",
+             {{"Id", id}, {"N", std::string(name)}});
+    exec("UPDATE DefineSpr SET NStartSearch = 2, NLocalSearch = 3 WHERE Id = 3");
+    TfrmCommonSprList* w = ShowCommonSprList(3);
+    ASSERT_NE(w, nullptr);
+    auto* status = dynamic_cast<TcsColumn*>(w->grd->Columns(0));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetFieldName(), "COMMONSPR_STATUS");
+    EXPECT_TRUE(status->GetIsImageComboBox());
+
+    // Typing: nothing before the start length, a query, then local narrowing
+    // while the text extends the queried one, a query again when it does not.
+    struct Step {
+        const char* Typed;
+        int Rows;
+        bool Local;
+    };
+    for (const Step& s : {Step{"А", 3, false}, Step{"АЛ", 2, false}, Step{"АЛЬТ", 1, true}, Step{"АЛЬ", 2, true},
+                          Step{"БЕ", 1, false}, Step{"", 3, false}}) {
+        w->edtSearch->setText(s.Typed);
+        EXPECT_EQ(w->qSpr.recordCount(), s.Rows) << s.Typed;
+        EXPECT_EQ(w->LocallyNarrowed(), s.Local) << s.Typed;
+    }
+
+    // Marked records go to the report; without marks the current one.
+    ReportVariables().Clear();
+    w->OnPreviewReportClick(nullptr, "");
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(2)));
+    w->OnPreviewReportClick(nullptr, "");
+    EXPECT_EQ(ReportVariables().Get("InsertRecordList").toString(), "2,");
+    w->InsertRecord->MarkRecord(1);
+    w->InsertRecord->MarkRecord(3);
+    w->OnPreviewReportClick(nullptr, "");
+    EXPECT_EQ(ReportVariables().Get("InsertRecordList").toString(), "1,3,");
+    EXPECT_TRUE(w->pnlInsert->visible());
+
+    // The record commands belong to the records grid.
+    w->GridEnter(w->grdKinds);
+    EXPECT_FALSE(w->btnInsert->visible());
+    EXPECT_FALSE(w->itemStatus->enabled());
+    EXPECT_FALSE(w->itemContext->visible());
+    w->GridEnter(w->grd);
+    EXPECT_TRUE(w->btnInsert->visible());
+    EXPECT_TRUE(w->itemStatus->enabled());
+    EXPECT_FALSE(w->StatusBar->panels().empty());
+    w->SearchEnter();
+    ASSERT_EQ(w->StatusBar->panels().size(), 1u);
+    EXPECT_EQ(w->StatusBar->panels()[0].text,
+              "При поиске по частям слова можно использовать символ: <*>. Н-р: <Урал*самоцв>");
+
+    // Contracts: hidden until a contracts module answers them and they are switched on.
+    EXPECT_FALSE(w->itemContracts->visible());
+    std::vector<int> asked;
+    SetCommonSprContractsOpener([&](int Kind, int Right, int IdSpr, int IdTypeSpr, bool Apps) {
+        asked = {Kind, Right, IdSpr, IdTypeSpr, Apps ? 1 : 0};
+    });
+    shop.UseContracts = true;
+    w->SetKind(3);
+    EXPECT_FALSE(w->InsertRecord->IsMarked(1));
+    EXPECT_TRUE(w->itemContracts->visible());
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(2)));
+    w->itemContracts->click();
+    EXPECT_EQ(asked, (std::vector<int>{0, 338, 2, 3, 0}));
+    w->itemContractApps->click();
+    EXPECT_EQ(asked, (std::vector<int>{0, 339, 2, 0, 1}));
+    SetCommonSprContractsOpener(nullptr);
+    shop.UseContracts = false;
+    w->close();
+}
+
+TEST_F(SprKartTest, AFixedKindWhoseSavedStateNoLongerFitsOpensAfterTheUserClearsIt) {
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 3, 'A', 'Альфа', 0)");
+    // A filter saved over a field the kind no longer has.
+    SaveCommonSprFilter(dir.path().string(), 3, {{{"GONE_FIELD", "=", "x"}}, "Нет поля", true});
+    boxes.clear();
+    TfrmCommonSprList* w = ShowCommonSprList(3);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Очистить настройки?"), std::string::npos);
+    EXPECT_FALSE(w->Filter.On());
+    EXPECT_EQ(w->qSpr.recordCount(), 1);
+    EXPECT_FALSE(std::filesystem::exists(CommonSprFilterFileName(dir.path().string(), 3)));
+    w->close();
+}
+
+TEST_F(SprKartTest, TheCardIsAsHighAsItsFieldsNeedWithinTheScreen) {
+    const ScreenInfo was = app().screen();
+    for (const auto& [screenHeight, fits] : {std::pair{1080, true}, {200, false}}) {
+        app().setScreen({1920, screenHeight, 96});
+        auto* k = app().createForm<TfrmSprKart>("");
+        k->IdTypeSpr = 3;
+        k->BeforeFormShow();
+        if (fits) {
+            EXPECT_LT(k->height(), screenHeight - 50);
+            EXPECT_GT(k->height(), 72);
+        } else {
+            EXPECT_EQ(k->height(), screenHeight - 50);
+        }
+        k->free();
+    }
+    app().setScreen(was);
 }
 
 } // namespace

@@ -3,7 +3,16 @@
 #include "DesignerFixture.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ReportVariables.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDialog.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace qx::ui;
 
@@ -66,6 +75,68 @@ TEST_F(UserReportKartTest, AReportWithoutParametersRunsAtOnce) {
     EXPECT_EQ(app().findForm("frmUserReportKart"), nullptr);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Отчет с кодом 512 не найден в списке отчетов");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UserReportKartTest, TextModesWriteThePreparedReportToAChosenOrATemporaryFile) {
+    using namespace qx::report;
+    qx::test::TempDir dir;
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, Status) VALUES (910, 0, 'Остатки', 'ostatki.frf', 0)");
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    auto* b = p.Add<TfrBandView>("Title");
+    b->Type = BandType::ReportTitle;
+    b->SetBounds(0, 0, 500, 20);
+    p.Add<TfrMemoView>("Caption")->SetBounds(0, 0, 300, 20);
+    r.FindObject("Caption")->Memo = {"Отчет об остатках"};
+    r.SaveToFile((dir.path() / "ostatki.frf").string());
+    ReportVariables().Set("ReportPath", ::Variant(dir.path().string()));
+    user.ReportRights.SetText(",910,");
+    MainShop = shop.get();
+    auto read = [](const std::string& f) {
+        std::ifstream in(f);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+
+    // Mode 2: the file the user names.
+    const std::string chosen = (dir.path() / "ostatki.txt").string();
+    auto previousDialog = setFileDialogRunner([&](FileDialogRequest& q) {
+        q.fileName = chosen;
+        return true;
+    });
+    EXPECT_TRUE(RunReportInMode(910, 2));
+    setFileDialogRunner(previousDialog);
+    EXPECT_NE(read(chosen).find("Отчет об остатках"), std::string::npos);
+
+    // Mode 3: a temporary file handed to the viewer.
+    std::string shown;
+    auto previousViewer = UserReportTextViewer();
+    UserReportTextViewer() = [&](const std::string& f) {
+        shown = f;
+        return true;
+    };
+    EXPECT_TRUE(RunReportInMode(910, 3));
+    UserReportTextViewer() = previousViewer;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(read(shown).find("Отчет об остатках"), std::string::npos);
+    std::filesystem::remove(shown);
+
+    // Without the report's right nothing is written.
+    user.ReportRights.SetText(",1,");
+    shown.clear();
+    UserReportTextViewer() = [&](const std::string& f) {
+        shown = f;
+        return true;
+    };
+    EXPECT_FALSE(RunReportInMode(910, 3));
+    UserReportTextViewer() = previousViewer;
+    EXPECT_TRUE(shown.empty());
+    MainShop = nullptr;
 }
 
 } // namespace

@@ -55,12 +55,14 @@ bool TfrmDocFields::Prepare() {
     Controls->HostKind = "MAIN";
     Controls->DataTableName = "Main";
     Controls->FillFormScripts("MAIN", IdReestrFields);
+    Controls->FilterMode = FilterForm;
     int height = 0;
     Control* first = nullptr;
     Controls->DrawForm(FieldDefs, sbFields, height, first);
     Controls->FirstFocusControl = first;
     Controls->IsNewRecord = false;
     Controls->RecordId = IdDoc;
+    if (IdDoc <= 0) return true;
     TcsViewQuery q;
     q.SetDatabaseName(MainConnectionName);
     q.SetSQL("SELECT * FROM Main WHERE Id = :Id");

@@ -29,8 +29,11 @@ public:
     explicit TfrmDocFields(qx::ui::Component* owner = nullptr);
     std::string className() const override { return "TfrmDocFields"; }
 
+    // 0: no document (the card tried out from the reference designer).
     int IdDoc = 0;
     int IdReestrFields = 0;
+    // Laid out as a filter form (from/to pairs).
+    bool FilterForm = false;
     std::vector<TUserFieldDefinition> FieldDefs;
     TcsControlsFromBase* Controls = nullptr;
     qx::ui::ScrollBox* sbFields = nullptr;
