@@ -86,6 +86,8 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
         Controls->HostForm = this;
         Controls->HostKind = "ANYTABLE";
         Controls->DataTableName = TableName;
+        // The definition's event scripts: activation, check, write, focus.
+        Controls->FillFormScripts("ANYTABLE", IdTypeSpr);
         FieldDefs = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
         int height = 0;
         Control* first = nullptr;
@@ -121,6 +123,10 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     else setCaption("Редактирование записи. " + BaseCaption + ". " + name);
     if (isNew) SetIsEditKart(1);
     else SetIsEditKart(mode_ < 0 ? mode_ : mode_);
+    // The activation script may fill the card in or refuse it: its error
+    // message has been shown and the opener does not show the card.
+    Controls->RunActivateScript();
+    if (BtnOk1->visible() && !Controls->ActivateErrorMessage.empty()) CanShow = false;
 }
 
 bool TfrmAnyTableSprKart::BtnOkClick() {
@@ -129,6 +135,10 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         if (bad->visible()) bad->setFocus();
         return false;
     }
+    // The write script sees the values as entered and may change them or
+    // pass them on (an input card hands its choice back this way); its
+    // errors are listed but do not stop the save.
+    Controls->RunWriteDataScript();
     TRecordStrings written;
     Controls->WriteData(FieldDefs, sbFields, false, false, written);
     // The opener's preset values win over what the card shows.

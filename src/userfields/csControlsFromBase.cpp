@@ -211,7 +211,11 @@ qx::ui::Control* TFieldList::ControlOf(std::string_view Name) const {
 // ---------------------------------------------------------------------------
 
 TcsControlsFromBase::TcsControlsFromBase(qx::ui::Component* owner) : Component(owner) {
-    Interpreter.OnGetValue = [this](const std::string& Name, ::Variant& Value) { GetScriptValue(Name, Value); };
+    // Scripts write names in any case ("IdTypeOper.DataSet.Has_Row"); the
+    // card answers them by their upper-case form.
+    Interpreter.OnGetValue = [this](const std::string& Name, ::Variant& Value) {
+        GetScriptValue(UpperCaseRus(Name), Value);
+    };
     // The card's fields are plain names of its scripts.
     Interpreter.IsVariableName = [this](const std::string& Name) {
         return FieldControls.Has(Name) || FormulaValues.Has(Name);
