@@ -13,8 +13,10 @@
 #include "references/AnyTableRecords.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/csPanelCode.h"
 #include "userfields/CardDesignHook.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -68,6 +70,7 @@ void TfrmAnyTableSprKart::SetIsEditKart(int Mode) {
 
 void TfrmAnyTableSprKart::BeforeFormShow() {
     CanShow = true;
+    ReturnedValues.clear();
     const TSelectedRows def =
         SelectRows(MainConnectionName, "SELECT Name, IsVirtual FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
     if (def.Empty()) {
@@ -176,6 +179,7 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         // A new record's characteristics wait for its id.
         if (isNew) Controls->SaveFrameValues(RecordId);
         tx.commit();
+        collectReturnedValues();
     } catch (const std::exception& e) {
         // Nothing was written; the card and its detail rows stay for another try.
         RecordId = before;
@@ -196,6 +200,42 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
     }
     setModalResult(mr::Ok);
     return true;
+}
+
+void TfrmAnyTableSprKart::collectReturnedValues() {
+    ReturnedValues.clear();
+    auto unquoted = [](std::string Text) {
+        Text.erase(std::remove(Text.begin(), Text.end(), '\''), Text.end());
+        return Text;
+    };
+    for (const std::string& entry : ReferenceFields) {
+        const std::string name = UpperCaseRus(Trim(TRecordStrings::NameOf(entry).empty() ? entry : TRecordStrings::NameOf(entry)));
+        if (name.empty()) continue;
+        std::string shown;
+        if (auto* panel = dynamic_cast<TcsPanelCode*>(Controls->FieldControls.ControlOf(name)))
+            shown = panel->IdValue() < 1                     ? std::string()
+                    : !Trim(panel->EditNameText()).empty() ? panel->EditNameText()
+                                                           : panel->EditCodeText();
+        else if (Controls->FormulaValues.Has(name))
+            shown = Controls->FormulaValues.Value(name);
+        else if (Control* c = Controls->FieldControls.ControlOf(name))
+            shown = c->text();
+        ReturnedValues.push_back(name + "=" + Trim(unquoted(shown)));
+    }
+    for (const std::string& entry : LookupFields) {
+        const std::string name = UpperCaseRus(Trim(TRecordStrings::NameOf(entry)));
+        const std::string link = Trim(TRecordStrings::ValueOf(entry));
+        const size_t dot = link.find('.');
+        if (name.empty() || dot == std::string::npos) continue;
+        auto* panel = dynamic_cast<TcsPanelCode*>(Controls->FieldControls.ControlOf(UpperCaseRus(link.substr(0, dot))));
+        if (!panel) continue;
+        std::string value;
+        if (panel->IdValue() > 0)
+            if (qx::db::DataSet* record = panel->GetSelectedRecord(); record && record->active() && !record->isEmpty())
+                if (qx::db::Field* f = record->findField(Trim(link.substr(dot + 1))); f && !f->isNull())
+                    value = Trim(f->asString());
+        ReturnedValues.push_back(name + "=" + value);
+    }
 }
 
 void TfrmAnyTableSprKart::btnEditKartClick() {
