@@ -9,6 +9,8 @@
 #include "platform/ui/EditControls.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTablePick.h"
+#include "references/AnyTablePanelCode.h"
 #include "references/SystemAnyTables.h"
 #include "references/csRelation.h"
 #include "core/data/CommonSql.h"
@@ -518,6 +520,42 @@ TEST_F(AnyTableRecordsTest, TheCardReturnsTheChosenTextsAndColumnsAndIsKeptForTh
     EXPECT_TRUE(caller.ReturnedValues.empty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
     exec("DELETE FROM DEFINEENUMERATOROUDT");
+    exec("DELETE FROM Type_oper WHERE Id = 901");
+}
+
+TEST_F(AnyTableRecordsTest, AFieldOverAUserTableGetsThatTablesPanelWhoseParentFilterSurvivesItsRebuild) {
+    InstallPickLists();
+    const int def = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'BA_TYPEOPERS'"));
+    const int entities = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'BA_ENTITIES'"));
+    ASSERT_GT(def, 0);
+    ASSERT_GT(entities, 0);
+    exec("UPDATE DefineSprInAnyTable SET FilterText = 'Status >= 0' WHERE Id = :Id", {{"Id", entities}});
+    // The sections offered depend on the chosen object.
+    exec("UPDATE DefineSprFields SET ParentFieldSpr = 'IDTYPEOPER', RelationFieldForParent = 'ISSTOCK' WHERE "
+         "TableName = 'ANYTABLE' AND IdTypeSpr = :Id AND Upper(FieldName) = 'IDENTITY'",
+         {{"Id", def}});
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Status) VALUES (901, 'SK9', 'Склад 9', 0) MATCHING (Id)");
+    auto* kart = app().createForm<TfrmAnyTableSprKart>("");
+    kart->TableName = "BA_TYPEOPERS";
+    kart->IdTypeSpr = def;
+    kart->BeforeFormShow();
+    auto* section = dynamic_cast<TcsAnyTablePanelCode*>(kart->Controls->FieldControls.ControlOf("IDENTITY"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->IdTypeSpr(), entities);
+    EXPECT_EQ(section->TableName, "BA_ENTITIES");
+    EXPECT_EQ(section->FilterText(), "Status >= 0");
+    auto* object = dynamic_cast<TcsPanelCode*>(kart->Controls->FieldControls.ControlOf("IDTYPEOPER"));
+    ASSERT_NE(object, nullptr);
+    object->SetIdValue(901);
+    kart->Controls->FieldValueChanged(object);
+    kart->Controls->ParentFilterBeforePick(section);
+    EXPECT_NE(section->AddFilterText().find("901"), std::string::npos) << section->AddFilterText();
+    EXPECT_EQ(section->FilterText(), ComposeAnyTableFilter("Status >= 0", section->AddFilterText()));
+    kart->free();
+    exec("UPDATE DefineSprFields SET ParentFieldSpr = NULL, RelationFieldForParent = NULL WHERE TableName = 'ANYTABLE' "
+         "AND IdTypeSpr = :Id AND Upper(FieldName) = 'IDENTITY'",
+         {{"Id", def}});
+    exec("UPDATE DefineSprInAnyTable SET FilterText = NULL WHERE Id = :Id", {{"Id", entities}});
     exec("DELETE FROM Type_oper WHERE Id = 901");
 }
 
