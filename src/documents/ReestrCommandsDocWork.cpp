@@ -119,13 +119,15 @@ void TReestrCommands::OnBtnInsertClick() {
         ShowModuleNotConnected("Форма документа");
         return;
     }
-    if (R.IdMoves > 0 || !MainShop) {
+    // A register of a kind or of an object enters its own documents (of an
+    // object without a kind: a document of kind 0 on the object's side).
+    if (R.IdMoves > 0 || R.Oper.Id > 0 || !MainShop) {
         OpenDoc(1);
         return;
     }
-    // A register without a kind of movement: the kind (and the object) of
-    // the new document are chosen on the card of the input form MAINADDDOC,
-    // whose scripts pass them back in script constants.
+    // A register without an object: the object, the direction and the kind
+    // of the new document are chosen on the card of the input form
+    // MAINADDDOC, whose scripts pass them back in script constants.
     const qx::db::Value def =
         SelectOneValue(MainConnectionName, "select Id from DefineSprInAnyTable where TableName ='MAINADDDOC' ");
     const int idDef = def.isNull() ? 0 : static_cast<int>(def.asInt64());
@@ -135,27 +137,44 @@ void TReestrCommands::OnBtnInsertClick() {
     }
     // Fresh values every time: a card closed without saving must not leave
     // the choice of an earlier document behind.
-    MainShop->SetConst("IdTypeOper", Variant(R.Oper.Id));
+    MainShop->SetConst("IdTypeOper", Variant(0));
     MainShop->SetConst("IdMoves", Variant(0));
     MainShop->SetConst("TypeMove", Variant(std::string(R.Sign == "-" ? "-" : "+")));
     MainShop->SetConst("IsSaved", Variant(0));
     int record = 0;
     InsertAnyTableRecord("MAINADDDOC", idDef, record);
     if (MainShop->GetConst("IsSaved").asIntOr(0) != 1) return;
+    const int idTypeOper = static_cast<int>(MainShop->GetConst("IdTypeOper").asIntOr(0));
     const int idMoves = static_cast<int>(MainShop->GetConst("IdMoves").asIntOr(0));
+    const std::string typeMove = Trim(MainShop->GetConst("TypeMove").toString()) == "-" ? "-" : "+";
     Moves move;
-    if (idMoves <= 0 || !MainShop->ReadMoves(idMoves, move) || move.Id <= 0) {
-        ShowInfo("Новый документ вводится в реестре вида движения");
+    if (idMoves > 0 && (!MainShop->ReadMoves(idMoves, move) || move.Id <= 0)) {
+        ShowInfo("Вид движения не найден");
         return;
     }
-    // The document form takes the chosen kind as the register's for this
-    // one document.
-    struct KindBack {
+    Opers oper;
+    if (move.Id <= 0 && (idTypeOper <= 0 || !MainShop->ReadOpers(idTypeOper, oper) || oper.Id <= 0)) {
+        ShowInfo("Не указан объект учета");
+        return;
+    }
+    // The document form takes the chosen kind, object and direction as the
+    // register's for this one document.
+    struct ChoiceBack {
         TfrmReestr& r;
-        Moves saved;
-        ~KindBack() { r.Move = saved; }
-    } back{R, R.Move};
+        Moves move;
+        Opers oper;
+        std::string sign;
+        ~ChoiceBack() {
+            r.Move = move;
+            r.Oper = oper;
+            r.Sign = sign;
+        }
+    } back{R, R.Move, R.Oper, R.Sign};
     R.Move = move;
+    if (move.Id <= 0) {
+        R.Oper = oper;
+        R.Sign = typeMove;
+    }
     OpenDoc(1);
 }
 

@@ -13,8 +13,10 @@
 #include "references/AnyTableRecords.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/csPanelCode.h"
 #include "userfields/CardDesignHook.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -68,6 +70,7 @@ void TfrmAnyTableSprKart::SetIsEditKart(int Mode) {
 
 void TfrmAnyTableSprKart::BeforeFormShow() {
     CanShow = true;
+    ReturnedValues.clear();
     const TSelectedRows def =
         SelectRows(MainConnectionName, "SELECT Name, IsVirtual FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
     if (def.Empty()) {
@@ -86,6 +89,8 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
         Controls->HostForm = this;
         Controls->HostKind = "ANYTABLE";
         Controls->DataTableName = TableName;
+        // The definition's event scripts: activation, check, write, focus.
+        Controls->FillFormScripts("ANYTABLE", IdTypeSpr);
         FieldDefs = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
         int height = 0;
         Control* first = nullptr;
@@ -121,6 +126,10 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     else setCaption("Редактирование записи. " + BaseCaption + ". " + name);
     if (isNew) SetIsEditKart(1);
     else SetIsEditKart(mode_ < 0 ? mode_ : mode_);
+    // The activation script may fill the card in or refuse it: its error
+    // message has been shown and the opener does not show the card.
+    Controls->RunActivateScript();
+    if (BtnOk1->visible() && !Controls->ActivateErrorMessage.empty()) CanShow = false;
 }
 
 bool TfrmAnyTableSprKart::BtnOkClick() {
@@ -129,6 +138,10 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         if (bad->visible()) bad->setFocus();
         return false;
     }
+    // The write script sees the values as entered and may change them or
+    // pass them on (an input card hands its choice back this way); its
+    // errors are listed but do not stop the save.
+    Controls->RunWriteDataScript();
     TRecordStrings written;
     Controls->WriteData(FieldDefs, sbFields, false, false, written);
     // The opener's preset values win over what the card shows.
@@ -166,6 +179,7 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         // A new record's characteristics wait for its id.
         if (isNew) Controls->SaveFrameValues(RecordId);
         tx.commit();
+        collectReturnedValues();
     } catch (const std::exception& e) {
         // Nothing was written; the card and its detail rows stay for another try.
         RecordId = before;
@@ -186,6 +200,42 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
     }
     setModalResult(mr::Ok);
     return true;
+}
+
+void TfrmAnyTableSprKart::collectReturnedValues() {
+    ReturnedValues.clear();
+    auto unquoted = [](std::string Text) {
+        Text.erase(std::remove(Text.begin(), Text.end(), '\''), Text.end());
+        return Text;
+    };
+    for (const std::string& entry : ReferenceFields) {
+        const std::string name = UpperCaseRus(Trim(TRecordStrings::NameOf(entry).empty() ? entry : TRecordStrings::NameOf(entry)));
+        if (name.empty()) continue;
+        std::string shown;
+        if (auto* panel = dynamic_cast<TcsPanelCode*>(Controls->FieldControls.ControlOf(name)))
+            shown = panel->IdValue() < 1                     ? std::string()
+                    : !Trim(panel->EditNameText()).empty() ? panel->EditNameText()
+                                                           : panel->EditCodeText();
+        else if (Controls->FormulaValues.Has(name))
+            shown = Controls->FormulaValues.Value(name);
+        else if (Control* c = Controls->FieldControls.ControlOf(name))
+            shown = c->text();
+        ReturnedValues.push_back(name + "=" + Trim(unquoted(shown)));
+    }
+    for (const std::string& entry : LookupFields) {
+        const std::string name = UpperCaseRus(Trim(TRecordStrings::NameOf(entry)));
+        const std::string link = Trim(TRecordStrings::ValueOf(entry));
+        const size_t dot = link.find('.');
+        if (name.empty() || dot == std::string::npos) continue;
+        auto* panel = dynamic_cast<TcsPanelCode*>(Controls->FieldControls.ControlOf(UpperCaseRus(link.substr(0, dot))));
+        if (!panel) continue;
+        std::string value;
+        if (panel->IdValue() > 0)
+            if (qx::db::DataSet* record = panel->GetSelectedRecord(); record && record->active() && !record->isEmpty())
+                if (qx::db::Field* f = record->findField(Trim(link.substr(dot + 1))); f && !f->isNull())
+                    value = Trim(f->asString());
+        ReturnedValues.push_back(name + "=" + value);
+    }
 }
 
 void TfrmAnyTableSprKart::btnEditKartClick() {

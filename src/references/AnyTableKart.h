@@ -30,6 +30,13 @@ public:
     int IdAfterSaveScript = 0;
     // The opener's preset values of a new record (NAME=value).
     std::vector<std::string> DefaultValues;
+    // What the opener reads back after OK (ReturnedValues, NAME=value):
+    // the texts the card shows for the fields in ReferenceFields, and for
+    // each LookupFields line NAME=FIELD.COLUMN the column of the record
+    // chosen in the code panel of FIELD.
+    std::vector<std::string> ReferenceFields;
+    std::vector<std::string> LookupFields;
+    std::vector<std::string> ReturnedValues;
     // The card holds the record lock that its opener took; released on close.
     bool HoldsLock = false;
 
@@ -52,6 +59,7 @@ public:
     void ReleaseLock();
 
 private:
+    void collectReturnedValues();
     int mode_ = 1;
     int drawnIdTypeSpr_ = 0;
 };

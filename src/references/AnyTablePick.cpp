@@ -10,6 +10,7 @@
 #include "core/data/csDialog.h"
 #include "platform/db/SqlText.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTablePanelCode.h"
 #include "references/AnyTableRecords.h"
 #include "references/CommonSprPick.h"
 #include "trade/core/ReportHotKeys.h"
@@ -686,5 +687,19 @@ void InstallPickLists() {
     UserFieldPickListHook() = [](TcsPanelCode& Panel, int Kind, int IdTypeSpr) {
         if (Kind != 1 && Kind != 3) return;
         Panel.OpenPickList = [Kind, IdTypeSpr](TcsPanelCode& p) { return pickForPanel(p, Kind, IdTypeSpr); };
+    };
+    UserFieldAnyTablePanelHooks().Create = [](qx::ui::Component& Container, const std::string& Name,
+                                              int IdTypeSpr) -> TcsPanelCode* {
+        auto* p = Container.make<TcsAnyTablePanelCode>(Name);
+        p->DatabaseName = MainConnectionName;
+        p->SetIdTypeSpr(IdTypeSpr);
+        return p;
+    };
+    UserFieldAnyTablePanelHooks().SetFilter = [](TcsPanelCode& Panel, const std::string& Filter) {
+        auto* p = dynamic_cast<TShopAnyTableSprPanelCode*>(&Panel);
+        if (!p) return false;
+        p->SetAddFilterText(Filter);
+        p->PrepareQueries();
+        return true;
     };
 }

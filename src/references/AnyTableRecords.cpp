@@ -308,8 +308,21 @@ bool ChangeAnyTableRecordStatus(TShop& Shop, std::string_view TableName, int Id,
 
 // ------------------------------------------------------------------ cards
 
-void EditAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id, int SourceId, bool ViewOnly,
-                        int IdAfterSaveScript) {
+namespace {
+
+// The card kept between openings; a second one is made while it is on
+// screen, and it is made again for another table or definition.
+struct TKeptCard {
+    qx::ui::Watch<TfrmAnyTableSprKart> Card;
+    const TShop* Shop = nullptr;
+};
+TKeptCard& keptCard() {
+    static TKeptCard kept;
+    return kept;
+}
+
+void openAnyTableCard(std::string_view TableName, int IdTypeSpr, int Id, int SourceId, bool ViewOnly,
+                      int IdAfterSaveScript, TAnyTableCaller* Caller) {
     if (!MainShop) return;
     TShop& shop = *MainShop;
     const std::string table = UpperCaseRus(Trim(TableName));
@@ -323,18 +336,66 @@ void EditAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id, int S
     }
     const bool lock = Id > 0 && !ViewOnly;
     if (lock && !shop.LockDoc(table, Id, true, 0)) return;
-    auto* kart = qx::ui::app().createForm<TfrmAnyTableSprKart>("");
+    TKeptCard& kept = keptCard();
+    TfrmAnyTableSprKart* kart = kept.Card.get();
+    bool temporary = false;
+    if (kart && kart->visible()) {
+        kart = qx::ui::app().createForm<TfrmAnyTableSprKart>("");
+        temporary = true;
+    } else {
+        // The card belongs to one business object, table and definition.
+        if (kart && (kept.Shop != &shop || kart->TableName != table || kart->IdTypeSpr != IdTypeSpr)) {
+            kart->free();
+            kart = nullptr;
+        }
+        if (!kart) {
+            kart = qx::ui::app().createForm<TfrmAnyTableSprKart>("");
+            kept.Card = qx::ui::Watch<TfrmAnyTableSprKart>(kart);
+            kept.Shop = &shop;
+        }
+    }
+    const qx::ui::Watch<TfrmAnyTableSprKart> alive(kart);
     kart->TableName = table;
     kart->IdTypeSpr = IdTypeSpr;
     kart->RecordId = Id;
     kart->SourceId = SourceId;
     kart->IdAfterSaveScript = IdAfterSaveScript;
+    kart->DefaultValues = Caller ? Caller->PresetValues : std::vector<std::string>{};
+    kart->ReferenceFields = Caller ? Caller->ResultTexts : std::vector<std::string>{};
+    kart->LookupFields = Caller ? Caller->ResultValues : std::vector<std::string>{};
     kart->SetIsEditKart(ViewOnly ? -1 : (shop.EDITBYPRESSKEYF4 ? 1 : 0));
     kart->HoldsLock = lock;
-    kart->BeforeFormShow();
-    if (kart->CanShow && kart->showModal() == qx::ui::mr::Ok) LastAnyTableRecordId = kart->RecordId;
+    bool ok = false;
+    try {
+        kart->BeforeFormShow();
+        ok = kart->CanShow && kart->showModal() == qx::ui::mr::Ok;
+    } catch (...) {
+        if (alive) {
+            kart->ReleaseLock();
+            if (temporary) kart->free();
+        } else if (lock) {
+            shop.UnLockDoc(table, Id);
+        }
+        throw;
+    }
+    if (!alive) {
+        // The card went away while it was shown (the program closing).
+        if (lock) shop.UnLockDoc(table, Id);
+        return;
+    }
+    if (ok) {
+        LastAnyTableRecordId = kart->RecordId;
+        if (Caller) Caller->ReturnedValues = kart->ReturnedValues;
+    }
     kart->ReleaseLock();
-    kart->free();
+    if (temporary) kart->free();
+}
+
+} // namespace
+
+void EditAnyTableRecord(std::string_view TableName, int IdTypeSpr, int Id, int SourceId, bool ViewOnly,
+                        int IdAfterSaveScript) {
+    openAnyTableCard(TableName, IdTypeSpr, Id, SourceId, ViewOnly, IdAfterSaveScript, nullptr);
 }
 
 void InsertAnyTableRecord(std::string_view TableName, int IdTypeSpr, int& Id, int IdAfterSaveScript) {
@@ -490,7 +551,7 @@ bool UpdateAnyTableCallerRow(TShop& Shop, std::string_view TableName, int Record
 void EditAnyTableRecordFor(TAnyTableCaller& Caller, std::string_view TableName, int IdTypeSpr, int Id, int SourceId,
                            int IdAfterSaveScript) {
     LastAnyTableRecordId = 0;
-    EditAnyTableRecord(TableName, IdTypeSpr, Id, SourceId, false, IdAfterSaveScript);
+    openAnyTableCard(TableName, IdTypeSpr, Id, SourceId, false, IdAfterSaveScript, &Caller);
     if (LastAnyTableRecordId > 0 && MainShop)
         UpdateAnyTableCallerRow(*MainShop, TableName, LastAnyTableRecordId, Id > 0 ? Id : SourceId, Caller);
 }

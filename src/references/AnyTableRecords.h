@@ -105,6 +105,13 @@ struct TAnyTableCaller {
     std::string FieldPrefix;
     std::vector<std::string> RelatedTables;
     std::vector<std::string> ReturnedValues;
+    // Handed to the card: preset values of a new record (NAME=value), the
+    // fields whose shown texts it returns, and NAME=FIELD.COLUMN lines whose
+    // chosen records' columns it returns; what it returns lands in
+    // ReturnedValues.
+    std::vector<std::string> PresetValues;
+    std::vector<std::string> ResultTexts;
+    std::vector<std::string> ResultValues;
 };
 
 // Copies a record into the caller's current row (which the caller has put

@@ -49,3 +49,19 @@ inline TUserFieldDetailHooks& UserFieldDetailHooks() {
     static TUserFieldDetailHooks hooks;
     return hooks;
 }
+
+// The code panel of a reference field over a user-defined table (definition
+// IdTypeSpr): the references module makes the table's own panel, which
+// reads its table, columns and filter from the definition. Such a panel
+// builds its filter afresh from the definition and its extra filter, so a
+// filter narrowing it by a parent field goes in as that extra filter
+// (SetFilter; false when the panel is none of these). Without the module a
+// plain code panel is configured by the card.
+struct TUserFieldAnyTablePanelHooks {
+    std::function<TcsPanelCode*(qx::ui::Component& Container, const std::string& Name, int IdTypeSpr)> Create;
+    std::function<bool(TcsPanelCode& Panel, const std::string& Filter)> SetFilter;
+};
+inline TUserFieldAnyTablePanelHooks& UserFieldAnyTablePanelHooks() {
+    static TUserFieldAnyTablePanelHooks hooks;
+    return hooks;
+}

@@ -211,7 +211,11 @@ qx::ui::Control* TFieldList::ControlOf(std::string_view Name) const {
 // ---------------------------------------------------------------------------
 
 TcsControlsFromBase::TcsControlsFromBase(qx::ui::Component* owner) : Component(owner) {
-    Interpreter.OnGetValue = [this](const std::string& Name, ::Variant& Value) { GetScriptValue(Name, Value); };
+    // Scripts write names in any case ("IdTypeOper.DataSet.Has_Row"); the
+    // card answers them by their upper-case form.
+    Interpreter.OnGetValue = [this](const std::string& Name, ::Variant& Value) {
+        GetScriptValue(UpperCaseRus(Name), Value);
+    };
     // The card's fields are plain names of its scripts.
     Interpreter.IsVariableName = [this](const std::string& Name) {
         return FieldControls.Has(Name) || FormulaValues.Has(Name);
@@ -754,6 +758,10 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     TcsPanelCode* p = kind == fskGoods && UserFieldGoodsHooks().Create
                                           ? UserFieldGoodsHooks().Create(*Container, "P_" + d.FieldName)
                                           : nullptr;
+                    // A user-defined table's own panel reads its definition itself.
+                    const auto& tablePanels = UserFieldAnyTablePanelHooks();
+                    if (!p && kind == fskAnyTable && id > 0 && tablePanels.Create)
+                        p = tablePanels.Create(*Container, "P_" + d.FieldName, id);
                     if (!p) p = Container->make<TcsPanelCode>("P_" + d.FieldName);
                     p->setCaption(d.FieldNote);
                     p->isSimpleCode = type == 1 && (kind == fskAttribute || kind == fskAnalytic || kind == fskAnyTable);
@@ -789,6 +797,10 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         if (!qx::db::isPlainIdentifier(table)) {
                             ShowWarning("Определите справочник для поля '" + d.FieldName + "'");
                             throw MissingReference{};
+                        }
+                        if (tablePanels.Create && p->className() != "TcsPanelCode") {
+                            if (UserFieldPickListHook()) UserFieldPickListHook()(*p, kind, id);
+                            break;
                         }
                         p->TableName = table;
                         p->SetFieldId("Id");

@@ -4,6 +4,7 @@
 // small services around scripts (syntax check, error protocol).
 
 #include "userfields/csControlsFromBase.h"
+#include "userfields/CardDesignHook.h"
 #include "userfields/GoodsPickerHook.h"
 #include "userfields/UserFieldFrames.h"
 
@@ -371,6 +372,11 @@ void TcsControlsFromBase::ParentFilterBeforePick(Component* Sender) {
     if (!condition) return;
     const std::string base = pickerBaseFilters_[UpperCaseRus(F)];
     const std::string filter = base.empty() ? *condition : "(" + base + ") AND " + *condition;
+    // A user-defined table's panel keeps its definition's filter itself and
+    // takes the narrowing as its extra filter.
+    if (auto* p = dynamic_cast<TcsPanelCode*>(Sender);
+        p && UserFieldAnyTablePanelHooks().SetFilter && UserFieldAnyTablePanelHooks().SetFilter(*p, *condition))
+        return;
     if (auto* p = dynamic_cast<TcsPanelCode*>(Sender)) {
         p->SetFilterText(filter);
         p->PrepareQueries();

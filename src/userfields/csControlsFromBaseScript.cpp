@@ -251,6 +251,11 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
         } else if (startsWith(prop, ".DATASET.")) {
             qx::db::DataSet* data = nullptr;
             if (panel) data = panel->IdValue() > 0 ? panel->GetSelectedRecord() : panel->RecordQuery();
+            // Nothing chosen yet: the fields of the empty record read as
+            // empty values of their type, so that a script comparing them
+            // just finds no match.
+            const bool noRecord = panel && panel->IdValue() <= 0;
+            if (noRecord && (!data || !data->active())) data = panel->GetSelectedRecord();
             if (!panel) {
                 propertyMissing("DataSet", *c);
             } else if (startsWith(prop, ".DATASET.FIELDEXISTS.")) {
@@ -260,6 +265,8 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                 const std::string field = Trim(prop.substr(std::string(".DATASET.").size()));
                 qx::db::Field* f = data && data->active() ? data->findField(field) : nullptr;
                 if (!f) ShowWarning("Поле <" + N + "> не найдено");
+                else if (noRecord && data->isEmpty())
+                    Value = qx::db::isNumericType(f->type()) ? ScriptValue(0) : ScriptValue(std::string());
                 else if (f->isNull()) Value = ScriptValue::null();
                 else Value = ScriptValue(TrimRight(f->value().asString()));
             }

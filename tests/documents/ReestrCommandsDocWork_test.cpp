@@ -8,12 +8,16 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/csBDEQuery.h"
 #include "documents/forms/DocFields.h"
+#include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
 #include "equipment/ShopKKM.h"
+#include "references/AnyTableKart.h"
 #include "references/AnyTableRecords.h"
 #include "references/SystemAnyTables.h"
 #include "platform/db/LocalDatabase.h"
+#include "shell/ScriptHost.h"
 #include "support/TempDir.h"
+#include "ui/grids/csPanelCode.h"
 
 #include <fstream>
 
@@ -76,14 +80,24 @@ TEST_F(ReestrCommandsDocWorkTest, ACopyIsEnteredInTheDocumentFormWithTheRowsOfIt
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
-TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAKindTakesTheKindChosenOnTheInputCard) {
-    // The input card of a new document is one of the built-in tables.
+TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAnObjectTakesWhatIsChosenOnTheInputCard) {
+    // The input card of a new document is one of the built-in tables; its
+    // scripts hand the choice back in script constants.
+    startScriptHost("");
+    // The enterprise's views of the objects and the kinds that the card's
+    // pickers show.
+    exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldCode, FieldName, DefaultOrder, Status) VALUES "
+         "(9201, 'Объекты учета', 'TYPE_OPER', 'Id', 'Code', 'Name', 'Name', 0)");
+    exec("INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldCode, FieldName, DefaultOrder, Status) VALUES "
+         "(9202, 'Виды движения', 'MOVES', 'Id', 'Id', 'Name', 'Name', 0)");
+    exec("UPDATE Type_oper SET Status = 0");
     ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
     const int task = GetAnyTableTask("MAINADDDOC");
-    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n" + std::to_string(task) + "=,1,2,\r\n");
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n" + std::to_string(task) + "=,1,2,\r\n0=,1,2,\r\n");
     TfrmReestr* w = open(0, {1, 2, 3, 4, 13, 14});
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->Move.Id, 0);
+    w->Oper = Opers{};
+    const std::string sign = w->Sign;
     TReestrCommands& c = *w->Commands;
     c.OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
     // The card closed without saving: no document form.
@@ -91,17 +105,89 @@ TEST_F(ReestrCommandsDocWorkTest, ANewDocumentInARegisterWithoutAKindTakesTheKin
     app().responder().whenShown("TfrmAnyTableSprKart").result(mr::Cancel);
     c.OnBtnInsertClick();
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
-    // Saved with a kind: the new document of that kind is entered.
-    int shownKind = -1;
-    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form&) {
-        EXPECT_EQ(shop->GetConst("IsSaved").asIntOr(-1), 0);
-        shop->SetConst("IdMoves", Variant(1));
-        shop->SetConst("IsSaved", Variant(1));
-    }).result(mr::Ok);
-    app().responder().whenShown("frmDoc").action([&](Form& f) { shownKind = dynamic_cast<TfrmDoc&>(f).IdMoves; }).result(mr::Cancel);
+
+    // The card filled in and confirmed: its object, direction and kind.
+    auto fillCard = [&](int Object, const std::string& Sign, int Kind) {
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&, Object, Sign, Kind](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            EXPECT_EQ(kart.caption(), "Ввод нового документа");
+            TcsControlsFromBase& card = *kart.Controls;
+            auto* object = dynamic_cast<TcsPanelCode*>(card.FieldControls.ControlOf("IDTYPEOPER"));
+            auto* kind = dynamic_cast<TcsPanelCode*>(card.FieldControls.ControlOf("IDMOVES"));
+            ASSERT_NE(object, nullptr);
+            ASSERT_NE(kind, nullptr);
+            object->SetIdValue(Object);
+            card.FieldValueChanged(object);
+            card.FieldControls.ControlOf("TYPEMOVE")->setText(Sign);
+            card.FieldValueChanged(card.FieldControls.ControlOf("TYPEMOVE"));
+            // An object without rows has no kinds of movement.
+            EXPECT_EQ(kind->visible(), Kind > 0);
+            if (Kind > 0) kind->SetIdValue(Kind);
+            EXPECT_TRUE(kart.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
+        });
+    };
+    int shownKind = -1, side1 = -1, side2 = -1;
+    auto watchForm = [&](bool Save) {
+        app().responder().whenShown("frmDoc").action([&, Save](Form& f) {
+            auto& form = dynamic_cast<TfrmDoc&>(f);
+            shownKind = form.IdMoves;
+            ASSERT_NE(form.Document, nullptr);
+            side1 = (*form.Document->Header())["IdType1"].asInteger();
+            side2 = (*form.Document->Header())["IdType2"].asInteger();
+            if (!Save) {
+                form.setModalResult(mr::Cancel);
+                return;
+            }
+            // The other side of a document of kind 0 is the user's to name.
+            form.Document->SetHeaderValue("IdType2", Variant(1));
+            form.Document->SetHeaderValue("IdSpr2", Variant(10));
+            form.Document->SetHeaderValue("IdSpr1", Variant(30));
+            EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
+        });
+    };
+    fillCard(1, "-", 1);
+    watchForm(false);
     c.OnBtnInsertClick();
     EXPECT_EQ(shownKind, 1);
+    EXPECT_EQ(side2, 1);
     EXPECT_EQ(w->Move.Id, 0);
+    EXPECT_EQ(w->Oper.Id, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+
+    // An object without kinds: a document of kind 0 with the object on the
+    // side the direction names.
+    const auto before = value("SELECT COUNT(*) FROM Main").asInt64();
+    fillCard(3, "+", 0);
+    watchForm(true);
+    c.OnBtnInsertClick();
+    EXPECT_EQ(shownKind, 0);
+    EXPECT_EQ(side1, 3);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), before + 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE IdMoves = 0 AND IdType1 = 3 AND IdSpr1 = 30 AND IdType2 = 1 AND "
+                    "Status = 0").asInt64(),
+              1);
+    EXPECT_EQ(w->Oper.Id, 0);
+    EXPECT_EQ(w->Sign, sign);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+TEST_F(ReestrCommandsDocWorkTest, ARegisterOfAnObjectWithoutAKindEntersADocumentOfKindZero) {
+    user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n0=,1,2,\r\n");
+    TfrmReestr* w = open(0, {1, 2, 3, 4, 13, 14});
+    ASSERT_NE(w, nullptr);
+    w->Sign = "-";
+    TReestrCommands& c = *w->Commands;
+    c.OpenDoc = [&](int Mode) { return ReestrOpenDoc(*shop, *w, Mode); };
+    int kind = -1, side2 = -1;
+    app().responder().whenShown("frmDoc").action([&](Form& f) {
+        auto& form = dynamic_cast<TfrmDoc&>(f);
+        kind = form.IdMoves;
+        side2 = (*form.Document->Header())["IdType2"].asInteger();
+    }).result(mr::Cancel);
+    c.OnBtnInsertClick();
+    // No input card: the register's object is the giving side.
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(side2, 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 

@@ -9,6 +9,8 @@
 #include "platform/ui/EditControls.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableList.h"
+#include "references/AnyTablePick.h"
+#include "references/AnyTablePanelCode.h"
 #include "references/SystemAnyTables.h"
 #include "references/csRelation.h"
 #include "core/data/CommonSql.h"
@@ -17,6 +19,7 @@
 #include "platform/script/Script.h"
 #include "script/library/csScripter.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csPanelCode.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "userfields/csControlsFromBase.h"
@@ -67,6 +70,10 @@ protected:
         shop.User = &user;
         shop.ComputerName = user.ComputerName;
         MainShop = &shop;
+        // The enterprise's view of the objects of accounting, which cards'
+        // object fields pick from.
+        exec("UPDATE OR INSERT INTO DefineAnySpr (Id, Name, TableName, FieldId, FieldCode, FieldName, DefaultOrder, "
+             "Status) VALUES (9301, 'Объекты учета', 'TYPE_OPER', 'Id', 'Code', 'Name', 'Name', 0) MATCHING (Id)");
         static bool created = false;
         if (!created) {
             ASSERT_TRUE(CreateSystemAnyTables(shop, false));
@@ -463,6 +470,93 @@ TEST_F(AnyTableRecordsTest, TheCallersRowFollowsTheEditedNewOrCopiedRecord) {
     EXPECT_EQ(rows.recordCount(), 4);
     EXPECT_EQ(text("DISCOUNTLIST_NAME"), "Новая из списка");
     EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), LastAnyTableRecordId);
+}
+
+TEST_F(AnyTableRecordsTest, TheCardReturnsTheChosenTextsAndColumnsAndIsKeptForTheNextOpening) {
+    const int def = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'DEFINEENUMERATOROUDT'"));
+    ASSERT_GT(def, 0);
+    exec("UPDATE DefineSprInAnyTable SET IdTreeTask = 7 WHERE Id = :Id", {{"Id", def}});
+    exec("DELETE FROM DEFINEENUMERATOROUDT");
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Status) VALUES (901, 'SK9', 'Склад 9', 0) MATCHING (Id)");
+    qx::db::ClientDataSet rows;
+    rows.addFieldDef("ID", qx::db::FieldType::Integer);
+    rows.addFieldDef("IDDEFINEENUMERATOR", qx::db::FieldType::Integer);
+    rows.addFieldDef("OPERCODE", qx::db::FieldType::String, 20);
+    rows.createDataSet();
+    TAnyTableCaller caller;
+    caller.DataSet = &rows;
+    caller.PresetValues = {"IDDEFINEENUMERATOR=4"};
+    caller.ResultTexts = {"IDTYPEOPER"};
+    caller.ResultValues = {"OperCode=IdTypeOper.Code"};
+    Form* first = nullptr;
+    Form* nested = nullptr;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        first = &f;
+        auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+        auto* object = dynamic_cast<TcsPanelCode*>(kart.Controls->FieldControls.ControlOf("IDTYPEOPER"));
+        ASSERT_NE(object, nullptr);
+        object->SetIdValue(901);
+        // A second card asked for while this one is on screen is one of its own.
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& g) { nested = &g; }).result(mr::Cancel);
+        ViewAnyTableRecord("DISCOUNTLIST", id, 1);
+        EXPECT_TRUE(kart.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
+    });
+    EditAnyTableRecordFor(caller, "DEFINEENUMERATOROUDT", def, 0, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(nested, nullptr);
+    EXPECT_NE(nested, first);
+    EXPECT_EQ(caller.ReturnedValues, (std::vector<std::string>{"IDTYPEOPER=Склад 9", "OPERCODE=SK9"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DEFINEENUMERATOROUDT WHERE IdDefineEnumerator = 4 AND IdTypeOper = 901"), 1);
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(Trim(rows.fieldByName("OPERCODE").asString()), "SK9");
+    EXPECT_EQ(rows.fieldByName("IDDEFINEENUMERATOR").asInteger(), 4);
+
+    // The same table again: the same card, its returned values fresh.
+    Form* second = nullptr;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) { second = &f; }).result(mr::Cancel);
+    caller.ReturnedValues.clear();
+    EditAnyTableRecordFor(caller, "DEFINEENUMERATOROUDT", def, LastAnyTableRecordId, LastAnyTableRecordId);
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(caller.ReturnedValues.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EditedRecord"), 0);
+    exec("DELETE FROM DEFINEENUMERATOROUDT");
+    exec("DELETE FROM Type_oper WHERE Id = 901");
+}
+
+TEST_F(AnyTableRecordsTest, AFieldOverAUserTableGetsThatTablesPanelWhoseParentFilterSurvivesItsRebuild) {
+    InstallPickLists();
+    const int def = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'BA_TYPEOPERS'"));
+    const int entities = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'BA_ENTITIES'"));
+    ASSERT_GT(def, 0);
+    ASSERT_GT(entities, 0);
+    exec("UPDATE DefineSprInAnyTable SET FilterText = 'Status >= 0' WHERE Id = :Id", {{"Id", entities}});
+    // The sections offered depend on the chosen object.
+    exec("UPDATE DefineSprFields SET ParentFieldSpr = 'IDTYPEOPER', RelationFieldForParent = 'ISSTOCK' WHERE "
+         "TableName = 'ANYTABLE' AND IdTypeSpr = :Id AND Upper(FieldName) = 'IDENTITY'",
+         {{"Id", def}});
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Status) VALUES (901, 'SK9', 'Склад 9', 0) MATCHING (Id)");
+    auto* kart = app().createForm<TfrmAnyTableSprKart>("");
+    kart->TableName = "BA_TYPEOPERS";
+    kart->IdTypeSpr = def;
+    kart->BeforeFormShow();
+    auto* section = dynamic_cast<TcsAnyTablePanelCode*>(kart->Controls->FieldControls.ControlOf("IDENTITY"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->IdTypeSpr(), entities);
+    EXPECT_EQ(section->TableName, "BA_ENTITIES");
+    EXPECT_EQ(section->FilterText(), "Status >= 0");
+    auto* object = dynamic_cast<TcsPanelCode*>(kart->Controls->FieldControls.ControlOf("IDTYPEOPER"));
+    ASSERT_NE(object, nullptr);
+    object->SetIdValue(901);
+    kart->Controls->FieldValueChanged(object);
+    kart->Controls->ParentFilterBeforePick(section);
+    EXPECT_NE(section->AddFilterText().find("901"), std::string::npos) << section->AddFilterText();
+    EXPECT_EQ(section->FilterText(), ComposeAnyTableFilter("Status >= 0", section->AddFilterText()));
+    kart->free();
+    exec("UPDATE DefineSprFields SET ParentFieldSpr = NULL, RelationFieldForParent = NULL WHERE TableName = 'ANYTABLE' "
+         "AND IdTypeSpr = :Id AND Upper(FieldName) = 'IDENTITY'",
+         {{"Id", def}});
+    exec("UPDATE DefineSprInAnyTable SET FilterText = NULL WHERE Id = :Id", {{"Id", entities}});
+    exec("DELETE FROM Type_oper WHERE Id = 901");
 }
 
 } // namespace

@@ -155,17 +155,22 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
             }
             if (idMoves > 0 && idMoves != move.Id) Shop.ReadMoves(idMoves, move);
         }
-        if (move.Id <= 0) {
+        // Without a kind the document is one of kind 0 on the register's
+        // object: it needs the object.
+        if (move.Id <= 0 && R.Oper.Id <= 0) {
             ShowInfo("Новый документ вводится в реестре вида движения");
             return false;
         }
         if (move.IsKKM > 0) Shop.Service<TShop_KKM>().ReadMovePayKinds(move);
         TcsDocument work(Shop);
         work.DoShowMessage = false;
-        if (!work.NewMovesDocument(move.Id)) {
+        const bool made = move.Id > 0 ? work.NewMovesDocument(move.Id) : work.NewSimpleDocument();
+        if (!made) {
             ShowError(work.ErrorMessage);
             return false;
         }
+        if (move.Id <= 0 && Mode == 1)
+            work.SetHeaderValue(R.Sign == "-" ? "IdType2" : "IdType1", Variant(R.Oper.Id));
         work.Note = Mode == 1 ? "Новый документ" : "Копирование документа";
         const int id = work.IdDocument;
         if (!Shop.LockDoc("Main", id, true, 0)) return false;
