@@ -25,22 +25,22 @@ using namespace qx::ui;
 
 namespace {
 
-bool tableInstalled(const char* Table) {
+bool calcTableInstalled(const char* Table) {
     return !CatalogueFields(ConnectionByName(MainConnectionName), Table).empty();
 }
 
-TDateTime dateOf(const qx::db::Value& V) {
+TDateTime calcDateOf(const qx::db::Value& V) {
     if (V.isNull()) return TDateTime();
     return TDateTime(V.asDateTime().toDouble()).datePart();
 }
 
-std::string textOf(const TSelectedRows& Rows, std::string_view Name) {
+std::string calcHeaderText(const TSelectedRows& Rows, std::string_view Name) {
     if (Rows.Empty() || Rows.IndexOf(Name) < 0) return {};
     const qx::db::Value& v = Rows.Field(0, Name);
     return v.isNull() ? std::string() : Trim(v.asString());
 }
 
-double numberOf(const TSelectedRows& Rows, std::string_view Name) {
+double calcHeaderNumber(const TSelectedRows& Rows, std::string_view Name) {
     if (Rows.Empty() || Rows.IndexOf(Name) < 0) return 0;
     const qx::db::Value& v = Rows.Field(0, Name);
     return v.isNull() ? 0.0 : v.asDouble();
@@ -110,7 +110,7 @@ bool TfrmRestaurantCalcs::InitCard(int Id, int Kind) {
     const TCalcTables t = CalcTablesOfKind(kind_);
     // The calculation tables come with the production and restaurant
     // modules; without them there is nothing to show.
-    if (!tableInstalled(t.Header) || !tableInstalled(t.Items)) {
+    if (!calcTableInstalled(t.Header) || !calcTableInstalled(t.Items)) {
         ShowInfo(std::string("Справочник калькуляций <") + t.Header + "> не установлен");
         return false;
     }
@@ -156,24 +156,24 @@ void TfrmRestaurantCalcs::LoadCalc() {
         }
         // Without it the stored name tells it ("<item> c <date>").
         if (itemName_.empty()) {
-            itemName_ = textOf(h, "NAME");
+            itemName_ = calcHeaderText(h, "NAME");
             if (const size_t c = itemName_.rfind(" c "); c != std::string::npos) itemName_.resize(c);
         }
-        const TDateTime begin = h.IndexOf("DATEBEGIN") >= 0 ? dateOf(h.Field(0, "DATEBEGIN")) : TDateTime();
+        const TDateTime begin = h.IndexOf("DATEBEGIN") >= 0 ? calcDateOf(h.Field(0, "DATEBEGIN")) : TDateTime();
         if (begin.Value != 0)
             edtDateBegin->setValue(DateTimeEdit::Moment(begin.days()));
         else
             edtDateBegin->setValue(std::nullopt);
         std::vector<std::string> lines;
-        std::istringstream in(textOf(h, "DESCRIPTION"));
+        std::istringstream in(calcHeaderText(h, "DESCRIPTION"));
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             lines.push_back(line);
         }
         memDescription->setLines(lines);
-        const double output = kind_ == 1 && h.IndexOf("OUTCOME") >= 0 ? numberOf(h, "OUTCOME") : numberOf(h, "NETTO");
+        const double output = kind_ == 1 && h.IndexOf("OUTCOME") >= 0 ? calcHeaderNumber(h, "OUTCOME") : calcHeaderNumber(h, "NETTO");
         lblTotals->setCaption("Выход: " + qx::db::formatNumber("0.###", output) +
-                              "   Себестоимость: " + qx::db::formatNumber("0.00", numberOf(h, "PRICESEB")));
+                              "   Себестоимость: " + qx::db::formatNumber("0.00", calcHeaderNumber(h, "PRICESEB")));
     }
     lblItem->setCaption(itemName_);
     qItems.close();

@@ -16,11 +16,14 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/ListControls.h"
 #include "ui/base/EditCtrl.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -214,14 +217,69 @@ TfrmKartByCellDocIn::TfrmKartByCellDocIn(Component* owner) : TFormKart(owner) {
     };
 }
 
-int TfrmKartByCellDocIn::PartSection() const { return static_cast<int>(std::trunc(edtPartSection->valueOr0())); }
-int TfrmKartByCellDocIn::Stellage() const { return static_cast<int>(std::trunc(edtStellage->valueOr0())); }
-int TfrmKartByCellDocIn::Cell() const { return static_cast<int>(std::trunc(edtCell->valueOr0())); }
+int TfrmKartByCellDocIn::PartSection() const {
+    return cellReference_ ? 0 : static_cast<int>(std::trunc(edtPartSection->valueOr0()));
+}
+int TfrmKartByCellDocIn::Stellage() const {
+    return cellReference_ ? 0 : static_cast<int>(std::trunc(edtStellage->valueOr0()));
+}
+int TfrmKartByCellDocIn::Cell() const {
+    if (!cellReference_) return static_cast<int>(std::trunc(edtCell->valueOr0()));
+    const int i = cmbCell->itemIndex();
+    return i >= 0 && size_t(i) < CellIds.size() ? CellIds[size_t(i)] : 0;
+}
 
 void TfrmKartByCellDocIn::SetPlace(int Part, int Stellage, int Cell) {
     edtPartSection->setValue(Part);
     edtStellage->setValue(Stellage);
     edtCell->setValue(Cell);
+    if (cellReference_) {
+        const auto it = std::find(CellIds.begin(), CellIds.end(), Cell);
+        cmbCell->setItemIndex(it == CellIds.end() ? -1 : int(it - CellIds.begin()));
+    }
+}
+
+void TfrmKartByCellDocIn::UseCellReference(int IdSection) {
+    cellReference_ = true;
+    for (const char* name : {"lblPartSection", "lblStellage"})
+        if (auto* c = dynamic_cast<Control*>(findComponent(name))) c->setVisible(false);
+    edtPartSection->setVisible(false);
+    edtStellage->setVisible(false);
+    edtCell->setVisible(false);
+    if (!cmbCell) {
+        cmbCell = add<ComboBox>("cmbCell");
+        cmbCell->setStyle(ComboBox::Style::DropDownList);
+        cmbCell->setBounds(110, 70, 140, 24);
+    }
+    const TSelectedRows cells =
+        SelectRows(MainConnectionName,
+                   "SELECT Id, Code, Name FROM SprCells WHERE Status >= 0 AND (IdSection = :IdSection OR "
+                   "COALESCE(IdSection, 0) = 0) ORDER BY Code",
+                   {{"IdSection", qx::db::Value(IdSection)}});
+    CellIds.clear();
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < cells.Rows.size(); ++i) {
+        CellIds.push_back(static_cast<int>(cells.Field(i, "ID").asInt64()));
+        const qx::db::Value& code = cells.Field(i, "CODE");
+        const qx::db::Value& name = cells.Field(i, "NAME");
+        lines.push_back(Trim(code.isNull() ? std::string() : code.asString()) + " " +
+                        Trim(name.isNull() ? std::string() : name.asString()));
+    }
+    cmbCell->setItems(lines);
+    cmbCell->setItemIndex(-1);
+    // The part edit it would focus is hidden now.
+    const int help = dynamic_cast<TfrmKartByCellKart*>(this) ? 13 : 12;
+    OnShow = [this, help](Component*) {
+        setHelpContext(*this, help);
+        cmbCell->setFocus();
+    };
+    // A place of the reference is a chosen cell.
+    OnCloseQuery = [this](Component*, bool& canClose) {
+        if (modalResult() != mr::Ok || Cell() > 0) return;
+        ShowInfo("Укажите ячейку");
+        if (visible()) cmbCell->setFocus();
+        canClose = false;
+    };
 }
 
 TfrmKartByCellKart::TfrmKartByCellKart(Component* owner) : TfrmKartByCellDocIn(owner) {
@@ -412,6 +470,24 @@ void TfrmKartByCell::Setup(int IdSection, int IdLabel, double KolTek) {
     firstCard_ = qKartByCell.isEmpty();
 }
 
+void TfrmKartByCell::UseCellReference() {
+    cellReference_ = true;
+    qKartByCell.close();
+    qKartByCell.SetSqlText("SELECT KartByCell.*, SprCells.Code AS SprCells_Code, SprCells.Name AS SprCells_Name\n"
+                           "FROM KartByCell LEFT OUTER JOIN SprCells ON SprCells.Id = KartByCell.IdCell\n"
+                           "WHERE KartByCell.IdLabel = :IdLabel AND KartByCell.IdSection = :IdSection\n"
+                           "ORDER BY SprCells.Code");
+    grdKartByCell->ClearColumns();
+    for (const auto& [field, title, width] :
+         {std::tuple{"SPRCELLS_CODE", "Ячейки. Код", 60}, std::tuple{"SPRCELLS_NAME", "Ячейки. Наименование", 200},
+          std::tuple{"KOLTEK", "Количество", 110}}) {
+        TcsColumn* c = grdKartByCell->CreateColumn();
+        c->SetFieldName(field);
+        c->setTitle(title);
+        c->setWidth(width);
+    }
+}
+
 void TfrmKartByCell::SetupLocalDoc(qx::db::LocalDatabase& Local, const std::string& Table, int IdSection,
                                    int IdLabel, int IdRowDoc, double RowKol) {
     idSection_ = IdSection;
@@ -497,6 +573,7 @@ void TfrmKartByCell::editCard(bool New) {
             return;
         }
     TfrmKartByCellKart card(this);
+    if (cellReference_) card.UseCellReference(idSection_);
     const double oldKol0 = New ? 0.0 : fieldFloat(qKartByCell, "KOL0");
     if (New) {
         card.SetPlace(0, 0, 0);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TEditNumber;
 class TqxDBGrid;
@@ -27,6 +28,7 @@ class LocalTable;
 } // namespace qx::db
 namespace qx::ui {
 class Button;
+class ComboBox;
 class Label;
 class Panel;
 } // namespace qx::ui
@@ -88,6 +90,18 @@ public:
     int Stellage() const;
     int Cell() const;
     void SetPlace(int Part, int Stellage, int Cell);
+
+    // Places described by the cell reference (SprCells): part and rack are
+    // not asked, the cell is one of the open cells of the section or of
+    // every section, and OK wants one.
+    void UseCellReference(int IdSection);
+    bool CellReference() const { return cellReference_; }
+    qx::ui::ComboBox* cmbCell = nullptr;
+    // The ids of cmbCell's lines.
+    std::vector<int> CellIds;
+
+private:
+    bool cellReference_ = false;
 };
 
 // The card of one cell: the place and the opening quantity.
@@ -145,6 +159,9 @@ public:
     // The section, the goods item and its stock in the card index; opens
     // the list.
     void Setup(int IdSection, int IdLabel, double KolTek);
+    // Before Setup: the places are cells of the reference (SprCells); the
+    // list shows their code and name and the card asks one of them.
+    void UseCellReference();
     // The outgoing places of one document row, kept in the document's local
     // place table Table of Local ("LOCALDOC" mode); RowKol is the row's
     // quantity.
@@ -180,6 +197,7 @@ private:
     std::unique_ptr<qx::db::LocalTable> localRows_;
     int idRowDoc_ = 0;
     double rowKol_ = 0;
+    bool cellReference_ = false;
     int idSection_ = 0;
     int idLabel_ = 0;
     double kolTek_ = 0;

@@ -283,4 +283,47 @@ TEST_F(AssignCellsForDocTest, TheOutgoingPlacesOfADocumentRowAreEditedInItsLocal
               "71:10:4.0");
 }
 
+TEST_F(AssignCellsForDocTest, PlacesOfTheCellReferenceAreChosenAmongTheOpenCellsOfTheSection) {
+    exec("DELETE FROM SprCells");
+    for (const char* sql : {"INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (1, 'A1', 'Ячейка A1', 0, 10)",
+                            "INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (2, 'B1', 'Общая', 0, 0)",
+                            "INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (3, 'C1', 'Чужая', 0, 20)",
+                            "INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (4, 'D1', 'Закрытая', -1, 10)"})
+        exec(sql);
+    // The place dialog asks only a cell: the open ones of the section and
+    // the shared ones; OK wants one.
+    TfrmKartByCellDocIn d;
+    d.UseCellReference(10);
+    EXPECT_EQ(d.CellIds, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(d.edtPartSection->visible());
+    EXPECT_FALSE(d.edtStellage->visible());
+    d.setModalResult(qx::ui::mr::Ok);
+    EXPECT_FALSE(d.closeQuery());
+    EXPECT_EQ(boxes.back(), "Укажите ячейку");
+    d.SetPlace(5, 6, 2);
+    EXPECT_EQ(d.PartSection() * 100 + d.Stellage() * 10 + d.Cell(), 2);
+    EXPECT_TRUE(d.closeQuery());
+
+    // The cells of an item: a new card is put into the chosen cell of the
+    // reference and the list shows the cell's code and name.
+    TfrmKartByCell w;
+    w.UseCellReference();
+    w.Setup(10, 100, 7);
+    qx::ui::app().responder().whenShown("frmKartByCellKart").action([](qx::ui::Form& f) {
+        auto& card = static_cast<TfrmKartByCellKart&>(f);
+        ASSERT_TRUE(card.CellReference());
+        card.cmbCell->setItemIndex(0);
+        f.setModalResult(qx::ui::mr::Ok);
+    });
+    w.BtnInsertClick();
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT IdPartSection || ':' || IdStellage || ':' || IdCell || ':' || CAST(KolTek AS "
+                             "NUMERIC(9,0)) FROM KartByCell WHERE IdLabel = 100",
+                             {})
+                  .asString(),
+              "0:0:1:7");
+    ASSERT_EQ(w.qKartByCell.recordCount(), 1);
+    EXPECT_EQ(w.qKartByCell.fieldByName("SPRCELLS_NAME").asString(), "Ячейка A1");
+}
+
 } // namespace
