@@ -12,6 +12,38 @@ Unit costingSchema() {
     u.tables.push_back({"CommonSpr", {{"IdTreeTask", "INTEGER"}}, "Id"});
     u.tables.push_back({"DefineSpr", {{"IdTreeTask", "INTEGER"}}, "Id"});
     u.tables.push_back({"AdditionReestrDoc", {{"Status", "INTEGER DEFAULT 0"}}, "Id"});
+    // Calculations of dishes and of finished and semi-finished goods with
+    // their ingredient rows (the columns the calculation card reads and
+    // writes; an installed production module keeps the columns it adds).
+    const std::vector<Column> calcHeader = {
+        {"Id", "INTEGER NOT NULL"},      {"DateBegin", "DATE"},         {"Status", "INTEGER DEFAULT 0"},
+        {"Netto", "DOUBLE PRECISION"},   {"Output", "DOUBLE PRECISION"}, {"Description", "BLOB SUB_TYPE TEXT"},
+        {"Calories", "DOUBLE PRECISION"}, {"Carbohydrates", "DOUBLE PRECISION"}, {"Fats", "DOUBLE PRECISION"},
+        {"Proteins", "DOUBLE PRECISION"}, {"PriceSeb", "DOUBLE PRECISION"}, {"Name", "VARCHAR(250)"}};
+    const std::vector<Column> calcItem = {
+        {"Id", "INTEGER NOT NULL"},        {"ClearWeight", "DOUBLE PRECISION"}, {"Netto", "DOUBLE PRECISION"},
+        {"PercentLosses", "DOUBLE PRECISION"}, {"PercentCooking", "DOUBLE PRECISION"}, {"IdProcess", "INTEGER"},
+        {"IsNotManufact", "INTEGER DEFAULT 0"}, {"Prim", "VARCHAR(100)"}, {"WeightNettoStr", "VARCHAR(10)"},
+        {"Status", "INTEGER DEFAULT 0"}};
+    auto withColumns = [](std::vector<Column> Columns, std::vector<Column> More) {
+        Columns.insert(Columns.end(), More.begin(), More.end());
+        return Columns;
+    };
+    u.tables.push_back({"RESTAURANT_CALCS", withColumns(calcHeader, {{"IdPrice", "INTEGER"}}), "Id"});
+    u.tables.push_back({"MF_CALCULATION",
+                        withColumns(calcHeader, {{"IdLabel", "INTEGER"}, {"OutCome", "DOUBLE PRECISION"}}), "Id"});
+    u.tables.push_back({"RESTAURANT_CALCITEMS",
+                        withColumns(calcItem, {{"IdCalc", "INTEGER"}, {"IdLabel", "INTEGER"}, {"Koef", "DOUBLE PRECISION"}}),
+                        "Id"});
+    u.tables.push_back({"MF_LABELCALCULATION",
+                        withColumns(calcItem, {{"IdCalculation", "INTEGER"},
+                                               {"IdLabelProduct", "INTEGER"},
+                                               {"Weight", "DOUBLE PRECISION"}}),
+                        "Id"});
+    for (const char* t : {"RESTAURANT_CALCS", "MF_CALCULATION", "RESTAURANT_CALCITEMS", "MF_LABELCALCULATION"})
+        u.generators.push_back({t, t});
+    u.indexes.push_back({"MF_LABELCALCULATION_IDCALC", "MF_LABELCALCULATION", "IdCalculation", false});
+    u.indexes.push_back({"RESTAURANT_CALCITEMS_IDCALC", "RESTAURANT_CALCITEMS", "IdCalc", false});
     return u;
 }
 

@@ -1,6 +1,7 @@
 #include "documents/csDocument.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/CommonUtil.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -18,10 +19,13 @@
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "stock/KartByCellForm.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -409,6 +413,31 @@ bool TcsDocument::CheckDocument(std::string& ErrorText) {
 
 // ---- saving ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The places of the rows go with the rows, in the save's transaction: each
+// place of a row still in the document, at most the row's quantity.
+void writeDocCells(TcsDocument& D, qx::db::LocalDatabase& Local) {
+    std::map<int, double> kolByRow;
+    if (!D.LocalTableName.empty()) {
+        std::unique_ptr<qx::db::RowCursor> rows =
+            Local.openCursor("SELECT IdRow, kol FROM \"" + D.LocalTableName + "\"", qx::db::Params());
+        std::vector<qx::db::Value> r;
+        while (rows->fetch(r))
+            if (!r[0].isNull() && !r[1].isNull() && r[1].asDouble() > 0)
+                kolByRow[static_cast<int>(r[0].asInt64())] = r[1].asDouble();
+    }
+    const auto side = [&D](const char* Field) {
+        const Variant v = D.GetHeaderValue(Field);
+        return static_cast<int>(VarToIntDef(v, 0));
+    };
+    const int in = side("IdSpr1"), out = side("IdSpr2");
+    WriteDocCellTable(Local, D.CellTableName, D.IdDocument, in, out, D.Moves.TypeMove == "+" ? in : out, kolByRow,
+                      D.Moves.WriteToTempKart);
+}
+
+} // namespace
+
 bool TcsDocument::SaveDocument() {
     const int state = GetHeaderState();
     if (state == 0) {
@@ -477,6 +506,7 @@ bool TcsDocument::SaveDocument() {
         if (!IsSimpleDocument) {
             rows_->ApplyUpdates();
             rows_->close();
+            if (!CellTableName.empty() && localTable_) writeDocCells(*this, localTable_->database());
         }
         writeVariables();
         ShopDocOf(shop_).LogDocSave(IdDocument, mode, 0, OldCountRow, OldKol, OldSumma, GetNote());

@@ -69,6 +69,9 @@ public:
     // opened the document form): editing neither takes nor releases it.
     bool UseCallersLock = false;
     std::string LocalTableName;
+    // The local table of the rows' storage places (empty: none is kept);
+    // SaveDocument writes the places with the rows.
+    std::string CellTableName;
     // "TABLE.FIELD" values written by the next SaveDocument, in the order
     // they were set.
     std::vector<std::pair<std::string, Variant>> Variables;

@@ -858,7 +858,7 @@ void TfrmKart::itemKartByCellPacketClick() {
     }
     int part = 0, stellage = 0, cell = 0;
     deactivate();
-    const bool ok = h.AskCellPlace(part, stellage, cell);
+    const bool ok = h.AskCellPlace(FIdSection, part, stellage, cell);
     activate();
     if (!ok) return;
     const std::vector<int> items = WorkItems();

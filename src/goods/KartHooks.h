@@ -58,12 +58,12 @@ struct TKartHooks {
     std::function<void(const std::string& Table, int IdDefine, int Id, bool Edit)> ShowAnyTableRecord;
 
     // Storage cells (stock). The distribution window of an item; the cell
-    // dialog (false: cancelled); the rack list; the part-of-section dialog
+    // dialog of a section (false: cancelled); the rack list; the part-of-section dialog
     // (0: cancelled) and the move request of a part; the cell card of an
     // item (false with the reason when it could not be added). Without them
     // the cell commands say that storage cells are not part of the program.
     std::function<void(int IdSection, int IdLabel, double KolTek)> ShowKartByCell;
-    std::function<bool(int& Part, int& Stellage, int& Cell)> AskCellPlace;
+    std::function<bool(int IdSection, int& Part, int& Stellage, int& Cell)> AskCellPlace;
     std::function<void(int IdSection)> ShowStellageList;
     std::function<int()> AskPartOfSection;
     std::function<void(int IdSection, int Part)> MakePartMoveRequest;

@@ -253,7 +253,7 @@ void TKartQuery::SetSortFields() {
     // A reference column sorts by the referenced name (its join then comes
     // into the statement).
     std::vector<std::string> aliases = {"L=LABEL"}, lookups;
-    BuildLookupSortReplaces(FUserFieldsInfo, aliases, "L", nullptr, "", lookups);
+    BuildLookupSortReplaces(FUserFieldsInfo, aliases, "L", &FDependentFields, "", lookups);
     for (const std::string& line : lookups)
         if (const size_t eq = line.find('='); eq != std::string::npos)
             SortReplaces[caps(Trim(line.substr(0, eq)))] = caps(Trim(line.substr(eq + 1)));
@@ -627,6 +627,24 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
         TcsColumn* c = add(field, caption, width >= 1 ? width : 0);
         if (std::any_of(FCheckBoxFieldList.begin(), FCheckBoxFieldList.end(),
                         [&](const std::string& f) { return caps(f) == caps(field); }))
+            c->SetIsCheckBox(true);
+    }
+    // Dependent fields (a field of the record a goods reference field points
+    // to) show under their own name; "<name>." holds their caption and width,
+    // and the map's other entries (names ending in ".") make no column.
+    for (const std::string& line : FDependentFields) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string name = Trim(line.substr(0, eq));
+        if (name.empty() || name.back() == '.') continue;
+        std::string caption;
+        int width = 0;
+        for (const std::string& other : FDependentFields)
+            if (const size_t e = other.find('='); e != std::string::npos && caps(Trim(other.substr(0, e))) == caps(name + "."))
+                captionWidth(other.substr(e + 1), caption, width);
+        TcsColumn* c = add(name, caption, width >= 1 ? width : 0);
+        if (std::any_of(FCheckBoxFieldList.begin(), FCheckBoxFieldList.end(),
+                        [&](const std::string& f) { return caps(f) == caps(name); }))
             c->SetIsCheckBox(true);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
+#include "costing/RestaurantCalcs.h"
 #include "goods/CloseLabel.h"
 #include "goods/GoodsSchema.h"
 #include "goods/LabelUnion.h"
@@ -29,16 +30,7 @@ void InstallGoodsKartHooks() {
         else ViewAnyTableRecord(Table, IdDefine, Id);
     };
     kart.ShowCalculationCard = [](int IdCalc, bool Dish, bool Edit) {
-        if (IdCalc <= 0) return;
-        const std::string table = Dish ? "RESTAURANT_CALCS" : "MF_CALCULATION";
-        // The calculation tables come with the production and restaurant
-        // modules; without them there is no card to show.
-        if (GetAnyTableIdTypeSpr(table) <= 0) {
-            ShowInfo("Справочник калькуляций <" + table + "> не установлен");
-            return;
-        }
-        if (Edit) EditAnyTableRecord(table, 0, IdCalc, 0, false);
-        else ViewAnyTableRecord(table, 0, IdCalc);
+        ::ShowCalculationCard(IdCalc, 2, Edit ? 2 : 1, 0, Dish ? 0 : 1);
     };
 }
 

@@ -14,6 +14,8 @@
 #include "users/User.h"
 #include "ui/base/WaitMessage.h"
 
+#include <memory>
+
 using namespace qx::ui;
 
 namespace {
@@ -33,6 +35,12 @@ int MinKolLabelSetting() {
     return MainShop->csCommonSetting->ReadInteger("МЕСТА_ХРАНЕНИЯ", "MIN_KOL_LABEL", 0, "Минимальное количество товара");
 }
 
+bool IsCellInSprSetting() {
+    if (!MainShop || !MainShop->csCommonSetting) return false;
+    return MainShop->csCommonSetting->ReadBool("МЕСТА_ХРАНЕНИЯ", "IsCellInSpr", false,
+                                               "Описания ячеек хранятся в справочниках");
+}
+
 void InstallKartByCellHooks() {
     TKartHooks& kart = KartHooks();
     kart.AddCellCard = [](int IdSection, int Part, int Stellage, int Cell, int IdLabel, double Kol,
@@ -44,11 +52,18 @@ void InstallKartByCellHooks() {
     };
     kart.ShowKartByCell = [](int IdSection, int IdLabel, double KolTek) {
         TfrmKartByCell w;
+        if (IsCellInSprSetting()) w.UseCellReference();
         w.Setup(IdSection, IdLabel, KolTek);
         w.showModal();
     };
-    kart.AskCellPlace = [](int& Part, int& Stellage, int& Cell) {
-        TfrmKartByCellDocIn& d = placeDialog();
+    kart.AskCellPlace = [](int IdSection, int& Part, int& Stellage, int& Cell) {
+        // The dialog of cells of the reference is made for its section.
+        std::unique_ptr<TfrmKartByCellDocIn> cells;
+        if (IsCellInSprSetting()) {
+            cells = std::make_unique<TfrmKartByCellDocIn>();
+            cells->UseCellReference(IdSection);
+        }
+        TfrmKartByCellDocIn& d = cells ? *cells : placeDialog();
         d.SetPlace(0, 0, 0);
         if (d.showModal() != mr::Ok) return false;
         Part = d.PartSection();

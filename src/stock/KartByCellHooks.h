@@ -10,3 +10,7 @@ void InstallKartByCellHooks();
 // МЕСТА_ХРАНЕНИЯ/MIN_KOL_LABEL: goods lying without a rack below this
 // quantity are put onto cells; 0 without the program's settings.
 int MinKolLabelSetting();
+
+// МЕСТА_ХРАНЕНИЯ/IsCellInSpr: places are cells of the reference SprCells
+// instead of part, rack and cell; off without the program's settings.
+bool IsCellInSprSetting();

@@ -54,7 +54,8 @@ void QuaxelRegisterModule_stock() {
          .Run = [](StartContext& c) { c.Skip("the check of reserved quantities (stock is not built yet)"); }},
     };
     m.Settings = {{"МЕСТА_ХРАНЕНИЯ",
-                   {{"MIN_KOL_LABEL", SettingKind::Number, "0", "Минимальное количество товара"}}}};
+                   {{"MIN_KOL_LABEL", SettingKind::Number, "0", "Минимальное количество товара"},
+                    {"IsCellInSpr", SettingKind::Flag, "false", "Описания ячеек хранятся в справочниках"}}}};
     // The card index reaches the storage cells, racks and move requirements
     // through these.
     m.Windows.push_back({.Name = "KartByCell", .Install = InstallKartByCellHooks, .Unattended = true});

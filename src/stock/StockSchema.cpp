@@ -105,6 +105,16 @@ Unit stockSchema() {
                          {"IdStellageKind", "INTEGER"}},
                         ""});
     u.indexes.push_back({"StellageList_Rack", "StellageList", "IdSection, IdPartSection, IdStellage", true});
+    // Places described by a reference (МЕСТА_ХРАНЕНИЯ/IsCellInSpr): a cell of
+    // one section, or of every section when IdSection is 0.
+    u.tables.push_back({"SprCells",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"Code", "VARCHAR(20)"},
+                         {"Name", "VARCHAR(100)"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"IdSection", "INTEGER DEFAULT 0"}},
+                        "Id"});
+    u.generators.push_back({"SPRCELLS", "SprCells"});
     return u;
 }
 

@@ -24,6 +24,7 @@
 #include "ui/base/ComboBoxCenaList.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
+#include "stock/KartByCellForm.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
 
@@ -596,3 +597,50 @@ TEST_F(FrmDocTest, AGoodsItemAtAFixedPriceIsPricedFromTheListWithoutADiscount) {
 }
 
 } // namespace
+
+TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocument) {
+    shop->UseKartByCell = true;
+    draft(8, 4, {{100, 5, 10}});
+    exec("DELETE FROM DocByCell");
+    exec("DELETE FROM KartByCell");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 100, 2, 1, 6, 0, 9)");
+    exec("INSERT INTO DocByCell (Id, IdDoc, IdSection, TypeMove, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, "
+         "Kol) VALUES (1, 8, 10, '-', 81, 100, 2, 1, 5, 1)");
+    std::string table;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.Document, nullptr);
+        table = f.Document->CellTableName;
+        ASSERT_FALSE(table.empty());
+        EXPECT_TRUE(f.itemKartByCellOut->visible());
+        EXPECT_TRUE(f.itemKartByCellOut->enabled());
+        // The row's window lists its saved place; a second one is taken from
+        // the item's card in the document's section.
+        app().responder().whenShown("frmKartByCell").action([](Form& w) {
+            auto& cells = static_cast<TfrmKartByCell&>(w);
+            EXPECT_TRUE(cells.LocalDoc());
+            EXPECT_EQ(cells.List().recordCount(), 1);
+            app().responder().whenShown("frmKartByCellInsertFromKart").action([](Form& c) {
+                static_cast<TfrmKartByCellInsertFromKart&>(c).BtnSelectClick();
+            });
+            app().responder().whenShown("frmKartByCellDocOutKart").action([](Form& d) {
+                static_cast<TfrmKartByCellDocOutKart&>(d).edtKol->setValue(3.0);
+                d.setModalResult(mr::Ok);
+            });
+            cells.BtnInsertClick();
+            EXPECT_EQ(cells.List().recordCount(), 2);
+        }).result(mr::Ok);
+        f.itemKartByCellOutClick();
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 8, false));
+    EXPECT_EQ(value("SELECT LIST(r, ' ') FROM (SELECT IdRowDoc || ':' || TypeMove || ':' || IdSection || ':' || IdCell "
+                    "|| ':' || CAST(Kol AS NUMERIC(9,0)) AS r FROM DocByCell WHERE IdDoc = 8 ORDER BY IdCell)")
+                  .asString(),
+              "81:-:10:5:1 81:-:10:6:3");
+    // The working table goes with the form.
+    EXPECT_FALSE(local->tableExists(table));
+    shop->UseKartByCell = false;
+}
+

@@ -356,6 +356,65 @@ TEST_F(KartQueryTest, AReferenceFieldShowsTheReferencedNameAndSortsByIt) {
         ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
 }
 
+TEST_F(KartQueryTest, ADependentFieldShowsAFieldOfTheReferencedRecord) {
+    // A goods field pointing at a section, and a dependent field showing the
+    // section's own fixed-list field through it.
+    for (const char* sql : {"ALTER TABLE Label ADD KX_SHELF INTEGER", "ALTER TABLE CommonSpr ADD KX_LEVEL INTEGER"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    for (const char* sql : {
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, FieldSpr, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9401, 'LABEL', 0, 'KX_SHELF', 'Склад полки', 90, 4, 2, '1,200', 1, 0, 0)",
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, WidthInReestr, Nomer, "
+             "FieldType, ParentFieldSpr, RelationFieldForParent, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9402, 'LABEL', 0, 'KX_SHELFLEVEL', 'Уровень склада', 75, 5, 18, 'KX_SHELF', 'KX_LEVEL', 1, 0, 0)",
+             "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, Nomer, FieldType, "
+             "ListValues, ShowInReestr, IsVirtual, Status) "
+             "VALUES (9403, 'COMMONSPR', 200, 'KX_LEVEL', 'Уровень', 1, 10, 'Низкий' || ASCII_CHAR(13) || "
+             "ASCII_CHAR(10) || 'Высокий', 1, 0, 0)",
+             "UPDATE Label SET KX_SHELF = 202 WHERE Id = 1",
+             "UPDATE Label SET KX_SHELF = 201 WHERE Id = 4",
+             "UPDATE CommonSpr SET KX_LEVEL = 1 WHERE Id = 201",
+             "UPDATE CommonSpr SET KX_LEVEL = 0 WHERE Id = 202",
+         })
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    k->LookLabelFields();
+    k->SetSortFields();
+    EXPECT_EQ(ids(), (std::vector<int>{2, 4, 1}));
+    TcsQuery& q = k->Query();
+    const std::pair<int, const char*> levels[] = {{1, "Низкий"}, {4, "Высокий"}, {2, ""}};
+    for (const auto& [id, text] : levels) {
+        ASSERT_TRUE(q.locate("KART_IDLABEL", qx::db::Value(id)));
+        EXPECT_EQ(q.fieldByName("KX_SHELFLEVEL").displayText(), text) << id;
+    }
+    // Sorted by it, the list goes by the referenced record's value.
+    k->SortFields = {"KX_SHELFLEVEL"};
+    EXPECT_EQ(ids(), (std::vector<int>{2, 1, 4})) << k->SqlText();
+    // Its column: bound to the field's own name, caption and width of its
+    // definition; the entries that only describe it make no column.
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->MakeColumns(*grid);
+    int dependent = 0, described = 0;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        auto* c = static_cast<TcsColumn*>(grid->column(i));
+        std::string field = c->GetFieldName();
+        std::transform(field.begin(), field.end(), field.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+        if (field == "KX_SHELFLEVEL") {
+            ++dependent;
+            EXPECT_EQ(c->title(), "Уровень склада");
+            EXPECT_EQ(c->width(), 75);
+        }
+        if (!field.empty() && field.back() == '.') ++described;
+    }
+    EXPECT_EQ(dependent, 1);
+    EXPECT_EQ(described, 0);
+    qx::ui::app().reset();
+    for (const char* sql : {"DELETE FROM DefineSprFields WHERE Id IN (9401, 9402, 9403)", "UPDATE Label SET KX_SHELF = NULL"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+}
+
 TEST(KartListText, AValueShowsItsLineOfTheList) {
     const std::vector<std::string> lines = {"Высший", "Первый"};
     EXPECT_EQ(ListIndexText(lines, 0), "Высший");

@@ -136,3 +136,15 @@ TEST_F(KartByCellFormTest, ThePacketOfRacksAddsTheRangeWithTheChosenKind) {
 }
 
 } // namespace
+
+TEST(KartByCellRules, ThePlacesOfARowMayNotHoldMoreThanTheRow) {
+    const struct {
+        double sum, row;
+        bool refused;
+    } cases[] = {{10.00005, 10, false}, {10.001, 10, true}, {10, 10, false}, {3, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DocCellsCloseRefusal(c.sum, c.row).has_value(), c.refused) << c.sum << " " << c.row;
+    EXPECT_EQ(*DocCellsCloseRefusal(10.5, 10), "Количество по ячейкам 10.5 больше чем количество ТМЦ по строке 10");
+    EXPECT_EQ(*DocCellOverCardWarning(4, 2.5), "Введенное количество 4 больше, чем текущий остаток в ячейке 2.5");
+    EXPECT_FALSE(DocCellOverCardWarning(2.5, 2.5));
+}

@@ -7,6 +7,12 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/SelectRows.h"
 #include "support/EnterpriseDatabaseFixture.h"
+#include "support/TempDir.h"
+#include "platform/db/LocalDatabase.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/Application.h"
+#include "stock/KartByCellForm.h"
+#include "ui/base/EditCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +203,127 @@ TEST_F(AssignCellsForDocTest, ACompartmentsStockBecomesADocumentOfTheKind) {
                   "2/0/0:3 2/5/1:4")
             << t;
     csCommonSetting = nullptr;
+}
+
+TEST_F(AssignCellsForDocTest, TheOutgoingPlacesOfADocumentRowAreEditedInItsLocalTableAndSavedWithIt) {
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (1, 10, 100, 1, 2, 3, 0, 2.5)");
+    exec("INSERT INTO KartByCell (Id, IdSection, IdLabel, IdPartSection, IdStellage, IdCell, Kol0, KolTek) "
+         "VALUES (2, 10, 100, 1, 2, 4, 0, 9)");
+    // The saved places of document 7: row 71 takes 1 from cell 4, row 72
+    // (the same goods) its own place.
+    exec("INSERT INTO DocByCell (Id, IdDoc, IdSection, TypeMove, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, "
+         "Kol) VALUES (1, 7, 10, '-', 71, 100, 1, 2, 4, 1)");
+    exec("INSERT INTO DocByCell (Id, IdDoc, IdSection, TypeMove, IdRowDoc, IdLabel, IdPartSection, IdStellage, IdCell, "
+         "Kol) VALUES (2, 7, 10, '-', 72, 100, 1, 2, 3, 2)");
+    qx::test::TempDir dir;
+    qx::db::LocalDatabase local(dir.path());
+    const std::string table = CreateDocCellTable(local);
+    LoadDocCellTable(local, table, 7);
+
+    TfrmKartByCell w;
+    w.SetupLocalDoc(local, table, 10, 100, 71, 5);
+    EXPECT_EQ(w.caption(), "Количество ТМЦ в документе: 5");
+    EXPECT_EQ(w.List().recordCount(), 1);
+    // A place chosen among the item's cards, with a quantity beyond the
+    // card: said, and kept.
+    qx::ui::app().responder().whenShown("frmKartByCellInsertFromKart").action([](qx::ui::Form& f) {
+        auto& choice = static_cast<TfrmKartByCellInsertFromKart&>(f);
+        EXPECT_EQ(choice.qKartByCell.recordCount(), 2);
+        choice.qKartByCell.locate("IDCELL", qx::db::Value(3));
+        choice.BtnSelectClick();
+    });
+    qx::ui::app().responder().whenShown("frmKartByCellDocOutKart").action([](qx::ui::Form& f) {
+        auto& place = static_cast<TfrmKartByCellDocOutKart&>(f);
+        EXPECT_EQ(place.Cell(), 3);
+        EXPECT_TRUE(place.edtPartSection->enabled());
+        place.edtKol->setValue(3.0);
+        f.setModalResult(qx::ui::mr::Ok);
+    });
+    w.BtnInsertClick();
+    EXPECT_EQ(boxes.back(), "Введенное количество 3 больше, чем текущий остаток в ячейке 2.5");
+    EXPECT_EQ(w.List().recordCount(), 2);
+    // 1 + 3 of a row of 5 closes; raised to 1 + 4.5 it does not.
+    EXPECT_TRUE(w.CanClose());
+    w.SetupLocalDoc(local, table, 10, 100, 71, 5);
+    w.List().locate("IDCELL", qx::db::Value(3));
+    qx::ui::app().responder().whenShown("frmKartByCellDocOutKart").action([](qx::ui::Form& f) {
+        auto& place = static_cast<TfrmKartByCellDocOutKart&>(f);
+        EXPECT_FALSE(place.edtPartSection->enabled());
+        EXPECT_DOUBLE_EQ(place.edtKol->valueOr0(), 3);
+        place.edtKol->setValue(4.5);
+        f.setModalResult(qx::ui::mr::Ok);
+    });
+    w.BtnEditClick();
+    EXPECT_FALSE(w.CanClose());
+    EXPECT_EQ(boxes.back(), "Количество по ячейкам 5.5 больше чем количество ТМЦ по строке 5");
+    // The first place goes after the question.
+    w.List().locate("IDCELL", qx::db::Value(4));
+    w.BtnDeleteClick();
+    EXPECT_EQ(boxes.back(), "Удалить текущую запись ?");
+    EXPECT_EQ(w.List().recordCount(), 1);
+    EXPECT_TRUE(w.CanClose());
+
+    // Saved with the document: row 71 is now 4 (its place is cut to that),
+    // row 72 is gone from the document, so its place goes too; outgoing
+    // places are reserved when the kind says so.
+    w.SetupLocalDoc(local, table, 10, 100, 0, 0);
+    WriteDocCellTable(local, table, 7, 20, 10, 10, {{71, 4.0}}, true);
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT LIST(IdRowDoc || ':' || TypeMove || ':' || IdSection || ':' || IdCell || ':' || "
+                             "CAST(Kol AS NUMERIC(9,1)), ' ') FROM DocByCell WHERE IdDoc = 7",
+                             {})
+                  .asString(),
+              "71:-:10:3:4.0");
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT LIST(IdRowDoc || ':' || IdSection || ':' || CAST(Kol AS NUMERIC(9,1)), ' ') "
+                             "FROM TempKartByCell WHERE IdDoc = 7",
+                             {})
+                  .asString(),
+              "71:10:4.0");
+}
+
+TEST_F(AssignCellsForDocTest, PlacesOfTheCellReferenceAreChosenAmongTheOpenCellsOfTheSection) {
+    exec("DELETE FROM SprCells");
+    for (const char* sql : {"INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (1, 'A1', 'Ячейка A1', 0, 10)",
+                            "INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (2, 'B1', 'Общая', 0, 0)",
+                            "INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (3, 'C1', 'Чужая', 0, 20)",
+                            "INSERT INTO SprCells (Id, Code, Name, Status, IdSection) VALUES (4, 'D1', 'Закрытая', -1, 10)"})
+        exec(sql);
+    // The place dialog asks only a cell: the open ones of the section and
+    // the shared ones; OK wants one.
+    TfrmKartByCellDocIn d;
+    d.UseCellReference(10);
+    EXPECT_EQ(d.CellIds, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(d.edtPartSection->visible());
+    EXPECT_FALSE(d.edtStellage->visible());
+    d.setModalResult(qx::ui::mr::Ok);
+    EXPECT_FALSE(d.closeQuery());
+    EXPECT_EQ(boxes.back(), "Укажите ячейку");
+    d.SetPlace(5, 6, 2);
+    EXPECT_EQ(d.PartSection() * 100 + d.Stellage() * 10 + d.Cell(), 2);
+    EXPECT_TRUE(d.closeQuery());
+
+    // The cells of an item: a new card is put into the chosen cell of the
+    // reference and the list shows the cell's code and name.
+    TfrmKartByCell w;
+    w.UseCellReference();
+    w.Setup(10, 100, 7);
+    qx::ui::app().responder().whenShown("frmKartByCellKart").action([](qx::ui::Form& f) {
+        auto& card = static_cast<TfrmKartByCellKart&>(f);
+        ASSERT_TRUE(card.CellReference());
+        card.cmbCell->setItemIndex(0);
+        f.setModalResult(qx::ui::mr::Ok);
+    });
+    w.BtnInsertClick();
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT IdPartSection || ':' || IdStellage || ':' || IdCell || ':' || CAST(KolTek AS "
+                             "NUMERIC(9,0)) FROM KartByCell WHERE IdLabel = 100",
+                             {})
+                  .asString(),
+              "0:0:1:7");
+    ASSERT_EQ(w.qKartByCell.recordCount(), 1);
+    EXPECT_EQ(w.qKartByCell.fieldByName("SPRCELLS_NAME").asString(), "Ячейка A1");
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "users/User.h"
+#include "stock/KartByCellForm.h"
 
 using namespace qx::ui;
 
@@ -152,6 +153,10 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     itemNakidka = pmRows->add("Установить наценку по отмеченным", 0, [this](Component*) { itemNakidkaClick(); });
     itemNakidka->setName("itemNakidka");
     grdRows->setPopupMenu(pmRows);
+    itemKartByCellOut = pmRows->add("Места хранения для строк расходного документа", 0,
+                                    [this](Component*) { itemKartByCellOutClick(); });
+    itemKartByCellOut->setName("itemKartByCellOut");
+    itemKartByCellOut->setVisible(false);
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -223,6 +228,7 @@ void TfrmDoc::InitData() {
                   "ORDER BY Doc.Id");
     rows_->ParamByName("IdDoc") = qx::db::Value(idDoc);
     rows_->open();
+    PrepareCellTable();
     if (Document && Document->LocalTable()) {
         // The rows of the working copy, edited in the grid: the quantity only.
         qx::db::LocalTable& t = *Document->LocalTable();
@@ -345,6 +351,7 @@ void TfrmDoc::itemPacketVvodClick(bool ReturnEntry) {
 
 void TfrmDoc::FormClose() {
     releaseRows();
+    DropCellTable();
     if (qx::db::DataSet* h = datMain.dataSet())
         if (h->state() == qx::db::DataSetState::Edit || h->state() == qx::db::DataSetState::Insert) h->cancel();
     grdRows->setDataSource(nullptr);
@@ -966,4 +973,64 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves) {
     }
     f->PrepareNextDoc = nullptr;
     f->FormClose();
+}
+
+// ---------------------------------------------------------------------------
+// Storage places of the rows
+
+void TfrmDoc::PrepareCellTable() {
+    DropCellTable();
+    itemKartByCellOut->setVisible(false);
+    itemKartByCellOut->setEnabled(false);
+    if (!Document || !Document->LocalTable() || !MainShop || !MainShop->UseKartByCell || Move.IsInvoice) return;
+    qx::db::LocalDatabase& local = Document->LocalTable()->database();
+    try {
+        Document->CellTableName = CreateDocCellTable(local);
+        // The document's own places come along; a copy or a new document
+        // starts without places.
+        if (Document->IdDocument > 0 && DocMode != 1 && DocMode != 3)
+            LoadDocCellTable(local, Document->CellTableName, Document->IdDocument);
+    } catch (const std::exception& e) {
+        DropCellTable();
+        ShowError("Ошибка при создании временных файлов\r" + std::string(e.what()));
+        return;
+    }
+    // The places of goods taken out of a section are chosen by row.
+    const bool out = Move.TypeMove == "-";
+    itemKartByCellOut->setVisible(out);
+    itemKartByCellOut->setEnabled(out && canEditRows());
+}
+
+void TfrmDoc::DropCellTable() {
+    if (!Document || Document->CellTableName.empty()) return;
+    const std::string name = Document->CellTableName;
+    Document->CellTableName.clear();
+    if (!Document->LocalTable()) return;
+    try {
+        qx::db::LocalDatabase& local = Document->LocalTable()->database();
+        if (local.tableExists(name)) local.dropTable(name);
+    } catch (const std::exception&) {
+        // A working table left behind is removed with the temporary folder.
+    }
+}
+
+void TfrmDoc::CellOut(int IdRow, int IdLabel, double Kol) {
+    if (!Document || !Document->LocalTable() || Document->CellTableName.empty()) return;
+    qx::db::DataSet* h = datMain.dataSet();
+    const int section = !h ? 0 : headerInt(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2");
+    TfrmKartByCell w;
+    w.SetupLocalDoc(Document->LocalTable()->database(), Document->CellTableName, section, IdLabel, IdRow, Kol);
+    w.showModal();
+}
+
+void TfrmDoc::itemKartByCellOutClick() {
+    if (!canEditRows() || !Document || Document->CellTableName.empty()) return;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    if (!t.active() || t.isEmpty()) return;
+    if (t.state() == qx::db::DataSetState::Edit || t.state() == qx::db::DataSetState::Insert) t.post();
+    const qx::db::Field* row = t.findField("IdRow");
+    const qx::db::Field* label = t.findField("IdLabel");
+    const qx::db::Field* kol = t.findField("kol");
+    if (!row || !label || row->isNull() || label->isNull()) return;
+    CellOut(row->asInteger(), label->asInteger(), kol && !kol->isNull() ? kol->asFloat() : 0.0);
 }

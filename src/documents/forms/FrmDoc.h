@@ -216,6 +216,20 @@ public:
     // copy's rows are edited).
     TcsViewQuery* RowsQuery() const { return rows_.get(); }
 
+    // ---- storage places of the rows --------------------------------------------------------
+    // With storage cells in use (and a kind that makes no orders) the
+    // working copy keeps its rows' places in a local table
+    // (Document->CellTableName), filled from the saved document's places.
+    void PrepareCellTable();
+    void DropCellTable();
+    // The places a row's goods are taken from, edited in the distribution
+    // window of the row.
+    void CellOut(int IdRow, int IdLabel, double Kol);
+    // "Места хранения для строк расходного документа": CellOut for the
+    // current row.
+    void itemKartByCellOutClick();
+    qx::ui::MenuItem* itemKartByCellOut = nullptr;
+
 private:
     void showHeaderTexts();
     bool canEditRows() const;
