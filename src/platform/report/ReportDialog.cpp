@@ -175,6 +175,60 @@ void TfrComboBoxControl::ReadBack(qx::ui::Control& control) {
     if (auto* c = dynamic_cast<qx::ui::ComboBox*>(&control)) ItemIndex = c->itemIndex();
 }
 
+qx::ui::Control* TfrMemoControl::CreateControl(qx::ui::Form& form) {
+    auto* m = form.add<qx::ui::Memo>(Name);
+    m->setLines(Memo);
+    return m;
+}
+
+void TfrMemoControl::ReadBack(qx::ui::Control& control) {
+    if (auto* m = dynamic_cast<qx::ui::Memo*>(&control)) Memo = m->lines();
+}
+
+qx::ui::Control* TfrRadioButtonControl::CreateControl(qx::ui::Form& form) {
+    auto* g = form.add<qx::ui::RadioGroup>(Name);
+    g->setItems({Caption});
+    g->setItemIndex(Checked ? 0 : -1);
+    return g;
+}
+
+void TfrRadioButtonControl::ReadBack(qx::ui::Control& control) {
+    if (auto* g = dynamic_cast<qx::ui::RadioGroup*>(&control)) Checked = g->itemIndex() == 0;
+}
+
+qx::ui::Control* TfrListBoxControl::CreateControl(qx::ui::Form& form) {
+    auto* l = form.add<qx::ui::ListBox>(Name);
+    l->setItems(Memo);
+    l->setItemIndex(ItemIndex < int(Memo.size()) ? ItemIndex : -1);
+    return l;
+}
+
+void TfrListBoxControl::ReadBack(qx::ui::Control& control) {
+    if (auto* l = dynamic_cast<qx::ui::ListBox*>(&control)) ItemIndex = l->itemIndex();
+}
+
+bool TfrDateEditControl::GetProperty(std::string_view name, Variant& value) const {
+    if (isProp(name, "DATE") || isProp(name, "TEXT")) value = Variant(MemoText());
+    else return TfrControl::GetProperty(name, value);
+    return true;
+}
+
+bool TfrDateEditControl::SetProperty(std::string_view name, const Variant& value) {
+    if (isProp(name, "DATE") || isProp(name, "TEXT")) SetMemoText(value.toString());
+    else return TfrControl::SetProperty(name, value);
+    return true;
+}
+
+qx::ui::Control* TfrDateEditControl::CreateControl(qx::ui::Form& form) {
+    auto* e = form.add<qx::ui::DateTimeEdit>(Name);
+    e->setText(MemoText());
+    return e;
+}
+
+void TfrDateEditControl::ReadBack(qx::ui::Control& control) {
+    if (auto* e = dynamic_cast<qx::ui::DateTimeEdit*>(&control)) SetMemoText(e->text());
+}
+
 // ------------------------------------------------------------------ the dialog form
 
 bool ShowDialogPage(TfrPage& page) {
@@ -205,8 +259,16 @@ bool ShowDialogPage(TfrPage& page) {
         if (self) form->release();
         throw;
     }
-    if (result != qx::ui::mr::Cancel)
+    if (result != qx::ui::mr::Cancel) {
         for (auto& [object, control] : controls) object->ReadBack(*control);
+        // Radio buttons of a page exclude each other.
+        bool taken = false;
+        for (auto& [object, control] : controls)
+            if (auto* r = dynamic_cast<TfrRadioButtonControl*>(object)) {
+                if (taken) r->Checked = false;
+                taken = taken || r->Checked;
+            }
+    }
     if (self) form->release();
     return result != qx::ui::mr::Cancel;
 }
