@@ -44,12 +44,15 @@ public:
     virtual qx::ui::Control* CreateControl(qx::ui::Form& form) = 0;
     // Takes the entered value from the control made by CreateControl.
     virtual void ReadBack(qx::ui::Control&) {}
+    // Gives the control the object's value again (after a script changed it).
+    virtual void Apply(qx::ui::Control&) {}
 };
 
 class TfrLabelControl : public TfrControl {
 public:
     std::string ClassName() const override { return "TfrLabelControl"; }
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrLabelControl>(*this); }
 };
 
@@ -59,6 +62,7 @@ public:
     std::string ClassName() const override { return "TfrEditControl"; }
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrEditControl>(*this); }
 };
 
@@ -71,6 +75,7 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrButtonControl>(*this); }
 };
 
@@ -84,6 +89,7 @@ public:
     void Load(const pugi::xml_node& node) override;
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrCheckBoxControl>(*this); }
 };
 
@@ -98,6 +104,7 @@ public:
     void Load(const pugi::xml_node& node) override;
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrComboBoxControl>(*this); }
 };
 
@@ -107,6 +114,7 @@ public:
     std::string ClassName() const override { return "TfrMemoControl"; }
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrMemoControl>(*this); }
 };
 
@@ -118,6 +126,7 @@ public:
     std::string ClassName() const override { return "TfrRadioButtonControl"; }
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrRadioButtonControl>(*this); }
 };
 
@@ -127,6 +136,7 @@ public:
     std::string ClassName() const override { return "TfrListBoxControl"; }
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrListBoxControl>(*this); }
 };
 
@@ -138,11 +148,14 @@ public:
     bool SetProperty(std::string_view name, const Variant& value) override;
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrDateEditControl>(*this); }
 };
 
 // Shows a dialog page as a modal form; false when it was cancelled. A page
-// without controls shows nothing and goes on. The report does it for every
+// without controls shows nothing and goes on. The page's script runs before
+// the form shows, a control's script when it is clicked; what a script
+// changes in the objects is shown in the controls. The report does it for every
 // dialog page unless its OnDialog is set.
 bool ShowDialogPage(TfrPage& page);
 

@@ -179,4 +179,40 @@ TEST_F(ReportDialogTest, MemoRadioListAndDateControlsTakeWhatWasEntered) {
     EXPECT_EQ(r.FindObject("memNote")->Memo, (std::vector<std::string>{"первая", "вторая"}));
 }
 
+TEST_F(ReportDialogTest, PageAndClickScriptsChangeTheControlsOnTheForm) {
+    auto r = periodReport();
+    TfrPage& d = r->Page(0);
+    // On showing, the period starts at the first of March; ticking "all"
+    // chooses the second kind and locks the period.
+    d.Script = {"edtFrom.Text := '01.03.2026';"};
+    r->FindObject("chkAll")->Script = {"if chkAll.Checked then", "begin", "  cbKind.ItemIndex := 1;",
+                                        "  edtFrom.Enabled := False;", "end;"};
+    TfrReport loaded;
+    loaded.LoadFromString(r->SaveToString(), "period.frf");
+    EXPECT_EQ(loaded.Page(0).Script, d.Script);
+    app().responder().whenShown("frDialogForm").action([](Form& f) {
+        auto* e = dynamic_cast<Edit*>(f.findComponent("edtFrom"));
+        EXPECT_EQ(e->text(), "01.03.2026");
+        dynamic_cast<CheckBox*>(f.findComponent("chkAll"))->setChecked(true);
+        EXPECT_EQ(dynamic_cast<ComboBox*>(f.findComponent("cbKind"))->itemIndex(), 1);
+        EXPECT_FALSE(e->enabled());
+    }).key(vk::Return);
+    ASSERT_TRUE(loaded.PrepareReport());
+    EXPECT_EQ(captionText(loaded), "01.03.2026 Расход True");
+
+    // A failing click script is told on the form; the dialog goes on.
+    app().processMessages();
+    auto failing = periodReport();
+    failing->FindObject("chkAll")->Script = {"NoSuchObject.Text := 1;"};
+    app().responder().answerBox(mr::Ok);
+    app().responder().whenShown("frDialogForm").action([](Form& f) {
+        dynamic_cast<CheckBox*>(f.findComponent("chkAll"))->setChecked(true);
+    }).key(vk::Return);
+    EXPECT_TRUE(failing->PrepareReport());
+    ASSERT_FALSE(app().responder().log().empty());
+    bool told = false;
+    for (const auto& line : app().responder().log()) told = told || line.find("chkAll") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
 } // namespace
