@@ -182,6 +182,7 @@ struct PrepareState {
     // The lowest place of data on the page; kept per page unless scripts
     // may hide the footers.
     double pageBottom = 0;
+    size_t mostObjects = 0;
 
     // pages
     TfrPage* page = nullptr;
@@ -652,7 +653,9 @@ struct PrepareState {
     }
 
     void emit(TfrView& v, double y, double h, std::string text, ViewCache* cache = nullptr) {
-        PreparedObject o;
+        // Made in place: a prepared report holds one object per printed
+        // memo, and moving them is most of what building pages costs.
+        PreparedObject& o = out->objects.emplace_back();
         o.name = v.Name;
         o.x = static_cast<float>(inPageBands && !columnBand ? v.x : v.x + columnShift);
         o.y = static_cast<float>(y);
@@ -669,7 +672,6 @@ struct PrepareState {
             o.subKind = c.subKind;
             if (o.kind == PreparedKind::Memo || o.kind == PreparedKind::RichText) {
                 o.text = std::move(text);
-                out->objects.push_back(std::move(o));
                 return;
             }
         }
@@ -701,7 +703,6 @@ struct PrepareState {
             c.kindKnown = true;
         }
         o.text = std::move(text);
-        out->objects.push_back(std::move(o));
     }
 
     double bottom() const {
@@ -716,10 +717,12 @@ struct PrepareState {
     }
 
     void startPage() {
-        const size_t lastCount = report.Prepared.Pages.empty() ? 0 : report.Prepared.Pages.back().objects.size();
+        if (!report.Prepared.Pages.empty())
+            mostObjects = std::max(mostObjects, report.Prepared.Pages.back().objects.size());
         report.Prepared.Pages.emplace_back();
         out = &report.Prepared.Pages.back();
-        out->objects.reserve(lastCount);
+        // Pages of a report hold about as many objects as the fullest one so far.
+        out->objects.reserve(mostObjects + mostObjects / 8);
         out->width = page->Width;
         out->height = page->Height;
         out->landscape = page->Landscape;
