@@ -1136,6 +1136,17 @@ bool TfrReport::CallFunction(const std::string& name, std::vector<Variant>& args
 }
 
 bool TfrReport::ResolveName(const std::string& name, Variant& value) {
+    // A name found as a field before is that field again while nothing that
+    // comes first in the order can have taken it (script variables and the
+    // owner's values change while the report is built, the dictionary does not).
+    if (PrepareState* s = state_.get(); s && ScriptVariables.Empty() && !OnGetValue && !s->fieldBindings.empty()) {
+        auto hit = s->fieldBindings.find(name);
+        if (hit != s->fieldBindings.end()) {
+            const auto& b = hit->second;
+            const bool current = !b.fromStack || (!s->datasetStack.empty() && s->datasetStack.back() == b.dataset);
+            if (current && b.dataset->FieldValueAt(b.field, value)) return true;
+        }
+    }
     if (!ScriptVariables.Empty() && ScriptVariables.Exists(name)) {
         value = ScriptVariables.Get(name);
         return true;
