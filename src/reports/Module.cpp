@@ -10,6 +10,7 @@
 #include "reports/ReportUserFunctions.h"
 #include "reports/csParserFormula.h"
 #include "reports/csReport.h"
+#include "trade/core/ShopFormulaEvaluator.h"
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/MainConnectionName.h"
@@ -190,5 +191,32 @@ void QuaxelRegisterModule_reports() {
         else if (c.Name == "FR_SAVEPREVIEWRTFTOBLOB")
             c.Run = managerCommand([](const std::vector<std::string>&) { return 8; });
     }
+    // The business object's formula evaluator for the services below this
+    // module (document numbers, goods names).
+    ShopFormulaEvaluator() = [](const std::string& Formula, const TFormulaValueLookup& GetValue, bool ResultRequired,
+                                std::string& ErrorText, Variant& Result) {
+        TcsParserFormula own;
+        TcsParserFormula* f = MainShop && MainShop->ParserFormula ? MainShop->ParserFormula : &own;
+        f->Prepare();
+        auto savedLookup = f->OnGetValue;
+        const bool savedRequired = f->ResultRequired;
+        f->OnGetValue = [&GetValue](const std::string& Name, Variant& Value) {
+            Variant v;
+            if (GetValue && GetValue(Name, v)) Value = v;
+        };
+        f->ResultRequired = ResultRequired;
+        f->Interpretator->Variables.Clear();
+        std::vector<std::string> lines;
+        for (size_t from = 0;;) {
+            const size_t nl = Formula.find('\n', from);
+            lines.push_back(Formula.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+            if (nl == std::string::npos) break;
+            from = nl + 1;
+        }
+        f->Evaluate(lines, ErrorText, Result);
+        f->OnGetValue = std::move(savedLookup);
+        f->ResultRequired = savedRequired;
+        return ErrorText.empty();
+    };
     RegisterModule(std::move(m));
 }
