@@ -120,7 +120,7 @@ struct Fixture {
 
 void BM_PrepareListReport(benchmark::State& state) {
     static Fixture f;
-    qx::bench::RunInterleaved(state, {[] { f.prepare(); }, [] { f.walk(); }, {}}, 5);
+    qx::bench::RunInterleaved(state, {[] { f.prepare(); }, [] { f.walk(); }, {}}, 11);
 }
 BENCHMARK(BM_PrepareListReport)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
 #include "platform/script/Expression.h"
+#include "trade/core/ShopFormulaEvaluator.h"
 #include "trade/core/Shop.h"
 
 #include <cctype>
@@ -82,6 +83,20 @@ bool TShopNumDoc::OnGetValue(const std::string& Name, Variant& Value) {
 }
 
 bool TShopNumDoc::evaluate(const std::string& Formula, std::string& Result) {
+    // The business object's evaluator: report variables ("FR.") and report
+    // functions, a script formula with RESULT.
+    if (const auto& eval = ShopFormulaEvaluator()) {
+        std::string error;
+        Variant value;
+        if (!eval(Formula, [this](const std::string& name, Variant& v) { return OnGetValue(name, v); }, true, error,
+                  value)) {
+            ShowError("Ошибка при вычислении формулы: '" + Formula + "', исходная формула: '" + Formula +
+                      "' Текст ошибки: " + error);
+            return false;
+        }
+        Result = value.toString();
+        return true;
+    }
     qx::script::Resolver resolver;
     resolver.value = [this](const std::string& name, Variant& value) { return OnGetValue(name, value); };
     try {

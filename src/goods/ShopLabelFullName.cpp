@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/SqlText.h"
 #include "platform/script/Expression.h"
+#include "trade/core/ShopFormulaEvaluator.h"
 
 #include <algorithm>
 #include <cctype>
@@ -238,10 +239,18 @@ void TShopLabel::BuildFullNameText(const qx::db::DataSet& ItemRow, std::string& 
                 }
             return false;
         };
-        try {
-            Name = qx::script::Expression::calculate(formula.substr(1, formula.size() - 2), r).toString();
-        } catch (const std::exception&) {
-            Name.clear();
+        if (const auto& eval = ShopFormulaEvaluator()) {
+            // The business object's evaluator: report variables and functions too.
+            std::string error;
+            Variant value;
+            Name = eval(formula.substr(1, formula.size() - 2), r.value, false, error, value) ? value.toString()
+                                                                                             : std::string();
+        } else {
+            try {
+                Name = qx::script::Expression::calculate(formula.substr(1, formula.size() - 2), r).toString();
+            } catch (const std::exception&) {
+                Name.clear();
+            }
         }
     }
     if (ReplaceDoubleSpaces) {

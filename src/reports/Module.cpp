@@ -9,6 +9,14 @@
 #include "platform/report/PreviewGrid.h"
 #include "reports/ReportUserFunctions.h"
 #include "reports/csParserFormula.h"
+#include "reports/csReport.h"
+#include "trade/core/ShopFormulaEvaluator.h"
+#include "core/data/StrProc.h"
+#include "core/data/ModifySettingU.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReportVariables.h"
+#include "platform/ui/Application.h"
+#include "users/User.h"
 #include "trade/core/Shop.h"
 
 #include <memory>
@@ -124,5 +132,91 @@ void QuaxelRegisterModule_reports() {
                                     formula->Prepare();
                                     MainShop->ParserFormula = formula.get();
                                 }});
+    // The report manager every print and preview of the list goes through.
+    m.StartSteps.push_back({.Phase = "components",
+                            .Order = 20,
+                            .Caption = "Инициализация компонентов: Отчеты",
+                            .Run =
+                                [](StartContext& Context) {
+                                    static std::unique_ptr<TcsReport> manager;
+                                    if (!MainShop) return;
+                                    if (MainShop->csReport == manager.get() && manager) return;
+                                    manager = std::make_unique<TcsReport>();
+                                    manager->DataBaseName = std::string(MainConnectionName);
+                                    manager->CommandLine = Context.Unattended;
+                                    const ::Variant folder = ReportVariables().Get("ReportPath");
+                                    if (!folder.isNull() && !folder.asString().empty())
+                                        manager->SetSysReportPath(folder.asString());
+                                    if (MainShop->User) {
+                                        manager->UserId = MainShop->User->UserId;
+                                        manager->ComputerName = MainShop->User->ComputerName;
+                                    }
+                                    if (MainShop->csCommonSetting)
+                                        manager->WriteReportUses = MainShop->csCommonSetting->ReadBool(
+                                            "ПРОТОКОЛЫ", "csWriteReportUses", false, "Вести протокол выполнения отчетов");
+                                    MainShop->csReport = manager.get();
+                                }});
+    // The outputs of a report of the list asked for on the command line.
+    auto managerCommand = [](std::function<int(const std::vector<std::string>&)> ActionOf) {
+        return [ActionOf](const std::vector<std::string>& Args, std::vector<std::string>& Protocol) {
+            const int id = ReportIdOfArgument(Args.size() > 1 ? Args[1] : std::string());
+            TcsReport* manager = MainReport();
+            const int action = ActionOf(Args);
+            if (id <= 0 || !manager || action < 0) {
+                Protocol.push_back("ОШИБКА: отчет <" + (Args.size() > 1 ? Args[1] : std::string()) + "> не выполнен");
+                return false;
+            }
+            try {
+                manager->RunReportWithParam(id, Args.size() > 2 ? Args[2] : std::string(), action);
+            } catch (const std::exception& e) {
+                Protocol.push_back(std::string("ОШИБКА: ") + e.what());
+                return false;
+            }
+            return true;
+        };
+    };
+    for (auto& c : m.Commands) {
+        if (c.Name == "FR_SAVEREPORT")
+            c.Run = managerCommand([](const std::vector<std::string>& Args) {
+                const std::string file = Args.size() > 2 ? Args[2] : std::string();
+                const std::string ext = file.size() > 4 ? UpperCaseRus(file.substr(file.size() - 4)) : std::string();
+                return ext == ".FRP" ? 4 : ext == ".TXT" ? 3 : ext == ".XLS" ? 12 : -1;
+            });
+        else if (c.Name == "FR_BATCHREPORT")
+            c.Run = managerCommand([](const std::vector<std::string>&) { return 5; });
+        else if (c.Name == "FR_SAVEPREVIEWTOBLOB")
+            c.Run = managerCommand([](const std::vector<std::string>&) { return 6; });
+        else if (c.Name == "FR_SAVEPREVIEWFRPTOBLOB")
+            c.Run = managerCommand([](const std::vector<std::string>&) { return 7; });
+        else if (c.Name == "FR_SAVEPREVIEWRTFTOBLOB")
+            c.Run = managerCommand([](const std::vector<std::string>&) { return 8; });
+    }
+    // The business object's formula evaluator for the services below this
+    // module (document numbers, goods names).
+    ShopFormulaEvaluator() = [](const std::string& Formula, const TFormulaValueLookup& GetValue, bool ResultRequired,
+                                std::string& ErrorText, Variant& Result) {
+        TcsParserFormula own;
+        TcsParserFormula* f = MainShop && MainShop->ParserFormula ? MainShop->ParserFormula : &own;
+        f->Prepare();
+        auto savedLookup = f->OnGetValue;
+        const bool savedRequired = f->ResultRequired;
+        f->OnGetValue = [&GetValue](const std::string& Name, Variant& Value) {
+            Variant v;
+            if (GetValue && GetValue(Name, v)) Value = v;
+        };
+        f->ResultRequired = ResultRequired;
+        f->Interpretator->Variables.Clear();
+        std::vector<std::string> lines;
+        for (size_t from = 0;;) {
+            const size_t nl = Formula.find('\n', from);
+            lines.push_back(Formula.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+            if (nl == std::string::npos) break;
+            from = nl + 1;
+        }
+        f->Evaluate(lines, ErrorText, Result);
+        f->OnGetValue = std::move(savedLookup);
+        f->ResultRequired = savedRequired;
+        return ErrorText.empty();
+    };
     RegisterModule(std::move(m));
 }

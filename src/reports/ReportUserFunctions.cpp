@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "reports/PreviewListReport.h"
 #include "reports/SelReport.h"
+#include "reports/csReport.h"
 #include "trade/core/Shop.h"
 #include "users/Rights.h"
 #include "users/User.h"
@@ -94,6 +95,7 @@ bool CheckReportRight(const TUser* User, int Id, bool Verbose) {
 }
 
 bool PreviewReportById(int Id) {
+    if (TcsReport* manager = MainReport()) return manager->PreviewReport(Id);
     if (!CheckReportRight(currentUser(), Id, true)) return false;
     return PreviewListReport(Id, {}, nullptr);
 }

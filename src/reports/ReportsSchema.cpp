@@ -35,6 +35,42 @@ Unit reportsSchema() {
                          {"Status", "INTEGER DEFAULT 0"}},
                         "Id"});
     u.generators.push_back({"USERREPORTLIST", "UserReportList"});
+    // One row per logged report run (ПРОТОКОЛЫ / csWriteReportUses).
+    u.tables.push_back({"USEROPERATION",
+                        {{"ID", "INTEGER NOT NULL"},
+                         {"USERID", "INTEGER"},
+                         {"COMPUTERNAME", "VARCHAR(100)"},
+                         {"NAME", "VARCHAR(250)"},
+                         {"IDDOC", "INTEGER"},
+                         {"DATEBEGIN", "TIMESTAMP"},
+                         {"DATEEND", "TIMESTAMP"}},
+                        "ID"});
+    u.generators.push_back({"USEROPERATION", "USEROPERATION"});
+    // Saved report outputs: the text, prepared-report or RTF file's bytes.
+    u.tables.push_back({"PreviewReportList",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdReport", "INTEGER"},
+                         {"NameReport", "VARCHAR(250)"},
+                         {"DateBegin", "TIMESTAMP"},
+                         {"DateEnd", "TIMESTAMP"},
+                         {"IdUser", "INTEGER"},
+                         {"ComputerName", "VARCHAR(100)"},
+                         {"Prim", "VARCHAR(250)"},
+                         {"ReportPreview", "BLOB SUB_TYPE 0"}},
+                        "Id"});
+    u.generators.push_back({"PREVIEWREPORTLIST", "PreviewReportList"});
+    // Printed reports kept with the record they were printed for.
+    u.tables.push_back({"REPORTPRINTACTION",
+                        {{"Id", "INTEGER NOT NULL"},
+                         {"IdReport", "INTEGER"},
+                         {"IdDoc", "INTEGER"},
+                         {"IdUser", "INTEGER"},
+                         {"ComputerName", "VARCHAR(100)"},
+                         {"DateAction", "TIMESTAMP"},
+                         {"Status", "INTEGER DEFAULT 0"},
+                         {"ReportBody", "BLOB SUB_TYPE 0"}},
+                        "Id"});
+    u.generators.push_back({"REPORTPRINTACTION", "REPORTPRINTACTION"});
     return u;
 }
 

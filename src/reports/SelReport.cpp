@@ -14,6 +14,7 @@
 #include "platform/ui/Menus.h"
 #include "reports/PreviewListReport.h"
 #include "reports/ReportUserFunctions.h"
+#include "reports/csReport.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
@@ -420,6 +421,19 @@ bool RunChosenReport(const TfrmSelReport& Form, int Action) {
         return false;
     }
     const std::vector<int> marked = idsOfText(Form.InsertList);
+    // The report manager runs a row by its output method (print, file,
+    // dialog, script) with the rights and the run log.
+    if (TcsReport* manager = MainReport(); manager && marked.empty()) {
+        if (Action == 0) {
+            manager->PrintReportNoPreview(Form.Id);
+            return true;
+        }
+        if (Action == 3 || Action == 12 || Action == 5 || Action == 4) {
+            manager->RunReportWithParam(Form.Id, {}, Action);
+            return true;
+        }
+        return manager->PreviewReport(Form.Id);
+    }
     if (marked.empty()) return PreviewReportById(Form.Id);
     // The marked reports one after another in one preview; each is asked
     // its rights, and one that fails to build is told and left out.

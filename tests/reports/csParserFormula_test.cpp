@@ -6,6 +6,7 @@
 #include "core/data/csDBQuery.h"
 #include "core/data/Module.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopFormulaEvaluator.h"
 #include "platform/report/Report.h"
 #include "support/EnterpriseDatabaseFixture.h"
 
@@ -135,11 +136,43 @@ TEST(csParserFormula, TheBusinessObjectGetsItsEvaluatorAtStart) {
         if (step.Phase == "components") step.Run(context);
     MainShop = nullptr;
     ASSERT_NE(shop.ParserFormula, nullptr);
+    // The report manager comes with it.
+    EXPECT_NE(shop.csReport, nullptr);
     std::vector<std::string> lines{"2 * 21"};
     std::string error;
     Variant result;
     shop.ParserFormula->Evaluate(lines, error, result);
     EXPECT_EQ(result.toString(), "42");
+}
+
+// Document numbers and goods names are computed below the reports: they
+// reach the business object's evaluator through the trade core's hook.
+TEST(csParserFormula, ServicesBelowTheReportsUseTheBusinessObjectsEvaluator) {
+    const auto& eval = ShopFormulaEvaluator();
+    ASSERT_TRUE(eval);
+    ReportVariables().Set("PREFIX", Variant(std::string("Н-")));
+    const TFormulaValueLookup lookup = [](const std::string& name, Variant& v) {
+        if (name == "MAIN.IDDOC") v = Variant(std::int64_t{12});
+        else if (name == "MAIN.NUMDOC") v = Variant(std::string("12"));
+        else return false;
+        return true;
+    };
+    struct Case {
+        std::string formula;
+        bool resultRequired;
+        bool ok;
+        std::string result;
+    };
+    for (const Case& c : {Case{"FR.PREFIX + MAIN.NUMDOC", true, true, "Н-12"},
+                          Case{"begin\nRESULT := MAIN.IDDOC * 2;\nend", true, true, "24"},
+                          Case{"begin\nA := 1;\nend", true, false, ""},
+                          Case{"MAIN.NOSUCH + 1", false, false, ""}}) {
+        std::string error;
+        Variant result;
+        EXPECT_EQ(eval(c.formula, lookup, c.resultRequired, error, result), c.ok) << c.formula << ": " << error;
+        EXPECT_EQ(error.empty(), c.ok) << c.formula;
+        if (c.ok) EXPECT_EQ(result.toString(), c.result) << c.formula;
+    }
 }
 
 } // namespace

@@ -126,8 +126,24 @@ struct BandLayout {
     std::vector<TfrView*> views;  // objects inside the band, top to bottom
 };
 
+// Per object: the memo lines its parse was made for, and the style index.
+struct ViewCache {
+    TfrMemoView* memoView = nullptr;  // the object as a memo, when it is one
+    std::vector<std::string> memo;
+    const ParsedMemo* parsed = nullptr;
+    std::string text;
+    bool hasExpressions = false;
+    bool seen = false;
+    std::uint32_t style = 0;
+    bool styled = false;
+    bool kindKnown = false;
+    PreparedKind kind = PreparedKind::Memo;
+    std::uint8_t subKind = 0;
+};
+
 struct PendingView {
     TfrView* view = nullptr;
+    ViewCache* cache = nullptr;
     double relY = 0;
     std::vector<std::string> lines;  // memo lines still to place
 };
@@ -157,21 +173,16 @@ struct PrepareState {
         bool fromStack = false;
     };
     std::unordered_map<std::string, FieldBinding> fieldBindings;
-    // Per object: the memo lines its parse was made for, and the style index.
-    struct ViewCache {
-        std::vector<std::string> memo;
-        const ParsedMemo* parsed = nullptr;
-        std::string text;
-        bool hasExpressions = false;
-        bool seen = false;
-        std::uint32_t style = 0;
-        bool styled = false;
-        bool kindKnown = false;
-        PreparedKind kind = PreparedKind::Memo;
-        std::uint8_t subKind = 0;
-    };
     std::unordered_map<const TfrView*, ViewCache> viewCache;
-    std::unordered_map<const TfrBandView*, std::string> boundConditions;
+    struct BoundCondition {
+        std::string text;
+        qx::script::Expression* compiled = nullptr;
+    };
+    std::unordered_map<const TfrBandView*, BoundCondition> boundConditions;
+    // The lowest place of data on the page; kept per page unless scripts
+    // may hide the footers.
+    double pageBottom = 0;
+    size_t mostObjects = 0;
 
     // pages
     TfrPage* page = nullptr;
@@ -501,9 +512,11 @@ struct PrepareState {
         return false;
     }
 
-    std::string memoText(TfrView& view, TfrBandView* band) {
-        auto* memo = dynamic_cast<TfrMemoView*>(&view);
+    std::string memoText(TfrView& view, TfrBandView* band, ViewCache** cache = nullptr) {
         ViewCache& c = viewCache[&view];
+        if (cache) *cache = &c;
+        if (!c.seen) c.memoView = dynamic_cast<TfrMemoView*>(&view);
+        TfrMemoView* memo = c.memoView;
         // Only scripts and the print events change a memo while the report is built.
         const bool mayChange = hasScripts || report.OnBeforePrint || report.OnBeginBand;
         if (!c.seen || (mayChange && c.memo != view.Memo)) {
@@ -639,14 +652,16 @@ struct PrepareState {
         return s;
     }
 
-    void emit(TfrView& v, double y, double h, std::string text) {
-        PreparedObject o;
+    void emit(TfrView& v, double y, double h, std::string text, ViewCache* cache = nullptr) {
+        // Made in place: a prepared report holds one object per printed
+        // memo, and moving them is most of what building pages costs.
+        PreparedObject& o = out->objects.emplace_back();
         o.name = v.Name;
         o.x = static_cast<float>(inPageBands && !columnBand ? v.x : v.x + columnShift);
         o.y = static_cast<float>(y);
         o.w = static_cast<float>(v.dx);
         o.h = static_cast<float>(h);
-        ViewCache& c = viewCache[&v];
+        ViewCache& c = cache ? *cache : viewCache[&v];
         if (!c.styled || hasScripts) {
             c.style = report.Prepared.StyleIndex(styleOf(v));
             c.styled = true;
@@ -657,7 +672,6 @@ struct PrepareState {
             o.subKind = c.subKind;
             if (o.kind == PreparedKind::Memo || o.kind == PreparedKind::RichText) {
                 o.text = std::move(text);
-                out->objects.push_back(std::move(o));
                 return;
             }
         }
@@ -689,10 +703,13 @@ struct PrepareState {
             c.kindKnown = true;
         }
         o.text = std::move(text);
-        out->objects.push_back(std::move(o));
     }
 
     double bottom() const {
+        if (!hasScripts && !report.OnBeginBand && !report.OnBeforePrint && pageBottom > 0) return pageBottom;
+        return pageBottomNow();
+    }
+    double pageBottomNow() const {
         double h = page->Height - page->MarginBottom;
         for (BandType t : {BandType::PageFooter, BandType::ColumnFooter})
             if (auto* b = bandOf(t); b && b->Visible) h -= b->dy;
@@ -700,14 +717,17 @@ struct PrepareState {
     }
 
     void startPage() {
-        const size_t lastCount = report.Prepared.Pages.empty() ? 0 : report.Prepared.Pages.back().objects.size();
+        if (!report.Prepared.Pages.empty())
+            mostObjects = std::max(mostObjects, report.Prepared.Pages.back().objects.size());
         report.Prepared.Pages.emplace_back();
         out = &report.Prepared.Pages.back();
-        out->objects.reserve(lastCount);
+        // Pages of a report hold about as many objects as the fullest one so far.
+        out->objects.reserve(mostObjects + mostObjects / 8);
         out->width = page->Width;
         out->height = page->Height;
         out->landscape = page->Landscape;
         ++pageNo;
+        pageBottom = pageBottomNow();
         curY = page->MarginTop;
         pageHasData = false;
         inPageBands = true;
@@ -817,8 +837,8 @@ struct PrepareState {
             p.view = v;
             p.relY = relY;
             p.lines.clear();
-            std::string text = memoText(*v, &band);
-            auto* memo = dynamic_cast<TfrMemoView*>(v);
+            std::string text = memoText(*v, &band, &p.cache);
+            TfrMemoView* memo = p.cache->memoView;
             // Lines are only counted where they decide a height.
             if (memo && (v->Stretched || band.Stretched)) {
                 p.lines = wrap(text, memo, v->dx - 2 * memo->Gap);
@@ -841,11 +861,12 @@ struct PrepareState {
         } else {
             for (auto& p : parts) {
                 double h = p.view->dy;
-                auto* memo = dynamic_cast<TfrMemoView*>(p.view);
+                TfrMemoView* memo = p.cache ? p.cache->memoView : dynamic_cast<TfrMemoView*>(p.view);
                 if (memo && p.view->Stretched && !memo->Vertical)
                     h = std::max(h, p.lines.size() * lineStep(*memo) + 2 * memo->Gap);
                 if (band.Stretched && memo && p.view->Stretched) h = std::max(h, height - p.relY);
-                emit(*p.view, curY + p.relY, h, p.lines.size() == 1 ? std::move(p.lines.front()) : joined(p.lines));
+                emit(*p.view, curY + p.relY, h, p.lines.size() == 1 ? std::move(p.lines.front()) : joined(p.lines),
+                     p.cache);
                 if (report.OnAfterPrint) report.OnAfterPrint(*p.view);
             }
             curY += height;
@@ -942,15 +963,28 @@ struct PrepareState {
     Variant groupValue(TfrBandView& header) {
         evaluating = &header;
         auto it = boundConditions.find(&header);
-        if (it == boundConditions.end())
-            it = boundConditions.emplace(&header, bindAggregates(header.GroupCondition, &header)).first;
-        Variant v = evaluate(it->second);
+        if (it == boundConditions.end()) {
+            BoundCondition c;
+            c.text = bindAggregates(header.GroupCondition, &header);
+            c.compiled = &compiled(c.text);
+            it = boundConditions.emplace(&header, std::move(c)).first;
+        }
+        Variant v;
+        try {
+            v = it->second.compiled->evaluate();
+        } catch (const ReportError&) {
+            throw;
+        } catch (const std::exception& ex) {
+            fail(it->second.text, ex.what());
+        }
         evaluating = nullptr;
         return v;
     }
 
     static bool sameValue(const Variant& a, const Variant& b) {
         if (a.isEmpty() || b.isEmpty()) return a.isEmpty() == b.isEmpty();
+        if (const std::string *x = a.asText(), *y = b.asText(); x && y) return *x == *y;
+        if (const std::int64_t *x = a.asInt(), *y = b.asInt(); x && y) return *x == *y;
         return a.toString() == b.toString();
     }
 
@@ -983,7 +1017,7 @@ struct PrepareState {
         datasetStack.push_back(ds);
         lineStack.push_back(1);
         if (header) showBand(*header);
-        std::vector<Variant> values;
+        std::vector<Variant> values, now;
         for (auto* g : groups) values.push_back(groupValue(*g));
         for (auto* g : groups) showBand(*g);
         while (true) {
@@ -992,7 +1026,7 @@ struct PrepareState {
             if (ds->Eof()) break;
             ++lineStack.back();
             if (!groups.empty()) {
-                std::vector<Variant> now;
+                now.clear();
                 for (auto* g : groups) now.push_back(groupValue(*g));
                 size_t changed = groups.size();
                 for (size_t i = 0; i < groups.size(); ++i)
@@ -1005,7 +1039,7 @@ struct PrepareState {
                     for (size_t i = groups.size(); i-- > changed;)
                         if (auto* f = footerOf(i)) showBand(*f);
                     ds->Next();
-                    values = std::move(now);
+                    values.swap(now);
                     for (size_t i = changed; i < groups.size(); ++i) showBand(*groups[i]);
                 }
             }
@@ -1019,6 +1053,7 @@ struct PrepareState {
 
     void preparePage(TfrPage& p) {
         page = &p;
+        pageBottom = 0;
         report.CurPage = &p;
         layoutBands();
         // Totals are bound to their bands before any row is printed.
@@ -1101,6 +1136,17 @@ bool TfrReport::CallFunction(const std::string& name, std::vector<Variant>& args
 }
 
 bool TfrReport::ResolveName(const std::string& name, Variant& value) {
+    // A name found as a field before is that field again while nothing that
+    // comes first in the order can have taken it (script variables and the
+    // owner's values change while the report is built, the dictionary does not).
+    if (PrepareState* s = state_.get(); s && ScriptVariables.Empty() && !OnGetValue && !s->fieldBindings.empty()) {
+        auto hit = s->fieldBindings.find(name);
+        if (hit != s->fieldBindings.end()) {
+            const auto& b = hit->second;
+            const bool current = !b.fromStack || (!s->datasetStack.empty() && s->datasetStack.back() == b.dataset);
+            if (current && b.dataset->FieldValueAt(b.field, value)) return true;
+        }
+    }
     if (!ScriptVariables.Empty() && ScriptVariables.Exists(name)) {
         value = ScriptVariables.Get(name);
         return true;

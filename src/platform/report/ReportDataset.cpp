@@ -39,7 +39,8 @@ int TfrDBDataSet::FieldIndex(const std::string& field) const {
 
 bool TfrDBDataSet::FieldValueAt(int index, Variant& value) const {
     if (!data_ || !data_->active() || index < 0 || index >= data_->fieldCount()) return false;
-    value = qx::db::toVariant(data_->field(index).value());
+    // Read in place: a report reads each field of each row, often more than once.
+    value = qx::db::toVariant(data_->currentValue(index));
     return true;
 }
 

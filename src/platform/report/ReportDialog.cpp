@@ -6,6 +6,8 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListControls.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportScript.h"
 
 #include <pugixml.hpp>
 
@@ -175,6 +177,111 @@ void TfrComboBoxControl::ReadBack(qx::ui::Control& control) {
     if (auto* c = dynamic_cast<qx::ui::ComboBox*>(&control)) ItemIndex = c->itemIndex();
 }
 
+qx::ui::Control* TfrMemoControl::CreateControl(qx::ui::Form& form) {
+    auto* m = form.add<qx::ui::Memo>(Name);
+    m->setLines(Memo);
+    return m;
+}
+
+void TfrMemoControl::ReadBack(qx::ui::Control& control) {
+    if (auto* m = dynamic_cast<qx::ui::Memo*>(&control)) Memo = m->lines();
+}
+
+qx::ui::Control* TfrRadioButtonControl::CreateControl(qx::ui::Form& form) {
+    auto* g = form.add<qx::ui::RadioGroup>(Name);
+    g->setItems({Caption});
+    g->setItemIndex(Checked ? 0 : -1);
+    return g;
+}
+
+void TfrRadioButtonControl::ReadBack(qx::ui::Control& control) {
+    if (auto* g = dynamic_cast<qx::ui::RadioGroup*>(&control)) Checked = g->itemIndex() == 0;
+}
+
+qx::ui::Control* TfrListBoxControl::CreateControl(qx::ui::Form& form) {
+    auto* l = form.add<qx::ui::ListBox>(Name);
+    l->setItems(Memo);
+    l->setItemIndex(ItemIndex < int(Memo.size()) ? ItemIndex : -1);
+    return l;
+}
+
+void TfrListBoxControl::ReadBack(qx::ui::Control& control) {
+    if (auto* l = dynamic_cast<qx::ui::ListBox*>(&control)) ItemIndex = l->itemIndex();
+}
+
+bool TfrDateEditControl::GetProperty(std::string_view name, Variant& value) const {
+    if (isProp(name, "DATE") || isProp(name, "TEXT")) value = Variant(MemoText());
+    else return TfrControl::GetProperty(name, value);
+    return true;
+}
+
+bool TfrDateEditControl::SetProperty(std::string_view name, const Variant& value) {
+    if (isProp(name, "DATE") || isProp(name, "TEXT")) SetMemoText(value.toString());
+    else return TfrControl::SetProperty(name, value);
+    return true;
+}
+
+qx::ui::Control* TfrDateEditControl::CreateControl(qx::ui::Form& form) {
+    auto* e = form.add<qx::ui::DateTimeEdit>(Name);
+    e->setText(MemoText());
+    return e;
+}
+
+void TfrDateEditControl::ReadBack(qx::ui::Control& control) {
+    if (auto* e = dynamic_cast<qx::ui::DateTimeEdit*>(&control)) SetMemoText(e->text());
+}
+
+// ------------------------------------------------------------------ values back into the controls
+
+void TfrLabelControl::Apply(qx::ui::Control& control) {
+    if (auto* l = dynamic_cast<qx::ui::Label*>(&control)) l->setCaption(Caption.empty() ? MemoText() : Caption);
+}
+
+void TfrEditControl::Apply(qx::ui::Control& control) {
+    if (auto* e = dynamic_cast<qx::ui::Edit*>(&control); e && e->text() != MemoText()) e->setText(MemoText());
+}
+
+void TfrButtonControl::Apply(qx::ui::Control& control) {
+    if (auto* b = dynamic_cast<qx::ui::Button*>(&control)) b->setCaption(Caption);
+}
+
+void TfrCheckBoxControl::Apply(qx::ui::Control& control) {
+    if (auto* c = dynamic_cast<qx::ui::CheckBox*>(&control)) {
+        c->setCaption(Caption);
+        // A change of state is a click: only a real change is made.
+        if (c->checked() != Checked) c->setChecked(Checked);
+    }
+}
+
+void TfrComboBoxControl::Apply(qx::ui::Control& control) {
+    if (auto* c = dynamic_cast<qx::ui::ComboBox*>(&control)) {
+        if (c->items() != Memo) c->setItems(Memo);
+        const int index = ItemIndex < int(Memo.size()) ? ItemIndex : -1;
+        if (c->itemIndex() != index) c->setItemIndex(index);
+    }
+}
+
+void TfrMemoControl::Apply(qx::ui::Control& control) {
+    if (auto* m = dynamic_cast<qx::ui::Memo*>(&control); m && m->lines() != Memo) m->setLines(Memo);
+}
+
+void TfrRadioButtonControl::Apply(qx::ui::Control& control) {
+    if (auto* g = dynamic_cast<qx::ui::RadioGroup*>(&control); g && g->itemIndex() != (Checked ? 0 : -1))
+        g->setItemIndex(Checked ? 0 : -1);
+}
+
+void TfrListBoxControl::Apply(qx::ui::Control& control) {
+    if (auto* l = dynamic_cast<qx::ui::ListBox*>(&control)) {
+        if (l->items() != Memo) l->setItems(Memo);
+        const int index = ItemIndex < int(Memo.size()) ? ItemIndex : -1;
+        if (l->itemIndex() != index) l->setItemIndex(index);
+    }
+}
+
+void TfrDateEditControl::Apply(qx::ui::Control& control) {
+    if (auto* e = dynamic_cast<qx::ui::DateTimeEdit*>(&control); e && e->text() != MemoText()) e->setText(MemoText());
+}
+
 // ------------------------------------------------------------------ the dialog form
 
 bool ShowDialogPage(TfrPage& page) {
@@ -198,15 +305,58 @@ bool ShowDialogPage(TfrPage& page) {
         c->setVisible(object->Visible);
         controls.push_back({object, c});
     }
+    // Scripts see the objects: what the user entered goes into them first,
+    // and what the script changed comes back into the controls.
+    std::unique_ptr<ReportScriptHost> host;
+    bool scripted = !page.Script.empty();
+    for (auto& [object, control] : controls) scripted = scripted || !object->Script.empty();
+    if (scripted && page.Report) host = std::make_unique<ReportScriptHost>(*page.Report);
+    bool running = false;
+    auto runScript = [&controls, &host, &running](const void* key, const std::string& name,
+                                                    const std::vector<std::string>& lines) {
+        if (!host || lines.empty() || running) return;
+        running = true;
+        for (auto& [object, control] : controls) object->ReadBack(*control);
+        try {
+            host->RunLines(key, name, lines);
+        } catch (const std::exception& e) {
+            qx::ui::MessageBoxRequest box;
+            box.kind = qx::ui::BoxKind::Error;
+            box.caption = "Ошибка";
+            box.text = e.what();
+            box.buttons = {{"OK", qx::ui::mr::Ok, true}};
+            qx::ui::app().messageBox(box);
+        }
+        for (auto& [object, control] : controls) {
+            object->Apply(*control);
+            control->setEnabled(object->Enabled);
+            control->setVisible(object->Visible);
+        }
+        running = false;
+    };
+    for (auto& [object, control] : controls)
+        if (!object->Script.empty())
+            control->OnClick = [&runScript, object = object](qx::ui::Component*) {
+                runScript(object, object->Name, object->Script);
+            };
     qx::ui::ModalResult result = qx::ui::mr::Cancel;
     try {
+        runScript(&page, page.Name, page.Script);
         result = form->showModal();
     } catch (...) {
         if (self) form->release();
         throw;
     }
-    if (result != qx::ui::mr::Cancel)
+    if (result != qx::ui::mr::Cancel) {
         for (auto& [object, control] : controls) object->ReadBack(*control);
+        // Radio buttons of a page exclude each other.
+        bool taken = false;
+        for (auto& [object, control] : controls)
+            if (auto* r = dynamic_cast<TfrRadioButtonControl*>(object)) {
+                if (taken) r->Checked = false;
+                taken = taken || r->Checked;
+            }
+    }
     if (self) form->release();
     return result != qx::ui::mr::Cancel;
 }

@@ -44,12 +44,15 @@ public:
     virtual qx::ui::Control* CreateControl(qx::ui::Form& form) = 0;
     // Takes the entered value from the control made by CreateControl.
     virtual void ReadBack(qx::ui::Control&) {}
+    // Gives the control the object's value again (after a script changed it).
+    virtual void Apply(qx::ui::Control&) {}
 };
 
 class TfrLabelControl : public TfrControl {
 public:
     std::string ClassName() const override { return "TfrLabelControl"; }
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrLabelControl>(*this); }
 };
 
@@ -59,6 +62,7 @@ public:
     std::string ClassName() const override { return "TfrEditControl"; }
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrEditControl>(*this); }
 };
 
@@ -71,6 +75,7 @@ public:
     void Save(pugi::xml_node& node) const override;
     void Load(const pugi::xml_node& node) override;
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrButtonControl>(*this); }
 };
 
@@ -84,6 +89,7 @@ public:
     void Load(const pugi::xml_node& node) override;
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrCheckBoxControl>(*this); }
 };
 
@@ -98,11 +104,58 @@ public:
     void Load(const pugi::xml_node& node) override;
     qx::ui::Control* CreateControl(qx::ui::Form& form) override;
     void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrComboBoxControl>(*this); }
 };
 
+// Several lines of text: the object's memo.
+class TfrMemoControl : public TfrControl {
+public:
+    std::string ClassName() const override { return "TfrMemoControl"; }
+    qx::ui::Control* CreateControl(qx::ui::Form& form) override;
+    void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
+    std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrMemoControl>(*this); }
+};
+
+// A radio button: Checked. The form model has no lone radio button, so it is
+// shown as a group of one; buttons of one page exclude each other when read
+// back (the first checked one wins).
+class TfrRadioButtonControl : public TfrCheckBoxControl {
+public:
+    std::string ClassName() const override { return "TfrRadioButtonControl"; }
+    qx::ui::Control* CreateControl(qx::ui::Form& form) override;
+    void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
+    std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrRadioButtonControl>(*this); }
+};
+
+// A list of the memo's lines; ItemIndex and Text as the combo box's.
+class TfrListBoxControl : public TfrComboBoxControl {
+public:
+    std::string ClassName() const override { return "TfrListBoxControl"; }
+    qx::ui::Control* CreateControl(qx::ui::Form& form) override;
+    void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
+    std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrListBoxControl>(*this); }
+};
+
+// A date typed or picked: Date and Text are the memo's text ("dd.mm.yyyy").
+class TfrDateEditControl : public TfrControl {
+public:
+    std::string ClassName() const override { return "TfrDateEditControl"; }
+    bool GetProperty(std::string_view name, Variant& value) const override;
+    bool SetProperty(std::string_view name, const Variant& value) override;
+    qx::ui::Control* CreateControl(qx::ui::Form& form) override;
+    void ReadBack(qx::ui::Control& control) override;
+    void Apply(qx::ui::Control& control) override;
+    std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrDateEditControl>(*this); }
+};
+
 // Shows a dialog page as a modal form; false when it was cancelled. A page
-// without controls shows nothing and goes on. The report does it for every
+// without controls shows nothing and goes on. The page's script runs before
+// the form shows, a control's script when it is clicked; what a script
+// changes in the objects is shown in the controls. The report does it for every
 // dialog page unless its OnDialog is set.
 bool ShowDialogPage(TfrPage& page);
 

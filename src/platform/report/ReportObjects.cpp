@@ -527,6 +527,10 @@ ObjectRegistry::ObjectRegistry() {
     Register("TfrButtonControl", [] { return std::make_unique<TfrButtonControl>(); });
     Register("TfrCheckBoxControl", [] { return std::make_unique<TfrCheckBoxControl>(); });
     Register("TfrComboBoxControl", [] { return std::make_unique<TfrComboBoxControl>(); });
+    Register("TfrMemoControl", [] { return std::make_unique<TfrMemoControl>(); });
+    Register("TfrRadioButtonControl", [] { return std::make_unique<TfrRadioButtonControl>(); });
+    Register("TfrListBoxControl", [] { return std::make_unique<TfrListBoxControl>(); });
+    Register("TfrDateEditControl", [] { return std::make_unique<TfrDateEditControl>(); });
 }
 
 void ObjectRegistry::Register(const std::string& className, Factory factory) {

@@ -190,6 +190,9 @@ public:
            MarginBottom = mmToPixels(10);
     bool Landscape = false;
     std::string Caption;  // dialog pages
+    // A dialog page's script: runs when its form is shown, before the user
+    // sees it (its controls' scripts run when they are clicked).
+    std::vector<std::string> Script;
     // Columns: the bands below the page and column headers fill the first
     // column down the page, then the next one from the same top.
     int Columns = 1;

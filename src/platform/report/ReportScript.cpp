@@ -1,6 +1,7 @@
 #include "platform/report/ReportScript.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportDialog.h"
 #include "platform/script/HostObjects.h"
 #include "platform/script/Script.h"
 #include "platform/script/ScriptError.h"
@@ -69,6 +70,15 @@ void RegisterReportClasses(qx::script::Unit& unit) {
                  {"ChildBand", "String"},
                  {"KeepTogether", "Boolean"},
                  {"NewPageAfter", "Boolean"}});
+    // Dialog controls: what the user enters and what a script may change.
+    ClassInfo* control = unit.findClass("TfrControl") ? nullptr : unit.addClass("TfrControl", "TfrView");
+    props(control, {{"Enabled", "Boolean"},
+                    {"Caption", "String"},
+                    {"Checked", "Boolean"},
+                    {"ItemIndex", "Integer"},
+                    {"Items", "String"},
+                    {"Date", "String"},
+                    {"ModalResult", "Integer"}});
     ClassInfo* page = unit.findClass("TfrPage") ? nullptr : unit.addClass("TfrPage", "TfrObject");
     props(page, {{"Width", "Extended"}, {"Height", "Extended"}, {"Caption", "String"}});
 }
@@ -83,6 +93,7 @@ ReportScriptHost::ReportScriptHost(TfrReport& report) : report_(report), unit_(&
             const std::string cls = o->ClassName();
             const char* base = dynamic_cast<TfrMemoView*>(o.get())   ? "TfrMemoView"
                                : dynamic_cast<TfrBandView*>(o.get()) ? "TfrBandView"
+                               : dynamic_cast<TfrControl*>(o.get())  ? "TfrControl"
                                                                      : "TfrView";
             unit_.addObject(o->Name, qx::script::hostObject(o.get(), cls, base));
         }
@@ -98,18 +109,20 @@ void ReportScriptHost::AddDatasets() {
     }
 }
 
-void ReportScriptHost::Run(TfrView& view) {
-    auto& slot = scripts_[&view];
+void ReportScriptHost::Run(TfrView& view) { RunLines(&view, view.Name, view.Script); }
+
+void ReportScriptHost::RunLines(const void* Key, const std::string& Name, const std::vector<std::string>& Lines) {
+    auto& slot = scripts_[Key];
     const auto fail = [&](const std::string& message) {
-        throw ReportError("Ошибка в скрипте объекта " + view.Name + ": " + message);
+        throw ReportError("Ошибка в скрипте объекта " + Name + ": " + message);
     };
     try {
         if (!slot) {
             slot = std::make_unique<qx::script::Script>(&unit_);
-            const std::string word = firstWord(view.Script);
+            const std::string word = firstWord(Lines);
             const bool whole = word == "BEGIN" || word == "VAR" || word == "PROCEDURE" || word == "FUNCTION";
             std::string text = whole ? "" : "begin\n";
-            for (const auto& l : view.Script) text += l + "\n";
+            for (const auto& l : Lines) text += l + "\n";
             if (!whole) text += "end.\n";
             slot->setText(text);
             AddDatasets();

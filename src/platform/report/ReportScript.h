@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/script/Registry.h"
 
@@ -27,12 +28,15 @@ public:
     ~ReportScriptHost();
     // Runs the view's script; raises ReportError naming the object.
     void Run(TfrView& view);
+    // Runs the lines of an object that is no view (a dialog page), kept
+    // compiled under Key.
+    void RunLines(const void* Key, const std::string& Name, const std::vector<std::string>& Lines);
 
 private:
     void AddDatasets();
     TfrReport& report_;
     qx::script::Unit unit_;
-    std::map<TfrView*, std::unique_ptr<qx::script::Script>> scripts_;
+    std::map<const void*, std::unique_ptr<qx::script::Script>> scripts_;
 };
 
 // Registers the report object classes into a unit (TfrView, TfrMemoView,

@@ -85,6 +85,11 @@ std::string TfrReport::SaveToString() const {
         pn.append_attribute("bottom") = p->MarginBottom;
         if (p->Landscape) pn.append_attribute("landscape") = true;
         if (!p->Caption.empty()) pn.append_attribute("caption") = p->Caption.c_str();
+        if (!p->Script.empty()) {
+            std::string text;
+            for (size_t i = 0; i < p->Script.size(); ++i) text += (i ? "\n" : "") + p->Script[i];
+            pn.append_child("Script").text().set(text.c_str());
+        }
         if (p->Columns > 1) {
             pn.append_attribute("columns") = p->Columns;
             pn.append_attribute("columnGap") = p->ColumnGap;
@@ -133,6 +138,15 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
         p.MarginBottom = pn.attribute("bottom").as_double(p.MarginBottom);
         p.Landscape = pn.attribute("landscape").as_bool();
         p.Caption = pn.attribute("caption").as_string();
+        if (pugi::xml_node sn = pn.child("Script")) {
+            std::string_view text = sn.text().get();
+            for (size_t start = 0;;) {
+                const size_t nl = text.find('\n', start);
+                p.Script.emplace_back(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+                if (nl == std::string_view::npos) break;
+                start = nl + 1;
+            }
+        }
         p.Columns = std::max(1, pn.attribute("columns").as_int(1));
         p.ColumnGap = std::max(0.0, pn.attribute("columnGap").as_double(0));
         for (pugi::xml_node on : pn.children("Object")) {

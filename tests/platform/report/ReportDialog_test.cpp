@@ -126,4 +126,93 @@ TEST_F(ReportDialogTest, DialogControlsKeepTheirPropertiesInTheTemplate) {
     EXPECT_EQ(captionText(loaded), "01.01.2026 Приход True");
 }
 
+TEST_F(ReportDialogTest, MemoRadioListAndDateControlsTakeWhatWasEntered) {
+    TfrReport r;
+    TfrPage& d = r.AddPage();
+    d.Type = PageType::Dialog;
+    d.Caption = "Отбор";
+    auto* note = d.Add<TfrMemoControl>("memNote");
+    note->SetBounds(8, 8, 200, 40);
+    note->Memo = {"строка"};
+    for (const char* name : {"rbAll", "rbOne"}) {
+        auto* rb = d.Add<TfrRadioButtonControl>(name);
+        rb->Caption = name;
+        rb->SetBounds(8, 52, 100, 20);
+    }
+    dynamic_cast<TfrRadioButtonControl*>(r.FindObject("rbAll"))->Checked = true;
+    auto* list = d.Add<TfrListBoxControl>("lbStore");
+    list->SetBounds(8, 80, 120, 60);
+    list->Memo = {"Склад 1", "Склад 2", "Склад 3"};
+    auto* date = d.Add<TfrDateEditControl>("deFrom");
+    date->SetBounds(140, 80, 100, 22);
+    date->SetMemoText("01.01.2026");
+    auto* ok = d.Add<TfrButtonControl>("btnOk");
+    ok->ModalResult = 1;
+    ok->SetBounds(8, 150, 80, 25);
+    TfrPage& p = r.AddPage();
+    auto* b = p.Add<TfrBandView>("Title");
+    b->Type = BandType::ReportTitle;
+    b->SetBounds(0, 0, 500, 20);
+    p.Add<TfrMemoView>("Caption")->SetBounds(0, 0, 480, 20);
+    r.FindObject("Caption")->SetMemoText("[lbStore.Text]|[deFrom.Date]|[rbAll.Checked]|[rbOne.Checked]");
+
+    // The template keeps the new classes.
+    TfrReport loaded;
+    loaded.LoadFromString(r.SaveToString(), "filter.frf");
+    EXPECT_EQ(loaded.SaveToString(), r.SaveToString());
+    ASSERT_NE(dynamic_cast<TfrDateEditControl*>(loaded.FindObject("deFrom")), nullptr);
+
+    app().responder().whenShown("frDialogForm").action([](Form& f) {
+        auto* m = dynamic_cast<Memo*>(f.findComponent("memNote"));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->lines(), std::vector<std::string>{"строка"});
+        m->setLines({"первая", "вторая"});
+        dynamic_cast<ListBox*>(f.findComponent("lbStore"))->setItemIndex(2);
+        dynamic_cast<DateTimeEdit*>(f.findComponent("deFrom"))->setText("15.03.2026");
+        dynamic_cast<RadioGroup*>(f.findComponent("rbOne"))->setItemIndex(0);
+        dynamic_cast<RadioGroup*>(f.findComponent("rbAll"))->setItemIndex(-1);
+        // The memo takes Enter as a new line: OK is pressed from the button.
+        dynamic_cast<Control*>(f.findComponent("btnOk"))->setFocus();
+    }).key(vk::Return);
+    ASSERT_TRUE(r.PrepareReport());
+    EXPECT_EQ(captionText(r), "Склад 3|15.03.2026|False|True");
+    EXPECT_EQ(r.FindObject("memNote")->Memo, (std::vector<std::string>{"первая", "вторая"}));
+}
+
+TEST_F(ReportDialogTest, PageAndClickScriptsChangeTheControlsOnTheForm) {
+    auto r = periodReport();
+    TfrPage& d = r->Page(0);
+    // On showing, the period starts at the first of March; ticking "all"
+    // chooses the second kind and locks the period.
+    d.Script = {"edtFrom.Text := '01.03.2026';"};
+    r->FindObject("chkAll")->Script = {"if chkAll.Checked then", "begin", "  cbKind.ItemIndex := 1;",
+                                        "  edtFrom.Enabled := False;", "end;"};
+    TfrReport loaded;
+    loaded.LoadFromString(r->SaveToString(), "period.frf");
+    EXPECT_EQ(loaded.Page(0).Script, d.Script);
+    app().responder().whenShown("frDialogForm").action([](Form& f) {
+        auto* e = dynamic_cast<Edit*>(f.findComponent("edtFrom"));
+        EXPECT_EQ(e->text(), "01.03.2026");
+        dynamic_cast<CheckBox*>(f.findComponent("chkAll"))->setChecked(true);
+        EXPECT_EQ(dynamic_cast<ComboBox*>(f.findComponent("cbKind"))->itemIndex(), 1);
+        EXPECT_FALSE(e->enabled());
+    }).key(vk::Return);
+    ASSERT_TRUE(loaded.PrepareReport());
+    EXPECT_EQ(captionText(loaded), "01.03.2026 Расход True");
+
+    // A failing click script is told on the form; the dialog goes on.
+    app().processMessages();
+    auto failing = periodReport();
+    failing->FindObject("chkAll")->Script = {"NoSuchObject.Text := 1;"};
+    app().responder().answerBox(mr::Ok);
+    app().responder().whenShown("frDialogForm").action([](Form& f) {
+        dynamic_cast<CheckBox*>(f.findComponent("chkAll"))->setChecked(true);
+    }).key(vk::Return);
+    EXPECT_TRUE(failing->PrepareReport());
+    ASSERT_FALSE(app().responder().log().empty());
+    bool told = false;
+    for (const auto& line : app().responder().log()) told = told || line.find("chkAll") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
 } // namespace

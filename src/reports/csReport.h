@@ -1,0 +1,163 @@
+#pragma once
+
+// `TcsReport`: the one component through which the reports and print forms
+// of the report list (ListReports) run. It checks the user's right to a
+// report, finds its template in the report folder (cached on request),
+// chooses the action from the row's output method and previews, prints,
+// exports or saves the report, logs the run and writes the print history.
+//
+//   TcsReport rep;
+//   rep.DataBaseName = MainConnectionName;
+//   rep.SetSysReportPath("/srv/reports");
+//   rep.PreviewReport(12);                       // or prints, by the row's kind
+//   rep.RunReportWithParam(12, "/tmp/out.txt", 3);  // text export to a file
+//
+// The program has no report designer: a design request is checked and told
+// so. Template files must lie inside the report folder (absolute paths and
+// steps up are refused).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/report/PreparedReport.h"
+
+namespace qx::report {
+class TfrReport;
+}
+namespace qx::db {
+class Value;
+}
+class TUser;
+
+class TcsReport {
+public:
+    TcsReport();
+    ~TcsReport();
+    TcsReport(const TcsReport&) = delete;
+    TcsReport& operator=(const TcsReport&) = delete;
+
+    // ---- properties
+    bool ModalPreview = false;
+    // False: a preview request prints through the print dialog instead.
+    bool ShowPreview = true;
+    std::string TableName = "ListReports";
+    std::string DataBaseName;
+    std::string ReportExportPath;
+    // Ends with "/" (or is shorter than two characters).
+    void SetReportPath(const std::string& Value);
+    void SetSysReportPath(const std::string& Value);
+    const std::string& ReportPath() const { return reportPath_; }
+    const std::string& SysReportPath() const { return sysReportPath_; }
+
+    // ---- public state
+    int UserId = 0;
+    std::string ComputerName;
+    std::string TempDir;
+    // The run log (ПРОТОКОЛЫ / csWriteReportUses).
+    bool WriteReportUses = false;
+    // Command-line runs: the requested action stays and no success box is shown.
+    bool CommandLine = false;
+    // The rights rule; unset: the logged-in user's report rights.
+    std::function<bool(int Id, bool Verbose)> OnCheckRight;
+
+    // ---- handlers the main window sets
+    std::function<void(int IdDialog)> onShowUserDialog;
+    std::function<void(int IdScript)> onRunScript;
+    std::function<void(int IdScript)> onDesignScript;
+    std::function<void(const std::string& ClassName)> onRunPluginClass;
+    // Report functions the manager does not answer itself (IMPORTDOCFROMTXT of
+    // the batch commands).
+    std::function<bool(const std::string& Name, std::vector<std::string>& Args)> OnUserFunction;
+
+    // ---- runs
+    bool CheckReportRight(int Id, bool Verbose);
+    bool PreviewReport(int Id);
+    // Prints without the preview; ShowPreview keeps its value.
+    void PrintReportNoPreview(int Id);
+    void PreviewReportNoCheck(int Id);
+    bool DesignReport(int Id);
+    void DesignReportNoCheck(int Id);
+    // FileName: the target of exports (empty: the user is asked).
+    void RunReportWithParam(int Id, const std::string& FileName, int Action);
+    void RunReport(int Id, int Action);
+    void RunReportList(const std::string& IdList, int Action);
+    void PreviewReports(const std::string& IdList) { RunReportList(IdList, 2); }
+    void DesignReports(const std::string& IdList) { RunReportList(IdList, 1); }
+    void PreviewReportIfListed(int Id, const std::string& IdList);
+    void PreviewCommonReports(const std::string& IdList, const std::string& AllowedList);
+    // Lines "IdReport=nCopy": one combined output, previewed or printed.
+    void PrintReportPackage(const std::vector<std::string>& TaskList, bool Preview);
+
+    // The action of an output method (TypeReport, 10 and above the second layer).
+    static int ActionOfReportType(int TypeReport);
+    // The action a run takes for a requested one.
+    int ChooseAction(int Requested, int TypeReport) const;
+    // The id of "Диалоговая форма (Id=7)" or "Скрипт (Id=7)"; 0 when not a number.
+    static int IdOfFileName(const std::string& FileName);
+
+    // ---- outputs of the loaded report (each clears it afterwards)
+    bool ExportToText();
+    bool ExportToRTF();
+    bool ExportToXLS();
+    bool SavePreparedReport();
+    bool ExportBatchText();
+    void PrintBySetting();
+    void SavePreviewToTable(int ReportId, const std::string& Kind);
+
+    // ---- logs and history
+    void BeginUserOperation(int ReportId);
+    void EndUserOperation();
+    void WriteDocPrintAction(int RecordId, const std::string& Title, std::string Table);
+    void WriteReportPrintAction(int RecordId, const std::string& Title, const std::string& Body);
+
+    void ClearTemplateCache();
+    size_t CachedTemplates() const { return cache_.size(); }
+
+    // The report loaded last (for tests and the print hooks); null when none.
+    qx::report::TfrReport* LoadedReport() const { return report_.get(); }
+    // The batch commands of an exported text, in groups with their body lines.
+    struct BatchGroup {
+        std::vector<std::string> Commands;
+        std::vector<std::string> Body;
+    };
+    static std::vector<BatchGroup> SplitBatchText(const std::string& Text);
+
+private:
+    struct Row;
+    bool fetchRow(int Id, Row& row);
+    std::string templateFile(const Row& row);
+    bool loadReport(const Row& row, bool WithLog);
+    void runLoaded(const Row& row, int Action);
+    bool showLoaded(bool last);
+    void printLoaded();
+    void afterPrint();
+    std::string askFile(const std::string& Filter, const std::string& Ext);
+    bool exportFile(const std::string& Filter, const std::string& Ext, const std::string& FilterName, bool Closing);
+    void runBatchGroup(const BatchGroup& group);
+    bool prepare();
+    std::string tempFolder() const;
+
+    std::string reportPath_ = "Reports";
+    std::string sysReportPath_;
+    std::unique_ptr<qx::report::TfrReport> report_;
+    std::map<std::string, std::string> cache_;
+    std::string targetFile_;
+    int userOperationId_ = 0;
+    bool skipRights_ = false;
+    // Print history of the loaded report.
+    bool writeDocAction_ = false, writePrintAction_ = false;
+    bool showAfterPrepare_ = false;
+    bool modal_ = false;
+    int recordId_ = 0;
+    std::string recordTable_;
+    // Combined outputs of a package or of marked reports.
+    bool listMode_ = false, moreFollow_ = false;
+    qx::report::TfrPreparedReport combined_;
+    std::string combinedTitle_;
+};
+
+// The business object's manager (null before start-up made it).
+TcsReport* MainReport();

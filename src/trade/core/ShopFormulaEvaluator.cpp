@@ -1,0 +1,6 @@
+#include "trade/core/ShopFormulaEvaluator.h"
+
+TShopFormulaEvaluator& ShopFormulaEvaluator() {
+    static TShopFormulaEvaluator evaluator;
+    return evaluator;
+}

@@ -1,0 +1,341 @@
+#include "reports/csReport.h"
+
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/ReportVariables.h"
+#include "core/data/csDialog.h"
+#include "platform/report/Preview.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPrint.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Printing.h"
+#include "reports/ReportUserFunctions.h"
+#include "support/EnterpriseDatabaseFixture.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace qx::report;
+using namespace qx::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileText(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int count(const std::string& sql) {
+    return int(SelectOneValue(MainConnectionName, sql).asInt64());
+}
+
+// Section 80 holds reports of every output method over two templates of
+// one and two pages.
+class csReportTest : public EnterpriseDatabaseFixture {
+protected:
+    void SetUp() override {
+        app().reset();
+        for (const char* sql :
+             {"DELETE FROM ListReports", "DELETE FROM DocAction", "DELETE FROM USEROPERATION",
+              "DELETE FROM PreviewReportList", "DELETE FROM REPORTPRINTACTION",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (80, 0, 'Склад', '', 0, 0)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (81, 80, 'Остатки', 'one.frf', 0, 0)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, ReportExpr) VALUES (82, 80, 'Акт', "
+              "'one.frf', 1, 0, 'WRITEDOCACTION=TRUE\nWRITEPRINTACTION=TRUE')",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (83, 80, 'Файл', 'two.frf', 2, 0)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, ReportExpr) VALUES (84, 80, "
+              "'Кэш', 'cached.frf', 0, 0, 'ISCASHED=TRUE')",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (85, 80, 'Нет файла', 'none.frf', 0, 0)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (86, 80, 'Скрипт', 'Скрипт (Id=17)', 5, 0)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (87, 80, 'Диалог', "
+              "'Диалоговая форма (Id=9)', 4, 0)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (88, 80, 'Чужой', "
+              "'/etc/passwd', 0, 0)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (89, 80, 'Закрытый', "
+              "'one.frf', 0, -1)"})
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+        writeTemplate("one.frf", 1, "Первый");
+        writeTemplate("two.frf", 2, "Второй");
+        writeTemplate("cached.frf", 1, "Старый");
+        ReportVariables().Set("ReportPath", ::Variant(dir.path().string()));
+        ReportVariables().Set("TableName", ::Variant(std::string()));
+        ReportVariables().Set("IdDoc", ::Variant(std::string("512")));
+        user.DataBaseName = MainConnectionName;
+        user.UserId = 3;
+        user.ReportRights.SetText(",80,81,82,83,84,85,86,87,88,89,");
+        shop.User = &user;
+        MainShop = &shop;
+        manager.DataBaseName = MainConnectionName;
+        manager.SetSysReportPath(dir.path().string());
+        manager.UserId = 3;
+        manager.ComputerName = "kassa1";
+        manager.TempDir = dir.path().string();
+        previousHandler = SetMessageHandler([this](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+        previousBackend = SetPrintBackend(MakeFolderBackend((dir / "print").string(), {"Склад", "Бухгалтерия"}));
+        previousRunner = setPrintDialogRunner([](PrintDialogRequest&) { return true; });
+    }
+    void TearDown() override {
+        setPrintDialogRunner(previousRunner);
+        SetPrintBackend(previousBackend);
+        SetMessageHandler(previousHandler);
+        MainShop = nullptr;
+        app().reset();
+    }
+    // A template of `pages` pages, each with one memo of the text.
+    void writeTemplate(const std::string& name, int pages, const std::string& text) {
+        TfrReport r;
+        for (int i = 0; i < pages; ++i) {
+            TfrPage& p = r.AddPage();
+            auto* b = p.Add<TfrBandView>("Title" + std::to_string(i));
+            b->Type = BandType::ReportTitle;
+            b->SetBounds(0, 0, 500, 20);
+            auto* m = p.Add<TfrMemoView>("Caption" + std::to_string(i));
+            m->SetBounds(0, 0, 300, 20);
+            m->Memo = {text + " " + std::to_string(i + 1)};
+        }
+        r.SaveToFile((dir / name).string());
+    }
+    int printedFiles() const {
+        int n = 0;
+        if (fs::exists(dir / "print"))
+            for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "print")) ++n;
+        return n;
+    }
+    static std::vector<std::pair<std::string, int>> previews() {
+        std::vector<std::pair<std::string, int>> shown;
+        for (Form* f : app().forms())
+            if (auto* p = dynamic_cast<TfrPreviewForm*>(f)) shown.push_back({p->Title(), p->Prepared().PageCount()});
+        return shown;
+    }
+
+    qx::test::TempDir dir;
+    TUser user;
+    TShop shop;
+    TcsReport manager;
+    MessageHandler previousHandler;
+    std::shared_ptr<PrintBackend> previousBackend;
+    PrintDialogRunner previousRunner;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(csReportTest, ActionFollowsTheOutputMethodUnlessKeptOrOnTheCommandLine) {
+    struct Case {
+        int requested, type;
+        bool commandLine;
+        int action;
+    };
+    for (const Case& c : {Case{2, 0, false, 2}, Case{2, 1, false, 0}, Case{2, 2, false, 3}, Case{2, 3, false, 5},
+                          Case{2, 4, false, 9}, Case{2, 5, false, 10}, Case{2, 6, false, 11}, Case{2, 11, false, 0},
+                          Case{2, 14, false, 9}, Case{1, 1, false, 1}, Case{1, 5, false, 10}, Case{3, 0, false, 3},
+                          Case{12, 1, false, 12}, Case{4, 0, false, 2}, Case{6, 1, false, 0}, Case{6, 1, true, 6},
+                          Case{4, 0, true, 4}, Case{7, 6, true, 11}}) {
+        manager.CommandLine = c.commandLine;
+        EXPECT_EQ(manager.ChooseAction(c.requested, c.type), c.action)
+            << c.requested << " " << c.type << " " << c.commandLine;
+    }
+    EXPECT_EQ(TcsReport::IdOfFileName("Диалоговая форма (Id=9)"), 9);
+    EXPECT_EQ(TcsReport::IdOfFileName("Скрипт (Id=12)"), 12);
+    EXPECT_EQ(TcsReport::IdOfFileName("Скрипт (Id=x)"), 0);
+}
+
+TEST_F(csReportTest, PreviewShowsTheReportAndLogsTheRun) {
+    manager.WriteReportUses = true;
+    EXPECT_TRUE(manager.PreviewReport(81));
+    EXPECT_EQ(previews(), (std::vector<std::pair<std::string, int>>{{"Остатки", 1}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM USEROPERATION WHERE IDDOC = 81 AND USERID = 3 AND COMPUTERNAME = 'kassa1' "
+                    "AND NAME = 'ПОЛУЧЕНИЕ ОТЧЕТА' AND DATEEND IS NOT NULL"),
+              1);
+    EXPECT_EQ(ReportVariables().Get("ReportName").asString(), "Остатки");
+    // A report the user may not run, a closed one and one that is not there.
+    user.ReportRights.SetText(",81,");
+    EXPECT_FALSE(manager.PreviewReport(82));
+    EXPECT_FALSE(manager.PreviewReport(999));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"У Вас нет прав на этот отчет! (Код отчета=82)",
+                                               "Отчет с кодом 999 не найден в списке отчетов"}));
+}
+
+TEST_F(csReportTest, PreviewOfAPrintFormPrintsItAndWritesThePrintHistory) {
+    EXPECT_TRUE(manager.PreviewReport(82));
+    EXPECT_TRUE(previews().empty());
+    EXPECT_EQ(printedFiles(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 512 AND TableName = 'MAIN' AND IdAction = 15 "
+                    "AND IdUser = 3 AND Prim = 'Форма: Акт'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPORTPRINTACTION WHERE IdDoc = 512 AND IdReport = 0 AND Status = 0 "
+                    "AND ReportBody IS NOT NULL"),
+              1);
+    // The body is the printed prepared report.
+    const qx::db::Value body = SelectOneValue(MainConnectionName, "SELECT ReportBody FROM REPORTPRINTACTION");
+    TfrPreparedReport back;
+    back.LoadFromString(body.asString());
+    EXPECT_EQ(back.PageCount(), 1);
+    EXPECT_NE(back.PageText(0).find("Первый 1"), std::string::npos);
+
+    // A table name from the variables reaches SQL only when the catalogue
+    // has it: a crafted one writes the history and nothing else.
+    ReportVariables().Set("TableName", ::Variant(std::string("Main SET Status = 9 --")));
+    ReportVariables().Set("IdSpr", ::Variant(std::string("77")));
+    manager.PrintReportNoPreview(82);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 77 AND TableName = 'Main SET Status = 9 --'"), 1);
+}
+
+TEST_F(csReportTest, PrintWithoutPreviewKeepsTheCallersChoice) {
+    manager.ShowPreview = false;
+    manager.PrintReportNoPreview(81);
+    EXPECT_FALSE(manager.ShowPreview);
+    manager.ShowPreview = true;
+    manager.PrintReportNoPreview(81);
+    EXPECT_TRUE(manager.ShowPreview);
+    EXPECT_EQ(printedFiles(), 2);
+    EXPECT_TRUE(previews().empty());
+}
+
+TEST_F(csReportTest, ExportsWriteTheTargetFile) {
+    manager.CommandLine = true;
+    struct Case {
+        int action;
+        const char* file;
+    };
+    for (const Case& c : {Case{3, "out.txt"}, Case{4, "out.frp"}, Case{12, "out.xlsx"}}) {
+        const std::string file = (dir / c.file).string();
+        manager.RunReportWithParam(83, file, c.action);
+        ASSERT_TRUE(fs::exists(file)) << c.file;
+    }
+    const std::string text = fileText(dir / "out.txt");
+    EXPECT_NE(text.find("Второй 1"), std::string::npos);
+    EXPECT_NE(text.find("Второй 2"), std::string::npos);
+    TfrPreparedReport frp;
+    frp.LoadFromFile((dir / "out.frp").string());
+    EXPECT_EQ(frp.PageCount(), 2);
+    EXPECT_TRUE(boxes.empty());  // no success box on the command line
+
+    // Interactively the success box is shown; a preview request of a file
+    // report writes its file too.
+    manager.CommandLine = false;
+    manager.RunReportWithParam(81, (dir / "again.txt").string(), 3);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Успешное завершение.\nФайл " + (dir / "again.txt").string() +
+                                               " создан"}));
+}
+
+TEST_F(csReportTest, SavedOutputsGoIntoTheTableWithTheFileBytes) {
+    manager.CommandLine = true;
+    ReportVariables().Set("PRIMTOBLOB", ::Variant(std::string("на 01.02")));
+    manager.RunReport(83, 6);
+    manager.RunReport(83, 7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PreviewReportList WHERE IdReport = 83 AND IdUser = 3 AND "
+                    "ComputerName = 'kassa1' AND DateEnd >= DateBegin"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PreviewReportList WHERE Prim = 'на 01.02'"), 1);
+    EXPECT_EQ(ReportVariables().Get("PRIMTOBLOB").asString(), "");
+    TReadQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSQL("SELECT ReportPreview FROM PreviewReportList ORDER BY Id");
+    const TSelectedRows rows = q.OpenRows();
+    ASSERT_EQ(rows.Rows.size(), 2u);
+    EXPECT_NE(rows.Rows[0][0].asString().find("Второй 2"), std::string::npos);
+    TfrPreparedReport frp;
+    frp.LoadFromString(rows.Rows[1][0].asString());
+    EXPECT_EQ(frp.PageCount(), 2);
+}
+
+TEST_F(csReportTest, PrintSettingQueuesPrintOnTheirPrintersOnce) {
+    ReportVariables().Set("PrintSetting",
+                          ::Variant(std::string("<PrintSetting><Queues>"
+                                                "<Q PrinterName=\"\" NumberCopies=\"2\" Collate=\"True\"/>"
+                                                "<Q PrinterName=\"Нет такого\" NumberCopies=\"1\" Collate=\"False\"/>"
+                                                "<Q PrinterName=\"Бухгалтерия\" NumberCopies=\"1\" Collate=\"False\"/>"
+                                                "</Queues></PrintSetting>")));
+    manager.RunReport(82, 0);
+    EXPECT_EQ(printedFiles(), 3);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Не найден принтер с именем \"Нет такого\""}));
+    EXPECT_EQ(ReportVariables().Get("PrintSetting").asString(), "");
+    // A root without queues prints nothing; no setting prints one copy.
+    ReportVariables().Set("PrintSetting", ::Variant(std::string("<PrintSetting/>")));
+    manager.RunReport(82, 0);
+    EXPECT_EQ(printedFiles(), 3);
+    manager.RunReport(82, 0);
+    EXPECT_EQ(printedFiles(), 4);
+}
+
+TEST_F(csReportTest, PackageAppendsEachReportItsCopiesIntoOnePreview) {
+    manager.PrintReportPackage({"81=3", "83", "83=1", "999=2"}, true);
+    EXPECT_EQ(previews(), (std::vector<std::pair<std::string, int>>{{"Остатки, Файл", 5}}));
+    app().reset();
+    manager.PrintReportPackage({"81=2"}, false);
+    EXPECT_EQ(printedFiles(), 1);
+    manager.PrintReportPackage({}, true);
+    EXPECT_TRUE(previews().empty());
+}
+
+TEST_F(csReportTest, CachedTemplatesAreReadOnceUntilADesignRequest) {
+    EXPECT_TRUE(manager.PreviewReport(84));
+    writeTemplate("cached.frf", 1, "Новый");
+    EXPECT_TRUE(manager.PreviewReport(84));
+    EXPECT_EQ(manager.CachedTemplates(), 1u);
+    std::vector<std::string> texts;
+    for (Form* f : app().forms())
+        if (auto* p = dynamic_cast<TfrPreviewForm*>(f)) texts.push_back(p->Prepared().PageText(0));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[1].find("Старый"), std::string::npos);
+    // The program has no designer: the request is told, the cache emptied.
+    EXPECT_TRUE(manager.DesignReport(84));
+    EXPECT_EQ(manager.CachedTemplates(), 0u);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Редактор отчетов в этой версии программы не подключен"}));
+}
+
+TEST_F(csReportTest, MissingOrForeignTemplatesAndHandlersOfDialogsAndScripts) {
+    manager.PreviewReport(85);
+    manager.PreviewReport(88);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Файл " + (dir / "none.frf").string() + " не найден",
+                                               "Файл /etc/passwd не найден"}));
+    EXPECT_TRUE(previews().empty());
+    std::vector<int> scripts, dialogs;
+    manager.onRunScript = [&](int Id) { scripts.push_back(Id); };
+    manager.onShowUserDialog = [&](int Id) { dialogs.push_back(Id); };
+    manager.PreviewReport(86);
+    manager.PreviewReport(87);
+    EXPECT_EQ(scripts, std::vector<int>{17});
+    EXPECT_EQ(dialogs, std::vector<int>{9});
+}
+
+TEST_F(csReportTest, ListRunsTheOneAllowedReportOrNothing) {
+    manager.PreviewReports("81");
+    EXPECT_EQ(previews().size(), 1u);
+    app().reset();
+    user.ReportRights.SetText(",82,");
+    manager.PreviewReports("81,89");
+    EXPECT_TRUE(previews().empty());
+    EXPECT_TRUE(boxes.empty());
+    user.ReportRights.SetText(",80,81,82,83,");
+    manager.PreviewCommonReports("83,81", "81");
+    EXPECT_EQ(previews().size(), 1u);
+    manager.PreviewReportIfListed(81, "12,181");
+    EXPECT_EQ(previews().size(), 1u);
+}
+
+TEST_F(csReportTest, BatchCommandsApplyToTheTextThatFollowsThem) {
+    const auto groups = TcsReport::SplitBatchText("Заголовок\r\n<BATCH>IMPORTDOCFROMTXT %FileName</BATCH>\r\n"
+                                                   "<batch>второй</batch>\r\nстрока 1\r\nстрока 2\r\n"
+                                                   "<BATCH>третий\r\nстрока 3\r\n<BATCH>без текста\r\n");
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].Commands.size(), 2u);
+    EXPECT_EQ(groups[0].Body, (std::vector<std::string>{"строка 1", "строка 2"}));
+    EXPECT_EQ(groups[1].Commands, std::vector<std::string>{"<BATCH>третий"});
+    EXPECT_EQ(groups[1].Body, std::vector<std::string>{"строка 3"});
+    EXPECT_TRUE(TcsReport::SplitBatchText("нет команд\r\n").empty());
+}
+
+} // namespace
