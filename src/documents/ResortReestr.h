@@ -64,6 +64,8 @@ public:
     qx::ui::MenuItem *itemView = nullptr, *itemChangeStatus = nullptr, *itemStatus2 = nullptr,
                      *itemRecalcPrice = nullptr, *N1 = nullptr, *itemTextImport = nullptr;
     TfrmResortDoc* frmResortDoc = nullptr;
+    // The user whose grid layout is loaded (0: none yet).
+    int LayoutUserId = 0;
 
     // The service the commands run through (made on show).
     TResortService& Service();
@@ -98,6 +100,8 @@ protected:
 
 private:
     void makeColumns();
+    void loadLayout();
+    void saveLayout();
     void openDocument(bool ViewMode, bool NewDocument);
     std::unique_ptr<TResortService> service_;
 };
