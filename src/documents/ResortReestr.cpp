@@ -51,7 +51,7 @@ std::string ResortReestrSql(int IdTypeSection) {
                       "\tleft outer join CommonSpr on ResortHeader.IdSection = CommonSpr.Id)\n"
                       "\tleft outer join Main MainIn on ResortHeader.IdDocIn = MainIn.Id)\n"
                       "\tleft outer join Main MainOut on ResortHeader.IdDocOut = MainOut.Id\n";
-    if (IdTypeSection > 0) sql += "\twhere IdTypeSection = :IdTypeSection\n";
+    if (IdTypeSection > 0) sql += "\twhere ResortHeader.IdTypeSection = :IdTypeSection\n";
     sql += "ORDER BY ResortHeader.DateDoc";
     return sql;
 }
@@ -87,6 +87,14 @@ TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     grd->SetReadOnly(true);
     grd->setDataSource(&dsResort);
     grd->OnDblClick = [this](ui::Component*) { itemViewClick(); };
+    // Sorting by a shown column that is no column of ResortHeader orders by
+    // what it shows.
+    // The columns of ResortHeader are named with their table: the joined
+    // tables have columns of the same names.
+    grd->SetSortFieldReplaces({"SECTIONNAME=CommonSpr.Name", "MAIN_SUMMAIN=MainIn.Summa", "MAIN_SUMMAOUT=MainOut.Summa",
+                               "DATEDOC=ResortHeader.DateDoc", "NDOC=ResortHeader.NDoc", "PRIM=ResortHeader.Prim",
+                               "STATUS=ResortHeader.Status"});
+    grd->NoSortFields = {"ID"};
     csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
     csInsertRecord1->Grid = grd;
     csInsertRecord1->InsertPanel = pnlInsert;
@@ -203,6 +211,7 @@ void TfrmResortReestr::Prepare() {
     nav->Buttons(nbExcel1)->SetLocked(printLocked);
     makeColumns();
     loadLayout();
+    buildQuery();
     RefreshList();
     if (Shop) {
         // The reports of the register's folder that have hot keys.
@@ -215,18 +224,28 @@ void TfrmResortReestr::Prepare() {
     csStatusBar1->ShowShortcuts();
 }
 
+void TfrmResortReestr::buildQuery() {
+    if (!Shop) Shop = MainShop;
+    if (!Shop) return;
+    QueryResort.close();
+    QueryResort.SetDatabaseName(Shop->DatabaseName());
+    QueryResort.SetSqlText(ResortReestrSql(IdTypeSection));
+    if (IdTypeSection > 0) QueryResort.ParamByName("IdTypeSection")->set(IdTypeSection);
+    QueryResort.afterOpen = [this](qx::db::DataSet&) {
+        if (qx::db::Field* f = QueryResort.findField("STATUS")) Shop->SetGetText(*f, &TShop::DocStatusGetText);
+        for (const char* name : {"MAIN_SUMMAIN", "MAIN_SUMMAOUT"})
+            if (qx::db::Field* f = QueryResort.findField(name)) Shop->SetGetText(*f, &TShop::MoneyGetText);
+    };
+}
+
 void TfrmResortReestr::RefreshList() {
     if (!Shop) Shop = MainShop;
     if (!Shop) return;
+    // The statement stays as the grid's sort left it.
+    if (QueryResort.SqlText().empty()) buildQuery();
     const int current = CurrentId();
     QueryResort.close();
-    QueryResort.SetSQLConnection(&Shop->Connection());
-    QueryResort.SetSQL(ResortReestrSql(IdTypeSection));
-    if (IdTypeSection > 0) QueryResort.ParamByName("IdTypeSection") = qx::db::Value(IdTypeSection);
     QueryResort.open();
-    if (qx::db::Field* f = QueryResort.findField("STATUS")) Shop->SetGetText(*f, &TShop::DocStatusGetText);
-    for (const char* name : {"MAIN_SUMMAIN", "MAIN_SUMMAOUT"})
-        if (qx::db::Field* f = QueryResort.findField(name)) Shop->SetGetText(*f, &TShop::MoneyGetText);
     if (current > 0) {
         try {
             QueryResort.locate("ID", qx::db::Value(current), {});

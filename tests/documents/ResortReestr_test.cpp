@@ -98,7 +98,7 @@ TEST_F(ResortReestrTest, RightsShapeTheRegister) {
     EXPECT_FALSE(w->itemChangeStatus->enabled());
     EXPECT_TRUE(w->itemStatus2->enabled());
     EXPECT_EQ(w->QueryResort.recordCount(), 2);
-    EXPECT_EQ(ResortReestrSql(3).find("where IdTypeSection = :IdTypeSection") != std::string::npos, true);
+    EXPECT_EQ(ResortReestrSql(3).find("where ResortHeader.IdTypeSection = :IdTypeSection") != std::string::npos, true);
     EXPECT_EQ(ResortReestrSql(0).find("where"), std::string::npos);
 
     // Editing a posted document is refused with the message.
@@ -334,6 +334,26 @@ TEST_F(ResortReestrTest, WithStockByBatchEachSideNeedsItsBatch) {
     batches.UseKartByBatch = false;
     exec("DELETE FROM ResortRow WHERE IdDoc = :Id", {{"Id", f->Header.Id}});
     exec("DELETE FROM ResortHeader WHERE Id = :Id", {{"Id", f->Header.Id}});
+}
+
+TEST_F(ResortReestrTest, TheListSortsByEveryShownColumnAndKeepsTheSortOnRefresh) {
+    auto* w = app().createForm<TfrmResortReestr>("FRMRESORTREESTR_1");
+    w->Shop = shop.get();
+    w->IdTypeSection = 1;
+    w->Rights = [](int, int) { return true; };
+    w->Prepare();
+    EXPECT_EQ(w->QueryResort.recordCount(), 2);
+    for (const char* field : {"DATEDOC", "NDOC", "SECTIONNAME", "PRIM", "STATUS", "MAIN_SUMMAIN", "MAIN_SUMMAOUT"}) {
+        w->grd->SetSortFieldName(field);
+        EXPECT_EQ(w->grd->GetSortFieldName(), field);
+        EXPECT_TRUE(w->QueryResort.active()) << field;
+        EXPECT_EQ(w->QueryResort.recordCount(), 2) << field;
+    }
+    w->grd->SetSortFieldName("STATUS");
+    EXPECT_EQ(w->CurrentId(), 1002);
+    w->RefreshList();
+    EXPECT_NE(w->QueryResort.SqlText().find("ORDER BY RESORTHEADER.STATUS"), std::string::npos) << w->QueryResort.SqlText();
+    EXPECT_EQ(w->CurrentId(), 1002);
 }
 
 }  // namespace
