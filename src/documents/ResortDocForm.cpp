@@ -14,6 +14,7 @@
 #include "trade/core/ReportHotKeys.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/csStatusBar.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -238,11 +239,21 @@ TResortLine TfrmResortLabel::Side(bool In) {
 
 void TfrmResortLabel::doClose(ui::CloseAction& action) {
     TFormKart::doClose(action);
-    if (modalResult() != ui::mr::Ok || action == ui::CloseAction::None) return;
-    const std::string error = CheckInput();
-    if (!error.empty()) {
-        ShowWarning(error);
-        action = ui::CloseAction::None;
+    if (action == ui::CloseAction::None) return;
+    if (modalResult() == ui::mr::Ok) {
+        const std::string error = CheckInput();
+        if (!error.empty()) {
+            ShowWarning(error);
+            action = ui::CloseAction::None;
+            return;
+        }
+    }
+    // The pickers' lists are read again next time.
+    for (TShopLabelPanelCode* p : {pnlLabelIn, pnlLabelOut}) {
+        try {
+            if (TcsQuery* q = p->ListQuery()) q->close();
+        } catch (...) {
+        }
     }
 }
 
@@ -315,8 +326,14 @@ TfrmResortDoc::TfrmResortDoc(ui::Component* owner) : TFormKart(owner) {
     grdout->setBounds(0, 235, 760, 200);
     grdout->SetReadOnly(true);
     grdout->setDataSource(&dsOut);
-    grdIn->OnEnter = [this](ui::Component*) { nav->SetDataSource(&dsIn); };
-    grdout->OnEnter = [this](ui::Component*) { nav->SetDataSource(&dsOut); };
+    grdIn->OnEnter = [this](ui::Component*) {
+        nav->SetDataSource(&dsIn);
+        RefreshForm(grdIn);
+    };
+    grdout->OnEnter = [this](ui::Component*) {
+        nav->SetDataSource(&dsOut);
+        RefreshForm(grdout);
+    };
     // The write-offs of the current intake follow it while the link is shown.
     DocIn.afterScroll = [this](rdb::DataSet&) {
         if (btnMasterSource->down()) FillTables();
@@ -334,6 +351,13 @@ TfrmResortDoc::TfrmResortDoc(ui::Component* owner) : TFormKart(owner) {
         if (pgc->activePage() == tsIn) pgInEnter();
         else if (pgc->activePage() == tsOut) pgOutEnter();
     };
+
+    csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
+    csStatusBar1->setAlign(ui::Align::Bottom);
+    edtNdoc->setHint("Номер документа");
+    dtpDateDoc->setHint("Дата документа");
+    for (ui::Control* c : {static_cast<ui::Control*>(edtNdoc), static_cast<ui::Control*>(dtpDateDoc)})
+        c->OnEnter = [this, c](ui::Component*) { RefreshForm(c); };
 
     BtnOk1 = add<TBtnOk>("BtnOk1");
     BtnOk1->setBounds(570, 488, 85, 25);
@@ -407,12 +431,22 @@ void TfrmResortDoc::Load(int IdDoc, const std::string& NDoc) {
     pnlPrim->SetCodeText(Header.Prim);
     if (Shop) {
         pnlSection->SetDatabaseName(Shop->DatabaseName());
-        const int idType = Header.IdTypeSection > 0 ? Header.IdTypeSection : IdTypeSection;
-        if (idType > 0) {
-            const rdb::Value spr = SelectOneValue(Shop->DatabaseName(), "SELECT Type_spr FROM Type_oper WHERE Id = :Id",
-                                                  {{"Id", rdb::Value(idType)}});
-            if (!spr.isNull()) pnlSection->SetTypeSection(int(spr.asInt64()));
+        // A register of one object of accounting offers only that object.
+        if (IdTypeSection >= 1) pnlSection->KeepOnlyObject(IdTypeSection);
+        // The document's own object; a new one takes the first object of the
+        // register's group, else the first listed.
+        int idType = Header.IdTypeSection;
+        if (idType < 1 && IdShop > 0) {
+            const TSelectedRows r = SelectRows(Shop->DatabaseName(), "SELECT Id FROM Type_oper WHERE IdShop = :IdShop",
+                                               {{"IdShop", rdb::Value(IdShop)}});
+            for (int listed : pnlSection->ObjectIds()) {
+                for (size_t i = 0; i < r.Rows.size() && idType < 1; ++i)
+                    if (int(r.Field(i, "ID").asInt64()) == listed) idType = listed;
+                if (idType >= 1) break;
+            }
         }
+        if (idType < 1 && !pnlSection->ObjectIds().empty()) idType = pnlSection->ObjectIds().front();
+        pnlSection->SetIdTypeOper(idType);
         if (Header.IdSection > 0) pnlSection->SectionPanel->SetIdValue(Header.IdSection);
     }
     btnMasterSource->setDown(Rows.Linked);
@@ -428,6 +462,12 @@ void TfrmResortDoc::Load(int IdDoc, const std::string& NDoc) {
     FillTables();
     wait.reset();
     pgc->setActivePageIndex(0);
+    if (edit) {
+        // With one object to choose from the section is what is asked first.
+        Control* first = pnlSection->ObjectIds().size() < 2 ? static_cast<Control*>(pnlSection->SectionPanel)
+                                                            : static_cast<Control*>(pnlSection->cbObjects);
+        if (first->canFocus()) setActiveControl(first);
+    }
     if (Shop) {
         // The reports of the form's folder that have hot keys.
         TReportHotKeyHost host;
@@ -455,6 +495,19 @@ void TfrmResortDoc::FillTables() {
     for (const TResortLine& l : Rows.Out)
         if (!btnMasterSource->down() || l.IdRowIn == in) appendLine(DocOut, l, true);
     formatFields(Shop, DocOut);
+}
+
+void TfrmResortDoc::RefreshForm(ui::Control* Entered) {
+    if (!Entered) return;
+    if (Entered == grdIn || Entered == grdout) {
+        ppp->SetDBNavigator(nav);
+        csStatusBar1->SourcePopupMenu = ppp;
+        csStatusBar1->ShowShortcuts();
+        return;
+    }
+    csStatusBar1->SourcePopupMenu = nullptr;
+    csStatusBar1->ClearPanels();
+    csStatusBar1->addPanel(Entered->hint(), std::max(csStatusBar1->width() - 20, 0));
 }
 
 void TfrmResortDoc::pgInEnter() { fillList(Shop, qDocIN, Rows.In, false); }
@@ -579,4 +632,7 @@ void TfrmResortDoc::doClose(ui::CloseAction& action) {
     TFormKart::doClose(action);
     if (modalResult() == ui::mr::Ok && action != ui::CloseAction::None && !ViewMode && !BtnOk1Click())
         action = ui::CloseAction::None;
+    if (action == ui::CloseAction::None) return;
+    // The rows live from showing to closing.
+    for (rdb::ClientDataSet* t : {&DocIn, &DocOut, &qDocIN, &qDocOut}) t->close();
 }

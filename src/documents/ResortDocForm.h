@@ -27,6 +27,7 @@ class TShopLabelPanelCode;
 class TShopLabelByBatchPanelCode;
 class TShopSprPrimPanelCode;
 class TSprPopup;
+class TcsStatusBar;
 namespace qx::ui {
 class Edit;
 class PageControl;
@@ -110,6 +111,7 @@ public:
     qx::db::ClientDataSet qDocIN, qDocOut;
     qx::db::DataSource dsDocIN, dsDocOut;
     TSprPopup* ppp = nullptr;
+    TcsStatusBar* csStatusBar1 = nullptr;
     TfrmResortLabel* frmResortLabel = nullptr;
     TBtnOk* BtnOk1 = nullptr;
     TBtnCancel* BtnCancel1 = nullptr;
@@ -125,6 +127,9 @@ public:
     // Refills the two tables from the rows.
     void FillTables();
     void btnMasterSourceClick();
+    // The key hints of the control entered: a grid's navigator keys, else
+    // the control's hint.
+    void RefreshForm(qx::ui::Control* Entered);
     // Re-read the lists of the two list pages.
     void pgInEnter();
     void pgOutEnter();

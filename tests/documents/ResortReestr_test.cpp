@@ -9,6 +9,7 @@
 #include "ui/grids/GridPrintHook.h"
 #include "ui/grids/SprControl.h"
 #include "ui/grids/csAskSectionPanel.h"
+#include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "goods/ShopSprPanelCode.h"
@@ -42,6 +43,9 @@ protected:
             "INSERT INTO Label (Id, Code, FullName, Status, Ed, IdCategory) VALUES (102, '3', 'Айва', 0, 'кг', 1)",
             "INSERT INTO LabelByBatch (Id, IdLabel, Seria) VALUES (20, 102, 'А-1')",
             "INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (1, 14, 'Пересортица по качеству')",
+            // A second object of accounting over the same reference, of group 4.
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_spr, Status, IdShop) "
+            "VALUES (2, 'SKB', 'Склад Б', 1, 1, 0, 4)",
         };
         for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -279,7 +283,12 @@ TEST_F(ResortReestrTest, ListPagesPreviewOfTheCurrentGoodsAndRemarks) {
     f->ReportPreview = [&](int id, const std::map<std::string, std::string>& v) {
         previews.push_back(std::to_string(id) + " " + v.at("IdShop") + " " + v.at("IdSection") + " " + v.at("IdLabel"));
     };
+    // Key hints: a header control's hint, a grid's keys.
+    f->edtNdoc->OnEnter(f->edtNdoc);
+    ASSERT_EQ(f->csStatusBar1->panels().size(), 1u);
+    EXPECT_EQ(f->csStatusBar1->panels()[0].text, "Номер документа");
     f->grdIn->OnEnter(f->grdIn);
+    EXPECT_GT(f->csStatusBar1->panels().size(), 1u);
     f->nav->Buttons(nbPreview1)->click();
     f->btnMasterSource->setDown(false);
     f->FillTables();
@@ -354,6 +363,39 @@ TEST_F(ResortReestrTest, TheListSortsByEveryShownColumnAndKeepsTheSortOnRefresh)
     w->RefreshList();
     EXPECT_NE(w->QueryResort.SqlText().find("ORDER BY RESORTHEADER.STATUS"), std::string::npos) << w->QueryResort.SqlText();
     EXPECT_EQ(w->CurrentId(), 1002);
+}
+
+TEST_F(ResortReestrTest, TheFormOffersTheObjectsOfItsRegisterAndKeepsTheDocumentsOwn) {
+    TfrmResortReestr* w = open({1, 2, 3});
+    TfrmResortDoc* f = form(w);
+    const struct {
+        int filter, idShop, idTypeOfDocument;
+        size_t listed;
+        int selected;
+    } cases[] = {
+        {0, 0, 0, 2, 1},  // the first listed
+        {0, 4, 0, 2, 2},  // the first of the register's group
+        {1, 4, 0, 1, 1},  // a register of one object offers only it
+        {0, 0, 2, 2, 2},  // a saved document keeps its object, not another over the same reference
+    };
+    for (const auto& k : cases) {
+        f->IdTypeSection = k.filter;
+        f->IdShop = k.idShop;
+        int id = 0;
+        if (k.idTypeOfDocument > 0) {
+            id = 1003;
+            exec("INSERT INTO ResortHeader (Id, NDoc, DateDoc, Status, IdSection, IdTypeSection) "
+                 "VALUES (1003, '000003', '07.03.2024', 0, 10, :T)",
+                 {{"T", k.idTypeOfDocument}});
+        }
+        f->Load(id, "000090");
+        EXPECT_EQ(f->pnlSection->ObjectIds().size(), k.listed) << k.filter << " " << k.idShop;
+        EXPECT_EQ(f->pnlSection->IdTypeOper(), k.selected) << k.filter << " " << k.idShop;
+        if (id > 0) {
+            EXPECT_EQ(f->pnlSection->IdSection(), 10);
+            exec("DELETE FROM ResortHeader WHERE Id = 1003");
+        }
+    }
 }
 
 }  // namespace
