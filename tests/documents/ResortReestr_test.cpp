@@ -46,6 +46,13 @@ protected:
             // A second object of accounting over the same reference, of group 4.
             "INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_spr, Status, IdShop) "
             "VALUES (2, 'SKB', 'Склад Б', 1, 1, 0, 4)",
+            // What posting makes: the counterparts and the kinds of movement.
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (3, 'PIN', 'Пересортица приход', 0)",
+            "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (4, 'POUT', 'Пересортица расход', 0)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, Nomer) "
+            "VALUES (1, 'Оприходование', '+', 0, 1, 1)",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, Nomer) VALUES (2, 'Списание', '-', 0, 1, 2)",
+            "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1000, 100, 10, 0, 50)",
         };
         for (const char* sql : setup) ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -396,6 +403,66 @@ TEST_F(ResortReestrTest, TheFormOffersTheObjectsOfItsRegisterAndKeepsTheDocument
             exec("DELETE FROM ResortHeader WHERE Id = 1003");
         }
     }
+}
+
+TEST_F(ResortReestrTest, TheRegistersCommandsPostUnpostMarkUpAndDeleteTheCurrentDocument) {
+    TfrmResortReestr* w = open({3, 4, 10});
+    std::vector<std::string> shown;
+    w->ShowErrors = [&](const std::vector<std::string>& lines, const std::string&) { shown = lines; };
+    // A draft of the register taking in 3 of 101 for 2 of 100.
+    TResortService& resort = w->Service();
+    TResortHeader h;
+    h.NDoc = resort.NextNDoc();
+    h.DateDoc = date(2024, 3, 7);
+    h.IdSection = 10;
+    h.IdTypeSection = 1;
+    TResortRows rows;
+    TResortLine in, out;
+    in.IdLabel = 101;
+    in.Kol = 3;
+    out.IdLabel = 100;
+    out.Kol = 2;
+    rows.Add(&in, &out, [&] { return resort.NewRowId(); });
+    std::string error;
+    ASSERT_TRUE(resort.Save(h, rows, error)) << error;
+    w->RefreshList();
+    ASSERT_TRUE(w->QueryResort.locate("ID", qx::db::Value(h.Id), {}));
+
+    // Without the settings nothing is posted.
+    w->itemChangeStatusClick();
+    EXPECT_EQ(boxes.back(), "Настройте параметры для формирования документов");
+    EXPECT_EQ(value("SELECT Status FROM ResortHeader WHERE Id = :Id", {{"Id", h.Id}}).asInt64(), 0);
+    w->itemRecalcPriceClick();
+    EXPECT_EQ(boxes.back(), "Документ на оприходование не сформирован");
+
+    TShopResort& settings = resort.Settings();
+    settings.IDMOVESIN = "1";
+    settings.IDMOVESOUT = "2";
+    settings.IDOPERIN = 3;
+    settings.IDOPEROUT = 4;
+    answer = 1;  // the current document
+    w->itemChangeStatusClick();
+    EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
+    EXPECT_EQ(value("SELECT Status FROM ResortHeader WHERE Id = :Id", {{"Id", h.Id}}).asInt64(), 1);
+    EXPECT_EQ(value("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10").asDouble(), 48.0);
+    ASSERT_TRUE(w->QueryResort.locate("ID", qx::db::Value(h.Id), {}));
+    EXPECT_FALSE(w->QueryResort.fieldByName("MAIN_SUMMAIN").isNull());
+    // A posted document is not deleted.
+    w->navBtnDelete();
+    EXPECT_EQ(boxes.back(), "Удалять можно только документ со статусом <Черновик>");
+
+    w->itemChangeStatusClick();
+    EXPECT_EQ(value("SELECT Status FROM ResortHeader WHERE Id = :Id", {{"Id", h.Id}}).asInt64(), 0);
+    EXPECT_EQ(value("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10").asDouble(), 50.0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main").asInt64(), 0);
+
+    // The draft is deleted with its rows after the question.
+    ASSERT_TRUE(w->QueryResort.locate("ID", qx::db::Value(h.Id), {}));
+    w->navBtnDelete();
+    EXPECT_EQ(boxes.back(), "Удалять документ ?");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ResortHeader WHERE Id = :Id", {{"Id", h.Id}}).asInt64(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ResortRow WHERE IdDoc = :Id", {{"Id", h.Id}}).asInt64(), 0);
+    EXPECT_EQ(w->QueryResort.recordCount(), 2);
 }
 
 }  // namespace
