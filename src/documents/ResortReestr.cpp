@@ -4,6 +4,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ReestrCommands.h"
