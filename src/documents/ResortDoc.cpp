@@ -14,6 +14,7 @@
 #include "documents/ShopDocPost.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/SqlText.h"
 #include "references/csCurrency.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
@@ -236,6 +237,80 @@ TResortPriceColumns TResortService::PriceColumns(int IdShop, int IdSection) {
     return c;
 }
 
+namespace {
+
+// Whether Column is a column of Table by the database's catalogue: names
+// from settings and definitions reach statements only after this.
+bool isColumnOf(const std::string& Database, std::string_view Table, const std::string& Column) {
+    if (!qx::db::isPlainIdentifier(Column)) return false;
+    const TSelectedRows r = SelectRows(Database,
+                                       "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
+                                       "AND RDB$FIELD_NAME = :F",
+                                       {{"T", qx::db::Value(UpperCaseRus(std::string(Table)))},
+                                        {"F", qx::db::Value(UpperCaseRus(Column))}});
+    return !r.Empty();
+}
+
+} // namespace
+
+Currency TResortService::LabelPrice(int IdShop, int IdLabel, const std::string& Column) {
+    const std::string name = UpperCaseRus(Trim(Column));
+    if (IdLabel <= 0 || !isColumnOf(shop_.DatabaseName(), "LabelCena", name)) return Currency();
+    const TSelectedRows r = SelectRows(shop_.DatabaseName(),
+                                       "SELECT " + qx::db::sqlIdentifier(name) +
+                                           " AS Price FROM LabelCena WHERE IdShop = :IdShop AND IdLabel = :IdLabel",
+                                       {{"IdShop", db::Value(IdShop)}, {"IdLabel", db::Value(IdLabel)}});
+    if (r.Empty() || r.Field(0, "PRICE").isNull()) return Currency();
+    return Currency::fromDouble(r.Field(0, "PRICE").asDouble());
+}
+
+std::string TResortService::LabelFilter(int IdSection) {
+    std::string filter = "Status >= 0";
+    if (!shop_.UseCategoryBySection || IdSection <= 0) return filter;
+    const TSelectedRows r = SelectRows(shop_.DatabaseName(), "SELECT LabelCategories FROM CommonSpr WHERE Id = :Id",
+                                       {{"Id", db::Value(IdSection)}});
+    // The list is data: only the whole numbers in it reach the filter.
+    std::string ids;
+    std::string item;
+    const std::string list = r.Empty() ? std::string() : textOf(r, 0, "LABELCATEGORIES") + ",";
+    for (char c : list) {
+        if (c != ',') {
+            item += c;
+            continue;
+        }
+        const std::string t = Trim(item);
+        item.clear();
+        if (t.empty()) continue;
+        try {
+            size_t used = 0;
+            const long long v = std::stoll(t, &used);
+            if (used == t.size()) ids += (ids.empty() ? "" : ",") + std::to_string(v);
+        } catch (...) {
+        }
+    }
+    if (!ids.empty()) filter += " AND Label.IdCategory IN (" + ids + ")";
+    return filter;
+}
+
+bool TResortService::UseKartByBatch() { return shop_.Service<TShopKartByBatch>().UseKartByBatch; }
+
+std::string TResortService::BatchInfo(int IdCategory, int IdLabelByBatch) {
+    if (IdLabelByBatch <= 0) return {};
+    const TSelectedRows list = SelectRows(shop_.DatabaseName(),
+                                          "SELECT BatchList.FieldName FROM LabelCategory\n"
+                                          "JOIN BatchList ON BatchList.Id = LabelCategory.IdBatchList\n"
+                                          "WHERE LabelCategory.Id = :IdCategory",
+                                          {{"IdCategory", db::Value(IdCategory)}});
+    const std::string field = list.Empty() ? std::string() : UpperCaseRus(textOf(list, 0, "FIELDNAME"));
+    if (field.empty() || !isColumnOf(shop_.DatabaseName(), "LabelByBatch", field))
+        return std::to_string(IdLabelByBatch);
+    const TSelectedRows r = SelectRows(shop_.DatabaseName(),
+                                       "SELECT " + qx::db::sqlIdentifier(field) + " AS Info FROM LabelByBatch WHERE Id = :Id",
+                                       {{"Id", db::Value(IdLabelByBatch)}});
+    if (r.Empty() || r.Field(0, "INFO").isNull()) return std::to_string(IdLabelByBatch);
+    return Trim(r.Field(0, "INFO").asString());
+}
+
 bool TResortService::ReadHeader(int Id, TResortHeader& H) {
     const TSelectedRows r = SelectRows(shop_.DatabaseName(), "SELECT * FROM ResortHeader WHERE Id = :IdDoc",
                                        {{"IdDoc", db::Value(Id)}});
@@ -435,7 +510,9 @@ std::string TResortService::DocInfo(const TResortHeader& H) {
 std::vector<std::string> TResortService::CloseReopenList(const std::vector<int>& Ids, bool CanClose, bool CanReopen,
                                                          std::vector<int>& Done) {
     std::vector<std::string> errors;
-    for (int id : Ids) {
+    for (size_t i = 0; i < Ids.size(); ++i) {
+        const int id = Ids[i];
+        if (Progress) Progress(i, Ids.size());
         if (id <= 0) continue;
         TResortHeader h;
         h.Id = id;
@@ -743,7 +820,9 @@ bool TResortService::MakeStatus0(int IdDoc, std::string& ErrorText) {
 
 std::vector<std::string> TResortService::ChangeStatusList(const std::vector<int>& Ids, std::vector<int>& Done) {
     std::vector<std::string> errors;
-    for (int id : Ids) {
+    for (size_t i = 0; i < Ids.size(); ++i) {
+        const int id = Ids[i];
+        if (Progress) Progress(i, Ids.size());
         if (id <= 0) continue;
         TResortHeader h;
         h.Id = id;

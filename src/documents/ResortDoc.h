@@ -126,6 +126,17 @@ public:
     int NewRowId();
 
     TResortPriceColumns PriceColumns(int IdShop, int IdSection);
+    // The price of a goods item in a group's column of LabelCena; 0 when the
+    // item has no prices there or the name is no column of LabelCena.
+    Currency LabelPrice(int IdShop, int IdLabel, const std::string& Column);
+    // The goods filter of the row pickers: open goods, and with the storage
+    // scheme by categories only those of the section's categories.
+    std::string LabelFilter(int IdSection);
+    // Whether stock is kept by batch (the form then shows and asks batches).
+    bool UseKartByBatch();
+    // The text that describes a batch card: the value of the field that the
+    // batch list of the goods item's category names, else the card's id.
+    std::string BatchInfo(int IdCategory, int IdLabelByBatch);
 
     bool ReadHeader(int Id, TResortHeader& Header);
     std::vector<TResortRowRecord> ReadRows(int IdDoc);
@@ -161,6 +172,9 @@ public:
     // Called with the name of each step of posting and unposting; a step
     // that must not run raises (tests make a step fail through it).
     std::function<void(std::string_view Step)> StepProbe;
+    // Told the index (from 0) and the count of a batch command's ids before
+    // each is handled, for the wait or progress window of the caller.
+    std::function<void(size_t Index, size_t Count)> Progress;
 
 private:
     struct Generated;

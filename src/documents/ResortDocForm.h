@@ -13,6 +13,8 @@
 #include "platform/db/DataSource.h"
 #include "ui/base/FormKart.h"
 
+#include <functional>
+#include <map>
 #include <string>
 
 class TShop;
@@ -22,6 +24,10 @@ class TAskSectionPanel;
 class TcsDateTimeEdit;
 class TEditNumber;
 class TShopLabelPanelCode;
+class TShopLabelByBatchPanelCode;
+class TShopSprPrimPanelCode;
+class TSprPopup;
+class TcsStatusBar;
 namespace qx::ui {
 class Edit;
 class PageControl;
@@ -36,11 +42,16 @@ public:
     std::string className() const override { return "TfrmResortLabel"; }
 
     TShop* Shop = nullptr;
+    TResortService* Service = nullptr;
     // The price columns of the document and the register's group.
     TResortPriceColumns Columns;
     int IdShop = 0;
 
     TShopLabelPanelCode *pnlLabelIn = nullptr, *pnlLabelOut = nullptr;
+    // With stock by batch: the batch of each side, shown once the side has
+    // a goods item (made on the first Reset that needs them).
+    TShopLabelByBatchPanelCode *pnlBatchIn = nullptr, *pnlBatchOut = nullptr;
+    bool UseKartByBatch = false;
     TEditNumber *edtKolIn = nullptr, *edtKolOut = nullptr, *edtCenaIn = nullptr, *edtCenaOut = nullptr;
     qx::ui::Label *lblCenaIn = nullptr, *lblCenaOut = nullptr;
     TBtnOk* BtnOk1 = nullptr;
@@ -50,6 +61,8 @@ public:
     void Reset(const std::string& LabelFilter);
     // The price of a side from the register's group, when its column is set.
     void FillPrice(bool In);
+    // A goods item chosen on a side: its price and, by batch, its batches.
+    void LabelChosen(bool In);
     // The checks of OK: empty when the input may be taken.
     std::string CheckInput();
     // The sides as rows (IdLabel 0 for a side left empty).
@@ -57,7 +70,13 @@ public:
 
 protected:
     void doClose(qx::ui::CloseAction& action) override;
+
+private:
+    TShopLabelByBatchPanelCode* batchPanel(bool In) const { return In ? pnlBatchIn : pnlBatchOut; }
 };
+
+// The folder of the report list whose reports the form previews.
+inline constexpr int kResortDocReportFolder = 32;
 
 class TfrmResortDoc : public TFormKart {
 public:
@@ -76,13 +95,23 @@ public:
 
     qx::ui::PageControl* pgc = nullptr;
     TAskSectionPanel* pnlSection = nullptr;
-    qx::ui::Edit *edtNdoc = nullptr, *pnlPrim = nullptr;
+    qx::ui::Edit* edtNdoc = nullptr;
+    // A standard remark of kind 14, or any text typed.
+    TShopSprPrimPanelCode* pnlPrim = nullptr;
     TcsDateTimeEdit* dtpDateDoc = nullptr;
     TDBNavigator1* nav = nullptr;
     qx::ui::ToolButton* btnMasterSource = nullptr;
     TqxDBGrid *grdIn = nullptr, *grdout = nullptr;
     qx::db::ClientDataSet DocIn, DocOut;
     qx::db::DataSource dsIn, dsOut;
+    // The pages listing all goods taken in and written off, by name.
+    qx::ui::TabSheet *tsIn = nullptr, *tsOut = nullptr;
+    TqxDBGrid *grdDocIN = nullptr, *grdDocOut = nullptr;
+    TDBNavigator1 *navDocIN = nullptr, *navDocOut = nullptr;
+    qx::db::ClientDataSet qDocIN, qDocOut;
+    qx::db::DataSource dsDocIN, dsDocOut;
+    TSprPopup* ppp = nullptr;
+    TcsStatusBar* csStatusBar1 = nullptr;
     TfrmResortLabel* frmResortLabel = nullptr;
     TBtnOk* BtnOk1 = nullptr;
     TBtnCancel* BtnCancel1 = nullptr;
@@ -98,10 +127,24 @@ public:
     // Refills the two tables from the rows.
     void FillTables();
     void btnMasterSourceClick();
+    // The key hints of the control entered: a grid's navigator keys, else
+    // the control's hint.
+    void RefreshForm(qx::ui::Control* Entered);
+    // Re-read the lists of the two list pages.
+    void pgInEnter();
+    void pgOutEnter();
+    // Previews a report of the form's folder (32 from the navigator) for the
+    // document and the goods item of the current row.
+    void PreviewReport(int ReportId);
+    // The preview itself; the program's list-report preview unless set.
+    std::function<void(int ReportId, const std::map<std::string, std::string>& Variables)> ReportPreview;
 
 protected:
     void doClose(qx::ui::CloseAction& action) override;
+    void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
 private:
     void fillGoods(TResortLine& Line);
+    void makeColumns();
+    bool useKartByBatch() const;
 };

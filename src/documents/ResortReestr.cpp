@@ -4,6 +4,7 @@
 
 #include "core/data/AppHooks.h"
 #include "core/data/CommonSql.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "documents/ReestrCommands.h"
@@ -13,7 +14,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/StdControls.h"
 #include "reports/PreviewListReport.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "ui/base/ProgressFormU.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
@@ -22,6 +26,7 @@
 #include "users/User.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ui = qx::ui;
 
@@ -47,7 +52,7 @@ std::string ResortReestrSql(int IdTypeSection) {
                       "\tleft outer join CommonSpr on ResortHeader.IdSection = CommonSpr.Id)\n"
                       "\tleft outer join Main MainIn on ResortHeader.IdDocIn = MainIn.Id)\n"
                       "\tleft outer join Main MainOut on ResortHeader.IdDocOut = MainOut.Id\n";
-    if (IdTypeSection > 0) sql += "\twhere IdTypeSection = :IdTypeSection\n";
+    if (IdTypeSection > 0) sql += "\twhere ResortHeader.IdTypeSection = :IdTypeSection\n";
     sql += "ORDER BY ResortHeader.DateDoc";
     return sql;
 }
@@ -61,7 +66,7 @@ TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     nav = bar->add<TDBNavigator1>("nav");
     nav->SetVisibleButtons(NavBit(nbFirst1) | NavBit(nbPrior1) | NavBit(nbNext1) | NavBit(nbLast1) |
                            NavBit(nbSeparate1) | NavBit(nbInsert1) | NavBit(nbDelete1) | NavBit(nbEdit1) |
-                           NavBit(nbRefresh1) | NavBit(nbPreview1) | NavBit(nbExit1));
+                           NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbPreview1) | NavBit(nbExit1));
     nav->SetDataSource(&dsResort);
     nav->DontLookCanModify = true;
     nav->ConfirmDelete = false;
@@ -75,6 +80,7 @@ TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     pnlInsert->setAlign(ui::Align::Top);
     pnlInsert->setHeight(20);
     csStatusBar1 = add<TcsStatusBar>("csStatusBar1");
+    csStatusBar1->setAlign(ui::Align::Bottom);
     grd = add<TqxDBGrid>("grd");
     grd->setAlign(ui::Align::Client);
     grd->FieldIDName = "ID";
@@ -82,6 +88,14 @@ TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     grd->SetReadOnly(true);
     grd->setDataSource(&dsResort);
     grd->OnDblClick = [this](ui::Component*) { itemViewClick(); };
+    // Sorting by a shown column that is no column of ResortHeader orders by
+    // what it shows.
+    // The columns of ResortHeader are named with their table: the joined
+    // tables have columns of the same names.
+    grd->SetSortFieldReplaces({"SECTIONNAME=CommonSpr.Name", "MAIN_SUMMAIN=MainIn.Summa", "MAIN_SUMMAOUT=MainOut.Summa",
+                               "DATEDOC=ResortHeader.DateDoc", "NDOC=ResortHeader.NDoc", "PRIM=ResortHeader.Prim",
+                               "STATUS=ResortHeader.Status"});
+    grd->NoSortFields = {"ID"};
     csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
     csInsertRecord1->Grid = grd;
     csInsertRecord1->InsertPanel = pnlInsert;
@@ -112,7 +126,31 @@ TfrmResortReestr::TfrmResortReestr(ui::Component* owner) : Form(owner) {
     };
 }
 
-TfrmResortReestr::~TfrmResortReestr() = default;
+TfrmResortReestr::~TfrmResortReestr() {
+    // The layout of the last user is kept; a layout that cannot be stored
+    // never stops the window from closing.
+    try {
+        saveLayout();
+    } catch (...) {
+    }
+}
+
+void TfrmResortReestr::saveLayout() {
+    if (!TqxDBGrid::UseGridSetting() || LayoutUserId <= 0) return;
+    const int profile = Shop && Shop->User ? Shop->User->GetUserProfileId(LayoutUserId) : 0;
+    grd->SaveUserSetting(LayoutUserId, profile);
+}
+
+void TfrmResortReestr::loadLayout() {
+    const int user = Shop && Shop->User ? Shop->User->UserId : 0;
+    if (!TqxDBGrid::UseGridSetting() || user <= 0 || user == LayoutUserId) return;
+    grd->GridOwnerName = UpperCaseRus(name());
+    saveLayout();
+    LayoutUserId = user;
+    makeColumns();
+    grd->SetRuntimePropEditor(true);
+    grd->LoadUserSetting(LayoutUserId);
+}
 
 TResortService& TfrmResortReestr::Service() {
     if (!Shop) Shop = MainShop;
@@ -168,22 +206,47 @@ void TfrmResortReestr::Prepare() {
     const bool importRight = Rights ? Rights(3, 393) : (Shop && Shop->User && Shop->User->HasRight(3, 393));
     itemTextImport->setVisible(importOn && importRight);
     itemTextImport->setEnabled(importOn && importRight);
+    // Printing and export of the list follow right 24 when print rights are used.
+    const bool printLocked = Shop && Shop->UseRightsOnPrint && !HasRight(24);
+    nav->Buttons(nbPrint1)->SetLocked(printLocked);
+    nav->Buttons(nbExcel1)->SetLocked(printLocked);
     makeColumns();
+    loadLayout();
+    buildQuery();
     RefreshList();
+    if (Shop) {
+        // The reports of the register's folder that have hot keys.
+        TReportHotKeyHost host;
+        host.OnPreviewReport = [this](ui::Component*, const std::string& Id) { PreviewReport(std::atoi(Id.c_str())); };
+        host.DataSet = &QueryResort;
+        AddReportHotKeys(*Shop, ppp, "", kResortReportFolder, false, host);
+    }
+    csStatusBar1->SourcePopupMenu = ppp;
+    csStatusBar1->ShowShortcuts();
+}
+
+void TfrmResortReestr::buildQuery() {
+    if (!Shop) Shop = MainShop;
+    if (!Shop) return;
+    QueryResort.close();
+    QueryResort.SetDatabaseName(Shop->DatabaseName());
+    QueryResort.SetSqlText(ResortReestrSql(IdTypeSection));
+    if (IdTypeSection > 0) QueryResort.ParamByName("IdTypeSection")->set(IdTypeSection);
+    QueryResort.afterOpen = [this](qx::db::DataSet&) {
+        if (qx::db::Field* f = QueryResort.findField("STATUS")) Shop->SetGetText(*f, &TShop::DocStatusGetText);
+        for (const char* name : {"MAIN_SUMMAIN", "MAIN_SUMMAOUT"})
+            if (qx::db::Field* f = QueryResort.findField(name)) Shop->SetGetText(*f, &TShop::MoneyGetText);
+    };
 }
 
 void TfrmResortReestr::RefreshList() {
     if (!Shop) Shop = MainShop;
     if (!Shop) return;
+    // The statement stays as the grid's sort left it.
+    if (QueryResort.SqlText().empty()) buildQuery();
     const int current = CurrentId();
     QueryResort.close();
-    QueryResort.SetSQLConnection(&Shop->Connection());
-    QueryResort.SetSQL(ResortReestrSql(IdTypeSection));
-    if (IdTypeSection > 0) QueryResort.ParamByName("IdTypeSection") = qx::db::Value(IdTypeSection);
     QueryResort.open();
-    if (qx::db::Field* f = QueryResort.findField("STATUS")) Shop->SetGetText(*f, &TShop::DocStatusGetText);
-    for (const char* name : {"MAIN_SUMMAIN", "MAIN_SUMMAOUT"})
-        if (qx::db::Field* f = QueryResort.findField(name)) Shop->SetGetText(*f, &TShop::MoneyGetText);
     if (current > 0) {
         try {
             QueryResort.locate("ID", qx::db::Value(current), {});
@@ -276,8 +339,27 @@ void TfrmResortReestr::itemChangeStatusClick() {
     }
     const std::vector<int> ids = WorkList(caption() + "Изменения статуса");
     if (ids.empty()) return;
+    TProgressForm progress;
+    progress.Caption = "Изменение статуса документов";
+    progress.Msg = "Обработано %D из %D ";
+    progress.ShowTime = true;
+    progress.StepTimeRefresh = 3;
+    progress.SetStepPositionRefresh(1);
+    progress.SetPosition(1);
+    progress.SetMaxValue(int(ids.size()));
+    progress.Show();
+    s.Progress = [&progress](size_t Index, size_t) { progress.SetPosition(int(Index)); };
     std::vector<int> done;
-    const std::vector<std::string> errors = s.ChangeStatusList(ids, done);
+    std::vector<std::string> errors;
+    try {
+        errors = s.ChangeStatusList(ids, done);
+    } catch (...) {
+        s.Progress = nullptr;
+        progress.Close();
+        throw;
+    }
+    s.Progress = nullptr;
+    progress.Close();
     for (int id : done) csInsertRecord1->UnmarkRecord(id);
     if (ShowErrors) ShowErrors(errors, "Изменение статуса");
     RefreshList();
@@ -287,8 +369,21 @@ void TfrmResortReestr::itemStatus2Click() {
     if (CurrentId() <= 0) return;
     const std::vector<int> ids = WorkList(caption() + "Изменения статуса");
     if (ids.empty()) return;
+    TResortService& s = Service();
+    std::unique_ptr<TWaitMessage> wait = ShowWaitMessage("Изменение статуса по документам");
+    s.Progress = [&wait](size_t Index, size_t) {
+        wait->ShowMessage("Изменение статуса по документам: " + std::to_string(Index));
+    };
     std::vector<int> done;
-    const std::vector<std::string> errors = Service().CloseReopenList(ids, HasRight(5), HasRight(6), done);
+    std::vector<std::string> errors;
+    try {
+        errors = s.CloseReopenList(ids, HasRight(5), HasRight(6), done);
+    } catch (...) {
+        s.Progress = nullptr;
+        throw;
+    }
+    s.Progress = nullptr;
+    wait.reset();
     for (int id : done) csInsertRecord1->UnmarkRecord(id);
     if (ShowErrors) ShowErrors(errors, "Изменение статуса");
     RefreshList();

@@ -9,7 +9,7 @@
 //
 //   OpenResortReestr(shop, 0, 310, 0);   // every object of accounting, task 310
 
-#include "core/data/csViewQuery.h"
+#include "core/data/csDBQuery.h"
 #include "documents/ResortDoc.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Form.h"
@@ -53,7 +53,7 @@ public:
     // The rights of the task (the logged-in user's when not set).
     std::function<bool(int Task, int Right)> Rights;
 
-    TcsViewQuery QueryResort;
+    TcsQuery QueryResort;
     qx::db::DataSource dsResort;
     TqxDBGrid* grd = nullptr;
     TDBNavigator1* nav = nullptr;
@@ -64,6 +64,8 @@ public:
     qx::ui::MenuItem *itemView = nullptr, *itemChangeStatus = nullptr, *itemStatus2 = nullptr,
                      *itemRecalcPrice = nullptr, *N1 = nullptr, *itemTextImport = nullptr;
     TfrmResortDoc* frmResortDoc = nullptr;
+    // The user whose grid layout is loaded (0: none yet).
+    int LayoutUserId = 0;
 
     // The service the commands run through (made on show).
     TResortService& Service();
@@ -98,6 +100,9 @@ protected:
 
 private:
     void makeColumns();
+    void loadLayout();
+    void buildQuery();
+    void saveLayout();
     void openDocument(bool ViewMode, bool NewDocument);
     std::unique_ptr<TResortService> service_;
 };

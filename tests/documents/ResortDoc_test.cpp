@@ -311,6 +311,52 @@ TEST_F(ResortDocTest, SettingsAndKindsOfMovementAreChecked) {
     EXPECT_EQ(headerStatus(id), 0);
 }
 
+TEST_F(ResortDocTest, PickerFilterAndPricesTakeOnlyWhatTheDatabaseKnows) {
+    TResortService resort(*shop);
+    exec("UPDATE CommonSpr SET LabelCategories = '3,5,x; DROP TABLE Label' WHERE Id = 10");
+    const struct {
+        bool bySection;
+        int section;
+        const char* filter;
+    } cases[] = {{false, 10, "Status >= 0"},
+                 {true, 0, "Status >= 0"},
+                 {true, 10, "Status >= 0 AND Label.IdCategory IN (3,5)"}};
+    for (const auto& k : cases) {
+        shop->UseCategoryBySection = k.bySection;
+        EXPECT_EQ(resort.LabelFilter(k.section), k.filter) << k.bySection << " " << k.section;
+    }
+    shop->UseCategoryBySection = false;
+    exec("UPDATE CommonSpr SET LabelCategories = NULL WHERE Id = 10");
+
+    // A price column named by a setting is read only when LabelCena has it.
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, Cena_R) VALUES (101, 4, 12.5, 15)");
+    const struct {
+        const char* column;
+        double price;
+    } prices[] = {{"LastCena_P", 12.5}, {"CENA_R", 15}, {"NoSuchColumn", 0}, {"Cena_R FROM Label --", 0}};
+    for (const auto& k : prices) EXPECT_EQ(resort.LabelPrice(4, 101, k.column).toDouble(), k.price) << k.column;
+    EXPECT_EQ(resort.LabelPrice(5, 101, "LastCena_P").toDouble(), 0);
+    exec("DELETE FROM LabelCena WHERE IdLabel = 101");
+}
+
+TEST_F(ResortDocTest, BatchCommandsTellTheirProgressForEveryId) {
+    TResortService resort(*shop);
+    const int id = draft(resort, 1);
+    std::vector<std::string> steps;
+    resort.Progress = [&](size_t i, size_t n) { steps.push_back(std::to_string(i) + "/" + std::to_string(n)); };
+    std::vector<int> done;
+    resort.CloseReopenList({0, id}, true, true, done);
+    EXPECT_EQ(steps, (std::vector<std::string>{"0/2", "1/2"}));
+    EXPECT_EQ(done, std::vector<int>{id});
+    EXPECT_EQ(headerStatus(id), 2);
+    steps.clear();
+    done.clear();
+    // A closed document is left alone by posting and unposting.
+    resort.ChangeStatusList({id}, done);
+    EXPECT_EQ(steps, std::vector<std::string>{"0/1"});
+    EXPECT_TRUE(done.empty());
+}
+
 TEST_F(ResortDocTest, TwoWorkstationsPostingOneDraftMoveStockOnce) {
     TResortService resort(*shop);
     const int id = draft(resort);

@@ -6,6 +6,8 @@
 #include "core/data/csDBQuery.h"
 #include "ui/base/WindowHelpers.h"
 
+#include <algorithm>
+
 using namespace qx::ui;
 namespace db = qx::db;
 
@@ -131,4 +133,29 @@ std::string TAskSectionPanel::NameSection() const {
 
 void TAskSectionPanel::SetFocus() {
     if (cbObjects->canFocus()) cbObjects->setFocus();
+}
+
+void TAskSectionPanel::SetIdTypeOper(int Id) {
+    const auto it = std::find(ids_.begin(), ids_.end(), Id);
+    cbObjects->setItemIndex(it == ids_.end() ? -1 : int(it - ids_.begin()));
+    ObjectsExit();
+}
+
+void TAskSectionPanel::KeepOnlyObject(int Id) {
+    const auto it = std::find(ids_.begin(), ids_.end(), Id);
+    if (it == ids_.end()) {
+        cbObjects->setItems({});
+        typeSpr_.clear();
+        ids_.clear();
+        codeSprDefault_.clear();
+    } else {
+        const size_t i = size_t(it - ids_.begin());
+        const std::vector<std::string> items = cbObjects->items();
+        cbObjects->setItems({i < items.size() ? items[i] : std::string()});
+        typeSpr_ = {typeSpr_[i]};
+        ids_ = {ids_[i]};
+        codeSprDefault_ = {codeSprDefault_[i]};
+    }
+    cbObjects->setItemIndex(ids_.empty() ? -1 : 0);
+    BindSectionPanel();
 }

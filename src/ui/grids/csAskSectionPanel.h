@@ -45,6 +45,13 @@ public:
     void ObjectsExit();
     // Binds the picker to the chosen object (or to none).
     void BindSectionPanel();
+    // Selects an object of accounting by its id (none when it is not listed)
+    // and binds the picker to it.
+    void SetIdTypeOper(int Id);
+    // Leaves only that object in the list (a window limited to one object).
+    void KeepOnlyObject(int Id);
+    // The ids of the listed objects, in the list's order.
+    const std::vector<int>& ObjectIds() const { return ids_; }
 
 private:
     int selected() const;
