@@ -78,5 +78,7 @@ void QuaxelRegisterModule_goods() {
     // Packet input of user-defined tables lists goods too.
     InstallPacketInputGoods();
     InstallUserFieldGoodsPicker();
+    // The reference designer tries a goods category's fields out on the goods card.
+    InstallGoodsCardTest();
     RegisterModule(std::move(m));
 }
