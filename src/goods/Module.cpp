@@ -20,7 +20,10 @@ void InstallGoodsKartHooks() {
     kart.EditLabelKart = [](int IdLabel) { return EditLabelById(IdLabel, "", true); };
     kart.ViewLabelKart = [](int IdLabel) { ::ViewLabelKart(IdLabel); };
     kart.ShowLabelFilterDialog = [](TKartFilterRequest& r) {
-        return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories);
+        // The card index query joins the goods receipts when the condition
+        // names them, so its filter offers the suppliers.
+        return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories,
+                                     true);
     };
     // Records of user-defined tables (the dish card of the inclusions).
     kart.ShowAnyTableRecord = [](const std::string& Table, int IdDefine, int Id, bool Edit) {
