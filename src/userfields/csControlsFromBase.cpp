@@ -754,6 +754,8 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     TcsPanelCode* p = kind == fskGoods && UserFieldGoodsHooks().Create
                                           ? UserFieldGoodsHooks().Create(*Container, "P_" + d.FieldName)
                                           : nullptr;
+                    if (!p && kind == fskAttribute && UserFieldGoodsHooks().CreateAttribute)
+                        p = UserFieldGoodsHooks().CreateAttribute(*Container, "P_" + d.FieldName, id);
                     if (!p) p = Container->make<TcsPanelCode>("P_" + d.FieldName);
                     p->setCaption(d.FieldNote);
                     p->isSimpleCode = type == 1 && (kind == fskAttribute || kind == fskAnalytic || kind == fskAnyTable);
