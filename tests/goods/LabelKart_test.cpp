@@ -11,6 +11,7 @@
 #include "platform/script/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
+#include "goods/ShopSprPanelCode.h"
 #include "references/DesignerCardTest.h"
 #include "references/DesignerWindow.h"
 #include "userfields/csControlsFromBase.h"
@@ -184,6 +185,9 @@ TEST_F(LabelKartTest, TheDesignerTriesACategorysFieldsOutOnTheGoodsCard) {
     exec("INSERT INTO LabelCategory (Id, Name, Status, FullNameFormula) VALUES (9, 'Пробная', 0, '[CODE]')");
     exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
          "IsVisible, Status, Nomer) VALUES (609, 'LABEL', 9, 'IDSUPPLIER', 'Поставщик', 2, '1;3', 1, 0, 1)");
+    exec("ALTER TABLE Label ADD IDSHAPE INTEGER");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
+         "IsVisible, Status, Nomer) VALUES (610, 'LABEL', 9, 'IDSHAPE', 'Форма', 2, '0;3', 1, 0, 2)");
     const int items = int(value("SELECT COUNT(*) FROM Label").asInt64());
     auto* designer = Application::instance().createForm<TfrmDefineSpr>("frmDefineSpr_Label");
     designer->Shop = shop.get();
@@ -202,13 +206,17 @@ TEST_F(LabelKartTest, TheDesignerTriesACategorysFieldsOutOnTheGoodsCard) {
     ASSERT_NE(designer->ScriptTester, nullptr);
     EXPECT_EQ(designer->ScriptTester->Builder, card->ControlsFromBase);
     EXPECT_NE(card->ControlsFromBase->FieldControls.ControlOf("IDSUPPLIER"), nullptr);
+    // An attribute field is picked from its dictionary by the attribute picker.
+    auto* shape = dynamic_cast<TShopSprAttrPanelCode*>(card->ControlsFromBase->FieldControls.ControlOf("IDSHAPE"));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->IdTypeSpr(), 3);
     EXPECT_TRUE(card->BtnOk->visible());
     EXPECT_FALSE(card->BtnOk->enabled());
     card->edtCode->setText("TEST");
     EXPECT_FALSE(card->BtnOkClick());
     card->close();
     EXPECT_EQ(int(value("SELECT COUNT(*) FROM Label").asInt64()), items);
-    exec("DELETE FROM DefineSprFields WHERE Id = 609");
+    exec("DELETE FROM DefineSprFields WHERE Id IN (609, 610)");
     exec("DELETE FROM LabelCategory WHERE Id = 9");
 }
 
