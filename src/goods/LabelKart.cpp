@@ -20,6 +20,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "references/DesignerCardTest.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
@@ -273,7 +274,7 @@ void TfrmLabelKart::SetIsEditLabelKart(int Mode) {
     pnlLabelCategory->setEnabled(edit);
     pnlCode->setEnabled(edit);
     pnlBottom->setEnabled(edit);
-    BtnOk->setEnabled(edit);
+    BtnOk->setEnabled(edit && !TestMode);
     BtnOk->setVisible(edit);
     BtnCancel1->setCaption(edit ? "Отмена" : "Закрыть");
     if (boxLabelKart) boxLabelKart->setEnabled(edit);
@@ -457,7 +458,7 @@ void TfrmLabelKart::doShow() {
         }
         cmbTypeSkidka->setVisible(g.UseDopSkidka);
         lblTypeSkidka->setVisible(g.UseDopSkidka);
-        if (!FilterMode) loadItem();
+        if (!FilterMode && !TestMode) loadItem();
         Values.Set("CODE", edtCode->text());
         Values.Set("BARCODE", edtBarCode->text());
         Values.Set("IDSKIDKA", cmbTypeSkidka->itemIndex() >= 0 ? cmbTypeSkidka->text() : std::string());
@@ -700,8 +701,8 @@ bool TfrmLabelKart::BtnOkClick() {
             return false;
         }
     }
-    // Without an item (filter mode) nothing is written.
-    if (FilterMode) return done();
+    // Without an item (filter mode, a designer's test) nothing is written.
+    if (FilterMode || TestMode) return done();
     TLabelKartSave save(*Shop, *Goods);
     TLabelKartState s = State();
     std::string message;
@@ -1197,5 +1198,20 @@ bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, c
 void RegisterLabelKartScriptFunctions() {
     qx::script::registerModuleClass("TLabelKartFunctions", [](qx::script::Unit& u) {
         return std::make_unique<TLabelKartFunctions>(u);
+    });
+}
+
+void InstallGoodsCardTest() {
+    RegisterCardTestMaker("LABEL", [](Component* Owner, int DefinitionId, bool FilterForm) {
+        auto* card = Owner->make<TfrmLabelKart>();
+        card->Shop = MainShop;
+        card->TestMode = true;
+        card->FilterMode = FilterForm;
+        card->IsNewItem = true;
+        card->ItemId = 0;
+        card->TemplateId = 0;
+        // The category tried out is the only one offered.
+        card->CategoryFilter = std::to_string(DefinitionId);
+        return TCardTestCard{card, card->ControlsFromBase};
     });
 }

@@ -106,6 +106,9 @@ public:
     std::string CategoryFilter;
     bool TakeCategoryDefaults = false;
     bool FilterMode = false;
+    // The reference designer tries the category's fields out: a new card
+    // with no item behind it, its OK disabled, nothing written.
+    bool TestMode = false;
     // Filter mode: the list can be limited to goods of chosen suppliers.
     bool AllowSuppliers = false;
     std::vector<std::string> ReturnNames, FieldLinks;
@@ -188,6 +191,11 @@ private:
     double nacenkaAtEnter_ = 0;
     std::string lastFullName_;
 };
+
+// Lets the reference designer open the goods card of a category ("Тест
+// формы" on a goods category): the card for that category alone, in test
+// mode, or the filter card when the filter layout is tried.
+void InstallGoodsCardTest();
 
 // The shared card (made on first use), or a new one when the shared card is
 // shown now; owned by the application.

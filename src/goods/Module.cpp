@@ -22,7 +22,10 @@ void InstallGoodsKartHooks() {
     kart.EditLabelKart = [](int IdLabel) { return EditLabelById(IdLabel, "", true); };
     kart.ViewLabelKart = [](int IdLabel) { ::ViewLabelKart(IdLabel); };
     kart.ShowLabelFilterDialog = [](TKartFilterRequest& r) {
-        return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories);
+        // The card index query joins the goods receipts when the condition
+        // names them, so its filter offers the suppliers.
+        return ShowLabelFilterDialog(r.Condition, r.Caption, r.KartTableName, r.CenaFieldName, r.LabelCategories,
+                                     true);
     };
     // Records of user-defined tables (the dish card of the inclusions).
     kart.ShowAnyTableRecord = [](const std::string& Table, int IdDefine, int Id, bool Edit) {
@@ -71,19 +74,7 @@ void QuaxelRegisterModule_goods() {
     // Packet input of user-defined tables lists goods too.
     InstallPacketInputGoods();
     InstallUserFieldGoodsPicker();
-    // The reference designer tries a goods category's card out: a new item
-    // of that category alone, which cannot be saved.
-    RegisterCardTestMaker("LABEL", [](qx::ui::Component* Owner, int DefinitionId, bool FilterForm) {
-        auto* card = Owner->make<TfrmLabelKart>();
-        card->FilterMode = FilterForm;
-        card->IsNewItem = true;
-        card->CategoryFilter = std::to_string(DefinitionId);
-        card->OnShow = [card](qx::ui::Component*) {
-            card->cmbLabelCategory->setEnabled(false);
-            card->BtnOk->OnClick = nullptr;
-            card->BtnOk->setEnabled(false);
-        };
-        return TCardTestCard{card, card->ControlsFromBase};
-    });
+    // The reference designer tries a goods category's fields out on the goods card.
+    InstallGoodsCardTest();
     RegisterModule(std::move(m));
 }

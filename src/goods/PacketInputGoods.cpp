@@ -4,6 +4,7 @@
 #include "goods/LabelKart.h"
 #include "goods/ShopLabel.h"
 #include "goods/ShopLabelPanelCode.h"
+#include "goods/ShopSprPanelCode.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/MainConnectionName.h"
@@ -53,6 +54,11 @@ void InstallPacketInputGoods() {
 
 void InstallUserFieldGoodsPicker() {
     TUserFieldGoodsHooks& hooks = UserFieldGoodsHooks();
+    hooks.CreateAttribute = [](qx::ui::Component& Container, const std::string& Name, int IdTypeSpr) -> TcsPanelCode* {
+        auto* p = Container.make<TShopSprAttrPanelCode>(Name);
+        p->SetIdTypeSpr(IdTypeSpr);
+        return p;
+    };
     hooks.Create = [](qx::ui::Component& Container, const std::string& Name) -> TcsPanelCode* {
         auto* p = Container.make<TShopLabelPanelCode>(Name);
         if (MainShop) p->ShopLabel = MainShop->ShopLabel;

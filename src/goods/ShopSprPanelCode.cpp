@@ -5,11 +5,19 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
+#include "core/data/GenId.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/csDialog.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/ui/ButtonControls.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopSmallServices.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/base/Prompts.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
+#include "users/User.h"
 
 #include <stdexcept>
 
@@ -25,6 +33,94 @@ void codeOnly(TcsPanelCode& Panel) {
     Panel.CodeEdit()->setBounds(0, Panel.CodeEdit()->top(), std::max(0, Panel.width() - button - 1), Panel.CodeEdit()->height());
     Panel.ListButton()->setLeft(Panel.width() - button);
     Panel.CodeEdit()->setHint(Panel.hint());
+}
+
+// The remarks and attribute dictionaries are kept in place from their
+// pickers by those who hold the rights of the attribute dictionaries
+// (1 edit, 2 insert, 3 delete); remarks have no rights line of their own.
+constexpr int kDictionaryRights = 364;
+
+bool hasDictionaryRight(int Operation) {
+    return MainShop && MainShop->User && MainShop->User->HasRight(kDictionaryRights, Operation);
+}
+
+int currentListId(TFormSprList& List) {
+    qx::db::DataSet* ds = List.DataSource.dataSet();
+    if (!ds || !ds->active() || ds->isEmpty()) return 0;
+    const qx::db::Field* f = ds->findField("ID");
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+std::string currentListName(TFormSprList& List) {
+    qx::db::DataSet* ds = List.DataSource.dataSet();
+    const qx::db::Field* f = ds && ds->active() && !ds->isEmpty() ? ds->findField("NAME") : nullptr;
+    return f && !f->isNull() ? Trim(f->asString()) : std::string();
+}
+
+// The list shows the stored rows again, standing on the record Id.
+void reopenList(TFormSprList& List, int Id) {
+    qx::db::DataSet* ds = List.DataSource.dataSet();
+    if (!ds) return;
+    if (ds->active()) ds->close();
+    ds->open();
+    if (Id > 0) ds->locate("ID", qx::db::Value(Id));
+}
+
+struct TInPlaceCommands {
+    std::string Caption;  // of the questions and the name dialog
+    std::function<int(const std::string& Name)> Insert;
+    std::function<void(int Id, const std::string& Name)> Rename;
+    std::function<bool(int Id)> Delete;
+};
+
+} // namespace
+
+// Shows insert, edit and delete on the list's navigator as far as the user's
+// rights go, at every opening; without any of them the list stays read-only.
+void ApplyDictionaryRights(TFormSprList& List) {
+    if (!List.Navigator) return;
+    TDBNavigator1& nav = *List.Navigator;
+    TButtonSet1 shown = nav.VisibleButtons() & ~(NavBit(nbInsert1) | NavBit(nbEdit1) | NavBit(nbDelete1));
+    if (hasDictionaryRight(2)) shown |= NavBit(nbInsert1);
+    if (hasDictionaryRight(1)) shown |= NavBit(nbEdit1);
+    if (hasDictionaryRight(3)) shown |= NavBit(nbDelete1);
+    nav.SetVisibleButtons(shown);
+}
+
+namespace {
+
+// The navigator's insert, edit and delete of a list kept in place; each
+// asks the rights again.
+void allowInPlaceEditing(TFormSprList& List, const TInPlaceCommands& Commands) {
+    if (!List.Navigator) return;
+    TDBNavigator1& nav = *List.Navigator;
+    if (List.Form) List.Form->setWidth(600);
+    TFormSprList* list = &List;
+    nav.OnBtnInsert = [list, Commands](Component*) {
+        if (!hasDictionaryRight(2)) return;
+        std::string name;
+        if (!InputTextDialog("frmSprNameInput", Commands.Caption, "Наименование", name) || Trim(name).empty()) return;
+        reopenList(*list, Commands.Insert(Trim(name)));
+    };
+    nav.OnBtnEdit = [list, Commands](Component*) {
+        const int id = currentListId(*list);
+        if (id <= 0 || !hasDictionaryRight(1)) return;
+        std::string name = currentListName(*list);
+        if (!InputTextDialog("frmSprNameInput", Commands.Caption, "Наименование", name) || Trim(name).empty()) return;
+        Commands.Rename(id, Trim(name));
+        reopenList(*list, id);
+    };
+    nav.OnBtnDelete = [list, Commands](Component*) {
+        const int id = currentListId(*list);
+        // An empty list asks nothing.
+        if (id <= 0 || !hasDictionaryRight(3)) return;
+        if (Commands.Delete(id)) reopenList(*list, 0);
+    };
+}
+
+int nextId(const char* Generator) {
+    if (!MainShop || !MainShop->GenId) throw std::logic_error("The dictionaries need the business object's generators");
+    return MainShop->GenId->GetNextId(Generator, 1);
 }
 
 } // namespace
@@ -133,6 +229,30 @@ TShopSprPrimPanelCode::TShopSprPrimPanelCode(Component* owner) : TcsPanelCode(ow
     SetCodeLength(100);
     DoUpperSearch = true;
     codeOnly(*this);
+    OnListFormCreated = [this](TFormSprList* List) {
+        if (!List) return;
+        TInPlaceCommands c;
+        c.Caption = "Справочник примечаний";
+        c.Insert = [this](const std::string& Name) {
+            const int id = nextId("SprPrim");
+            ExecStatement(MainConnectionName, "INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (:Id, :TypePrim, :Name)",
+                          {{"Id", id}, {"TypePrim", typePrim_}, {"Name", Name}});
+            return id;
+        };
+        c.Rename = [](int Id, const std::string& Name) {
+            ExecStatement(MainConnectionName, "UPDATE SprPrim SET Name = :Name WHERE Id = :Id", {{"Id", Id}, {"Name", Name}});
+        };
+        c.Delete = [](int Id) {
+            if (!AskQuestion("Справочник примечаний", "Удалить текущую запись")) return false;
+            ExecStatement(MainConnectionName, "DELETE FROM SprPrim WHERE Id = :Id", {{"Id", Id}});
+            return true;
+        };
+        allowInPlaceEditing(*List, c);
+    };
+}
+
+void TShopSprPrimPanelCode::ButtonClick() {
+    if (ListForm()) ApplyDictionaryRights(*ListForm());
 }
 
 void TShopSprPrimPanelCode::resized() {
@@ -157,6 +277,32 @@ TShopSprAttrPanelCode::TShopSprAttrPanelCode(Component* owner) : TcsPanelCode(ow
     DoUpperSearch = true;
     if (CodeEdit()) CodeEdit()->OnChange = [this](Component*) { CodeEditChange(); };
     codeOnly(*this);
+    OnListFormCreated = [this](TFormSprList* List) {
+        if (!List) return;
+        TInPlaceCommands c;
+        c.Caption = "Справочник атрибутов";
+        c.Insert = [this](const std::string& Name) {
+            const int id = nextId("SprAttr");
+            ExecStatement(MainConnectionName,
+                          "INSERT INTO SprAttr (Id, IdTypeSpr, IdParent, Name) VALUES (:Id, :IdTypeSpr, :IdParent, :Name)",
+                          {{"Id", id}, {"IdTypeSpr", idTypeSpr_}, {"IdParent", idParent_}, {"Name", Name}});
+            return id;
+        };
+        c.Rename = [](int Id, const std::string& Name) {
+            ExecStatement(MainConnectionName, "UPDATE SprAttr SET Name = :Name WHERE Id = :Id", {{"Id", Id}, {"Name", Name}});
+        };
+        c.Delete = [this](int Id) {
+            std::string error;
+            if (!MainShop || DeleteSprAttr(*MainShop, Id, idTypeSpr_, error, true)) return MainShop != nullptr;
+            if (!error.empty()) ShowError(error);
+            return false;
+        };
+        allowInPlaceEditing(*List, c);
+    };
+}
+
+void TShopSprAttrPanelCode::ButtonClick() {
+    if (ListForm()) ApplyDictionaryRights(*ListForm());
 }
 
 void TShopSprAttrPanelCode::resized() {

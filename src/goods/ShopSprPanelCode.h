@@ -15,6 +15,13 @@
 
 #include <string>
 
+class TFormSprList;
+
+// The attribute and remark lists are kept in place by those who hold the
+// rights of the attribute dictionaries (364: 1 edit, 2 insert, 3 delete);
+// without them the lists are read-only.
+void ApplyDictionaryRights(TFormSprList& List);
+
 class TShopCommonSprPanelCode : public TcsPanelCode {
 public:
     explicit TShopCommonSprPanelCode(qx::ui::Component* owner = nullptr);
@@ -58,6 +65,8 @@ public:
     std::string className() const override { return "TShopSprPrimPanelCode"; }
     int TypePrim() const { return typePrim_; }
     void SetTypePrim(int TypePrim);
+    // The list offers insert, edit and delete as the user's rights allow.
+    void ButtonClick() override;
 
 protected:
     void resized() override;
@@ -79,6 +88,8 @@ public:
     void CodeEditChange();
     // Without SprAttrSaveLastSearch the list forgets its last search.
     void OnButtonClick() override;
+    // The list offers insert, edit and delete as the user's rights allow.
+    void ButtonClick() override;
 
 protected:
     void resized() override;

@@ -1,13 +1,20 @@
 #include "prices/FrmPrice.h"
 
+#include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
+#include "goods/ShopLabel.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
+#include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
+#include "users/User.h"
 
 #include <algorithm>
 #include <memory>
@@ -20,6 +27,22 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     setHelpContext(*this, 304);
     qPrice.SetDatabaseName(MainConnectionName);
     dsPrice.setDataSet(&qPrice);
+    tbNavigator = add<ToolBar>("TDBNavigator1");
+    tbNavigator->setAlign(Align::Top);
+    tbNavigator->setShowCaptions(true);
+    tbNavigator->setButtonSize(100, 24);
+    tbNavigator->setBounds(0, 0, 900, 30);
+    auto button = [this](const char* name, const char* caption, std::function<void()> fn) {
+        ToolButton* b = tbNavigator->addButton(name, caption);
+        b->OnClick = [fn](Component*) { fn(); };
+        return b;
+    };
+    nbInsert = button("nbInsert1", "Добавить", [this] { navBtnInsert(); });
+    nbCopy = button("nbCopy1", "Копировать", [this] { navBtnCopy(); });
+    nbDelete = button("nbDelete1", "Удалить", [this] { navBtnDelete(); });
+    nbEdit = button("nbEdit1", "Изменить", [this] { navBtnEdit(); });
+    nbRefresh = button("nbRefresh1", "Обновить", [this] { navBtnRefresh(); });
+    nbExit = button("nbExit1", "Выход", [this] { close(); });
     lblFilter = add<Label>("lblFilter");
     lblFilter->setAlign(Align::Top);
     lblFilter->setHeight(18);
@@ -28,7 +51,84 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
     grdPrice->SetReadOnly(true);
     grdPrice->FieldIDName = "LABEL_ID";
     grdPrice->setDataSource(&dsPrice);
+
+    csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
+    csInsertRecord1->Grid = grdPrice;
+    csInsertRecord1->SetFieldId("LABEL_ID");
+    grdPrice->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) { csInsertRecord1->GridKeyDown(key, shift); };
+
+    ppp = make<PopupMenu>("ppp");
+    auto item = [this](const char* name, const char* caption, const char* key, std::function<void()> fn) {
+        MenuItem* m = ppp->add(caption, textToShortCut(key), [fn](Component*) { fn(); });
+        m->setName(name);
+        return m;
+    };
+    itemCopyWithPrices =
+        item("itemCopyWithPrices", "Копирование карточки ТМЦ с ценами", "Shift+F5", [this] { itemCopyWithPricesClick(); });
+    itemDeleteMarked =
+        item("itemDeleteMarked", "Удаление отмеченных записей", "Ctrl+Del", [this] { itemDeleteMarkedClick(); });
+    grdPrice->setPopupMenu(ppp);
     OnShow = [this](Component*) { FormShow(); };
+}
+
+void TfrmPrice::CheckUserRights() {
+    const TUser* user = Shop ? Shop->User : nullptr;
+    auto op = [&](int Code) { return user && user->HasRight(RightsId, Code); };
+    nbInsert->setEnabled(op(2));
+    nbCopy->setEnabled(op(2));
+    nbCopy->setVisible(true);
+    nbEdit->setEnabled(op(1));
+    nbDelete->setEnabled(op(3));
+    itemCopyWithPrices->setEnabled(op(2) && op(11));
+    itemDeleteMarked->setVisible(true);
+    itemDeleteMarked->setEnabled(nbDelete->enabled());
+}
+
+namespace {
+
+TShopLabel* goodsOf(TShop* Shop) { return Shop ? Shop->ShopLabel : nullptr; }
+
+} // namespace
+
+// The list's goods columns carry the prefix "Label_" and its key is the
+// item's id; the service refreshes or adds the row in place.
+void TfrmPrice::navBtnInsert() {
+    if (TShopLabel* l = goodsOf(Shop); l && nbInsert->enabled()) l->InsertLabel(qPrice, true, "", "Label_", RightsId, {});
+}
+
+void TfrmPrice::navBtnCopy() {
+    if (TShopLabel* l = goodsOf(Shop); l && nbCopy->enabled()) l->CopyCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+}
+
+void TfrmPrice::navBtnEdit() {
+    if (TShopLabel* l = goodsOf(Shop); l && nbEdit->enabled() && !qPrice.isEmpty())
+        l->EditCurrentLabel(qPrice, true, "", "Label_", RightsId, {});
+}
+
+void TfrmPrice::navBtnDelete() {
+    if (TShopLabel* l = goodsOf(Shop); l && nbDelete->enabled() && !qPrice.isEmpty())
+        l->DeleteCurrentLabel(qPrice, true, "Label_", RightsId);
+}
+
+void TfrmPrice::navBtnRefresh() {
+    const qx::db::Field* f = qPrice.active() ? qPrice.findField("LABEL_ID") : nullptr;
+    const qx::db::Value id = f && !f->isNull() ? qx::db::Value(f->asInteger()) : qx::db::Value();
+    RefreshList();
+    if (!id.isNull()) qPrice.locate("LABEL_ID", id);
+}
+
+void TfrmPrice::itemCopyWithPricesClick() {
+    if (TShopLabel* l = goodsOf(Shop); l && itemCopyWithPrices->enabled() && !qPrice.isEmpty())
+        l->CopyLabelWithPrices(qPrice, true, "", IdShop, "Label_", "LabelCena_", RightsId, {});
+}
+
+void TfrmPrice::itemDeleteMarkedClick() {
+    TShopLabel* l = goodsOf(Shop);
+    if (!l || !itemDeleteMarked->enabled()) return;
+    const int before = csInsertRecord1->GetMarkedCount();
+    l->DeleteMarkedLabels(*csInsertRecord1, RightsId);
+    // The deleted goods leave the list; the ones that failed stay marked.
+    if (csInsertRecord1->GetMarkedCount() != before) navBtnRefresh();
 }
 
 TSqlCondition TfrmPrice::ListQuery() const {
@@ -77,6 +177,7 @@ void TfrmPrice::FormShow() {
         grdPrice->addColumn("LABELCENA_" + PriceFields[i], name.empty() ? "Цена " + std::to_string(i) : name, 90);
     }
     lblFilter->setCaption(Filter.Empty() ? std::string() : "Установлен фильтр");
+    CheckUserRights();
     RefreshList();
 }
 
@@ -137,4 +238,19 @@ void InstallPriceListHook() {
     GoodsHooks().ShowPriceList = [](TShop& Shop, const TSqlCondition& Filter, bool Modal, int RightsId) {
         ShowPriceListWindow(Shop, Filter, Modal, RightsId);
     };
+}
+
+void OpenPriceListSection(int IdShop, int RightsId) {
+    TShop* shop = MainShop;
+    if (!shop || !shop->ShopLabel) return;
+    if (IdShop <= 0) {
+        if (!shop->SelectShop()) return;
+    } else {
+        Shops group;
+        if (!shop->ReadShops(IdShop, group)) return;
+        shop->CurrentIdShop = group.ID;
+        shop->CurrentShopName = group.Name;
+        ReportVariables().Set("IdShop", shop->CurrentIdShop);
+    }
+    shop->ShopLabel->ShowPriceList({}, false, RightsId);
 }

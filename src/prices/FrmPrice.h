@@ -19,8 +19,13 @@
 
 class TShop;
 class TqxDBGrid;
+class TqxInsertRecord;
 namespace qx::ui {
 class Label;
+class MenuItem;
+class PopupMenu;
+class ToolBar;
+class ToolButton;
 }
 
 class TfrmPrice : public qx::ui::Form {
@@ -33,6 +38,13 @@ public:
     qx::db::DataSource dsPrice;
     TqxDBGrid* grdPrice = nullptr;
     qx::ui::Label* lblFilter = nullptr;
+    qx::ui::ToolBar* tbNavigator = nullptr;
+    qx::ui::ToolButton *nbInsert = nullptr, *nbCopy = nullptr, *nbDelete = nullptr, *nbEdit = nullptr,
+                       *nbRefresh = nullptr, *nbExit = nullptr;
+    qx::ui::PopupMenu* ppp = nullptr;
+    qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr;
+    // Space, Ctrl+A and Ctrl+D mark goods for the batch delete.
+    TqxInsertRecord* csInsertRecord1 = nullptr;
 
     // What the caller gives before showing.
     TSqlCondition Filter;
@@ -48,6 +60,19 @@ public:
     // Builds the price columns for the group and opens the list.
     void FormShow();
     void RefreshList();
+    // Enables the commands by the rights the window was opened under
+    // (insert and copy 2, edit 1, delete 3, prices 11).
+    void CheckUserRights();
+
+    // The goods card commands on the current row: the list keeps its rows,
+    // the changed or new row is filled from the item.
+    void navBtnInsert();
+    void navBtnCopy();
+    void navBtnEdit();
+    void navBtnDelete();
+    void navBtnRefresh();
+    void itemCopyWithPricesClick();
+    void itemDeleteMarkedClick();
 };
 
 // Opens the price list with the goods list's filter: one window for the
@@ -56,3 +81,7 @@ public:
 TfrmPrice* ShowPriceListWindow(TShop& Shop, const TSqlCondition& Filter, bool Modal, int RightsId);
 // Installs the goods service's way to the price list.
 void InstallPriceListHook();
+// The menu's way in: "Прайс" (IdShop 0) asks for the group (TShop.SelectShop),
+// a per-group item names its group, which becomes the current one; the
+// rights code is the item's code.
+void OpenPriceListSection(int IdShop, int RightsId);

@@ -17,12 +17,12 @@ void QuaxelRegisterModule_prices() {
         {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20}},
         {.Code = 304,
          .Opener = "itemPriceClick",
-         .Open = [](const TSectionRequest&) {
-             if (MainShop && MainShop->ShopLabel) MainShop->ShopLabel->ShowPriceList({}, false, 304);
-         },
+         .Open = [](const TSectionRequest&) { OpenPriceListSection(0, 304); },
          .Menu = {"itemK", "itemPrice", "Прайс", 30}},
         {.Code = 315, .Opener = "ShowDocPriceReestr", .Condition = "UseDocPrice"},
-        {.Code = 30401, .CodeTo = 30499, .Opener = "ShowPriceByShop"},
+        {.Code = 30401, .CodeTo = 30499, .Opener = "ShowPriceByShop", .Open = [](const TSectionRequest& r) {
+             OpenPriceListSection(r.Id1, r.Code);
+         }},
         {.Code = 31501, .CodeTo = 31599, .Opener = "ShowDocPriceReestr"},
         {.Code = 30201, .CodeTo = 30299, .Opener = "ShowChangeCenaByShop"},
     };

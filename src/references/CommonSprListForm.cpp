@@ -14,6 +14,7 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "references/CommonSprListRows.h"
 #include "references/CommonSprRecords.h"
 #include "reports/ReportUserFunctions.h"
 #include "trade/core/ReportHotKeys.h"
@@ -432,22 +433,20 @@ void TfrmCommonSprList::ContextSearch() {
 void TfrmCommonSprList::navBtnInsert() {
     if (Locked(btnInsert)) return refused();
     if (idType_ < 1) return;
-    int id = 0;
-    if (CommonSprInsertRecord(idType_, id)) requery(id);
+    CommonSprInsertRow(idType_, 0, qSpr, "CommonSpr_", AdditionTables);
     setFocus();
 }
 
 void TfrmCommonSprList::navBtnCopy() {
     if (Locked(btnCopy)) return refused();
-    int id = CurrentId();
-    if (id <= 0) return;
-    if (CommonSprInsertRecord(idType_, id)) requery(id);
+    const int id = CurrentId();
+    if (id > 0) CommonSprCopyRow(idType_, id, qSpr, "CommonSpr_", AdditionTables);
 }
 
 void TfrmCommonSprList::navBtnEdit() {
     if (Locked(btnEdit)) return refused();
     const int id = CurrentId();
-    if (id > 0 && CommonSprEditRecord(idType_, id)) requery(id);
+    if (id > 0) CommonSprEditRow(idType_, id, qSpr, "CommonSpr_", AdditionTables);
 }
 
 void TfrmCommonSprList::navBtnDelete() {

@@ -30,6 +30,10 @@ struct TUserFieldGoodsHooks {
     // section); false when the control is no goods picker.
     std::function<bool(qx::ui::Control& Picker, int IdLabel, double& Cena, double& Koltek, std::string& BarCode)>
         Values;
+    // The attribute picker of a field over attribute dictionary IdTypeSpr
+    // (its new attributes take that dictionary); without it a plain code
+    // panel over table SprAttr.
+    std::function<TcsPanelCode*(qx::ui::Component& Container, const std::string& Name, int IdTypeSpr)> CreateAttribute;
 };
 inline TUserFieldGoodsHooks& UserFieldGoodsHooks() {
     static TUserFieldGoodsHooks hooks;

@@ -762,6 +762,8 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     const auto& tablePanels = UserFieldAnyTablePanelHooks();
                     if (!p && kind == fskAnyTable && id > 0 && tablePanels.Create)
                         p = tablePanels.Create(*Container, "P_" + d.FieldName, id);
+                    if (!p && kind == fskAttribute && UserFieldGoodsHooks().CreateAttribute)
+                        p = UserFieldGoodsHooks().CreateAttribute(*Container, "P_" + d.FieldName, id);
                     if (!p) p = Container->make<TcsPanelCode>("P_" + d.FieldName);
                     p->setCaption(d.FieldNote);
                     p->isSimpleCode = type == 1 && (kind == fskAttribute || kind == fskAnalytic || kind == fskAnyTable);

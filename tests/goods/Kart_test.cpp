@@ -3,6 +3,8 @@
 #include "GoodsFixture.h"
 #include "core/data/AppHooks.h"
 #include "goods/KartHooks.h"
+#include "goods/LabelKart.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReportVariables.h"
 #include "platform/db/Field.h"
@@ -204,6 +206,38 @@ TEST_F(KartTest, AFilterIsDroppedByASearchUnlessSearchingInsideIt) {
     EXPECT_FALSE(k->Search.IsFilter);
     EXPECT_FALSE(k->Search.IsSearch);
     EXPECT_EQ(rows(*k), (std::vector<int>{4, 2, 1, 3}));
+}
+
+TEST_F(KartTest, TheGoodsFilterOffersTheSuppliersAndTheListKeepsTheirGoods) {
+    InstallGoodsKartHooks();
+    MainShop = shop.get();
+    goods->DefineSprSupplierList = "3";
+    for (const char* sql : {"INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (301, 3, 'P1', 'Ромашка', 0)",
+                            "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (302, 3, 'P2', 'Лютик', 0)",
+                            "INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (1, 301)",
+                            "INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (3, 301)",
+                            "INSERT INTO LabelIn (IdLabel, IdSpr) VALUES (2, 302)"})
+        exec(sql);
+    bool offered = false;
+    qx::ui::app().responder().whenShown("frmLabelKartFilter").action([&](qx::ui::Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        offered = card.pcSuppliers && card.pcSuppliers->visible();
+        if (offered) card.pcSuppliers->SetIdList(",301,");
+        card.BtnOkClick();
+    });
+    TfrmKart* k = open();
+    ASSERT_NE(k, nullptr);
+    k->DBNavigator11BtnFilter();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(k->Search.IsFilter);
+    EXPECT_NE(k->caption().find("Поставщики = ("), std::string::npos) << k->caption();
+    EXPECT_EQ(rows(*k), (std::vector<int>{1, 3}));
+    k->DBNavigator11BtnFilterOff();
+    EXPECT_EQ(rows(*k), (std::vector<int>{4, 2, 1, 3}));
+    exec("DELETE FROM LabelIn");
+    exec("DELETE FROM CommonSpr WHERE Id IN (301, 302)");
+    KartHooks() = {};
+    MainShop = nullptr;
 }
 
 TEST_F(KartTest, AFailedReopenWithAFilterFallsBackToTheListAndSaysSo) {

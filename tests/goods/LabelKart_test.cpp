@@ -11,7 +11,10 @@
 #include "platform/script/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
+#include "goods/ShopSprPanelCode.h"
 #include "references/DesignerCardTest.h"
+#include "references/DesignerWindow.h"
+#include "userfields/csControlsFromBase.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,45 @@ TEST_F(LabelKartTest, FieldLinksLongNamesAndThePlacePerCategory) {
     c->close();
     exec("DELETE FROM Label WHERE Id = 701");
     exec("DELETE FROM LabelCategory WHERE Id = 3");
+}
+
+TEST_F(LabelKartTest, TheDesignerTriesACategorysFieldsOutOnTheGoodsCard) {
+    exec("INSERT INTO LabelCategory (Id, Name, Status, FullNameFormula) VALUES (9, 'Пробная', 0, '[CODE]')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
+         "IsVisible, Status, Nomer) VALUES (609, 'LABEL', 9, 'IDSUPPLIER', 'Поставщик', 2, '1;3', 1, 0, 1)");
+    exec("ALTER TABLE Label ADD IDSHAPE INTEGER");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
+         "IsVisible, Status, Nomer) VALUES (610, 'LABEL', 9, 'IDSHAPE', 'Форма', 2, '0;3', 1, 0, 2)");
+    const int items = int(value("SELECT COUNT(*) FROM Label").asInt64());
+    auto* designer = Application::instance().createForm<TfrmDefineSpr>("frmDefineSpr_Label");
+    designer->Shop = shop.get();
+    designer->SetKind("label");
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(9)));
+    designer->ShowCurrentRow();
+    EXPECT_TRUE(designer->btnTestForm->visible());
+    ASSERT_TRUE(designer->btnTestFormClick());
+    auto* card = dynamic_cast<TfrmLabelKart*>(designer->TestCard);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->visible());
+    EXPECT_TRUE(card->TestMode);
+    // The category tried out, its fields, and an OK that cannot be pressed.
+    EXPECT_EQ(card->CategoryId(), 9);
+    EXPECT_EQ(card->cmbLabelCategory->items().size(), 1u);
+    ASSERT_NE(designer->ScriptTester, nullptr);
+    EXPECT_EQ(designer->ScriptTester->Builder, card->ControlsFromBase);
+    EXPECT_NE(card->ControlsFromBase->FieldControls.ControlOf("IDSUPPLIER"), nullptr);
+    // An attribute field is picked from its dictionary by the attribute picker.
+    auto* shape = dynamic_cast<TShopSprAttrPanelCode*>(card->ControlsFromBase->FieldControls.ControlOf("IDSHAPE"));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->IdTypeSpr(), 3);
+    EXPECT_TRUE(card->BtnOk->visible());
+    EXPECT_FALSE(card->BtnOk->enabled());
+    card->edtCode->setText("TEST");
+    EXPECT_FALSE(card->BtnOkClick());
+    card->close();
+    EXPECT_EQ(int(value("SELECT COUNT(*) FROM Label").asInt64()), items);
+    exec("DELETE FROM DefineSprFields WHERE Id IN (609, 610)");
+    exec("DELETE FROM LabelCategory WHERE Id = 9");
 }
 
 } // namespace

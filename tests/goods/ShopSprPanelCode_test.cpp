@@ -7,8 +7,12 @@
 #include "GoodsFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "core/data/SelectRows.h"
+#include "platform/ui/EditControls.h"
 #include "ui/base/EditCtrl.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
+#include "users/User.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,66 @@ TEST_F(ShopSprPanelCodeTest, TheFirstCharacterOpensTheAttributeListOnlyWithAutoS
     EXPECT_EQ(shown, std::vector<std::string>{"Синий"});
     // OK takes the record the list stands on.
     EXPECT_EQ(p->IdValue(), 82);
+}
+
+TEST_F(ShopSprPanelCodeTest, AttributesAndRemarksAreKeptInPlaceOnlyUnderTheDictionaryRights) {
+    exec("INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (91, 12, 'Срочно')");
+    auto* attr = form->add<TShopSprAttrPanelCode>("pnlAttr");
+    attr->setBounds(0, 0, 300, 24);
+    attr->SetIdTypeSpr(3);
+    attr->PrepareQueries();
+    auto* prim = form->add<TShopSprPrimPanelCode>("pnlPrim");
+    prim->setBounds(0, 30, 300, 24);
+    prim->SetTypePrim(12);
+    prim->PrepareQueries();
+    auto buttons = [](TcsPanelCode& p) {
+        TDBNavigator1& nav = *p.ListForm()->Navigator;
+        return std::string(NavHas(nav.VisibleButtons(), nbInsert1) ? "I" : "") +
+               (NavHas(nav.VisibleButtons(), nbEdit1) ? "E" : "") + (NavHas(nav.VisibleButtons(), nbDelete1) ? "D" : "");
+    };
+    struct Case {
+        const char* rights;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"364=,1,\r\n", "E"}, Case{"364=,1,2,3,\r\n", "IED"}}) {
+        user.Rights.SetText(c.rights);
+        for (TcsPanelCode* p : std::initializer_list<TcsPanelCode*>{attr, prim}) {
+            std::string shown;
+            app().responder().whenShown("TcsFormSpr").action([&](Form&) { shown = buttons(*p); }).result(mr::Cancel);
+            p->OnButtonClick();
+            EXPECT_EQ(shown, c.shown) << c.rights << " " << p->className();
+        }
+    }
+
+    // A new attribute takes the picker's dictionary; a renamed one keeps its id.
+    auto nameInput = [](const char* text) {
+        app().responder().whenShown("frmSprNameInput").action([text](Form& f) {
+            for (Component* c : f.components())
+                if (auto* e = dynamic_cast<Edit*>(c)) e->setText(text);
+        }).result(mr::Ok);
+    };
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        nameInput("Квадратный");
+        attr->ListForm()->Navigator->OnBtnInsert(nullptr);
+        EXPECT_EQ(listed(*attr), (std::vector<std::string>{"Квадратный", "Круглый"}));
+        ASSERT_TRUE(attr->ListForm()->DataSource.dataSet()->locate("NAME", qx::db::Value("Круглый")));
+        nameInput("Овальный");
+        attr->ListForm()->Navigator->OnBtnEdit(nullptr);
+        EXPECT_EQ(listed(*attr), (std::vector<std::string>{"Квадратный", "Овальный"}));
+    }).result(mr::Cancel);
+    attr->OnButtonClick();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SprAttr WHERE IdTypeSpr = 3 AND Name = 'Квадратный'").asInt64(), 1);
+    EXPECT_EQ(value("SELECT Name FROM SprAttr WHERE Id = 83").asString(), "Овальный");
+
+    // Deleting a remark asks first.
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        prim->ListForm()->Navigator->OnBtnDelete(nullptr);
+        EXPECT_TRUE(listed(*prim).empty());
+    }).result(mr::Cancel);
+    prim->OnButtonClick();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SprPrim WHERE Id = 91").asInt64(), 0);
+    exec("DELETE FROM SprAttr WHERE IdTypeSpr = 3 AND Id <> 83");
+    exec("UPDATE SprAttr SET Name = 'Круглый' WHERE Id = 83");
 }
 
 } // namespace

@@ -6,7 +6,12 @@
 #include "core/data/SelectRows.h"
 #include "goods/GoodsFixture.h"
 #include "goods/GoodsHooks.h"
+#include "goods/LabelKart.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "shell/SectionDispatcher.h"
+#include "ui/base/qxInsertRecord.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +37,7 @@ protected:
                  "VALUES (21, 'K1', 'Кофе', 'КОФЕ', 'шт', 2)",
                  "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (11, 1, 120)",
                  "INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (12, 2, 999)",
+                 "UPDATE OR INSERT INTO Shops (Id, Name) VALUES (2, 'Опт') MATCHING (Id)",
              })
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -55,6 +61,17 @@ protected:
                            w.qPrice.fieldByName("LABELCENA_CENA_R").isNull()
                                ? std::string("-")
                                : w.qPrice.fieldByName("LABELCENA_CENA_R").asString()});
+        return out;
+    }
+    static TfrmPrice* window() {
+        TfrmPrice* w = nullptr;
+        for (Form* f : app().forms())
+            if (auto* p = dynamic_cast<TfrmPrice*>(f)) w = p;
+        return w;
+    }
+    static std::vector<std::string> codes(TfrmPrice& w) {
+        std::vector<std::string> out;
+        for (w.qPrice.first(); !w.qPrice.eof(); w.qPrice.next()) out.push_back(w.qPrice.fieldByName("LABEL_CODE").asString());
         return out;
     }
 };
@@ -96,6 +113,84 @@ TEST_F(FrmPriceTest, AUserWithoutTheMenuRightIsToldSo) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Уточните свои права у администратора");
     for (Form* f : app().forms()) EXPECT_FALSE(dynamic_cast<TfrmPrice*>(f));
+}
+
+
+TEST_F(FrmPriceTest, APerGroupMenuItemShowsItsGroupUnderItsOwnCode) {
+    user.Rights.SetText("3=,30402,\r\n30402=,1,\r\n");
+    TSectionLookups look;
+    look.TreeTaskIds = [](int Code) { return std::pair<int, int>(Code == 30402 ? 2 : 0, 0); };
+    const TSectionTarget t = ResolveSection(30402, "Прайс. Опт", "", TSectionModules{}, look);
+    EXPECT_EQ(t.Opener, "ShowPriceByShop");
+    RegisterModuleSectionOpeners();
+    ASSERT_TRUE(RunSectionOpener(t.Request));
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    // The item's group becomes the current one; its code decides the rights.
+    EXPECT_EQ(shop->CurrentIdShop, 2);
+    EXPECT_EQ(w->IdShop, 2);
+    EXPECT_EQ(w->RightsId, 30402);
+    EXPECT_EQ(w->caption(), "Прейскурант. Опт");
+    EXPECT_EQ(rows(*w), (std::vector<std::pair<std::string, std::string>>{{"K1", "-"}, {"T1", "-"}, {"T2", "999"}}));
+    EXPECT_TRUE(w->nbEdit->enabled());
+    EXPECT_FALSE(w->nbInsert->enabled());
+    EXPECT_FALSE(w->nbDelete->enabled());
+}
+
+TEST_F(FrmPriceTest, TheCommandsFollowTheRightsOfTheCode) {
+    struct Case {
+        const char* rights;
+        bool insert, edit, del, copyWithPrices;
+    };
+    for (const Case& c : {Case{"3=,304,\r\n304=,2,\r\n", true, false, false, false},
+                          Case{"3=,304,\r\n304=,2,11,\r\n", true, false, false, true},
+                          Case{"3=,304,\r\n304=,1,3,\r\n", false, true, true, false}}) {
+        user.Rights.SetText(c.rights);
+        goods->ShowPriceList({}, false, 304);
+        TfrmPrice* w = window();
+        ASSERT_TRUE(w) << c.rights;
+        EXPECT_EQ(w->nbInsert->enabled(), c.insert) << c.rights;
+        EXPECT_EQ(w->nbCopy->enabled(), c.insert) << c.rights;
+        EXPECT_EQ(w->nbEdit->enabled(), c.edit) << c.rights;
+        EXPECT_EQ(w->nbDelete->enabled(), c.del) << c.rights;
+        EXPECT_EQ(w->itemDeleteMarked->enabled(), c.del) << c.rights;
+        EXPECT_EQ(w->itemCopyWithPrices->enabled(), c.copyWithPrices) << c.rights;
+    }
+}
+
+TEST_F(FrmPriceTest, GoodsAreAddedAndDeletedFromTheList) {
+    user.Rights.SetText("3=,304,\r\n304=,1,2,3,\r\n");
+    goods->UseEdListSpr = false;
+    goods->MakeLabelCode = 0;
+    exec("UPDATE LabelCategory SET FullNameFormula = '[CODE]', DefaultEd = 'шт' WHERE Id IN (1, 2)");
+    goods->ShowPriceList({"L.IdCategory = :IdCategory", {{"IdCategory", qx::db::Value(1)}}}, false, 304);
+    TfrmPrice* w = window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
+    Application::instance().responder().whenShown("frmLabelKart").action([](Form& f) {
+        auto& card = dynamic_cast<TfrmLabelKart&>(f);
+        card.edtCode->setText("T9");
+        card.BtnOkClick();
+    });
+    w->qPrice.first();
+    w->nbInsert->click();
+    // The new item's row stands before the current one, filled from the item.
+    EXPECT_EQ(w->qPrice.fieldByName("LABEL_CODE").asString(), "T9");
+    const int newId = int(w->qPrice.fieldByName("LABEL_ID").asInteger());
+    EXPECT_GT(newId, 0);
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T9", "T1", "T2"}));
+
+    // The marked new item goes; T2, with stock in the card index, stays marked.
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (7001, 12, 1, 1, 1)");
+    w->csInsertRecord1->MarkRecord(newId);
+    w->csInsertRecord1->MarkRecord(12);
+    w->itemDeleteMarked->click();
+    EXPECT_TRUE(SelectRows(MainConnectionName, "SELECT Id FROM Label WHERE Id = :Id", {{"Id", newId}}).Empty());
+    EXPECT_FALSE(w->csInsertRecord1->IsMarked(newId));
+    EXPECT_TRUE(w->csInsertRecord1->IsMarked(12));
+    EXPECT_EQ(codes(*w), (std::vector<std::string>{"T1", "T2"}));
+    exec("DELETE FROM Kart WHERE Id = 7001");
+    exec("UPDATE LabelCategory SET FullNameFormula = NULL WHERE Id IN (1, 2)");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "references/CommonSprListForm.h"
+#include "references/CommonSprListRows.h"
 #include "references/CommonSprRecords.h"
 #include "references/SystemAnyTables.h"
 #include "references/csRelation.h"
@@ -257,6 +258,67 @@ TEST_F(SprKartTest, TheFilterOfACardIsDataThatTheRecordsQueryBinds) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM (" + q.Text.substr(0, q.Text.find("\nORDER BY")) + ")", q.Params), c.rows)
             << c.description;
     }
+}
+
+TEST_F(SprKartTest, TheListAddsCopiesAndEditsRecordsInPlace) {
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 3, 'A', 'Альфа', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (2, 3, 'B', 'Бета', 0)");
+    TSectionRequest r;
+    r.Code = 35103;
+    OpenCommonSprListSection(r);
+    auto* w = dynamic_cast<TfrmCommonSprList*>(app().findForm("frmCommonSprList_3"));
+    ASSERT_NE(w, nullptr);
+    auto names = [&] {
+        std::vector<std::string> out;
+        const int at = w->qSpr.recNo();
+        for (w->qSpr.first(); !w->qSpr.eof(); w->qSpr.next()) out.push_back(w->qSpr.fieldByName("COMMONSPR_NAME").asString());
+        w->qSpr.setRecNo(at);
+        return out;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"Альфа", "Бета"}));
+    const std::string before = w->qSpr.SqlText();
+
+    // A new record stands before the current row, with the id its card wrote.
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(2)));
+    onCard([](TfrmSprKart& k) {
+        control(k, "E_Name")->setText("Гамма");
+        control(k, "E_Code")->setText("A");  // a code another record has
+        k.BtnOkClick();
+    });
+    w->navBtnInsert();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Альфа", "Гамма", "Бета"}));
+    const int added = w->CurrentId();
+    EXPECT_GT(added, 2);
+    EXPECT_EQ(text("SELECT Name FROM CommonSpr WHERE Id = :Id", {{"Id", added}}), "Гамма");
+    EXPECT_EQ(w->qSpr.state(), qx::db::DataSetState::Browse);
+
+    // A copy of the last row is appended after it.
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(2)));
+    w->qSpr.last();
+    w->qSpr.next();
+    onCard([](TfrmSprKart& k) {
+        control(k, "E_Name")->setText("Бета 2");
+        k.BtnOkClick();
+    });
+    ASSERT_GT(CommonSprCopyRow(3, 2, w->qSpr, "CommonSpr_", {}), 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Альфа", "Гамма", "Бета", "Бета 2"}));
+
+    // An edit fills the row again; the list was never read again.
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(1)));
+    onCard([](TfrmSprKart& k) {
+        control(k, "E_Name")->setText("Альфа новая");
+        k.BtnOkClick();
+    });
+    w->navBtnEdit();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Альфа новая", "Гамма", "Бета", "Бета 2"}));
+    EXPECT_EQ(w->CurrentId(), 1);
+    EXPECT_EQ(w->qSpr.SqlText(), before);
+
+    // A cancelled card leaves the list as it was.
+    app().responder().whenShown("TfrmSprKart").result(mr::Cancel);
+    w->navBtnInsert();
+    EXPECT_EQ(w->qSpr.recordCount(), 4);
+    w->close();
 }
 
 TEST_F(SprKartTest, TheListWindowOpensFromItsSectionsAndWorksOnTheRecords) {

@@ -4,7 +4,7 @@
 
 #include "goods/LabelKart.h"
 
-#include "../GoodsFixture.h"
+#include "goods/GoodsFixture.h"
 #include "core/data/SelectRows.h"
 #include "equipment/csScaner.h"
 #include "platform/ui/Application.h"
