@@ -753,7 +753,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
         // The model's document values learn the costs; storing the model's
         // values is the costing's.
         if (Args.ModelCalc && c.headerInt("IdModelCalc") >= 1)
-            Args.ModelCalc->Variables["SUM_Z"] =
+            Args.ModelCalc->MainValues["SUM_Z"] =
                 Variant(TotalSum.SumZ == Currency() ? std::string("0") : MoneyToStr(TotalSum.SumZ));
         finishReceipt(c);
         // The copies of removed cash rows served until the document was
