@@ -1,8 +1,12 @@
 #include "documents/DocRowModel.h"
 
 #include "costing/ModelCalc.h"
+#include "core/data/ShopTransaction.h"
+#include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+
+#include <exception>
 
 std::function<void(const TDocRow& Row, std::map<std::string, Variant>& Results)>
 ModelCalcRowHook(TModelCalc& Model, qx::db::DataSet& Rows, std::string KeyField) {
@@ -36,4 +40,22 @@ ModelCalcRowHook(TModelCalc& Model, qx::db::DataSet& Rows, std::string KeyField)
             if (Model.ScriptVariable(name, v)) Results[name] = v;
         }
     };
+}
+
+bool StoreModelCalcValues(TModelCalc& Model, TqxSqlConnection& Connection, const std::vector<std::string>& KeptRows,
+                          std::string& Error) {
+    Error.clear();
+    try {
+        OwnGlobalTransaction tx(Connection);
+        Model.KeepRows(KeptRows);
+        if (!Model.SaveValues() || !Model.ExecModelUpdateSQL() || !Model.ExecParamUpdateSQL()) {
+            Error = Model.LastError;
+            return false;
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Error = e.what();
+        return false;
+    }
 }

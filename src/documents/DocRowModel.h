@@ -14,8 +14,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class TModelCalc;
+class TqxSqlConnection;
 namespace qx::db {
 class DataSet;
 }
@@ -25,3 +27,12 @@ class DataSet;
 // hands back the DOC.CENA, DOC.NDS and DOC.SUMMANDS the script set.
 std::function<void(const TDocRow& Row, std::map<std::string, Variant>& Results)>
 ModelCalcRowHook(TModelCalc& Model, qx::db::DataSet& Rows, std::string KeyField);
+
+// After the document and its rows are written: the model keeps the value
+// sets of the rows that stay (KeptRows, ids as text; the header's set
+// always stays), stores its values and runs its update statements, all in
+// one transaction of the connection. False with Error when any of it
+// failed; the transaction is then rolled back and the stored values are
+// those from before.
+bool StoreModelCalcValues(TModelCalc& Model, TqxSqlConnection& Connection, const std::vector<std::string>& KeptRows,
+                          std::string& Error);

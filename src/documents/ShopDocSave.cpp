@@ -16,6 +16,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "costing/ModelCalc.h"
+#include "documents/DocRowModel.h"
 #include "goods/ShopLabel.h"
 #include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
@@ -763,17 +764,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
         TModelCalc& model = *Args.ModelCalc;
         model.MainValues["SUM_Z"] = Variant(TotalSum.SumZ == Currency() ? std::string("0") : MoneyToStr(TotalSum.SumZ));
         if (model.IdMain == 0) model.IdMain = c.idDoc;
-        try {
-            conn.StartGlobalTransaction();
-            model.KeepRows(c.keptRows);
-            if (!model.SaveValues() || !model.ExecModelUpdateSQL() || !model.ExecParamUpdateSQL())
-                throw std::runtime_error(model.LastError);
-            conn.CommitGlobalTransaction();
-        } catch (const std::exception& e) {
-            rollback();
-            ErrorText = e.what();
-            return false;
-        }
+        if (!StoreModelCalcValues(model, conn, c.keptRows, ErrorText)) return false;
     }
     try {
         finishReceipt(c);
