@@ -451,7 +451,7 @@ void TModelCalc::DeleteRow(int IdRow) {
         }
 }
 
-bool TModelCalc::DeleteRowValues() {
+bool TModelCalc::DeleteStoredValues() {
     LastError.clear();
     try {
         TqxSqlConnection& conn = ConnectionByName(DataBaseName);
@@ -818,13 +818,4 @@ bool TModelCalc::EditParams() {
         else if (Params[static_cast<size_t>(i)].Control) v.Value = fieldValue(i);
     }
     return ok;
-}
-
-std::function<void()>& TModelCalc::ShowSetupHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
-void TModelCalc::ShowSetup() {
-    if (ShowSetupHook()) ShowSetupHook()();
 }

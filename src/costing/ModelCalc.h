@@ -132,9 +132,11 @@ public:
     void KeepRows(const std::vector<std::string>& IdList);
     void DropMissingRows(const std::vector<std::string>& IdList) { KeepRows(IdList); }
     void DeleteRow(int IdRow);
+    // A row of the document was deleted: its value set goes.
+    void DeleteRowValues(int IdRow) { DeleteRow(IdRow); }
     // The rows of the document are gone: its stored values too (in the
     // caller's transaction when one is open).
-    bool DeleteRowValues();
+    bool DeleteStoredValues();
 
     bool SaveValues();
     bool ExecModelUpdateSQL();
@@ -158,10 +160,6 @@ public:
     qx::ui::Form* ParamForm() { return paramForm_.get(); }
     // Takes a changed field's value (the exit of an entry field).
     void ParamEditExit(qx::ui::Control* Field);
-
-    // The model list editor of the main window; none installed: a message.
-    static std::function<void()>& ShowSetupHook();
-    static void ShowSetup();
 
 private:
     TcsParserFormula& parser();

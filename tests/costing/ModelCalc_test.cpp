@@ -125,8 +125,11 @@ TEST_F(ModelCalcTest, SavedValuesAreThoseOfKeptRowsAndComeBack) {
     m.SelectRow(10);
     EXPECT_DOUBLE_EQ(value(m, "B"), 7);
     // The values of a document whose rows are gone go with them.
-    ASSERT_TRUE(m.DeleteRowValues());
+    ASSERT_TRUE(m.DeleteStoredValues());
     EXPECT_EQ(stored(), "");
+    // A deleted row's value set goes from the model.
+    m.DeleteRowValues(10);
+    EXPECT_EQ(m.Values().size(), 1u);
 }
 
 TEST_F(ModelCalcTest, UpdateStatementsRunWithBoundValuesAndNeedAWhere) {

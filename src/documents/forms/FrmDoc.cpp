@@ -484,7 +484,10 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
     registerCashRow(Rows, headerNumber(Rows, "kol"), false);
 }
 
-void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) { registerCashRow(Rows, 0, true); }
+void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) {
+    registerCashRow(Rows, 0, true);
+    if (ModelCalc) ModelCalc->DeleteRowValues(headerInt(Rows, "IdRow"));
+}
 
 void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) {
     // Rows of a cash-desk kind reach the fiscal register as they change.
