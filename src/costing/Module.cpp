@@ -12,7 +12,7 @@ void QuaxelRegisterModule_costing() {
     using namespace qx::modules;
     Module m;
     m.Name = "costing";
-    m.Depends = {"references"};
+    m.Depends = {"references", "reports"};
     m.Schema = {schema::costingSchema};
     m.Windows = {
         {.Name = "the rebuild of the rights tree",

@@ -7,6 +7,7 @@
 #include "core/data/csTable.h"
 #include "core/data/StrProc.h"
 #include "documents/DocRowCalc.h"
+#include "documents/DocRowModel.h"
 #include "documents/ReestrNavigator.h"
 #include "documents/ShopDoc.h"
 #include "documents/SprEditWindow.h"
@@ -51,7 +52,7 @@ void setMoney(qx::db::DataSet& d, const char* name, Currency v) {
 } // namespace
 
 void TShopDoc::CalcDiscountInRows(qx::db::DataSet& Rows, const Moves& DocMove, TDateTime DateDoc, bool IsNP,
-                                  int PriceColumn, double Percent, int /*IdModelCalc*/, TModelCalc* /*ModelCalc*/,
+                                  int PriceColumn, double Percent, int IdModelCalc, TModelCalc* ModelCalc,
                                   int /*IdCurrency*/, double /*CursV*/, bool UseNDS, const std::string& NoDiscountField) {
     if (!((PriceColumn >= 1 && PriceColumn <= shop_.NPrice) || DocMove.TypeCena1 == 0)) return;
     const std::string priceField =
@@ -129,7 +130,9 @@ void TShopDoc::CalcDiscountInRows(qx::db::DataSet& Rows, const Moves& DocMove, T
             if (qx::db::Field* f = Rows.findField("NPrice")) f->setAsInteger(PriceColumn);
             setMoney(Rows, "Nakidka", Currency());
             bool changed = false;
-            CalcRow(Rows, nullptr, DateDoc, DocMove, IsNP, TDocRowCalc{}, true, UseNDS, changed);
+            TDocRowCalc extra;
+            if (IdModelCalc > 0 && ModelCalc) extra.Model = ModelCalcRowHook(*ModelCalc, Rows, "IdRow");
+            CalcRow(Rows, nullptr, DateDoc, DocMove, IsNP, extra, true, UseNDS, changed);
             Rows.post();
         }
     } catch (...) {

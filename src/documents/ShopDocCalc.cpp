@@ -2,6 +2,8 @@
 // row dataset.
 
 #include "documents/DocRowCalc.h"
+#include "documents/DocRowModel.h"
+#include "costing/ModelCalc.h"
 #include "documents/ShopDoc.h"
 
 #include "core/data/CommonSql.h"
@@ -206,14 +208,30 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             return false;
         }
         if (WriteLog && shop_.User) shop_.User->WriteDocAction(0, IdDoc, 0, "Main", "Пересчет налогов по документу", 0);
+        Moves move;
+        if (idMoves >= 1) shop_.ReadMoves(idMoves, move);
+        // The document's calculation model with its stored values; its
+        // values and statements go with the rows, in this transaction.
+        std::unique_ptr<TModelCalc> model;
+        if (hInt("IdModelCalc") > 0) {
+            model = std::make_unique<TModelCalc>();
+            model->DataBaseName = shop_.DatabaseName();
+            model->ResetForDoc(IdDoc);
+            SetModelCalcHeaderValues(model.get(), move, h);
+            model->LoadModel(hInt("IdModelCalc"));
+            model->LoadValues();
+        }
+        auto storeModel = [&] {
+            if (!model) return;
+            if (!model->SaveValues() || !model->ExecModelUpdateSQL() || !model->ExecParamUpdateSQL())
+                throw std::runtime_error(model->LastError);
+        };
         if (idMoves < 1) {
-            // A calculation model alone: its values are the model's (not
-            // recalculated here).
+            model->Calculate(-1);
+            storeModel();
             tx.commit();
             return true;
         }
-        Moves move;
-        shop_.ReadMoves(idMoves, move);
         const bool useNDS = move.CalcNDS;
         const bool isNP = hInt("IsNP") == 1;
         const bool vat4 = shop_.isCalcNDSW4Digit;
@@ -230,6 +248,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             TSqlParamValues params;
         };
         std::vector<Update> updates;
+        std::vector<std::string> rowIds;
         Currency sumNDS, sumNP, sumSumma, sumNac, sumV;
         double sumKol = 0;
         int count = 0;
@@ -251,11 +270,14 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             calc.IsNP = isNP;
             calc.UseNDS = useNDS;
             calc.Vat4Digits = vat4;
+            if (model) calc.Model = ModelCalcRowHook(*model, rows, "Id");
+            rowIds.push_back(std::to_string(rows["Id"].asInteger()));
             changed = CalcDocRow(r, calc) || changed;
             if (changed) {
                 auto money = [](Currency c) { return qx::db::Value(qx::db::Decimal::fromScaled4(c.raw())); };
                 updates.push_back({rows["Id"].asInteger(),
-                                   {{"NP", r.NP}, {"NDS", r.NDS}, {"Summa", money(r.Summa)},
+                                   {{"Cena", money(r.Cena)},
+                                    {"NP", r.NP}, {"NDS", r.NDS}, {"Summa", money(r.Summa)},
                                     {"SummaNDS", money(r.SummaNDS)}, {"SummaNP", money(r.SummaNP)},
                                     {"SummaOutNDS", money(r.SummaOutNDS)}, {"SummaOutNP", money(r.SummaOutNP)},
                                     {"CenaOutNDS", money(r.CenaOutNDS)}, {"Summa_Nac", money(r.Summa_Nac)},
@@ -277,12 +299,16 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             }
         }
         rows.close();
+        if (model) {
+            model->DocTable = nullptr;
+            model->KeepRows(rowIds);
+        }
         for (const Update& u : updates) {
             TSqlParamValues p = u.params;
             p.push_back({"Id", u.id});
             std::vector<std::pair<std::string, Variant>> params;
             for (const auto& [name, value] : p) params.push_back({name, qx::db::toVariant(value)});
-            if (!exec("UPDATE Doc SET NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
+            if (!exec("UPDATE Doc SET Cena = :Cena, NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
                       "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
                       "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
                       "WHERE Id = :Id",
@@ -363,6 +389,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
         if (!RecalcHeader && RoundMoney(hMoney("Summa")) != RoundMoney(sumSumma))
             ErrorText += " Внимание!!! Несоответствие \tсумм по документу. Сумма = " + RoundMoney(hMoney("Summa")).toFixed(2) +
                          " по строкам документа сумма = " + RoundMoney(sumSumma).toFixed(2);
+        storeModel();
         tx.commit();
         return true;
     } catch (const std::exception& e) {

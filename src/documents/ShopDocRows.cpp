@@ -234,7 +234,7 @@ void TShopDoc::MakeTextByTemplate(const qx::db::DataSet& DataSet, std::string_vi
 
 void TShopDoc::SetModelCalcHeaderValues(TModelCalc* ModelCalc, const Moves& DocMove, const qx::db::DataSet& Header) {
     if (!ModelCalc) return;
-    auto& v = ModelCalc->Variables;
+    auto& v = ModelCalc->MainValues;
     v.clear();
     auto intOf = [&](const char* name) {
         const qx::db::Field* f = Header.findField(name);

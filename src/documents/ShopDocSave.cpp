@@ -8,7 +8,6 @@
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSaveParts.h"
 
-#include "core/data/CommonSql.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/FileUtils.h"
 #include "core/data/GenId.h"
@@ -17,6 +16,7 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "costing/ModelCalc.h"
+#include "documents/DocRowModel.h"
 #include "goods/ShopLabel.h"
 #include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
@@ -362,8 +362,10 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     put("NPrice", r.integer("NPrice"));
     put("SummaByInvoice", moneyValue(RoundMoney(r.money("SummaByInvoice"))));
     Currency cenaPrice = RoundMoney(r.money("CenaPrice"));
-    if (m.NPriceToRecalc > 0 && r.money("CenaPrice") == Currency())
+    if (m.NPriceToRecalc > 0 && r.money("CenaPrice") == Currency()) {
+        c.step("if (DocMove.NPriceToRecalc > 0) ");
         cenaPrice = c.goods().GetPrice(m.IdShop, r.integer("IdLabel"), "CenaPrice" + std::to_string(m.NPriceToRecalc));
+    }
     put("CenaPrice", moneyValue(cenaPrice));
     put("Skidka", moneyValue(r.money("Skidka")));
     put("Cena", moneyValue(roundByScheme(c.shop, r.money("Cena"), m.Cena1RoundScheme)), false);
@@ -380,6 +382,7 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
                     : 0);
     put("SummaNP", moneyValue(RoundMoney(r.money("SummaNP"))), false);
     put("SummaOutNP", moneyValue(RoundMoney(r.money("SummaOutNP"))));
+    if (m.CalcNDS) c.step("if DocMove.CalcNDS then begin");
     put("NDS", m.CalcNDS ? r.num("NDS") : 0.0, false);
     put("SummaNDS", moneyValue(m.CalcNDS ? c.roundVat(r.money("SummaNDS")) : Currency()), false);
     put("SummaOutNDS", moneyValue(m.CalcNDS ? c.roundVat(r.money("SummaOutNDS")) : r.money("Summa")));
@@ -608,6 +611,7 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
     TSaveContext c{*this, shop_, conn};
     c.args = &Args;
     c.totals = &TotalSum;
+    if (tracing) c.trace = trace;
     c.idDoc = 0;
     if (const qx::db::Field* f = Args.Header->findField("Id"); f && !f->isNull()) c.idDoc = f->asInteger();
     if (c.idDoc <= 0) {
@@ -749,12 +753,20 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
 
     // What describes or announces the saved state comes after the commit.
     afterCommit(c);
+
+    // The calculation model: its values of the rows that stay and its
+    // statements, together in a transaction of their own. A failure takes
+    // back only this step; the header and rows stay as written, and the
+    // save reports it.
+    if (Args.ModelCalc && c.headerInt("IdModelCalc") >= 1) {
+        trace("Запись значений модели калькуляции");
+        waitText("Запись значений модели калькуляции");
+        TModelCalc& model = *Args.ModelCalc;
+        model.MainValues["SUM_Z"] = Variant(TotalSum.SumZ == Currency() ? std::string("0") : MoneyToStr(TotalSum.SumZ));
+        if (model.IdMain == 0) model.IdMain = c.idDoc;
+        if (!StoreModelCalcValues(model, conn, c.keptRows, ErrorText)) return false;
+    }
     try {
-        // The model's document values learn the costs; storing the model's
-        // values is the costing's.
-        if (Args.ModelCalc && c.headerInt("IdModelCalc") >= 1)
-            Args.ModelCalc->Variables["SUM_Z"] =
-                Variant(TotalSum.SumZ == Currency() ? std::string("0") : MoneyToStr(TotalSum.SumZ));
         finishReceipt(c);
         // The copies of removed cash rows served until the document was
         // saved.

@@ -93,6 +93,7 @@ void rowChecked(TSaveContext& c, const TLocalRow& r, int) {
     const Moves& m = c.args->DocMove;
     if (!c.args->has_row1 || !c.shop.UseRevaluation) return;
     if (!(c.kindCena == 0 || (m.UseCena2 && m.TypeCena2 == 0))) return;
+    c.step("if Has_row1 and (KindCena = kcCena_R) then begin");
     const int priceShop = c.kindCena == 0 ? c.idShop : m.IdShop;
     const int idLabel = r.integer("IdLabel");
     const Currency listPrice = c.goods().GetPrice(priceShop, idLabel, "Cena_R");
@@ -115,6 +116,7 @@ void rowKept(TSaveContext& c, const TLocalRow& r, int IdRow) {
     const TDocSaveArgs& a = *c.args;
     const Moves& m = a.DocMove;
     if (TShopKartByBatch* b = batches(c); b && (m.TypeKart == 2 || m.TypeKart == 3)) {
+        c.step("if TShop(Owner).ShopKartByBatch.UseKartByBatch and (DocMove.TypeKart in [2, 3]) ");
         TShopKartByBatch::TDocByBatchRow row;
         row.IdDoc = c.idDoc;
         row.IdRowDoc = IdRow;
@@ -271,11 +273,15 @@ void writeAct(TSaveContext& c) {
 
 void afterRows(TSaveContext& c, const std::vector<TLocalRow>& Rows) {
     const Moves& m = c.args->DocMove;
-    if (c.shop.UseKartByCell && !m.IsInvoice) writeCells(c, Rows);
+    if (c.shop.UseKartByCell && !m.IsInvoice) {
+        c.step("if TShop(Owner).UseKartByCell  and not DocMove.IsInvoice then begin");
+        writeCells(c, Rows);
+    }
     // Rows that carry no hand-picked batch card get the cards their batch
     // attributes describe; a refusal is told after the commit and does not
     // stop the save.
     if (TShopKartByBatch* b = batches(c); b && !m.IsInvoice && m.TypeKart != 2 && m.TypeKart != 3) {
+        c.step("Запись параллельной картотеки");
         const bool incoming = m.TypeMove == "+";
         const int section = c.headerInt(incoming ? "IdSpr1" : "IdSpr2");
         const int idShop = c.typeOperShop(c.headerInt(incoming ? "IdType1" : "IdType2"));
@@ -283,7 +289,10 @@ void afterRows(TSaveContext& c, const std::vector<TLocalRow>& Rows) {
         if (!b->AssignBatchesForDocIn(c.idDoc, c.args->BatchValues, c.args->BatchRows, idShop, section, error))
             c.messages.emplace_back(0, error);
     }
-    if (!c.actRows.empty()) writeAct(c);
+    if (!c.actRows.empty()) {
+        writeAct(c);
+        c.step("Протокол переоценки был выставлен");
+    }
 }
 
 void afterCommit(TSaveContext& c) {

@@ -91,6 +91,11 @@ struct TSaveContext {
 
     std::unique_ptr<TShopLabel> ownGoods;
     std::map<std::string, std::set<std::string>> columns;
+    // The step trace of the save (nothing while it is off).
+    std::function<void(const std::string&)> trace;
+    void step(const std::string& Step) const {
+        if (trace) trace(Step);
+    }
 };
 
 void addRowToTotals(TSaveContext& c, const TLocalRow& r);

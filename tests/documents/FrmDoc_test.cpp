@@ -22,6 +22,9 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/ComboBoxCenaList.h"
+#include "ui/base/EditCtrl.h"
+#include "costing/ModelCalc.h"
+#include "platform/ui/ButtonControls.h"
 #include "references/SystemAnyTables.h"
 #include "references/csCurrency.h"
 #include "stock/KartByCellForm.h"
@@ -594,6 +597,44 @@ TEST_F(FrmDocTest, AGoodsItemAtAFixedPriceIsPricedFromTheListWithoutADiscount) {
     EXPECT_FALSE(OpenDoc(*shop, 140, false));
     ASSERT_TRUE(settings.WriteValue("КВАКСЕЛ_БОНУС", "FixedPriceFieldName", "", ""));
     exec("UPDATE Label SET KX_FIXEDPRICE = NULL");
+}
+
+TEST_F(FrmDocTest, TheCalculationModelPricesTheRowsAndItsDialogChangesThePrice) {
+    // The kind binds the model to the counterparty object with the button a
+    // tab stop; the model's script prices a row at (2 x quantity + 1) x 10.
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (1, 'Цена', 'begin\n  DOC.CENA := B * 10;\nend')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (1, 1, 1, 'A', 'Основа', 'DOC.KOL * 2', 1, 2)");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, Formula, DoStore, NDecimal) "
+         "VALUES (2, 1, 2, 'B', 'Итог', 'A + 1', 1, 2)");
+    exec("UPDATE Moves SET ModelsCalc = '3=1,2;' WHERE Id = 4");
+    draft(7, 4, {{100, 2, 10}});
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 7");
+    app().responder().whenShown("frmParamCalc").action([](Form& f) {
+        auto* a = f.find<TEditNumber>("edtA");
+        ASSERT_NE(a, nullptr);
+        a->SetValue(2);
+        a->OnExit(a);
+    }).result(mr::Ok);
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_NE(f.ModelCalc, nullptr);
+        EXPECT_TRUE(f.btnModelCalc->visible());
+        EXPECT_EQ(f.ModelCalcMode, 2);
+        EXPECT_TRUE(f.ChangeRowKol(4));
+        EXPECT_EQ(shown(f), "A1:4:90");
+        // A = 2 typed in the dialog: B = 3, the price 30.
+        EXPECT_TRUE(f.btnModelCalcClick());
+        EXPECT_EQ(shown(f), "A1:4:30");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(saved(7), "100:4:120.00");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcValue WHERE IdMain = 7 AND IdDoc = 71 AND IsManualChange = 1")
+                  .asInt64(),
+              1);
+    exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
 }
 
 } // namespace

@@ -265,4 +265,28 @@ TEST_F(CheckDocumentTest, ReservationsOfADraftAreRebuiltAndThoseOfAMissingDocume
     EXPECT_FALSE(conn->IsGlobalTransaction);
 }
 
+TEST_F(RecalcNalogTest, TheModelPricesTheRowsAndItsValuesGoWithThemOrNotAtAll) {
+    for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+    exec("INSERT INTO ModelCalc (Id, Name, AutoCalcScript) VALUES (1, 'Цена', 'begin\n  DOC.CENA := A;\nend')");
+    exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Formula, DoStore, NDecimal) "
+         "VALUES (1, 1, 1, 'A', 'DOC.KOL * 100', 1, 2)");
+    exec("UPDATE Main SET IdModelCalc = 1 WHERE Id = 1");
+    // A statement that fails takes the rows' new values back as well.
+    exec("UPDATE ModelCalcParam SET UpdateSQLText = 'UPDATE NoSuchTable SET X = :A WHERE Id = :IDDOC'");
+    std::string error;
+    EXPECT_FALSE(doc().RecalcNalog(1, true, error, false, false));
+    EXPECT_EQ(money("SELECT SUM(Cena) FROM Doc WHERE IdDoc = 1"), 2870000);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ModelCalcValue").asInt64(), 0);
+
+    exec("UPDATE ModelCalcParam SET UpdateSQLText = NULL");
+    ASSERT_TRUE(doc().RecalcNalog(1, true, error, false, false)) << error;
+    EXPECT_EQ(value("SELECT LIST(CAST(Cena AS INTEGER), ' ') FROM (SELECT Cena FROM Doc WHERE IdDoc = 1 ORDER BY Id)")
+                  .asString(),
+              "100 100 200");
+    EXPECT_EQ(money("SELECT Summa FROM Main WHERE Id = 1"), 6000000);
+    EXPECT_EQ(value("SELECT LIST(IdDoc, ' ') FROM (SELECT IdDoc FROM ModelCalcValue WHERE IdMain = 1 ORDER BY IdDoc)")
+                  .asString(),
+              "0 11 12 13");
+}
+
 } // namespace

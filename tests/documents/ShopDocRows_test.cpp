@@ -158,13 +158,13 @@ TEST_F(ShopDocRowsTest, HelperEdgeCases) {
     TModelCalc model;
     m.TypeMove = "-";
     doc().SetModelCalcHeaderValues(&model, m, h);
-    EXPECT_EQ(model.Variables["IDSECTION"].toInt(), 20);
-    EXPECT_EQ(model.Variables["IDSPR"].toInt(), 10);
-    EXPECT_EQ(model.Variables["IDTYPESECTION"].toInt(), 2);
-    EXPECT_DOUBLE_EQ(model.Variables["SUMMA"].toFloat(), 12.5);
+    EXPECT_EQ(model.MainValues["IDSECTION"].toInt(), 20);
+    EXPECT_EQ(model.MainValues["IDSPR"].toInt(), 10);
+    EXPECT_EQ(model.MainValues["IDTYPESECTION"].toInt(), 2);
+    EXPECT_DOUBLE_EQ(model.MainValues["SUMMA"].toFloat(), 12.5);
     m.TypeMove = "+";
     doc().SetModelCalcHeaderValues(&model, m, h);
-    EXPECT_EQ(model.Variables["IDSECTION"].toInt(), 10);
+    EXPECT_EQ(model.MainValues["IDSECTION"].toInt(), 10);
     doc().SetModelCalcHeaderValues(nullptr, m, h);
 }
 

@@ -1,5 +1,9 @@
 #include "documents/ShopDocSave.h"
 
+#include "costing/ModelCalc.h"
+#include "documents/DocRowModel.h"
+#include "core/data/StrProc.h"
+
 #include "DocumentsFixture.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/Firebird.h"
@@ -670,14 +674,137 @@ TEST_F(ShopDocSaveTest, ASaveLeavesItsStepsInTheTraceFileOnlyWhileItIsThere) {
     ASSERT_TRUE(save(args())) << error;
     EXPECT_FALSE(std::filesystem::exists(file));
     std::ofstream(file).close();
-    ASSERT_TRUE(save(args())) << error;
+    // The dependent-record steps leave their lines where they run.
+    shop->UseKartByCell = true;
+    TDocSaveArgs a = args();
+    a.DocMove.CalcNDS = true;
+    ASSERT_TRUE(save(a)) << error;
+    shop->UseKartByCell = false;
     std::ifstream in(file);
     std::vector<std::string> steps;
     for (std::string line; std::getline(in, line);) steps.push_back(line.substr(line.find(" \t") + 2));
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front(), "ClearTotalSum(TotalSum)");
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "T_DocLocal.Next;"), 2);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "if DocMove.CalcNDS then begin"), 2);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "if TShop(Owner).UseKartByCell  and not DocMove.IsInvoice then begin"),
+              1);
     shop->LogDir.clear();
+}
+
+// The calculation model of a document: two parameters over the row's
+// quantity and an automatic script that sets the row's price.
+class ShopDocSaveModelTest : public ShopDocSaveTest {
+protected:
+    void SetUp() override {
+        ShopDocSaveTest::SetUp();
+        for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc"}) exec(std::string("DELETE FROM ") + t);
+        exec("INSERT INTO ModelCalc (Id, Name, UpdateSQLText, AutoCalcScript) VALUES (1, 'Цена', "
+             "'UPDATE Main SET SummaOpl = :B WHERE Id = :IDMAIN', 'begin\n  DOC.CENA := B * 10;\nend')");
+        exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Formula, DoStore, NDecimal) "
+             "VALUES (1, 1, 1, 'A', 'DOC.KOL * 2', 1, 2)");
+        exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Formula, DoStore, NDecimal) "
+             "VALUES (2, 1, 2, 'B', 'A + 1', 1, 2)");
+        exec("UPDATE Main SET IdModelCalc = 1, SummaOpl = 0 WHERE Id = 1");
+        model.ResetForDoc(1);
+        ASSERT_TRUE(model.LoadModel(1));
+        model.LoadValues();
+    }
+    // Row IdRow of the local table, calculated by the model with Kol.
+    void calculate(int IdRow) {
+        rows->close();
+        rows->open();
+        for (rows->first(); !rows->eof() && (*rows)["IdRow"].asInteger() != IdRow; rows->next()) {
+        }
+        ASSERT_FALSE(rows->eof());
+        rows->edit();
+        TDocRowCalc extra;
+        extra.Model = ModelCalcRowHook(model, *rows, "IdRow");
+        bool changed = false;
+        doc().CalcRow(*rows, nullptr, TDateTime(), move, false, extra, false, false, changed);
+        rows->post();
+    }
+    static std::string stored() {
+        return value("SELECT LIST(r, ' ') FROM (SELECT IdDoc || ':' || ParamName AS r FROM ModelCalcValue "
+                     "WHERE IdMain = 1 ORDER BY IdDoc, ParamName)")
+            .asString();
+    }
+    TModelCalc model;
+};
+
+TEST_F(ShopDocSaveModelTest, TheRowTakesTheScriptsPriceInBothModes) {
+    row(5, 1, 2, 3, 1);
+    rows->open();
+    rows->first();
+    TDocRowCalc extra;
+    extra.Model = ModelCalcRowHook(model, *rows, "IdRow");
+    bool changed = false;
+    TSqlParamValues params;
+    doc().CalcRow(*rows, &params, TDateTime(), move, false, extra, false, false, changed);
+    EXPECT_TRUE(changed);
+    std::map<std::string, double> p;
+    for (const auto& [name, v] : params) p[name] = v.asDouble();
+    EXPECT_DOUBLE_EQ(p["Cena"], 70);
+    EXPECT_DOUBLE_EQ(p["Summa"], 210);
+
+    rows->edit();
+    doc().CalcRow(*rows, nullptr, TDateTime(), move, false, extra, false, false, changed);
+    rows->post();
+    EXPECT_TRUE(changed);
+    EXPECT_DOUBLE_EQ((*rows)["Cena"].asFloat(), 70);
+    EXPECT_DOUBLE_EQ((*rows)["Summa"].asFloat(), 210);
+}
+
+TEST_F(ShopDocSaveModelTest, ASaveStoresTheValuesOfKeptRowsAndRunsTheModelsStatement) {
+    storedRow(100, 1, 3, 1, 3);
+    storedRow(101, 2, 4, 1, 4);
+    row(101, 2, 1, 4, 1);
+    row(100, 1, 1, 3, 1);
+    calculate(101);
+    calculate(100);
+    TDocSaveArgs a = args();
+    a.S_DeleteRow = {"101"};
+    rows->close();
+    local->execSql("DELETE FROM " + rowsTable + " WHERE IdRow = 101");
+    a.ModelCalc = &model;
+    ASSERT_TRUE(save(a)) << error;
+    EXPECT_EQ(stored(), "0:A 0:B 100:A 100:B");
+    EXPECT_EQ(money("SELECT ParamValue FROM ModelCalcValue WHERE IdDoc = 100 AND ParamName = 'B'"), 70000);
+    // The statement's value is bound from the current row's parameter.
+    EXPECT_EQ(money("SELECT SummaOpl FROM Main WHERE Id = 1"), 70000);
+    EXPECT_EQ(docRows(), "100:1:3.00:210.00");
+}
+
+TEST_F(ShopDocSaveModelTest, AFailedModelStepLeavesHeaderAndRowsWrittenAndNoValues) {
+    const struct {
+        const char* paramSql;
+        const char* error;
+    } cases[] = {
+        {"UPDATE Main SET SummaOpl = :A", "без условия WHERE"},
+        {"UPDATE NoSuchTable SET X = :A WHERE Id = :IDMAIN", "NOSUCHTABLE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paramSql);
+        exec("DELETE FROM Doc");
+        exec("UPDATE Main SET Summa = 0, CountRow = 0, SummaOpl = 0 WHERE Id = 1");
+        rows->close();
+        local->execSql("DELETE FROM " + rowsTable);
+        exec("UPDATE ModelCalcParam SET UpdateSQLText = :U WHERE Id = 1", {{"U", qx::db::Value(c.paramSql)}});
+        model.ResetForDoc(1);
+        ASSERT_TRUE(model.LoadModel(1));
+        model.LoadValues();
+        row(0, 1, 2, 3, 1);
+        calculate(0);
+        TDocSaveArgs a = args();
+        a.ModelCalc = &model;
+        EXPECT_FALSE(save(a));
+        EXPECT_NE(UpperCaseRus(error).find(UpperCaseRus(c.error)), std::string::npos) << error;
+        EXPECT_EQ(money("SELECT Summa FROM Main WHERE Id = 1"), 2100000);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
+        EXPECT_EQ(stored(), "");
+        EXPECT_EQ(money("SELECT SummaOpl FROM Main WHERE Id = 1"), 0);
+        EXPECT_FALSE(conn->IsGlobalTransaction);
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "documents/DocCashRows.h"
 #include "documents/DocHeaderWrite.h"
 #include "documents/DocRowCalc.h"
+#include "documents/DocRowModel.h"
+#include "costing/ModelCalc.h"
 #include "documents/ShopDoc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocSkidka.h"
@@ -135,6 +137,11 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     BtnCancel1->setModalResult(mr::Cancel);
     BtnCancel1->setCancel(true);
     OkButton = BtnOk1;
+    btnModelCalc = bottom->add<Button>("btnModelCalc");
+    btnModelCalc->setCaption("&Калькуляция параметров");
+    btnModelCalc->setBounds(8, 8, 180, 25);
+    btnModelCalc->setVisible(false);
+    btnModelCalc->OnClick = [this](Component*) { btnModelCalcClick(); };
 
     grdRows = add<DataGrid>("grdRows");
     grdRows->setAlign(Align::Client);
@@ -217,6 +224,7 @@ void TfrmDoc::InitData() {
     BtnCancel1->setCaption(canEdit ? "Отмена" : "Закрыть");
 
     releaseRows();
+    loadModelCalc();
     // The saved rows of the document; a new one has none yet.
     const int idDoc = datMain.dataSet() && datMain.dataSet()->active() ? headerInt(*datMain.dataSet(), "Id") : 0;
     grdRows->setDataSource(nullptr);
@@ -277,6 +285,102 @@ void TfrmDoc::InitData() {
 
 int TfrmDoc::ShowDoc() { return showModal(); }
 
+void TfrmDoc::loadModelCalc() {
+    ModelCalc.reset();
+    IdModelCalc = 0;
+    ModelCalcMode = 0;
+    qx::db::DataSet* h = datMain.dataSet();
+    if (h && h->active()) IdModelCalc = headerInt(*h, "IdModelCalc");
+    // The kind binds a model and the button's mode to the corresponding
+    // object; a new document takes the bound model.
+    int mode = -1, idModel = 0;
+    if (h && h->active()) {
+        const int corr = headerInt(*h, Move.TypeMove == "+" ? "IdType2" : "IdType1");
+        TShop::GetModelCalcOfTypeOper(Move.ModelsCalc, corr, mode, idModel);
+    }
+    if (IdModelCalc <= 0 && idModel > 0 && DocState == 2 && h->editing()) {
+        if (qx::db::Field* f = h->findField("IdModelCalc")) {
+            f->setAsInteger(idModel);
+            IdModelCalc = idModel;
+        }
+    }
+    if (IdModelCalc > 0) {
+        ModelCalcMode = idModel == IdModelCalc && mode >= 0 ? mode : 1;
+        try {
+            ModelCalc = std::make_unique<TModelCalc>();
+            ModelCalc->ResetForDoc(headerInt(*h, "Id"));
+            if (TShop* shop = Document ? &Document->Shop() : MainShop)
+                ShopDocOf(*shop).SetModelCalcHeaderValues(ModelCalc.get(), Move, *h);
+            if (!ModelCalc->LoadModel(IdModelCalc)) {
+                ModelCalc.reset();
+            } else {
+                ModelCalc->LoadValues();
+                ModelCalc->DocTable = Document ? Document->LocalTable() : nullptr;
+            }
+        } catch (const std::exception& e) {
+            // The document opens without its model.
+            ModelCalc.reset();
+            ShowError(std::string("Произошла ошибка при чтении значений модели калькуляции: ") + e.what());
+        }
+    }
+    const bool shown = ModelCalc && ModelCalcMode >= 1 && ModelCalcMode <= 3;
+    btnModelCalc->setVisible(shown);
+    btnModelCalc->setEnabled(shown && !IsView && DocState != 0);
+    btnModelCalc->setTabStop(ModelCalcMode >= 2);
+}
+
+bool TfrmDoc::btnModelCalcClick() {
+    if (!ModelCalc) return false;
+    qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr;
+    if (!t || !t->active() || t->isEmpty()) {
+        // The header alone: the model's document sum.
+        ModelCalc->SelectRow(0);
+        ModelCalc->Calculate(-1);
+        const bool ok = ModelCalc->EditParams();
+        Variant summa;
+        qx::db::DataSet* h = datMain.dataSet();
+        if (ok && h && h->editing() && ModelCalc->ScriptVariable("MAIN.SUMMA", summa))
+            if (qx::db::Field* f = h->findField("Summa")) f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
+        return ok;
+    }
+    const int idRow = headerInt(*t, "IdRow");
+    ModelCalc->DocTable = t;
+    ModelCalc->SelectRow(idRow);
+    if (ModelCalc->CurrentValues()) ModelCalc->CurrentValues()->IdLabel = headerInt(*t, "IdLabel");
+    const bool ok = ModelCalc->EditParams();
+    if (ModelCalc->CurrentRowId != idRow) ModelCalc->SelectRow(idRow);
+    ModelCalc->Calculate(-1);
+    if (!ok || !canEditRows()) return ok;
+    Variant kol, cena;
+    const bool hasKol = ModelCalc->ScriptVariable("DOC.KOL", kol);
+    const bool hasCena = ModelCalc->ScriptVariable("DOC.CENA", cena);
+    if (!hasKol && !hasCena) return ok;
+    if (!rowEditing(*t)) t->edit();
+    if (hasKol) (*t)["kol"].setAsFloat(kol.asDouble());
+    if (hasCena) (*t)["cena"].setAsCurrency(Currency::fromDouble(cena.asDouble()).raw());
+    t->post();
+    showHeaderTexts();
+    return ok;
+}
+
+bool TfrmDoc::storeModelCalc() {
+    if (!ModelCalc || IdModelCalc <= 0) return true;
+    if (ModelCalc->IdMain == 0) ModelCalc->IdMain = SavedIdDoc;
+    std::vector<std::string> kept;
+    if (qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr; t && t->active()) {
+        ModelCalc->DocTable = nullptr;
+        for (t->first(); !t->eof(); t->next())
+            if (headerNumber(*t, "kol") > 0) kept.push_back(std::to_string(headerInt(*t, "IdRow")));
+    }
+    std::string error;
+    if (!StoreModelCalcValues(*ModelCalc, ConnectionByName(MainConnectionName), kept, error)) {
+        // The document is written; only the model's values are not.
+        ShowError("Ошибка при записи значений модели калькуляции: " + error);
+        return false;
+    }
+    return true;
+}
+
 bool TfrmDoc::BtnOkClick() {
     if (IsView || DocState == 0) return false;
     const int saveMode = DocMode >= 1 && DocMode <= 3 ? DocMode : DocState == 2 ? 1 : 2;
@@ -303,6 +407,7 @@ bool TfrmDoc::BtnOkClick() {
             return false;
         }
         SavedIdDoc = Document->IdDocument;
+        if (!storeModelCalc()) return false;
         setModalResult(mr::Ok);
         if (AfterSave) AfterSave(saveMode, false);
         return true;
@@ -396,12 +501,17 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
     if (h)
         if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
     bool changed = false;
+    TDocRowCalc extra;
+    if (ModelCalc && IdModelCalc > 0) extra.Model = ModelCalcRowHook(*ModelCalc, Rows, "IdRow");
     ShopDocOf(Document->Shop())
-        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), TDocRowCalc{}, false, Move.CalcNDS, changed);
+        .CalcRow(Rows, nullptr, date, Move, SalesTaxOn(), extra, false, Move.CalcNDS, changed);
     registerCashRow(Rows, headerNumber(Rows, "kol"), false);
 }
 
-void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) { registerCashRow(Rows, 0, true); }
+void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) {
+    registerCashRow(Rows, 0, true);
+    if (ModelCalc) ModelCalc->DeleteRowValues(headerInt(Rows, "IdRow"));
+}
 
 void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) {
     // Rows of a cash-desk kind reach the fiscal register as they change.

@@ -34,6 +34,7 @@
 #include <string>
 
 class TShop;
+class TModelCalc;
 class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
@@ -261,6 +262,23 @@ private:
 
     std::unique_ptr<TcsViewQuery> rows_;
     qx::db::DataSource rowsSource_;
+
+public:
+    // The document's calculation model (none without one), its id, and the
+    // mode of its button "&Калькуляция параметров" (0 hidden; 1 shown, no
+    // tab stop; 2 and 3 a tab stop, 3 focused at show).
+    std::unique_ptr<TModelCalc> ModelCalc;
+    int IdModelCalc = 0;
+    int ModelCalcMode = 0;
+    qx::ui::Button* btnModelCalc = nullptr;
+    // The parameter dialog of the current row (or of the header without
+    // rows); the row takes the model's DOC.KOL and DOC.CENA.
+    bool btnModelCalcClick();
+
+private:
+    void loadModelCalc();
+    // The model's values and statements after the document was written.
+    bool storeModelCalc();
 };
 
 // The counterparty's side of a document of the kind (2 for "+", else 1)

@@ -1,0 +1,211 @@
+#include "costing/ModelCalc.h"
+
+#include "trade/core/TradeCoreFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "ui/base/EditCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace qx::ui;
+
+// A model of two parameters over the row's quantity, an automatic script
+// that sets the row's price from them, and the document 1 it belongs to.
+class ModelCalcTest : public TradeCoreFixture {
+protected:
+    void SetUp() override {
+        TradeCoreFixture::SetUp();
+        app().reset();
+        for (const char* t : {"ModelCalcValue", "ModelCalcParam", "ModelCalc", "Main"}) exec(std::string("DELETE FROM ") + t);
+        exec("INSERT INTO Main (Id, NDoc, DateDoc, Status, Summa, Summa2) VALUES (1, '1', '01.03.2024', 0, 0, 0)");
+        model(1, "", "begin\n  DOC.CENA := B * 10;\nend");
+        param(1, 1, "A", "DOC.KOL * 2", 1, "");
+        param(2, 2, "B", "A + 1", 1, "");
+    }
+    void TearDown() override {
+        app().reset();
+        TradeCoreFixture::TearDown();
+    }
+    static void model(int Id, const std::string& UpdateSql, const std::string& Script) {
+        exec("INSERT INTO ModelCalc (Id, Name, UpdateSQLText, AutoCalcScript) VALUES (:Id, 'Цена', :U, :S)",
+             {{"Id", qx::db::Value(Id)}, {"U", qx::db::Value(UpdateSql)}, {"S", qx::db::Value(Script)}});
+    }
+    static void param(int Id, int Position, const std::string& Name, const std::string& Formula, int DoStore,
+                      const std::string& UpdateSql, const std::string& ValidValue = "") {
+        exec("INSERT INTO ModelCalcParam (Id, IdModelCalc, NPosition, Name, Description, KindParam, Formula, "
+             "ValidValue, DoStore, NDigit, NDecimal, UpdateSQLText, Enabled, Visible) VALUES (:Id, 1, :P, :N, :D, 0, "
+             ":F, :V, :S, 10, 2, :U, 1, 1)",
+             {{"Id", qx::db::Value(Id)},
+              {"P", qx::db::Value(Position)},
+              {"N", qx::db::Value(Name)},
+              {"D", qx::db::Value("Параметр " + Name)},
+              {"F", qx::db::Value(Formula)},
+              {"V", qx::db::Value(ValidValue)},
+              {"S", qx::db::Value(DoStore)},
+              {"U", qx::db::Value(UpdateSql)}});
+    }
+    // The model bound to document 1, loaded with its stored values.
+    void load(TModelCalc& m) {
+        m.ResetForDoc(1);
+        ASSERT_TRUE(m.LoadModel(1)) << (boxes.empty() ? "" : boxes.back());
+        m.LoadValues();
+    }
+    // Row IdRow with the quantity Kol computed.
+    static void row(TModelCalc& m, int IdRow, double Kol) {
+        m.DocValues = {{"KOL", Variant(Kol)}};
+        m.SelectRow(IdRow);
+        m.Calculate(-1);
+    }
+    static double value(TModelCalc& m, const std::string& Name) {
+        return m.CurrentValues()->Params[static_cast<size_t>(m.ParamIndex(Name))].Value;
+    }
+    static std::string stored() {
+        return TradeCoreFixture::value("SELECT LIST(r, ' ') FROM (SELECT IdDoc || ':' || ParamName || '=' || "
+                                       "CAST(ParamValue AS NUMERIC(9,2)) AS r FROM ModelCalcValue WHERE IdMain = 1 "
+                                       "ORDER BY IdDoc, ParamName)")
+            .asString();
+    }
+};
+
+TEST_F(ModelCalcTest, ParametersFollowPositionAndTheScriptSetsThePrice) {
+    TModelCalc m;
+    load(m);
+    EXPECT_TRUE(m.NoStoredValues);
+    row(m, 10, 3);
+    EXPECT_DOUBLE_EQ(value(m, "A"), 6);
+    EXPECT_DOUBLE_EQ(value(m, "B"), 7);
+    Variant cena;
+    ASSERT_TRUE(m.ScriptVariable("DOC.CENA", cena));
+    EXPECT_DOUBLE_EQ(cena.asDouble(), 70);
+    // A manual value stands; later parameters follow it.
+    m.CurrentValues()->Params[0].IsManualChange = true;
+    m.CurrentValues()->Params[0].Value = 1;
+    m.Calculate(-1);
+    EXPECT_DOUBLE_EQ(value(m, "B"), 2);
+    ASSERT_TRUE(m.ScriptVariable("DOC.CENA", cena));
+    EXPECT_DOUBLE_EQ(cena.asDouble(), 20);
+}
+
+TEST_F(ModelCalcTest, AFormulaThatFailsIsToldOnceAndMarksTheParameter) {
+    exec("UPDATE ModelCalcParam SET Formula = 'LABEL.CENA + 1' WHERE Id = 1");
+    TModelCalc m;
+    load(m);
+    row(m, 10, 3);
+    EXPECT_EQ(m.FirstInvalid, 0);
+    row(m, 11, 4);
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [](const std::string& b) {
+                                return b.find("Недопустимо использование значений из таблицы LABEL") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(boxes);
+}
+
+TEST_F(ModelCalcTest, SavedValuesAreThoseOfKeptRowsAndComeBack) {
+    {
+        TModelCalc m;
+        load(m);
+        row(m, 10, 3);
+        row(m, 11, 4);
+        m.CurrentValues()->Params[1].IsManualChange = true;
+        m.CurrentValues()->Params[1].Value = 50;
+        m.KeepRows({"10"});
+        ASSERT_TRUE(m.SaveValues()) << m.LastError;
+    }
+    EXPECT_EQ(stored(), "0:A=0.00 0:B=0.00 10:A=6.00 10:B=7.00");
+    TModelCalc m;
+    load(m);
+    EXPECT_FALSE(m.NoStoredValues);
+    ASSERT_EQ(m.Values().size(), 2u);
+    m.SelectRow(10);
+    EXPECT_DOUBLE_EQ(value(m, "B"), 7);
+    // The values of a document whose rows are gone go with them.
+    ASSERT_TRUE(m.DeleteStoredValues());
+    EXPECT_EQ(stored(), "");
+    // A deleted row's value set goes from the model.
+    m.DeleteRowValues(10);
+    EXPECT_EQ(m.Values().size(), 1u);
+}
+
+TEST_F(ModelCalcTest, UpdateStatementsRunWithBoundValuesAndNeedAWhere) {
+    struct Case {
+        std::string modelSql, paramSql;
+        bool ok;
+        double summa2;
+        std::string prim;
+    };
+    const Case cases[] = {
+        {"UPDATE Main SET Summa2 = :B WHERE Id = :IDMAIN", "", true, 7, ""},
+        {"", "UPDATE Main SET Prim = 'ряд ' || :IDDOC WHERE Id = :IDMAIN AND :IDDOC > 0", true, 0, "ряд 10"},
+        {"UPDATE Main SET Summa2 = :B", "", false, 0, ""},
+        {"", "UPDATE Main SET Prim = :IDDOC", false, 0, ""},
+        {"", "DELETE FROM Main", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelSql + c.paramSql);
+        exec("UPDATE Main SET Summa2 = 0, Prim = NULL");
+        exec("UPDATE ModelCalc SET UpdateSQLText = :U", {{"U", qx::db::Value(c.modelSql)}});
+        exec("UPDATE ModelCalcParam SET UpdateSQLText = :U WHERE Id = 2", {{"U", qx::db::Value(c.paramSql)}});
+        boxes.clear();
+        TModelCalc m;
+        load(m);
+        row(m, 10, 3);
+        EXPECT_EQ(m.ExecModelUpdateSQL() && m.ExecParamUpdateSQL(), c.ok);
+        if (!c.ok) EXPECT_NE(m.LastError.find("Попытка выполнить SQL запрос"), std::string::npos) << m.LastError;
+        EXPECT_EQ(TradeCoreFixture::value("SELECT Summa2 FROM Main WHERE Id = 1").asDouble(), c.summa2);
+        EXPECT_EQ(TradeCoreFixture::value("SELECT COALESCE(Prim, '') FROM Main WHERE Id = 1").asString(), c.prim);
+    }
+}
+
+TEST_F(ModelCalcTest, TheDialogTakesValuesOnOkAndRestoresThemOnCancel) {
+    TModelCalc m;
+    load(m);
+    row(m, 10, 3);
+    auto type = [&](double A) {
+        return [A](Form& f) {
+            auto* e = f.find<TEditNumber>("edtA");
+            ASSERT_NE(e, nullptr);
+            e->SetValue(A);
+            e->OnExit(e);
+        };
+    };
+    app().responder().whenShown("frmParamCalc").action(type(5)).result(mr::Cancel);
+    EXPECT_FALSE(m.EditParams());
+    EXPECT_DOUBLE_EQ(value(m, "A"), 6);
+    EXPECT_DOUBLE_EQ(value(m, "B"), 7);
+    // The typed value stays marked as the user's.
+    EXPECT_TRUE(m.CurrentValues()->Params[0].IsManualChange);
+
+    app().responder().whenShown("frmParamCalc").action(type(2)).result(mr::Ok);
+    EXPECT_TRUE(m.EditParams());
+    EXPECT_DOUBLE_EQ(value(m, "A"), 2);
+    EXPECT_DOUBLE_EQ(value(m, "B"), 3);
+    EXPECT_EQ(m.ParamForm()->caption(), "Калькуляция: Цена");
+}
+
+TEST_F(ModelCalcTest, AnInvalidValueDisablesOk) {
+    exec("UPDATE ModelCalcParam SET ValidValue = 'A < 100' WHERE Id = 1");
+    TModelCalc m;
+    load(m);
+    row(m, 10, 3);
+    app().responder().whenShown("frmParamCalc").action([&](Form& f) {
+        auto* e = f.find<TEditNumber>("edtA");
+        e->SetValue(500);
+        e->OnExit(e);
+        EXPECT_EQ(m.FirstInvalid, 0);
+        EXPECT_FALSE(f.find<Control>("BtnOk1")->enabled());
+        e->SetValue(50);
+        e->OnExit(e);
+        EXPECT_EQ(m.FirstInvalid, -1);
+        EXPECT_TRUE(f.find<Control>("BtnOk1")->enabled());
+    }).result(mr::Ok);
+    EXPECT_TRUE(m.EditParams());
+    EXPECT_DOUBLE_EQ(value(m, "A"), 50);
+}
+
+} // namespace
