@@ -88,7 +88,6 @@ TfrmDocSkidka::TfrmDocSkidka(Component* owner) : TFormKart(owner) {
     pnlShops->TableName = "Shops";
     pnlShops->SetFieldName("NAME");
     pnlShops->DefaultOrder = "Name";
-    pnlShops->SetFilterText("COALESCE(Status, 0) >= 0");
     pnlShops->setHint("   F2 - вызов справочника");
     pnlShops->setVisible(false);
     chbShowKolSeb = add<CheckBox>("chbShowKolSeb");
@@ -149,7 +148,8 @@ void TfrmDocSkidka::FormShow() {
         // The ids are parsed numbers: nothing of the setting's text reaches SQL.
         std::string filter;
         for (int id : shops) filter += (filter.empty() ? "(" : " OR ") + std::string("Id = ") + std::to_string(id);
-        pnlShops->SetFilterText(filter + ") and COALESCE(Status, 0) >= 0");
+        // Groups have no closed state in this database: the ids alone limit the list.
+        pnlShops->SetFilterText(filter + ")");
         if (pnlShops->Ids().empty()) {
             std::string list;
             for (int id : shops) list += (list.empty() ? "" : ",") + std::to_string(id);

@@ -95,9 +95,7 @@ Unit tradeCoreSchema() {
                          {"KindCena", "INTEGER DEFAULT 0"},
                          {"LabelCategories", "VARCHAR(250)"},
                          {"PrintForms", "VARCHAR(250)"},
-                         {"FieldCenaInForSeb", "VARCHAR(31)"},
-                         // Closed groups (below 0) are no longer offered.
-                         {"Status", "INTEGER DEFAULT 0"}},
+                         {"FieldCenaInForSeb", "VARCHAR(31)"}},
                         "Id"});
 
     // Objects of accounting.
