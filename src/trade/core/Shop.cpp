@@ -140,6 +140,11 @@ void TShop::GetModelCalcOfTypeOper(std::string_view Text, int IdTypeOper, int& M
     }
 }
 
+void TShop::SetLastLabelSearch(std::string Text) {
+    if (!Text.empty() && (Text.front() == '%' || Text.front() == '*')) Text.erase(0, 1);
+    LastLabelSearch = std::move(Text);
+}
+
 std::string TShop::GetLastLabelSearch() {
     // The goods object gives the default search text once it exists; until
     // then the remembered text stands alone.

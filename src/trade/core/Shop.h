@@ -281,7 +281,9 @@ public:
     // text ("12=5,2;14=7,1"): IdModel 0 and Mode -1 when there is none.
     static void GetModelCalcOfTypeOper(std::string_view Text, int IdTypeOper, int& Mode, int& IdModel);
     std::string LastLabelSearch;
-    void SetLastLabelSearch(std::string Text) { LastLabelSearch = std::move(Text); }
+    // Stores the last goods search without one leading "%" or "*" (a
+    // search typed with a wildcard in front is restored without it).
+    void SetLastLabelSearch(std::string Text);
     std::string GetLastLabelSearch();
     // The TreeTask row standing for an analytic dictionary; -999 when none.
     int GetIdTreeTaskForSpr(int IdDictionary);

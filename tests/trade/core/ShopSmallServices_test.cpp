@@ -153,4 +153,14 @@ TEST(ShopCardReader, AReadCodeIsTakenLikeAScannedOneWithoutBlanks) {
     qx::ui::app().reset();
 }
 
+TEST(ShopLastLabelSearch, OneLeadingWildcardIsDropped) {
+    TShop shop;
+    const std::pair<const char*, const char*> cases[] = {
+        {"%молоко", "молоко"}, {"*хлеб", "хлеб"}, {"%%сыр", "%сыр"}, {"кефир%", "кефир%"}, {"", ""}, {"*", ""}};
+    for (const auto& [typed, kept] : cases) {
+        shop.SetLastLabelSearch(typed);
+        EXPECT_EQ(shop.GetLastLabelSearch(), kept) << typed;
+    }
+}
+
 } // namespace
