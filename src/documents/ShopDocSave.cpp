@@ -743,6 +743,19 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
         }
         waitText("Запись заголовка документа");
         writeHeaderTotals(c);
+        // The calculation model: its values of the rows that stay and its
+        // statements belong to the same save; a failure takes it all back.
+        if (Args.ModelCalc && c.headerInt("IdModelCalc") >= 1) {
+            trace("Запись значений модели калькуляции");
+            waitText("Запись значений модели калькуляции");
+            TModelCalc& model = *Args.ModelCalc;
+            model.MainValues["SUM_Z"] =
+                Variant(TotalSum.SumZ == Currency() ? std::string("0") : MoneyToStr(TotalSum.SumZ));
+            if (model.IdMain == 0) model.IdMain = c.idDoc;
+            std::string error;
+            if (!StoreModelCalcValues(model, conn, c.keptRows, error))
+                throw std::runtime_error("Ошибка при записи значений модели калькуляции: " + error);
+        }
         conn.CommitGlobalTransaction();
     } catch (const std::exception& e) {
         rollback();
@@ -754,18 +767,6 @@ bool TShopDoc::WriteDocRow(const TDocSaveArgs& Args, TTotalSum& TotalSum, std::s
     // What describes or announces the saved state comes after the commit.
     afterCommit(c);
 
-    // The calculation model: its values of the rows that stay and its
-    // statements, together in a transaction of their own. A failure takes
-    // back only this step; the header and rows stay as written, and the
-    // save reports it.
-    if (Args.ModelCalc && c.headerInt("IdModelCalc") >= 1) {
-        trace("Запись значений модели калькуляции");
-        waitText("Запись значений модели калькуляции");
-        TModelCalc& model = *Args.ModelCalc;
-        model.MainValues["SUM_Z"] = Variant(TotalSum.SumZ == Currency() ? std::string("0") : MoneyToStr(TotalSum.SumZ));
-        if (model.IdMain == 0) model.IdMain = c.idDoc;
-        if (!StoreModelCalcValues(model, conn, c.keptRows, ErrorText)) return false;
-    }
     try {
         finishReceipt(c);
         // The copies of removed cash rows served until the document was

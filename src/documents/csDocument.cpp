@@ -510,6 +510,13 @@ bool TcsDocument::SaveDocument() {
         }
         writeVariables();
         ShopDocOf(shop_).LogDocSave(IdDocument, mode, 0, OldCountRow, OldKol, OldSumma, GetNote());
+        if (BeforeSaveCommit && !BeforeSaveCommit(text)) {
+            tx.rollback();
+            releaseLock();
+            openHeader();
+            setError(kPrefixSave + text);
+            return false;
+        }
         tx.commit();
     }
     releaseLock();

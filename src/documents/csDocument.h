@@ -32,6 +32,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Opers.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,6 +66,10 @@ public:
     std::string Note;
     std::string ErrorMessage;
     bool DoShowMessage = true;
+    // Values kept beside the document (a calculation model's) are written in
+    // the save's transaction, after the header and rows: false with the
+    // error takes the whole save back.
+    std::function<bool(std::string& Error)> BeforeSaveCommit;
     // The caller already holds the document's edit lock (a register that
     // opened the document form): editing neither takes nor releases it.
     bool UseCallersLock = false;

@@ -775,7 +775,7 @@ TEST_F(ShopDocSaveModelTest, ASaveStoresTheValuesOfKeptRowsAndRunsTheModelsState
     EXPECT_EQ(docRows(), "100:1:3.00:210.00");
 }
 
-TEST_F(ShopDocSaveModelTest, AFailedModelStepLeavesHeaderAndRowsWrittenAndNoValues) {
+TEST_F(ShopDocSaveModelTest, AFailedModelStepTakesTheWholeSaveBack) {
     const struct {
         const char* paramSql;
         const char* error;
@@ -799,8 +799,9 @@ TEST_F(ShopDocSaveModelTest, AFailedModelStepLeavesHeaderAndRowsWrittenAndNoValu
         a.ModelCalc = &model;
         EXPECT_FALSE(save(a));
         EXPECT_NE(UpperCaseRus(error).find(UpperCaseRus(c.error)), std::string::npos) << error;
-        EXPECT_EQ(money("SELECT Summa FROM Main WHERE Id = 1"), 2100000);
-        EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 1);
+        // Header, rows and values go together or not at all.
+        EXPECT_EQ(money("SELECT Summa FROM Main WHERE Id = 1"), 0);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = 1").asInt64(), 0);
         EXPECT_EQ(stored(), "");
         EXPECT_EQ(money("SELECT SummaOpl FROM Main WHERE Id = 1"), 0);
         EXPECT_FALSE(conn->IsGlobalTransaction);

@@ -103,7 +103,10 @@ TEST_F(CsDocumentTest, ANewMovesDocumentSavesItsHeaderAndRows) {
     d->SetHeaderValue("NDoc", Variant("15"));
     localRow(*d, 100, "1", 2, 10, 20);
     localRow(*d, 101, "2", 1, 5.5, 10);
+    bool called = false;
+    d->BeforeSaveCommit = [&](std::string&) { return called = true; };
     ASSERT_TRUE(d->SaveDocument()) << d->ErrorMessage;
+    EXPECT_TRUE(called);
     EXPECT_EQ(d->GetHeaderState(), 0);
     const std::string row =
         value("SELECT IdMoves || ';' || IdType1 || ';' || IdSpr1 || ';' || TRIM(NameType1) || ';' || TRIM(NameSpr1) || "
@@ -116,6 +119,26 @@ TEST_F(CsDocumentTest, ANewMovesDocumentSavesItsHeaderAndRows) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id", {{"Id", d->IdDocument}}).asInt64(), 2);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = :Id", {{"Id", d->IdDocument}}).asInt64(), 1);
     EXPECT_FALSE(conn->IsGlobalTransaction);
+}
+
+TEST_F(CsDocumentTest, ValuesKeptBesideTheDocumentThatFailTakeTheWholeSaveBack) {
+    auto d = object();
+    ASSERT_TRUE(d->NewMovesDocument(2)) << d->ErrorMessage;
+    d->SetHeaderValue("CodeSpr1", Variant("10"));
+    d->SetHeaderValue("IdType2", Variant(3));
+    d->SetHeaderValue("IdSpr2", Variant(30));
+    d->SetHeaderValue("NDoc", Variant("916"));
+    localRow(*d, 100, "1", 2, 10, 20);
+    d->BeforeSaveCommit = [](std::string& Error) {
+        Error = "сбой";
+        return false;
+    };
+    EXPECT_FALSE(d->SaveDocument());
+    EXPECT_NE(d->ErrorMessage.find("сбой"), std::string::npos) << d->ErrorMessage;
+    EXPECT_FALSE(conn->IsGlobalTransaction);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE NDoc = '916'").asInt64(), 0);
+    if (d->IdDocument > 0)
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id", {{"Id", d->IdDocument}}).asInt64(), 0);
 }
 
 TEST_F(CsDocumentTest, StatusesWalkOneStepAtATime) {

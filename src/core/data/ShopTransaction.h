@@ -47,6 +47,11 @@ public:
         done_ = true;
         if (own_) conn_.CommitGlobalTransaction();
     }
+    // Takes the work back now (before the caller reads the data again).
+    void rollback() {
+        done_ = true;
+        if (own_) conn_.RollbackGlobalTransaction();
+    }
 
 private:
     TqxSqlConnection& conn_;

@@ -363,19 +363,18 @@ bool TfrmDoc::btnModelCalcClick() {
     return ok;
 }
 
-bool TfrmDoc::storeModelCalc() {
+bool TfrmDoc::storeModelCalc(std::string& Error) {
     if (!ModelCalc || IdModelCalc <= 0) return true;
-    if (ModelCalc->IdMain == 0) ModelCalc->IdMain = SavedIdDoc;
+    if (ModelCalc->IdMain == 0) ModelCalc->IdMain = Document ? Document->IdDocument : SavedIdDoc;
     std::vector<std::string> kept;
     if (qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr; t && t->active()) {
         ModelCalc->DocTable = nullptr;
         for (t->first(); !t->eof(); t->next())
             if (headerNumber(*t, "kol") > 0) kept.push_back(std::to_string(headerInt(*t, "IdRow")));
     }
-    std::string error;
-    if (!StoreModelCalcValues(*ModelCalc, ConnectionByName(MainConnectionName), kept, error)) {
-        // The document is written; only the model's values are not.
-        ShowError("Ошибка при записи значений модели калькуляции: " + error);
+    // Inside the document's save: a failure takes the whole save back.
+    if (!StoreModelCalcValues(*ModelCalc, ConnectionByName(MainConnectionName), kept, Error)) {
+        Error = "Ошибка при записи значений модели калькуляции: " + Error;
         return false;
     }
     return true;
@@ -396,18 +395,20 @@ bool TfrmDoc::BtnOkClick() {
             }
         }
         bool saved = false;
+        Document->BeforeSaveCommit = [this](std::string& Error) { return storeModelCalc(Error); };
         try {
             saved = Document->SaveDocument();
         } catch (const std::exception& e) {
+            Document->BeforeSaveCommit = nullptr;
             ShowError(std::string("Документ не сохранен: ") + e.what());
             return false;
         }
+        Document->BeforeSaveCommit = nullptr;
         if (!saved) {
             ShowError("Документ не сохранен: " + Document->ErrorMessage);
             return false;
         }
         SavedIdDoc = Document->IdDocument;
-        if (!storeModelCalc()) return false;
         setModalResult(mr::Ok);
         if (AfterSave) AfterSave(saveMode, false);
         return true;

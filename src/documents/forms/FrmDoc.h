@@ -277,8 +277,8 @@ public:
 
 private:
     void loadModelCalc();
-    // The model's values and statements after the document was written.
-    bool storeModelCalc();
+    // The model's values and statements, inside the document's save.
+    bool storeModelCalc(std::string& Error);
 };
 
 // The counterparty's side of a document of the kind (2 for "+", else 1)
