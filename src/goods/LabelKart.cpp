@@ -276,6 +276,8 @@ void TfrmLabelKart::SetIsEditLabelKart(int Mode) {
     pnlBottom->setEnabled(edit);
     BtnOk->setEnabled(edit && !TestMode);
     BtnOk->setVisible(edit);
+    // A designer's test card stays with the category being tried out.
+    if (TestMode) cmbLabelCategory->setEnabled(false);
     BtnCancel1->setCaption(edit ? "Отмена" : "Закрыть");
     if (boxLabelKart) boxLabelKart->setEnabled(edit);
     if (memBarCodes) memBarCodes->setReadOnly(!edit);

@@ -261,8 +261,9 @@ TEST_F(SprKartTest, TheFilterOfACardIsDataThatTheRecordsQueryBinds) {
 }
 
 TEST_F(SprKartTest, TheListAddsCopiesAndEditsRecordsInPlace) {
-    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (1, 3, 'A', 'Альфа', 0)");
-    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (2, 3, 'B', 'Бета', 0)");
+    // Ids well above what the generator gives the new records.
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9001, 3, 'A', 'Альфа', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (9002, 3, 'B', 'Бета', 0)");
     TSectionRequest r;
     r.Code = 35103;
     OpenCommonSprListSection(r);
@@ -279,7 +280,7 @@ TEST_F(SprKartTest, TheListAddsCopiesAndEditsRecordsInPlace) {
     const std::string before = w->qSpr.SqlText();
 
     // A new record stands before the current row, with the id its card wrote.
-    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(2)));
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(9002)));
     onCard([](TfrmSprKart& k) {
         control(k, "E_Name")->setText("Гамма");
         control(k, "E_Code")->setText("A");  // a code another record has
@@ -288,30 +289,31 @@ TEST_F(SprKartTest, TheListAddsCopiesAndEditsRecordsInPlace) {
     w->navBtnInsert();
     EXPECT_EQ(names(), (std::vector<std::string>{"Альфа", "Гамма", "Бета"}));
     const int added = w->CurrentId();
-    EXPECT_GT(added, 2);
+    EXPECT_GT(added, 0);
+    EXPECT_NE(added, 9001);
     EXPECT_EQ(text("SELECT Name FROM CommonSpr WHERE Id = :Id", {{"Id", added}}), "Гамма");
     EXPECT_EQ(w->qSpr.state(), qx::db::DataSetState::Browse);
 
     // A copy of the last row is appended after it.
-    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(2)));
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(9002)));
     w->qSpr.last();
     w->qSpr.next();
     onCard([](TfrmSprKart& k) {
         control(k, "E_Name")->setText("Бета 2");
         k.BtnOkClick();
     });
-    ASSERT_GT(CommonSprCopyRow(3, 2, w->qSpr, "CommonSpr_", {}), 2);
+    ASSERT_GT(CommonSprCopyRow(3, 9002, w->qSpr, "CommonSpr_", {}), 0);
     EXPECT_EQ(names(), (std::vector<std::string>{"Альфа", "Гамма", "Бета", "Бета 2"}));
 
     // An edit fills the row again; the list was never read again.
-    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(1)));
+    ASSERT_TRUE(w->qSpr.locate("COMMONSPR_ID", qx::db::Value(9001)));
     onCard([](TfrmSprKart& k) {
         control(k, "E_Name")->setText("Альфа новая");
         k.BtnOkClick();
     });
     w->navBtnEdit();
     EXPECT_EQ(names(), (std::vector<std::string>{"Альфа новая", "Гамма", "Бета", "Бета 2"}));
-    EXPECT_EQ(w->CurrentId(), 1);
+    EXPECT_EQ(w->CurrentId(), 9001);
     EXPECT_EQ(w->qSpr.SqlText(), before);
 
     // A cancelled card leaves the list as it was.
