@@ -13,6 +13,7 @@
 #include "references/AnyTableRecords.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
+#include "ui/base/CardButtons.h"
 #include "ui/grids/csPanelCode.h"
 #include "userfields/CardDesignHook.h"
 
@@ -23,24 +24,13 @@ using namespace qx::ui;
 
 TfrmAnyTableSprKart::TfrmAnyTableSprKart(Component* owner) : TFormKart(owner) {
     setClientSize(560, 420);
-    auto* bottom = add<Panel>("pnlButtons");
-    bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 380, 560, 40);
-    bottom->setCaption("");
-    btnEditKart = bottom->add<Button>("btnEditKart");
-    btnEditKart->setCaption("Редактировать");
-    btnEditKart->setBounds(10, 8, 120, 25);
+    const TCardButtons buttons = AddCardButtons(*this, true);
+    btnEditKart = buttons.Edit;
+    BtnOk1 = buttons.Ok;
+    BtnCancel1 = buttons.Cancel;
     btnEditKart->OnClick = [this](Component*) { btnEditKartClick(); };
-    BtnOk1 = bottom->add<Button>("BtnOk1");
-    BtnOk1->setCaption("Ok");
-    BtnOk1->setBounds(360, 8, 90, 25);
     // Only a successful write closes the card with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
-    BtnCancel1 = bottom->add<Button>("BtnCancel1");
-    BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(460, 8, 90, 25);
-    BtnCancel1->setModalResult(mr::Cancel);
-    BtnCancel1->setCancel(true);
     OkButton = BtnOk1;
     OnShortCut = [this](KeyCode key, ShiftState shift) {
         if (key == vk::F4 && shift::keys(shift) == shift::None && btnEditKart->visible() && btnEditKart->enabled()) {

@@ -16,6 +16,7 @@
 #include "references/AnyTableRecords.h"
 #include "references/CommonSprList.h"
 #include "trade/core/Shop.h"
+#include "ui/base/CardButtons.h"
 #include "ui/base/WindowHelpers.h"
 #include "users/User.h"
 
@@ -35,23 +36,12 @@ bool sprKartOwnColumn(const TUserFieldDefinition& d) {
 
 TfrmSprKart::TfrmSprKart(Component* owner) : TFormKart(owner) {
     setClientSize(560, 420);
-    auto* bottom = add<Panel>("pnlButtons");
-    bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 380, 560, 40);
-    bottom->setCaption("");
-    btnEditKart = bottom->add<Button>("btnEditKart");
-    btnEditKart->setCaption("Редактировать");
-    btnEditKart->setBounds(10, 8, 120, 25);
+    const TCardButtons buttons = AddCardButtons(*this, true);
+    btnEditKart = buttons.Edit;
+    BtnOk1 = buttons.Ok;
+    BtnCancel1 = buttons.Cancel;
     btnEditKart->OnClick = [this](Component*) { btnEditKartClick(); };
-    BtnOk1 = bottom->add<Button>("BtnOk1");
-    BtnOk1->setCaption("Ok");
-    BtnOk1->setBounds(360, 8, 90, 25);
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
-    BtnCancel1 = bottom->add<Button>("BtnCancel1");
-    BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(460, 8, 90, 25);
-    BtnCancel1->setModalResult(mr::Cancel);
-    BtnCancel1->setCancel(true);
     OkButton = BtnOk1;
     SetShowHintBar(true);
     OnShow = [this](Component*) { FormShow(); };

@@ -10,6 +10,7 @@
 #include "platform/ui/Containers.h"
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
+#include "ui/base/CardButtons.h"
 
 #include <stdexcept>
 
@@ -19,20 +20,11 @@ TfrmDocFields::TfrmDocFields(Component* owner) : TFormKart(owner) {
     setName("frmDocFields");
     setCaption("Дополнительная информация по документу");
     setClientSize(560, 420);
-    auto* bottom = add<Panel>("pnlButtons");
-    bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 380, 560, 40);
-    bottom->setCaption("");
-    BtnOk1 = bottom->add<Button>("BtnOk1");
-    BtnOk1->setCaption("Ok");
-    BtnOk1->setBounds(360, 8, 90, 25);
+    const TCardButtons buttons = AddCardButtons(*this, false);
+    BtnOk1 = buttons.Ok;
+    BtnCancel1 = buttons.Cancel;
     // Only a successful write closes the form with OK.
     BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
-    BtnCancel1 = bottom->add<Button>("BtnCancel1");
-    BtnCancel1->setCaption("Отмена");
-    BtnCancel1->setBounds(460, 8, 90, 25);
-    BtnCancel1->setModalResult(mr::Cancel);
-    BtnCancel1->setCancel(true);
     OkButton = BtnOk1;
     OnShortCut = [this](KeyCode key, ShiftState shift) {
         if (Controls) Controls->HandleFormKeyDown(key, shift);
