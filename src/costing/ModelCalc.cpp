@@ -328,6 +328,8 @@ double TModelCalc::EvalExpression(const std::string& Source) {
         if (name.find('.') == std::string::npos && name != "IDDOC" && name != "IDLABEL" && name != "IDMAIN" &&
             ParamIndex(name) < 0)
             continue;
+        // Report variables are the parser's own: a value set here would hide them.
+        if (name.compare(0, 3, "FR.") == 0) continue;
         p.Interpretator->Variables.Set(name, VariableValue(name));
     }
     auto previous = p.OnGetValue;

@@ -172,6 +172,10 @@ public:
     Currency GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrency, TDateTime Date, int& IdCurrencyUsed);
     // The rate of a currency on a date (1 for the base currency, 0).
     double CurrencyRate(int IdCurrency, TDateTime Date);
+    // The text in capitals with every "CURS(<currency id>)" replaced by the
+    // rate of that currency on Date; "CURS(0)" is 1. An argument that gives
+    // no id is replaced (as currency 0) only when Always.
+    std::string SubstituteCurrencyRates(const std::string& Text, bool Always, TDateTime Date);
     // Replaces the formula editors' shared variable list with what price
     // formulas may use: the goods columns, the price columns of group IdShop
     // (the current price list for 0), the last purchase and the accounting

@@ -16,6 +16,7 @@
 #include "platform/script/Expression.h"
 #include "platform/script/Script.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopFormulaEvaluator.h"
 #include "users/User.h"
 
 #include <algorithm>
@@ -332,6 +333,32 @@ Currency TShopLabel::GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrenc
     return Currency::fromDouble(price.toDouble() * CurrencyRate(stored, Date));
 }
 
+std::string TShopLabel::SubstituteCurrencyRates(const std::string& Text, bool Always, TDateTime Date) {
+    std::string text = ReplaceAllText(UpperCaseRus(Text), "CURS(0)", "1");
+    // Each argument once: its every call takes the rate; an argument that
+    // gives no currency id counts as 0.
+    for (size_t from = 0;;) {
+        const size_t at = text.find("CURS(", from);
+        if (at == std::string::npos) break;
+        const size_t close = text.find(')', at + 5);
+        if (close == std::string::npos) break;
+        const std::string argument = text.substr(at + 5, close - at - 5);
+        int id = 0;
+        try {
+            const Variant v = qx::script::Expression::calculate(argument, {});
+            if (!v.isEmpty() && !v.isText()) id = static_cast<int>(v.asDouble());
+        } catch (const std::exception&) {
+        }
+        if (id <= 0 && !Always) {
+            from = close + 1;
+            continue;
+        }
+        text = ReplaceAllText(text, "CURS(" + argument + ")", numberLiteral(id == 0 ? 1.0 : CurrencyRate(id, Date)));
+        from = at;
+    }
+    return text;
+}
+
 Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vector<std::string>& FormulaLines,
                                         TDateTime Date) {
     FormulaError.clear();
@@ -388,82 +415,110 @@ Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vect
         }
         return false;
     };
-    // The rate of a currency is a function of the formula, CURS(0) being 1.
-    qx::script::Unit unit(&qx::script::globalUnit());
-    unit.addFunction("function CURS(Id: Variant): Double",
-                     [this, Date](const Variant&, const qx::script::ClassInfo*, const std::string&,
-                                  std::vector<Variant>& args) -> Variant {
-                         const int id = args.empty() ? 0 : static_cast<int>(args[0].asDouble());
-                         return Variant(id == 0 ? 1.0 : CurrencyRate(id, Date));
-                     });
+    // A script gets the item's values as literals of numbers and quoted
+    // texts, read from the names it uses ("LABEL" being a word of the script
+    // language).
+    auto itemValuesAsLiterals = [&value](const std::string& Text) {
+        std::string upper = UpperCaseRus(Text);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < upper.size();) {
+            const unsigned char c = upper[i];
+            if (std::isalpha(c) || c == '_') {
+                size_t j = i;
+                while (j < upper.size() &&
+                       (std::isalnum(static_cast<unsigned char>(upper[j])) || upper[j] == '_' || upper[j] == '.'))
+                    ++j;
+                names.push_back(upper.substr(i, j - i));
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+        for (const std::string& n : names) {
+            Variant v;
+            if (n.find('.') == std::string::npos && !startsWith(n, "CENAPRICE") && n != "LASTCENA_P" && n != "CENA_R")
+                continue;
+            if (!value(n, v)) continue;
+            std::string literal;
+            if (v.isText()) {
+                literal = "'";
+                for (char ch : v.toString()) literal += ch == '\'' ? std::string("''") : std::string(1, ch);
+                literal += "'";
+            } else {
+                literal = numberLiteral(v.asDouble());
+            }
+            upper = replaceWord(upper, n, literal);
+        }
+        return upper;
+    };
+    const bool script = !FormulaLines.empty() && UpperCaseRus(Trim(FormulaLines[0])) == "BEGIN";
 
     Variant result;
-    try {
-        const bool script = !FormulaLines.empty() && UpperCaseRus(Trim(FormulaLines[0])) == "BEGIN";
+    if (const auto& eval = ShopFormulaEvaluator()) {
+        // The business object's evaluator: the report functions and
+        // variables ("FR.") that every other formula of the settings knows.
+        // The rates of currencies go into the text first.
+        std::string text;
+        for (const std::string& line : FormulaLines) text += (text.empty() ? "" : "\n") + line;
+        if (UpperCaseRus(text).find("CURS(") != std::string::npos) text = SubstituteCurrencyRates(text, true, Date);
+        std::string formula;
         if (!script) {
-            std::string text;
-            for (const std::string& line : FormulaLines) text += (text.empty() ? "" : " ") + line;
+            for (char& ch : text)
+                if (ch == '\n') ch = ' ';
             text = Trim(text);
             if (text.empty()) return Currency();
-            qx::script::Resolver r;
-            r.value = value;
-            qx::script::Expression e(&unit);
-            if (!e.compile(bracketItemColumns(text), r, true)) {
-                FormulaError = e.errorMessage();
-                return Currency();
-            }
-            result = e.evaluate();
+            formula = bracketItemColumns(text);
         } else {
-            // A script assigns RESULT; the item's values go in as literals of
-            // numbers and quoted texts, read from the names the script uses.
-            std::string text;
-            for (const std::string& line : FormulaLines) text += line + "\n";
-            std::string upper = UpperCaseRus(text);
-            std::vector<std::string> names;
-            for (size_t i = 0; i < upper.size();) {
-                const unsigned char c = upper[i];
-                if (std::isalpha(c) || c == '_') {
-                    size_t j = i;
-                    while (j < upper.size() && (std::isalnum(static_cast<unsigned char>(upper[j])) || upper[j] == '_' ||
-                                                upper[j] == '.'))
-                        ++j;
-                    names.push_back(upper.substr(i, j - i));
-                    i = j;
-                } else {
-                    ++i;
-                }
-            }
-            for (const std::string& n : names) {
-                Variant v;
-                if (n.find('.') == std::string::npos && !startsWith(n, "CENAPRICE") && n != "LASTCENA_P" &&
-                    n != "CENA_R")
-                    continue;
-                if (!value(n, v)) continue;
-                std::string literal;
-                if (v.isText()) {
-                    literal = "'";
-                    for (char ch : v.toString()) literal += ch == '\'' ? std::string("''") : std::string(1, ch);
-                    literal += "'";
-                } else {
-                    literal = numberLiteral(v.asDouble());
-                }
-                upper = replaceWord(upper, n, literal);
-            }
-            std::string body = Trim(upper);
-            if (body.size() >= 3 && body.substr(body.size() - 3) == "END") body += ".";
-            qx::script::Script s(&unit);
-            s.setText(body);
-            s.setVariable("RESULT", Variant(0.0));
-            if (!s.compile()) {
-                FormulaError = s.errorMessage();
-                return Currency();
-            }
-            s.execute();
-            result = s.variable("RESULT");
+            formula = itemValuesAsLiterals(text);
         }
-    } catch (const std::exception& e) {
-        FormulaError = e.what();
-        return Currency();
+        std::string error;
+        if (!eval(formula, value, false, error, result)) {
+            FormulaError = error;
+            return Currency();
+        }
+    } else {
+        // Without the reports: the bare expression engine, the rate of a
+        // currency a function of the formula, CURS(0) being 1.
+        qx::script::Unit unit(&qx::script::globalUnit());
+        unit.addFunction("function CURS(Id: Variant): Double",
+                         [this, Date](const Variant&, const qx::script::ClassInfo*, const std::string&,
+                                      std::vector<Variant>& args) -> Variant {
+                             const int id = args.empty() ? 0 : static_cast<int>(args[0].asDouble());
+                             return Variant(id == 0 ? 1.0 : CurrencyRate(id, Date));
+                         });
+        try {
+            if (!script) {
+                std::string text;
+                for (const std::string& line : FormulaLines) text += (text.empty() ? "" : " ") + line;
+                text = Trim(text);
+                if (text.empty()) return Currency();
+                qx::script::Resolver r;
+                r.value = value;
+                qx::script::Expression e(&unit);
+                if (!e.compile(bracketItemColumns(text), r, true)) {
+                    FormulaError = e.errorMessage();
+                    return Currency();
+                }
+                result = e.evaluate();
+            } else {
+                std::string text;
+                for (const std::string& line : FormulaLines) text += line + "\n";
+                std::string body = Trim(itemValuesAsLiterals(text));
+                if (body.size() >= 3 && body.substr(body.size() - 3) == "END") body += ".";
+                qx::script::Script s(&unit);
+                s.setText(body);
+                s.setVariable("RESULT", Variant(0.0));
+                if (!s.compile()) {
+                    FormulaError = s.errorMessage();
+                    return Currency();
+                }
+                s.execute();
+                result = s.variable("RESULT");
+            }
+        } catch (const std::exception& e) {
+            FormulaError = e.what();
+            return Currency();
+        }
     }
     if (result.isEmpty()) return Currency();
     try {

@@ -205,7 +205,6 @@ void QuaxelRegisterModule_reports() {
             if (GetValue && GetValue(Name, v)) Value = v;
         };
         f->ResultRequired = ResultRequired;
-        f->Interpretator->Variables.Clear();
         std::vector<std::string> lines;
         for (size_t from = 0;;) {
             const size_t nl = Formula.find('\n', from);
@@ -213,6 +212,9 @@ void QuaxelRegisterModule_reports() {
             if (nl == std::string::npos) break;
             from = nl + 1;
         }
+        // The names of this formula, not of the one before: a script reads
+        // its plain names through the caller's lookup too.
+        f->ExtractVariables(lines, false);
         f->Evaluate(lines, ErrorText, Result);
         f->OnGetValue = std::move(savedLookup);
         f->ResultRequired = savedRequired;

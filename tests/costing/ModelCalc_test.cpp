@@ -1,5 +1,7 @@
 #include "costing/ModelCalc.h"
 
+#include "core/data/ReportVariables.h"
+#include "platform/report/Report.h"
 #include "trade/core/TradeCoreFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -89,6 +91,29 @@ TEST_F(ModelCalcTest, ParametersFollowPositionAndTheScriptSetsThePrice) {
     EXPECT_DOUBLE_EQ(value(m, "B"), 2);
     ASSERT_TRUE(m.ScriptVariable("DOC.CENA", cena));
     EXPECT_DOUBLE_EQ(cena.asDouble(), 20);
+}
+
+// The model's formulas are computed by the business object's formula
+// parser: a function of a report function library and a report variable
+// work in a parameter's formula and in its condition of validity.
+TEST_F(ModelCalcTest, FormulasKnowTheReportFunctionsAndVariables) {
+    struct Twice : qx::report::TfrFunctionLibrary {
+        Twice() { List = {"TWICE"}; }
+        void DoFunction(const std::string&, std::vector<Variant>& args, Variant& value) override {
+            value = Variant(args.at(0).asDouble() * 2);
+        }
+    } twice;
+    qx::report::frRegisterFunctionLibrary(&twice);
+    ReportVariables().Set("NADBAVKA", Variant(5));
+    param(3, 3, "C", "TWICE(B) + FR.NADBAVKA", 1, "", "TWICE(C) > FR.NADBAVKA");
+    TModelCalc m;
+    load(m);
+    row(m, 10, 3);
+    EXPECT_DOUBLE_EQ(value(m, "C"), 19);
+    EXPECT_EQ(m.FirstInvalid, -1);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    qx::report::frUnRegisterFunctionLibrary(&twice);
+    ReportVariables().Remove("NADBAVKA");
 }
 
 TEST_F(ModelCalcTest, AFormulaThatFailsIsToldOnceAndMarksTheParameter) {

@@ -1,10 +1,15 @@
 #include "goods/ShopLabel.h"
 
 #include "GoodsFixture.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/ShopTransaction.h"
 #include "platform/db/DataSet.h"
+#include "platform/report/Report.h"
+#include "trade/core/ShopFormulaEvaluator.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -233,6 +238,42 @@ TEST_F(ShopLabelTest, PriceFormulas) {
         EXPECT_EQ(goods->CalcPriceByFormula(45, c.item, c.lines, day(2025, 1, 1)), money(c.result)) << c.lines[0];
         EXPECT_EQ(!goods->FormulaError.empty(), c.error) << c.lines[0] << ": " << goods->FormulaError;
     }
+}
+
+// A price formula is computed by the business object's formula parser: a
+// function of a report function library and a report variable work in it,
+// which the bare expression engine does not know.
+TEST_F(ShopLabelTest, PriceFormulasKnowTheReportFunctionsAndVariables) {
+    struct Rounding : qx::report::TfrFunctionLibrary {
+        Rounding() { List = {"UPTOTEN"}; }
+        void DoFunction(const std::string&, std::vector<Variant>& args, Variant& value) override {
+            value = Variant(std::ceil(args.at(0).asDouble() / 10) * 10);
+        }
+    } rounding;
+    qx::report::frRegisterFunctionLibrary(&rounding);
+    ReportVariables().Set("NADBAVKA", Variant(3));
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, LastCena_P, Cena_R) VALUES (1, 48, 14, 6)");
+    const struct {
+        std::vector<std::string> lines;
+        double result;
+    } cases[] = {
+        {{"UPTOTEN(LASTCENA_P * 1.5) + FR.NADBAVKA"}, 33},
+        {{"UPTOTEN(LABELCENA.CENA_R) *", "CURS(0)"}, 10},
+        {{"LABEL.NACENKA1 + UPTOTEN(1)"}, 20},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(goods->CalcPriceByFormula(48, 1, c.lines, day(2025, 1, 1)), money(c.result)) << c.lines[0];
+        EXPECT_EQ(goods->FormulaError, "") << c.lines[0];
+    }
+    // Without the reports module the bare engine knows neither.
+    const TShopFormulaEvaluator installed = ShopFormulaEvaluator();
+    ASSERT_TRUE(installed);
+    ShopFormulaEvaluator() = nullptr;
+    EXPECT_EQ(goods->CalcPriceByFormula(48, 1, cases[0].lines, day(2025, 1, 1)), Currency());
+    EXPECT_NE(goods->FormulaError, "");
+    ShopFormulaEvaluator() = installed;
+    qx::report::frUnRegisterFunctionLibrary(&rounding);
+    ReportVariables().Remove("NADBAVKA");
 }
 
 TEST_F(ShopLabelTest, BasicPriceIsKeptInsideTheMarkupRange) {

@@ -916,6 +916,9 @@ struct PrepareState {
             }
             if (!more) {
                 curY += std::max(used, first ? band.dy : 0.0);
+                // Each object is printed once, however many pages it took.
+                if (report.OnAfterPrint)
+                    for (auto& p : parts) report.OnAfterPrint(*p.view);
                 return;
             }
             pageHasData = true;

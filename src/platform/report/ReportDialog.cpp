@@ -339,12 +339,20 @@ bool ShowDialogPage(TfrPage& page) {
             control->OnClick = [&runScript, object = object](qx::ui::Component*) {
                 runScript(object, object->Name, object->Script);
             };
+    // The window is freed once the message loop runs again, which may be
+    // after the next dialog page has opened its own: it lets go of the name
+    // at once, so every page's window is "frDialogForm" while it is shown.
+    auto letGo = [&self, form] {
+        if (!self) return;
+        form->setName({});
+        form->release();
+    };
     qx::ui::ModalResult result = qx::ui::mr::Cancel;
     try {
         runScript(&page, page.Name, page.Script);
         result = form->showModal();
     } catch (...) {
-        if (self) form->release();
+        letGo();
         throw;
     }
     if (result != qx::ui::mr::Cancel) {
@@ -357,7 +365,7 @@ bool ShowDialogPage(TfrPage& page) {
                 taken = taken || r->Checked;
             }
     }
-    if (self) form->release();
+    letGo();
     return result != qx::ui::mr::Cancel;
 }
 

@@ -179,6 +179,57 @@ TEST_F(ReportDialogTest, MemoRadioListAndDateControlsTakeWhatWasEntered) {
     EXPECT_EQ(r.FindObject("memNote")->Memo, (std::vector<std::string>{"первая", "вторая"}));
 }
 
+// A report that asks its period on one dialog page and its store on a
+// second: both windows are shown in turn, the first still waiting to be
+// freed when the second opens.
+std::string twoDialogTemplate() {
+    TfrReport r;
+    const struct {
+        const char* caption;
+        const char* edit;
+    } pages[] = {{"Период", "edtPeriod"}, {"Склад", "edtStore"}};
+    for (const auto& pg : pages) {
+        TfrPage& d = r.AddPage();
+        d.Type = PageType::Dialog;
+        d.Caption = pg.caption;
+        d.Width = 240;
+        d.Height = 90;
+        auto* e = d.Add<TfrEditControl>(pg.edit);
+        e->SetBounds(8, 8, 200, 22);
+        auto* ok = d.Add<TfrButtonControl>(std::string("btnOk") + pg.edit);
+        ok->Caption = "OK";
+        ok->ModalResult = 1;
+        ok->SetBounds(120, 50, 80, 25);
+    }
+    TfrPage& p = r.AddPage();
+    auto* b = p.Add<TfrBandView>("Title");
+    b->Type = BandType::ReportTitle;
+    b->SetBounds(0, 0, 500, 20);
+    p.Add<TfrMemoView>("Caption")->SetBounds(0, 0, 480, 20);
+    r.FindObject("Caption")->SetMemoText("[edtPeriod.Text] [edtStore.Text]");
+    return r.SaveToString();
+}
+
+TEST_F(ReportDialogTest, TwoDialogPagesAreShownInTurnAndBothValuesReachTheReport) {
+    TfrReport r;
+    r.LoadFromString(twoDialogTemplate(), "two_dialogs.frf");
+    std::vector<std::string> captions;
+    for (const char* typed : {"март", "Склад 2"})
+        app().responder().whenShown("frDialogForm").action([&captions](Form& f) {
+            captions.push_back(f.caption());
+        }).type(typed).key(vk::Return);
+    ASSERT_TRUE(r.PrepareReport());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Период", "Склад"}));
+    EXPECT_EQ(captionText(r), "март Склад 2");
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    // Once the windows are freed the report asks again, from the start.
+    app().processMessages();
+    app().responder().whenShown("frDialogForm").type("апрель").key(vk::Return);
+    app().responder().whenShown("frDialogForm").result(mr::Cancel);
+    EXPECT_FALSE(r.PrepareReport());
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
 TEST_F(ReportDialogTest, PageAndClickScriptsChangeTheControlsOnTheForm) {
     auto r = periodReport();
     TfrPage& d = r->Page(0);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -245,6 +246,53 @@ TEST_F(ReportOverSettings, DetailTakesItsParamsFromTheMasterRow) {
     ASSERT_EQ(settings.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(settings[i]->text, expected[i][0] + ":" + expected[i][1]);
     EXPECT_EQ(named(r.Prepared, "GroupName").size(), 3u);
+}
+
+// Three levels (setting groups, their settings, each setting's own row
+// again as a subdetail) and the detail footer's aggregates over the
+// settings of each group equal to SQL's.
+TEST_F(ReportOverSettings, SubdetailLevelAndDetailFooterAggregates) {
+    TcsQuery master, detail, sub;
+    master.SetDatabaseName(MainConnectionName);
+    master.SetSqlText("select Id, Name from SettingGroup order by Id");
+    detail.SetDatabaseName(MainConnectionName);
+    detail.SetSqlText("select Id, VarType from CommonSetting where IdSettingGroup = :IdGroup order by Id");
+    detail.ParamByName("IdGroup")->set(0);
+    sub.SetDatabaseName(MainConnectionName);
+    sub.SetSqlText("select VarName from CommonSetting where Id = :Id");
+    sub.ParamByName("Id")->set(0);
+    TfrDBDataSet m("M", &master), d("D", &detail), s("S", &sub);
+    d.ParamExpressions = {{"IdGroup", "M.Id"}};
+    s.ParamExpressions = {{"Id", "D.Id"}};
+    TfrReport r;
+    for (TfrDataset* ds : {static_cast<TfrDataset*>(&m), static_cast<TfrDataset*>(&d), static_cast<TfrDataset*>(&s)})
+        r.AddDataset(ds);
+    TfrPage& p = r.AddPage();
+    p.Height = 10000;
+    band(p, "MasterData1", BandType::MasterData, 0, 20)->DataSetName = "M";
+    memo(p, "GroupName", 0, 0, 200, 20, "[M.Name]");
+    band(p, "DetailData1", BandType::DetailData, 30, 10)->DataSetName = "D";
+    band(p, "SubdetailData1", BandType::SubdetailData, 50, 10)->DataSetName = "S";
+    memo(p, "Name", 20, 50, 200, 10, "[D.Id]=[S.VarName]");
+    band(p, "DetailFooter1", BandType::DetailFooter, 70, 10);
+    memo(p, "Totals", 20, 70, 400, 10,
+         "[SUM(D.VarType)] [AVG(D.VarType) #N0.00] [MIN(D.VarType)] [MAX(D.VarType)] [COUNT()]");
+    ASSERT_TRUE(r.PrepareReport());
+
+    const auto names = rows("select Id, VarName from CommonSetting order by IdSettingGroup, Id");
+    const auto printed = named(r.Prepared, "Name");
+    ASSERT_EQ(printed.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(printed[i]->text, names[i][0] + "=" + names[i][1]);
+    const auto expected = rows("select sum(VarType), min(VarType), max(VarType), count(*) from CommonSetting "
+                               "group by IdSettingGroup order by IdSettingGroup");
+    const auto totals = named(r.Prepared, "Totals");
+    ASSERT_EQ(totals.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        char avg[32];
+        std::snprintf(avg, sizeof avg, "%.2f", std::stod(expected[i][0]) / std::stod(expected[i][3]));
+        EXPECT_EQ(totals[i]->text, expected[i][0] + " " + avg + " " + expected[i][1] + " " + expected[i][2] + " " +
+                                       expected[i][3]);
+    }
 }
 
 TEST_F(ReportOverSettings, ScriptChangesAMemoPerRow) {
@@ -611,4 +659,141 @@ TEST(Report, ScriptsBuildReportsThroughTheReportClass) {
     EXPECT_EQ(s.variable("Pages").toInt(), 1);
     qx::script::unregisterModuleClass("TfrReport");
     qx::script::resetGlobalUnit();
+}
+
+// A data band with a child band, on pages for three rows with their notes:
+// the child follows its band, a band that starts a new page after itself
+// leaves one row per page, a stretched band that keeps together moves whole
+// to the next page instead of splitting; every printed object passes the
+// events before and after it; progress is told per page unless switched off;
+// a prepared report appended three times has three times the pages.
+TEST(Report, ChildBandsNewPagesKeepTogetherEventsProgressAndAppend) {
+    struct Case {
+        bool newPageAfter;
+        bool keepTogether;
+        int pages;
+        std::vector<std::pair<int, float>> rowPlaces;  // page and top of each row
+        int notePage;                                   // the page where the long note begins
+    };
+    const Case cases[] = {
+        {false, false, 3, {{0, 0}, {0, 60}, {0, 120}, {1, 0}}, 1},
+        {true, false, 5, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 4},
+        {false, true, 3, {{0, 0}, {0, 60}, {0, 120}, {1, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "newPageAfter " << c.newPageAfter << " keepTogether " << c.keepTogether);
+        TfrUserDataset rows("Rows");
+        rows.RangeEndCount = 4;
+        TfrReport r;
+        r.AddDataset(&rows);
+        TfrPage& p = r.AddPage();
+        p.Height = 200;
+        p.MarginTop = p.MarginBottom = 0;
+        auto* row = p.Add<TfrBandView>("Row");
+        row->Type = BandType::MasterData;
+        row->DataSetName = "Rows";
+        row->SetBounds(0, 0, 500, 40);
+        row->ChildBand = "Note";
+        row->NewPageAfter = c.newPageAfter;
+        p.Add<TfrMemoView>("RowText")->SetBounds(0, 0, 200, 20);
+        r.FindObject("RowText")->SetMemoText("Строка [LINE#]");
+        auto* note = p.Add<TfrBandView>("Note");
+        note->Type = BandType::Child;
+        note->SetBounds(0, 50, 500, 20);
+        p.Add<TfrMemoView>("NoteText")->SetBounds(0, 50, 200, 20);
+        r.FindObject("NoteText")->SetMemoText("к строке [LINE#]");
+        // Ten lines of about 17 pixels: more than what is left under the fourth row.
+        auto* summary = p.Add<TfrBandView>("Summary");
+        summary->Type = BandType::ReportSummary;
+        summary->SetBounds(0, 100, 500, 20);
+        summary->Stretched = true;
+        summary->KeepTogether = c.keepTogether;
+        auto* longNote = p.Add<TfrMemoView>("LongNote");
+        longNote->SetBounds(0, 100, 400, 20);
+        longNote->Stretched = true;
+        std::string text;
+        for (int i = 1; i <= 10; ++i) text += (i > 1 ? "\n" : "") + std::string("Пункт ") + std::to_string(i);
+        longNote->SetMemoText(text);
+
+        int before = 0, after = 0;
+        std::vector<int> progress;
+        r.OnBeforePrint = [&before](TfrView&) { ++before; };
+        r.OnAfterPrint = [&after](TfrView&) { ++after; };
+        r.OnProgress = [&progress](int page) { progress.push_back(page); };
+        ASSERT_TRUE(r.PrepareReport());
+        ASSERT_EQ(r.Prepared.PageCount(), c.pages);
+
+        std::vector<std::pair<int, float>> rowPlaces;
+        int notes = 0, notePage = -1;
+        for (int i = 0; i < r.Prepared.PageCount(); ++i)
+            for (const auto& o : r.Prepared.Pages[i].objects) {
+                if (o.name == "RowText") rowPlaces.push_back({i, o.y});
+                if (o.name == "NoteText") {
+                    // The child stands right under its row.
+                    ASSERT_FALSE(rowPlaces.empty());
+                    EXPECT_EQ(o.text, "к строке " + std::to_string(rowPlaces.size()));
+                    EXPECT_FLOAT_EQ(o.y, rowPlaces.back().second + 40);
+                    ++notes;
+                }
+                if (o.name == "LongNote" && notePage < 0) notePage = i;
+            }
+        EXPECT_EQ(rowPlaces, c.rowPlaces);
+        EXPECT_EQ(notes, 4);
+        EXPECT_EQ(notePage, c.notePage);
+        EXPECT_EQ(before, after);
+        EXPECT_GE(before, 4 + 4 + 1);
+        EXPECT_EQ(progress.size(), static_cast<size_t>(c.pages));
+
+        // Progress switched off: nothing told, the same pages.
+        const TfrPreparedReport first = r.Prepared;
+        progress.clear();
+        r.ShowProgress = false;
+        ASSERT_TRUE(r.PrepareReport());
+        EXPECT_TRUE(progress.empty());
+        EXPECT_TRUE(r.Prepared == first);
+
+        TfrPreparedReport three;
+        three.Append(first, 3);
+        ASSERT_EQ(three.PageCount(), 3 * c.pages);
+        EXPECT_TRUE(three.Pages[c.pages] == first.Pages[0]);
+    }
+}
+
+// Objects come from the registry by class name: a class the program
+// registers is kept by its templates; unknown to the registry, the template
+// is refused with the file and the class named.
+TEST(Report, TemplatesMakeTheProgramsOwnObjectClassesByName) {
+    struct StampView : TfrMemoView {
+        std::string ClassName() const override { return "TStampView"; }
+        std::unique_ptr<TfrView> Clone() const override { return std::make_unique<StampView>(*this); }
+    };
+    ObjectRegistry& registry = ObjectRegistry::Instance();
+    EXPECT_TRUE(registry.Known("TfrMemoView"));
+    registry.Register("TStampView", [] { return std::make_unique<StampView>(); });
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    auto* b = p.Add<TfrBandView>("Title");
+    b->Type = BandType::ReportTitle;
+    b->SetBounds(0, 0, 500, 20);
+    auto* stamp = p.Add<StampView>("Stamp");
+    stamp->SetBounds(10, 0, 200, 20);
+    stamp->SetMemoText("Оплачено [1 + 1]");
+    const std::string text = r.SaveToString();
+    TfrReport loaded;
+    loaded.LoadFromString(text, "stamp.frf");
+    ASSERT_NE(dynamic_cast<StampView*>(loaded.FindObject("Stamp")), nullptr);
+    ASSERT_TRUE(loaded.PrepareReport());
+    ASSERT_EQ(loaded.Prepared.PageCount(), 1);
+    EXPECT_EQ(loaded.Prepared.Pages[0].objects.at(0).text, "Оплачено 2");
+    registry.Unregister("TStampView");
+    EXPECT_FALSE(registry.Known("TStampView"));
+    try {
+        TfrReport unknown;
+        unknown.LoadFromString(text, "stamp.frf");
+        ADD_FAILURE() << "loaded";
+    } catch (const ReportError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("stamp.frf"), std::string::npos) << what;
+        EXPECT_NE(what.find("TStampView"), std::string::npos) << what;
+    }
 }
