@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -796,4 +797,74 @@ TEST(Report, TemplatesMakeTheProgramsOwnObjectClassesByName) {
         EXPECT_NE(what.find("stamp.frf"), std::string::npos) << what;
         EXPECT_NE(what.find("TStampView"), std::string::npos) << what;
     }
+}
+
+// Each kind of object reaches the prepared page with what it shows: a line,
+// an ellipse, check boxes by their value, rich text with its expressions
+// filled, turned text, and a narrow memo that wraps its words into lines;
+// the template saved and loaded, and the prepared report saved and loaded,
+// give the same pages.
+TEST(Report, EachObjectKindIsPreparedWithWhatItShows) {
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    auto* b = p.Add<TfrBandView>("Title");
+    b->Type = BandType::ReportTitle;
+    b->SetBounds(0, 0, 600, 200);
+    p.Add<TfrLineView>("Rule")->SetBounds(0, 0, 500, 0);
+    auto* shape = p.Add<TfrShapeView>("Oval");
+    shape->Shape = ShapeKind::Ellipse;
+    shape->SetBounds(0, 10, 40, 20);
+    for (const auto& [name, value] : {std::pair{"Yes", "[2 > 1]"}, std::pair{"No", "[0]"}}) {
+        auto* c = p.Add<TfrCheckBoxView>(name);
+        c->SetBounds(50, 10, 16, 16);
+        c->SetMemoText(value);
+    }
+    auto* rich = p.Add<TfrRichView>("Rich");
+    rich->SetBounds(80, 10, 200, 20);
+    rich->SetMemoText("Итого [2 * 2] шт.");
+    auto* turned = p.Add<TfrMemoView>("Turned");
+    turned->Vertical = true;
+    turned->SetBounds(300, 10, 20, 100);
+    turned->SetMemoText("Вверх");
+    auto* wrapped = p.Add<TfrMemoView>("Wrapped");
+    wrapped->Stretched = true;
+    wrapped->SetBounds(350, 10, 60, 20);
+    wrapped->SetMemoText("один два три четыре пять шесть");
+
+    TfrReport loaded;
+    loaded.LoadFromString(r.SaveToString(), "kinds.frf");
+    ASSERT_TRUE(loaded.PrepareReport());
+    ASSERT_EQ(loaded.Prepared.PageCount(), 1);
+    std::map<std::string, const PreparedObject*> byName;
+    for (const auto& o : loaded.Prepared.Pages[0].objects) byName[o.name] = &o;
+    struct Case {
+        const char* name;
+        PreparedKind kind;
+        std::string text;
+    };
+    for (const Case& c : {Case{"Rule", PreparedKind::Line, ""}, Case{"Oval", PreparedKind::Shape, ""},
+                          Case{"Yes", PreparedKind::CheckBox, ""}, Case{"No", PreparedKind::CheckBox, ""},
+                          Case{"Rich", PreparedKind::RichText, "Итого 4 шт."},
+                          Case{"Turned", PreparedKind::Memo, "Вверх"}}) {
+        ASSERT_TRUE(byName.count(c.name)) << c.name;
+        EXPECT_EQ(byName[c.name]->kind, c.kind) << c.name;
+        if (!c.text.empty()) EXPECT_EQ(byName[c.name]->text, c.text) << c.name;
+    }
+    EXPECT_EQ(byName["Oval"]->subKind, static_cast<std::uint8_t>(ShapeKind::Ellipse));
+    EXPECT_TRUE(byName["Yes"]->checked);
+    EXPECT_FALSE(byName["No"]->checked);
+    EXPECT_TRUE(loaded.Prepared.StyleOf(*byName["Turned"]).vertical);
+    // The narrow memo holds its words on several lines and grew to hold them.
+    const PreparedObject& w = *byName["Wrapped"];
+    EXPECT_GT(std::count(w.text.begin(), w.text.end(), '\n'), 1) << w.text;
+    EXPECT_GT(w.h, 20);
+    std::string words = w.text;
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    EXPECT_EQ(words, "один два три четыре пять шесть");
+
+    ASSERT_TRUE(r.PrepareReport());
+    EXPECT_TRUE(r.Prepared == loaded.Prepared);
+    TfrPreparedReport back;
+    back.LoadFromString(loaded.Prepared.SaveToString(), "kinds.frp");
+    EXPECT_TRUE(back == loaded.Prepared);
 }
