@@ -13,6 +13,7 @@
 #include "goods/GoodsHooks.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
+#include "references/csCurrency.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/csCalcFormula.h"
@@ -298,7 +299,10 @@ std::string TShopLabel::ChooseCategories(const std::string& CheckedIds, const st
 double TShopLabel::CurrencyRate(int IdCurrency, TDateTime Date) {
     if (GoodsHooks().CurrencyRate)
         if (std::optional<double> rate = GoodsHooks().CurrencyRate(IdCurrency, Date)) return *rate;
-    return IdCurrency == 0 ? 1.0 : 0.0;
+    if (IdCurrency == 0) return 1.0;
+    // The business object's currencies, made by the references at start.
+    if (Shop && Shop->csCurrency) return Shop->csCurrency->GetRate(IdCurrency, Date);
+    return 0.0;
 }
 
 void TShopLabel::FillPriceFormulaVariables(int IdShop) {

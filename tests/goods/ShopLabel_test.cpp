@@ -5,6 +5,7 @@
 #include "core/data/ShopTransaction.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Report.h"
+#include "references/csCurrency.h"
 #include "trade/core/ShopFormulaEvaluator.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,17 @@ TEST_F(ShopLabelTest, PriceFormulasKnowTheReportFunctionsAndVariables) {
         EXPECT_EQ(goods->CalcPriceByFormula(48, 1, c.lines, day(2025, 1, 1)), money(c.result)) << c.lines[0];
         EXPECT_EQ(goods->FormulaError, "") << c.lines[0];
     }
+    // The rate of a currency of the business object goes into the formula.
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, ExactSum, ExactCurs) VALUES (1, 'RUB', 'Рубль', 1, 2, 2)");
+    exec("INSERT INTO CurrencyList (Id, Code, Name, IsMainCurrency, Formula, FormulaV, ExactSum, ExactCurs) "
+         "VALUES (2, 'USD', 'Доллар', 0, 'S* CURS', 'S/ CURS', 2, 2)");
+    TcsCurrency currency(MainConnectionName);
+    currency.LoadMainCurrency();
+    ASSERT_TRUE(currency.SetRate(2, day(2024, 12, 1), 80));
+    shop->csCurrency = &currency;
+    EXPECT_EQ(goods->CalcPriceByFormula(48, 1, {"UPTOTEN(LASTCENA_P / CURS(2) * 100)"}, day(2025, 1, 1)), money(20));
+    EXPECT_EQ(goods->FormulaError, "");
+    shop->csCurrency = nullptr;
     // Without the reports module the bare engine knows neither.
     const TShopFormulaEvaluator installed = ShopFormulaEvaluator();
     ASSERT_TRUE(installed);
