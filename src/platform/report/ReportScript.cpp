@@ -2,7 +2,11 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportDialog.h"
+
+#include "core/data/qxQuery.h"
+#include "platform/db/ClientDataSet.h"
 #include "platform/script/HostObjects.h"
+#include "platform/script/Ops.h"
 #include "platform/script/Script.h"
 #include "platform/script/ScriptError.h"
 #include "platform/script/ScriptObjects.h"
@@ -103,9 +107,25 @@ ReportScriptHost::ReportScriptHost(TfrReport& report) : report_(report), unit_(&
 ReportScriptHost::~ReportScriptHost() = default;
 
 void ReportScriptHost::AddDatasets() {
+    // The report's datasets are datasets of the script engine that also
+    // write their changes back: ApplyUpdates posts a pending edit and sends
+    // the change log of a query to its database.
+    if (!unit_.findClass("TfrScriptDataSet"))
+        if (qx::script::ClassInfo* cls = unit_.addClass("TfrScriptDataSet", "TDataSet"))
+            unit_.addMethod(cls, "procedure ApplyUpdates",
+                            [](const Variant& self, const qx::script::ClassInfo*, const std::string&,
+                               std::vector<Variant>&) {
+                                qx::db::DataSet* d = qx::script::dataSetOf(self);
+                                if (!d) qx::script::raiseError("Набор данных не существует");
+                                if (d->editing()) d->post();
+                                if (auto* q = dynamic_cast<TqxQuery*>(d)) q->ApplyUpdates();
+                                else if (auto* c = dynamic_cast<qx::db::ClientDataSet*>(d)) c->applyUpdates();
+                                return Variant();
+                            });
     for (TfrDataset* ds : report_.Datasets()) {
         if (ds->Name.empty() || unit_.findLocal(ds->Name)) continue;
-        if (qx::db::DataSet* data = ds->DataSet()) unit_.addObject(ds->Name, qx::script::dataSetRef(data));
+        if (qx::db::DataSet* data = ds->DataSet())
+            unit_.addObject(ds->Name, qx::script::dataSetRef(data, "TfrScriptDataSet"));
     }
 }
 

@@ -318,6 +318,31 @@ TEST_F(ReportOverSettings, ScriptChangesAMemoPerRow) {
         EXPECT_EQ(marks[i]->text, std::stoi(expected[i][0]) > 5 ? "много" : "мало " + expected[i][0]);
 }
 
+// A band's script edits its dataset's row through the dataset's methods
+// and the summary's script writes the changes to the database.
+TEST_F(ReportOverSettings, ScriptEditsItsDatasetAndAppliesTheUpdates) {
+    TcsQuery q;
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select Id, VarValue from CommonSetting where Id <= 3 order by Id");
+    q.MainTableName = "CommonSetting";
+    TfrDBDataSet data("Q", &q);
+    TfrReport r;
+    r.AddDataset(&data);
+    TfrPage& p = r.AddPage();
+    p.Height = 2000;
+    auto* b = band(p, "MasterData1", BandType::MasterData, 0, 20);
+    b->DataSetName = "Q";
+    b->Script = {"Q.Edit;", "Q.Fields[1].AsString := 'Проверено ' + Q.Fields[0].AsString;", "Q.Post;"};
+    memo(p, "Value", 0, 0, 200, 20, "[Q.VarValue]");
+    band(p, "Summary1", BandType::ReportSummary, 40, 20)->Script = {"Q.ApplyUpdates;"};
+    ASSERT_TRUE(r.PrepareReport());
+    const auto values = named(r.Prepared, "Value");
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[2]->text, "Проверено 3");
+    EXPECT_EQ(rows("select list(VarValue, '|') from (select VarValue from CommonSetting where Id <= 4 order by Id)"),
+              (std::vector<std::vector<std::string>>{{"Проверено 1|Проверено 2|Проверено 3|Значение 4"}}));
+}
+
 TEST_F(ReportOverSettings, SavedAndLoadedTemplatePreparesTheSameReport) {
     TcsQuery q;
     q.SetDatabaseName(MainConnectionName);
