@@ -692,7 +692,8 @@ TEST(Report, ScriptsBuildReportsThroughTheReportClass) {
 // leaves one row per page, a stretched band that keeps together moves whole
 // to the next page instead of splitting; every printed object passes the
 // events before and after it; progress is told per page unless switched off;
-// a prepared report appended three times has three times the pages.
+// a prepared report appended three times has three times the pages; each
+// band passes the events at its beginning and its end once.
 TEST(Report, ChildBandsNewPagesKeepTogetherEventsProgressAndAppend) {
     struct Case {
         bool newPageAfter;
@@ -746,8 +747,13 @@ TEST(Report, ChildBandsNewPagesKeepTogetherEventsProgressAndAppend) {
         r.OnBeforePrint = [&before](TfrView&) { ++before; };
         r.OnAfterPrint = [&after](TfrView&) { ++after; };
         r.OnProgress = [&progress](int page) { progress.push_back(page); };
+        std::map<std::string, int> begun, ended;
+        r.OnBeginBand = [&begun](TfrBandView& band) { ++begun[band.Name]; };
+        r.OnEndBand = [&ended](TfrBandView& band) { ++ended[band.Name]; };
         ASSERT_TRUE(r.PrepareReport());
         ASSERT_EQ(r.Prepared.PageCount(), c.pages);
+        EXPECT_EQ(begun, (std::map<std::string, int>{{"Note", 4}, {"Row", 4}, {"Summary", 1}}));
+        EXPECT_EQ(ended, begun);
 
         std::vector<std::pair<int, float>> rowPlaces;
         int notes = 0, notePage = -1;
