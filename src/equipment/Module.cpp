@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "equipment/EquipmentSchema.h"
+#include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
 #include "trade/core/Shop.h"
 
@@ -18,6 +19,13 @@ void QuaxelRegisterModule_equipment() {
         {.Code = 398, .Opener = "ShowEquipmentSettings"},
     };
     m.StartSteps = {
+        {.Phase = "components",
+         .Order = 1,
+         .Caption = "Инициализация оборудования: считыватель карт",
+         .Run =
+             [](StartContext&) {
+                 if (MainShop) StartSmartCardReader(*MainShop);
+             }},
         {.Phase = "components",
          .Order = 40,
          .Caption = "Инициализация компонентов: ККМ",

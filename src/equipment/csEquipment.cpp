@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
+#include "equipment/PCSMifareReader.h"
 #include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
@@ -49,6 +50,9 @@ unsigned char ScanerTermChar(std::string_view Text) {
         throw std::invalid_argument("'" + t.substr(1) + "' is not a valid integer value");
     return static_cast<unsigned char>(code);
 }
+
+TcsEquipment::TcsEquipment() = default;
+TcsEquipment::~TcsEquipment() = default;
 
 void TcsEquipment::LoadSettings() {
     if (!ProgramArgs.empty() && UpperCaseRus(ProgramArgs.back()) != "/WITHUSEEQUIPMENT") return;

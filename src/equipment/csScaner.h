@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,8 +75,15 @@ private:
 //   equipment.ComputerName = User.GetComputerName();
 //   equipment.LoadSettings();        // scanner set up, options read
 //   if (equipment.UseSmallMonitor) ...
+class TPCSMifareReader;
+
 class TcsEquipment {
 public:
+    TcsEquipment();
+    ~TcsEquipment();
+    TcsEquipment(const TcsEquipment&) = delete;
+    TcsEquipment& operator=(const TcsEquipment&) = delete;
+
     TcsScaner* Scaner = &scaner_;
     TBarCodeEvent DefaultBarCode;
     const void* DefaultOwner = nullptr;
@@ -96,6 +104,9 @@ public:
     bool IsPowerOffAfterExit = false;
     bool UseSmartCardReader = false;
     int SmartCardDeviceNumber = 0;
+    // The card reader the start-up made (StartSmartCardReader); closed and
+    // freed with the equipment.
+    std::unique_ptr<TPCSMifareReader> SmartCardReader;
     int16_t ScanerBeepMode = 0;
 
     // (Re)reads the workstation's row and sets the scanner up; a missing

@@ -6,6 +6,8 @@
 #include "references/AnyTablePanelCode.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
 #include "ui/grids/SprControl.h"
 #include "users/User.h"
 
@@ -117,6 +119,15 @@ void TShopSprAttrPanelFewCode::ChooseDialog() {
     CanInsert = hasRight(2);
     CanDelete = hasRight(3);
     TcsPanelFewCode::ChooseDialog();
+}
+
+void TShopSprAttrPanelFewCode::AfterListSetup() {
+    TcsPanelFewCode::AfterListSetup();
+    TFormSprList* list = List();
+    if (!list || !list->Navigator) return;
+    TNavButton1* print = list->Navigator->Buttons(nbPrint1);
+    print->setVisible(bool(GridPrintHooks().Print));
+    print->SetLocked(MainShop && MainShop->UseRightsOnPrint && !hasRight(24));
 }
 
 void TShopSprAttrPanelFewCode::deleteEntry() {

@@ -69,6 +69,9 @@ public:
     void SetIdTypeSpr(int Id);
     // The list's editing buttons follow the user's rights each time it opens.
     void ChooseDialog() override;
+    // The list prints its grid through the grids' report; the print button
+    // is locked without right 24 where the enterprise uses rights on printing.
+    void AfterListSetup() override;
 
 private:
     void deleteEntry();

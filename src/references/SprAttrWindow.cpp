@@ -10,9 +10,11 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "platform/report/PreviewGrid.h"
 #include "references/SprAttr.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csInsBDBGrid.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -78,6 +80,11 @@ TfrmSprAttr::TfrmSprAttr(Component* owner) : Form(owner) {
     btnDelete->OnClick = [this](Component*) { navBtnDelete(); };
     btnRefresh = nav->addButton("navBtnRefresh", "Обновить");
     btnRefresh->OnClick = [this](Component*) { navBtnRefresh(); };
+    btnPrint = nav->addButton("navBtnPrint", "Печать");
+    btnPrint->OnClick = [this](Component*) { navBtnPrint(); };
+    btnExcel = nav->addButton("navBtnExcel", "Excel");
+    btnExcel->setHint("Экспорт таблицы в Excel");
+    btnExcel->OnClick = [this](Component*) { navBtnExcel(); };
 
     grdDefinespr = add<TqxDBGrid>("grdDefinespr");
     grdDefinespr->setAlign(Align::Left);
@@ -129,6 +136,8 @@ void TfrmSprAttr::FormShow() {
     btnCopy->setVisible(right(2));
     btnDelete->setVisible(right(3));
     miChangeStatus->setEnabled(right(4));
+    btnPrint->setEnabled(!PrintLocked());
+    btnExcel->setEnabled(!PrintLocked());
     edtIncrSearch->setText("");
     if (qDefineSprAttr.active()) qDefineSprAttr.close();
     qDefineSprAttr.open();
@@ -199,6 +208,32 @@ void TfrmSprAttr::navBtnDelete() {
 }
 
 void TfrmSprAttr::navBtnRefresh() { reopenOn(CurrentEntry()); }
+
+bool TfrmSprAttr::PrintLocked() const { return MainShop && MainShop->UseRightsOnPrint && !right(24); }
+
+DataGrid& TfrmSprAttr::PrintTarget(std::string& Title) {
+    if (activeControl() == grdDefinespr) {
+        Title = caption();
+        return *grdDefinespr;
+    }
+    const std::string kind =
+        qDefineSprAttr.active() && !qDefineSprAttr.isEmpty() ? Trim(qDefineSprAttr.fieldByName("Name").asString()) : "";
+    Title = caption() + ": " + kind;
+    return *grdSpr;
+}
+
+void TfrmSprAttr::navBtnPrint() {
+    if (PrintLocked()) return;
+    std::string title;
+    DataGrid& grid = PrintTarget(title);
+    qx::report::PrintGrid(grid, title);
+}
+
+void TfrmSprAttr::navBtnExcel() {
+    if (PrintLocked() || !TDBNavigator1::ExportGridHook) return;
+    std::string title;
+    TDBNavigator1::ExportGridHook(PrintTarget(title));
+}
 
 void TfrmSprAttr::miChangeStatusClick() {
     if (!MainShop || !MainShop->User) return;

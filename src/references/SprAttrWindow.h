@@ -4,7 +4,9 @@
 // on the left, the entries of the chosen kind on the right, with a search
 // by the beginning of the name, marks, and the commands add, copy, change,
 // delete and "Изменить статус" (Ctrl+Enter) as far as the user's rights on
-// section 364 allow (1 change, 2 add and copy, 3 delete, 4 status).
+// section 364 allow (1 change, 2 add and copy, 3 delete, 4 status), and the
+// print and export of the list in front (right 24 where the enterprise uses
+// rights on printing).
 
 #include "core/data/csDBQuery.h"
 #include "platform/db/DataSource.h"
@@ -14,6 +16,9 @@
 #include <string>
 
 class TqxDBGrid;
+namespace qx::ui {
+class DataGrid;
+}
 class TcsInsBDBGrid;
 namespace qx::ui {
 class Edit;
@@ -35,7 +40,7 @@ public:
     qx::ui::Edit* edtIncrSearch = nullptr;
     qx::ui::ToolBar* nav = nullptr;
     qx::ui::ToolButton *btnInsert = nullptr, *btnCopy = nullptr, *btnEdit = nullptr, *btnDelete = nullptr,
-                       *btnRefresh = nullptr;
+                       *btnRefresh = nullptr, *btnPrint = nullptr, *btnExcel = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem* miChangeStatus = nullptr;
     // Asks the name of a new or changed entry (a person answers a small
@@ -55,6 +60,16 @@ public:
     void navBtnDelete();
     void navBtnRefresh();
     void miChangeStatusClick();
+    // The grid that prints and exports, with its title: the kinds under the
+    // window's caption when their grid has the focus, else the entries of
+    // the chosen kind (caption + ": " + the kind's name).
+    qx::ui::DataGrid& PrintTarget(std::string& Title);
+    // Printing and export are locked without right 24 when the enterprise
+    // uses rights on printing.
+    bool PrintLocked() const;
+    void navBtnPrint();
+    // The grid in front goes to the program's grid export.
+    void navBtnExcel();
 
 private:
     bool right(int Code) const;

@@ -128,7 +128,6 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     } else {
         UserLogin();
     }
-    SkipStep("the card reader as a bar-code scanner (trade equipment is not built yet)");
 
     SetPrivateDir();
     ReportVariables().Set("ComputerName", ComputerName);

@@ -7,15 +7,18 @@ namespace {
 // Every cipher goes through QX_CIPHER, which calls the module's function
 // dynamically: the procedures compile without the module, and a server
 // without it gives one clear error instead of an engine message. A key that
-// is not 32 hexadecimal digits or a block that is not 16 gives NULL.
-const char* kCipher = R"(CREATE FUNCTION QX_CIPHER (KeyHex VARCHAR(40), DataHex VARCHAR(40), Encrypt INTEGER)
+// is not 32 hexadecimal digits or a block that is not 16 gives NULL. The
+// dynamic call runs with QX_CIPHER's own privileges, so the module's
+// function need not be granted to the users.
+const char* kCipherBody = R"( QX_CIPHER (KeyHex VARCHAR(40), DataHex VARCHAR(40), Encrypt INTEGER)
 RETURNS VARCHAR(16)
 AS
 DECLARE R VARCHAR(16);
 BEGIN
   IF (CHAR_LENGTH(KeyHex) IS DISTINCT FROM 32 OR CHAR_LENGTH(DataHex) IS DISTINCT FROM 16) THEN RETURN NULL;
   BEGIN
-    EXECUTE STATEMENT ('SELECT QX_DES3(?, ?, ?) FROM rdb$database') (:KeyHex, :DataHex, :Encrypt) INTO :R;
+    EXECUTE STATEMENT ('SELECT QX_DES3(?, ?, ?) FROM rdb$database') (:KeyHex, :DataHex, :Encrypt)
+      WITH CALLER PRIVILEGES INTO :R;
     WHEN ANY DO EXCEPTION QX_CARD_MODULE;
   END
   RETURN R;
@@ -124,6 +127,83 @@ std::string adminFunction(const std::string& name, const std::string& value) {
            (value == "IssuerCode" ? "QX_CIPHER(AK, V, 1)" : "QX_CIPHER_KEY(AK, V)") + "; END";
 }
 
+// ---- privileges ----
+//
+// The keys and the ciphers are the login procedures' alone: a database
+// user that is not the owner may run sys_login and sys_admin_login, but
+// can neither read SmartCardKeys nor call the ciphers (with them the card
+// step could be answered by SQL without a card). The card administration's
+// functions (udf_XGet...) are the owner's: nobody else is granted them.
+
+std::string quoted(const std::string& Name) { return "'" + Name + "'"; }
+
+// Whether Grantee (of the catalogue's user type: 5 procedure, 8 user,
+// 15 function) holds Privilege ("S" select, "X" execute, "G" usage) on Object.
+std::string holds(const std::string& Grantee, int GranteeType, const std::string& Object, const char* Privilege) {
+    return "EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$USER = " + quoted(Grantee) +
+           " AND RDB$USER_TYPE = " + std::to_string(GranteeType) + " AND RDB$RELATION_NAME = " + quoted(Object) +
+           " AND RDB$PRIVILEGE = '" + Privilege + "')";
+}
+
+std::string procedureExists(const std::string& Name) {
+    return "EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = " + quoted(Name) + ")";
+}
+
+std::string functionExists(const std::string& Name) {
+    return "EXISTS (SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = " + quoted(Name) + ")";
+}
+
+// A statement that runs while Needed holds (a seed runs while its probe
+// counts 0): so each grant or revoke is made once, and a later run that
+// finds it in place changes nothing.
+// The statement is also the step's name in the schema report.
+Seed whileNeeded(const std::string& Needed, std::string Statement, std::string Description = {}) {
+    if (Description.empty()) Description = Statement;
+    return {std::move(Description), "SELECT CASE WHEN " + Needed + " THEN 0 ELSE 1 END FROM RDB$DATABASE",
+            std::move(Statement)};
+}
+
+void addPrivileges(Unit& u) {
+    // Databases made before the cipher ran its dynamic call with its own
+    // privileges get the new body.
+    u.seeds.push_back(whileNeeded(
+        "NOT EXISTS (SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'QX_CIPHER' AND RDB$FUNCTION_SOURCE "
+        "CONTAINING 'CALLER PRIVILEGES')",
+        std::string("ALTER FUNCTION") + kCipherBody, "ALTER FUNCTION QX_CIPHER"));
+
+    // Nothing of the keys for everybody, even where an administrator granted it.
+    u.seeds.push_back(whileNeeded("EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC' AND "
+                                  "RDB$RELATION_NAME = 'SMARTCARDKEYS')",
+                                  "REVOKE ALL ON SmartCardKeys FROM PUBLIC"));
+    for (const char* f : {"QX_DES3", "QX_CIPHER", "QX_CIPHER_KEY", "UDF_XGETIC", "UDF_XGETTERMKEY", "UDF_XGETCARDKEY",
+                          "UDF_XGETCHECKSTRINGDES"})
+        u.seeds.push_back(whileNeeded(holds("PUBLIC", 8, f, "X"),
+                                      std::string("REVOKE EXECUTE ON FUNCTION ") + f + " FROM PUBLIC"));
+
+    // The cipher chain: QX_CIPHER_KEY calls QX_CIPHER, which calls the module
+    // (and names the exception of a server without it).
+    u.seeds.push_back(whileNeeded("NOT " + holds("QX_CIPHER", 15, "QX_CARD_MODULE", "G"),
+                                  "GRANT USAGE ON EXCEPTION QX_CARD_MODULE TO FUNCTION QX_CIPHER"));
+    u.seeds.push_back(whileNeeded(functionExists("QX_DES3") + " AND NOT " + holds("QX_CIPHER", 15, "QX_DES3", "X"),
+                                  "GRANT EXECUTE ON FUNCTION QX_DES3 TO FUNCTION QX_CIPHER"));
+    u.seeds.push_back(whileNeeded("NOT " + holds("QX_CIPHER_KEY", 15, "QX_CIPHER", "X"),
+                                  "GRANT EXECUTE ON FUNCTION QX_CIPHER TO FUNCTION QX_CIPHER_KEY"));
+
+    // The login procedures (sys_login is made once the keys are stored).
+    for (const std::string p : {"SYS_LOGIN", "SYS_ADMIN_LOGIN"}) {
+        const std::string there = procedureExists(p) + " AND NOT ";
+        u.seeds.push_back(whileNeeded(there + holds(p, 5, "SMARTCARDKEYS", "S"),
+                                      "GRANT SELECT ON SmartCardKeys TO PROCEDURE " + p));
+        for (const char* f : {"QX_CIPHER", "QX_CIPHER_KEY"})
+            u.seeds.push_back(whileNeeded(there + holds(p, 5, f, "X"),
+                                          std::string("GRANT EXECUTE ON FUNCTION ") + f + " TO PROCEDURE " + p));
+        u.seeds.push_back(whileNeeded(there + holds("PUBLIC", 8, p, "X"),
+                                      "GRANT EXECUTE ON PROCEDURE " + p + " TO PUBLIC"));
+    }
+    u.seeds.push_back(whileNeeded(procedureExists("SYS_LOGIN") + " AND NOT " + holds("SYS_LOGIN", 5, "USERS", "S"),
+                                  "GRANT SELECT ON Users TO PROCEDURE SYS_LOGIN"));
+}
+
 } // namespace
 
 Unit smartCardSchema() {
@@ -150,7 +230,7 @@ Unit smartCardSchema() {
                          "RETURNS VARCHAR(16) EXTERNAL NAME 'quaxel_udr!des3' ENGINE UDR",
                          {},
                          true});
-    u.objects.push_back({"function", "QX_CIPHER", kCipher});
+    u.objects.push_back({"function", "QX_CIPHER", std::string("CREATE FUNCTION") + kCipherBody});
     u.objects.push_back({"function", "QX_CIPHER_KEY", kCipherKey});
     u.objects.push_back({"procedure", "SYS_ADMIN_LOGIN", kSysAdminLogin});
     u.objects.push_back({"function", "UDF_XGETIC", adminFunction("udf_XGetIC", "IssuerCode")});
@@ -163,6 +243,7 @@ Unit smartCardSchema() {
          "RETURN QX_CIPHER(AK, UPPER(TRIM(CheckString)), 1); END"});
     u.objects.push_back({"procedure", "SYS_LOGIN", kSysLogin,
                          "SELECT COUNT(*) FROM SmartCardKeys WHERE CardKey IS NOT NULL AND TermKey IS NOT NULL"});
+    addPrivileges(u);
     return u;
 }
 

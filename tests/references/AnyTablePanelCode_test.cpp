@@ -3,6 +3,10 @@
 #include "CharacteristicsFixture.h"
 #include "platform/ui/Form.h"
 #include "references/AnyTableMultiPick.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/GridPrintHook.h"
+#include "ui/grids/SprControl.h"
+#include "ui/grids/csInsBDBGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,46 @@ TEST_F(AnyTablePanelsTest, TheAnalyticAndAttributePanelsNarrowToTheirKind) {
     s->SetIdTypeSpr(7);
     EXPECT_EQ(s->FilterText(), "IdTypeSpr=7");
     EXPECT_EQ(s->TableName, "SprAttr");
+}
+
+// The attribute pick list prints its grid through the grids' report; the
+// print is locked without right 24 where rights on printing are used.
+TEST_F(AnyTablePanelsTest, TheAttributePickListPrintsItsEntriesAsTheRightsAllow) {
+    exec("DELETE FROM SprAttr");
+    exec("DELETE FROM DefineSprAttr");
+    exec("INSERT INTO DefineSprAttr (Id, Name, Status) VALUES (1, 'Страховые компании', 0)");
+    exec("INSERT INTO SprAttr (Id, IdTypeSpr, Name, Status, IdParent) VALUES (11, 1, 'Альфа', 0, 0)");
+    exec("INSERT INTO SprAttr (Id, IdTypeSpr, Name, Status, IdParent) VALUES (12, 1, 'Бета', 0, 0)");
+    auto savedPrint = GridPrintHooks().Print;
+    std::vector<DataGrid*> printed;
+    GridPrintHooks().Print = [&](DataGrid& Grid, const std::string&) { printed.push_back(&Grid); };
+    auto* p = form->add<TShopSprAttrPanelFewCode>("pfcAttr");
+    p->setBounds(0, 60, 400, 24);
+    p->SetIdTypeSpr(1);
+
+    const struct {
+        bool useRights;
+        const char* rights;
+        bool locked;
+    } cases[] = {
+        {false, "", false},
+        {true, "364=,1,2,3,\r\n", true},
+        {true, "364=,24,\r\n", false},
+    };
+    for (const auto& c : cases) {
+        shop.UseRightsOnPrint = c.useRights;
+        user.Rights.SetText(c.rights);
+        printed.clear();
+        app().responder().whenShown("*").action([&](Form&) { p->List()->Navigator->BtnClick(nbPrint1); }).result(mr::Cancel);
+        p->ChooseDialog();
+        ASSERT_NE(p->List(), nullptr);
+        TNavButton1* print = p->List()->Navigator->Buttons(nbPrint1);
+        EXPECT_TRUE(print->visible()) << c.rights;
+        EXPECT_EQ(print->Locked(), c.locked) << c.rights;
+        EXPECT_EQ(printed, c.locked ? std::vector<DataGrid*>{} : std::vector<DataGrid*>{p->List()->Grid}) << c.rights;
+    }
+    shop.UseRightsOnPrint = false;
+    GridPrintHooks().Print = savedPrint;
 }
 
 } // namespace

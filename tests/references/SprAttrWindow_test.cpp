@@ -2,7 +2,9 @@
 
 #include "CharacteristicsFixture.h"
 #include "platform/ui/Application.h"
+#include "platform/report/PreviewGrid.h"
 #include "platform/ui/Containers.h"
+#include "ui/grids/DBToolBar.h"
 #include "ui/grids/csInsBDBGrid.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,56 @@ TEST_F(SprAttrWindowTest, EntriesAreAddedCopiedAndSearchedInTheChosenKind) {
     typedName = "Эпсилон";
     w->navBtnInsert();
     EXPECT_EQ(count("SELECT COUNT(*) FROM SprAttr WHERE Name = 'Эпсилон'"), 0);
+    w->close();
+}
+
+// The list in front prints and exports: the kinds under the window's
+// caption, the entries under the caption and the chosen kind's name; both
+// commands are locked without right 24 where rights on printing are used.
+TEST_F(SprAttrWindowTest, TheListInFrontIsPrintedAndExported) {
+    TfrmSprAttr* w = open();
+    std::vector<Control*> exported;
+    auto savedExport = TDBNavigator1::ExportGridHook;
+    TDBNavigator1::ExportGridHook = [&](Control& Grid) { exported.push_back(&Grid); };
+
+    w->setActiveControl(w->grdSpr);
+    std::string title;
+    EXPECT_EQ(&w->PrintTarget(title), w->grdSpr);
+    EXPECT_EQ(title, "Справочники атрибутов: Страховые компании");
+    std::unique_ptr<qx::report::TfrReport> report = qx::report::MakeGridReport(*w->grdSpr, title);
+    ASSERT_TRUE(report->PrepareReport());
+    const std::string page = report->Prepared.PageText(0);
+    for (const char* text : {"Справочники атрибутов: Страховые компании", "Альфа", "Бета", "Гамма"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    w->btnExcel->click();
+
+    w->setActiveControl(w->grdDefinespr);
+    EXPECT_EQ(&w->PrintTarget(title), w->grdDefinespr);
+    EXPECT_EQ(title, "Справочники атрибутов");
+    w->btnExcel->click();
+    EXPECT_EQ(exported, (std::vector<Control*>{w->grdSpr, w->grdDefinespr}));
+
+    const struct {
+        bool useRights;
+        const char* rights;
+        bool allowed;
+    } cases[] = {
+        {false, "364=,1,\r\n", true},
+        {true, "364=,1,2,3,4,\r\n", false},
+        {true, "364=,24,\r\n", true},
+    };
+    for (const auto& c : cases) {
+        shop.UseRightsOnPrint = c.useRights;
+        user.Rights.SetText(c.rights);
+        w->FormShow();
+        EXPECT_EQ(w->btnPrint->enabled(), c.allowed) << c.rights;
+        EXPECT_EQ(w->btnExcel->enabled(), c.allowed) << c.rights;
+        exported.clear();
+        w->navBtnExcel();
+        EXPECT_EQ(exported.size(), c.allowed ? 1u : 0u) << c.rights;
+    }
+    shop.UseRightsOnPrint = false;
+    TDBNavigator1::ExportGridHook = savedExport;
     w->close();
 }
 

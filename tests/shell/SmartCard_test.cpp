@@ -4,6 +4,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/StrProc.h"
 #include "platform/devices/CardReader.h"
 #include "users/User.h"
 #include "users/UserPassword.h"
@@ -328,6 +329,87 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     SetMessageHandler(previous);
 }
 
+// On a server the users attach under an ordinary database user: the login
+// procedures work for it, but it reads no key and calls no cipher itself
+// (with either the card step could be answered by SQL alone).
+TEST_F(CardLoginTest, AnOrdinaryDatabaseUserRunsTheLoginStepsButReachesNoKeyNorCipher) {
+    const std::string key = "00112233445566778899AABBCCDDEEFF";
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO Users (Id, UserCode, UserName, Status, UserGUID) VALUES (40, 'VERA', 'Вера', "
+                            "0, :G)",
+                            {{"G", qx::db::Value(key)}}));
+    // What an administrator granted everybody is taken back by the next
+    // schema run; the privileges are made once, a further run finds them.
+    {
+        auto owner = qx::db::Attachment::attach(db->params());
+        for (const char* grant : {"GRANT SELECT ON SmartCardKeys TO PUBLIC", "GRANT EXECUTE ON FUNCTION QX_CIPHER TO PUBLIC",
+                                  "GRANT EXECUTE ON FUNCTION UDF_XGETTERMKEY TO PUBLIC"})
+            qx::db::executeSql(owner, grant);
+        EXPECT_EQ(schema::ensureSchema(owner, allSchemaUnits()).created,
+                  (std::vector<std::string>{"rows REVOKE ALL ON SmartCardKeys FROM PUBLIC",
+                                            "rows REVOKE EXECUTE ON FUNCTION QX_CIPHER FROM PUBLIC",
+                                            "rows REVOKE EXECUTE ON FUNCTION UDF_XGETTERMKEY FROM PUBLIC"}));
+        EXPECT_TRUE(schema::ensureSchema(owner, allSchemaUnits()).upToDate());
+    }
+    qx::db::ConnectParams clerkLogin = db->params();
+    clerkLogin.user = "QX_CLERK";
+    clerkLogin.password.clear();
+    clerkLogin.role.clear();
+    auto clerk = qx::db::Attachment::attach(clerkLogin);
+
+    const std::string block = "0011223344556677";
+    const std::string direct[] = {
+        "SELECT FIRST 1 CardKey FROM SmartCardKeys",
+        "SELECT FIRST 1 TermKey FROM SmartCardKeys",
+        "SELECT QX_CIPHER('" + kMasterCardKey + "', '" + block + "', 1) FROM RDB$DATABASE",
+        "SELECT QX_CIPHER_KEY('" + key + "', '" + kMasterTermKey + "') FROM RDB$DATABASE",
+        "SELECT QX_DES3('" + kMasterCardKey + "', '" + block + "', 1) FROM RDB$DATABASE",
+        "SELECT udf_XGetTermKey('" + key + "') FROM RDB$DATABASE",
+        "SELECT udf_XGetCheckStringDES('" + block + "') FROM RDB$DATABASE",
+    };
+    for (const std::string& sql : direct) {
+        std::string answer = "answered";
+        try {
+            qx::db::Transaction tx(clerk, {.readOnly = true});
+            qx::db::selectValue(clerk, tx, sql);
+        } catch (const std::exception& e) {
+            answer = e.what();
+        }
+        EXPECT_NE(answer.find("no permission"), std::string::npos) << sql << ": " << answer;
+    }
+
+    // Both login procedures run for the ordinary user.
+    qx::db::Transaction tx(clerk);
+    auto row = [&](const std::string& sql, std::initializer_list<std::pair<std::string_view, qx::db::Value>> params) {
+        qx::db::Statement s(clerk, sql);
+        for (const auto& [name, value] : params) s.set(name, value);
+        qx::db::Cursor c = s.open(tx);
+        std::vector<std::string> values;
+        if (c.next())
+            for (const qx::db::Value& v : c.row()) values.push_back(v.isNull() ? "<null>" : Trim(v.asString()));
+        return values;
+    };
+    const std::string challenge = "0102030405060708";
+    std::vector<std::string> step1 =
+        row("SELECT A1, A2 FROM sys_login(:K, :D, 1)", {{"K", qx::db::Value(key)}, {"D", qx::db::Value(challenge)}});
+    ASSERT_EQ(step1.size(), 2u);
+    EXPECT_EQ(step1[0], Encrypt3DES(kMasterCardKey, challenge));
+    const std::string cardTermKey =
+        Encrypt3DES(key, kMasterTermKey.substr(0, 16)) + Encrypt3DES(key, kMasterTermKey.substr(16));
+    EXPECT_EQ(row("SELECT A1 FROM sys_login(:K, :D, 2)",
+                  {{"K", qx::db::Value(key)}, {"D", qx::db::Value(Encrypt3DES(cardTermKey, step1[1]))}}),
+              std::vector<std::string>{"Yes"});
+
+    step1 = row("SELECT A1, A2 FROM sys_admin_login(1, :D)", {{"D", qx::db::Value(challenge)}});
+    ASSERT_EQ(step1.size(), 2u);
+    EXPECT_EQ(step1[0], Encrypt3DES(kMasterCardKey, challenge));
+    const std::string adminTermKey =
+        Encrypt3DES(kAdminKey, kMasterTermKey.substr(0, 16)) + Encrypt3DES(kAdminKey, kMasterTermKey.substr(16));
+    EXPECT_EQ(row("SELECT A1 FROM sys_admin_login(2, :D)", {{"D", qx::db::Value(Encrypt3DES(adminTermKey, step1[1]))}}),
+              std::vector<std::string>{kAdminCode});
+    tx.commit();
+}
+
 TEST(CardLoginWithoutModule, SchemaIsMadeAndTheCardLoginSaysWhatIsMissing) {
     // A server without our cipher module: the declaration of its function
     // fails, everything else is made.
@@ -341,8 +423,15 @@ TEST(CardLoginWithoutModule, SchemaIsMadeAndTheCardLoginSaysWhatIsMissing) {
                  kAdminKey + "', '" + kMasterCardKey + "', '" + kMasterTermKey + "', '" + kIssuer + "', '" +
                  kAdminCode + "')",
              "INSERT INTO Users (Id, UserCode, UserGUID) VALUES (30, 'ANNA', '00112233445566778899AABBCCDDEEFF')"});
-    EXPECT_TRUE(schema::ensureSchema(db.attachment(), units).created ==
-                std::vector<std::string>{"procedure SYS_LOGIN"});
+    // The procedure comes with its privileges (the module's function, which
+    // is missing, is granted nothing).
+    EXPECT_EQ(schema::ensureSchema(db.attachment(), units).created,
+              (std::vector<std::string>{"procedure SYS_LOGIN",
+                                        "rows GRANT SELECT ON SmartCardKeys TO PROCEDURE SYS_LOGIN",
+                                        "rows GRANT EXECUTE ON FUNCTION QX_CIPHER TO PROCEDURE SYS_LOGIN",
+                                        "rows GRANT EXECUTE ON FUNCTION QX_CIPHER_KEY TO PROCEDURE SYS_LOGIN",
+                                        "rows GRANT EXECUTE ON PROCEDURE SYS_LOGIN TO PUBLIC",
+                                        "rows GRANT SELECT ON Users TO PROCEDURE SYS_LOGIN"}));
 
     auto reader = std::make_shared<EmulatedReaderSystem>();
     EmulatedAcosCard card;

@@ -84,6 +84,9 @@ public:
     // directory 7F20 (class A0) with 9F and the length, and the get
     // response (A0 C0) that follows with these bytes.
     Bytes gsmDirectory;
+    // The card's serial number as a contactless reader gives it (the
+    // reader's "get data" command FF CA 00 00 00); none answers 6A81.
+    Bytes uid;
 
 private:
     struct File {

@@ -77,6 +77,13 @@ Bytes EmulatedAcosCard::process(const Bytes& Frame) {
     if (Frame.size() < 5) return status(0x6700);
     const uint8_t cla = Frame[0], ins = Frame[1], p1 = Frame[2], p3 = Frame[4];
     const Bytes data(Frame.begin() + 5, Frame.end());
+    if (cla == 0xFF && ins == 0xCA && p1 == 0x00) {
+        if (uid.empty()) return status(0x6A81);
+        Bytes out = uid;
+        out.push_back(0x90);
+        out.push_back(0x00);
+        return out;
+    }
     if (cla == 0xA0 && !gsmDirectory.empty()) {
         if (ins == 0xA4 && data == Bytes{0x7F, 0x20}) {
             gsmPending_ = true;
