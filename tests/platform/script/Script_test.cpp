@@ -342,6 +342,62 @@ TEST(Run, AppendingToAVariableKeepsTheOperatorsMeaning) {
     }
 }
 
+// x := x + e (and -, *) takes a path of its own for a variable read in place;
+// it must give what the same operator gives through another variable,
+// overflows, conversions and errors included.
+TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
+    struct Case {
+        const char* type;
+        const char* start;
+        const char* op;
+    };
+    const Case cases[] = {
+        {"Integer", "40", "+ 2"},
+        {"Integer", "40", "- 50"},
+        {"Integer", "-7", "* 6"},
+        {"Integer", "9223372036854775807", "+ 1"},
+        {"Integer", "10", "* 2.5"},
+        {"Double", "1.5", "+ 2"},
+        {"Double", "1", "* 3"},
+        {"Variant", "9223372036854775807", "+ 1"},
+        {"Variant", "-9223372036854775807", "- 2"},
+        {"Variant", "4611686018427387904", "* 2"},
+        {"Variant", "7", "- 0.25"},
+        {"Variant", "'ab'", "+ 1"},
+        {"Variant", "'ab'", "* 2"},
+        {"Variant", "Null", "+ 1"},
+        {"String", "'ab'", "+ 'c'"},
+    };
+    auto outcome = [](const std::string& text) {
+        Printer p;
+        p.script.setText(text);
+        if (!p.script.compile()) return "compile: " + p.script.errorMessage();
+        try {
+            p.script.execute();
+        } catch (const RuntimeError& e) {
+            return "error: " + std::string(e.what());
+        }
+        return p.lines.empty() ? std::string() : p.lines.front();
+    };
+    for (const Case& c : cases) {
+        const std::string decl = std::string("var x, t: ") + c.type + "; begin x := " + c.start + "; ";
+        const std::string same = decl + "x := x " + c.op + "; Print(x); end.";
+        const std::string other = decl + "t := x; x := t " + c.op + "; Print(x); end.";
+        const std::string loop = std::string("var i: Integer; x: ") + c.type + "; begin x := " + c.start +
+                                 "; for i := 1 to 3 do x := x " + c.op + "; Print(x); end.";
+        const std::string loopOther = std::string("var i: Integer; x, t: ") + c.type + "; begin x := " + c.start +
+                                      "; for i := 1 to 3 do begin t := x; x := t " + c.op + "; end; Print(x); end.";
+        EXPECT_EQ(outcome(same), outcome(other)) << c.type << " " << c.start << " " << c.op;
+        EXPECT_EQ(outcome(loop), outcome(loopOther)) << c.type << " " << c.start << " " << c.op << " (loop)";
+    }
+    Printer p;
+    EXPECT_EQ(p.run("var i, s: Integer; begin s := 0; for i := 1 to 100 do s := s + i; Print(s); end."),
+              std::vector<std::string>{"5050"});
+    EXPECT_EQ(p.run("function F(n: Integer): Integer; var k: Integer; begin k := 1; while n > 1 do begin k := k * n; "
+                    "n := n - 1; end; Result := k; end; begin Print(F(10)); end."),
+              std::vector<std::string>{"3628800"});
+}
+
 TEST(Run, TryFinallyAndRaiseRunInOrder) {
     Printer p;
     auto out = p.run(
