@@ -398,6 +398,44 @@ TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
               std::vector<std::string>{"3628800"});
 }
 
+// Characters of long texts are counted a vector at a time while the text is
+// plain ASCII: a letter of two or three bytes at any place, before, inside and
+// after a vector's width, must give what counting one by one gives.
+TEST(Run, LengthCopyAndPosCountCharactersAtEveryPlace) {
+    auto naiveCount = [](std::string_view s) {
+        std::int64_t n = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80) ++n;
+        return n;
+    };
+    auto naiveStart = [](std::string_view s, std::int64_t chars) {  // byte where character chars+1 starts
+        std::size_t i = 0;
+        for (; i < s.size() && chars > 0; --chars) {
+            ++i;
+            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        }
+        return i;
+    };
+    for (const char* letter : {"я", "€"}) {
+        for (std::size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 300}) {
+            for (std::size_t at = 0; at <= size; at += (size > 40 ? 7 : 1)) {
+                std::string s(size, 'a');
+                if (size > 0) s.replace(std::min(at, size - 1), 1, letter);
+                s += "needle";
+                const std::string what = std::to_string(size) + "/" + std::to_string(at);
+                ASSERT_EQ(charCount(s), naiveCount(s)) << what;
+                ASSERT_EQ(charPos("needle", s), naiveCount(s.substr(0, s.find("needle"))) + 1) << what;
+                for (std::int64_t from : {1, 2, 16, 33, 64, 65, 129, 250}) {
+                    const std::size_t b = naiveStart(s, from - 1);
+                    const std::size_t e = naiveStart(std::string_view(s).substr(b), 40) + b;
+                    ASSERT_EQ(charSlice(s, from, 40), std::string_view(s).substr(std::min(b, s.size()), e - std::min(b, s.size())))
+                        << what << " from " << from;
+                }
+            }
+        }
+    }
+}
+
 TEST(Run, TryFinallyAndRaiseRunInOrder) {
     Printer p;
     auto out = p.run(
