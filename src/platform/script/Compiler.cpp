@@ -338,7 +338,9 @@ public:
         declareBlock(d.locals, block->body);
         StmtP body = stmt(*d.body);
         block->body.push_back(std::move(body));
-        f->body = std::move(block);
+        // A block of one statement only passes its flow on: the statement runs alone.
+        if (block->body.size() == 1) f->body = std::move(block->body.front());
+        else f->body = std::move(block);
         f->defined = true;
         std::vector<bool> assigned(static_cast<std::size_t>(f->slotCount), false);
         for (const ParamSlot& p : f->params)
@@ -375,6 +377,7 @@ public:
         case StmtKind::Compound: {
             auto b = node<BlockStmt>(s.pos);
             for (const StmtPtr& c : s.body) b->body.push_back(stmt(*c));
+            if (b->body.size() == 1) return std::move(b->body.front());
             return b;
         }
         case StmtKind::Assign: return assignment(s);
@@ -601,12 +604,31 @@ public:
             auto n = node<AssignVarStmt>(s.pos);
             n->target = std::move(target);
             n->value = expr(*s.value);
+            accumulate(*n);
             return n;
         }
         auto n = node<AssignStmt>(s.pos);
         n->target = std::move(target);
         n->value = expr(*s.value);
         return n;
+    }
+
+    // s := s + e, s - e or s * e on a variable read in place: marked for the
+    // run's accumulating path.
+    static void accumulate(AssignVarStmt& a) {
+        const Expr& t = *a.target;
+        if (t.leaf != Expr::Leaf::Local && t.leaf != Expr::Leaf::Global) return;
+        auto sameVar = [&](const ExprP& l) { return l->leaf == t.leaf && l->leafSlot == t.leafSlot; };
+        if (auto* b = dynamic_cast<BinNode<BinOp::Add>*>(a.value.get()); b && b->pure && sameVar(b->l)) {
+            a.accum = AssignVarStmt::Accum::Add;
+            a.accumRight = b->r.get();
+        } else if (auto* b2 = dynamic_cast<BinNode<BinOp::Sub>*>(a.value.get()); b2 && b2->pure && sameVar(b2->l)) {
+            a.accum = AssignVarStmt::Accum::Sub;
+            a.accumRight = b2->r.get();
+        } else if (auto* b3 = dynamic_cast<BinNode<BinOp::Mul>*>(a.value.get()); b3 && b3->pure && sameVar(b3->l)) {
+            a.accum = AssignVarStmt::Accum::Mul;
+            a.accumRight = b3->r.get();
+        }
     }
 
     // The value of an event assignment: a procedure of the script by its bare

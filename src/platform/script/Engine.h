@@ -159,6 +159,13 @@ inline void setFloat(Variant& v, double d) {
 struct Expr {
     Pos pos;
     Type type;  // static type; Variant when not known
+    // Variables of the routine or the main block and constants say what they
+    // are, so the arithmetic, comparison and assignment fast paths read them
+    // in place instead of through a virtual call.
+    enum class Leaf : std::uint8_t { None, Const, Local, Global };
+    Leaf leaf = Leaf::None;
+    int leafSlot = 0;
+    const Variant* leafValue = nullptr;  // Const
     virtual ~Expr() = default;
     virtual Variant eval(Exec& x) const = 0;
     // The stored value itself, without a copy (variables and constants).
@@ -180,6 +187,39 @@ struct Expr {
     virtual const Function* routine() const { return nullptr; }
 };
 using ExprP = std::unique_ptr<Expr>;
+
+// The storage of a variable leaf, nullptr for anything else.
+[[gnu::always_inline]] inline Variant* leafAddress(const Expr& e, Exec& x) {
+    switch (e.leaf) {
+    case Expr::Leaf::Local: return &x.frame->slots[e.leafSlot];
+    case Expr::Leaf::Global: return &x.globals->slots[e.leafSlot];
+    default: return nullptr;
+    }
+}
+
+// The value of a leaf in place, nullptr for anything else.
+[[gnu::always_inline]] inline const Variant* leafPeek(const Expr& e, Exec& x) {
+    if (e.leaf == Expr::Leaf::Const) return e.leafValue;
+    return leafAddress(e, x);
+}
+
+// evalNum of a pure node, leaves read in place.
+[[gnu::always_inline]] inline bool numOfExpr(const Expr& e, Exec& x, Num& out) {
+    if (const Variant* v = leafPeek(e, x)) return numOf(*v, out);
+    return e.evalNum(x, out);
+}
+
+// evalInt of a pure node, leaves read in place.
+[[gnu::always_inline]] inline bool intOfExpr(const Expr& e, Exec& x, std::int64_t& out) {
+    if (const Variant* v = leafPeek(e, x)) {
+        if (const std::int64_t* p = v->asInt()) {
+            out = *p;
+            return true;
+        }
+        return false;
+    }
+    return e.evalInt(x, out);
+}
 
 struct Stmt {
     Pos pos;

@@ -19,7 +19,11 @@ namespace qx::script::rt {
 
 struct ConstNode : Expr {
     Variant value;
-    explicit ConstNode(Variant v) : value(std::move(v)) { pure = true; }
+    explicit ConstNode(Variant v) : value(std::move(v)) {
+        pure = true;
+        leaf = Leaf::Const;
+        leafValue = &value;
+    }
     bool evalInt(Exec&, std::int64_t& out) const override {
         if (const std::int64_t* p = value.asInt()) {
             out = *p;
@@ -34,7 +38,11 @@ struct ConstNode : Expr {
 
 struct LocalNode : Expr {
     int slot;
-    explicit LocalNode(int s) : slot(s) { pure = true; }
+    explicit LocalNode(int s) : slot(s) {
+        pure = true;
+        leaf = Leaf::Local;
+        leafSlot = s;
+    }
     bool evalInt(Exec& x, std::int64_t& out) const override {
         if (const std::int64_t* p = x.frame->slots[slot].asInt()) {
             out = *p;
@@ -81,7 +89,11 @@ struct OuterNode : Expr {
 
 struct GlobalNode : Expr {
     int slot;
-    explicit GlobalNode(int s) : slot(s) { pure = true; }
+    explicit GlobalNode(int s) : slot(s) {
+        pure = true;
+        leaf = Leaf::Global;
+        leafSlot = s;
+    }
     bool evalInt(Exec& x, std::int64_t& out) const override {
         if (const std::int64_t* p = x.globals->slots[slot].asInt()) {
             out = *p;

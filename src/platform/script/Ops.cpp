@@ -1,8 +1,13 @@
 #include "platform/script/Ops.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/data/NumberText.h"
 #include "platform/db/FieldText.h"
@@ -482,15 +487,67 @@ Variant coerced(Variant v, const Type& type) {
 
 // ---------------------------------------------------------------- characters
 
-std::int64_t charCount(std::string_view s) {
-    // Continuation bytes of UTF-8 are 10xxxxxx: counted eight at a time.
-    std::int64_t cont = 0;
+namespace {
+// The length of the leading run of ASCII bytes: texts of scripts are mostly
+// plain ASCII, where characters and bytes are one, so long texts are looked
+// at a vector at a time (the widest the processor has).
+std::size_t asciiRunPortable(const char* p, std::size_t n) {
     std::size_t i = 0;
-    for (; i + 32 <= s.size(); i += 32) {
+    for (; i + 32 <= n; i += 32) {
         std::uint64_t w[4];
-        std::memcpy(w, s.data() + i, 32);
-        if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) != 0) break;  // counted below
+        std::memcpy(w, p + i, 32);
+        if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) != 0) break;
     }
+    while (i < n && !(static_cast<unsigned char>(p[i]) & 0x80)) ++i;
+    return i;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t asciiRunAvx2(const char* p, std::size_t n) {
+    std::size_t i = 0;
+#define QX_LOAD256(at) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + (at)))
+    for (; i + 128 <= n; i += 128) {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(QX_LOAD256(i), QX_LOAD256(i + 32)),
+                                            _mm256_or_si256(QX_LOAD256(i + 64), QX_LOAD256(i + 96)));
+        if (_mm256_movemask_epi8(any) != 0) break;
+    }
+    for (; i + 32 <= n; i += 32)
+        if (const unsigned m = static_cast<unsigned>(_mm256_movemask_epi8(QX_LOAD256(i)))) return i + __builtin_ctz(m);
+#undef QX_LOAD256
+    while (i < n && !(static_cast<unsigned char>(p[i]) & 0x80)) ++i;
+    return i;
+}
+
+std::size_t asciiRunSse2(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+    for (; i + 64 <= n; i += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(i), load(i + 16)), _mm_or_si128(load(i + 32), load(i + 48)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(load(i)))) return i + __builtin_ctz(m);
+    while (i < n && !(static_cast<unsigned char>(p[i]) & 0x80)) ++i;
+    return i;
+}
+#endif
+
+std::size_t asciiRun(const char* p, std::size_t n) {
+    if (n < 64) return asciiRunPortable(p, n);
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? asciiRunAvx2(p, n) : asciiRunSse2(p, n);
+#else
+    return asciiRunPortable(p, n);
+#endif
+}
+} // namespace
+
+std::int64_t charCount(std::string_view s) {
+    // Continuation bytes of UTF-8 are 10xxxxxx: counted eight at a time
+    // after the leading ASCII run.
+    std::int64_t cont = 0;
+    std::size_t i = asciiRun(s.data(), s.size());
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, s.data() + i, 8);
@@ -509,6 +566,11 @@ namespace {
 // that starts character `at`; s.size() past the end.
 std::size_t skipChars(std::string_view s, std::size_t from, std::int64_t count) {
     std::size_t i = from;
+    if (count > 0 && i < s.size()) {
+        const std::size_t run = asciiRun(s.data() + i, std::min<std::size_t>(static_cast<std::uint64_t>(count), s.size() - i));
+        i += run;
+        count -= static_cast<std::int64_t>(run);
+    }
     while (count >= 8 && i + 8 <= s.size()) {
         std::uint64_t w;
         std::memcpy(&w, s.data() + i, 8);

@@ -29,7 +29,7 @@ const Variant* operandOf(const Expr& e, Exec& x, Variant& temp) {
 // An operand as an integer: the node's own integer path, else its value.
 std::int64_t intOf(const Expr& e, Exec& x) {
     std::int64_t i;
-    return e.evalInt(x, i) ? i : toInt(e.eval(x));
+    return intOfExpr(e, x, i) ? i : toInt(e.eval(x));
 }
 } // namespace
 
@@ -209,7 +209,7 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
             } else {
                 std::int64_t iv;
                 if (src.exprs && (p.type.base == BaseType::Integer || p.type.base == BaseType::Variant) &&
-                    (*src.exprs)[i]->pure && (*src.exprs)[i]->evalInt(x, iv)) {
+                    (*src.exprs)[i]->pure && intOfExpr(*(*src.exprs)[i], x, iv)) {
                     slots[p.index].setInt(iv);
                     continue;
                 }
@@ -265,7 +265,12 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
             const Expr& e = *(*src.exprs)[i];
             if (f.params[i].byRef() && !e.address(x) && e.assignable()) e.store(x, std::move(temps[i]));
         }
-    Variant result = f.isFunction ? std::move(slots[f.resultSlot]) : Variant();
+    Variant result;
+    if (f.isFunction) {
+        Variant& r = slots[f.resultSlot];
+        if (const std::int64_t* i = r.asInt()) result.setInt(*i);
+        else result = std::move(r);
+    }
     x.stack.release(mark);
     return result;
 }
@@ -534,7 +539,7 @@ Flow EventAssignStmt::exec(Exec& x) const {
 
 bool CmpNode::test(Exec& x) const {
     Num na, nb;
-    if (l->pure && r->pure && l->evalNum(x, na) && r->evalNum(x, nb)) {
+    if (l->pure && r->pure && numOfExpr(*l, x, na) && numOfExpr(*r, x, nb)) {
         int c;
         if (na.isInt && nb.isInt) c = na.i < nb.i ? -1 : (nb.i < na.i ? 1 : 0);
         else {
@@ -944,13 +949,37 @@ Flow AssignVarStmt::exec(Exec& x) const {
     BaseType tb = target->type.base;
     if (value->pure && (tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float)) {
         Num n;
-        if (value->evalNum(x, n)) {
+        bool have;
+        if (accum != Accum::None) {
+            Num a, b;
+            have = numOf(*leafAddress(*target, x), a) && numOfExpr(*accumRight, x, b);
+            if (have) {
+                bool over = true;
+                if (a.isInt && b.isInt)
+                    over = accum == Accum::Add   ? __builtin_add_overflow(a.i, b.i, &n.i)
+                           : accum == Accum::Sub ? __builtin_sub_overflow(a.i, b.i, &n.i)
+                                                 : __builtin_mul_overflow(a.i, b.i, &n.i);
+                if (!over) {
+                    n.isInt = true;
+                } else {
+                    // Floats, or integers that overflow: a float, as the operators give.
+                    const double p = a.asDouble(), q = b.asDouble();
+                    n.isInt = false;
+                    n.d = accum == Accum::Add ? p + q : accum == Accum::Sub ? p - q : p * q;
+                }
+            }
+        } else {
+            have = numOfExpr(*value, x, n);
+        }
+        if (have) {
+            Variant* t = leafAddress(*target, x);
+            if (!t) t = target->address(x);
             if (n.isInt && tb != BaseType::Float) {
-                target->address(x)->setInt(n.i);
+                t->setInt(n.i);
                 return Flow::Normal;
             }
             if (tb != BaseType::Integer) {
-                setFloat(*target->address(x), n.asDouble());
+                setFloat(*t, n.asDouble());
                 return Flow::Normal;
             }
             Variant v(n.d);
@@ -960,8 +989,14 @@ Flow AssignVarStmt::exec(Exec& x) const {
         }
     }
     Variant v = value->eval(x);
+    Variant* t = leafAddress(*target, x);
+    if (!t) t = target->address(x);
+    if (const std::int64_t* i = v.asInt(); i && (tb == BaseType::Integer || tb == BaseType::Variant)) {
+        t->setInt(*i);
+        return Flow::Normal;
+    }
     coerce(v, target->type);
-    *target->address(x) = std::move(v);
+    *t = std::move(v);
     return Flow::Normal;
 }
 

@@ -29,7 +29,7 @@ struct BinNode : Expr {
     bool evalNum(Exec& x, Num& out) const override {
         if constexpr (kArith) {
             Num a, b;
-            if (!pure || !l->evalNum(x, a) || !r->evalNum(x, b)) return false;
+            if (!pure || !numOfExpr(*l, x, a) || !numOfExpr(*r, x, b)) return false;
             if (Op != BinOp::Div && a.isInt && b.isInt) {
                 bool over = Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &out.i)
                             : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &out.i)
@@ -286,6 +286,12 @@ struct AssignStmt : Stmt {
 // Assignment to a variable whose storage is reached directly.
 struct AssignVarStmt : Stmt {
     ExprP target, value;
+    // s := s + e (or -, *) on a variable of the routine or the main block: the
+    // variable is read in place and e's number taken directly (a counter or a
+    // sum in a loop); `value` still holds the whole expression for the rest.
+    enum class Accum : std::uint8_t { None, Add, Sub, Mul };
+    Accum accum = Accum::None;
+    const Expr* accumRight = nullptr;
     Flow exec(Exec& x) const override;
 };
 

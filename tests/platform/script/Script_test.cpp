@@ -342,6 +342,100 @@ TEST(Run, AppendingToAVariableKeepsTheOperatorsMeaning) {
     }
 }
 
+// x := x + e (and -, *) takes a path of its own for a variable read in place;
+// it must give what the same operator gives through another variable,
+// overflows, conversions and errors included.
+TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
+    struct Case {
+        const char* type;
+        const char* start;
+        const char* op;
+    };
+    const Case cases[] = {
+        {"Integer", "40", "+ 2"},
+        {"Integer", "40", "- 50"},
+        {"Integer", "-7", "* 6"},
+        {"Integer", "9223372036854775807", "+ 1"},
+        {"Integer", "10", "* 2.5"},
+        {"Double", "1.5", "+ 2"},
+        {"Double", "1", "* 3"},
+        {"Variant", "9223372036854775807", "+ 1"},
+        {"Variant", "-9223372036854775807", "- 2"},
+        {"Variant", "4611686018427387904", "* 2"},
+        {"Variant", "7", "- 0.25"},
+        {"Variant", "'ab'", "+ 1"},
+        {"Variant", "'ab'", "* 2"},
+        {"Variant", "Null", "+ 1"},
+        {"String", "'ab'", "+ 'c'"},
+    };
+    auto outcome = [](const std::string& text) {
+        Printer p;
+        p.script.setText(text);
+        if (!p.script.compile()) return "compile: " + p.script.errorMessage();
+        try {
+            p.script.execute();
+        } catch (const RuntimeError& e) {
+            return "error: " + std::string(e.what());
+        }
+        return p.lines.empty() ? std::string() : p.lines.front();
+    };
+    for (const Case& c : cases) {
+        const std::string decl = std::string("var x, t: ") + c.type + "; begin x := " + c.start + "; ";
+        const std::string same = decl + "x := x " + c.op + "; Print(x); end.";
+        const std::string other = decl + "t := x; x := t " + c.op + "; Print(x); end.";
+        const std::string loop = std::string("var i: Integer; x: ") + c.type + "; begin x := " + c.start +
+                                 "; for i := 1 to 3 do x := x " + c.op + "; Print(x); end.";
+        const std::string loopOther = std::string("var i: Integer; x, t: ") + c.type + "; begin x := " + c.start +
+                                      "; for i := 1 to 3 do begin t := x; x := t " + c.op + "; end; Print(x); end.";
+        EXPECT_EQ(outcome(same), outcome(other)) << c.type << " " << c.start << " " << c.op;
+        EXPECT_EQ(outcome(loop), outcome(loopOther)) << c.type << " " << c.start << " " << c.op << " (loop)";
+    }
+    Printer p;
+    EXPECT_EQ(p.run("var i, s: Integer; begin s := 0; for i := 1 to 100 do s := s + i; Print(s); end."),
+              std::vector<std::string>{"5050"});
+    EXPECT_EQ(p.run("function F(n: Integer): Integer; var k: Integer; begin k := 1; while n > 1 do begin k := k * n; "
+                    "n := n - 1; end; Result := k; end; begin Print(F(10)); end."),
+              std::vector<std::string>{"3628800"});
+}
+
+// Characters of long texts are counted a vector at a time while the text is
+// plain ASCII: a letter of two or three bytes at any place, before, inside and
+// after a vector's width, must give what counting one by one gives.
+TEST(Run, LengthCopyAndPosCountCharactersAtEveryPlace) {
+    auto naiveCount = [](std::string_view s) {
+        std::int64_t n = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80) ++n;
+        return n;
+    };
+    auto naiveStart = [](std::string_view s, std::int64_t chars) {  // byte where character chars+1 starts
+        std::size_t i = 0;
+        for (; i < s.size() && chars > 0; --chars) {
+            ++i;
+            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        }
+        return i;
+    };
+    for (const char* letter : {"я", "€"}) {
+        for (std::size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 300}) {
+            for (std::size_t at = 0; at <= size; at += (size > 40 ? 7 : 1)) {
+                std::string s(size, 'a');
+                if (size > 0) s.replace(std::min(at, size - 1), 1, letter);
+                s += "needle";
+                const std::string what = std::to_string(size) + "/" + std::to_string(at);
+                ASSERT_EQ(charCount(s), naiveCount(s)) << what;
+                ASSERT_EQ(charPos("needle", s), naiveCount(s.substr(0, s.find("needle"))) + 1) << what;
+                for (std::int64_t from : {1, 2, 16, 33, 64, 65, 129, 250}) {
+                    const std::size_t b = naiveStart(s, from - 1);
+                    const std::size_t e = naiveStart(std::string_view(s).substr(b), 40) + b;
+                    ASSERT_EQ(charSlice(s, from, 40), std::string_view(s).substr(std::min(b, s.size()), e - std::min(b, s.size())))
+                        << what << " from " << from;
+                }
+            }
+        }
+    }
+}
+
 TEST(Run, TryFinallyAndRaiseRunInOrder) {
     Printer p;
     auto out = p.run(
