@@ -87,6 +87,10 @@ TEST(SettingsEditorOnScreen, EachKindOfSettingIsTypedIntoItsCard) {
              typed(QStringLiteral("стало")),
          "VarInfo", "было\r\nстало"},
         {skFormula, "", "", typed(QStringLiteral("2+3")), "VarInfo", "2+3"},
+        {skColor, "0", "",
+         {stroke(Qt::Key_Down, vk::Down, Qt::AltModifier), stroke(Qt::Key_Down, vk::Down),
+          stroke(Qt::Key_Return, vk::Return)},
+         "VarValue", "128"},
         {skTime, "", "", std::vector<KeyStroke>{selectAll} + typed(QStringLiteral("12:30")), "VarValue", "12:30"},
         {skPassword, "", "", typed(QStringLiteral("Секрет1")), "", "Секрет1"},
     };
