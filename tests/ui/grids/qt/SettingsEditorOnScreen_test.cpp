@@ -12,6 +12,8 @@
 #include "support/MainConnectionDatabase.h"
 #include "ui/grids/SettingsEditor.h"
 #include "ui/base/csPanelEditMemo.h"
+#include "ui/grids/FormSpr.h"
+#include "ui/grids/csPanelFewCode.h"
 
 #include <QTableView>
 #include <QTimer>
@@ -20,6 +22,23 @@
 
 using namespace qx::ui;
 using namespace qx::ui::test;
+
+namespace {
+
+// Once the pick list of the panel is on screen, Enter takes its current row.
+void chooseInList(TcsPanelFewCode* panel, qt::QtPresenter& presenter) {
+    if (!panel) return;
+    app().post([panel, &presenter] {
+        TFormSprList* list = panel->List();
+        if (!list || !list->Form->visible()) {
+            chooseInList(panel, presenter);
+            return;
+        }
+        strokeOnScreen(presenter, *list->Form, {stroke(Qt::Key_Return, vk::Return)});
+    });
+}
+
+} // namespace
 
 TEST(SettingsEditorOnScreen, TheSettingsFollowTheSectionClickedOrReachedWithTheArrows) {
     MainConnectionDatabase base({"INSERT INTO CommonSetting (Id, Section, VarName, VarType, VarValue, IdSettingGroup) "
@@ -66,6 +85,8 @@ TEST(SettingsEditorOnScreen, EachKindOfSettingIsTypedIntoItsCard) {
         std::vector<KeyStroke> keys;
         const char* column;
         std::string stored;
+        // The keys open a pick list, where Enter takes the current row.
+        bool picks = false;
     };
     const KeyStroke selectAll = stroke(Qt::Key_A, KeyCode('A'), Qt::ControlModifier);
     const std::vector<Case> cases = {
@@ -82,6 +103,8 @@ TEST(SettingsEditorOnScreen, EachKindOfSettingIsTypedIntoItsCard) {
          "VarText", "два"},
         {skTableValue, "0", "TableName=SettingGroup\r\nFieldId=Id\r\nFieldCode=Id\r\nFieldName=Name",
          typed(QStringLiteral("5")) + stroke(Qt::Key_Return, vk::Return), "VarText", "Склад"},
+        {skTableSet, "", "TableName=SettingGroup\r\nFieldId=Id\r\nFieldCode=Id\r\nFieldName=Name",
+         {stroke(Qt::Key_F2, vk::F2)}, "VarValue", ",5,", true},
         {skMemo, "", "было",
          std::vector<KeyStroke>{stroke(Qt::Key_End, vk::End, Qt::ControlModifier), stroke(Qt::Key_Return, vk::Return)} +
              typed(QStringLiteral("стало")),
@@ -128,6 +151,7 @@ TEST(SettingsEditorOnScreen, EachKindOfSettingIsTypedIntoItsCard) {
                 QWidget* w = presenter->widgetOf(*focused);
                 editorHeight = w->height();
                 lineHeight = w->fontMetrics().height();
+                if (c.picks) chooseInList(dynamic_cast<TcsPanelFewCode*>(editor), *presenter);
                 strokeOnScreen(*presenter, *card, c.keys);
                 typedIn = true;
             }
