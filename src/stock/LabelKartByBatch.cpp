@@ -6,6 +6,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/qxSqlConnection.h"
 #include "goods/ShopLabelPanelCode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -144,24 +145,26 @@ void TfrmLabelKartByBatch::BtnOkClick() {
     try {
         TRecordStrings values;
         Controls->WriteData(FieldDefs, sbFields, false, false, values);
+        TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
         std::set<std::string> columns;
-        for (const TCatalogueField& f : CatalogueFields(ConnectionByName(MainConnectionName), "LABELBYBATCH"))
-            columns.insert(f.Name);
+        for (const TCatalogueField& f : CatalogueFields(conn, "LABELBYBATCH")) columns.insert(f.Name);
         auto typeOf = [&](const std::string& Name) {
             for (const TUserFieldDefinition& d : FieldDefs)
                 if (UpperCaseRus(d.FieldName) == Name) return d.FieldType;
             return 0;
         };
-        // Only columns the table has reach the statement; the values are bound.
+        // Only columns the table has reach the statement, by their checked
+        // names; the values are bound.
         std::vector<std::string> names;
+        std::set<std::string> taken;
         TSqlParamValues params;
         for (const auto& line : values.Lines()) {
             const std::string name = UpperCaseRus(Trim(TRecordStrings::NameOf(line.Text)));
             if (!columns.count(name) || name == "ID" || name == "IDLABEL" || name == "STATUS") continue;
-            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            if (!taken.insert(name).second) continue;
             params.emplace_back("P" + std::to_string(names.size()),
                                 UserFieldColumnValue(typeOf(name), TRecordStrings::ValueOf(line.Text)));
-            names.push_back(name);
+            names.push_back(CheckedFieldName(conn, "LabelByBatch", name));
         }
         params.emplace_back("Id", qx::db::Value(WriteId));
         if (InsertMode) {
