@@ -84,6 +84,43 @@ public:
     // The distribution window "Распределение ТМЦ по партиям".
     bool ShowAssignDocByBatch(int IdDoc, int IdSection, std::string& ErrorText);
 
+    // ---- the record commands of batch card lists. A list names its fields
+    // by two prefixes (either may be empty): the card id is BatchPrefix +
+    // "Id" (without a prefix "IdLabelByBatch" when the list has it, else
+    // "Id"), the goods item LabelPrefix + "Id" (else "IdLabel"). Each checks
+    // the user's right of kind 314 (1 edit, 2 new and copy, 3 delete),
+    // writes the action log and puts its result into the list's row.
+    // A new card of the goods item (the row's when IdLabel is 0).
+    void NewBatchCard(qx::db::DataSet& DataSet, int IdLabel, const std::string& Categories = "",
+                      const std::string& BatchPrefix = "", const std::string& LabelPrefix = "");
+    // A new card with the values of the row's card.
+    void CopyBatchCard(qx::db::DataSet& DataSet, const std::string& BatchPrefix = "",
+                       const std::string& LabelPrefix = "");
+    void EditBatchCard(qx::db::DataSet& DataSet, const std::string& BatchPrefix = "",
+                       const std::string& LabelPrefix = "");
+    // Deletes the row's card (and its row) when nothing refers to it; true.
+    bool DeleteBatchCard(qx::db::DataSet& DataSet, const std::string& BatchPrefix = "");
+    // Deletes a card with its empty stock rows after the checks of linked
+    // rows in the card index and in documents, the reference check and the
+    // delete script; with Ask the user confirms first. One transaction.
+    bool DeleteBatchCardById(int Id, bool Ask);
+    // The batch card window: the new card's id (0 when cancelled; IdLabel
+    // gets the goods item chosen), the copy's id, or whether the edit closed
+    // with OK.
+    int OpenCardForNew(int IdBatchList, const std::string& Categories, int& IdLabel);
+    int OpenCardForCopy(int Source, int IdBatchList);
+    bool OpenCardForEdit(int Id, int IdBatchList);
+    // Copies the card's columns (but Id and Status) into the row's fields of
+    // BatchPrefix + the column name, where the row has them.
+    void CopyBatchCardToRow(int Id, qx::db::DataSet& DataSet, const std::string& BatchPrefix);
+    // The goods category of the row's goods item.
+    int GetRowCategory(const qx::db::DataSet& DataSet, const std::string& LabelPrefix);
+
 private:
     TqxSqlConnection& connection() const;
+    bool hasRight(int Operation) const;
+    void writeAction(int Id, int Action, const std::string& Note) const;
+    // The new row of a made card: placed, given the item and the card, filled.
+    void placeNewCard(qx::db::DataSet& DataSet, int Id, int IdLabel, const std::string& BatchPrefix,
+                      const std::string& LabelPrefix);
 };

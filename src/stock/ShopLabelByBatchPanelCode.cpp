@@ -80,11 +80,46 @@ void TShopLabelByBatchPanelCode::ButtonClick() {
     try {
         MakeColumns();
         TDBNavigator1* nav = ListForm()->Navigator;
-        nav->SetVisibleButtons(nav->VisibleButtons() | NavBit(nbRefresh1));
-        nav->OnBtnRefresh = [this](Component*) {
-            if (TcsQuery* q = ListQuery(); q && q->active()) RefreshDataSet(*q);
-        };
+        nav->SetVisibleButtons(nav->VisibleButtons() | NavBit(nbRefresh1) | NavBit(nbPrint1) | NavBit(nbPreview1) |
+                               NavBit(nbEdit1) | NavBit(nbInsert1) | NavBit(nbCopy1) | NavBit(nbDelete1));
+        nav->OnBtnDelete = [this](Component*) { DeleteClick(); };
+        nav->OnBtnEdit = [this](Component*) { EditClick(); };
+        nav->OnBtnCopy = [this](Component*) { CopyClick(); };
+        nav->OnBtnInsert = [this](Component*) { InsertClick(); };
+        nav->OnBtnRefresh = [this](Component*) { RefreshClick(); };
     } catch (const std::exception&) {
         ReportError(className(), "ButtonClick", "", true);
     }
+}
+
+void TShopLabelByBatchPanelCode::recordCommand(const std::function<void(qx::db::DataSet&)>& Command) {
+    TFormSprList* list = ListForm();
+    db::DataSet* ds = list ? list->DataSource.dataSet() : nullptr;
+    if (ds && ds->active()) Command(*ds);
+    focusList();
+}
+
+void TShopLabelByBatchPanelCode::focusList() {
+    if (TFormSprList* list = ListForm(); list && list->Form->canFocus()) list->Form->setFocus();
+}
+
+void TShopLabelByBatchPanelCode::EditClick() {
+    recordCommand([this](db::DataSet& ds) { kartByBatch().EditBatchCard(ds); });
+}
+
+void TShopLabelByBatchPanelCode::CopyClick() {
+    recordCommand([this](db::DataSet& ds) { kartByBatch().CopyBatchCard(ds); });
+}
+
+void TShopLabelByBatchPanelCode::InsertClick() {
+    recordCommand([this](db::DataSet& ds) { kartByBatch().NewBatchCard(ds, IdLabel); });
+}
+
+void TShopLabelByBatchPanelCode::DeleteClick() {
+    recordCommand([this](db::DataSet& ds) { kartByBatch().DeleteBatchCard(ds); });
+}
+
+void TShopLabelByBatchPanelCode::RefreshClick() {
+    if (TcsQuery* q = ListQuery(); q && q->active()) RefreshDataSet(*q);
+    focusList();
 }

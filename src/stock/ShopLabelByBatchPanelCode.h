@@ -12,6 +12,7 @@
 #include "stock/ShopKartByBatch.h"
 #include "ui/grids/csPanelCode.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +36,19 @@ public:
     void ButtonClick() override;
     // The grid's columns for the batch field list, when it changed.
     void MakeColumns();
+    // The pick list's navigator: the batch card commands on the list's row.
+    void EditClick();
+    void CopyClick();
+    void InsertClick();
+    void DeleteClick();
+    void RefreshClick();
 
 private:
     void listAfterOpen(qx::db::DataSet& DataSet);
     TShopLabel& shopLabel();
     TShopKartByBatch& kartByBatch();
+    void recordCommand(const std::function<void(qx::db::DataSet&)>& Command);
+    void focusList();
     std::unique_ptr<TShopLabel> ownShopLabel_;
     std::unique_ptr<TShopKartByBatch> ownKartByBatch_;
 };

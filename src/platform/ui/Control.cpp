@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/NativeInputPause.h"
 
 #include <algorithm>
 
@@ -15,6 +16,8 @@ thread_local bool gNativeInput = false;
 NativeInputScope::NativeInputScope() : saved_(gNativeInput) { gNativeInput = true; }
 NativeInputScope::~NativeInputScope() { gNativeInput = saved_; }
 bool NativeInputScope::active() { return gNativeInput; }
+NativeInputPause::NativeInputPause() : saved_(gNativeInput) { gNativeInput = false; }
+NativeInputPause::~NativeInputPause() { gNativeInput = saved_; }
 
 std::u32string toCodePoints(std::string_view s) {
     std::u32string out;

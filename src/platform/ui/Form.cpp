@@ -4,6 +4,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/NativeInputPause.h"
 #include "platform/ui/StdControls.h"
 
 #include <algorithm>
@@ -231,6 +232,7 @@ ModalResult Form::showModal() {
     Watch<Form> self(this);
     try {
         show();
+        NativeInputPause ownKeys;
         app().runModal(*this);
     } catch (...) {
         if (self) {

@@ -186,11 +186,15 @@ void TBDBGrid::ShowSettingsDialog() {
                                                                                         : CheckState::Unchecked);
     }
     // The shown columns lead, in their current order.
+    // Each node knows its column by the base index it was made with: a
+    // field name found inside another node's text (CODE in BARCODE) would
+    // move the wrong one.
     for (int p = 0; p < layout_->Count(); ++p) {
-        const std::string& field = layout_->Items(p).FieldName;
+        const int b = base_->IndexOfField(layout_->Items(p).FieldName);
+        if (b < 0) continue;
         for (int k = 0; k < w->csTreeView->rootCount(); ++k) {
             TreeNode* n = w->csTreeView->root(k);
-            if (n->text().find(field) != std::string::npos) {
+            if (n->data().asIntOr(-1) == b) {
                 w->csTreeView->move(n, p);
                 break;
             }

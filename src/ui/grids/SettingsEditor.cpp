@@ -179,6 +179,9 @@ void TfrmModifySettingKart::FormShow() {
     } else if (Control* e = editor_.get()) {
         // A panel editor is entered through its own field.
         if (auto* m = dynamic_cast<TcsPanelEditMemo*>(e); m && m->Memo) e = m->Memo;
+        else if (auto* f = dynamic_cast<TcsEditFormula*>(e); f && f->Edit) e = f->Edit;
+        else if (auto* p = dynamic_cast<TcsPanelCode*>(e); p && p->CodeEdit()) e = p->CodeEdit();
+        else if (auto* s = dynamic_cast<TcsPanelFewCode*>(e); s && s->Edit()) e = s->Edit();
         try {
             if (e->canFocus()) setActiveControl(e);
         } catch (...) {
@@ -370,6 +373,9 @@ void TfrmModifySettingKart::BtnOk1Click() {
     }
     case skTableValue: {
         auto* p = static_cast<TcsPanelCode*>(e);
+        // Enter presses OK while the typed code is still in its edit: the
+        // code is looked up now rather than lost.
+        p->UserSetCode();
         setField("VarValue", std::to_string(p->GetIdValue()));
         setField("VarText", p->EditNameText());
         break;

@@ -746,3 +746,48 @@ TEST_F(ClassicGridBehaviour, TheMemoViewerWritesAFileOfItsOwnAndNeverThroughAPla
     std::getline(in, text);
     EXPECT_EQ(text, "чужое");
 }
+
+// The settings window lists the shown columns in the grid's order also when
+// one field's name lies inside another's (CODE in BARCODE), so that OK
+// without a change leaves the order as it was.
+TEST(ClassicGridSettings, TheWindowKeepsTheOrderOfFieldsWhoseNamesContainEachOther) {
+    app().reset();
+    db::ClientDataSet ds;
+    ds.addFieldDef("BARCODE", db::FieldType::String, 20);
+    ds.addFieldDef("NAME", db::FieldType::String, 40);
+    ds.addFieldDef("CODE", db::FieldType::String, 10);
+    ds.createDataSet();
+    db::DataSource src(&ds);
+    Form* form = app().createForm<Form>("frmGoods");
+    auto* grid = form->add<TBDBGrid>("grdGoods");
+    grid->setBounds(0, 0, 400, 200);
+    grid->addColumn("BARCODE", "Штрих код", 80);
+    grid->addColumn("NAME", "Наименование", 120);
+    grid->addColumn("CODE", "Код", 50);
+    grid->setDataSource(&src);
+    auto fields = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < grid->columnCount(); ++i) out.push_back(grid->column(i)->fieldName());
+        return out;
+    };
+    // The code brought to the front.
+    app().responder().whenShown("frmGridSetting").action([](Form& f) {
+        auto& w = static_cast<TfrmGridSetting&>(f);
+        w.csTreeView->setSelected(w.csTreeView->root(2));
+        w.MoveUp();
+        w.MoveUp();
+        w.BtnOk1->click();
+    });
+    grid->ShowSettingsDialog();
+    ASSERT_EQ(fields(), (std::vector<std::string>{"CODE", "BARCODE", "NAME"}));
+    std::vector<std::string> listed;
+    app().responder().whenShown("frmGridSetting").action([&](Form& f) {
+        auto& w = static_cast<TfrmGridSetting&>(f);
+        for (int i = 0; i < w.csTreeView->rootCount(); ++i) listed.push_back(w.csTreeView->root(i)->text());
+        w.BtnOk1->click();
+    });
+    grid->ShowSettingsDialog();
+    EXPECT_EQ(listed, (std::vector<std::string>{"Код (CODE)", "Штрих код (BARCODE)", "Наименование (NAME)"}));
+    EXPECT_EQ(fields(), (std::vector<std::string>{"CODE", "BARCODE", "NAME"}));
+    app().reset();
+}

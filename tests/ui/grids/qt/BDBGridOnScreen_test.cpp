@@ -10,8 +10,12 @@
 #include "support/QtTestEnvironment.h"
 #include "support/KeyStrokes.h"
 #include "ui/grids/BDBGrid.h"
+#include "ui/grids/GridSetting.h"
 
 #include <QAbstractButton>
+#include <QFontDialog>
+#include <QTest>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QTimer>
 #include <QHeaderView>
@@ -147,6 +151,63 @@ TEST_F(ClassicGridScreen, TheCornerCellOpensTheSettingsWindowWithTheDesignRight)
     corner->click();
     EXPECT_EQ(opened, "Параметры реестра");
     EXPECT_EQ(grid->columnCount(), 4);  // cancelled: unchanged
+}
+
+// The settings window reached from the corner cell, worked with the mouse
+// and keys: a column dragged to the front, another one's tick cleared, a
+// larger font chosen in the font dialog; OK gives the grid that order,
+// hides the unticked column and shows the font.
+TEST_F(ClassicGridScreen, TheSettingsWindowReordersHidesAndChangesTheFontOfTheGrid) {
+    grid->SetRunTimePropEditor(true);
+    form->show();
+    bool worked = false;
+    int chosenSize = 0;
+    QTimer::singleShot(50, [&] {
+        auto* w = dynamic_cast<TfrmGridSetting*>(app().activeForm());
+        if (!w) return;
+        auto* tree = qobject_cast<QTreeWidget*>(presenter->widgetOf(*w->csTreeView));
+        if (!tree || tree->topLevelItemCount() != 4) {
+            w->setModalResult(mr::Cancel);
+            return;
+        }
+        QWidget* vp = tree->viewport();
+        // "Количество на складе" dragged onto the first row.
+        const QPoint from = tree->visualItemRect(tree->topLevelItem(3)).center();
+        const QPoint onto = tree->visualItemRect(tree->topLevelItem(0)).center();
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(vp, from + QPoint(0, -8));
+        QTest::mouseMove(vp, onto);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, onto);
+        // "Поставщик товара" chosen with the mouse, its tick cleared with Space.
+        click(vp, tree->visualItemRect(tree->topLevelItem(3)).center());
+        w->csTreeView->setFocus();
+        qx::ui::test::strokeOnScreen(
+            *presenter, *w, {qx::ui::test::stroke(Qt::Key_Space, vk::Space, Qt::NoModifier, QStringLiteral(" "))});
+        // The font button opens the font dialog; a larger size is chosen there.
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            QFont f = dialog->currentFont();
+            f.setPointSize(14);
+            dialog->setCurrentFont(f);
+            chosenSize = dialog->currentFont().pointSize();
+            dialog->accept();
+        });
+        qobject_cast<QAbstractButton*>(presenter->widgetOf(*w->btnFont))->click();
+        worked = true;
+        qobject_cast<QAbstractButton*>(presenter->widgetOf(*w->BtnOk1))->click();
+    });
+    auto* corner = band(0)->findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    corner->click();
+    ASSERT_TRUE(worked);
+    EXPECT_EQ(chosenSize, 14);
+    std::vector<std::string> fields;
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (grid->column(i)->visible()) fields.push_back(grid->column(i)->fieldName());
+    EXPECT_EQ(fields, (std::vector<std::string>{"KOL", "ID", "NAME"}));
+    EXPECT_EQ(grid->font().size, 14);
+    EXPECT_EQ(presenter->widgetOf(*grid)->font().pointSize(), 14);
 }
 
 TEST_F(ClassicGridScreen, CutTitlesAndCellsShowTheirWholeTextAsHints) {

@@ -17,12 +17,15 @@
 #include "ui/grids/qxDbGrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTableView>
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -213,3 +216,48 @@ TEST_F(GridOnScreen, TheListWindowWithItsSearchAndKeyHints) {
 }
 
 } // namespace
+
+// A column title dragged with the mouse out of the grid onto a floating
+// panel: the panel gets an item for the column (caption, field, the current
+// row's value) and the column leaves the grid; with Ctrl held the column
+// stays.
+TEST_F(GridOnScreen, AColumnTitleDraggedOntoAFloatingPanelBecomesItsItem) {
+    add(1, "Молочные", "Кефир");
+    ds.first();
+    form->show();
+    TqxDropBox* box = grid->CreateFloatPanel();
+    ASSERT_NE(box, nullptr);
+    QApplication::processEvents();
+    QWidget* boxWidget = presenter->widgetOf(*box->InnerBox);
+    ASSERT_NE(boxWidget, nullptr);
+    // Sections of the titles: 0 "Группа", 1 "Наименование".
+    auto dragTitle = [&](int section, Qt::KeyboardModifiers m) {
+        QHeaderView* h = band(1)->horizontalHeader();
+        QWidget* vp = h->viewport();
+        const QPoint from(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+        const QPoint onto = vp->mapFromGlobal(boxWidget->mapToGlobal(boxWidget->rect().center()));
+        QTest::mousePress(vp, Qt::LeftButton, m, from);
+        QTest::mouseMove(vp, from + QPoint(0, 20));
+        QTest::mouseMove(vp, onto);
+        QTest::mouseRelease(vp, Qt::LeftButton, m, onto);
+    };
+    auto visibleTitles = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < grid->columnCount(); ++i)
+            if (grid->column(i)->visible()) out.push_back(grid->column(i)->title());
+        return out;
+    };
+    dragTitle(1, Qt::NoModifier);
+    ASSERT_EQ(box->ItemCount(), 1);
+    EXPECT_EQ(box->GetItemCaption(0), "Наименование");
+    EXPECT_EQ(box->GetItemFieldName(0), "NAME");
+    EXPECT_EQ(box->Item(0)->Editor->text(), "Кефир");
+    std::vector<std::string> shown = visibleTitles();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Наименование"), 0);
+
+    dragTitle(0, Qt::ControlModifier);
+    ASSERT_EQ(box->ItemCount(), 2);
+    EXPECT_EQ(box->GetItemFieldName(1), "GRP");
+    shown = visibleTitles();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Группа"), 1);
+}

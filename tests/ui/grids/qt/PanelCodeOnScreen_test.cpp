@@ -4,7 +4,10 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
+#include "core/data/CommonSql.h"
+#include "core/data/Schema.h"
 #include "support/MainConnectionDatabase.h"
+#include "ui/grids/FormSpr.h"
 #include "ui/grids/csPanelCode.h"
 
 #include <QLineEdit>
@@ -50,6 +53,56 @@ TEST(PanelCodeOnScreen, ATypedCodeShowsItsRecordWhenTheEditIsLeft) {
                    std::vector<KeyStroke>{stroke(Qt::Key_Backspace, vk::Back)} + typed("9") + stroke(Qt::Key_Tab, vk::Tab));
     EXPECT_EQ(panel->IdValue(), 0);
     EXPECT_EQ(panel->EditNameText(), TcsPanelCode::NoValue);
+    app().reset();
+    presenter.reset();
+}
+
+namespace {
+
+// Once the panel's list is on screen, the keys go to it.
+void inList(TcsPanelCode* panel, qt::QtPresenter& presenter, std::vector<KeyStroke> keys) {
+    app().post([panel, &presenter, keys] {
+        TFormSprList* list = panel->ListForm();
+        if (!list || !list->Form->visible()) {
+            inList(panel, presenter, keys);
+            return;
+        }
+        strokeOnScreen(presenter, *list->Form, keys);
+    });
+}
+
+} // namespace
+
+// F2 in the code edit opens the list; Down and Enter there choose the next
+// record, which the panel then shows.
+TEST(PanelCodeOnScreen, F2OpensTheListWhereEnterChoosesTheRecord) {
+    MainConnectionDatabase base({}, {schema::coreDataSchema()});
+    for (const char* sql : {"INSERT INTO CommonSetting (Id, Section, VarName, VarNote, VarType) "
+                            "VALUES (1, 'СКЛАД', 'P1', 'Первая', 1)",
+                            "INSERT INTO CommonSetting (Id, Section, VarName, VarNote, VarType) "
+                            "VALUES (2, 'СКЛАД', 'P2', 'Вторая', 1)"})
+        ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    Form* form = app().createForm<Form>("frmCard");
+    form->setClientSize(420, 80);
+    auto* panel = form->add<TcsPanelCode>("pcSetting");
+    panel->setBounds(8, 8, 400, 24);
+    panel->TableName = "CommonSetting";
+    panel->SetFieldCode("VarName");
+    panel->SetFieldName("VarNote");
+    panel->DefaultOrder = "VarName";
+    panel->PrepareQueries();
+    form->show();
+    panel->CodeEdit()->setFocus();
+
+    inList(panel, *presenter, {stroke(Qt::Key_Down, vk::Down), stroke(Qt::Key_Return, vk::Return)});
+    strokeOnScreen(*presenter, *form, {stroke(Qt::Key_F2, vk::F2)});
+    EXPECT_EQ(panel->IdValue(), 2);
+    EXPECT_EQ(panel->CodeText(), "P2");
+    auto* shown = qobject_cast<QLineEdit*>(presenter->widgetOf(*panel->NameEdit()));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text().toStdString(), "Вторая");
     app().reset();
     presenter.reset();
 }
