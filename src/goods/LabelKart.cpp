@@ -20,7 +20,10 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "references/AnyTablePanelCode.h"
+#include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
+#include "references/SystemAnyTables.h"
 #include "trade/core/Shop.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/grids/FormLayout.h"
@@ -172,8 +175,13 @@ void TfrmLabelKart::build() {
     pnlEd = pnlBottom->add<Panel>("pnlEd");
     pnlEd->setBounds(0, 0, 200, 30);
     lblEd = fieldLabel(pnlEd, "lblEd", "Ед. изм.", 8, 3, 60);
-    edtEd = pnlEd->add<TcsTextEdit>("edtEd");
-    edtEd->setBounds(70, 3, 110, 24);
+    // The unit is picked from the units table by its name.
+    pcEd = pnlEd->add<TShopAnyTableSprPanelCode>("pcEd");
+    pcEd->setBounds(70, 3, 125, 24);
+    pcEd->SetFieldId("ID");
+    pcEd->SetFieldCode("NAME");
+    pcEd->SetFieldName("NAME");
+    edtEd = pcEd->CodeEdit();
     edtEd->setMaxLength(10);
     lblNDS = fieldLabel(pnlBottom, "lblNDS", "НДС", 200, 3, 40);
     edtNDS = number(pnlBottom, "edtNDS", 240, 3, 2);
@@ -256,7 +264,11 @@ void TfrmLabelKart::build() {
     edtBarCode->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) { edtBarCodeKeyDown(key, shift); };
     edtBarCode->OnExit = [this](Component*) { edtBarCodeExit(); };
     edtCode->OnExit = [this](Component*) { valueLeft("CODE"); };
-    edtEd->OnExit = [this](Component*) { valueLeft("ED"); };
+    // The picker looks the unit up first.
+    edtEd->OnExit = [this, pickerExit = edtEd->OnExit](Component* Sender) {
+        if (pickerExit) pickerExit(Sender);
+        valueLeft("ED");
+    };
     edtEdLarge->OnExit = [this](Component*) { valueLeft("EDLARGE"); };
     edtNDS->OnExit = [this](Component*) { valueLeft("NDS"); };
     edtNP->OnExit = [this](Component*) { valueLeft("NP"); };
@@ -487,6 +499,7 @@ void TfrmLabelKart::doShow() {
             pnlForFilter->setTop(0);
             pnlForFilter->setVisible(true);
         }
+        if (!unitPickerReady_) prepareUnitPicker();
         // A unit that must come from the units table is marked by its label.
         Font unitFont = lblEd->font();
         unitFont.bold = g.UseEdListSpr;
@@ -693,6 +706,19 @@ void TfrmLabelKart::RefreshLabelKart() {
         edtLargeKoef->SetDecimalCount(round > 0 && Goods->IsPieceUnit(edtEd->text()) ? 0 : round);
     }
     LastBuiltCategory = category;
+}
+
+void TfrmLabelKart::prepareUnitPicker() {
+    unitPickerReady_ = true;
+    int id = GetAnyTableIdTypeSpr("EDLIST");
+    // A database without the units' definition gets it now.
+    if (id <= 0 && Shop && QuaxelSystemSprInsert(*Shop, "EDLIST")) id = GetAnyTableIdTypeSpr("EDLIST");
+    if (id <= 0) {
+        ShowInfo("Не найдено определение справочника единиц измерения");
+        return;
+    }
+    pcEd->SetIdTypeSpr(id);
+    pcEd->PrepareQueries();
 }
 
 void TfrmLabelKart::fitLayoutHeight(int FieldsHeight) {
@@ -1045,7 +1071,11 @@ bool TfrmLabelKart::SetInterpretatorValue(const std::string& Name, const ::Varia
     else if (rest == "NACENKA.VALUE") edtNacenka->SetValue(StrToFloatSafe(text));
     else if (rest == "NACENKA1.VALUE") edtNacenka1->SetValue(StrToFloatSafe(text));
     else if (rest == "NACENKA2.VALUE") edtNacenka2->SetValue(StrToFloatSafe(text));
-    else if (rest == "ED.TEXT") edtEd->setText(text);
+    else if (rest == "ED.TEXT") {
+        // The picker looks the unit up as if it were typed.
+        if (pcEd->IdTypeSpr() > 0) pcEd->SetCodeText(text);
+        else edtEd->setText(text);
+    }
     else if (rest == "LARGEKOEF.VALUE") edtLargeKoef->SetValue(StrToFloatSafe(text));
     else if (rest == "PARTIAKOEF.VALUE") edtPartiaKoef->SetValue(StrToFloatSafe(text));
     else if (rest == "EDLARGE.TEXT") edtEdLarge->setText(text);

@@ -43,6 +43,7 @@ class TcsBarCode;
 class TcsControlsFromBase;
 class TcsDesigner;
 class TcsPanelFewCode;
+class TShopAnyTableSprPanelCode;
 
 class TfrmLabelKart : public TFormKart {
 public:
@@ -69,7 +70,9 @@ public:
     qx::ui::Label *lblEd = nullptr, *lblNDS = nullptr, *lblNP = nullptr, *lblPartiaKoef = nullptr,
                   *lblLargeKoef = nullptr, *lblEdLarge = nullptr, *lblNacenka = nullptr, *lblNacenka1 = nullptr,
                   *lblNacenka2 = nullptr;
-    // The unit, one of the units table when ...USEEDLISTSPR asks for it.
+    // The unit: the picker over the units table (EdList) and its edit, which
+    // holds the unit's name; with USEEDLISTSPR the unit must be one of the table.
+    TShopAnyTableSprPanelCode* pcEd = nullptr;
     TcsTextEdit* edtEd = nullptr;
     TEditNumber *edtNDS = nullptr, *edtNP = nullptr, *edtPartiaKoef = nullptr;
     qx::ui::Panel* pnlLargeEd = nullptr;
@@ -200,6 +203,9 @@ private:
     // Layout mode: the window's height for the drawn fields, and the end of
     // the design run when the card closes.
     void fitLayoutHeight(int FieldsHeight);
+    // The unit picker on its definition (made when the database has none).
+    void prepareUnitPicker();
+    bool unitPickerReady_ = false;
     // The full name by the formula, shown as the fields change (the field
     // builder's formula event).
     void fullNameWhileEditing();

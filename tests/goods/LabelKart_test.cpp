@@ -16,6 +16,8 @@
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
 #include "goods/ShopSprPanelCode.h"
+#include "references/AnyTablePanelCode.h"
+#include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
 #include "references/DesignerWindow.h"
 #include "core/data/Module.h"
@@ -215,6 +217,46 @@ TEST_F(LabelKartTest, TheCategorysScriptsAndTheFullNameFollowTheCard) {
     exec("DELETE FROM Label WHERE Id = 714");
     exec("DELETE FROM DefineSprFields WHERE Id = 615");
     exec("DELETE FROM LabelCategory WHERE Id = 14");
+}
+
+// The unit is picked from the units table; a database without its
+// definition gets one when the card first shows. With USEEDLISTSPR the label
+// is bold and a unit typed past the table is refused.
+TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
+    exec("INSERT INTO EdList (Id, Name) VALUES (901, 'шт')");
+    exec("INSERT INTO EdList (Id, Name) VALUES (902, 'кг')");
+    goods->UseEdListSpr = true;
+    auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");
+    c->Shop = shop.get();
+    c->Goods = goods.get();
+    c->EditMode = 1;
+    c->ItemId = 700;
+    c->show();
+    const int definition = GetAnyTableIdTypeSpr("EDLIST");
+    EXPECT_GT(definition, 0);
+    EXPECT_EQ(c->pcEd->IdTypeSpr(), definition);
+    EXPECT_TRUE(c->lblEd->font().bold);
+    EXPECT_EQ(c->edtEd->text(), "шт");
+    struct Unit {
+        const char* typed;
+        int id;
+        bool saved;
+    };
+    for (const Unit& u : {Unit{"ящ", 0, false}, Unit{"кг", 902, true}}) {
+        boxes.clear();
+        c->edtEd->setText(u.typed);
+        c->edtEd->OnExit(c->edtEd);
+        EXPECT_EQ(c->pcEd->IdValue(), u.id) << u.typed;
+        EXPECT_EQ(c->BtnOkClick(), u.saved) << u.typed;
+        if (!u.saved) EXPECT_EQ(c->LastMessage, "Единицу измерения нужно выбрать из справочника");
+    }
+    EXPECT_EQ(value("SELECT Ed FROM Label WHERE Id = 700").asString(), "кг");
+    // A script setting the unit has it looked up too.
+    ASSERT_TRUE(c->SetInterpretatorValue("FORM.LABEL.ED.TEXT", ::Variant(std::string("шт"))));
+    EXPECT_EQ(c->pcEd->IdValue(), 901);
+    c->close();
+    exec("UPDATE Label SET Ed = 'шт' WHERE Id = 700");
+    exec("DELETE FROM EdList WHERE Id IN (901, 902)");
 }
 
 // The filter card offers the ranges its list can filter by: the current
