@@ -1408,6 +1408,11 @@ void InstallGoodsCardDesign() {
             ShowLabelKartDesign(IdTypeSpr, FilterLayout);
             return;
         }
+        // One design run at a time, the goods card's included.
+        if (gDesignCard && gDesignCard->visible()) {
+            ShowWarning("Дизайнер уже загружен");
+            return;
+        }
         if (previous) previous(Kind, IdTypeSpr, FilterLayout);
     };
 }

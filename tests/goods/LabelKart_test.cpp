@@ -477,9 +477,10 @@ TEST_F(LabelKartTest, TheDesignerLaysACategorysFieldsOutOnTheGoodsCard) {
         TcsSprDesignControl* remark = card->Designer->HandleOf("E_REMARKTEXT");
         ASSERT_NE(remark, nullptr);
         EXPECT_NE(card->Designer->HandleOf("P_IDSUPPLIER"), nullptr);
-        // A second run while this one is open only warns.
+        // A second run while this one is open only warns, for any kind of card.
         EXPECT_TRUE(designer->btnDesignerClick(run.filter));
-        EXPECT_EQ(asked, (std::vector<std::string>{"Внимание!: Дизайнер уже загружен"}));
+        CardDesignHook()("ANYTABLE", 1, false);
+        EXPECT_EQ(asked, (std::vector<std::string>(2, "Внимание!: Дизайнер уже загружен")));
         EXPECT_EQ(LabelKartInDesign(), card);
         asked.clear();
 
