@@ -20,13 +20,20 @@
 #include "platform/ui/DisplayControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/ListControls.h"
+#include "references/AnyTablePanelCode.h"
+#include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
+#include "references/SystemAnyTables.h"
 #include "trade/core/Shop.h"
+#include "ui/base/WindowHelpers.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "users/User.h"
+#include "userfields/CardDesignHook.h"
+#include "userfields/csCardDesignForm.h"
 #include "userfields/csControlsFromBase.h"
+#include "userfields/csDesigner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +82,13 @@ bool truthOf(const std::string& Text) {
 
 bool startsWith(const std::string& S, const std::string& P) { return S.compare(0, P.size(), P) == 0; }
 
+// Shown with every panel it stands on (the card itself may not be up yet).
+bool shownOnCard(const Control* C) {
+    for (; C && !dynamic_cast<const Form*>(C); C = C->parent())
+        if (!C->visible()) return false;
+    return C != nullptr;
+}
+
 } // namespace
 
 TfrmLabelKart::TfrmLabelKart(Component* owner) : TFormKart(owner) {
@@ -95,7 +109,10 @@ TcsBarCode& TfrmLabelKart::barCodes() {
 }
 
 std::string TfrmLabelKart::LayoutNameFor(int Category) const {
-    return name() + "_" + std::to_string(Category) + (FilterMode ? "_FILTR" : "");
+    // A card made for one call (a nested card, a design run) has no name of
+    // its own; it keeps the place of the goods card all the same.
+    const std::string base = name().empty() ? std::string("frmLabelKart") : name();
+    return base + "_" + std::to_string(Category) + (FilterMode ? "_FILTR" : "");
 }
 
 std::string TfrmLabelKart::ShowFullName(const std::string& Name) {
@@ -122,6 +139,7 @@ void TfrmLabelKart::build() {
 
     pnlLabelCategory = add<Panel>("pnlLabelCategory");
     pnlLabelCategory->setBounds(0, 0, kWidth, 56);
+    pnlLabelCategory->setAlign(Align::Top);
     cmbLabelCategory = pnlLabelCategory->add<ComboBox>("cmbLabelCategory");
     cmbLabelCategory->setStyle(ComboBox::Style::DropDownList);
     cmbLabelCategory->setHint("Категория ТМЦ");
@@ -135,6 +153,7 @@ void TfrmLabelKart::build() {
 
     pnlCode = add<Panel>("pnlCode");
     pnlCode->setBounds(0, 56, kWidth, 64);
+    pnlCode->setAlign(Align::Top);
     lblCode = fieldLabel(pnlCode, "lblCode", "Код товара", 8, 4);
     edtCode = pnlCode->add<TcsTextEdit>("edtCode");
     edtCode->setBounds(130, 4, 150, 24);
@@ -152,11 +171,17 @@ void TfrmLabelKart::build() {
 
     pnlBottom = add<Panel>("pnlBottom");
     pnlBottom->setBounds(0, 380, kWidth, 92);
+    pnlBottom->setAlign(Align::Bottom);
     pnlEd = pnlBottom->add<Panel>("pnlEd");
     pnlEd->setBounds(0, 0, 200, 30);
     lblEd = fieldLabel(pnlEd, "lblEd", "Ед. изм.", 8, 3, 60);
-    edtEd = pnlEd->add<TcsTextEdit>("edtEd");
-    edtEd->setBounds(70, 3, 110, 24);
+    // The unit is picked from the units table by its name.
+    pcEd = pnlEd->add<TShopAnyTableSprPanelCode>("pcEd");
+    pcEd->setBounds(70, 3, 125, 24);
+    pcEd->SetFieldId("ID");
+    pcEd->SetFieldCode("NAME");
+    pcEd->SetFieldName("NAME");
+    edtEd = pcEd->CodeEdit();
     edtEd->setMaxLength(10);
     lblNDS = fieldLabel(pnlBottom, "lblNDS", "НДС", 200, 3, 40);
     edtNDS = number(pnlBottom, "edtNDS", 240, 3, 2);
@@ -183,9 +208,19 @@ void TfrmLabelKart::build() {
     pnlForFilter = add<Panel>("pnlForFilter");
     pnlForFilter->setBounds(0, 350, kWidth, 27);
     pnlForFilter->setVisible(false);
+    pnlForFilter->setAlign(Align::Bottom);
+    lblKoltek = fieldLabel(pnlForFilter, "lblKoltek", "Текущее количество", 8, 1, 125);
+    edtKoltek1 = number(pnlForFilter, "edtKoltek1", 135, 1, 3);
+    edtKoltek2 = number(pnlForFilter, "edtKoltek2", 220, 1, 3);
+    cmbCena = pnlForFilter->add<ComboBox>("cmbCena");
+    cmbCena->setStyle(ComboBox::Style::DropDownList);
+    cmbCena->setBounds(310, 1, 150, 24);
+    edtCena1 = number(pnlForFilter, "edtCena1", 465, 1, 2);
+    edtCena2 = number(pnlForFilter, "edtCena2", 550, 1, 2);
 
     pnlBtn = add<Panel>("pnlBtn");
     pnlBtn->setBounds(0, 476, kWidth, 40);
+    pnlBtn->setAlign(Align::Bottom);
     btnEditLabelKart = pnlBtn->add<Button>("btnEditLabelKart");
     btnEditLabelKart->setCaption("Редактировать");
     btnEditLabelKart->setBounds(220, 6, 120, 28);
@@ -207,6 +242,7 @@ void TfrmLabelKart::build() {
     ControlsFromBase->OnSetValue = [this](const std::string& Name, const ::Variant& Value) {
         SetInterpretatorValue(Name, Value);
     };
+    ControlsFromBase->OnCalcFormulaFields = [this](TcsControlsFromBase&) { fullNameWhileEditing(); };
 
     BtnOk->OnClick = [this](Component*) { BtnOkClick(); };
     BtnCancel1->OnClick = [this](Component*) { BtnCancel1Click(); };
@@ -228,7 +264,11 @@ void TfrmLabelKart::build() {
     edtBarCode->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) { edtBarCodeKeyDown(key, shift); };
     edtBarCode->OnExit = [this](Component*) { edtBarCodeExit(); };
     edtCode->OnExit = [this](Component*) { valueLeft("CODE"); };
-    edtEd->OnExit = [this](Component*) { valueLeft("ED"); };
+    // The picker looks the unit up first.
+    edtEd->OnExit = [this, pickerExit = edtEd->OnExit](Component* Sender) {
+        if (pickerExit) pickerExit(Sender);
+        valueLeft("ED");
+    };
     edtEdLarge->OnExit = [this](Component*) { valueLeft("EDLARGE"); };
     edtNDS->OnExit = [this](Component*) { valueLeft("NDS"); };
     edtNP->OnExit = [this](Component*) { valueLeft("NP"); };
@@ -248,7 +288,12 @@ void TfrmLabelKart::build() {
     edtLargeKoef->OnExit = [this](Component*) { valueLeft("LARGEKOEF"); };
     edtPartiaKoef->OnExit = [this](Component*) { valueLeft("PARTIAKOEF"); };
     cmbTypeSkidka->OnExit = [this](Component*) { valueLeft("IDSKIDKA"); };
-    OnClose = [this](Component*, CloseAction&) { scannerBack(); };
+    OnClose = [this](Component*, CloseAction& Action) {
+        scannerBack();
+        if (!LayoutMode) return;
+        finishLayout(modalResult() == mr::Ok);
+        Action = CloseAction::Free;
+    };
     FormLayout = make<TFormLayout>("FormLayout");
 }
 
@@ -276,8 +321,11 @@ void TfrmLabelKart::SetIsEditLabelKart(int Mode) {
     pnlBottom->setEnabled(edit);
     BtnOk->setEnabled(edit && !TestMode);
     BtnOk->setVisible(edit);
-    // A designer's test card stays with the category being tried out.
-    if (TestMode) cmbLabelCategory->setEnabled(false);
+    // A designer's card (a test or a layout) stays with its category.
+    if (TestMode || LayoutMode) {
+        cmbLabelCategory->setEnabled(false);
+        btnClearCategory->setEnabled(false);
+    }
     BtnCancel1->setCaption(edit ? "Отмена" : "Закрыть");
     if (boxLabelKart) boxLabelKart->setEnabled(edit);
     if (memBarCodes) memBarCodes->setReadOnly(!edit);
@@ -311,8 +359,13 @@ void TfrmLabelKart::BtnSelectDocsForFiltrClick() {
 }
 
 void TfrmLabelKart::BtnCancel1Click() {
-    if (isModal()) setModalResult(mr::Cancel);
-    else close();
+    setModalResult(mr::Cancel);
+    if (!isModal()) close();
+}
+
+void TfrmLabelKart::keyUp(KeyCode& key, ShiftState shift) {
+    ControlsFromBase->HandleFormKeyUp(key, shift);
+    if (key) TFormKart::keyUp(key, shift);
 }
 
 void TfrmLabelKart::keyDown(KeyCode& key, ShiftState shift) {
@@ -404,6 +457,10 @@ void TfrmLabelKart::doShow() {
         Values.Clear();
         ReturnedValues.clear();
         lblFullName->setVisible(!FilterMode);
+        // Laying the fields out, the card shows only them.
+        pnlCode->setVisible(!LayoutMode);
+        pnlBottom->setVisible(!LayoutMode);
+        if (LayoutMode && !Designer) Designer = make<TcsDesigner>("Designer");
         if (FilterMode) {
             if (!btnSelectDocsForFiltr) {
                 btnSelectDocsForFiltr = pnlBtn->add<Button>("btnSelectDocsForFiltr");
@@ -437,7 +494,16 @@ void TfrmLabelKart::doShow() {
             lblSuppliers->setVisible(suppliers);
         }
         pnlForFilter->setHeight(suppliers ? 55 : 27);
-        if (FilterMode) pnlForFilter->setVisible(pnlForFilter->visible() || suppliers);
+        if (FilterMode && !pnlForFilter->visible() && suppliers) {
+            // Above the bottom panels, whatever the window's height.
+            pnlForFilter->setTop(0);
+            pnlForFilter->setVisible(true);
+        }
+        if (!unitPickerReady_) prepareUnitPicker();
+        // A unit that must come from the units table is marked by its label.
+        Font unitFont = lblEd->font();
+        unitFont.bold = g.UseEdListSpr;
+        lblEd->setFont(unitFont);
         pnlLargeEd->setVisible(g.UseLargeEd);
         pnlNacenka->setVisible(g.LookNacenka);
         edtNP->setVisible(g.UseLabelNP);
@@ -460,7 +526,8 @@ void TfrmLabelKart::doShow() {
         }
         cmbTypeSkidka->setVisible(g.UseDopSkidka);
         lblTypeSkidka->setVisible(g.UseDopSkidka);
-        if (!FilterMode && !TestMode) loadItem();
+        // A designer's card has no item: no id is taken for it either.
+        if (!FilterMode && !TestMode && !LayoutMode) loadItem();
         Values.Set("CODE", edtCode->text());
         Values.Set("BARCODE", edtBarCode->text());
         Values.Set("IDSKIDKA", cmbTypeSkidka->itemIndex() >= 0 ? cmbTypeSkidka->text() : std::string());
@@ -473,7 +540,10 @@ void TfrmLabelKart::doShow() {
         Values.Set("EDLARGE", edtEdLarge->text());
         Values.Set("LARGEKOEF", FloatToSqlStr(edtLargeKoef->GetValue()));
         Values.Set("PARTIAKOEF", numberText(edtPartiaKoef->GetValue()));
+        // The pages are made afresh at every showing, so the category's
+        // activate script prepares them afresh as well.
         LastBuiltCategory = -1;
+        lastActivatedCategory_ = -1;
         if (IsNewItem && TakeCategoryDefaults) {
             if (categoryIds_.size() >= 1 && CategoryId() <= 0) cmbLabelCategory->setItemIndex(0);
         }
@@ -483,20 +553,26 @@ void TfrmLabelKart::doShow() {
         ControlsFromBase->RecordId = RecordId;
         ControlsFromBase->CopySourceId = IsNewItem && ItemId > 0 ? ItemId : 0;
         if (g.SeveralBarCodes() && !FilterMode) ReadBarCodes(IsNewItem ? 0 : ItemId);
-        if (!FilterMode) {
+        if (!FilterMode && !LayoutMode) {
             const std::string prefix = IsNewItem ? (ItemId > 0 || TemplateId > 0 ? "Копирование. " : "Добавление. ")
                                                  : "Редактирование. ";
             setCaption(prefix + caption());
         }
+        if (CategoryId() > 0 && CategoryId() != lastActivatedCategory_) {
+            ControlsFromBase->RunActivateScript();
+            lastActivatedCategory_ = CategoryId();
+        }
         int mode = EditMode;
         if (mode != -1) {
-            if (FilterMode || IsNewItem) mode = 1;
+            if (FilterMode || IsNewItem || LayoutMode) mode = 1;
             else mode = Shop->EDITBYPRESSKEYF4 ? 1 : 0;
         }
         SetIsEditLabelKart(mode);
         if (mode == 1) {
-            if (edtCode->visible() && Trim(edtCode->text()).empty()) edtCode->setFocus();
-            else if (ControlsFromBase->FirstFocusControl) ControlsFromBase->FirstFocusControl->setFocus();
+            // The code edit is away with its panel in layout mode.
+            Control* first = ControlsFromBase->FirstFocusControl;
+            if (shownOnCard(edtCode) && Trim(edtCode->text()).empty()) edtCode->setFocus();
+            else if (first && shownOnCard(first)) first->setFocus();
         } else {
             BtnCancel1->setFocus();
         }
@@ -558,6 +634,12 @@ void TfrmLabelKart::cmbLabelCategoryExit() {
             edtNacenka1->SetValue(s.Nacenka1);
             edtNacenka2->SetValue(s.Nacenka2);
         }
+        ControlsFromBase->CalcFormulaFields();
+    }
+    // Once the card is up, another category greets the user with its own script.
+    if (showing_ && category != lastActivatedCategory_) {
+        ControlsFromBase->RunActivateScript();
+        lastActivatedCategory_ = category;
     }
     if (!FilterMode) ControlsFromBase->ApplyFieldRights(Fields, boxLabelKart, IsNewItem);
     ReportVariables().Set("Form_IsLoaded", Variant(true));
@@ -589,7 +671,13 @@ void TfrmLabelKart::RefreshLabelKart() {
     }
     boxLabelKart = add<ScrollBox>(this->name() + "_boxLabelKart");
     boxLabelKart->setBounds(0, 120, kWidth, 228);
+    boxLabelKart->setAlign(Align::Client);
     boxLabelKart->setTabOrder(2);
+    // A filter card lays number and date fields out as ranges.
+    ControlsFromBase->FilterMode = FilterMode;
+    ControlsFromBase->DesignMode = LayoutMode;
+    ControlsFromBase->LayoutChanged = false;
+    ControlsFromBase->Designer = LayoutMode ? Designer : nullptr;
     Fields = category > 0 ? ReadFieldDefinitions("LABEL", category) : std::vector<TUserFieldDefinition>{};
     ControlsFromBase->FillFormScripts("LABEL", category);
     int height = 0;
@@ -603,6 +691,7 @@ void TfrmLabelKart::RefreshLabelKart() {
     }
     FillControlList();
     if (FilterMode) ControlsFromBase->ReadData(Fields, nullptr, false, boxLabelKart);
+    if (LayoutMode) fitLayoutHeight(height);
     if (category > 0) FormLayout->SetLayoutName(LayoutNameFor(category));
     if (!c.Empty()) {
         const bool large = c.IndexOf("USEEDLARGE") >= 0 && !c.Field(0, "USEEDLARGE").isNull() &&
@@ -619,6 +708,41 @@ void TfrmLabelKart::RefreshLabelKart() {
     LastBuiltCategory = category;
 }
 
+void TfrmLabelKart::prepareUnitPicker() {
+    unitPickerReady_ = true;
+    int id = GetAnyTableIdTypeSpr("EDLIST");
+    // A database without the units' definition gets it now.
+    if (id <= 0 && Shop && QuaxelSystemSprInsert(*Shop, "EDLIST")) id = GetAnyTableIdTypeSpr("EDLIST");
+    if (id <= 0) {
+        ShowInfo("Не найдено определение справочника единиц измерения");
+        return;
+    }
+    pcEd->SetIdTypeSpr(id);
+    pcEd->PrepareQueries();
+}
+
+void TfrmLabelKart::fitLayoutHeight(int FieldsHeight) {
+    // The category panel, the buttons and the window's frame take 131
+    // points; the window keeps 50 points of the screen free.
+    CardPageControl* pages = ControlsFromBase->PageControl;
+    const int tabs = pages && pages->tabsVisible() ? ScaleToScreen(24) : 0;
+    const int wanted = tabs + 131 + FieldsHeight + 5;
+    const int most = app().screen().height - 50;
+    setHeight(wanted <= most ? wanted : most);
+}
+
+void TfrmLabelKart::finishLayout(bool Ok) {
+    if (!Designer) return;
+    if (Ok && boxLabelKart) {
+        // The fields' area is laid out afresh before the handles give way.
+        boxLabelKart->setAlign(Align::None);
+        boxLabelKart->setAlign(Align::Client);
+    }
+    Designer->EndDesign();
+    if (Ok && AskQuestion("Настройка полей категорий ТМЦ", "Запоминать местоположение компонентов ?"))
+        ControlsFromBase->SaveLayout(Fields, boxLabelKart);
+}
+
 void TfrmLabelKart::valueLeft(const std::string& Name) {
     if (Name == "CODE") Values.Set(Name, edtCode->text());
     else if (Name == "ED") Values.Set(Name, edtEd->text());
@@ -632,19 +756,24 @@ void TfrmLabelKart::valueLeft(const std::string& Name) {
     else if (Name == "PARTIAKOEF") Values.Set(Name, numberText(edtPartiaKoef->GetValue()));
     else if (Name == "IDSKIDKA") Values.Set(Name, cmbTypeSkidka->text());
     else if (Name == "BARCODE") Values.Set(Name, edtBarCode->text());
-    // Only the fields' scripts of the category react; the full name follows.
-    if (showing_ && !FilterMode) {
-        TLabelKartSave save(*Shop, *Goods);
-        TLabelKartState s = State();
-        save.BuildValues(s);
-        std::string formula = FormulaOverride;
-        if (formula.empty()) {
-            const TSelectedRows c = SelectRows(MainConnectionName, "SELECT FullNameFormula FROM LabelCategory WHERE Id = :Id",
-                                               {{"Id", s.IdCategory}});
-            if (!c.Empty() && !c.Rows[0][0].isNull()) formula = c.Rows[0][0].asString();
-        }
-        ShowFullName(LabelKartFullName(formula, s.UserValues, save.Values, Goods->ReplaceDoubleSpaces));
+    // The formula fields follow (the full name with them), then the
+    // category's script hears which of the card's controls was left.
+    ControlsFromBase->CalcFormulaFields();
+    if (Name != "PARTIAKOEF") ControlsFromBase->RunChangeFocusScript(Name);
+}
+
+void TfrmLabelKart::fullNameWhileEditing() {
+    if (FilterMode || !Shop || !Goods || CategoryId() <= 0) return;
+    TLabelKartSave save(*Shop, *Goods);
+    TLabelKartState s = State();
+    save.BuildValues(s);
+    std::string formula = FormulaOverride;
+    if (formula.empty()) {
+        const TSelectedRows c = SelectRows(MainConnectionName, "SELECT FullNameFormula FROM LabelCategory WHERE Id = :Id",
+                                           {{"Id", s.IdCategory}});
+        if (!c.Empty() && !c.Rows[0][0].isNull()) formula = c.Rows[0][0].asString();
     }
+    ShowFullName(LabelKartFullName(formula, s.UserValues, save.Values, Goods->ReplaceDoubleSpaces));
 }
 
 TLabelKartState TfrmLabelKart::State() const {
@@ -691,8 +820,8 @@ bool TfrmLabelKart::BtnOkClick() {
     LastMessage.clear();
     if (!BtnOk->enabled() || !BtnOk->visible()) return false;
     auto done = [this] {
-        if (isModal()) setModalResult(mr::Ok);
-        else close();
+        setModalResult(mr::Ok);
+        if (!isModal()) close();
         return true;
     };
     if (FilterMode && pcSuppliers && pcSuppliers->visible()) {
@@ -703,8 +832,8 @@ bool TfrmLabelKart::BtnOkClick() {
             return false;
         }
     }
-    // Without an item (filter mode, a designer's test) nothing is written.
-    if (FilterMode || TestMode) return done();
+    // Without an item (filter mode, a designer's test or layout) nothing is written.
+    if (FilterMode || TestMode || LayoutMode) return done();
     TLabelKartSave save(*Shop, *Goods);
     TLabelKartState s = State();
     std::string message;
@@ -942,7 +1071,11 @@ bool TfrmLabelKart::SetInterpretatorValue(const std::string& Name, const ::Varia
     else if (rest == "NACENKA.VALUE") edtNacenka->SetValue(StrToFloatSafe(text));
     else if (rest == "NACENKA1.VALUE") edtNacenka1->SetValue(StrToFloatSafe(text));
     else if (rest == "NACENKA2.VALUE") edtNacenka2->SetValue(StrToFloatSafe(text));
-    else if (rest == "ED.TEXT") edtEd->setText(text);
+    else if (rest == "ED.TEXT") {
+        // The picker looks the unit up as if it were typed.
+        if (pcEd->IdTypeSpr() > 0) pcEd->SetCodeText(text);
+        else edtEd->setText(text);
+    }
     else if (rest == "LARGEKOEF.VALUE") edtLargeKoef->SetValue(StrToFloatSafe(text));
     else if (rest == "PARTIAKOEF.VALUE") edtPartiaKoef->SetValue(StrToFloatSafe(text));
     else if (rest == "EDLARGE.TEXT") edtEdLarge->setText(text);
@@ -1142,24 +1275,49 @@ bool ShowLabelFilterDialog(TSqlCondition& Condition, std::string& Description, c
     c.lblBarCode->setVisible(false);
     c.cmbTypeSkidka->setVisible(false);
     c.lblTypeSkidka->setVisible(false);
+    c.edtPartiaKoef->setVisible(false);
+    c.lblPartiaKoef->setVisible(false);
+    // The ranges the caller's list can filter by: the quantity with a card
+    // index, a price with a price column ("?": the user picks the column).
+    const std::string kart = UpperCaseRus(Trim(KartAlias));
+    std::string price = UpperCaseRus(Trim(PriceField));
+    std::string priceCaption;
+    if (price == "CENA_R") priceCaption = "Учетная цена";
+    else if (price == "LASTCENA_P") priceCaption = "Цена последнего прихода";
+    else if (price.rfind("CENAPRICE", 0) == 0 && price.size() > 9 && StrToIntSafe(price.substr(9)) > 0)
+        priceCaption = MainShop ? MainShop->GetPriceColumnName(StrToIntSafe(price.substr(9))) : std::string();
+    else if (price != "?") price.clear();
+    for (Control* q : std::initializer_list<Control*>{c.lblKoltek, c.edtKoltek1, c.edtKoltek2}) q->setVisible(!kart.empty());
+    for (Control* q : std::initializer_list<Control*>{c.cmbCena, c.edtCena1, c.edtCena2}) q->setVisible(!price.empty());
+    if (price == "?") {
+        std::vector<std::string> names;
+        for (int n = 1; MainShop && n <= MainShop->NPrice; ++n) names.push_back(MainShop->GetPriceColumnName(n));
+        if (names != c.cmbCena->items()) c.cmbCena->setItems(names);
+        if (c.cmbCena->itemIndex() < 0 && !names.empty()) c.cmbCena->setItemIndex(0);
+        c.cmbCena->setEnabled(true);
+    } else if (!price.empty()) {
+        c.cmbCena->setItems({priceCaption});
+        c.cmbCena->setItemIndex(0);
+        c.cmbCena->setEnabled(false);
+    }
+    // Above the bottom panels, whatever the window's height.
+    c.pnlForFilter->setTop(0);
+    c.pnlForFilter->setVisible(!kart.empty() || !price.empty());
     if (c.showModal() != mr::Ok) return false;
 
     TLabelFilterInput in;
     in.IdCategory = c.CategoryId();
     in.CategoryName = c.cmbLabelCategory->text();
     in.Code = c.edtCode->text();
-    in.KartAlias = UpperCaseRus(Trim(KartAlias));
-    in.QuantityShown = false;
-    const std::string price = UpperCaseRus(Trim(PriceField));
-    if (price == "?" || price == "CENA_R") {
-        in.PriceColumn = "CENA_R";
-        in.PriceCaption = "Учетная цена";
-    } else if (price == "LASTCENA_P") {
-        in.PriceColumn = price;
-        in.PriceCaption = "Цена последнего прихода";
-    } else if (price.rfind("CENAPRICE", 0) == 0) {
-        in.PriceColumn = price;
-        in.PriceCaption = price;
+    in.KartAlias = kart;
+    in.QuantityShown = c.pnlForFilter->visible() && c.edtKoltek1->visible();
+    in.KolLow = c.edtKoltek1->GetValue();
+    in.KolHigh = c.edtKoltek2->GetValue();
+    if (c.edtCena1->visible() && !c.cmbCena->text().empty()) {
+        in.PriceColumn = price == "?" ? "CENAPRICE" + std::to_string(c.cmbCena->itemIndex() + 1) : price;
+        in.PriceCaption = c.cmbCena->text();
+        in.PriceLow = c.edtCena1->GetValue();
+        in.PriceHigh = c.edtCena2->GetValue();
     }
     TRecordStrings values;
     if (c.boxLabelKart) c.ControlsFromBase->WriteData(c.Fields, c.boxLabelKart, false, false, values);
@@ -1201,6 +1359,62 @@ void RegisterLabelKartScriptFunctions() {
     qx::script::registerModuleClass("TLabelKartFunctions", [](qx::script::Unit& u) {
         return std::make_unique<TLabelKartFunctions>(u);
     });
+}
+
+namespace {
+Watch<TfrmLabelKart> gDesignCard;
+}
+
+TfrmLabelKart* LabelKartInDesign() { return gDesignCard.get(); }
+
+bool ShowLabelKartDesign(int IdCategory, bool FilterLayout) {
+    // One design run at a time: the goods card's or any other card's.
+    if ((gDesignCard && gDesignCard->visible()) || CardDesignerOpen()) {
+        ShowWarning("Дизайнер уже загружен");
+        return false;
+    }
+    if (gDesignCard) gDesignCard->free();
+    auto* card = Application::instance().createForm<TfrmLabelKart>();
+    gDesignCard = card;
+    card->Shop = MainShop;
+    card->Goods = MainShop ? MainShop->ShopLabel : nullptr;
+    card->LayoutMode = true;
+    card->FilterMode = FilterLayout;
+    card->IsNewItem = true;
+    card->ItemId = 0;
+    card->TemplateId = 0;
+    card->RecordId = 0;
+    // The category laid out is the only one offered.
+    card->CategoryFilter = std::to_string(IdCategory);
+    card->setModalResult(mr::None);
+    try {
+        card->show();
+    } catch (...) {
+        card->free();
+        throw;
+    }
+    card->Designer->CardForm = card;
+    card->Designer->FieldsBox = card->boxLabelKart;
+    card->Designer->BeginDesign();
+    return true;
+}
+
+void InstallGoodsCardDesign() {
+    // The goods categories are laid out on the goods card; every other kind
+    // stays with the designer installed before.
+    TCardDesignHook previous = CardDesignHook();
+    CardDesignHook() = [previous](std::string_view Kind, int IdTypeSpr, bool FilterLayout) {
+        if (UpperCaseRus(Trim(std::string(Kind))) == "LABEL") {
+            ShowLabelKartDesign(IdTypeSpr, FilterLayout);
+            return;
+        }
+        // One design run at a time, the goods card's included.
+        if (gDesignCard && gDesignCard->visible()) {
+            ShowWarning("Дизайнер уже загружен");
+            return;
+        }
+        if (previous) previous(Kind, IdTypeSpr, FilterLayout);
+    };
 }
 
 void InstallGoodsCardTest() {

@@ -41,7 +41,9 @@ class TShop;
 class TShopLabel;
 class TcsBarCode;
 class TcsControlsFromBase;
+class TcsDesigner;
 class TcsPanelFewCode;
+class TShopAnyTableSprPanelCode;
 
 class TfrmLabelKart : public TFormKart {
 public:
@@ -68,7 +70,9 @@ public:
     qx::ui::Label *lblEd = nullptr, *lblNDS = nullptr, *lblNP = nullptr, *lblPartiaKoef = nullptr,
                   *lblLargeKoef = nullptr, *lblEdLarge = nullptr, *lblNacenka = nullptr, *lblNacenka1 = nullptr,
                   *lblNacenka2 = nullptr;
-    // The unit, one of the units table when ...USEEDLISTSPR asks for it.
+    // The unit: the picker over the units table (EdList) and its edit, which
+    // holds the unit's name; with USEEDLISTSPR the unit must be one of the table.
+    TShopAnyTableSprPanelCode* pcEd = nullptr;
     TcsTextEdit* edtEd = nullptr;
     TEditNumber *edtNDS = nullptr, *edtNP = nullptr, *edtPartiaKoef = nullptr;
     qx::ui::Panel* pnlLargeEd = nullptr;
@@ -81,6 +85,12 @@ public:
     // documents beside it.
     qx::ui::Button* btnSelectDocsForFiltr = nullptr;
     qx::ui::Label* lblSelectedDocs = nullptr;
+    // Filter mode: the ranges of the current quantity and of a price (the
+    // filter dialog shows those its list can filter by).
+    qx::ui::Label* lblKoltek = nullptr;
+    TEditNumber *edtKoltek1 = nullptr, *edtKoltek2 = nullptr;
+    qx::ui::ComboBox* cmbCena = nullptr;
+    TEditNumber *edtCena1 = nullptr, *edtCena2 = nullptr;
     // Filter mode with suppliers: the suppliers of DefineSprSupplierList.
     qx::ui::Label* lblSuppliers = nullptr;
     TcsPanelFewCode* pcSuppliers = nullptr;
@@ -109,6 +119,15 @@ public:
     // The reference designer tries the category's fields out: a new card
     // with no item behind it, its OK disabled, nothing written.
     bool TestMode = false;
+    // Layout mode: the reference designer arranges the category's fields
+    // on the card itself. The code and bottom panels give their room to the
+    // fields, the window is as high as the fields need, the fields stand
+    // behind design handles, and closing with OK stores their places when
+    // the administrator agrees. A card in layout mode frees itself on close.
+    bool LayoutMode = false;
+    // The designer of layout mode (made by the card when it is first shown
+    // in that mode).
+    TcsDesigner* Designer = nullptr;
     // Filter mode: the list can be limited to goods of chosen suppliers.
     bool AllowSuppliers = false;
     std::vector<std::string> ReturnNames, FieldLinks;
@@ -171,6 +190,7 @@ protected:
     void doShow() override;
     void doHide() override;
     void keyDown(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
+    void keyUp(qx::ui::KeyCode& key, qx::ui::ShiftState shift) override;
 
 private:
     void build();
@@ -180,6 +200,16 @@ private:
     void scannerToCard();
     void scannerBack();
     void buildReturnedValues(const TLabelKartState& Saved);
+    // Layout mode: the window's height for the drawn fields, and the end of
+    // the design run when the card closes.
+    void fitLayoutHeight(int FieldsHeight);
+    // The unit picker on its definition (made when the database has none).
+    void prepareUnitPicker();
+    bool unitPickerReady_ = false;
+    // The full name by the formula, shown as the fields change (the field
+    // builder's formula event).
+    void fullNameWhileEditing();
+    void finishLayout(bool Ok);
     TcsBarCode& barCodes();
     qx::ui::Control* controlOfPrefix(const std::string& Prefix) const;
     std::vector<int> categoryIds_;
@@ -189,6 +219,8 @@ private:
     bool scannerTaken_ = false;
     bool showing_ = false;
     double nacenkaAtEnter_ = 0;
+    // The category whose activate script ran last (-1 before the first show).
+    int lastActivatedCategory_ = -1;
     std::string lastFullName_;
 };
 
@@ -196,6 +228,18 @@ private:
 // формы" on a goods category): the card for that category alone, in test
 // mode, or the filter card when the filter layout is tried.
 void InstallGoodsCardTest();
+
+// Lets the reference designer lay a goods category's fields out on the goods
+// card ("Дизайнер" on a goods category): installed over the card designer of
+// the user-field module, it takes the goods categories and leaves every
+// other kind to that designer.
+void InstallGoodsCardDesign();
+// Opens the goods card of a category (or its filter card) in layout mode,
+// shown modeless with design handles; false when another design run is
+// under way ("Дизайнер уже загружен").
+bool ShowLabelKartDesign(int IdCategory, bool FilterLayout);
+// The card of the design run under way, if any.
+TfrmLabelKart* LabelKartInDesign();
 
 // The shared card (made on first use), or a new one when the shared card is
 // shown now; owned by the application.

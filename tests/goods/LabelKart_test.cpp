@@ -1,20 +1,30 @@
 // The goods card without a screen: the values FORM.LABEL.* that scripts of
-// its fields read and write, and the script function EDITLABEL.
+// its fields read and write, the script function EDITLABEL, and the card
+// laid out by the reference designer.
 
 #include "goods/LabelKart.h"
 
 #include "GoodsFixture.h"
 #include "core/data/SelectRows.h"
+#include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
+#include "platform/ui/CardPageControl.h"
 #include "platform/ui/DisplayControls.h"
+#include "ui/base/WindowHelpers.h"
 #include "ui/grids/FormLayout.h"
 #include "platform/script/Registry.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Application.h"
 #include "goods/ShopSprPanelCode.h"
+#include "references/AnyTablePanelCode.h"
+#include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
 #include "references/DesignerWindow.h"
+#include "core/data/Module.h"
+#include "support/TempDir.h"
+#include "userfields/CardDesignHook.h"
 #include "userfields/csControlsFromBase.h"
+#include "userfields/csDesigner.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +173,143 @@ TEST_F(LabelKartTest, TheFilterDialogGivesAConditionOnTheGoodsList) {
     EXPECT_TRUE(description.empty());
 }
 
+// The category's scripts hear the card: the activate script once per
+// category when the card shows, the change-focus script with the name of the
+// card's control just left (not the batch coefficient); the full name
+// follows the user fields as they change.
+TEST_F(LabelKartTest, TheCategorysScriptsAndTheFullNameFollowTheCard) {
+    exec("ALTER TABLE Label ADD SORTNOTE VARCHAR(40)");
+    exec("INSERT INTO LabelCategory (Id, Name, Status, FullNameFormula, OnActivateScript, OnChangeFocusScript) "
+         "VALUES (14, 'Сорта', 0, '[CODE] [SORTNOTE]', :Activate, :Focus)",
+         {{"Activate", qx::db::Value(std::string("begin\r\n  FORM.LABEL.NP.VALUE := FORM.LABEL.NP.VALUE + 1;\r\nend"))},
+          {"Focus", qx::db::Value(std::string("begin\r\n  FR.LEFTCONTROL := CURRENTCONTROL;\r\nend"))}});
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, "
+         "IsVisible, Status, Nomer) VALUES (615, 'LABEL', 14, 'SORTNOTE', 'Сорт', 0, 1, 0, 1)");
+    exec("INSERT INTO Label (Id, Code, FullName, Ed, IdCategory, SortNote) VALUES (714, 'G1', 'G1 первый', 'шт', 14, 'первый')");
+    goods->UseEdListSpr = false;
+    auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");
+    c->Shop = shop.get();
+    c->Goods = goods.get();
+    c->EditMode = 1;
+    c->ItemId = 714;
+    c->show();
+    EXPECT_EQ(c->edtNP->GetValue(), 1);
+    EXPECT_EQ(c->lblFullName->caption(), "G1 первый");
+    struct Leave {
+        Control* control;
+        const char* heard;
+    };
+    for (const Leave& l : {Leave{c->edtCode, "CODE"}, Leave{c->edtNDS, "NDS"}, Leave{c->edtPartiaKoef, "NDS"},
+                           Leave{c->edtEd, "ED"}}) {
+        l.control->OnExit(l.control);
+        EXPECT_EQ(ReportVariables().Get("LEFTCONTROL").toString(), l.heard);
+    }
+    auto* sort = dynamic_cast<Edit*>(c->ControlsFromBase->FieldControls.ControlOf("SORTNOTE"));
+    ASSERT_NE(sort, nullptr);
+    sort->setText("второй");
+    sort->OnExit(sort);
+    EXPECT_EQ(c->lblFullName->caption(), "G1 второй");
+    c->close();
+    // Shown again on the same category, the activate script runs anew.
+    c->show();
+    EXPECT_EQ(c->edtNP->GetValue(), 1);
+    c->close();
+    exec("DELETE FROM Label WHERE Id = 714");
+    exec("DELETE FROM DefineSprFields WHERE Id = 615");
+    exec("DELETE FROM LabelCategory WHERE Id = 14");
+}
+
+// The unit is picked from the units table; a database without its
+// definition gets one when the card first shows. With USEEDLISTSPR the label
+// is bold and a unit typed past the table is refused.
+TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
+    exec("INSERT INTO EdList (Id, Name) VALUES (901, 'шт')");
+    exec("INSERT INTO EdList (Id, Name) VALUES (902, 'кг')");
+    goods->UseEdListSpr = true;
+    auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");
+    c->Shop = shop.get();
+    c->Goods = goods.get();
+    c->EditMode = 1;
+    c->ItemId = 700;
+    c->show();
+    const int definition = GetAnyTableIdTypeSpr("EDLIST");
+    EXPECT_GT(definition, 0);
+    EXPECT_EQ(c->pcEd->IdTypeSpr(), definition);
+    EXPECT_TRUE(c->lblEd->font().bold);
+    EXPECT_EQ(c->edtEd->text(), "шт");
+    struct Unit {
+        const char* typed;
+        int id;
+        bool saved;
+    };
+    for (const Unit& u : {Unit{"ящ", 0, false}, Unit{"кг", 902, true}}) {
+        boxes.clear();
+        c->edtEd->setText(u.typed);
+        c->edtEd->OnExit(c->edtEd);
+        EXPECT_EQ(c->pcEd->IdValue(), u.id) << u.typed;
+        EXPECT_EQ(c->BtnOkClick(), u.saved) << u.typed;
+        if (!u.saved) EXPECT_EQ(c->LastMessage, "Единицу измерения нужно выбрать из справочника");
+    }
+    EXPECT_EQ(value("SELECT Ed FROM Label WHERE Id = 700").asString(), "кг");
+    // A script setting the unit has it looked up too.
+    ASSERT_TRUE(c->SetInterpretatorValue("FORM.LABEL.ED.TEXT", ::Variant(std::string("шт"))));
+    EXPECT_EQ(c->pcEd->IdValue(), 901);
+    c->close();
+    exec("UPDATE Label SET Ed = 'шт' WHERE Id = 700");
+    exec("DELETE FROM EdList WHERE Id IN (901, 902)");
+}
+
+// The filter card offers the ranges its list can filter by: the current
+// quantity with a card index alias, a price with a price column; any other
+// price text leaves the price out.
+TEST_F(LabelKartTest, TheFilterDialogOffersTheQuantityAndPriceRangesOfTheList) {
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (1, 700, 10, 0, 3)");
+    exec("INSERT INTO LabelCena (IdLabel, IdShop, Cena_R) VALUES (700, 1, 12)");
+    struct Case {
+        const char *kart, *price;
+        bool quantityShown, priceShown;
+        double kolLow, kolHigh, cenaLow, cenaHigh;
+        const char* description;  // after the category's part
+        int rows;
+    };
+    const Case cases[] = {
+        {"k", "", true, false, 2, 5, 0, 0, " И (Количество текущее >= 2) И (Количество текущее <= 5)", 1},
+        {"K", "", true, false, 4, 0, 0, 0, " И (Количество текущее >= 4)", 0},
+        {"", "cena_r", false, true, 0, 0, 10, 0, " И ( Учетная цена >= 10.00)", 1},
+        {"", "LASTCENA_P", false, true, 0, 0, 0, 5, " И ( Цена последнего прихода <= 5.00)", 1},
+        {"", "LASTCENA_P", false, true, 0, 0, 1, 0, " И ( Цена последнего прихода >= 1.00)", 0},
+        {"", "PRICE", false, false, 0, 0, 0, 0, "", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.kart) + "/" + k.price);
+        Application::instance().responder().whenShown("frmLabelKartFilter").action([&](Form& f) {
+            auto& card = dynamic_cast<TfrmLabelKart&>(f);
+            EXPECT_EQ(card.pnlForFilter->visible(), k.quantityShown || k.priceShown);
+            EXPECT_EQ(card.edtKoltek1->visible(), k.quantityShown);
+            EXPECT_EQ(card.cmbCena->visible(), k.priceShown);
+            if (k.priceShown) EXPECT_FALSE(card.cmbCena->enabled());
+            // The ranges sit above the buttons.
+            if (card.pnlForFilter->visible()) EXPECT_LE(card.pnlForFilter->top() + card.pnlForFilter->height(), card.pnlBtn->top());
+            card.edtKoltek1->SetValue(k.kolLow);
+            card.edtKoltek2->SetValue(k.kolHigh);
+            card.edtCena1->SetValue(k.cenaLow);
+            card.edtCena2->SetValue(k.cenaHigh);
+            card.BtnOkClick();
+        });
+        TSqlCondition condition;
+        std::string description;
+        ASSERT_TRUE(ShowLabelFilterDialog(condition, description, k.kart, k.price, "1"));
+        EXPECT_EQ(description, "(Категория = 'Продукты') " + std::string(k.description));
+        const TSelectedRows r = SelectRows(MainConnectionName,
+                                           "SELECT L.Id FROM Label L JOIN Kart K ON K.IdLabel = L.Id "
+                                           "JOIN LabelCena ON LabelCena.IdLabel = L.Id WHERE " + condition.Text,
+                                           condition.Params);
+        EXPECT_EQ(int(r.Rows.size()), k.rows) << condition.Text;
+    }
+    exec("DELETE FROM LabelCena WHERE IdLabel = 700");
+    exec("DELETE FROM Kart WHERE Id = 1");
+}
+
 // The card returns the chosen supplier's name through a field link, keeps
 // its place per category and tells once of a full name longer than the
 // column.
@@ -239,6 +386,187 @@ TEST_F(LabelKartTest, TheDesignerTriesACategorysFieldsOutOnTheGoodsCard) {
     EXPECT_EQ(int(value("SELECT COUNT(*) FROM Label").asInt64()), items);
     exec("DELETE FROM DefineSprFields WHERE Id IN (609, 610)");
     exec("DELETE FROM LabelCategory WHERE Id = 9");
+}
+
+// The window places go to a profile folder of the test's own.
+class FolderUser : public TLayoutUser {
+public:
+    explicit FolderUser(std::string Path) : path_(std::move(Path)) {}
+    int LayoutUserId() const override { return 7; }
+    std::string LayoutProfilePath() const override { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string interfaceValue(int IdField, const std::string& Name) {
+    const qx::db::Value v = SelectOneValue(MainConnectionName, "SELECT InterfaceValues FROM DefineSprFields WHERE Id = :Id",
+                                           {{"Id", qx::db::Value(IdField)}});
+    for (const std::string& line : SplitText(v.isNull() ? std::string() : v.asString(), '\n')) {
+        const std::string l = Trim(line);
+        if (l.rfind(Name + "=", 0) == 0) return l.substr(Name.size() + 1);
+    }
+    return {};
+}
+
+// "Дизайнер" on a goods category lays its fields out on the goods card
+// itself: only the category and the fields show, the window is as high as
+// the fields need, and OK (after the question) stores the fields' places in
+// their definitions and the window's place under the category, from which
+// the goods card opens next time.
+TEST_F(LabelKartTest, TheDesignerLaysACategorysFieldsOutOnTheGoodsCard) {
+    exec("INSERT INTO LabelCategory (Id, Name, Status, FullNameFormula) VALUES (12, 'Раскладка', 0, '[CODE]')");
+    exec("ALTER TABLE Label ADD REMARKTEXT VARCHAR(40)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
+         "IsVisible, Status, Nomer) VALUES (612, 'LABEL', 12, 'IDSUPPLIER', 'Поставщик', 2, '1;3', 1, 0, 1)");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, "
+         "IsVisible, Status, Nomer) VALUES (613, 'LABEL', 12, 'REMARKTEXT', 'Примечание', 0, 1, 0, 2)");
+    exec("INSERT INTO Label (Id, Code, FullName, Ed, IdCategory) VALUES (712, 'R1', 'Рис', 'шт', 12)");
+    goods->UseEdListSpr = false;
+    qx::test::TempDir profile;
+    FolderUser folderUser(profile.path().string());
+    FormLayoutDefaultUser = &folderUser;
+    std::vector<std::string> asked;
+    const MessageHandler fixtureHandler = SetMessageHandler([&](const MessageRequest& r) {
+        asked.push_back(r.caption + ": " + r.text);
+        return 1;
+    });
+    // As the program wires it: the user fields' card designer, the goods card over it.
+    for (const char* name : {"userfields", "goods"}) {
+        const qx::modules::Module* module = qx::modules::FindModule(name);
+        ASSERT_NE(module, nullptr) << name;
+        for (const qx::modules::Window& w : module->Windows) w.Install();
+    }
+    auto* designer = Application::instance().createForm<TfrmDefineSpr>("frmDefineSpr_Label");
+    designer->Shop = shop.get();
+    designer->SetKind("label");
+    ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(12)));
+    designer->ShowCurrentRow();
+
+    struct Run {
+        bool filter, ok;
+        const char *layoutName, *top, *left;
+    };
+    int storedTop = 0, storedLeft = 0;
+    for (const Run& run : {Run{false, true, "frmLabelKart_12", "TOP", "LEFT"},
+                           Run{true, true, "frmLabelKart_12_FILTR", "FILTR_TOP", "FILTR_LEFT"},
+                           Run{false, false, "frmLabelKart_12", "TOP", "LEFT"}}) {
+        SCOPED_TRACE(std::string(run.layoutName) + (run.ok ? " OK" : " cancel"));
+        const std::string topBefore = interfaceValue(613, run.top);
+        asked.clear();
+        ASSERT_TRUE(designer->btnDesignerClick(run.filter));
+        TfrmLabelKart* card = LabelKartInDesign();
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->visible());
+        EXPECT_FALSE(card->isModal());
+        EXPECT_TRUE(card->LayoutMode);
+        EXPECT_EQ(card->FilterMode, run.filter);
+        EXPECT_EQ(card->CategoryId(), 12);
+        EXPECT_FALSE(card->cmbLabelCategory->enabled());
+        EXPECT_FALSE(card->btnClearCategory->enabled());
+        EXPECT_FALSE(card->pnlCode->visible());
+        EXPECT_FALSE(card->pnlBottom->visible());
+        EXPECT_TRUE(card->pnlLabelCategory->visible());
+        EXPECT_TRUE(card->BtnOk->visible() && card->BtnOk->enabled());
+        EXPECT_EQ(card->caption().find("Добавление. "), std::string::npos) << card->caption();
+        EXPECT_EQ(card->FormLayout->LayoutName(), run.layoutName);
+        // The fields take the room of the hidden panels.
+        EXPECT_EQ(card->boxLabelKart->top(), card->pnlLabelCategory->height());
+        EXPECT_EQ(card->boxLabelKart->top() + card->boxLabelKart->height(), card->pnlBtn->top());
+        ASSERT_TRUE(card->Designer && card->Designer->Designing());
+        TcsSprDesignControl* remark = card->Designer->HandleOf("E_REMARKTEXT");
+        ASSERT_NE(remark, nullptr);
+        EXPECT_NE(card->Designer->HandleOf("P_IDSUPPLIER"), nullptr);
+        // A second run while this one is open only warns, for any kind of card.
+        EXPECT_TRUE(designer->btnDesignerClick(run.filter));
+        CardDesignHook()("ANYTABLE", 1, false);
+        EXPECT_EQ(asked, (std::vector<std::string>(2, "Внимание!: Дизайнер уже загружен")));
+        EXPECT_EQ(LabelKartInDesign(), card);
+        asked.clear();
+
+        const int top = remark->top() + 12, left = remark->left() + 8;
+        card->Designer->Select(remark);
+        card->Designer->MoveSelection(8, 12);
+        if (run.ok) {
+            if (!run.filter) card->setHeight(333);
+            EXPECT_TRUE(card->BtnOkClick());
+            EXPECT_EQ(asked, (std::vector<std::string>{
+                                 "Настройка полей категорий ТМЦ: Запоминать местоположение компонентов ?"}));
+            EXPECT_EQ(interfaceValue(613, run.top), std::to_string(top));
+            EXPECT_EQ(interfaceValue(613, run.left), std::to_string(left));
+            if (!run.filter) {
+                storedTop = top;
+                storedLeft = left;
+            }
+        } else {
+            card->BtnCancel1Click();
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(interfaceValue(613, run.top), topBefore);
+        }
+        EXPECT_FALSE(card->visible());
+        // The card goes once it has closed; the next run makes its own.
+        Application::instance().processMessages();
+        EXPECT_EQ(LabelKartInDesign(), nullptr);
+    }
+
+    // The goods card of the category opens with the stored places.
+    auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");
+    c->Shop = shop.get();
+    c->Goods = goods.get();
+    c->ItemId = 712;
+    c->show();
+    EXPECT_EQ(c->height(), 333);
+    EXPECT_TRUE(c->pnlCode->visible());
+    EXPECT_TRUE(c->pnlBottom->visible());
+    Control* remark = c->ControlsFromBase->FieldControls.ControlOf("REMARKTEXT");
+    ASSERT_NE(remark, nullptr);
+    EXPECT_EQ(remark->top(), storedTop);
+    EXPECT_EQ(remark->left(), storedLeft);
+    c->close();
+
+    designer->free();
+    CardDesignHook() = nullptr;
+    ForgetLayoutUser(&folderUser);
+    SetMessageHandler(fixtureHandler);
+    exec("DELETE FROM Label WHERE Id = 712");
+    exec("DELETE FROM DefineSprFields WHERE Id IN (612, 613)");
+    exec("DELETE FROM LabelCategory WHERE Id = 12");
+}
+
+// Laying out a category with many fields, the window stops 50 points short
+// of the screen's height.
+TEST_F(LabelKartTest, TheLayoutWindowStaysWithinTheScreen) {
+    // The fields' area was stored 300 points high by an earlier layout.
+    exec("INSERT INTO LabelCategory (Id, Name, Status, FullNameFormula, InterfaceValues) "
+         "VALUES (13, 'Высокая', 0, '[CODE]', 'HEIGHT=300')");
+    exec("INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldSpr, "
+         "IsVisible, Status, Nomer) VALUES (614, 'LABEL', 13, 'IDSUPPLIER', 'Поставщик', 2, '1;3', 1, 0, 1)");
+    struct Case {
+        int screen, height;
+    };
+    const ScreenInfo screen = Application::instance().screen();
+    for (const Case& k : {Case{1080, 0}, Case{400, 350}}) {
+        // No place stored yet for the window.
+        qx::test::TempDir profile;
+        FolderUser folderUser(profile.path().string());
+        FormLayoutDefaultUser = &folderUser;
+        Application::instance().setScreen(ScreenInfo{1920, k.screen, 96});
+        ASSERT_TRUE(ShowLabelKartDesign(13, false));
+        TfrmLabelKart* card = LabelKartInDesign();
+        ASSERT_NE(card, nullptr);
+        if (k.height) EXPECT_EQ(card->height(), k.height);
+        else {
+            // The page tabs, the category panel, the buttons and the frame (131 points), the fields.
+            const int tabs = card->ControlsFromBase->PageControl->tabsVisible() ? ScaleToScreen(24) : 0;
+            EXPECT_EQ(card->height(), tabs + 131 + 300 + 5);
+        }
+        card->BtnCancel1Click();
+        Application::instance().processMessages();
+        ForgetLayoutUser(&folderUser);
+    }
+    Application::instance().setScreen(screen);
+    exec("DELETE FROM DefineSprFields WHERE Id = 614");
+    exec("DELETE FROM LabelCategory WHERE Id = 13");
 }
 
 } // namespace

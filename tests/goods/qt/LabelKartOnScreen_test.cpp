@@ -1,6 +1,6 @@
 // The goods card shown through the Qt presenter on the offscreen platform
-// and typed into key by key: a new item, the bar-code keys, a scanned code
-// and the view-only card.
+// and typed into key by key: a new item, the bar-code keys, the unit picker,
+// a scanned code and the view-only card.
 
 #include "goods/LabelKart.h"
 
@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "references/AnyTablePanelCode.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,22 @@ TEST_F(LabelKartOnScreen, ANewItemIsTypedInAndSaved) {
     EXPECT_EQ(r.Field(0, "BARCODE").asString(), "4006381333931");
     EXPECT_EQ(r.Field(0, "GOODSNAME").asString(), "Чай");
     EXPECT_FALSE(c->visible());
+}
+
+// The unit is typed into its picker and looked up in the units table as
+// the picker is left.
+TEST_F(LabelKartOnScreen, TheUnitIsTypedIntoItsPickerAndLookedUp) {
+    shop->EDITBYPRESSKEYF4 = true;
+    TfrmLabelKart* c = card(1, 700, false);
+    c->show();
+    EXPECT_EQ(c->edtEd->text(), "шт");
+    c->edtEd->setText("");
+    c->edtEd->setFocus();
+    strokeOnScreen(*presenter, *c, typed("шт") + stroke(Qt::Key_Tab, vk::Tab));
+    EXPECT_NE(c->activeControl(), c->edtEd);
+    EXPECT_EQ(c->edtEd->text(), "шт");
+    EXPECT_EQ(c->pcEd->IdValue(), 1);
+    c->close();
 }
 
 TEST_F(LabelKartOnScreen, AScannedCodeLandsInTheFocusedTextFieldAndPressesEnter) {
