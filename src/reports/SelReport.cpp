@@ -363,7 +363,13 @@ const TUser* currentUser() { return MainShop ? MainShop->User : nullptr; }
 
 bool hasDesignRight() { return currentUser() && currentUser()->HasRight(3, 380); }
 
-void designReport(int, int, const std::string&) {
+void designReport(int, int TypeReport, const std::string& FileName) {
+    // A script row opens its script in the script editor, when the program has one.
+    TcsReport* manager = MainReport();
+    if (TypeReport == 5 && manager && manager->onDesignScript) {
+        manager->onDesignScript(TcsReport::IdOfFileName(FileName));
+        return;
+    }
     ShowWarning("Редактор отчетов в этой версии программы не подключен");
 }
 
@@ -412,18 +418,25 @@ bool RunChosenReport(const TfrmSelReport& Form, int Action) {
         designReport(Form.Id, Form.TypeReport, Form.fileName);
         return false;
     }
-    if (Form.TypeReport == 4) {
-        ShowWarning("Диалоговые формы отчетов в этой версии программы не подключены");
-        return false;
-    }
-    if (Form.TypeReport == 5 || Form.TypeReport == 6) {
-        ShowWarning("Запуск скриптов и модулей из списка отчетов в этой версии программы не подключен");
-        return false;
+    TcsReport* manager = MainReport();
+    // Dialog and script rows run through the manager's handlers, which the
+    // main window sets at start-up.
+    const int kind = Form.TypeReport >= 10 ? Form.TypeReport - 10 : Form.TypeReport;
+    if (kind == 4 || kind == 5 || kind == 6) {
+        const bool handled = manager && (kind == 4   ? bool(manager->onShowUserDialog)
+                                         : kind == 5 ? bool(manager->onRunScript)
+                                                     : bool(manager->onRunPluginClass));
+        if (!handled) {
+            ShowWarning(kind == 4 ? "Диалоговые формы отчетов в этой версии программы не подключены"
+                                  : "Запуск скриптов и модулей из списка отчетов в этой версии программы не подключен");
+            return false;
+        }
+        return manager->PreviewReport(Form.Id);
     }
     const std::vector<int> marked = idsOfText(Form.InsertList);
     // The report manager runs a row by its output method (print, file,
     // dialog, script) with the rights and the run log.
-    if (TcsReport* manager = MainReport(); manager && marked.empty()) {
+    if (manager && marked.empty()) {
         if (Action == 0) {
             manager->PrintReportNoPreview(Form.Id);
             return true;

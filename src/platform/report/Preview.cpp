@@ -69,10 +69,7 @@ std::function<void(TfrPreviewForm&, const PreviewObjectEvent&)>& TfrPreviewForm:
     return handler;
 }
 
-std::function<bool(MailSettings&)>& TfrPreviewForm::MailSettingsProvider() {
-    static std::function<bool(MailSettings&)> provider;
-    return provider;
-}
+std::function<bool(MailSettings&)>& TfrPreviewForm::MailSettingsProvider() { return qx::report::MailSettingsProvider(); }
 
 TfrPreviewForm::TfrPreviewForm(Component* owner) : Form(owner) {
     setBounds(0, 0, 900, 700);
@@ -267,11 +264,20 @@ void TfrPreviewForm::SetSourceReport(std::unique_ptr<TfrReport> report) {
     enableCommands();
 }
 
+void TfrPreviewForm::SetButtons(unsigned buttons) {
+    buttons_ = buttons;
+    const std::pair<ToolButton*, unsigned> shown[] = {{btnZoom, pbZoom}, {btnLoad, pbLoad}, {btnSave, pbSave},
+                                                      {btnPrint, pbPrint}, {btnFind, pbFind}, {btnExit, pbExit}};
+    for (const auto& [b, bit] : shown) b->setVisible((buttons & bit) != 0);
+    // The program has no help for the window: its button stays hidden.
+    enableCommands();
+}
+
 void TfrPreviewForm::enableCommands() {
     const bool pages = PageCount() > 0;
     const bool printers = pages && printersExist();
     // Page setup needs the report itself: the window prepares it again.
-    btnPageSetup->setVisible(report_ != nullptr);
+    btnPageSetup->setVisible(report_ != nullptr && (buttons_ & pbPageSetup) != 0);
     btnPageSetup->setEnabled(report_ != nullptr && printers);
     for (ToolButton* b : {btnPrint}) b->setEnabled(printers);
     for (MenuItem* m : {miPrint, miPrintCurPage, miPrintAsText}) m->setEnabled(printers);
@@ -498,11 +504,15 @@ void TfrPreviewForm::FormKeyDown(KeyCode& key, ShiftState shift) {
         sbPages->scrollTo(0, 0);
     } else if (ctrl && key == vk::End) SetCurPage(PageCount() - 1);
     else if (none && key == vk::Escape) ExitBtnClick();
-    else if (ctrl && key == 'O') LoadBtnClick();
-    else if (ctrl && key == 'S') SaveBtnClick();
-    else if (ctrl && key == 'P') {
-        if (btnPrint->enabled()) PrintBtnClick();
-    } else if (ctrl && key == 'F') ShowFindBar();
+    else if (ctrl && key == 'O') {
+        if (buttons_ & pbLoad) LoadBtnClick();
+    } else if (ctrl && key == 'S') {
+        if (buttons_ & pbSave) SaveBtnClick();
+    } else if (ctrl && key == 'P') {
+        if (btnPrint->enabled() && (buttons_ & pbPrint)) PrintBtnClick();
+    } else if (ctrl && key == 'F') {
+        if (buttons_ & pbFind) ShowFindBar();
+    }
     else if (none && key == vk::Space) {
     } else used = false;
     if (used) key = 0;
@@ -562,7 +572,9 @@ bool TfrPreviewForm::printPages(bool current, bool asText) {
     c.CurrentPage = current ? curPage_ : -1;
     c.Landscape = prepared_.Pages[size_t(curPage_)].landscape;
     c.AsText = asText;
-    return PrintWithDialog(prepared_, c);
+    if (!PrintWithDialog(prepared_, c)) return false;
+    if (OnAfterPrint) OnAfterPrint(prepared_);
+    return true;
 }
 
 // ------------------------------------------------------------------ page setup
@@ -885,10 +897,27 @@ ListReportPreviewer& ListReportPreview() {
     return previewer;
 }
 
-bool ShowReport(TfrReport& report, bool modal) {
+namespace {
+// The report's own choices for its window.
+void takeReportOptions(TfrPreviewForm& form, const TfrReport& report,
+                       std::function<void(const TfrPreparedReport&)> afterPrint) {
+    form.SetButtons(report.PreviewButtons);
+    if (report.InitialZoom > 0) {
+        // The report's own zoom is not a choice of the person: the one
+        // remembered for the next window stays.
+        const PreviewZoom last = LastPreviewZoom();
+        form.SetZoomMode(static_cast<PreviewZoomMode>(report.InitialZoom));
+        LastPreviewZoom() = last;
+    }
+    form.OnAfterPrint = std::move(afterPrint);
+}
+} // namespace
+
+bool ShowReport(TfrReport& report, bool modal, std::function<void(const TfrPreparedReport&)> afterPrint) {
     if (!report.PrepareReport()) return false;
     auto* form = app().createForm<TfrPreviewForm>();
     form->SetReport(report.Prepared, report.Title);
+    takeReportOptions(*form, report, std::move(afterPrint));
     if (!modal) {
         form->show();
         return true;
@@ -899,10 +928,12 @@ bool ShowReport(TfrReport& report, bool modal) {
     return true;
 }
 
-bool ShowReport(std::unique_ptr<TfrReport> report, bool modal) {
+bool ShowReport(std::unique_ptr<TfrReport> report, bool modal,
+                std::function<void(const TfrPreparedReport&)> afterPrint) {
     if (!report->PrepareReport()) return false;
     auto* form = app().createForm<TfrPreviewForm>();
     form->SetReport(report->Prepared, report->Title);
+    takeReportOptions(*form, *report, std::move(afterPrint));
     form->SetSourceReport(std::move(report));
     if (!modal) {
         form->show();
