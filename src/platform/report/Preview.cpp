@@ -769,15 +769,18 @@ void TfrPreviewForm::btnSendTo1Click() {
         if (upper(f->Name) != "FRP") filters.push_back(f);
     // Entry 0 is the prepared report itself, the others the filters in order.
     int format = filters.empty() ? 0 : 1;
+    bool pack = true;
     if (upper(var("MAIL_SHOWEXPORTDIALOG")) == "NO") {
         const std::string want = upper(var("MAIL_EXPORTTO"));
         format = filters.empty() ? 0 : 1;
         for (size_t i = 0; i < filters.size(); ++i)
             if (!want.empty() && upper(filters[i]->FileMask).find(want) != std::string::npos) format = int(i) + 1;
+        // Unattended mail goes as the chosen format itself.
+        pack = false;
     } else {
         auto* dlg = app().createForm<Form>("frmMailTo");
         dlg->setCaption("Параметры экспорта");
-        dlg->setBounds(0, 0, 360, 300);
+        dlg->setBounds(0, 0, 360, 320);
         dlg->setPosition(FormPosition::ScreenCenter);
         auto* lbFormats = dlg->add<ListBox>("lbFormats");
         lbFormats->setBounds(8, 8, 336, 220);
@@ -785,19 +788,30 @@ void TfrPreviewForm::btnSendTo1Click() {
         for (TfrExportFilter* f : filters) items.push_back(f->Description);
         lbFormats->setItems(items);
         lbFormats->setItemIndex(format);
+        auto* chbPack = dlg->add<CheckBox>("chbPack");
+        chbPack->setCaption("Упаковать файл архиватором");
+        chbPack->setBounds(8, 234, 336, 20);
+        chbPack->setChecked(true);
         auto* ok = dlg->add<Button>("btnOk");
         ok->setCaption("OK");
-        ok->setBounds(176, 236, 80, 26);
+        ok->setBounds(176, 260, 80, 26);
         ok->setModalResult(mr::Ok);
         ok->setDefault(true);
         auto* cancel = dlg->add<Button>("btnCancel");
         cancel->setCaption("Отмена");
-        cancel->setBounds(264, 236, 80, 26);
+        cancel->setBounds(264, 260, 80, 26);
         cancel->setModalResult(mr::Cancel);
         cancel->setCancel(true);
-        const ModalResult result = dlg->showModal();
+        ModalResult result = mr::Cancel;
+        try {
+            result = dlg->showModal();
+        } catch (...) {
+            dlg->free();
+            throw;
+        }
         format = lbFormats->itemIndex();
-        dlg->release();
+        pack = chbPack->checked();
+        dlg->free();
         if (result != mr::Ok || format < 0) return;
     }
     std::string name = var("MAIL_FILENAME");
@@ -815,41 +829,19 @@ void TfrPreviewForm::btnSendTo1Click() {
     TfrExportFilter* filter = format > 0 ? filters[size_t(format - 1)] : FindExportFilter("FRP");
     const std::string ext = format > 0 ? extensionOfMask(filter->FileMask) : ".frp";
     const std::string file = (std::filesystem::path(folder) / (name + ext)).string();
-
-    std::vector<std::string> to;
-    {
-        std::string address = var("MAIL_ADDRESS");
-        std::replace(address.begin(), address.end(), ',', ';');
-        std::stringstream in(address);
-        for (std::string a; std::getline(in, a, ';');)
-            if (!Trim(a).empty()) to.push_back(Trim(a));
-    }
-    if (to.empty()) {
-        ShowWarning("Ошибка в описании получателя: не указан адрес (MAIL_ADDRESS)");
-        return;
-    }
-    MailSettings settings;
-    if (!MailSettingsProvider() || !MailSettingsProvider()(settings)) {
-        ShowWarning("Определите почтовый ящик, используемый по умолчанию");
-        return;
-    }
-    MailMessage message;
-    message.To = to;
-    message.Subject = var("MAIL_SUBJECT");
-    message.Body = var("MAIL_TEXT");
     try {
         if (format > 0) filter->Export(prepared_, file);
         else prepared_.SaveToFile(file);
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        message.Attachments.push_back({std::filesystem::path(file).filename().string(), bytes.str()});
-        SendMail(settings, message);
     } catch (const std::exception& e) {
-        ShowWarning(std::string("Ошибка при отправке сообщения: ") + e.what());
+        ShowWarning(std::string("Ошибка при экспорте:\n") + e.what());
+        return;
     }
+    // MAIL_ADDRESS is the recipient; without one the person addresses the
+    // message. The send tells its own failure.
+    SendFileByMail(var("MAIL_ADDRESS"), file, pack ? "PACK" : "");
     std::error_code ec;
     std::filesystem::remove(file, ec);
+    if (pack) std::filesystem::remove(std::filesystem::path(folder) / (name + ".zip"), ec);
 }
 
 // ------------------------------------------------------------------ copy, close

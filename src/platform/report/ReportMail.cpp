@@ -274,7 +274,11 @@ SendFileResult sendFile(const std::string& Address, const std::string& FileName,
     MailMessage m;
     std::string to = Trim(Address);
     if (to.empty()) to = var("MAIL_ADDRESS");
-    if (!to.empty()) m.To.push_back(to);
+    // Several recipients are separated by ";" or ",".
+    std::replace(to.begin(), to.end(), ',', ';');
+    std::stringstream list(to);
+    for (std::string a; std::getline(list, a, ';');)
+        if (!Trim(a).empty()) m.To.push_back(Trim(a));
     m.Subject = var("MAIL_SUBJECT").empty() ? name : var("MAIL_SUBJECT");
     m.Body = var("MAIL_TEXT").empty() ? name : var("MAIL_TEXT");
     m.Attachments.emplace_back(name, bytes.str());

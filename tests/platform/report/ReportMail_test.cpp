@@ -6,6 +6,7 @@
 #include "platform/os/Folders.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "support/SmtpSink.h"
 #include "support/ReportPages.h"
 #include "support/TempDir.h"
@@ -117,6 +118,26 @@ TEST(ReportMail, PreviewMailsTheExportNamedByTheVariables) {
     const std::string name = "Остатки на 01 12 2026.csv";
     EXPECT_NE(sink.data.find(EncodeBase64(name)), std::string::npos) << sink.data.substr(0, 2000);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(qx::os::tempFolder()) / name));
+
+    // With the export dialog the file is packed unless its box is cleared.
+    for (bool pack : {true, false}) {
+        SmtpSink again;
+        TfrPreviewForm::MailSettingsProvider() = [&](MailSettings& s) {
+            s.Host = "127.0.0.1";
+            s.Port = again.port;
+            s.Sender = "shop@example.com";
+            return true;
+        };
+        vars.Set("MAIL_SHOWEXPORTDIALOG", Variant(""));
+        qx::ui::app().responder().whenShown("frmMailTo").action([pack](qx::ui::Form& f) {
+            f.find<qx::ui::CheckBox>("chbPack")->setChecked(pack);
+        }).result(qx::ui::mr::Ok);
+        form->pressKey('M', qx::ui::shift::Ctrl);
+        EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
+        const std::string sent = std::string("Остатки на 01 12 2026") + (pack ? ".zip" : ".pdf");
+        EXPECT_NE(again.data.find(EncodeBase64(sent)), std::string::npos) << pack;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(qx::os::tempFolder()) / sent));
+    }
     for (const char* v : {"MAIL_SHOWEXPORTDIALOG", "MAIL_EXPORTTO", "MAIL_ADDRESS", "MAIL_SUBJECT"}) vars.Remove(v);
     TfrPreviewForm::MailSettingsProvider() = {};
     qx::ui::app().reset();
