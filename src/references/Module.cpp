@@ -17,6 +17,10 @@
 #include "references/CommonSprListForm.h"
 #include "references/CommonSprRecords.h"
 #include "trade/core/Shop.h"
+#include "core/data/csDialog.h"
+#include "references/UserReportKart.h"
+#include "reports/csReport.h"
+#include "script/library/csScripter.h"
 
 #include <memory>
 
@@ -56,6 +60,24 @@ void QuaxelRegisterModule_references() {
                  MainShop->csCurrency = currency.get();
                  // The one-time upgrade tasks write the built-in user-defined tables through the catalogue.
                  InstallSystemAnyTables();
+             }},
+        {.Phase = "components",
+         .Order = 21,
+         .Caption = "Инициализация компонентов: Отчеты",
+         .Run =
+             [](StartContext&) {
+                 // Dialog and script rows of the report list: a dialog row
+                 // opens its user report's parameters, a script row runs
+                 // the stored script.
+                 TcsReport* manager = MainReport();
+                 if (!manager) return;
+                 manager->onShowUserDialog = [](int IdDialog) { RunUserReportDialog(IdDialog); };
+                 manager->onRunScript = [](int IdScript) {
+                     if (MainShop && IdScript > 0) MainShop->scripter().RunScriptById(IdScript);
+                 };
+                 manager->onDesignScript = [](int) {
+                     ShowWarning("Редактор скриптов в этой версии программы не подключен");
+                 };
              }},
         {.Phase = "components",
          .Order = 46,

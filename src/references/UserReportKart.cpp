@@ -174,6 +174,10 @@ std::function<bool(const std::string& FileName)>& UserReportTextViewer() {
     return viewer;
 }
 
+namespace {
+void runDefinition(const TSelectedRows& rows, int IdTreeTask, const std::string& Caption);
+}
+
 void RunUserReport(int IdTreeTask, const std::string& Caption) {
     const TSelectedRows rows = SelectRows(MainConnectionName,
                                           "SELECT Id, TypeReport, Name FROM UserReportList WHERE IdTreeTask = :Task",
@@ -182,6 +186,25 @@ void RunUserReport(int IdTreeTask, const std::string& Caption) {
     if (rows.Rows.size() > 1)
         ShowWarning("Внимание !!! Ошибка: Группа отчетов " + std::to_string(IdTreeTask) +
                     " привязана к нескольким реестрам");
+    runDefinition(rows, IdTreeTask, Caption);
+}
+
+bool RunUserReportDialog(int IdDialog) {
+    const TSelectedRows rows =
+        SelectRows(MainConnectionName,
+                   "SELECT Id, TypeReport, Name, IdTreeTask FROM UserReportList WHERE Id = :Id AND Status >= 0",
+                   {{"Id", qx::db::Value(IdDialog)}});
+    if (rows.Empty()) {
+        ShowError("Диалог отчета (ID=" + std::to_string(IdDialog) + ") не найден");
+        return false;
+    }
+    const qx::db::Value task = rows.Field(0, "IDTREETASK");
+    runDefinition(rows, task.isNull() ? 0 : int(task.asInt64()), std::string());
+    return true;
+}
+
+namespace {
+void runDefinition(const TSelectedRows& rows, int IdTreeTask, const std::string& Caption) {
     const int id = int(rows.Field(0, "ID").asInt64());
     const int mode = rows.Field(0, "TYPEREPORT").isNull() ? 0 : int(rows.Field(0, "TYPEREPORT").asInt64());
     const std::string name = rows.Field(0, "NAME").isNull() ? Caption : Trim(rows.Field(0, "NAME").asString());
@@ -208,3 +231,4 @@ void RunUserReport(int IdTreeTask, const std::string& Caption) {
     openCard->show();
     if (openCard->windowState() == WindowState::Minimized) openCard->setWindowState(WindowState::Normal);
 }
+} // namespace

@@ -42,6 +42,10 @@ public:
 // Runs the user report of a rights branch (nothing when none is bound to
 // it; the first of several after a warning).
 void RunUserReport(int IdTreeTask, const std::string& Caption);
+// Runs the user report of that UserReportList row (a dialog row of the
+// report list names it): its parameter card, or the report at once; false
+// (and "Диалог отчета (ID=..) не найден") when there is no such row.
+bool RunUserReportDialog(int IdDialog);
 // Runs a report of the list in a user report's mode (with the rights check);
 // false when refused, failed or the mode is not available.
 bool RunReportInMode(int ReportId, int Mode);

@@ -10,6 +10,7 @@
 #include "reports/ReportUserFunctions.h"
 #include "reports/csParserFormula.h"
 #include "reports/csReport.h"
+#include "platform/report/ReportMail.h"
 #include "trade/core/ShopFormulaEvaluator.h"
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
@@ -86,7 +87,14 @@ void QuaxelRegisterModule_reports() {
     };
     m.Settings = {{"ПРОТОКОЛЫ", {{"csWriteReportUses", SettingKind::Flag, "false", "Вести протокол выполнения отчетов"}}},
                   // Where the choice window mails report templates; empty hides the command.
-                  {"ОТЧЕТЫ", {{"SupportMail", SettingKind::Text, "", "Адрес для отправки форм отчетов"}}}};
+                  {"ОТЧЕТЫ", {{"SupportMail", SettingKind::Text, "", "Адрес для отправки форм отчетов"}}},
+                  // The server, login and sender are the business object's SMTP settings.
+                  {"SMTP",
+                   {{"SMTPPORT", SettingKind::Number, "25", "Порт сервера SMTP"},
+                    {"SMTPTLS", SettingKind::Flag, "false", "Шифрованное соединение с сервером SMTP (TLS)"}}}};
+    // Every mail of the program (the preview's, SENDFILE, the batch
+    // commands) goes through the enterprise's SMTP server.
+    qx::report::MailSettingsProvider() = ReadMailSettings;
     // The report engine for scripts: TfrReport and the report object classes.
     m.ScriptClasses.push_back({.Name = "TfrReport", .Install = qx::report::RegisterReportScriptClasses});
     // The preview of a report of the report list, for list windows below this module.

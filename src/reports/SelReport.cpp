@@ -57,63 +57,10 @@ std::string supportMailSetting() {
     return Trim(address);
 }
 
-// The mail dialog of a template: address, subject and text as the user
-// leaves them; the template goes as the attachment.
-bool mailTemplateDialog(const std::string& To, const std::string& Subject, const std::string& Text,
-                        const std::string& File) {
-    auto* f = app().createForm<Form>("frmMailTemplate");
-    f->setCaption("Отправить форму отчета по E-Mail");
-    f->setClientSize(460, 250);
-    auto line = [&](const char* name, const char* caption, int top, const std::string& value) {
-        auto* l = f->add<Label>(std::string("lbl") + name);
-        l->setCaption(caption);
-        l->setBounds(8, top + 4, 70, 16);
-        auto* e = f->add<Edit>(std::string("edt") + name);
-        e->setBounds(80, top, 370, 22);
-        e->setText(value);
-        return e;
-    };
-    Edit* to = line("To", "Кому:", 8, To);
-    Edit* subject = line("Subject", "Тема:", 36, Subject);
-    auto* text = f->add<Memo>("mmText");
-    text->setBounds(80, 64, 370, 140);
-    text->setText(Text);
-    auto* ok = f->add<Button>("btnOk");
-    ok->setCaption("Отправить");
-    ok->setBounds(290, 216, 75, 25);
-    ok->setModalResult(mr::Ok);
-    auto* cancel = f->add<Button>("btnCancel");
-    cancel->setCaption("Отмена");
-    cancel->setBounds(375, 216, 75, 25);
-    cancel->setModalResult(mr::Cancel);
-    cancel->setCancel(true);
-    const bool send = f->showModal() == mr::Ok;
-    const std::string address = Trim(to->text()), subj = subject->text(), body = text->text();
-    f->release();
-    if (!send) return false;
-    if (!qx::report::ValidMailAddress(address)) {
-        ShowWarning("Ошибка в описании получателя: " + address);
-        return false;
-    }
-    qx::report::MailSettings settings;
-    if (!qx::report::TfrPreviewForm::MailSettingsProvider() ||
-        !qx::report::TfrPreviewForm::MailSettingsProvider()(settings)) {
-        ShowWarning("Определите почтовый ящик, используемый по умолчанию");
-        return false;
-    }
-    try {
-        std::ifstream in(File, std::ios::binary);
-        if (!in) throw std::runtime_error("не найден файл " + File);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        qx::report::MailMessage m{.To = {address}, .Subject = subj, .Body = body, .Attachments = {}};
-        m.Attachments.push_back({std::filesystem::path(File).filename().string(), bytes.str()});
-        qx::report::SendMail(settings, m);
-    } catch (const std::exception& e) {
-        ShowWarning(std::string("Ошибка при отправке сообщения: ") + e.what());
-        return false;
-    }
-    return true;
+// A template goes by mail as SENDFILE sends a file: the message (address,
+// subject and text from MAIL_SUBJECT and MAIL_TEXT) is shown first.
+bool mailTemplateDialog(const std::string& To, const std::string&, const std::string&, const std::string& File) {
+    return qx::report::SendFileByMail(To, File, "SHOWDIALOG");
 }
 
 } // namespace
@@ -363,7 +310,13 @@ const TUser* currentUser() { return MainShop ? MainShop->User : nullptr; }
 
 bool hasDesignRight() { return currentUser() && currentUser()->HasRight(3, 380); }
 
-void designReport(int, int, const std::string&) {
+void designReport(int, int TypeReport, const std::string& FileName) {
+    // A script row opens its script in the script editor, when the program has one.
+    TcsReport* manager = MainReport();
+    if (TypeReport == 5 && manager && manager->onDesignScript) {
+        manager->onDesignScript(TcsReport::IdOfFileName(FileName));
+        return;
+    }
     ShowWarning("Редактор отчетов в этой версии программы не подключен");
 }
 
@@ -412,18 +365,25 @@ bool RunChosenReport(const TfrmSelReport& Form, int Action) {
         designReport(Form.Id, Form.TypeReport, Form.fileName);
         return false;
     }
-    if (Form.TypeReport == 4) {
-        ShowWarning("Диалоговые формы отчетов в этой версии программы не подключены");
-        return false;
-    }
-    if (Form.TypeReport == 5 || Form.TypeReport == 6) {
-        ShowWarning("Запуск скриптов и модулей из списка отчетов в этой версии программы не подключен");
-        return false;
+    TcsReport* manager = MainReport();
+    // Dialog and script rows run through the manager's handlers, which the
+    // main window sets at start-up.
+    const int kind = Form.TypeReport >= 10 ? Form.TypeReport - 10 : Form.TypeReport;
+    if (kind == 4 || kind == 5 || kind == 6) {
+        const bool handled = manager && (kind == 4   ? bool(manager->onShowUserDialog)
+                                         : kind == 5 ? bool(manager->onRunScript)
+                                                     : bool(manager->onRunPluginClass));
+        if (!handled) {
+            ShowWarning(kind == 4 ? "Диалоговые формы отчетов в этой версии программы не подключены"
+                                  : "Запуск скриптов и модулей из списка отчетов в этой версии программы не подключен");
+            return false;
+        }
+        return manager->PreviewReport(Form.Id);
     }
     const std::vector<int> marked = idsOfText(Form.InsertList);
     // The report manager runs a row by its output method (print, file,
     // dialog, script) with the rights and the run log.
-    if (TcsReport* manager = MainReport(); manager && marked.empty()) {
+    if (manager && marked.empty()) {
         if (Action == 0) {
             manager->PrintReportNoPreview(Form.Id);
             return true;

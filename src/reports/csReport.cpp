@@ -4,6 +4,7 @@
 #include "core/data/FileUtils.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/ModifySettingU.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -11,6 +12,7 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
+#include "platform/report/ReportMail.h"
 #include "platform/report/ReportPrint.h"
 #include "reports/PreviewListReport.h"
 #include "reports/ReportUserFunctions.h"
@@ -149,12 +151,35 @@ bool TcsReport::fetchRow(int Id, Row& row) {
     return true;
 }
 
+std::string TcsReport::reportFolder() const {
+    std::string folder = sysReportPath_.size() > 1 ? sysReportPath_ : ReportVariables().Get("ReportPath").asString();
+    if (folder.empty()) folder = reportPath_;
+    return folder;
+}
+
 std::string TcsReport::templateFile(const Row& row) {
     // Templates come from the enterprise's report folder; a row naming a
     // file anywhere else on the machine is refused.
-    std::string folder = sysReportPath_.size() > 1 ? sysReportPath_ : ReportVariables().Get("ReportPath").asString();
-    if (folder.empty()) folder = reportPath_;
-    return ListReportFile(folder, row.FileName);
+    return ListReportFile(reportFolder(), row.FileName);
+}
+
+void TcsReport::applyStyleLibrary() {
+    // Read once per cache life: a design request clears it with the templates.
+    if (!styleLibraryRead_) {
+        styleLibraryRead_ = true;
+        styles_.Clear();
+        const fs::path file = fs::path(reportFolder()) / qx::report::kStyleLibraryFile;
+        std::error_code ec;
+        if (fs::exists(file, ec)) {
+            try {
+                styles_.LoadFromFile(file.string());
+            } catch (const std::exception& e) {
+                // A broken library leaves the reports without styles, as a missing one does.
+                ShowError(e.what());
+            }
+        }
+    }
+    if (!styles_.Empty()) styles_.Apply(*report_);
 }
 
 bool TcsReport::loadReport(const Row& row, bool WithLog) {
@@ -171,8 +196,12 @@ bool TcsReport::loadReport(const Row& row, bool WithLog) {
         report_->LoadFromFile(file);
     }
     report_->FileName = file;
+    if (row.TypeReport >= 10) applyStyleLibrary();
     report_->Title = row.Name;
     report_->ReportType = row.TypeReport;
+    // The manager's previews offer page setup (and page editing, which
+    // stays hidden without a designer).
+    report_->PreviewButtons |= qx::report::pbPageSetup | qx::report::pbEdit;
     showAfterPrepare_ = row.Flag("ISSHOWPREVIEWAFTERPREPARE");
     const bool secondLayer = row.TypeReport >= 10;
     modal_ = ModalPreview || (!secondLayer && row.Flag("PREVIEWINMODAL"));
@@ -193,10 +222,33 @@ bool TcsReport::prepare() {
     return report_->PrepareReport();
 }
 
+std::function<void(const qx::report::TfrPreparedReport&)> TcsReport::printHistoryWriter() const {
+    if (!writeDocAction_ && !writePrintAction_) return {};
+    // A modeless window may outlive this run: the history keeps what the
+    // run knew.
+    struct Target {
+        std::string Db, Computer, Title, Table;
+        int User = 0, Record = 0;
+        bool DocAction = false, PrintAction = false;
+    };
+    const Target t{DataBaseName, ComputerName, report_ ? report_->Title : std::string(), recordTable_, UserId,
+                   recordId_,    writeDocAction_, writePrintAction_};
+    return [t](const qx::report::TfrPreparedReport& printed) {
+        TcsReport writer;
+        writer.DataBaseName = t.Db;
+        writer.UserId = t.User;
+        writer.ComputerName = t.Computer;
+        if (t.DocAction) writer.WriteDocPrintAction(t.Record, t.Title, t.Table);
+        if (t.PrintAction) writer.WriteReportPrintAction(t.Record, t.Title, printed.SaveToString());
+    };
+}
+
 bool TcsReport::showLoaded(bool last) {
     if (!listMode_) {
-        if (modal_) return qx::report::ShowReport(*report_, true);
-        return qx::report::ShowReport(std::move(report_), false);
+        // Printing from the window writes the same history as printing without it.
+        auto history = printHistoryWriter();
+        if (modal_) return qx::report::ShowReport(*report_, true, std::move(history));
+        return qx::report::ShowReport(std::move(report_), false, std::move(history));
     }
     if (!prepare()) return false;
     combined_.Append(report_->Prepared, 1);
@@ -473,7 +525,9 @@ bool TcsReport::exportFile(const std::string& Filter, const std::string& Ext, co
                 filter = qx::report::FindExportFilter(FilterName);
                 if (filter && FilterName == "TXT") {
                     filter->Options["OEM"] = "0";
-                    filter->Options["Frames"] = "1";
+                    // The text filter frames every line: the batch commands
+                    // and the text they carry go without, as written.
+                    filter->Options["Frames"] = batchText_ ? "0" : "1";
                     filter->Options["PageBreaks"] = "0";
                 }
             }
@@ -613,6 +667,17 @@ void TcsReport::runBatchGroup(const BatchGroup& group) {
         if (command == "IMPORTDOCFROMTXT") {
             std::vector<std::string> args{argument, CommandLine ? "0" : "1", ""};
             if (OnUserFunction) OnUserFunction(command, args);
+        } else if (c.compare(0, 8, "SENDFILE") == 0) {
+            // SENDFILE(address, file, flags): the send tells its own failure.
+            std::string inner = c.size() > 9 ? c.substr(9) : std::string();
+            inner = inner.substr(0, inner.find(')'));
+            const size_t first = inner.find(',');
+            const size_t second = first == std::string::npos ? std::string::npos : inner.find(',', first + 1);
+            const std::string address = Trim(inner.substr(0, first));
+            const std::string file =
+                first == std::string::npos ? std::string() : Trim(inner.substr(first + 1, second - first - 1));
+            const std::string flags = second == std::string::npos ? std::string() : Trim(inner.substr(second + 1));
+            qx::report::SendFileByMail(address, file, flags);
         } else {
             // Programs are not started from the text of a report: that text
             // is data, and a command in it would run with the user's rights.
@@ -626,7 +691,16 @@ bool TcsReport::ExportBatchText() {
     const bool wasCommandLine = CommandLine;
     CommandLine = true;
     const std::string file = targetFile_;
-    const bool done = exportFile("", "txt", "TXT", false);
+    batchText_ = true;
+    bool done = false;
+    try {
+        done = exportFile("", "txt", "TXT", false);
+    } catch (...) {
+        batchText_ = false;
+        CommandLine = wasCommandLine;
+        throw;
+    }
+    batchText_ = false;
     CommandLine = wasCommandLine;
     if (!done) return false;
     for (const BatchGroup& g : SplitBatchText(readFile(file))) runBatchGroup(g);
@@ -744,6 +818,35 @@ void TcsReport::WriteReportPrintAction(int RecordId, const std::string& Title, c
         ShowError("Распечатанный отчет не сохранен в таблице REPORTPRINTACTION");
 }
 
-void TcsReport::ClearTemplateCache() { cache_.clear(); }
+void TcsReport::ClearTemplateCache() {
+    cache_.clear();
+    styles_.Clear();
+    styleLibraryRead_ = false;
+}
 
 TcsReport* MainReport() { return MainShop ? MainShop->csReport : nullptr; }
+
+bool ReadMailSettings(qx::report::MailSettings& Settings) {
+    if (!MainShop) return false;
+    std::string host = Trim(MainShop->SMTSERVER);
+    if (host.empty()) return false;
+    int port = 25;
+    bool tls = false;
+    if (MainShop->csCommonSetting) {
+        port = MainShop->csCommonSetting->ReadInteger("SMTP", "SMTPPORT", 25, "Порт сервера SMTP");
+        tls = MainShop->csCommonSetting->ReadBool("SMTP", "SMTPTLS", false,
+                                                   "Шифрованное соединение с сервером SMTP (TLS)");
+    }
+    if (const size_t colon = host.rfind(':'); colon != std::string::npos && host.find(']') == std::string::npos) {
+        if (const int p = toInt(host.substr(colon + 1)); p > 0) port = p;
+        host = Trim(host.substr(0, colon));
+    }
+    Settings.Host = host;
+    Settings.Port = port > 0 && port < 65536 ? port : 25;
+    Settings.Tls = tls;
+    Settings.Login = Trim(MainShop->SMTPLOGIN);
+    Settings.Password = MainShop->SMTPPass;
+    Settings.Sender = Trim(MainShop->SMTPSenderEmail);
+    if (Settings.Sender.empty() && qx::report::ValidMailAddress(Settings.Login)) Settings.Sender = Settings.Login;
+    return true;
+}

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/report/PreparedReport.h"
+#include "platform/report/ReportStyles.h"
 
 namespace qx::report {
 class TfrReport;
@@ -113,8 +114,11 @@ public:
     void WriteDocPrintAction(int RecordId, const std::string& Title, std::string Table);
     void WriteReportPrintAction(int RecordId, const std::string& Title, const std::string& Body);
 
+    // Forgets the cached templates and the style library.
     void ClearTemplateCache();
     size_t CachedTemplates() const { return cache_.size(); }
+    // The style library read for second-layer templates (empty: none).
+    const qx::report::TfrxStyleSheet& StyleLibrary() const { return styles_; }
 
     // The report loaded last (for tests and the print hooks); null when none.
     qx::report::TfrReport* LoadedReport() const { return report_.get(); }
@@ -128,12 +132,18 @@ public:
 private:
     struct Row;
     bool fetchRow(int Id, Row& row);
+    std::string reportFolder() const;
     std::string templateFile(const Row& row);
+    // The style library of the report folder on a second-layer template.
+    void applyStyleLibrary();
     bool loadReport(const Row& row, bool WithLog);
     void runLoaded(const Row& row, int Action);
     bool showLoaded(bool last);
     void printLoaded();
     void afterPrint();
+    // Writes the print history of the loaded report for pages printed later
+    // (from its preview window); empty when the report keeps none.
+    std::function<void(const qx::report::TfrPreparedReport&)> printHistoryWriter() const;
     std::string askFile(const std::string& Filter, const std::string& Ext);
     bool exportFile(const std::string& Filter, const std::string& Ext, const std::string& FilterName, bool Closing);
     void runBatchGroup(const BatchGroup& group);
@@ -144,12 +154,15 @@ private:
     std::string sysReportPath_;
     std::unique_ptr<qx::report::TfrReport> report_;
     std::map<std::string, std::string> cache_;
+    qx::report::TfrxStyleSheet styles_;
+    bool styleLibraryRead_ = false;
     std::string targetFile_;
     int userOperationId_ = 0;
     bool skipRights_ = false;
     // Print history of the loaded report.
     bool writeDocAction_ = false, writePrintAction_ = false;
     bool showAfterPrepare_ = false;
+    bool batchText_ = false;
     bool modal_ = false;
     int recordId_ = 0;
     std::string recordTable_;
@@ -161,3 +174,12 @@ private:
 
 // The business object's manager (null before start-up made it).
 TcsReport* MainReport();
+
+namespace qx::report {
+struct MailSettings;
+}
+// The mail server from the business object's settings: the SMTP server
+// ("host" or "host:port"), its port and TLS, the login and its password,
+// and the sender's address (the login when that is an address). False when
+// no server is set.
+bool ReadMailSettings(qx::report::MailSettings& Settings);

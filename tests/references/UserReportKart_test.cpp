@@ -1,5 +1,8 @@
 #include "references/UserReportKart.h"
 
+#include "core/data/Module.h"
+#include "reports/csReport.h"
+
 #include "DesignerFixture.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/ReportVariables.h"
@@ -75,6 +78,34 @@ TEST_F(UserReportKartTest, AReportWithoutParametersRunsAtOnce) {
     EXPECT_EQ(app().findForm("frmUserReportKart"), nullptr);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Отчет с кодом 512 не найден в списке отчетов");
+}
+
+// A dialog row of the report list opens the user report it names: the
+// start-up gives the report manager that handler.
+TEST_F(UserReportKartTest, ADialogRowOfTheReportListOpensItsUserReport) {
+    MainShop = shop.get();
+    qx::modules::StartContext context;
+    for (const char* module : {"reports", "references"})
+        for (const auto& step : qx::modules::FindModule(module)->StartSteps)
+            if (step.Caption == "Инициализация компонентов: Отчеты") step.Run(context);
+    TcsReport* manager = MainReport();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->onShowUserDialog && manager->onRunScript);
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES "
+         "(600, 0, 'Продажи', 'Диалоговая форма (Id=5)', 4, 0)");
+    exec("INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES "
+         "(601, 0, 'Нет диалога', 'Диалоговая форма (Id=77)', 4, 0)");
+    user.ReportRights.SetText(",600,601,");
+    EXPECT_TRUE(manager->PreviewReport(600));
+    auto* card = dynamic_cast<TfrmUserReportKart*>(app().findForm("frmUserReportKart"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->caption(), "Продажи за период");
+    EXPECT_EQ(card->ReportId, 512);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    manager->PreviewReport(601);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Диалог отчета (ID=77) не найден"});
+    shop->csReport = nullptr;
+    MainShop = nullptr;
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Printing.h"
 #include "reports/ReportUserFunctions.h"
+#include "platform/report/ReportMail.h"
+#include "platform/report/ReportStyles.h"
+#include "reports/SelReport.h"
 #include "support/EnterpriseDatabaseFixture.h"
+#include "support/SmtpSink.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -62,7 +66,13 @@ protected:
               "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (88, 80, 'Чужой', "
               "'/etc/passwd', 0, 0)",
               "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (89, 80, 'Закрытый', "
-              "'one.frf', 0, -1)"})
+              "'one.frf', 0, -1)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status, ReportExpr) VALUES (90, 80, "
+              "'Накладная', 'two.frf', 0, 0, 'WRITEDOCACTION=TRUE\nWRITEPRINTACTION=TRUE')",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (91, 80, 'Пакет', "
+              "'batch.frf', 3, 0)",
+              "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (92, 80, 'Стили', "
+              "'styled.frf', 10, 0)"})
             ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
         writeTemplate("one.frf", 1, "Первый");
         writeTemplate("two.frf", 2, "Второй");
@@ -72,7 +82,7 @@ protected:
         ReportVariables().Set("IdDoc", ::Variant(std::string("512")));
         user.DataBaseName = MainConnectionName;
         user.UserId = 3;
-        user.ReportRights.SetText(",80,81,82,83,84,85,86,87,88,89,");
+        user.ReportRights.SetText(",80,81,82,83,84,85,86,87,88,89,90,91,92,");
         shop.User = &user;
         MainShop = &shop;
         manager.DataBaseName = MainConnectionName;
@@ -95,7 +105,8 @@ protected:
         app().reset();
     }
     // A template of `pages` pages, each with one memo of the text.
-    void writeTemplate(const std::string& name, int pages, const std::string& text) {
+    void writeTemplate(const std::string& name, int pages, const std::string& text,
+                       const std::function<void(TfrReport&)>& change = {}) {
         TfrReport r;
         for (int i = 0; i < pages; ++i) {
             TfrPage& p = r.AddPage();
@@ -106,7 +117,27 @@ protected:
             m->SetBounds(0, 0, 300, 20);
             m->Memo = {text + " " + std::to_string(i + 1)};
         }
+        if (change) change(r);
         r.SaveToFile((dir / name).string());
+    }
+    // A one-page template whose lines are memos one under the other.
+    void writeLines(const std::string& name, const std::vector<std::string>& lines) {
+        TfrReport r;
+        TfrPage& p = r.AddPage();
+        auto* b = p.Add<TfrBandView>("Title");
+        b->Type = BandType::ReportTitle;
+        b->SetBounds(0, 0, 700, 30.0 * double(lines.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            auto* m = p.Add<TfrMemoView>("Line" + std::to_string(i));
+            m->SetBounds(0, 30.0 * double(i), 650, 20);
+            m->Memo = {lines[i]};
+        }
+        r.SaveToFile((dir / name).string());
+    }
+    static TfrPreviewForm* firstPreview() {
+        for (Form* f : app().forms())
+            if (auto* p = dynamic_cast<TfrPreviewForm*>(f)) return p;
+        return nullptr;
     }
     int printedFiles() const {
         int n = 0;
@@ -336,6 +367,164 @@ TEST_F(csReportTest, BatchCommandsApplyToTheTextThatFollowsThem) {
     EXPECT_EQ(groups[1].Commands, std::vector<std::string>{"<BATCH>третий"});
     EXPECT_EQ(groups[1].Body, std::vector<std::string>{"строка 3"});
     EXPECT_TRUE(TcsReport::SplitBatchText("нет команд\r\n").empty());
+}
+
+// The batch text of a report: SENDFILE mails the block after its command
+// line, through the enterprise's SMTP settings, to the address as the
+// upper-cased command line holds it.
+TEST_F(csReportTest, BatchSendFileMailsTheTextThatFollows) {
+    qx::test::SmtpSink sink;
+    shop.SMTSERVER = "127.0.0.1:" + std::to_string(sink.port);
+    shop.SMTPSenderEmail = "shop@example.com";
+    shop.SMTPLOGIN = "shop";
+    shop.SMTPPass = "Секрет-123";
+    auto previousMail = MailSettingsProvider();
+    MailSettingsProvider() = ReadMailSettings;
+    writeLines("batch.frf", {"Заголовок", "<BATCH>SENDFILE(boss@example.com, %FileName, SHOWDIALOG)</BATCH>",
+                             "строка 1", "строка 2"});
+    // SHOWDIALOG: the message is shown before it goes.
+    app().responder().whenShown("frmSendFile").result(mr::Ok);
+    manager.RunReport(91, 2);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_NE(sink.commands.find("MAIL FROM:<shop@example.com>"), std::string::npos) << sink.commands;
+    EXPECT_NE(sink.commands.find("RCPT TO:<BOSS@EXAMPLE.COM>"), std::string::npos) << sink.commands;
+    // The attachment holds the two lines after the command, nothing else.
+    const size_t start = sink.data.find("filename=");
+    ASSERT_NE(start, std::string::npos) << sink.data;
+    const size_t body = sink.data.find("\r\n\r\n", start) + 4;
+    const size_t end = sink.data.find("--quaxel-part-boundary", body);
+    std::string b64;
+    for (size_t i = body; i < end; ++i)
+        if (sink.data[i] != '\r' && sink.data[i] != '\n') b64 += sink.data[i];
+    EXPECT_EQ(DecodeBase64(b64), "строка 1\r\nстрока 2\r\n");
+
+    // A refused send is told, without the password.
+    qx::test::SmtpSink refusing(true);
+    shop.SMTSERVER = "127.0.0.1:" + std::to_string(refusing.port);
+    writeLines("batch.frf", {"<BATCH>SENDFILE(nobody@example.com, %FileName, )</BATCH>", "строка"});
+    manager.RunReport(91, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Неизвестная ошибка при отправке сообщения", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[0].find("Секрет-123"), std::string::npos) << boxes[0];
+    MailSettingsProvider() = previousMail;
+}
+
+// A report printed from its preview writes the same history as one printed
+// without it; the window shows the report's buttons and opens at its zoom.
+TEST_F(csReportTest, PreviewPrintWritesThePrintHistoryAndShowsTheReportsButtons) {
+    writeTemplate("two.frf", 2, "Второй", [](TfrReport& r) {
+        r.PreviewButtons = pbPrint | pbExit;
+        r.InitialZoom = 2;
+    });
+    LastPreviewZoom() = {PreviewZoomMode::Percent, 75};
+    EXPECT_TRUE(manager.PreviewReport(90));
+    TfrPreviewForm* form = firstPreview();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction"), 0);
+    EXPECT_EQ(form->ZoomMode(), PreviewZoomMode::WholePage);
+    EXPECT_EQ(LastPreviewZoom().Percent, 75);
+    EXPECT_EQ(LastPreviewZoom().Mode, PreviewZoomMode::Percent);
+    EXPECT_TRUE(form->btnPrint->visible());
+    EXPECT_TRUE(form->btnExit->visible());
+    // The manager adds page setup to the report's set.
+    EXPECT_TRUE(form->btnPageSetup->visible());
+    for (ToolButton* b : {form->btnSave, form->btnLoad, form->btnFind, form->btnZoom}) EXPECT_FALSE(b->visible());
+    // A hidden button's key does nothing.
+    app().responder().clear();
+    form->pressKey('S', shift::Ctrl);
+    EXPECT_EQ(app().responder().log().size(), 0u);
+
+    form->pressKey(vk::F9);
+    form->pressKey(vk::F9, shift::Ctrl);
+    EXPECT_EQ(printedFiles(), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 512 AND TableName = 'MAIN' AND IdAction = 15 "
+                    "AND IdUser = 3 AND ComputerName = 'kassa1' AND Prim = 'Форма: Накладная'"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPORTPRINTACTION WHERE IdDoc = 512 AND ReportBody IS NOT NULL"), 2);
+    TfrPreparedReport back;
+    back.LoadFromString(SelectOneValue(MainConnectionName, "SELECT FIRST 1 ReportBody FROM REPORTPRINTACTION").asString());
+    EXPECT_EQ(back.PageCount(), 2);
+    // A cancelled print writes nothing.
+    auto previous = setPrintDialogRunner([](PrintDialogRequest&) { return false; });
+    form->pressKey(vk::F9);
+    setPrintDialogRunner(previous);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction"), 2);
+}
+
+// Templates of the second layer take the style library of the report
+// folder, read once until the cache is cleared.
+TEST_F(csReportTest, SecondLayerTemplatesTakeTheStyleLibrary) {
+    writeTemplate("styled.frf", 1, "Стиль", [](TfrReport& r) { r.FindObject("Caption0")->Style = "Заголовок"; });
+    auto writeLibrary = [this](const std::string& size) {
+        std::ofstream((dir / kStyleLibraryFile).string())
+            << "<StyleSheet><Style name=\"заголовок\" font=\"DejaVu Sans\" size=\"" << size
+            << "\" bold=\"true\" fill=\"#E0E0E0\" frame=\"ltrb\" x=\"500\"/></StyleSheet>";
+    };
+    writeLibrary("14");
+    auto memo = [] {
+        TfrPreviewForm* form = firstPreview();
+        return form && form->SourceReport()
+                   ? dynamic_cast<TfrMemoView*>(form->SourceReport()->FindObject("Caption0"))
+                   : nullptr;
+    };
+    ASSERT_TRUE(manager.PreviewReport(92));
+    EXPECT_EQ(manager.StyleLibrary().Count(), 1u);
+    TfrMemoView* m = memo();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->FontStyle.name, "DejaVu Sans");
+    EXPECT_EQ(m->FontStyle.size, 14);
+    EXPECT_TRUE(m->FontStyle.bold);
+    EXPECT_EQ(m->FillColor, 0xE0E0E0u);
+    EXPECT_EQ(m->FrameStyle.sides, unsigned(FrameAll));
+    // The look only: the place and the text stay.
+    EXPECT_EQ(m->x, 0);
+    EXPECT_EQ(m->Memo, std::vector<std::string>{"Стиль 1"});
+    // A first-layer template keeps its own look.
+    app().reset();
+    writeTemplate("one.frf", 1, "Первый", [](TfrReport& r) { r.FindObject("Caption0")->Style = "Заголовок"; });
+    ASSERT_TRUE(manager.PreviewReport(81));
+    ASSERT_NE(memo(), nullptr);
+    EXPECT_FALSE(memo()->FontStyle.bold);
+    // The library is read once; a design request reads it again.
+    app().reset();
+    writeLibrary("20");
+    ASSERT_TRUE(manager.PreviewReport(92));
+    EXPECT_EQ(memo()->FontStyle.size, 14);
+    manager.DesignReport(92);
+    app().reset();
+    ASSERT_TRUE(manager.PreviewReport(92));
+    EXPECT_EQ(memo()->FontStyle.size, 20);
+}
+
+// Dialog and script rows chosen in the report choice window run through the
+// manager's handlers.
+TEST_F(csReportTest, ChoiceWindowRunsDialogAndScriptRowsThroughTheHandlers) {
+    shop.csReport = &manager;
+    std::vector<int> scripts, dialogs;
+    auto choose = [&](int Id) {
+        auto* f = app().createForm<TfrmSelReport>("frmSelReport", false);
+        f->OnAcceptReport = [](int, bool) { return true; };
+        f->SetBranch(80);
+        EXPECT_TRUE(f->Rows().locate("Id", qx::db::Value(Id))) << Id;
+        f->Choose();
+        EXPECT_EQ(f->modalResult(), mr::Ok) << Id;
+        const bool ran = RunChosenReport(*f);
+        f->free();
+        return ran;
+    };
+    // Without handlers the rows are told as not available.
+    EXPECT_FALSE(choose(86));
+    EXPECT_FALSE(choose(87));
+    EXPECT_EQ(boxes.size(), 2u);
+    manager.onRunScript = [&](int Id) { scripts.push_back(Id); };
+    manager.onShowUserDialog = [&](int Id) { dialogs.push_back(Id); };
+    EXPECT_TRUE(choose(86));
+    EXPECT_TRUE(choose(87));
+    EXPECT_EQ(scripts, std::vector<int>{17});
+    EXPECT_EQ(dialogs, std::vector<int>{9});
+    EXPECT_EQ(boxes.size(), 2u);
+    shop.csReport = nullptr;
 }
 
 } // namespace

@@ -69,10 +69,7 @@ std::function<void(TfrPreviewForm&, const PreviewObjectEvent&)>& TfrPreviewForm:
     return handler;
 }
 
-std::function<bool(MailSettings&)>& TfrPreviewForm::MailSettingsProvider() {
-    static std::function<bool(MailSettings&)> provider;
-    return provider;
-}
+std::function<bool(MailSettings&)>& TfrPreviewForm::MailSettingsProvider() { return qx::report::MailSettingsProvider(); }
 
 TfrPreviewForm::TfrPreviewForm(Component* owner) : Form(owner) {
     setBounds(0, 0, 900, 700);
@@ -267,11 +264,20 @@ void TfrPreviewForm::SetSourceReport(std::unique_ptr<TfrReport> report) {
     enableCommands();
 }
 
+void TfrPreviewForm::SetButtons(unsigned buttons) {
+    buttons_ = buttons;
+    const std::pair<ToolButton*, unsigned> shown[] = {{btnZoom, pbZoom}, {btnLoad, pbLoad}, {btnSave, pbSave},
+                                                      {btnPrint, pbPrint}, {btnFind, pbFind}, {btnExit, pbExit}};
+    for (const auto& [b, bit] : shown) b->setVisible((buttons & bit) != 0);
+    // The program has no help for the window: its button stays hidden.
+    enableCommands();
+}
+
 void TfrPreviewForm::enableCommands() {
     const bool pages = PageCount() > 0;
     const bool printers = pages && printersExist();
     // Page setup needs the report itself: the window prepares it again.
-    btnPageSetup->setVisible(report_ != nullptr);
+    btnPageSetup->setVisible(report_ != nullptr && (buttons_ & pbPageSetup) != 0);
     btnPageSetup->setEnabled(report_ != nullptr && printers);
     for (ToolButton* b : {btnPrint}) b->setEnabled(printers);
     for (MenuItem* m : {miPrint, miPrintCurPage, miPrintAsText}) m->setEnabled(printers);
@@ -498,11 +504,15 @@ void TfrPreviewForm::FormKeyDown(KeyCode& key, ShiftState shift) {
         sbPages->scrollTo(0, 0);
     } else if (ctrl && key == vk::End) SetCurPage(PageCount() - 1);
     else if (none && key == vk::Escape) ExitBtnClick();
-    else if (ctrl && key == 'O') LoadBtnClick();
-    else if (ctrl && key == 'S') SaveBtnClick();
-    else if (ctrl && key == 'P') {
-        if (btnPrint->enabled()) PrintBtnClick();
-    } else if (ctrl && key == 'F') ShowFindBar();
+    else if (ctrl && key == 'O') {
+        if (buttons_ & pbLoad) LoadBtnClick();
+    } else if (ctrl && key == 'S') {
+        if (buttons_ & pbSave) SaveBtnClick();
+    } else if (ctrl && key == 'P') {
+        if (btnPrint->enabled() && (buttons_ & pbPrint)) PrintBtnClick();
+    } else if (ctrl && key == 'F') {
+        if (buttons_ & pbFind) ShowFindBar();
+    }
     else if (none && key == vk::Space) {
     } else used = false;
     if (used) key = 0;
@@ -562,7 +572,9 @@ bool TfrPreviewForm::printPages(bool current, bool asText) {
     c.CurrentPage = current ? curPage_ : -1;
     c.Landscape = prepared_.Pages[size_t(curPage_)].landscape;
     c.AsText = asText;
-    return PrintWithDialog(prepared_, c);
+    if (!PrintWithDialog(prepared_, c)) return false;
+    if (OnAfterPrint) OnAfterPrint(prepared_);
+    return true;
 }
 
 // ------------------------------------------------------------------ page setup
@@ -757,15 +769,18 @@ void TfrPreviewForm::btnSendTo1Click() {
         if (upper(f->Name) != "FRP") filters.push_back(f);
     // Entry 0 is the prepared report itself, the others the filters in order.
     int format = filters.empty() ? 0 : 1;
+    bool pack = true;
     if (upper(var("MAIL_SHOWEXPORTDIALOG")) == "NO") {
         const std::string want = upper(var("MAIL_EXPORTTO"));
         format = filters.empty() ? 0 : 1;
         for (size_t i = 0; i < filters.size(); ++i)
             if (!want.empty() && upper(filters[i]->FileMask).find(want) != std::string::npos) format = int(i) + 1;
+        // Unattended mail goes as the chosen format itself.
+        pack = false;
     } else {
         auto* dlg = app().createForm<Form>("frmMailTo");
         dlg->setCaption("Параметры экспорта");
-        dlg->setBounds(0, 0, 360, 300);
+        dlg->setBounds(0, 0, 360, 320);
         dlg->setPosition(FormPosition::ScreenCenter);
         auto* lbFormats = dlg->add<ListBox>("lbFormats");
         lbFormats->setBounds(8, 8, 336, 220);
@@ -773,19 +788,30 @@ void TfrPreviewForm::btnSendTo1Click() {
         for (TfrExportFilter* f : filters) items.push_back(f->Description);
         lbFormats->setItems(items);
         lbFormats->setItemIndex(format);
+        auto* chbPack = dlg->add<CheckBox>("chbPack");
+        chbPack->setCaption("Упаковать файл архиватором");
+        chbPack->setBounds(8, 234, 336, 20);
+        chbPack->setChecked(true);
         auto* ok = dlg->add<Button>("btnOk");
         ok->setCaption("OK");
-        ok->setBounds(176, 236, 80, 26);
+        ok->setBounds(176, 260, 80, 26);
         ok->setModalResult(mr::Ok);
         ok->setDefault(true);
         auto* cancel = dlg->add<Button>("btnCancel");
         cancel->setCaption("Отмена");
-        cancel->setBounds(264, 236, 80, 26);
+        cancel->setBounds(264, 260, 80, 26);
         cancel->setModalResult(mr::Cancel);
         cancel->setCancel(true);
-        const ModalResult result = dlg->showModal();
+        ModalResult result = mr::Cancel;
+        try {
+            result = dlg->showModal();
+        } catch (...) {
+            dlg->free();
+            throw;
+        }
         format = lbFormats->itemIndex();
-        dlg->release();
+        pack = chbPack->checked();
+        dlg->free();
         if (result != mr::Ok || format < 0) return;
     }
     std::string name = var("MAIL_FILENAME");
@@ -803,41 +829,19 @@ void TfrPreviewForm::btnSendTo1Click() {
     TfrExportFilter* filter = format > 0 ? filters[size_t(format - 1)] : FindExportFilter("FRP");
     const std::string ext = format > 0 ? extensionOfMask(filter->FileMask) : ".frp";
     const std::string file = (std::filesystem::path(folder) / (name + ext)).string();
-
-    std::vector<std::string> to;
-    {
-        std::string address = var("MAIL_ADDRESS");
-        std::replace(address.begin(), address.end(), ',', ';');
-        std::stringstream in(address);
-        for (std::string a; std::getline(in, a, ';');)
-            if (!Trim(a).empty()) to.push_back(Trim(a));
-    }
-    if (to.empty()) {
-        ShowWarning("Ошибка в описании получателя: не указан адрес (MAIL_ADDRESS)");
-        return;
-    }
-    MailSettings settings;
-    if (!MailSettingsProvider() || !MailSettingsProvider()(settings)) {
-        ShowWarning("Определите почтовый ящик, используемый по умолчанию");
-        return;
-    }
-    MailMessage message;
-    message.To = to;
-    message.Subject = var("MAIL_SUBJECT");
-    message.Body = var("MAIL_TEXT");
     try {
         if (format > 0) filter->Export(prepared_, file);
         else prepared_.SaveToFile(file);
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        message.Attachments.push_back({std::filesystem::path(file).filename().string(), bytes.str()});
-        SendMail(settings, message);
     } catch (const std::exception& e) {
-        ShowWarning(std::string("Ошибка при отправке сообщения: ") + e.what());
+        ShowWarning(std::string("Ошибка при экспорте:\n") + e.what());
+        return;
     }
+    // MAIL_ADDRESS is the recipient; without one the person addresses the
+    // message. The send tells its own failure.
+    SendFileByMail(var("MAIL_ADDRESS"), file, pack ? "PACK" : "");
     std::error_code ec;
     std::filesystem::remove(file, ec);
+    if (pack) std::filesystem::remove(std::filesystem::path(folder) / (name + ".zip"), ec);
 }
 
 // ------------------------------------------------------------------ copy, close
@@ -885,10 +889,27 @@ ListReportPreviewer& ListReportPreview() {
     return previewer;
 }
 
-bool ShowReport(TfrReport& report, bool modal) {
+namespace {
+// The report's own choices for its window.
+void takeReportOptions(TfrPreviewForm& form, const TfrReport& report,
+                       std::function<void(const TfrPreparedReport&)> afterPrint) {
+    form.SetButtons(report.PreviewButtons);
+    if (report.InitialZoom > 0) {
+        // The report's own zoom is not a choice of the person: the one
+        // remembered for the next window stays.
+        const PreviewZoom last = LastPreviewZoom();
+        form.SetZoomMode(static_cast<PreviewZoomMode>(report.InitialZoom));
+        LastPreviewZoom() = last;
+    }
+    form.OnAfterPrint = std::move(afterPrint);
+}
+} // namespace
+
+bool ShowReport(TfrReport& report, bool modal, std::function<void(const TfrPreparedReport&)> afterPrint) {
     if (!report.PrepareReport()) return false;
     auto* form = app().createForm<TfrPreviewForm>();
     form->SetReport(report.Prepared, report.Title);
+    takeReportOptions(*form, report, std::move(afterPrint));
     if (!modal) {
         form->show();
         return true;
@@ -899,10 +920,12 @@ bool ShowReport(TfrReport& report, bool modal) {
     return true;
 }
 
-bool ShowReport(std::unique_ptr<TfrReport> report, bool modal) {
+bool ShowReport(std::unique_ptr<TfrReport> report, bool modal,
+                std::function<void(const TfrPreparedReport&)> afterPrint) {
     if (!report->PrepareReport()) return false;
     auto* form = app().createForm<TfrPreviewForm>();
     form->SetReport(report->Prepared, report->Title);
+    takeReportOptions(*form, *report, std::move(afterPrint));
     form->SetSourceReport(std::move(report));
     if (!modal) {
         form->show();

@@ -118,6 +118,18 @@ public:
     void miCopyClipboardClick();
     void ExitBtnClick();
 
+    // The buttons of the report's preview-button set (PreviewButton bits
+    // of Report.h); a hidden button's key does nothing either. Page setup
+    // shows only with a source report, the page editing never (the program
+    // has no report designer).
+    void SetButtons(unsigned buttons);
+    unsigned Buttons() const { return buttons_; }
+
+    // Called after the pages were printed from the window (not when the
+    // print was cancelled or failed), with the pages as printed: the report
+    // manager writes its print history here.
+    std::function<void(const TfrPreparedReport& printed)> OnAfterPrint;
+
     // The print dialog is shown before printing; off, the pages go at once
     // to the default printer with DefaultCopies.
     bool ShowPrintDialog = true;
@@ -188,6 +200,7 @@ private:
     std::string findText_;
     int foundPage_ = -1, foundObject_ = -1;
     int lastObjectPage_ = -1, lastObjectIndex_ = -1;
+    unsigned buttons_ = 0x1df;  // all but help and edit
 };
 
 // A new preview window with the pages: modal (returns when it was closed)
@@ -197,8 +210,12 @@ TfrPreviewForm* ShowPreparedReport(const TfrPreparedReport& prepared, const std:
 // Prepares the report and shows it; false when preparing was cancelled (a
 // dialog page). Raises ReportError as PrepareReport does. A modal window
 // offers page setup on the report; a modeless one only when it owns it.
-bool ShowReport(TfrReport& report, bool modal = false);
-bool ShowReport(std::unique_ptr<TfrReport> report, bool modal = false);
+// The window takes the report's preview buttons and first zoom; afterPrint
+// becomes its OnAfterPrint.
+bool ShowReport(TfrReport& report, bool modal = false,
+                std::function<void(const TfrPreparedReport&)> afterPrint = {});
+bool ShowReport(std::unique_ptr<TfrReport> report, bool modal = false,
+                std::function<void(const TfrPreparedReport&)> afterPrint = {});
 
 // The print command of prepared pages, shared by the preview window and the
 // grids: the print dialog (always for the current page; otherwise unless

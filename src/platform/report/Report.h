@@ -72,6 +72,16 @@ const TextMeasurer& CurrentTextMeasurer();
 
 struct PrepareState;
 
+// The buttons a report's preview window shows.
+enum PreviewButton : unsigned {
+    pbZoom = 1, pbLoad = 2, pbSave = 4, pbPrint = 8, pbFind = 16, pbHelp = 32, pbExit = 64, pbPageSetup = 128,
+    pbEdit = 256
+};
+inline constexpr unsigned kDefaultPreviewButtons = pbZoom | pbLoad | pbSave | pbPrint | pbFind | pbExit;
+// "zoom,save,print" and back; unknown names are left out.
+unsigned PreviewButtonsFromText(std::string_view text);
+std::string PreviewButtonsText(unsigned buttons);
+
 class TfrReport {
 public:
     TfrReport();
@@ -85,6 +95,11 @@ public:
     bool DesignMode = false;
     bool ShowProgress = true;
     bool DoublePass = false;  // prepare twice so TOTALPAGES is known (also on by itself when used)
+    // The preview window of the report: its buttons (PreviewButton bits)
+    // and the zoom it opens with (0: the one chosen last; 1 page width,
+    // 2 whole page, 3 two pages).
+    unsigned PreviewButtons = kDefaultPreviewButtons;
+    int InitialZoom = 0;
 
     // ---- pages and objects
     TfrPage& AddPage();

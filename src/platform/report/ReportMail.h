@@ -10,6 +10,7 @@
 //   MailReport(report.Prepared, *FindExportFilter("PDF"), "Остатки.pdf", s,
 //              {.To = {"boss@example.com"}, .Subject = "Остатки"});
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,5 +47,29 @@ void SendMail(const MailSettings& settings, const MailMessage& message);
 // Exports the report with the filter into a file of that name and mails it as the attachment.
 void MailReport(const TfrPreparedReport& report, TfrExportFilter& filter, const std::string& fileName,
                 const MailSettings& settings, MailMessage message);
+
+// The server settings every mail of the program uses; the program installs
+// a provider that reads its settings. False (or none installed): mail is
+// not set up.
+std::function<bool(MailSettings&)>& MailSettingsProvider();
+
+// A file sent by mail as the report function SENDFILE and the batch
+// commands send it. Flags (case ignored) may hold PACK (the file goes as a
+// zip archive beside it), HIDEERROR (no message) and SHOWDIALOG (only in
+// capitals: the person sees the message and may change it before it goes).
+// The recipient is Address, else the report variable MAIL_ADDRESS; with
+// neither the message window opens for the person to address it. Subject
+// and text come from MAIL_SUBJECT and MAIL_TEXT, else the file's name.
+// False when nothing was sent; why is shown in a warning unless HIDEERROR.
+//
+//   SendFileByMail("boss@example.com", "/tmp/0312.TXT", "SHOWDIALOG");
+bool SendFileByMail(const std::string& Address, const std::string& FileName, const std::string& Flags);
+// The texts shown for the results of a send (0: nothing to show).
+enum class SendFileResult { Sent = 0, Cancelled = 1, NoMailbox = 3, FileMissing = 11, FileUnreadable = 12,
+                            PackFailed = 13, BadRecipient = 25, Failed = 100 };
+std::string SendFileResultText(SendFileResult result, const std::string& file);
+// Packs one file into a zip archive (deflated) of that name; false when it
+// could not be read or written.
+bool PackFileToZip(const std::string& FileName, const std::string& ArchiveName);
 
 } // namespace qx::report

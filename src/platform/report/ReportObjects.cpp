@@ -178,6 +178,7 @@ bool TfrView::GetProperty(std::string_view name, Variant& value) const {
     else if (n == "STRETCHED") value = Variant(Stretched);
     else if (n == "TAG") value = Variant(static_cast<std::int64_t>(Tag));
     else if (n == "TAGSTR") value = Variant(TagStr);
+    else if (n == "STYLE") value = Variant(Style);
     else if (n == "CLASSNAME") value = Variant(ClassName());
     else return TfrObject::GetProperty(name, value);
     return true;
@@ -197,6 +198,7 @@ bool TfrView::SetProperty(std::string_view name, const Variant& value) {
     else if (n == "STRETCHED") Stretched = value.toBool();
     else if (n == "TAG") Tag = static_cast<int>(value.toInt());
     else if (n == "TAGSTR") TagStr = value.toString();
+    else if (n == "STYLE") Style = value.toString();
     else return TfrObject::SetProperty(name, value);
     return true;
 }
@@ -216,6 +218,7 @@ void TfrView::Save(pugi::xml_node& node) const {
     if (Stretched) node.append_attribute("stretched") = true;
     if (Tag) node.append_attribute("tag") = Tag;
     if (!TagStr.empty()) node.append_attribute("tagStr") = TagStr.c_str();
+    if (!Style.empty()) node.append_attribute("style") = Style.c_str();
     saveLines(node, "Memo", Memo);
     saveLines(node, "Script", Script);
 }
@@ -233,6 +236,7 @@ void TfrView::Load(const pugi::xml_node& node) {
     Stretched = node.attribute("stretched").as_bool();
     Tag = node.attribute("tag").as_int();
     TagStr = node.attribute("tagStr").as_string();
+    Style = node.attribute("style").as_string();
     Memo = loadLines(node, "Memo");
     Script = loadLines(node, "Script");
 }

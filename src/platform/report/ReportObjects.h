@@ -62,6 +62,8 @@ public:
     bool Stretched = false;
     int Tag = 0;
     std::string TagStr;
+    // The style of a style library the view takes its look from (ReportStyles.h).
+    std::string Style;
     TfrPage* Parent = nullptr;
 
     void SetBounds(double left, double top, double width, double height) {

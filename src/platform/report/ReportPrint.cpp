@@ -1,5 +1,8 @@
 #include "platform/report/ReportPrint.h"
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Printing.h"
+
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -151,6 +154,28 @@ private:
     int counter_ = 0;
 };
 
+// Unattended runs: nobody is at a printer, so every job becomes files in
+// the print folder; the workstation's printers (and "PDF") are the names
+// that exist, so a run that names its printer still finds it.
+class UnattendedBackend : public PrintBackend {
+public:
+    std::vector<std::string> Printers() override {
+        std::vector<std::string> names{"PDF"};
+        for (const std::string& p : cups_.Printers())
+            if (p != "PDF") names.push_back(p);
+        return names;
+    }
+    std::string DefaultPrinter() override { return "PDF"; }
+    bool Submit(const std::string& printer, const std::string& file, const std::string& title,
+                const std::vector<std::pair<std::string, std::string>>& options, std::string& error) override {
+        FolderBackend folder(qx::ui::printFolder(), {});
+        return folder.Submit(printer, file, title, options, error);
+    }
+
+private:
+    CupsBackend cups_;
+};
+
 std::shared_ptr<PrintBackend>& backendSlot() {
     static std::shared_ptr<PrintBackend> b;
     return b;
@@ -179,7 +204,13 @@ std::shared_ptr<PrintBackend> SetPrintBackend(std::shared_ptr<PrintBackend> back
 }
 
 PrintBackend& CurrentPrintBackend() {
-    if (!backendSlot()) backendSlot() = MakeCupsBackend();
+    if (!backendSlot()) {
+        if (qx::ui::app().mode() == qx::ui::InteractionMode::Unattended) {
+            static UnattendedBackend unattended;
+            return unattended;
+        }
+        backendSlot() = MakeCupsBackend();
+    }
     return *backendSlot();
 }
 

@@ -48,6 +48,9 @@ std::string TfrReport::SaveToString() const {
     root.append_attribute("type") = ReportType;
     if (!Title.empty()) root.append_attribute("title") = Title.c_str();
     if (DoublePass) root.append_attribute("doublePass") = true;
+    if (PreviewButtons != kDefaultPreviewButtons)
+        root.append_attribute("previewButtons") = PreviewButtonsText(PreviewButtons).c_str();
+    if (InitialZoom) root.append_attribute("initialZoom") = InitialZoom;
     if (!Dictionary.empty()) {
         pugi::xml_node dict = root.append_child("Dictionary");
         for (const auto& [name, expr] : Dictionary) {
@@ -115,6 +118,9 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
     ReportType = root.attribute("type").as_int();
     Title = root.attribute("title").as_string();
     DoublePass = root.attribute("doublePass").as_bool();
+    PreviewButtons = root.attribute("previewButtons") ? PreviewButtonsFromText(root.attribute("previewButtons").as_string())
+                                                      : kDefaultPreviewButtons;
+    InitialZoom = std::clamp(root.attribute("initialZoom").as_int(), 0, 3);
     for (pugi::xml_node v : root.child("Dictionary").children("Variable"))
         Dictionary.emplace_back(v.attribute("name").as_string(), v.attribute("expression").as_string());
     for (pugi::xml_node dn : root.child("Datasets").children("Dataset")) {
@@ -370,6 +376,35 @@ std::string TfrPreparedReport::PageText(int page) const {
     std::string r;
     for (auto* o : objs) r += o->text + "\n";
     return r;
+}
+
+namespace {
+constexpr std::pair<PreviewButton, const char*> kPreviewButtonNames[] = {
+    {pbZoom, "zoom"}, {pbLoad, "load"}, {pbSave, "save"},           {pbPrint, "print"}, {pbFind, "find"},
+    {pbHelp, "help"}, {pbExit, "exit"}, {pbPageSetup, "pageSetup"}, {pbEdit, "edit"}};
+}
+
+unsigned PreviewButtonsFromText(std::string_view text) {
+    unsigned buttons = 0;
+    std::string word;
+    auto take = [&] {
+        for (const auto& [bit, name] : kPreviewButtonNames)
+            if (upperAscii(word) == upperAscii(name)) buttons |= bit;
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ',' || c == ';' || c == ' ') take();
+        else word += c;
+    }
+    take();
+    return buttons;
+}
+
+std::string PreviewButtonsText(unsigned buttons) {
+    std::string text;
+    for (const auto& [bit, name] : kPreviewButtonNames)
+        if (buttons & bit) text += (text.empty() ? "" : ",") + std::string(name);
+    return text;
 }
 
 } // namespace qx::report

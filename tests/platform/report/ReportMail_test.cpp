@@ -6,104 +6,21 @@
 #include "platform/os/Folders.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Application.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/ui/ButtonControls.h"
+#include "support/SmtpSink.h"
+#include "support/ReportPages.h"
+#include "support/TempDir.h"
+#include "core/data/csDialog.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <thread>
 
 using namespace qx::report;
+using qx::test::SmtpSink;
 
 namespace {
-
-// A mail sink on the loopback address: answers one session of SMTP and
-// keeps what it was sent. `refuseRecipient` answers RCPT with 550.
-class SmtpSink {
-public:
-    explicit SmtpSink(bool refuseRecipient = false) : refuse_(refuseRecipient) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 1);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~SmtpSink() {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        if (thread_.joinable()) thread_.join();
-    }
-    int port = 0;
-    std::string data;      // the message after DATA
-    std::string commands;  // every command line
-
-private:
-    void serve() {
-        const int c = accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        timeval tv{10, 0};
-        setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        auto say = [&](const std::string& s) { (void)!write(c, s.data(), s.size()); };
-        say("220 sink ESMTP\r\n");
-        std::string buf;
-        bool inData = false;
-        bool awaitingAuth = false;
-        char chunk[4096];
-        while (true) {
-            const ssize_t n = read(c, chunk, sizeof chunk);
-            if (n <= 0) break;
-            buf.append(chunk, static_cast<size_t>(n));
-            while (true) {
-                if (inData) {
-                    const size_t end = buf.find("\r\n.\r\n");
-                    if (end == std::string::npos) break;
-                    data = buf.substr(0, end + 2);
-                    buf.erase(0, end + 5);
-                    inData = false;
-                    say("250 queued\r\n");
-                    continue;
-                }
-                const size_t nl = buf.find("\r\n");
-                if (nl == std::string::npos) break;
-                const std::string line = buf.substr(0, nl);
-                buf.erase(0, nl + 2);
-                commands += line + "\n";
-                if (awaitingAuth) {
-                    awaitingAuth = false;
-                    say("235 ok\r\n");
-                } else if (line == "AUTH PLAIN") {
-                    awaitingAuth = true;
-                    say("334 \r\n");
-                } else if (line.rfind("EHLO", 0) == 0) say("250-sink\r\n250 AUTH PLAIN\r\n");
-                else if (line.rfind("AUTH", 0) == 0) say("235 ok\r\n");
-                else if (line.rfind("RCPT", 0) == 0) say(refuse_ ? "550 no such user\r\n" : "250 ok\r\n");
-                else if (line == "DATA") {
-                    say("354 go on\r\n");
-                    inData = true;
-                } else if (line == "QUIT") {
-                    say("221 bye\r\n");
-                    close(c);
-                    return;
-                } else say("250 ok\r\n");
-            }
-        }
-        close(c);
-    }
-    int fd_ = -1;
-    bool refuse_;
-    std::thread thread_;
-};
 
 TfrPreparedReport onePage() {
     TfrPreparedReport r;
@@ -201,7 +118,133 @@ TEST(ReportMail, PreviewMailsTheExportNamedByTheVariables) {
     const std::string name = "Остатки на 01 12 2026.csv";
     EXPECT_NE(sink.data.find(EncodeBase64(name)), std::string::npos) << sink.data.substr(0, 2000);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(qx::os::tempFolder()) / name));
+
+    // With the export dialog the file is packed unless its box is cleared.
+    for (bool pack : {true, false}) {
+        SmtpSink again;
+        TfrPreviewForm::MailSettingsProvider() = [&](MailSettings& s) {
+            s.Host = "127.0.0.1";
+            s.Port = again.port;
+            s.Sender = "shop@example.com";
+            return true;
+        };
+        vars.Set("MAIL_SHOWEXPORTDIALOG", Variant(""));
+        qx::ui::app().responder().whenShown("frmMailTo").action([pack](qx::ui::Form& f) {
+            f.find<qx::ui::CheckBox>("chbPack")->setChecked(pack);
+        }).result(qx::ui::mr::Ok);
+        form->pressKey('M', qx::ui::shift::Ctrl);
+        EXPECT_EQ(qx::ui::app().responder().pendingScripts(), 0u);
+        const std::string sent = std::string("Остатки на 01 12 2026") + (pack ? ".zip" : ".pdf");
+        EXPECT_NE(again.data.find(EncodeBase64(sent)), std::string::npos) << pack;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(qx::os::tempFolder()) / sent));
+    }
     for (const char* v : {"MAIL_SHOWEXPORTDIALOG", "MAIL_EXPORTTO", "MAIL_ADDRESS", "MAIL_SUBJECT"}) vars.Remove(v);
     TfrPreviewForm::MailSettingsProvider() = {};
+    qx::ui::app().reset();
+}
+
+namespace {
+// The bytes of the first attachment of a message as the sink kept it.
+std::pair<std::string, std::string> firstAttachment(const std::string& data) {
+    const size_t start = data.find("filename=\"");
+    if (start == std::string::npos) return {};
+    const size_t nameEnd = data.find('"', start + 10);
+    const size_t body = data.find("\r\n\r\n", start) + 4;
+    const size_t end = data.find("--quaxel-part-boundary", body);
+    std::string b64;
+    for (size_t i = body; i < end; ++i)
+        if (data[i] != '\r' && data[i] != '\n') b64 += data[i];
+    return {data.substr(start + 10, nameEnd - start - 10), DecodeBase64(b64)};
+}
+} // namespace
+
+// SENDFILE's flags and recipients: PACK sends a zip beside the file, only
+// SHOWDIALOG in capitals shows the message, HIDEERROR keeps a failure quiet,
+// MAIL_ADDRESS stands in for an empty address and with neither the person
+// addresses the message.
+TEST(ReportMail, SendFileByMailFollowsItsFlagsAndRecipients) {
+    qx::ui::app().reset();
+    qx::test::TempDir dir;
+    const std::string file = (dir / "Остатки.txt").string();
+    std::ofstream(file, std::ios::binary) << "строка 1\r\nстрока 2\r\n";
+    std::vector<std::string> boxes;
+    auto previousBoxes = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    auto previousMail = MailSettingsProvider();
+    TReportVariables& vars = ReportVariables();
+    auto& responder = qx::ui::app().responder();
+    struct Case {
+        const char* address;
+        const char* flags;
+        const char* mailAddress;
+        const char* typedAddress;  // null: no dialog expected; "": the dialog is cancelled
+        bool sent;
+        const char* recipient;
+        const char* attachment;
+        size_t boxes;
+    };
+    for (const Case& c : {
+             Case{"boss@example.com", "PACKFILE", "", nullptr, true, "boss@example.com", "Остатки.zip", 0},
+             Case{"boss@example.com", "showdialog", "", nullptr, true, "boss@example.com", "Остатки.txt", 0},
+             Case{"boss@example.com", "SHOWDIALOG", "", "chief@example.com", true, "chief@example.com", "Остатки.txt", 0},
+             Case{"", "", "office@example.com", nullptr, true, "office@example.com", "Остатки.txt", 0},
+             Case{"", "", "", "clerk@example.com", true, "clerk@example.com", "Остатки.txt", 0},
+             Case{"boss@example.com", "SHOWDIALOG,HIDEERROR", "", "", false, nullptr, nullptr, 0},
+             Case{"boss@example.com", "SHOWDIALOG", "", "", false, nullptr, nullptr, 1},
+             Case{"not an address", "", "", nullptr, false, nullptr, nullptr, 1},
+         }) {
+        SCOPED_TRACE(std::string(c.address) + " / " + c.flags);
+        qx::test::SmtpSink sink;
+        MailSettingsProvider() = [&](MailSettings& s) {
+            s.Host = "127.0.0.1";
+            s.Port = sink.port;
+            s.Sender = "shop@example.com";
+            return true;
+        };
+        vars.Set("MAIL_ADDRESS", Variant(std::string(c.mailAddress)));
+        boxes.clear();
+        responder.clear();
+        if (c.typedAddress) {
+            const std::string typed = c.typedAddress;
+            responder.whenShown("frmSendFile")
+                .action([typed](qx::ui::Form& f) {
+                    if (typed.empty()) return;
+                    dynamic_cast<qx::ui::Edit*>(f.findComponent("edtTo"))->setText(typed);
+                })
+                .result(typed.empty() ? qx::ui::mr::Cancel : qx::ui::mr::Ok);
+        }
+        EXPECT_EQ(SendFileByMail(c.address, file, c.flags), c.sent);
+        EXPECT_EQ(responder.pendingScripts(), 0u);
+        EXPECT_EQ(boxes.size(), c.boxes) << (boxes.empty() ? std::string() : boxes.front());
+        if (!c.sent) {
+            EXPECT_TRUE(sink.data.empty());
+            continue;
+        }
+        EXPECT_NE(sink.commands.find(std::string("RCPT TO:<") + c.recipient + ">"), std::string::npos) << sink.commands;
+        const auto [name, bytes] = firstAttachment(sink.data);
+        EXPECT_EQ(name, "=?UTF-8?B?" + EncodeBase64(c.attachment) + "?=");
+        if (std::string(c.attachment).ends_with(".zip")) {
+            // The archive holds the file whole.
+            const std::string zip = (dir / "back.zip").string();
+            std::ofstream(zip, std::ios::binary) << bytes;
+            EXPECT_EQ(qx::report::test::RunTool("/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                                                "sys.stdout.buffer.write(z.read(z.namelist()[0]) + "
+                                                "z.namelist()[0].encode())\" " + zip),
+                      "строка 1\r\nстрока 2\r\nОстатки.txt");
+        } else {
+            EXPECT_EQ(bytes, "строка 1\r\nстрока 2\r\n");
+        }
+    }
+    // No mail server set: told as no mailbox.
+    MailSettingsProvider() = [](MailSettings&) { return false; };
+    boxes.clear();
+    EXPECT_FALSE(SendFileByMail("boss@example.com", file, ""));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Определите почтовый ящик, используемый по умолчанию"});
+    EXPECT_FALSE(SendFileByMail("boss@example.com", "", ""));
+    vars.Remove("MAIL_ADDRESS");
+    MailSettingsProvider() = previousMail;
+    SetMessageHandler(previousBoxes);
     qx::ui::app().reset();
 }

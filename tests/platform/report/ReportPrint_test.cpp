@@ -3,6 +3,8 @@
 #include "platform/report/Report.h"
 #include "support/ReportPages.h"
 #include "support/TempDir.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Printing.h"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +122,30 @@ TEST(ReportPrint, CupsWithoutTheNamedPrinterRefusesTheJob) {
     s.Printer = "quaxel-no-such-printer";
     EXPECT_THROW(PrintReport(numberedPages(1), s), ReportError);
     SetPrintBackend(previous);
+}
+
+// Without anybody at a printer the jobs become files in the print folder,
+// a file for each copy, under any printer the workstation has.
+TEST(ReportPrint, UnattendedJobsGoIntoThePrintFolder) {
+    qx::test::TempDir dir;
+    auto previous = SetPrintBackend(nullptr);
+    const auto mode = qx::ui::app().mode();
+    qx::ui::app().setMode(qx::ui::InteractionMode::Unattended);
+    const std::string folder = qx::ui::printFolder();
+    qx::ui::setPrintFolder(dir.path().string());
+    PrintSettings s;
+    s.Copies = 2;
+    s.PageRange = "2";
+    s.Title = "Остатки";
+    PrintReport(numberedPages(3), s);
+    s.Printer = "PDF";
+    s.Copies = 1;
+    PrintReport(numberedPages(3), s);
+    qx::ui::setPrintFolder(folder);
+    qx::ui::app().setMode(mode);
+    SetPrintBackend(previous);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Остатки_1.pdf", "Остатки_2.pdf", "Остатки_3.pdf"}));
 }
