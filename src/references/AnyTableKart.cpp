@@ -62,15 +62,27 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     CanShow = true;
     ReturnedValues.clear();
     const TSelectedRows def =
-        SelectRows(MainConnectionName, "SELECT Name, IsVirtual FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
+        SelectRows(MainConnectionName, "SELECT * FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
     if (def.Empty()) {
         ShowError("Справочник не найден в списке");
         CanShow = false;
         return;
     }
-    BaseCaption = Trim(def.Rows[0][0].asString());
-    IsVirtual = !def.Rows[0][1].isNull() && def.Rows[0][1].asInt64() == 1;
-    if (drawnIdTypeSpr_ != IdTypeSpr) {
+    // Columns an older database may not have yet read as empty.
+    auto column = [&](std::string_view Name) {
+        const int i = def.IndexOf(Name);
+        return i < 0 ? qx::db::Value() : def.Rows[0][size_t(i)];
+    };
+    auto flag = [&](std::string_view Name) {
+        const qx::db::Value v = column(Name);
+        return !v.isNull() && v.asInt64() == 1;
+    };
+    BaseCaption = column("NAME").isNull() ? std::string() : Trim(column("NAME").asString());
+    NameFieldName = column("FIELDNAME").isNull() ? std::string() : UpperCaseRus(Trim(column("FIELDNAME").asString()));
+    IsVirtual = flag("ISVIRTUAL");
+    DirectEdit = flag("ISNOTSEEFORF4");
+    // A filter draws other controls (two bounds for numbers and dates).
+    if (drawnIdTypeSpr_ != IdTypeSpr || drawnFilterMode_ != FilterMode) {
         if (sbFields) sbFields->free();
         if (Controls) Controls->free();
         sbFields = add<ScrollBox>("sbFields");
@@ -79,6 +91,7 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
         Controls->HostForm = this;
         Controls->HostKind = "ANYTABLE";
         Controls->DataTableName = TableName;
+        Controls->FilterMode = FilterMode;
         // The definition's event scripts: activation, check, write, focus.
         Controls->FillFormScripts("ANYTABLE", IdTypeSpr);
         FieldDefs = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
@@ -86,6 +99,24 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
         Control* first = nullptr;
         Controls->DrawForm(FieldDefs, sbFields, height, first);
         drawnIdTypeSpr_ = IdTypeSpr;
+        drawnFilterMode_ = FilterMode;
+    }
+    if (FilterMode) {
+        // A filter starts empty: the fields' defaults would put bounds on
+        // it that the user never set.
+        Controls->IsNewRecord = true;
+        Controls->RecordId = 0;
+        Controls->CopySourceId = 0;
+        // A number bound counts once typed, 0 included: none is shown yet.
+        for (const TUserFieldDefinition& d : FieldDefs)
+            if (d.FieldType == 3)
+                for (const char* side : {"_1", "_2"})
+                    if (auto* c = dynamic_cast<Control*>(sbFields->findComponent("N_" + d.FieldName + side))) c->setText("");
+        setCaption("Установка фильтра. " + BaseCaption);
+        SetIsEditKart(1);
+        Controls->RunActivateScript();
+        if (!Controls->ActivateErrorMessage.empty()) CanShow = false;
+        return;
     }
     const bool isNew = RecordId < 1;
     Controls->IsNewRecord = isNew;
@@ -103,19 +134,17 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
             ShowWarning(isNew ? "Ошибка при редактировании: не найдена копируемая запись."
                               : "Ошибка при редактировании: не найдена редактируемая запись.");
         Controls->ReadData(FieldDefs, readId > 0 && !q.isEmpty() ? &q : nullptr, readId <= 0, sbFields);
-        if (!isNew && !q.isEmpty()) {
-            const TSelectedRows n = SelectRows(MainConnectionName, "SELECT FieldName FROM DefineSprInAnyTable WHERE Id = :Id",
-                                               {{"Id", IdTypeSpr}});
-            const std::string nameField = n.Empty() ? std::string() : Trim(n.Rows[0][0].asString());
-            if (qx::db::Field* f = nameField.empty() ? nullptr : q.findField(nameField)) name = Trim(f->asString());
-        }
+        if (!isNew && !q.isEmpty())
+            if (qx::db::Field* f = NameFieldName.empty() ? nullptr : q.findField(NameFieldName)) name = Trim(f->asString());
         q.close();
         Controls->ApplyFieldRights(FieldDefs, sbFields, isNew);
     }
     if (isNew) setCaption("Добавление записи. " + BaseCaption);
     else setCaption("Редактирование записи. " + BaseCaption + ". " + name);
+    // A new record is always edited; a view-only opening stays so; a table
+    // edited directly skips the viewing step.
     if (isNew) SetIsEditKart(1);
-    else SetIsEditKart(mode_ < 0 ? mode_ : mode_);
+    else SetIsEditKart(mode_ < 0 ? mode_ : (DirectEdit ? 1 : mode_));
     // The activation script may fill the card in or refuse it: its error
     // message has been shown and the opener does not show the card.
     Controls->RunActivateScript();
@@ -124,6 +153,11 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
 
 bool TfrmAnyTableSprKart::BtnOkClick() {
     if (mode_ != 1 || !Controls) return false;
+    if (FilterMode) {
+        // A filter's values are read by its opener; nothing is checked or written.
+        setModalResult(mr::Ok);
+        return true;
+    }
     if (Control* bad = Controls->CheckData(FieldDefs, TableName, sbFields, RecordId)) {
         if (bad->visible()) bad->setFocus();
         return false;

@@ -39,10 +39,17 @@ public:
     std::vector<std::string> ReturnedValues;
     // The card holds the record lock that its opener took; released on close.
     bool HoldsLock = false;
+    // Filter mode: the card only collects the values of a filter (numbers
+    // and dates as two bounds); OK closes it and nothing is written.
+    bool FilterMode = false;
 
     bool CanShow = true;
     std::string BaseCaption;
     bool IsVirtual = false;
+    // From the definition: the column whose value the caption shows, and
+    // whether existing records open for editing at once (no viewing step).
+    std::string NameFieldName;
+    bool DirectEdit = false;
     std::vector<TUserFieldDefinition> FieldDefs;
 
     TcsControlsFromBase* Controls = nullptr;
@@ -62,4 +69,5 @@ private:
     void collectReturnedValues();
     int mode_ = 1;
     int drawnIdTypeSpr_ = 0;
+    bool drawnFilterMode_ = false;
 };

@@ -63,7 +63,7 @@ protected:
         user.UserId = 1;
         user.ComputerName = "KASSA1";
         user.ProfilePath = dir.path().string();
-        user.Rights.SetText("36507=,1,2,3,4,\r\n");
+        user.Rights.SetText("36507=,1,2,3,4,\r\n365=,36507,\r\n");
         shop.SetDatabaseName(MainConnectionName);
         shop.MainDatabase = conn;
         shop.GenId = &gen;
@@ -252,6 +252,45 @@ TEST_F(AnyTableRecordsTest, TheCardEditsUnderTheLockAndNeedsTheRight) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Уточните свои права у администратора");
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+TEST_F(AnyTableRecordsTest, AnExistingRecordOpensForViewingOrEditingByTheSettingAndTheDefinition) {
+    struct Case {
+        const char* name;
+        bool editByF4;
+        int directEdit;
+        bool viewOnly;
+        int mode;
+        const char* captionStart;
+        bool editButton;
+    };
+    const Case cases[] = {
+        {"F4 needed", false, 0, false, 0, "Просмотр записи. ", true},
+        {"edited directly", false, 1, false, 1, "Редактирование записи. ", false},
+        {"the setting on", true, 0, false, 1, "Редактирование записи. ", false},
+        {"view only", true, 1, true, -1, "Просмотр записи. ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.EDITBYPRESSKEYF4 = c.editByF4;
+        exec("UPDATE DefineSprInAnyTable SET IsNotSeeForF4 = :D WHERE Id = :Id", {{"D", c.directEdit}, {"Id", id}});
+        bool shown = false;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            shown = true;
+            EXPECT_EQ(kart.Mode(), c.mode);
+            EXPECT_EQ(kart.caption().rfind(c.captionStart, 0), 0u) << kart.caption();
+            EXPECT_EQ(kart.btnEditKart->visible(), c.editButton);
+            if (c.mode == 0) {
+                // F4 switches to editing.
+                kart.pressKey(vk::F4, shift::None);
+                EXPECT_EQ(kart.Mode(), 1);
+                EXPECT_EQ(kart.caption().rfind("Редактирование записи. ", 0), 0u);
+            }
+        }).result(mr::Cancel);
+        EditAnyTableRecord("DISCOUNTLIST", id, 1, 1, c.viewOnly);
+        EXPECT_TRUE(shown);
+    }
 }
 
 TEST_F(AnyTableRecordsTest, OnlyOnesOwnLockIsRemovedWithoutTheAdministratorsRight) {
@@ -470,6 +509,39 @@ TEST_F(AnyTableRecordsTest, TheCallersRowFollowsTheEditedNewOrCopiedRecord) {
     EXPECT_EQ(rows.recordCount(), 4);
     EXPECT_EQ(text("DISCOUNTLIST_NAME"), "Новая из списка");
     EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), LastAnyTableRecordId);
+}
+
+TEST_F(AnyTableRecordsTest, TheListsCardCommandsFillTheListsOwnRow) {
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    const int before = list->qSpr.recordCount();
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        const char* typed;
+        int added;  // rows more than before
+    };
+    const Case cases[] = {
+        {"insert: the new row without a re-query", [&] { list->navBtnInsert(); }, "Из списка", 1},
+        {"edit: the row in place", [&] { list->navBtnEdit(); }, "Правка из списка", 1},
+        {"copy: a row of its own", [&] { list->navBtnCopy(); }, "Копия из списка", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText(c.typed);
+            EXPECT_TRUE(kart.BtnOkClick());
+        });
+        c.command();
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        EXPECT_EQ(list->qSpr.recordCount(), before + c.added);
+        EXPECT_EQ(Trim(list->qSpr.fieldByName("DISCOUNTLIST_NAME").asString()), c.typed);
+        EXPECT_EQ(list->CurrentId(), LastAnyTableRecordId);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DISCOUNTLIST WHERE Name = :N", {{"N", std::string(c.typed)}}), 1);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISCOUNTLIST"), 5);
+    list->close();
 }
 
 TEST_F(AnyTableRecordsTest, TheCardReturnsTheChosenTextsAndColumnsAndIsKeptForTheNextOpening) {
