@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "references/AnyTableRecords.h"
@@ -18,6 +19,7 @@
 #include "userfields/CardDesignHook.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -98,6 +100,13 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
         int height = 0;
         Control* first = nullptr;
         Controls->DrawForm(FieldDefs, sbFields, height, first);
+        // As tall as the fields (at least 250) with room for the buttons;
+        // taller than the screen allows, the fields scroll. Centred vertically.
+        const int screenHeight = app().screen().height;
+        const int cardHeight =
+            height < screenHeight - 100 ? std::max(height, 250) + app().scaleByDpi(59) : screenHeight - 100;
+        setHeight(cardHeight);
+        setTop(int(std::nearbyint((screenHeight - cardHeight) / 2.0)));
         drawnIdTypeSpr_ = IdTypeSpr;
         drawnFilterMode_ = FilterMode;
     }

@@ -293,6 +293,31 @@ TEST_F(AnyTableRecordsTest, AnExistingRecordOpensForViewingOrEditingByTheSetting
     }
 }
 
+TEST_F(AnyTableRecordsTest, TheCardIsAsTallAsItsFieldsUpToTheScreenAndCentred) {
+    struct Case {
+        int screenHeight;
+        int height, top;
+    };
+    const Case cases[] = {
+        {1080, 250 + app().scaleByDpi(59), 386},  // three fields: the least height; 385.5 rounds to even
+        {150, 50, 50},                            // the fields scroll
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenHeight);
+        app().setScreen({1920, c.screenHeight, 96});
+        auto* kart = app().createForm<TfrmAnyTableSprKart>("");
+        kart->TableName = "DISCOUNTLIST";
+        kart->IdTypeSpr = id;
+        kart->RecordId = 1;
+        kart->SourceId = 1;
+        kart->BeforeFormShow();
+        EXPECT_EQ(kart->height(), c.height);
+        EXPECT_EQ(kart->top(), c.top);
+        kart->free();
+    }
+    app().setScreen({});
+}
+
 TEST_F(AnyTableRecordsTest, OnlyOnesOwnLockIsRemovedWithoutTheAdministratorsRight) {
     Workstation other("OTHER2", db->params());
     ASSERT_TRUE(shop.LockDoc("DISCOUNTLIST", 1, false, 0));
