@@ -15,6 +15,7 @@
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
 #include "ui/base/CardButtons.h"
+#include "ui/grids/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 #include "userfields/CardDesignHook.h"
 
@@ -42,6 +43,10 @@ TfrmAnyTableSprKart::TfrmAnyTableSprKart(Component* owner) : TFormKart(owner) {
         if (Controls) Controls->HandleFormKeyDown(key, shift);
         return false;
     };
+}
+
+TfrmAnyTableSprKart::~TfrmAnyTableSprKart() {
+    if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
 }
 
 void TfrmAnyTableSprKart::SetIsEditKart(int Mode) {
@@ -85,6 +90,8 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     DirectEdit = flag("ISNOTSEEFORF4");
     // A filter draws other controls (two bounds for numbers and dates).
     if (drawnIdTypeSpr_ != IdTypeSpr || drawnFilterMode_ != FilterMode) {
+        // The place of the definition drawn so far is kept before another one's is taken.
+        if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
         if (sbFields) sbFields->free();
         if (Controls) Controls->free();
         sbFields = add<ScrollBox>("sbFields");
@@ -107,6 +114,12 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
             height < screenHeight - 100 ? std::max(height, 250) + app().scaleByDpi(59) : screenHeight - 100;
         setHeight(cardHeight);
         setTop(int(std::nearbyint((screenHeight - cardHeight) / 2.0)));
+        // Without a logged-in user no place is kept.
+        if (FormLayoutDefaultUser) {
+            if (!layout_) layout_ = make<TFormLayout>("FormLayout");
+            layout_->User = FormLayoutDefaultUser;
+            layout_->SetLayoutName("frmAnyTableSprKart_" + std::to_string(IdTypeSpr));
+        }
         drawnIdTypeSpr_ = IdTypeSpr;
         drawnFilterMode_ = FilterMode;
     }

@@ -18,9 +18,12 @@ class Button;
 class ScrollBox;
 } // namespace qx::ui
 
+class TFormLayout;
+
 class TfrmAnyTableSprKart : public TFormKart {
 public:
     explicit TfrmAnyTableSprKart(qx::ui::Component* owner = nullptr);
+    ~TfrmAnyTableSprKart() override;
     std::string className() const override { return "TfrmAnyTableSprKart"; }
 
     std::string TableName;
@@ -69,5 +72,7 @@ private:
     void collectReturnedValues();
     int mode_ = 1;
     int drawnIdTypeSpr_ = 0;
+    // The place of the card, kept per definition for the logged-in user.
+    TFormLayout* layout_ = nullptr;
     bool drawnFilterMode_ = false;
 };

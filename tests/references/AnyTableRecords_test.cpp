@@ -19,6 +19,7 @@
 #include "platform/script/Script.h"
 #include "script/library/csScripter.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
@@ -316,6 +317,34 @@ TEST_F(AnyTableRecordsTest, TheCardIsAsTallAsItsFieldsUpToTheScreenAndCentred) {
         kart->free();
     }
     app().setScreen({});
+}
+
+TEST_F(AnyTableRecordsTest, TheCardKeepsItsPlacePerDefinitionForTheLoggedInUser) {
+    struct LayoutUser : TLayoutUser {
+        std::string Dir;
+        int LayoutUserId() const override { return 1; }
+        std::string LayoutProfilePath() const override { return Dir; }
+    } logged;
+    logged.Dir = dir.path().string();
+    FormLayoutDefaultUser = &logged;
+    const int units = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'EDLIST'"));
+    auto* kart = app().createForm<TfrmAnyTableSprKart>("");
+    auto open = [&](int Definition, const char* Table) {
+        kart->TableName = Table;
+        kart->IdTypeSpr = Definition;
+        kart->RecordId = 0;
+        kart->SourceId = 0;
+        kart->BeforeFormShow();
+        return std::vector<int>{kart->left(), kart->top(), kart->width(), kart->height()};
+    };
+    open(id, "DISCOUNTLIST");
+    kart->setBounds(20, 30, 500, 400);
+    EXPECT_NE(open(units, "EDLIST"), (std::vector<int>{20, 30, 500, 400}));
+    kart->setBounds(40, 50, 600, 300);
+    EXPECT_EQ(open(id, "DISCOUNTLIST"), (std::vector<int>{20, 30, 500, 400}));
+    EXPECT_EQ(open(units, "EDLIST"), (std::vector<int>{40, 50, 600, 300}));
+    kart->free();
+    FormLayoutDefaultUser = nullptr;
 }
 
 TEST_F(AnyTableRecordsTest, OnlyOnesOwnLockIsRemovedWithoutTheAdministratorsRight) {
