@@ -88,6 +88,7 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     NameFieldName = column("FIELDNAME").isNull() ? std::string() : UpperCaseRus(Trim(column("FIELDNAME").asString()));
     IsVirtual = flag("ISVIRTUAL");
     DirectEdit = flag("ISNOTSEEFORF4");
+    WriteToFile = flag("WRITETOFILEWHENEDIT");
     // A filter draws other controls (two bounds for numbers and dates).
     if (drawnIdTypeSpr_ != IdTypeSpr || drawnFilterMode_ != FilterMode) {
         // The place of the definition drawn so far is kept before another one's is taken.
@@ -231,6 +232,16 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         RecordId = before;
         ShowError(e.what());
         return false;
+    }
+    // The exchange file gets the record only once it is committed.
+    if (WriteToFile && MainShop) {
+        TcsViewQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL("SELECT * FROM " + CheckedTableName(MainShop->Connection(), TableName) + " WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(RecordId);
+        q.open();
+        MainShop->WriteRecordToFile(&q, TableName, IdTypeSpr);
+        q.close();
     }
     // The after-save script sees the record as written, so it runs only
     // after the commit; its failure is its own and does not undo the save.

@@ -53,6 +53,8 @@ public:
     // whether existing records open for editing at once (no viewing step).
     std::string NameFieldName;
     bool DirectEdit = false;
+    // A saved record is also appended to the exchange text file.
+    bool WriteToFile = false;
     std::vector<TUserFieldDefinition> FieldDefs;
 
     TcsControlsFromBase* Controls = nullptr;

@@ -29,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <iterator>
+#include <fstream>
+#include <filesystem>
 
 namespace {
 
@@ -345,6 +348,34 @@ TEST_F(AnyTableRecordsTest, TheCardKeepsItsPlacePerDefinitionForTheLoggedInUser)
     EXPECT_EQ(open(units, "EDLIST"), (std::vector<int>{40, 50, 600, 300}));
     kart->free();
     FormLayoutDefaultUser = nullptr;
+}
+
+TEST_F(AnyTableRecordsTest, ASavedRecordGoesToTheExchangeFileWhenItsDefinitionSaysSo) {
+    shop.PathToWriteDocInTXT = dir.path().string() + "/";
+    shop.FormulaTXTFileName = "[TABLENAME].txt";
+    for (const int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        exec("UPDATE DefineSprInAnyTable SET WriteToFileWhenEdit = :F WHERE Id = :Id", {{"F", flag}, {"Id", id}});
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText(flag ? "В файл" : "Не в файл");
+            EXPECT_TRUE(kart.BtnOkClick());
+        });
+        EditAnyTableRecord("DISCOUNTLIST", id, 1, 1, false);
+    }
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".txt" || e.path().extension() == ".TXT") {
+            std::ifstream in(e.path());
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    // One line: the save of the definition without the flag wrote none.
+    size_t lines = 0;
+    for (size_t p = text.find("<TABLENAME=DISCOUNTLIST;UNIQUEKEY=ID>;"); p != std::string::npos;
+         p = text.find("<TABLENAME=DISCOUNTLIST;UNIQUEKEY=ID>;", p + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+    EXPECT_NE(text.find("DISCOUNTLIST.ID=1;"), std::string::npos) << text;
 }
 
 TEST_F(AnyTableRecordsTest, OnlyOnesOwnLockIsRemovedWithoutTheAdministratorsRight) {
