@@ -108,6 +108,7 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
         int height = 0;
         Control* first = nullptr;
         Controls->DrawForm(FieldDefs, sbFields, height, first);
+        firstControl_ = first;
         // As tall as the fields (at least 250) with room for the buttons;
         // taller than the screen allows, the fields scroll. Centred vertically.
         const int screenHeight = app().screen().height;
@@ -168,6 +169,10 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     // edited directly skips the viewing step.
     if (isNew) SetIsEditKart(1);
     else SetIsEditKart(mode_ < 0 ? mode_ : (DirectEdit ? 1 : mode_));
+    // Viewing starts on the close button, editing on the first field.
+    if (mode_ != 1) setActiveControl(BtnCancel1);
+    else if (Control* first = firstControl_ ? firstControl_ : Controls->FirstFocusControl; first && first->enabled())
+        setActiveControl(first);
     // The activation script may fill the card in or refuse it: its error
     // message has been shown and the opener does not show the card.
     Controls->RunActivateScript();

@@ -15,6 +15,7 @@
 
 namespace qx::ui {
 class Button;
+class Control;
 class ScrollBox;
 } // namespace qx::ui
 
@@ -76,5 +77,7 @@ private:
     int drawnIdTypeSpr_ = 0;
     // The place of the card, kept per definition for the logged-in user.
     TFormLayout* layout_ = nullptr;
+    // The first control drawn: editing starts there.
+    qx::ui::Control* firstControl_ = nullptr;
     bool drawnFilterMode_ = false;
 };

@@ -285,6 +285,7 @@ TEST_F(AnyTableRecordsTest, AnExistingRecordOpensForViewingOrEditingByTheSetting
             EXPECT_EQ(kart.Mode(), c.mode);
             EXPECT_EQ(kart.caption().rfind(c.captionStart, 0), 0u) << kart.caption();
             EXPECT_EQ(kart.btnEditKart->visible(), c.editButton);
+            EXPECT_EQ(kart.activeControl() == kart.BtnCancel1, c.mode != 1);
             if (c.mode == 0) {
                 // F4 switches to editing.
                 kart.pressKey(vk::F4, shift::None);
