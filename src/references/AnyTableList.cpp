@@ -820,6 +820,8 @@ void TfrmAnyTableSprList::navBtnDelete() {
     if (id <= 0) return;
     if (DeleteAnyTableRecord(Model.Shop, nullptr, caption(), Model.Def.TableName, Model.IdTypeSpr, id)) {
         Modified = true;
+        // A record that is gone cannot stay among the marked ones.
+        if (InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
         requery();
     }
 }

@@ -630,6 +630,19 @@ TEST_F(AnyTableRecordsTest, TheListsCardCommandsFillTheListsOwnRow) {
     list->close();
 }
 
+TEST_F(AnyTableRecordsTest, ADeletedRecordLeavesTheListAndItsMarks) {
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    const int before = list->qSpr.recordCount();
+    ASSERT_TRUE(list->qSpr.locate("DISCOUNTLIST_ID", qx::db::Value(1)));
+    list->InsertRecord->MarkRecord(1);
+    list->navBtnDelete();  // the question answered with its first button
+    EXPECT_FALSE(exists(1));
+    EXPECT_FALSE(list->InsertRecord->IsMarked(1));
+    EXPECT_EQ(list->qSpr.recordCount(), before - 1);
+    list->close();
+}
+
 TEST_F(AnyTableRecordsTest, TheCardReturnsTheChosenTextsAndColumnsAndIsKeptForTheNextOpening) {
     const int def = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'DEFINEENUMERATOROUDT'"));
     ASSERT_GT(def, 0);
