@@ -8,16 +8,19 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "references/AnyTableRecords.h"
 #include "script/library/csScripter.h"
 #include "trade/core/Shop.h"
 #include "ui/base/CardButtons.h"
+#include "ui/grids/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 #include "userfields/CardDesignHook.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 using namespace qx::ui;
@@ -42,6 +45,10 @@ TfrmAnyTableSprKart::TfrmAnyTableSprKart(Component* owner) : TFormKart(owner) {
     };
 }
 
+TfrmAnyTableSprKart::~TfrmAnyTableSprKart() {
+    if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
+}
+
 void TfrmAnyTableSprKart::SetIsEditKart(int Mode) {
     mode_ = Mode;
     BtnOk1->setVisible(Mode == 1);
@@ -62,15 +69,30 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     CanShow = true;
     ReturnedValues.clear();
     const TSelectedRows def =
-        SelectRows(MainConnectionName, "SELECT Name, IsVirtual FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
+        SelectRows(MainConnectionName, "SELECT * FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", IdTypeSpr}});
     if (def.Empty()) {
         ShowError("Справочник не найден в списке");
         CanShow = false;
         return;
     }
-    BaseCaption = Trim(def.Rows[0][0].asString());
-    IsVirtual = !def.Rows[0][1].isNull() && def.Rows[0][1].asInt64() == 1;
-    if (drawnIdTypeSpr_ != IdTypeSpr) {
+    // Columns an older database may not have yet read as empty.
+    auto column = [&](std::string_view Name) {
+        const int i = def.IndexOf(Name);
+        return i < 0 ? qx::db::Value() : def.Rows[0][size_t(i)];
+    };
+    auto flag = [&](std::string_view Name) {
+        const qx::db::Value v = column(Name);
+        return !v.isNull() && v.asInt64() == 1;
+    };
+    BaseCaption = column("NAME").isNull() ? std::string() : Trim(column("NAME").asString());
+    NameFieldName = column("FIELDNAME").isNull() ? std::string() : UpperCaseRus(Trim(column("FIELDNAME").asString()));
+    IsVirtual = flag("ISVIRTUAL");
+    DirectEdit = flag("ISNOTSEEFORF4");
+    WriteToFile = flag("WRITETOFILEWHENEDIT");
+    // A filter draws other controls (two bounds for numbers and dates).
+    if (drawnIdTypeSpr_ != IdTypeSpr || drawnFilterMode_ != FilterMode) {
+        // The place of the definition drawn so far is kept before another one's is taken.
+        if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
         if (sbFields) sbFields->free();
         if (Controls) Controls->free();
         sbFields = add<ScrollBox>("sbFields");
@@ -79,13 +101,46 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
         Controls->HostForm = this;
         Controls->HostKind = "ANYTABLE";
         Controls->DataTableName = TableName;
+        Controls->FilterMode = FilterMode;
         // The definition's event scripts: activation, check, write, focus.
         Controls->FillFormScripts("ANYTABLE", IdTypeSpr);
         FieldDefs = ReadFieldDefinitions("ANYTABLE", IdTypeSpr);
         int height = 0;
         Control* first = nullptr;
         Controls->DrawForm(FieldDefs, sbFields, height, first);
+        firstControl_ = first;
+        // As tall as the fields (at least 250) with room for the buttons;
+        // taller than the screen allows, the fields scroll. Centred vertically.
+        const int screenHeight = app().screen().height;
+        const int cardHeight =
+            height < screenHeight - 100 ? std::max(height, 250) + app().scaleByDpi(59) : screenHeight - 100;
+        setHeight(cardHeight);
+        setTop(int(std::nearbyint((screenHeight - cardHeight) / 2.0)));
+        // Without a logged-in user no place is kept.
+        if (FormLayoutDefaultUser) {
+            if (!layout_) layout_ = make<TFormLayout>("FormLayout");
+            layout_->User = FormLayoutDefaultUser;
+            layout_->SetLayoutName("frmAnyTableSprKart_" + std::to_string(IdTypeSpr));
+        }
         drawnIdTypeSpr_ = IdTypeSpr;
+        drawnFilterMode_ = FilterMode;
+    }
+    if (FilterMode) {
+        // A filter starts empty: the fields' defaults would put bounds on
+        // it that the user never set.
+        Controls->IsNewRecord = true;
+        Controls->RecordId = 0;
+        Controls->CopySourceId = 0;
+        // A number bound counts once typed, 0 included: none is shown yet.
+        for (const TUserFieldDefinition& d : FieldDefs)
+            if (d.FieldType == 3)
+                for (const char* side : {"_1", "_2"})
+                    if (auto* c = dynamic_cast<Control*>(sbFields->findComponent("N_" + d.FieldName + side))) c->setText("");
+        setCaption("Установка фильтра. " + BaseCaption);
+        SetIsEditKart(1);
+        Controls->RunActivateScript();
+        if (!Controls->ActivateErrorMessage.empty()) CanShow = false;
+        return;
     }
     const bool isNew = RecordId < 1;
     Controls->IsNewRecord = isNew;
@@ -103,19 +158,21 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
             ShowWarning(isNew ? "Ошибка при редактировании: не найдена копируемая запись."
                               : "Ошибка при редактировании: не найдена редактируемая запись.");
         Controls->ReadData(FieldDefs, readId > 0 && !q.isEmpty() ? &q : nullptr, readId <= 0, sbFields);
-        if (!isNew && !q.isEmpty()) {
-            const TSelectedRows n = SelectRows(MainConnectionName, "SELECT FieldName FROM DefineSprInAnyTable WHERE Id = :Id",
-                                               {{"Id", IdTypeSpr}});
-            const std::string nameField = n.Empty() ? std::string() : Trim(n.Rows[0][0].asString());
-            if (qx::db::Field* f = nameField.empty() ? nullptr : q.findField(nameField)) name = Trim(f->asString());
-        }
+        if (!isNew && !q.isEmpty())
+            if (qx::db::Field* f = NameFieldName.empty() ? nullptr : q.findField(NameFieldName)) name = Trim(f->asString());
         q.close();
         Controls->ApplyFieldRights(FieldDefs, sbFields, isNew);
     }
     if (isNew) setCaption("Добавление записи. " + BaseCaption);
     else setCaption("Редактирование записи. " + BaseCaption + ". " + name);
+    // A new record is always edited; a view-only opening stays so; a table
+    // edited directly skips the viewing step.
     if (isNew) SetIsEditKart(1);
-    else SetIsEditKart(mode_ < 0 ? mode_ : mode_);
+    else SetIsEditKart(mode_ < 0 ? mode_ : (DirectEdit ? 1 : mode_));
+    // Viewing starts on the close button, editing on the first field.
+    if (mode_ != 1) setActiveControl(BtnCancel1);
+    else if (Control* first = firstControl_ ? firstControl_ : Controls->FirstFocusControl; first && first->enabled())
+        setActiveControl(first);
     // The activation script may fill the card in or refuse it: its error
     // message has been shown and the opener does not show the card.
     Controls->RunActivateScript();
@@ -124,6 +181,11 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
 
 bool TfrmAnyTableSprKart::BtnOkClick() {
     if (mode_ != 1 || !Controls) return false;
+    if (FilterMode) {
+        // A filter's values are read by its opener; nothing is checked or written.
+        setModalResult(mr::Ok);
+        return true;
+    }
     if (Control* bad = Controls->CheckData(FieldDefs, TableName, sbFields, RecordId)) {
         if (bad->visible()) bad->setFocus();
         return false;
@@ -175,6 +237,16 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         RecordId = before;
         ShowError(e.what());
         return false;
+    }
+    // The exchange file gets the record only once it is committed.
+    if (WriteToFile && MainShop) {
+        TcsViewQuery q;
+        q.SetDatabaseName(MainConnectionName);
+        q.SetSQL("SELECT * FROM " + CheckedTableName(MainShop->Connection(), TableName) + " WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(RecordId);
+        q.open();
+        MainShop->WriteRecordToFile(&q, TableName, IdTypeSpr);
+        q.close();
     }
     // The after-save script sees the record as written, so it runs only
     // after the commit; its failure is its own and does not undo the save.

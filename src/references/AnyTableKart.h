@@ -15,12 +15,16 @@
 
 namespace qx::ui {
 class Button;
+class Control;
 class ScrollBox;
 } // namespace qx::ui
+
+class TFormLayout;
 
 class TfrmAnyTableSprKart : public TFormKart {
 public:
     explicit TfrmAnyTableSprKart(qx::ui::Component* owner = nullptr);
+    ~TfrmAnyTableSprKart() override;
     std::string className() const override { return "TfrmAnyTableSprKart"; }
 
     std::string TableName;
@@ -39,10 +43,19 @@ public:
     std::vector<std::string> ReturnedValues;
     // The card holds the record lock that its opener took; released on close.
     bool HoldsLock = false;
+    // Filter mode: the card only collects the values of a filter (numbers
+    // and dates as two bounds); OK closes it and nothing is written.
+    bool FilterMode = false;
 
     bool CanShow = true;
     std::string BaseCaption;
     bool IsVirtual = false;
+    // From the definition: the column whose value the caption shows, and
+    // whether existing records open for editing at once (no viewing step).
+    std::string NameFieldName;
+    bool DirectEdit = false;
+    // A saved record is also appended to the exchange text file.
+    bool WriteToFile = false;
     std::vector<TUserFieldDefinition> FieldDefs;
 
     TcsControlsFromBase* Controls = nullptr;
@@ -62,4 +75,9 @@ private:
     void collectReturnedValues();
     int mode_ = 1;
     int drawnIdTypeSpr_ = 0;
+    // The place of the card, kept per definition for the logged-in user.
+    TFormLayout* layout_ = nullptr;
+    // The first control drawn: editing starts there.
+    qx::ui::Control* firstControl_ = nullptr;
+    bool drawnFilterMode_ = false;
 };

@@ -1,5 +1,7 @@
 #include "references/AnyTableList.h"
 #include "references/AnyTableRecords.h"
+#include "references/AnyTableKart.h"
+#include "references/SystemAnyTables.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -22,6 +24,9 @@
 #include "reports/ReportUserFunctions.h"
 #include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "equipment/csScaner.h"
+#include "ui/base/Prompts.h"
+#include "platform/ui/Components.h"
 #include "ui/base/FormKart.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csPanelCode.h"
@@ -35,6 +40,9 @@
 using namespace qx::ui;
 
 namespace {
+
+// A scanner sends its characters closer together than this.
+constexpr double kScanGapMs = 20;
 
 std::string rowText(const TSelectedRows& r, std::string_view Name) {
     const int i = r.IndexOf(Name);
@@ -75,35 +83,18 @@ TAnyTableFilterDialog& filterDialog() {
 }
 
 // The table's card in filter mode, shown modally; the values set on it.
-bool showFilterCard(const std::vector<TUserFieldDefinition>& Fields, int /*IdTypeSpr*/, const std::string& TableName,
+bool showFilterCard(const std::vector<TUserFieldDefinition>& Fields, int IdTypeSpr, const std::string& TableName,
                     TAnyTableFilterValues& Values) {
-    auto* form = app().createForm<TFormKart>("AnyTableFilterKart");
-    form->setClientSize(560, 420);
-    std::string caption = TableName;
-    if (caption.find("(Установка фильтра)") == std::string::npos) caption += " (Установка фильтра)";
-    form->setCaption(caption);
-    auto* bottom = form->add<Panel>("pnlButtons");
-    bottom->setAlign(Align::Bottom);
-    bottom->setBounds(0, 380, 560, 40);
-    bottom->setCaption("");
-    auto* ok = bottom->add<Button>("BtnOk1");
-    ok->setCaption("Ok");
-    ok->setBounds(360, 8, 90, 25);
-    ok->setModalResult(mr::Ok);
-    auto* cancel = bottom->add<Button>("BtnCancel1");
-    cancel->setCaption("Отмена");
-    cancel->setBounds(460, 8, 90, 25);
-    cancel->setModalResult(mr::Cancel);
-    cancel->setCancel(true);
-    form->OkButton = ok;
-    auto* box = form->add<ScrollBox>("sbFields");
-    box->setAlign(Align::Client);
-    auto* card = form->make<TcsControlsFromBase>("ControlsFromBase");
-    card->HostForm = form;
-    card->FilterMode = true;
-    int height = 0;
-    Control* first = nullptr;
-    card->DrawForm(Fields, box, height, first);
+    auto* form = app().createForm<TfrmAnyTableSprKart>("AnyTableFilterKart");
+    form->FilterMode = true;
+    form->TableName = TableName;
+    form->IdTypeSpr = IdTypeSpr;
+    form->BeforeFormShow();
+    if (!form->CanShow || !form->sbFields) {
+        form->free();
+        return false;
+    }
+    ScrollBox* box = form->sbFields;
     const bool accepted = form->showModal() == mr::Ok;
     if (accepted) {
         Values = {};
@@ -538,6 +529,25 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const qx::db::Value&, int& Index) {
         if (!InsertRecord->FieldId().empty()) Index = InsertRecord->GetMarkIconIndex(Row);
     };
+    btnSearchById = tbMain->addButton("dxBarButton1", "Поиск по Id");
+    btnSearchById->OnClick = [this](Component*) { SearchByIdClick(); };
+    ppp->add("Поиск по Id документа", 0, [this](Component*) { SearchByIdClick(); })->setName("Id1");
+    // A digit may be the start of a keyboard scanner's code: it is held
+    // until the next keys show whether a person or a scanner typed.
+    setKeyPreview(true);
+    tmrScan_ = make<Timer>("tmrScan");
+    tmrScan_->setInterval(int(kScanGapMs) + 5);
+    tmrScan_->setEnabled(false);
+    tmrScan_->OnTimer = [this](Component*) { ScanTick(double(app().nowMs())); };
+    OnKeyPress = [this](Component*, char32_t& Ch) {
+        if (ScanKey(Ch, double(app().nowMs()))) Ch = 0;
+    };
+    // Enter closing a scan must not open the record first.
+    OnShortCut = [this](KeyCode Key, ShiftState Shift) {
+        if (!scan_.Reading() || Key != vk::Return || shift::keys(Shift) != shift::None) return false;
+        ScanKey(U'\r', double(app().nowMs()));
+        return true;
+    };
     btnPrint = tbMain->addButton("navBtnPrint", "Печать");
     btnPrint->OnClick = [this](Component*) { navBtnPrint(); };
     btnPreview = tbMain->addButton("navBtnPreview", "Отчеты");
@@ -557,6 +567,13 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
 
 TfrmAnyTableSprList::~TfrmAnyTableSprList() {
     if (AnyTableSprListWindow == this) AnyTableSprListWindow = nullptr;
+    // The scanner must not call a list that is gone.
+    if (Model.Shop.Devices && Model.Shop.Devices->Scaner && Model.Shop.Devices->Scaner->HandlerObject() == this) {
+        try {
+            Model.Shop.Devices->ScanerToDefault();
+        } catch (...) {
+        }
+    }
     datSpr.setDataSet(nullptr);
 }
 
@@ -747,19 +764,44 @@ int listStatusOf(const TcsQuery& q, const std::string& Prefix) {
 
 } // namespace
 
+namespace {
+
+// The list's own row as the caller the card brings up to date: its
+// columns under the table's prefix, the addition tables' columns, the
+// texts of reference fields and the columns of parent-dependent fields.
+TAnyTableCaller listCaller(TfrmAnyTableSprList& List) {
+    TAnyTableCaller c;
+    c.DataSet = &List.qSpr;
+    c.FieldPrefix = List.Model.Def.FieldPrefix;
+    c.RelatedTables = List.Model.AdditionTables;
+    c.ResultTexts = List.Model.ReferenceFields;
+    // The lookup map also holds helper lines whose names end with ".".
+    for (const std::string& l : List.Model.ParentLookupFields) {
+        const std::string name = nameOf(l);
+        if (!name.empty() && name.back() != '.' && valueOf(l).find('.') != std::string::npos)
+            c.ResultValues.push_back(l);
+    }
+    return c;
+}
+
+} // namespace
+
 void TfrmAnyTableSprList::navBtnInsert() {
-    int id = 0;
-    InsertAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, Model.Def.IdAfterSaveScript);
+    // The new record comes into the list's rows through the card; no re-query.
+    TAnyTableCaller caller = listCaller(*this);
+    EditAnyTableRecordFor(caller, Model.Def.TableName, Model.IdTypeSpr, 0, 0, Model.Def.IdAfterSaveScript);
     Modified = true;
-    requery();
-    if (id > 0) qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(id));
+    if (LastAnyTableRecordId > 0 && CurrentId() != LastAnyTableRecordId)
+        qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(LastAnyTableRecordId));
 }
 
 void TfrmAnyTableSprList::navBtnCopy() {
-    int id = CurrentId();
-    if (id <= 0) return;
-    InsertAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, Model.Def.IdAfterSaveScript);
+    const int source = CurrentId();
+    if (source <= 0) return;
+    TAnyTableCaller caller = listCaller(*this);
+    EditAnyTableRecordFor(caller, Model.Def.TableName, Model.IdTypeSpr, 0, source, Model.Def.IdAfterSaveScript);
     Modified = true;
+    const int id = LastAnyTableRecordId;
     requery();
     if (id > 0) qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(id));
 }
@@ -767,7 +809,8 @@ void TfrmAnyTableSprList::navBtnCopy() {
 void TfrmAnyTableSprList::navBtnEdit() {
     const int id = CurrentId();
     if (id <= 0) return;
-    EditAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id, id, false, Model.Def.IdAfterSaveScript);
+    TAnyTableCaller caller = listCaller(*this);
+    EditAnyTableRecordFor(caller, Model.Def.TableName, Model.IdTypeSpr, id, id, Model.Def.IdAfterSaveScript);
     Modified = true;
     navBtnRefresh();
 }
@@ -777,6 +820,8 @@ void TfrmAnyTableSprList::navBtnDelete() {
     if (id <= 0) return;
     if (DeleteAnyTableRecord(Model.Shop, nullptr, caption(), Model.Def.TableName, Model.IdTypeSpr, id)) {
         Modified = true;
+        // A record that is gone cannot stay among the marked ones.
+        if (InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
         requery();
     }
 }
@@ -979,11 +1024,179 @@ void TfrmAnyTableSprList::BarCodeEvent(std::string_view Code) {
     requery();
 }
 
+// ------------------------------------------------------------------ keyboard scanner
+
+namespace {
+
+std::string utf8Of(const std::u32string& Text) {
+    std::string out;
+    for (char32_t c : Text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TScanKeyCapture::Result TScanKeyCapture::finish(bool Complete) {
+    Result r;
+    std::u32string code;
+    for (char32_t c : text_)
+        if (c != U'\r' && c != U'\n') code += c;
+    if (Complete && text_.size() > 1) {
+        r.kind = Result::Scan;
+        r.text = utf8Of(code);
+    } else {
+        r.kind = Result::Release;
+        r.text = utf8Of(text_);
+    }
+    reading_ = false;
+    text_.clear();
+    return r;
+}
+
+TScanKeyCapture::Result TScanKeyCapture::Key(char32_t Ch, double TimeMs) {
+    if (!reading_) {
+        if (Ch < U'0' || Ch > U'9') return {};
+        reading_ = true;
+        last_ = TimeMs;
+        text_ = std::u32string(1, Ch);
+        return {Result::Held, {}, false};
+    }
+    if (TimeMs - last_ >= kScanGapMs) {
+        // Too slow for a scanner: a person typed what was held, and this
+        // key is looked at afresh.
+        Result r = finish(false);
+        r.keyHeld = Key(Ch, TimeMs).kind == Result::Held;
+        return r;
+    }
+    last_ = TimeMs;
+    text_ += Ch;
+    if (Ch == U'\r') return finish(true);
+    return {Result::Held, {}, false};
+}
+
+TScanKeyCapture::Result TScanKeyCapture::Tick(double TimeMs) {
+    if (!reading_ || TimeMs - last_ < kScanGapMs) return {};
+    return finish(false);
+}
+
+bool TfrmAnyTableSprList::ScanKey(char32_t Ch, double TimeMs) {
+    const bool digit = Ch >= U'0' && Ch <= U'9';
+    if (!scan_.Reading() && !digit) return false;
+    const TScanKeyCapture::Result r = scan_.Key(Ch, TimeMs);
+    switch (r.kind) {
+    case TScanKeyCapture::Result::Held: tmrScan_->setEnabled(true); return true;
+    case TScanKeyCapture::Result::Scan:
+        tmrScan_->setEnabled(false);
+        BarCodeEvent(r.text);
+        return true;
+    case TScanKeyCapture::Result::Release:
+        replayKeys(r.text);
+        tmrScan_->setEnabled(scan_.Reading());
+        return r.keyHeld;
+    default: return false;
+    }
+}
+
+void TfrmAnyTableSprList::ScanTick(double TimeMs) {
+    const TScanKeyCapture::Result r = scan_.Tick(TimeMs);
+    if (r.kind == TScanKeyCapture::Result::Release) replayKeys(r.text);
+    if (!scan_.Reading()) tmrScan_->setEnabled(false);
+}
+
+void TfrmAnyTableSprList::replayKeys(const std::string& Keys) {
+    // Keys held back while it was not yet clear whether a scanner typed
+    // them go on to the control that has the focus, as typed.
+    Control* target = activeControl();
+    if (!target) return;
+    const qx::ui::Watch<Control> alive(target);
+    for (char32_t c : toCodePoints(Keys)) {
+        if (!alive) return;
+        char32_t ch = c;
+        target->keyPress(ch);
+    }
+}
+
+void TfrmAnyTableSprList::SearchByIdClick() {
+    const int id = InputIntegerDialog("Введите штрихкод", "Id документа", 0);
+    BarCodeEvent(std::to_string(id));
+}
+
+void TfrmAnyTableSprList::activate() {
+    Form::activate();
+    // Errors of the device are no business of the list.
+    try {
+        if (Model.Shop.Devices && Model.Shop.Devices->Scaner)
+            Model.Shop.Devices->SwitchScaner([this](std::string& Code) { BarCodeEvent(Code); }, this);
+    } catch (...) {
+    }
+}
+
+void TfrmAnyTableSprList::deactivate() {
+    try {
+        if (Model.Shop.Devices && Model.Shop.Devices->Scaner && Model.Shop.Devices->Scaner->HandlerObject() == this)
+            Model.Shop.Devices->ScanerToDefault();
+    } catch (...) {
+    }
+    Form::deactivate();
+}
+
 // ------------------------------------------------------------------ opening
+
+namespace {
+
+// The built-in tables whose definition is written on the spot when their
+// list is asked for in a database that does not have it yet.
+bool createdOnDemand(const std::string& Table) {
+    for (const char* t : {"ZATRAT", "SHOPS", "BUHBOOKS", "BUHPLAN", "CURRENCYLIST", "DISCOUNTLIST", "LABELSKIDKA"})
+        if (Table == t) return true;
+    return false;
+}
+
+} // namespace
 
 TfrmAnyTableSprList* ShowAnyTableSprList(int IdTypeSpr, std::string_view TableName, int TaskId) {
     if (!MainShop) return nullptr;
-    if (IdTypeSpr <= 0 && !TableName.empty()) IdTypeSpr = AnyTableIdByName(TableName);
+    std::string table = UpperCaseRus(Trim(TableName));
+    if (IdTypeSpr <= 0 && !table.empty()) {
+        IdTypeSpr = GetAnyTableIdTypeSpr(table);
+        if (IdTypeSpr <= 0 && createdOnDemand(table)) {
+            QuaxelSystemSprInsert(*MainShop, table);
+            IdTypeSpr = GetAnyTableIdTypeSpr(table);
+        }
+        if (IdTypeSpr <= 0) {
+            ShowError("Не найдено определение справочника <" + table + "> (IdTypeSpr=" + std::to_string(IdTypeSpr) + ")");
+            return nullptr;
+        }
+    }
+    if (table.empty() && IdTypeSpr > 0) {
+        const TSelectedRows d = SelectRows(MainConnectionName, "SELECT TableName FROM DefineSprInAnyTable WHERE Id = :Id",
+                                           {{"Id", IdTypeSpr}});
+        if (!d.Empty() && !d.Rows[0][0].isNull()) table = UpperCaseRus(Trim(d.Rows[0][0].asString()));
+    }
+    // Opening the list needs right 365 on the table's task.
+    if (!table.empty()) {
+        if (TaskId <= 0) TaskId = GetAnyTableTask(table);
+        if (TaskId <= 0 || !MainShop->User || !MainShop->User->HasRight(365, TaskId)) {
+            ShowInfo("Уточните свои права у администратора");
+            return nullptr;
+        }
+    }
     // Several lists (also of one table) may be open at once.
     static int opened = 0;
     auto* form = app().createForm<TfrmAnyTableSprList>("frmAnyTableSprList" + std::to_string(++opened));

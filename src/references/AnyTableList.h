@@ -31,6 +31,7 @@ namespace qx::ui {
 class Edit;
 class MenuItem;
 class PopupMenu;
+class Timer;
 class ToolBar;
 class ToolButton;
 } // namespace qx::ui
@@ -149,6 +150,34 @@ void SetAnyTableFilterDialog(TAnyTableFilterDialog Dialog);
 // description; true when the user confirmed (Filter is replaced only then).
 bool SetAnyTableFilter(TAnyTableFilter& Filter, std::string_view Prefix, std::string_view TableName, int IdTypeSpr);
 
+// A bar-code scanner that types like a keyboard: a digit starts a capture;
+// every character that follows the previous one within 20 ms is collected,
+// and Enter ends the capture as complete. A longer pause ends it as
+// incomplete. A complete capture of more than one character (Enter counted)
+// is a scanned code (without its carriage returns); anything else was typed
+// by a person, and its keys go on as typed.
+class TScanKeyCapture {
+public:
+    struct Result {
+        enum Kind { None, Held, Scan, Release } kind = None;
+        // Scan: the code; Release: the keys held back.
+        std::string text;
+        // Release: whether the key that ended it starts a new capture.
+        bool keyHeld = false;
+    };
+    // A typed character (Enter is '\r') at TimeMs.
+    Result Key(char32_t Ch, double TimeMs);
+    // Time passes without keys.
+    Result Tick(double TimeMs);
+    bool Reading() const { return reading_; }
+
+private:
+    Result finish(bool Complete);
+    bool reading_ = false;
+    double last_ = 0;
+    std::u32string text_;
+};
+
 class TfrmAnyTableSprList : public qx::ui::Form {
 public:
     explicit TfrmAnyTableSprList(qx::ui::Component* owner = nullptr);
@@ -203,6 +232,16 @@ public:
     void itemCloseDocClick();
     void itemUnlockRecordClick();
     void BarCodeEvent(std::string_view Code);
+    // Keys of a keyboard scanner with their times: true when the key was
+    // taken (held back or part of a code).
+    bool ScanKey(char32_t Ch, double TimeMs);
+    void ScanTick(double TimeMs);
+    // "Поиск по Id" / "Поиск по Id документа": the number asked goes to BarCodeEvent.
+    void SearchByIdClick();
+    qx::ui::ToolButton* btnSearchById = nullptr;
+    // The workstation's scanner serves the list while it is active.
+    void activate() override;
+    void deactivate() override;
     // The current record, or the marked ones when the user asks for them
     // ("Текущий" / "Отмеченные" / "Отмена"); empty when cancelled.
     std::vector<int> ChooseWorkList(const std::string& Caption);
@@ -213,6 +252,9 @@ public:
     void OnPreviewReportClick(const std::string& ReportList);
 
 private:
+    void replayKeys(const std::string& Keys);
+    TScanKeyCapture scan_;
+    qx::ui::Timer* tmrScan_ = nullptr;
     void requery();
     void openQuery();
     std::string profileDir() const;

@@ -502,7 +502,13 @@ void RefreshAnyTableRow(qx::db::DataSet& Record, qx::db::DataSet& Target, const 
         }
     for (const std::string& pair : Caller.ReturnedValues) {
         const std::string name = TRecordStrings::NameOf(pair);
-        if (qx::db::Field* f = Target.findField(name)) SetFieldFromStr(*f, TRecordStrings::ValueOf(pair));
+        if (qx::db::Field* f = Target.findField(name)) {
+            try {
+                SetFieldFromStr(*f, TRecordStrings::ValueOf(pair));
+            } catch (const std::exception&) {
+                // A text the caller's column cannot hold leaves it as it was.
+            }
+        }
     }
 }
 

@@ -128,8 +128,8 @@ void InstallReferenceCardTests() {
         card->TableName = def.Empty() || def.Rows[0][0].isNull() ? std::string() : Trim(def.Rows[0][0].asString());
         card->IdTypeSpr = DefinitionId;
         card->RecordId = 0;
+        card->FilterMode = FilterForm;
         card->BeforeFormShow();
-        if (card->Controls) card->Controls->FilterMode = FilterForm;
         disableOk(*card);
         return TCardTestCard{card, card->Controls};
     });

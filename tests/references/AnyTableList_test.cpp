@@ -10,6 +10,9 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/Menus.h"
+#include "references/AnyTableRecords.h"
+#include "references/AnyTableKart.h"
+#include "equipment/csScaner.h"
 #include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -45,6 +49,8 @@ protected:
             created = true;
         }
         id = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'DISCOUNTLIST'"));
+        // Opening a list needs right 365 on the table's task.
+        user.Rights.SetText("365=,36507," + std::to_string(GetAnyTableTask("ZATRAT")) + ",\r\n");
         exec("UPDATE DefineSprInAnyTable SET IdTreeTask = 7, AliasName = NULL, FilterText = NULL, AskFiltrInReestr = 0 "
              "WHERE Id = :Id",
              {{"Id", id}});
@@ -232,6 +238,171 @@ TEST_F(AnyTableListTest, AMissingDefinitionOrACancelledOpeningFilterShowsNoWindo
         return false;
     });
     EXPECT_EQ(ShowAnyTableSprList(id), nullptr);
+}
+
+TEST_F(AnyTableListTest, OpeningByNameNeedsTheRightAndWritesAMissingBuiltInDefinition) {
+    struct Case {
+        const char* name;
+        const char* table;
+        int task;
+        std::function<void()> arrange;
+        bool opened;
+        const char* box;  // the last box shown, "" for none
+    };
+    const Case cases[] = {
+        {"without right 365", "DISCOUNTLIST", 0, [&] { user.Rights.SetText("36507=,1,2,3,4,\r\n"); }, false,
+         "Уточните свои права у администратора"},
+        {"with it", "discountlist", 0, [&] { user.Rights.SetText("365=,36507,\r\n"); }, true, ""},
+        {"a built-in table without its definition", "CurrencyList", 357,
+         [&] {
+             user.Rights.SetText("365=,357,\r\n");
+             const int cur = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'CURRENCYLIST'"));
+             exec("DELETE FROM DefineSprFields WHERE TableName = 'ANYTABLE' AND IdTypeSpr = :Id", {{"Id", cur}});
+             exec("DELETE FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", cur}});
+         },
+         true, ""},
+        {"another table without a definition", "NOSUCHTABLE", 357, [] {}, false,
+         "Не найдено определение справочника <NOSUCHTABLE> (IdTypeSpr=0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        c.arrange();
+        TfrmAnyTableSprList* list = ShowAnyTableSprList(0, c.table, c.task);
+        EXPECT_EQ(list != nullptr, c.opened);
+        EXPECT_EQ(boxes.empty() ? std::string() : boxes.back(), c.box);
+        if (list) list->close();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'CURRENCYLIST'"), 1);
+    EXPECT_GT(count("SELECT COUNT(*) FROM DefineSprFields df JOIN DefineSprInAnyTable d ON d.Id = df.IdTypeSpr "
+                    "WHERE df.TableName = 'ANYTABLE' AND d.TableName = 'CURRENCYLIST'"),
+              0);
+}
+
+TEST_F(AnyTableListTest, TheFilterIsSetOnTheTablesCardInFilterMode) {
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->qSpr.recordCount(), 2);
+    struct Case {
+        const char* name;
+        const char* upperPercent;  // typed into the upper bound of the percent
+        ModalResult answer;
+        int rows;
+        const char* captionEnd;
+    };
+    const Case cases[] = {
+        {"OK sets the filter", "3", mr::Ok, 1, "Фильтр: (% скидки <= 3)"},
+        {"cancel keeps it", "10", mr::Cancel, 1, "Фильтр: (% скидки <= 3)"},
+        {"a bound of 0 counts", "0", mr::Ok, 1, "Фильтр: (% скидки <= 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            shown = true;
+            EXPECT_EQ(kart.caption(), "Установка фильтра. Справочник. Скидки в документах");
+            EXPECT_EQ(kart.Mode(), 1);
+            EXPECT_TRUE(kart.BtnOk1->visible());
+            auto* upper = dynamic_cast<Control*>(kart.sbFields->findComponent("N_PercentSkid_2"));
+            ASSERT_TRUE(upper);
+            EXPECT_TRUE(kart.sbFields->findComponent("N_PercentSkid_1"));
+            upper->setText(c.upperPercent);
+            if (c.answer == mr::Ok) {
+                EXPECT_TRUE(kart.BtnOkClick());
+            } else {
+                kart.setModalResult(c.answer);
+            }
+        });
+        list->navBtnFilter();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(list->qSpr.recordCount(), c.rows);
+        const std::string caption = list->caption();
+        EXPECT_EQ(caption.substr(caption.size() - std::string(c.captionEnd).size()), c.captionEnd) << caption;
+    }
+    // Nothing was written by the filter card.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISCOUNTLIST"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DocAction"), 0);
+    list->close();
+}
+
+TEST_F(AnyTableListTest, AKeyboardScannersCodeIsTakenAndAPersonsTypingPassesThrough) {
+    struct Key {
+        char32_t ch;  // 0: only time passes
+        double at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        const char* searchText;  // what reached the focused search box
+        const char* captionEnd;  // "" when no filter
+    };
+    const Case cases[] = {
+        {"a short code with Enter filters by id", {{'2', 0}, {'\r', 6}}, "", " Фильтр: Id = 2"},
+        {"a long code searches", {{'1', 0}, {'2', 4}, {'3', 8}, {'4', 12}, {'5', 16}, {'6', 20}, {'7', 24}, {'8', 28},
+                                   {'\r', 32}},
+         "12345678", ""},
+        {"keys 20 ms apart are typing", {{'1', 0}, {'2', 20}, {0, 45}}, "12", ""},
+        {"a fast code without Enter is typing", {{'1', 0}, {'2', 5}, {0, 30}}, "12", ""},
+        {"a code 0 is ignored", {{'0', 0}, {'\r', 5}}, "", ""},
+        {"a letter starts nothing", {{'x', 0}}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+        ASSERT_TRUE(list);
+        const std::string base = list->caption();
+        list->setActiveControl(list->edtIncrSearch);
+        for (const Key& k : c.keys) {
+            if (k.ch == 0) {
+                list->ScanTick(k.at);
+                continue;
+            }
+            char32_t ch = k.ch;
+            if (!list->ScanKey(ch, k.at)) list->edtIncrSearch->keyPress(ch);
+        }
+        // A letter typed by a person goes to the box as well.
+        const std::string typed = list->edtIncrSearch->text();
+        EXPECT_EQ(typed == "x" ? std::string() : typed, c.searchText);
+        if (std::string(c.captionEnd).empty()) {
+            EXPECT_EQ(list->caption().find(" Фильтр: Id"), std::string::npos);
+        } else {
+            EXPECT_EQ(list->caption(), base + c.captionEnd);
+            EXPECT_EQ(list->qSpr.recordCount(), 1);
+        }
+        list->close();
+    }
+}
+
+TEST_F(AnyTableListTest, SearchByIdAsksTheIdAndTheScannerServesTheActiveList) {
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    const std::string base = list->caption();
+    app().responder().whenShown("frmMsgInputInteger").action([](Form& f) {
+        EXPECT_EQ(f.caption(), "Введите штрихкод");
+        auto* edit = dynamic_cast<Control*>(f.findComponent("edtQuantity"));
+        ASSERT_TRUE(edit);
+        edit->setText("1");
+    }).result(mr::Ok);
+    list->btnSearchById->click();
+    EXPECT_EQ(list->caption(), base + " Фильтр: Id = 1");
+    EXPECT_EQ(list->qSpr.recordCount(), 1);
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+
+    TcsEquipment devices;
+    devices.Scaner->SetPresent(true);
+    std::string elsewhere;
+    devices.DefaultBarCode = [&](std::string& Code) { elsewhere = Code; };
+    shop.Devices = &devices;
+    list->activate();
+    devices.Scaner->DeliverBarCode("2");
+    EXPECT_EQ(list->caption(), base + " Фильтр: Id = 2");
+    list->deactivate();
+    devices.Scaner->DeliverBarCode("3");
+    EXPECT_EQ(elsewhere, "3");
+    EXPECT_EQ(list->caption(), base + " Фильтр: Id = 2");
+    list->close();
+    shop.Devices = nullptr;
 }
 
 TEST_F(AnyTableListTest, ReportHotKeysOfTheTablesReportsAreOnThePopupMenu) {

@@ -19,6 +19,7 @@
 #include "platform/script/Script.h"
 #include "script/library/csScripter.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/FormLayout.h"
 #include "ui/grids/csPanelCode.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
@@ -28,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <iterator>
+#include <fstream>
+#include <filesystem>
 
 namespace {
 
@@ -63,7 +67,7 @@ protected:
         user.UserId = 1;
         user.ComputerName = "KASSA1";
         user.ProfilePath = dir.path().string();
-        user.Rights.SetText("36507=,1,2,3,4,\r\n");
+        user.Rights.SetText("36507=,1,2,3,4,\r\n365=,36507,\r\n");
         shop.SetDatabaseName(MainConnectionName);
         shop.MainDatabase = conn;
         shop.GenId = &gen;
@@ -252,6 +256,127 @@ TEST_F(AnyTableRecordsTest, TheCardEditsUnderTheLockAndNeedsTheRight) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Уточните свои права у администратора");
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
+}
+
+TEST_F(AnyTableRecordsTest, AnExistingRecordOpensForViewingOrEditingByTheSettingAndTheDefinition) {
+    struct Case {
+        const char* name;
+        bool editByF4;
+        int directEdit;
+        bool viewOnly;
+        int mode;
+        const char* captionStart;
+        bool editButton;
+    };
+    const Case cases[] = {
+        {"F4 needed", false, 0, false, 0, "Просмотр записи. ", true},
+        {"edited directly", false, 1, false, 1, "Редактирование записи. ", false},
+        {"the setting on", true, 0, false, 1, "Редактирование записи. ", false},
+        {"view only", true, 1, true, -1, "Просмотр записи. ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.EDITBYPRESSKEYF4 = c.editByF4;
+        exec("UPDATE DefineSprInAnyTable SET IsNotSeeForF4 = :D WHERE Id = :Id", {{"D", c.directEdit}, {"Id", id}});
+        bool shown = false;
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            shown = true;
+            EXPECT_EQ(kart.Mode(), c.mode);
+            EXPECT_EQ(kart.caption().rfind(c.captionStart, 0), 0u) << kart.caption();
+            EXPECT_EQ(kart.btnEditKart->visible(), c.editButton);
+            EXPECT_EQ(kart.activeControl() == kart.BtnCancel1, c.mode != 1);
+            if (c.mode == 0) {
+                // F4 switches to editing.
+                kart.pressKey(vk::F4, shift::None);
+                EXPECT_EQ(kart.Mode(), 1);
+                EXPECT_EQ(kart.caption().rfind("Редактирование записи. ", 0), 0u);
+            }
+        }).result(mr::Cancel);
+        EditAnyTableRecord("DISCOUNTLIST", id, 1, 1, c.viewOnly);
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST_F(AnyTableRecordsTest, TheCardIsAsTallAsItsFieldsUpToTheScreenAndCentred) {
+    struct Case {
+        int screenHeight;
+        int height, top;
+    };
+    const Case cases[] = {
+        {1080, 250 + app().scaleByDpi(59), 386},  // three fields: the least height; 385.5 rounds to even
+        {150, 50, 50},                            // the fields scroll
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenHeight);
+        app().setScreen({1920, c.screenHeight, 96});
+        auto* kart = app().createForm<TfrmAnyTableSprKart>("");
+        kart->TableName = "DISCOUNTLIST";
+        kart->IdTypeSpr = id;
+        kart->RecordId = 1;
+        kart->SourceId = 1;
+        kart->BeforeFormShow();
+        EXPECT_EQ(kart->height(), c.height);
+        EXPECT_EQ(kart->top(), c.top);
+        kart->free();
+    }
+    app().setScreen({});
+}
+
+TEST_F(AnyTableRecordsTest, TheCardKeepsItsPlacePerDefinitionForTheLoggedInUser) {
+    struct LayoutUser : TLayoutUser {
+        std::string Dir;
+        int LayoutUserId() const override { return 1; }
+        std::string LayoutProfilePath() const override { return Dir; }
+    } logged;
+    logged.Dir = dir.path().string();
+    FormLayoutDefaultUser = &logged;
+    const int units = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'EDLIST'"));
+    auto* kart = app().createForm<TfrmAnyTableSprKart>("");
+    auto open = [&](int Definition, const char* Table) {
+        kart->TableName = Table;
+        kart->IdTypeSpr = Definition;
+        kart->RecordId = 0;
+        kart->SourceId = 0;
+        kart->BeforeFormShow();
+        return std::vector<int>{kart->left(), kart->top(), kart->width(), kart->height()};
+    };
+    open(id, "DISCOUNTLIST");
+    kart->setBounds(20, 30, 500, 400);
+    EXPECT_NE(open(units, "EDLIST"), (std::vector<int>{20, 30, 500, 400}));
+    kart->setBounds(40, 50, 600, 300);
+    EXPECT_EQ(open(id, "DISCOUNTLIST"), (std::vector<int>{20, 30, 500, 400}));
+    EXPECT_EQ(open(units, "EDLIST"), (std::vector<int>{40, 50, 600, 300}));
+    kart->free();
+    FormLayoutDefaultUser = nullptr;
+}
+
+TEST_F(AnyTableRecordsTest, ASavedRecordGoesToTheExchangeFileWhenItsDefinitionSaysSo) {
+    shop.PathToWriteDocInTXT = dir.path().string() + "/";
+    shop.FormulaTXTFileName = "[TABLENAME].txt";
+    for (const int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        exec("UPDATE DefineSprInAnyTable SET WriteToFileWhenEdit = :F WHERE Id = :Id", {{"F", flag}, {"Id", id}});
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText(flag ? "В файл" : "Не в файл");
+            EXPECT_TRUE(kart.BtnOkClick());
+        });
+        EditAnyTableRecord("DISCOUNTLIST", id, 1, 1, false);
+    }
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".txt" || e.path().extension() == ".TXT") {
+            std::ifstream in(e.path());
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    // One line: the save of the definition without the flag wrote none.
+    size_t lines = 0;
+    for (size_t p = text.find("<TABLENAME=DISCOUNTLIST;UNIQUEKEY=ID>;"); p != std::string::npos;
+         p = text.find("<TABLENAME=DISCOUNTLIST;UNIQUEKEY=ID>;", p + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+    EXPECT_NE(text.find("DISCOUNTLIST.ID=1;"), std::string::npos) << text;
 }
 
 TEST_F(AnyTableRecordsTest, OnlyOnesOwnLockIsRemovedWithoutTheAdministratorsRight) {
@@ -470,6 +595,52 @@ TEST_F(AnyTableRecordsTest, TheCallersRowFollowsTheEditedNewOrCopiedRecord) {
     EXPECT_EQ(rows.recordCount(), 4);
     EXPECT_EQ(text("DISCOUNTLIST_NAME"), "Новая из списка");
     EXPECT_EQ(rows.fieldByName("DISCOUNTLIST_ID").asInteger(), LastAnyTableRecordId);
+}
+
+TEST_F(AnyTableRecordsTest, TheListsCardCommandsFillTheListsOwnRow) {
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    const int before = list->qSpr.recordCount();
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        const char* typed;
+        int added;  // rows more than before
+    };
+    const Case cases[] = {
+        {"insert: the new row without a re-query", [&] { list->navBtnInsert(); }, "Из списка", 1},
+        {"edit: the row in place", [&] { list->navBtnEdit(); }, "Правка из списка", 1},
+        {"copy: a row of its own", [&] { list->navBtnCopy(); }, "Копия из списка", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+            auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
+            dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText(c.typed);
+            EXPECT_TRUE(kart.BtnOkClick());
+        });
+        c.command();
+        EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        EXPECT_EQ(list->qSpr.recordCount(), before + c.added);
+        EXPECT_EQ(Trim(list->qSpr.fieldByName("DISCOUNTLIST_NAME").asString()), c.typed);
+        EXPECT_EQ(list->CurrentId(), LastAnyTableRecordId);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DISCOUNTLIST WHERE Name = :N", {{"N", std::string(c.typed)}}), 1);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISCOUNTLIST"), 5);
+    list->close();
+}
+
+TEST_F(AnyTableRecordsTest, ADeletedRecordLeavesTheListAndItsMarks) {
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
+    ASSERT_TRUE(list);
+    const int before = list->qSpr.recordCount();
+    ASSERT_TRUE(list->qSpr.locate("DISCOUNTLIST_ID", qx::db::Value(1)));
+    list->InsertRecord->MarkRecord(1);
+    list->navBtnDelete();  // the question answered with its first button
+    EXPECT_FALSE(exists(1));
+    EXPECT_FALSE(list->InsertRecord->IsMarked(1));
+    EXPECT_EQ(list->qSpr.recordCount(), before - 1);
+    list->close();
 }
 
 TEST_F(AnyTableRecordsTest, TheCardReturnsTheChosenTextsAndColumnsAndIsKeptForTheNextOpening) {
