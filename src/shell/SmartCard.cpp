@@ -255,6 +255,26 @@ bool TCSCardAuthorize::serverStep() {
     }
 }
 
+TSelectedRows OpenCardLoginStep(TqxSqlConnection& Connection, const std::string& Sql, const TSqlParamValues& Params) {
+    if (!Connection.Connected()) Connection.Open();
+    const bool own = !Connection.IsGlobalTransaction;
+    TTransactionDesc tx = own ? Connection.StartStatementTransaction() : Connection.GlobalTransDesc;
+    try {
+        TReadQuery q;
+        q.SetSQLConnection(&Connection);
+        q.JoinTransactionLevel = static_cast<int16_t>(tx.TransactionID);
+        q.SetSQL(Sql);
+        for (const auto& [name, value] : Params) q.ParamByName(name) = value;
+        TSelectedRows rows = q.OpenRows();
+        q.close();
+        if (own) Connection.CommitTrans(tx);
+        return rows;
+    } catch (...) {
+        if (own) Connection.RollbackTrans(tx);
+        throw;
+    }
+}
+
 bool TCSCardAuthorize::serverExchange() {
     Authorized = false;
     if (!IsCardUserKey(Card->UserKey) || !Connection) {
@@ -266,12 +286,9 @@ bool TCSCardAuthorize::serverExchange() {
     int status = 0, tries = -1;
     TBytes random;
     Connector->StartSession(status, random);
-    TcsViewQuery q;
-    q.SetSQLConnection(Connection);
-    q.SetSQL("select * from sys_login(:UserKey, :Data, 1)");
-    q.ParamByName("UserKey") = qx::db::Value(key);
-    q.ParamByName("Data") = qx::db::Value(BinToHex(random));
-    const TSelectedRows first = OpenRows(q);
+    const TSelectedRows first =
+        OpenCardLoginStep(*Connection, "select * from sys_login(:UserKey, :Data, 1)",
+                          {{"UserKey", qx::db::Value(key)}, {"Data", qx::db::Value(BinToHex(random))}});
     if (first.Empty() || first.Rows[0].size() < 2) {
         View.PinPanel = false;
         View.Message = "не удалось авторизоваться";
@@ -284,11 +301,9 @@ bool TCSCardAuthorize::serverExchange() {
                                   : "ошибка авторизации\r\n" + TPCSCConnector::StatusText(status);
         return false;
     }
-    TcsViewQuery s;
-    s.SetSQLConnection(Connection);
-    s.SetSQL("select * from sys_login('00000000000000000000000000000000', :Data, 2)");
-    s.ParamByName("Data") = qx::db::Value(BinToHex(answer));
-    const TSelectedRows second = OpenRows(s);
+    const TSelectedRows second = OpenCardLoginStep(
+        *Connection, "select * from sys_login('00000000000000000000000000000000', :Data, 2)",
+        {{"Data", qx::db::Value(BinToHex(answer))}});
     if (second.Empty() || Trim(second.Rows[0][0].asString()) != "Yes") {
         View.PinPanel = false;
         View.Message = "не удалось авторизоваться";

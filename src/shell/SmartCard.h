@@ -10,6 +10,8 @@
 // step must carry the same identifier in Users.UserGUID. A PIN is cleared
 // once used, so it never goes to another card.
 
+#include "core/data/CommonSql.h"
+#include "core/data/ReadQuery.h"
 #include "shell/PCSCConnector.h"
 
 #include <functional>
@@ -65,6 +67,12 @@ public:
     bool Burn();
     bool Rewrite();
 };
+
+// A step of the card login on the server: the login procedures keep the
+// challenge between their two steps in a table, so each step runs in a
+// write transaction of its own (or the connection's global one) and is
+// committed at once.
+TSelectedRows OpenCardLoginStep(TqxSqlConnection& Connection, const std::string& Sql, const TSqlParamValues& Params);
 
 class TCSCardAuthorize {
 public:

@@ -13,6 +13,8 @@ namespace {
 
 TBytes bytes(std::string_view t) { return TBytes(t.begin(), t.end()); }
 
+
+
 TSelectedRows select(TqxSqlConnection& conn, const std::string& sql, const TSqlParamValues& params) {
     TcsViewQuery q;
     q.SetSQLConnection(&conn);
@@ -52,14 +54,14 @@ bool AdminCardLogin(TPCSCConnector& pc, TqxSqlConnection& conn, const std::strin
     TBytes random;
     pc.StartSession(status, random);
     const TSelectedRows first =
-        select(conn, "select * from sys_admin_login(1, :Data)", {{"Data", qx::db::Value(BinToHex(random))}});
+        OpenCardLoginStep(conn, "select * from sys_admin_login(1, :Data)", {{"Data", qx::db::Value(BinToHex(random))}});
     if (first.Empty() || first.Rows[0].size() < 2) return false;
     TBytes answer;
     if (!pc.Authenticate(HexToBin(first.Rows[0][0].asString()), HexToBin(first.Rows[0][1].asString()), status, tries,
                          answer))
         return false;
     const TSelectedRows second =
-        select(conn, "select * from sys_admin_login(2, :Data)", {{"Data", qx::db::Value(BinToHex(answer))}});
+        OpenCardLoginStep(conn, "select * from sys_admin_login(2, :Data)", {{"Data", qx::db::Value(BinToHex(answer))}});
     if (second.Empty() || !pc.SubmitAC1(HexToBin(second.Rows[0][0].asString()), status, tries)) return false;
     TBytes key;
     if (!pc.ReadUserFile(0, key, status)) return false;

@@ -37,9 +37,11 @@ END)";
 // key, with a terminal random from the system's random source; step 2
 // takes the card's answer, which must be the terminal random enciphered
 // under the card's terminal key (the terminal key halves enciphered under
-// the card's identifier). The challenge lives in the attachment's context
-// and serves one answer only.
-const char* kSysLogin = R"(CREATE PROCEDURE SYS_LOGIN (KeyText VARCHAR(40), DataText VARCHAR(40), Step INTEGER)
+// the card's identifier). The challenge is kept per attachment in a table
+// only the two login procedures may touch (a context variable could be set
+// by any attachment to a recorded challenge, and a recorded answer replayed),
+// serves one answer only and is dropped after ten minutes.
+const char* kSysLoginBody = R"( PROCEDURE SYS_LOGIN (KeyText VARCHAR(40), DataText VARCHAR(40), Step INTEGER)
 RETURNS (A1 VARCHAR(40), A2 VARCHAR(40))
 AS
 DECLARE K VARCHAR(40);
@@ -47,13 +49,12 @@ DECLARE R VARCHAR(40);
 DECLARE CK VARCHAR(32);
 DECLARE TK VARCHAR(32);
 DECLARE U VARCHAR(36);
-DECLARE X INTEGER;
 BEGIN
   SELECT FIRST 1 CardKey, TermKey FROM SmartCardKeys ORDER BY Id INTO :CK, :TK;
   IF (Step = 1) THEN
   BEGIN
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_USER', NULL);
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE', NULL);
+    DELETE FROM SmartCardChallenge WHERE (ConnId = CURRENT_CONNECTION AND Kind = 1)
+      OR Made < DATEADD(-10 MINUTE TO CURRENT_TIMESTAMP);
     K = UPPER(TRIM(KeyText));
     IF (CHAR_LENGTH(K) <> 32 OR CK IS NULL OR TK IS NULL) THEN EXIT;
     IF (NOT EXISTS (SELECT 1 FROM Users WHERE UPPER(UserGUID) = :K AND COALESCE(IsGroup, 0) = 0)) THEN EXIT;
@@ -61,16 +62,15 @@ BEGIN
     IF (A1 IS NULL) THEN EXIT;
     U = UUID_TO_CHAR(GEN_UUID());
     A2 = SUBSTRING(U FROM 1 FOR 8) || SUBSTRING(U FROM 25 FOR 8);
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_USER', K);
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE', A2);
+    INSERT INTO SmartCardChallenge (ConnId, Kind, CardUser, Challenge, Made)
+      VALUES (CURRENT_CONNECTION, 1, :K, :A2, CURRENT_TIMESTAMP);
     SUSPEND;
   END
   ELSE IF (Step = 2) THEN
   BEGIN
-    K = RDB$GET_CONTEXT('USER_SESSION', 'QX_CARD_USER');
-    R = RDB$GET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE');
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_USER', NULL);
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE', NULL);
+    SELECT CardUser, Challenge FROM SmartCardChallenge WHERE ConnId = CURRENT_CONNECTION AND Kind = 1
+      INTO :K, :R;
+    DELETE FROM SmartCardChallenge WHERE ConnId = CURRENT_CONNECTION AND Kind = 1;
     A1 = 'No';
     A2 = '';
     IF (K IS NOT NULL AND R IS NOT NULL AND TK IS NOT NULL) THEN
@@ -82,7 +82,7 @@ END)";
 // The administrator's card is burnt like a personal card whose identifier
 // is the administrator key; after its authentication step 2 gives its
 // application code 1.
-const char* kSysAdminLogin = R"(CREATE PROCEDURE SYS_ADMIN_LOGIN (Step INTEGER, DataText VARCHAR(40))
+const char* kSysAdminLoginBody = R"( PROCEDURE SYS_ADMIN_LOGIN (Step INTEGER, DataText VARCHAR(40))
 RETURNS (A1 VARCHAR(40), A2 VARCHAR(40))
 AS
 DECLARE R VARCHAR(40);
@@ -91,24 +91,25 @@ DECLARE CK VARCHAR(32);
 DECLARE TK VARCHAR(32);
 DECLARE AC VARCHAR(16);
 DECLARE U VARCHAR(36);
-DECLARE X INTEGER;
 BEGIN
   SELECT FIRST 1 AdminKey, CardKey, TermKey, AdminCode FROM SmartCardKeys ORDER BY Id INTO :AK, :CK, :TK, :AC;
   IF (Step = 1) THEN
   BEGIN
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE', NULL);
+    DELETE FROM SmartCardChallenge WHERE (ConnId = CURRENT_CONNECTION AND Kind = 2)
+      OR Made < DATEADD(-10 MINUTE TO CURRENT_TIMESTAMP);
     IF (AK IS NULL OR CK IS NULL OR TK IS NULL OR AC IS NULL) THEN EXIT;
     A1 = QX_CIPHER(CK, UPPER(TRIM(DataText)), 1);
     IF (A1 IS NULL) THEN EXIT;
     U = UUID_TO_CHAR(GEN_UUID());
     A2 = SUBSTRING(U FROM 1 FOR 8) || SUBSTRING(U FROM 25 FOR 8);
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE', A2);
+    INSERT INTO SmartCardChallenge (ConnId, Kind, Challenge, Made)
+      VALUES (CURRENT_CONNECTION, 2, :A2, CURRENT_TIMESTAMP);
     SUSPEND;
   END
   ELSE IF (Step = 2) THEN
   BEGIN
-    R = RDB$GET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE');
-    X = RDB$SET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE', NULL);
+    SELECT Challenge FROM SmartCardChallenge WHERE ConnId = CURRENT_CONNECTION AND Kind = 2 INTO :R;
+    DELETE FROM SmartCardChallenge WHERE ConnId = CURRENT_CONNECTION AND Kind = 2;
     IF (R IS NULL OR AK IS NULL OR TK IS NULL) THEN EXIT;
     IF (UPPER(TRIM(DataText)) IS DISTINCT FROM QX_CIPHER(QX_CIPHER_KEY(AK, TK), R, 1)) THEN EXIT;
     A1 = AC;
@@ -189,9 +190,25 @@ void addPrivileges(Unit& u) {
     u.seeds.push_back(whileNeeded("NOT " + holds("QX_CIPHER_KEY", 15, "QX_CIPHER", "X"),
                                   "GRANT EXECUTE ON FUNCTION QX_CIPHER TO FUNCTION QX_CIPHER_KEY"));
 
+    // Databases made while the challenge was kept in the attachment's context
+    // get the login procedures that keep it in the table.
+    for (const auto& [name, body] : {std::pair<std::string, const char*>{"SYS_LOGIN", kSysLoginBody},
+                                     std::pair<std::string, const char*>{"SYS_ADMIN_LOGIN", kSysAdminLoginBody}})
+        u.seeds.push_back(whileNeeded("EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = " + quoted(name) +
+                                          " AND RDB$PROCEDURE_SOURCE CONTAINING 'USER_SESSION')",
+                                      std::string("ALTER") + body, "ALTER PROCEDURE " + name));
+    u.seeds.push_back(whileNeeded("EXISTS (SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC' AND "
+                                  "RDB$RELATION_NAME = 'SMARTCARDCHALLENGE')",
+                                  "REVOKE ALL ON SmartCardChallenge FROM PUBLIC"));
+
     // The login procedures (sys_login is made once the keys are stored).
     for (const std::string p : {"SYS_LOGIN", "SYS_ADMIN_LOGIN"}) {
         const std::string there = procedureExists(p) + " AND NOT ";
+        for (const char* right : {"SELECT", "INSERT", "DELETE"}) {
+            const char letter[] = {right[0], '\0'};  // the catalogue's S, I, D
+            u.seeds.push_back(whileNeeded(there + holds(p, 5, "SMARTCARDCHALLENGE", letter),
+                                          std::string("GRANT ") + right + " ON SmartCardChallenge TO PROCEDURE " + p));
+        }
         u.seeds.push_back(whileNeeded(there + holds(p, 5, "SMARTCARDKEYS", "S"),
                                       "GRANT SELECT ON SmartCardKeys TO PROCEDURE " + p));
         for (const char* f : {"QX_CIPHER", "QX_CIPHER_KEY"})
@@ -222,6 +239,15 @@ Unit smartCardSchema() {
                          {"IssuerCode", "VARCHAR(16)"},
                          {"AdminCode", "VARCHAR(16)"}},
                         "Id"});
+    // The challenge of a card login between its two steps, per attachment and
+    // kind (1 a personal card, 2 the administrator's).
+    u.tables.push_back({"SmartCardChallenge",
+                        {{"ConnId", "DOUBLE PRECISION NOT NULL"},  // the dialect has no 64-bit integer
+                         {"Kind", "SMALLINT NOT NULL"},
+                         {"CardUser", "VARCHAR(40)"},
+                         {"Challenge", "VARCHAR(40)"},
+                         {"Made", "TIMESTAMP"}},
+                        "ConnId, Kind"});
     u.objects.push_back({"exception", "QX_CARD_MODULE",
                          "CREATE EXCEPTION QX_CARD_MODULE 'Модуль шифрования смарт-карт (quaxel_udr) не установлен "
                          "на сервере базы данных'"});
@@ -232,7 +258,7 @@ Unit smartCardSchema() {
                          true});
     u.objects.push_back({"function", "QX_CIPHER", std::string("CREATE FUNCTION") + kCipherBody});
     u.objects.push_back({"function", "QX_CIPHER_KEY", kCipherKey});
-    u.objects.push_back({"procedure", "SYS_ADMIN_LOGIN", kSysAdminLogin});
+    u.objects.push_back({"procedure", "SYS_ADMIN_LOGIN", std::string("CREATE") + kSysAdminLoginBody});
     u.objects.push_back({"function", "UDF_XGETIC", adminFunction("udf_XGetIC", "IssuerCode")});
     u.objects.push_back({"function", "UDF_XGETTERMKEY", adminFunction("udf_XGetTermKey", "TermKey")});
     u.objects.push_back({"function", "UDF_XGETCARDKEY", adminFunction("udf_XGetCardKey", "CardKey")});
@@ -241,7 +267,7 @@ Unit smartCardSchema() {
          "CREATE FUNCTION udf_XGetCheckStringDES (CheckString VARCHAR(40)) RETURNS VARCHAR(40) AS "
          "DECLARE AK VARCHAR(32); BEGIN SELECT FIRST 1 AdminKey FROM SmartCardKeys ORDER BY Id INTO :AK; "
          "RETURN QX_CIPHER(AK, UPPER(TRIM(CheckString)), 1); END"});
-    u.objects.push_back({"procedure", "SYS_LOGIN", kSysLogin,
+    u.objects.push_back({"procedure", "SYS_LOGIN", std::string("CREATE") + kSysLoginBody,
                          "SELECT COUNT(*) FROM SmartCardKeys WHERE CardKey IS NOT NULL AND TermKey IS NOT NULL"});
     addPrivileges(u);
     return u;

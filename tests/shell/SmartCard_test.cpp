@@ -349,6 +349,13 @@ TEST_F(CardLoginTest, AnOrdinaryDatabaseUserRunsTheLoginStepsButReachesNoKeyNorC
                   (std::vector<std::string>{"rows REVOKE ALL ON SmartCardKeys FROM PUBLIC",
                                             "rows REVOKE EXECUTE ON FUNCTION QX_CIPHER FROM PUBLIC",
                                             "rows REVOKE EXECUTE ON FUNCTION UDF_XGETTERMKEY FROM PUBLIC"}));
+        // A login procedure of a database made when the challenge was kept in
+        // the attachment's context is brought up to date.
+        qx::db::executeSql(owner, "ALTER PROCEDURE SYS_ADMIN_LOGIN (Step INTEGER, DataText VARCHAR(40)) RETURNS "
+                                  "(A1 VARCHAR(40), A2 VARCHAR(40)) AS DECLARE X INTEGER; BEGIN "
+                                  "X = RDB$SET_CONTEXT('USER_SESSION', 'QX_ADMIN_CHALLENGE', NULL); END");
+        EXPECT_EQ(schema::ensureSchema(owner, allSchemaUnits()).created,
+                  std::vector<std::string>{"rows ALTER PROCEDURE SYS_ADMIN_LOGIN"});
         EXPECT_TRUE(schema::ensureSchema(owner, allSchemaUnits()).upToDate());
     }
     qx::db::ConnectParams clerkLogin = db->params();
@@ -396,9 +403,36 @@ TEST_F(CardLoginTest, AnOrdinaryDatabaseUserRunsTheLoginStepsButReachesNoKeyNorC
     EXPECT_EQ(step1[0], Encrypt3DES(kMasterCardKey, challenge));
     const std::string cardTermKey =
         Encrypt3DES(key, kMasterTermKey.substr(0, 16)) + Encrypt3DES(key, kMasterTermKey.substr(16));
-    EXPECT_EQ(row("SELECT A1 FROM sys_login(:K, :D, 2)",
-                  {{"K", qx::db::Value(key)}, {"D", qx::db::Value(Encrypt3DES(cardTermKey, step1[1]))}}),
+    const std::string answer = Encrypt3DES(cardTermKey, step1[1]);
+    EXPECT_EQ(row("SELECT A1 FROM sys_login(:K, :D, 2)", {{"K", qx::db::Value(key)}, {"D", qx::db::Value(answer)}}),
               std::vector<std::string>{"Yes"});
+    // A challenge serves one answer.
+    EXPECT_EQ(row("SELECT A1 FROM sys_login(:K, :D, 2)", {{"K", qx::db::Value(key)}, {"D", qx::db::Value(answer)}}),
+              std::vector<std::string>{"No"});
+    // A recorded challenge and answer cannot be played back by another
+    // attachment: the challenge is nowhere SQL can set it.
+    {
+        auto replay = qx::db::Attachment::attach(clerkLogin);
+        qx::db::Transaction rtx(replay);
+        qx::db::selectValue(replay, rtx,
+                            "SELECT RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_USER', '" + key +
+                                "') + RDB$SET_CONTEXT('USER_SESSION', 'QX_CARD_CHALLENGE', '" + step1[1] +
+                                "') FROM RDB$DATABASE");
+        std::string refused = "written";
+        try {
+            qx::db::executeSql(replay, "INSERT INTO SmartCardChallenge (ConnId, Kind, CardUser, Challenge) VALUES "
+                                       "(CURRENT_CONNECTION, 1, '" + key + "', '" + step1[1] + "')");
+        } catch (const std::exception& e) {
+            refused = e.what();
+        }
+        EXPECT_NE(refused.find("no permission"), std::string::npos) << refused;
+        qx::db::Statement s(replay, "SELECT A1 FROM sys_login(:K, :D, 2)");
+        s.set("K", qx::db::Value(key));
+        s.set("D", qx::db::Value(answer));
+        qx::db::Cursor c = s.open(rtx);
+        ASSERT_TRUE(c.next());
+        EXPECT_EQ(Trim(c.row()[0].asString()), "No");
+    }
 
     step1 = row("SELECT A1, A2 FROM sys_admin_login(1, :D)", {{"D", qx::db::Value(challenge)}});
     ASSERT_EQ(step1.size(), 2u);
@@ -427,6 +461,9 @@ TEST(CardLoginWithoutModule, SchemaIsMadeAndTheCardLoginSaysWhatIsMissing) {
     // is missing, is granted nothing).
     EXPECT_EQ(schema::ensureSchema(db.attachment(), units).created,
               (std::vector<std::string>{"procedure SYS_LOGIN",
+                                        "rows GRANT SELECT ON SmartCardChallenge TO PROCEDURE SYS_LOGIN",
+                                        "rows GRANT INSERT ON SmartCardChallenge TO PROCEDURE SYS_LOGIN",
+                                        "rows GRANT DELETE ON SmartCardChallenge TO PROCEDURE SYS_LOGIN",
                                         "rows GRANT SELECT ON SmartCardKeys TO PROCEDURE SYS_LOGIN",
                                         "rows GRANT EXECUTE ON FUNCTION QX_CIPHER TO PROCEDURE SYS_LOGIN",
                                         "rows GRANT EXECUTE ON FUNCTION QX_CIPHER_KEY TO PROCEDURE SYS_LOGIN",
