@@ -11,6 +11,7 @@
 #include "equipment/csBarCode.h"
 #include "goods/ShopLabel.h"
 #include "platform/script/Expression.h"
+#include "trade/core/ShopFormulaEvaluator.h"
 #include "trade/core/Shop.h"
 
 #include <algorithm>
@@ -236,10 +237,17 @@ std::string LabelKartFullName(const std::string& Formula, const TRecordStrings& 
             V = it->second;
             return true;
         };
-        try {
-            name = qx::script::Expression::calculate(text, r).toString();
-        } catch (const std::exception&) {
-            name.clear();
+        if (const auto& eval = ShopFormulaEvaluator()) {
+            // The business object's evaluator: report variables and functions too.
+            std::string error;
+            Variant result;
+            name = eval(text, r.value, false, error, result) ? result.toString() : std::string();
+        } else {
+            try {
+                name = qx::script::Expression::calculate(text, r).toString();
+            } catch (const std::exception&) {
+                name.clear();
+            }
         }
     }
     if (ReplaceDoubleSpaces) {

@@ -1,4 +1,5 @@
 #include "goods/ShopLabel.h"
+#include "goods/LabelKartSave.h"
 
 #include "GoodsFixture.h"
 #include "core/data/ReportVariables.h"
@@ -244,6 +245,29 @@ TEST_F(ShopLabelTest, PriceFormulas) {
 // A price formula is computed by the business object's formula parser: a
 // function of a report function library and a report variable work in it,
 // which the bare expression engine does not know.
+// The goods card's name formula in braces runs on the same evaluator: a
+// function of a report library and a report variable work in it, and a
+// quote inside a value stays text.
+TEST_F(ShopLabelTest, TheCardsNameFormulaKnowsTheReportFunctionsAndVariables) {
+    struct Tags : qx::report::TfrFunctionLibrary {
+        Tags() { List = {"INTAGS"}; }
+        void DoFunction(const std::string&, std::vector<Variant>& args, Variant& value) override {
+            value = Variant("<" + args.at(0).asString() + ">");
+        }
+    } tags;
+    qx::report::frRegisterFunctionLibrary(&tags);
+    ReportVariables().Set("SORT", Variant("высший"));
+    TRecordStrings user;
+    user.Add("GOODSNAME=Чай 'Цейлон'");
+    TFieldList values;
+    values.Set("ED", "шт");
+    EXPECT_EQ(LabelKartFullName("{INTAGS([GOODSNAME]) + ' ' + [ED] + ' ' + FR.SORT}", user, values, true),
+              "<Чай 'Цейлон'> шт высший");
+    // Not braced: the values are put into the text as they are.
+    EXPECT_EQ(LabelKartFullName("[GOODSNAME]  [ED]", user, values, true), "Чай 'Цейлон' шт");
+    qx::report::frUnRegisterFunctionLibrary(&tags);
+}
+
 TEST_F(ShopLabelTest, PriceFormulasKnowTheReportFunctionsAndVariables) {
     struct Rounding : qx::report::TfrFunctionLibrary {
         Rounding() { List = {"UPTOTEN"}; }
