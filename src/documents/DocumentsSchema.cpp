@@ -163,7 +163,9 @@ Unit documentsSchema() {
                          {"IdRowInvoice", "INTEGER"},
                          {"KolNoActual", "NMONEY"},
                          {"SummaByInvoice", "NMONEY"},
-                         {"Prim", "CHAR1"},
+                         // The row's remark (a row mark, or the remark of the
+                         // row card): as wide as the rows table keeps it.
+                         {"Prim", "VARCHAR(200)"},
                          {"NOTDEL", "INTEGER DEFAULT 0"}},
                         "Id"});
     // Costs distributed over a document, and the cost items they name.

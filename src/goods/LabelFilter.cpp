@@ -43,6 +43,18 @@ std::vector<std::string> listLines(const std::string& Text) {
     return out;
 }
 
+// The lines a list panel has chosen, numbered from 1 (",1,3,").
+std::vector<int> listNumbers(const std::string& Text) {
+    std::vector<int> out;
+    for (const std::string& part : SplitText(Text, ',')) {
+        const std::string t = Trim(part);
+        if (t.empty()) continue;
+        const int n = StrToIntSafe(t);
+        if (n >= 1) out.push_back(n);
+    }
+    return out;
+}
+
 class Builder {
 public:
     TSqlCondition c;
@@ -108,7 +120,14 @@ TLabelFilterResult BuildLabelFilter(const TLabelFilterInput& In) {
             case 2:
             case 10:
                 if (!Trim(v).empty()) {
-                    const TSqlCondition s = SQLWhereFromCommaString(v, column, b.prefix());
+                    // A numbered list keeps the line's number from 0; the
+                    // list panel numbers its lines from 1.
+                    std::string ids = v;
+                    if (def.FieldType == 10) {
+                        ids.clear();
+                        for (const int n : listNumbers(v)) ids += (ids.empty() ? "" : ",") + std::to_string(n - 1);
+                    }
+                    const TSqlCondition s = SQLWhereFromCommaString(ids, column, b.prefix());
                     if (!s.Empty()) b.add(s.Text, s.Params);
                     if (def.FieldType == 10 || f.SeveralPicker) b.d += " И (" + note + " = '" + f.DisplayText + "') ";
                 }
@@ -145,11 +164,9 @@ TLabelFilterResult BuildLabelFilter(const TLabelFilterInput& In) {
                 if (Trim(v).empty()) break;
                 const std::vector<std::string> lines = listLines(def.ListValues);
                 std::string any;
-                for (const std::string& part : SplitText(v, ',')) {
-                    const std::string t = Trim(part);
-                    if (t.empty()) continue;
-                    const int i = StrToIntSafe(t);
-                    if (i < 0 || i >= int(lines.size())) continue;
+                for (const int n : listNumbers(v)) {
+                    const int i = n - 1;
+                    if (i >= int(lines.size())) continue;
                     any += (any.empty() ? "" : " OR ") + ("UPPER(" + column + ") = " +
                                                           b.param(qx::db::Value(UpperCaseRus(lines[size_t(i)]))));
                 }

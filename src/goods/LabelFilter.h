@@ -24,7 +24,8 @@
 struct TLabelFilterField {
     TUserFieldDefinition Definition;
     // The value collected from the control (a text, an id list, 1 or 2 for
-    // yes/no, list line numbers).
+    // yes/no, for list fields the chosen lines numbered from 1 as the list
+    // panel gives them: ",1,3,").
     std::string Value;
     // Ranges of number (kind 3) and date (kinds 4, 19) fields; 0 or nothing
     // leaves a bound out.

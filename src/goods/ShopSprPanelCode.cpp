@@ -11,6 +11,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/ButtonControls.h"
+#include "references/CommonSprPick.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 #include "ui/base/EditCtrl.h"
@@ -118,6 +119,14 @@ void allowInPlaceEditing(TFormSprList& List, const TInPlaceCommands& Commands) {
     };
 }
 
+// The list of a dictionary shows its one column of names under Title.
+void titleOnlyColumn(TFormSprList& List, const char* Title, bool Centred) {
+    if (!List.Grid || List.Grid->ColumnCount() < 1) return;
+    auto* column = List.Grid->Columns(0);
+    column->setTitle(Title);
+    if (Centred) column->setTitleAlignment(Alignment::Center);
+}
+
 int nextId(const char* Generator) {
     if (!MainShop || !MainShop->GenId) throw std::logic_error("The dictionaries need the business object's generators");
     return MainShop->GenId->GetNextId(Generator, 1);
@@ -133,6 +142,36 @@ TShopCommonSprPanelCode::TShopCommonSprPanelCode(Component* owner) : TcsPanelCod
     SetFieldCode("Code");
     SetFieldName("Name");
     DoUpperSearch = true;
+    // The records of a kind are picked in the analytic list with the
+    // kind's fields, balance and commands; without a kind, in the plain list.
+    OpenPickList = [this](TcsPanelCode&) { return idTypeSpr_ > 0 && MainShop && pickFromAnalyticList(); };
+}
+
+bool TShopCommonSprPanelCode::pickFromAnalyticList() {
+    auto* list = dynamic_cast<TShopCommonSprForm*>(findComponent("CommonSprPick"));
+    if (!list) {
+        list = new TShopCommonSprForm(this);
+        list->setName("CommonSprPick");
+    }
+    list->UserDefaultOrder = !UserDefaultOrder.empty() ? UserDefaultOrder : DefaultOrder;
+    list->SaldoKind = SaldoMode;
+    list->ShowClosedRecord = ShowClosedRecord;
+    list->SetAddFilterText(extraFilter_);
+    list->AliasPrefix = "COMMONSPR_";
+    list->OnPreview = OnButtonPreviewClick;
+    list->SetIdTypeSpr(idTypeSpr_);
+    list->CurrentRecord = IdValue() > 0 ? GetSelectedRecord() : nullptr;
+    const bool ok = list->Execute() == mr::Ok;
+    list->CurrentRecord = nullptr;
+    int chosen = 0;
+    if (qx::db::DataSet* ds = list->DataSource.dataSet(); ok && ds && ds->active() && !ds->isEmpty())
+        chosen = int(ds->fieldByName(list->FieldId).asInteger());
+    if (chosen > 0) {
+        // The chosen record may have been changed in the list.
+        if (chosen == IdValue()) RefreshRecord();
+        SetIdValue(chosen);
+    }
+    return true;
 }
 
 std::string TShopCommonSprPanelCode::kindFilter(bool WithStatus) const {
@@ -252,7 +291,9 @@ TShopSprPrimPanelCode::TShopSprPrimPanelCode(Component* owner) : TcsPanelCode(ow
 }
 
 void TShopSprPrimPanelCode::ButtonClick() {
-    if (ListForm()) ApplyDictionaryRights(*ListForm());
+    if (!ListForm()) return;
+    ApplyDictionaryRights(*ListForm());
+    titleOnlyColumn(*ListForm(), "Примечание", true);
 }
 
 void TShopSprPrimPanelCode::resized() {
@@ -302,7 +343,9 @@ TShopSprAttrPanelCode::TShopSprAttrPanelCode(Component* owner) : TcsPanelCode(ow
 }
 
 void TShopSprAttrPanelCode::ButtonClick() {
-    if (ListForm()) ApplyDictionaryRights(*ListForm());
+    if (!ListForm()) return;
+    ApplyDictionaryRights(*ListForm());
+    titleOnlyColumn(*ListForm(), "Наименование", false);
 }
 
 void TShopSprAttrPanelCode::resized() {

@@ -38,6 +38,8 @@ public:
     // 0 none, 1 balance, 2 balance with currency; the sign -1 for creditors.
     int SaldoMode = 0, SaldoSign = 1;
     std::string SprReportForms, TypeOperName;
+    // Handed to the list's preview button.
+    qx::ui::NotifyEvent OnButtonPreviewClick;
 
     void SetIdValue(int Id) override;
     void PrepareQueries() override;
@@ -48,6 +50,7 @@ protected:
 
 private:
     std::string kindFilter(bool WithStatus) const;
+    bool pickFromAnalyticList();
     int idTypeSpr_ = 0, idType_ = 0;
     std::string extraFilter_;
 };

@@ -8,6 +8,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
 
@@ -76,7 +77,7 @@ std::string unescapeLine(std::string_view s) {
 }
 
 bool knownOperator(const std::string& Op) {
-    static const char* const ops[] = {"=", "<>", ">", ">=", "<", "<=", "LIKE", "CONTAINS", "IN", "NO"};
+    static const char* const ops[] = {"=", "<>", ">", ">=", "<", "<=", "LIKE", "CONTAINS", "IN", "NO", "ONEOF", "SET"};
     return std::any_of(std::begin(ops), std::end(ops), [&](const char* o) { return Op == o; });
 }
 
@@ -187,6 +188,40 @@ TSqlCondition BuildCommonSprQuery(TqxSqlConnection& Conn, const TCommonSprQueryI
                     q.Params.emplace_back(p, qx::db::Value(id));
                 }
                 if (!marks.empty()) sql += " AND " + field + " IN (" + marks + ")";
+            } else if (op == "ONEOF") {
+                std::string any;
+                int k = 0;
+                for (const std::string& line : qx::os::splitLines(c.Value)) {
+                    const std::string p = param + "_" + std::to_string(++k);
+                    any += (any.empty() ? "" : " OR ") + ("Upper(" + field + ") = :" + p);
+                    q.Params.emplace_back(p, qx::db::Value(UpperCaseRus(Trim(line))));
+                }
+                if (!any.empty()) sql += " AND (" + any + ")";
+            } else if (op == "SET") {
+                // A set is kept as ids between commas (",2,5,"); a set of one
+                // may be kept as the id alone.
+                std::string any;
+                int k = 0;
+                for (const std::string& item : SplitText(c.Value, ',')) {
+                    const std::string t = Trim(item);
+                    if (t.empty()) continue;
+                    int64_t id = 0;
+                    try {
+                        id = std::stoll(t);
+                    } catch (...) {
+                        throw std::invalid_argument("Недопустимое значение фильтра <" + t + ">");
+                    }
+                    if (id <= 0) continue;
+                    const std::string n = std::to_string(id);
+                    const std::string p = param + "_" + std::to_string(++k) + "_";
+                    any += std::string(any.empty() ? "" : " OR ") + field + " LIKE :" + p + "1 OR " + field + " LIKE :" + p +
+                           "2 OR " + field + " LIKE :" + p + "3 OR " + field + " = :" + p + "4";
+                    q.Params.emplace_back(p + "1", qx::db::Value("%," + n + ",%"));
+                    q.Params.emplace_back(p + "2", qx::db::Value(n + ",%"));
+                    q.Params.emplace_back(p + "3", qx::db::Value("%," + n));
+                    q.Params.emplace_back(p + "4", qx::db::Value(n));
+                }
+                if (!any.empty()) sql += " AND (" + any + ")";
             } else if (op == "LIKE" || op == "CONTAINS") {
                 sql += " AND Upper(" + field + ") LIKE :" + param + " ESCAPE '\\'";
                 const std::string value = escapeLike(UpperCaseRus(c.Value));

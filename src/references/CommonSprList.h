@@ -24,8 +24,9 @@ class TqxSqlConnection;
 
 // One condition of a filter: a column of CommonSpr (or "TABLE.COLUMN" of an
 // addition table), an operator of "=", "<>", ">", ">=", "<", "<=", "LIKE",
-// "CONTAINS", "IN" (a comma list of ids), "NO" (0 or not set), and the
-// value as text.
+// "CONTAINS", "IN" (a comma list of ids), "NO" (0 or not set), "ONEOF" (any
+// of the texts, one a line, whatever their case) or "SET" (a set of ids kept
+// as ",2,5," holding any of the comma-listed ids), and the value as text.
 struct TCommonSprFilterCondition {
     std::string Field;
     std::string Op;

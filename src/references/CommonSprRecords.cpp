@@ -9,6 +9,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
+#include "platform/os/NameValue.h"
 #include "platform/value/DateTime.h"
 #include "references/CommonSprPick.h"
 #include "references/SprKart.h"
@@ -212,7 +213,7 @@ TCommonSprFilter BuildCommonSprFilter(const std::vector<TUserFieldDefinition>& F
             f.Conditions.push_back({field, "CONTAINS", v});
             description += " И (" + note + " = '" + v + "') ";
             break;
-        case 2: case 10: {
+        case 2: {
             std::string ids;
             for (const std::string& item : SplitText(v, ',')) {
                 const int id = std::atoi(Trim(item).c_str());
@@ -221,6 +222,36 @@ TCommonSprFilter BuildCommonSprFilter(const std::vector<TUserFieldDefinition>& F
             if (ids.empty()) break;
             f.Conditions.push_back({field, "IN", ids});
             description += " И (" + note + " = '" + ids + "') ";
+            break;
+        }
+        case 5: case 10: {
+            // The filter's list panel gives the chosen lines numbered from
+            // 1; a value-list field keeps the line's text, a numbered list
+            // the line's number from 0.
+            const std::vector<std::string> lines = qx::os::splitLines(d.ListValues);
+            std::string texts, shown, numbers;
+            for (const std::string& item : SplitText(v, ',')) {
+                const int n = std::atoi(Trim(item).c_str());
+                if (n < 1 || n > int(lines.size())) continue;
+                const std::string& line = lines[size_t(n - 1)];
+                texts += (texts.empty() ? "" : "\n") + line;
+                shown += (shown.empty() ? "" : ", ") + (Trim(line).empty() ? std::string("\" \"") : line);
+                numbers += (numbers.empty() ? "" : ",") + std::to_string(n - 1);
+            }
+            if (shown.empty()) break;
+            if (d.FieldType == 5) f.Conditions.push_back({field, "ONEOF", texts});
+            else f.Conditions.push_back({field, "IN", numbers});
+            description += " И (" + note + " = '" + shown + "') ";
+            break;
+        }
+        case 6: {
+            std::string ids;
+            for (const std::string& item : SplitText(v, ',')) {
+                const int id = std::atoi(Trim(item).c_str());
+                if (id > 0) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+            }
+            // No id above 0: the field adds nothing.
+            if (!ids.empty()) f.Conditions.push_back({field, "SET", ids});
             break;
         }
         case 3: {
@@ -299,7 +330,9 @@ bool RunCommonSprFilterCard(int IdTypeSpr, const std::function<void(TfrmSprKart&
 bool SetCommonSprFilter(TCommonSprFilter& Filter, int IdTypeSpr) {
     return RunCommonSprFilterCard(IdTypeSpr, [&](TfrmSprKart& card) {
         std::vector<std::string> values;
-        for (const auto& line : card.CollectValues().Lines()) values.push_back(line.Text);
+        // The collected list must outlive the loop over its lines.
+        const TRecordStrings collected = card.CollectValues();
+        for (const auto& line : collected.Lines()) values.push_back(line.Text);
         // The range edits of numbers and dates.
         for (const TUserFieldDefinition& d : card.FieldDefs)
             for (const char* prefix : {"N_", "D_"})

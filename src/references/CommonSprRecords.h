@@ -60,8 +60,10 @@ inline bool DeleteCommonSprRecord(int Id) { return CommonSprDeleteRecord(Id); }
 // mode: Values are NAME=value lines, a range field giving NAME_1 and NAME_2
 // (numbers; dates as dd.mm.yyyy). Text fields search for the typed text
 // anywhere, reference fields by their ids, numbers and dates by range,
-// yes/no fields by "1" (yes) and "2" (no, also matching empty values).
-// Every value stays data; the records query binds it.
+// yes/no fields by "1" (yes) and "2" (no, also matching empty values),
+// list fields by the lines chosen (numbered from 1, as the filter's list
+// panel gives them), set fields by any of their ids above 0 (none: no
+// condition). Every value stays data; the records query binds it.
 TCommonSprFilter BuildCommonSprFilter(const std::vector<TUserFieldDefinition>& Fields,
                                       const std::vector<std::string>& Values);
 

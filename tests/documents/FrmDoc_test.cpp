@@ -12,7 +12,10 @@
 #include "documents/ShopDocSave.h"
 #include "documents/SprEditWindow.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocRowKart.h"
 #include "documents/forms/DocSkidka.h"
+#include "goods/ShopSprPanelCode.h"
+#include "ui/grids/SprControl.h"
 #include "equipment/ShopKKM.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
@@ -635,6 +638,62 @@ TEST_F(FrmDocTest, TheCalculationModelPricesTheRowsAndItsDialogChangesThePrice) 
                   .asInt64(),
               1);
     exec("UPDATE Moves SET ModelsCalc = NULL WHERE Id = 4");
+}
+
+TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped) {
+    shop->UseDocRowPrim = true;
+    exec("DELETE FROM SprPrim");
+    exec("INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (91, 12, 'Хрупкое')");
+    exec("INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (92, 12, 'Срочно')");
+    exec("INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (93, 14, 'Пересорт')");
+    draft(7, 4, {{100, 2, 10}});
+    std::vector<std::string> offered;
+    // First the quantity and a remark of the list.
+    app().responder().whenShown("frmDocRowKart").action([&](Form& form) {
+        auto& card = dynamic_cast<TfrmDocRowKart&>(form);
+        EXPECT_TRUE(card.pnlInputPrim->visible());
+        EXPECT_EQ(card.edtKol->GetValue(), 2);
+        EXPECT_EQ(card.lblLabel->caption(), "A1  Мыло");
+        card.edtKol->SetValue(3);
+        app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+            qx::db::DataSet* ds = card.pnlPrim->ListForm()->DataSource.dataSet();
+            for (ds->first(); !ds->eof(); ds->next()) offered.push_back(Trim(ds->fieldByName("Name").asString()));
+            ASSERT_TRUE(ds->locate("NAME", qx::db::Value(std::string("Срочно"))));
+        }).result(mr::Ok);
+        card.pnlPrim->OnButtonClick();
+        EXPECT_EQ(Trim(card.pnlPrim->CodeText()), "Срочно");
+        EXPECT_TRUE(card.BtnOk1Click());
+    });
+    // Then a text of the user's own.
+    app().responder().whenShown("frmDocRowKart").action([](Form& form) {
+        auto& card = dynamic_cast<TfrmDocRowKart&>(form);
+        EXPECT_EQ(Trim(card.pnlPrim->CodeText()), "Срочно");
+        card.pnlPrim->SetCodeText("Не кантовать");
+        EXPECT_TRUE(card.BtnOk1Click());
+    });
+    // A cancelled card leaves the row as it was.
+    app().responder().whenShown("frmDocRowKart").action([](Form& form) {
+        auto& card = dynamic_cast<TfrmDocRowKart&>(form);
+        card.edtKol->SetValue(9);
+        card.pnlPrim->SetCodeText("Забыть");
+    }).result(mr::Cancel);
+    app().responder().whenShown("frmDoc").action([](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        ASSERT_TRUE(f.itemEditKol->enabled());
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        EXPECT_TRUE(f.itemEditKolClick());
+        EXPECT_EQ(shown(f), "A1:3:10");
+        EXPECT_EQ(Trim(t["Prim"].asString()), "Срочно");
+        EXPECT_TRUE(f.itemEditKolClick());
+        EXPECT_FALSE(f.itemEditKolClick());
+        EXPECT_EQ(shown(f), "A1:3:10");
+        EXPECT_EQ(f.RowsTotal().toString(), "30");
+        EXPECT_TRUE(f.BtnOkClick());
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 7, false));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Срочно", "Хрупкое"}));
+    EXPECT_EQ(saved(7), "100:3:30.00");
+    EXPECT_EQ(Trim(value("SELECT Prim FROM Doc WHERE IdDoc = 7").asString()), "Не кантовать");
 }
 
 } // namespace

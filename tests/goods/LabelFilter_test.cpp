@@ -110,6 +110,24 @@ TEST_F(LabelFilterTest, ConditionsAndDescriptions) {
              in.Fields.push_back(field("SIZES", 6, "Размеры", "7"));
          },
          nullptr, "(Категория = '') ", {2}},
+        {"a list field by the lines its panel numbers from 1",
+         [](TLabelFilterInput& in) {
+             in.IdCategory = 3;
+             TLabelFilterField f = field("COLOUR", 5, "Цвет", ",2,");
+             f.Definition.ListValues = "Черный\r\nбелый";
+             f.DisplayText = "белый";
+             in.Fields.push_back(f);
+         },
+         "L.IDCATEGORY = :FLT1 AND (UPPER(L.COLOUR) = :FLT2)", "(Категория = '')  И (Цвет = 'белый') ", {2}},
+        {"a numbered list field keeps the line's number from 0",
+         [](TLabelFilterInput& in) {
+             in.IdCategory = 3;
+             TLabelFilterField f = field("ISNEW", 10, "Новинка", ",2,");
+             f.Definition.ListValues = "Нет\r\nДа";
+             f.DisplayText = "Да";
+             in.Fields.push_back(f);
+         },
+         nullptr, "(Категория = '')  И (Новинка = 'Да') ", {1}},
         {"a text holding a quote and a percent",
          [](TLabelFilterInput& in) {
              in.IdCategory = 3;

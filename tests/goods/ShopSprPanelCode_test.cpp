@@ -9,9 +9,12 @@
 #include "platform/ui/Form.h"
 #include "core/data/SelectRows.h"
 #include "platform/ui/EditControls.h"
+#include "references/CommonSprPick.h"
+#include "core/data/StrProc.h"
 #include "ui/base/EditCtrl.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/SprControl.h"
+#include "ui/grids/csInsBDBGrid.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +51,10 @@ protected:
     }
     static std::vector<std::string> listed(TcsPanelCode& p) {
         std::vector<std::string> out;
-        qx::db::DataSet* ds = p.ListForm()->DataSource.dataSet();
-        for (ds->first(); !ds->eof(); ds->next()) out.push_back(ds->fieldByName("Name").asString());
+        // The analytic picker lists in the analytic list, the others in their own.
+        auto* analytic = dynamic_cast<TShopCommonSprForm*>(p.findComponent("CommonSprPick"));
+        qx::db::DataSet* ds = analytic ? analytic->DataSource.dataSet() : p.ListForm()->DataSource.dataSet();
+        for (ds->first(); !ds->eof(); ds->next()) out.push_back(Trim(ds->fieldByName("Name").asString()));
         return out;
     }
     Form* form = nullptr;
@@ -66,13 +71,24 @@ TEST_F(ShopSprPanelCodeTest, ARecordGivenWithoutAKindTellsTheKindAndClosedOnesSt
     app().responder().whenShown("TcsFormSpr").action([&](Form&) { shown = listed(*p); }).result(mr::Cancel);
     p->OnButtonClick();
     EXPECT_EQ(shown, std::vector<std::string>{"Ромашка"});
-    // Without a chosen record the list opens on the whole kind.
+    // The analytic list opened on the record with its name as the search;
+    // without a chosen record and with the search cleared it shows the kind.
+    auto* list = dynamic_cast<TShopCommonSprForm*>(p->findComponent("CommonSprPick"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Search->text(), "РОМАШКА");
+    list->Search->setText("");
     p->SetIdValue(0);
     EXPECT_EQ(p->IdTypeSpr(), 4);
     p->ShowClosedRecord = true;
     app().responder().whenShown("TcsFormSpr").action([&](Form&) { shown = listed(*p); }).result(mr::Cancel);
     p->OnButtonClick();
     EXPECT_EQ(shown, (std::vector<std::string>{"Лютик", "Ромашка"}));
+    // OK takes the record the list stands on.
+    app().responder().whenShown("TcsFormSpr").action([&](Form&) {
+        ASSERT_TRUE(list->DataSource.dataSet()->locate("NAME", qx::db::Value(std::string("Лютик"))));
+    }).result(mr::Ok);
+    p->OnButtonClick();
+    EXPECT_EQ(p->IdValue(), 71);
 }
 
 TEST_F(ShopSprPanelCodeTest, TheFirstCharacterOpensTheAttributeListOnlyWithAutoShow) {
@@ -129,6 +145,11 @@ TEST_F(ShopSprPanelCodeTest, AttributesAndRemarksAreKeptInPlaceOnlyUnderTheDicti
             EXPECT_EQ(shown, c.shown) << c.rights << " " << p->className();
         }
     }
+    // One column of names under the dictionary's own title.
+    EXPECT_EQ(attr->ListForm()->Grid->ColumnCount(), 1);
+    EXPECT_EQ(attr->ListForm()->Grid->Columns(0)->title(), "Наименование");
+    EXPECT_EQ(prim->ListForm()->Grid->Columns(0)->title(), "Примечание");
+    EXPECT_EQ(prim->ListForm()->Grid->Columns(0)->titleAlignment(), Alignment::Center);
 
     // A new attribute takes the picker's dictionary; a renamed one keeps its id.
     auto nameInput = [](const char* text) {

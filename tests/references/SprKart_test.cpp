@@ -3,6 +3,7 @@
 #include "ReferencesFixture.h"
 #include "core/data/GenId.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/Module.h"
 #include "platform/ui/Application.h"
@@ -10,13 +11,17 @@
 #include "references/CommonSprListForm.h"
 #include "references/CommonSprListRows.h"
 #include "references/CommonSprRecords.h"
+#include "references/DesignerFields.h"
 #include "references/SystemAnyTables.h"
 #include "references/csRelation.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "ui/base/csPanelFewCodeFromList.h"
 #include "ui/base/qxInsertRecord.h"
+#include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
+#include "userfields/csControlsFromBase.h"
 #include "users/User.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +263,95 @@ TEST_F(SprKartTest, TheFilterOfACardIsDataThatTheRecordsQueryBinds) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM (" + q.Text.substr(0, q.Text.find("\nORDER BY")) + ")", q.Params), c.rows)
             << c.description;
     }
+}
+
+// List and set fields of a kind, with their columns made as the designer
+// makes them: value lists keep the chosen text, numbered lists the line's
+// number from 0, sets their ids between commas (or one id alone).
+TEST_F(SprKartTest, ListAndSetFieldsFilterTheListByTheChosenLinesAndIds) {
+    const char* const colours = "Красный\r\nСиний\r\nЗеленый";
+    field(90101, 3, "F_COLOUR", 5, "");
+    field(90102, 3, "F_SIZES", 6, "");
+    field(90103, 3, "F_GRADE", 10, "");
+    exec("UPDATE DefineSprFields SET ListValues = :L WHERE Id = 90101", {{"L", std::string(colours)}});
+    exec("UPDATE DefineSprFields SET ListValues = :L WHERE Id = 90103", {{"L", std::string("Первый\r\nВторой")}});
+    exec("UPDATE DefineSprFields SET FieldSpr = '1;4' WHERE Id = 90102");
+    for (int id : {90101, 90102, 90103}) {
+        const TFieldDdl ddl = BuildFieldDdl(shop, "COMMONSPR", 3, id);
+        if (ddl.Info.empty()) exec(ddl.Statement);
+    }
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, F_COLOUR, F_SIZES, F_GRADE) "
+         "VALUES (1, 3, 'A', 'Первая', 0, 'Синий', ',2,5,', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, F_COLOUR, F_SIZES, F_GRADE) "
+         "VALUES (2, 3, 'B', 'Вторая', 0, 'красный', '7', 1)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, F_COLOUR, F_SIZES, F_GRADE) "
+         "VALUES (3, 3, 'C', 'Третья', 0, NULL, '15,25', NULL)");
+    const std::vector<TUserFieldDefinition> fields = ReadFieldDefinitions("COMMONSPR", 3);
+
+    struct Case {
+        std::vector<std::string> values;
+        const char* description;
+        std::vector<int64_t> ids;
+    };
+    const Case cases[] = {
+        {{"F_COLOUR=,2,"}, "(F_COLOUR = 'Синий')", {1}},
+        // Case does not matter; a number past the list is passed over.
+        {{"F_COLOUR=,1,2,9,"}, "(F_COLOUR = 'Красный, Синий')", {1, 2}},
+        {{"F_COLOUR=,"}, "", {1, 2, 3}},
+        {{"F_SIZES=5"}, "", {1}},
+        // One id stored alone; 5 is not 15 or 25.
+        {{"F_SIZES=7,x"}, "", {2}},
+        {{"F_SIZES=25"}, "", {3}},
+        // No id above 0: no condition for the field.
+        {{"F_SIZES=0,-1"}, "", {1, 2, 3}},
+        {{"F_GRADE=,1,"}, "(F_GRADE = 'Первый')", {1}},
+        {{"F_GRADE=,2,", "F_COLOUR=,1,"}, "(F_COLOUR = 'Красный')  И (F_GRADE = 'Второй')", {2}},
+    };
+    for (const Case& c : cases) {
+        const TCommonSprFilter f = BuildCommonSprFilter(fields, c.values);
+        EXPECT_EQ(f.Description, c.description) << c.values[0];
+        TCommonSprQueryInput in;
+        in.IdType = 3;
+        in.Filter = f;
+        const TSqlCondition q = BuildCommonSprQuery(*conn, in);
+        // Every chosen value is bound.
+        EXPECT_EQ(q.Text.find('\''), q.Text.find("'\\'")) << q.Text;
+        std::vector<int64_t> ids;
+        for (const auto& row : SelectRows(MainConnectionName,
+                                          "SELECT CommonSpr_Id FROM (" + q.Text.substr(0, q.Text.find("\nORDER BY")) +
+                                              ") ORDER BY 1",
+                                          q.Params)
+                                   .Rows)
+            ids.push_back(row[0].asInt64());
+        EXPECT_EQ(ids, c.ids) << c.values[0] << "\n" << q.Text;
+    }
+
+    // The list window's filter: the kind's card in filter mode, the lines
+    // chosen in its list panel and a record of its set picker's reference.
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (7, 4, 'S7', 'Размер 7', 0)");
+    TSectionRequest r;
+    r.Code = 35103;
+    OpenCommonSprListSection(r);
+    auto* w = dynamic_cast<TfrmCommonSprList*>(app().findForm("frmCommonSprList_3"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->qSpr.recordCount(), 3);
+    app().responder().whenShown("TfrmSprKart").action([](Form& f) {
+        auto& k = dynamic_cast<TfrmSprKart&>(f);
+        auto* list = dynamic_cast<TcsPanelFewCodeFromList*>(control(k, "P_F_COLOUR"));
+        ASSERT_NE(list, nullptr);
+        list->SetSelectedNumbers(",1,2,");
+        auto* set = dynamic_cast<TcsPanelFewCode*>(control(k, "P_F_SIZES"));
+        ASSERT_NE(set, nullptr);
+        set->SetIdList(",7,");
+    }).result(mr::Ok);
+    w->navBtnFilter();
+    EXPECT_TRUE(w->Filter.On());
+    EXPECT_EQ(w->qSpr.recordCount(), 1);
+    EXPECT_EQ(w->CurrentId(), 2);
+    EXPECT_EQ(w->caption(), "Аналитический справочник. Контрагенты Фильтр: (F_COLOUR = 'Красный, Синий')");
+    w->navBtnFilterOff();
+    EXPECT_EQ(w->qSpr.recordCount(), 3);
+    w->close();
 }
 
 TEST_F(SprKartTest, TheListAddsCopiesAndEditsRecordsInPlace) {

@@ -1,4 +1,5 @@
 #include "documents/forms/FrmDoc.h"
+#include "documents/forms/DocRowKart.h"
 
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
@@ -149,6 +150,8 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     grdRows->setDataSource(&rowsSource_);
 
     pmRows = make<PopupMenu>("pmRows");
+    itemEditKol = pmRows->add("Редактирование", 0, [this](Component*) { itemEditKolClick(); });
+    itemEditKol->setName("itemEditKol");
     itemDelRow = pmRows->add("Удалить строку", 0, [this](Component*) { itemDelRowClick(); });
     itemDelRow->setName("itemDelRow");
     itemDiscount = pmRows->add("Скидка из справочника скидок", 0, [this](Component*) { itemDiscountClick(); });
@@ -254,7 +257,9 @@ void TfrmDoc::InitData() {
             grdRows->addColumn("cena", "Цена", 90)->setReadOnly(true);
             grdRows->addColumn("summa", "Сумма", 100)->setReadOnly(true);
         }
+        if (Document->Shop().UseDocRowPrim) grdRows->addColumn("Prim", "Примечание", 300)->setReadOnly(true);
         grdRows->setReadOnly(!canEditRows());
+        itemEditKol->setEnabled(canEditRows());
         itemDelRow->setEnabled(canEditRows());
         itemDiscount->setEnabled(canEditRows());
         // A kind that allows no discount offers none.
@@ -265,6 +270,7 @@ void TfrmDoc::InitData() {
         showHeaderTexts();
         return;
     }
+    itemEditKol->setEnabled(false);
     itemDelRow->setEnabled(false);
     itemDiscount->setEnabled(false);
     itemSkidka->setEnabled(false);
@@ -558,6 +564,31 @@ bool TfrmDoc::ChangeRowKol(double Kol) {
     }
     showHeaderTexts();
     return true;
+}
+
+bool TfrmDoc::itemEditKolClick() {
+    if (!canEditRows()) return false;
+    qx::db::LocalTable& t = *Document->LocalTable();
+    // A row without a goods item is not changed in the card.
+    if (t.isEmpty() || headerInt(t, "IdLabel") <= 0) return false;
+    TfrmDocRowKart& card = SharedDocRowKart();
+    try {
+        if (!rowEditing(t)) t.edit();
+        card.datLocalDoc.setDataSet(&t);
+        const bool ok = card.showModal() == mr::Ok && rowEditing(t);
+        card.datLocalDoc.setDataSet(nullptr);
+        if (ok) t.post();
+        else if (rowEditing(t)) t.cancel();
+        showHeaderTexts();
+        return ok;
+    } catch (const std::exception& e) {
+        // The row stays as it was.
+        card.datLocalDoc.setDataSet(nullptr);
+        if (rowEditing(t)) t.cancel();
+        ShowError(e.what());
+        showHeaderTexts();
+        return false;
+    }
 }
 
 bool TfrmDoc::itemDelRowClick() {

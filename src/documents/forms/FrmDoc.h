@@ -122,6 +122,11 @@ public:
     // register first; a line the register refuses leaves the row as it was.
     // Sets the quantity of the current row; false (told) when refused.
     bool ChangeRowKol(double Kol);
+    // "Редактирование": the current row (with a goods item) changed in the
+    // row card, its goods item kept: quantity and remark; false when the
+    // card was cancelled or the row refused.
+    bool itemEditKolClick();
+    qx::ui::MenuItem* itemEditKol = nullptr;
     // Deletes the current row after asking; false when it stays.
     bool itemDelRowClick();
     // A discount chosen from the discount list applied to the rows (the

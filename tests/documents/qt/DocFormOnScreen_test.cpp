@@ -8,6 +8,9 @@
 #include "documents/SprEditWindow.h"
 #include "documents/forms/FrmDoc.h"
 #include "platform/db/LocalDatabase.h"
+#include "documents/forms/DocRowKart.h"
+#include "goods/ShopSprPanelCode.h"
+#include "ui/base/EditCtrl.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataControls.h"
@@ -120,6 +123,32 @@ TEST_F(DocFormOnScreen, TheDiscountCommandChoosesFromTheDiscountList) {
               "8.00;24.00");
     exec("DELETE FROM LabelCena WHERE IdLabel = 700");
     exec("DELETE FROM Shops WHERE Id = 1");
+}
+
+TEST_F(DocFormOnScreen, TheRowCardTakesARemarkTypedKeyByKey) {
+    shop->UseDocRowPrim = true;
+    exec("DELETE FROM SprPrim");
+    exec("INSERT INTO SprPrim (Id, TypePrim, Name) VALUES (91, 12, 'Хрупкое')");
+    bool cardShown = false;
+    app().post([&] {
+        auto* form = dynamic_cast<TfrmDoc*>(app().findForm("frmDoc"));
+        ASSERT_NE(form, nullptr);
+        // The row card answers on screen: a remark of the user's own.
+        app().post([&] {
+            auto* card = dynamic_cast<TfrmDocRowKart*>(app().findForm("frmDocRowKart"));
+            ASSERT_NE(card, nullptr);
+            cardShown = presenter->widgetOf(*card) != nullptr && card->visible() && card->pnlInputPrim->visible();
+            card->pnlPrim->CodeEdit()->setFocus();
+            test::strokeOnScreen(*presenter, *card, test::typed(QString::fromUtf8("бережно")));
+            qobject_cast<QPushButton*>(presenter->widgetOf(*card->BtnOk1))->click();
+        });
+        form->itemEditKol->click();
+        qobject_cast<QPushButton*>(presenter->widgetOf(*form->BtnOk1))->click();
+    });
+    EXPECT_TRUE(OpenDoc(*shop, 1, false));
+    EXPECT_TRUE(cardShown);
+    EXPECT_EQ(value("SELECT TRIM(Prim) FROM Doc WHERE IdDoc = 1").asString(), "бережно");
+    exec("DELETE FROM SprPrim");
 }
 
 } // namespace
