@@ -1,5 +1,7 @@
 #include "documents/DocVersions.h"
 
+#include "documents/DocumentsSchema.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
@@ -148,7 +150,7 @@ Unit docVersionsSchema() {
                          {"IDROWINVOICE", "INTEGER"},
                          {"KOLNOACTUAL", "NMONEY"},
                          {"SUMMABYINVOICE", "NMONEY"},
-                         {"PRIM", "CHAR1"},
+                         {"PRIM", "VARCHAR(200)"},
                          {"NOTDEL", "INTEGER"}},
                         "ID"});
     u.objects.push_back({"trigger", "MAIN_VERS_BI0",
@@ -165,6 +167,7 @@ Unit docVersionsSchema() {
     // once cannot both write the same number.
     u.indexes.push_back({"MAIN_VERS_NVERS", "MAIN_VERS", "IDMAIN, NVERS", true});
     u.indexes.push_back({"DOC_VERS_IDMAIN", "DOC_VERS", "IDMAIN, NVERS", false});
+    u.seeds.push_back(widerText("DOC_VERS", "PRIM", 200));  // as wide as the rows' remarks
     return u;
 }
 

@@ -111,6 +111,15 @@ Unit documentsDomainsSchema() {
     return u;
 }
 
+Seed widerText(const std::string& table, const std::string& column, int length) {
+    const std::string n = std::to_string(length);
+    return {"ALTER TABLE " + table + " ALTER COLUMN " + column + " TYPE VARCHAR(" + n + ")",
+            "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "WHERE rf.RDB$RELATION_NAME = '" + table + "' AND rf.RDB$FIELD_NAME = '" + column +
+                "' AND COALESCE(f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH) >= " + n,
+            "ALTER TABLE " + table + " ALTER COLUMN " + column + " TYPE VARCHAR(" + n + ")"};
+}
+
 Unit documentsSchema() {
     Unit u;
     u.name = "documents";
@@ -242,6 +251,10 @@ Unit documentsSchema() {
     u.indexes.push_back({"Doc_IdRowBack", "Doc", "IdRowBack", false});
     u.indexes.push_back({"Doc_IdLabel", "Doc", "IdLabel", false});
     u.indexes.push_back({"Del_Main_Id", "Del_Main", "Id", false});
+    // Row remarks were one character wide in databases made before the row
+    // card wrote them: a remark saved there would fail, so the column is
+    // widened (the rows' versions keep what the rows keep).
+    u.seeds.push_back(widerText("DOC", "PRIM", 200));
     return u;
 }
 

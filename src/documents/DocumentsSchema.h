@@ -20,6 +20,9 @@ Unit documentsSchema();
 // posting.
 Unit documentsPostingSchema();
 Unit docLinkColumnsSchema(const std::vector<std::string>& Suffixes);
+// Widens a text column of an older database to Length characters: the
+// statement runs while the column is narrower.
+Seed widerText(const std::string& Table, const std::string& Column, int Length);
 
 } // namespace schema
 

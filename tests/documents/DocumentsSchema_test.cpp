@@ -44,6 +44,23 @@ TEST(DocumentsSchema, TwiceOnAnEmptyDatabaseTheSecondRunChangesNothing) {
     EXPECT_FALSE(CommonQuery(MainConnectionName, "DELETE FROM Main WHERE Id = 1"));
 }
 
+// Databases made when a row's remark was one character wide get the column
+// widened, in the rows and in their versions, so a remark of the row card saves.
+TEST(DocumentsSchema, AnOlderDatabasesNarrowRowRemarkIsWidened) {
+    MainConnectionDatabase base({}, allSchemaUnits());
+    for (const char* table : {"DOC", "DOC_VERS"}) {
+        ASSERT_TRUE(CommonQuery(MainConnectionName, std::string("ALTER TABLE ") + table + " DROP PRIM"));
+        ASSERT_TRUE(CommonQuery(MainConnectionName, std::string("ALTER TABLE ") + table + " ADD PRIM CHAR1"));
+    }
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO Main (Id) VALUES (1)"));
+    EXPECT_FALSE(CommonQuery(MainConnectionName, "INSERT INTO Doc (Id, IdDoc, Prim) VALUES (1, 1, 'с доставкой')"));
+    EXPECT_EQ(schema::ensureSchema(base.db.attachment(), allSchemaUnits()).created,
+              (std::vector<std::string>{"rows ALTER TABLE DOC ALTER COLUMN PRIM TYPE VARCHAR(200)",
+                                        "rows ALTER TABLE DOC_VERS ALTER COLUMN PRIM TYPE VARCHAR(200)"}));
+    EXPECT_TRUE(schema::ensureSchema(base.db.attachment(), allSchemaUnits()).upToDate());
+    EXPECT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO Doc (Id, IdDoc, Prim) VALUES (1, 1, 'с доставкой')"));
+}
+
 TEST(DocumentsSchema, ConfiguredSuffixesGetTheirLinkColumnsAndABadOneIsRefused) {
     MainConnectionDatabase base({}, allSchemaUnits());
     ASSERT_TRUE(CommonQuery(MainConnectionName,
