@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "references/AnyTableList.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -343,4 +344,16 @@ void TfrmServices::ShowServices(int IdRecord) {
     q.ParamByName("IdRecord")->set(qx::db::Value(IdRecord));
     q.open();
     ++queries_;
+}
+
+void InstallAnyTableServicesPanel() {
+    TAnyTableServicesHooks& hooks = AnyTableServicesHooks();
+    hooks.CreateFrame = [](DockPanel& Panel) -> Control* {
+        auto* frame = Panel.add<TfrmServices>("frmServicesKart");
+        frame->setAlign(Align::Client);
+        return frame;
+    };
+    hooks.ShowForRecord = [](Control& Frame, int IdRecord) {
+        if (auto* services = dynamic_cast<TfrmServices*>(&Frame)) services->ShowServices(IdRecord);
+    };
 }

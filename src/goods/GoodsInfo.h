@@ -139,3 +139,7 @@ private:
     int idRecord_ = -1;
     int queries_ = 0;
 };
+
+// The restaurant price list of user-defined tables shows this frame in its
+// "Сервисы" panel: installed by the goods module at start-up.
+void InstallAnyTableServicesPanel();

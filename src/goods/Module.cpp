@@ -5,6 +5,7 @@
 #include "core/data/csDialog.h"
 #include "costing/RestaurantCalcs.h"
 #include "goods/CloseLabel.h"
+#include "goods/GoodsInfo.h"
 #include "goods/GoodsSchema.h"
 #include "goods/LabelUnion.h"
 #include "goods/Kart.h"
@@ -12,6 +13,7 @@
 #include "goods/LabelKart.h"
 #include "goods/MultiImage.h"
 #include "goods/PacketInputGoods.h"
+#include "goods/ShopLabel.h"
 #include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
 #include "trade/core/Shop.h"
@@ -69,6 +71,9 @@ void QuaxelRegisterModule_goods() {
     m.ScriptClasses.push_back({.Name = "TMediaFunctions", .Install = RegisterMediaScriptFunctions});
     InstallGoodsKartHooks();
     InstallKartReportHooks();
+    InstallPieceUnitCacheHook();
+    // The restaurant price list's "Сервисы" panel.
+    InstallAnyTableServicesPanel();
     // User fields of kind 20 show the record's pictures.
     RegisterMultiImageFrame();
     // Packet input of user-defined tables lists goods too.

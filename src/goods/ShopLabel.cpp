@@ -13,6 +13,7 @@
 #include "goods/GoodsHooks.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
+#include "references/AnyTableRecords.h"
 #include "references/csCurrency.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ComboBoxCenaList.h"
@@ -336,4 +337,10 @@ void TShopLabel::FillPriceFormulaVariables(int IdShop) {
         if (id == 0) continue;
         list.push_back("Curs(" + std::to_string(id) + ");Курсы валют;Курс валюты: " + rows.Field(r, "NAME").asString());
     }
+}
+
+void InstallPieceUnitCacheHook() {
+    AnyTableCacheHooks().ForgetPieceUnits = [] {
+        if (MainShop && MainShop->ShopLabel) MainShop->ShopLabel->ForgetPieceUnits();
+    };
 }

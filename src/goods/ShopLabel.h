@@ -136,6 +136,8 @@ public:
     // True when the unit (trimmed, any case) is a unit of EdList that is not
     // a weight unit.
     bool IsPieceUnit(std::string_view UnitName);
+    // Reads the piece units again at the next IsPieceUnit (a unit was edited).
+    void ForgetPieceUnits() { pieceUnitsRead_ = false; }
     // The rights code of the goods register of an object of accounting; 0
     // when none.
     int GetGoodsRightsId(int IdTypeOper);
@@ -278,3 +280,7 @@ private:
     int primLength_ = -1;
     std::unique_ptr<TCompositionCalculator> composition_;
 };
+
+// The card of a user-defined table makes the program's goods service read
+// its piece units again once a unit of measure was edited.
+void InstallPieceUnitCacheHook();

@@ -91,6 +91,7 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     WriteToFile = flag("WRITETOFILEWHENEDIT");
     // A filter draws other controls (two bounds for numbers and dates).
     if (drawnIdTypeSpr_ != IdTypeSpr || drawnFilterMode_ != FilterMode) {
+        ForgetAnyTableCaches(TableName);
         // The place of the definition drawn so far is kept before another one's is taken.
         if (layout_ && !layout_->LayoutName().empty()) layout_->SaveLayout();
         if (sbFields) sbFields->free();
@@ -238,6 +239,7 @@ bool TfrmAnyTableSprKart::BtnOkClick() {
         ShowError(e.what());
         return false;
     }
+    ForgetAnyTableCaches(TableName);
     // The exchange file gets the record only once it is committed.
     if (WriteToFile && MainShop) {
         TcsViewQuery q;

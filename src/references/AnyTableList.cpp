@@ -19,6 +19,7 @@
 #include "platform/ui/EditControls.h"
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/DisplayControls.h"
+#include "platform/ui/Docking.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/Menus.h"
 #include "reports/ReportUserFunctions.h"
@@ -553,10 +554,35 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     btnPreview = tbMain->addButton("navBtnPreview", "Отчеты");
     btnPreview->OnClick = [this](Component*) { OnPreviewReportClick(Model.Def.ReportForms); };
 
+    btnShowServices = tbMain->addButton("btnShowServices", "Сервисы");
+    btnShowServices->setStyle(ToolButton::Style::Check);
+    btnShowServices->setVisible(false);
+    btnShowServices->OnClick = [this](Component*) { btnShowServicesClick(); };
+    DockSiteRight = add<DockSite>("DockSiteRight");
+    DockSiteRight->setAlign(Align::Right);
+    DockSiteRight->setWidth(300);
+    DockSiteRight->setVisible(false);
+    pnlServices = DockSiteRight->add<DockPanel>("pnlServices");
+    pnlServices->setCaption("Сервисы");
+    pnlServices->setAlign(Align::Client);
+    pnlServices->setVisible(false);
+    pnlServices->setFloatSite(make<FloatDockSite>("pnlServicesFloat"));
+    pnlServices->OnClose = [this](Component*) {
+        btnShowServices->setDown(false);
+        DockSiteRight->setVisible(false);
+    };
+    TimerShowInfo = make<Timer>("TimerShowInfo");
+    TimerShowInfo->setInterval(300);
+    TimerShowInfo->setEnabled(false);
+    TimerShowInfo->OnTimer = [this](Component*) { TimerShowInfoTimer(); };
+
     OnClose = [this](Component*, CloseAction& action) {
         if (Model.Ready) {
             if (Model.Shop.User) Model.Shop.User->WriteProfile("AnySpr_" + std::to_string(Model.IdTypeSpr), "IsShowClosed",
                                                              btnShowClosed->down() ? "1" : "0");
+            if (Model.Shop.User && btnShowServices->visible())
+                Model.Shop.User->WriteProfile("AnySpr_" + std::to_string(Model.IdTypeSpr), "IsShowServices",
+                                              btnShowServices->down() ? "1" : "0");
             if (qSpr.active()) qSpr.close();
             Model.SaveFilter(profileDir());
             Model.Shop.ClearFieldLengthCache(Model.Def.TableName);
@@ -594,6 +620,23 @@ void TfrmAnyTableSprList::InitList() {
         btnShowClosed->setDown(shown == "1");
     }
     Model.ShowClosed = btnShowClosed->visible() && btnShowClosed->down();
+    // The restaurant price list shows the services of its rows beside them.
+    const TAnyTableServicesHooks& services = AnyTableServicesHooks();
+    if (UpperCaseRus(Trim(Model.Def.TableName)) == "RESTAURANT_PRICE" && services.CreateFrame &&
+        services.ShowForRecord) {
+        if (!frmServicesKart) frmServicesKart = services.CreateFrame(*pnlServices);
+        btnShowServices->setVisible(frmServicesKart != nullptr);
+    }
+    if (btnShowServices->visible()) {
+        std::string shown;
+        if (Model.Shop.User)
+            Model.Shop.User->ReadProfileString("AnySpr_" + std::to_string(Model.IdTypeSpr), "IsShowServices", shown,
+                                               "0");
+        btnShowServices->setDown(shown == "1");
+        LastInfoId = 0;
+        TimerShowInfo->setEnabled(true);
+        btnShowServicesClick();
+    }
     if (Model.Def.AskFilterOnOpen) {
         TAnyTableFilter f = Model.Filter;
         if (!SetAnyTableFilter(f, Model.Def.AliasName, Model.Def.TableName, Model.IdTypeSpr)) {
@@ -789,7 +832,9 @@ TAnyTableCaller listCaller(TfrmAnyTableSprList& List) {
 void TfrmAnyTableSprList::navBtnInsert() {
     // The new record comes into the list's rows through the card; no re-query.
     TAnyTableCaller caller = listCaller(*this);
+    BeforeEdit();
     EditAnyTableRecordFor(caller, Model.Def.TableName, Model.IdTypeSpr, 0, 0, Model.Def.IdAfterSaveScript);
+    AfterEdit();
     Modified = true;
     if (LastAnyTableRecordId > 0 && CurrentId() != LastAnyTableRecordId)
         qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(LastAnyTableRecordId));
@@ -799,7 +844,9 @@ void TfrmAnyTableSprList::navBtnCopy() {
     const int source = CurrentId();
     if (source <= 0) return;
     TAnyTableCaller caller = listCaller(*this);
+    BeforeEdit();
     EditAnyTableRecordFor(caller, Model.Def.TableName, Model.IdTypeSpr, 0, source, Model.Def.IdAfterSaveScript);
+    AfterEdit();
     Modified = true;
     const int id = LastAnyTableRecordId;
     requery();
@@ -810,7 +857,9 @@ void TfrmAnyTableSprList::navBtnEdit() {
     const int id = CurrentId();
     if (id <= 0) return;
     TAnyTableCaller caller = listCaller(*this);
+    BeforeEdit();
     EditAnyTableRecordFor(caller, Model.Def.TableName, Model.IdTypeSpr, id, id, Model.Def.IdAfterSaveScript);
+    AfterEdit();
     Modified = true;
     navBtnRefresh();
 }
@@ -822,13 +871,18 @@ void TfrmAnyTableSprList::navBtnDelete() {
         Modified = true;
         // A record that is gone cannot stay among the marked ones.
         if (InsertRecord->IsMarked(id)) InsertRecord->UnmarkRecord(id);
-        requery();
+        // Only its row leaves the list: no re-query, so the user stays at the
+        // same position (the last row when the deleted one was the last).
+        if (CurrentId() == id || qSpr.locate(Model.Def.FieldPrefix + "ID", qx::db::Value(id))) qSpr.deleteRecord();
     }
 }
 
 void TfrmAnyTableSprList::itemEnterClick() {
     const int id = CurrentId();
-    if (id > 0) ViewAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id);
+    if (id <= 0) return;
+    BeforeEdit();
+    ViewAnyTableRecord(Model.Def.TableName, Model.IdTypeSpr, id);
+    AfterEdit();
 }
 
 void TfrmAnyTableSprList::grdDblClick() {
@@ -1139,6 +1193,15 @@ void TfrmAnyTableSprList::SearchByIdClick() {
 
 void TfrmAnyTableSprList::activate() {
     Form::activate();
+    bindScanner();
+}
+
+void TfrmAnyTableSprList::deactivate() {
+    releaseScanner();
+    Form::deactivate();
+}
+
+void TfrmAnyTableSprList::bindScanner() {
     // Errors of the device are no business of the list.
     try {
         if (Model.Shop.Devices && Model.Shop.Devices->Scaner)
@@ -1147,13 +1210,51 @@ void TfrmAnyTableSprList::activate() {
     }
 }
 
-void TfrmAnyTableSprList::deactivate() {
+void TfrmAnyTableSprList::releaseScanner() {
     try {
         if (Model.Shop.Devices && Model.Shop.Devices->Scaner && Model.Shop.Devices->Scaner->HandlerObject() == this)
             Model.Shop.Devices->ScanerToDefault();
     } catch (...) {
     }
-    Form::deactivate();
+}
+
+TAnyTableServicesHooks& AnyTableServicesHooks() {
+    static TAnyTableServicesHooks hooks;
+    return hooks;
+}
+
+void TfrmAnyTableSprList::btnShowServicesClick() {
+    const bool show = btnShowServices->visible() && btnShowServices->down() && frmServicesKart;
+    pnlServices->setVisible(show);
+    DockSiteRight->setVisible(show);
+    if (!show) return;
+    LastInfoId = CurrentId();
+    if (LastInfoId > 0) AnyTableServicesHooks().ShowForRecord(*frmServicesKart, LastInfoId);
+}
+
+void TfrmAnyTableSprList::TimerShowInfoTimer() {
+    if (!qSpr.active()) return;
+    const int id = CurrentId();
+    if (id == LastInfoId) return;
+    LastInfoId = id;
+    if (!pnlServices->visible() || !frmServicesKart || id <= 0) return;
+    // The panel is an aid: a failure to read it never disturbs the list.
+    try {
+        AnyTableServicesHooks().ShowForRecord(*frmServicesKart, id);
+    } catch (...) {
+    }
+}
+
+void TfrmAnyTableSprList::BeforeEdit() {
+    for (const std::string& p : Model.Params)
+        if (const std::string name = Trim(nameOf(p)); !name.empty()) Model.Shop.SetConst(name, ::Variant(valueOf(p)));
+    releaseScanner();
+}
+
+void TfrmAnyTableSprList::AfterEdit() {
+    for (const std::string& p : Model.Params)
+        if (const std::string name = Trim(nameOf(p)); !name.empty()) Model.Shop.ClearConst(name);
+    bindScanner();
 }
 
 // ------------------------------------------------------------------ opening

@@ -28,6 +28,9 @@ class TqxDBGrid;
 class TqxInsertRecord;
 
 namespace qx::ui {
+class Control;
+class DockPanel;
+class DockSite;
 class Edit;
 class MenuItem;
 class PopupMenu;
@@ -78,6 +81,9 @@ public:
     std::string SystemFilterText;
     std::string CaptionOverride;
     bool HideStatus = false;
+    // NAME=value lines the card scripts of this list see as constants while
+    // a card opened from the list is on screen.
+    std::vector<std::string> Params;
 
     // Result.
     bool Ready = false;
@@ -251,7 +257,26 @@ public:
     // report 42 of user-defined tables when the list is empty.
     void OnPreviewReportClick(const std::string& ReportList);
 
+    // Around every card opened from the list: the opener's parameters become
+    // script constants and the scanner goes back to the workstation while the
+    // card is up; afterwards both are undone.
+    void BeforeEdit();
+    void AfterEdit();
+
+    // "Сервисы" (the restaurant price list only): a docked panel with the
+    // services of the current row, kept up to date by a 300 ms timer.
+    qx::ui::ToolButton* btnShowServices = nullptr;
+    qx::ui::DockSite* DockSiteRight = nullptr;
+    qx::ui::DockPanel* pnlServices = nullptr;
+    qx::ui::Control* frmServicesKart = nullptr;
+    qx::ui::Timer* TimerShowInfo = nullptr;
+    int LastInfoId = 0;
+    void btnShowServicesClick();
+    void TimerShowInfoTimer();
+
 private:
+    void bindScanner();
+    void releaseScanner();
     void replayKeys(const std::string& Keys);
     TScanKeyCapture scan_;
     qx::ui::Timer* tmrScan_ = nullptr;
@@ -260,6 +285,17 @@ private:
     std::string profileDir() const;
     bool settingSearch_ = false;
 };
+
+// The services panel of the restaurant price list shows a frame of the goods
+// module, which installs these at start-up; without them the list has no
+// "Сервисы" button.
+struct TAnyTableServicesHooks {
+    // Makes the frame inside the panel.
+    std::function<qx::ui::Control*(qx::ui::DockPanel& Panel)> CreateFrame;
+    // Shows the services of a price row in the frame.
+    std::function<void(qx::ui::Control& Frame, int IdRecord)> ShowForRecord;
+};
+TAnyTableServicesHooks& AnyTableServicesHooks();
 
 // The list window the dispatcher or the record services opened last.
 inline TfrmAnyTableSprList* AnyTableSprListWindow = nullptr;

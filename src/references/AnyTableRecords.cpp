@@ -203,6 +203,17 @@ bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdT
     return true;
 }
 
+TAnyTableCacheHooks& AnyTableCacheHooks() {
+    static TAnyTableCacheHooks hooks;
+    return hooks;
+}
+
+void ForgetAnyTableCaches(std::string_view TableName) {
+    // A unit may have become a weight unit or the other way round.
+    if (UpperCaseRus(Trim(TableName)) == "EDLIST" && AnyTableCacheHooks().ForgetPieceUnits)
+        AnyTableCacheHooks().ForgetPieceUnits();
+}
+
 bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view Caption, std::string_view TableName,
                           int IdTypeSpr, int Id) {
     if (Id <= 0) return false;

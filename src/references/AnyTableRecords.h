@@ -13,6 +13,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "platform/db/Value.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,17 @@ bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdT
 // standing on the record) loses its current row.
 bool DeleteAnyTableRecord(TShop& Shop, qx::db::DataSet* Caller, std::string_view Caption, std::string_view TableName,
                           int IdTypeSpr, int Id);
+
+// Caches of modules above this one that a card of a user-defined table
+// makes stale; each owner installs its part at start-up.
+struct TAnyTableCacheHooks {
+    // The goods service's list of piece units (units of measure, EDLIST).
+    std::function<void()> ForgetPieceUnits;
+};
+TAnyTableCacheHooks& AnyTableCacheHooks();
+// Forgets what the table's records feed into such caches; called when the
+// card draws a table and after it saves a record.
+void ForgetAnyTableCaches(std::string_view TableName);
 
 // "Снять блокировку с записи": one's own lock is released; another user's
 // lock needs the administrator's right, a confirmation, and is logged. True

@@ -44,7 +44,12 @@ void TfrmCardDesign::Open(std::string_view KindWord, int IdTypeSpr, bool FilterL
     Designer->BeginDesign();
 }
 
-void TfrmCardDesign::Finish(bool Ok) { ControlsFromBase->FinishDesign(Ok, Definitions, FieldsBox); }
+void TfrmCardDesign::Finish(bool Ok) { ControlsFromBase->FinishDesign(Ok, Definitions, FieldsBox, QuestionCaption); }
+
+std::string DesignQuestionCaption(std::string_view KindWord) {
+    return UpperCaseRus(Trim(std::string(KindWord))) == "ANYTABLE" ? "Настройка полей произвольных таблиц"
+                                                                   : "Настройка полей";
+}
 
 namespace {
 bool designerOpen = false;
@@ -52,7 +57,8 @@ bool designerOpen = false;
 
 bool CardDesignerOpen() { return designerOpen; }
 
-void ShowCardDesigner(std::string_view KindWord, int IdTypeSpr, bool FilterLayout) {
+void ShowCardDesigner(std::string_view KindWord, int IdTypeSpr, bool FilterLayout,
+                      std::string_view QuestionCaption) {
     // One design run at a time: a second one would lay handles over the
     // first card's and store whichever closed last.
     if (designerOpen) {
@@ -64,6 +70,7 @@ void ShowCardDesigner(std::string_view KindWord, int IdTypeSpr, bool FilterLayou
         ~Done() { designerOpen = false; }
     } done;
     auto* form = app().createForm<TfrmCardDesign>("frmCardDesign");
+    form->QuestionCaption = QuestionCaption.empty() ? DesignQuestionCaption(KindWord) : std::string(QuestionCaption);
     form->Open(KindWord, IdTypeSpr, FilterLayout);
     const ModalResult result = form->showModal();
     form->Finish(result == mr::Ok);

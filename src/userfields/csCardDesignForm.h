@@ -27,6 +27,9 @@ public:
     // Ends the design run; with OK the layout is stored when confirmed.
     void Finish(bool Ok);
 
+    // Title of the question whether to keep the layout.
+    std::string QuestionCaption = "Настройка полей";
+
     qx::ui::ScrollBox* FieldsBox = nullptr;
     TcsDesigner* Designer = nullptr;
     TcsControlsFromBase* ControlsFromBase = nullptr;
@@ -35,5 +38,11 @@ public:
 
 // Opens the designer window modally and stores the layout on OK; refused
 // with "Дизайнер уже загружен" while another design run is open.
-void ShowCardDesigner(std::string_view KindWord, int IdTypeSpr, bool FilterLayout);
+// QuestionCaption titles the closing question (empty: the kind's own
+// title, see DesignQuestionCaption).
+void ShowCardDesigner(std::string_view KindWord, int IdTypeSpr, bool FilterLayout,
+                      std::string_view QuestionCaption = {});
+// The closing question's title for a kind of user fields: user-defined
+// tables have their own, every other kind the plain one.
+std::string DesignQuestionCaption(std::string_view KindWord);
 bool CardDesignerOpen();

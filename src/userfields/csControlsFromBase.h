@@ -311,7 +311,9 @@ public:
     void SaveLayout(const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container);
     // The end of a design run of the card: the controls return to their
     // handles' places and, closed with OK and confirmed, the layout is stored.
-    void FinishDesign(bool Ok, const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container);
+    // The question is titled by the caller after what is being laid out.
+    void FinishDesign(bool Ok, const std::vector<TUserFieldDefinition>& Definitions, qx::ui::Control* Container,
+                      std::string_view QuestionCaption = "Настройка полей");
     // Whether script errors are shown on screen besides the protocol.
     bool ShowScriptErrors = true;
     // Results of the last open script (ERRORMESSAGE) for the host.

@@ -159,8 +159,8 @@ void TcsControlsFromBase::SaveLayout(const std::vector<TUserFieldDefinition>& De
 }
 
 void TcsControlsFromBase::FinishDesign(bool Ok, const std::vector<TUserFieldDefinition>& Definitions,
-                                       Control* Container) {
+                                       Control* Container, std::string_view QuestionCaption) {
     if (Designer) Designer->EndDesign();
-    if (Ok && AskQuestion("Настройка полей", "Запоминать местоположение компонентов ?"))
+    if (Ok && AskQuestion(QuestionCaption, "Запоминать местоположение компонентов ?"))
         SaveLayout(Definitions, Container);
 }

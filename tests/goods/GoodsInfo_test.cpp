@@ -12,6 +12,9 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Docking.h"
+#include "references/AnyTableList.h"
 #include "support/TempDir.h"
 #include "ui/grids/FormLayout.h"
 
@@ -141,6 +144,52 @@ TEST_F(GoodsInfoDbTest, ServicesAreTickedForTheFirstMiddleAndLastIdOfTheList) {
     EXPECT_EQ(services->Queries(), 1);
     services->ShowServices(2);
     EXPECT_EQ(services->Queries(), 2);
+}
+
+TEST_F(GoodsInfoDbTest, TheRestaurantPriceListShowsTheServicesOfItsCurrentRow) {
+    qx::test::TempDir dir;
+    user.ProfilePath = dir.path().string();
+    user.Rights.SetText("36508=,1,2,3,4,\r\n365=,36508,\r\n");
+    MainShop = shop.get();
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "INSERT INTO DefineSprInAnyTable (Id, Name, TableName, FieldName, Status, IdTreeTask) "
+                            "VALUES (80, 'Цены ресторана', 'RESTAURANT_PRICE', 'SERVICES', 0, 8)"));
+    AnyTableServicesHooks() = {};
+    InstallAnyTableServicesPanel();
+    auto ticked = [](qx::ui::Control* frame) {
+        auto* services = dynamic_cast<TfrmServices*>(frame);
+        std::vector<std::string> names;
+        if (!services) return names;
+        for (services->q.first(); !services->q.eof(); services->q.next())
+            if (services->q.fieldByName("INS").asInteger() == 1) names.push_back(services->q.fieldByName("NAME").asString());
+        return names;
+    };
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(80);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->btnShowServices->visible());
+    EXPECT_FALSE(list->btnShowServices->down());
+    EXPECT_FALSE(list->pnlServices->visible());
+    ASSERT_TRUE(list->qSpr.locate("RESTAURANT_PRICE_ID", qx::db::Value(1)));
+    list->btnShowServices->click();
+    EXPECT_TRUE(list->pnlServices->visible());
+    EXPECT_TRUE(list->DockSiteRight->visible());
+    EXPECT_EQ(ticked(list->frmServicesKart), (std::vector<std::string>{"Доставка", "Зал", "Терраса"}));
+    // The timer follows the current row.
+    ASSERT_TRUE(list->qSpr.locate("RESTAURANT_PRICE_ID", qx::db::Value(2)));
+    list->TimerShowInfoTimer();
+    EXPECT_EQ(ticked(list->frmServicesKart), (std::vector<std::string>{"Зал"}));
+    // Closing the panel releases the button; the pressed state is kept for the next opening.
+    list->pnlServices->closePanel();
+    EXPECT_FALSE(list->btnShowServices->down());
+    list->btnShowServices->click();
+    list->close();
+    list = ShowAnyTableSprList(80);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->btnShowServices->down());
+    EXPECT_TRUE(list->pnlServices->visible());
+    list->close();
+    AnyTableServicesHooks() = {};
+    MainShop = nullptr;
 }
 
 TEST_F(GoodsInfoDbTest, TheCalculationCardsOpenTheCalculationToViewOrToEdit) {

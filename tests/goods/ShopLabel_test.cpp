@@ -6,6 +6,7 @@
 #include "core/data/ShopTransaction.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Report.h"
+#include "references/AnyTableRecords.h"
 #include "references/csCurrency.h"
 #include "trade/core/ShopFormulaEvaluator.h"
 
@@ -97,6 +98,21 @@ TEST_F(ShopLabelTest, PieceUnitsCompareTrimmedInCapitals) {
         bool piece;
     } cases[] = {{"шт", true}, {"  ШТ ", true}, {"Упак", true}, {"кг", false}, {"", false}, {"ш", false}};
     for (const auto& c : cases) EXPECT_EQ(goods->IsPieceUnit(c.unit), c.piece) << c.unit;
+}
+
+TEST_F(ShopLabelTest, PieceUnitsAreReadAgainOnceAUnitOfMeasureIsEdited) {
+    exec("UPDATE OR INSERT INTO EdList (Id, Name, IsWeight) VALUES (31, 'рулон', 1) MATCHING (Id)");
+    MainShop = shop.get();
+    InstallPieceUnitCacheHook();
+    EXPECT_FALSE(goods->IsPieceUnit("рулон"));
+    exec("UPDATE EdList SET IsWeight = 0 WHERE Id = 31");
+    // Another table's card leaves the list as read.
+    ForgetAnyTableCaches("DISCOUNTLIST");
+    EXPECT_FALSE(goods->IsPieceUnit("рулон"));
+    ForgetAnyTableCaches("EdList");
+    EXPECT_TRUE(goods->IsPieceUnit("рулон"));
+    AnyTableCacheHooks() = {};
+    MainShop = nullptr;
 }
 
 TEST_F(ShopLabelTest, TaxRatesByPeriodOrTheItemsOwn) {

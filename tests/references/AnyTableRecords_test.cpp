@@ -607,6 +607,8 @@ TEST_F(AnyTableRecordsTest, TheListsCardCommandsFillTheListsOwnRow) {
         const char* typed;
         int added;  // rows more than before
     };
+    // The opener's parameters are script constants while a card of the list is up.
+    list->Model.Params = {"IDCLIENT=15", "REGIME=Список"};
     const Case cases[] = {
         {"insert: the new row without a re-query", [&] { list->navBtnInsert(); }, "Из списка", 1},
         {"edit: the row in place", [&] { list->navBtnEdit(); }, "Правка из списка", 1},
@@ -617,10 +619,14 @@ TEST_F(AnyTableRecordsTest, TheListsCardCommandsFillTheListsOwnRow) {
         app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
             auto& kart = dynamic_cast<TfrmAnyTableSprKart&>(f);
             dynamic_cast<Control*>(kart.sbFields->findComponent("E_NAME"))->setText(c.typed);
+            EXPECT_EQ(shop.GetConst("IDCLIENT").asString(), "15");
+            EXPECT_EQ(shop.GetConst("Regime").asString(), "Список");
             EXPECT_TRUE(kart.BtnOkClick());
         });
         c.command();
         EXPECT_EQ(app().responder().pendingScripts(), 0u);
+        EXPECT_TRUE(shop.GetConst("IDCLIENT").isEmpty());
+        EXPECT_TRUE(shop.GetConst("REGIME").isEmpty());
         EXPECT_EQ(list->qSpr.recordCount(), before + c.added);
         EXPECT_EQ(Trim(list->qSpr.fieldByName("DISCOUNTLIST_NAME").asString()), c.typed);
         EXPECT_EQ(list->CurrentId(), LastAnyTableRecordId);
@@ -630,16 +636,56 @@ TEST_F(AnyTableRecordsTest, TheListsCardCommandsFillTheListsOwnRow) {
     list->close();
 }
 
-TEST_F(AnyTableRecordsTest, ADeletedRecordLeavesTheListAndItsMarks) {
+TEST_F(AnyTableRecordsTest, TheUnitsCardMakesTheGoodsServiceReadItsPieceUnitsAgain) {
+    const int units = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = 'EDLIST'"));
+    exec("UPDATE DefineSprInAnyTable SET IdTreeTask = 7 WHERE Id = :Id", {{"Id", units}});
+    exec("INSERT INTO EDLIST (Id, Name, IsWeight) VALUES (1, 'шт', 0)");
+    int forgotten = 0;
+    AnyTableCacheHooks().ForgetPieceUnits = [&] { ++forgotten; };
+    // Another table's card leaves the units as read.
+    app().responder().whenShown("TfrmAnyTableSprKart").result(mr::Cancel);
+    ViewAnyTableRecord("DISCOUNTLIST", id, 1);
+    EXPECT_EQ(forgotten, 0);
+    // The units' card forgets them when it is drawn and when a unit is saved.
+    int whenShown = -1;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        whenShown = forgotten;
+        EXPECT_TRUE(dynamic_cast<TfrmAnyTableSprKart&>(f).BtnOkClick()) << (boxes.empty() ? "" : boxes.back());
+    });
+    EditAnyTableRecord("EDLIST", units, 1, 0, false);
+    EXPECT_EQ(whenShown, 1);
+    EXPECT_EQ(forgotten, 2);
+    AnyTableCacheHooks() = {};
+}
+
+TEST_F(AnyTableRecordsTest, ADeletedRecordLeavesTheListAndItsMarksInPlace) {
+    exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (4, 0, 'Четвёртая', 1, 1)");
+    exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (5, 0, 'Пятая', 1, 2)");
     TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
     ASSERT_TRUE(list);
     const int before = list->qSpr.recordCount();
-    ASSERT_TRUE(list->qSpr.locate("DISCOUNTLIST_ID", qx::db::Value(1)));
-    list->InsertRecord->MarkRecord(1);
+    ASSERT_GE(before, 3);
+    // A record another workstation adds meanwhile does not come in: the
+    // list is not read again.
+    exec("INSERT INTO DISCOUNTLIST (Id, Status, Name, NPrice, PercentSkid) VALUES (50, 0, 'Чужая', 1, 1)");
+    list->qSpr.setRecNo(2);
+    const int deleted = list->CurrentId();
+    list->InsertRecord->MarkRecord(deleted);
+    list->qSpr.setRecNo(3);
+    const int next = list->CurrentId();
+    list->qSpr.setRecNo(2);
     list->navBtnDelete();  // the question answered with its first button
-    EXPECT_FALSE(exists(1));
-    EXPECT_FALSE(list->InsertRecord->IsMarked(1));
+    EXPECT_FALSE(exists(deleted));
+    EXPECT_FALSE(list->InsertRecord->IsMarked(deleted));
     EXPECT_EQ(list->qSpr.recordCount(), before - 1);
+    EXPECT_EQ(list->qSpr.recNo(), 2);
+    EXPECT_EQ(list->CurrentId(), next);
+    EXPECT_FALSE(list->qSpr.locate("DISCOUNTLIST_ID", qx::db::Value(50)));
+    // The last row deleted: the new last row is current.
+    list->qSpr.last();
+    list->navBtnDelete();
+    EXPECT_EQ(list->qSpr.recordCount(), before - 2);
+    EXPECT_EQ(list->qSpr.recNo(), before - 2);
     list->close();
 }
 

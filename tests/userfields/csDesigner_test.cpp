@@ -273,3 +273,28 @@ TEST_F(CardDesignerTest, ASecondDesignRunIsRefusedWhileOneIsOpen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CardDesignerTest, TheClosingQuestionIsTitledAfterTheKindLaidOut) {
+    struct Case {
+        const char* Kind;
+        int IdTypeSpr;
+        const char* Caption;
+    };
+    for (const Case& c : {Case{"ANYTABLE", kKind, "Настройка полей произвольных таблиц"},
+                          Case{"LABEL", kCategory, "Настройка полей"}}) {
+        std::vector<std::string> asked;
+        MessageHandler outer = SetMessageHandler([&](const MessageRequest& r) {
+            // The goods kind's test fields draw warnings of their own first.
+            if (r.text == "Запоминать местоположение компонентов ?") asked.push_back(r.caption);
+            return 2;  // "Нет": nothing is stored
+        });
+        app().responder().whenShown("TfrmCardDesign").result(mr::Ok);
+        ShowCardDesigner(c.Kind, c.IdTypeSpr, false);
+        SetMessageHandler(outer);
+        EXPECT_EQ(asked, (std::vector<std::string>{c.Caption})) << c.Kind;
+    }
+}
+
+} // namespace
