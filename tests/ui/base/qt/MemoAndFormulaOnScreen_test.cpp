@@ -1,5 +1,5 @@
-// The memo panel and the formula field on screen: text typed key by key,
-// then the tool bar's commands reached by clicking their buttons.
+// The memo panel, the formula field and the formula panel on screen: text
+// typed key by key, then the tool bars' commands reached by their buttons and keys.
 
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialog.h"
@@ -10,10 +10,12 @@
 #include "ui/base/csCalcFormula.h"
 #include "ui/base/csCommonBitmap.h"
 #include "ui/base/csEditToolBar.h"
+#include "ui/base/LoadLocalUserProfile.h"
 #include "ui/base/csPanelEditMemo.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -184,4 +186,72 @@ TEST_F(MemoAndFormulaOnScreen, TheBuilderPutsATypedFormulaWithAPickedVariableInt
     EXPECT_EQ(askCaption, "Заменить");
     EXPECT_EQ(replaced, "3*" + picked);
     EXPECT_EQ(field->GetText(), "3*" + picked);
+}
+
+// The formula panel, read-only as it is made: its tool bar's find asks the text,
+// F3 in the memo finds it again further on, and nothing there changes the text.
+TEST_F(MemoAndFormulaOnScreen, TheFormulaPanelsFindAndFindNextWalkThroughAReadOnlyText) {
+    Form* form = app().createForm<Form>("frmCard");
+    form->setClientSize(540, 220);
+    auto* panel = form->add<TcsPanelMemoFormula>("pnlScript");
+    panel->setBounds(8, 8, 520, 200);
+    panel->Memo->setLines({"Result := LabelCena.CenaPrice1;", "Result := Result * 2;"});
+    const std::string text = panel->Memo->text();
+    form->show();
+    QApplication::processEvents();
+    auto* shown = qobject_cast<QPlainTextEdit*>(presenter->widgetOf(*panel->Memo));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isReadOnly());
+    EXPECT_FALSE(presenter->widgetOf(*panel->ToolBar->btnReplace)->isEnabled());
+
+    std::string askCaption;
+    app().post([&] {
+        Form* ask = app().findForm("frmMemoFind");
+        ASSERT_NE(ask, nullptr);
+        askCaption = ask->caption();
+        strokeOnScreen(*presenter, *ask, typed("result") + stroke(Qt::Key_Return, vk::Return, Qt::ControlModifier));
+    });
+    clickOn(panel->ToolBar->btnFind);
+    EXPECT_EQ(askCaption, "Найти");
+    EXPECT_EQ(shown->textCursor().selectedText().toStdString(), "Result");
+    EXPECT_EQ(shown->textCursor().blockNumber(), 0);
+
+    panel->Memo->setFocus();
+    std::vector<int> lines;
+    for (int i = 0; i < 2; ++i) {
+        strokeOnScreen(*presenter, *form, {stroke(Qt::Key_F3, vk::F3)});
+        EXPECT_EQ(shown->textCursor().selectedText().toStdString(), "Result") << i;
+        lines.push_back(shown->textCursor().blockNumber());
+    }
+    EXPECT_EQ(lines, (std::vector<int>{1, 1}));  // the second line's two, in turn
+    strokeOnScreen(*presenter, *form, typed("x") + stroke(Qt::Key_Backspace, vk::Back));
+    EXPECT_EQ(panel->Memo->text(), text);
+}
+
+// A font size typed into one memo panel's tool bar holds for the memo panels
+// opened after it.
+TEST_F(MemoAndFormulaOnScreen, AFontSizeTypedIntoTheToolBarHoldsForTheNextMemoPanel) {
+    const std::string oldName = MemoFontName;
+    const int oldSize = MemoFontSize;
+    Form* form = app().createForm<Form>("frmCard");
+    form->setClientSize(540, 340);
+    TcsPanelEditMemo* first = memoPanel(form, "pnlPrim", 8);
+    form->show();
+    QApplication::processEvents();
+    first->seFontSize->setFocus();
+    ASSERT_EQ(form->activeControl(), first->seFontSize);
+    strokeOnScreen(*presenter, *form,
+                   {stroke(Qt::Key_A, KeyCode('A'), Qt::ControlModifier), stroke(Qt::Key_Backspace, vk::Back)});
+    strokeOnScreen(*presenter, *form, typed("14") + stroke(Qt::Key_Tab, vk::Tab));
+    EXPECT_EQ(first->Memo->font().size, 14);
+    const QFont before = presenter->widgetOf(*first->seFontSize)->font();
+    EXPECT_GT(presenter->widgetOf(*first->Memo)->font().pointSizeF(), before.pointSizeF());
+    TcsPanelEditMemo* next = memoPanel(form, "pnlNote", 170);
+    EXPECT_EQ(next->Memo->font().size, 14);
+    EXPECT_EQ(next->seFontSize->value(), 14);
+    QApplication::processEvents();
+    EXPECT_EQ(presenter->widgetOf(*next->Memo)->font().pointSizeF(),
+              presenter->widgetOf(*first->Memo)->font().pointSizeF());
+    MemoFontName = oldName;
+    MemoFontSize = oldSize;
 }
