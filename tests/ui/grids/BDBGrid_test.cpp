@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 #include "core/data/FileUtils.h"
 #include "ui/grids/GridSetting.h"
+#include "goods/GoodsSchema.h"
 #include "ui/grids/GridsSchema.h"
 #include "ui/grids/SortSql.h"
 
@@ -137,13 +138,11 @@ class ClassicGridTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         base = new MainConnectionDatabase(
-            {"CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), KOL INTEGER, "
-             "RecordFont VARCHAR(20), RecordColor VARCHAR(20))",
-             "INSERT INTO GOODS VALUES (1, 'Молоко', 3, 'B;255', '')",
-             "INSERT INTO GOODS VALUES (2, 'Хлеб', 1, '', '')",
-             "INSERT INTO GOODS VALUES (3, 'Масло', 2, '', '65535')",
-             "INSERT INTO GOODS VALUES (4, 'Батон', 2, '', '')"},
-            {schema::gridsSchema()});
+            {"INSERT INTO Label (Id, FullName, Status, RecordFont) VALUES (1, 'Молоко', 3, 'B;255')",
+             "INSERT INTO Label (Id, FullName, Status) VALUES (2, 'Хлеб', 1)",
+             "INSERT INTO Label (Id, FullName, Status, RecordColor) VALUES (3, 'Масло', 2, 65535)",
+             "INSERT INTO Label (Id, FullName, Status) VALUES (4, 'Батон', 2)"},
+            {schema::gridsSchema(), schema::goodsSchema()});
         conn = &base->conn;
     }
     static void TearDownTestSuite() { delete base; }
@@ -154,7 +153,7 @@ protected:
         grid = form->add<TBDBGrid>("grdGoods");
         grid->setBounds(0, 0, 400, 300);
         q.SetDatabaseName(MainConnectionName);
-        q.SetSqlText("select ID, NAME, KOL, RecordFont, RecordColor from GOODS where KOL > :MinKol order by ID");
+        q.SetSqlText("select Id as ID, FullName as NAME, Status as KOL, RecordFont, RecordColor from Label where Status > :MinKol order by ID");
         q.ParamByName("MinKol")->set(0);
         src.setDataSet(&q);
         grid->addColumn("ID", "Код", 40);
@@ -211,7 +210,7 @@ TEST_F(ClassicGridTest, TitleClickRewritesTheOrderByAndKeepsTheRestOfTheStatemen
     grid->SetTitleBtn(tbFix);
     grid->titleClick(1, shift::None);
     EXPECT_EQ(grid->TitleBtn(), tbSorted);  // the first press turns the style into sorting
-    EXPECT_EQ(q.SqlText(), "select ID, NAME, KOL, RecordFont, RecordColor from GOODS where KOL > :MinKol "
+    EXPECT_EQ(q.SqlText(), "select Id as ID, FullName as NAME, Status as KOL, RecordFont, RecordColor from Label where Status > :MinKol "
                            "ORDER BY NAME ASC");
     EXPECT_EQ(ids(), (std::vector<int>{4, 3, 1, 2}));
     EXPECT_EQ(grid->SortFieldName(), "NAME");
@@ -254,7 +253,7 @@ TEST_F(ClassicGridTest, SortRulesOfStylesExcludedFieldsReplacementsAndVetoes) {
     EXPECT_EQ(opens, 0);
     grid->NotSortFieldNames.clear();
     // A replacement sorts by another expression; the event sees both texts.
-    grid->SortFieldReplaces = {"name=upper(NAME)"};
+    grid->SortFieldReplaces = {"name=upper(FullName)"};
     std::string seenOld, seenNew;
     grid->OnSort = [&](db::Field* f, const std::string& oldSql, std::string& parseSql, bool& allow) {
         ASSERT_NE(f, nullptr);
@@ -264,8 +263,8 @@ TEST_F(ClassicGridTest, SortRulesOfStylesExcludedFieldsReplacementsAndVetoes) {
     };
     grid->titleClick(1, shift::None);
     EXPECT_TRUE(seenOld.ends_with("order by ID"));
-    EXPECT_TRUE(seenNew.ends_with("ORDER BY UPPER(NAME) ASC"));
-    EXPECT_TRUE(q.SqlText().ends_with("ORDER BY UPPER(NAME) ASC"));
+    EXPECT_TRUE(seenNew.ends_with("ORDER BY UPPER(FULLNAME) ASC"));
+    EXPECT_TRUE(q.SqlText().ends_with("ORDER BY UPPER(FULLNAME) ASC"));
     // A veto keeps the statement; the current sort field stays.
     const std::string before = q.SqlText();
     grid->titleClick(2, shift::None);
@@ -273,7 +272,7 @@ TEST_F(ClassicGridTest, SortRulesOfStylesExcludedFieldsReplacementsAndVetoes) {
     EXPECT_EQ(grid->SortFieldName(), "KOL");  // the selection holds what was asked
     // A name that is not a field never reaches the statement.
     grid->OnSort = nullptr;
-    grid->SetSortFieldName("NAME; drop table GOODS");
+    grid->SetSortFieldName("NAME; drop table Label");
     EXPECT_EQ(q.SqlText(), before);
     EXPECT_EQ(grid->SortFieldNameFew(), "");
 }

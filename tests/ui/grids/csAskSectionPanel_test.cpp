@@ -2,9 +2,12 @@
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/Schema.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "references/ReferencesSchema.h"
 #include "support/MainConnectionDatabase.h"
+#include "trade/core/TradeCoreSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +15,16 @@ using namespace qx::ui;
 
 TEST(AskSectionPanel, ObjectsSectionsAndTheirDefaults) {
     MainConnectionDatabase base(
-        {"CREATE TABLE Type_oper (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(100), Type_spr INTEGER, "
-         "CodeSprDefault VARCHAR(20), Has_row INTEGER, Status INTEGER, IdShop INTEGER)",
-         "CREATE TABLE CommonSpr (Id INTEGER NOT NULL PRIMARY KEY, Id_Type INTEGER, Code VARCHAR(20), "
-         "Name VARCHAR(100), Status INTEGER)",
-         "INSERT INTO Type_oper VALUES (1, 'Склад', 12, '01', 1, 0, 3)",
-         "INSERT INTO Type_oper VALUES (2, 'Магазин', 14, '', 1, 0, 4)",
-         "INSERT INTO Type_oper VALUES (3, 'Закрытый', 16, '', 1, -1, 5)",
-         "INSERT INTO CommonSpr VALUES (50, 12, '01', 'Основной', 0)",
-         "INSERT INTO CommonSpr VALUES (51, 12, '02', 'Холодный', 0)",
-         "INSERT INTO CommonSpr VALUES (60, 14, '01', 'Зал', 0)"});
+        {"INSERT INTO Type_oper (Id, Name, Type_spr, CodeSprDefault, Has_row, Status, IdShop) "
+         "VALUES (1, 'Склад', 12, '01', 1, 0, 3)",
+         "INSERT INTO Type_oper (Id, Name, Type_spr, CodeSprDefault, Has_row, Status, IdShop) "
+         "VALUES (2, 'Магазин', 14, '', 1, 0, 4)",
+         "INSERT INTO Type_oper (Id, Name, Type_spr, CodeSprDefault, Has_row, Status, IdShop) "
+         "VALUES (3, 'Закрытый', 16, '', 1, -1, 5)",
+         "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (50, 12, '01', 'Основной', 0)",
+         "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (51, 12, '02', 'Холодный', 0)",
+         "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (60, 14, '01', 'Зал', 0)"},
+        {schema::coreDataSchema(), schema::tradeCoreSchema(), schema::referencesSchema()});
     app().reset();
     Form* form = app().createForm<Form>("frmAsk");
     auto* p = form->add<TAskSectionPanel>("pnlSection");

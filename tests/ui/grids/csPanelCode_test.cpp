@@ -5,9 +5,11 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/StrProc.h"
+#include "core/data/Schema.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "references/ReferencesSchema.h"
 #include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +21,11 @@ namespace {
 class PanelCodeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        base = new MainConnectionDatabase({"CREATE TABLE LABEL (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), "
-                                           "Name VARCHAR(20), Status INTEGER, Qty INTEGER)",
-                                           "INSERT INTO LABEL VALUES (1, '105', 'Молоко', 0, 3)",
-                                           "INSERT INTO LABEL VALUES (2, 'O''1', 'Хлеб', 0, 1)",
-                                           "INSERT INTO LABEL VALUES (3, '200', 'Масло', -1, 2)"});
+        base = new MainConnectionDatabase(
+            {"INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, Saldo0) VALUES (1, 1, '105', 'Молоко', 0, 3)",
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, Saldo0) VALUES (2, 1, 'O''1', 'Хлеб', 0, 1)",
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status, Saldo0) VALUES (3, 1, '200', 'Масло', -1, 2)"},
+            {schema::coreDataSchema(), schema::referencesSchema()});
     }
     static void TearDownTestSuite() { delete base; }
     void SetUp() override {
@@ -33,7 +35,7 @@ protected:
         form = app().createForm<Form>("frmCard");
         panel = form->add<TcsPanelCode>("pcLabel");
         panel->setBounds(0, 0, 300, 24);
-        panel->TableName = "Label";
+        panel->TableName = "CommonSpr";
         panel->SetFieldCode("Code");
         panel->SetFieldName("Name");
         panel->AfterUserSetCode = [this](Component*) { ++afterEvents; };
@@ -56,18 +58,18 @@ TEST_F(PanelCodeTest, ListStatementTakesTheOrderFieldAndABoundSearchText) {
         const char* sql;
         const char* param;  // "" when the statement has no search parameter
     } cases[] = {
-        {"", "", "", "SELECT * FROM LABEL\nORDER BY NAME", ""},
+        {"", "", "", "SELECT * FROM COMMONSPR\nORDER BY NAME", ""},
         {"Status >= 0", "", "мол%",
-         "SELECT * FROM LABEL\nWHERE ((Status >= 0) AND  Upper(NAME) LIKE CAST(:SearchText AS VARCHAR(250)))\n"
+         "SELECT * FROM COMMONSPR\nWHERE ((Status >= 0) AND  Upper(NAME) LIKE CAST(:SearchText AS VARCHAR(250)))\n"
          "ORDER BY NAME",
          "МОЛ%"},
         // A non-string order field gives way to the name field.
-        {"", "Qty", "м*ко", "SELECT * FROM LABEL\nWHERE ( Upper(NAME) LIKE CAST(:SearchText AS VARCHAR(250)))\nORDER BY NAME",
+        {"", "Saldo0", "м*ко", "SELECT * FROM COMMONSPR\nWHERE ( Upper(NAME) LIKE CAST(:SearchText AS VARCHAR(250)))\nORDER BY NAME",
          "М%КО"},
         // A search as long as the field is cut to its length - 1 and the like symbol.
-        {"", "Code", "1234567890", "SELECT * FROM LABEL\nWHERE ( Upper(CODE) LIKE CAST(:SearchText AS VARCHAR(250)))\nORDER BY CODE",
-         "123456789%"},
-        {"", "Code", "O'1", "SELECT * FROM LABEL\nWHERE ( Upper(CODE) LIKE CAST(:SearchText AS VARCHAR(250)))\nORDER BY CODE",
+        {"", "Code", "12345678901234567890", "SELECT * FROM COMMONSPR\nWHERE ( Upper(CODE) LIKE CAST(:SearchText AS VARCHAR(250)))\nORDER BY CODE",
+         "1234567890123456789%"},
+        {"", "Code", "O'1", "SELECT * FROM COMMONSPR\nWHERE ( Upper(CODE) LIKE CAST(:SearchText AS VARCHAR(250)))\nORDER BY CODE",
          "O'1"},
     };
     for (const Case& c : cases) {
@@ -81,7 +83,7 @@ TEST_F(PanelCodeTest, ListStatementTakesTheOrderFieldAndABoundSearchText) {
     panel->ListQuery()->open();
     EXPECT_EQ(panel->ListQuery()->recordCount(), 1);
     // A name that is not a field never reaches the statement.
-    panel->InitQuery("Name; drop table LABEL", "");
+    panel->InitQuery("Name; drop table CommonSpr", "");
     EXPECT_EQ(panel->ListQuery()->SqlText().find("drop"), std::string::npos);
 }
 
@@ -136,7 +138,7 @@ TEST_F(PanelCodeTest, TheListWindowChoosesARecordAndOpensAgainOnIt) {
     // of its name and standing on it.
     panel->SetCodeText("O'1");
     const int events = afterEvents;
-    base->db.exec({"UPDATE LABEL SET Name = 'Хлеб ржаной' WHERE Id = 2"});
+    base->db.exec({"UPDATE CommonSpr SET Name = 'Хлеб ржаной' WHERE Id = 2"});
     int rowsShown = 0;
     std::string codeShown;
     app().responder().whenShown("TcsFormSpr").action([&](Form&) {
@@ -165,7 +167,7 @@ TEST_F(PanelCodeTest, TheListWindowChoosesARecordAndOpensAgainOnIt) {
     EXPECT_EQ(panel->ListForm()->Grid->ColumnCount(), 1);
     EXPECT_EQ(panel->IdValue(), 2);
     EXPECT_EQ(created, 1);
-    base->db.exec({"UPDATE LABEL SET Name = 'Хлеб' WHERE Id = 2"});
+    base->db.exec({"UPDATE CommonSpr SET Name = 'Хлеб' WHERE Id = 2"});
 }
 
 TEST_F(PanelCodeTest, TheStatementsBehindThePanelAreShownToSupportOnly) {
@@ -181,5 +183,5 @@ TEST_F(PanelCodeTest, TheStatementsBehindThePanelAreShownToSupportOnly) {
     CanShowGridDataInfo = false;
     const std::vector<std::string> lines = panel->DiagnosticLines();
     EXPECT_EQ(lines[1], "Id= 1");
-    EXPECT_EQ(lines[4], "TableName= LABEL");
+    EXPECT_EQ(lines[4], "TableName= COMMONSPR");
 }

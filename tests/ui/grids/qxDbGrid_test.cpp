@@ -4,6 +4,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
+#include "goods/GoodsSchema.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -389,11 +390,10 @@ class GridSortTest : public GridsDatabaseTest<GridSortTest> {
 protected:
     static void SetUpTestSuite() {
         open("grids.fdb", [](db::Attachment& att) {
-            db::executeSql(att, "create table Label (Id integer not null primary key, Code varchar(20), "
-                                "Name varchar(40))");
-            db::executeSql(att, "insert into Label values (1, 'B', 'Молоко')");
-            db::executeSql(att, "insert into Label values (2, 'A', 'Хлеб')");
-            db::executeSql(att, "insert into Label values (3, 'C', 'Яблоко')");
+            schema::ensureSchema(att, {schema::goodsSchema()});
+            db::executeSql(att, "insert into Label (Id, Code, FullName) values (1, 'B', 'Молоко')");
+            db::executeSql(att, "insert into Label (Id, Code, FullName) values (2, 'A', 'Хлеб')");
+            db::executeSql(att, "insert into Label (Id, Code, FullName) values (3, 'C', 'Яблоко')");
         });
     }
     void SetUp() override {
@@ -402,9 +402,9 @@ protected:
         grid = form->add<TqxDBGrid>("grd");
         grid->InitSetting();
         grid->ClearColumns();
-        for (const char* f : {"CODE", "NAME"}) grid->CreateColumn()->SetFieldName(f);
+        for (const char* f : {"CODE", "FULLNAME"}) grid->CreateColumn()->SetFieldName(f);
         q.SetDatabaseName(MainConnectionName);
-        q.SetSqlText("select * from Label l order by l.Name");
+        q.SetSqlText("select * from Label l order by l.FullName");
         grid->setDataSource(&src);
         q.open();
     }
@@ -433,43 +433,43 @@ TEST_F(GridSortTest, AHeaderClickRewritesTheOrderWithItsReplacement) {
     EXPECT_EQ(grid->ColumnByField("CODE")->sortOrder(), SortOrder::Ascending);
 
     // Shift adds the column.
-    grid->titleClick(grid->ColumnByField("NAME")->index(), shift::Shift);
-    EXPECT_EQ(grid->SortFieldNameFew(), "CODE, NAME");
-    EXPECT_EQ(q.SqlText(), "select * from Label l ORDER BY L.CODE,NAME");
+    grid->titleClick(grid->ColumnByField("FULLNAME")->index(), shift::Shift);
+    EXPECT_EQ(grid->SortFieldNameFew(), "CODE, FULLNAME");
+    EXPECT_EQ(q.SqlText(), "select * from Label l ORDER BY L.CODE,FULLNAME");
     EXPECT_EQ(grid->GetSortFieldName(), "CODE");
 }
 
 TEST_F(GridSortTest, AVetoOrAFailingStatementKeepsTheOldOrder) {
     grid->OnSort = [](db::Field*, const std::string&, std::string&, bool& allow) { allow = false; };
     grid->titleClick(grid->ColumnByField("CODE")->index(), 0);
-    EXPECT_EQ(q.SqlText(), "select * from Label l order by l.Name");
+    EXPECT_EQ(q.SqlText(), "select * from Label l order by l.FullName");
     EXPECT_EQ(grid->ColumnByField("CODE")->sortOrder(), SortOrder::None);
 
     // A replacement the server refuses: the old text is back and open.
     grid->OnSort = nullptr;
     grid->SortFieldReplaces = {"CODE=L.NOSUCHCOLUMN"};
     grid->titleClick(grid->ColumnByField("CODE")->index(), 0);
-    EXPECT_EQ(q.SqlText(), "select * from Label l order by l.Name");
+    EXPECT_EQ(q.SqlText(), "select * from Label l order by l.FullName");
     EXPECT_TRUE(q.active());
     EXPECT_TRUE(grid->SortFieldList.empty());
     EXPECT_EQ(grid->ColumnByField("CODE")->sortOrder(), SortOrder::None);
 
     // A sort name that is no field of the dataset never reaches the statement.
     grid->SortFieldReplaces.clear();
-    grid->SetSortFieldName("Name desc; drop");
-    EXPECT_EQ(q.SqlText(), "select * from Label l order by l.Name");
+    grid->SetSortFieldName("FullName desc; drop");
+    EXPECT_EQ(q.SqlText(), "select * from Label l order by l.FullName");
 
     // In default mode the grid sorts its rows itself.
     grid->SetGridMode(false);
     grid->titleClick(grid->ColumnByField("CODE")->index(), 0);
-    EXPECT_EQ(q.SqlText(), "select * from Label l order by l.Name");
+    EXPECT_EQ(q.SqlText(), "select * from Label l order by l.FullName");
     EXPECT_EQ(codes(), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST_F(GridSortTest, TheSortMenuListsShownColumnsAndSortsByTheChosenOne) {
     grid->ColumnByField("CODE")->setTitle("Код");
-    grid->ColumnByField("NAME")->setTitle("Наименование");
-    grid->NoSortFields = {"NAME"};
+    grid->ColumnByField("FULLNAME")->setTitle("Наименование");
+    grid->NoSortFields = {"FULLNAME"};
     int shown = 0;
     grid->SortMenu()->showHook = [&](PopupMenu&, int, int) { ++shown; };
     grid->ShowSortMenu();

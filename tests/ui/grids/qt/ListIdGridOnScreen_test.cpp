@@ -5,6 +5,8 @@
 #include "core/data/MainConnectionName.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/QtPresenter.h"
+#include "core/data/Schema.h"
+#include "references/ReferencesSchema.h"
 #include "support/MainConnectionDatabase.h"
 #include "support/QtTestEnvironment.h"
 #include "ui/grids/csListIdGrid.h"
@@ -24,9 +26,9 @@ void press(QWidget* w, int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
 }
 
 TEST(ListIdGridOnScreen, DeleteAndCtrlDeleteTypedIntoTheGrid) {
-    MainConnectionDatabase base({"CREATE TABLE Sklad (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(40))",
-                                 "INSERT INTO Sklad VALUES (1, '01', 'Основной')",
-                                 "INSERT INTO Sklad VALUES (2, '02', 'Магазин')"});
+    MainConnectionDatabase base({"INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (1, 12, '01', 'Основной')",
+                                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (2, 12, '02', 'Магазин')"},
+                                {schema::coreDataSchema(), schema::referencesSchema()});
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
     auto* form = app().createForm<Form>("frmSetting");
@@ -34,7 +36,7 @@ TEST(ListIdGridOnScreen, DeleteAndCtrlDeleteTypedIntoTheGrid) {
     auto* grid = form->add<TcsListIdGrid>("grdSklad");
     grid->setBounds(0, 0, 440, 200);
     grid->DatabaseName = MainConnectionName;
-    grid->TableName = "Sklad";
+    grid->TableName = "CommonSpr";
     grid->FieldCode = "Code";
     grid->FieldName = "Name";
     grid->Caption = "Склады";

@@ -6,6 +6,7 @@
 #include "support/KeyStrokes.h"
 #include "core/data/CommonSql.h"
 #include "core/data/Schema.h"
+#include "references/ReferencesSchema.h"
 #include "support/MainConnectionDatabase.h"
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/csPanelCode.h"
@@ -18,16 +19,16 @@ using namespace qx::ui;
 using namespace qx::ui::test;
 
 TEST(PanelCodeOnScreen, ATypedCodeShowsItsRecordWhenTheEditIsLeft) {
-    MainConnectionDatabase base({"CREATE TABLE Unit (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(6), Name VARCHAR(30))",
-                                 "INSERT INTO Unit VALUES (1, '105', 'Штука')",
-                                 "INSERT INTO Unit VALUES (2, '106', 'Ящик')"});
+    MainConnectionDatabase base({"INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (1, 1, '105', 'Штука')",
+                                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (2, 1, '106', 'Ящик')"},
+                                {schema::coreDataSchema(), schema::referencesSchema()});
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
     Form* form = app().createForm<Form>("frmCard");
     form->setClientSize(420, 80);
-    auto* panel = form->add<TcsPanelCode>("pcUnit");
+    auto* panel = form->add<TcsPanelCode>("pcSpr");
     panel->setBounds(8, 8, 400, 24);
-    panel->TableName = "Unit";
+    panel->TableName = "CommonSpr";
     panel->SetFieldCode("Code");
     panel->SetFieldName("Name");
     int events = 0;

@@ -5,6 +5,8 @@
 #include "core/data/CommonSql.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "core/data/Schema.h"
+#include "references/ReferencesSchema.h"
 #include "platform/ui/qt/QtPresenter.h"
 #include "support/KeyStrokes.h"
 #include "support/MainConnectionDatabase.h"
@@ -36,11 +38,11 @@ void whenListShown(TcsPanelFewCode* panel, std::function<void(TFormSprList&)> fn
 } // namespace
 
 TEST(PanelFewCodeOnScreen, TypedLettersMoveTheListToTheFirstMatch) {
-    MainConnectionDatabase base({"CREATE TABLE GRP (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(20))",
-                                 "INSERT INTO GRP VALUES (3, '103', 'Кефир')",
-                                 "INSERT INTO GRP VALUES (5, '105', 'Молоко')",
-                                 "INSERT INTO GRP VALUES (7, '107', 'Хлеб')",
-                                 "INSERT INTO GRP VALUES (9, '109', 'Масло')"});
+    MainConnectionDatabase base({"INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (3, 1, '103', 'Кефир')",
+                                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (5, 1, '105', 'Молоко')",
+                                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (7, 1, '107', 'Хлеб')",
+                                 "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (9, 1, '109', 'Масло')"},
+                                {schema::coreDataSchema(), schema::referencesSchema()});
     struct Case {
         std::vector<KeyStroke> keys;
         const char* current;  // the grid's record after the search
@@ -60,7 +62,7 @@ TEST(PanelFewCodeOnScreen, TypedLettersMoveTheListToTheFirstMatch) {
         form->setClientSize(320, 60);
         auto* panel = form->add<TcsPanelFewCode>("pfcGroups");
         panel->setBounds(8, 8, 300, 23);
-        panel->TableName = "Grp";
+        panel->TableName = "CommonSpr";
         panel->SetFieldCode("Code");
         panel->SetFieldName("Name");
         panel->DefaultOrder = "Name";
