@@ -697,6 +697,10 @@ protected:
         layoutPieces();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The empty grid's text spans the data area as it is now, not as it
+        // was at the last sync (before the window was laid out).
+        if (event->type() == QEvent::Resize && emptyLabel_ && watched == views_[1]->viewport())
+            emptyLabel_->setGeometry(0, 8, views_[1]->viewport()->width(), 24);
         if (event->type() == QEvent::Wheel) {
             DataGrid* g = grid_.get();
             auto* we = static_cast<QWheelEvent*>(event);
