@@ -344,6 +344,10 @@ TEST_F(TextsFitOnScreen, TheStartAndEveryWindowOfTheMainMenuFitTheirTexts) {
     ASSERT_EQ(form->StartResult, TStartResult::Started) << form->FailureText;
     ASSERT_TRUE(form->User.IsLogged);
     EXPECT_TRUE(confirmShown);
+    // A first start places the window off the screen's corner (the menu bar
+    // is checked below with the other texts).
+    EXPECT_GT(form->top(), 0);
+    EXPECT_GE(form->width(), std::min(1024, app().screen().width));
     checker.check(*form.get());
 
     std::vector<MenuItem*> items;
