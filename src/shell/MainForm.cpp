@@ -383,7 +383,22 @@ void TfrmMain::endStart(TStartResult Result, std::string Text) {
     ui::app().terminate();
 }
 
+void TfrmMain::PlaceFirstTime() {
+    // The menu bar's items: their texts plus the room a bar gives each.
+    int menuWidth = 0;
+    for (ui::MenuItem* top : mainMenu->items().items()) {
+        std::string text = top->caption();
+        std::erase(text, '&');
+        menuWidth += ui::measureText(font(), text).width + 20;
+    }
+    const ui::ScreenInfo& screen = ui::app().screen();
+    const int width = std::min(screen.width, std::max(1024, menuWidth + 40));
+    const int height = std::min(screen.height, 200);
+    setBounds(std::max(0, (screen.width - width) / 2), std::max(0, screen.height / 10), width, height);
+}
+
 void TfrmMain::FormShow() {
+    PlaceFirstTime();
     formLayout->LoadFormPosition();
 
     csSelectBase.DBEDatabase = &RADerovi;

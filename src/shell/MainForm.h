@@ -205,6 +205,10 @@ public:
     // InitShopComponent through csSelectBaseAfterExecute, then the command
     // words).
     void FormShow();
+    // Where the window stands before a layout of its own was saved: wide
+    // enough for its whole menu bar (at least 1024 pixels, at most the
+    // screen), 200 high, centred across the screen's upper part.
+    void PlaceFirstTime();
     void ReadDirectorySettings();
     // After a successful choice of the enterprise (the connection attempted).
     void csSelectBaseAfterExecute();

@@ -38,7 +38,8 @@ int rowInt(TcsViewQuery& q, const char* name) {
 Button* action(TfrmMakeUser* f, const char* name, const char* caption, int& x, std::function<void()> run) {
     auto* b = f->add<Button>(name);
     b->setCaption(caption);
-    const int w = 16 + 8 * Utf8Length(caption);
+    // As wide as the caption is drawn, with the button's frame on each side.
+    const int w = 20 + measureText(b->font(), caption).width;
     b->setBounds(x, 4, w, 26);
     x += w + 4;
     b->OnClick = [run = std::move(run)](Component*) { run(); };
@@ -154,6 +155,10 @@ TfrmMakeUser::TfrmMakeUser(Component* owner, TUser& Editor)
     x = AUserFieldsRights->left() + AUserFieldsRights->width() + 8;
     AReTreeTasks = action(this, "AReTreeTasks", "Восстановить дерево прав", x, [this] { ReTreeTasks(); });
     ABurnSmartCard = action(this, "ABurnSmartCard", "Создать SmartCard", x, [this] { BurnSmartCard(); });
+    // A row too long for the window goes on beside the second row's buttons.
+    if (ABurnSmartCard->right() > width() - 4)
+        ABurnSmartCard->setBounds(ASprConfig->right() + 4, ASprConfig->top(), ABurnSmartCard->width(),
+                                  ABurnSmartCard->height());
     // Offered in the popup only; the button is the action's holder.
     ACopyRights = action(this, "ACopyRights", "Копировать права для отмеченных записей", x, [this] { CopyRights(); });
     ACopyRights->setVisible(false);

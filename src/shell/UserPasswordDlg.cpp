@@ -455,6 +455,8 @@ void TUserPasswordDlg::CheckLayoutAndCaps() {
 void TUserPasswordDlg::applyLayout() {
     setClientSize(Model.Width, Model.Height);
     pnlTop->setHeight(Model.TopHeight);
+    // The rows' panel takes the confirmation row's room too.
+    csPanel1->setHeight(Model.TopHeight - S(24));
     cxLabelConfirm->setVisible(Model.ConfirmVisible);
     PasswordConfirm->setVisible(Model.ConfirmVisible);
     pnlProperty->setVisible(Model.PropertyVisible);

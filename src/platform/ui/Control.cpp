@@ -6,6 +6,7 @@
 #include "platform/ui/NativeInputPause.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qx::ui {
 
@@ -347,6 +348,40 @@ void Control::setFont(const Font& f) {
     if (f == font_) return;
     font_ = f;
     changed(Change::Font);
+    textMetricsChanged();
+}
+
+void Control::textMetricsChanged() {}
+
+static TextExtentMeasurer& installedTextMeasurer() {
+    static TextExtentMeasurer m;
+    return m;
+}
+
+TextExtentMeasurer setTextExtentMeasurer(TextExtentMeasurer measurer) {
+    TextExtentMeasurer old = std::move(installedTextMeasurer());
+    installedTextMeasurer() = std::move(measurer);
+    return old;
+}
+
+TextExtent measureText(const Font& font, std::string_view text) {
+    if (const TextExtentMeasurer& m = installedTextMeasurer()) return m(font, text);
+    // Three quarters of the point size a character and 1.6 of it a line:
+    // a little wider than the interface font, so boxes sized headless do not
+    // come out too narrow on a screen.
+    const int size = std::max(1, font.size);
+    size_t widest = 0;
+    int lines = 0;
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        widest = std::max(widest, utf8Length(line));
+        ++lines;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return {int(std::lround(double(widest) * size * 0.75 * (font.bold ? 1.1 : 1.0))),
+            int(std::lround(lines * size * 1.6))};
 }
 
 void Control::setColor(Color c) {

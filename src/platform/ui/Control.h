@@ -30,13 +30,30 @@ constexpr Color Default = 0x20000000, None = 0x1FFFFFFF;
 inline bool isSystem(Color c) { return (c & 0xFF000000u) == 0x80000000u; }
 } // namespace color
 
+// The interface font. The windows are laid out in pixels for a narrow
+// 8-point face (about 5.5 pixels a character, 13 a line); the condensed
+// DejaVu face at 8 points has those metrics, so texts fit the boxes drawn
+// for them.
 struct Font {
-    std::string name = "DejaVu Sans";
-    int size = 9;  // points
+    std::string name = "DejaVu Sans Condensed";
+    int size = 8;  // points
     bool bold = false, italic = false, underline = false, strikeOut = false;
     Color color = color::WindowText;
     friend bool operator==(const Font&, const Font&) = default;
 };
+
+// The room a text takes in a font: the widest of its lines ("\n" breaks
+// them) and the height of all of them. The presenter measures with the
+// screen's own font engine, so the model sizes boxes exactly as they are
+// drawn; without one a rough measure from the point size serves.
+struct TextExtent {
+    int width = 0, height = 0;
+    friend bool operator==(const TextExtent&, const TextExtent&) = default;
+};
+using TextExtentMeasurer = std::function<TextExtent(const Font& font, std::string_view text)>;
+// Installs the measurer (empty: the rough one); returns the one before.
+TextExtentMeasurer setTextExtentMeasurer(TextExtentMeasurer measurer);
+TextExtent measureText(const Font& font, std::string_view text);
 
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
@@ -326,6 +343,9 @@ protected:
     // follow their size do it here (and call this) instead of taking the
     // event that forms assign.
     virtual void resized();
+    // After the font changed: controls that size themselves to their text
+    // measure again.
+    virtual void textMetricsChanged();
     // After a child moved, resized, showed, hid, came or went: containers
     // that depend on their children (a scroll box's range) follow here.
     virtual void childrenChanged();

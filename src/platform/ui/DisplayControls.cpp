@@ -33,18 +33,32 @@ Label::Label(Component* owner) : Control(owner) {
                    });
 }
 
-int Label::textWidth() const {
-    int widest = 0;
-    std::istringstream in(text());
-    std::string line;
-    while (std::getline(in, line))
-        widest = std::max(widest, int(utf8Length(line)));
-    return int(std::lround(widest * font().size * 0.75));
+int Label::textWidth() const { return measureText(font(), text()).width; }
+
+int Label::textHeight() const { return measureText(font(), text()).height; }
+
+void Label::setText(std::string_view t) {
+    Control::setText(t);
+    adjustToText();
 }
 
-int Label::textHeight() const {
-    int lines = 1 + int(std::count(text().begin(), text().end(), '\n'));
-    return int(std::lround(lines * font().size * 1.6));
+void Label::textMetricsChanged() {
+    Control::textMetricsChanged();
+    adjustToText();
+}
+
+void Label::adjustToText() {
+    if (!autoSize_ || wordWrap_ || text().empty()) return;
+    const TextExtent need = measureText(font(), text());
+    Rect r = bounds();
+    if (need.width > r.width) {
+        const int grow = need.width - r.width;
+        if (alignment_ == Alignment::Right) r.left -= grow;
+        else if (alignment_ == Alignment::Center) r.left -= grow / 2;
+        r.width = need.width;
+    }
+    r.height = std::max(r.height, need.height);
+    if (r != bounds()) setBounds(r.left, r.top, r.width, r.height);
 }
 
 // --- ProgressBar, Image ------------------------------------------------------

@@ -28,22 +28,30 @@ public:
     std::string className() const override { return "TLabel"; }
     QX_ANCESTRY(Label, Control)
     bool wordWrap() const { return wordWrap_; }
-    void setWordWrap(bool v) { wordWrap_ = v; changed(Change::Text); }
+    void setWordWrap(bool v) { wordWrap_ = v; changed(Change::Text); adjustToText(); }
     bool autoSize() const { return autoSize_; }
-    void setAutoSize(bool v) { autoSize_ = v; }
+    void setAutoSize(bool v) { autoSize_ = v; adjustToText(); }
     Alignment alignment() const { return alignment_; }
     void setAlignment(Alignment a) { alignment_ = a; changed(Change::Text); }
+    void setText(std::string_view t) override;
     bool transparent() const { return transparent_; }
     void setTransparent(bool v) { transparent_ = v; }
     Control* focusControl() const { return focusControl_.get(); }
     void setFocusControl(Control* c) { focusControl_ = c; }
-    // A rough measure of the text at the label's font: average character
-    // width and line height from the point size. Layout code that sizes boxes
-    // by their text uses it without a screen.
+    // The room the text takes at the label's font (measureText). Layout
+    // code that sizes boxes by their text uses it.
     int textWidth() const;
     int textHeight() const;
 
+protected:
+    void textMetricsChanged() override;
+
 private:
+    // An auto-sized label on one line grows to its text: wider (to the
+    // right, to the left when right-aligned, both ways when centred) and
+    // taller. It never shrinks, so a label laid out wider keeps its place.
+    void adjustToText();
+
     bool wordWrap_ = false, autoSize_ = true, transparent_ = false;
     Alignment alignment_ = Alignment::Left;
     Watch<Control> focusControl_;

@@ -4,6 +4,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
+#include "ui/base/csCommonBitmap.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -49,9 +50,9 @@ TfrmInfo::TfrmInfo(Component* owner) : TFormKart(owner) {
     setClientSize(345, 177);
 
     ImageList = make<qx::ui::ImageList>("ImageList", 32, 32);
-    ImageList->add("information", {});
-    ImageList->add("error", {});
-    ImageList->add("warning", {});
+    ImageList->add("information", BoxIconPicture(BoxIcon::Information));
+    ImageList->add("error", BoxIconPicture(BoxIcon::Error));
+    ImageList->add("warning", BoxIconPicture(BoxIcon::Warning));
 
     pnlTop = add<Panel>("pnlTop");
     pnlTop->setBounds(0, 0, 345, 125);
@@ -77,6 +78,7 @@ TfrmInfo::TfrmInfo(Component* owner) : TFormKart(owner) {
     btnAssist = add<Button>("btnAssist");
     btnAssist->setBounds(4, 137, 36, 36);
     btnAssist->setHint("Позвать на помощь");
+    btnAssist->setGlyph("CSBBASSIST");
     btnAssist->setShowHint(true);
     btnAssist->setTabStop(false);
     btnAssist->OnClick = [this](Component*) { btnAssistClick(); };

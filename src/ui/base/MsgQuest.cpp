@@ -1,6 +1,7 @@
 #include "ui/base/MsgQuest.h"
 
 #include "ui/base/MsgInfo.h"
+#include "ui/base/csCommonBitmap.h"
 
 #include "platform/ui/Application.h"
 
@@ -70,6 +71,8 @@ Panel* AddBoxImageColumn(Control& Parent, std::string_view PanelName, Image*& Pi
     panel->setAlign(Align::Left);
     Picture = panel->add<Image>("Image2");
     Picture->setBounds(5, 8, 45, 45);
+    Picture->setCenter(true);
+    Picture->setPictureData(BoxIconPicture(BoxIcon::Question));
     return panel;
 }
 
@@ -98,6 +101,16 @@ void setMessage(TfrmQuest& f, const MessageRequest& r) {
 }
 
 int half(int v) { return int(std::lround(v / 2.0)); }
+
+// A general dialog shows the picture of its kind; a plain dialog asks.
+BoxIcon dialogIcon(const MessageRequest& r) {
+    switch (r.kind) {
+    case MessageKind::Info: return BoxIcon::Information;
+    case MessageKind::Error: return BoxIcon::Error;
+    case MessageKind::Warning: return BoxIcon::Warning;
+    default: return BoxIcon::Question;
+    }
+}
 
 } // namespace
 
@@ -141,6 +154,7 @@ int RunAnyDialog(const MessageRequest& r) {
     f.setCaption(r.caption);
     setMessage(f, r);
     f.msg->setTransparent(true);
+    f.Image2->setPictureData(BoxIconPicture(dialogIcon(r)));
     f.BtnOk->setVisible(false);
     f.btn3->setVisible(false);
     f.BtnCancel->setVisible(false);

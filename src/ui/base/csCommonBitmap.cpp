@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 qx::ui::ImageList* CommonImages = nullptr;
 qx::ui::ImageList* CommonImagesDisabled = nullptr;
@@ -128,6 +129,99 @@ private:
     int w_, h_;
     std::vector<unsigned char> px_;
 };
+
+
+// --- the pictures of the message boxes -----------------------------------------
+
+// Distance from (x, y) to the segment (ax, ay)-(bx, by).
+double segmentDistance(double x, double y, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
+// Distance from (x, y) to the arc of the circle (cx, cy, r) from angle
+// `from` to `to` (degrees, clockwise on screen: 0 right, 90 down).
+double arcDistance(double x, double y, double cx, double cy, double r, double from, double to) {
+    constexpr double pi = 3.14159265358979323846;
+    double a = std::atan2(y - cy, x - cx) * 180 / pi;
+    while (a < from) a += 360;
+    if (a <= to) return std::abs(std::hypot(x - cx, y - cy) - r);
+    auto end = [&](double deg) {
+        return std::hypot(x - (cx + r * std::cos(deg * pi / 180)), y - (cy + r * std::sin(deg * pi / 180)));
+    };
+    return std::min(end(from), end(to));
+}
+
+// The colour of one point of a box picture: the plate (a disc, a triangle
+// for the warning) with a darker rim and the sign on it; transparent outside.
+std::optional<Rgba> boxIconPoint(BoxIcon kind, double x, double y) {
+    const bool warning = kind == BoxIcon::Warning;
+    const Rgba plate = warning ? Rgba{245, 195, 40} : kind == BoxIcon::Error ? Rgba{205, 40, 40} : Rgba{40, 100, 200};
+    const Rgba rim = warning ? Rgba{150, 110, 10} : kind == BoxIcon::Error ? Rgba{130, 20, 20} : Rgba{20, 55, 130};
+    const Rgba sign = warning ? kBlack : kWhite;
+    // The plate: inside, and how far from its edge.
+    double edge = 0;
+    if (warning) {
+        // Corners (16, 2), (30.5, 29), (1.5, 29): the distance to the nearest side, negative outside.
+        const double left = segmentDistance(x, y, 16, 2, 1.5, 29), right = segmentDistance(x, y, 16, 2, 30.5, 29),
+                     bottom = 29 - y;
+        const bool inside = y <= 29 && std::abs(x - 16) <= (y - 2) * 14.5 / 27;
+        edge = inside ? std::min({left, right, bottom}) : -1;
+    } else {
+        edge = 15 - std::hypot(x - 16, y - 16);
+    }
+    if (edge < 0) return std::nullopt;
+    double mark = 1e9;
+    switch (kind) {
+    case BoxIcon::Information:
+        mark = std::min(std::hypot(x - 16, y - 9) - 2.4, segmentDistance(x, y, 16, 14, 16, 24) - 2.1);
+        break;
+    case BoxIcon::Warning:
+        mark = std::min(segmentDistance(x, y, 16, 11, 16, 20) - 2, std::hypot(x - 16, y - 25) - 2);
+        break;
+    case BoxIcon::Error:
+        mark = std::min(segmentDistance(x, y, 10, 10, 22, 22), segmentDistance(x, y, 22, 10, 10, 22)) - 2.3;
+        break;
+    case BoxIcon::Question:
+        mark = std::min({arcDistance(x, y, 16, 12, 5, 180, 450) - 2, segmentDistance(x, y, 16, 17, 16, 20) - 2,
+                         std::hypot(x - 16, y - 25) - 2});
+        break;
+    }
+    if (mark <= 0) return sign;
+    return edge < 1.2 ? rim : plate;
+}
+
+} // namespace
+
+std::string BoxIconPicture(BoxIcon kind) {
+    // Each pixel is the average of 4 x 4 points, so the round edges are smooth.
+    constexpr int size = 32, samples = 4;
+    std::vector<unsigned char> px(size_t(size) * size * 4, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int r = 0, g = 0, b = 0, a = 0;
+            for (int j = 0; j < samples; ++j)
+                for (int i = 0; i < samples; ++i)
+                    if (auto c = boxIconPoint(kind, x + (i + 0.5) / samples, y + (j + 0.5) / samples)) {
+                        r += c->r;
+                        g += c->g;
+                        b += c->b;
+                        a += 255;
+                    }
+            if (a == 0) continue;
+            const int hits = a / 255;
+            unsigned char* p = &px[(size_t(y) * size + x) * 4];
+            p[0] = static_cast<unsigned char>(r / hits);
+            p[1] = static_cast<unsigned char>(g / hits);
+            p[2] = static_cast<unsigned char>(b / hits);
+            p[3] = static_cast<unsigned char>(a / (samples * samples));
+        }
+    return EncodePng(size, size, px);
+}
+
+namespace {
 
 void page(Canvas& c) {
     c.box(3, 1, 11, 15, kPaper, kGrey);
@@ -345,6 +439,17 @@ void LoadCommonBitmaps() {
     s.bitmaps["CSBBALL"] = buttonGlyph([](Canvas& c) {
         c.line(1, 7, 4, 10, kGreen, 2); c.line(4, 10, 9, 3, kGreen, 2);
         c.line(6, 9, 9, 12, kGreen, 2); c.line(9, 12, 14, 5, kGreen, 2);
+    });
+    // The remote-help button of the information box: a lifebuoy.
+    s.bitmaps["CSBBASSIST"] = buttonGlyph([](Canvas& c) {
+        c.circle(8, 8, 7, kRed, true);
+        c.circle(8, 8, 3, Rgba{0, 0, 0, 0}, true);
+        for (int k = -1; k <= 1; ++k) {
+            c.line(8 + k, 1, 8 + k, 4, kWhite, 1);
+            c.line(8 + k, 12, 8 + k, 15, kWhite, 1);
+            c.line(1, 8 + k, 4, 8 + k, kWhite, 1);
+            c.line(12, 8 + k, 15, 8 + k, kWhite, 1);
+        }
     });
     s.bitmaps["CSBBCLOSE"] = buttonGlyph([](Canvas& c) { c.box(3, 1, 8, 14, kYellow, kBlack); c.fill(8, 8, 2, 2, kBlack); });
     // The OK and Cancel panels name their glyphs so.

@@ -48,5 +48,9 @@ void FreeCommonBitmaps();
 // CSBBCLOSE (normal and disabled side by side). Empty when unknown.
 const std::string& CommonBitmap(std::string_view name);
 
+// The 32 x 32 pictures of the message boxes, drawn on request (PNG bytes).
+enum class BoxIcon { Information, Warning, Error, Question };
+std::string BoxIconPicture(BoxIcon kind);
+
 // A PNG file of RGBA pixels (width * height * 4 bytes, rows from the top).
 std::string EncodePng(int width, int height, const std::vector<unsigned char>& rgba);

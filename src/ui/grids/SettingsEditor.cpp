@@ -460,6 +460,9 @@ TfrmModifySetting::TfrmModifySetting(Component* owner, TcsCommonSetting& store) 
     TcsColumn* section = grdSection->CreateColumn();
     section->SetFieldName("SECTION");
     section->setTitle("Раздел");
+    // The whole grid's width (less its indicator and scroll bar): section
+    // names are long words.
+    section->setWidth(200);
     section->SetReadonly(true);
     grdSection->SetReadOnly(true);
     grdSection->setAlign(Align::Left);

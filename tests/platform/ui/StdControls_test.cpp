@@ -265,7 +265,7 @@ TEST_F(Controls, AMemoKeepsLinesAndTakesEnterAndTabOnlyWhenAsked) {
     EXPECT_FALSE(m->wantsKey(vk::Return, 0));
 }
 
-TEST_F(Controls, LabelsMeasureTheirTextRoughly) {
+TEST_F(Controls, LabelsMeasureTheirTextRoughlyWithoutAScreen) {
     auto* l = form->add<Label>("l");
     l->setCaption("одна строка");
     int w1 = l->textWidth();
@@ -273,6 +273,50 @@ TEST_F(Controls, LabelsMeasureTheirTextRoughly) {
     EXPECT_GT(l->textWidth(), w1);
     EXPECT_GT(l->textHeight(), 20);
     EXPECT_FALSE(l->canFocus());
+}
+
+// With a measurer installed (a presenter's), a label measures with it and
+// an auto-sized one grows to its text: to the right, to the left when
+// right-aligned, both ways when centred; never smaller, never when it wraps
+// or its AutoSize is off.
+TEST_F(Controls, AnAutoSizedLabelGrowsToItsMeasuredText) {
+    const TextExtentMeasurer saved = setTextExtentMeasurer([](const Font& f, std::string_view text) {
+        return TextExtent{int(utf8Length(text)) * f.size, 2 * f.size};
+    });
+    struct Case {
+        Alignment align;
+        bool autoSize, wordWrap;
+        const char* text;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {Alignment::Left, true, false, "двенадцать бу", {100, 10, 104, 17}},
+        {Alignment::Right, true, false, "двенадцать бу", {61, 10, 104, 17}},
+        {Alignment::Center, true, false, "двенадцать бу", {81, 10, 104, 17}},
+        {Alignment::Left, true, false, "коротко", {100, 10, 65, 17}},
+        {Alignment::Left, false, false, "двенадцать бу", {100, 10, 65, 17}},
+        {Alignment::Left, true, true, "двенадцать бу", {100, 10, 65, 17}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        auto* l = form->add<Label>("l" + std::to_string(++n));
+        l->setAlignment(c.align);
+        l->setAutoSize(c.autoSize);
+        l->setWordWrap(c.wordWrap);
+        l->setBounds(100, 10, 65, 17);
+        l->setCaption(c.text);
+        EXPECT_EQ(l->bounds(), c.expected) << c.text << " " << int(c.align);
+        EXPECT_EQ(l->textWidth(), int(utf8Length(c.text)) * 8);
+    }
+    // A larger font grows it again.
+    auto* big = form->add<Label>("big");
+    big->setCaption("слово");
+    Font f = big->font();
+    f.size = 14;
+    big->setFont(f);
+    EXPECT_EQ(big->width(), 70);
+    EXPECT_EQ(big->height(), 28);
+    setTextExtentMeasurer(saved);
 }
 
 TEST_F(Controls, EnteringAnEditSelectsItsTextSoTypingReplacesIt) {

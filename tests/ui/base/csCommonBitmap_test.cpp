@@ -1,6 +1,9 @@
 #include "ui/base/csCommonBitmap.h"
 
+#include "platform/image/Picture.h"
+
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -44,3 +47,20 @@ TEST(csCommonBitmap, SingleBitmapsArePngPictures) {
 }
 
 } // namespace
+
+// The message boxes' pictures: 32 x 32, transparent in the corners, opaque
+// low in the middle (the plate under the sign), and all four different.
+TEST(csCommonBitmap, BoxPicturesAreDrawnForEachKind) {
+    std::set<std::string> distinct;
+    for (BoxIcon kind : {BoxIcon::Information, BoxIcon::Warning, BoxIcon::Error, BoxIcon::Question}) {
+        const std::string png = BoxIconPicture(kind);
+        const qx::image::Picture p = qx::image::decodePicture(png);
+        ASSERT_EQ(p.width, 32);
+        ASSERT_EQ(p.height, 32);
+        EXPECT_EQ(p.pixel(0, 0)[3], 0);
+        EXPECT_EQ(p.pixel(31, 0)[3], 0);
+        EXPECT_EQ(p.pixel(16, 28)[3], 255) << int(kind);
+        distinct.insert(png);
+    }
+    EXPECT_EQ(distinct.size(), 4u);
+}

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QFrame>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -697,6 +698,12 @@ protected:
         layoutPieces();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The empty grid's text spans the data area as it is now, not as it
+        // was at the last sync (before the window was laid out).
+        // (Guarded: the views and the label may already be gone while the
+        // grid's children are deleted.)
+        if (event->type() == QEvent::Resize && emptyLabel_ && watched == emptyLabel_->parentWidget())
+            emptyLabel_->setGeometry(0, 8, static_cast<QWidget*>(watched)->width(), 24);
         if (event->type() == QEvent::Wheel) {
             DataGrid* g = grid_.get();
             auto* we = static_cast<QWheelEvent*>(event);
@@ -772,7 +779,7 @@ private:
     QTableView* views_[2] = {nullptr, nullptr};
     BandModel* models_[2] = {nullptr, nullptr};
     FooterWidget* footer_ = nullptr;
-    QLabel* emptyLabel_ = nullptr;
+    QPointer<QLabel> emptyLabel_;
     QLabel* cornerLabel_ = nullptr;
 
     friend class GridHeader;

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -148,6 +149,18 @@ QtPresenter::QtPresenter() {
     setFileDialogRunner(&showQtFileDialog);
     installDialogs();
     installPrinting(true);
+    // Menus, tabs and the presenter's own widgets take the interface font
+    // the model lays out with, and the model measures texts as they are drawn.
+    QApplication::setFont(toQFont(Font()));
+    setTextExtentMeasurer([](const Font& font, std::string_view text) {
+        const QFontMetrics fm(toQFont(font));
+        int widest = 0, lines = 0;
+        for (const QString& line : qs(std::string(text)).split(QLatin1Char('\n'))) {
+            widest = std::max(widest, fm.horizontalAdvance(line));
+            ++lines;
+        }
+        return TextExtent{widest, lines * fm.height()};
+    });
     applyLookAndFeel();
     installQtClipboard();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -164,6 +177,7 @@ QtPresenter::~QtPresenter() {
     if (overrideCursor_) QApplication::restoreOverrideCursor();
     if (app().presenter() == this) app().setPresenter(nullptr);
     setFileDialogRunner({});
+    setTextExtentMeasurer({});
     uninstallDialogs();
     uninstallPrinting();
     uninstallQtClipboard();
