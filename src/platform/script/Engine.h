@@ -182,6 +182,14 @@ struct Expr {
     // For `pure` nodes: the value when it is an integer or a float, without
     // making a variant; false otherwise (the caller then uses eval).
     virtual bool evalNum(Exec&, Num&) const { return false; }
+    // Evaluates once: true with the number when the value is an integer or a
+    // float (`value` may then stay unassigned), else false with the value in
+    // `value`. Calls and arithmetic over them give their numbers without
+    // making a variant.
+    virtual bool evalNumOrValue(Exec& x, Num& out, Variant& value) const {
+        value = eval(x);
+        return numOf(value, out);
+    }
     bool pure = false;
     // The routine named when this expression is a bare procedure name (event binding).
     virtual const Function* routine() const { return nullptr; }

@@ -168,7 +168,9 @@ struct ArgSource {
     std::vector<Variant>* values = nullptr;
 };
 
-Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
+// With `num`, a function's integer or float result is handed back there
+// (and *gotNum set) instead of in the returned value.
+Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src, Num* num = nullptr, bool* gotNum = nullptr) {
     if (!f.defined) raiseError("Процедура " + f.name + " объявлена, но не описана");
     poll(x);
     DepthGuard depth(x);
@@ -268,7 +270,8 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src) {
     Variant result;
     if (f.isFunction) {
         Variant& r = slots[f.resultSlot];
-        if (const std::int64_t* i = r.asInt()) result.setInt(*i);
+        if (num && numOf(r, *num)) *gotNum = true;
+        else if (const std::int64_t* i = r.asInt()) result.setInt(*i);
         else result = std::move(r);
     }
     x.stack.release(mark);
@@ -714,6 +717,14 @@ Variant ScriptCallNode::eval(Exec& x) const {
     return invokeRoutine(x, *fn, hops, ArgSource{&args, nullptr});
 }
 
+bool ScriptCallNode::evalNumOrValue(Exec& x, Num& out, Variant& value) const {
+    bool got = false;
+    Variant v = invokeRoutine(x, *fn, hops, ArgSource{&args, nullptr}, &out, &got);
+    if (got) return true;
+    value = std::move(v);
+    return numOf(value, out);
+}
+
 Variant RoutineRefNode::eval(Exec&) const {
     return Variant(fn->name);
 }
@@ -988,13 +999,27 @@ Flow AssignVarStmt::exec(Exec& x) const {
             return Flow::Normal;
         }
     }
-    Variant v = value->eval(x);
+    Variant v;
+    if (tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float) {
+        Num n;
+        if (value->evalNumOrValue(x, n, v)) {
+            Variant* t = leafAddress(*target, x);
+            if (!t) t = target->address(x);
+            if (n.isInt && tb != BaseType::Float) {
+                t->setInt(n.i);
+                return Flow::Normal;
+            }
+            if (tb != BaseType::Integer) {
+                setFloat(*t, n.asDouble());
+                return Flow::Normal;
+            }
+            v = Variant(n.d);
+        }
+    } else {
+        v = value->eval(x);
+    }
     Variant* t = leafAddress(*target, x);
     if (!t) t = target->address(x);
-    if (const std::int64_t* i = v.asInt(); i && (tb == BaseType::Integer || tb == BaseType::Variant)) {
-        t->setInt(*i);
-        return Flow::Normal;
-    }
     coerce(v, target->type);
     *t = std::move(v);
     return Flow::Normal;
@@ -1252,6 +1277,11 @@ Variant BinNode<Op>::eval(Exec& x) const {
     if constexpr (kArith) {
         Num n;
         if (pure && evalNum(x, n)) return n.isInt ? Variant(n.i) : Variant(n.d);
+        if (!pure) {
+            Variant ta;
+            if (evalNumOrValue(x, n, ta)) return n.isInt ? Variant(n.i) : Variant(n.d);
+            return ta;
+        }
     }
     Variant ta, tb;
     const Variant* a = operandOf(*l, x, ta);
@@ -1286,6 +1316,61 @@ Variant BinNode<Op>::eval(Exec& x) const {
     case BinOp::Xor: return opXor(*a, *b);
     }
     return Variant();
+}
+
+// Each operand evaluated once, left then right: numbers are combined as
+// the fast paths do (integers exact, overflow and "/" giving floats), anything
+// else goes through the general operator with the operands' values.
+template <BinOp Op>
+bool BinNode<Op>::evalNumOrValue(Exec& x, Num& out, Variant& value) const {
+    if constexpr (kArith) {
+        if (pure) {
+            if (evalNum(x, out)) return true;
+            value = eval(x);
+            return numOf(value, out);
+        }
+        Num a, b;
+        Variant va, vb;
+        const Variant* pa = leafPeek(*l, x);
+        const bool na = pa ? numOf(*pa, a) : l->evalNumOrValue(x, a, va);
+        const Variant* pb = leafPeek(*r, x);
+        const bool nb = pb ? numOf(*pb, b) : r->evalNumOrValue(x, b, vb);
+        if (na && nb) {
+            if (Op != BinOp::Div && a.isInt && b.isInt) {
+                bool over = Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &out.i)
+                            : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &out.i)
+                                               : __builtin_mul_overflow(a.i, b.i, &out.i);
+                if (!over) {
+                    out.isInt = true;
+                    return true;
+                }
+            }
+            const double p = a.asDouble(), q = b.asDouble();
+            if (!(Op == BinOp::Div && q == 0)) {
+                out.isInt = false;
+                out.d = Op == BinOp::Add ? p + q : Op == BinOp::Sub ? p - q : Op == BinOp::Mul ? p * q : p / q;
+                return true;
+            }
+        }
+        // The general operator, with the operands' values as variants.
+        auto valueOf = [](const Variant* p, bool isNum, const Num& n, Variant& v) -> const Variant& {
+            if (p) return *p;
+            if (isNum && v.isUnassigned()) v = n.isInt ? Variant(n.i) : Variant(n.d);
+            return v;
+        };
+        const Variant& A = valueOf(pa, na, a, va);
+        const Variant& B = valueOf(pb, nb, b, vb);
+        switch (Op) {
+        case BinOp::Add: value = opAdd(A, B); break;
+        case BinOp::Sub: value = opSub(A, B); break;
+        case BinOp::Mul: value = opMul(A, B); break;
+        default: value = opDiv(A, B); break;
+        }
+        return numOf(value, out);
+    } else {
+        value = eval(x);
+        return numOf(value, out);
+    }
 }
 
 template struct BinNode<BinOp::Add>;

@@ -57,6 +57,7 @@ struct BinNode : Expr {
         return true;
     }
     Variant eval(Exec& x) const override;
+    bool evalNumOrValue(Exec& x, Num& out, Variant& value) const override;
 };
 
 enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
@@ -142,6 +143,7 @@ struct ScriptCallNode : Expr {
     std::vector<ExprP> args;
     ScriptCallNode(const Function* f, int h) : fn(f), hops(h) {}
     Variant eval(Exec& x) const override;
+    bool evalNumOrValue(Exec& x, Num& out, Variant& value) const override;
 };
 
 // A procedure named as a value (event binding, @Name).

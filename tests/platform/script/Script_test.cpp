@@ -398,6 +398,41 @@ TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
               std::vector<std::string>{"3628800"});
 }
 
+// Arithmetic over calls takes the calls' numbers without variants: it must
+// give what the operator gives over the same values held in variables,
+// errors included, and evaluate left before right.
+TEST(Run, ArithmeticOverCallsGivesWhatTheOperatorGives) {
+    const char* values[] = {"40", "2.5", "'ab'", "Null", "9223372036854775807", "0"};
+    const char* ops[] = {"+", "-", "*", "/"};
+    const char* types[] = {"Integer", "Double", "Variant", "String"};
+    auto outcome = [](const std::string& text) {
+        Printer p;
+        p.script.setText(text);
+        if (!p.script.compile()) return "compile: " + p.script.errorMessage();
+        try {
+            p.script.execute();
+        } catch (const RuntimeError& e) {
+            return "error: " + std::string(e.what());
+        }
+        return p.lines.empty() ? std::string() : p.lines.front();
+    };
+    for (const char* a : values)
+        for (const char* b : values)
+            for (const char* op : ops)
+                for (const char* type : types) {
+                    const std::string fns = std::string("function A: Variant; begin Result := ") + a +
+                                            "; end;\nfunction B: Variant; begin Result := " + b + "; end;\n";
+                    const std::string calls = fns + "var x: " + type + "; begin x := A " + op + " B; Print(x); end.";
+                    const std::string vars = fns + "var x: " + type + "; p, q: Variant; begin p := A; q := B; x := p " + op +
+                                             " q; Print(x); end.";
+                    EXPECT_EQ(outcome(calls), outcome(vars)) << a << " " << op << " " << b << " into " << type;
+                }
+    Printer p;
+    EXPECT_EQ(p.run("var n: Integer;\nfunction F: Integer; begin n := n + 1; Result := n; end;\n"
+                    "var r: Integer; begin n := 0; r := F - F * 10; Print(r); end."),
+              std::vector<std::string>{"-19"});
+}
+
 // Characters of long texts are counted a vector at a time while the text is
 // plain ASCII: a letter of two or three bytes at any place, before, inside and
 // after a vector's width, must give what counting one by one gives.
