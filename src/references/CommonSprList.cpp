@@ -142,6 +142,22 @@ std::string CommonSprSearchPattern(std::string_view Typed, std::string_view Like
     return pattern + std::string(LikeSymbol);
 }
 
+// The ids of a filter value written as ids between commas; anything else
+// than a whole number is refused.
+static std::vector<int64_t> filterIds(const std::string& Value) {
+    std::vector<int64_t> ids;
+    for (const std::string& item : SplitText(Value, ',')) {
+        const std::string t = Trim(item);
+        if (t.empty()) continue;
+        try {
+            ids.push_back(std::stoll(t));
+        } catch (...) {
+            throw std::invalid_argument("Недопустимое значение фильтра <" + t + ">");
+        }
+    }
+    return ids;
+}
+
 TSqlCondition BuildCommonSprQuery(TqxSqlConnection& Conn, const TCommonSprQueryInput& In) {
     TSqlCondition q;
     std::string& sql = q.Text;
@@ -174,15 +190,7 @@ TSqlCondition BuildCommonSprQuery(TqxSqlConnection& Conn, const TCommonSprQueryI
             } else if (op == "IN") {
                 std::string marks;
                 int k = 0;
-                for (const std::string& item : SplitText(c.Value, ',')) {
-                    const std::string t = Trim(item);
-                    if (t.empty()) continue;
-                    int64_t id = 0;
-                    try {
-                        id = std::stoll(t);
-                    } catch (...) {
-                        throw std::invalid_argument("Недопустимое значение фильтра <" + t + ">");
-                    }
+                for (const int64_t id : filterIds(c.Value)) {
                     const std::string p = param + "_" + std::to_string(++k);
                     marks += (marks.empty() ? ":" : ", :") + p;
                     q.Params.emplace_back(p, qx::db::Value(id));
@@ -202,15 +210,7 @@ TSqlCondition BuildCommonSprQuery(TqxSqlConnection& Conn, const TCommonSprQueryI
                 // may be kept as the id alone.
                 std::string any;
                 int k = 0;
-                for (const std::string& item : SplitText(c.Value, ',')) {
-                    const std::string t = Trim(item);
-                    if (t.empty()) continue;
-                    int64_t id = 0;
-                    try {
-                        id = std::stoll(t);
-                    } catch (...) {
-                        throw std::invalid_argument("Недопустимое значение фильтра <" + t + ">");
-                    }
+                for (const int64_t id : filterIds(c.Value)) {
                     if (id <= 0) continue;
                     const std::string n = std::to_string(id);
                     const std::string p = param + "_" + std::to_string(++k) + "_";
