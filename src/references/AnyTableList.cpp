@@ -470,6 +470,7 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     btnShowClosed->OnClick = [this](Component*) { btnShowClosedClick(); };
 
     auto* searchBar = add<Panel>("pnlSearch");
+    pnlSearch_ = searchBar;
     searchBar->setAlign(Align::Top);
     searchBar->setBounds(0, 30, 900, 30);
     searchBar->setCaption("");
@@ -530,7 +531,14 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
     grd->OnGetIconIndex = [this](Component*, int Row, int, int, const std::string&, const qx::db::Value&, int& Index) {
         if (!InsertRecord->FieldId().empty()) Index = InsertRecord->GetMarkIconIndex(Row);
     };
-    btnSearchById = tbMain->addButton("dxBarButton1", "Поиск по Id");
+    // The search by id, print, reports and services stand in the search row:
+    // the record commands fill the top bar's width.
+    auto* tbSide = pnlSearch_->add<ToolBar>("tbSide");
+    tbSide->setShowCaptions(true);
+    tbSide->setButtonSize(80, 24);
+    tbSide->setAlign(Align::Right);
+    tbSide->setBounds(675, 2, 4 * 80, 26);
+    btnSearchById = tbSide->addButton("dxBarButton1", "Поиск по Id");
     btnSearchById->OnClick = [this](Component*) { SearchByIdClick(); };
     ppp->add("Поиск по Id документа", 0, [this](Component*) { SearchByIdClick(); })->setName("Id1");
     // A digit may be the start of a keyboard scanner's code: it is held
@@ -549,12 +557,12 @@ TfrmAnyTableSprList::TfrmAnyTableSprList(Component* owner) : Form(owner), Model(
         ScanKey(U'\r', double(app().nowMs()));
         return true;
     };
-    btnPrint = tbMain->addButton("navBtnPrint", "Печать");
+    btnPrint = tbSide->addButton("navBtnPrint", "Печать");
     btnPrint->OnClick = [this](Component*) { navBtnPrint(); };
-    btnPreview = tbMain->addButton("navBtnPreview", "Отчеты");
+    btnPreview = tbSide->addButton("navBtnPreview", "Отчеты");
     btnPreview->OnClick = [this](Component*) { OnPreviewReportClick(Model.Def.ReportForms); };
 
-    btnShowServices = tbMain->addButton("btnShowServices", "Сервисы");
+    btnShowServices = tbSide->addButton("btnShowServices", "Сервисы");
     btnShowServices->setStyle(ToolButton::Style::Check);
     btnShowServices->setVisible(false);
     btnShowServices->OnClick = [this](Component*) { btnShowServicesClick(); };

@@ -245,6 +245,7 @@ public:
     // "Поиск по Id" / "Поиск по Id документа": the number asked goes to BarCodeEvent.
     void SearchByIdClick();
     qx::ui::ToolButton* btnSearchById = nullptr;
+    qx::ui::Panel* pnlSearch_ = nullptr;  // the search row, with the side commands
     // The workstation's scanner serves the list while it is active.
     void activate() override;
     void deactivate() override;
