@@ -955,54 +955,37 @@ Flow AssignStmt::exec(Exec& x) const {
     return Flow::Normal;
 }
 
+// x := x + e (or -, *): the number, or false when either side is not one.
+bool AssignVarStmt::accumulated(Exec& x, Num& n) const {
+    Num a, b;
+    if (!numOf(*leafAddress(*target, x), a) || !numOfExpr(*accumRight, x, b)) return false;
+    bool over = true;
+    if (a.isInt && b.isInt)
+        over = accum == Accum::Add   ? __builtin_add_overflow(a.i, b.i, &n.i)
+               : accum == Accum::Sub ? __builtin_sub_overflow(a.i, b.i, &n.i)
+                                     : __builtin_mul_overflow(a.i, b.i, &n.i);
+    if (!over) {
+        n.isInt = true;
+        return true;
+    }
+    // Floats, or integers that overflow: a float, as the operators give.
+    const double p = a.asDouble(), q = b.asDouble();
+    n.isInt = false;
+    n.d = accum == Accum::Add ? p + q : accum == Accum::Sub ? p - q : p * q;
+    return true;
+}
+
 Flow AssignVarStmt::exec(Exec& x) const {
     enter(x, pos);
-    BaseType tb = target->type.base;
-    if (value->pure && (tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float)) {
-        Num n;
-        bool have;
-        if (accum != Accum::None) {
-            Num a, b;
-            have = numOf(*leafAddress(*target, x), a) && numOfExpr(*accumRight, x, b);
-            if (have) {
-                bool over = true;
-                if (a.isInt && b.isInt)
-                    over = accum == Accum::Add   ? __builtin_add_overflow(a.i, b.i, &n.i)
-                           : accum == Accum::Sub ? __builtin_sub_overflow(a.i, b.i, &n.i)
-                                                 : __builtin_mul_overflow(a.i, b.i, &n.i);
-                if (!over) {
-                    n.isInt = true;
-                } else {
-                    // Floats, or integers that overflow: a float, as the operators give.
-                    const double p = a.asDouble(), q = b.asDouble();
-                    n.isInt = false;
-                    n.d = accum == Accum::Add ? p + q : accum == Accum::Sub ? p - q : p * q;
-                }
-            }
-        } else {
-            have = numOfExpr(*value, x, n);
-        }
-        if (have) {
-            Variant* t = leafAddress(*target, x);
-            if (!t) t = target->address(x);
-            if (n.isInt && tb != BaseType::Float) {
-                t->setInt(n.i);
-                return Flow::Normal;
-            }
-            if (tb != BaseType::Integer) {
-                setFloat(*t, n.asDouble());
-                return Flow::Normal;
-            }
-            Variant v(n.d);
-            coerce(v, target->type);
-            *target->address(x) = std::move(v);
-            return Flow::Normal;
-        }
-    }
+    const BaseType tb = target->type.base;
     Variant v;
     if (tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float) {
+        // Numbers are stored in place without a variant: pure values through
+        // their number paths, anything else evaluated once.
         Num n;
-        if (value->evalNumOrValue(x, n, v)) {
+        bool have = value->pure && (accum != Accum::None ? accumulated(x, n) : numOfExpr(*value, x, n));
+        if (!have) have = value->evalNumOrValue(x, n, v);
+        if (have) {
             Variant* t = leafAddress(*target, x);
             if (!t) t = target->address(x);
             if (n.isInt && tb != BaseType::Float) {

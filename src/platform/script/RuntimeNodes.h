@@ -295,6 +295,7 @@ struct AssignVarStmt : Stmt {
     Accum accum = Accum::None;
     const Expr* accumRight = nullptr;
     Flow exec(Exec& x) const override;
+    bool accumulated(Exec& x, Num& n) const;
 };
 
 // s := s + a + ...: texts are appended where the variable holds them
