@@ -956,7 +956,7 @@ Flow AssignStmt::exec(Exec& x) const {
 }
 
 // x := x + e (or -, *): the number, or false when either side is not one.
-bool AssignVarStmt::accumulated(Exec& x, Num& n) const {
+[[gnu::always_inline]] inline bool AssignVarStmt::accumulated(Exec& x, Num& n) const {
     Num a, b;
     if (!numOf(*leafAddress(*target, x), a) || !numOfExpr(*accumRight, x, b)) return false;
     bool over = true;
@@ -975,37 +975,42 @@ bool AssignVarStmt::accumulated(Exec& x, Num& n) const {
     return true;
 }
 
+namespace {
+// Stores a number into a variable of type Integer, Float or Variant in
+// place; false when an Integer variable gets a float (converted the general way).
+[[gnu::always_inline]] inline bool storeNumber(const Expr& target, BaseType tb, const Num& n, Exec& x) {
+    if (!n.isInt && tb == BaseType::Integer) return false;
+    Variant* t = leafAddress(target, x);
+    if (!t) t = target.address(x);
+    if (n.isInt && tb != BaseType::Float) t->setInt(n.i);
+    else setFloat(*t, n.asDouble());
+    return true;
+}
+} // namespace
+
 Flow AssignVarStmt::exec(Exec& x) const {
     enter(x, pos);
     const BaseType tb = target->type.base;
+    auto store = [&](Variant v) {
+        Variant* t = leafAddress(*target, x);
+        if (!t) t = target->address(x);
+        coerce(v, target->type);
+        *t = std::move(v);
+        return Flow::Normal;
+    };
+    if (tb != BaseType::Integer && tb != BaseType::Variant && tb != BaseType::Float) return store(value->eval(x));
+    // Numbers are stored in place without a variant: pure values through
+    // their number paths, anything else evaluated once.
+    Num n;
+    if (value->pure && (accum != Accum::None ? accumulated(x, n) : numOfExpr(*value, x, n)) &&
+        storeNumber(*target, tb, n, x))
+        return Flow::Normal;
     Variant v;
-    if (tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float) {
-        // Numbers are stored in place without a variant: pure values through
-        // their number paths, anything else evaluated once.
-        Num n;
-        bool have = value->pure && (accum != Accum::None ? accumulated(x, n) : numOfExpr(*value, x, n));
-        if (!have) have = value->evalNumOrValue(x, n, v);
-        if (have) {
-            Variant* t = leafAddress(*target, x);
-            if (!t) t = target->address(x);
-            if (n.isInt && tb != BaseType::Float) {
-                t->setInt(n.i);
-                return Flow::Normal;
-            }
-            if (tb != BaseType::Integer) {
-                setFloat(*t, n.asDouble());
-                return Flow::Normal;
-            }
-            v = Variant(n.d);
-        }
-    } else {
-        v = value->eval(x);
+    if (value->evalNumOrValue(x, n, v)) {
+        if (storeNumber(*target, tb, n, x)) return Flow::Normal;
+        v = Variant(n.d);
     }
-    Variant* t = leafAddress(*target, x);
-    if (!t) t = target->address(x);
-    coerce(v, target->type);
-    *t = std::move(v);
-    return Flow::Normal;
+    return store(std::move(v));
 }
 
 Variant TextRoutineNode::eval(Exec& x) const {
