@@ -319,7 +319,11 @@ void TcsReport::RunReport(int Id, int Action) {
     }
     ReportVariables().Set("IdReport", ::Variant(row.Id));
     ReportVariables().Set("ReportName", ::Variant(row.Name));
-    const int action = ChooseAction(Action, row.TypeReport);
+    runRow(row, ChooseAction(Action, row.TypeReport));
+}
+
+void TcsReport::runRow(const Row& row, int action) {
+    // Dialog, script and plug-in rows have no template file.
     if (action != 9 && action != 10 && action != 11) {
         const std::string file = templateFile(row);
         if (file.empty() || !fs::exists(file)) {
@@ -403,19 +407,8 @@ void TcsReport::RunReportList(const std::string& IdList, int Action) {
         const int action = Action == 1 ? 1 : ActionOfReportType(row.TypeReport);
         // The batch commands run only when a report is asked for by itself.
         if (action == 5) return;
-        if (action != 9 && action != 10 && action != 11) {
-            const std::string file = templateFile(row);
-            if (file.empty() || !fs::exists(file)) {
-                ShowInfo("Файл " + (file.empty() ? row.FileName : file) + " не найден");
-                return;
-            }
-        }
-        struct EndLog {
-            TcsReport& r;
-            ~EndLog() { r.EndUserOperation(); }
-        } endLog{*this};
         try {
-            runLoaded(row, action);
+            runRow(row, action);
         } catch (const std::exception& e) {
             ShowError(e.what());
         }

@@ -138,6 +138,9 @@ private:
     void applyStyleLibrary();
     bool loadReport(const Row& row, bool WithLog);
     void runLoaded(const Row& row, int Action);
+    // Runs a row in an action once its template file is there (a box says
+    // when it is not); the user operation's log is closed afterwards.
+    void runRow(const Row& row, int action);
     bool showLoaded(bool last);
     void printLoaded();
     void afterPrint();

@@ -30,6 +30,17 @@ using namespace qx::ui;
 
 namespace {
 
+// The columns of a list of storage places: compartment, rack, cell, quantity.
+void addPlaceColumns(TqxDBGrid& grid, int width) {
+    for (const auto& [field, title] : {std::pair{"IDPARTSECTION", "Номер отсека"}, std::pair{"IDSTELLAGE", "Стеллаж"},
+                                       std::pair{"IDCELL", "Номер ячейки"}, std::pair{"KOLTEK", "Количество"}}) {
+        TcsColumn* c = grid.CreateColumn();
+        c->SetFieldName(field);
+        c->setTitle(title);
+        c->setWidth(width);
+    }
+}
+
 int64_t execCellStatement(const char* Sql, const TSqlParamValues& Params) {
     TcsExecSQLQuery q;
     q.SetDatabaseName(MainConnectionName);
@@ -354,13 +365,7 @@ TfrmKartByCellInsertFromKart::TfrmKartByCellInsertFromKart(Component* owner) : F
     grdKartByCell->setAlign(Align::Client);
     grdKartByCell->SetReadOnly(true);
     grdKartByCell->setDataSource(&dsKartByCell);
-    for (const auto& [field, title] : {std::pair{"IDPARTSECTION", "Номер отсека"}, std::pair{"IDSTELLAGE", "Стеллаж"},
-                                       std::pair{"IDCELL", "Номер ячейки"}, std::pair{"KOLTEK", "Количество"}}) {
-        TcsColumn* c = grdKartByCell->CreateColumn();
-        c->SetFieldName(field);
-        c->setTitle(title);
-        c->setWidth(100);
-    }
+    addPlaceColumns(*grdKartByCell, 100);
     grdKartByCell->OnDblClick = [this](Component*) { BtnSelectClick(); };
     grdKartByCell->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (shift::keys(Shift) != shift::None || Key != vk::Return) return;
@@ -428,13 +433,7 @@ TfrmKartByCell::TfrmKartByCell(Component* owner) : Form(owner) {
     grdKartByCell->setAlign(Align::Client);
     grdKartByCell->SetReadOnly(true);
     grdKartByCell->setDataSource(&dsKartByCell);
-    for (const auto& [field, title] : {std::pair{"IDPARTSECTION", "Номер отсека"}, std::pair{"IDSTELLAGE", "Стеллаж"},
-                                       std::pair{"IDCELL", "Номер ячейки"}, std::pair{"KOLTEK", "Количество"}}) {
-        TcsColumn* c = grdKartByCell->CreateColumn();
-        c->SetFieldName(field);
-        c->setTitle(title);
-        c->setWidth(110);
-    }
+    addPlaceColumns(*grdKartByCell, 110);
     grdKartByCell->OnKeyDown = [this](Component*, KeyCode& Key, ShiftState Shift) {
         if (shift::keys(Shift) != shift::None) return;
         if (Key == vk::Insert) BtnInsertClick();
