@@ -137,6 +137,60 @@ void sortKeyed(std::vector<int>& rows, std::vector<std::pair<Key, int>>& keyed, 
         for (int r : nulls) rows[at++] = r;
 }
 
+// Texts: the keys lie one after another in arena, each row's ending where
+// ends says. Keys often start alike (a common word, a code's letters): the
+// bytes every key shares are skipped, the next eight are taken as one
+// integer, and only rows whose eight bytes tie compare the rest of their
+// keys. Ties of whole keys keep the rows' order, as a stable sort would.
+void sortTextKeys(std::vector<int>& rows, const std::string& arena, const std::vector<std::pair<size_t, int>>& ends,
+                  const std::vector<int>& nulls, bool descending) {
+    struct Entry {
+        uint64_t head;  // the eight bytes after the shared ones, zero past the key's end
+        size_t from;    // where the key's unshared bytes start in the arena
+        uint32_t size;  // how many of them there are
+        uint32_t at;    // the row's place before sorting, for ties
+    };
+    const size_t n = ends.size();
+    const char* const base = arena.data();
+    size_t shared = n ? ends[0].first : 0;  // the first key starts the arena
+    for (size_t i = 1, from = shared; i < n && shared; from = ends[i].first, ++i) {
+        const size_t size = ends[i].first - from;
+        size_t k = 0;
+        const size_t most = std::min(shared, size);
+        while (k < most && base[from + k] == base[k]) ++k;
+        shared = k;
+    }
+    std::vector<Entry> keyed(n);
+    for (size_t i = 0, from = 0; i < n; from = ends[i].first, ++i) {
+        const size_t start = from + shared, size = ends[i].first - start;
+        unsigned char head[8] = {};
+        std::memcpy(head, base + start, std::min<size_t>(size, 8));
+        uint64_t h = 0;
+        for (unsigned char b : head) h = (h << 8) | b;
+        keyed[i] = {h, start, uint32_t(size), uint32_t(i)};
+    }
+    auto order = [base](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head ? -1 : 1;
+        return std::string_view(base + a.from, a.size).compare(std::string_view(base + b.from, b.size));
+    };
+    if (descending)
+        std::sort(keyed.begin(), keyed.end(), [&](const Entry& a, const Entry& b) {
+            const int r = order(a, b);
+            return r ? r > 0 : a.at < b.at;
+        });
+    else
+        std::sort(keyed.begin(), keyed.end(), [&](const Entry& a, const Entry& b) {
+            const int r = order(a, b);
+            return r ? r < 0 : a.at < b.at;
+        });
+    size_t at = 0;
+    if (!descending)
+        for (int r : nulls) rows[at++] = r;
+    for (const Entry& e : keyed) rows[at++] = ends[e.at].second;
+    if (descending)
+        for (int r : nulls) rows[at++] = r;
+}
+
 // Texts that repeat (a group column, a kind, a town): every distinct text is
 // given its collation key once, the distinct keys are ranked, and the rows
 // are placed by rank in one counting pass, stable as the comparison sort.
@@ -235,13 +289,7 @@ bool sortByOneField(const db::DataSet& ds, std::vector<int>& rows, const SortFie
             db::appendNoCaseSortKey(v.get<std::string>(), arena);
             ends.emplace_back(arena.size(), rows[i]);
         }
-        std::vector<std::pair<std::string_view, int>> keyed(ends.size());
-        size_t from = 0;
-        for (size_t i = 0; i < ends.size(); ++i) {
-            keyed[i] = {std::string_view(arena).substr(from, ends[i].first - from), ends[i].second};
-            from = ends[i].first;
-        }
-        sortKeyed(rows, keyed, nulls, by.descending, [](std::string_view a, std::string_view b) { return a < b; });
+        sortTextKeys(rows, arena, ends, nulls, by.descending);
         return true;
     }
     if (cls == 5) {

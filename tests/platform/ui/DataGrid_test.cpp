@@ -375,8 +375,20 @@ TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
     const char* names[] = {"молоко", "МОЛОКО", "Ёж", "Еж", "ёж", nullptr, "", "Молоко", "еж", nullptr, "я", "A", "a", "Ёж"};
     int id = 6;
     // A few rows, then thousands where the texts repeat (sorted by ranking
-    // the distinct texts, not by comparing rows).
-    for (int copies : {1, 200}) {
+    // the distinct texts, not by comparing rows), then the same rows renamed
+    // to mostly distinct texts that share their first word and often their
+    // next eight key bytes, differing in case or only far into the text.
+    for (int copies : {1, 200, 0}) {
+        for (ds.first(); copies == 0 && !ds.eof(); ds.next()) {
+            if (ds["NAME"].isNull()) continue;
+            const int k = ds["ID"].asInteger();
+            const char* word = k % 3 == 0 ? "Товар" : k % 3 == 1 ? "ТОВАР" : "товар";
+            ds.edit();
+            if (k % 97 == 0) ds["NAME"].setAsString(word);
+            else ds["NAME"].setAsString(std::string(word) + " " + std::to_string(k / 2 % 900) + " шт. в упаковке " +
+                                        (k % 2 ? "А" : "б"));
+            ds.post();
+        }
         for (int copy = 0; copy < copies; ++copy) {
             for (const char* n : names) {
                 row(id, "", 0, "0", id % 2 ? "Колос" : "ромашка", id % 5 ? db::Value(id % 3) : db::Value());
