@@ -656,6 +656,7 @@ public:
         ++syncing_;
         bool structure = what == Change::Structure;
         if (structure || what == Change::Items) {
+            applyRowHeight();
             for (BandModel* m : models_) m->sync(structure);
             applySizes();
             applySpans();
@@ -718,14 +719,22 @@ protected:
     }
 
 private:
+    // Before the rows come: a new height walks every row's section (one
+    // signal each), rows that come later take it as they are made.
+    void applyRowHeight() {
+        DataGrid* g = grid_.get();
+        for (QTableView* v : views_) {
+            QHeaderView* vh = v->verticalHeader();
+            if (vh->minimumSectionSize() != 1) vh->setMinimumSectionSize(1);
+            if (vh->defaultSectionSize() != g->rowHeight()) vh->setDefaultSectionSize(g->rowHeight());
+        }
+    }
     void applySizes() {
         DataGrid* g = grid_.get();
         for (int band = 0; band < 2; ++band) {
             QTableView* v = views_[band];
             BandModel* m = models_[band];
             QHeaderView* vh = v->verticalHeader();
-            vh->setMinimumSectionSize(1);
-            vh->setDefaultSectionSize(g->rowHeight());
             vh->setFixedWidth(g->indicatorWidth());
             if (band == 0) vh->setVisible(g->showIndicator());
             QHeaderView* hh = v->horizontalHeader();

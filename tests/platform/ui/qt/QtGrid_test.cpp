@@ -23,6 +23,7 @@
 #include <QTableView>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -336,4 +337,45 @@ TEST_F(PacketScreen, ScrollingOnScreenFetchesTheNextPacket) {
     EXPECT_GT(q.recordCount(), 150);
     EXPECT_EQ(grid->topRow(), top + 120);  // three rows a step
     grid->setDataSource(nullptr);
+}
+
+// A new window paints its first screen from the rows it shows: over a whole
+// query it formats no row below that screen, whether the grid follows the
+// dataset or holds every row in its own view, and every row stands at the
+// grid's height.
+TEST_F(PacketScreen, TheFirstScreenFormatsOnlyTheRowsItShows) {
+    for (bool followsTheDataSet : {true, false}) {
+        SCOPED_TRACE(followsTheDataSet ? "dataset rows" : "view rows");
+        db::FbQuerySource source(fb->attachment());
+        db::ClientDataSet q(&source);
+        q.setSql("SELECT Id, Name FROM Goods ORDER BY Id");
+        q.open();
+        q.fetchAll();
+        ASSERT_EQ(q.recordCount(), 500);
+        std::set<std::string> formatted;
+        q["NAME"].setOnGetText([&](const db::Field& f, bool) {
+            formatted.insert(f.asString());
+            return f.asString();
+        });
+        db::DataSource qs(&q);
+        grid->clearColumns();
+        grid->addColumn("ID", "Код", 60);
+        grid->addColumn("NAME", "Наименование", 200);
+        grid->setGridMode(followsTheDataSet);
+        grid->setDataSource(&qs);
+        form->show();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(presenter->grab(*form).isNull());
+        const int screen = grid->visibleRowCount();
+        ASSERT_GT(screen, 5);
+        EXPECT_TRUE(formatted.count("Товар 1"));
+        EXPECT_TRUE(formatted.count("Товар " + std::to_string(screen)));
+        EXPECT_LE(formatted.size(), size_t(screen) + 1);
+        EXPECT_FALSE(formatted.count("Товар 500"));
+        QHeaderView* rows = band(0)->verticalHeader();
+        ASSERT_EQ(rows->count(), 500);
+        for (int r : {0, screen, 499}) EXPECT_EQ(rows->sectionSize(r), grid->rowHeight()) << r;
+        form->hide();
+        grid->setDataSource(nullptr);
+    }
 }
