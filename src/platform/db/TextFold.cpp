@@ -3,6 +3,7 @@
 #include "platform/os/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qx::db {
@@ -161,27 +162,41 @@ char* putOrdered(uint64_t w, char* out) {
 void appendNoCaseSortKey(std::string_view text, std::string& out) {
     // Every letter takes at most four bytes of weight and one bit of case;
     // room for the most is made once and the rest given back at the end.
+    // The case bytes wait at the end of that room, past any weight, and
+    // move down behind the weights when these are done.
     const size_t start = out.size();
     const size_t letters = text.size();  // no more letters than bytes
     out.resize(start + 4 * letters + 1 + letters / 8 + 1);
     char* const base = out.data() + start;
+    char* const casesAt = base + 4 * letters + 1;
     char* w = base;
-    thread_local std::string cases;
-    cases.clear();
+    char* cases = casesAt;
     unsigned bits = 0, count = 0;
     for (size_t i = 0; i < text.size();) {
-        const char32_t c = decode(text, i);
-        const char32_t u = toUpper(c);
-        const uint64_t weight = u == 0x401 ? 0x416 : u > 0x415 ? uint64_t{u} + 1 : uint64_t{u};
-        w = putOrdered(weight + 1, w);
-        bits = (bits << 1) | (u != c ? 1u : 0u);
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        bool lower;
+        if (b < 0x7F) {
+            // Plain ASCII: the upper-case letter's code plus one, one byte.
+            lower = b >= 'a' && b <= 'z';
+            *w++ = static_cast<char>((lower ? b - 32 : b) + 1);
+            ++i;
+        } else {
+            const char32_t c = decode(text, i);
+            const char32_t u = toUpper(c);
+            const uint64_t weight = u == 0x401 ? 0x416 : u > 0x415 ? uint64_t{u} + 1 : uint64_t{u};
+            w = putOrdered(weight + 1, w);
+            lower = u != c;
+        }
+        bits = (bits << 1) | (lower ? 1u : 0u);
         if (++count % 8 == 0) {
-            cases.push_back(static_cast<char>(bits));
+            *cases++ = static_cast<char>(bits);
             bits = 0;
         }
     }
     *w++ = '\0';
-    for (char b : cases) *w++ = b;
+    const size_t whole = size_t(cases - casesAt);
+    std::memmove(w, casesAt, whole);
+    w += whole;
     if (count % 8) *w++ = static_cast<char>(bits << (8 - count % 8));
     out.resize(start + size_t(w - base));
 }

@@ -24,7 +24,10 @@ TEST(TextFold, CollatesWithoutCaseThenByCodePoint) {
 TEST(TextFold, SortKeysOrderAsTheTextsCompare) {
     const std::string texts[] = {"", "a", "A", "ab", "aB", "Ab", "abc", "b", "Ель", "ель", "Ёлка", "ёлка", "Елка",
                                  "Жук", "я", "Я", "z", "1", "10", "9", "a b", std::string("a\0b", 3),
-                                 std::string("\xff"), std::string("a\xd0"), "\xF0\x9F\x98\x80", "№5", "ЪЫЬ"};
+                                 std::string("\xff"), std::string("a\xd0"), "\xF0\x9F\x98\x80", "№5", "ЪЫЬ",
+                                 // More than eight letters (case bits in several bytes), DEL, ASCII beside Cyrillic.
+                                 "abcdefgh", "abcdefgH", "abcdefghij", "ABCDEFGHIJ", "abcdefghiJ", "\x7f", "a\x7f~",
+                                 "Товар 12 шт. в упаковке", "ТОВАР 12 шт. в упаковке", "товар 12 шт. в упаковкЕ"};
     auto sign = [](int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; };
     for (const std::string& a : texts)
         for (const std::string& b : texts) {
