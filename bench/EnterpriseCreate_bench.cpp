@@ -1,5 +1,6 @@
 // Making the database of a new enterprise (the demo of the first start) with
-// the program's own code, against copying a finished database of the same
+// the program's own code, from the finished empty database the build leaves
+// beside the program and statement by statement, each against copying a finished database of the same
 // size to a new name and waiting until the copy and its folder are on the
 // disk (what the making promises as well: a finished file under its name),
 // interleaved, the ratio ours/raw printed. Each round's file is removed
@@ -72,20 +73,52 @@ void printPhases(const fs::path& dir) {
     fs::remove(p.database);
 }
 
+// Argument 1: the making starts from a copy of the finished empty database
+// (as the program does when the build left one beside it); 0: statement by
+// statement.
+// The same for a making from the finished database.
+void printTemplatePhases(const fs::path& dir, const fs::path& finished) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    qx::db::ConnectParams p;
+    p.database = (dir / "phases.fdb").string();
+    const auto t0 = Clock::now();
+    fs::copy_file(finished, p.database);
+    const auto t1 = Clock::now();
+    qx::db::Attachment att = qx::db::Attachment::attach(p);
+    const auto t2 = Clock::now();
+    const schema::Report report = schema::ensureSchema(att, allSchemaUnits());
+    const auto t3 = Clock::now();
+    att.detach();
+    const auto t4 = Clock::now();
+    qx::db::Attachment::setForcedWrites(p, true);
+    const auto t5 = Clock::now();
+    syncPath(p.database);
+    const auto t6 = Clock::now();
+    std::fprintf(stderr,
+                 "from the finished one: copy %.1f ms, attach %.1f ms, schema check %.1f ms (%zu made), detach %.1f ms, "
+                 "forced writes on %.1f ms, sync %.1f ms\n",
+                 ms(t0, t1), ms(t1, t2), ms(t2, t3), report.created.size(), ms(t3, t4), ms(t4, t5), ms(t5, t6));
+    fs::remove(p.database);
+}
+
 void NewEnterpriseDatabaseVsCopyingAFinishedOne(benchmark::State& state) {
+    const bool fromTemplate = state.range(0) != 0;
     qx::test::TempDir dir("quaxel-bench");
     const fs::path finished = dir / "finished.fdb";
     {
         qx::db::ConnectParams p;
         p.database = finished.string();
-        createEnterpriseDatabase(p);
+        createEnterpriseDatabase(p, {});
+        qx::db::Attachment::setForcedWrites(p, false);  // as the build leaves it
     }
-    printPhases(dir.path());
+    if (fromTemplate) printTemplatePhases(dir.path(), finished);
+    else printPhases(dir.path());
     const fs::path made = dir / "Демо.fdb", copied = dir / "copy.fdb";
     auto ours = [&] {
         qx::db::ConnectParams p;
         p.database = made.string();
-        benchmark::DoNotOptimize(createEnterpriseDatabase(p));
+        benchmark::DoNotOptimize(createEnterpriseDatabase(p, fromTemplate ? finished.string() : std::string()));
     };
     auto raw = [&] { copyDurably(finished, copied); };
     auto reset = [&] {
@@ -93,10 +126,10 @@ void NewEnterpriseDatabaseVsCopyingAFinishedOne(benchmark::State& state) {
         fs::remove(made, ignored);
         fs::remove(copied, ignored);
     };
-    qx::bench::RunInterleaved(state, {ours, raw, reset}, 5);
+    qx::bench::RunInterleaved(state, {ours, raw, reset}, fromTemplate ? 9 : 5);
     state.counters["MB"] = double(fs::file_size(finished)) / 1e6;
 }
-BENCHMARK(NewEnterpriseDatabaseVsCopyingAFinishedOne)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NewEnterpriseDatabaseVsCopyingAFinishedOne)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

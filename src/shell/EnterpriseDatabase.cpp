@@ -2,6 +2,7 @@
 
 #include "core/data/DefineBaseFile.h"
 #include "platform/db/Services.h"
+#include "platform/os/Folders.h"
 #include "platform/os/NamedMutex.h"
 #include "shell/DatabaseSchema.h"
 
@@ -21,6 +22,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kHalfMadeSuffix = ".creating";
+constexpr const char* kTemplateName = "NewEnterprise.fdb";
+
+// The template is made with the default connection (its creator owns it):
+// a database asked for under another user, role or dialect is made anew.
+bool madeAsTheTemplate(const qx::db::ConnectParams& params) {
+    const qx::db::ConnectParams defaults;
+    return params.user == defaults.user && params.role == defaults.role && params.dialect == defaults.dialect;
+}
 
 // The lock held while a database file is made, named after the file's full
 // path: two processes never make the same file at once, and a half-made file
@@ -53,7 +62,17 @@ bool isLocalDatabase(const std::string& database) { return !IsServerDatabase(dat
 
 std::string halfMadeDatabaseName(const std::string& database) { return database + std::string(kHalfMadeSuffix); }
 
+std::string newDatabaseTemplateName() {
+    const std::string exe = qx::os::executablePath();
+    if (exe.empty()) return {};
+    return (fs::path(exe).parent_path() / kTemplateName).string();
+}
+
 schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params) {
+    return createEnterpriseDatabase(params, newDatabaseTemplateName());
+}
+
+schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, const std::string& templateFile) {
     const std::string& target = params.database;
     if (!isLocalDatabase(target))
         throw std::runtime_error("Новая база данных создаётся только как файл этого компьютера: " + target);
@@ -73,15 +92,34 @@ schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params) {
     temporary.database = halfMade;
     schema::Report report;
     try {
-        // The schema is written without waiting for the disk at every
-        // commit (a crash meanwhile leaves only the half-made file, which is
-        // thrown away); the finished file is switched to forced writes and
-        // synced before it takes its name.
-        qx::db::CreateOptions options;
-        options.forcedWrites = false;
-        qx::db::Attachment att = qx::db::Attachment::create(temporary, options);
-        report = schema::ensureSchema(att, allSchemaUnits());
-        att.detach();
+        // A copy of the finished empty database, when there is one made by
+        // the same creator, is checked against the schema (one read of the
+        // catalogue; what it lacks is added as an upgrade adds it). A file
+        // the engine cannot take leaves the making to the engine.
+        bool copied = false;
+        if (!templateFile.empty() && madeAsTheTemplate(params) && fs::is_regular_file(templateFile, ignored)) {
+            try {
+                fs::copy_file(templateFile, halfMade, fs::copy_options::overwrite_existing);
+                qx::db::Attachment att = qx::db::Attachment::attach(temporary);
+                report = schema::ensureSchema(att, allSchemaUnits());
+                att.detach();
+                copied = true;
+            } catch (const std::exception&) {
+                fs::remove(halfMade, ignored);
+            }
+        }
+        if (!copied) {
+            // The schema is written without waiting for the disk at every
+            // commit (a crash meanwhile leaves only the half-made file,
+            // which is thrown away).
+            qx::db::CreateOptions options;
+            options.forcedWrites = false;
+            qx::db::Attachment att = qx::db::Attachment::create(temporary, options);
+            report = schema::ensureSchema(att, allSchemaUnits());
+            att.detach();
+        }
+        // The finished file is switched to forced writes and synced before
+        // it takes its name.
         qx::db::Attachment::setForcedWrites(temporary, true);
         syncFile(halfMade);
         fs::rename(halfMade, target);

@@ -26,6 +26,20 @@ std::string halfMadeDatabaseName(const std::string& database);
 // first. Raises when the file already exists, when the database names a
 // server, or when the engine fails (the half-made file is then removed).
 schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params);
+// The same, starting from a copy of templateFile when it is given, exists
+// and the database is asked for under the default user, role and dialect:
+// the copy is brought up to the schema (nothing to do when the template is
+// of this program) instead of being made statement by statement. A template
+// the engine refuses is passed over. The first form takes
+// newDatabaseTemplateName().
+schema::Report createEnterpriseDatabase(const qx::db::ConnectParams& params, const std::string& templateFile);
+
+// The finished empty database the build leaves beside the program
+// ("NewEnterprise.fdb" in the executable's folder), made by
+// createEnterpriseDatabase itself and kept without forced writes (so a
+// copy is checked without waiting for the disk); "" when the program's path
+// is unknown.
+std::string newDatabaseTemplateName();
 
 // Removes the half-made databases of a folder that no process is making at
 // the moment. Never raises.

@@ -1,4 +1,5 @@
 #include "shell/EnterpriseDatabase.h"
+#include "shell/DatabaseSchema.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,49 @@ TEST(EnterpriseDatabaseTest, NewDatabaseIsMadeWholeUnderItsOwnNameOnlyOnce) {
     EXPECT_THROW(createEnterpriseDatabase(p), std::runtime_error);
     p.database = "server:/db/shop.fdb";
     EXPECT_THROW(createEnterpriseDatabase(p), std::runtime_error);
+}
+
+TEST(EnterpriseDatabaseTest, ANewDatabaseStartsAsACopyOfTheTemplateOrIsMadeWholeWithout) {
+    qx::test::TempDir dir;
+    // The finished template as the build leaves it: made by the program,
+    // forced writes off.
+    qx::db::ConnectParams t;
+    t.database = (dir / "NewEnterprise.fdb").string();
+    EXPECT_FALSE(createEnterpriseDatabase(t, {}).created.empty());
+    qx::db::Attachment::setForcedWrites(t, false);
+    // An old template lacking every table, and a file that is no database.
+    qx::db::ConnectParams old;
+    old.database = (dir / "old.fdb").string();
+    qx::db::CreateOptions bare;
+    bare.forcedWrites = false;
+    qx::db::Attachment::create(old, bare).detach();
+    std::ofstream(dir / "broken.fdb") << "not a database";
+
+    struct Case {
+        std::string templateFile;
+        bool madeAnything;  // what the schema added to the copy (or made anew)
+    };
+    const Case cases[] = {{t.database, false}, {old.database, true}, {(dir / "broken.fdb").string(), true},
+                          {(dir / "missing.fdb").string(), true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateFile);
+        qx::db::ConnectParams p;
+        p.database = (dir / ("Предприятие " + std::to_string(++n) + ".fdb")).string();
+        const schema::Report made = createEnterpriseDatabase(p, c.templateFile);
+        EXPECT_EQ(!made.created.empty(), c.madeAnything);
+        EXPECT_FALSE(fs::exists(halfMadeDatabaseName(p.database)));
+        qx::db::Attachment att = qx::db::Attachment::attach(p);
+        {
+            qx::db::Transaction tx(att, {.readOnly = true});
+            EXPECT_EQ(qx::db::selectValue(att, tx, "select mon$forced_writes from mon$database").asInt64(), 1);
+        }
+        EXPECT_TRUE(schema::ensureSchema(att, allSchemaUnits()).upToDate());
+    }
+    // The template stays as it was, for the next enterprise.
+    qx::db::Attachment att = qx::db::Attachment::attach(t);
+    qx::db::Transaction tx(att, {.readOnly = true});
+    EXPECT_EQ(qx::db::selectValue(att, tx, "select mon$forced_writes from mon$database").asInt64(), 0);
 }
 
 TEST(EnterpriseDatabaseTest, HalfMadeDatabasesOfAFolderAreRemoved) {
