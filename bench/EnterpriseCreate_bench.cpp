@@ -1,12 +1,11 @@
 // Making the database of a new enterprise (the demo of the first start) with
 // the program's own code, from the finished empty database the build leaves
-// beside the program and statement by statement, each against copying a finished database of the same
-// size to a new name and waiting until the copy and its folder are on the
-// disk (what the making promises as well: a finished file under its name),
-// interleaved, the ratio ours/raw printed. Each round's file is removed
-// untimed. The phases of the making (the engine's create, the schema, the
-// switch to forced writes, the sync and rename) are printed once, so that
-// what dominates shows.
+// beside the program and statement by statement, each against copying a
+// finished database of the same size to a new name and waiting until the
+// copy and its folder are on the disk (what the making promises as well: a
+// finished file under its name), interleaved, the ratio ours/raw printed.
+// Each round's file is removed untimed. The steps of each making are timed
+// once and printed, so that what dominates shows.
 
 #include "platform/db/Firebird.h"
 #include "shell/DatabaseSchema.h"
