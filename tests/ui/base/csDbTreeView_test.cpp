@@ -74,6 +74,12 @@ TEST_F(CheckTreeTest, BuildsItsStatementFromCheckedNames) {
     EXPECT_NE(tree->TreeSql(false).find(">=0  and Id > 0"), std::string::npos);
     tree->FieldName = "UserName; drop table Users";
     EXPECT_THROW(tree->TreeSql(false), std::invalid_argument);
+    // Fields named as the statement names them stand without aliases.
+    tree->TableName = "TreeTask";
+    tree->FieldParent = "Parent";
+    tree->FieldName = "Name";
+    tree->FieldFilter = "";
+    EXPECT_EQ(tree->TreeSql(false), "Select Id, Parent, Name  from TREETASK\n Order by Parent , NAME");
 }
 
 TEST_F(CheckTreeTest, ShowsChildrenListedBeforeTheirParentsAndChecksIdLists) {
