@@ -15,6 +15,7 @@
 #include "platform/db/FieldText.h"
 #include "platform/db/Value.h"
 #include "platform/devices/CustomerDisplay.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -66,20 +67,16 @@ Unit docCashRowsSchema() {
 
 TDocCashState& DocCashState(TShop& Shop) { return Shop.Service<TDocCashState>(); }
 
+// The keys of the memory lines are made by the program and compared as they stand.
+constexpr qx::os::NameMatch kCashKey{.caseSensitive = true};
+
 const std::string* CashMemoryValue(const std::vector<std::string>& List, const std::string& Name) {
-    for (const std::string& line : List)
-        if (line.size() > Name.size() && line[Name.size()] == '=' && line.compare(0, Name.size(), Name) == 0)
-            return &line;
-    return nullptr;
+    const int i = qx::os::indexOfName(List, Name, kCashKey);
+    return i < 0 ? nullptr : &List[size_t(i)];
 }
 
 void SetCashMemoryValue(std::vector<std::string>& List, const std::string& Name, const std::string& Value) {
-    for (std::string& line : List)
-        if (line.size() > Name.size() && line[Name.size()] == '=' && line.compare(0, Name.size(), Name) == 0) {
-            line = Name + "=" + Value;
-            return;
-        }
-    List.push_back(Name + "=" + Value);
+    qx::os::setNameValue(List, Name, Value, kCashKey);
 }
 
 namespace doccash {
@@ -94,7 +91,7 @@ struct TCashEntry {
 
 std::string cashValueText(const std::string* Line) {
     if (!Line) return {};
-    return Line->substr(Line->find('=') + 1);
+    return qx::os::valueOf(*Line);
 }
 
 std::optional<TCashEntry> readCashEntry(const std::vector<std::string>& List, const std::string& Name) {
@@ -347,10 +344,10 @@ void TShopDoc::WriteCashCancellation(bool Flag, const Moves& DocMove, int IdSect
         for (const std::string& line : DocSaveState(shop_).RegisteredCashRows) {
             // A row that cannot be logged does not keep the others from it.
             try {
-                const size_t eq = line.find('=');
-                const int idRow = StrToIntSafe(line.substr(0, eq));
-                const std::optional<TCashEntry> e = readCashEntry(DocSaveState(shop_).RegisteredCashRows, line.substr(0, eq));
-                if (idRow <= 0 || !e || eq == std::string::npos || eq + 1 == line.size() || !Rows) continue;
+                const qx::os::NameValue nv = qx::os::splitNameValue(line);
+                const int idRow = StrToIntSafe(nv.name);
+                const std::optional<TCashEntry> e = readCashEntry(DocSaveState(shop_).RegisteredCashRows, std::string(nv.name));
+                if (idRow <= 0 || !e || !nv.hasEquals || nv.value.empty() || !Rows) continue;
                 if (!Rows->active()) Rows->open();
                 if (!Rows->locate("IdRow", qx::db::Value(idRow))) continue;
                 WriteCashAction(idRow, IdDoc, cashInt(*Rows, "IdLabel"), DocMove.Id, IdSection, -e->Kol, -e->Summa, 1);

@@ -1,6 +1,7 @@
 // Splitting a saved draft by the owners of its goods.
 
 #include "documents/DocSplitByOwner.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/ShopSql.h"
 
 #include "core/data/CommonUtil.h"
@@ -20,10 +21,10 @@
 std::vector<std::pair<int, int>> ParseSplitPairs(const std::string& Pairs) {
     std::vector<std::pair<int, int>> out;
     for (const std::string& part : SplitText(Pairs, ';')) {
-        const size_t eq = part.find('=');
-        if (eq == std::string::npos) continue;
-        const int id = StrToIntSafe(Trim(part.substr(0, eq)));
-        if (id > 0) out.emplace_back(id, StrToIntSafe(Trim(part.substr(eq + 1))));
+        const qx::os::NameValue nv = qx::os::splitNameValue(part);
+        if (!nv.hasEquals) continue;
+        const int id = StrToIntSafe(Trim(nv.name));
+        if (id > 0) out.emplace_back(id, StrToIntSafe(Trim(nv.value)));
     }
     return out;
 }

@@ -17,6 +17,7 @@
 #include "documents/ReestrCommands.h"
 #include "documents/ReestrFiltr.h"
 #include "documents/ShopDoc.h"
+#include "platform/os/NameValue.h"
 #include "reports/csInterpretator.h"
 #include "platform/db/FieldText.h"
 #include "platform/os/CodePage.h"
@@ -847,9 +848,9 @@ void TfrmReestr::bindDisplayHandlers() {
             if (qx::db::Field* f = QueryReestr.findField(n)) MainShop->SetGetText(*f, &TShop::SummaGetText);
     }
     for (const std::string& line : DisplayFormats) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (qx::db::Field* f = QueryReestr.findField(line.substr(0, eq))) f->setDisplayFormat(line.substr(eq + 1));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        if (qx::db::Field* f = QueryReestr.findField(std::string(nv.name))) f->setDisplayFormat(std::string(nv.value));
     }
     for (const std::string& name : ListIndexFields) {
         qx::db::Field* f = QueryReestr.findField(name);
@@ -859,10 +860,7 @@ void TfrmReestr::bindDisplayHandlers() {
         f->setOnGetText([key, texts](const qx::db::Field& F, bool) {
             if (F.isNull()) return F.asString();
             const std::string wanted = key + "_" + F.asString();
-            for (const std::string& t : texts) {
-                const size_t eq = t.find('=');
-                if (eq != std::string::npos && UpperCaseRus(t.substr(0, eq)) == wanted) return t.substr(eq + 1);
-            }
+            if (std::optional<std::string> text = qx::os::findValue(texts, wanted)) return *text;
             return F.asString();
         });
     }
@@ -1003,10 +1001,10 @@ void TfrmReestr::rereadUserFieldTexts() {
     // FIELD_NAME; the id is in the row under the field's name, after its
     // holder's name for a field of an addition table.
     for (const std::string& line : UserFieldLookups) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string name = Trim(line.substr(0, eq));
-        const std::string spec = line.substr(eq + 1);
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        const std::string name = Trim(nv.name);
+        const std::string spec(nv.value);
         qx::db::Field* shown = QueryReestr.findField(name + "_NAME");
         if (!shown || !grd->ColumnByField(name + "_NAME")) continue;
         std::vector<std::string> parts;
@@ -1125,8 +1123,7 @@ std::vector<int> TfrmReestr::UserFieldSets() const {
 std::vector<std::string> TfrmReestr::AllowedUserFields() const {
     std::vector<std::string> out;
     for (const std::string& e : ExtraColumns) {
-        const size_t eq = e.find('=');
-        out.push_back(UpperCaseRus(Trim(eq == std::string::npos ? e : e.substr(0, eq))));
+        out.push_back(UpperCaseRus(Trim(qx::os::splitNameValue(e).name)));
     }
     // The fields the filter dialog offers: their columns must be in the
     // catalogue, whatever the definitions say.

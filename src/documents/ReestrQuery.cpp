@@ -3,6 +3,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
 #include "platform/db/SqlText.h"
+#include "platform/os/NameValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,15 +31,9 @@ bool isDottedIdentifier(std::string_view name) {
     }
 }
 
-std::string nameOf(const std::string& line) {
-    const size_t eq = line.find('=');
-    return Trim(eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, eq));
-}
+std::string nameOf(const std::string& line) { return Trim(qx::os::splitNameValue(line).name); }
 
-std::string valueOf(const std::string& line) {
-    const size_t eq = line.find('=');
-    return eq == std::string::npos ? std::string() : line.substr(eq + 1);
-}
+std::string valueOf(const std::string& line) { return qx::os::valueOf(line); }
 
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 

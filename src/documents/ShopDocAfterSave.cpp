@@ -14,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "platform/os/NameValue.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopKartByCell.h"
 #include "trade/core/Moves.h"
@@ -191,7 +192,7 @@ void TShopDoc::AfterSave(qx::db::DataSet& Header, int Mode, const Moves& DocMove
             for (char& ch : list)
                 if (ch == ';') ch = ',';
             for (const std::string& part : SplitText(list, ',')) {
-                const std::string id = Trim(part.substr(0, part.find('=')));
+                const std::string id = Trim(qx::os::splitNameValue(part).name);
                 if (StrToIntSafe(id) > 0) ids.push_back(StrToIntSafe(id));
             }
             for (int id : ids) {

@@ -13,6 +13,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopInvoice.h"
+#include "platform/os/NameValue.h"
 #include "stock/ShopTempKart.h"
 #include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
@@ -432,9 +433,9 @@ void TShopDoc::RecalcConsignPrices(std::vector<std::string>& Prices, int IdShop,
     } catch (const std::invalid_argument&) {
     }
     for (std::string& line : Prices) {
-        const size_t eq = line.find('=');
-        const int idLabel = StrToIntSafe(Trim(line.substr(0, eq)));
-        const double wanted = eq == std::string::npos ? 0 : StrToFloatSafe(Trim(line.substr(eq + 1)));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const int idLabel = StrToIntSafe(Trim(nv.name));
+        const double wanted = nv.hasEquals ? StrToFloatSafe(Trim(nv.value)) : 0;
         auto bind = [&](TcsViewQuery& q) {
             q.close();
             q.ParamByName("IdLabel") = idLabel;
@@ -501,7 +502,7 @@ void TShopDoc::RecalcConsignPrices(std::vector<std::string>& Prices, int IdShop,
             quantity += take;
         }
         const Currency price = quantity > 0 ? RoundMoney(cost / quantity) : Currency();
-        line = line.substr(0, eq) + "=" + price.toFixed(2);
+        qx::os::setValueOfLine(line, price.toFixed(2));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/Value.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
@@ -98,11 +99,11 @@ std::string TShopDoc::LocalRowsTableSql(std::string_view TableName, std::string_
     sql += UpperCaseRus(KeyColumn) == "IDROW" ? "IdRow Integer, IdLabel Integer, " : "IdLabel Integer, IdRow Integer,  ";
     if (ExtraColumns)
         for (const std::string& line : *ExtraColumns) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            std::string type = replaceAll(line.substr(eq + 1), ".", ",");
+            const qx::os::NameValue nv = qx::os::splitNameValue(line);
+            if (!nv.hasEquals) continue;
+            std::string type = replaceAll(std::string(nv.value), ".", ",");
             std::erase(type, '-');
-            sql += replaceAll(line.substr(0, eq), ".", "_") + " " + type + ", ";
+            sql += replaceAll(std::string(nv.name), ".", "_") + " " + type + ", ";
         }
     int nameLength = 0;
     if (!shop_.GetFieldLength("Label", "FullName", nameLength) || nameLength <= 0) nameLength = 200;
@@ -431,7 +432,7 @@ void TShopDoc::FillRowLabelFields(qx::db::DataSet& Row, const qx::db::DataSet* L
                                   const std::vector<std::string>& Fields, const std::vector<std::string>& Tables,
                                   const std::vector<std::string>* Lookups) {
     if (!Row.editing()) return;
-    auto nameOf = [](const std::string& line) { return Trim(line.substr(0, line.find('='))); };
+    auto nameOf = [](const std::string& line) { return Trim(qx::os::nameOf(line)); };
     if (Label) {
         for (const std::string& line : Fields) {
             const std::string name = nameOf(line);
@@ -445,10 +446,10 @@ void TShopDoc::FillRowLabelFields(qx::db::DataSet& Row, const qx::db::DataSet* L
         }
         if (Lookups)
             for (const std::string& line : *Lookups) {
-                const size_t eq = line.find('=');
-                if (eq == std::string::npos) continue;
-                const std::string name = Trim(line.substr(0, eq));
-                const std::string spec = line.substr(eq + 1);
+                const qx::os::NameValue nv = qx::os::splitNameValue(line);
+                if (!nv.hasEquals) continue;
+                const std::string name = Trim(nv.name);
+                const std::string spec(nv.value);
                 try {
                     qx::db::Field* to = Row.findField("Label_" + name + "_N");
                     const qx::db::Field* from = Label->findField(name);

@@ -18,6 +18,7 @@
 #include "costing/ModelCalc.h"
 #include "documents/DocRowModel.h"
 #include "goods/ShopLabel.h"
+#include "platform/os/NameValue.h"
 #include "ui/base/WaitMessage.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -566,8 +567,9 @@ void finishReceipt(TSaveContext& c) {
     }
     Currency registered;
     for (const std::string& line : state.RegisteredCashRows) {
-        const size_t eq = line.find('=');
-        const std::string value = eq == std::string::npos ? line : line.substr(eq + 1);
+        // A line without a name is the value alone.
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string value(nv.hasEquals ? nv.value : std::string_view(line));
         const size_t comma = value.find(',');
         if (comma == std::string::npos) continue;
         registered += RoundMoney(StrToFloatSafe(value.substr(comma + 1, 30)));

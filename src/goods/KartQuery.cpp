@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldText.h"
 #include "platform/db/SqlText.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/UserFieldsInfo.h"
@@ -131,11 +132,11 @@ void TKartQuery::LookLabelFields() {
                        &FListIndexFieldList, &FListIndexTextList, &FUserFieldsInfo, "Label", 0, fieldsOfCategories,
                        nullptr, &additionTables, FLabelPrefix, true);
     for (const std::string& line : select) {
-        const size_t eq = line.find('=');
-        const std::string name = caps(Trim(line.substr(0, eq)));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string name = caps(Trim(nv.name));
         const bool listed = std::any_of(FLabelFieldList.begin(), FLabelFieldList.end(),
                                         [&](const auto& f) { return caps(Trim(f.first)) == name; });
-        if (!listed) FLabelFieldList.push_back({name, eq == std::string::npos ? std::string() : line.substr(eq + 1)});
+        if (!listed) FLabelFieldList.push_back({name, std::string(nv.value)});
     }
     for (const std::string& t : additionTables)
         if (checkedField(caps(Trim(t)), "ID") &&
@@ -178,12 +179,12 @@ void TKartQuery::LookLabelFields() {
                        &FBatchListIndexFieldList, &FBatchListIndexTextList, nullptr, "LabelByBatch", 0, batchCondition,
                        nullptr, nullptr, "LabelByBatch_", true);
     for (const std::string& line : batchSelect) {
-        const size_t eq = line.find('=');
-        const std::string name = caps(Trim(line.substr(0, eq)));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const std::string name = caps(Trim(nv.name));
         if (name.empty() || name.find('.') != std::string::npos || !checkedField("LABELBYBATCH", name)) continue;
         if (std::find(FBatchFieldList.begin(), FBatchFieldList.end(), name) != FBatchFieldList.end()) continue;
         FBatchFieldList.push_back(name);
-        FBatchFieldCaptions.push_back(name + "=" + (eq == std::string::npos ? std::string() : line.substr(eq + 1)));
+        FBatchFieldCaptions.push_back(name + "=" + std::string(nv.value));
     }
 }
 
@@ -255,8 +256,8 @@ void TKartQuery::SetSortFields() {
     std::vector<std::string> aliases = {"L=LABEL"}, lookups;
     BuildLookupSortReplaces(FUserFieldsInfo, aliases, "L", &FDependentFields, "", lookups);
     for (const std::string& line : lookups)
-        if (const size_t eq = line.find('='); eq != std::string::npos)
-            SortReplaces[caps(Trim(line.substr(0, eq)))] = caps(Trim(line.substr(eq + 1)));
+        if (const qx::os::NameValue nv = qx::os::splitNameValue(line); nv.hasEquals)
+            SortReplaces[caps(Trim(nv.name))] = caps(Trim(nv.value));
 }
 
 void TKartQuery::SetIncrementalParam(const std::string& SearchEditText) {
@@ -491,9 +492,9 @@ void TKartQuery::qKartAfterOpen() {
         if (qx::db::Field* f = q.findField(name)) f->setDisplayFormat("#.###");
     // User fields: number formats, and the text of a fixed-list value.
     for (const std::string& line : FDisplayFormatList) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (qx::db::Field* f = q.findField(line.substr(0, eq))) f->setDisplayFormat(line.substr(eq + 1));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        if (qx::db::Field* f = q.findField(std::string(nv.name))) f->setDisplayFormat(std::string(nv.value));
     }
     auto listTexts = [&q](const std::vector<std::string>& Fields, const std::vector<std::string>& Lines) {
         for (const std::string& name : Fields) {
@@ -502,13 +503,14 @@ void TKartQuery::qKartAfterOpen() {
             std::vector<std::string> texts;
             const std::string stem = caps(name) + "_";
             for (const std::string& line : Lines) {
-                const size_t eq = line.find('=');
-                if (eq == std::string::npos || caps(line.substr(0, stem.size())) != stem) continue;
-                const std::string index = line.substr(stem.size(), eq - stem.size());
+                // Lines "<FIELD>_<index>=<text>".
+                const qx::os::NameValue nv = qx::os::splitNameValue(line);
+                if (!nv.hasEquals || nv.name.size() < stem.size() || caps(nv.name.substr(0, stem.size())) != stem) continue;
+                const std::string index(nv.name.substr(stem.size()));
                 if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) continue;
                 const size_t i = size_t(StrToIntSafe(index));
                 if (texts.size() <= i) texts.resize(i + 1);
-                texts[i] = line.substr(eq + 1);
+                texts[i] = std::string(nv.value);
             }
             f->setOnGetText([texts](const qx::db::Field& F, bool Display) {
                 if (!Display || F.isNull()) return F.isNull() ? std::string() : F.asString();
@@ -520,9 +522,9 @@ void TKartQuery::qKartAfterOpen() {
     // The batch fields in by-batch mode, the same way.
     if (ByBatch) {
         for (const std::string& line : FBatchDisplayFormatList) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            if (qx::db::Field* f = q.findField(line.substr(0, eq))) f->setDisplayFormat(line.substr(eq + 1));
+            const qx::os::NameValue nv = qx::os::splitNameValue(line);
+            if (!nv.hasEquals) continue;
+            if (qx::db::Field* f = q.findField(std::string(nv.name))) f->setDisplayFormat(std::string(nv.value));
         }
         listTexts(FBatchListIndexFieldList, FBatchListIndexTextList);
     }
@@ -603,8 +605,8 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
             std::string caption;
             int width = 0;
             for (const std::string& line : FBatchFieldCaptions)
-                if (line.size() > f.size() && line.compare(0, f.size() + 1, f + "=") == 0)
-                    captionWidth(line.substr(f.size() + 1), caption, width);
+                if (qx::os::nameMatches(line, f, {.caseSensitive = true}))
+                    captionWidth(qx::os::valueOf(line), caption, width);
             TcsColumn* c = add("LabelByBatch_" + f, caption.empty() ? f : caption, width >= 1 ? width : 0);
             const std::string result = caps("LabelByBatch_" + f);
             if (std::any_of(FCheckBoxFieldList.begin(), FCheckBoxFieldList.end(),
@@ -619,7 +621,7 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
         std::string field = name;
         // A reference field shows the referenced name under its own name.
         const bool reference = std::any_of(FUserFieldsInfo.begin(), FUserFieldsInfo.end(), [&](const std::string& r) {
-            return caps(Trim(r.substr(0, r.find('=')))) == caps(name);
+            return qx::os::nameMatches(r, name, {.requireEquals = false, .trimName = true});
         });
         if (reference) field = caps(name);
         else if (field.find('.') == std::string::npos) field = l + field;
@@ -633,15 +635,15 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
     // to) show under their own name; "<name>." holds their caption and width,
     // and the map's other entries (names ending in ".") make no column.
     for (const std::string& line : FDependentFields) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string name = Trim(line.substr(0, eq));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        const std::string name = Trim(nv.name);
         if (name.empty() || name.back() == '.') continue;
         std::string caption;
         int width = 0;
         for (const std::string& other : FDependentFields)
-            if (const size_t e = other.find('='); e != std::string::npos && caps(Trim(other.substr(0, e))) == caps(name + "."))
-                captionWidth(other.substr(e + 1), caption, width);
+            if (qx::os::nameMatches(other, name + ".", {.trimName = true}))
+                captionWidth(qx::os::valueOf(other), caption, width);
         TcsColumn* c = add(name, caption, width >= 1 ? width : 0);
         if (std::any_of(FCheckBoxFieldList.begin(), FCheckBoxFieldList.end(),
                         [&](const std::string& f) { return caps(f) == caps(name); }))

@@ -12,6 +12,7 @@
 #include "goods/GoodsHooks.h"
 #include "goods/LabelFilter.h"
 #include "goods/ShopLabel.h"
+#include "platform/os/NameValue.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
 #include "platform/ui/Application.h"
@@ -890,9 +891,9 @@ void TfrmLabelKart::buildReturnedValues(const TLabelKartState& Saved) {
     }
     // NAME=CONTROL.COLUMN: a column of the record chosen in a picker field.
     for (const std::string& link : FieldLinks) {
-        const size_t eq = link.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string target = Trim(link.substr(eq + 1));
+        const qx::os::NameValue nv = qx::os::splitNameValue(link);
+        if (!nv.hasEquals) continue;
+        const std::string target = Trim(nv.value);
         const size_t dot = target.find('.');
         if (dot == std::string::npos) continue;
         auto* picker = dynamic_cast<TcsPanelCode*>(ControlsFromBase->FieldControls.ControlOf(Trim(target.substr(0, dot))));
@@ -901,7 +902,7 @@ void TfrmLabelKart::buildReturnedValues(const TLabelKartState& Saved) {
         qx::db::Field* f = record && record->active() && !record->isEmpty() ? record->findField(Trim(target.substr(dot + 1)))
                                                                               : nullptr;
         if (!f) continue;
-        ReturnedValues.push_back(UpperCaseRus(Trim(link.substr(0, eq))) + "=" + (f->isNull() ? std::string() : f->value().asString()));
+        ReturnedValues.push_back(UpperCaseRus(Trim(nv.name)) + "=" + (f->isNull() ? std::string() : f->value().asString()));
     }
 }
 

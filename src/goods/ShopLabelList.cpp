@@ -5,6 +5,7 @@
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
 #include "goods/ShopLabel.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopSmallServices.h"
 
@@ -224,26 +225,26 @@ void TShopLabel::RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool
         for (size_t i = 0; i < r.Columns.size(); ++i) set(UpperCaseRus(t) + "_" + UpperCaseRus(r.Columns[i]), r.Rows[0][i]);
     }
     for (const std::string& line : CardValues) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        set(line.substr(0, eq), qx::db::Value(line.substr(eq + 1)));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        set(std::string(nv.name), qx::db::Value(std::string(nv.value)));
     }
     if (CardValues.empty() && Shop) {
         for (const std::string& line : Lookups.SpecList) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string name = Trim(line.substr(0, eq));
+            const qx::os::NameValue nv = qx::os::splitNameValue(line);
+            if (!nv.hasEquals) continue;
+            const std::string name = Trim(nv.name);
             const qx::db::Field* id = DataSet.findField(UpperCaseRus(Prefix + name));
             if (!DataSet.findField(UpperCaseRus(name)) || !id) continue;
             std::string text;
-            GetRecordFieldText(*Shop, line.substr(eq + 1), id->isNull() ? 0 : int(id->asInteger()), text);
+            GetRecordFieldText(*Shop, std::string(nv.value), id->isNull() ? 0 : int(id->asInteger()), text);
             set(name, qx::db::Value(text));
         }
         for (const std::string& line : Lookups.LinkList) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string name = Trim(line.substr(0, eq));
-            const std::string spec = Trim(line.substr(eq + 1));
+            const qx::os::NameValue nv = qx::os::splitNameValue(line);
+            if (!nv.hasEquals) continue;
+            const std::string name = Trim(nv.name);
+            const std::string spec = Trim(nv.value);
             const size_t dot = spec.find('.');
             if (name.empty() || name.back() == '.' || dot == std::string::npos || !DataSet.findField(UpperCaseRus(name)))
                 continue;

@@ -44,12 +44,6 @@ namespace db = qx::db;
 
 namespace {
 
-std::string entryName(const std::string& Line) { return Line.substr(0, Line.find('=')); }
-std::string entryValue(const std::string& Line) {
-    const size_t p = Line.find('=');
-    return p == std::string::npos ? std::string() : Line.substr(p + 1);
-}
-
 std::string cut25(const std::string& Name) {
     const std::u32string c = DecodeUtf8(Name);
     if (c.size() <= 25) return Name;
@@ -275,10 +269,10 @@ bool TShopAnyTableListingPanel::CreateLocalTable() {
         if (!CodeField.empty()) add(CodeField, "VarChar(80)");
         LocalColumnNames.clear();
         for (const std::string& e : SqlTypes) {
-            const std::string entry = entryName(e);
+            const std::string entry = qx::os::nameOf(e);
             const std::string column = AnyTableLocalColumn(entry);
             if (!db::isPlainIdentifier(column)) continue;
-            if (!add(column, ReplaceSubStr(".", entryValue(e), ","))) {
+            if (!add(column, ReplaceSubStr(".", qx::os::valueOf(e), ","))) {
                 ShowError("Составное название поля <" + entry + "> \rпри создании локальных таблиц сокращается до 25 "
                           "символов.\rПолученное значение неуникально: <" + column +
                           ">\rРабота со справочником будет с ошибками. Исправьте настройку");
@@ -335,7 +329,7 @@ void TShopAnyTableListingPanel::MakeColumns() {
     status->SetImageComboBox(2);
     status->setWidth(16);
     for (const std::string& e : SelectList) {
-        const std::string name = entryName(e), value = entryValue(e);
+        const std::string name = qx::os::nameOf(e), value = qx::os::valueOf(e);
         if (value.size() >= 4 && value.substr(value.size() - 4) == "-999") continue;
         std::string field = name.find('.') == std::string::npos ? cut25(AliasPrefix + name) : AnyTableLocalColumn(name);
         if (!NameValue(RefLinks, name).empty()) field += "_N";
@@ -527,7 +521,7 @@ void TShopAnyTableListingPanel::SaveToDatabase() {
         const int edit = int(rows.fieldByName("ISEDIT").asInteger());
         std::vector<std::pair<std::string, db::Value>> values;
         for (const std::string& l : LocalColumnNames) {
-            const std::string column = entryName(l), entry = entryValue(l);
+            const std::string column = qx::os::nameOf(l), entry = qx::os::valueOf(l);
             if (entry.rfind(AliasName + ".", 0) != 0) continue;
             const std::string field = UpperCaseRus(entry.substr(AliasName.size() + 1));
             if (field == "ID" || field == relation || !own.count(field)) continue;
@@ -888,7 +882,7 @@ TShopAnyTablePIForm& TShopAnyTableListingPanel::PreparePacketInput() {
         PIForm->AutoAddItem->setEnabled(space);
         PIForm->AutoAddItem->setShortCut(space ? makeShortCut(vk::Space, 0) : 0);
         for (const std::string& l : PacketInputParams) {
-            const std::string n = UpperCaseRus(Trim(entryName(l))), v = entryValue(l);
+            const std::string n = UpperCaseRus(Trim(qx::os::nameOf(l))), v = qx::os::valueOf(l);
             if (n == "SHOWKOLTEK") PIForm->ShowKoltek = StrToBoolRus(v);
             else if (n == "SHOWCENA") PIForm->ShowCena = StrToBoolRus(v);
             else if (n == "FIELDCENA") PIForm->FieldCena = Trim(v);

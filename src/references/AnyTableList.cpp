@@ -11,6 +11,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/Module.h"
+#include "platform/os/NameValue.h"
 #include "platform/db/SqlText.h"
 #include "platform/report/PreviewGrid.h"
 #include "platform/ui/Application.h"
@@ -67,12 +68,6 @@ std::string plainName(std::string_view Name, std::string_view What) {
     if (!n.empty() && !qx::db::isPlainIdentifier(n))
         throw std::invalid_argument("Недопустимое имя (" + std::string(What) + ") в описании справочника: " + n);
     return n;
-}
-
-std::string nameOf(const std::string& Line) { return Line.substr(0, Line.find('=')); }
-std::string valueOf(const std::string& Line) {
-    const size_t p = Line.find('=');
-    return p == std::string::npos ? std::string() : Line.substr(p + 1);
 }
 
 // The alias a table of the user fields stands under in the list query.
@@ -276,7 +271,7 @@ TSqlCondition TAnyTableListModel::BuildQuery() {
     if (HasColorColumns) select += "\n," + A + ".RecordColor," + A + ".RecordFont ";
     std::vector<std::string> joins;
     for (const std::string& entry : UserFieldList) {
-        const std::string key = nameOf(entry);
+        const std::string key = qx::os::nameOf(entry);
         const size_t dot = key.find('.');
         std::string table = dot == std::string::npos ? std::string() : UpperCaseRus(key.substr(0, dot));
         const std::string field = dot == std::string::npos ? key : key.substr(dot + 1);
@@ -683,8 +678,8 @@ void TfrmAnyTableSprList::MakeColumns() {
         c->setVisible(Model.Def.StatusAsDocument);
     }
     for (const std::string& entry : Model.UserFieldList) {
-        std::string key = nameOf(entry);
-        const std::string value = valueOf(entry);
+        std::string key = qx::os::nameOf(entry);
+        const std::string value = qx::os::valueOf(entry);
         const size_t semi = value.find(';');
         const std::string caption = semi == std::string::npos || semi == 0 ? std::string() : value.substr(0, semi);
         int width = 0;
@@ -703,7 +698,7 @@ void TfrmAnyTableSprList::MakeColumns() {
             field = tableAlias(key.substr(0, dot)) + "_" + key.substr(dot + 1);
         // A reference field shows the name of its record.
         for (const std::string& ref : Model.ReferenceFields)
-            if (UpperCaseRus(nameOf(ref)) == key) field = UpperCaseRus(nameOf(ref));
+            if (UpperCaseRus(qx::os::nameOf(ref)) == key) field = UpperCaseRus(qx::os::nameOf(ref));
         grd->addColumn(field, caption, width > 0 ? width : 100);
     }
     if (Model.HasColorColumns) {
@@ -735,7 +730,7 @@ void TfrmAnyTableSprList::openQuery() {
         qSpr.open();
     }
     for (const std::string& f : Model.NumberFormats)
-        if (qx::db::Field* field = qSpr.findField(nameOf(f))) field->setDisplayFormat(valueOf(f));
+        if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) field->setDisplayFormat(qx::os::valueOf(f));
 }
 
 void TfrmAnyTableSprList::requery() {
@@ -828,8 +823,8 @@ TAnyTableCaller listCaller(TfrmAnyTableSprList& List) {
     c.ResultTexts = List.Model.ReferenceFields;
     // The lookup map also holds helper lines whose names end with ".".
     for (const std::string& l : List.Model.ParentLookupFields) {
-        const std::string name = nameOf(l);
-        if (!name.empty() && name.back() != '.' && valueOf(l).find('.') != std::string::npos)
+        const std::string name = qx::os::nameOf(l);
+        if (!name.empty() && name.back() != '.' && qx::os::valueOf(l).find('.') != std::string::npos)
             c.ResultValues.push_back(l);
     }
     return c;
@@ -1255,13 +1250,13 @@ void TfrmAnyTableSprList::TimerShowInfoTimer() {
 
 void TfrmAnyTableSprList::BeforeEdit() {
     for (const std::string& p : Model.Params)
-        if (const std::string name = Trim(nameOf(p)); !name.empty()) Model.Shop.SetConst(name, ::Variant(valueOf(p)));
+        if (const std::string name = Trim(qx::os::nameOf(p)); !name.empty()) Model.Shop.SetConst(name, ::Variant(qx::os::valueOf(p)));
     releaseScanner();
 }
 
 void TfrmAnyTableSprList::AfterEdit() {
     for (const std::string& p : Model.Params)
-        if (const std::string name = Trim(nameOf(p)); !name.empty()) Model.Shop.ClearConst(name);
+        if (const std::string name = Trim(qx::os::nameOf(p)); !name.empty()) Model.Shop.ClearConst(name);
     bindScanner();
 }
 

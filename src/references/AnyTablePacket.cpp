@@ -10,6 +10,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
+#include "platform/os/NameValue.h"
 #include "platform/db/FieldText.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/ButtonControls.h"
@@ -39,12 +40,6 @@ namespace db = qx::db;
 
 namespace {
 
-std::string piName(const std::string& Line) { return Line.substr(0, Line.find('=')); }
-std::string piValue(const std::string& Line) {
-    const size_t p = Line.find('=');
-    return p == std::string::npos ? std::string() : Line.substr(p + 1);
-}
-
 bool listHas(const std::vector<std::string>& Lines, std::string_view Text) {
     const std::string u = UpperCaseRus(Text);
     return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& l) { return UpperCaseRus(l) == u; });
@@ -52,7 +47,7 @@ bool listHas(const std::vector<std::string>& Lines, std::string_view Text) {
 
 bool hasName(const std::vector<std::string>& Lines, std::string_view Name) {
     const std::string u = UpperCaseRus(Name);
-    return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& l) { return UpperCaseRus(piName(l)) == u; });
+    return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& l) { return UpperCaseRus(qx::os::nameOf(l)) == u; });
 }
 
 std::string cut25Name(const std::string& Name) {
@@ -94,7 +89,6 @@ db::Params localParams(const TSqlParamValues& Values) {
     for (const auto& [name, value] : Values) p.set(name, value);
     return p;
 }
-
 
 } // namespace
 
@@ -303,7 +297,7 @@ void TShopAnyTablePIForm::SetSourceId(int Id) {
                                SQLWhereFromCommaString(CategoryFilter, "DefineSprFields.IdTypeSpr", "Cat"), nullptr,
                                &AdditionTables, Prefix, true);
         for (const std::string& e : SelectList) {
-            const std::string key = piName(e);
+            const std::string key = qx::os::nameOf(e);
             if (key.find('.') == std::string::npos) replaces.push_back(Prefix + key + "=" + Alias + "." + key);
             else replaces.push_back(ReplaceSubStr(".", key, "_") + "=" + key);
         }
@@ -312,7 +306,7 @@ void TShopAnyTablePIForm::SetSourceId(int Id) {
     }
     std::sort(DetailYesNoFields.begin(), DetailYesNoFields.end());
     for (const std::string& f : DetailNumberFormats)
-        if (!hasName(NumberFormats, piName(f))) NumberFormats.push_back(f);
+        if (!hasName(NumberFormats, qx::os::nameOf(f))) NumberFormats.push_back(f);
     if (ReferenceKind == 4) {
         replaces.push_back(Prefix + "ED=" + Alias + ".Ed");
         replaces.push_back(Prefix + "FULLNAME=" + Alias + ".FULLNAME_IND");
@@ -423,7 +417,7 @@ void TShopAnyTablePIForm::BuildQuery() {
     if (!code.empty()) lines.push_back("," + A + "." + code);
     if (!name.empty() && name != code) lines.push_back("," + A + "." + name);
     for (const std::string& e : SelectList) {
-        const std::string key = piName(e);
+        const std::string key = qx::os::nameOf(e);
         const size_t dot = key.find('.');
         if (dot == std::string::npos || dot == 0) {
             const std::string k = PickIdentifier(dot == 0 ? key.substr(1) : key, "поле", false);
@@ -437,7 +431,7 @@ void TShopAnyTablePIForm::BuildQuery() {
     }
     // The detail columns: filled from the detail rows when shown.
     for (const std::string& e : DetailColumns) {
-        const std::string field = piName(e);
+        const std::string field = qx::os::nameOf(e);
         const std::string column = field.find('.') != std::string::npos ? AnyTableLocalColumn(field)
                                                                          : cut25Name(UpperCaseRus(DetailPrefix + field));
         if (detailReference(field)) lines.push_back(", ' ' as " + cut25Name(column + "_N"));
@@ -541,7 +535,7 @@ void TShopAnyTablePIForm::afterOpen() {
         });
     // Each listed record shows the values of the detail row that refers to it.
     for (const std::string& e : DetailColumns) {
-        const std::string field = piName(e);
+        const std::string field = qx::os::nameOf(e);
         std::string column = field.find('.') != std::string::npos ? AnyTableLocalColumn(field)
                                                                    : cut25Name(UpperCaseRus(DetailPrefix + field));
         if (detailReference(field)) column = cut25Name(column + "_N");
@@ -627,7 +621,7 @@ void TShopAnyTablePIForm::MakeColumns() {
         if (listHas(DetailYesNoFields, Field)) c->SetIsCheckBox(true);
     };
     for (const std::string& e : DetailColumns) {
-        const std::string field = piName(e), value = piValue(e);
+        const std::string field = qx::os::nameOf(e), value = qx::os::valueOf(e);
         if (UpperCaseRus(value).size() >= 4 && UpperCaseRus(value).substr(UpperCaseRus(value).size() - 4) == "-999")
             continue;
         std::string bound = field.find('.') != std::string::npos ? AnyTableLocalColumn(field)
@@ -638,7 +632,7 @@ void TShopAnyTablePIForm::MakeColumns() {
         dress(c, bound);
     }
     for (const std::string& e : SelectList) {
-        const std::string key = piName(e), value = piValue(e);
+        const std::string key = qx::os::nameOf(e), value = qx::os::valueOf(e);
         if (value.size() >= 4 && value.substr(value.size() - 4) == "-999") continue;
         const size_t dot = key.find('.');
         const std::string part = dot == std::string::npos ? key : key.substr(dot + 1);
@@ -649,7 +643,7 @@ void TShopAnyTablePIForm::MakeColumns() {
         dress(column(field, PickColumnCaption(value), PickColumnWidth(value)), field);
     }
     for (const std::string& e : DependentFields) {
-        const std::string name = piName(e);
+        const std::string name = qx::os::nameOf(e);
         if (name.empty() || name.back() == '.') continue;
         const std::string value = NameValue(DependentFields, name + ".");
         dress(column(name, PickColumnCaption(value), PickColumnWidth(value)), name);
@@ -890,11 +884,11 @@ void TShopAnyTablePIForm::AutoAddRow() {
             }
         }
         for (const std::string& e : DetailDependentFields) {
-            const std::string columnName = piName(e);
+            const std::string columnName = qx::os::nameOf(e);
             if (columnName.empty() || columnName.back() == '.') continue;
             db::Field* f = q.findField(columnName);
             if (!f) continue;
-            const std::string spec = piValue(e);
+            const std::string spec = qx::os::valueOf(e);
             const std::string parent = spec.substr(0, spec.find('.'));
             db::Field* p = q.findField(cut25Name(dp + UpperCaseRus(parent)));
             ::Variant v;

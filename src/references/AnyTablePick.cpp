@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDialog.h"
+#include "platform/os/NameValue.h"
 #include "platform/db/SqlText.h"
 #include "references/AnyTableList.h"
 #include "references/AnyTablePanelCode.h"
@@ -30,12 +31,6 @@ using namespace qx::ui;
 namespace db = qx::db;
 
 namespace {
-
-std::string lineName(const std::string& Line) { return Line.substr(0, Line.find('=')); }
-std::string lineValue(const std::string& Line) {
-    const size_t p = Line.find('=');
-    return p == std::string::npos ? std::string() : Line.substr(p + 1);
-}
 
 bool hasLine(const std::vector<std::string>& Lines, std::string_view Text) {
     const std::string u = UpperCaseRus(Text);
@@ -98,7 +93,7 @@ std::vector<std::string> PickSelectLines(const std::vector<std::string>& SelectL
                                          std::vector<std::string>& Tables) {
     std::vector<std::string> lines;
     for (const std::string& e : SelectList) {
-        const std::string key = e.substr(0, e.find('='));
+        const std::string key = qx::os::nameOf(e);
         const size_t dot = key.find('.');
         if (dot == std::string::npos || dot == 0) {
             const std::string k = PickIdentifier(dot == 0 ? key.substr(1) : key, "поле", false);
@@ -199,7 +194,7 @@ void TShopAnyTableForm::SetIdTypeSpr(int Id) {
     std::vector<std::string>& replaces = Grid->SortFieldReplaces;
     replaces.clear();
     for (const std::string& e : SelectList) {
-        const std::string key = lineName(e);
+        const std::string key = qx::os::nameOf(e);
         const size_t dot = key.find('.');
         if (dot == std::string::npos || dot == 0) {
             const std::string k = dot == 0 ? key.substr(1) : key;
@@ -326,8 +321,8 @@ void TShopAnyTableForm::afterOpen() {
 void ApplyUserFieldDisplay(db::DataSet& Query, const std::vector<std::string>& NumberFormats,
                            const std::vector<std::string>& ListFields, const std::vector<std::string>& ListValues) {
     for (const std::string& f : NumberFormats)
-        if (db::Field* field = Query.findField(lineName(f)); field && db::isNumericType(field->type()))
-            field->setDisplayFormat(lineValue(f));
+        if (db::Field* field = Query.findField(qx::os::nameOf(f)); field && db::isNumericType(field->type()))
+            field->setDisplayFormat(qx::os::valueOf(f));
     for (const std::string& name : ListFields) {
         db::Field* field = Query.findField(name);
         if (!field) continue;
@@ -362,9 +357,9 @@ void TShopAnyTableForm::MakeColumns() {
         if (UpperCaseRus(Field).find("WASPRINTED") != std::string::npos) c->SetImageComboBox(8);
     };
     for (const std::string& e : SelectList) {
-        const std::string value = lineValue(e);
+        const std::string value = qx::os::valueOf(e);
         if (value.size() >= 4 && value.substr(value.size() - 4) == "-999") continue;
-        const std::string key = lineName(e);
+        const std::string key = qx::os::nameOf(e);
         const size_t dot = key.find('.');
         const std::string part = dot == std::string::npos ? key : key.substr(dot + 1);
         std::string field;
@@ -376,7 +371,7 @@ void TShopAnyTableForm::MakeColumns() {
         dress(c, field, value);
     }
     for (const std::string& e : DependentFields) {
-        const std::string name = lineName(e);
+        const std::string name = qx::os::nameOf(e);
         if (name.empty() || name.back() == '.') continue;
         TcsColumn* c = Grid->CreateColumn();
         c->SetFieldName(name);

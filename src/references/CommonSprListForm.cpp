@@ -7,6 +7,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "platform/os/NameValue.h"
 #include "platform/report/PreviewGrid.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -31,16 +32,6 @@
 using namespace qx::ui;
 
 namespace {
-
-std::string sprListKey(const std::string& Entry) {
-    const size_t eq = Entry.find('=');
-    return eq == std::string::npos ? Entry : Entry.substr(0, eq);
-}
-
-std::string sprListValue(const std::string& Entry) {
-    const size_t eq = Entry.find('=');
-    return eq == std::string::npos ? std::string() : Entry.substr(eq + 1);
-}
 
 TCommonSprContractsOpener& contractsOpener() {
     static TCommonSprContractsOpener opener;
@@ -298,8 +289,8 @@ void TfrmCommonSprList::SetKind(int Id) {
     GridColumn* idColumn = grd->addColumn("COMMONSPR_ID", " ", 16);
     idColumn->setVisible(false);
     for (const std::string& entry : ShownFields) {
-        const std::string key = sprListKey(entry);
-        const std::string value = sprListValue(entry);
+        const std::string key = qx::os::nameOf(entry);
+        const std::string value = qx::os::valueOf(entry);
         const size_t semi = value.find(';');
         const std::string caption = semi == std::string::npos || semi < 1 ? std::string() : value.substr(0, semi);
         const int width = semi == std::string::npos ? 0 : std::atoi(value.substr(semi + 1).c_str());
@@ -338,7 +329,7 @@ void TfrmCommonSprList::InitQuery() {
     dropLocalNarrowing();
     TCommonSprQueryInput in;
     in.IdType = idType_;
-    for (const std::string& e : ShownFields) in.ShownFields.push_back(sprListKey(e));
+    for (const std::string& e : ShownFields) in.ShownFields.push_back(qx::os::nameOf(e));
     in.AdditionTables = AdditionTables;
     in.SearchText = Trim(edtSearch->text());
     if (MainShop && !MainShop->LikeSymbol.empty()) in.LikeSymbol = MainShop->LikeSymbol;
@@ -356,7 +347,7 @@ void TfrmCommonSprList::OpenQuery() {
     if (qSpr.active()) return;
     qSpr.open();
     for (const std::string& f : NumberFormats)
-        if (qx::db::Field* field = qSpr.findField(sprListKey(f))) field->setDisplayFormat(sprListValue(f));
+        if (qx::db::Field* field = qSpr.findField(qx::os::nameOf(f))) field->setDisplayFormat(qx::os::valueOf(f));
 }
 
 void TfrmCommonSprList::requery(int LocateId) {

@@ -8,6 +8,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/os/NameValue.h"
 #include "references/CommonSprRecords.h"
 #include "trade/core/Shop.h"
 
@@ -72,9 +73,9 @@ void CommonSprRefreshRow(int Id, qx::db::DataSet& DataSet, const std::string& Pr
         }
     }
     for (const std::string& line : CardValues) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        setColumn(DataSet, Trim(line.substr(0, eq)), qx::db::Value(line.substr(eq + 1)));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        setColumn(DataSet, Trim(nv.name), qx::db::Value(std::string(nv.value)));
     }
     DataSet.post();
 }

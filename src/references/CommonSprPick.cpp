@@ -7,6 +7,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/AppExceptionHandler.h"
+#include "platform/os/NameValue.h"
 #include "platform/db/SqlText.h"
 #include "references/AnyTablePick.h"
 #include "trade/core/Shop.h"
@@ -23,12 +24,6 @@ using namespace qx::ui;
 namespace db = qx::db;
 
 namespace {
-
-std::string keyOf(const std::string& Line) { return Line.substr(0, Line.find('=')); }
-std::string valueOfLine(const std::string& Line) {
-    const size_t p = Line.find('=');
-    return p == std::string::npos ? std::string() : Line.substr(p + 1);
-}
 
 bool inLines(const std::vector<std::string>& Lines, std::string_view Text) {
     const std::string u = UpperCaseRus(Text);
@@ -72,7 +67,7 @@ void TShopCommonSprForm::SetIdTypeSpr(int Id) {
     std::vector<std::string>& replaces = Grid->SortFieldReplaces;
     replaces.clear();
     for (const std::string& e : SelectList) {
-        const std::string key = keyOf(e);
+        const std::string key = qx::os::nameOf(e);
         const size_t dot = key.find('.');
         if (dot == std::string::npos || dot == 0)
             replaces.push_back(AliasPrefix + (dot == 0 ? key.substr(1) : key) + "=Spr_CommonSpr." +
@@ -199,7 +194,7 @@ void TShopCommonSprForm::MakeColumns() {
             c->setTitle(" ");
         }
         for (const std::string& e : SelectList) {
-            const std::string key = keyOf(e), value = valueOfLine(e);
+            const std::string key = qx::os::nameOf(e), value = qx::os::valueOf(e);
             const size_t dot = key.find('.');
             std::string field;
             if (!NameValue(RefLinks, key).empty()) field = key;
@@ -217,7 +212,7 @@ void TShopCommonSprForm::MakeColumns() {
             if (UpperCaseRus(field).find("WASPRINTED") != std::string::npos) c->SetImageComboBox(8);
         }
         for (const std::string& e : DependentFields) {
-            const std::string name = keyOf(e);
+            const std::string name = qx::os::nameOf(e);
             if (name.empty() || name.back() == '.') continue;
             const std::string value = NameValue(DependentFields, name + ".");
             TcsColumn* c = Grid->CreateColumn();

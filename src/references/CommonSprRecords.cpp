@@ -70,12 +70,7 @@ int idTypeOf(int Id) {
 }
 
 std::string valueOfLine(const std::vector<std::string>& Values, const std::string& Name) {
-    const std::string n = UpperCaseRus(Name);
-    for (const std::string& v : Values) {
-        const size_t eq = v.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(v.substr(0, eq))) == n) return v.substr(eq + 1);
-    }
-    return {};
+    return qx::os::valueOfName(Values, Name, {.trimName = true});
 }
 
 // A number of a range edit: "0" and empty mean no bound.

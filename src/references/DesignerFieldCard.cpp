@@ -384,7 +384,7 @@ void TfrmDefineSprFieldsKart::FormShow() {
         std::vector<std::string> tables;
         for (const std::string& t : CatalogueTableNames(s.Connection(), false)) {
             const bool isDescribed = std::any_of(described.begin(), described.end(), [&](const std::string& l) {
-                return UpperCaseRus(Trim(l.substr(0, l.find('=')))) == UpperCaseRus(t);
+                return qx::os::nameMatches(l, t, {.requireEquals = false, .trimName = true});
             });
             if (!isDescribed) tables.push_back(t);
         }

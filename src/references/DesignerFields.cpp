@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
+#include "platform/os/NameValue.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -275,12 +276,8 @@ std::optional<TFieldCheckError> CheckFieldDefinition(TShop& Shop, const TFieldCh
             return TFieldCheckError{"Недопустимое название таблицы", "cmbAdditionTableName"};
         std::vector<std::string> described;
         Shop.GetTableDescriptions(described);
-        for (const std::string& l : described) {
-            const size_t eq = l.find('=');
-            if (UpperCaseRus(Trim(l.substr(0, eq))) == addition)
-                return TFieldCheckError{"Недопустимое название таблицы: " + (eq == std::string::npos ? "" : l.substr(eq + 1)),
-                                        "cmbAdditionTableName"};
-        }
+        if (const auto v = qx::os::findValue(described, addition, {.requireEquals = false, .trimName = true}))
+            return TFieldCheckError{"Недопустимое название таблицы: " + *v, "cmbAdditionTableName"};
     }
     if ((F.FieldType == 11 || F.FieldType == 12 || F.FieldType == 20) && (F.PageCount < 1 || F.PageNumber < 1))
         return TFieldCheckError{"Компонент <" + typeCaption + "> работает только с многостраничными формами",

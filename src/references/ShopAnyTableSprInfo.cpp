@@ -8,6 +8,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
+#include "platform/os/NameValue.h"
 
 #include <algorithm>
 #include <memory>
@@ -86,24 +87,14 @@ void wrap(std::vector<std::string>& Lines) {
 
 // The value of a key of name=value lines ("" when absent).
 std::string lineValue(const std::vector<std::string>& Lines, std::string_view Key) {
-    const std::string key = UpperCaseRus(Key);
-    for (const std::string& l : Lines) {
-        const size_t eq = l.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(l.substr(0, eq))) == key) return l.substr(eq + 1);
-    }
-    return {};
+    return qx::os::valueOfName(Lines, Key, {.trimName = true});
 }
 
 void setLineValue(std::vector<std::string>& Lines, std::string_view Key, const std::string& Value) {
-    const std::string key = UpperCaseRus(Key);
-    for (std::string& l : Lines) {
-        const size_t eq = l.find('=');
-        if (eq != std::string::npos && UpperCaseRus(Trim(l.substr(0, eq))) == key) {
-            l = l.substr(0, eq + 1) + Value;
-            return;
-        }
-    }
-    Lines.push_back(std::string(Key) + "=" + Value);
+    if (const int i = qx::os::indexOfName(Lines, Key, {.trimName = true}); i >= 0)
+        qx::os::setValueOfLine(Lines[size_t(i)], Value);
+    else
+        Lines.push_back(std::string(Key) + "=" + Value);
 }
 
 void zeroNullNumbers(qx::db::DataSet& d) { NullNumericFieldsToZero(d); }

@@ -28,6 +28,8 @@
 // identifiers of the form [A-Z][A-Z0-9_]* or names the database catalogue
 // has; every value reaches SQL as a bound parameter.
 
+#include "core/data/MainConnectionName.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +39,7 @@ class TGenId;
 
 class TShopAnyTableSprInfo {
 public:
-    explicit TShopAnyTableSprInfo(std::string DataBaseName = "RADerovi", TGenId* GenId = nullptr);
+    explicit TShopAnyTableSprInfo(std::string DataBaseName = MainConnectionName, TGenId* GenId = nullptr);
     ~TShopAnyTableSprInfo();
     TShopAnyTableSprInfo(const TShopAnyTableSprInfo&) = delete;
     TShopAnyTableSprInfo& operator=(const TShopAnyTableSprInfo&) = delete;

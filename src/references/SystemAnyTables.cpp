@@ -10,6 +10,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csDBQuery.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 
@@ -487,10 +488,9 @@ public:
             q["InterfaceValues"].isNull() ? std::vector<std::string>{} : TextToLines(q["InterfaceValues"].asString());
         bool paged = false;
         for (std::string& l : layout)
-            if (UpperCaseRus(Trim(l.substr(0, l.find('=')))) == "PAGECOUNT") {
+            if (qx::os::nameMatches(l, "PAGECOUNT", {.requireEquals = false, .trimName = true})) {
                 paged = true;
-                const size_t eq = l.find('=');
-                if (eq == std::string::npos || toIntSafe(l.substr(eq + 1)) < 3) {
+                if (const qx::os::NameValue nv = qx::os::splitNameValue(l); !nv.hasEquals || toIntSafe(std::string(nv.value)) < 3) {
                     l = "PAGECOUNT=3";
                     changed = true;
                 }

@@ -9,6 +9,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "platform/db/SqlText.h"
+#include "platform/os/NameValue.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
@@ -145,8 +146,8 @@ bool TcsReport::fetchRow(int Id, Row& row) {
     row.Expr.clear();
     if (!expr.isNull())
         for (const std::string& line : splitList(expr.asString(), '\n')) {
-            const size_t eq = line.find('=');
-            if (eq != std::string::npos) row.Expr[UpperCaseRus(Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
+            if (const qx::os::NameValue nv = qx::os::splitNameValue(line); nv.hasEquals)
+                row.Expr[UpperCaseRus(Trim(nv.name))] = Trim(nv.value);
         }
     return true;
 }
@@ -439,9 +440,9 @@ void TcsReport::PrintReportPackage(const std::vector<std::string>& TaskList, boo
     combined_ = {};
     combinedTitle_.clear();
     for (const std::string& line : TaskList) {
-        const size_t eq = line.find('=');
-        const int id = toInt(line.substr(0, eq));
-        const int copies = eq == std::string::npos ? 0 : toInt(line.substr(eq + 1));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        const int id = toInt(std::string(nv.name));
+        const int copies = nv.hasEquals ? toInt(std::string(nv.value)) : 0;
         Row row;
         if (id <= 0 || !fetchRow(id, row) || row.Section()) continue;
         ReportVariables().Set("IdReport", ::Variant(row.Id));

@@ -12,6 +12,7 @@
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/SqlText.h"
+#include "platform/os/NameValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,9 +85,9 @@ std::map<std::string, std::string> splitBatchLine(const std::string& Line) {
     std::string item;
     std::istringstream in(Line);
     while (std::getline(in, item, ';')) {
-        const size_t eq = item.find('=');
-        if (eq == std::string::npos) continue;
-        values[UpperCaseRus(Trim(item.substr(0, eq)))] = item.substr(eq + 1);
+        const qx::os::NameValue nv = qx::os::splitNameValue(item);
+        if (!nv.hasEquals) continue;
+        values[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
     }
     return values;
 }
@@ -385,8 +386,8 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
         }
         std::map<std::string, std::string> header;
         for (const std::string& p : Params)
-            if (const size_t eq = p.find('='); eq != std::string::npos)
-                header[UpperCaseRus(Trim(p.substr(0, eq)))] = p.substr(eq + 1);
+            if (const qx::os::NameValue nv = qx::os::splitNameValue(p); nv.hasEquals)
+                header[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
         const TSelectedRows rows = batchDocsRows(conn,
                                                  "SELECT d.Id, d.IdLabel, d.Kol, COALESCE(c.IdBatchList, 0) AS IdBatchList\n"
                                                  "FROM Doc d LEFT OUTER JOIN Label g ON d.IdLabel = g.Id\n"

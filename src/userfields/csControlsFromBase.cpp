@@ -837,12 +837,12 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                         // The packet-input field lists goods as the detail table's packet input asks.
                         if (goods.SetProperty && UpperCaseRus(d.FieldName) == UpperCaseRus(PacketInputField))
                             for (const std::string& option : PacketInputOptions) {
-                                const size_t eq = option.find('=');
-                                if (eq == std::string::npos) continue;
-                                const std::string key = UpperCaseRus(Trim(option.substr(0, eq)));
+                                const qx::os::NameValue nv = qx::os::splitNameValue(option);
+                                if (!nv.hasEquals) continue;
+                                const std::string key = UpperCaseRus(Trim(nv.name));
                                 if (key == "SHOWKOLTEK" || key == "SHOWCENA" || key == "FIELDCENA" || key == "IDSHOP" ||
                                     key == "IDSECTION" || key == "LABELCATEGORIES")
-                                    goods.SetProperty(*p, key, ::Variant(option.substr(eq + 1)));
+                                    goods.SetProperty(*p, key, ::Variant(std::string(nv.value)));
                             }
                         break;
                     }

@@ -115,11 +115,11 @@ std::vector<std::string> bracketedNames(std::string_view Text) {
 void UnquoteFormulaValues(std::string_view Formula, std::vector<std::string>& Variables) {
     if (braced(Formula)) return;
     for (std::string& line : Variables) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string v = line.substr(eq + 1);
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        const std::string v(nv.value);
         if (v.empty() || v.front() != '\'' || v.back() != '\'') continue;
-        line = line.substr(0, eq + 1) + (v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string());
+        qx::os::setValueOfLine(line, v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "userfields/csDesigner.h"
 
 #include "core/data/StrProc.h"
+#include "platform/os/NameValue.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/CardPageControl.h"
 #include "platform/ui/ControlPicture.h"
@@ -524,7 +525,7 @@ void TcsDesigner::AutoTabOrder(int PageIndex) {
     }
     std::sort(keys.begin(), keys.end());
     std::vector<std::string> fields;
-    for (const std::string& k : keys) fields.push_back(k.substr(k.find('=') + 1));
+    for (const std::string& k : keys) fields.push_back(qx::os::valueOf(k));
     SetPageTabOrder(PageIndex, fields);
 }
 

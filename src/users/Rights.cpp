@@ -35,13 +35,10 @@ std::string TRights::ValueAt(int Index) const {
     return qx::os::valueOf(lines_.at(Index));
 }
 
+// The names of rights lines are ids and keys the program writes itself;
+// they are compared as they stand.
 int TRights::IndexOfName(std::string_view Name) const {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const std::string& l = lines_[i];
-        if (l.size() > Name.size() && l.compare(0, Name.size(), Name) == 0 && l[Name.size()] == '=')
-            return static_cast<int>(i);
-    }
-    return -1;
+    return qx::os::indexOfName(lines_, Name, {.caseSensitive = true});
 }
 
 std::string TRights::Value(std::string_view Name) const {

@@ -10,7 +10,8 @@
 #include "core/data/ReportVariables.h"
 #include "core/data/qxSqlConnection.h"
 #include "users/UserPassword.h"
-#include "support/FirebirdDatabase.h"
+#include "shell/DatabaseSchema.h"
+#include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -95,22 +96,15 @@ TEST(CommandLine, CalcSum0PeriodAndSaveReportActions) {
 }
 
 TEST(CommandLine, ReportArgumentsResolveThroughBoundParameters) {
-    qx::test::FirebirdDatabase db;
-    qx::db::executeSql(db.attachment(), "CREATE TABLE ListReports (Id INTEGER, FileName VARCHAR(100))");
-    qx::db::executeSql(db.attachment(), "INSERT INTO ListReports VALUES (7, 'Export.frf')");
-    qx::db::executeSql(db.attachment(), "INSERT INTO ListReports VALUES (8, 'O''Brien.frf')");
-    TqxSqlConnection conn(MainConnectionName);
-    conn.Params = db.params();
-    conn.Open();
-    TqxSqlConnection* previous = MainConnection;
-    MainConnection = &conn;
+    MainConnectionDatabase base("test.fdb", [](qx::db::Attachment& att) { schema::ensureSchema(att, allSchemaUnits()); });
+    base.db.exec({"INSERT INTO ListReports (Id, FileName) VALUES (7, 'Export.frf')",
+                  "INSERT INTO ListReports (Id, FileName) VALUES (8, 'O''Brien.frf')"});
     EXPECT_EQ(ResolveReportArg("REPORTFILENAME=Export.frf"), 7);
     EXPECT_EQ(ResolveReportArg("ReportFileName=EXPORT.FRF"), 7);
     EXPECT_EQ(ResolveReportArg("ReportFileName=EXPORT.FRF", false), 0);
     EXPECT_EQ(ResolveReportArg("reportfilename=o'brien.frf"), 8);
     EXPECT_EQ(ResolveReportArg("4566"), 4566);
     EXPECT_EQ(ResolveReportArg("Отчет"), 0);
-    MainConnection = previous;
 }
 
 // The real program with command words: the service account logs in, a task

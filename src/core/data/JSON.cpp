@@ -431,6 +431,7 @@ TJSONvalue TJSONbase::Value() const {
     case 3: return std::get<double>(value_);
     case 4: return std::get<std::string>(value_);
     case 5: return std::get<std::unique_ptr<TJSONarray>>(value_).get();
+    case 6: return std::get<Currency>(value_).toDouble();
     default: return std::monostate{};
   }
 }
@@ -441,6 +442,7 @@ void TJSONbase::SetValue(bool b) { Assign(Stored{b}); }
 void TJSONbase::SetInteger(std::int64_t i) { Assign(Stored{i}); }
 void TJSONbase::SetValue(double d) { Assign(Stored{d}); }
 void TJSONbase::SetValue(std::string_view s) { Assign(Stored{std::string(s)}); }
+void TJSONbase::SetValue(Currency m) { Assign(Stored{m}); }
 void TJSONbase::SetValue(const Variant& v) {
   switch (v.kind()) {
     case Variant::Kind::Unassigned:
@@ -448,7 +450,7 @@ void TJSONbase::SetValue(const Variant& v) {
     case Variant::Kind::Bool: Assign(Stored{*v.asBool()}); return;
     case Variant::Kind::Int: Assign(Stored{*v.asInt()}); return;
     case Variant::Kind::Float: Assign(Stored{*v.asFloat()}); return;
-    case Variant::Kind::Money: Assign(Stored{v.asMoney()->toDouble()}); return;
+    case Variant::Kind::Money: Assign(Stored{*v.asMoney()}); return;
     case Variant::Kind::Text: Assign(Stored{*v.asText()}); return;
     default: throw TJSONError(kInvalidType);
   }
@@ -469,7 +471,8 @@ void TJSONbase::Assign(Stored value) {
   switch (value.index()) {
     case 1: kind = jsBool; break;
     case 2: kind = jsInt; break;
-    case 3: kind = jsFloat; break;
+    case 3:
+    case 6: kind = jsFloat; break;
     case 4: kind = jsString; break;
     case 5: kind = std::get<std::unique_ptr<TJSONarray>>(value)->SelfType(); break;
     default: break;
@@ -491,6 +494,10 @@ void TJSONbase::WriteJSON(JSONTextBuilder& out) const {
     case jsBool: out.Append(std::get<bool>(value_) ? "true" : "false"); break;
     case jsInt: AppendInteger(out, std::get<std::int64_t>(value_)); break;
     case jsFloat: {
+      if (const Currency* m = std::get_if<Currency>(&value_)) {
+        out.Append(m->toString());
+        break;
+      }
       // JSON has no text for infinities and NaN; they are written as null.
       const double d = std::get<double>(value_);
       if (std::isfinite(d))

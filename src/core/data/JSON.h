@@ -95,8 +95,11 @@ public:
   void SetValue(std::string_view s);
   void SetValue(const char* s) { SetValue(std::string_view(s)); }
   void SetValue(const std::string& s) { SetValue(std::string_view(s)); }
+  // Money is a jsFloat that keeps its decimal digits: it is written as its
+  // exact decimal text (12345678901234.5678), never through a double.
+  void SetValue(Currency m);
   // A loosely typed value as scripts pass it: unassigned or Null give jsNull,
-  // money a jsFloat; a date has no JSON form and raises TJSONError.
+  // money a jsFloat as above; a date has no JSON form and raises TJSONError.
   void SetValue(const Variant& v);
   // The item takes the container over (a list or an object); a container it
   // held before is freed.
@@ -116,7 +119,7 @@ public:
 
 protected:
   using Stored = std::variant<std::monostate, bool, std::int64_t, double, std::string,
-                              std::unique_ptr<TJSONarray>>;
+                              std::unique_ptr<TJSONarray>, Currency>;
   virtual void Assign(Stored value);
   void SetInteger(std::int64_t i);
 

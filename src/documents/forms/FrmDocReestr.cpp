@@ -15,6 +15,7 @@
 #include "equipment/ShopKKM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/os/NameValue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
@@ -108,14 +109,14 @@ void afterOpenDoc(TShop& Shop, TfrmReestr& R, int Mode, int IdDoc, const Moves& 
 void applyDefaultValues(qx::db::DataSet& Header, const std::string& DefaultValues) {
     std::string line;
     auto apply = [&](const std::string& l) {
-        const size_t eq = l.find('=');
-        if (eq == std::string::npos) return;
-        const std::string name = Trim(l.substr(0, eq));
+        const qx::os::NameValue nv = qx::os::splitNameValue(l);
+        if (!nv.hasEquals) return;
+        const std::string name = Trim(nv.name);
         if (name.empty()) return;
         qx::db::Field* f = Header.findField(name);
         if (!f) return;
         try {
-            f->setAsString(l.substr(eq + 1));
+            f->setAsString(std::string(nv.value));
         } catch (const std::exception&) {
         }
     };

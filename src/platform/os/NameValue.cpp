@@ -38,17 +38,20 @@ std::string joinLines(const std::vector<std::string>& lines, std::string_view se
     return out;
 }
 
-int indexOfName(const std::vector<std::string>& lines, std::string_view name, NameMatch match) {
-    const std::string wanted = upperRus(name);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        NameValue nv = splitNameValue(lines[i]);
-        if (!nv.hasEquals && match.requireEquals) continue;
-        if (match.trimName) {
-            while (!nv.name.empty() && static_cast<unsigned char>(nv.name.front()) <= 32) nv.name.remove_prefix(1);
-            while (!nv.name.empty() && static_cast<unsigned char>(nv.name.back()) <= 32) nv.name.remove_suffix(1);
-        }
-        if (nv.name.size() == wanted.size() && upperRus(nv.name) == wanted) return static_cast<int>(i);
+bool nameMatches(std::string_view line, std::string_view name, NameMatch match) {
+    NameValue nv = splitNameValue(line);
+    if (!nv.hasEquals && match.requireEquals) return false;
+    if (match.trimName) {
+        while (!nv.name.empty() && static_cast<unsigned char>(nv.name.front()) <= 32) nv.name.remove_prefix(1);
+        while (!nv.name.empty() && static_cast<unsigned char>(nv.name.back()) <= 32) nv.name.remove_suffix(1);
     }
+    if (match.caseSensitive) return nv.name == name;
+    return nv.name.size() == name.size() && upperRus(nv.name) == upperRus(name);
+}
+
+int indexOfName(const std::vector<std::string>& lines, std::string_view name, NameMatch match) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (nameMatches(lines[i], name, match)) return static_cast<int>(i);
     return -1;
 }
 
@@ -69,6 +72,10 @@ void setNameValue(std::vector<std::string>& lines, std::string_view name, std::s
         lines.push_back(std::move(line));
     else
         lines[static_cast<size_t>(i)] = std::move(line);
+}
+
+void setValueOfLine(std::string& line, std::string_view value) {
+    line = std::string(splitNameValue(line).name) + "=" + std::string(value);
 }
 
 } // namespace qx::os

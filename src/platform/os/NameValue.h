@@ -37,9 +37,13 @@ std::string joinLines(const std::vector<std::string>& lines, std::string_view se
 // How a line's name is matched: by default only lines with "=" count and
 // the name is compared as it stands (case ignored).
 struct NameMatch {
-    bool requireEquals = true;  // false: a bare line "NAME" counts too
-    bool trimName = false;      // true: blanks around the line's name are ignored
+    bool requireEquals = true;   // false: a bare line "NAME" counts too
+    bool trimName = false;       // true: blanks around the line's name are ignored
+    bool caseSensitive = false;  // true: names that differ in case are different names
 };
+
+// Whether the name of Line is Name.
+bool nameMatches(std::string_view line, std::string_view name, NameMatch match = {});
 
 // The index of the first line whose name is Name with case ignored; -1
 // when none.
@@ -53,5 +57,8 @@ std::string valueOfName(const std::vector<std::string>& lines, std::string_view 
 // the name), or appends that line when no line has the name.
 void setNameValue(std::vector<std::string>& lines, std::string_view name, std::string_view value,
                   NameMatch match = {});
+// Gives Line the value, keeping its name as it is written there (blanks and
+// case included); a line without "=" gets one.
+void setValueOfLine(std::string& line, std::string_view value);
 
 } // namespace qx::os

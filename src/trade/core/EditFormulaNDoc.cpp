@@ -1,5 +1,6 @@
 #include "trade/core/EditFormulaNDoc.h"
 
+#include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
 #include "ui/base/csCalcFormula.h"
 
@@ -11,9 +12,9 @@ void TcsEditFormulaNDoc::FillVariables() {
     std::vector<std::string> pairs;
     if (TShop* shop = Shop ? Shop : MainShop) shop->FillFormulaVariables(pairs, "MAIN");
     for (const std::string& p : pairs) {
-        const size_t eq = p.find('=');
-        if (eq == std::string::npos) continue;
-        Variables.push_back(p.substr(0, eq) + ";Заголовок документа;" + p.substr(eq + 1));
+        const qx::os::NameValue nv = qx::os::splitNameValue(p);
+        if (!nv.hasEquals) continue;
+        Variables.push_back(std::string(nv.name) + ";Заголовок документа;" + std::string(nv.value));
     }
     for (const char* line : {
              "IdType;Переменные;Основной объект учета реестра документов",

@@ -4,6 +4,7 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDBQuery.h"
+#include "platform/os/NameValue.h"
 #include "platform/ui/DisplayControls.h"
 #include "ui/grids/csListIdGrid.h"
 
@@ -19,8 +20,9 @@ void TModelCalcBindings::Load(std::string_view Stored) {
     auto flush = [&] {
         std::string t = Trim(line);
         line.clear();
-        if (t.empty() || t.find('=') == std::string::npos) return;
-        const int id = StrToIntSafe(Trim(t.substr(0, t.find('='))));
+        const qx::os::NameValue nv = qx::os::splitNameValue(t);
+        if (!nv.hasEquals) return;
+        const int id = StrToIntSafe(Trim(nv.name));
         if (id == 0 || Has(id)) return;
         lines_.push_back(t);
     };
@@ -36,8 +38,8 @@ void TModelCalcBindings::Load(std::string_view Stored) {
 std::string TModelCalcBindings::Text() const {
     std::string text;
     for (const std::string& l : lines_) {
-        const size_t eq = l.find('=');
-        if (eq == std::string::npos || Trim(l.substr(eq + 1)).empty()) continue;
+        const qx::os::NameValue nv = qx::os::splitNameValue(l);
+        if (!nv.hasEquals || Trim(nv.value).empty()) continue;
         text += l + ";";
     }
     return text.empty() ? " " : text;
@@ -45,8 +47,9 @@ std::string TModelCalcBindings::Text() const {
 
 int TModelCalcBindings::find(int Id) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
-        const size_t eq = lines_[i].find('=');
-        if (eq != std::string::npos && StrToIntSafe(Trim(lines_[i].substr(0, eq))) == Id) return int(i);
+        // The name of a line is a number: " 7 =" is the line of 7.
+        const qx::os::NameValue nv = qx::os::splitNameValue(lines_[i]);
+        if (nv.hasEquals && StrToIntSafe(Trim(nv.name)) == Id) return int(i);
     }
     return -1;
 }
@@ -61,7 +64,7 @@ TModelCalcBinding TModelCalcBindings::Read(int Id) const {
     TModelCalcBinding b;
     const int i = find(Id);
     if (i < 0) return b;
-    const std::string value = Trim(lines_[size_t(i)].substr(lines_[size_t(i)].find('=') + 1));
+    const std::string value = Trim(qx::os::valueOf(lines_[size_t(i)]));
     const size_t comma = value.find(',');
     if (comma == std::string::npos || comma == 0) return b;
     b.IdModel = StrToIntSafe(Trim(value.substr(0, comma)));

@@ -2,19 +2,16 @@
 
 #include "core/data/StrProc.h"
 #include "platform/db/FieldText.h"
+#include "platform/os/NameValue.h"
 #include "platform/ui/Keys.h"
 
 #include <stdexcept>
 
 namespace {
 
-// The key of a line (blanks around it ignored, case folded); nullopt for a
-// line without "=".
-std::optional<std::string> lineKey(const std::string& Line) {
-    const size_t eq = Line.find('=');
-    if (eq == std::string::npos) return std::nullopt;
-    return UpperCaseRus(Trim(std::string_view(Line).substr(0, eq)));
-}
+// Keys are matched with blanks around them ignored and case folded; a line
+// without "=" has no key.
+constexpr qx::os::NameMatch kKey{.trimName = true};
 
 std::optional<int64_t> integerOf(std::string_view Text) { return qx::db::parseInteger(Trim(Text)); }
 
@@ -35,24 +32,7 @@ std::string noLineBreaks(std::string_view Value) {
 
 } // namespace
 
-void TOptionLines::Load(std::string_view Text) {
-    lines_.clear();
-    std::string line;
-    bool open = false;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        const char c = Text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-            lines_.push_back(std::move(line));
-            line.clear();
-            open = false;
-        } else {
-            line += c;
-            open = true;
-        }
-    }
-    if (open) lines_.push_back(std::move(line));
-}
+void TOptionLines::Load(std::string_view Text) { lines_ = qx::os::splitLines(Text); }
 
 std::string TOptionLines::Text() const {
     std::string out;
@@ -61,10 +41,7 @@ std::string TOptionLines::Text() const {
 }
 
 int TOptionLines::find(std::string_view Key) const {
-    const std::string key = UpperCaseRus(Trim(Key));
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (const auto k = lineKey(lines_[i]); k && *k == key) return static_cast<int>(i);
-    return -1;
+    return qx::os::indexOfName(lines_, Trim(Key), kKey);
 }
 
 bool TOptionLines::Has(std::string_view Key) const { return find(Key) >= 0; }
@@ -72,19 +49,17 @@ bool TOptionLines::Has(std::string_view Key) const { return find(Key) >= 0; }
 std::string TOptionLines::Read(std::string_view Key) const {
     const int i = find(Key);
     if (i < 0) return {};
-    const std::string& l = lines_[static_cast<size_t>(i)];
-    return l.substr(l.find('=') + 1);
+    return qx::os::valueOf(lines_[static_cast<size_t>(i)]);
 }
 
 void TOptionLines::Set(std::string_view Key, std::string_view Value) {
     if (Trim(Key).empty() || Key.find_first_of("=\r\n") != std::string_view::npos)
         throw std::invalid_argument("Недопустимый ключ настройки: \"" + std::string(Key) + "\"");
-    const std::string key = UpperCaseRus(Trim(Key));
+    const std::string key = Trim(Key);
     const std::string line = std::string(Key) + "=" + noLineBreaks(Value);
     bool placed = false;
     for (size_t i = 0; i < lines_.size();) {
-        const auto k = lineKey(lines_[i]);
-        if (k && *k == key) {
+        if (qx::os::nameMatches(lines_[i], key, kKey)) {
             if (!placed && !Value.empty()) {
                 lines_[i] = line;
                 placed = true;

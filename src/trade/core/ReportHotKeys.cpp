@@ -5,6 +5,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
 #include "platform/db/DataSet.h"
+#include "platform/os/NameValue.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
 #include "trade/core/Shop.h"
@@ -100,11 +101,11 @@ void AddReportHotKeys(TShop& Shop, Menu* Menu, std::string_view ReportIds, int P
     const std::string rights = Shop.User ? Shop.User->ReportRights.Text() : std::string();
     bool restAdded = false;
     for (const std::string& line : lines) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const int id = leadingNumber(std::string_view(line).substr(0, eq));
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) continue;
+        const int id = leadingNumber(nv.name);
         if (id <= 0 || rights.find("," + std::to_string(id) + ",") == std::string::npos) continue;
-        const std::string value = line.substr(eq + 1);
+        const std::string value(nv.value);
         const size_t comma = value.find(',');
         const ShortCut key = textToShortCut(Trim(value.substr(0, comma)));
         if (key == 0) continue;

@@ -2,6 +2,7 @@
 // firm, and the replacement of a word in their names and in the menu pages.
 
 #include "trade/core/Shop.h"
+#include "platform/os/NameValue.h"
 #include "trade/core/ShopColumns.h"
 #include "trade/core/ShopMakeRights.h"
 #include "core/data/ShopTransaction.h"
@@ -53,12 +54,12 @@ std::string replaceInMenuCaptions(std::string_view Text, std::string_view Find, 
     while (pos <= Text.size()) {
         size_t end = Text.find('\n', pos);
         std::string_view line = Text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
+        const qx::os::NameValue nv = qx::os::splitNameValue(line);
+        if (!nv.hasEquals) {
             out += line;
         } else {
-            out += replaceSameCase(line.substr(0, eq), Find, Replace) + "=";
-            std::string_view entries = line.substr(eq + 1);
+            out += replaceSameCase(nv.name, Find, Replace) + "=";
+            std::string_view entries = nv.value;
             size_t from = 0;
             while (from < entries.size()) {
                 size_t semi = entries.find(';', from);

@@ -398,17 +398,16 @@ void TcsDbTreeView::dblClick() {
 
 namespace {
 
+// The parent ids of the rights lines are written by this control itself and
+// compared as they stand.
+constexpr qx::os::NameMatch kRightsLine{.caseSensitive = true};
+
 int lineOf(const std::vector<std::string>& lines, const std::string& name) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        size_t eq = lines[i].find('=');
-        if (eq != std::string::npos && lines[i].compare(0, eq, name) == 0 && eq == name.size()) return int(i);
-    }
-    return -1;
+    return qx::os::indexOfName(lines, name, kRightsLine);
 }
 
 std::string valueOf(const std::vector<std::string>& lines, const std::string& name) {
-    int i = lineOf(lines, name);
-    return i < 0 ? std::string() : lines[size_t(i)].substr(name.size() + 1);
+    return qx::os::valueOfName(lines, name, kRightsLine);
 }
 
 std::string joinedText(const std::vector<std::string>& lines) {

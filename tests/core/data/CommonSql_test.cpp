@@ -1,5 +1,6 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/StrProc.h"
 
 #include "core/data/ReadQuery.h"
 #include "core/data/csBDEQuery.h"
@@ -146,10 +147,12 @@ TEST(QueryParamsText, AnUnknownLetterChangesNothing) {
 class CommonSqlDb : public SuiteDatabaseFixture {
 protected:
     static void SetUpTestSuite() {
-        OpenSuiteDatabase({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
-                  "INSERT INTO Goods VALUES (1, 'Молоко ')", "INSERT INTO Goods VALUES (2, 'Кефир')",
-                  "INSERT INTO Goods VALUES (3, '10% скидка')", "INSERT INTO Goods VALUES (4, 'O''Brien')",
-                  "INSERT INTO Goods VALUES (6, 'spare')"});
+        // Rows of the setting groups of the core schema.
+        OpenSuiteDatabase({"INSERT INTO SettingGroup (Id, Name) VALUES (1, 'Молоко ')",
+                           "INSERT INTO SettingGroup (Id, Name) VALUES (2, 'Кефир')",
+                           "INSERT INTO SettingGroup (Id, Name) VALUES (3, '10% скидка')",
+                           "INSERT INTO SettingGroup (Id, Name) VALUES (4, 'O''Brien')",
+                           "INSERT INTO SettingGroup (Id, Name) VALUES (6, 'spare')"});
     }
     static void TearDownTestSuite() {
         CloseSuiteDatabase();
@@ -159,7 +162,7 @@ protected:
     static std::vector<int64_t> findIds(const TSqlCondition& c) {
         TcsViewQuery q;
         q.SetDatabaseName(MainConnectionName);
-        q.SetSQL("SELECT Id FROM Goods WHERE" + c.Text + "ORDER BY Id");
+        q.SetSQL("SELECT Id FROM SettingGroup WHERE" + c.Text + "ORDER BY Id");
         c.ApplyTo(q);
         std::vector<int64_t> ids;
         for (const auto& r : OpenRows(q).Rows) ids.push_back(r.at(0).asInt64());
@@ -182,38 +185,38 @@ TEST_F(CommonSqlDb, SearchConditionsFindTheRightRows) {
 }
 
 TEST_F(CommonSqlDb, NamesOfListedRowsAreTrimmedAndJoined) {
-    EXPECT_EQ(GetNameFromCommaString(" 1 , 2 ", MainConnectionName, "Goods", "Id", "Name", "; "), "Молоко; Кефир");
-    EXPECT_EQ(GetNameFromCommaString(",,", MainConnectionName, "Goods", "Id", "Name", "; "), "");
-    EXPECT_THROW(GetNameFromCommaString("1", MainConnectionName, "Goods", "Id", "Name FROM Goods --", ","),
+    EXPECT_EQ(GetNameFromCommaString(" 1 , 2 ", MainConnectionName, "SettingGroup", "Id", "Name", "; "), "Молоко; Кефир");
+    EXPECT_EQ(GetNameFromCommaString(",,", MainConnectionName, "SettingGroup", "Id", "Name", "; "), "");
+    EXPECT_THROW(GetNameFromCommaString("1", MainConnectionName, "SettingGroup", "Id", "Name FROM SettingGroup --", ","),
                  std::invalid_argument);
     EXPECT_THROW(GetNameFromCommaString("1", MainConnectionName, "NoSuchTable", "Id", "Name", ","), std::invalid_argument);
 }
 
 TEST_F(CommonSqlDb, CommonQueryReportsFailureWithoutRaising) {
-    EXPECT_TRUE(CommonQuery("raderovi", "UPDATE Goods SET Name = 'x' WHERE Id = 6"));
+    EXPECT_TRUE(CommonQuery(LowerCaseAnsi(MainConnectionName), "UPDATE SettingGroup SET Name = 'x' WHERE Id = 6"));
     EXPECT_FALSE(CommonQuery(MainConnectionName, "UPDATE NoSuchTable SET Name = 'x'"));
-    EXPECT_FALSE(CommonQuery("NoSuchConnection", "UPDATE Goods SET Name = 'x'"));
+    EXPECT_FALSE(CommonQuery("NoSuchConnection", "UPDATE SettingGroup SET Name = 'x'"));
     std::string error;
     EXPECT_FALSE(CommonQueryErr(MainConnectionName, "UPDATE NoSuchTable SET Name = 'x'", error));
     EXPECT_NE(error.find("NOSUCHTABLE"), std::string::npos) << error;
-    EXPECT_TRUE(CommonQueryErr(MainConnectionName, "UPDATE Goods SET Name = 'y' WHERE Id = 6", error));
+    EXPECT_TRUE(CommonQueryErr(MainConnectionName, "UPDATE SettingGroup SET Name = 'y' WHERE Id = 6", error));
     EXPECT_EQ(error, "");
 }
 
 TEST_F(CommonSqlDb, ExecSQLWithRetryTriesAtLeastTwice) {
     TcsExecSQLQuery q;
     q.SetDatabaseName(MainConnectionName);
-    q.SetSQL("INSERT INTO Goods (Id, Name) VALUES (1, 'dup')");
+    q.SetSQL("INSERT INTO SettingGroup (Id, Name) VALUES (1, 'dup')");
     EXPECT_FALSE(ExecSQLWithRetry(q, 0));
-    q.SetSQL("INSERT INTO Goods (Id, Name) VALUES (5, 'new')");
+    q.SetSQL("INSERT INTO SettingGroup (Id, Name) VALUES (5, 'new')");
     EXPECT_TRUE(ExecSQLWithRetry(q, 3));
 }
 
 TEST_F(CommonSqlDb, CatalogueChecksTablesAndFields) {
-    EXPECT_EQ(CheckedTableName(*conn, "goods"), "GOODS");
-    EXPECT_EQ(CheckedFieldName(*conn, "Goods", "name"), "NAME");
-    EXPECT_THROW(CheckedTableName(*conn, "Goods g"), std::invalid_argument);
-    EXPECT_THROW(CheckedFieldName(*conn, "Goods", "Price"), std::invalid_argument);
+    EXPECT_EQ(CheckedTableName(*conn, "settinggroup"), "SETTINGGROUP");
+    EXPECT_EQ(CheckedFieldName(*conn, "SettingGroup", "name"), "NAME");
+    EXPECT_THROW(CheckedTableName(*conn, "SettingGroup g"), std::invalid_argument);
+    EXPECT_THROW(CheckedFieldName(*conn, "SettingGroup", "Price"), std::invalid_argument);
     bool found = false;
     for (const auto& f : CatalogueFields(*conn, "CommonSetting"))
         if (f.Name == "VARNOTE") found = f.CharLength == 250;
@@ -223,7 +226,7 @@ TEST_F(CommonSqlDb, CatalogueChecksTablesAndFields) {
 TEST_F(CommonSqlDb, OpenByParamReopensOnOneParameter) {
     TcsViewQuery q;
     q.SetDatabaseName(MainConnectionName);
-    q.SetSQL("SELECT Name FROM Goods WHERE Id = :Id");
+    q.SetSQL("SELECT Name FROM SettingGroup WHERE Id = :Id");
     EXPECT_TRUE(OpenByParam(&q, "Id", Variant(2)));
     EXPECT_EQ(q["Name"].asString(), "Кефир");
     EXPECT_FALSE(OpenByParam(&q, "Id", Variant(99)));
@@ -234,7 +237,7 @@ TEST_F(CommonSqlDb, OpenByParamReopensOnOneParameter) {
 
     TqxQuery cq;
     cq.SetDatabaseName(MainConnectionName);
-    cq.SetSqlText("SELECT Name FROM Goods WHERE Id = :Id");
+    cq.SetSqlText("SELECT Name FROM SettingGroup WHERE Id = :Id");
     EXPECT_TRUE(OpenByParam(&cq, "Id", Variant(1)));
     EXPECT_EQ(cq.fieldByName("Name").asString(), "Молоко ");
 }
@@ -242,7 +245,7 @@ TEST_F(CommonSqlDb, OpenByParamReopensOnOneParameter) {
 TEST_F(CommonSqlDb, SavedParametersOpenTheSameRowsAgain) {
     TqxQuery first;
     first.SetDatabaseName(MainConnectionName);
-    first.SetSqlText("SELECT Id FROM Goods WHERE Id >= :IdFrom AND Name LIKE :Name AND CAST('01.02.2024' AS DATE) >= :DateFrom");
+    first.SetSqlText("SELECT Id FROM SettingGroup WHERE Id >= :IdFrom AND Name LIKE :Name AND CAST('01.02.2024' AS DATE) >= :DateFrom");
     first.ParamByName("IdFrom")->set(Value(int64_t{2}));
     first.ParamByName("Name")->set(Value("К%"));
     first.ParamByName("DateFrom")->set(Value(qx::db::Date{qx::db::DateTime::fromParts(2024, 2, 1)}));
@@ -265,10 +268,10 @@ TEST_F(CommonSqlDb, ValuesToParamsConvertsTextsByTheSourceFieldTypes) {
     TcsViewQuery source;
     source.SetDatabaseName(MainConnectionName);
     source.SetSQL("SELECT Id, Name, CAST(1.5 AS DOUBLE PRECISION) AS Price, CAST('01.02.2024' AS DATE) AS D "
-                  "FROM Goods WHERE Id = 1");
+                  "FROM SettingGroup WHERE Id = 1");
     source.open();
     TcsExecSQLQuery q;
-    q.SetSQL("UPDATE Goods SET Name = :Name WHERE Id = :Id AND :Price > 0 AND :D > :Other");
+    q.SetSQL("UPDATE SettingGroup SET Name = :Name WHERE Id = :Id AND :Price > 0 AND :D > :Other");
     q.ParamByName("Other") = Value("kept");
     ValuesToParams(q, source, {{"ID=12", {}}, {"Name=Кефир", {}}, {"PRICE=2.5", {}}, {"D=03.04.2024", {}}});
     EXPECT_EQ(q.ParamByName("Id"), Value(int64_t{12}));
@@ -279,7 +282,7 @@ TEST_F(CommonSqlDb, ValuesToParamsConvertsTextsByTheSourceFieldTypes) {
 
     // Without a line a null string parameter becomes "", others stay null.
     TcsExecSQLQuery empty;
-    empty.SetSQL("UPDATE Goods SET Name = :Name WHERE Id = :Id");
+    empty.SetSQL("UPDATE SettingGroup SET Name = :Name WHERE Id = :Id");
     ValuesToParams(empty, source, {});
     EXPECT_EQ(empty.ParamByName("Name"), Value(std::string()));
     EXPECT_TRUE(empty.ParamByName("Id").isNull());

@@ -17,9 +17,11 @@ namespace {
 class TGenIdTest : public SuiteDatabaseFixture {
 protected:
     static void SetUpTestSuite() {
-        OpenSuiteDatabase({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
-                  "INSERT INTO Goods VALUES (40, 'a')", "INSERT INTO Goods VALUES (7, 'b')",
-                  "CREATE TABLE EmptyTable (Id INTEGER NOT NULL PRIMARY KEY)"});
+        // Two tables of the core schema whose generators are gone, as in a
+        // database that lost them: one with rows, one empty.
+        OpenSuiteDatabase({"DROP GENERATOR SettingGroup", "DROP GENERATOR ReportSetting",
+                           "INSERT INTO SettingGroup (Id, Name) VALUES (40, 'a')",
+                           "INSERT INTO SettingGroup (Id, Name) VALUES (7, 'b')"});
     }
     static void TearDownTestSuite() {
         CloseSuiteDatabase();
@@ -70,9 +72,9 @@ TEST_F(TGenIdTest, AFlaggedIdIsTheNextIdAsWell) {
 }
 
 TEST_F(TGenIdTest, AMissingTableGeneratorStartsAboveTheLargestId) {
-    EXPECT_EQ(gen.NextId("Goods"), 42);
-    EXPECT_EQ(current("GOODS"), 42);
-    EXPECT_EQ(gen.NextId("EmptyTable"), 2);
+    EXPECT_EQ(gen.NextId("SettingGroup"), 42);
+    EXPECT_EQ(current("SETTINGGROUP"), 42);
+    EXPECT_EQ(gen.NextId("ReportSetting"), 2);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -100,7 +102,7 @@ TEST_F(TGenIdTest, AReturnedIdIsNeverHandedOutAgain) {
 }
 
 TEST_F(TGenIdTest, ANameThatCannotStandInSqlIsRefused) {
-    EXPECT_THROW(gen.NextId("Goods; DROP TABLE Goods"), std::invalid_argument);
+    EXPECT_THROW(gen.NextId("SettingGroup; DROP TABLE SettingGroup"), std::invalid_argument);
     EXPECT_EQ(gen.SetGenerator("X TO 0; --", 1), -1);
 }
 

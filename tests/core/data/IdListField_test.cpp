@@ -16,10 +16,15 @@ using Ids = std::vector<int64_t>;
 class IdListFieldDb : public ::testing::Test {
 protected:
     void SetUp() override {
-        base = std::make_unique<MainConnectionDatabase>(std::initializer_list<std::string_view>{
-            "CREATE TABLE Kinds (Id INTEGER NOT NULL PRIMARY KEY, Allowed VARCHAR(200))",
-            "INSERT INTO Kinds VALUES (1, NULL)", "INSERT INTO Kinds VALUES (2, ',5,')",
-            "INSERT INTO Kinds VALUES (3, ',9,')"});
+        // Id lists kept in the values of common settings; every test starts
+        // from a copy of the same database.
+        base = std::make_unique<MainConnectionDatabase>("idlists.fdb", [](qx::db::Attachment& att) {
+            schema::ensureSchema(att, {schema::coreDataSchema()});
+            for (const char* sql : {"INSERT INTO CommonSetting (Id, Section, VarName, VarValue) VALUES (1, 'S', 'A', NULL)",
+                                    "INSERT INTO CommonSetting (Id, Section, VarName, VarValue) VALUES (2, 'S', 'B', ',5,')",
+                                    "INSERT INTO CommonSetting (Id, Section, VarName, VarValue) VALUES (3, 'S', 'C', ',9,')"})
+                qx::db::executeSql(att, sql);
+        });
         conn = &base->conn;
         previous = SetCheckedIdsChooser([this](const CheckedIdsRequest& r, std::string& result) {
             requests.push_back(r);
@@ -35,7 +40,7 @@ protected:
     std::string allowed(int id) {
         TReadQuery q;
         q.SetSQLConnection(conn);
-        q.SetSQL("SELECT Allowed FROM Kinds WHERE Id = " + std::to_string(id));
+        q.SetSQL("SELECT VarValue FROM CommonSetting WHERE Id = " + std::to_string(id));
         return q.OpenRows().Rows.at(0).at(0).asString();
     }
 
@@ -48,7 +53,7 @@ protected:
 
 TEST_F(IdListFieldDb, AddingPickedIdsToChosenRows) {
     picked = ",5,7,0,";
-    AddIdsToListField("1\n2", "Корреспонденты", "Kinds", "", "IdParent", "Accounts", "Allowed");
+    AddIdsToListField("1\n2", "Корреспонденты", "CommonSetting", "", "IdParent", "Accounts", "VarValue");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].TableName, "Accounts");
     EXPECT_EQ(requests[0].Caption, "Корреспонденты");
@@ -57,39 +62,39 @@ TEST_F(IdListFieldDb, AddingPickedIdsToChosenRows) {
     EXPECT_EQ(allowed(3), ",9,");
 
     picked = ",5,";
-    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    AddIdsToListField("1", "", "CommonSetting", "", "", "Accounts", "VarValue");
     EXPECT_EQ(allowed(1), ",5,7,");
 }
 
 TEST_F(IdListFieldDb, RemovingTheOnlyIdEmptiesTheField) {
     picked = ",5,";
-    RemoveIdsFromListField("2,3", "", "Kinds", "", "", "Accounts", "Allowed");
+    RemoveIdsFromListField("2,3", "", "CommonSetting", "", "", "Accounts", "VarValue");
     EXPECT_EQ(allowed(2), "");
     EXPECT_EQ(allowed(3), ",9,");
 }
 
 TEST_F(IdListFieldDb, NothingPickedOrNoRowsChangesNothing) {
     picked = ",0,";
-    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    AddIdsToListField("1", "", "CommonSetting", "", "", "Accounts", "VarValue");
     EXPECT_EQ(allowed(1), "");
     picked = ",5,";
-    AddIdsToListField(" ", "", "Kinds", "", "", "Accounts", "Allowed");
+    AddIdsToListField(" ", "", "CommonSetting", "", "", "Accounts", "VarValue");
     EXPECT_TRUE(requests.size() == 1u);
     EXPECT_EQ(allowed(1), "");
 }
 
 TEST_F(IdListFieldDb, NamesOutsideTheCatalogueAreRefused) {
     picked = ",5,";
-    EXPECT_THROW(AddIdsToListField("1", "", "Kinds; DROP TABLE Kinds", "", "", "Accounts", "Allowed"),
+    EXPECT_THROW(AddIdsToListField("1", "", "CommonSetting; DROP TABLE CommonSetting", "", "", "Accounts", "VarValue"),
                  std::invalid_argument);
-    EXPECT_THROW(AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "NoSuchField"), std::invalid_argument);
+    EXPECT_THROW(AddIdsToListField("1", "", "CommonSetting", "", "", "Accounts", "NoSuchField"), std::invalid_argument);
     EXPECT_EQ(allowed(2), ",5,");
 }
 
 TEST_F(IdListFieldDb, WithoutAChooserTheBoxSaysSoAndNothingChanges) {
     MessageLog boxes;
     SetCheckedIdsChooser(nullptr);
-    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    AddIdsToListField("1", "", "CommonSetting", "", "", "Accounts", "VarValue");
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, MessageKind::Error);
     EXPECT_NE(boxes.shown[0].text.find("Accounts"), std::string::npos);
@@ -98,7 +103,7 @@ TEST_F(IdListFieldDb, WithoutAChooserTheBoxSaysSoAndNothingChanges) {
 
 TEST_F(IdListFieldDb, RowsChangeInATransactionOfTheirOwnOrInTheCallers) {
     picked = ",5,";
-    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    AddIdsToListField("1", "", "CommonSetting", "", "", "Accounts", "VarValue");
     EXPECT_EQ(allowed(1), ",5,");
     // The connection's global transaction was neither started nor reserved.
     EXPECT_FALSE(conn->IsGlobalTransaction);
@@ -107,7 +112,7 @@ TEST_F(IdListFieldDb, RowsChangeInATransactionOfTheirOwnOrInTheCallers) {
     // Inside the caller's unit of work the change goes with it.
     conn->StartGlobalTransaction();
     picked = ",8,";
-    AddIdsToListField("1", "", "Kinds", "", "", "Accounts", "Allowed");
+    AddIdsToListField("1", "", "CommonSetting", "", "", "Accounts", "VarValue");
     conn->RollbackGlobalTransaction();
     EXPECT_EQ(allowed(1), ",5,");
 }

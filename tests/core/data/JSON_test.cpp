@@ -348,6 +348,30 @@ TEST(JSON, AssigningAScriptValueMapsItsType) {
   EXPECT_EQ(item.JSONText(), "5");  // a refused value leaves the item as it was
 }
 
+TEST(JSON, MoneyIsWrittenWithEveryDigit) {
+  // 18 significant digits: more than a double holds.
+  const Currency big = *Currency::parse("12345678901234.5678");
+  const struct {
+    Currency money;
+    const char* text;
+  } cases[] = {
+      {big, "12345678901234.5678"},
+      {-big, "-12345678901234.5678"},
+      {*Currency::parse("0.0001"), "0.0001"},
+      {*Currency::parse("12.50"), "12.5"},
+      {Currency(0), "0"},
+  };
+  for (const auto& c : cases) {
+    TJSONobject obj;
+    obj.Add("sum", std::make_unique<TJSONbase>())->SetValue(Variant(c.money));
+    EXPECT_EQ(obj.Field("sum")->SelfType(), jsFloat) << c.text;
+    EXPECT_EQ(obj.JSONText(), std::string("{\"sum\":") + c.text + "}");
+  }
+  TJSONlist list;
+  list.Add(nullptr)->SetValue(big);
+  EXPECT_EQ(list.JSONText(), "[12345678901234.5678]");
+}
+
 TEST(JSON, ForEachVisitsInOrderUntilStopped) {
   auto root = Parse(R"({"a":1,"b":2,"c":3})");
   std::vector<std::string> names;

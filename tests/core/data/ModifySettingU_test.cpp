@@ -31,8 +31,9 @@ struct StoredRow {
 class CommonSettingTest : public SuiteDatabaseFixture {
 protected:
     static void SetUpTestSuite() {
-        OpenSuiteDatabase({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(20))",
-                  "INSERT INTO Goods VALUES (1, 'Молоко')", "INSERT INTO Goods VALUES (2, 'Кефир')"});
+        // Table-valued settings name rows of the setting groups.
+        OpenSuiteDatabase({"INSERT INTO SettingGroup (Id, Name) VALUES (1, 'Молоко')",
+                           "INSERT INTO SettingGroup (Id, Name) VALUES (2, 'Кефир')"});
         SetSettingSecretKey(std::string(32, 'k'));
     }
     static void TearDownTestSuite() {
@@ -86,7 +87,7 @@ protected:
     std::vector<std::string> boxes;
 };
 
-const char* const kSpec = "TableName=Goods;FieldId=Id;FieldName=Name";
+const char* const kSpec = "TableName=SettingGroup;FieldId=Id;FieldName=Name";
 
 TEST_F(CommonSettingTest, EachKindIsCreatedWithItsValueInfoAndText) {
     const std::string S = "ВИДЫ";
@@ -128,8 +129,8 @@ TEST_F(CommonSettingTest, EachKindIsCreatedWithItsValueInfoAndText) {
         {"FLOAT", 4, "0.333333", "", ""},
         {"DATE", 5, "01.02.2024", "", ""},
         {"CHOICE", 6, "2", "Нет\r\nДа\r\nИногда", "Иногда"},
-        {"TABLEVALUE", 7, "2", "TableName=Goods\r\nFieldId=Id\r\nFieldName=Name", "Кефир"},
-        {"TABLESET", 8, "1,2", "TableName=Goods\r\nFieldId=Id\r\nFieldName=Name", ""},
+        {"TABLEVALUE", 7, "2", "TableName=SettingGroup\r\nFieldId=Id\r\nFieldName=Name", "Кефир"},
+        {"TABLESET", 8, "1,2", "TableName=SettingGroup\r\nFieldId=Id\r\nFieldName=Name", ""},
         {"MEMO", 9, "", "первая\r\nвторая", ""},
         {"FORMULA", 10, "x+1", "", ""},
         {"COLOR", 11, "255", "", ""},
@@ -208,7 +209,7 @@ TEST_F(CommonSettingTest, TheCacheAnswersWithoutReadingTheTable) {
 TEST_F(CommonSettingTest, ABadTableSpecShowsTheAttributeMessageAndReadsNothing) {
     EXPECT_EQ(store.ReadTableValue("Описание", "Bad", "TableName=;FieldId=Id;FieldName=Name", 3, ""), 3);
     std::string s;
-    store.ReadTableSet("Описание", "Bad2", s, "TableName=Goods;FieldId=Id", "1", "");
+    store.ReadTableSet("Описание", "Bad2", s, "TableName=SettingGroup;FieldId=Id", "1", "");
     EXPECT_EQ(s, "1");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0],
@@ -217,7 +218,7 @@ TEST_F(CommonSettingTest, ABadTableSpecShowsTheAttributeMessageAndReadsNothing) 
 }
 
 TEST_F(CommonSettingTest, ATableSpecFromDataCannotReachOtherTables) {
-    store.ReadTableValue("Описание", "Injected", "TableName=Goods WHERE 1=1 --;FieldId=Id;FieldName=Name", 1, "");
+    store.ReadTableValue("Описание", "Injected", "TableName=SettingGroup WHERE 1=1 --;FieldId=Id;FieldName=Name", 1, "");
     const StoredRow r = stored("ОПИСАНИЕ", "INJECTED");
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.text, "");  // the name is not looked up for a table the catalogue does not know

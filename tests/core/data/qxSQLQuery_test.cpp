@@ -1,5 +1,6 @@
 #include "core/data/qxSQLQuery.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/StrProc.h"
 
 #include "core/data/AppHooks.h"
 #include "platform/db/DbError.h"
@@ -300,7 +301,7 @@ TEST_F(QueryTest, ParametersKeepTheirValuesAcrossANewTextThatStillHasThem) {
 
 TEST_F(QueryTest, DatabaseNameOfNoConnectionKeepsTheBinding) {
     TcsExecSQLQuery q;
-    q.SetDatabaseName("raderovi");
+    q.SetDatabaseName(LowerCaseAnsi(MainConnectionName));  // case ignored
     EXPECT_EQ(q.SQLConnection(), &conn);
     q.SetDatabaseName("Nowhere");
     EXPECT_EQ(q.SQLConnection(), &conn);

@@ -1,5 +1,6 @@
 #include "core/data/qxSqlConnection.h"
 #include "core/data/MainConnectionName.h"
+#include "core/data/StrProc.h"
 
 #include "core/data/AppHooks.h"
 #include "core/data/qxSQLQuery.h"
@@ -307,7 +308,7 @@ TEST(FindConnection, MainConnectionFirstThenAnyConnectionOfThatName) {
     TqxSqlConnection main(MainConnectionName);
     TqxSqlConnection printQueue("PrintQueue");
     MainConnection = &main;
-    EXPECT_EQ(FindConnection("raderovi"), &main);
+    EXPECT_EQ(FindConnection(LowerCaseAnsi(MainConnectionName)), &main);  // case ignored
     EXPECT_EQ(FindConnection("PRINTQUEUE"), &printQueue);
     EXPECT_EQ(FindConnection("Other"), nullptr);
     MainConnection = nullptr;

@@ -65,4 +65,36 @@ TEST(NameValue, SetKeepsTheOrderOfTheLines) {
     EXPECT_EQ(lines, (Lines{"a=", "ИМЯ=20", "C=3", "D=4"}));
 }
 
+TEST(NameValue, MatchOptions) {
+    struct Case {
+        const char* line;
+        const char* name;
+        NameMatch match;
+        bool matches;
+    } cases[] = {
+        {"Key=1", "KEY", {}, true},
+        {"Key=1", "KEY", {.caseSensitive = true}, false},
+        {"Key=1", "Key", {.caseSensitive = true}, true},
+        {" Key =1", "Key", {.caseSensitive = true}, false},
+        {" Key =1", "Key", {.trimName = true, .caseSensitive = true}, true},
+        {"Key", "key", {}, false},
+        {" Key ", "key", {.requireEquals = false, .trimName = true}, true},
+        {"Имя=1", "ИМЯ", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.name);
+        EXPECT_EQ(nameMatches(c.line, c.name, c.match), c.matches);
+    }
+    EXPECT_EQ(valueOfName({"key=a", "Key=b"}, "Key", {.caseSensitive = true}), "b");
+}
+
+TEST(NameValue, SetValueOfLineKeepsItsName) {
+    std::string line = " Имя =1";
+    setValueOfLine(line, "2=3");
+    EXPECT_EQ(line, " Имя =2=3");
+    line = "Bare";
+    setValueOfLine(line, "v");
+    EXPECT_EQ(line, "Bare=v");
+}
+
 } // namespace

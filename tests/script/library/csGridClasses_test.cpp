@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/csDBQuery.h"
+#include "goods/GoodsSchema.h"
 #include "platform/db/Firebird.h"
 #include "platform/script/HostObjects.h"
 #include "platform/script/Script.h"
@@ -25,9 +26,9 @@ class ScriptGridTest : public GridsDatabaseTest<ScriptGridTest> {
 protected:
     static void SetUpTestSuite() {
         open("scriptgrid.fdb", [](db::Attachment& att) {
-            db::executeSql(att, "create table Label (Id integer not null primary key, Code varchar(20), Name varchar(40))");
-            db::executeSql(att, "insert into Label values (1, 'B', 'Молоко')");
-            db::executeSql(att, "insert into Label values (2, 'A', 'Хлеб')");
+            schema::ensureSchema(att, {schema::goodsSchema()});
+            db::executeSql(att, "insert into Label (Id, Code, FullName) values (1, 'B', 'Молоко')");
+            db::executeSql(att, "insert into Label (Id, Code, FullName) values (2, 'A', 'Хлеб')");
         });
     }
     void SetUp() override {
@@ -37,7 +38,7 @@ protected:
         globalUnit();
         form = app().createForm<Form>("frmScript");
         q.SetDatabaseName(MainConnectionName);
-        q.SetSqlText("select Code, Name from Label order by Id");
+        q.SetSqlText("select Code, FullName as Name from Label order by Id");
         q.open();
     }
     void TearDown() override {

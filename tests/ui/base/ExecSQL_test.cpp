@@ -1,10 +1,10 @@
 #include "ui/base/ExecSQL.h"
 
 #include "core/data/AppHooks.h"
+#include "core/data/MainConnectionName.h"
 #include "core/data/csDialog.h"
-#include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
-#include "support/FirebirdDatabase.h"
+#include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,14 @@ using namespace qx::ui;
 
 namespace {
 
-class ExecSQLTest : public ::testing::Test {
+// The statements work on the setting groups of the program's own schema.
+class ExecSQLTest : public SuiteMainConnectionDatabase {
 protected:
-    static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        db->exec({"create table Probe (Id integer not null primary key, Name varchar(20))"});
-    }
-    static void TearDownTestSuite() {
-        delete db;
-        db = nullptr;
-    }
+    static void SetUpTestSuite() { OpenSuiteDatabase({}, {schema::coreDataSchema()}); }
+    static void TearDownTestSuite() { CloseSuiteDatabase(); }
     void SetUp() override {
         app().reset();
-        conn = std::make_unique<TqxSqlConnection>("ExecBase");
-        conn->Params = db->params();
-        conn->Open();
-        db->exec({"delete from Probe"});
+        db->exec({"delete from SettingGroup"});
         previousLog = SetErrorLogWriter([this](const std::string& line) { log.push_back(line); });
         previousBoxes = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);
@@ -39,15 +31,12 @@ protected:
         SetErrorLogWriter(previousLog);
         SetMessageHandler(previousBoxes);
         app().reset();
-        conn.reset();
     }
-    int probeRows() {
+    int groupRows() {
         qx::db::Transaction tx(db->attachment());
-        return int(qx::db::selectValue(db->attachment(), tx, "select count(*) from Probe").asInt64());
+        return int(qx::db::selectValue(db->attachment(), tx, "select count(*) from SettingGroup").asInt64());
     }
 
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    std::unique_ptr<TqxSqlConnection> conn;
     std::vector<std::string> log, boxes;
     ErrorLogWriter previousLog;
     MessageHandler previousBoxes;
@@ -55,22 +44,22 @@ protected:
 
 TEST_F(ExecSQLTest, OnlyAnAllowedUserGetsTheWindow) {
     TExecSQL exec;
-    exec.SQLText = {"insert into Probe values (1, 'x')"};
-    exec.DatabaseName = "ExecBase";
+    exec.SQLText = {"insert into SettingGroup values (1, 'x')"};
+    exec.DatabaseName = MainConnectionName;
     EXPECT_FALSE(exec.Execute());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(app().responder().log().size(), 0u);
 
     SetExecSQLPermission([] { return ExecSQLPermission{false, "Кассир"}; });
     EXPECT_FALSE(exec.Execute());
-    EXPECT_EQ(probeRows(), 0);
+    EXPECT_EQ(groupRows(), 0);
 }
 
 TEST_F(ExecSQLTest, CtrlEnterExecutesTheMemoAndTheStatementIsLogged) {
     SetExecSQLPermission([] { return ExecSQLPermission{true, "Администратор"}; });
     TExecSQL exec;
-    exec.SQLText = {"insert into Probe", "values (7, 'семь')"};
-    exec.DatabaseName = "ExecBase";
+    exec.SQLText = {"insert into SettingGroup", "values (7, 'семь')"};
+    exec.DatabaseName = MainConnectionName;
     std::vector<std::string> executed;
     exec.Form()->OnExecuted = [&](Memo* m) { executed = m->lines(); };
     app().responder().whenShown("frmExecSQL").action([](Form& f) {
@@ -79,14 +68,14 @@ TEST_F(ExecSQLTest, CtrlEnterExecutesTheMemoAndTheStatementIsLogged) {
     }).key(vk::Return, shift::Ctrl).action([](Form& f) {
         // A second statement goes through the same window.
         dynamic_cast<TfrmExecSQL&>(f).BitBtn2->click();
-        dynamic_cast<TfrmExecSQL&>(f).mem->setText("update Probe set Name = 'seven'");
+        dynamic_cast<TfrmExecSQL&>(f).mem->setText("update SettingGroup set Name = 'seven'");
     }).key(vk::Return, shift::Ctrl).action([](Form& f) {
         dynamic_cast<TfrmExecSQL&>(f).BitBtn3->click();
     });
     EXPECT_TRUE(exec.Execute());
-    EXPECT_EQ(probeRows(), 1);
+    EXPECT_EQ(groupRows(), 1);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Запрос выполнен", "Запрос выполнен"}));
-    EXPECT_EQ(executed, (std::vector<std::string>{"update Probe set Name = 'seven'"}));
+    EXPECT_EQ(executed, (std::vector<std::string>{"update SettingGroup set Name = 'seven'"}));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].find("Администратор"), std::string::npos);
     EXPECT_NE(log[0].find("values (7, 'семь')"), std::string::npos);
@@ -96,7 +85,7 @@ TEST_F(ExecSQLTest, AnSqlErrorLeavesTheWindowOpenWithTheText) {
     SetExecSQLPermission([] { return ExecSQLPermission{true, "Администратор"}; });
     TExecSQL exec;
     exec.SQLText = {"insert into NoSuchTable values (1)"};
-    exec.DatabaseName = "ExecBase";
+    exec.DatabaseName = MainConnectionName;
     bool raised = false;
     app().responder().whenShown("frmExecSQL").action([&](Form& f) {
         auto& w = dynamic_cast<TfrmExecSQL&>(f);

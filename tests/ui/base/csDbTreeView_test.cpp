@@ -1,11 +1,10 @@
 #include "ui/base/csDbTreeView.h"
 #include "core/data/MainConnectionName.h"
 
-#include "core/data/Schema.h"
-#include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "support/MainConnectionDatabase.h"
+#include "users/UserSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -28,22 +27,23 @@ namespace {
 class CheckTreeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        base = new MainConnectionDatabase({"CREATE TABLE Users (Id INTEGER NOT NULL PRIMARY KEY, Parent INTEGER, Name VARCHAR(40), "
-                  "isGroup SMALLINT)",
-                  // A child listed before its parent (by name), and an orphan.
-                  "INSERT INTO Users VALUES (1, 0, 'Склад', 1)",
-                  "INSERT INTO Users VALUES (7, 5, 'Анна', 0)",
-                  "INSERT INTO Users VALUES (5, 1, 'Кладовщики', 1)",
-                  "INSERT INTO Users VALUES (3, 1, 'Борис', 0)",
-                  "INSERT INTO Users VALUES (9, 44, 'Никто', 0)",
-                  "CREATE TABLE TreeTask (Id INTEGER NOT NULL PRIMARY KEY, Parent INTEGER, Name VARCHAR(40), "
-                  "TypeOper INTEGER)",
-                  "INSERT INTO TreeTask VALUES (1, 0, 'Справочники', 1)",
-                  "INSERT INTO TreeTask VALUES (150, 104, 'Товары', 1)",
-                  // The section's own parent sorts after its children's.
-                  "INSERT INTO TreeTask VALUES (104, 500, 'Раздел О''Нил', 1)",
-                  "INSERT INTO TreeTask VALUES (500, 1, 'Документы', 1)",
-                  "INSERT INTO TreeTask VALUES (160, 104, 'Цены', 2)"});
+        // The accounts and groups of the program's Users table, and its rights
+        // tree, in place of the rows the schema starts them with.
+        base = new MainConnectionDatabase(
+            {"DELETE FROM Users", "DELETE FROM TreeTask",
+             // A child listed before its parent (by name), and an orphan.
+             "INSERT INTO Users (Id, IdUserGroup, UserName, IsGroup) VALUES (1, 0, 'Склад', 1)",
+             "INSERT INTO Users (Id, IdUserGroup, UserName, IsGroup) VALUES (7, 5, 'Анна', 0)",
+             "INSERT INTO Users (Id, IdUserGroup, UserName, IsGroup) VALUES (5, 1, 'Кладовщики', 1)",
+             "INSERT INTO Users (Id, IdUserGroup, UserName, IsGroup) VALUES (3, 1, 'Борис', 0)",
+             "INSERT INTO Users (Id, IdUserGroup, UserName, IsGroup) VALUES (9, 44, 'Никто', 0)",
+             "INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (1, 0, 'Справочники', 1)",
+             "INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (150, 104, 'Товары', 1)",
+             // The section's own parent sorts after its children's.
+             "INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (104, 500, 'Раздел О''Нил', 1)",
+             "INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (500, 1, 'Документы', 1)",
+             "INSERT INTO TreeTask (Id, Parent, Name, TypeOper) VALUES (160, 104, 'Цены', 2)"},
+            {schema::userSchema()});
     }
     static void TearDownTestSuite() { delete base; }
     void SetUp() override {
@@ -52,6 +52,8 @@ protected:
         tree = form->add<TcsDbTreeView>("tvUsers");
         tree->DataBaseName = MainConnectionName;
         tree->TableName = "Users";
+        tree->FieldParent = "IdUserGroup";
+        tree->FieldName = "UserName";
     }
     void TearDown() override { app().reset(); }
 
@@ -63,14 +65,21 @@ protected:
 } // namespace
 
 TEST_F(CheckTreeTest, BuildsItsStatementFromCheckedNames) {
-    EXPECT_EQ(tree->TreeSql(false), "Select Id, Parent, Name , isGroup  from USERS\nOrder by isGroup,NAME");
-    tree->FieldFilter = "Name <> ''";
     EXPECT_EQ(tree->TreeSql(false),
-              "Select Id, Parent, Name , isGroup  from USERS\n where PARENT>=0  AND Name <> ''\nOrder by isGroup,NAME");
+              "Select Id, IDUSERGROUP as Parent, USERNAME as Name , isGroup  from USERS\nOrder by isGroup,USERNAME");
+    tree->FieldFilter = "UserName <> ''";
+    EXPECT_EQ(tree->TreeSql(false), "Select Id, IDUSERGROUP as Parent, USERNAME as Name , isGroup  from USERS\n"
+                                    " where IDUSERGROUP>=0  AND UserName <> ''\nOrder by isGroup,USERNAME");
     tree->FieldFilter = " and Id > 0";
     EXPECT_NE(tree->TreeSql(false).find(">=0  and Id > 0"), std::string::npos);
-    tree->FieldName = "Name; drop table Users";
+    tree->FieldName = "UserName; drop table Users";
     EXPECT_THROW(tree->TreeSql(false), std::invalid_argument);
+    // Fields named as the statement names them stand without aliases.
+    tree->TableName = "TreeTask";
+    tree->FieldParent = "Parent";
+    tree->FieldName = "Name";
+    tree->FieldFilter = "";
+    EXPECT_EQ(tree->TreeSql(false), "Select Id, Parent, Name  from TREETASK\n Order by Parent , NAME");
 }
 
 TEST_F(CheckTreeTest, ShowsChildrenListedBeforeTheirParentsAndChecksIdLists) {
@@ -105,6 +114,8 @@ TEST_F(CheckTreeTest, ShowsChildrenListedBeforeTheirParentsAndChecksIdLists) {
 
 TEST_F(CheckTreeTest, RightsRoundTripOverATaskTreeWithAChildBeforeItsParent) {
     tree->TableName = "TreeTask";
+    tree->FieldParent = "Parent";
+    tree->FieldName = "Name";
     tree->FieldTypeOper = "TypeOper";
     tree->LoadTaskTree();
     ASSERT_EQ(tree->ItemCount(), 5);

@@ -1,41 +1,39 @@
 #include "ui/base/csListIdGrid.h"
 
+#include "core/data/MainConnectionName.h"
 #include "core/data/csDialog.h"
-#include "core/data/qxSqlConnection.h"
 #include "platform/db/ClientDataSet.h"
-#include "support/FirebirdDatabase.h"
+#include "support/MainConnectionDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ListIdDbTest : public ::testing::Test {
+// A list over the common settings of the program's schema: the variable's
+// name is the code, its note the name, its type a number column and its
+// group the filter.
+class ListIdDbTest : public SuiteMainConnectionDatabase {
 protected:
     static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        db->exec({"create table Spr (Id integer not null primary key, Code varchar(10), Name varchar(40), "
-                  "Num integer, IdKind integer)",
-                  "insert into Spr values (1, 'AB1', 'Молоко', 5, 1)",
-                  "insert into Spr values (2, 'AB2', 'Кефир', 4, 1)",
-                  "insert into Spr values (3, 'XY', 'абрикос', 3, 1)",
-                  "insert into Spr values (4, 'AB3', 'Хлеб', 2, 2)"});
+        OpenSuiteDatabase(
+            {"insert into CommonSetting (Id, Section, VarName, VarNote, VarType, IdSettingGroup) "
+             "values (1, 'S', 'AB1', 'Молоко', 5, 1)",
+             "insert into CommonSetting (Id, Section, VarName, VarNote, VarType, IdSettingGroup) "
+             "values (2, 'S', 'AB2', 'Кефир', 4, 1)",
+             "insert into CommonSetting (Id, Section, VarName, VarNote, VarType, IdSettingGroup) "
+             "values (3, 'S', 'XY', 'абрикос', 3, 1)",
+             "insert into CommonSetting (Id, Section, VarName, VarNote, VarType, IdSettingGroup) "
+             "values (4, 'S', 'AB3', 'Хлеб', 2, 2)"},
+            {schema::coreDataSchema()});
     }
-    static void TearDownTestSuite() {
-        delete db;
-        db = nullptr;
-    }
+    static void TearDownTestSuite() { CloseSuiteDatabase(); }
     void SetUp() override {
-        conn = std::make_unique<TqxSqlConnection>("ListBase");
-        conn->Params = db->params();
-        conn->Open();
-        src.DatabaseName = "ListBase";
-        src.TableName = "Spr";
-        src.FieldCode = "Code";
-        src.FieldName = "Name";
-        src.FilterText = "IdKind = 1";
+        src.DatabaseName = MainConnectionName;
+        src.TableName = "CommonSetting";
+        src.FieldCode = "VarName";
+        src.FieldName = "VarNote";
+        src.FilterText = "IdSettingGroup = 1";
     }
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    std::unique_ptr<TqxSqlConnection> conn;
     TListIdSource src;
 };
 
@@ -46,7 +44,7 @@ TEST_F(ListIdDbTest, TheRowsOfAListAreReadByBoundIds) {
     EXPECT_EQ(two.Params.size(), 2u);
     EXPECT_NE(two.Text.find("ORDER BY"), std::string::npos);
     EXPECT_THROW(ListIdRowsQuery(src, ",1,x) or (1=1,"), std::invalid_argument);
-    src.TableName = "Spr; drop table Spr";
+    src.TableName = "CommonSetting; drop table CommonSetting";
     EXPECT_THROW(ListIdRowsQuery(src, ",1,"), std::invalid_argument);
 }
 
@@ -58,16 +56,16 @@ TEST_F(ListIdDbTest, TheChoiceListSearchesTheSortColumnWithABoundPattern) {
         const char* pattern;  // the bound pattern; "" for no search
     };
     const Case cases[] = {
-        {"CODE,NAME", "ab*", "Upper(CODE)", "AB%%"},
-        {"Num", "мол", "Upper(NAME)", "МОЛ%"},  // a number column: the name is searched
-        {"", "кеф%", "Upper(NAME)", "КЕФ%"},
+        {"VARNAME,VARNOTE", "ab*", "Upper(VARNAME)", "AB%%"},
+        {"VarType", "мол", "Upper(VARNOTE)", "МОЛ%"},  // a number column: the name is searched
+        {"", "кеф%", "Upper(VARNOTE)", "КЕФ%"},
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
         TSqlCondition q = BuildListQuery(src, c.sort, c.search);
         EXPECT_EQ(q.Text.rfind("SELECT * FROM ", 0), 0u);
-        EXPECT_NE(q.Text.find("WHERE IdKind = 1"), std::string::npos);
+        EXPECT_NE(q.Text.find("WHERE IdSettingGroup = 1"), std::string::npos);
         if (*c.pattern) {
             EXPECT_NE(q.Text.find(c.column), std::string::npos) << q.Text;
             ASSERT_EQ(q.Params.size(), 1u);

@@ -1,10 +1,10 @@
 #include "ui/base/csPanelEditMemo.h"
 
+#include "core/data/MainConnectionName.h"
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
-#include "core/data/qxSqlConnection.h"
 #include "platform/ui/Application.h"
-#include "support/FirebirdDatabase.h"
+#include "support/MainConnectionDatabase.h"
 #include "support/TempDir.h"
 #include "ui/base/LoadLocalUserProfile.h"
 
@@ -26,23 +26,17 @@ TEST(PanelEditMemo, TheTextFileNameGetsTxtUnlessItHoldsIt) {
     }
 }
 
-class PanelEditMemoDb : public ::testing::Test {
+// The memo is the text of a common setting (CommonSetting.VarInfo).
+class PanelEditMemoDb : public SuiteMainConnectionDatabase {
 protected:
     static void SetUpTestSuite() {
-        db = new qx::test::FirebirdDatabase();
-        db->exec({"create table Goods (Id integer not null primary key, Prim blob sub_type text)",
-                  "insert into Goods values (1, 'Первая строка' || ascii_char(13) || ascii_char(10) || 'Вторая')",
-                  "create procedure GoodsPrim returns (Prim blob sub_type text) as begin Prim = 'x'; suspend; end"});
+        OpenSuiteDatabase({"insert into CommonSetting (Id, Section, VarName, VarInfo) values (1, 'Память', 'Текст', "
+                           "'Первая строка' || ascii_char(13) || ascii_char(10) || 'Вторая')"},
+                          {schema::coreDataSchema()});
     }
-    static void TearDownTestSuite() {
-        delete db;
-        db = nullptr;
-    }
+    static void TearDownTestSuite() { CloseSuiteDatabase(); }
     void SetUp() override {
         app().reset();
-        conn = std::make_unique<TqxSqlConnection>("MemoBase");
-        conn->Params = db->params();
-        conn->Open();
         form = app().createForm<Form>("frmCard");
         previous = SetMessageHandler([this](const MessageRequest& r) {
             boxes.push_back(r.text);
@@ -57,13 +51,11 @@ protected:
         auto* p = form->add<TcsPanelEditMemo>();
         p->setBounds(0, 0, 400, 200);
         p->DataSet = ds;
-        p->FieldPrim = "Prim";
+        p->FieldPrim = "VarInfo";
         p->NoteMode = note;
         p->CreateControls();
         return p;
     }
-    static inline qx::test::FirebirdDatabase* db = nullptr;
-    std::unique_ptr<TqxSqlConnection> conn;
     Form* form = nullptr;
     MessageHandler previous;
     std::vector<std::string> boxes;
@@ -72,8 +64,8 @@ protected:
 
 TEST_F(PanelEditMemoDb, ASelectLoadsTheTextAndAProcedureStatementLoadsNothing) {
     TcsQuery q;
-    q.SetDatabaseName("MemoBase");
-    q.SetSqlText("select Prim from Goods where Id = 1");
+    q.SetDatabaseName(MainConnectionName);
+    q.SetSqlText("select VarInfo from CommonSetting where Id = 1");
     q.open();
     auto* memo = panel(&q, false);
     memo->LoadData();
@@ -84,8 +76,9 @@ TEST_F(PanelEditMemoDb, ASelectLoadsTheTextAndAProcedureStatementLoadsNothing) {
     EXPECT_EQ(note->NoteLabel->caption(), "Первая строка\nВторая");
 
     TcsQuery proc;
-    proc.SetDatabaseName("MemoBase");
-    proc.SetSqlText("execute procedure GoodsPrim");
+    proc.SetDatabaseName(MainConnectionName);
+    // Not a select: the panel does not even open it.
+    proc.SetSqlText("execute procedure SettingText");
     auto* empty = panel(&proc, false);
     empty->LoadData();
     EXPECT_TRUE(empty->Values.empty());

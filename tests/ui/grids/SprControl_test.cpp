@@ -3,11 +3,11 @@
 
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
+#include "goods/GoodsSchema.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/UiTestSupport.h"
-#include "support/FirebirdDatabase.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/GridsSchema.h"
 #include "ui/grids/csStatusBar.h"
@@ -252,10 +252,10 @@ class QuerySearchTest : public GridsDatabaseTest<QuerySearchTest> {
 protected:
     static void SetUpTestSuite() {
         open("search.fdb", [](db::Attachment& att) {
-            db::executeSql(att, "create table Goods (Id integer not null primary key, Name varchar(40))");
+            schema::ensureSchema(att, {schema::goodsSchema()});
             int id = 0;
             for (const char* n : {"Молоко 3,2%", "Молоко 32", "Сок_яблочный", "Сок яблочный", "Чай 'Восток'", "Чай Восток"})
-                db::executeSql(att, "insert into Goods values (:Id, :Name)", {{"Id", ++id}, {"Name", n}});
+                db::executeSql(att, "insert into Label (Id, FullName) values (:Id, :Name)", {{"Id", ++id}, {"Name", n}});
         });
     }
 };
@@ -263,9 +263,9 @@ protected:
 TEST_F(QuerySearchTest, TypedQuotesPercentAndUnderscoreFindLiterally) {
     TcsQuery list, search;
     list.SetDatabaseName(MainConnectionName);
-    list.SetSqlText("select Id, Name from Goods order by Id");
+    list.SetSqlText("select Id, FullName from Label order by Id");
     search.SetDatabaseName(MainConnectionName);
-    search.SetSqlText("select Id, Name from Goods where Upper(Name) like :Search order by Id");
+    search.SetSqlText("select Id, FullName from Label where Upper(FullName) like :Search order by Id");
     db::DataSource source(&list);
     list.open();
     Form* form = app().createForm<Form>("frmA");
@@ -276,7 +276,7 @@ TEST_F(QuerySearchTest, TypedQuotesPercentAndUnderscoreFindLiterally) {
     auto names = [&] {
         std::vector<std::string> out;
         for (source.dataSet()->first(); !source.dataSet()->eof(); source.dataSet()->next())
-            out.push_back(source.dataSet()->fieldByName("NAME").asString());
+            out.push_back(source.dataSet()->fieldByName("FULLNAME").asString());
         return out;
     };
     struct Case {

@@ -19,30 +19,21 @@ namespace {
 class ListIdGridTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The definitions of user tables as the reference subsystem keeps
-        // them, with the columns the grid reads that its unit may still lack
-        // (added only where missing).
-        schema::Unit definitions{"test definitions", {{"DefineSprInAnyTable",
-                                                         {{"AliasName", "VARCHAR(31)"},
-                                                          {"FilterText", "VARCHAR(1000)"},
-                                                          {"ReportForms", "VARCHAR(250)"},
-                                                          {"IsRestrictAdd", "INTEGER"},
-                                                          {"IsRestrictDelete", "INTEGER"},
-                                                          {"IsRestrictEdit", "INTEGER"}},
-                                                         "Id"}}};
+        // The stores are records of the common reference (Id_Type 1 and 2)
+        // next to two other kinds of it; the user-table definition 7 lists
+        // them under a filter of their own.
         base = new MainConnectionDatabase(
-            {"CREATE TABLE Sklad (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(40), Kind INTEGER)",
-             "INSERT INTO Sklad VALUES (1, '01', 'Основной', 1)",
-             "INSERT INTO Sklad VALUES (2, '02', 'Магазин', 1)",
-             "INSERT INTO Sklad VALUES (3, '03', 'Брак', 2)",
-             "INSERT INTO Sklad VALUES (4, '04', 'Кафе', 1)",
+            {"INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (1, 1, '01', 'Основной')",
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (2, 1, '02', 'Магазин')",
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (3, 2, '03', 'Брак')",
+             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (4, 1, '04', 'Кафе')",
              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 5, 'A', 'Опт')",
              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (11, 5, 'B', 'Розница')",
              "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (12, 6, 'C', 'Прочее')",
              "INSERT INTO DefineSprInAnyTable (Id, Name, TableName, AliasName, FieldCode, FieldName, FilterText, "
-             "ReportForms, IsRestrictAdd, IsRestrictDelete, IsRestrictEdit) VALUES (7, 'Склады', 'sklad', '', "
-             "'code', 'name', ' Kind = 1 ', '', 1, 0, 1)"},
-            {schema::referencesSchema(), definitions});
+             "ReportForms, IsRestrictAdd, IsRestrictDelete, IsRestrictEdit) VALUES (7, 'Склады', 'commonspr', '', "
+             "'code', 'name', ' Id_Type = 1 ', '', 1, 0, 1)"},
+            {schema::referencesSchema()});
     }
     static void TearDownTestSuite() { delete base; }
     void SetUp() override {
@@ -52,7 +43,7 @@ protected:
         grid = form->add<TcsListIdGrid>("grdSklad");
         grid->setBounds(0, 0, 400, 200);
         grid->DatabaseName = MainConnectionName;
-        grid->TableName = "Sklad";
+        grid->TableName = "CommonSpr";
         grid->FieldCode = "Code";
         grid->FieldName = "Name";
         grid->Caption = "Склады";
@@ -116,7 +107,7 @@ TEST_F(ListIdGridTest, DeleteAndCtrlDeleteChangeTheListUnlessItIsReadOnly) {
 
 TEST_F(ListIdGridTest, TheListWindowMarksTheListAndOkTakesTheMarkedOrTheCurrentRow) {
     grid->UseListWindow = true;
-    grid->FilterText = "Kind = 1";
+    grid->FilterText = "Id_Type = 1";
     grid->SetListId(",2,");
     // Down to Магазин (sorted by name: Кафе, Магазин, Основной), Space unmarks it and
     // moves on, Space marks Основной.
@@ -153,13 +144,13 @@ TEST_F(ListIdGridTest, TheCheckTreeChoiceOrTheHostChooses) {
         result = "3,4";
         return true;
     });
-    grid->FilterText = "Kind > 0";
+    grid->FilterText = "Id_Type > 0";
     grid->SetListId(",1,");
     grid->ChooseList();
     EXPECT_EQ(grid->GetListId(), ",3,4,");
     EXPECT_EQ(asked.CheckedIds, ",1,");
-    EXPECT_EQ(asked.Filter, "Kind > 0");
-    EXPECT_EQ(asked.TableName, "Sklad");
+    EXPECT_EQ(asked.Filter, "Id_Type > 0");
+    EXPECT_EQ(asked.TableName, "CommonSpr");
     SetCheckedIdsChooser(previous);
 
     grid->OnGetListReport = [this](Component*) { grid->SetListId(",2,"); };
@@ -184,10 +175,10 @@ TEST_F(ListIdGridTest, TheReferenceGridsChooseFromTheirReferenceOrTable) {
     any->DatabaseName = MainConnectionName;
     any->AddFilterText = "Id <> 4";
     any->SetIdTypeSpr(7);
-    EXPECT_EQ(any->TableName, "SKLAD");
-    EXPECT_EQ(any->AliasName, "SKLAD");
+    EXPECT_EQ(any->TableName, "COMMONSPR");
+    EXPECT_EQ(any->AliasName, "COMMONSPR");
     EXPECT_EQ(any->Caption, "Склады");
-    EXPECT_EQ(any->FilterText, "Kind = 1 and (Id <> 4)");
+    EXPECT_EQ(any->FilterText, "Id_Type = 1 and (Id <> 4)");
     EXPECT_EQ(any->DefaultOrder, "NAME");
     EXPECT_TRUE(any->IsRestrictAdd && !any->IsRestrictDelete && any->IsRestrictEdit);
     any->SelectAll();

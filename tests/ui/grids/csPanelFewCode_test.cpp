@@ -3,6 +3,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/csDBQuery.h"
+#include "goods/GoodsSchema.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "support/MainConnectionDatabase.h"
@@ -27,11 +28,13 @@ public:
 class PanelFewCodeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Goods items of the program's Label table; IdCategory serves as a number column.
         base = new MainConnectionDatabase(
-            {"CREATE TABLE GRP (Id INTEGER NOT NULL PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(20), "
-             "Status INTEGER, Qty INTEGER, Parent INTEGER)",
-             "INSERT INTO GRP VALUES (5, '105', 'Молоко', 0, 3, 0)", "INSERT INTO GRP VALUES (7, '107', 'Хлеб', 0, 1, 0)",
-             "INSERT INTO GRP VALUES (9, '109', 'Масло', -1, 2, 5)", "INSERT INTO GRP VALUES (11, '111', NULL, 0, 2, 5)"});
+            {"INSERT INTO Label (Id, Code, FullName, Status, IdCategory, IdParent) VALUES (5, '105', 'Молоко', 0, 3, 0)",
+             "INSERT INTO Label (Id, Code, FullName, Status, IdCategory, IdParent) VALUES (7, '107', 'Хлеб', 0, 1, 0)",
+             "INSERT INTO Label (Id, Code, FullName, Status, IdCategory, IdParent) VALUES (9, '109', 'Масло', -1, 2, 5)",
+             "INSERT INTO Label (Id, Code, FullName, Status, IdCategory, IdParent) VALUES (11, '111', NULL, 0, 2, 5)"},
+            {schema::goodsSchema()});
     }
     static void TearDownTestSuite() { delete base; }
     void SetUp() override {
@@ -40,9 +43,9 @@ protected:
         form = app().createForm<Form>("frmCard");
         panel = form->add<TcsPanelFewCode>("pfcGroups");
         panel->setBounds(0, 0, 300, 23);
-        panel->TableName = "Grp";
+        panel->TableName = "Label";
         panel->SetFieldCode("Code");
-        panel->SetFieldName("Name");
+        panel->SetFieldName("FullName");
         panel->AfterUserSetCode = [this](Component*) { ++afterEvents; };
     }
     void TearDown() override { app().reset(); }
@@ -86,8 +89,8 @@ TEST_F(PanelFewCodeTest, IdsKeepTheFoundNumbersInOrderAndTheFilterDropsOthers) {
 TEST_F(PanelFewCodeTest, ListStatementFallsBackOnTheOrderAndBindsTheSearch) {
     ShowClosedAttrRecords = false;
     auto* attr = form->add<TShopSprAttrPanelFewCode>("pfcAttr");
-    attr->TableName = "Grp";
-    attr->SetFieldName("Name");
+    attr->TableName = "Label";
+    attr->SetFieldName("FullName");
     struct Case {
         TcsPanelFewCode* p;
         bool upper;
@@ -97,15 +100,15 @@ TEST_F(PanelFewCodeTest, ListStatementFallsBackOnTheOrderAndBindsTheSearch) {
         const char* sql;
         const char* pattern;
     } cases[] = {
-        {panel, true, "", "", "", "SELECT * FROM GRP\nORDER BY NAME", ""},
-        {panel, true, "Code", "", "", "SELECT * FROM GRP\nORDER BY CODE", ""},
-        {panel, true, "Code", "Qty desc, Name", "", "SELECT * FROM GRP\nORDER BY QTY DESC,NAME", ""},
+        {panel, true, "", "", "", "SELECT * FROM LABEL\nORDER BY FULLNAME", ""},
+        {panel, true, "Code", "", "", "SELECT * FROM LABEL\nORDER BY CODE", ""},
+        {panel, true, "Code", "IdCategory desc, FullName", "", "SELECT * FROM LABEL\nORDER BY IDCATEGORY DESC,FULLNAME", ""},
         {panel, true, "", "", "м*ко",
-         "SELECT * FROM GRP\nWHERE  Upper(NAME) LIKE CAST(:SearchText AS VARCHAR(250))\nORDER BY NAME", "М%КО%"},
+         "SELECT * FROM LABEL\nWHERE  Upper(FULLNAME) LIKE CAST(:SearchText AS VARCHAR(250))\nORDER BY FULLNAME", "М%КО%"},
         // A search in a number field searches the name instead.
-        {panel, false, "", "Qty", "хл%",
-         "SELECT * FROM GRP\nWHERE NAME LIKE CAST(:SearchText AS VARCHAR(250))\nORDER BY QTY", "ХЛ%"},
-        {attr, true, "", "", "", "SELECT * FROM GRP\nWHERE  (STATUS >=0) \nORDER BY NAME", ""},
+        {panel, false, "", "IdCategory", "хл%",
+         "SELECT * FROM LABEL\nWHERE FULLNAME LIKE CAST(:SearchText AS VARCHAR(250))\nORDER BY IDCATEGORY", "ХЛ%"},
+        {attr, true, "", "", "", "SELECT * FROM LABEL\nWHERE  (STATUS >=0) \nORDER BY FULLNAME", ""},
     };
     for (const Case& c : cases) {
         c.p->DoUpperSearch = c.upper;
@@ -123,7 +126,7 @@ TEST_F(PanelFewCodeTest, ListStatementFallsBackOnTheOrderAndBindsTheSearch) {
     EXPECT_EQ(panel->ListQuery()->recordCount(), 0);
     // A name that is not a field never reaches the statement.
     const std::string before = panel->ListQuery()->SqlText();
-    panel->InitQuery("Name; drop table GRP", "");
+    panel->InitQuery("FullName; drop table Label", "");
     EXPECT_EQ(panel->ListQuery()->SqlText(), before);
 }
 
@@ -143,8 +146,8 @@ TEST_F(PanelFewCodeTest, TheListChoosesTheMarkedRecordsOrTheCurrentOne) {
         {"5,7", {{'D', shift::Ctrl}}, mr::Ok, ",9,"},
         {"5", {{vk::Space, shift::None}}, mr::Cancel, ",5,"},
     };
-    panel->DefaultOrder = "Name";
-    panel->SetFilterText("Name is not null");
+    panel->DefaultOrder = "FullName";
+    panel->SetFilterText("FullName is not null");
     for (const Case& c : cases) {
         panel->SetIdList(c.before);
         afterEvents = 0;
@@ -212,7 +215,7 @@ TEST_F(PanelFewCodeTest, CheckedIdsOkGivesTheTickedOnesCancelNothing) {
             });
         s.result(c.result);
         std::string result = "unchanged";
-        EXPECT_EQ(ChooseCheckedIds({c.input, MainConnectionName, "Группы", "", "Parent", "Name", "Id", "Grp"}, result),
+        EXPECT_EQ(ChooseCheckedIds({c.input, MainConnectionName, "Группы", "", "IdParent", "FullName", "Id", "Label"}, result),
                   c.chosen);
         EXPECT_EQ(result, c.answer) << c.input;
     }
@@ -254,7 +257,7 @@ TEST(ChooseCheckedIdsMainTest, AsksOnTheMainConnection) {
         return true;
     });
     std::string result;
-    EXPECT_TRUE(ChooseCheckedIdsMain({",4,", "Other", "Группы", "", "Parent", "Name", "Id", "Grp"}, result));
+    EXPECT_TRUE(ChooseCheckedIdsMain({",4,", "Other", "Группы", "", "IdParent", "FullName", "Id", "Label"}, result));
     EXPECT_EQ(asked, MainConnectionName);
     EXPECT_EQ(result, "4,9");
     SetCheckedIdsChooser(previous);
