@@ -28,8 +28,29 @@ struct BinNode : Expr {
     // any float operand give a float. Anything else goes the general way.
     bool evalNum(Exec& x, Num& out) const override {
         if constexpr (kArith) {
+            // Leaves are read where they are; pure operands cannot change
+            // them, so both may be looked at first.
+            const Variant* pa = leafPeek(*l, x);
+            const Variant* pb = leafPeek(*r, x);
             Num a, b;
-            if (!pure || !numOfExpr(*l, x, a) || !numOfExpr(*r, x, b)) return false;
+            if (pa && pb) {
+                if constexpr (Op != BinOp::Div) {
+                    const std::int64_t* ia = pa->asInt();
+                    const std::int64_t* ib = pb->asInt();
+                    if (ia && ib) {
+                        const bool over = Op == BinOp::Add   ? __builtin_add_overflow(*ia, *ib, &out.i)
+                                          : Op == BinOp::Sub ? __builtin_sub_overflow(*ia, *ib, &out.i)
+                                                             : __builtin_mul_overflow(*ia, *ib, &out.i);
+                        if (!over) {
+                            out.isInt = true;
+                            return true;
+                        }
+                    }
+                }
+                if (!numOf(*pa, a) || !numOf(*pb, b)) return false;
+            } else if (!pure || !(pa ? numOf(*pa, a) : l->evalNum(x, a)) || !(pb ? numOf(*pb, b) : r->evalNum(x, b))) {
+                return false;
+            }
             if (Op != BinOp::Div && a.isInt && b.isInt) {
                 bool over = Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &out.i)
                             : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &out.i)
@@ -65,7 +86,8 @@ struct CmpNode : Expr {
     CmpOp op;
     ExprP l, r;
     CmpNode(CmpOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
-    bool test(Exec& x) const;
+    bool test(Exec& x) const;  // integers in place first, then compare
+    [[gnu::noinline]] bool compare(Exec& x) const;
     Variant eval(Exec& x) const override;
     bool evalBool(Exec& x) const override;
 };
@@ -295,6 +317,7 @@ struct AssignVarStmt : Stmt {
     Accum accum = Accum::None;
     const Expr* accumRight = nullptr;
     Flow exec(Exec& x) const override;
+    [[gnu::noinline]] Flow assign(Exec& x) const;
     bool accumulated(Exec& x, Num& n) const;
 };
 
@@ -317,6 +340,7 @@ struct EmptyStmt : Stmt {
 
 struct IfStmt : Stmt {
     ExprP cond;
+    const CmpNode* cmp = nullptr;  // cond when it is a comparison: tested without a virtual call
     StmtP then, otherwise;
     Flow exec(Exec& x) const override;
 };
@@ -335,6 +359,7 @@ struct IfChainStmt : Stmt {
 
 struct WhileStmt : Stmt {
     ExprP cond;
+    const CmpNode* cmp = nullptr;  // as in IfStmt
     StmtP body;
     Flow exec(Exec& x) const override;
 };

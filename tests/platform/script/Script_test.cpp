@@ -433,6 +433,51 @@ TEST(Run, ArithmeticOverCallsGivesWhatTheOperatorGives) {
               std::vector<std::string>{"-19"});
 }
 
+// A routine whose parameters all take values is called the short way (numbers
+// into the parameters and out of the result without variants); a by-reference
+// parameter sends the same call the general way. Both must give the same for
+// every parameter and result type, Null, texts, overflow and errors included.
+TEST(Run, CallsOfValueParametersGiveWhatTheGeneralCallGives) {
+    const char* args[] = {"40", "2.5", "-0.5", "'ab'", "'7'", "Null", "9223372036854775807", "v", "v + 1", "v * 2", "v / 4"};
+    const char* types[] = {"Integer", "Double", "Variant", "String", "Currency", "Boolean"};
+    auto outcome = [](const std::string& text) {
+        Printer p;
+        p.script.setText(text);
+        if (!p.script.compile()) return "compile: " + p.script.errorMessage();
+        try {
+            p.script.execute();
+        } catch (const RuntimeError& e) {
+            return "error: " + std::string(e.what()) + " " + std::to_string(e.callChain.size());
+        }
+        return p.lines.empty() ? std::string() : p.lines.front();
+    };
+    for (const char* a : args)
+        for (const char* t : types)
+            for (const char* r : types) {
+                const std::string head = std::string("function F(p: ") + t;
+                const std::string body = std::string("): ") + r + "; begin Result := p; end;\n";
+                const std::string main = std::string("var v: Variant; x: Variant; d: Integer; begin v := 9223372036854775806; ");
+                const std::string plain = head + body + main + "x := F(" + a + "); Print(x); Print(F(" + a + ")); end.";
+                const std::string general =
+                    head + "; var q: Integer" + body + main + "x := F(" + a + ", d); Print(x); Print(F(" + a + ", d)); end.";
+                EXPECT_EQ(outcome(plain), outcome(general)) << "F(" << a << ": " << t << "): " << r;
+            }
+    // Recursion, errors inside, finally blocks and the depth limit.
+    Printer p;
+    EXPECT_EQ(p.run("function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + "
+                    "Fib(n - 2); end; begin Print(Fib(20)); end."),
+              std::vector<std::string>{"6765"});
+    EXPECT_EQ(p.run("function H(x: Double; n: Integer): Double; begin if n = 0 then Result := x else Result := H(x / 2, n - 1); "
+                    "end; begin Print(H(3, 2)); end."),
+              std::vector<std::string>{"0.75"});
+    EXPECT_EQ(p.run("function D(n: Integer): Integer; begin try if n = 0 then Result := 1 div n else Result := D(n - 1); "
+                    "finally Print(n); end; end;\nbegin try D(2); except on E: Exception do Print(E.ClassName); end; "
+                    "end."),
+              (std::vector<std::string>{"0", "1", "2", "EDivByZero"}));
+    const std::string deep = outcome("function R(n: Integer): Integer; begin Result := R(n + 1) + 1; end; begin R(1); end.");
+    EXPECT_NE(deep.find("рекурсия"), std::string::npos) << deep;
+}
+
 // Characters of long texts are counted a vector at a time while the text is
 // plain ASCII: a letter of two or three bytes at any place, before, inside and
 // after a vector's width, must give what counting one by one gives.
