@@ -504,7 +504,13 @@ TEST(Run, LengthCopyAndPosCountCharactersAtEveryPlace) {
                 s += "needle";
                 const std::string what = std::to_string(size) + "/" + std::to_string(at);
                 ASSERT_EQ(charCount(s), naiveCount(s)) << what;
-                ASSERT_EQ(charPos("needle", s), naiveCount(s.substr(0, s.find("needle"))) + 1) << what;
+                // Words after the letter, the letter itself, false starts at every byte, one that is missing.
+                for (const std::string& sub : {std::string("needle"), std::string(letter), std::string(letter) + "a",
+                                               std::string("aneedle"), std::string("ne"), std::string("x")}) {
+                    const std::size_t p = s.find(sub);
+                    const std::int64_t want = p == std::string::npos ? 0 : naiveCount(s.substr(0, p)) + 1;
+                    ASSERT_EQ(charPos(sub, s), want) << what << " " << sub;
+                }
                 for (std::int64_t from : {1, 2, 16, 33, 64, 65, 129, 250}) {
                     const std::size_t b = naiveStart(s, from - 1);
                     const std::size_t e = naiveStart(std::string_view(s).substr(b), 40) + b;
