@@ -576,7 +576,10 @@ public:
     StmtP assignment(const ast::Stmt& s) {
         markLine(s.pos);
         ExprP target = lvalue(*s.target);
-        bool eventTarget = dynamic_cast<EventNode*>(target.get()) || dynamic_cast<DynMemberNode*>(target.get());
+        // Variables of the routine or the main block (most targets) are known by their leaf.
+        const bool leafVar = target->leaf == Expr::Leaf::Local || target->leaf == Expr::Leaf::Global;
+        bool eventTarget =
+            !leafVar && (dynamic_cast<EventNode*>(target.get()) || dynamic_cast<DynMemberNode*>(target.get()));
         if (eventTarget) {
             auto n = node<EventAssignStmt>(s.pos);
             n->value = eventValue(*s.value);
@@ -584,7 +587,7 @@ public:
             return n;
         }
         if (!target->assignable()) fail("Левая часть присваивания не может быть изменена", s.target->pos);
-        bool direct = dynamic_cast<LocalNode*>(target.get()) || dynamic_cast<GlobalNode*>(target.get()) ||
+        bool direct = leafVar || dynamic_cast<LocalNode*>(target.get()) || dynamic_cast<GlobalNode*>(target.get()) ||
                       dynamic_cast<OuterNode*>(target.get()) || dynamic_cast<RefNode*>(target.get());
         if (direct && s.target->kind == ExprKind::Ident &&
             (target->type.base == BaseType::String || target->type.base == BaseType::Variant)) {
@@ -1106,25 +1109,7 @@ public:
     // Constant operands: the value now, unless computing it raises (that is
     // left to the run, where the error has its position and may be caught).
     ExprP fold(ExprP n, Pos p) {
-        bool allConst = true;
-        auto check = [&](const Expr* c) {
-            if (c && !dynamic_cast<const ConstNode*>(c)) allConst = false;
-        };
-        if (auto* c = dynamic_cast<CmpNode*>(n.get())) check(c->l.get()), check(c->r.get());
-        else if (auto* u = dynamic_cast<NotNode*>(n.get())) check(u->e.get());
-        else if (auto* u2 = dynamic_cast<NegNode*>(n.get())) check(u2->e.get());
-        else if (auto* b1 = dynamic_cast<BinNode<BinOp::Add>*>(n.get())) check(b1->l.get()), check(b1->r.get());
-        else if (auto* b2 = dynamic_cast<BinNode<BinOp::Sub>*>(n.get())) check(b2->l.get()), check(b2->r.get());
-        else if (auto* b3 = dynamic_cast<BinNode<BinOp::Mul>*>(n.get())) check(b3->l.get()), check(b3->r.get());
-        else if (auto* b4 = dynamic_cast<BinNode<BinOp::Div>*>(n.get())) check(b4->l.get()), check(b4->r.get());
-        else if (auto* b5 = dynamic_cast<BinNode<BinOp::IntDiv>*>(n.get())) check(b5->l.get()), check(b5->r.get());
-        else if (auto* b6 = dynamic_cast<BinNode<BinOp::Mod>*>(n.get())) check(b6->l.get()), check(b6->r.get());
-        else if (auto* b7 = dynamic_cast<BinNode<BinOp::Shl>*>(n.get())) check(b7->l.get()), check(b7->r.get());
-        else if (auto* b8 = dynamic_cast<BinNode<BinOp::Shr>*>(n.get())) check(b8->l.get()), check(b8->r.get());
-        else if (auto* b9 = dynamic_cast<BinNode<BinOp::Xor>*>(n.get())) check(b9->l.get()), check(b9->r.get());
-        else if (auto* ao = dynamic_cast<AndOrNode*>(n.get())) check(ao->l.get()), check(ao->r.get());
-        else allConst = false;
-        if (!allConst) return n;
+        if (!n->constOperands()) return n;
         try {
             Exec dummy;
             Variant v = n->eval(dummy);
@@ -1185,7 +1170,7 @@ public:
     }
 
     ExprP binary(const ast::Expr& e) {
-        const std::string& op = e.op;
+        const std::string_view op = e.op;
         if (op == "..") fail("Диапазон допустим только во множестве и в case", e.pos);
         if (op == "IN") {
             if (e.right->kind == ExprKind::SetCtor) {
@@ -1231,8 +1216,8 @@ public:
         return acc;
     }
 
-    static std::optional<ChainOp> chainOp(const std::string& op) {
-        static const std::pair<const char*, ChainOp> ops[] = {
+    static std::optional<ChainOp> chainOp(std::string_view op) {
+        static constexpr std::pair<std::string_view, ChainOp> ops[] = {
             {"+", ChainOp::Add}, {"-", ChainOp::Sub}, {"*", ChainOp::Mul}, {"/", ChainOp::Div},
             {"DIV", ChainOp::IntDiv}, {"MOD", ChainOp::Mod}, {"SHL", ChainOp::Shl}, {"SHR", ChainOp::Shr},
             {"XOR", ChainOp::Xor}, {"AND", ChainOp::And}, {"OR", ChainOp::Or}, {"=", ChainOp::Eq},
@@ -1268,7 +1253,7 @@ public:
         }
     }
 
-    ExprP combine(const std::string& op, ExprP a, ExprP b, Pos p) {
+    ExprP combine(std::string_view op, ExprP a, ExprP b, Pos p) {
         if (op == "+") return bin<BinOp::Add>(std::move(a), std::move(b), p);
         if (op == "-") return bin<BinOp::Sub>(std::move(a), std::move(b), p);
         if (op == "*") return bin<BinOp::Mul>(std::move(a), std::move(b), p);
@@ -1290,7 +1275,7 @@ public:
         else if (op == ">") c = CmpOp::Gt;
         else if (op == "<=") c = CmpOp::Le;
         else if (op == ">=") c = CmpOp::Ge;
-        else fail("Неизвестная операция " + op, p);
+        else fail("Неизвестная операция " + std::string(op), p);
         auto n = std::make_unique<CmpNode>(c, std::move(a), std::move(b));
         n->pos = p;
         n->type = Type::of(BaseType::Bool);

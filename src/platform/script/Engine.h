@@ -209,6 +209,9 @@ struct Expr {
         return numOf(value, out);
     }
     bool pure = false;
+    // True for an operator whose operands are all constants: the compiler
+    // evaluates it once and keeps the value.
+    virtual bool constOperands() const { return false; }
     // The routine named when this expression is a bare procedure name (event binding).
     virtual const Function* routine() const { return nullptr; }
 };

@@ -23,6 +23,7 @@ struct BinNode : Expr {
     static constexpr bool kArith = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Div;
     ExprP l, r;
     BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) { pure = kArith && l->pure && r->pure; }
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     // Integers and floats without variants: integers stay exact (a result
     // that overflows becomes a float, as in the general operators), "/" and
     // any float operand give a float. Anything else goes the general way.
@@ -86,6 +87,7 @@ struct CmpNode : Expr {
     CmpOp op;
     ExprP l, r;
     CmpNode(CmpOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     bool test(Exec& x) const;  // integers in place first, then compare
     [[gnu::noinline]] bool compare(Exec& x) const;
     Variant eval(Exec& x) const override;
@@ -96,18 +98,21 @@ struct AndOrNode : Expr {
     bool isAnd;
     ExprP l, r;
     AndOrNode(bool a, ExprP x, ExprP y) : isAnd(a), l(std::move(x)), r(std::move(y)) {}
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     Variant eval(Exec& x) const override;
 };
 
 struct NotNode : Expr {
     ExprP e;
     explicit NotNode(ExprP v) : e(std::move(v)) {}
+    bool constOperands() const override { return e->leaf == Leaf::Const; }
     Variant eval(Exec& x) const override;
 };
 
 struct NegNode : Expr {
     ExprP e;
     explicit NegNode(ExprP v) : e(std::move(v)) {}
+    bool constOperands() const override { return e->leaf == Leaf::Const; }
     Variant eval(Exec& x) const override;
 };
 

@@ -143,6 +143,9 @@ TEST(Compile, ErrorsGiveMessageAndPosition) {
         {"begin\n  Break;\nend.", "2:3", "break"},
         {"begin\n  s := 'open\nend.", "2:8", "строка"},
         {"const C = 1;\nbegin\n  C := 2;\nend.", "3:3", "C"},
+        // Columns count characters after names of Latin and Cyrillic letters, digits and tabs.
+        {"var a1_b, Счёт2: Integer;\nbegin\n\ta1_b := 12345 + Счёт2x;\nend.", "3:18", "Счёт2x"},
+        {"var Ключ9z: Integer;\nbegin\n  Ключ9z := 1.5e3; Нет := 2;\nend.", "3:20", "Нет"},
     };
     for (const ErrorRow& r : rows) {
         Script s;
