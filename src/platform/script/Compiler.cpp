@@ -123,8 +123,11 @@ public:
 
     void markLine(const Pos& p) {
         if (noNewSlots) return;
-        if (p.unit >= 0 && p.unit < static_cast<int>(prog.executableLines.size()))
-            prog.executableLines[p.unit].insert(p.line);
+        if (p.unit >= 0 && p.unit < static_cast<int>(prog.executableLines.size()) && p.line >= 0) {
+            std::vector<bool>& lines = prog.executableLines[p.unit];
+            if (static_cast<std::size_t>(p.line) >= lines.size()) lines.resize(static_cast<std::size_t>(p.line) + 1);
+            lines[static_cast<std::size_t>(p.line)] = true;
+        }
     }
 
     template <class T>

@@ -319,7 +319,12 @@ struct Program {
     StmtP main;
     int globalCount = 0;
     std::vector<std::pair<int, Type>> globalInits;
-    std::vector<std::set<int>> executableLines;  // by unit
+    // By unit, a flag per line: a statement starts there.
+    std::vector<std::vector<bool>> executableLines;
+    bool executable(std::size_t unit, int line) const {
+        return unit < executableLines.size() && line >= 0 && static_cast<std::size_t>(line) < executableLines[unit].size() &&
+               executableLines[unit][static_cast<std::size_t>(line)];
+    }
     std::uint64_t generation = 0;
     Scope* mainScope = nullptr;
     ExprP expression;  // expression mode: the one expression

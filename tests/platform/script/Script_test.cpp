@@ -665,6 +665,8 @@ TEST(Debug, EvaluateAndRunStatementsInThePausedFrame) {
     EXPECT_EQ(out, std::vector<std::string>{"7"});
     EXPECT_TRUE(p.script.isExecutableLine(3));
     EXPECT_FALSE(p.script.isExecutableLine(2));
+    EXPECT_FALSE(p.script.isExecutableLine(0));
+    EXPECT_FALSE(p.script.isExecutableLine(99));
 }
 
 TEST(CompiledForm, SavedFormLoadsAndRunsAndAChangedTextRecompiles) {
