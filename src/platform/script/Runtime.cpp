@@ -890,6 +890,13 @@ bool IndexNode::evalNum(Exec& x, Num& out) const {
     return e && numOf(*e, out);
 }
 
+bool IndexNode::evalInt(Exec& x, std::int64_t& out) const {
+    const Variant* e = element(x);
+    const std::int64_t* i = e ? e->asInt() : nullptr;
+    if (i) out = *i;
+    return i != nullptr;
+}
+
 Variant IndexNode::eval(Exec& x) const {
     if (const Variant* e = element(x)) return *e;
     Variant b = base->eval(x);

@@ -250,6 +250,7 @@ struct IndexNode : Expr {
     // a[i] of a one-dimensional array held by a variable: the element itself.
     Variant* element(Exec& x) const;
     bool evalNum(Exec& x, Num& out) const override;
+    bool evalInt(Exec& x, std::int64_t& out) const override;
     Variant eval(Exec& x) const override;
     bool assignable() const override { return true; }
     void store(Exec& x, Variant v) const override;

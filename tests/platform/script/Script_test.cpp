@@ -393,6 +393,16 @@ TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
         EXPECT_EQ(outcome(same), outcome(other)) << c.type << " " << c.start << " " << c.op;
         EXPECT_EQ(outcome(loop), outcome(loopOther)) << c.type << " " << c.start << " " << c.op << " (loop)";
     }
+    // An element of an array as the operand: read in place, or an error out of range.
+    for (const char* element : {"40", "2.5", "'ab'", "Null", "9223372036854775807"})
+        for (const char* type : {"Integer", "Double", "Variant"})
+            for (const char* at : {"1", "5"}) {
+                const std::string decl = std::string("var a: array of Variant; s: ") + type + "; t: Variant; begin SetLength(a, 3); a[1] := " +
+                                         element + "; s := 2; ";
+                const std::string same = decl + "s := s + a[" + at + "]; s := s * a[" + at + "]; Print(s); end.";
+                const std::string other = decl + "t := a[" + at + "]; s := s + t; s := s * t; Print(s); end.";
+                EXPECT_EQ(outcome(same), outcome(other)) << element << " " << type << " [" << at << "]";
+            }
     Printer p;
     EXPECT_EQ(p.run("var i, s: Integer; begin s := 0; for i := 1 to 100 do s := s + i; Print(s); end."),
               std::vector<std::string>{"5050"});
