@@ -613,6 +613,17 @@ public:
             n->target = std::move(target);
             n->value = expr(*s.value);
             accumulate(*n);
+            if (n->accum != AssignVarStmt::Accum::None) {
+                // A counter or a sum: the node that does only that step.
+                std::unique_ptr<AssignVarStmt> a;
+                if (n->target->leaf == Expr::Leaf::Local) a = node<AccumStmt<Expr::Leaf::Local>>(s.pos);
+                else a = node<AccumStmt<Expr::Leaf::Global>>(s.pos);
+                a->target = std::move(n->target);
+                a->value = std::move(n->value);
+                a->accum = n->accum;
+                a->accumRight = n->accumRight;
+                return a;
+            }
             return n;
         }
         auto n = node<AssignStmt>(s.pos);

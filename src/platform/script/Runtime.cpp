@@ -1092,32 +1092,8 @@ namespace {
 
 Flow AssignVarStmt::exec(Exec& x) const {
     enter(x, pos);
-    // A counter or a sum: the variable's own integer or float changed where
-    // it is, without a call or a variant on the way. Overflow, Null, texts
-    // and the rest take the general path, which gives the operators' results.
-    if (accum != Accum::None) {
-        Variant* t = leafAddress(*target, x);
-        const BaseType tb = target->type.base;
-        if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
-            std::int64_t b, r;
-            if (intOfExpr(*accumRight, x, b)) {
-                const bool over = accum == Accum::Add   ? __builtin_add_overflow(*a, b, &r)
-                                  : accum == Accum::Sub ? __builtin_sub_overflow(*a, b, &r)
-                                                        : __builtin_mul_overflow(*a, b, &r);
-                if (!over) {
-                    *a = r;
-                    return Flow::Normal;
-                }
-            }
-        } else if (const double* d = t->asFloat(); d && tb != BaseType::Integer) {
-            Num b;
-            if (numOfExpr(*accumRight, x, b)) {
-                const double q = b.asDouble();
-                *const_cast<double*>(d) = accum == Accum::Add ? *d + q : accum == Accum::Sub ? *d - q : *d * q;
-                return Flow::Normal;
-            }
-        }
-    } else if (value->pure) {
+    // A pure number is stored without a variant (counters and sums have AccumStmt).
+    if (accum == Accum::None && value->pure) {
         const BaseType tb = target->type.base;
         Num n;
         if ((tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float) &&
@@ -1126,6 +1102,36 @@ Flow AssignVarStmt::exec(Exec& x) const {
     }
     return assign(x);
 }
+
+template <Expr::Leaf L>
+Flow AccumStmt<L>::exec(Exec& x) const {
+    enter(x, pos);
+    Variant* t = L == Expr::Leaf::Local ? &x.frame->slots[target->leafSlot] : &x.globals->slots[target->leafSlot];
+    const BaseType tb = target->type.base;
+    if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
+        std::int64_t b, r;
+        if (intOfExpr(*accumRight, x, b)) {
+            const bool over = accum == Accum::Add   ? __builtin_add_overflow(*a, b, &r)
+                              : accum == Accum::Sub ? __builtin_sub_overflow(*a, b, &r)
+                                                    : __builtin_mul_overflow(*a, b, &r);
+            if (!over) {
+                *a = r;
+                return Flow::Normal;
+            }
+        }
+    } else if (const double* d = t->asFloat(); d && tb != BaseType::Integer) {
+        Num b;
+        if (numOfExpr(*accumRight, x, b)) {
+            const double q = b.asDouble();
+            *const_cast<double*>(d) = accum == Accum::Add ? *d + q : accum == Accum::Sub ? *d - q : *d * q;
+            return Flow::Normal;
+        }
+    }
+    return assign(x);
+}
+
+template struct AccumStmt<Expr::Leaf::Local>;
+template struct AccumStmt<Expr::Leaf::Global>;
 
 // The general assignment: anything the fast paths of exec did not take.
 Flow AssignVarStmt::assign(Exec& x) const {

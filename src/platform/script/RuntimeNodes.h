@@ -327,6 +327,14 @@ struct AssignVarStmt : Stmt {
     bool accumulated(Exec& x, Num& n) const;
 };
 
+// The accumulating form of AssignVarStmt on a variable of the routine
+// (`Local`) or of the main block (`Global`): exec is only the in-place step
+// on integers and floats; anything else goes to the general assignment.
+template <Expr::Leaf L>
+struct AccumStmt final : AssignVarStmt {
+    Flow exec(Exec& x) const override;
+};
+
 // s := s + a + ...: texts are appended where the variable holds them
 // instead of copying the whole text for every piece.
 struct AppendStmt : Stmt {

@@ -390,8 +390,12 @@ TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
                                  "; for i := 1 to 3 do x := x " + c.op + "; Print(x); end.";
         const std::string loopOther = std::string("var i: Integer; x, t: ") + c.type + "; begin x := " + c.start +
                                       "; for i := 1 to 3 do begin t := x; x := t " + c.op + "; end; Print(x); end.";
+        // The same loop on variables of a routine.
+        const std::string local = std::string("procedure P; var i: Integer; x: ") + c.type + "; begin x := " + c.start +
+                                  "; for i := 1 to 3 do x := x " + c.op + "; Print(x); end; begin P; end.";
         EXPECT_EQ(outcome(same), outcome(other)) << c.type << " " << c.start << " " << c.op;
         EXPECT_EQ(outcome(loop), outcome(loopOther)) << c.type << " " << c.start << " " << c.op << " (loop)";
+        EXPECT_EQ(outcome(local), outcome(loopOther)) << c.type << " " << c.start << " " << c.op << " (routine)";
     }
     // An element of an array as the operand: read in place, or an error out of range.
     for (const char* element : {"40", "2.5", "'ab'", "Null", "9223372036854775807"})
