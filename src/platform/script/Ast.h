@@ -64,23 +64,27 @@ struct Expr {
     Expr(const Expr&) = delete;
     Expr& operator=(const Expr&) = delete;
     // Long operator chains nest deeply on the left: the tree is taken apart
-    // without recursion, so freeing it never runs out of stack.
+    // without recursion, so freeing it never runs out of stack. The children
+    // wait on one list per thread, kept from tree to tree, and the outermost
+    // destructor frees them one by one (each adds its own children).
     ~Expr() {
         if (!left && !right && args.empty()) return;
-        std::vector<ExprPtr> pending;
-        auto take = [&pending](Expr& e) {
-            if (e.left) pending.push_back(std::move(e.left));
-            if (e.right) pending.push_back(std::move(e.right));
-            for (ExprPtr& a : e.args)
-                if (a) pending.push_back(std::move(a));
-            e.args.clear();
-        };
-        take(*this);
+        thread_local std::vector<ExprPtr> pending;
+        thread_local bool walking = false;
+        if (left) pending.push_back(std::move(left));
+        if (right) pending.push_back(std::move(right));
+        for (ExprPtr& a : args)
+            if (a) pending.push_back(std::move(a));
+        args.clear();
+        if (walking) return;
+        walking = true;
         while (!pending.empty()) {
             ExprPtr e = std::move(pending.back());
             pending.pop_back();
-            take(*e);
+            e.reset();
         }
+        if (pending.capacity() > 4096) pending.shrink_to_fit();  // a large tree's list is not kept
+        walking = false;
     }
 };
 
@@ -123,27 +127,30 @@ struct Stmt {
     explicit Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
-    // A chain of "else if" is as long as the script makes it: freed without recursion.
+    // A chain of "else if" is as long as the script makes it: freed without
+    // recursion, through one list per thread as expressions are.
     ~Stmt() {
-        std::vector<StmtPtr> pending;
-        auto take = [&pending](Stmt& s) {
-            if (s.then) pending.push_back(std::move(s.then));
-            if (s.otherwise) pending.push_back(std::move(s.otherwise));
-            for (StmtPtr& b : s.body)
-                if (b) pending.push_back(std::move(b));
-            for (StmtPtr& b : s.handlerBody)
-                if (b) pending.push_back(std::move(b));
-            for (CaseBranch& br : s.branches)
-                if (br.body) pending.push_back(std::move(br.body));
-            for (ExceptHandler& h : s.handlers)
-                if (h.body) pending.push_back(std::move(h.body));
-        };
-        take(*this);
+        thread_local std::vector<StmtPtr> pending;
+        thread_local bool walking = false;
+        if (then) pending.push_back(std::move(then));
+        if (otherwise) pending.push_back(std::move(otherwise));
+        for (StmtPtr& b : body)
+            if (b) pending.push_back(std::move(b));
+        for (StmtPtr& b : handlerBody)
+            if (b) pending.push_back(std::move(b));
+        for (CaseBranch& br : branches)
+            if (br.body) pending.push_back(std::move(br.body));
+        for (ExceptHandler& h : handlers)
+            if (h.body) pending.push_back(std::move(h.body));
+        if (walking) return;
+        walking = true;
         while (!pending.empty()) {
             StmtPtr s = std::move(pending.back());
             pending.pop_back();
-            take(*s);
+            s.reset();
         }
+        if (pending.capacity() > 4096) pending.shrink_to_fit();  // a large tree's list is not kept
+        walking = false;
     }
 };
 

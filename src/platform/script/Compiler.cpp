@@ -123,8 +123,11 @@ public:
 
     void markLine(const Pos& p) {
         if (noNewSlots) return;
-        if (p.unit >= 0 && p.unit < static_cast<int>(prog.executableLines.size()))
-            prog.executableLines[p.unit].insert(p.line);
+        if (p.unit >= 0 && p.unit < static_cast<int>(prog.executableLines.size()) && p.line >= 0) {
+            std::vector<bool>& lines = prog.executableLines[p.unit];
+            if (static_cast<std::size_t>(p.line) >= lines.size()) lines.resize(static_cast<std::size_t>(p.line) + 1);
+            lines[static_cast<std::size_t>(p.line)] = true;
+        }
     }
 
     template <class T>
@@ -392,6 +395,7 @@ public:
             if (!s.otherwise || s.otherwise->kind != StmtKind::If) {
                 auto n = node<IfStmt>(s.pos);
                 n->cond = expr(*s.target);
+                n->cmp = dynamic_cast<const CmpNode*>(n->cond.get());
                 if (s.then) n->then = stmt(*s.then);
                 if (s.otherwise) n->otherwise = stmt(*s.otherwise);
                 return n;
@@ -413,6 +417,7 @@ public:
             markLine(s.pos);
             auto n = node<WhileStmt>(s.pos);
             n->cond = expr(*s.target);
+            n->cmp = dynamic_cast<const CmpNode*>(n->cond.get());
             ++loops;
             if (s.then) n->body = stmt(*s.then);
             --loops;
@@ -574,7 +579,10 @@ public:
     StmtP assignment(const ast::Stmt& s) {
         markLine(s.pos);
         ExprP target = lvalue(*s.target);
-        bool eventTarget = dynamic_cast<EventNode*>(target.get()) || dynamic_cast<DynMemberNode*>(target.get());
+        // Variables of the routine or the main block (most targets) are known by their leaf.
+        const bool leafVar = target->leaf == Expr::Leaf::Local || target->leaf == Expr::Leaf::Global;
+        bool eventTarget =
+            !leafVar && (dynamic_cast<EventNode*>(target.get()) || dynamic_cast<DynMemberNode*>(target.get()));
         if (eventTarget) {
             auto n = node<EventAssignStmt>(s.pos);
             n->value = eventValue(*s.value);
@@ -582,7 +590,7 @@ public:
             return n;
         }
         if (!target->assignable()) fail("Левая часть присваивания не может быть изменена", s.target->pos);
-        bool direct = dynamic_cast<LocalNode*>(target.get()) || dynamic_cast<GlobalNode*>(target.get()) ||
+        bool direct = leafVar || dynamic_cast<LocalNode*>(target.get()) || dynamic_cast<GlobalNode*>(target.get()) ||
                       dynamic_cast<OuterNode*>(target.get()) || dynamic_cast<RefNode*>(target.get());
         if (direct && s.target->kind == ExprKind::Ident &&
             (target->type.base == BaseType::String || target->type.base == BaseType::Variant)) {
@@ -605,6 +613,17 @@ public:
             n->target = std::move(target);
             n->value = expr(*s.value);
             accumulate(*n);
+            if (n->accum != AssignVarStmt::Accum::None) {
+                // A counter or a sum: the node that does only that step.
+                std::unique_ptr<AssignVarStmt> a;
+                if (n->target->leaf == Expr::Leaf::Local) a = node<AccumStmt<Expr::Leaf::Local>>(s.pos);
+                else a = node<AccumStmt<Expr::Leaf::Global>>(s.pos);
+                a->target = std::move(n->target);
+                a->value = std::move(n->value);
+                a->accum = n->accum;
+                a->accumRight = n->accumRight;
+                return a;
+            }
             return n;
         }
         auto n = node<AssignStmt>(s.pos);
@@ -1104,25 +1123,7 @@ public:
     // Constant operands: the value now, unless computing it raises (that is
     // left to the run, where the error has its position and may be caught).
     ExprP fold(ExprP n, Pos p) {
-        bool allConst = true;
-        auto check = [&](const Expr* c) {
-            if (c && !dynamic_cast<const ConstNode*>(c)) allConst = false;
-        };
-        if (auto* c = dynamic_cast<CmpNode*>(n.get())) check(c->l.get()), check(c->r.get());
-        else if (auto* u = dynamic_cast<NotNode*>(n.get())) check(u->e.get());
-        else if (auto* u2 = dynamic_cast<NegNode*>(n.get())) check(u2->e.get());
-        else if (auto* b1 = dynamic_cast<BinNode<BinOp::Add>*>(n.get())) check(b1->l.get()), check(b1->r.get());
-        else if (auto* b2 = dynamic_cast<BinNode<BinOp::Sub>*>(n.get())) check(b2->l.get()), check(b2->r.get());
-        else if (auto* b3 = dynamic_cast<BinNode<BinOp::Mul>*>(n.get())) check(b3->l.get()), check(b3->r.get());
-        else if (auto* b4 = dynamic_cast<BinNode<BinOp::Div>*>(n.get())) check(b4->l.get()), check(b4->r.get());
-        else if (auto* b5 = dynamic_cast<BinNode<BinOp::IntDiv>*>(n.get())) check(b5->l.get()), check(b5->r.get());
-        else if (auto* b6 = dynamic_cast<BinNode<BinOp::Mod>*>(n.get())) check(b6->l.get()), check(b6->r.get());
-        else if (auto* b7 = dynamic_cast<BinNode<BinOp::Shl>*>(n.get())) check(b7->l.get()), check(b7->r.get());
-        else if (auto* b8 = dynamic_cast<BinNode<BinOp::Shr>*>(n.get())) check(b8->l.get()), check(b8->r.get());
-        else if (auto* b9 = dynamic_cast<BinNode<BinOp::Xor>*>(n.get())) check(b9->l.get()), check(b9->r.get());
-        else if (auto* ao = dynamic_cast<AndOrNode*>(n.get())) check(ao->l.get()), check(ao->r.get());
-        else allConst = false;
-        if (!allConst) return n;
+        if (!n->constOperands()) return n;
         try {
             Exec dummy;
             Variant v = n->eval(dummy);
@@ -1183,7 +1184,7 @@ public:
     }
 
     ExprP binary(const ast::Expr& e) {
-        const std::string& op = e.op;
+        const std::string_view op = e.op;
         if (op == "..") fail("Диапазон допустим только во множестве и в case", e.pos);
         if (op == "IN") {
             if (e.right->kind == ExprKind::SetCtor) {
@@ -1229,8 +1230,8 @@ public:
         return acc;
     }
 
-    static std::optional<ChainOp> chainOp(const std::string& op) {
-        static const std::pair<const char*, ChainOp> ops[] = {
+    static std::optional<ChainOp> chainOp(std::string_view op) {
+        static constexpr std::pair<std::string_view, ChainOp> ops[] = {
             {"+", ChainOp::Add}, {"-", ChainOp::Sub}, {"*", ChainOp::Mul}, {"/", ChainOp::Div},
             {"DIV", ChainOp::IntDiv}, {"MOD", ChainOp::Mod}, {"SHL", ChainOp::Shl}, {"SHR", ChainOp::Shr},
             {"XOR", ChainOp::Xor}, {"AND", ChainOp::And}, {"OR", ChainOp::Or}, {"=", ChainOp::Eq},
@@ -1266,7 +1267,7 @@ public:
         }
     }
 
-    ExprP combine(const std::string& op, ExprP a, ExprP b, Pos p) {
+    ExprP combine(std::string_view op, ExprP a, ExprP b, Pos p) {
         if (op == "+") return bin<BinOp::Add>(std::move(a), std::move(b), p);
         if (op == "-") return bin<BinOp::Sub>(std::move(a), std::move(b), p);
         if (op == "*") return bin<BinOp::Mul>(std::move(a), std::move(b), p);
@@ -1288,7 +1289,7 @@ public:
         else if (op == ">") c = CmpOp::Gt;
         else if (op == "<=") c = CmpOp::Le;
         else if (op == ">=") c = CmpOp::Ge;
-        else fail("Неизвестная операция " + op, p);
+        else fail("Неизвестная операция " + std::string(op), p);
         auto n = std::make_unique<CmpNode>(c, std::move(a), std::move(b));
         n->pos = p;
         n->type = Type::of(BaseType::Bool);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -62,7 +63,7 @@ public:
     // Texts, objects and arrays must not outlive their frame (an object a
     // local held is freed when the routine ends); plain values are left for
     // the next frame, which resets its slots on entry.
-    void release(Mark m) {
+    [[gnu::always_inline]] void release(Mark m) {
         if (m.chunk == chunk_ && !chunks_.empty()) {
             Variant* d = chunks_[chunk_].data.get();
             for (std::size_t i = m.top; i < top_; ++i)
@@ -128,6 +129,23 @@ inline void poll(Exec& x) {
     if (--x.ticks <= 0) x.checkStop();
 }
 
+// A variant for a value that is mostly left unassigned (a call or an
+// operator gave a number instead): destroyed only when it holds something,
+// so the paths that give numbers make no call for it.
+class SpareVariant {
+public:
+    SpareVariant() { new (buf_) Variant(); }
+    ~SpareVariant() {
+        if (!get().isUnassigned()) get().~Variant();
+    }
+    SpareVariant(const SpareVariant&) = delete;
+    SpareVariant& operator=(const SpareVariant&) = delete;
+    Variant& get() { return *std::launder(reinterpret_cast<Variant*>(buf_)); }
+
+private:
+    alignas(Variant) unsigned char buf_[sizeof(Variant)];
+};
+
 // A number as the fast paths of arithmetic carry it: an integer or a float.
 struct Num {
     bool isInt = true;
@@ -191,6 +209,9 @@ struct Expr {
         return numOf(value, out);
     }
     bool pure = false;
+    // True for an operator whose operands are all constants: the compiler
+    // evaluates it once and keeps the value.
+    virtual bool constOperands() const { return false; }
     // The routine named when this expression is a bare procedure name (event binding).
     virtual const Function* routine() const { return nullptr; }
 };
@@ -298,7 +319,12 @@ struct Program {
     StmtP main;
     int globalCount = 0;
     std::vector<std::pair<int, Type>> globalInits;
-    std::vector<std::set<int>> executableLines;  // by unit
+    // By unit, a flag per line: a statement starts there.
+    std::vector<std::vector<bool>> executableLines;
+    bool executable(std::size_t unit, int line) const {
+        return unit < executableLines.size() && line >= 0 && static_cast<std::size_t>(line) < executableLines[unit].size() &&
+               executableLines[unit][static_cast<std::size_t>(line)];
+    }
     std::uint64_t generation = 0;
     Scope* mainScope = nullptr;
     ExprP expression;  // expression mode: the one expression

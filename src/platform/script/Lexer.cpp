@@ -101,11 +101,21 @@ private:
         }
     }
     char peek(std::size_t k = 0) const { return i_ + k < s_.size() ? s_[i_ + k] : '\0'; }
+    // Moves over ASCII bytes that are not line breaks: one column each.
+    void skipPlain(std::size_t n) {
+        i_ += n;
+        col_ += static_cast<int>(n);
+    }
+    static bool asciiWordChar(char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    }
 
     void skipBlanks() {
         for (;;) {
             char c = peek();
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            if (c == ' ' || c == '\t') {
+                skipPlain(1);
+            } else if (c == '\r' || c == '\n' || c == '\f' || c == '\v') {
                 advance();
             } else if (c == '/' && peek(1) == '/') {
                 while (i_ < s_.size() && peek() != '\n') advance();
@@ -133,6 +143,10 @@ private:
         std::size_t len = 1;
         if (isLetterStart(s_, i_, len)) {
             std::size_t start = i_;
+            // Latin letters, digits and "_" a byte each; Cyrillic letters by their characters.
+            std::size_t e = i_;
+            while (e < s_.size() && asciiWordChar(s_[e])) ++e;
+            skipPlain(e - i_);
             for (;;) {
                 if (i_ >= s_.size()) break;
                 char d = peek();
@@ -219,7 +233,7 @@ private:
 
     void readNumber(Token& t) {
         std::size_t start = i_;
-        while (peek() >= '0' && peek() <= '9') advance();
+        while (peek() >= '0' && peek() <= '9') skipPlain(1);
         bool isFloat = false;
         if (peek() == '.' && peek(1) >= '0' && peek(1) <= '9') {
             isFloat = true;
@@ -233,11 +247,11 @@ private:
             advance(2);
             while (peek() >= '0' && peek() <= '9') advance();
         }
-        std::string text(s_.substr(start, i_ - start));
+        const std::string_view digits = s_.substr(start, i_ - start);
         if (!isFloat) {
             std::int64_t v = 0;
             bool overflow = false;
-            for (char d : text) {
+            for (char d : digits) {
                 if (v > (INT64_MAX - (d - '0')) / 10) {
                     overflow = true;
                     break;
@@ -250,6 +264,7 @@ private:
                 return;
             }
         }
+        std::string text(digits);
         t.kind = Tok::Float;
         t.floatValue = std::strtod(text.c_str(), nullptr);
         t.text = std::move(text);

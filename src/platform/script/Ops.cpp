@@ -532,6 +532,70 @@ std::size_t asciiRunSse2(const char* p, std::size_t n) {
 }
 #endif
 
+// The first byte that is `c` or not ASCII, n when there is none: a search
+// over plain ASCII text that counts its characters on the way.
+std::size_t asciiOrBytePortable(const char* p, std::size_t n, char c) {
+    std::size_t i = 0;
+    while (i < n && p[i] != c && !(static_cast<unsigned char>(p[i]) & 0x80)) ++i;
+    return i;
+}
+
+#if defined(__x86_64__)
+// With `c` ASCII, u = byte ^ c is 0 at a match and negative (as a signed
+// byte) at a byte that is not ASCII: one signed minimum over four vectors
+// tells whether either is there.
+__attribute__((target("avx2"))) std::size_t asciiOrByteAvx2(const char* p, std::size_t n, char c) {
+    if (static_cast<unsigned char>(c) & 0x80) return asciiRunAvx2(p, n);  // only another byte stops first
+    const __m256i needle = _mm256_set1_epi8(c);
+    const __m256i one = _mm256_set1_epi8(1);
+    std::size_t i = 0;
+#define QX_U256(at) _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + (at))), needle)
+#define QX_HIT256(u) static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(one, (u))))
+    // One unaligned look at the start, then whole aligned vectors: loads
+    // that cross cache lines would halve the speed of the walk.
+    if (n >= 32) {
+        if (const unsigned m = QX_HIT256(QX_U256(0))) return __builtin_ctz(m);
+        i = 32 - (reinterpret_cast<std::uintptr_t>(p) & 31);
+    }
+    for (; i + 128 <= n; i += 128) {
+        const __m256i low = _mm256_min_epi8(_mm256_min_epi8(QX_U256(i), QX_U256(i + 32)),
+                                            _mm256_min_epi8(QX_U256(i + 64), QX_U256(i + 96)));
+        if (QX_HIT256(low) != 0) break;
+    }
+    for (; i + 32 <= n; i += 32)
+        if (const unsigned m = QX_HIT256(QX_U256(i))) return i + __builtin_ctz(m);
+#undef QX_U256
+#undef QX_HIT256
+    return i + asciiOrBytePortable(p + i, n - i, c);
+}
+
+std::size_t asciiOrByteSse2(const char* p, std::size_t n, char c) {
+    const __m128i needle = _mm_set1_epi8(c);
+    std::size_t i = 0;
+    auto marks = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return _mm_or_si128(v, _mm_cmpeq_epi8(v, needle));
+    };
+    for (; i + 64 <= n; i += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(marks(i), marks(i + 16)), _mm_or_si128(marks(i + 32), marks(i + 48)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(marks(i)))) return i + __builtin_ctz(m);
+    return i + asciiOrBytePortable(p + i, n - i, c);
+}
+#endif
+
+std::size_t asciiOrByte(const char* p, std::size_t n, char c) {
+    if (n < 64) return asciiOrBytePortable(p, n, c);
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? asciiOrByteAvx2(p, n, c) : asciiOrByteSse2(p, n, c);
+#else
+    return asciiOrBytePortable(p, n, c);
+#endif
+}
+
 std::size_t asciiRun(const char* p, std::size_t n) {
     if (n < 64) return asciiRunPortable(p, n);
 #if defined(__x86_64__)
@@ -598,9 +662,19 @@ std::string_view charSlice(std::string_view s, std::int64_t index, std::int64_t 
 
 std::int64_t charPos(std::string_view sub, std::string_view s) {
     if (sub.empty()) return 0;
-    auto p = s.find(sub);
+    // Over plain ASCII, bytes are characters: the search and the count are
+    // one walk. At the first other byte the rest is searched the general way.
+    std::size_t i = 0;
+    for (;;) {
+        i += asciiOrByte(s.data() + i, s.size() - i, sub[0]);
+        if (s.size() - i < sub.size()) return 0;
+        if (s.compare(i, sub.size(), sub) == 0) return static_cast<std::int64_t>(i) + 1;
+        if (static_cast<unsigned char>(s[i]) & 0x80) break;
+        ++i;
+    }
+    auto p = s.find(sub, i);
     if (p == std::string_view::npos) return 0;
-    return charCount(s.substr(0, p)) + 1;
+    return static_cast<std::int64_t>(i) + charCount(s.substr(i, p - i)) + 1;
 }
 
 std::size_t byteOffset(const std::string& s, std::int64_t index) {

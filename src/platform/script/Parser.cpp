@@ -389,7 +389,7 @@ private:
         Pos pos = t.pos;
         if (t.is(";")) return std::make_unique<Stmt>(StmtKind::Empty, pos);
         if (t.kind == Tok::Ident) {
-            const std::string& w = t.upper;
+            const std::string_view w = t.upper;
             if (w == "END" || w == "UNTIL" || w == "EXCEPT" || w == "FINALLY" || w == "ELSE")
                 return std::make_unique<Stmt>(StmtKind::Empty, pos);
             if (w == "BEGIN") return compound();
@@ -577,8 +577,10 @@ private:
     // ---- expressions
 
     static bool isRelational(const Token& t) {
-        if (t.kind == Tok::Symbol)
-            return t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" || t.text == ">=";
+        if (t.kind == Tok::Symbol) {
+            const std::string_view s = t.text;
+            return s == "=" || s == "<>" || s == "<" || s == ">" || s == "<=" || s == ">=";
+        }
         return t.isWord("IN") || t.isWord("IS");
     }
     static bool isAdditive(const Token& t) {
@@ -590,9 +592,9 @@ private:
     }
     static std::string opOf(const Token& t) { return t.kind == Tok::Symbol ? t.text : t.upper; }
 
-    ExprPtr binary(ExprPtr l, const Token& opTok, ExprPtr r) {
+    ExprPtr binary(ExprPtr l, std::string op, ExprPtr r) {
         auto e = std::make_unique<Expr>(ExprKind::Binary, l->pos);
-        e->op = opOf(opTok);
+        e->op = std::move(op);
         e->left = std::move(l);
         e->right = std::move(r);
         return e;
@@ -603,9 +605,9 @@ public:
         DepthGuard g(depth_, *this);
         ExprPtr l = simple();
         while (isRelational(cur())) {
-            Token op = cur();
+            std::string op = opOf(cur());
             next();
-            l = binary(std::move(l), op, simple());
+            l = binary(std::move(l), std::move(op), simple());
         }
         return l;
     }
@@ -614,9 +616,9 @@ private:
     ExprPtr simple() {
         ExprPtr l = term();
         while (isAdditive(cur())) {
-            Token op = cur();
+            std::string op = opOf(cur());
             next();
-            l = binary(std::move(l), op, term());
+            l = binary(std::move(l), std::move(op), term());
         }
         return l;
     }
@@ -624,9 +626,9 @@ private:
     ExprPtr term() {
         ExprPtr l = factor();
         while (isMultiplicative(cur())) {
-            Token op = cur();
+            std::string op = opOf(cur());
             next();
-            l = binary(std::move(l), op, factor());
+            l = binary(std::move(l), std::move(op), factor());
         }
         return l;
     }
@@ -708,7 +710,7 @@ private:
                         if (cur().is("..")) {
                             Token op = cur();
                             next();
-                            item = binary(std::move(item), op, expr());
+                            item = binary(std::move(item), opOf(op), expr());
                         }
                         e->args.push_back(std::move(item));
                         if (!accept(",")) break;

@@ -161,6 +161,53 @@ struct DepthGuard {
     ~DepthGuard() { --x.depth; }
 };
 
+// Locals with typed start values (and the result) set for a new frame.
+inline void initLocals(const Function& f, Variant* slots) {
+    for (const auto& [slot, t] : f.inits) {
+        if (t.base == BaseType::Integer) slots[slot].setInt(0);
+        else if (t.base == BaseType::Float) setFloat(slots[slot], 0.0);
+        else slots[slot] = initialValue(t);
+    }
+}
+
+// Runs the routine's body in a new frame over `slots`. On an error the
+// caller's frame and position come back, the slots are given back to the
+// stack and the routine joins the error's call chain.
+[[gnu::always_inline]] inline void runBody(Exec& x, const Function& f, int hops, Variant* slots, Variant** refs, SlotStack::Mark mark) {
+    Frame fr;
+    fr.slots = slots;
+    fr.refs = refs;
+    fr.up = staticLink(x, f, hops);
+    fr.caller = x.frame;
+    fr.fn = &f;
+    fr.callPos = x.pos;
+    Frame* saved = x.frame;
+    Pos savedPos = x.pos;
+    x.frame = &fr;
+    try {
+        f.body->exec(x);
+    } catch (...) {
+        x.frame = saved;
+        try {
+            rethrowLocated(x);
+        } catch (RuntimeError& e) {
+            e.callChain.push_back(f.name + " (" + (x.program->unitNames[x.pos.unit].empty()
+                                                        ? std::string()
+                                                        : x.program->unitNames[x.pos.unit] + " ") +
+                                  posText(x.pos) + ")");
+            x.pos = savedPos;
+            x.stack.release(mark);
+            throw;
+        } catch (...) {
+            x.pos = savedPos;
+            x.stack.release(mark);
+            throw;
+        }
+    }
+    x.frame = saved;
+    x.pos = savedPos;
+}
+
 // Runs a script routine with arguments already evaluated (event adapters,
 // CallFunction) or from argument nodes (calls inside the script).
 struct ArgSource {
@@ -226,42 +273,8 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src, Num* 
             slots[p.index] = coerced(p.defaultValue, p.type);
         }
     }
-    for (const auto& [slot, t] : f.inits) {
-        if (t.base == BaseType::Integer) slots[slot].setInt(0);
-        else slots[slot] = initialValue(t);
-    }
-    Frame fr;
-    fr.slots = slots;
-    fr.refs = refs;
-    fr.up = staticLink(x, f, hops);
-    fr.caller = x.frame;
-    fr.fn = &f;
-    fr.callPos = x.pos;
-    Frame* saved = x.frame;
-    Pos savedPos = x.pos;
-    x.frame = &fr;
-    try {
-        f.body->exec(x);
-    } catch (...) {
-        x.frame = saved;
-        try {
-            rethrowLocated(x);
-        } catch (RuntimeError& e) {
-            e.callChain.push_back(f.name + " (" + (x.program->unitNames[x.pos.unit].empty()
-                                                        ? std::string()
-                                                        : x.program->unitNames[x.pos.unit] + " ") +
-                                  posText(x.pos) + ")");
-            x.pos = savedPos;
-            x.stack.release(mark);
-            throw;
-        } catch (...) {
-            x.pos = savedPos;
-            x.stack.release(mark);
-            throw;
-        }
-    }
-    x.frame = saved;
-    x.pos = savedPos;
+    initLocals(f, slots);
+    runBody(x, f, hops, slots, refs, mark);
     if (writeBack)
         for (std::size_t i = 0; i < f.params.size() && i < nArgs; ++i) {
             const Expr& e = *(*src.exprs)[i];
@@ -276,6 +289,61 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src, Num* 
     }
     x.stack.release(mark);
     return result;
+}
+
+// A value parameter from its argument: evaluated and converted to the parameter's type.
+[[gnu::noinline]] void bindArgument(Exec& x, const ParamSlot& p, const Expr& e, Variant& slot) {
+    Variant v = e.eval(x);
+    coerce(v, p.type);
+    slot = std::move(v);
+}
+
+// A call inside the script whose parameters all take their values (none by
+// reference) from an argument each: the common case, set up with no more
+// than the slots it needs. Numbers go into the parameters and come back as
+// the result without variants. True with the number in `out` when the
+// function gave an integer or a float, else false with the result in `value`.
+bool callPlain(Exec& x, const Function& f, int hops, const std::vector<ExprP>& args, Num& out, Variant& value) {
+    poll(x);
+    DepthGuard depth(x);
+    const SlotStack::Mark mark = x.stack.mark();
+    Variant* slots = x.stack.alloc(static_cast<std::size_t>(f.slotCount));
+    for (int i : f.resets)
+        if (!slots[i].isUnassigned()) slots[i] = Variant();
+    const std::size_t n = args.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ParamSlot& p = f.params[i];
+        const Expr& e = *args[i];
+        const BaseType pb = p.type.base;
+        if (pb == BaseType::Integer || pb == BaseType::Float || pb == BaseType::Variant) {
+            Num a;
+            if (e.pure && numOfExpr(e, x, a)) {
+                if (a.isInt && pb != BaseType::Float) {
+                    slots[p.index].setInt(a.i);
+                    continue;
+                }
+                if (pb != BaseType::Integer) {
+                    setFloat(slots[p.index], a.asDouble());
+                    continue;
+                }
+            }
+        }
+        bindArgument(x, p, e, slots[p.index]);
+    }
+    initLocals(f, slots);
+    runBody(x, f, hops, slots, nullptr, mark);
+    bool got = false;
+    if (f.isFunction) {
+        Variant& r = slots[f.resultSlot];
+        got = numOf(r, out);
+        if (!got) value = std::move(r);
+    }
+    x.stack.release(mark);
+    return got;
+}
+
+bool plainCall(const Function& f, std::size_t nArgs) {
+    return f.defined && f.refCount == 0 && nArgs == f.params.size();
 }
 
 void checkLive(const Entry& e, const std::string& name) {
@@ -540,7 +608,27 @@ Flow EventAssignStmt::exec(Exec& x) const {
     return Flow::Normal;
 }
 
-bool CmpNode::test(Exec& x) const {
+[[gnu::always_inline]] inline bool CmpNode::test(Exec& x) const {
+    // Integers read where they are: a variable against a constant or another variable.
+    if (const Variant* pa = leafPeek(*l, x))
+        if (const Variant* pb = leafPeek(*r, x)) {
+            const std::int64_t* ia = pa->asInt();
+            const std::int64_t* ib = pb->asInt();
+            if (ia && ib) {
+                switch (op) {
+                case CmpOp::Eq: return *ia == *ib;
+                case CmpOp::Ne: return *ia != *ib;
+                case CmpOp::Lt: return *ia < *ib;
+                case CmpOp::Gt: return *ia > *ib;
+                case CmpOp::Le: return *ia <= *ib;
+                case CmpOp::Ge: return *ia >= *ib;
+                }
+            }
+        }
+    return compare(x);
+}
+
+bool CmpNode::compare(Exec& x) const {
     Num na, nb;
     if (l->pure && r->pure && numOfExpr(*l, x, na) && numOfExpr(*r, x, nb)) {
         int c;
@@ -714,10 +802,17 @@ Variant IsNode::eval(Exec& x) const {
 }
 
 Variant ScriptCallNode::eval(Exec& x) const {
+    if (plainCall(*fn, args.size())) {
+        Num n;
+        Variant v;
+        if (callPlain(x, *fn, hops, args, n, v)) return n.isInt ? Variant(n.i) : Variant(n.d);
+        return v;
+    }
     return invokeRoutine(x, *fn, hops, ArgSource{&args, nullptr});
 }
 
 bool ScriptCallNode::evalNumOrValue(Exec& x, Num& out, Variant& value) const {
+    if (plainCall(*fn, args.size())) return callPlain(x, *fn, hops, args, out, value);
     bool got = false;
     Variant v = invokeRoutine(x, *fn, hops, ArgSource{&args, nullptr}, &out, &got);
     if (got) return true;
@@ -793,6 +888,13 @@ Variant* IndexNode::element(Exec& x) const {
 bool IndexNode::evalNum(Exec& x, Num& out) const {
     const Variant* e = element(x);
     return e && numOf(*e, out);
+}
+
+bool IndexNode::evalInt(Exec& x, std::int64_t& out) const {
+    const Variant* e = element(x);
+    const std::int64_t* i = e ? e->asInt() : nullptr;
+    if (i) out = *i;
+    return i != nullptr;
 }
 
 Variant IndexNode::eval(Exec& x) const {
@@ -990,6 +1092,49 @@ namespace {
 
 Flow AssignVarStmt::exec(Exec& x) const {
     enter(x, pos);
+    // A pure number is stored without a variant (counters and sums have AccumStmt).
+    if (accum == Accum::None && value->pure) {
+        const BaseType tb = target->type.base;
+        Num n;
+        if ((tb == BaseType::Integer || tb == BaseType::Variant || tb == BaseType::Float) &&
+            numOfExpr(*value, x, n) && storeNumber(*target, tb, n, x))
+            return Flow::Normal;
+    }
+    return assign(x);
+}
+
+template <Expr::Leaf L>
+Flow AccumStmt<L>::exec(Exec& x) const {
+    enter(x, pos);
+    Variant* t = L == Expr::Leaf::Local ? &x.frame->slots[target->leafSlot] : &x.globals->slots[target->leafSlot];
+    const BaseType tb = target->type.base;
+    if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
+        std::int64_t b, r;
+        if (intOfExpr(*accumRight, x, b)) {
+            const bool over = accum == Accum::Add   ? __builtin_add_overflow(*a, b, &r)
+                              : accum == Accum::Sub ? __builtin_sub_overflow(*a, b, &r)
+                                                    : __builtin_mul_overflow(*a, b, &r);
+            if (!over) {
+                *a = r;
+                return Flow::Normal;
+            }
+        }
+    } else if (const double* d = t->asFloat(); d && tb != BaseType::Integer) {
+        Num b;
+        if (numOfExpr(*accumRight, x, b)) {
+            const double q = b.asDouble();
+            *const_cast<double*>(d) = accum == Accum::Add ? *d + q : accum == Accum::Sub ? *d - q : *d * q;
+            return Flow::Normal;
+        }
+    }
+    return assign(x);
+}
+
+template struct AccumStmt<Expr::Leaf::Local>;
+template struct AccumStmt<Expr::Leaf::Global>;
+
+// The general assignment: anything the fast paths of exec did not take.
+Flow AssignVarStmt::assign(Exec& x) const {
     const BaseType tb = target->type.base;
     auto store = [&](Variant v) {
         Variant* t = leafAddress(*target, x);
@@ -1005,7 +1150,8 @@ Flow AssignVarStmt::exec(Exec& x) const {
     if (value->pure && (accum != Accum::None ? accumulated(x, n) : numOfExpr(*value, x, n)) &&
         storeNumber(*target, tb, n, x))
         return Flow::Normal;
-    Variant v;
+    SpareVariant spare;
+    Variant& v = spare.get();
     if (value->evalNumOrValue(x, n, v)) {
         if (storeNumber(*target, tb, n, x)) return Flow::Normal;
         v = Variant(n.d);
@@ -1081,7 +1227,7 @@ Flow EmptyStmt::exec(Exec& x) const {
 
 Flow IfStmt::exec(Exec& x) const {
     enter(x, pos);
-    if (cond->evalBool(x)) return then ? then->exec(x) : Flow::Normal;
+    if (cmp ? cmp->test(x) : cond->evalBool(x)) return then ? then->exec(x) : Flow::Normal;
     return otherwise ? otherwise->exec(x) : Flow::Normal;
 }
 
@@ -1096,7 +1242,7 @@ Flow IfChainStmt::exec(Exec& x) const {
 Flow WhileStmt::exec(Exec& x) const {
     for (;;) {
         enter(x, pos);
-        if (!cond->evalBool(x)) return Flow::Normal;
+        if (!(cmp ? cmp->test(x) : cond->evalBool(x))) return Flow::Normal;
         Flow f = body ? body->exec(x) : Flow::Normal;
         if (f == Flow::Break) return Flow::Normal;
         if (f == Flow::Exit) return f;
@@ -1318,7 +1464,9 @@ bool BinNode<Op>::evalNumOrValue(Exec& x, Num& out, Variant& value) const {
             return numOf(value, out);
         }
         Num a, b;
-        Variant va, vb;
+        SpareVariant spareA, spareB;
+        Variant& va = spareA.get();
+        Variant& vb = spareB.get();
         const Variant* pa = leafPeek(*l, x);
         const bool na = pa ? numOf(*pa, a) : l->evalNumOrValue(x, a, va);
         const Variant* pb = leafPeek(*r, x);

@@ -23,13 +23,35 @@ struct BinNode : Expr {
     static constexpr bool kArith = Op == BinOp::Add || Op == BinOp::Sub || Op == BinOp::Mul || Op == BinOp::Div;
     ExprP l, r;
     BinNode(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) { pure = kArith && l->pure && r->pure; }
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     // Integers and floats without variants: integers stay exact (a result
     // that overflows becomes a float, as in the general operators), "/" and
     // any float operand give a float. Anything else goes the general way.
     bool evalNum(Exec& x, Num& out) const override {
         if constexpr (kArith) {
+            // Leaves are read where they are; pure operands cannot change
+            // them, so both may be looked at first.
+            const Variant* pa = leafPeek(*l, x);
+            const Variant* pb = leafPeek(*r, x);
             Num a, b;
-            if (!pure || !numOfExpr(*l, x, a) || !numOfExpr(*r, x, b)) return false;
+            if (pa && pb) {
+                if constexpr (Op != BinOp::Div) {
+                    const std::int64_t* ia = pa->asInt();
+                    const std::int64_t* ib = pb->asInt();
+                    if (ia && ib) {
+                        const bool over = Op == BinOp::Add   ? __builtin_add_overflow(*ia, *ib, &out.i)
+                                          : Op == BinOp::Sub ? __builtin_sub_overflow(*ia, *ib, &out.i)
+                                                             : __builtin_mul_overflow(*ia, *ib, &out.i);
+                        if (!over) {
+                            out.isInt = true;
+                            return true;
+                        }
+                    }
+                }
+                if (!numOf(*pa, a) || !numOf(*pb, b)) return false;
+            } else if (!pure || !(pa ? numOf(*pa, a) : l->evalNum(x, a)) || !(pb ? numOf(*pb, b) : r->evalNum(x, b))) {
+                return false;
+            }
             if (Op != BinOp::Div && a.isInt && b.isInt) {
                 bool over = Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &out.i)
                             : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &out.i)
@@ -65,7 +87,9 @@ struct CmpNode : Expr {
     CmpOp op;
     ExprP l, r;
     CmpNode(CmpOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
-    bool test(Exec& x) const;
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
+    bool test(Exec& x) const;  // integers in place first, then compare
+    [[gnu::noinline]] bool compare(Exec& x) const;
     Variant eval(Exec& x) const override;
     bool evalBool(Exec& x) const override;
 };
@@ -74,18 +98,21 @@ struct AndOrNode : Expr {
     bool isAnd;
     ExprP l, r;
     AndOrNode(bool a, ExprP x, ExprP y) : isAnd(a), l(std::move(x)), r(std::move(y)) {}
+    bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     Variant eval(Exec& x) const override;
 };
 
 struct NotNode : Expr {
     ExprP e;
     explicit NotNode(ExprP v) : e(std::move(v)) {}
+    bool constOperands() const override { return e->leaf == Leaf::Const; }
     Variant eval(Exec& x) const override;
 };
 
 struct NegNode : Expr {
     ExprP e;
     explicit NegNode(ExprP v) : e(std::move(v)) {}
+    bool constOperands() const override { return e->leaf == Leaf::Const; }
     Variant eval(Exec& x) const override;
 };
 
@@ -223,6 +250,7 @@ struct IndexNode : Expr {
     // a[i] of a one-dimensional array held by a variable: the element itself.
     Variant* element(Exec& x) const;
     bool evalNum(Exec& x, Num& out) const override;
+    bool evalInt(Exec& x, std::int64_t& out) const override;
     Variant eval(Exec& x) const override;
     bool assignable() const override { return true; }
     void store(Exec& x, Variant v) const override;
@@ -295,7 +323,16 @@ struct AssignVarStmt : Stmt {
     Accum accum = Accum::None;
     const Expr* accumRight = nullptr;
     Flow exec(Exec& x) const override;
+    [[gnu::noinline]] Flow assign(Exec& x) const;
     bool accumulated(Exec& x, Num& n) const;
+};
+
+// The accumulating form of AssignVarStmt on a variable of the routine
+// (`Local`) or of the main block (`Global`): exec is only the in-place step
+// on integers and floats; anything else goes to the general assignment.
+template <Expr::Leaf L>
+struct AccumStmt final : AssignVarStmt {
+    Flow exec(Exec& x) const override;
 };
 
 // s := s + a + ...: texts are appended where the variable holds them
@@ -317,6 +354,7 @@ struct EmptyStmt : Stmt {
 
 struct IfStmt : Stmt {
     ExprP cond;
+    const CmpNode* cmp = nullptr;  // cond when it is a comparison: tested without a virtual call
     StmtP then, otherwise;
     Flow exec(Exec& x) const override;
 };
@@ -335,6 +373,7 @@ struct IfChainStmt : Stmt {
 
 struct WhileStmt : Stmt {
     ExprP cond;
+    const CmpNode* cmp = nullptr;  // as in IfStmt
     StmtP body;
     Flow exec(Exec& x) const override;
 };

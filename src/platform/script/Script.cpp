@@ -307,7 +307,7 @@ bool Script::isExecutableLine(int line, std::string_view unitName) const {
     std::string upper = foldName(unitName);
     for (std::size_t i = 0; i < program_->unitNames.size(); ++i)
         if (foldName(program_->unitNames[i]) == upper)
-            return i < program_->executableLines.size() && program_->executableLines[i].count(line) > 0;
+            return program_->executable(i, line);
     return false;
 }
 

@@ -143,6 +143,9 @@ TEST(Compile, ErrorsGiveMessageAndPosition) {
         {"begin\n  Break;\nend.", "2:3", "break"},
         {"begin\n  s := 'open\nend.", "2:8", "строка"},
         {"const C = 1;\nbegin\n  C := 2;\nend.", "3:3", "C"},
+        // Columns count characters after names of Latin and Cyrillic letters, digits and tabs.
+        {"var a1_b, Счёт2: Integer;\nbegin\n\ta1_b := 12345 + Счёт2x;\nend.", "3:18", "Счёт2x"},
+        {"var Ключ9z: Integer;\nbegin\n  Ключ9z := 1.5e3; Нет := 2;\nend.", "3:20", "Нет"},
     };
     for (const ErrorRow& r : rows) {
         Script s;
@@ -387,9 +390,23 @@ TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
                                  "; for i := 1 to 3 do x := x " + c.op + "; Print(x); end.";
         const std::string loopOther = std::string("var i: Integer; x, t: ") + c.type + "; begin x := " + c.start +
                                       "; for i := 1 to 3 do begin t := x; x := t " + c.op + "; end; Print(x); end.";
+        // The same loop on variables of a routine.
+        const std::string local = std::string("procedure P; var i: Integer; x: ") + c.type + "; begin x := " + c.start +
+                                  "; for i := 1 to 3 do x := x " + c.op + "; Print(x); end; begin P; end.";
         EXPECT_EQ(outcome(same), outcome(other)) << c.type << " " << c.start << " " << c.op;
         EXPECT_EQ(outcome(loop), outcome(loopOther)) << c.type << " " << c.start << " " << c.op << " (loop)";
+        EXPECT_EQ(outcome(local), outcome(loopOther)) << c.type << " " << c.start << " " << c.op << " (routine)";
     }
+    // An element of an array as the operand: read in place, or an error out of range.
+    for (const char* element : {"40", "2.5", "'ab'", "Null", "9223372036854775807"})
+        for (const char* type : {"Integer", "Double", "Variant"})
+            for (const char* at : {"1", "5"}) {
+                const std::string decl = std::string("var a: array of Variant; s: ") + type + "; t: Variant; begin SetLength(a, 3); a[1] := " +
+                                         element + "; s := 2; ";
+                const std::string same = decl + "s := s + a[" + at + "]; s := s * a[" + at + "]; Print(s); end.";
+                const std::string other = decl + "t := a[" + at + "]; s := s + t; s := s * t; Print(s); end.";
+                EXPECT_EQ(outcome(same), outcome(other)) << element << " " << type << " [" << at << "]";
+            }
     Printer p;
     EXPECT_EQ(p.run("var i, s: Integer; begin s := 0; for i := 1 to 100 do s := s + i; Print(s); end."),
               std::vector<std::string>{"5050"});
@@ -433,6 +450,51 @@ TEST(Run, ArithmeticOverCallsGivesWhatTheOperatorGives) {
               std::vector<std::string>{"-19"});
 }
 
+// A routine whose parameters all take values is called the short way (numbers
+// into the parameters and out of the result without variants); a by-reference
+// parameter sends the same call the general way. Both must give the same for
+// every parameter and result type, Null, texts, overflow and errors included.
+TEST(Run, CallsOfValueParametersGiveWhatTheGeneralCallGives) {
+    const char* args[] = {"40", "2.5", "-0.5", "'ab'", "'7'", "Null", "9223372036854775807", "v", "v + 1", "v * 2", "v / 4"};
+    const char* types[] = {"Integer", "Double", "Variant", "String", "Currency", "Boolean"};
+    auto outcome = [](const std::string& text) {
+        Printer p;
+        p.script.setText(text);
+        if (!p.script.compile()) return "compile: " + p.script.errorMessage();
+        try {
+            p.script.execute();
+        } catch (const RuntimeError& e) {
+            return "error: " + std::string(e.what()) + " " + std::to_string(e.callChain.size());
+        }
+        return p.lines.empty() ? std::string() : p.lines.front();
+    };
+    for (const char* a : args)
+        for (const char* t : types)
+            for (const char* r : types) {
+                const std::string head = std::string("function F(p: ") + t;
+                const std::string body = std::string("): ") + r + "; begin Result := p; end;\n";
+                const std::string main = std::string("var v: Variant; x: Variant; d: Integer; begin v := 9223372036854775806; ");
+                const std::string plain = head + body + main + "x := F(" + a + "); Print(x); Print(F(" + a + ")); end.";
+                const std::string general =
+                    head + "; var q: Integer" + body + main + "x := F(" + a + ", d); Print(x); Print(F(" + a + ", d)); end.";
+                EXPECT_EQ(outcome(plain), outcome(general)) << "F(" << a << ": " << t << "): " << r;
+            }
+    // Recursion, errors inside, finally blocks and the depth limit.
+    Printer p;
+    EXPECT_EQ(p.run("function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + "
+                    "Fib(n - 2); end; begin Print(Fib(20)); end."),
+              std::vector<std::string>{"6765"});
+    EXPECT_EQ(p.run("function H(x: Double; n: Integer): Double; begin if n = 0 then Result := x else Result := H(x / 2, n - 1); "
+                    "end; begin Print(H(3, 2)); end."),
+              std::vector<std::string>{"0.75"});
+    EXPECT_EQ(p.run("function D(n: Integer): Integer; begin try if n = 0 then Result := 1 div n else Result := D(n - 1); "
+                    "finally Print(n); end; end;\nbegin try D(2); except on E: Exception do Print(E.ClassName); end; "
+                    "end."),
+              (std::vector<std::string>{"0", "1", "2", "EDivByZero"}));
+    const std::string deep = outcome("function R(n: Integer): Integer; begin Result := R(n + 1) + 1; end; begin R(1); end.");
+    EXPECT_NE(deep.find("рекурсия"), std::string::npos) << deep;
+}
+
 // Characters of long texts are counted a vector at a time while the text is
 // plain ASCII: a letter of two or three bytes at any place, before, inside and
 // after a vector's width, must give what counting one by one gives.
@@ -459,7 +521,13 @@ TEST(Run, LengthCopyAndPosCountCharactersAtEveryPlace) {
                 s += "needle";
                 const std::string what = std::to_string(size) + "/" + std::to_string(at);
                 ASSERT_EQ(charCount(s), naiveCount(s)) << what;
-                ASSERT_EQ(charPos("needle", s), naiveCount(s.substr(0, s.find("needle"))) + 1) << what;
+                // Words after the letter, the letter itself, false starts at every byte, one that is missing.
+                for (const std::string& sub : {std::string("needle"), std::string(letter), std::string(letter) + "a",
+                                               std::string("aneedle"), std::string("ne"), std::string("x")}) {
+                    const std::size_t p = s.find(sub);
+                    const std::int64_t want = p == std::string::npos ? 0 : naiveCount(s.substr(0, p)) + 1;
+                    ASSERT_EQ(charPos(sub, s), want) << what << " " << sub;
+                }
                 for (std::int64_t from : {1, 2, 16, 33, 64, 65, 129, 250}) {
                     const std::size_t b = naiveStart(s, from - 1);
                     const std::size_t e = naiveStart(std::string_view(s).substr(b), 40) + b;
@@ -611,6 +679,8 @@ TEST(Debug, EvaluateAndRunStatementsInThePausedFrame) {
     EXPECT_EQ(out, std::vector<std::string>{"7"});
     EXPECT_TRUE(p.script.isExecutableLine(3));
     EXPECT_FALSE(p.script.isExecutableLine(2));
+    EXPECT_FALSE(p.script.isExecutableLine(0));
+    EXPECT_FALSE(p.script.isExecutableLine(99));
 }
 
 TEST(CompiledForm, SavedFormLoadsAndRunsAndAChangedTextRecompiles) {
