@@ -55,7 +55,7 @@ struct Goods {
         for (int i = 0; i < n; ++i) {
             const unsigned r = random();
             const std::string name = (r % 3 ? "Товар " : "товар ") + std::to_string(r % (unsigned(n) * 4));
-            ds.appendRecord({db::Value(i), db::Value(name), db::Value(db::Decimal::fromScaled4(int64_t(random() % 100000000))),
+            ds.appendRecord({db::Value(i), db::Value(name), db::Value(Currency::fromRaw(int64_t(random() % 100000000))),
                              db::Value("Группа " + std::to_string(random() % 200))});
         }
         ds.enableControls();

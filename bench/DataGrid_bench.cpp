@@ -41,10 +41,10 @@ struct Goods {
         ds.createDataSet();
         ds.setLogChanges(false);
         ds.disableControls();
-        const db::Value date(db::Date{db::DateTime::fromParts(2024, 1, 1)});
+        const db::Value date = db::Value::date(TDateTime::fromDate(2024, 1, 1), DatePart::Date);
         for (int i = 0; i < kRows; ++i)
             ds.appendRecord({db::Value(i), db::Value("Товар " + std::to_string(i)),
-                             db::Value(db::Decimal::fromScaled4(i * 10001LL)), db::Value(i / 3.0), date});
+                             db::Value(Currency::fromRaw(i * 10001LL)), db::Value(i / 3.0), date});
         ds.enableControls();
         ds["CENA"].setDisplayFormat("0.00");
         ds.first();

@@ -97,8 +97,8 @@ struct Bench {
         Statement saldo(att, "UPDATE CommonSpr SET CurrentSaldo = CurrentSaldo + :Summa, "
                              "CurrentSaldoV = CurrentSaldoV + :SummaV WHERE Id = :IdSpr");
         for (auto [idSpr, sign] : {std::pair{10, 1}, std::pair{30, -1}}) {
-            saldo.set("Summa", Decimal::fromScaled4(sign * 10000LL * 10000));
-            saldo.set("SummaV", Decimal::fromScaled4(0));
+            saldo.set("Summa", Currency::fromRaw(sign * 10000LL * 10000));
+            saldo.set("SummaV", Currency::fromRaw(0));
             saldo.set("IdSpr", idSpr);
             saldo.execute(tx);
         }

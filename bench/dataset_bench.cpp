@@ -40,7 +40,7 @@ qx::test::FirebirdDatabase& database() {
 }
 
 const char* kSelect = "SELECT Id, Name, Cena, Kol, DateDoc FROM Goods";
-const Value kDate = Value(Date{DateTime::fromParts(2024, 1, 1)});
+const Value kDate = Value::date(TDateTime::fromDate(2024, 1, 1), DatePart::Date);
 
 void fetchIntoClientDataSet() {
     FbQuerySource src(database().attachment());
@@ -69,7 +69,7 @@ void applyInsertsThroughClientDataSet() {
     q.setSql("SELECT Id, Name, Cena, Kol, DateDoc FROM NewGoods");
     q.open();
     for (int i = 0; i < kInsertRows; ++i)
-        q.appendRecord({Value(i), Value("Товар " + std::to_string(i)), Value(Decimal::fromScaled4(i * 10001LL)),
+        q.appendRecord({Value(i), Value("Товар " + std::to_string(i)), Value(Currency::fromRaw(i * 10001LL)),
                         Value(i / 3.0), kDate});
     q.applyUpdates();
 }
@@ -82,7 +82,7 @@ void insertWithPreparedStatement() {
     for (int i = 0; i < kInsertRows; ++i) {
         s.set("Id", i);
         s.set("Name", "Товар " + std::to_string(i));
-        s.set("Cena", Decimal::fromScaled4(i * 10001LL));
+        s.set("Cena", Currency::fromRaw(i * 10001LL));
         s.set("Kol", i / 3.0);
         s.set("DateDoc", kDate);
         s.execute(tx);

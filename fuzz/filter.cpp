@@ -30,13 +30,13 @@ ClientDataSet& data() {
         ds.addFieldDef("DateDoc", FieldType::Date);
         ds.addFieldDef("Big", FieldType::LargeInt);
         ds.createDataSet();
-        ds.appendRecord({Value(1), Value("Молоко"), Value(Decimal::fromScaled4(455000)), Value(2.5),
-                         Value(Date{makeDateTime(2024, 1, 10)}), Value(static_cast<long long>(INT64_MAX))});
-        ds.appendRecord({Value(2), Value("12.5"), Value(Decimal::fromScaled4(INT64_MIN + 1)), Value(-1e300),
-                         Value(Date{makeDateTime(9999, 12, 31)}), Value(static_cast<long long>(INT64_MIN))});
+        ds.appendRecord({Value(1), Value("Молоко"), Value(Currency::fromRaw(455000)), Value(2.5),
+                         Value::date(makeDateTime(2024, 1, 10), DatePart::Date), Value(static_cast<long long>(INT64_MAX))});
+        ds.appendRecord({Value(2), Value("12.5"), Value(Currency::fromRaw(INT64_MIN + 1)), Value(-1e300),
+                         Value::date(makeDateTime(9999, 12, 31), DatePart::Date), Value(static_cast<long long>(INT64_MIN))});
         ds.appendRecord({Value(3), Value(), Value(), Value(), Value(), Value()});
-        ds.appendRecord({Value(4), Value(std::string(60, 'a')), Value(Decimal::fromScaled4(1)), Value(0.0),
-                         Value(Date{makeDateTime(1, 1, 1)}), Value(0)});
+        ds.appendRecord({Value(4), Value(std::string(60, 'a')), Value(Currency::fromRaw(1)), Value(0.0),
+                         Value::date(makeDateTime(1, 1, 1), DatePart::Date), Value(0)});
     }
     return ds;
 }

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             if (auto dt = db::parseDateTime(text)) {
                 // A date read back from its own text is the same date.
                 auto again = db::parseDateTime(db::dateTimeText(*dt));
-                check(again && again->days == dt->days);
+                check(again && db::toDayTicks(*again).days == db::toDayTicks(*dt).days);
             }
             break;
         case 1:
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             tolerate([&] { db::Value(text).asDateTime(); });
             break;
         case 3:
-            tolerate([&] { db::DateTime::fromDouble(doubleOf(text)); });
+            tolerate([&] { db::dateTimeFromDouble(doubleOf(text)); });
             tolerate([&] { db::Value(doubleOf(text)).asScaled4(); });
             tolerate([&] { db::Value(doubleOf(text)).asInt64(); });
             break;

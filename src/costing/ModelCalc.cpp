@@ -67,7 +67,7 @@ bool isStatementVerb(const std::string& text) {
 Variant fieldVariant(const qx::db::Field& f) {
     if (f.isNull()) return Variant::null();
     if (qx::db::isNumericType(f.type())) return Variant(f.asFloat());
-    if (qx::db::isDateType(f.type())) return Variant(TDateTime(f.asDateTime().toDouble()));
+    if (qx::db::isDateType(f.type())) return Variant(f.asDateTime());
     if (f.type() == qx::db::FieldType::String || f.type() == qx::db::FieldType::Memo) return Variant(f.asString());
     return qx::db::toVariant(f.value());
 }

@@ -31,7 +31,7 @@ bool calcTableInstalled(const char* Table) {
 
 TDateTime calcDateOf(const qx::db::Value& V) {
     if (V.isNull()) return TDateTime();
-    return TDateTime(V.asDateTime().toDouble()).datePart();
+    return V.asDateTime().datePart();
 }
 
 std::string calcHeaderText(const TSelectedRows& Rows, std::string_view Name) {
@@ -207,7 +207,7 @@ bool TfrmRestaurantCalcs::SaveCalc() {
         q.SetDatabaseName(MainConnectionName);
         q.SetSQL(std::string("UPDATE ") + t.Header +
                  " SET DateBegin = :DateBegin, Description = :Description, Name = :Name WHERE Id = :Id");
-        q.ParamByName("DateBegin") = qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(begin.Value)});
+        q.ParamByName("DateBegin") = qx::db::Value::date(begin, DatePart::Date);
         q.ParamByName("Description") = qx::db::Value(description);
         q.ParamByName("Name") = qx::db::Value(CalculationName(itemName_, begin.Value));
         q.ParamByName("Id") = qx::db::Value(id_);

@@ -81,7 +81,7 @@ void SetCashMemoryValue(std::vector<std::string>& List, const std::string& Name,
 
 namespace doccash {
 
-qx::db::Value cashMoneyParam(Currency c) { return qx::db::Decimal::fromScaled4(c.raw()); }
+qx::db::Value cashMoneyParam(Currency c) { return c; }
 
 // Quantity and amount of a memory entry ("<quantity>,<amount>").
 struct TCashEntry {

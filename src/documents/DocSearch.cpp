@@ -4,7 +4,7 @@
 
 namespace {
 
-qx::db::Value dateValue(TDateTime D) { return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(D.Value)}); }
+qx::db::Value dateValue(TDateTime D) { return qx::db::Value(D); }
 
 } // namespace
 

@@ -41,10 +41,10 @@ double draftFloat(const qx::db::DataSet& d, const std::string& name) {
     return f && !f->isNull() ? f->asFloat() : 0.0;
 }
 
-qx::db::Value draftMoney(double v) { return qx::db::Value(qx::db::Decimal::fromScaled4(RoundMoney(v).raw())); }
+qx::db::Value draftMoney(double v) { return qx::db::Value(Currency::fromRaw(RoundMoney(v).raw())); }
 
 qx::db::Value draftPrice(double v) {
-    return qx::db::Value(qx::db::Decimal::fromScaled4(static_cast<int64_t>(std::llround(v * 10000.0))));
+    return qx::db::Value(Currency::fromRaw(static_cast<int64_t>(std::llround(v * 10000.0))));
 }
 
 std::unique_ptr<TcsViewQuery> draftOpen(TqxSqlConnection& Conn, const std::string& Sql, const DraftParams& Params) {
@@ -142,7 +142,7 @@ int MakeOrderShipmentDraft(TShop& Shop, int IdOrder, const Moves& Kind, const Mo
                {"IdMoves", qx::db::Value(Kind.Id)},
                {"TypeMove", qx::db::Value(Kind.TypeMove)},
                {"IdReestrFields", qx::db::Value(Kind.IdReestrFieldsInDoc)},
-               {"DateDoc", qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(today.datePart().Value)})},
+               {"DateDoc", qx::db::Value::date(today.datePart(), DatePart::Date)},
                {"CursV", draftPrice(cursV)},
                {"IdShop", qx::db::Value(Kind.IdShop)},
                {"IdOrder", qx::db::Value(IdOrder)}});

@@ -891,8 +891,8 @@ void TfrmReestr::QueryReestrAfterScroll() {
     std::string reserve;
     if (row && pnlDateInvoice->visible())
         if (const qx::db::Field* f = QueryReestr.findField("DateInvoice"); f && !f->isNull()) {
-            const qx::db::DateTime d = f->asDateTime();
-            if (TDateTime(d.toDouble()) > TDateTime::fromDate(1950, 1, 1)) reserve = qx::db::formatDateTime("dd.mm.yyyy", d);
+            const TDateTime d = f->asDateTime();
+            if (d > TDateTime::fromDate(1950, 1, 1)) reserve = qx::db::formatDateTime("dd.mm.yyyy", d);
         }
     lblDateInvoice->setCaption(reserve);
     lblSummaInvoice->setCaption(row && pnlSummaInvoice->visible()
@@ -1386,7 +1386,7 @@ namespace {
 // the trailing blanks of fixed-length columns).
 bool sameValue(const qx::db::Field& f, const qx::db::Value& V) {
     if (f.isNull() || V.isNull()) return false;
-    if (V.is<qx::db::Date>() || V.is<qx::db::TimeStamp>()) return f.asDateTime().days == V.asDateTime().days;
+    if (V.isDate() && V.datePart() != DatePart::Time) return f.asDateTime().datePart() == V.asDateTime().datePart();
     if (V.is<int64_t>()) return f.asLargeInt() == V.asInt64();
     return TrimRight(f.asString()) == TrimRight(V.asString());
 }

@@ -36,7 +36,7 @@ int headerIntOf(const TSelectedRows& R, std::string_view Name) {
 
 TDateTime headerDateOf(const TSelectedRows& R, std::string_view Name) {
     if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return {};
-    return TDateTime(R.Field(0, Name).asDateTime().toDouble());
+    return R.Field(0, Name).asDateTime();
 }
 
 std::string headerTextOf(const TSelectedRows& R, std::string_view Name) {

@@ -52,7 +52,7 @@ std::string workText(const TSelectedRows& R, std::string_view Name) {
 
 TDateTime workDate(const TSelectedRows& R, std::string_view Name) {
     if (R.Empty() || R.IndexOf(Name) < 0 || R.Field(0, Name).isNull()) return {};
-    return TDateTime(R.Field(0, Name).asDateTime().toDouble());
+    return R.Field(0, Name).asDateTime();
 }
 
 // "Док-т № 5 от 01/03/2024: " of a header (the date empty when it has none).

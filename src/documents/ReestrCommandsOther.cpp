@@ -42,7 +42,7 @@ int currentInt(const TfrmReestr& R, std::string_view Name) {
 TDateTime currentDate(const TfrmReestr& R, std::string_view Name) {
     if (!R.QueryReestr.active() || R.QueryReestr.isEmpty()) return {};
     const qx::db::Field* f = R.QueryReestr.findField(Name);
-    return f && !f->isNull() ? TDateTime(f->asDateTime().toDouble()) : TDateTime();
+    return f && !f->isNull() ? f->asDateTime() : TDateTime();
 }
 
 struct EntryCommandSettings {

@@ -57,7 +57,7 @@ std::string payText(const TSelectedRows& H, std::string_view Name) {
 
 TDateTime payDate(const TSelectedRows& H, std::string_view Name) {
     if (H.Empty() || H.IndexOf(Name) < 0 || H.Field(0, Name).isNull()) return {};
-    return TDateTime(H.Field(0, Name).asDateTime().toDouble());
+    return H.Field(0, Name).asDateTime();
 }
 
 std::string payRowText(const TfrmReestr& R, std::string_view Name) {

@@ -58,7 +58,7 @@ std::optional<TDateTime> docHeaderDate(const TSelectedRows& R, std::string_view 
     if (R.Empty() || R.IndexOf(Name) < 0) return std::nullopt;
     const qx::db::Value& v = R.Field(0, Name);
     if (v.isNull()) return std::nullopt;
-    const TDateTime d(v.asDateTime().toDouble());
+    const TDateTime d = v.asDateTime();
     if (d.isEmptyDate()) return std::nullopt;
     return d;
 }

@@ -147,19 +147,19 @@ bool IsReestrFilterField(std::string_view Field) {
 std::optional<TDateTime> FilterDate(const qx::db::Value& V) {
     if (V.isNull()) return std::nullopt;
     try {
-        return TDateTime(V.asDateTime().toDouble());
+        return V.asDateTime();
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
 qx::db::Value DateParam(TDateTime Date) {
-    return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(Date.datePart().Value)});
+    return qx::db::Value::date(Date.datePart(), DatePart::Date);
 }
 qx::db::Value DateTimeParam(TDateTime Date) {
-    return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(Date.Value)});
+    return qx::db::Value(Date);
 }
-qx::db::Value MoneyParam(Currency Amount) { return qx::db::Value(qx::db::Decimal::fromScaled4(Amount.raw())); }
+qx::db::Value MoneyParam(Currency Amount) { return qx::db::Value(Amount); }
 
 TDateTime ReestrDateGuard(TDateTime Value, TDateTime DateFiltrDoc, TDateTime MinDateDocView, bool WithFiltrDoc) {
     if (WithFiltrDoc && DateFiltrDoc > kDate1900 && Value < DateFiltrDoc) Value = DateFiltrDoc;
@@ -315,9 +315,9 @@ std::vector<std::string> splitParts(const std::string& line) {
 
 std::string itemValueText(const qx::db::Value& v) {
     if (v.isNull()) return "N:";
-    if (v.is<qx::db::Date>()) return "D:" + v.asString();
-    if (v.is<qx::db::TimeStamp>()) return "T:" + v.asString();
-    if (v.is<qx::db::Decimal>()) return "M:" + std::to_string(v.get<qx::db::Decimal>().toScaled4());
+    if (v.isDate() && v.datePart() == DatePart::Date) return "D:" + v.asString();
+    if (v.isDate() && v.datePart() == DatePart::DateTime) return "T:" + v.asString();
+    if (v.is<Currency>()) return "M:" + std::to_string(v.get<Currency>().raw());
     if (v.is<int64_t>() || v.is<bool>()) return "I:" + std::to_string(v.asInt64());
     if (v.is<double>()) {
         char b[64];
@@ -336,7 +336,7 @@ std::optional<qx::db::Value> parseValue(const std::string& s) {
         case 'S': return qx::db::Value(t);
         case 'I': return qx::db::Value(static_cast<long long>(std::stoll(t)));
         case 'F': return qx::db::Value(std::stod(t));
-        case 'M': return qx::db::Value(qx::db::Decimal::fromScaled4(std::stoll(t)));
+        case 'M': return qx::db::Value(Currency::fromRaw(std::stoll(t)));
         case 'D':
         case 'T': {
             int d = 0, m = 0, y = 0, hh = 0, nn = 0, ss = 0;

@@ -35,8 +35,8 @@ struct ResortFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-db::Value money(Currency c) { return db::Value(db::Decimal::fromScaled4(c.raw())); }
-db::Value dateValue(TDateTime d) { return db::Value(db::Date{db::DateTime::fromDouble(d.datePart().Value)}); }
+db::Value money(Currency c) { return db::Value(c); }
+db::Value dateValue(TDateTime d) { return db::Value::date(d.datePart(), DatePart::Date); }
 
 int intOf(const TSelectedRows& r, size_t i, std::string_view name) {
     const db::Value& v = r.Field(i, name);
@@ -318,7 +318,7 @@ bool TResortService::ReadHeader(int Id, TResortHeader& H) {
     H.Id = intOf(r, 0, "ID");
     H.NDoc = textOf(r, 0, "NDOC");
     const db::Value& d = r.Field(0, "DATEDOC");
-    H.DateDoc = d.isNull() ? TDateTime() : TDateTime(d.asDateTime().toDouble());
+    H.DateDoc = d.isNull() ? TDateTime() : d.asDateTime();
     H.Prim = textOf(r, 0, "PRIM");
     H.Status = intOf(r, 0, "STATUS");
     H.IdSection = intOf(r, 0, "IDSECTION");
@@ -764,7 +764,7 @@ void TResortService::unpostDocument(int D, const TResortHeader& H, bool Receipt)
         if (r.Empty()) return std::string("Док-т № ") + " от ";
         const db::Value& d = r.Field(0, "DATEDOC");
         return "Док-т № " + textOf(r, 0, "NDOC") + " от " +
-               (d.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", TDateTime(d.asDateTime().toDouble())));
+               (d.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", d.asDateTime()));
     };
     const TSelectedRows r =
         SelectRows(dbName, "SELECT Status, IdMoves FROM Main WHERE Id = :Id", {{"Id", db::Value(D)}});

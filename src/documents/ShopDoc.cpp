@@ -22,7 +22,7 @@ SelectDocIdWindows& selectDocIdWindows() {
 
 TDateTime fieldDate(const qx::db::Field& f) {
     if (f.isNull()) return TDateTime();
-    return TDateTime(f.asDateTime().toDouble());
+    return f.asDateTime();
 }
 
 std::string shortDate(TDateTime d) { return FormatDateTime("dd.mm.yyyy", d); }
@@ -221,8 +221,8 @@ bool TShopDoc::UpdateHeaderSums(int IdDoc, std::string& ErrorText) {
         sums.SetSQL("SELECT Sum(Summa) AS S, Sum(Summa_Nac) AS S2, Sum(SummaV) AS SV, Count(Id) AS cnt\n"
                     "FROM Doc \nWHERE IdDoc = :IdDoc");
         OpenByParam(&sums, "IdDoc", Variant(IdDoc));
-        const qx::db::Value s = qx::db::Decimal::fromScaled4(sums["S"].asCurrency());
-        const qx::db::Value s2 = qx::db::Decimal::fromScaled4(sums["S2"].asCurrency());
+        const qx::db::Value s = Currency::fromRaw(sums["S"].asCurrency());
+        const qx::db::Value s2 = Currency::fromRaw(sums["S2"].asCurrency());
         const double sv = sums["SV"].asFloat();
         const int count = sums["cnt"].asInteger();
         sums.close();

@@ -58,7 +58,7 @@ int intOf(const qx::db::DataSet& d, const char* name) {
 
 bool emptyDate(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
-    return !f || f->isNull() || TDateTime(f->asDateTime().toDouble()).isEmptyDate();
+    return !f || f->isNull() || f->asDateTime().isEmptyDate();
 }
 
 int64_t execIn(TShop& Shop, const std::string& Sql, int IdDoc, int Extra = 0) {

@@ -91,7 +91,7 @@ void TShopDoc::CalcRow(qx::db::DataSet& Row, TSqlParamValues* Params, TDateTime 
     // when it exists and differs.
     auto putMoney = [&](const char* name, Currency now, Currency was, bool param) {
         if (Params) {
-            if (param) Params->push_back({name, qx::db::Decimal::fromScaled4(now.raw())});
+            if (param) Params->push_back({name, now});
             return;
         }
         qx::db::Field* f = Row.findField(name);
@@ -181,7 +181,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             ErrorText = "Пересчитывать налоги можно только в документе со статусом <Черновик>";
             return false;
         }
-        const TDateTime date(h["DateDoc"].asDateTime().toDouble());
+        const TDateTime date = h["DateDoc"].asDateTime();
         const int isInvoice = hInt("IsInvoice");
         if (CheckDates) {
             if (!IsGlobalDateActual(isInvoice, date)) {
@@ -275,7 +275,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             rowIds.push_back(std::to_string(rows["Id"].asInteger()));
             changed = CalcDocRow(r, calc) || changed;
             if (changed) {
-                auto money = [](Currency c) { return qx::db::Value(qx::db::Decimal::fromScaled4(c.raw())); };
+                auto money = [](Currency c) { return qx::db::Value(c); };
                 updates.push_back({rows["Id"].asInteger(),
                                    {{"Cena", money(r.Cena)},
                                     {"NP", r.NP}, {"NDS", r.NDS}, {"Summa", money(r.Summa)},

@@ -167,7 +167,7 @@ bool TShopDoc::CheckCanDelete(int IdDoc, std::string& ErrorText) {
             return false;
         }
         const int isInvoice = closeInt(h, "IsInvoice");
-        const TDateTime date(h["DateDoc"].asDateTime().toDouble());
+        const TDateTime date = h["DateDoc"].asDateTime();
         if (!IsGlobalDateActual(isInvoice, date)) {
             ErrorText = "Дата документа \"" + FormatDateTime("dd/mm/yyyy", date) + "\" меньше " + "даты актуальности \"" +
                         FormatDateTime("dd/mm/yyyy", GetGlobalDateActual()) + "\"";
@@ -289,7 +289,7 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
     OpenByParam(&h, "IdDoc", Variant(IdDoc));
     if (h.isEmpty()) throw DeleteRefused("Документ не найден (Id=" + std::to_string(IdDoc) + ")");
     Caption = "Док. № " + Trim(h["NDoc"].asString()) + " от " +
-                                FormatDateTime("dd.mm.yyyy", TDateTime(h["DateDoc"].asDateTime().toDouble())) +
+                                FormatDateTime("dd.mm.yyyy", h["DateDoc"].asDateTime()) +
                                 " (ID=" + std::to_string(IdDoc) + ")";
     const int idMoves = closeInt(h, "IdMoves");
     const int isInvoice = closeInt(h, "IsInvoice");
@@ -298,7 +298,7 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
     const int idReestrFieldsInDoc = closeInt(h, "IdReestrFieldsInDoc");
     const double summaBack = closeFloat(h, "SummaBack");
     const double kolInvoiceOut = closeFloat(h, "KolInvoiceOut");
-    const TDateTime date(h["DateDoc"].asDateTime().toDouble());
+    const TDateTime date = h["DateDoc"].asDateTime();
     h.close();
     Moves move;
     if (idMoves > 0) shop_.ReadMoves(idMoves, move);

@@ -149,7 +149,7 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
             return;
         }
         const int isInvoice = postInt(header, "IsInvoice");
-        const TDateTime date(header["DateDoc"].asDateTime().toDouble());
+        const TDateTime date = header["DateDoc"].asDateTime();
         if (!IsGlobalDateActual(isInvoice, date)) {
             ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности";
             return;
@@ -249,7 +249,7 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
              postMoney(h, "Summa2"), postMoney(h, "SummaV"), postMoney(h, "SummaOpl"), false};
         {
             const qx::db::Field* kkm = h.findField("DateTime_KKM");
-            hv.kkmPrinted = kkm && !kkm->isNull() && kkm->asDateTime().toDouble() != 0.0;
+            hv.kkmPrinted = kkm && !kkm->isNull() && kkm->asDateTime().Value != 0.0;
         }
         const TDocPostingLinks& links = DocPostingLinks();
         auto fail = [&](const std::string& Message) { throw StepFailed(Message); };

@@ -219,7 +219,7 @@ void TShopDoc::MakeTextByTemplate(const qx::db::DataSet& DataSet, std::string_vi
         case qx::db::FieldType::Currency: value = formatNumber(f.asFloat()); break;
         case qx::db::FieldType::Date:
         case qx::db::FieldType::DateTime:
-            value = f.isNull() ? std::string() : FormatDateTime("yyyymmdd", TDateTime(f.asDateTime().toDouble()));
+            value = f.isNull() ? std::string() : FormatDateTime("yyyymmdd", f.asDateTime());
             break;
         default: continue;
         }
@@ -266,7 +266,7 @@ void TShopDoc::SetModelCalcHeaderValues(TModelCalc* ModelCalc, const Moves& DocM
             case qx::db::FieldType::String: v[name] = Variant(f.asString()); break;
             case qx::db::FieldType::Date:
             case qx::db::FieldType::DateTime:
-                v[name] = Variant::date(TDateTime(f.asDateTime().toDouble()), DatePart::Date);
+                v[name] = Variant::date(f.asDateTime(), DatePart::Date);
                 break;
             case qx::db::FieldType::SmallInt:
             case qx::db::FieldType::Integer:

@@ -126,7 +126,7 @@ std::vector<TLocalRow> readRows(qx::db::DataSet& Rows, const std::function<void(
     return rows;
 }
 
-qx::db::Value moneyValue(Currency c) { return qx::db::Decimal::fromScaled4(c.raw()); }
+qx::db::Value moneyValue(Currency c) { return c; }
 
 // ---------------------------------------------------------------- statements
 
@@ -171,7 +171,7 @@ std::string TSaveContext::headerText(std::string_view Name) const { return Trim(
 
 TDateTime TSaveContext::headerDate() const {
     const qx::db::Value* v = header.find("DateDoc");
-    return v ? TDateTime(v->asDateTime().toDouble()) : TDateTime();
+    return v ? v->asDateTime() : TDateTime();
 }
 
 int TSaveContext::typeOperShop(int IdType) {

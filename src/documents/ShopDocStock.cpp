@@ -272,7 +272,7 @@ bool TShopDoc::MarkLabelDateSeb(int IdDoc) {
     {
         TcsViewQuery& h = OpenHeader(IdDoc);
         if (h.isEmpty()) return true;
-        date = TDateTime(h["DateDoc"].asDateTime().toDouble());
+        date = h["DateDoc"].asDateTime();
     }
     // Only ever moved back: the earliest date from which the cost price is
     // to be recalculated.

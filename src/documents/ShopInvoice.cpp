@@ -182,7 +182,7 @@ bool TShopInvoice::RecalcShipped(int IdDoc, bool DoWrite) {
         result = shop_.ExecSQL("UPDATE Main SET\nKolInvoiceOut = :KolInvoiceOut, SummaInvoiceOut = :SumInvoiceOut\n"
                                "WHERE Id = :IdDoc",
                                {{"KolInvoiceOut", shippedTotal},
-                                {"SumInvoiceOut", qx::db::Decimal::fromScaled4(RoundMoney(money).raw())},
+                                {"SumInvoiceOut", Currency::fromRaw(RoundMoney(money).raw())},
                                 {"IdDoc", IdDoc}});
     return result;
 }
@@ -425,7 +425,7 @@ bool TShopInvoice::UpdateShipped(int IdDoc, int IdInvoice, int Koef, bool Update
                         "UPDATE Main SET\nKolInvoiceOut = COALESCE(KolInvoiceOut, 0) + :KolInvoiceOut,\n"
                         "SummaInvoiceOut = COALESCE(SummaInvoiceOut, 0) + :SummaInvoiceOut\nWHERE Id = :IdDoc",
                         {{"KolInvoiceOut", s.kol},
-                         {"SummaInvoiceOut", qx::db::Decimal::fromScaled4(s.summa.raw())},
+                         {"SummaInvoiceOut", Currency::fromRaw(s.summa.raw())},
                          {"IdDoc", idOrder}});
         return true;
     } catch (const std::exception& e) {

@@ -50,7 +50,7 @@ Currency orderMoney(const qx::db::DataSet& d, const char* name) {
     return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
 }
 
-qx::db::Value orderMoneyValue(Currency c) { return qx::db::Value(qx::db::Decimal::fromScaled4(c.raw())); }
+qx::db::Value orderMoneyValue(Currency c) { return qx::db::Value(c); }
 
 // A step of a close or a reopen that failed: its message; the transaction
 // is rolled back.
@@ -321,12 +321,12 @@ bool TShopInvoice::AutoCloseOrders() {
                 q.SetSQL(sql);
                 byKind.ApplyTo(q);
                 q.ParamByName("Dat") =
-                    qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(TDateTime::now().Value)});
+                    qx::db::Value(TDateTime::now());
                 q.open();
                 auto date = [&](const char* name) -> std::optional<TDateTime> {
                     const qx::db::Field& f = q[name];
                     if (f.isNull()) return std::nullopt;
-                    return TDateTime(f.asDateTime().toDouble());
+                    return f.asDateTime();
                 };
                 for (; !q.eof(); q.next())
                     candidates.push_back({orderInt(q, "Id"), q["NDoc"].isNull() ? "" : Trim(q["NDoc"].asString()),

@@ -59,10 +59,10 @@ std::string shipText(const qx::db::DataSet& d, const char* name) {
     return f && !f->isNull() ? Trim(f->asString()) : std::string();
 }
 
-qx::db::Value shipMoneyValue(Currency c) { return qx::db::Value(qx::db::Decimal::fromScaled4(c.raw())); }
+qx::db::Value shipMoneyValue(Currency c) { return qx::db::Value(c); }
 
 qx::db::Value shipDate(TDateTime d) {
-    return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(d.datePart().Value)});
+    return qx::db::Value::date(d.datePart(), DatePart::Date);
 }
 
 int64_t shipExec(TqxSqlConnection& Conn, const std::string& Sql, const ShipParams& Params) {
@@ -160,7 +160,7 @@ int TShopInvoice::makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrTe
         order.idCurrency = shipInt(h, "IdCurrency");
         order.idReestrFieldsInDoc = shipInt(h, "IdReestrFieldsInDoc");
         order.open = shipFloat(h, "KolInvoice") - shipFloat(h, "KolInvoiceOut") - shipFloat(h, "KolNoActual");
-        order.dateDoc = TDateTime(h["DateDoc"].asDateTime().toDouble());
+        order.dateDoc = h["DateDoc"].asDateTime();
         order.ndoc = shipText(h, "NDoc");
     }
     const std::string prefix =

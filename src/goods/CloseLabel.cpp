@@ -49,7 +49,7 @@ bool CloseLabels(TShop& Shop, TDateTime Date, TCloseLabelResult& Result, std::st
                            "\tand Doc.IdLabel is not null\n"
                            "\tand  (Label.status + 0 = 0 or Label.Status is null)\n"
                            "\torder by doc.IdLabel",
-                           {{"Dat", qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(Date.datePart().Value)})}}),
+                           {{"Dat", qx::db::Value::date(Date.datePart(), DatePart::Date)}}),
                 "IDLABEL");
         const std::vector<int> stocked =
             ids(SelectRows(db, "SELECT distinct Kart.IdLabel FROM Kart \n left outer join label on label.Id = KART.IdLabel\n"

@@ -146,7 +146,7 @@ TLabelFilterResult BuildLabelFilter(const TLabelFilterInput& In) {
             case 19: {
                 const bool stamp = def.FieldType == 19;
                 auto value = [](TDateTime d) {
-                    return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(d.Value)});
+                    return qx::db::Value(d);
                 };
                 if (f.From) {
                     b.add(column + " >= " + b.param(value(stamp ? *f.From : f.From->datePart())));

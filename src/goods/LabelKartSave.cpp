@@ -97,7 +97,7 @@ qx::db::Value typedValue(int Type, const std::string& Text) {
     case 35: {
         if (t.empty()) return qx::db::Value();
         const TDateTime d = StrToDateTimeSafe(t);
-        return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(d.Value)});
+        return qx::db::Value(d);
     }
     default:
         return qx::db::Value(Text);

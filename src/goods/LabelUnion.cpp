@@ -84,7 +84,7 @@ bool TLabelUnion::check(const TLabelUnionItem& Deleted, int IdMain, std::string&
         {{"IdDeleted", db::Value(Deleted.Id)}, {"IdMain", db::Value(IdMain)}});
     if (!both.Empty()) {
         const db::Value& d = both.Field(0, "DATEDOC");
-        const std::string date = d.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", TDateTime(d.asDateTime().toDouble()));
+        const std::string date = d.isNull() ? std::string() : FormatDateTime("dd.mm.yyyy", d.asDateTime());
         const std::string ndoc = text(both, 0, "NDOC"), kind = text(both, 0, "NAME");
         Message = "В документе № '" + ndoc + "' от " + date + " <" + kind + "> " + " задействованы оба ТМЦ. Операция прервана";
         line("В документе № " + ndoc + "' от " + date + " <" + kind + "> " + " задействованы оба ТМЦ. Операция прервана");

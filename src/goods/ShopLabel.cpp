@@ -177,7 +177,7 @@ TcsQuery& TShopLabel::GetCategory(int IdCategory) {
 namespace {
 
 qx::db::Value dateParam(TDateTime D) {
-    return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(D.Value)});
+    return qx::db::Value(D);
 }
 
 } // namespace

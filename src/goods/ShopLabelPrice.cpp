@@ -38,10 +38,10 @@ int priceColumnNumber(const std::string& Field) {
     return n;
 }
 
-qx::db::Value moneyValue(Currency C) { return qx::db::Value(qx::db::Decimal::fromScaled4(C.raw())); }
+qx::db::Value moneyValue(Currency C) { return qx::db::Value(C); }
 
 qx::db::Value dateValue(TDateTime D) {
-    return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(D.Value)});
+    return qx::db::Value(D);
 }
 
 Currency fieldMoney(const qx::db::Field& F) { return F.isNull() ? Currency() : Currency::fromRaw(F.asCurrency()); }

@@ -24,7 +24,7 @@ namespace {
 
 using PayParams = std::vector<std::pair<std::string, qx::db::Value>>;
 
-qx::db::Value payMoney(Currency c) { return qx::db::Value(qx::db::Decimal::fromScaled4(c.raw())); }
+qx::db::Value payMoney(Currency c) { return qx::db::Value(c); }
 
 Currency fieldMoney(const qx::db::DataSet& d, const char* Name) {
     const qx::db::Field* f = d.findField(Name);
@@ -176,7 +176,7 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
         idCurrency = fieldInt(p, "IdCurrency");
         free = fieldMoney(p, "Summa") - fieldMoney(p, "Allocated");
         if (idCurrency > 0) freeV = fieldMoney(p, "SummaV") - fieldMoney(p, "AllocatedV");
-        datePlat = TDateTime(p.fieldByName("DateDoc").asDateTime().toDouble());
+        datePlat = p.fieldByName("DateDoc").asDateTime();
     }
     if (free.raw() <= 0 && freeV.raw() <= 0) {
         tx.commit();
@@ -235,7 +235,7 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
                  {"SummaV", payMoney(sumV)},
                  {"IsInvoice", qx::db::Value(ForOrders ? 1 : 0)},
                  {"IdDocInvoice", qx::db::Value(ForOrders ? idDoc : 0)},
-                 {"DatePlat", qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(datePlat.datePart().Value)})}});
+                 {"DatePlat", qx::db::Value::date(datePlat.datePart(), DatePart::Date)}});
         payExec(conn,
                 "UPDATE Main SET SummaOpl = COALESCE(SummaOpl, 0) + :S, SummaOplV = COALESCE(SummaOplV, 0) + :SV "
                 "WHERE Id = :Id",

@@ -63,7 +63,7 @@ void TfrmPlatByDoc::Refresh() {
         const std::string date =
             rows.Field(i, "DATEDOC").isNull()
                 ? std::string()
-                : FormatDateTime("dd.mm.yyyy", TDateTime(rows.Field(i, "DATEDOC").asDateTime().toDouble()));
+                : FormatDateTime("dd.mm.yyyy", rows.Field(i, "DATEDOC").asDateTime());
         Lines.push_back("№ " + Trim(rows.Field(i, "NDOC").asString()) + " от " + date + "  " +
                         qx::db::formatNumber("0.00", sum.toDouble()));
     }

@@ -82,7 +82,7 @@ bool TfrmPlatByDocKart::PrepareData(int IdDoc, const Moves& DocMove, const Opers
     const double toPayV = std::max(0.0, num("SummaV") - num("SummaOplV") - num("SummaBackV"));
     SummaToPayV->setValue(toPayV);
     PaidSumV->setValue(toPayV);
-    DatePlat = TDateTime(h->fieldByName("DateDoc").asDateTime().toDouble());
+    DatePlat = h->fieldByName("DateDoc").asDateTime();
     NDoc = Trim(fieldValue(*h, "NDoc").asString());
     return true;
 }
@@ -108,7 +108,7 @@ bool TfrmPlatByDocKart::WriteOpl(int IdTypeOper, std::string& Error) {
         q.ParamByName("IdType1") = qx::db::Value(IdTypeOper);
         q.ParamByName("IdSpr1") = fieldValue(*h, "IdSpr1");
         q.ParamByName("IdSpr2") = fieldValue(*h, "IdSpr2");
-        q.ParamByName("Summa") = qx::db::Value(qx::db::Decimal::fromScaled4(paid));
+        q.ParamByName("Summa") = qx::db::Value(Currency::fromRaw(paid));
         // The payment carries what it pays in currency, not the document's
         // whole currency sum.
         const double paidV = PaidSumV->GetValue();
@@ -126,7 +126,7 @@ bool TfrmPlatByDocKart::WriteOpl(int IdTypeOper, std::string& Error) {
         link.ParamByName("Id") = qx::db::Value(shop_.idGenerator().NextId("PlatByDoc"));
         link.ParamByName("IdDoc") = qx::db::Value(idDoc_);
         link.ParamByName("IdPlat") = qx::db::Value(idPlat);
-        link.ParamByName("Summa") = qx::db::Value(qx::db::Decimal::fromScaled4(paid));
+        link.ParamByName("Summa") = qx::db::Value(Currency::fromRaw(paid));
         link.ExecSQL();
         tx.commit();
         return true;

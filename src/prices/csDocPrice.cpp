@@ -14,7 +14,7 @@
 
 namespace {
 
-qx::db::Value money(Currency C) { return qx::db::Value(qx::db::Decimal::fromScaled4(C.raw())); }
+qx::db::Value money(Currency C) { return qx::db::Value(C); }
 
 // The number n of "CENAPRICE" + n (1..99); 0 for any other name.
 int columnNumber(const std::string& Field) {
@@ -92,7 +92,7 @@ bool TcsDocPrice::AddPriceChange(int IdShop, int IdLabel, const std::string& Rem
         exec("INSERT INTO DocPrice (Id, IdShop, DateDoc, Status, Prim) VALUES (:Id, :IdShop, :DateDoc, 0, :Prim)",
              {{"Id", qx::db::Value(id)},
               {"IdShop", qx::db::Value(IdShop)},
-              {"DateDoc", qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(Date.datePart().Value)})},
+              {"DateDoc", qx::db::Value(Date.datePart())},
               {"Prim", qx::db::Value(Remark)}});
         doc = qx::db::Value(id);
     }

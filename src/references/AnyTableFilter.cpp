@@ -67,8 +67,8 @@ std::optional<double> filterNumber(std::string_view Text) {
     }
 }
 
-qx::db::Value dateParam(TDateTime D) { return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(D.datePart().Value)}); }
-qx::db::Value stampParam(TDateTime D) { return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(D.Value)}); }
+qx::db::Value dateParam(TDateTime D) { return qx::db::Value::date(D.datePart(), DatePart::Date); }
+qx::db::Value stampParam(TDateTime D) { return qx::db::Value(D); }
 
 std::vector<int> positiveIds(std::string_view List) {
     std::vector<int> ids;

@@ -577,7 +577,7 @@ std::string TShopAnyTablePIForm::DetailText(const std::string& Column, int Liste
     }
     if (v.isNull()) return {};
     if (listHas(DetailListFields, column)) return NameValue(DetailListValues, column + "_" + std::to_string(v.asInt64()));
-    if (const std::string format = NameValue(DetailNumberFormats, column); !format.empty() && (v.is<int64_t>() || v.is<double>() || v.is<db::Decimal>()))
+    if (const std::string format = NameValue(DetailNumberFormats, column); !format.empty() && (v.is<int64_t>() || v.is<double>() || v.is<Currency>()))
         return db::formatNumber(format, v.asDouble());
     return Trim(v.asString());
 }

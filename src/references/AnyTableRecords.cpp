@@ -597,8 +597,8 @@ qx::db::Value UserFieldColumnValue(int Type, const std::string& Text) {
     case 4: case 19: case 24: {
         const auto d = ParseDateTime(t);
         if (!d || d->isEmptyDate()) return qx::db::Value();
-        if (Type == 4) return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(d->datePart().Value)});
-        return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(d->Value)});
+        if (Type == 4) return qx::db::Value::date(d->datePart(), DatePart::Date);
+        return qx::db::Value(TDateTime(d->Value));
     }
     default: return qx::db::Value(Text);
     }

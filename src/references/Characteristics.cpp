@@ -8,6 +8,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "platform/db/FieldText.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "trade/core/Shop.h"
 #include "userfields/csControlsFromBase.h"
@@ -398,28 +399,26 @@ int64_t scaled4Of(const std::string& text) {
 
 std::string dateText(const qx::db::Value& v, bool withTime) {
     if (v.isNull()) return {};
-    const qx::db::DateTime d = v.asDateTime();
     int y = 0, m = 0, day = 0, h = 0, mi = 0, s = 0, ms = 0;
-    d.toParts(y, m, day);
+    qx::db::splitDateTime(v.asDateTime(), y, m, day, h, mi, s, ms);
     char buf[32];
     if (!withTime) {
         std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", day, m, y);
     } else {
-        d.timeParts(h, mi, s, ms);
         std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", day, m, y, h, mi, s);
     }
     return buf;
 }
 
 // "dd.mm.yyyy[ hh:nn[:ss]]"; a text that is no date raises.
-qx::db::DateTime parseDate(const std::string& text, bool withTime) {
+TDateTime parseDate(const std::string& text, bool withTime) {
     int day = 0, m = 0, y = 0, h = 0, mi = 0, s = 0;
     const int n = std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d", &day, &m, &y, &h, &mi, &s);
     if (n < 3 || m < 1 || m > 12 || day < 1 || day > 31 || y < 1 || y > 9999 || h < 0 || h > 23 || mi < 0 ||
         mi > 59 || s < 0 || s > 59)
         throw std::runtime_error("Неверная дата: " + text);
     if (!withTime) h = mi = s = 0;
-    return qx::db::DateTime::fromParts(y, m, day, h, mi, s);
+    return TDateTime::fromDateTime(y, m, day, h, mi, s);
 }
 
 TcsEditorRow* editorRow(PropertyGridRow* r) { return dynamic_cast<TcsEditorRow*>(r); }
@@ -711,10 +710,10 @@ void TfrmProperties::SaveValues() {
         TSqlParamValues params;
         switch (r->KindProperty) {
         case 1: sets = "VALUEINT = :V"; params = {{"V", qx::db::Value(int64_t(std::stoll(value == "-" ? "0" : value)))}}; break;
-        case 2: sets = "VALUENUM = :V"; params = {{"V", qx::db::Value(qx::db::Decimal::fromScaled4(scaled4Of(value)))}}; break;
+        case 2: sets = "VALUENUM = :V"; params = {{"V", qx::db::Value(Currency::fromRaw(scaled4Of(value)))}}; break;
         case 3: case 4:
             sets = "VALUEDATE = :V";
-            params = {{"V", qx::db::Value(qx::db::TimeStamp{parseDate(value, r->KindProperty == 4)})}};
+            params = {{"V", qx::db::Value(parseDate(value, r->KindProperty == 4))}};
             break;
         case 5: sets = "VALUEINT = :V"; params = {{"V", value == "1" ? 1 : 0}}; break;
         case 6: sets = "DESCRIPTION = :V"; params = {{"V", value}}; break;

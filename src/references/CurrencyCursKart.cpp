@@ -26,7 +26,7 @@ namespace {
 const char* const kNotMainCurrency = "(ISMAINCURRENCY = 0 or ISMAINCURRENCY is null)";
 
 qx::db::Value cursDateValue(TDateTime Date) {
-    return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(Date.datePart().Value)});
+    return qx::db::Value::date(Date.datePart(), DatePart::Date);
 }
 
 int cursExactOf(int IdCurrency) {
@@ -246,7 +246,7 @@ void TfrmCurrencyCursList::EditRate() {
     auto* kart = make<TfrmCurrencyCursKart>("", false);
     kart->pcCurrency->SetIdValue(int(qCurs.fieldByName("IDCURRENCY").asInteger()));
     kart->pcCurrency->SetEnabled(false);
-    kart->SetDate(TDateTime{qCurs.fieldByName("DATECURS").asDateTime().toDouble()});
+    kart->SetDate(qCurs.fieldByName("DATECURS").asDateTime());
     kart->edtDate->setEnabled(false);
     kart->SetRate(qCurs.fieldByName("CURS").asFloat());
     if (kart->showModal() == mr::Ok &&

@@ -18,7 +18,7 @@
 namespace {
 
 qx::db::Value dateValue(TDateTime Date) {
-    return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(Date.datePart().Value)});
+    return qx::db::Value::date(Date.datePart(), DatePart::Date);
 }
 
 std::string text(const qx::db::Value& v) { return v.isNull() ? std::string() : Trim(v.asString()); }

@@ -18,13 +18,13 @@ TDateTime dateOf(const Variant& v, TDateTime fallback) {
     return fallback;
 }
 
-qx::db::Value dateValue(TDateTime d) { return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(d.datePart().Value)}); }
+qx::db::Value dateValue(TDateTime d) { return qx::db::Value::date(d.datePart(), DatePart::Date); }
 
 TDateTime rowDate(const TSelectedRows& rows, std::string_view column) {
     if (rows.Empty() || rows.IndexOf(column) < 0) return {};
     const qx::db::Value& v = rows.Field(0, column);
     if (v.isNull()) return {};
-    return TDateTime(v.asDateTime().toDouble()).datePart();
+    return v.asDateTime().datePart();
 }
 
 ui::Label* label(TFormKart* form, const char* name, const char* caption, int top) {

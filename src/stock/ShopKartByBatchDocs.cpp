@@ -101,17 +101,17 @@ int intOfText(const std::string& Text) {
 
 // A date written "dd.mm.yyyy" (or with "/" or "-"), its time part ignored;
 // nothing for an empty or wrong text.
-std::optional<qx::db::DateTime> dateOfText(const std::string& Text) {
+std::optional<TDateTime> dateOfText(const std::string& Text) {
     int d = 0, m = 0, y = 0;
     char s1 = 0, s2 = 0;
     std::istringstream in(Trim(Text));
     if (!(in >> d >> s1 >> m >> s2 >> y)) return std::nullopt;
     if (d < 1 || d > 31 || m < 1 || m > 12 || y < 1) return std::nullopt;
-    return qx::db::DateTime::fromParts(y, m, d);
+    return TDateTime::fromDate(y, m, d);
 }
 
-std::string dayOf(const qx::db::DateTime& D) {
-    return qx::db::Value(qx::db::Date{D}).asString().substr(0, 10);
+std::string dayOf(TDateTime D) {
+    return qx::db::Value::date(D, DatePart::Date).asString().substr(0, 10);
 }
 
 // A user field of a batch list, whose name is a column of LabelByBatch.
@@ -130,7 +130,7 @@ qx::db::Value boundBatchValue(const BatchField& F, const std::string& Text) {
     case 2:
     case 9: return qx::db::Value(intOfText(Text));
     case 4:
-    case 19: return qx::db::Value(qx::db::Date{dateOfText(Text).value_or(qx::db::DateTime::fromParts(1899, 12, 30))});
+    case 19: return qx::db::Value::date(dateOfText(Text).value_or(TDateTime()), DatePart::Date);
     case 3: {
         std::string t;
         for (char c : Text)

@@ -26,7 +26,7 @@ qx::db::Value today() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    return qx::db::Value(qx::db::Date{qx::db::DateTime::fromParts(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday)});
+    return qx::db::Value::date(TDateTime::fromDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), DatePart::Date);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldText.h"
 #include "platform/os/NameValue.h"
 #include "platform/os/TextCase.h"
 #include "platform/ui/ButtonControls.h"
@@ -43,10 +44,11 @@ namespace {
 
 constexpr int kUnixEpochDay = 25569;  // 01.01.1970 in days since 30.12.1899
 
-std::optional<DateTimeEdit::Moment> momentOf(const qx::db::DateTime& dt) {
-    if (dt.isEmpty()) return std::nullopt;
+std::optional<DateTimeEdit::Moment> momentOf(TDateTime moment) {
+    if (moment.Value == 0) return std::nullopt;
+    const qx::db::DayTicks dt = qx::db::toDayTicks(moment);
     return DateTimeEdit::Moment(std::chrono::sys_days(std::chrono::days(dt.days - kUnixEpochDay))) +
-           std::chrono::seconds(dt.ticks / qx::db::DateTime::kTicksPerSecond);
+           std::chrono::seconds(dt.ticks / qx::db::DayTicks::kTicksPerSecond);
 }
 // The days since 30.12.1899 of a moment.
 int dayOf(DateTimeEdit::Moment m) {
@@ -494,9 +496,10 @@ Control* TcsControlsFromBase::CheckData(const std::vector<TUserFieldDefinition>&
                     const int days = dayOf(*m);
                     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
                         *m - std::chrono::floor<std::chrono::days>(*m)).count();
-                    qx::db::DateTime dt{days, d.FieldType == 19 ? uint32_t(secs) * qx::db::DateTime::kTicksPerSecond : 0u};
-                    v = d.FieldType == 4 ? qx::db::Value(qx::db::Date{qx::db::DateTime{dt.days, 0}})
-                                         : qx::db::Value(qx::db::TimeStamp{dt});
+                    v = d.FieldType == 4
+                            ? qx::db::Value::date(qx::db::fromDayTicks(days, 0), DatePart::Date)
+                            : qx::db::Value(qx::db::fromDayTicks(
+                                  days, uint32_t(secs) * qx::db::DayTicks::kTicksPerSecond));
                 }
             }
             break;

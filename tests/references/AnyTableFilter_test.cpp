@@ -27,7 +27,7 @@ TUserFieldDefinition field(const char* Name, int Type, const char* Note, const c
 }
 
 qx::db::Value date(int y, int m, int d) {
-    return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(TDateTime::fromDate(y, m, d).Value)});
+    return qx::db::Value::date(TDateTime::fromDate(y, m, d), DatePart::Date);
 }
 
 TEST(AnyTableFilter, ConditionsAndDescriptionsOfEveryKind) {

@@ -28,17 +28,16 @@ bool endsWith(std::string_view s, std::string_view p) {
 std::string likeSymbol() { return GlobalLikeSymbol.empty() ? std::string("%") : GlobalLikeSymbol; }
 
 qx::db::Value dateValue(TDateTime t) {
-    const qx::db::DateTime dt = qx::db::DateTime::fromDouble(t.Value);
-    if (dt.ticks == 0) return qx::db::Value(qx::db::Date{dt});
-    return qx::db::Value(qx::db::TimeStamp{dt});
+    if (t.timePart() == 0) return qx::db::Value::date(t, DatePart::Date);
+    return qx::db::Value(t);
 }
 
 // The letter of a value's type in a parameter line, or 0 when it has none.
 char paramLetter(const qx::db::Value& v) {
-    if (v.is<qx::db::Date>() || v.is<qx::db::Time>() || v.is<qx::db::TimeStamp>()) return 'D';
+    if (v.isDate()) return 'D';
     if (v.is<int64_t>()) return 'I';
     if (v.is<std::string>()) return 'S';
-    if (v.is<double>() || v.is<qx::db::Decimal>()) return 'F';
+    if (v.is<double>() || v.is<Currency>()) return 'F';
     return 0;
 }
 

@@ -21,8 +21,6 @@ using qx::db::Value;
 namespace {
 
 
-qx::db::DateTime toDbDateTime(TDateTime d) { return qx::db::DateTime::fromDouble(d.Value); }
-TDateTime toDateTime(const qx::db::DateTime& d) { return TDateTime(d.toDouble()); }
 
 // Numeric in the sense of the classic field groups: the integers, floats and money.
 bool isNumeric(FieldType t) {
@@ -92,7 +90,7 @@ void SetFieldFromStr(Field& F, std::string_view Text) {
     } else if (t == FieldType::String) {
         F.setAsString(Text);
     } else if (isDateKind(t)) {
-        F.setAsDateTime(toDbDateTime(StrToDateTimeSafe(Text)));
+        F.setAsDateTime(StrToDateTimeSafe(Text));
     } else if (t == FieldType::Blob) {
         F.setAsBlob(std::string(Text));
     } else {
@@ -108,7 +106,7 @@ void SetFieldFromStrIfChanged(Field& F, std::string_view Text, bool& Changed) {
     } else if (t == FieldType::String) {
         differs = std::string(Text) != Trim(F.text());
     } else if (isDateKind(t)) {
-        differs = StrToDateTimeSafe(Text).Value != F.asDateTime().toDouble();
+        differs = StrToDateTimeSafe(Text).Value != F.asDateTime().Value;
     }
     if (!differs) return;
     SetFieldFromStr(F, Text);
@@ -124,7 +122,7 @@ void SetFieldFromVariant(Field& F, const Variant& V) {
     } else if (t == FieldType::String) {
         F.setAsString(V.toString());
     } else if (isDateKind(t)) {
-        F.setAsDateTime(toDbDateTime(VarToDateSafe(V)));
+        F.setAsDateTime(VarToDateSafe(V));
     } else {
         F.setValue(qx::db::toDbValue(V));
     }
@@ -139,7 +137,7 @@ void FieldToVariant(const Field& F, Variant& V) {
     } else if (t == FieldType::String) {
         V = Variant(F.asString());
     } else if (isDateKind(t)) {
-        V = Variant(toDateTime(F.asDateTime()));
+        V = Variant(F.asDateTime());
     } else {
         V = qx::db::toVariant(F.value());
     }
@@ -150,7 +148,7 @@ std::string FieldToDisplayStr(const Field& F) {
     if (qx::db::isIntegerType(t)) return std::to_string(F.asLargeInt());
     if (isNumeric(t)) return FormatFloatTwoToSix(F.asFloat());
     if (t == FieldType::String) return F.asString();
-    if (isDateKind(t)) return DateTimeToStrOrEmpty(toDateTime(F.asDateTime()));
+    if (isDateKind(t)) return DateTimeToStrOrEmpty(F.asDateTime());
     return F.text();
 }
 
@@ -316,7 +314,7 @@ void ValuesToRecord(DataSet& D, const TRecordStrings& List) {
                 if (d.Value == 0)
                     f.clear();
                 else
-                    f.setAsDateTime(toDbDateTime(d));
+                    f.setAsDateTime(d);
                 break;
             }
             case FieldType::SmallInt:

@@ -602,7 +602,7 @@ void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarN
         q.ParamByName("ComputerName") = qx::db::Value(SubStr(ComputerName, 1, 100));
         q.ParamByName("IdUser") = qx::db::Value(IdUser);
         q.ParamByName("DateAction") =
-            qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(TDateTime::now().Value)});
+            qx::db::Value(TDateTime::now());
     };
     if (TransactionLevel != 0) {
         TqxSQLQuery q;

@@ -282,7 +282,7 @@ Variant SQLSelect(std::string_view SQLText) {
             if (qx::db::isNumericType(f.type())) {
                 result = Variant(f.isNull() ? 0.0 : f.asFloat());
             } else if (f.type() == FieldType::Date || f.type() == FieldType::DateTime) {
-                result = Variant(f.isNull() ? TDateTime() : TDateTime(f.asDateTime().toDouble()));
+                result = Variant(f.isNull() ? TDateTime() : f.asDateTime());
             } else if (f.type() == FieldType::String) {
                 std::string s = f.asString();
                 while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -292,7 +292,7 @@ Variant SQLSelect(std::string_view SQLText) {
             } else if (f.type() == FieldType::Boolean) {
                 result = Variant(f.asBoolean());
             } else if (f.type() == FieldType::Time) {
-                result = Variant(TDateTime(f.asDateTime().toDouble()));
+                result = Variant(f.asDateTime());
             } else {
                 result = Variant(f.asString());
             }

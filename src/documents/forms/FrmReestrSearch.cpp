@@ -28,7 +28,7 @@ TReestrSearchStep ReestrSearchStep(const TReestrSearchValues& V) {
     auto date = [&](const char* field) {
         if (!V.Date) return;
         s.LocateField = field;
-        s.Value = qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(V.Date->datePart().Value)});
+        s.Value = qx::db::Value::date(V.Date->datePart(), DatePart::Date);
     };
     auto text = [&](const char* field) {
         if (Trim(V.Text).empty()) return;

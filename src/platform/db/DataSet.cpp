@@ -11,7 +11,7 @@ namespace {
 
 const Value kNull;
 
-bool isDateStorage(const Value& v) { return v.is<Date>() || v.is<Time>() || v.is<TimeStamp>(); }
+bool isDateStorage(const Value& v) { return v.isDate(); }
 
 // Order of two stored values of one field: null first, text without case
 // (then by code point), numbers exactly where both are exact.
@@ -22,13 +22,13 @@ int compareStored(const Value& a, const Value& b, bool tieBreak = true) {
         return tieBreak ? compareTextNoCase(a.get<std::string>(), b.get<std::string>())
                         : compareTextFolded(a.get<std::string>(), b.get<std::string>());
     if (a.is<int64_t>() && b.is<int64_t>()) return cmp(a.get<int64_t>(), b.get<int64_t>());
-    if (a.is<Decimal>() && b.is<Decimal>()) return cmp(a.get<Decimal>().toScaled4(), b.get<Decimal>().toScaled4());
+    if (a.is<Currency>() && b.is<Currency>()) return cmp(a.get<Currency>().raw(), b.get<Currency>().raw());
     if (isDateStorage(a) && isDateStorage(b)) return cmp(a.asDateTime(), b.asDateTime());
     if (a.is<bool>() && b.is<bool>()) return cmp(a.get<bool>(), b.get<bool>());
     if (a.is<Blob>() && b.is<Blob>()) return cmp(a.get<Blob>().bytes, b.get<Blob>().bytes);
     try {
-        return cmp(a.is<Decimal>() ? a.get<Decimal>().toDouble() : a.asDouble(),
-                   b.is<Decimal>() ? b.get<Decimal>().toDouble() : b.asDouble());
+        return cmp(a.is<Currency>() ? a.get<Currency>().toDouble() : a.asDouble(),
+                   b.is<Currency>() ? b.get<Currency>().toDouble() : b.asDouble());
     } catch (const std::exception&) {
         return cmp(a.asString(), b.asString());
     }
@@ -1069,14 +1069,14 @@ bool DataSet::viewRestricted() const {
 Value DataSet::addToTotal(const Value& total, const Value& v, bool subtract) {
     if (v.isNull()) return total;
     const int sign = subtract ? -1 : 1;
-    if (v.is<Decimal>()) {
-        int64_t t = total.isNull() ? 0 : (total.is<Decimal>() ? total.get<Decimal>().toScaled4() : total.asScaled4());
-        return Value(Decimal::fromScaled4(t + sign * v.get<Decimal>().toScaled4()));
+    if (v.is<Currency>()) {
+        int64_t t = total.isNull() ? 0 : (total.is<Currency>() ? total.get<Currency>().raw() : total.asScaled4());
+        return Value(Currency::fromRaw(t + sign * v.get<Currency>().raw()));
     }
     if (v.is<int64_t>() && (total.isNull() || total.is<int64_t>()))
         return Value(static_cast<long long>((total.isNull() ? 0 : total.get<int64_t>()) + sign * v.get<int64_t>()));
-    double t = total.isNull() ? 0.0 : (total.is<Decimal>() ? total.get<Decimal>().toDouble() : total.asDouble());
-    double x = v.is<Decimal>() ? v.get<Decimal>().toDouble() : v.asDouble();
+    double t = total.isNull() ? 0.0 : (total.is<Currency>() ? total.get<Currency>().toDouble() : total.asDouble());
+    double x = v.is<Currency>() ? v.get<Currency>().toDouble() : v.asDouble();
     return Value(t + sign * x);
 }
 

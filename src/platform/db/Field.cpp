@@ -17,21 +17,19 @@ namespace {
 int64_t scaled4OfDouble(double v) { return std::llround(v * 10000.0); }
 
 double numberOf(const Value& v) {
-    if (v.is<Decimal>()) return v.get<Decimal>().toDouble();
+    if (v.is<Currency>()) return v.get<Currency>().toDouble();
     return v.asDouble();
 }
 
-DateTime dateTimeOf(const Value& v, FieldType type, std::string_view field) {
-    if (v.is<Date>()) return v.get<Date>().value;
-    if (v.is<Time>()) return v.get<Time>().value;
-    if (v.is<TimeStamp>()) return v.get<TimeStamp>().value;
+TDateTime dateTimeOf(const Value& v, FieldType type, std::string_view field) {
+    if (v.isDate()) return v.get<VariantDate>().value;
     if (v.is<std::string>()) {
         auto dt = parseDateTime(v.get<std::string>());
         if (!dt) badValue(v.get<std::string>(), type, field);
         return *dt;
     }
     if (v.is<Blob>() || v.is<bool>()) badValue(v.asString(), type, field);
-    return DateTime::fromDouble(numberOf(v));
+    return dateTimeFromDouble(numberOf(v));
 }
 
 } // namespace
@@ -95,7 +93,7 @@ Value convertValue(const Value& v, FieldType type, std::string_view field) {
                     if (!p) badValue(v.get<std::string>(), type, field);
                     r = *p;
                 } else if (v.is<bool>()) r = v.get<bool>() ? 1 : 0;
-                else if (v.is<Blob>() || v.is<Date>() || v.is<Time>() || v.is<TimeStamp>())
+                else if (v.is<Blob>() || v.isDate())
                     badValue(v.asString(), type, field);
                 else r = v.asInt64();
                 if (type == FieldType::SmallInt && (r < -32768 || r > 32767)) badValue(std::to_string(r), type, field);
@@ -114,15 +112,15 @@ Value convertValue(const Value& v, FieldType type, std::string_view field) {
                 if (v.is<Blob>()) badValue("(blob)", type, field);
                 return Value(numberOf(v));
             case FieldType::Currency: {
-                if (v.is<Decimal>()) return Value(Decimal::fromScaled4(v.get<Decimal>().toScaled4()));
-                if (v.is<int64_t>()) return Value(Decimal::fromScaled4(v.get<int64_t>() * 10000));
+                if (v.is<Currency>()) return v;
+                if (v.is<int64_t>()) return Value(Currency::fromRaw(v.get<int64_t>() * 10000));
                 if (text) {
                     auto p = parseScaled4(v.get<std::string>());
                     if (!p) badValue(v.get<std::string>(), type, field);
-                    return Value(Decimal::fromScaled4(*p));
+                    return Value(Currency::fromRaw(*p));
                 }
-                if (v.is<double>()) return Value(Decimal::fromScaled4(scaled4OfDouble(v.get<double>())));
-                if (v.is<bool>()) return Value(Decimal::fromScaled4(v.get<bool>() ? 10000 : 0));
+                if (v.is<double>()) return Value(Currency::fromRaw(scaled4OfDouble(v.get<double>())));
+                if (v.is<bool>()) return Value(Currency::fromRaw(v.get<bool>() ? 10000 : 0));
                 badValue(v.asString(), type, field);
             }
             case FieldType::Boolean:
@@ -136,17 +134,13 @@ Value convertValue(const Value& v, FieldType type, std::string_view field) {
                 }
                 return Value(numberOf(v) != 0);
             case FieldType::Date: {
-                DateTime dt = dateTimeOf(v, type, field);
-                dt.ticks = 0;
-                return Value(Date{dt});
+                return Value::date(dateTimeOf(v, type, field).datePart(), DatePart::Date);
             }
             case FieldType::Time: {
-                DateTime dt = dateTimeOf(v, type, field);
-                dt.days = 0;
-                return Value(Time{dt});
+                return Value::date(TDateTime(dateTimeOf(v, type, field).timePart()), DatePart::Time);
             }
             case FieldType::DateTime:
-                return Value(TimeStamp{dateTimeOf(v, type, field)});
+                return Value(dateTimeOf(v, type, field));
             case FieldType::Unknown:
                 return v;
         }
@@ -158,10 +152,7 @@ Value convertValue(const Value& v, FieldType type, std::string_view field) {
 
 std::string valueText(const Value& v) {
     if (v.is<double>()) return floatText(v.get<double>());
-    if (v.is<Decimal>()) return scaled4Text(v.get<Decimal>().toScaled4());
-    if (v.is<Date>()) return dateText(v.get<Date>().value);
-    if (v.is<Time>()) return timeText(v.get<Time>().value);
-    if (v.is<TimeStamp>()) return dateTimeText(v.get<TimeStamp>().value);
+    if (v.is<Currency>()) return scaled4Text(v.get<Currency>().raw());
     return v.asString();
 }
 
@@ -233,7 +224,7 @@ void Field::setAsInteger(int64_t v) { setValue(Value(static_cast<long long>(v)))
 double Field::asFloat() const {
     const Value& v = owner_->currentValue(index_);
     if (v.isNull()) return 0;
-    if (v.is<Date>() || v.is<Time>() || v.is<TimeStamp>()) return v.asDateTime().toDouble();
+    if (v.isDate()) return v.asDateTime().Value;
     return convertValue(v, FieldType::Float, name_).get<double>();
 }
 void Field::setAsFloat(double v) { setValue(Value(v)); }
@@ -241,16 +232,16 @@ void Field::setAsFloat(double v) { setValue(Value(v)); }
 int64_t Field::asCurrency() const {
     const Value& v = owner_->currentValue(index_);
     if (v.isNull()) return 0;
-    return convertValue(v, FieldType::Currency, name_).get<Decimal>().toScaled4();
+    return convertValue(v, FieldType::Currency, name_).get<Currency>().raw();
 }
-void Field::setAsCurrency(int64_t scaled4) { setValue(Value(Decimal::fromScaled4(scaled4))); }
+void Field::setAsCurrency(int64_t scaled4) { setValue(Value(Currency::fromRaw(scaled4))); }
 
-DateTime Field::asDateTime() const {
+TDateTime Field::asDateTime() const {
     const Value& v = owner_->currentValue(index_);
     if (v.isNull()) return {};
-    return convertValue(v, FieldType::DateTime, name_).get<TimeStamp>().value;
+    return convertValue(v, FieldType::DateTime, name_).get<VariantDate>().value;
 }
-void Field::setAsDateTime(const DateTime& dt) { setValue(Value(TimeStamp{dt})); }
+void Field::setAsDateTime(TDateTime dt) { setValue(Value(dt)); }
 
 bool Field::asBoolean() const {
     const Value& v = owner_->currentValue(index_);

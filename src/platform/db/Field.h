@@ -70,14 +70,13 @@ struct FieldDef {
 // and keep their identity (and settings such as display format, hooks and
 // required flags) across Close/Open as long as the column keeps its name.
 //
-// Dates and times are DateTime (Value.h): whole days since 30.12.1899 plus
-// the time of day in 1/10000 s; DateTime::toDouble() gives the classic
-// floating form (days.fraction) and the empty date is day 0 at midnight.
+// Dates and times are TDateTime: days since 30.12.1899 plus the time of day
+// as the fraction; the empty date is day 0 at midnight.
 // Money is exact: asCurrency() is the amount as int64 scaled by 10,000.
 //
 // Storage per type (what value() returns): strings and memos std::string,
-// integers int64_t, Float double, Currency Decimal with scale 4, Boolean bool,
-// Date/Time/DateTime the Date/Time/TimeStamp wrappers of DateTime, Blob Blob.
+// integers int64_t, Float double, Currency Currency, Boolean bool,
+// Date/Time/DateTime a VariantDate of that part, Blob Blob.
 // Null is a null Value.
 //
 // Reading converts in the manner of the classic AsXxx properties: a null reads
@@ -138,8 +137,8 @@ public:
     void setAsFloat(double v);
     int64_t asCurrency() const;  // int64 scaled by 10,000
     void setAsCurrency(int64_t scaled4);
-    DateTime asDateTime() const;
-    void setAsDateTime(const DateTime& dt);
+    TDateTime asDateTime() const;
+    void setAsDateTime(TDateTime dt);
     bool asBoolean() const;
     void setAsBoolean(bool v);
     std::string asBlob() const;  // bytes of a blob, text of a memo

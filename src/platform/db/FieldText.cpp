@@ -209,18 +209,53 @@ std::string formatWith(std::string_view pattern, bool negative, bool zero, MakeD
 
 } // namespace
 
-DateTime makeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
-    return DateTime::fromParts(year, month, day, hour, minute, second, msec);
+TDateTime makeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
+    return TDateTime::fromDateTime(year, month, day, hour, minute, second, msec);
 }
 
-void splitDateTime(const DateTime& dt, int& year, int& month, int& day, int& hour, int& minute,
-                   int& second, int& msec) {
-    dt.toParts(year, month, day);
-    dt.timeParts(hour, minute, second, msec);
+DayTicks toDayTicks(TDateTime dt) {
+    const double value = dt.Value;
+    DayTicks r;
+    if (!std::isfinite(value)) return r;
+    const double whole = std::trunc(value);
+    r.days = static_cast<int32_t>(whole);
+    auto ticks = static_cast<int64_t>(std::llround(std::fabs(value - whole) * DayTicks::kTicksPerDay));
+    if (ticks >= DayTicks::kTicksPerDay) {
+        ticks -= DayTicks::kTicksPerDay;
+        r.days += value >= 0 ? 1 : -1;
+    }
+    r.ticks = static_cast<uint32_t>(ticks);
+    return r;
 }
 
-double dateTimeToDouble(const DateTime& dt) { return dt.toDouble(); }
-DateTime dateTimeFromDouble(double value) { return DateTime::fromDouble(value); }
+TDateTime fromDayTicks(int32_t days, uint32_t ticks) {
+    const double frac = static_cast<double>(ticks) / DayTicks::kTicksPerDay;
+    return TDateTime(days >= 0 ? days + frac : days - frac);
+}
+
+void splitDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& minute, int& second,
+                   int& msec) {
+    const DayTicks t = toDayTicks(dt);
+    const TDateTime date(t.days);
+    year = date.year();
+    month = date.month();
+    day = date.day();
+    uint32_t rest = t.ticks;
+    msec = static_cast<int>((rest % DayTicks::kTicksPerSecond) / 10);
+    rest /= DayTicks::kTicksPerSecond;
+    second = static_cast<int>(rest % 60);
+    rest /= 60;
+    minute = static_cast<int>(rest % 60);
+    hour = static_cast<int>(rest / 60);
+}
+
+TDateTime dateTimeFromDouble(double value) {
+    // 01.01.0001 and 31.12.9999 as days from 30.12.1899.
+    constexpr double kFirstDay = -693593, kLastDay = 2958465;
+    if (!std::isfinite(value) || value <= kFirstDay - 1 || value >= kLastDay + 1)
+        throw std::out_of_range("date value out of range");
+    return TDateTime(value);
+}
 
 std::optional<int64_t> parseInteger(std::string_view text) {
     text = trimmed(text);
@@ -278,7 +313,7 @@ std::optional<int64_t> parseScaled4(std::string_view text) {
     return neg ? -static_cast<int64_t>(r) : static_cast<int64_t>(r);
 }
 
-std::optional<DateTime> parseDateTime(std::string_view text) {
+std::optional<TDateTime> parseDateTime(std::string_view text) {
     text = trimmed(text);
     if (text.empty()) return std::nullopt;
     int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0, ms = 0;
@@ -287,10 +322,8 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
     if (!readInt(text, i, 4, a)) return std::nullopt;
     if (i < text.size() && text[i] == ':') {  // a time alone
         if (!readTime(text, 0, hh, mi, ss, ms)) return std::nullopt;
-        DateTime dt;
-        dt.ticks = static_cast<uint32_t>((hh * 60 + mi) * 60 + ss) * DateTime::kTicksPerSecond +
-                   static_cast<uint32_t>(ms) * 10;
-        return dt;
+        return fromDayTicks(0, static_cast<uint32_t>((hh * 60 + mi) * 60 + ss) * DayTicks::kTicksPerSecond +
+                                   static_cast<uint32_t>(ms) * 10);
     }
     if (i < text.size() && text[i] == '-' && i == 4) {  // ISO
         y = a;
@@ -318,11 +351,11 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
     return makeDateTime(y, m, d, hh, mi, ss, ms);
 }
 
-std::string dateText(const DateTime& dt) { return formatDateTime("dd.mm.yyyy", dt); }
-std::string dateTimeText(const DateTime& dt) {
-    return dt.ticks == 0 ? dateText(dt) : formatDateTime("dd.mm.yyyy hh:nn:ss", dt);
+std::string dateText(TDateTime dt) { return formatDateTime("dd.mm.yyyy", dt); }
+std::string dateTimeText(TDateTime dt) {
+    return toDayTicks(dt).ticks == 0 ? dateText(dt) : formatDateTime("dd.mm.yyyy hh:nn:ss", dt);
 }
-std::string timeText(const DateTime& dt) { return formatDateTime("hh:nn:ss", dt); }
+std::string timeText(TDateTime dt) { return formatDateTime("hh:nn:ss", dt); }
 
 std::string floatText(double value) {
     char buf[64];
@@ -344,7 +377,7 @@ std::string formatScaled4(std::string_view pattern, int64_t scaled) {
                       [&](int decimals) { return digitsOfScaled(scaled, 4, decimals); });
 }
 
-std::string formatDateTime(std::string_view p, const DateTime& dt) {
+std::string formatDateTime(std::string_view p, TDateTime dt) {
     int y, mo, d, h, mi, s, ms;
     splitDateTime(dt, y, mo, d, h, mi, s, ms);
     std::string out;

@@ -300,15 +300,15 @@ private:
     int depth_ = 0;
 };
 
-bool isDateValue(const Value& v) { return v.is<Date>() || v.is<Time>() || v.is<TimeStamp>(); }
+bool isDateValue(const Value& v) { return v.isDate(); }
 bool isNumberValue(const Value& v) {
-    return v.is<int64_t>() || v.is<double>() || v.is<Decimal>() || v.is<bool>();
+    return v.is<int64_t>() || v.is<double>() || v.is<Currency>() || v.is<bool>();
 }
-bool isExact(const Value& v) { return v.is<int64_t>() || v.is<Decimal>() || v.is<bool>(); }
+bool isExact(const Value& v) { return v.is<int64_t>() || v.is<Currency>() || v.is<bool>(); }
 
 // The value in ten-thousandths; wide enough that no integer overflows.
 __int128 exact4(const Value& v) {
-    if (v.is<Decimal>()) return v.get<Decimal>().toScaled4();
+    if (v.is<Currency>()) return v.get<Currency>().raw();
     if (v.is<bool>()) return v.get<bool>() ? 10000 : 0;
     return static_cast<__int128>(v.get<int64_t>()) * 10000;
 }
@@ -320,8 +320,8 @@ int64_t fitting(__int128 v) {
 }
 
 double filterNumberOf(const Value& v) {
-    if (v.is<Decimal>()) return v.get<Decimal>().toDouble();
-    if (isDateValue(v)) return v.asDateTime().toDouble();
+    if (v.is<Currency>()) return v.get<Currency>().toDouble();
+    if (isDateValue(v)) return v.asDateTime().Value;
     if (v.is<std::string>()) {
         auto d = parseFloat(v.get<std::string>());
         if (!d) evalError("'" + v.get<std::string>() + "' не является числом");
@@ -343,11 +343,11 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool noCase) {
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     if (isDateValue(a) || isDateValue(b)) {
         auto asDate = [](const Value& v) -> std::optional<double> {
-            if (isDateValue(v)) return v.asDateTime().toDouble();
+            if (isDateValue(v)) return v.asDateTime().Value;
             if (v.is<std::string>()) {
                 auto dt = parseDateTime(v.get<std::string>());
                 if (!dt) return std::nullopt;
-                return dt->toDouble();
+                return dt->Value;
             }
             return filterNumberOf(v);
         };
@@ -386,7 +386,7 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
     if ((op == Op::Add || op == Op::Sub) && isDateValue(a) && isNumberValue(b)) {
         double d = filterNumberOf(a) + (op == Op::Add ? filterNumberOf(b) : -filterNumberOf(b));
         try {
-            return Value(TimeStamp{DateTime::fromDouble(d)});
+            return Value(dateTimeFromDouble(d));
         } catch (const std::exception&) {
             evalError("дата вне допустимого диапазона");
         }
@@ -402,7 +402,7 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
         }
         if (op != Op::Mul) {
             __int128 x = exact4(a), y = exact4(b);
-            return Value(Decimal::fromScaled4(fitting(op == Op::Add ? x + y : x - y)));
+            return Value(Currency::fromRaw(fitting(op == Op::Add ? x + y : x - y)));
         }
     }
     double x = filterNumberOf(a), y = filterNumberOf(b);
@@ -438,7 +438,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
             Value v = eval(*n.args[0], row, opt);
             if (v.isNull()) return v;
             if (v.is<int64_t>()) return Value(static_cast<long long>(fitting(-static_cast<__int128>(v.get<int64_t>()))));
-            if (v.is<Decimal>()) return Value(Decimal::fromScaled4(fitting(-exact4(v))));
+            if (v.is<Currency>()) return Value(Currency::fromRaw(fitting(-exact4(v))));
             return Value(-filterNumberOf(v));
         }
         case Op::And: case Op::Or: {

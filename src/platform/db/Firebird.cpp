@@ -1,4 +1,6 @@
 #include "platform/db/Firebird.h"
+
+#include "platform/db/FieldText.h"
 #include "platform/db/Services.h"
 
 #include "platform/db/SqlText.h"
@@ -288,7 +290,7 @@ Value readColumn(Status& st, IMessageMetadata* meta, unsigned i, const unsigned 
     st.check();
     const unsigned char* p = buf + off;
     auto intValue = [&](int64_t v) -> Value {
-        if (scale < 0) return Value(Decimal{v, -scale});
+        if (scale < 0) return Value(moneyOfScaled(v, -scale));
         return Value(v);
     };
     switch (type) {
@@ -302,24 +304,23 @@ Value readColumn(Status& st, IMessageMetadata* meta, unsigned i, const unsigned 
             std::memcpy(&v, p, 8);
             // Dialect 1 keeps NUMERIC(15,2) and the like as a double: give back
             // the exact decimal that was stored.
-            if (scale < 0) return Value(Decimal{std::llround(v * static_cast<double>(pow10i(-scale))), -scale});
+            if (scale < 0) return Value(moneyOfScaled(std::llround(v * static_cast<double>(pow10i(-scale))), -scale));
             return Value(v);
         }
         case SQL_TYPE_DATE: {
             ISC_DATE d;
             std::memcpy(&d, p, sizeof d);
-            return Value(Date{DateTime{static_cast<int32_t>(d) - kEngineDayShift, 0}});
+            return Value::date(TDateTime(static_cast<int32_t>(d) - kEngineDayShift), DatePart::Date);
         }
         case SQL_TYPE_TIME: {
             ISC_TIME t;
             std::memcpy(&t, p, sizeof t);
-            return Value(Time{DateTime{0, t}});
+            return Value::date(fromDayTicks(0, t), DatePart::Time);
         }
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP ts;
             std::memcpy(&ts, p, sizeof ts);
-            return Value(TimeStamp{DateTime{static_cast<int32_t>(ts.timestamp_date) - kEngineDayShift,
-                                            ts.timestamp_time}});
+            return Value(fromDayTicks(static_cast<int32_t>(ts.timestamp_date) - kEngineDayShift, ts.timestamp_time));
         }
         case SQL_TEXT: {
             std::string s(reinterpret_cast<const char*>(p), len);
@@ -677,8 +678,8 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
             b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 8);
         } else if (v.is<double>()) {
             b->setType(&st, i, SQL_DOUBLE + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 8);
-        } else if (v.is<Decimal>()) {
-            b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, -v.get<Decimal>().scale); b->setLength(&st, i, 8);
+        } else if (v.is<Currency>()) {
+            b->setType(&st, i, SQL_INT64 + 1); b->setScale(&st, i, -4); b->setLength(&st, i, 8);
         } else if (v.is<std::string>()) {
             // A text longer than a VARCHAR of the message can carry travels as
             // a text blob: the engine then stores it whole or refuses it with
@@ -692,9 +693,9 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
             }
         } else if (v.is<Blob>()) {
             b->setType(&st, i, SQL_BLOB + 1); b->setSubType(&st, i, 0); b->setLength(&st, i, sizeof(ISC_QUAD));
-        } else if (v.is<Time>()) {
+        } else if (v.datePart() == DatePart::Time) {
             b->setType(&st, i, SQL_TYPE_TIME + 1); b->setLength(&st, i, sizeof(ISC_TIME));
-        } else {  // Date, TimeStamp
+        } else {  // a date or a time stamp
             b->setType(&st, i, SQL_TIMESTAMP + 1); b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
         }
         st.check();
@@ -722,8 +723,8 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
             int64_t x = v.get<int64_t>(); std::memcpy(p, &x, 8);
         } else if (v.is<double>()) {
             double x = v.get<double>(); std::memcpy(p, &x, 8);
-        } else if (v.is<Decimal>()) {
-            int64_t x = v.get<Decimal>().unscaled; std::memcpy(p, &x, 8);
+        } else if (v.is<Currency>()) {
+            int64_t x = v.get<Currency>().raw(); std::memcpy(p, &x, 8);
         } else if (v.is<std::string>() || v.is<Blob>()) {
             const std::string& s = v.is<Blob>() ? v.get<Blob>().bytes : v.get<std::string>();
             if (type == SQL_BLOB) {
@@ -735,10 +736,10 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
                 std::memcpy(p, &len, 2);
                 std::memcpy(p + 2, s.data(), s.size());
             }
-        } else if (v.is<Time>()) {
-            ISC_TIME t = v.get<Time>().value.ticks; std::memcpy(p, &t, sizeof t);
+        } else if (v.datePart() == DatePart::Time) {
+            ISC_TIME t = toDayTicks(v.get<VariantDate>().value).ticks; std::memcpy(p, &t, sizeof t);
         } else {
-            const DateTime dt = v.is<Date>() ? v.get<Date>().value : v.get<TimeStamp>().value;
+            const DayTicks dt = toDayTicks(v.get<VariantDate>().value);
             ISC_TIMESTAMP ts;
             ts.timestamp_date = dt.days + kEngineDayShift;
             ts.timestamp_time = dt.ticks;

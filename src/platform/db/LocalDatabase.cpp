@@ -125,12 +125,12 @@ bool isName(const std::vector<Tok>& t, size_t i) {
 
 // ---- values -------------------------------------------------------------------
 
-std::string isoDate(const DateTime& dt) { return formatDateTime("yyyy-mm-dd", dt); }
-std::string isoTime(const DateTime& dt) {
-    return formatDateTime(dt.ticks % DateTime::kTicksPerSecond ? "hh:nn:ss.zzz" : "hh:nn:ss", dt);
+std::string isoDate(TDateTime dt) { return formatDateTime("yyyy-mm-dd", dt); }
+std::string isoTime(TDateTime dt) {
+    return formatDateTime(toDayTicks(dt).ticks % DayTicks::kTicksPerSecond ? "hh:nn:ss.zzz" : "hh:nn:ss", dt);
 }
-std::string isoStamp(const DateTime& dt) {
-    if (dt.ticks == 0) return isoDate(dt);
+std::string isoStamp(TDateTime dt) {
+    if (toDayTicks(dt).ticks == 0) return isoDate(dt);
     return isoDate(dt) + " " + isoTime(dt);
 }
 
@@ -617,15 +617,15 @@ std::unique_ptr<LocalDatabase::Prepared> LocalDatabase::prepare(std::string_view
         else if (v.is<bool>()) rc = sqlite3_bind_int(p->stmt, pos, v.get<bool>() ? 1 : 0);
         else if (v.is<int64_t>()) rc = sqlite3_bind_int64(p->stmt, pos, v.get<int64_t>());
         else if (v.is<double>()) rc = sqlite3_bind_double(p->stmt, pos, v.get<double>());
-        else if (v.is<Decimal>()) rc = sqlite3_bind_double(p->stmt, pos, static_cast<double>(v.get<Decimal>().toScaled4()) / 10000.0);
+        else if (v.is<Currency>()) rc = sqlite3_bind_double(p->stmt, pos, static_cast<double>(v.get<Currency>().raw()) / 10000.0);
         else if (v.is<Blob>()) {
             const std::string& b = v.get<Blob>().bytes;
             rc = sqlite3_bind_blob(p->stmt, pos, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         } else {
-            std::string t = v.is<Date>()        ? isoDate(v.get<Date>().value)
-                            : v.is<Time>()      ? isoTime(v.get<Time>().value)
-                            : v.is<TimeStamp>() ? isoStamp(v.get<TimeStamp>().value)
-                                                : v.get<std::string>();
+            std::string t = !v.isDate()                         ? v.get<std::string>()
+                            : v.datePart() == DatePart::Date ? isoDate(v.asDateTime())
+                            : v.datePart() == DatePart::Time ? isoTime(v.asDateTime())
+                                                             : isoStamp(v.asDateTime());
             rc = sqlite3_bind_text(p->stmt, pos, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK) fail("Параметр :" + name, rc);

@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,64 +12,10 @@ namespace qx::db {
 
 namespace {
 
-// Days from 1970-01-01 for a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(y + (month <= 2));
-}
-
-// 30.12.1899 counted from 1970-01-01.
-constexpr int64_t kEpoch1899 = -25569;
-
-// The calendar the program keeps: 01.01.0001 to 31.12.9999, as days from 30.12.1899.
-constexpr int64_t kFirstDay = -693593;
-constexpr int64_t kLastDay = 2958465;
-
-bool validCalendarDate(int y, int m, int d) {
-    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) return false;
-    return m != 2 || d != 29 || (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
 int64_t pow10(int n) {
     int64_t r = 1;
     while (n-- > 0) r *= 10;
     return r;
-}
-
-std::string trimNumber(std::string s) {
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return s;
-}
-
-std::string formatScaled(int64_t unscaled, int scale) {
-    if (scale <= 0) return std::to_string(unscaled * pow10(-scale));
-    const bool neg = unscaled < 0;
-    const uint64_t mag = neg ? 0 - static_cast<uint64_t>(unscaled) : static_cast<uint64_t>(unscaled);
-    const uint64_t p = static_cast<uint64_t>(pow10(scale));
-    std::string frac = std::to_string(mag % p);
-    frac.insert(0, static_cast<size_t>(scale) - frac.size(), '0');
-    return trimNumber((neg ? "-" : "") + std::to_string(mag / p) + "." + frac);
 }
 
 double parseDouble(const std::string& s) {
@@ -92,77 +39,20 @@ int64_t roundToInt64(double v) {
 
 } // namespace
 
-DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec) {
-    // Parts out of range are refused, never rolled over into the next month or day.
-    if (!validCalendarDate(year, month, day))
-        throw std::invalid_argument("invalid date " + std::to_string(day) + "." + std::to_string(month) + "." +
-                                    std::to_string(year));
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
-        throw std::invalid_argument("invalid time " + std::to_string(hour) + ":" + std::to_string(minute) + ":" +
-                                    std::to_string(second));
-    DateTime dt;
-    dt.days = static_cast<int32_t>(daysFromCivil(year, static_cast<unsigned>(month),
-                                                 static_cast<unsigned>(day)) - kEpoch1899);
-    dt.ticks = static_cast<uint32_t>(((hour * 60 + minute) * 60 + second)) * kTicksPerSecond +
-               static_cast<uint32_t>(msec) * 10;
-    return dt;
-}
-
-void DateTime::toParts(int& year, int& month, int& day) const {
-    civilFromDays(int64_t{days} + kEpoch1899, year, month, day);
-}
-
-void DateTime::timeParts(int& hour, int& minute, int& second, int& msec) const {
-    uint32_t t = ticks;
-    msec = static_cast<int>((t % kTicksPerSecond) / 10);
-    t /= kTicksPerSecond;
-    second = static_cast<int>(t % 60);
-    t /= 60;
-    minute = static_cast<int>(t % 60);
-    hour = static_cast<int>(t / 60);
-}
-
-double DateTime::toDouble() const {
-    const double frac = static_cast<double>(ticks) / kTicksPerDay;
-    // Before 30.12.1899 the fraction counts away from zero, as the classic format has it.
-    return days >= 0 ? days + frac : days - frac;
-}
-
-DateTime DateTime::fromDouble(double value) {
-    if (!std::isfinite(value) || value < static_cast<double>(kFirstDay) - 1 || value > static_cast<double>(kLastDay) + 1)
-        throw std::out_of_range("date value out of range");
-    DateTime dt;
-    const double whole = std::trunc(value);
-    double frac = std::fabs(value - whole);
-    dt.days = static_cast<int32_t>(whole);
-    auto ticks = static_cast<int64_t>(std::llround(frac * kTicksPerDay));
-    if (ticks >= kTicksPerDay) {
-        ticks -= kTicksPerDay;
-        dt.days += value >= 0 ? 1 : -1;
-    }
-    dt.ticks = static_cast<uint32_t>(ticks);
-    if (dt.days < kFirstDay || dt.days > kLastDay) throw std::out_of_range("date value out of range");
-    return dt;
-}
-
-int64_t Decimal::toScaled4() const {
-    if (scale == 4) return unscaled;
+Currency moneyOfScaled(int64_t unscaled, int scale) {
+    if (scale == 4) return Currency::fromRaw(unscaled);
     if (scale < 4) {
         int64_t r = 0;
-        if (__builtin_mul_overflow(unscaled, pow10(4 - scale), &r))
+        if (scale < -14 || __builtin_mul_overflow(unscaled, pow10(4 - scale), &r))
             throw std::out_of_range("number out of range for four decimals");
-        return r;
+        return Currency::fromRaw(r);
     }
-    const int64_t p = pow10(scale - 4);
+    // The engine keeps at most 18 decimals.
+    const int64_t p = pow10(std::min(scale, 18) - 4);
     int64_t q = unscaled / p;
     const int64_t r = unscaled % p;
     if (2 * (r < 0 ? -r : r) >= p) q += unscaled < 0 ? -1 : 1;
-    return q;
-}
-
-double Decimal::toDouble() const {
-    return static_cast<double>(unscaled) / static_cast<double>(pow10(scale > 0 ? scale : 0)) *
-           static_cast<double>(pow10(scale < 0 ? -scale : 0));
+    return Currency::fromRaw(q);
 }
 
 int64_t Value::asInt64() const {
@@ -172,15 +62,15 @@ int64_t Value::asInt64() const {
         else if constexpr (std::is_same_v<T, bool>) return v ? 1 : 0;
         else if constexpr (std::is_same_v<T, int64_t>) return v;
         else if constexpr (std::is_same_v<T, double>) return roundToInt64(v);
-        else if constexpr (std::is_same_v<T, Decimal>) {
-            const int64_t s4 = v.toScaled4();
+        else if constexpr (std::is_same_v<T, Currency>) {
+            const int64_t s4 = v.raw();
             const int64_t half = s4 % 10000 >= 5000 ? 1 : s4 % 10000 <= -5000 ? -1 : 0;
             return s4 / 10000 + half;
         } else if constexpr (std::is_same_v<T, std::string>) {
             return roundToInt64(parseDouble(v));
         } else if constexpr (std::is_same_v<T, Blob>) {
             throw std::invalid_argument("a blob is not a number");
-        } else return v.value.days;
+        } else return static_cast<int64_t>(v.value.datePart().Value);
     }, v_);
 }
 
@@ -191,16 +81,16 @@ double Value::asDouble() const {
         else if constexpr (std::is_same_v<T, bool>) return v ? 1 : 0;
         else if constexpr (std::is_same_v<T, int64_t>) return static_cast<double>(v);
         else if constexpr (std::is_same_v<T, double>) return v;
-        else if constexpr (std::is_same_v<T, Decimal>) return v.toDouble();
+        else if constexpr (std::is_same_v<T, Currency>) return v.toDouble();
         else if constexpr (std::is_same_v<T, std::string>) return parseDouble(v);
         else if constexpr (std::is_same_v<T, Blob>) throw std::invalid_argument("a blob is not a number");
-        else return v.value.toDouble();
+        else return v.value.Value;
     }, v_);
 }
 
 int64_t Value::asScaled4() const {
     const auto outOfRange = [this] { return std::out_of_range("'" + asString() + "' is out of range for money"); };
-    if (is<Decimal>()) return get<Decimal>().toScaled4();
+    if (is<Currency>()) return get<Currency>().raw();
     if (is<int64_t>()) {
         int64_t r = 0;
         if (__builtin_mul_overflow(get<int64_t>(), int64_t{10000}, &r)) throw outOfRange();
@@ -265,32 +155,22 @@ std::string Value::asString() const {
         else if constexpr (std::is_same_v<T, double>) {
             std::snprintf(buf, sizeof buf, "%.15g", v);
             return buf;
-        } else if constexpr (std::is_same_v<T, Decimal>) return formatScaled(v.unscaled, v.scale);
+        } else if constexpr (std::is_same_v<T, Currency>) return v.toString();
         else if constexpr (std::is_same_v<T, std::string>) return v;
         else if constexpr (std::is_same_v<T, Blob>) return v.bytes;
         else {
-            int y, m, d, hh, mi, ss, ms;
-            v.value.toParts(y, m, d);
-            v.value.timeParts(hh, mi, ss, ms);
-            if constexpr (std::is_same_v<T, Date>) {
-                std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
-            } else if constexpr (std::is_same_v<T, Time>) {
-                std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hh, mi, ss);
-            } else {
-                if (v.value.ticks == 0)
-                    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
-                else
-                    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", d, m, y, hh, mi, ss);
+            switch (v.part) {
+            case DatePart::Date: return dateText(v.value);
+            case DatePart::Time: return timeText(v.value);
+            case DatePart::DateTime: break;
             }
-            return buf;
+            return dateTimeText(v.value);
         }
     }, v_);
 }
 
-DateTime Value::asDateTime() const {
-    if (is<Date>()) return get<Date>().value;
-    if (is<Time>()) return get<Time>().value;
-    if (is<TimeStamp>()) return get<TimeStamp>().value;
+TDateTime Value::asDateTime() const {
+    if (isDate()) return std::get<VariantDate>(v_).value;
     if (isNull()) return {};
     if (is<std::string>()) {
         const std::string& s = get<std::string>();
@@ -298,17 +178,14 @@ DateTime Value::asDateTime() const {
         if (!dt) throw std::invalid_argument("'" + s + "' is not a valid date");
         return *dt;
     }
-    return DateTime::fromDouble(asDouble());
+    return dateTimeFromDouble(asDouble());
 }
 
 ::Variant toVariant(const Value& v) {
     return std::visit([](const auto& x) -> ::Variant {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, Null>) return ::Variant::null();
-        else if constexpr (std::is_same_v<T, Decimal>) return ::Variant(Currency::fromRaw(x.toScaled4()));
-        else if constexpr (std::is_same_v<T, Date>) return ::Variant::date(TDateTime(x.value.toDouble()), DatePart::Date);
-        else if constexpr (std::is_same_v<T, Time>) return ::Variant::date(TDateTime(x.value.toDouble()), DatePart::Time);
-        else if constexpr (std::is_same_v<T, TimeStamp>) return ::Variant(TDateTime(x.value.toDouble()));
+        else if constexpr (std::is_same_v<T, VariantDate>) return ::Variant::date(x.value, x.part);
         else if constexpr (std::is_same_v<T, Blob>) return ::Variant(x.bytes);
         else return ::Variant(x);
     }, v.storage());
@@ -321,15 +198,16 @@ Value toDbValue(const ::Variant& v) {
     case ::Variant::Kind::Bool: return Value(*v.asBool());
     case ::Variant::Kind::Int: return Value(static_cast<long long>(*v.asInt()));
     case ::Variant::Kind::Float: return Value(*v.asFloat());
-    case ::Variant::Kind::Money: return Value(Decimal::fromScaled4(v.asMoney()->raw()));
+    case ::Variant::Kind::Money: return Value(*v.asMoney());
     case ::Variant::Kind::Date: {
-        const DateTime d = DateTime::fromDouble(v.asDate()->Value);
+        // A date goes without its time of day, a time of day without its date.
+        const TDateTime d = *v.asDate();
         switch (v.datePart()) {
-        case DatePart::Date: return Value(Date{DateTime{d.days, 0}});
-        case DatePart::Time: return Value(Time{DateTime{0, d.ticks}});
+        case DatePart::Date: return Value::date(d.datePart(), DatePart::Date);
+        case DatePart::Time: return Value::date(TDateTime(d.timePart()), DatePart::Time);
         case DatePart::DateTime: break;
         }
-        return Value(TimeStamp{d});
+        return Value(d);
     }
     case ::Variant::Kind::Blob: return Value(Blob{*v.asBlob()});
     default: return Value(v.toString());

@@ -8,46 +8,15 @@
 
 namespace qx::db {
 
-// Moments are kept as the desktop tradition has them: whole days since
-// 30.12.1899 plus the time of day in 1/10000 s (Firebird's own resolution).
-// Day 0 with no time is the "no date" value that forms show as empty.
-struct DateTime {
-    int32_t days = 0;
-    uint32_t ticks = 0;  // 1/10000 s since midnight
+// Dates, times and time stamps are the program's TDateTime with the part
+// that counts (VariantDate): a DATE column reads as a date, a TIME column as a
+// time of day (the fraction of a day alone), a TIMESTAMP as both. The part
+// decides how the value is bound back.
 
-    static constexpr uint32_t kTicksPerSecond = 10000;
-    static constexpr uint32_t kTicksPerDay = 86400u * kTicksPerSecond;
-
-    static DateTime fromParts(int year, int month, int day, int hour = 0, int minute = 0,
-                              int second = 0, int msec = 0);
-    void toParts(int& year, int& month, int& day) const;
-    void timeParts(int& hour, int& minute, int& second, int& msec) const;
-
-    // The classic floating form: days.fraction-of-day.
-    double toDouble() const;
-    static DateTime fromDouble(double value);
-
-    bool isEmpty() const { return days == 0 && ticks == 0; }
-
-    friend bool operator==(const DateTime&, const DateTime&) = default;
-    friend auto operator<=>(const DateTime&, const DateTime&) = default;
-};
-
-struct Date { DateTime value; friend bool operator==(const Date&, const Date&) = default; };
-struct Time { DateTime value; friend bool operator==(const Time&, const Time&) = default; };
-struct TimeStamp { DateTime value; friend bool operator==(const TimeStamp&, const TimeStamp&) = default; };
-
-// An exact decimal: unscaled * 10^-scale. Money travels as scale 4.
-struct Decimal {
-    int64_t unscaled = 0;
-    int scale = 0;
-
-    // The value at four decimals, rounded half away from zero when the source has more.
-    int64_t toScaled4() const;
-    double toDouble() const;
-    static Decimal fromScaled4(int64_t v) { return {v, 4}; }
-    friend bool operator==(const Decimal&, const Decimal&) = default;
-};
+// An exact numeric of the engine (unscaled * 10^-scale) as money: every digit
+// that fits four decimals is kept, a fifth and further ones round half away
+// from zero. A value beyond the money range raises std::out_of_range.
+Currency moneyOfScaled(int64_t unscaled, int scale);
 
 // Bytes of a binary blob; text blobs come back as plain strings.
 struct Blob {
@@ -60,8 +29,7 @@ using Null = std::monostate;
 // One value of a parameter or a column.
 class Value {
 public:
-    using Storage = std::variant<Null, bool, int64_t, double, Decimal, std::string, Date, Time,
-                                 TimeStamp, Blob>;
+    using Storage = std::variant<Null, bool, int64_t, double, Currency, std::string, VariantDate, Blob>;
 
     Value() = default;
     Value(Null) {}
@@ -70,16 +38,22 @@ public:
     Value(long v) : v_(int64_t{v}) {}
     Value(long long v) : v_(int64_t{v}) {}
     Value(double v) : v_(v) {}
-    Value(Decimal v) : v_(v) {}
+    Value(Currency v) : v_(v) {}
     Value(std::string v) : v_(std::move(v)) {}
     Value(const char* v) : v_(std::string(v)) {}
     Value(std::string_view v) : v_(std::string(v)) {}
-    Value(Date v) : v_(v) {}
-    Value(Time v) : v_(v) {}
-    Value(TimeStamp v) : v_(v) {}
+    Value(TDateTime v) : v_(VariantDate{v}) {}
+    Value(VariantDate v) : v_(v) {}
+    static Value date(TDateTime v, DatePart part) { return Value(VariantDate{v, part}); }
     Value(Blob v) : v_(std::move(v)) {}
 
     bool isNull() const { return std::holds_alternative<Null>(v_); }
+    bool isDate() const { return std::holds_alternative<VariantDate>(v_); }
+    // The part of a date-time that counts; DateTime for any other kind.
+    DatePart datePart() const {
+        auto* d = std::get_if<VariantDate>(&v_);
+        return d ? d->part : DatePart::DateTime;
+    }
     const Storage& storage() const { return v_; }
 
     template <class T> bool is() const { return std::holds_alternative<T>(v_); }
@@ -92,7 +66,7 @@ public:
     int64_t asScaled4() const;  // exact 4-decimal money
     bool asBool() const;
     std::string asString() const;  // dates as dd.mm.yyyy[ hh:nn:ss], numbers with "."
-    DateTime asDateTime() const;
+    TDateTime asDateTime() const;
 
     friend bool operator==(const Value&, const Value&) = default;
 

@@ -33,7 +33,7 @@ bool summed(qx::ui::DataGrid& grid, const std::string& fieldName) {
 }
 
 ::Variant valueOf(const qx::db::Value& v) {
-    if (v.is<qx::db::Decimal>()) return ::Variant(Currency::fromRaw(v.get<qx::db::Decimal>().toScaled4()));
+    if (v.is<Currency>()) return ::Variant(Currency::fromRaw(v.get<Currency>().raw()));
     if (v.isNull()) return ::Variant(0.0);
     return ::Variant(v.asDouble());
 }

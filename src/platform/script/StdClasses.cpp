@@ -1606,8 +1606,8 @@ void registerData(Reg& r) {
            [](Self v, const Variant& x) { fld(v).setAsFloat(toFloat(x)); });
     r.prop(field, "AsCurrency", "Currency", [](Self v) { return Variant(Currency::fromRaw(fld(v).asCurrency())); },
            [](Self v, const Variant& x) { fld(v).setAsCurrency(toMoney(x).raw()); });
-    r.prop(field, "AsDateTime", "TDateTime", [](Self v) { return Variant(TDateTime(fld(v).asDateTime().toDouble())); },
-           [](Self v, const Variant& x) { fld(v).setAsDateTime(qx::db::DateTime::fromDouble(toDate(x).Value)); });
+    r.prop(field, "AsDateTime", "TDateTime", [](Self v) { return Variant(fld(v).asDateTime()); },
+           [](Self v, const Variant& x) { fld(v).setAsDateTime(toDate(x)); });
     r.prop(field, "AsBoolean", "Boolean", [](Self v) { return Variant(fld(v).asBoolean()); },
            [](Self v, const Variant& x) { fld(v).setAsBoolean(toBool(x)); });
     r.prop(field, "IsNull", "Boolean", [](Self v) { return Variant(fld(v).isNull()); });
@@ -1666,11 +1666,11 @@ void registerData(Reg& r) {
     asProp("AsFloat", "Double", [](const qx::db::Value& x) { return Variant(x.asDouble()); },
            [](const Variant& x) { return qx::db::Value(toFloat(x)); });
     asProp("AsCurrency", "Currency", [](const qx::db::Value& x) { return Variant(Currency::fromRaw(x.asScaled4())); },
-           [](const Variant& x) { return qx::db::Value(qx::db::Decimal::fromScaled4(toMoney(x).raw())); });
-    asProp("AsDateTime", "TDateTime", [](const qx::db::Value& x) { return Variant(TDateTime(x.asDateTime().toDouble())); },
-           [](const Variant& x) { return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(toDate(x).Value)}); });
-    asProp("AsDate", "TDateTime", [](const qx::db::Value& x) { return Variant(TDateTime(x.asDateTime().toDouble()).datePart()); },
-           [](const Variant& x) { return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(toDate(x).datePart().Value)}); });
+           [](const Variant& x) { return qx::db::Value(Currency::fromRaw(toMoney(x).raw())); });
+    asProp("AsDateTime", "TDateTime", [](const qx::db::Value& x) { return Variant(x.asDateTime()); },
+           [](const Variant& x) { return qx::db::Value(toDate(x)); });
+    asProp("AsDate", "TDateTime", [](const qx::db::Value& x) { return Variant(x.asDateTime().datePart()); },
+           [](const Variant& x) { return qx::db::Value::date(toDate(x).datePart(), DatePart::Date); });
     asProp("AsBoolean", "Boolean", [](const qx::db::Value& x) { return Variant(x.asBool()); },
            [](const Variant& x) { return qx::db::Value(toBool(x)); });
 

@@ -51,7 +51,7 @@ int roughWrappedHeight(const Font& font, std::string_view text, int width) {
 std::string numberText(const db::Value& v, const db::Field* f) {
     if (v.isNull()) return {};
     if (f && !f->displayFormat().empty()) {
-        if (v.is<db::Decimal>()) return db::formatScaled4(f->displayFormat(), v.get<db::Decimal>().toScaled4());
+        if (v.is<Currency>()) return db::formatScaled4(f->displayFormat(), v.get<Currency>().raw());
         if (v.is<int64_t>() || v.is<double>()) return db::formatNumber(f->displayFormat(), v.asDouble());
         if (f && db::isDateType(f->type())) return db::formatDateTime(f->displayFormat(), v.asDateTime());
     }
@@ -61,8 +61,8 @@ std::string numberText(const db::Value& v, const db::Field* f) {
 // The average of a footer: money stays exact (rounded to four decimals half
 // away from zero), other numbers are floats.
 db::Value averageOf(const db::Value& sum, int64_t count) {
-    if (sum.is<db::Decimal>())
-        return db::Value(db::Decimal::fromScaled4((Currency::fromRaw(sum.get<db::Decimal>().toScaled4()) / count).raw()));
+    if (sum.is<Currency>())
+        return db::Value(Currency::fromRaw((Currency::fromRaw(sum.get<Currency>().raw()) / count).raw()));
     return db::Value(sum.asDouble() / double(count));
 }
 
@@ -830,7 +830,7 @@ void DataGrid::buildView() const {
             for (int r = 0; r < n && amounts; ++r) {
                 const db::Value& v = ds->displayValueRef(r, fi);
                 if (v.isNull()) into[size_t(r)] = kNoAmount;
-                else if (!v.is<db::Decimal>() || (into[size_t(r)] = v.get<db::Decimal>().toScaled4()) == kNoAmount)
+                else if (!v.is<Currency>() || (into[size_t(r)] = v.get<Currency>().raw()) == kNoAmount)
                     amounts = false;
             }
             if (!amounts) countedAmounts[k].clear();

@@ -285,7 +285,7 @@ void writeXlsx(const GridExportTable& t, const std::string& path) {
         for (size_t c = 0; c < l.texts.size() && failed == LXW_NO_ERROR; ++c) {
             const db::Value& v = c < l.values.size() ? l.values[c] : db::Value();
             if (!v.isNull()) {
-                double x = v.is<db::Decimal>() ? v.get<db::Decimal>().toDouble() : v.asDouble();
+                double x = v.is<Currency>() ? v.get<Currency>().toDouble() : v.asDouble();
                 note(worksheet_write_number(sheet, row, lxw_col_t(c), x, numberFormat(shownDecimals(l.texts[c]))));
             } else if (!l.texts[c].empty()) {
                 lxw_format* f = l.kind == GridCell::Kind::Group ? bold : l.kind == GridCell::Kind::GroupFooter ? italic : nullptr;

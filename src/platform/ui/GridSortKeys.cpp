@@ -1,6 +1,7 @@
 #include "platform/ui/GridSortKeys.h"
 #include "platform/value/Currency.h"
 
+#include "platform/db/FieldText.h"
 #include "platform/db/TextFold.h"
 #include "platform/ui/DataGrid.h"
 
@@ -17,13 +18,13 @@ namespace {
 // kind; Other keeps the values and compares them as the dataset does.
 enum class KeyKind { Integer, Real, Text, Other };
 
-bool isDateStorage(const db::Value& v) { return v.is<db::Date>() || v.is<db::Time>() || v.is<db::TimeStamp>(); }
+bool isDateStorage(const db::Value& v) { return v.isDate(); }
 
 // The class of a stored value for the typed keys: values of one class
 // compare by their key alone; different classes compare through the dataset.
 int storageClass(const db::Value& v) {
     if (v.is<int64_t>()) return 1;
-    if (v.is<db::Decimal>()) return 2;
+    if (v.is<Currency>()) return 2;
     if (isDateStorage(v)) return 3;
     if (v.is<bool>()) return 4;
     if (v.is<double>()) return 5;
@@ -33,9 +34,9 @@ int storageClass(const db::Value& v) {
 
 int64_t integerKey(const db::Value& v) {
     if (v.is<int64_t>()) return v.get<int64_t>();
-    if (v.is<db::Decimal>()) return v.get<db::Decimal>().toScaled4();
+    if (v.is<Currency>()) return v.get<Currency>().raw();
     if (v.is<bool>()) return v.get<bool>() ? 1 : 0;
-    const db::DateTime t = v.asDateTime();
+    const db::DayTicks t = db::toDayTicks(v.asDateTime());
     return (int64_t{t.days} << 32) + int64_t{t.ticks};
 }
 
@@ -347,19 +348,19 @@ void FooterTotal::add(const db::Value& v) {
     if (numeric_) {
         // The kinds of DataSet::addToTotal: money stays money, integers stay
         // integers while only integers come, anything else goes floating.
-        if (v.is<db::Decimal>()) {
+        if (v.is<Currency>()) {
             int64_t t = sumKind_ == Sum::Null     ? 0
                         : sumKind_ == Sum::Money  ? exact_
                         : sumKind_ == Sum::Integer ? db::Value(static_cast<long long>(exact_)).asScaled4()
                                                    : db::Value(real_).asScaled4();
-            exact_ = t + v.get<db::Decimal>().toScaled4();
+            exact_ = t + v.get<Currency>().raw();
             sumKind_ = Sum::Money;
         } else if (v.is<int64_t>() && (sumKind_ == Sum::Null || sumKind_ == Sum::Integer)) {
             exact_ += v.get<int64_t>();
             sumKind_ = Sum::Integer;
         } else {
             double t = sumKind_ == Sum::Null     ? 0.0
-                       : sumKind_ == Sum::Money  ? db::Decimal::fromScaled4(exact_).toDouble()
+                       : sumKind_ == Sum::Money  ? Currency::fromRaw(exact_).toDouble()
                        : sumKind_ == Sum::Integer ? db::Value(static_cast<long long>(exact_)).asDouble()
                                                   : real_;
             real_ = t + v.asDouble();
@@ -377,7 +378,7 @@ db::Value FooterTotal::value() const {
     switch (sumKind_) {
     case Sum::Null: break;
     case Sum::Integer: sum = db::Value(static_cast<long long>(exact_)); break;
-    case Sum::Money: sum = db::Value(db::Decimal::fromScaled4(exact_)); break;
+    case Sum::Money: sum = db::Value(Currency::fromRaw(exact_)); break;
     case Sum::Real: sum = db::Value(real_); break;
     }
     switch (kind_) {
@@ -389,7 +390,7 @@ db::Value FooterTotal::value() const {
         // Money stays exact (four decimals, half away from zero); other
         // numbers average as floats.
         if (count_ && sumKind_ == Sum::Money)
-            return db::Value(db::Decimal::fromScaled4((Currency::fromRaw(exact_) / int64_t(count_)).raw()));
+            return db::Value(Currency::fromRaw((Currency::fromRaw(exact_) / int64_t(count_)).raw()));
         if (count_ && !sum.isNull()) return db::Value(sum.asDouble() / double(count_));
         return {};
     case FooterKind::None: break;

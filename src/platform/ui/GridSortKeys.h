@@ -41,7 +41,7 @@ public:
     // only for footers that keep no smallest or largest value.
     void addScaledMoney(int64_t scaled) {
         if (sumKind_ != Sum::Null && sumKind_ != Sum::Money) {
-            add(db::Value(db::Decimal::fromScaled4(scaled)));
+            add(db::Value(Currency::fromRaw(scaled)));
             return;
         }
         ++count_;

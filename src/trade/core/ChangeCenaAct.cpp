@@ -74,9 +74,9 @@ std::string firstChars(const std::string& Text, size_t Chars) {
     return EncodeUtf8(t);
 }
 
-qx::db::Value dateValue(TDateTime D) { return qx::db::Value(qx::db::Date{qx::db::DateTime::fromDouble(D.datePart().Value)}); }
+qx::db::Value dateValue(TDateTime D) { return qx::db::Value::date(D.datePart(), DatePart::Date); }
 
-qx::db::Value moneyValue(Currency C) { return qx::db::Decimal::fromScaled4(C.raw()); }
+qx::db::Value moneyValue(Currency C) { return C; }
 
 // The act's header: what posting and reverting need of it.
 struct TActHeader {
@@ -98,7 +98,7 @@ TActHeader readHeader(TShop& Shop, int IdDoc) {
     a.Status = actInt(*h, "Status");
     a.NDoc = actText(*h, "NDoc");
     a.Prim = actText(*h, "Prim");
-    if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) a.DateDoc = TDateTime(f->asDateTime().toDouble());
+    if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) a.DateDoc = f->asDateTime();
     if (!Shop.ReadShops(a.IdShop, a.Group))
         throw ActRefused("Не найдено определение для IdShop = " + std::to_string(a.IdShop));
     // The group's own price column, else the act's price-list column, else
@@ -389,7 +389,7 @@ double actFloat(const qx::db::DataSet& D, const char* Name) {
 
 TDateTime actDate(const qx::db::DataSet& D, const char* Name) {
     const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? TDateTime(f->asDateTime().toDouble()) : TDateTime();
+    return f && !f->isNull() ? f->asDateTime() : TDateTime();
 }
 
 std::string quantityText(double Kol) { return qx::db::formatNumber("0.###", Kol); }

@@ -98,6 +98,6 @@ void TShopChangeCena::WriteRows(int IdAct, const std::vector<TActLine>& Lines) {
                 {"IdSection", qx::db::Value(l.IdSection)},
                 {"IdShop", qx::db::Value(l.IdShop)},
                 {"Kol_Real", qx::db::Value(l.Kol_Real)},
-                {"Cena_Was", qx::db::Value(qx::db::Decimal::fromScaled4(l.Cena_Was.raw()))},
-                {"Cena_Now", qx::db::Value(qx::db::Decimal::fromScaled4(l.Cena_Now.raw()))}});
+                {"Cena_Was", qx::db::Value(Currency::fromRaw(l.Cena_Was.raw()))},
+                {"Cena_Now", qx::db::Value(Currency::fromRaw(l.Cena_Now.raw()))}});
 }

@@ -46,13 +46,13 @@ inline std::string asText(const qx::db::Value& v) { return v.isNull() ? std::str
 inline Currency asMoney(const qx::db::Value& v) { return v.isNull() ? Currency() : Currency::fromRaw(v.asScaled4()); }
 
 inline TDateTime asDateTime(const qx::db::Value& v) {
-    return v.isNull() ? TDateTime() : TDateTime(v.asDateTime().toDouble());
+    return v.isNull() ? TDateTime() : v.asDateTime();
 }
 
 // Parameter values.
-inline qx::db::Value moneyValue(Currency c) { return qx::db::Value(qx::db::Decimal::fromScaled4(c.raw())); }
+inline qx::db::Value moneyValue(Currency c) { return qx::db::Value(c); }
 inline qx::db::Value timeStampValue(TDateTime t) {
-    return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(t.Value)});
+    return qx::db::Value(t);
 }
 
 } // namespace shopcolumns

@@ -78,7 +78,7 @@ std::optional<std::string> exchangeText(const qx::db::Field& f) {
     case FT::Time:
     case FT::DateTime: {
         if (f.isNull()) return std::string();
-        const TDateTime t(f.value().asDateTime().toDouble());
+        const TDateTime t = f.value().asDateTime();
         if (DateOnly(t).Value == 0) return std::string();
         return FormatDateTime(f.type() == FT::Date ? "dd.mm.yyyy" : "dd.mm.yyyy hh:nn:ss", t);
     }

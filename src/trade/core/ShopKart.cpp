@@ -297,7 +297,7 @@ double TShopKart::GetKolTekOnDate(int IdLabel, int IdSection, int IdTypeSection,
         {{"IdLabel", qx::db::Value(IdLabel)},
          {"IdSection", qx::db::Value(IdSection)},
          {"IdTypeSection", qx::db::Value(IdTypeSection)},
-         {"DateDoc", qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(DateDoc.datePart().Value)})}});
+         {"DateDoc", qx::db::Value(DateDoc.datePart())}});
     for (size_t i = 0; i < r.Rows.size(); ++i) {
         const double k = r3(number(r.Field(i, "KOL")));
         if (r.Field(i, "IDSPR1").asInt64() == IdSection && r.Field(i, "IDTYPE1").asInt64() == IdTypeSection) kol += k;

@@ -149,7 +149,7 @@ void readSection(TShop& shop, std::string_view section) {
 TDateTime settingRowDate(TShop& shop, std::string_view column, TDateTime fallback) {
     if (auto v = settingRowValue(shop, column)) {
         try {
-            return TDateTime(v->asDateTime().toDouble());
+            return v->asDateTime();
         } catch (...) {
         }
     }

@@ -48,7 +48,7 @@ void askToEnd(const std::function<void()>& Terminate) {
     if (ShowQuest("Потеряна связь с сервером БД.\rЗавершить выполнение программы?") == 1 && Terminate) Terminate();
 }
 
-qx::db::Value dateValue(TDateTime D) { return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(D.datePart().Value)}); }
+qx::db::Value dateValue(TDateTime D) { return qx::db::Value(D.datePart()); }
 
 } // namespace
 

@@ -29,7 +29,7 @@ bool calcNds(TShop& Shop, const std::string& Sql, const TSqlParamValues& Params)
     return !r.Empty() && !r.Rows[0][0].isNull() && r.Rows[0][0].asInt64() == 1;
 }
 
-qx::db::Value dateValue(TDateTime Date) { return qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(Date.Value)}); }
+qx::db::Value dateValue(TDateTime Date) { return qx::db::Value(Date); }
 
 } // namespace
 

@@ -70,8 +70,8 @@ Variant typedFieldValue(const qx::db::Field& f) {
         return Variant(f.asString());
     case FieldType::Date:
     case FieldType::DateTime: {
-        int y = 0, m = 0, d = 0;
-        f.asDateTime().toParts(y, m, d);
+        const TDateTime dt = f.asDateTime();
+        const int y = dt.year(), m = dt.month(), d = dt.day();
         return Variant(int64_t(y) * 10000 + m * 100 + d);
     }
     default:
@@ -95,8 +95,8 @@ std::string FieldToFormulaLiteral(const qx::db::Field& Field) {
     case FieldType::Date:
     case FieldType::DateTime: {
         if (Field.isNull()) return {};
-        int y = 0, m = 0, d = 0;
-        Field.asDateTime().toParts(y, m, d);
+        const TDateTime dt = Field.asDateTime();
+        const int y = dt.year(), m = dt.month(), d = dt.day();
         char buf[16];
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
         return buf;

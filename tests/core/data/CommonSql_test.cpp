@@ -111,7 +111,7 @@ TEST(StatementBuilders, TheTextIsReplacedOnlyWhenItDiffers) {
 
 TEST(QueryParamsText, TypedParametersComeBackAsTheyWere) {
     TSqlParamValues params = {
-        {"DATEFROM", Value(qx::db::Date{qx::db::DateTime::fromParts(2024, 2, 1)})},
+        {"DATEFROM", Value::date(TDateTime::fromDate(2024, 2, 1), DatePart::Date)},
         {"IDSHOP", Value(int64_t{12})},
         {"NAME", Value("молоко")},
         {"SUMMA", Value(12.5)},
@@ -138,7 +138,7 @@ TEST(QueryParamsText, AnUnknownLetterChangesNothing) {
     params.set("DATEFROM", Value());
     LoadQueryParams(params, {"X=(Q) 5", "DATEFROM=(D) 01.02.2024 10:30"});
     EXPECT_EQ(params.get("X"), Value(int64_t{1}));
-    EXPECT_EQ(params.get("DATEFROM"), Value(qx::db::TimeStamp{qx::db::DateTime::fromParts(2024, 2, 1, 10, 30)}));
+    EXPECT_EQ(params.get("DATEFROM"), Value(TDateTime::fromDateTime(2024, 2, 1, 10, 30, 0)));
 }
 
 // ---------------------------------------------------------------- with a database
@@ -248,7 +248,7 @@ TEST_F(CommonSqlDb, SavedParametersOpenTheSameRowsAgain) {
     first.SetSqlText("SELECT Id FROM SettingGroup WHERE Id >= :IdFrom AND Name LIKE :Name AND CAST('01.02.2024' AS DATE) >= :DateFrom");
     first.ParamByName("IdFrom")->set(Value(int64_t{2}));
     first.ParamByName("Name")->set(Value("К%"));
-    first.ParamByName("DateFrom")->set(Value(qx::db::Date{qx::db::DateTime::fromParts(2024, 2, 1)}));
+    first.ParamByName("DateFrom")->set(Value::date(TDateTime::fromDate(2024, 2, 1), DatePart::Date));
     std::vector<std::string> lines;
     SaveQueryParams(first.params(), lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"IdFrom=(I) 2", "Name=(S) К%", "DateFrom=(D) 01.02.2024"}));
@@ -277,7 +277,7 @@ TEST_F(CommonSqlDb, ValuesToParamsConvertsTextsByTheSourceFieldTypes) {
     EXPECT_EQ(q.ParamByName("Id"), Value(int64_t{12}));
     EXPECT_EQ(q.ParamByName("Name"), Value("Кефир"));
     EXPECT_EQ(q.ParamByName("Price"), Value(2.5));
-    EXPECT_EQ(q.ParamByName("D"), Value(qx::db::Date{qx::db::DateTime::fromParts(2024, 4, 3)}));
+    EXPECT_EQ(q.ParamByName("D"), Value::date(TDateTime::fromDate(2024, 4, 3), DatePart::Date));
     EXPECT_EQ(q.ParamByName("Other"), Value("kept"));
 
     // Without a line a null string parameter becomes "", others stay null.

@@ -204,7 +204,7 @@ TEST_F(QxQueryTest, ParameterKeepsItsValueAcrossATextChangeOnlyWhenNotSetAgain) 
     TqxQuery q;
     q.SetDatabaseName(MainConnectionName);
     q.SetSqlText("select Id from P where D = :D");
-    q.ParamByName("D")->set(qx::db::Date{qx::db::DateTime::fromParts(2024, 3, 2)});
+    q.ParamByName("D")->set(Value::date(TDateTime::fromDate(2024, 3, 2), DatePart::Date));
     q.open();
     EXPECT_EQ(q["Id"].asInteger(), 2);
 
@@ -222,7 +222,7 @@ TEST_F(QxQueryTest, ParameterKeepsItsValueAcrossATextChangeOnlyWhenNotSetAgain) 
     EXPECT_TRUE(q.isEmpty());
     // And a value set after the change is the one used.
     q.SetSqlText("select Id, D from P where D = :D");
-    q.ParamByName("D")->set(qx::db::Date{qx::db::DateTime::fromParts(2024, 3, 1)});
+    q.ParamByName("D")->set(Value::date(TDateTime::fromDate(2024, 3, 1), DatePart::Date));
     q.open();
     EXPECT_EQ(q["Id"].asInteger(), 1);
 }

@@ -270,18 +270,18 @@ TEST(LocalQuery, AppliesItsChangesIntoALocalTableAllOrNothing) {
     for (int i = 1; i <= 3; ++i) {
         Params p;
         p.set("Id", i);
-        p.set("Summa", Decimal::fromScaled4(i * 15000));
+        p.set("Summa", Currency::fromRaw(i * 15000));
         db.execSql("INSERT INTO Sel (Id, Name, Summa) VALUES (:Id, 'стр', :Summa)", p);
     }
     ClientDataSet q(&db);
     q.setSql("SELECT * FROM Sel WHERE Summa > :Min ORDER BY Id");
-    q.setParam("Min", Decimal::fromScaled4(15000));
+    q.setParam("Min", Currency::fromRaw(15000));
     q.open();
     ASSERT_EQ(q.recordCount(), 2);
     q.edit();
     q["Summa"].setAsString("0.0001");
     q.post();
-    q.appendRecord({Value(9), Value("новая"), Value(Decimal::fromScaled4(70000))});
+    q.appendRecord({Value(9), Value("новая"), Value(Currency::fromRaw(70000))});
     q.applyUpdates();
     EXPECT_EQ(db.selectValue("SELECT Summa FROM Sel WHERE Id = 2").asScaled4(), 1);
     EXPECT_EQ(db.selectValue("SELECT Name FROM Sel WHERE Id = 9").asString(), "новая");

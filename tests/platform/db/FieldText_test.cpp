@@ -18,11 +18,11 @@ TEST(FieldText, ParsesDatesInTheProgramsAndIsoForm) {
         ASSERT_TRUE(dt) << c.text;
         EXPECT_EQ(dateTimeText(*dt), c.shown) << c.text;
     }
-    EXPECT_TRUE(parseDateTime("30.12.1899")->isEmpty());
-    EXPECT_EQ(parseDateTime("12:30:15")->ticks, (12 * 3600 + 30 * 60 + 15) * 10000u);
+    EXPECT_EQ(parseDateTime("30.12.1899")->Value, 0);
+    EXPECT_EQ(toDayTicks(*parseDateTime("12:30:15")).ticks, (12 * 3600 + 30 * 60 + 15) * 10000u);
     for (const char* bad : {"31.02.2024", "29.02.2023", "2024/01/01", "01.13.2024", "25:00", "abc", "01.02.2024 x"})
         EXPECT_FALSE(parseDateTime(bad)) << bad;
-    EXPECT_DOUBLE_EQ(dateTimeToDouble(makeDateTime(1900, 1, 1, 12)), 2.5);
+    EXPECT_DOUBLE_EQ(makeDateTime(1900, 1, 1, 12).Value, 2.5);
 }
 
 TEST(FieldText, MoneyParsesExactly) {
@@ -63,7 +63,7 @@ TEST(FieldText, NumberPatterns) {
 }
 
 TEST(FieldText, DatePatterns) {
-    DateTime dt = makeDateTime(2024, 3, 5, 7, 8, 9, 45);
+    const TDateTime dt = makeDateTime(2024, 3, 5, 7, 8, 9, 45);
     EXPECT_EQ(formatDateTime("dd.mm.yyyy hh:nn:ss", dt), "05.03.2024 07:08:09");
     EXPECT_EQ(formatDateTime("d.m.yy 'г.'", dt), "5.3.24 г.");
     EXPECT_EQ(formatDateTime("hh:nn:ss.zzz", dt), "07:08:09.045");

@@ -15,7 +15,7 @@ TEST_F(Goods, FieldsConvertAndFormat) {
     ds.locate("Id", 4);
     EXPECT_EQ(ds["Cena"].displayText(), "999.99");
     EXPECT_TRUE(ds["DateDoc"].isNull());
-    EXPECT_EQ(ds["DateDoc"].asDateTime().days, 0);
+    EXPECT_EQ(ds["DateDoc"].asDateTime(), TDateTime());
     ds.locate("Id", 1);
     EXPECT_EQ(ds["DateDoc"].asString(), "01.02.2024");
     ds["DateDoc"].setDisplayFormat("yyyy-mm-dd");

@@ -29,12 +29,12 @@ protected:
             d.addFieldDef("Closed", FieldType::Boolean);
             d.addFieldDef("Full Name", FieldType::String, 40);
             d.createDataSet();
-            auto date = [](int day) { return Value(Date{makeDateTime(2024, 1, day)}); };
-            d.appendRecord({Value(1), Value("Молоко"), Value(Decimal::fromScaled4(455000)), Value(2.5), date(10), Value(false), Value("a")});
-            d.appendRecord({Value(2), Value("молочка"), Value(Decimal::fromScaled4(1000)), Value(0.0), date(15), Value(true), Value()});
-            d.appendRecord({Value(3), Value("Ёлка"), Value(Decimal::fromScaled4(-5000)), Value(1.0), Value(), Value(false), Value("b")});
+            auto date = [](int day) { return Value::date(makeDateTime(2024, 1, day), DatePart::Date); };
+            d.appendRecord({Value(1), Value("Молоко"), Value(Currency::fromRaw(455000)), Value(2.5), date(10), Value(false), Value("a")});
+            d.appendRecord({Value(2), Value("молочка"), Value(Currency::fromRaw(1000)), Value(0.0), date(15), Value(true), Value()});
+            d.appendRecord({Value(3), Value("Ёлка"), Value(Currency::fromRaw(-5000)), Value(1.0), Value(), Value(false), Value("b")});
             d.appendRecord({Value(4), Value(), Value(), Value(), date(20), Value(), Value("O'Neil")});
-            d.appendRecord({Value(5), Value("apple pie"), Value(Decimal::fromScaled4(1)), Value(10.0), date(10), Value(true), Value("c")});
+            d.appendRecord({Value(5), Value("apple pie"), Value(Currency::fromRaw(1)), Value(10.0), date(10), Value(true), Value("c")});
         }
         return d;
     }
@@ -114,8 +114,8 @@ ClientDataSet& fiveRecords(ClientDataSet& ds) {
     ds.addFieldDef("DateDoc", FieldType::Date);
     ds.createDataSet();
     for (int i = 1; i <= 5; ++i)
-        ds.appendRecord({Value(i), Value(i == 4 ? "четыре" : std::to_string(i)), Value(Decimal::fromScaled4(i * 10000)),
-                         Value(Date{makeDateTime(2024, 1, i)})});
+        ds.appendRecord({Value(i), Value(i == 4 ? "четыре" : std::to_string(i)), Value(Currency::fromRaw(i * 10000)),
+                         Value::date(makeDateTime(2024, 1, i), DatePart::Date)});
     return ds;
 }
 

@@ -52,9 +52,9 @@ TEST_F(FirebirdTest, ValuesRoundTripThroughParameters) {
     ins.set("id", 7);
     ins.set("Name", "Молоко «Домик»");
     ins.set("Code", "A1");
-    ins.set("Cena", Decimal{123456789012345, 4});  // 12345678901.2345
+    ins.set("Cena", Currency::fromRaw(123456789012345));  // 12345678901.2345
     ins.set("Kol", 0.1);
-    ins.set("DateDoc", Date{DateTime::fromParts(2024, 2, 29)});
+    ins.set("DateDoc", Value::date(TDateTime::fromDate(2024, 2, 29), DatePart::Date));
     ins.set("Note", std::string(100000, 'x') + "я");
     ins.set("Pic", Blob{std::string("\0\1\2\377", 4)});
     EXPECT_EQ(ins.execute(tx), 1);
@@ -71,7 +71,7 @@ TEST_F(FirebirdTest, ValuesRoundTripThroughParameters) {
     EXPECT_EQ(c[3].asScaled4(), 123456789012345);
     EXPECT_EQ(c[3].asString(), "12345678901.2345");
     EXPECT_DOUBLE_EQ(c[4].asDouble(), 0.1);
-    EXPECT_EQ(c[5].asDateTime(), DateTime::fromParts(2024, 2, 29));
+    EXPECT_EQ(c[5].asDateTime(), TDateTime::fromDate(2024, 2, 29));
     EXPECT_EQ(c[6].asString().size(), 100002u);
     EXPECT_EQ(c[7].get<Blob>().bytes, std::string("\0\1\2\377", 4));
     EXPECT_EQ(c.columns()[3].type, ColumnType::Numeric);

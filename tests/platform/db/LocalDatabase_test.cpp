@@ -184,13 +184,13 @@ TEST_F(LocalDb, StatementsTakeNamedParametersAndSumMoneyExactly) {
         EXPECT_EQ(db.execSql("INSERT INTO Doc (Id, Name, Summa, DateDoc) VALUES (:Id, :Name, :Summa, :D)",
                              params({{"Id", ++id},
                                      {"Name", "Счёт №" + std::to_string(id)},
-                                     {"Summa", Decimal::fromScaled4(*parseScaled4(s))},
-                                     {"D", Date{makeDateTime(2024, 2, id)}}})),
+                                     {"Summa", Currency::fromRaw(*parseScaled4(s))},
+                                     {"D", Value::date(makeDateTime(2024, 2, id), DatePart::Date)}})),
                   1);
     Value total = db.selectValue("SELECT sum(Summa) FROM Doc");
-    EXPECT_EQ(convertValue(total, FieldType::Currency, "sum").get<Decimal>().toScaled4(), 123456792998);  // 12345679.2998
+    EXPECT_EQ(convertValue(total, FieldType::Currency, "sum").get<Currency>().raw(), 123456792998);  // 12345679.2998
     EXPECT_EQ(db.selectValue("SELECT Name FROM Doc WHERE Id = :Id", params({{"Id", 2}})).asString(), "Счёт №2");
-    EXPECT_EQ(db.selectValue("SELECT count(*) FROM Doc WHERE DateDoc >= :D", params({{"D", Date{makeDateTime(2024, 2, 3)}}})).asInt64(), 2);
+    EXPECT_EQ(db.selectValue("SELECT count(*) FROM Doc WHERE DateDoc >= :D", params({{"D", Value::date(makeDateTime(2024, 2, 3), DatePart::Date)}})).asInt64(), 2);
     // A value never reaches the text: a quote in it stays data.
     EXPECT_EQ(db.execSql("UPDATE Doc SET Name = :Name WHERE Id = :Id", params({{"Name", "O'Brien'; DROP TABLE Doc; --"}, {"Id", 1}})), 1);
     EXPECT_TRUE(db.tableExists("Doc"));

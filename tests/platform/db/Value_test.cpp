@@ -1,5 +1,7 @@
 #include "platform/db/Value.h"
 
+#include "platform/db/FieldText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,26 +12,31 @@ using namespace qx::db;
 namespace {
 
 TEST(ValueTest, DateTimeKeepsTheClassicDayNumbers) {
-    EXPECT_EQ(DateTime::fromParts(1899, 12, 30).days, 0);
-    EXPECT_EQ(DateTime::fromParts(1900, 1, 1).days, 2);
-    const DateTime dt = DateTime::fromParts(2024, 2, 29, 12, 0, 0);
-    EXPECT_DOUBLE_EQ(dt.toDouble(), 45351.5);
-    EXPECT_EQ(DateTime::fromDouble(45351.5), dt);
+    EXPECT_EQ(toDayTicks(makeDateTime(1899, 12, 30)).days, 0);
+    EXPECT_EQ(toDayTicks(makeDateTime(1900, 1, 1)).days, 2);
+    const TDateTime dt = makeDateTime(2024, 2, 29, 12, 0, 0);
+    EXPECT_DOUBLE_EQ(dt.Value, 45351.5);
+    EXPECT_EQ(toDayTicks(dt).ticks, DayTicks::kTicksPerDay / 2);
+    EXPECT_EQ(fromDayTicks(45351, DayTicks::kTicksPerDay / 2), dt);
     EXPECT_EQ(Value("12.34567").asScaled4(), 123457);
     EXPECT_EQ(Value("-0.00005").asScaled4(), -1);
-    EXPECT_EQ((Decimal{-125, 5}).toScaled4(), -13);
+    EXPECT_EQ(moneyOfScaled(-125, 5).raw(), -13);
+    EXPECT_EQ(moneyOfScaled(123456789, 6).raw(), 1234568);  // 123.456789 keeps four decimals
+    EXPECT_EQ(moneyOfScaled(12345, 2).raw(), 1234500);
 }
 
 TEST(ValueTest, DatesOutsideTheCalendarAreRefusedNotRolledOver) {
     for (const char* bad : {"31.02.2024", "1.13.2024", "0.1.2024", "12.01.2024 25:61:61", "29.02.2023"})
         EXPECT_THROW(Value(bad).asDateTime(), std::invalid_argument) << bad;
-    EXPECT_EQ(Value("29.02.2024 23:59:59").asDateTime(), DateTime::fromParts(2024, 2, 29, 23, 59, 59));
-    EXPECT_THROW(DateTime::fromParts(2024, 2, 31), std::invalid_argument);
-    EXPECT_THROW(DateTime::fromParts(2024, 1, 1, 24, 0, 0), std::invalid_argument);
-    EXPECT_THROW(DateTime::fromParts(10000, 1, 1), std::invalid_argument);
-    for (double bad : {1e300, -1e300, 3e6, -7e5, std::nan(""), HUGE_VAL})
-        EXPECT_THROW(DateTime::fromDouble(bad), std::out_of_range) << bad;
-    EXPECT_EQ(DateTime::fromDouble(2958465.5), DateTime::fromParts(9999, 12, 31, 12));
+    EXPECT_EQ(Value("29.02.2024 23:59:59").asDateTime(), makeDateTime(2024, 2, 29, 23, 59, 59));
+    EXPECT_THROW(makeDateTime(2024, 2, 31), std::invalid_argument);
+    EXPECT_THROW(makeDateTime(2024, 1, 1, 24, 0, 0), std::invalid_argument);
+    EXPECT_THROW(makeDateTime(10000, 1, 1), std::invalid_argument);
+    for (double bad : {1e300, -1e300, 3e6, -7e5, std::nan(""), HUGE_VAL}) {
+        EXPECT_THROW(dateTimeFromDouble(bad), std::out_of_range) << bad;
+        EXPECT_THROW(Value(bad).asDateTime(), std::out_of_range) << bad;
+    }
+    EXPECT_EQ(dateTimeFromDouble(2958465.5), makeDateTime(9999, 12, 31, 12));
 }
 
 TEST(ValueTest, NumbersBeyondTheirRangeRaiseInsteadOfWrapping) {
@@ -38,11 +45,11 @@ TEST(ValueTest, NumbersBeyondTheirRangeRaiseInsteadOfWrapping) {
     EXPECT_EQ(Value("922337203685477.5807").asScaled4(), INT64_MAX);
     EXPECT_THROW(Value(static_cast<long long>(INT64_MAX / 1000)).asScaled4(), std::out_of_range);
     EXPECT_THROW(Value(1e300).asScaled4(), std::out_of_range);
-    EXPECT_THROW((Decimal{INT64_MAX, 0}).toScaled4(), std::out_of_range);
+    EXPECT_THROW(moneyOfScaled(INT64_MAX, 0), std::out_of_range);
     EXPECT_THROW(Value(1e19).asInt64(), std::out_of_range);
     EXPECT_THROW(Value("1e300").asInt64(), std::out_of_range);
-    EXPECT_EQ((Value(Decimal{-25000, 4})).asInt64(), -3);
-    EXPECT_EQ((Value(Decimal{24999, 4})).asInt64(), 2);
+    EXPECT_EQ(Value(Currency::fromRaw(-25000)).asInt64(), -3);
+    EXPECT_EQ(Value(Currency::fromRaw(24999)).asInt64(), 2);
 }
 
 } // namespace
@@ -51,24 +58,25 @@ namespace {
 
 // One pair of conversions between the database's values and the program's.
 TEST(ValueTest, ConvertsToTheProgramsValueAndBackWithoutLosingAnything) {
-    const DateTime noon = DateTime::fromParts(2024, 2, 29, 12, 30, 15);
+    const TDateTime noon = makeDateTime(2024, 2, 29, 12, 30, 15);
     const Value values[] = {
         Value(),
         Value(true),
         Value(42),
         Value(2.5),
-        Value(Decimal::fromScaled4(123456789012345678)),
+        Value(Currency::fromRaw(123456789012345678)),
         Value("Молоко"),
-        Value(Date{DateTime{noon.days, 0}}),
-        Value(Time{DateTime{0, noon.ticks}}),
-        Value(TimeStamp{noon}),
+        Value::date(noon.datePart(), DatePart::Date),
+        Value::date(TDateTime(noon.timePart()), DatePart::Time),
+        Value(noon),
     };
     for (const Value& v : values) {
         SCOPED_TRACE(v.asString());
         EXPECT_EQ(toDbValue(toVariant(v)), v);
+        EXPECT_EQ(toDbValue(toVariant(v)).datePart(), v.datePart());
         EXPECT_EQ(toVariant(v).toString(), v.asString());
     }
-    EXPECT_EQ(toVariant(Value(Decimal{12345, 2})).kind(), ::Variant::Kind::Money);
+    EXPECT_EQ(toVariant(Value(moneyOfScaled(12345, 2))).kind(), ::Variant::Kind::Money);
     EXPECT_TRUE(toVariant(Value()).isNull());
     EXPECT_TRUE(toDbValue(::Variant()).isNull());
     EXPECT_EQ(toDbValue(::Variant::blob("ab")), Value(Blob{"ab"}));

@@ -22,8 +22,8 @@ struct DataControlsTest : UiTest {
         ds.addFieldDef("ISUSLUGA", db::FieldType::Boolean);
         ds.addFieldDef("IDKIND", db::FieldType::Integer);
         ds.createDataSet();
-        ds.appendRecord({1, "Молоко", db::Decimal::fromScaled4(455000), false, 10});
-        ds.appendRecord({2, "Доставка", db::Decimal::fromScaled4(1000000), true, 20});
+        ds.appendRecord({1, "Молоко", Currency::fromRaw(455000), false, 10});
+        ds.appendRecord({2, "Доставка", Currency::fromRaw(1000000), true, 20});
         ds.first();
         kinds.addFieldDef("ID", db::FieldType::Integer);
         kinds.addFieldDef("NAME", db::FieldType::String, 30);

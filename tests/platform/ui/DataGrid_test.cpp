@@ -361,7 +361,7 @@ db::Value totalRowByRow(const db::DataSet& ds, const GridColumn& c, const std::v
     case FooterKind::Max: return hi;
     case FooterKind::Average:
         if (count && !sum.isNull())
-            return db::Value((sum.is<db::Decimal>() ? sum.get<db::Decimal>().toDouble() : sum.asDouble()) / double(count));
+            return db::Value((sum.is<Currency>() ? sum.get<Currency>().toDouble() : sum.asDouble()) / double(count));
         return {};
     case FooterKind::None: break;
     }

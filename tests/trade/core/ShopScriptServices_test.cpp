@@ -80,7 +80,7 @@ protected:
     }
     static void off(int id, int d, int kind, int status = 0) {
         exec("INSERT INTO OffWorkDays (Id, Dat, TypeOff, Status) VALUES (:Id, :D, :K, :S)",
-             {{"Id", qx::db::Value(id)}, {"D", qx::db::Value(qx::db::TimeStamp{qx::db::DateTime::fromDouble(day(d).Value)})},
+             {{"Id", qx::db::Value(id)}, {"D", qx::db::Value(day(d))},
               {"K", qx::db::Value(kind)}, {"S", qx::db::Value(status)}});
     }
 };

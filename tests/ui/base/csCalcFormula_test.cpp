@@ -52,7 +52,7 @@ struct Rows {
         ds.addFieldDef("DATEDOC", db::FieldType::Date);
         ds.addFieldDef("NOTE_S", db::FieldType::String, 10);
         ds.createDataSet();
-        ds.appendRecord({3, db::Decimal::fromScaled4(125000), "Д'Артаньян", db::Date{db::DateTime::fromParts(2026, 3, 9)}, "x"});
+        ds.appendRecord({3, Currency::fromRaw(125000), "Д'Артаньян", db::Value::date(TDateTime::fromDate(2026, 3, 9), DatePart::Date), "x"});
     }
 };
 

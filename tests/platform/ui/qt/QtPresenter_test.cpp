@@ -69,9 +69,9 @@ struct Screen : ::testing::Test {
         ds.addFieldDef("KOL", db::FieldType::Float);
         ds.addFieldDef("SUMMA", db::FieldType::Currency);
         ds.createDataSet();
-        ds.appendRecord({1, "Молоко «Весёлый молочник» 3,2%", 2.0, db::Decimal::fromScaled4(1820000)});
-        ds.appendRecord({2, "Хлеб ржаной", 1.0, db::Decimal::fromScaled4(305000)});
-        ds.appendRecord({3, "Масло сливочное", 3.0, db::Decimal::fromScaled4(3603700)});
+        ds.appendRecord({1, "Молоко «Весёлый молочник» 3,2%", 2.0, Currency::fromRaw(1820000)});
+        ds.appendRecord({2, "Хлеб ржаной", 1.0, Currency::fromRaw(305000)});
+        ds.appendRecord({3, "Масло сливочное", 3.0, Currency::fromRaw(3603700)});
         ds["SUMMA"].setDisplayFormat("0.00");
         ds.first();
 
@@ -166,7 +166,7 @@ TEST_F(Screen, TheGridFollowsTheDatasetCursor) {
     QTableView* indicator = qt::gridBandView(presenter->widgetOf(*grid), 0);
     ds.next();
     EXPECT_EQ(indicator->model()->headerData(1, Qt::Vertical).toString(), QString("▶"));
-    ds.appendRecord({4, "Соль", 1.0, db::Decimal::fromScaled4(150000)});
+    ds.appendRecord({4, "Соль", 1.0, Currency::fromRaw(150000)});
     EXPECT_EQ(tv->model()->rowCount(), 4);
     EXPECT_EQ(indicator->model()->headerData(3, Qt::Vertical).toString(), QString("▶"));
     QPoint at = tv->visualRect(tv->model()->index(0, 1)).center();
