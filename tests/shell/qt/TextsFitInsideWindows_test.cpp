@@ -11,6 +11,7 @@
 #include "goods/Kart.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDialog.h"
+#include "documents/Reestr.h"
 #include "references/AnyTableList.h"
 #include "references/CommonSprListForm.h"
 #include "reports/SelReport.h"
@@ -19,6 +20,7 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
+#include "ui/grids/csPanelCode.h"
 #include "ui/base/MessageBoxForms.h"
 #include "ui/grids/SettingsEditor.h"
 
@@ -38,7 +40,20 @@ using namespace qx::test::fits;
 const std::vector<std::string> kData = {
     "INSERT INTO DefineSpr (Id, Name, Status) VALUES (200, 'Склады', 0)",
     "INSERT INTO DefineSpr (Id, Name, Status) VALUES (210, 'Контрагенты', 0)",
-    "INSERT INTO Type_oper (Id, Code, Name, Has_Row, Status, Type_Spr) VALUES (20, 'SKL', 'Склады', 1, 0, 200)",
+    "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+    "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (90000, 'COMMONSPR', 200, 'CODE', "
+    "'Код', 0, '50', 1, 100, 90000, 0, 0, 1)",
+    "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+    "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (90001, 'COMMONSPR', 200, 'NAME', "
+    "'Наименование', 0, '50', 1, 100, 90001, 0, 0, 1)",
+    "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+    "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (90002, 'COMMONSPR', 210, 'CODE', "
+    "'Код', 0, '50', 1, 100, 90002, 0, 0, 1)",
+    "INSERT INTO DefineSprFields (Id, TableName, IdTypeSpr, FieldName, FieldNote, FieldType, FieldLength, "
+    "ShowInReestr, WidthInReestr, Nomer, Status, IsVirtual, IsVisible) VALUES (90003, 'COMMONSPR', 210, 'NAME', "
+    "'Наименование', 0, '50', 1, 100, 90003, 0, 0, 1)",
+    "INSERT INTO Type_oper (Id, Code, Name, Has_Row, Status, Type_Spr, ShowInReestr, IdRights, Nomer) VALUES (20, "
+    "'SKL', 'Склады', 1, 0, 200, 1, 201, 1)",
     "INSERT INTO Type_oper (Id, Code, Name, Has_Row, Status, Type_Spr) VALUES (21, 'POST', 'Контрагенты', 0, 0, "
     "210)",
     "INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (201, 200, '01', 'Основной склад', 0)",
@@ -65,9 +80,10 @@ const std::vector<std::string> kData = {
     "складе', 'ostatki.frf', 0, 0)",
     "INSERT INTO ListReports (Id, Parent, Name, FileName, TypeReport, Status) VALUES (52, 50, 'Движение товаров за "
     "период', 'ostatki.frf', 0, 0)",
-    // Anna may change goods, references, currencies and the documents of
-    // both kinds, and run the reports of the branch.
-    "UPDATE Users SET UserRight = UserRight || '304=,1,2,3,\r\n351=,1,2,3,\r\n35101=,1,2,3,\r\n35102=,1,2,3,\r\n357=,1,2,3,4,5,6,\r\n10101=,1,2,3,14,"
+    // Anna may change goods, references, currencies (their card asks the
+    // right of the user tables without a task of their own, 36500) and the
+    // documents of both kinds, and run the reports of the branch.
+    "UPDATE Users SET UserRight = UserRight || '2=,201,\r\n201=,1,2,3,4,14,\r\n304=,1,2,3,\r\n351=,1,2,3,\r\n35101=,1,2,3,\r\n35102=,1,2,3,\r\n357=,1,2,3,4,5,6,\r\n36500=,1,2,3,4,\r\n10101=,1,2,3,14,"
     "\r\n10102=,1,2,3,14,\r\n', UserReportRight = ',50,51,52,' WHERE UserCode = 'ANNA'",
 };
 
@@ -106,6 +122,21 @@ template <class T> T* openedForm() {
     return nullptr;
 }
 
+// The list button of the first code panel of a window that offers one,
+// clicked as a person does: the picker of a card's field.
+bool clickFirstPanelList(Component& owner) {
+    for (Component* c : owner.components()) {
+        if (auto* p = dynamic_cast<TcsPanelCode*>(c);
+            p && p->visible() && p->Enabled() && p->ListButton() && p->ListButton()->visible() &&
+            p->ListButton()->enabled()) {
+            p->ListButton()->click();
+            return true;
+        }
+        if (clickFirstPanelList(*c)) return true;
+    }
+    return false;
+}
+
 // One window and how a person reaches it.
 struct Way {
     std::string name;
@@ -124,6 +155,8 @@ protected:
     }
     void TearDown() override {
         app().reset();
+        answerer.reset();
+        checker.reset();
         UninstallMessageBoxForms();
         SetLoginDialog(nullptr);
         presenter.reset();
@@ -133,6 +166,10 @@ protected:
     }
     qx::test::TempDir dir{"quaxel-texts-fit-inside"};
     std::unique_ptr<qt::QtPresenter> presenter;
+    // Kept until the forms left are freed: a card freed then may still show
+    // a message, which is answered too.
+    std::unique_ptr<FitChecker> checker;
+    std::unique_ptr<ModalAnswerer> answerer;
 };
 
 TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
@@ -141,8 +178,10 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
     ASSERT_FALSE(HasFatalFailure());
     app().reset();
     qx::modules::InstallModuleWindows(true);
-    FitChecker checker(*presenter);
-    ModalAnswerer answerer(checker);
+    checker = std::make_unique<FitChecker>(*presenter);
+    answerer = std::make_unique<ModalAnswerer>(*checker);
+    FitChecker& checker = *this->checker;
+    ModalAnswerer& answerer = *this->answerer;
     bool confirmShown = false;
     answerAnnasLogin(*presenter, checker, answerer, confirmShown);
     HomeDir = home.string();
@@ -157,6 +196,8 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
     fs::create_directories(home / "REPORTS");
     writeReport(home / "REPORTS" / "ostatki.frf");
 
+    // Cards whose field pickers were not found.
+    std::vector<std::string> pickers;
     auto menu = [&](const std::string& name) {
         MenuItem* item = form->findMenuItem(name);
         if (!item) throw std::runtime_error("no menu item " + name);
@@ -185,6 +226,25 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
              TfrmKart* k = ShowKartFormForSection(*MainShop, 20, 301, 201);
              if (!k) throw std::runtime_error("no goods list");
              k->DBNavigator11BtnPrint();
+         }},
+        {"the goods card's field picker",
+         {{"TfrmLabelKart",
+           [&](Form& f) {
+               if (!clickFirstPanelList(f)) pickers.push_back("goods card");
+           }}},
+         [&] {
+             TfrmKart* k = ShowKartFormForSection(*MainShop, 20, 301, 201);
+             if (!k) throw std::runtime_error("no goods list");
+             k->DBNavigator11BtnEdit();
+         }},
+        {"the register of documents of a storage place, its filter",
+         {},
+         [&] {
+             menu("Doc_201");
+             TfrmReestr* r = openedForm<TfrmReestr>();
+             if (!r) throw std::runtime_error("no register");
+             checker.check(*r);
+             r->ButtonFilterClick();
          }},
         {"storage places, the card of one",
          {},
@@ -228,8 +288,19 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
              if (!l) throw std::runtime_error("no list");
              l->navBtnFilter();
          }},
-        {"an incoming document and its row card",
-         {{"TfrmDoc", [](Form& f) { static_cast<TfrmDoc&>(f).itemEditKol->click(); }}},
+        {"an incoming document, the picker of its header and its row card with its picker",
+         {{"TfrmDoc",
+           [&](Form& f) {
+               // The counterpart of the header is picked with its button.
+               auto& doc = static_cast<TfrmDoc&>(f);
+               if (doc.btnKontrAgent->visible() && doc.btnKontrAgent->enabled()) doc.btnKontrAgent->click();
+               else pickers.push_back("document header");
+               if (f.visible()) doc.itemEditKol->click();
+           }},
+          {"TfrmDocRowKart",
+           [&](Form& f) {
+               if (!clickFirstPanelList(f)) pickers.push_back("document row card");
+           }}},
          [&] { OpenDoc(*MainShop, 1, false); }},
         {"an outgoing document and its row card",
          {{"TfrmDoc", [](Form& f) { static_cast<TfrmDoc&>(f).itemEditKol->click(); }}},
@@ -282,6 +353,7 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
     }
     SCOPED_TRACE(joined(checker.checked()));
     EXPECT_TRUE(failures.empty()) << joined(failures);
+    EXPECT_TRUE(pickers.empty()) << "no field picker in:" << joined(pickers);
     EXPECT_TRUE(checker.misfits().empty()) << joined(checker.misfits());
     if (TfrmMain* f = form.get()) {
         f->close();
