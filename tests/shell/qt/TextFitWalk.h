@@ -119,7 +119,9 @@ private:
     void checkWidget(Form& form, QWidget*, QWidget* w) {
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text().trimmed().isEmpty() || l->wordWrap() || !l->pixmap().isNull()) return;
-            checkText(form, w, l->text(), l->contentsRect().width(), 0, l->alignment());
+            // With a control to focus, the key's mark is drawn as an underline.
+            checkText(form, w, l->buddy() ? shownText(l->text()) : l->text(), l->contentsRect().width(), 0,
+                      l->alignment());
             // A label laid over by the next one (the panels of a status bar
             // squeezed into a bar too narrow for them) shows its text cut.
             if (l->parentWidget())
