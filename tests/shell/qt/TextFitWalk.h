@@ -85,8 +85,9 @@ private:
     static bool shownWhole(QWidget* w, QRect r) {
         for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
             if (!p->rect().intersects(r)) return true;
-            if (!p->rect().adjusted(-1, -1, 1, 1).contains(r)) return false;
+            // The viewport of a scrolled area: the rest is scrolled to.
             if (qobject_cast<QAbstractScrollArea*>(p->parentWidget())) return true;
+            if (!p->rect().adjusted(-1, -1, 1, 1).contains(r)) return false;
             r.translate(p->pos());
         }
         return true;

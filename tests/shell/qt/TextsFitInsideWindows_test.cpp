@@ -14,6 +14,8 @@
 #include "documents/Reestr.h"
 #include "references/AnyTableList.h"
 #include "references/CommonSprListForm.h"
+#include "references/CurrencyCursKart.h"
+#include "references/DesignerWindow.h"
 #include "reports/SelReport.h"
 #include "shell/MakeUser.h"
 #include "shell/qt/TextFitWalk.h"
@@ -287,6 +289,23 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
              TfrmAnyTableSprList* l = openedForm<TfrmAnyTableSprList>();
              if (!l) throw std::runtime_error("no list");
              l->navBtnFilter();
+         }},
+        {"the currency rates: their filter, the list and the card of a new rate",
+         {{"TfrmCurrencyCursFiltr", [](Form& f) { f.setModalResult(mr::Ok); }}},
+         [&] {
+             menu("itemSprCurrencyCurs");
+             TfrmCurrencyCursList* l = openedForm<TfrmCurrencyCursList>();
+             if (!l) throw std::runtime_error("no rates list");
+             checker.check(*l);
+             l->InsertRate();
+         }},
+        {"the designer of user tables, a new definition",
+         {},
+         [&] {
+             menu("itemSetFieldsAnyTable");
+             TfrmDefineSpr* d = openedForm<TfrmDefineSpr>();
+             if (!d) throw std::runtime_error("no designer");
+             d->navBtnInsert();
          }},
         {"an incoming document, the picker of its header and its row card with its picker",
          {{"TfrmDoc",
