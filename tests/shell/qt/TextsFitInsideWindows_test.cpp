@@ -307,6 +307,14 @@ TEST_F(TextsFitInsideWindows, EveryWindowOpenedFromAnotherFitsItsTexts) {
              if (!d) throw std::runtime_error("no designer");
              d->navBtnInsert();
          }},
+        {"the designer of user tables, the card of a new field",
+         {},
+         [&] {
+             menu("itemSetFieldsAnyTable");
+             TfrmDefineSpr* d = openedForm<TfrmDefineSpr>();
+             if (!d) throw std::runtime_error("no designer");
+             d->itemFieldInsertClick();
+         }},
         {"an incoming document, the picker of its header and its row card with its picker",
          {{"TfrmDoc",
            [&](Form& f) {
