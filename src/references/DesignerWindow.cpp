@@ -567,6 +567,11 @@ bool TfrmDefineSpr::InsertReportCall() {
 void TfrmDefineSpr::buildCard() {
     auto* box = pgCard->add<ScrollBox>("sbCard");
     box->setAlign(Align::Client);
+    // The inputs stand right of the longest caption.
+    int labelWidth = 300;
+    for (const CardSpec& s : cardSpecs(SprKind))
+        if (s.Type != 'c' && s.Type != 'v') labelWidth = std::max(labelWidth, measureText(box->font(), s.Caption).width);
+    const int inputLeft = 8 + labelWidth + 12;
     int y = 8;
     for (const CardSpec& s : cardSpecs(SprKind)) {
         CardControl c;
@@ -580,23 +585,23 @@ void TfrmDefineSpr::buildCard() {
         } else {
             auto* l = box->add<Label>("lbl" + name);
             l->setCaption(s.Caption);
-            l->setBounds(8, y + 4, 300, 16);
+            l->setBounds(8, y + 4, labelWidth, 16);
             if (s.Type == 'x') {
                 auto* combo = box->add<TqxCombobox>("cmb" + name);
                 combo->setStyle(ComboBox::Style::DropDownList);
                 combo->setItems(s.Items);
-                combo->setBounds(320, y, 300, 24);
+                combo->setBounds(inputLeft, y, 300, 24);
                 // Only the main document, cell moves and payment orders carry additional fields.
                 if (SprKind == "MAIN")
                     for (int i : {1, 2, 4, 5}) combo->SetItemDisabled(i, true);
                 c.Combo = combo;
             } else if (s.Type == 'm') {
                 c.Memo = box->add<Memo>("mem" + name);
-                c.Memo->setBounds(320, y, 400, 60);
+                c.Memo->setBounds(inputLeft, y, 400, 60);
                 y += 40;
             } else {
                 c.Edit = box->add<Edit>("edt" + name);
-                c.Edit->setBounds(320, y, s.Type == 'i' || s.Type == 'n' ? 120 : 300, 24);
+                c.Edit->setBounds(inputLeft, y, s.Type == 'i' || s.Type == 'n' ? 120 : 300, 24);
                 c.Numeric = s.Type == 'i' || s.Type == 'n';
                 c.UpperCase = s.Type == 'u';
                 if (c.UpperCase) c.Edit->setCharCase(CharCase::Upper);

@@ -67,7 +67,7 @@ bool mailTemplateDialog(const std::string& To, const std::string&, const std::st
 
 TfrmSelReport::TfrmSelReport(Component* owner, bool DesignRight) : Form(owner), designRight_(DesignRight) {
     setCaption("Список отчетов");
-    setClientSize(480, 400);
+    setClientSize(540, 400);
     qReport.SetDatabaseName(MainConnectionName);
     qReport.SetSqlText(kBranchSql);
     OnMailTemplate = mailTemplateDialog;
@@ -93,9 +93,12 @@ TfrmSelReport::TfrmSelReport(Component* owner, bool DesignRight) : Form(owner), 
 
     stbHints = add<StatusBar>("stbHints");
     stbHints->setAlign(Align::Bottom);
-    for (const char* hint : {"Enter: Выбор", "Space: Отметить", "F4: Дизайнер", "Ctrl+E: отправить по E-mail",
-                             "Esc: Выход"})
-        stbHints->addPanel(hint, 110);
+    // Each hint as wide as its text, so that the mail hint is not cut; the
+    // window holds them all side by side.
+    for (auto [hint, width] : {std::pair{"Enter: Выбор", 90}, std::pair{"Space: Отметить", 100},
+                               std::pair{"F4: Дизайнер", 95}, std::pair{"Ctrl+E: отправить по E-mail", 150},
+                               std::pair{"Esc: Выход", 80}})
+        stbHints->addPanel(hint, width);
 
     grdReports = add<TBDBGrid>("grdReports");
     grdReports->setAlign(Align::Client);

@@ -30,14 +30,10 @@ int groupOf(const std::string& key) {
     return 1;
 }
 
-// The width of a line in the bar's font: about two thirds of the point
-// size per character, as the presenter lays the panels out itself.
-int textWidthOf(const Font& f, const std::string& s) {
-    int chars = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++chars;
-    return chars * std::max(4, f.size * 3 / 4 + 1);
-}
+// The width of a panel for a line: the line as the bar's font draws it
+// (the presenter measures it; without one a rough measure serves) and the
+// panel's frame. A wider guess would push the last panels off the bar.
+int textWidthOf(const Font& f, const std::string& s) { return measureText(f, s).width; }
 
 } // namespace
 

@@ -14,6 +14,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 // The containers: panels, tool bars, group boxes, scroll boxes, page
 // controls and their pages, splitters and status bars.
 
@@ -183,36 +187,66 @@ public:
     bool keepsOwnCursor() const override { return true; }
 };
 
+// The panels of a status bar, left to right at their widths. A panel that
+// would cross the bar's end is narrowed to the room left when its text
+// still fits there; otherwise it and the panels after it are not shown, so
+// that no panel lies over another or shows half its text.
+class StatusBarFrame : public QFrame {
+public:
+    explicit StatusBarFrame(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::StyledPanel); }
+    void setPanels(std::vector<std::pair<QLabel*, int>> panels) {
+        panels_ = std::move(panels);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QFrame::resizeEvent(e);
+        place();
+    }
+
+private:
+    void place() {
+        const QRect room = contentsRect().adjusted(2, 0, -2, 0);
+        int x = room.left();
+        bool full = false;
+        for (auto [label, width] : panels_) {
+            const int left = room.right() + 1 - x;
+            if (!full && width > left) {
+                const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 2;
+                if (need <= left) width = left;
+                else full = true;
+            }
+            label->setVisible(!full);
+            if (full) continue;
+            label->setGeometry(x, room.top(), width, room.height());
+            x += width + 2;
+        }
+    }
+    std::vector<std::pair<QLabel*, int>> panels_;
+};
+
 class StatusBarAdapter : public ControlAdapter {
 public:
-    QWidget* create(Control&, QWidget* parent, QtPresenter&) const override {
-        auto* q = new QFrame(parent);
-        q->setFrameShape(QFrame::StyledPanel);
-        auto* lay = new QHBoxLayout(q);
-        lay->setContentsMargins(2, 0, 2, 0);
-        lay->setSpacing(2);
-        return q;
-    }
+    QWidget* create(Control&, QWidget* parent, QtPresenter&) const override { return new StatusBarFrame(parent); }
     bool sync(Control& c, QWidget* w, Change, QtPresenter&) const override {
         auto* sb = static_cast<StatusBar*>(&c);
-        auto* lay = w->layout();
-        while (QLayoutItem* it = lay->takeAt(0)) {
-            delete it->widget();
-            delete it;
-        }
+        auto* bar = static_cast<StatusBarFrame*>(w);
+        for (QLabel* old : w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) delete old;
+        std::vector<std::pair<QLabel*, int>> panels;
         if (sb->simplePanel()) {
-            lay->addWidget(new QLabel(qs(sb->simpleText()), w));
+            panels.emplace_back(new QLabel(qs(sb->simpleText()), w), std::numeric_limits<int>::max() / 2);
         } else {
             for (const auto& p : sb->panels()) {
                 auto* l = new QLabel(qs(p.text), w);
                 l->setFrameShape(QFrame::Panel);
                 l->setFrameShadow(QFrame::Sunken);
-                l->setFixedWidth(p.width);
                 l->setAlignment(toQAlign(p.alignment));
-                lay->addWidget(l);
+                panels.emplace_back(l, p.width);
             }
-            static_cast<QHBoxLayout*>(lay)->addStretch(1);
         }
+        for (auto [l, width] : panels) l->show();
+        bar->setPanels(std::move(panels));
         return true;
     }
     // The bar draws its panels; controls placed on it get no widget.

@@ -19,10 +19,21 @@ namespace {
 class LabelAdapter : public ControlAdapter {
 public:
     QWidget* create(Control&, QWidget* parent, QtPresenter&) const override { return new QLabel(parent); }
-    bool sync(Control& c, QWidget* w, Change, QtPresenter&) const override {
+    bool sync(Control& c, QWidget* w, Change, QtPresenter& p) const override {
         auto* lb = static_cast<QLabel*>(w);
         auto* l = static_cast<Label*>(&c);
-        lb->setText(qs(c.caption()));
+        // A single "&" marks the key that focuses the label's control (it is
+        // drawn underlined, never as a character); "&&" shows one ampersand.
+        // Without a control to focus, Qt would draw the mark as it is.
+        QWidget* buddy = l->focusControl() ? p.widgetOf(*l->focusControl()) : nullptr;
+        QString text = qs(c.caption());
+        if (!buddy && text.contains(QLatin1Char('&'))) {
+            text.replace(QLatin1String("&&"), QString(QChar(0x1)));
+            text.remove(QLatin1Char('&'));
+            text.replace(QChar(0x1), QLatin1Char('&'));
+        }
+        lb->setBuddy(buddy);
+        lb->setText(text);
         lb->setWordWrap(l->wordWrap());
         lb->setAlignment(toQAlign(l->alignment()) | (l->wordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
         return true;
