@@ -56,7 +56,7 @@ struct Goods {
         for (int i = 0; i < n; ++i)
             ds.appendRecord({db::Value(i), db::Value("Товар " + std::to_string(i * 7919 % n)),
                              db::Value("Поставщик " + std::to_string(i % 37)), db::Value(i / 4.0),
-                             db::Value(db::Decimal::fromScaled4(i * 10001LL))});
+                             db::Value(Currency::fromRaw(i * 10001LL))});
         ds.enableControls();
         ds["SUMMA"].setDisplayFormat("0.00");
         ds.first();
