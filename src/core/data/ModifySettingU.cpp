@@ -175,8 +175,20 @@ void TcsCommonSetting::FreeQuery() { query_.reset(); }
 
 std::optional<TcsCommonSetting::Row> TcsCommonSetting::readRow(std::string_view Section, std::string_view VarName) {
     PrepareQuery();
-    // Rows added in the open defaults transaction are seen only from inside it.
-    query_->JoinTransactionLevel = static_cast<int16_t>(defaultsLevel());
+    // Rows added in the open defaults transaction are seen only from inside
+    // it. The query forgets that transaction right after: a connection
+    // without read-only transactions would otherwise keep reading in it
+    // after its end.
+    const uint32_t joined = defaultsLevel();
+    struct JoinScope {
+        TcsViewQuery& q;
+        ~JoinScope() {
+            if (q.JoinTransactionLevel == 0) return;
+            q.JoinTransactionLevel = 0;
+            q.TransactionLevel = 0;
+        }
+    } join{*query_};
+    query_->JoinTransactionLevel = static_cast<int16_t>(joined);
     query_->ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
     query_->ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
     const TSelectedRows rows = OpenRows(*query_);
