@@ -91,12 +91,17 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     protocol(ScriptHostState);
 
     csCommonSetting.LoadCache();
+    // The settings a first start creates are written together at the end of
+    // each stretch of reading them (see TcsCommonSetting::BeginDefaults); the
+    // stretches hold no dialog and no other writer of the settings table.
+    TSettingDefaultsScope scriptDefaults(csCommonSetting);
     csCommonSetting.ReadBool("FASTSCRIPT", "IsDateTimeAsDate", true,
                              "В параметрах AsDateTime использовать как AsDate");
     RoundMethod = static_cast<int16_t>(
         csCommonSetting.ReadChoice(RoundMethodSection, RoundMethodKey, RoundMethodChoices, 0, RoundMethodCaption));
     ReceiptRoundMethod = static_cast<int16_t>(csCommonSetting.ReadChoice(
         RoundMethodSection, ReceiptRoundMethodKey, ReceiptRoundMethodChoices, 0, ReceiptRoundMethodCaption));
+    scriptDefaults.Commit();
 
     HideAllWindows();
     User.IdGenerator = GenId.get();
@@ -140,6 +145,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     // The module objects: the stock card index and cells, the goods object,
     // the revaluation, each step from its module.
     qx::modules::StartContext steps = startContext(FullStart);
+    TSettingDefaultsScope componentDefaults(csCommonSetting);
     qx::modules::RunModuleStartSteps("components", steps);
 
     ShowSplashProgress("Инициализация компонентов: Предприятие");
@@ -173,6 +179,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     csCommonSetting.ReadString("ВНЕШНИЕ ПРОГРАММЫ", "UnPackCommand", UnPackCommand, "WINRAR %PARAMS %ARCNAME",
                                "Команда вызова архиватора (распаковка)");
     ReportVariables().Set("IdOwnerBase", shop.IdOwnerBase);
+    componentDefaults.Commit();
 
     qx::modules::RunModuleStartSteps("payments", steps);
     if (shop.RememberLastSearchLabel) {
@@ -201,7 +208,9 @@ void TfrmMain::InitShopComponent(bool FullStart) {
 
     if (shopLabel_ && shopLabel_->UseBarCode) {
         ShowSplashProgress("Инициализация компонентов: Штрих-код");
+        TSettingDefaultsScope barCodeDefaults(csCommonSetting);
         csBarCode_.ReadSettings(csCommonSetting);
+        barCodeDefaults.Commit();
     }
 
     if (FullStart) {

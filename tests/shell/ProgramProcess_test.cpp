@@ -124,6 +124,46 @@ TEST(ProgramProcess, StartsKilledAtAnyMomentAreFinishedByTheNextStart) {
     }
 }
 
+// Every setting of a home's database: section, name, kind and value.
+std::vector<std::string> settingRows(const fs::path& home) {
+    qx::db::ConnectParams p;
+    p.database = (home / "Demo.fdb").string();
+    qx::db::Attachment att = qx::db::Attachment::attach(p);
+    qx::db::Transaction tx(att, {.readOnly = true});
+    qx::db::Statement st(att, "select Section, VarName, VarType, VarValue from CommonSetting order by Section, VarName");
+    std::vector<std::string> rows;
+    qx::db::Cursor c = st.open(tx);
+    while (c.next())
+        rows.push_back(c[0].asString() + "/" + c[1].asString() + " (" + c[2].asString() + ") = " + c[3].asString());
+    return rows;
+}
+
+TEST(ProgramProcess, AStartKilledWhileWritingItsSettingsLeavesThemWholeAfterTheNextStart) {
+    ProcessSandbox sandbox;
+    const fs::path whole = sandbox.root() / "целый";
+    ASSERT_EQ(runQuaxel(sandbox, checkIn(whole)), 0);
+    const std::vector<std::string> expected = settingRows(whole);
+    ASSERT_GT(expected.size(), 100u);
+    // A second start finds every setting and adds or changes none.
+    ASSERT_EQ(runQuaxel(sandbox, checkIn(whole)), 0);
+    EXPECT_EQ(settingRows(whole), expected);
+
+    int round = 0;
+    for (auto moment : {150ms, 300ms, 450ms, 600ms, 900ms}) {
+        const fs::path home = sandbox.root() / ("дом " + std::to_string(++round));
+        {
+            QuaxelProcess first(sandbox, checkIn(home));
+            std::this_thread::sleep_for(moment);
+            first.signal(SIGKILL);
+            first.wait();
+        }
+        std::string out, err;
+        ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0)
+            << "killed after " << moment.count() << " ms\n" << out << err;
+        EXPECT_EQ(settingRows(home), expected) << "killed after " << moment.count() << " ms";
+    }
+}
+
 TEST(ProgramProcess, UpgradeKilledAtAnyMomentIsFinishedByTheNextStart) {
     ProcessSandbox sandbox;
     // An enterprise of an older installation: its database has none of the

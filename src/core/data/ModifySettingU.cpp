@@ -42,13 +42,16 @@ std::vector<std::string> specLines(std::string_view spec) { return SplitText(spe
 std::string formatFloat(double x) { return roundedDecimalText(x, 6, RoundingRule::HalfAwayFromZero); }
 
 // The current transaction id pair for a write of the store: the global
-// transaction while one is open, else a transaction of its own.
+// transaction while one is open, else the store's defaults transaction when
+// one is open (Joined), else a transaction of its own.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(TqxSqlConnection& conn) : conn_(conn) {
+    WriteTransaction(TqxSqlConnection& conn, uint32_t Joined) : conn_(conn) {
         if (!conn_.IsGlobalTransaction && !conn_.Connected()) conn_.Open();
         if (conn_.IsGlobalTransaction) {
             level_ = conn_.GlobalTransDesc.TransactionID;
+        } else if (Joined != 0) {
+            level_ = Joined;
         } else {
             conn_.FillTransDesc(false, own_);
             conn_.StartTrans(own_);
@@ -126,7 +129,13 @@ std::string SettingLinesText(const std::vector<std::string>& Lines) {
 // own name); the business object may set the name it settled on.
 TcsCommonSetting::TcsCommonSetting() : ComputerName(WorkstationNameFrom(CurrentWorkstationEnvironment(), false)) {}
 
-TcsCommonSetting::~TcsCommonSetting() = default;
+TcsCommonSetting::~TcsCommonSetting() {
+    if (defaultsLevel_ == 0) return;
+    try {
+        RollbackDefaults();
+    } catch (...) {
+    }
+}
 
 TqxSqlConnection& TcsCommonSetting::connection() const { return ConnectionByName(DatabaseName); }
 
@@ -139,7 +148,11 @@ TGenId& TcsCommonSetting::generator() {
 
 void TcsCommonSetting::SetTableName(std::string Name) {
     CacheLoaded = false;
-    if (Name != tableName_) FreeQuery();
+    if (Name != tableName_) {
+        FreeQuery();
+        layout_ = {};
+        idBlock_ = {};
+    }
     tableName_ = std::move(Name);
 }
 
@@ -162,6 +175,20 @@ void TcsCommonSetting::FreeQuery() { query_.reset(); }
 
 std::optional<TcsCommonSetting::Row> TcsCommonSetting::readRow(std::string_view Section, std::string_view VarName) {
     PrepareQuery();
+    // Rows added in the open defaults transaction are seen only from inside
+    // it. The query forgets that transaction right after: a connection
+    // without read-only transactions would otherwise keep reading in it
+    // after its end.
+    const uint32_t joined = defaultsLevel();
+    struct JoinScope {
+        TcsViewQuery& q;
+        ~JoinScope() {
+            if (q.JoinTransactionLevel == 0) return;
+            q.JoinTransactionLevel = 0;
+            q.TransactionLevel = 0;
+        }
+    } join{*query_};
+    query_->JoinTransactionLevel = static_cast<int16_t>(joined);
     query_->ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
     query_->ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
     const TSelectedRows rows = OpenRows(*query_);
@@ -346,18 +373,28 @@ std::string TcsCommonSetting::lookUpRowName(const std::vector<std::string>& Info
 bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view VarName,
                                   const std::vector<std::string>* InfoLines, int VarType, std::string_view Value,
                                   std::string_view Caption) {
+    const std::string key = cacheKey(Section, VarName);
     try {
+        const uint32_t level = defaultsLevel();
+        // Added a moment ago in the open defaults transaction, which readers
+        // outside it (InsertCommonSetting's check) do not see yet.
+        if (level != 0 && addedInDefaults_.count(key)) return false;
         TqxSqlConnection& conn = connection();
         // The catalogue tells whether the table the row goes to has an ID
         // column and how long a caption it takes.
-        const std::vector<TCatalogueField> fields = CatalogueFields(conn, tableName_);
-        if (fields.empty()) throw std::invalid_argument("Таблица " + tableName_ + " не найдена в базе данных");
-        bool hasId = false;
-        int noteLength = 0;
-        for (const TCatalogueField& f : fields) {
-            if (f.Name == "ID") hasId = true;
-            if (f.Name == "VARNOTE") noteLength = f.CharLength;
+        if (!layout_.Known) {
+            const std::vector<TCatalogueField> fields = CatalogueFields(conn, tableName_);
+            if (fields.empty()) throw std::invalid_argument("Таблица " + tableName_ + " не найдена в базе данных");
+            Layout layout;
+            for (const TCatalogueField& f : fields) {
+                if (f.Name == "ID") layout.HasId = true;
+                if (f.Name == "VARNOTE") layout.NoteLength = f.CharLength;
+            }
+            layout.Known = true;
+            layout_ = layout;
         }
+        const bool hasId = layout_.HasId;
+        const int noteLength = layout_.NoteLength;
         const std::string table = CheckedTableName(conn, tableName_);
 
         std::string sql = "INSERT INTO " + table + " (" + (hasId ? "ID, " : "") +
@@ -365,32 +402,47 @@ bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view Var
                           (InfoLines ? ", VarInfo, VarText" : "") + ")\nVALUES (" + (hasId ? ":Id," : "") +
                           ":Section, :VarName, :VarType, :VarValue, :VarNote, :IdSettingGroup" +
                           (InfoLines ? ", :VarInfo, :VarText" : "") + ")";
-        TcsExecSQLQuery q;
-        q.SetSQLConnection(&conn);
-        q.SetSQL(sql);
-        // Ids of the table come from its own generator, so that the settings
-        // editor, which takes ids from the same one, never meets them again.
-        if (hasId) q.ParamByName("Id") = qx::db::Value(generator().NextId(tableName_));
-        q.ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
-        q.ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
-        q.ParamByName("VarNote") =
-            qx::db::Value(noteLength > 0 ? SubStr(Caption, 1, noteLength) : std::string(Caption));
-        q.ParamByName("VarType") = qx::db::Value(VarType);
-        q.ParamByName("IdSettingGroup") = qx::db::Value(IdSettingGroup);
-        q.ParamByName("VarValue") = qx::db::Value(
-            VarType == skPassword ? ProtectSettingSecret(Value, secretContext(Section, VarName)) : std::string(Value));
-        if (InfoLines) {
-            q.ParamByName("VarInfo") = qx::db::Value(SettingLinesText(*InfoLines));
-            std::string text;
-            if (VarType == skChoice) {
-                const int n = StrToIntSafe(Value);
-                if (n >= 0 && n < static_cast<int>(InfoLines->size())) text = (*InfoLines)[static_cast<size_t>(n)];
-            } else if (VarType == skTableValue) {
-                text = lookUpRowName(*InfoLines, Value);
+        const std::string stored =
+            VarType == skPassword ? ProtectSettingSecret(Value, secretContext(Section, VarName)) : std::string(Value);
+        auto fill = [&](TSQLQuery& q) {
+            q.SetSQLConnection(&conn);
+            q.SetSQL(sql);
+            // Ids of the table come from its own generator, so that the settings
+            // editor, which takes ids from the same one, never meets them again.
+            if (hasId) q.ParamByName("Id") = qx::db::Value(nextRowId());
+            q.ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
+            q.ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
+            q.ParamByName("VarNote") =
+                qx::db::Value(noteLength > 0 ? SubStr(Caption, 1, noteLength) : std::string(Caption));
+            q.ParamByName("VarType") = qx::db::Value(VarType);
+            q.ParamByName("IdSettingGroup") = qx::db::Value(IdSettingGroup);
+            q.ParamByName("VarValue") = qx::db::Value(stored);
+            if (InfoLines) {
+                q.ParamByName("VarInfo") = qx::db::Value(SettingLinesText(*InfoLines));
+                std::string text;
+                if (VarType == skChoice) {
+                    const int n = StrToIntSafe(Value);
+                    if (n >= 0 && n < static_cast<int>(InfoLines->size()))
+                        text = (*InfoLines)[static_cast<size_t>(n)];
+                } else if (VarType == skTableValue) {
+                    text = lookUpRowName(*InfoLines, Value);
+                }
+                q.ParamByName("VarText") = qx::db::Value(text);
             }
-            q.ParamByName("VarText") = qx::db::Value(text);
+        };
+        if (level != 0 && !conn.IsGlobalTransaction) {
+            TqxSQLQuery q;
+            fill(q);
+            q.TransactionLevel = level;
+            q.ExecSQL();
+            addedInDefaults_.insert(key);
+        } else {
+            TcsExecSQLQuery q;
+            fill(q);
+            q.ExecSQL();
         }
-        q.ExecSQL();
+        // The cache knows the new row, so the next read of it asks nobody.
+        if (cache_ && CacheLoaded && UpperCaseRus(tableName_) == "COMMONSETTING") cache_->SetString(key, stored);
         SettingAdded = true;
         return true;
     } catch (...) {
@@ -409,7 +461,7 @@ bool TcsCommonSetting::WriteValue(std::string_view Section, std::string_view Var
     try {
         TqxSqlConnection& conn = connection();
         const std::string table = qx::db::sqlIdentifier(tableName_);
-        WriteTransaction tx(conn);
+        WriteTransaction tx(conn, defaultsLevel());
 
         TcsViewQuery old;
         old.SetSQLConnection(&conn);
@@ -468,7 +520,7 @@ void TcsCommonSetting::SaveSettingRecord(const TSettingRecord& Row, bool Insert)
     bool hasId = false;
     for (const TCatalogueField& f : CatalogueFields(conn, tableName_))
         if (f.Name == "ID") hasId = true;
-    WriteTransaction tx(conn);
+    WriteTransaction tx(conn, defaultsLevel());
 
     std::string oldValue;
     if (!Insert) {
@@ -530,7 +582,7 @@ void TcsCommonSetting::protectStored(std::string_view Section, std::string_view 
     try {
         const std::string stored = ProtectSettingSecret(Clear, secretContext(Section, VarName));
         TqxSqlConnection& conn = connection();
-        WriteTransaction tx(conn);
+        WriteTransaction tx(conn, defaultsLevel());
         TqxSQLQuery update;
         update.SetSQLConnection(&conn);
         update.TransactionLevel = tx.Level();
@@ -585,6 +637,7 @@ void TcsCommonSetting::EditSection(std::string_view Section, int IdSettingGroup,
 void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarName, int IdAction,
                                  std::string_view Prim, std::string_view NewValue, std::string_view OldValue,
                                  uint32_t TransactionLevel) {
+    if (TransactionLevel == 0) TransactionLevel = defaultsLevel();
     const std::string sql =
         "INSERT INTO COMMONSETTINGAction (Id, Section, VarName, OldVarValue, NewVarValue, IdAction, Prim, "
         "ComputerName, IdUser, DateAction)\nVALUES (:Id, :Section, :VarName, :OldVarValue, :NewVarValue, "
@@ -613,6 +666,90 @@ void TcsCommonSetting::LogChange(std::string_view Section, std::string_view VarN
         TcsExecSQLQuery q;
         fill(q);
         q.ExecSQL();
+    }
+}
+
+// ------------------------------------------------------------------ defaults
+
+uint32_t TcsCommonSetting::defaultsLevel() {
+    if (defaultsLevel_ == 0) return 0;
+    TqxSqlConnection* conn = FindConnection(defaultsConnection_);
+    if (conn && conn->ConnectGeneration() == defaultsGeneration_ && conn->InTransaction(defaultsLevel_))
+        return defaultsLevel_;
+    // The connection was lost and opened again: the rows went with it.
+    WriteErrorLog("Настройки по умолчанию не записаны: соединение с базой данных прервано");
+    endDefaults(false);
+    return 0;
+}
+
+void TcsCommonSetting::BeginDefaults() {
+    if (defaultsLevel() != 0) return;
+    TqxSqlConnection& conn = connection();
+    if (conn.IsGlobalTransaction) return;
+    if (!conn.Connected()) conn.Open();
+    TTransactionDesc desc;
+    conn.FillTransDesc(false, desc);
+    conn.StartTrans(desc);
+    defaultsLevel_ = desc.TransactionID;
+    defaultsConnection_ = conn.Name();
+    defaultsGeneration_ = conn.ConnectGeneration();
+}
+
+void TcsCommonSetting::CommitDefaults() {
+    const uint32_t level = defaultsLevel();
+    if (level == 0) return;
+    TqxSqlConnection& conn = connection();
+    TTransactionDesc desc;
+    desc.TransactionID = level;
+    try {
+        conn.CommitTrans(desc);
+    } catch (...) {
+        WriteErrorLog("Настройки по умолчанию не записаны: " + GetErrorText());
+        conn.RollbackTrans(desc);
+        endDefaults(false);
+        return;
+    }
+    endDefaults(true);
+}
+
+void TcsCommonSetting::RollbackDefaults() {
+    if (defaultsLevel_ == 0) return;
+    if (TqxSqlConnection* conn = FindConnection(defaultsConnection_)) {
+        TTransactionDesc desc;
+        desc.TransactionID = defaultsLevel_;
+        conn->RollbackTrans(desc);
+    }
+    endDefaults(false);
+}
+
+bool TcsCommonSetting::DefaultsOpen() { return defaultsLevel() != 0; }
+
+int TcsCommonSetting::nextRowId() {
+    if (defaultsLevel_ == 0) return generator().NextId(tableName_);
+    // Each taking from a generator writes its page synchronously; a start
+    // adding hundreds of rows takes their ids a block at a time. The ids of a
+    // block left over at the end are never used.
+    constexpr int kBlock = 64;
+    if (idBlock_.Left == 0 || idBlock_.Table != tableName_) {
+        const int first = generator().GetNextId(tableName_, kBlock);
+        if (first < 0) return first;
+        idBlock_ = {tableName_, first, kBlock};
+    }
+    --idBlock_.Left;
+    return idBlock_.Next++;
+}
+
+void TcsCommonSetting::endDefaults(bool Committed) {
+    defaultsLevel_ = 0;
+    addedInDefaults_.clear();
+    idBlock_ = {};
+    // The cache may hold rows and values that were never committed.
+    if (!Committed && cache_ && CacheLoaded) {
+        try {
+            LoadCache();
+        } catch (...) {
+            FreeCache();
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +172,25 @@ public:
     // installed editor window the error log says so.
     void EditSection(std::string_view Section, int IdSettingGroup, std::string_view Filter);
 
+    // ---- defaults written together -------------------------------------------------
+    // A start creates hundreds of settings; each in a transaction of its own
+    // costs a synchronous write of several pages. Between BeginDefaults and
+    // CommitDefaults every write of this store (the rows readers create, the
+    // values and log rows written) goes into one write transaction; readers
+    // see those rows through the cache and the store's own reading query, so
+    // a setting is never added twice. The rows become visible to others at
+    // the commit; a start killed before it leaves none of them, and the next
+    // start creates them again. Nothing happens while the connection runs a
+    // global transaction: writes join that one already.
+    void BeginDefaults();
+    // Commits the rows; a failed commit is logged and the cache read again
+    // (the rows are made again at the next start).
+    void CommitDefaults();
+    // Drops the rows written since BeginDefaults; the cache is read again.
+    void RollbackDefaults();
+    // Whether a transaction begun by BeginDefaults is open.
+    bool DefaultsOpen();
+
     // ---- cache and reading query -------------------------------------------------
     void LoadCache();
     void FreeCache();
@@ -191,12 +211,56 @@ private:
     void protectStored(std::string_view Section, std::string_view VarName, const std::string& Clear);
     TGenId& generator();
     TqxSqlConnection& connection() const;
+    // The level of the open defaults transaction, 0 when there is none.
+    uint32_t defaultsLevel();
+    // The Id of a new row of the table: from the table's generator, in the
+    // defaults transaction a block at a time.
+    int nextRowId();
+    // Ends the defaults transaction's bookkeeping and reads the cache again
+    // when rows it knew of were not committed.
+    void endDefaults(bool Committed);
     std::string lookUpRowName(const std::vector<std::string>& InfoLines, std::string_view Value);
 
     std::string tableName_ = "COMMONSETTING";
     std::unique_ptr<TcsViewQuery> query_;
     std::unique_ptr<TSortedList> cache_;
     std::unique_ptr<TGenId> ownGenId_;
+    // The table's layout as AddSetting needs it, read once per table.
+    struct Layout {
+        bool Known = false, HasId = false;
+        int NoteLength = 0;
+    } layout_;
+    // The defaults transaction and the settings added in it.
+    uint32_t defaultsLevel_ = 0;
+    uint64_t defaultsGeneration_ = 0;
+    std::string defaultsConnection_;
+    std::set<std::string> addedInDefaults_;
+    // Ids taken from the generator and not handed out yet (defaults only).
+    struct IdBlock {
+        std::string Table;
+        int Next = 0, Left = 0;
+    } idBlock_;
+};
+
+// Keeps a store's defaults in one transaction for the time of a step: begun
+// by the constructor, committed by Commit, rolled back when the scope is left
+// without it (an exception), so that a failed step leaves nothing half-made.
+class TSettingDefaultsScope {
+public:
+    explicit TSettingDefaultsScope(TcsCommonSetting& Store) : store_(Store) { store_.BeginDefaults(); }
+    ~TSettingDefaultsScope() {
+        if (!done_) store_.RollbackDefaults();
+    }
+    TSettingDefaultsScope(const TSettingDefaultsScope&) = delete;
+    TSettingDefaultsScope& operator=(const TSettingDefaultsScope&) = delete;
+    void Commit() {
+        done_ = true;
+        store_.CommitDefaults();
+    }
+
+private:
+    TcsCommonSetting& store_;
+    bool done_ = false;
 };
 
 // The window behind TcsCommonSetting::EditSection; the windows layer installs

@@ -350,4 +350,79 @@ TEST_F(CommonSettingTest, ScriptsRegisterSettingsOnce) {
     EXPECT_FALSE(InsertReportSetting("отчет1", 1, "", "", 0));
 }
 
+TEST_F(CommonSettingTest, DefaultsOfAStepAreAddedOnceAndSeenByOthersAtItsEnd) {
+    store.LoadCache();
+    TSettingDefaultsScope scope(store);
+    ASSERT_TRUE(store.DefaultsOpen());
+    EXPECT_EQ(store.ReadInteger("Старт", "Число", 7, "Число"), 7);
+    EXPECT_EQ(store.ReadInteger("старт", "число", 8, ""), 7);
+    // Kinds read through the store's query instead of the cache see the
+    // step's own rows too.
+    std::vector<std::string> memo{"а", "б"};
+    store.ReadMemo("Старт", "Текст", memo, "");
+    std::vector<std::string> again{"другой"};
+    store.ReadMemo("Старт", "Текст", again, "");
+    EXPECT_EQ(again, memo);
+    // A script registering a setting the step has just made adds nothing.
+    EXPECT_FALSE(InsertCommonSetting("Старт", "Число", 2, "", "", 0));
+    // A value written over a default of the same step.
+    EXPECT_TRUE(store.ReadBool("Старт", "Флаг", true, ""));
+    EXPECT_TRUE(store.WriteValue("Старт", "Флаг", "Нет", "Флаг"));
+    EXPECT_FALSE(store.ReadBool("Старт", "Флаг", true, ""));
+    // Until the end of the step nobody else sees the rows.
+    EXPECT_FALSE(stored("СТАРТ", "ЧИСЛО").found);
+    scope.Commit();
+
+    EXPECT_FALSE(store.DefaultsOpen());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(stored("СТАРТ", "ЧИСЛО").value, "7");
+    EXPECT_EQ(stored("СТАРТ", "ФЛАГ").value, "Нет");
+    EXPECT_EQ(stored("СТАРТ", "ТЕКСТ").info, "а\r\nб");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(DISTINCT Id) FROM CommonSetting WHERE Section = 'СТАРТ'")
+                  .asInt64(),
+              3);
+    // The ids were taken from the table's generator: the settings editor's
+    // next id is above them.
+    EXPECT_GT(gen.NextId("CommonSetting"),
+              SelectOneValue(MainConnectionName, "SELECT MAX(Id) FROM CommonSetting WHERE Section = 'СТАРТ'")
+                  .asInt64());
+    // The change of the flag is logged with the rows.
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT NewVarValue FROM COMMONSETTINGAction WHERE Section = 'СТАРТ' AND VarName = 'ФЛАГ'")
+                  .asString(),
+              "Нет");
+}
+
+TEST_F(CommonSettingTest, AStepCutShortLeavesNoDefaultsAndTheNextStartMakesThemAll) {
+    const struct {
+        const char* how;
+        bool connectionLost;  // the process died; else the step failed with an error
+    } cases[] = {{"connection lost", true}, {"step failed", false}};
+    for (const auto& c : cases) {
+        store.LoadCache();
+        try {
+            TSettingDefaultsScope scope(store);
+            EXPECT_EQ(store.ReadInteger("Обрыв", "Число", 7, ""), 7);
+            std::string s;
+            store.ReadString("Обрыв", "Текст", s, "по умолчанию", "");
+            if (c.connectionLost) MainConnection->Close();
+            throw std::runtime_error("the step stops here");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_FALSE(store.DefaultsOpen()) << c.how;
+        EXPECT_FALSE(stored("ОБРЫВ", "ЧИСЛО").found) << c.how;
+        EXPECT_FALSE(stored("ОБРЫВ", "ТЕКСТ").found) << c.how;
+        // The cache forgot the rows that were never written: they are made
+        // again, with what the next start reads them with.
+        {
+            TSettingDefaultsScope scope(store);
+            EXPECT_EQ(store.ReadInteger("Обрыв", "Число", 9, ""), 9) << c.how;
+            scope.Commit();
+        }
+        EXPECT_EQ(stored("ОБРЫВ", "ЧИСЛО").value, "9") << c.how;
+        EXPECT_TRUE(boxes.empty()) << c.how << ": " << boxes.front();
+        exec("DELETE FROM CommonSetting WHERE Section = 'ОБРЫВ'");
+    }
+}
+
 } // namespace
