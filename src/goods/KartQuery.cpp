@@ -618,8 +618,9 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
         captionWidth(value, caption, width);
         std::string field = name;
         // A reference field shows the referenced name under its own name.
+        const std::string nameCaps = caps(name);
         const bool reference = std::any_of(FUserFieldsInfo.begin(), FUserFieldsInfo.end(), [&](const std::string& r) {
-            return caps(Trim(r.substr(0, r.find('=')))) == caps(name);
+            return caps(Trim(r.substr(0, r.find('=')))) == nameCaps;
         });
         if (reference) field = caps(name);
         else if (field.find('.') == std::string::npos) field = l + field;
