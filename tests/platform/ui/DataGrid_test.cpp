@@ -377,6 +377,8 @@ TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
     // A few rows, then thousands where the texts repeat (sorted by ranking
     // the distinct texts, not by comparing rows).
     for (int copies : {1, 200}) {
+        // Loaded as a program loads many rows: the grid looks once at the end.
+        ds.disableControls();
         for (int copy = 0; copy < copies; ++copy) {
             for (const char* n : names) {
                 row(id, "", 0, "0", id % 2 ? "Колос" : "ромашка", id % 5 ? db::Value(id % 3) : db::Value());
@@ -392,6 +394,7 @@ TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
                 ++id;
             }
         }
+        ds.enableControls();
         ds.first();
         if (copies == 1) {
             grid->addColumn("KOL", "Кол-во", 50);
