@@ -36,7 +36,13 @@ fi
 seconds=${1:-30}
 build
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}
+# intercept_tls_get_addr=0: the runtime of this clang guesses the size of a
+# thread's dynamic TLS block from a C library malloc header that its own
+# allocator does not write; once the engine has loaded its modules at run
+# time, the leak check at exit reads that bogus range and crashes ("Tracer
+# caught signal 11"). The program's own thread-local data is static TLS and
+# is still scanned.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -184,8 +184,10 @@ void TfrmMovesKart::firstUse() {
     Date2 = today + 1;
     if (Shop) {
         try {
-            if (const TDateTime* d = Shop->GetConst(kConstDate1).asDate()) Date1 = *d;
-            if (const TDateTime* d = Shop->GetConst(kConstDate2).asDate()) Date2 = *d;
+            // asDate points into the value: the values are held while read.
+            const Variant from = Shop->GetConst(kConstDate1), to = Shop->GetConst(kConstDate2);
+            if (const TDateTime* d = from.asDate()) Date1 = *d;
+            if (const TDateTime* d = to.asDate()) Date2 = *d;
         } catch (...) {
             Date1 = today;
             Date2 = today + 1;

@@ -620,8 +620,10 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
         captionWidth(value, caption, width);
         std::string field = name;
         // A reference field shows the referenced name under its own name.
+        // A copy: a lambda may not capture a structured binding.
+        const std::string nameOf = name;
         const bool reference = std::any_of(FUserFieldsInfo.begin(), FUserFieldsInfo.end(), [&](const std::string& r) {
-            return qx::os::nameMatches(r, name, {.requireEquals = false, .trimName = true});
+            return qx::os::nameMatches(r, nameOf, {.requireEquals = false, .trimName = true});
         });
         if (reference) field = caps(name);
         else if (field.find('.') == std::string::npos) field = l + field;

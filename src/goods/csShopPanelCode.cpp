@@ -13,7 +13,7 @@ int loggedUserId() { return FormLayoutDefaultUser ? FormLayoutDefaultUser->Layou
 
 TcsShopPanelCode::~TcsShopPanelCode() {
     try {
-        if (ListForm() && LayoutUserId > 0 && !GridOwnerName.empty())
+        if (ListForm() && layoutWindow_ && LayoutUserId > 0 && !GridOwnerName.empty())
             ListForm()->Grid->SaveUserSetting(LayoutUserId, GridProfileUserId);
     } catch (...) {
     }
@@ -37,6 +37,7 @@ void TcsShopPanelCode::LoadGridSetting() {
         LogErrorToFile(className(), "LoadGridSetting", e.what(), false);
     }
     LayoutUserId = loggedUserId();
+    layoutWindow_ = list->Form;
 }
 
 void TcsShopPanelCode::ButtonClick() {

@@ -20,4 +20,9 @@ public:
     // Saves the layout of the user who had the list, loads the logged-in user's.
     void LoadGridSetting();
     void ButtonClick() override;
+
+private:
+    // The list's window, whose grid had the layout loaded: an application
+    // reset frees the windows before the panels that own their lists.
+    qx::ui::Watch<qx::ui::Form> layoutWindow_;
 };

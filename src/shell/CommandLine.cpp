@@ -47,10 +47,14 @@ TTaskLine ParseTaskFileLine(std::string_view Line) {
         std::string s = replaceAll(std::string(Line), "= ", "=");
         s = replaceAll(s, " =", "=");
         const size_t e = s.find('=');
-        t.kind = TTaskLine::Variable;
-        t.Name = s.substr(3, e - 3);
-        t.Value = s.substr(e + 1);
-        return t;
+        // "FR. = x" loses its only blank with the blanks around "=": it names
+        // no variable and is read as words like "FR.=x".
+        if (!Trim(s.substr(3, e - 3)).empty()) {
+            t.kind = TTaskLine::Variable;
+            t.Name = s.substr(3, e - 3);
+            t.Value = s.substr(e + 1);
+            return t;
+        }
     }
     const std::string s = Trim(replaceAll(std::string(Line), "  ", " "));
     std::string cur;

@@ -36,7 +36,8 @@ std::pair<std::string, std::vector<std::string>> splitLine(std::string Line) {
 
 // The format has no escaping: a caption keeps none of the marks that part
 // its line ("," ";" "=" "::" and line breaks), each stored as a blank, as
-// commas always were.
+// commas always were. The reader takes captions the same way, so a page
+// read and written again reads back the same.
 std::string noCommas(std::string s) {
     for (char& c : s)
         if (c == ',' || c == ';' || c == '=' || c == '\r' || c == '\n') c = ' ';
@@ -45,10 +46,12 @@ std::string noCommas(std::string s) {
 }
 
 // A line that cannot be read is left out of the page, with a line in the
-// error log; the rest of the page still shows.
+// error log; the rest of the page still shows. An empty line (and so an
+// empty text) holds no section: the writer never makes one.
 template <class Fn>
 void eachReadableLine(std::string_view Text, Fn&& fn) {
     for (std::string line : SqlTextLines(Text)) {
+        if (line.empty()) continue;
         try {
             fn(line);
         } catch (const std::invalid_argument& e) {
@@ -64,7 +67,7 @@ std::vector<TSheetMenuSection> ParseSheetMenu(std::string_view Text) {
     eachReadableLine(Text, [&](std::string line) {
         for (size_t p; (p = line.find(",,")) != std::string::npos;) line.replace(p, 2, ",");
         auto [caption, entries] = splitLine(line);
-        TSheetMenuSection s{caption, {}};
+        TSheetMenuSection s{noCommas(caption), {}};
         for (const std::string& e : entries) {
             const size_t comma = e.find(',');
             std::string head = e.substr(0, comma);
@@ -74,7 +77,8 @@ std::vector<TSheetMenuSection> ParseSheetMenu(std::string_view Text) {
                 item.HotKey = head.substr(hk + 2);
                 head.erase(hk);
             }
-            item.Caption = head;
+            item.Caption = noCommas(head);
+            if (!item.Caption.empty() && item.Caption[0] == '-') item.Code = 0;
             s.Items.push_back(std::move(item));
         }
         out.push_back(std::move(s));
@@ -101,12 +105,12 @@ std::vector<TCoolBarLine> ParseSheetCoolBar(std::string_view Text) {
     std::vector<TCoolBarLine> out;
     eachReadableLine(Text, [&](const std::string& line) {
         auto [caption, entries] = splitLine(line);
-        TCoolBarLine l{caption, {}};
+        TCoolBarLine l{noCommas(caption), {}};
         for (const std::string& e : entries) {
             const size_t c1 = e.find(',');
             const std::string rest = c1 == std::string::npos ? std::string() : e.substr(c1 + 1);
             const size_t c2 = rest.find(',');
-            TCoolBarButton b{e.substr(0, c1), toInt(rest.substr(0, c2)),
+            TCoolBarButton b{noCommas(e.substr(0, c1)), toInt(rest.substr(0, c2)),
                              toInt(c2 == std::string::npos ? std::string() : rest.substr(c2 + 1))};
             l.Buttons.insert(l.Buttons.begin(), std::move(b));
         }

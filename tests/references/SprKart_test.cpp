@@ -188,7 +188,7 @@ TEST_F(SprKartTest, EditModesFollowTheSettingAndF4) {
 TEST_F(SprKartTest, AFailedWriteTakesTheRecordAndItsAdditionTablesBack) {
     field(90010, 4, "ISWEIGHT", 0, "EDLIST");
     for (const auto& [weight, written] : {std::pair{"не число", false}, {"1", true}}) {
-        app().responder().whenShown("TfrmSprKart").action([&, w = std::string(weight)](Form& f) {
+        app().responder().whenShown("TfrmSprKart").action([&, w = std::string(weight), written = written](Form& f) {
             auto& k = dynamic_cast<TfrmSprKart&>(f);
             control(k, "E_Code")->setText("W");
             control(k, "E_Name")->setText("Весовой");

@@ -38,6 +38,7 @@ TEST(CommandLine, TaskFileLines) {
         {"FR.Period = 2024", K::Variable, "Period", "2024", {}},
         {"FR.Filter=Status = 1", K::Variable, "Filter", "Status=1", {}},
         {"  FR.Period = 2024", K::Command, "", "", {"FR.Period", "=", "2024"}},
+        {"FR. = 2024", K::Command, "", "", {"FR.", "=", "2024"}},
         {"// a comment", K::Skip, "", "", {}},
         {"   ", K::Skip, "", "", {}},
         {"REM not run", K::Skip, "", "", {}},

@@ -17,6 +17,16 @@ TEST(PageMenuFormat, SheetMenuRoundTripAndReadingRules) {
     EXPECT_EQ(ParseSheetMenu("Р=;А,5;"), (std::vector<TSheetMenuSection>{{"Р", {}}}));
     // Commas of captions are stored as blanks; a "-" caption keeps code 0.
     EXPECT_EQ(FormatSheetMenu({{"А,Б", {{"-- итог", "", 12}}}}), "А Б=-- итог,0;\r\n");
+    // An empty text or line holds no section, so what is written from a page
+    // whose every line was damaged reads back as the same empty page.
+    EXPECT_EQ(ParseSheetMenu(""), std::vector<TSheetMenuSection>{});
+    EXPECT_EQ(ParseSheetMenu("Р=А,5;\r\n\r\n"), (std::vector<TSheetMenuSection>{{"Р", {{"А", "", 5}}}}));
+    EXPECT_EQ(ParseSheetCoolBar(FormatSheetCoolBar(ParseSheetCoolBar("С=К,3;\r\n"))), std::vector<TCoolBarLine>{});
+    // Captions are read as they are written (marks as blanks), a separator with
+    // code 0: what is written from a page reads back as the same page.
+    const std::vector<TSheetMenuSection> odd = ParseSheetMenu("А::Б,В=Г=Д,1;-,4;\r\n");
+    EXPECT_EQ(odd, (std::vector<TSheetMenuSection>{{"А :Б В", {{"Г Д", "", 1}, {"-", "", 0}}}}));
+    EXPECT_EQ(ParseSheetMenu(FormatSheetMenu(odd)), odd);
     // A damaged line is left out; the others stay.
     EXPECT_EQ(ParseSheetMenu("Р=А,x;\r\nД=Б,7;"), (std::vector<TSheetMenuSection>{{"Д", {{"Б", "", 7}}}}));
     // Marks that part a line are stored as blanks, so a saved caption cannot

@@ -10,7 +10,9 @@
 #include "users/UserPassword.h"
 #include "core/data/csDialog.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include "support/EnterpriseDatabaseFixture.h"
 #include "core/data/Schema.h"
@@ -327,6 +329,36 @@ TEST_F(CardLoginTest, ServerStepAuthorisesTheCardsOwnKeyOnly) {
     EXPECT_FALSE(user.CheckLogin("BORIS", "пароль"));
     EXPECT_TRUE(user.CheckLogin("ANNA", "пароль"));
     SetMessageHandler(previous);
+}
+
+// The server module's cipher serves every attachment of the process at once:
+// two attachments calling it from their own threads each get their own
+// blocks back.
+TEST_F(CardLoginTest, TheServerCipherAnswersTwoAttachmentsCallingAtOnce) {
+    std::atomic<int> wrong{0};
+    auto caller = [&](int who) {
+        try {
+            auto att = qx::db::Attachment::attach(db->params());
+            auto des3 = [&](const std::string& block, int encrypt) {
+                qx::db::Transaction tx(att, {.readOnly = true});
+                return Trim(qx::db::selectValue(att, tx, "SELECT QX_DES3('" + kMasterCardKey + "', '" + block +
+                                                             "', " + std::to_string(encrypt) + ") FROM RDB$DATABASE")
+                                .asString());
+            };
+            for (int i = 0; i < 40; ++i) {
+                char block[17];
+                std::snprintf(block, sizeof block, "%08X%08X", unsigned(who), unsigned(i));
+                const std::string sealed = des3(block, 1);
+                if (sealed.size() != 16 || sealed == block || des3(sealed, 0) != block) ++wrong;
+            }
+        } catch (const std::exception&) {
+            ++wrong;
+        }
+    };
+    std::thread first(caller, 1), second(caller, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // On a server the users attach under an ordinary database user: the login

@@ -205,17 +205,20 @@ private:
             return;
         }
         if (g.dest == Dest::ColorTable) {
-            if (w == "red") colorPart_.r = int(n), colorPart_.any = true;
-            else if (w == "green") colorPart_.g = int(n), colorPart_.any = true;
-            else if (w == "blue") colorPart_.b = int(n), colorPart_.any = true;
+            // A component is one byte: a larger one must not spill into the next.
+            const int part = int(std::clamp(n, 0L, 255L));
+            if (w == "red") colorPart_.r = part, colorPart_.any = true;
+            else if (w == "green") colorPart_.g = part, colorPart_.any = true;
+            else if (w == "blue") colorPart_.b = part, colorPart_.any = true;
             return;
         }
         if (w == "ansicpg") codePage_ = int(n);
         else if (w == "deff") defaultFontIndex_ = int(n);
         else if (w == "uc") g.skipAfterUnicode = int(std::max(0L, n));
         else if (w == "u") {
-            long v = n < 0 ? n + 65536 : n;
-            unicodeChar(char32_t(v));
+            // A signed 16-bit unit: any other number is taken modulo 2^16, so the
+            // text never gets a code point past the Unicode range.
+            unicodeChar(char32_t(static_cast<unsigned long>(n) & 0xFFFFu));
             skip_ = g.skipAfterUnicode;
         } else if (w == "par") paragraph();
         else if (w == "line") text(U'\u2028');

@@ -271,7 +271,8 @@ void TShop::CopyTypeOpers(std::string_view IdList, int IdSpr, std::string CodeEn
             const std::string name = asText(copy["Name"].value());
             const std::string name1 = asText(copy["NameReestr1"].value());
             const std::string name2 = asText(copy["NameReestr2"].value());
-            auto rights = [&](const char* column, const std::string& nodeName) {
+            // The binding is copied in by name: clang does not capture structured bindings.
+            auto rights = [&, id = id](const char* column, const std::string& nodeName) {
                 const int n = GetFreeTypeOperRightsId();
                 if (n <= 0) return;
                 ExecSQL(std::string("UPDATE Type_oper SET ") + column + " = :N WHERE Id = :Id",

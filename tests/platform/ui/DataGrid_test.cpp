@@ -379,6 +379,8 @@ TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
     // to mostly distinct texts that share their first word and often their
     // next eight key bytes, differing in case or only far into the text.
     for (int copies : {1, 200, 0}) {
+        // Loaded as a program loads many rows: the grid looks once at the end.
+        ds.disableControls();
         for (ds.first(); copies == 0 && !ds.eof(); ds.next()) {
             if (ds["NAME"].isNull()) continue;
             const int k = ds["ID"].asInteger();
@@ -404,6 +406,7 @@ TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
                 ++id;
             }
         }
+        ds.enableControls();
         ds.first();
         if (copies == 1) {
             grid->addColumn("KOL", "Кол-во", 50);

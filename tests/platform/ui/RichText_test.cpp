@@ -92,3 +92,15 @@ TEST(RichText, HugeIndentsAreHeldToARangeInsteadOfOverflowing) {
     ASSERT_FALSE(d.paragraphs.empty());
     EXPECT_EQ(d.plainText(), "Text");
 }
+
+TEST(RichText, UnicodeAndColourNumbersOutOfRangeStayInTheirRange) {
+    // \u is a signed 16-bit unit and a colour component one byte: larger
+    // numbers neither make a code point past Unicode nor spill into the
+    // next component.
+    const RichDocument d =
+        readRtf("{\\rtf1{\\colortbl;\\red999\\green-5\\blue70000;}\\cf1 \\u99999999?\\u-99999999? x\\par}");
+    ASSERT_EQ(d.paragraphs.size(), 1u);
+    ASSERT_EQ(d.paragraphs[0].runs.size(), 1u);
+    EXPECT_EQ(d.plainText(), "\uE0FF\u1F01 x");
+    EXPECT_EQ(d.paragraphs[0].runs[0].font.color, Color(0xFF00FF));
+}
