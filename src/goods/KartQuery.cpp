@@ -10,6 +10,7 @@
 #include "platform/db/FieldText.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
+#include "platform/ui/DataGrid.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/UserFieldsInfo.h"
@@ -19,6 +20,9 @@
 #include <set>
 
 namespace {
+
+// Room a grid title needs beside its text: the header's margins.
+constexpr int kTitleMargin = 8;
 
 std::string caps(std::string_view s) { return UpperCaseRus(s); }
 
@@ -557,7 +561,13 @@ void TKartQuery::MakeColumns(TqxDBGrid& Grid) {
         c->SetFieldName(caps(Field));
         c->setTitle(Caption);
         c->setTitleAlignment(qx::ui::Alignment::Center);
-        if (Width > 0) c->setWidth(Width);
+        if (Width > 0) {
+            // The title wraps between words, never inside one: the column
+            // holds its longest word.
+            for (const std::string& word : SplitText(Caption, ' '))
+                Width = std::max(Width, qx::ui::measureGridTextWidth(c->titleFont(), word) + kTitleMargin);
+            c->setWidth(Width);
+        }
         return c;
     };
     const std::string k = FKartPrefix, l = FLabelPrefix;

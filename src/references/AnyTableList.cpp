@@ -821,6 +821,7 @@ TAnyTableCaller listCaller(TfrmAnyTableSprList& List) {
     c.FieldPrefix = List.Model.Def.FieldPrefix;
     c.RelatedTables = List.Model.AdditionTables;
     c.ResultTexts = List.Model.ReferenceFields;
+    c.TaskId = List.Model.RightsTask();
     // The lookup map also holds helper lines whose names end with ".".
     for (const std::string& l : List.Model.ParentLookupFields) {
         const std::string name = qx::os::nameOf(l);

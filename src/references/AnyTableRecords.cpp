@@ -339,7 +339,8 @@ void openAnyTableCard(std::string_view TableName, int IdTypeSpr, int Id, int Sou
     const std::string table = UpperCaseRus(Trim(TableName));
     if (IdTypeSpr <= 0) IdTypeSpr = GetAnyTableIdTypeSpr(table);
     if (!ViewOnly) {
-        const int task = GetAnyTableTask(table);
+        // A card opened from a list asks the rights the list asked.
+        const int task = Caller && Caller->TaskId > 0 ? Caller->TaskId : GetAnyTableTask(table);
         if (!HasAnyTableRight(shop, task, Id > 0 ? 1 : 2)) {
             ShowInfo(kNoRights);
             return;
@@ -360,7 +361,14 @@ void openAnyTableCard(std::string_view TableName, int IdTypeSpr, int Id, int Sou
             kart = nullptr;
         }
         if (!kart) {
-            kart = qx::ui::app().createForm<TfrmAnyTableSprKart>("");
+            // Owned by the main window, so it goes (saving its layout) while the
+            // program's home is still the running one.
+            if (qx::ui::Form* main = qx::ui::app().mainForm()) {
+                kart = main->make<TfrmAnyTableSprKart>();
+                kart->created();
+            } else {
+                kart = qx::ui::app().createForm<TfrmAnyTableSprKart>("");
+            }
             kept.Card = qx::ui::Watch<TfrmAnyTableSprKart>(kart);
             kept.Shop = &shop;
         }

@@ -124,6 +124,8 @@ struct TAnyTableCaller {
     std::vector<std::string> PresetValues;
     std::vector<std::string> ResultTexts;
     std::vector<std::string> ResultValues;
+    // The rights task the caller's list was opened under (0: the table's own).
+    int TaskId = 0;
 };
 
 // Copies a record into the caller's current row (which the caller has put

@@ -317,7 +317,20 @@ void TfrmMain::itemAnyMenuItemClick(ui::Component* Sender) {
 }
 
 void TfrmMain::itemReestrClick(ui::Component* Sender) { itemAnyMenuItemClick(Sender); }
-void TfrmMain::itemTovar_Click(ui::Component* Sender) { itemAnyMenuItemClick(Sender); }
+void TfrmMain::itemTovar_Click(ui::Component* Sender) {
+    // The item's name carries the kind of movement's rights code; it goes
+    // straight to the goods register: the section codes of packet input
+    // share the range of those codes.
+    auto* item = dynamic_cast<ui::MenuItem*>(Sender);
+    if (!item) return;
+    const int code = SectionCodeFromName(item->name());
+    if (!User.HasRight(GetRightsKind(code), code)) {
+        ShowInfo("Проверьте свои права на работу в разделе: " + item->caption());
+        return;
+    }
+    if (MainShop ? !MainShop->CheckConnection() : !RADerovi.Connected()) return;
+    onTovar_Click(item->name(), item->caption());
+}
 
 TSectionModules TfrmMain::sectionModules() const {
     TSectionModules m;

@@ -3,6 +3,7 @@
 #include "GoodsFixture.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
 #include "ui/grids/GridSettingStore.h"
 #include "ui/grids/qxDbGrid.h"
@@ -215,6 +216,26 @@ TEST_F(KartQueryTest, ByBatchTheStatementsOpenOverTheBatchStockWithTheBatchField
     for (const char* sql : {"DELETE FROM KartByBatch", "DELETE FROM LabelByBatch",
                             "DELETE FROM DefineSprFields WHERE Id IN (9201, 9202)"})
         ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+}
+
+TEST_F(KartQueryTest, TheUnitColumnHoldsItsTitle) {
+    qx::ui::app().reset();
+    auto* form = qx::ui::app().createForm<qx::ui::Form>("frmKart");
+    auto* grid = form->add<TqxDBGrid>("grdKart");
+    k->MakeColumns(*grid);
+    TcsColumn* unit = nullptr;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        auto* c = static_cast<TcsColumn*>(grid->column(i));
+        if (c->title() == "Ед.изм.") unit = c;
+    }
+    ASSERT_NE(unit, nullptr);
+    EXPECT_GT(unit->width(), qx::ui::measureGridTextWidth(unit->titleFont(), "Ед.изм."));
+    // A column wider than its title keeps the width the window gives it.
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        auto* c = static_cast<TcsColumn*>(grid->column(i));
+        if (c->title() == "Наименование") EXPECT_EQ(c->width(), 333);
+    }
+    qx::ui::app().reset();
 }
 
 TEST_F(KartQueryTest, AQuoteInTheSearchTextFindsItsItem) {

@@ -279,6 +279,34 @@ TEST_F(AnyTableListTest, OpeningByNameNeedsTheRightAndWritesAMissingBuiltInDefin
               0);
 }
 
+TEST_F(AnyTableListTest, AListsNewRecordCardAsksTheListsRightsAndGoesWithTheMainWindow) {
+    // The currency list is opened under its own task; its cards ask that task too.
+    user.Rights.SetText("365=,357,\r\n357=,2,\r\n");
+    auto* main = app().createForm<Form>("frmMain");
+    app().setMainForm(main);
+    TfrmAnyTableSprList* list = ShowAnyTableSprList(0, "CurrencyList", 357);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->Model.CanInsert());
+    bool shown = false;
+    app().responder().whenShown("TfrmAnyTableSprKart").action([&](Form& f) {
+        shown = true;
+        f.setModalResult(mr::Cancel);
+    });
+    boxes.clear();
+    list->navBtnInsert();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(boxes.empty()) << boxes.back();
+    list->close();
+    const auto cards = [] {
+        int n = 0;
+        for (Form* f : app().forms()) n += f->isClass("TfrmAnyTableSprKart") ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(cards(), 1);  // kept for the next record
+    main->free();
+    EXPECT_EQ(cards(), 0);
+}
+
 TEST_F(AnyTableListTest, TheFilterIsSetOnTheTablesCardInFilterMode) {
     TfrmAnyTableSprList* list = ShowAnyTableSprList(id);
     ASSERT_TRUE(list);

@@ -482,6 +482,43 @@ TEST_F(MainFormTest, GoodsMenusPerObjectStandAtTheirPlaces) {
     other->free();
 }
 
+// A goods menu item goes to the goods register of its kind of movement,
+// whatever range its rights code lies in. The register window itself is the
+// documents subsystem's, not linked here: reaching it says so.
+TEST_F(MainFormTest, AGoodsMenuItemOpensTheRegisterOfItsKindOfMovement) {
+    serviceAccount("SERVICE", "ночь");
+    {
+        MainStart start(home());
+        for (const char* sql :
+             {"UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' AND VarName = 'USEANYMENUSET'",
+              "INSERT INTO Type_oper (Id, Code, Name, Status, Has_row) VALUES (41, '41', 'Склад А', 0, 1)",
+              "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, Nomer) VALUES (1, 'Приход', "
+              "'+', 0, 41, 150, 1)",
+              "INSERT INTO Moves (Id, Name, TypeMove, Status, IdTypeSection, IdRights, Nomer) VALUES (2, 'Расход', "
+              "'-', 0, 41, 10101, 2)",
+              "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', MinDate = '01.01.2023'"})
+            ASSERT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
+    }
+    const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("SERVICE", "ночь"); });
+    MainStart start(home(), {}, TRunMode::Desktop);
+    SetLoginDialog(previousLogin);
+    ASSERT_TRUE(start->User.IsLogged);
+    start->User.Rights.SetText("1=,150,10101,\r\n");
+    const struct {
+        const char* item;
+        const char* caption;
+    } cases[] = {{"Tovar_150", "Приход"}, {"Tovar_10101", "Расход"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ui::MenuItem* item = start->findMenuItem(c.item);
+        ASSERT_TRUE(item);
+        boxes.clear();
+        item->OnClick(item);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Раздел <" + std::string(c.caption) +
+                                                  "> в этой версии программы не подключен"});
+    }
+}
+
 // F1 in the main window of a new enterprise opens its own topic with a text,
 // and a window whose topic has none shows the template's.
 TEST_F(MainFormTest, F1InTheMainWindowOfANewEnterpriseShowsItsTopic) {
