@@ -28,6 +28,14 @@ namespace {
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 QuaxelProcess::Options checkIn(const fs::path& home) { return {{"--check"}, {{"QUAXEL_HOME", home.string()}}, {}, {}}; }
+
+// A check on `home` killed with SIGKILL `after` its start.
+void startAndKill(ProcessSandbox& sandbox, const fs::path& home, std::chrono::milliseconds after) {
+    QuaxelProcess first(sandbox, checkIn(home));
+    std::this_thread::sleep_for(after);
+    first.signal(SIGKILL);
+    first.wait();
+}
 QuaxelProcess::Options desktopIn(const fs::path& home) { return {{}, {{"QUAXEL_HOME", home.string()}}, {}, {}}; }
 
 // A home whose path has blanks, Cyrillic and other letters and is long.
@@ -110,12 +118,7 @@ TEST(ProgramProcess, StartsKilledAtAnyMomentAreFinishedByTheNextStart) {
     int round = 0;
     for (auto moment : {20ms, 60ms, 120ms, 250ms, 400ms, 700ms, 1000ms, 1500ms, 2200ms, 3000ms}) {
         const fs::path home = sandbox.root() / ("дом " + std::to_string(++round));
-        {
-            QuaxelProcess first(sandbox, checkIn(home));
-            std::this_thread::sleep_for(moment);
-            first.signal(SIGKILL);
-            first.wait();
-        }
+        startAndKill(sandbox, home, moment);
         std::string out, err;
         ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0)
             << "killed after " << moment.count() << " ms\n" << out << err;
@@ -151,12 +154,7 @@ TEST(ProgramProcess, AStartKilledWhileWritingItsSettingsLeavesThemWholeAfterTheN
     int round = 0;
     for (auto moment : {150ms, 300ms, 450ms, 600ms, 900ms}) {
         const fs::path home = sandbox.root() / ("дом " + std::to_string(++round));
-        {
-            QuaxelProcess first(sandbox, checkIn(home));
-            std::this_thread::sleep_for(moment);
-            first.signal(SIGKILL);
-            first.wait();
-        }
+        startAndKill(sandbox, home, moment);
         std::string out, err;
         ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0)
             << "killed after " << moment.count() << " ms\n" << out << err;
@@ -179,12 +177,7 @@ TEST(ProgramProcess, UpgradeKilledAtAnyMomentIsFinishedByTheNextStart) {
         WriteDefineBaseFile((home / "Old.DEF").string(),
                             {"[COMMON]", "[ALIAS]", "ALIAS=Old", "DRIVER=INTRBASE", "LOGIN=0", "[PARAMS]",
                              "[DBEXPRESS_PARAMS]", "DATABASE=" + copy.filename().string()});
-        {
-            QuaxelProcess first(sandbox, checkIn(home));
-            std::this_thread::sleep_for(moment);
-            first.signal(SIGKILL);
-            first.wait();
-        }
+        startAndKill(sandbox, home, moment);
         std::string out, err;
         ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0) << moment.count() << " ms\n" << out << err;
         ASSERT_EQ(runQuaxel(sandbox, checkIn(home), &out, &err), 0) << out << err;

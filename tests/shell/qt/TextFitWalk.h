@@ -5,6 +5,7 @@
 // closes each modal window as it comes, and the start of the program on a
 // fresh home (the demo enterprise, then Anna's first login on screen).
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/qt/QtPresenter.h"
 #include "shell/MainForm.h"
 #include "shell/UserPasswordDlg.h"
+#include "support/TempDir.h"
+#include "ui/base/MessageBoxForms.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -327,5 +330,33 @@ inline void checkAndCloseOpened(FitChecker& checker, Form* mainForm) {
             if (Form* still = wf.get(); still && still->visible()) still->free();
         }
 }
+
+// Each test on a fresh presenter with the program's windows installed, its
+// files in a folder of its own; everything undone afterwards.
+class FitTest : public testing::Test {
+protected:
+    explicit FitTest(const std::string& folder) : dir(folder) {}
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        app().reset();
+        presenter = std::make_unique<qt::QtPresenter>();
+        qx::modules::InstallModuleWindows(true);
+    }
+    void TearDown() override {
+        app().reset();
+        afterFormsFreed();
+        UninstallMessageBoxForms();
+        SetLoginDialog(nullptr);
+        presenter.reset();
+        SetErrorLogNames("", "");
+        SetErrorLogWriter({});
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    // Drops what a test keeps until the forms left over are freed.
+    virtual void afterFormsFreed() {}
+
+    qx::test::TempDir dir;
+    std::unique_ptr<qt::QtPresenter> presenter;
+};
 
 } // namespace qx::test::fits

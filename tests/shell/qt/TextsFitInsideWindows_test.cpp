@@ -147,27 +147,13 @@ struct Way {
     std::function<void()> open;
 };
 
-class TextsFitInsideWindows : public testing::Test {
+class TextsFitInsideWindows : public FitTest {
 protected:
-    void SetUp() override {
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        app().reset();
-        presenter = std::make_unique<qt::QtPresenter>();
-        qx::modules::InstallModuleWindows(true);
-    }
-    void TearDown() override {
-        app().reset();
+    TextsFitInsideWindows() : FitTest("quaxel-texts-fit-inside") {}
+    void afterFormsFreed() override {
         answerer.reset();
         checker.reset();
-        UninstallMessageBoxForms();
-        SetLoginDialog(nullptr);
-        presenter.reset();
-        SetErrorLogNames("", "");
-        SetErrorLogWriter({});
-        unsetenv("XDG_CONFIG_HOME");
     }
-    qx::test::TempDir dir{"quaxel-texts-fit-inside"};
-    std::unique_ptr<qt::QtPresenter> presenter;
     // Kept until the forms left are freed: a card freed then may still show
     // a message, which is answered too.
     std::unique_ptr<FitChecker> checker;

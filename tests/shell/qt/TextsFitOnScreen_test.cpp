@@ -23,25 +23,9 @@ namespace {
 
 using namespace qx::test::fits;
 
-class TextsFitOnScreen : public testing::Test {
+class TextsFitOnScreen : public FitTest {
 protected:
-    void SetUp() override {
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        app().reset();
-        presenter = std::make_unique<qt::QtPresenter>();
-        qx::modules::InstallModuleWindows(true);
-    }
-    void TearDown() override {
-        app().reset();
-        UninstallMessageBoxForms();
-        SetLoginDialog(nullptr);
-        presenter.reset();
-        SetErrorLogNames("", "");
-        SetErrorLogWriter({});
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    qx::test::TempDir dir{"quaxel-texts-fit"};
-    std::unique_ptr<qt::QtPresenter> presenter;
+    TextsFitOnScreen() : FitTest("quaxel-texts-fit") {}
 };
 
 TEST_F(TextsFitOnScreen, MessageBoxesFitTheirTextsAndShowTheirPictures) {
