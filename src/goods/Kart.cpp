@@ -344,8 +344,8 @@ void TfrmKart::readSettings() {
 }
 
 bool TfrmKart::SetupSection() {
-    Kart.Shop = Shop;
-    frmMovesKart->Shop = Shop;
+    Kart.Shop = Shop.get();
+    frmMovesKart->Shop = Shop.get();
     frmIncludesKart->User = Shop ? Shop->User : nullptr;
     readSettings();
     GridLock lock(grdKart);

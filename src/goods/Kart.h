@@ -47,7 +47,8 @@ public:
     ~TfrmKart() override;
     std::string className() const override { return "TfrmKart"; }
 
-    TShop* Shop = nullptr;
+    // The shop is freed with the main window; this window may go later.
+    qx::ui::Watch<TShop> Shop;
 
     // ---- components -------------------------------------------------------------------
     qx::ui::Panel* Panel1 = nullptr;

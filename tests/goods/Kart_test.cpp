@@ -116,6 +116,20 @@ TEST_F(KartTest, OpensWithTheCaptionAndOneWindowServesASection) {
     EXPECT_EQ(other->caption(), "Картотека <Склады>  (02) - Второй. ");
 }
 
+TEST_F(KartTest, AWindowFreedAfterItsShopLeavesTheShopAlone) {
+    // At the program's close the main window frees the shop first; the
+    // goods window goes later and must not reach into it.
+    TfrmKart* k = open();
+    ASSERT_NE(k, nullptr);
+    shop->ShopLabel = nullptr;
+    goods->Shop = nullptr;
+    shop.reset();
+    EXPECT_EQ(k->Shop.get(), nullptr);
+    k->free();
+    EXPECT_EQ(KartForm(), nullptr);
+    makeShop();
+}
+
 TEST_F(KartTest, ThePriceShownFollowsCenaInKartAndThePriceList) {
     const struct {
         int cenaInKart;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -20,6 +21,9 @@ namespace qx::script::rt {
 namespace {
 
 constexpr int kMaxCompileDepth = 1000;
+// Native stack one compile may take. The level count alone does not bound it:
+// frames differ between builds (several times larger under sanitizers).
+constexpr std::ptrdiff_t kMaxCompileStackBytes = 2 * 1024 * 1024;
 // Longer runs of binary operators become one chain node.
 constexpr std::size_t kChainFrom = 32;
 
@@ -45,7 +49,10 @@ struct WithEntry {
 
 class Compiler {
 public:
-    Compiler(Script& s, Program& p) : script(s), prog(p) {}
+    Compiler(Script& s, Program& p) : script(s), prog(p) {
+        char probe;
+        stackBase = reinterpret_cast<std::uintptr_t>(&probe);
+    }
 
     Script& script;
     Program& prog;
@@ -362,10 +369,17 @@ public:
     // Nesting of statements and expressions as the compiler descends them;
     // the parser bounds most of it, member and call chains are bounded here.
     int depth = 0;
+    std::uintptr_t stackBase = 0;
+    bool stackTooDeep() const {
+        char probe;
+        const auto here = reinterpret_cast<std::uintptr_t>(&probe);
+        const std::uintptr_t used = here > stackBase ? here - stackBase : stackBase - here;
+        return used > static_cast<std::uintptr_t>(kMaxCompileStackBytes);
+    }
     struct Nesting {
         Compiler& c;
         Nesting(Compiler& comp, Pos p) : c(comp) {
-            if (++c.depth > kMaxCompileDepth) {
+            if (++c.depth > kMaxCompileDepth || c.stackTooDeep()) {
                 --c.depth;
                 c.fail("Слишком глубокая вложенность", p);
             }

@@ -159,6 +159,7 @@ public:
     Watch(T* p) : p_(p), token_(p ? p->lifeToken() : std::weak_ptr<void>()) {}
     T* get() const { return token_.expired() ? nullptr : p_; }
     T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
 
 private:

@@ -47,6 +47,7 @@ TShop::TShop()
 }
 
 TShop::~TShop() {
+    alive_.reset();
     // Locks still held end with their transactions; the rows go with them.
     std::vector<std::pair<std::string, int>> held;
     for (const auto& entry : heldLocks_) held.push_back(entry.first);

@@ -93,6 +93,10 @@ public:
     TShop(const TShop&) = delete;
     TShop& operator=(const TShop&) = delete;
 
+    // Expires when the object is freed: windows that outlive the main
+    // window hold it with their pointer (qx::ui::Watch).
+    std::weak_ptr<void> lifeToken() const { return alive_; }
+
     // ---- connection and folders ------------------------------------------------
     // The connection every query of the object is bound to ("RADerovi").
     const std::string& DatabaseName() const { return databaseName_; }
@@ -637,6 +641,7 @@ public:
         if (reload) reload();
         return service;
     }
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Whole-database procedures that one workstation at a time may run: the
