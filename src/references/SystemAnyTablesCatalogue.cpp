@@ -439,7 +439,7 @@ B|6|MOVES|12||Виды движения|no|page=3||3,DFENMTMV|||Id|IDDEFINEENUME
 B|7|IDTYPE1|12||ОУ ДТ|no|page=4||3,DEFINEENUMERATOROUDT|||Id|IDDEFINEENUMERATOR|
 B|8|IDTYPE2|12||ОУ КТ|no|page=5||3,DEFINEENUMERATOROUKT|||Id|IDDEFINEENUMERATOR|
 B|9|GM|12||Группы видов движения|no|page=6||3,DFENMTGVD|||Id|IDDEFINEENUMERATOR|
-T|ALCOHOLPARTIESLOGS|Учет алкоголя. Партии алкогольной продукции. Протоколы изменения|DATEACTION||ALCPARTLOGS|Системные|0|builder|
+T|ALCOHOLPARTIESLOGS|Учет алкоголя. Партии алкогольной продукции. Протоколы изменения|DATEACTION||ALCPLOGS|Системные|0|builder|
 B|1|IDALCOHOLPARTY|3|9|IDALCOHOLPARTY|90|req|||||||
 B|2|IDOWNERALCOHOLPARTY|3|9|IDOWNERALCOHOLPARTY|90|req|||||||
 B|3|IDINOWNERALCOHOLPARTY|3|9|IDINOWNERALCOHOLPARTY|90|req|||||||

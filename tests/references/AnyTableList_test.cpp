@@ -101,6 +101,29 @@ TEST_F(AnyTableListTest, TheQueryOfADefinitionHasItsColumnsAndHidesClosedRecords
     EXPECT_EQ(m.BuildQuery().Text.find("Status >= 0"), std::string::npos);
 }
 
+TEST_F(AnyTableListTest, TheListQueryOfEveryBuiltInTableOpens) {
+    for (const std::string& table : SystemAnyTableNames()) {
+        const int idSpr = int(count("SELECT Id FROM DefineSprInAnyTable WHERE TableName = :T", {{"T", table}}));
+        // Kept only while its protocol is; the virtual one is a window of its own.
+        if (idSpr == 0 || table == "MAINADDDOC") continue;
+        TAnyTableListModel m(shop);
+        m.IdTypeSpr = idSpr;
+        ASSERT_TRUE(m.InitList(dir.path().string())) << table;
+        const TSqlCondition q = m.BuildQuery();
+        TReadQuery r;
+        r.SetSQLConnection(conn);
+        r.SetSQL(q.Text);
+        r.SetParams(q.Params);
+        std::string error;
+        try {
+            r.OpenRows();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "") << table << "\n" << q.Text;
+    }
+}
+
 TEST_F(AnyTableListTest, SearchTextIsBoundAndReplacesTheFilter) {
     TAnyTableListModel m(shop);
     m.IdTypeSpr = id;
