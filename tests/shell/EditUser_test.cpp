@@ -33,7 +33,7 @@ protected:
     }
     static TfrmEditUser& card(Form& f) { return dynamic_cast<TfrmEditUser&>(f); }
     // A card for an account, shown without a modal loop.
-    std::unique_ptr<TfrmEditUser> shown(int id, const std::string& code) {
+    qx::ui::FormPtr<TfrmEditUser> shown(int id, const std::string& code) {
         auto c = makeForm<TfrmEditUser>(nullptr);
         c->Model.AccountId = id;
         c->edtCode->setText(code);

@@ -62,7 +62,7 @@ protected:
     static TfrmEditUser& card(Form& f) { return dynamic_cast<TfrmEditUser&>(f); }
 
     TUser admin;
-    std::unique_ptr<TfrmMakeUser> window;
+    qx::ui::FormPtr<TfrmMakeUser> window;
     MessageLog log;
 };
 

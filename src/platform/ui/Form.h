@@ -184,12 +184,22 @@ private:
     Watch<MainMenu> menu_;
 };
 
+// Frees a form the way an owner does: its destroy handlers run while the
+// whole object, subclass members included, still exists.
+struct FreeForm {
+    void operator()(Form* f) const noexcept {
+        if (f) f->free();
+    }
+};
+template <class F>
+using FormPtr = std::unique_ptr<F, FreeForm>;
+
 // Makes a form and runs its creation handlers, for forms made outside the
 // application's createForm:
 //     auto form = makeForm<TfrmInfo>(nullptr);
 template <class F, class... Args>
-std::unique_ptr<F> makeForm(Args&&... args) {
-    auto f = std::make_unique<F>(std::forward<Args>(args)...);
+FormPtr<F> makeForm(Args&&... args) {
+    FormPtr<F> f(new F(std::forward<Args>(args)...));
     f->created();
     return f;
 }

@@ -47,5 +47,5 @@ public:
     TDeadLockMessageForm* Form() const { return form_.get(); }
 
 private:
-    std::unique_ptr<TDeadLockMessageForm> form_;
+    qx::ui::FormPtr<TDeadLockMessageForm> form_;
 };

@@ -76,5 +76,5 @@ public:
     bool Execute();
 
 private:
-    std::unique_ptr<TfrmExecSQL> form_;
+    qx::ui::FormPtr<TfrmExecSQL> form_;
 };

@@ -105,7 +105,7 @@ private:
     int maxValue_ = 0;
     int stepPositionRefresh_ = 10;
     std::vector<std::string> lines_;
-    std::unique_ptr<TfrmProgress> window_;
+    qx::ui::FormPtr<TfrmProgress> window_;
     int lastRefreshPosition_ = 0;
     bool timeRefreshed_ = false;
     int64_t lastTimeRefreshMs_ = 0;

@@ -363,18 +363,28 @@ private:
 } // namespace
 
 TEST_F(UiTest, OnDestroySeesTheWholeFormAndItsControlsSeeItGoing) {
-    for (bool byOwner : {false, true}) {
+    enum class Way { Free, Owner, MadeAlone };
+    for (Way way : {Way::Free, Way::Owner, Way::MadeAlone}) {
         bool wholeInHandler = false, goingInHandler = false, formGoing = false;
-        auto* f = app().createForm<MemberForm>("frmMember");
+        FormPtr<MemberForm> alone;
+        MemberForm* f = nullptr;
+        if (way == Way::MadeAlone) {
+            alone = makeForm<MemberForm>(nullptr);
+            f = alone.get();
+        } else {
+            f = app().createForm<MemberForm>("frmMember");
+        }
         f->add<WatchingButton>("btnWatch", &formGoing);
         f->OnDestroy = [&](Component* c) {
             wholeInHandler = static_cast<MemberForm*>(c)->whole;
             goingInHandler = c->destroying();
         };
-        if (byOwner) app().reset();
-        else f->free();
-        EXPECT_TRUE(wholeInHandler) << byOwner;
-        EXPECT_TRUE(goingInHandler) << byOwner;
-        EXPECT_TRUE(formGoing) << byOwner;
+        if (way == Way::Owner) app().reset();
+        else if (way == Way::Free) f->free();
+        else alone.reset();
+        const int w = static_cast<int>(way);
+        EXPECT_TRUE(wholeInHandler) << w;
+        EXPECT_TRUE(goingInHandler) << w;
+        EXPECT_TRUE(formGoing) << w;
     }
 }

@@ -43,9 +43,6 @@ public:
         pnlLeft->setBounds(0, 0, 200, 480);
         Layout = make<TFormLayout>("FormLayout1", automatic);
     }
-    // Deleted directly (makeForm's pointer), not freed by an owner: OnDestroy
-    // reaches this form's members, so it runs while they exist.
-    ~TfrmLayoutTest() override { prepareDestroy(); }
     TFormLayout* Layout = nullptr;
     Panel* pnlLeft = nullptr;
     int createdCount = 0;
