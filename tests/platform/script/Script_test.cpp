@@ -142,6 +142,8 @@ TEST(Compile, ErrorsGiveMessageAndPosition) {
         {"procedure P(var a: Integer); begin end;\nbegin\n  P(1 + 2);\nend.", "3:5", "a"},
         {"begin\n  Break;\nend.", "2:3", "break"},
         {"begin\n  s := 'open\nend.", "2:8", "строка"},
+        // The text is read as it is parsed: the first fault is the one reported.
+        {"begin\n  Print(1 +);\n  s := 'open\nend.", "2:12", "выражение"},
         {"const C = 1;\nbegin\n  C := 2;\nend.", "3:3", "C"},
         // Columns count characters after names of Latin and Cyrillic letters, digits and tabs.
         {"var a1_b, Счёт2: Integer;\nbegin\n\ta1_b := 12345 + Счёт2x;\nend.", "3:18", "Счёт2x"},
