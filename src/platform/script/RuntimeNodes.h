@@ -200,6 +200,7 @@ struct TextRoutineNode : Expr {
 struct MethodNode : Expr {
     ExprP obj;
     std::shared_ptr<MethodInfo> m;
+    bool isFree = false;  // Free: does nothing on nil
     std::vector<ExprP> args;
     Variant eval(Exec& x) const override;
 };
