@@ -1105,9 +1105,7 @@ Flow AssignStmt::exec(Exec& x) const {
     if (!numOf(*leafAddress(*target, x), a) || !numOfExpr(*accumRight, x, b)) return false;
     bool over = true;
     if (a.isInt && b.isInt)
-        over = accum == Accum::Add   ? __builtin_add_overflow(a.i, b.i, &n.i)
-               : accum == Accum::Sub ? __builtin_sub_overflow(a.i, b.i, &n.i)
-                                     : __builtin_mul_overflow(a.i, b.i, &n.i);
+        over = intStepOverflows(accum, a.i, b.i, n.i);
     if (!over) {
         n.isInt = true;
         return true;
@@ -1153,9 +1151,7 @@ Flow AccumStmt<L>::exec(Exec& x) const {
     if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
         std::int64_t b, r;
         if (intOfExpr(*accumRight, x, b)) {
-            const bool over = accum == Accum::Add   ? __builtin_add_overflow(*a, b, &r)
-                              : accum == Accum::Sub ? __builtin_sub_overflow(*a, b, &r)
-                                                    : __builtin_mul_overflow(*a, b, &r);
+            const bool over = intStepOverflows(accum, *a, b, r);
             if (!over) {
                 *a = r;
                 return Flow::Normal;
@@ -1467,9 +1463,7 @@ Variant BinNode<Op>::eval(Exec& x) const {
         if (numOf(*a, p) && numOf(*b, q)) {
             if (Op != BinOp::Div && p.isInt && q.isInt) {
                 std::int64_t res;
-                bool over = Op == BinOp::Add   ? __builtin_add_overflow(p.i, q.i, &res)
-                            : Op == BinOp::Sub ? __builtin_sub_overflow(p.i, q.i, &res)
-                                               : __builtin_mul_overflow(p.i, q.i, &res);
+                bool over = intStepOverflows(Op, p.i, q.i, res);
                 if (!over) return Variant(res);
             } else if (!(p.isInt && q.isInt) || Op == BinOp::Div) {
                 double u = p.asDouble(), v = q.asDouble();
@@ -1515,9 +1509,7 @@ bool BinNode<Op>::evalNumOrValue(Exec& x, Num& out, Variant& value) const {
         const bool nb = pb ? numOf(*pb, b) : r->evalNumOrValue(x, b, vb);
         if (na && nb) {
             if (Op != BinOp::Div && a.isInt && b.isInt) {
-                bool over = Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &out.i)
-                            : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &out.i)
-                                               : __builtin_mul_overflow(a.i, b.i, &out.i);
+                bool over = intStepOverflows(Op, a.i, b.i, out.i);
                 if (!over) {
                     out.isInt = true;
                     return true;

@@ -417,6 +417,33 @@ TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
               std::vector<std::string>{"3628800"});
 }
 
+// The integer steps of the fast paths (a binary node over variables, a chain,
+// an accumulation, an argument) overflow into floats exactly as the operator
+// functions do.
+TEST(Run, IntegerStepsOfTheFastPathsGiveWhatTheOperatorsGive) {
+    const char* values[] = {"9223372036854775807", "-9223372036854775807", "-1", "2", "3037000500"};
+    struct Op {
+        const char* text;
+        Variant (*fn)(const Variant&, const Variant&);
+    };
+    const Op ops[] = {{"+", opAdd}, {"-", opSub}, {"*", opMul}};
+    for (const char* a : values)
+        for (const char* b : values)
+            for (const Op& op : ops) {
+                const Variant pa(static_cast<std::int64_t>(std::stoll(a))), pb(static_cast<std::int64_t>(std::stoll(b)));
+                const Variant step = op.fn(pa, pb);
+                const std::vector<std::string> expected = {step.toString(), step.toString(), opAdd(step, Variant(std::int64_t{1})).toString(),
+                                                           step.toString()};
+                const std::string o = op.text;
+                Printer p;
+                EXPECT_EQ(p.run(std::string("var p, q: Integer; x, y, z: Variant; begin p := ") + a + "; q := " + b + "; x := p " + o +
+                                " q; Print(x); Print(p " + o + " q); y := p " + o + " q + 1; Print(y); z := p; z := z " + o +
+                                " q; Print(z); end."),
+                          expected)
+                    << a << " " << o << " " << b;
+            }
+}
+
 // Arithmetic over calls takes the calls' numbers without variants: it must
 // give what the operator gives over the same values held in variables,
 // errors included, and evaluate left before right.
