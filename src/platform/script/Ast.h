@@ -13,6 +13,47 @@
 
 namespace qx::script::ast {
 
+// The nodes of a syntax tree come from one arena per parsed text: taken in
+// large blocks as the parser makes them and given back all at once with the
+// tree, instead of one heap block per node. A node made while no arena is
+// active (see ArenaScope) comes from the heap as usual; each node knows where
+// it came from, so deleting works either way.
+class NodeArena {
+public:
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena();
+
+    void* take(std::size_t bytes);
+
+private:
+    std::vector<char*> blocks_;
+    char* at_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+// Makes `arena` the one new nodes of this thread come from, for its lifetime.
+class ArenaScope {
+public:
+    explicit ArenaScope(NodeArena* arena);
+    ~ArenaScope();
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    NodeArena* saved_;
+};
+
+void* allocNode(std::size_t bytes);
+void freeNode(void* p) noexcept;
+
+// The allocation of the node types of the tree.
+struct ArenaNode {
+    static void* operator new(std::size_t bytes) { return allocNode(bytes); }
+    static void operator delete(void* p) noexcept { freeNode(p); }
+};
+
 struct Name {
     std::string text;   // as written
     std::string upper;  // folded
@@ -50,7 +91,7 @@ enum class ExprKind {
     AddressOf, // @name
 };
 
-struct Expr {
+struct Expr : ArenaNode {
     ExprKind kind;
     Pos pos;
     Variant value;              // Literal
@@ -109,7 +150,7 @@ struct ExceptHandler {
     StmtPtr body;
 };
 
-struct Stmt {
+struct Stmt : ArenaNode {
     StmtKind kind;
     Pos pos;
     ExprPtr target;            // Assign: target; For: loop variable; Case/If/While/Repeat: expression
@@ -197,7 +238,7 @@ struct Block {
     std::vector<std::pair<char, std::size_t>> order;
 };
 
-struct FuncDecl {
+struct FuncDecl : ArenaNode {
     Name name;
     bool isFunction = false;
     std::vector<ParamDecl> params;
@@ -210,6 +251,8 @@ struct FuncDecl {
 };
 
 struct Program {
+    // First, so that it outlives the nodes it holds.
+    std::unique_ptr<NodeArena> arena;
     std::string unitName;      // "" for the main script
     std::vector<Name> uses;
     Block decls;

@@ -726,6 +726,7 @@ public:
             n->pos = p;
             n->obj = std::move(obj);
             n->m = *mp;
+            n->isFree = sig.upper == "FREE";
             n->args = std::move(args);
             n->type = sig.result;
             return n;

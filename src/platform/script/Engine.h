@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <new>
@@ -114,6 +115,12 @@ struct Exec {
         std::shared_ptr<ExceptionObject> object;
     };
     std::vector<Handling> handling;
+    // Argument lists of host calls, kept from call to call so that a call
+    // does not allocate one; calls nest (an argument may call the host too),
+    // so there is one list per depth. A deque: a list stays where it is while
+    // deeper ones are added.
+    std::deque<std::vector<Variant>> hostArgLists;
+    std::size_t hostArgDepth = 0;
 
     void attend();  // Script.cpp
     void checkStop();  // Script.cpp: raises Terminated when a stop or the time limit came

@@ -9,16 +9,8 @@
 namespace qx::script {
 
 std::string foldName(std::string_view name) {
-    bool ascii = true;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii) return UpperCaseRus(name);
-    std::string r(name);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    std::string r;
+    foldNameInto(name, r);
     return r;
 }
 
@@ -59,29 +51,30 @@ bool isLetterStart(std::string_view text, std::size_t i, std::size_t& len) {
     return cp >= 0x0400 && cp <= 0x04FF;
 }
 
-class Lexer {
+class Scanner {
 public:
-    Lexer(std::string_view text, int unit, bool bracketed) : s_(text), unit_(unit), bracketed_(bracketed) {}
+    Scanner(std::string_view text, int unit, bool bracketed, std::size_t i, int line, int col)
+        : i_(i), line_(line), col_(col), s_(text), unit_(unit), bracketed_(bracketed) {}
 
-    std::vector<Token> run() {
-        std::vector<Token> out;
-        // A token takes two or three bytes of a script at the least: growing
-        // the list token by token would move it again and again on a large
-        // text (pages reserved and not written cost nothing).
-        out.reserve(s_.size() / 2 + 16);
-        for (;;) {
-            skipBlanks();
-            Token t;
-            t.pos = here();
-            if (i_ >= s_.size()) {
-                t.kind = Tok::End;
-                out.push_back(std::move(t));
-                return out;
-            }
-            read(t);
-            out.push_back(std::move(t));
+    // The token is overwritten field by field: its strings keep their
+    // buffers from token to token.
+    void scan(Token& t) {
+        skipBlanks();
+        t.text.clear();
+        t.upper.clear();
+        t.intValue = 0;
+        t.floatValue = 0;
+        t.pos = here();
+        if (i_ >= s_.size()) {
+            t.kind = Tok::End;
+            return;
         }
+        read(t);
     }
+
+    std::size_t i_ = 0;
+    int line_ = 1;
+    int col_ = 1;
 
 private:
     Pos here() const { return Pos{line_, col_, unit_}; }
@@ -158,8 +151,8 @@ private:
                 advance(len);
             }
             t.kind = Tok::Ident;
-            t.text = std::string(s_.substr(start, i_ - start));
-            t.upper = foldName(t.text);
+            t.text.assign(s_.substr(start, i_ - start));
+            foldNameInto(t.text, t.upper);
             return;
         }
         if (c >= '0' && c <= '9') return readNumber(t);
@@ -207,21 +200,21 @@ private:
             advance();
             t.kind = Tok::Bracketed;
             t.text = std::move(v);
-            t.upper = foldName(t.text);
+            foldNameInto(t.text, t.upper);
             return;
         }
         static const char* two[] = {":=", "<=", ">=", "<>", ".."};
         for (const char* s : two)
             if (c == s[0] && peek(1) == s[1]) {
                 t.kind = Tok::Symbol;
-                t.text = s;
+                t.text.assign(s, 2);
                 advance(2);
                 return;
             }
         static const std::string_view one = "+-*/=<>()[],;:.^@";
         if (one.find(c) != std::string_view::npos) {
             t.kind = Tok::Symbol;
-            t.text = std::string(1, c);
+            t.text.assign(1, c);
             advance();
             return;
         }
@@ -325,15 +318,27 @@ private:
     std::string_view s_;
     int unit_;
     bool bracketed_;
-    std::size_t i_ = 0;
-    int line_ = 1;
-    int col_ = 1;
 };
 
 } // namespace
 
-std::vector<Token> tokenize(std::string_view text, int unit, bool bracketedNames) {
-    return Lexer(text, unit, bracketedNames).run();
+void foldNameInto(std::string_view name, std::string& out) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out = UpperCaseRus(name);
+            return;
+        }
+    out.assign(name);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+}
+
+void Lexer::next(Token& t) {
+    Scanner sc(text_, unit_, bracketed_, i_, line_, col_);
+    sc.scan(t);
+    i_ = sc.i_;
+    line_ = sc.line_;
+    col_ = sc.col_;
 }
 
 } // namespace qx::script

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/script/ScriptError.h"
 
@@ -32,15 +31,34 @@ struct Token {
     bool isWord(std::string_view word) const { return kind == Tok::Ident && upper == word; }
 };
 
-// Splits the text of a script into tokens: identifiers (Latin and Cyrillic
-// letters, digits, "_"), numbers (decimal, $hex, floats with exponent),
-// strings ('it''s' joined with #13#10 or #$0D codes), symbols; comments //,
-// { } and (* *) and directives {$...} are skipped. Columns count characters.
-// With `bracketedNames` a "[" starts a name that runs to the next "]".
-std::vector<Token> tokenize(std::string_view text, int unit, bool bracketedNames = false);
+// Reads the text of a script token by token, as the parser asks for them:
+// identifiers (Latin and Cyrillic letters, digits, "_"), numbers (decimal,
+// $hex, floats with exponent), strings ('it''s' joined with #13#10 or #$0D
+// codes), symbols; comments //, { } and (* *) and directives {$...} are
+// skipped. Columns count characters. With `bracketedNames` a "[" starts a
+// name that runs to the next "]". Nothing is kept of the tokens read: a
+// large script is never held as a list of tokens.
+class Lexer {
+public:
+    Lexer(std::string_view text, int unit, bool bracketedNames = false)
+        : text_(text), unit_(unit), bracketed_(bracketedNames) {}
+
+    // The next token into `t` (its strings keep their buffers); at the end
+    // of the text Tok::End, again on every call. Raises CompileError.
+    void next(Token& t);
+
+private:
+    std::string_view text_;
+    int unit_;
+    bool bracketed_;
+    std::size_t i_ = 0;
+    int line_ = 1;
+    int col_ = 1;
+};
 
 // The identifier folding of the language: Latin and Cyrillic letters in capitals.
 std::string foldName(std::string_view name);
+void foldNameInto(std::string_view name, std::string& out);
 
 // Chr and Ord of the single-byte world: codes 128-255 are the Cyrillic code page.
 std::string charOfCode(std::int64_t code);

@@ -83,9 +83,7 @@ Variant arith(Arith op, const Variant& a0, const Variant& b0) {
     K ka = a.kind(), kb = b.kind();
     if (ka == K::Int && kb == K::Int) {
         std::int64_t x = *a.asInt(), y = *b.asInt(), r = 0;
-        bool over = op == Arith::Add   ? __builtin_add_overflow(x, y, &r)
-                    : op == Arith::Sub ? __builtin_sub_overflow(x, y, &r)
-                                       : __builtin_mul_overflow(x, y, &r);
+        bool over = intStepOverflows(op, x, y, r);
         if (!over) return Variant(r);
         double dx = static_cast<double>(x), dy = static_cast<double>(y);
         return Variant(op == Arith::Add ? dx + dy : op == Arith::Sub ? dx - dy : dx * dy);

@@ -16,6 +16,18 @@
 
 namespace qx::script {
 
+// Integer add, subtract or multiply for any of the engine's operator
+// enumerations (each names them Add, Sub and Mul; any other member takes
+// the multiply): `r` gets the result, true when it does not fit 64 bits and
+// the caller goes over to floats. With a constant operator only the one step
+// is compiled.
+template <class Op>
+[[gnu::always_inline]] inline bool intStepOverflows(Op op, std::int64_t a, std::int64_t b, std::int64_t& r) {
+    return op == Op::Add   ? __builtin_add_overflow(a, b, &r)
+           : op == Op::Sub ? __builtin_sub_overflow(a, b, &r)
+                           : __builtin_mul_overflow(a, b, &r);
+}
+
 Variant opAdd(const Variant& a, const Variant& b);
 Variant opSub(const Variant& a, const Variant& b);
 Variant opMul(const Variant& a, const Variant& b);

@@ -44,7 +44,10 @@ constexpr int kMaxNesting = 200;
 
 class PascalParser {
 public:
-    PascalParser(std::string_view text, int unit, bool bracketed) : toks_(tokenize(text, unit, bracketed)) {}
+    PascalParser(std::string_view text, int unit, bool bracketed) : lex_(text, unit, bracketed) {
+        lex_.next(cur_);
+        prevPos_ = cur_.pos;
+    }
 
     std::unique_ptr<Program> program() {
         auto prog = std::make_unique<Program>();
@@ -121,10 +124,26 @@ public:
     }
 
 private:
-    const Token& cur() const { return toks_[p_]; }
-    const Token& peekTok(std::size_t k = 1) const { return toks_[std::min(p_ + k, toks_.size() - 1)]; }
+    // The parser looks at most one token ahead: the current one and, when
+    // asked, the one after it.
+    const Token& cur() const { return cur_; }
+    const Token& peekTok() {
+        if (!hasAhead_) {
+            if (cur_.kind == Tok::End) return cur_;
+            lex_.next(ahead_);
+            hasAhead_ = true;
+        }
+        return ahead_;
+    }
     void next() {
-        if (p_ + 1 < toks_.size()) ++p_;
+        if (cur_.kind == Tok::End) return;
+        prevPos_ = cur_.pos;
+        if (hasAhead_) {
+            std::swap(cur_, ahead_);
+            hasAhead_ = false;
+        } else {
+            lex_.next(cur_);
+        }
     }
     bool accept(std::string_view sym) {
         if (cur().is(sym)) {
@@ -353,7 +372,7 @@ private:
         block(f->locals, false);
         if (!cur().isWord("BEGIN")) fail("Ожидается 'begin'" + found());
         f->body = compound();
-        f->endPos = toks_[p_ > 0 ? p_ - 1 : 0].pos;
+        f->endPos = prevPos_;
         expect(";");
         return f;
     }
@@ -464,9 +483,10 @@ private:
             if (w == "INHERITED") fail("inherited в скрипте не поддерживается");
             if ((w == "EXIT" || w == "BREAK" || w == "CONTINUE") && !peekTok().is(":=") && !peekTok().is(".") &&
                 !peekTok().is("[")) {
+                const char first = w[0];  // the word is gone with the token once past it
                 next();
-                if (w == "BREAK") return std::make_unique<Stmt>(StmtKind::Break, pos);
-                if (w == "CONTINUE") return std::make_unique<Stmt>(StmtKind::Continue, pos);
+                if (first == 'B') return std::make_unique<Stmt>(StmtKind::Break, pos);
+                if (first == 'C') return std::make_unique<Stmt>(StmtKind::Continue, pos);
                 auto s = std::make_unique<Stmt>(StmtKind::Exit, pos);
                 if (accept("(")) {
                     if (!cur().is(")")) s->value = expr();
@@ -768,8 +788,10 @@ private:
         }
     }
 
-    std::vector<Token> toks_;
-    std::size_t p_ = 0;
+    Lexer lex_;
+    Token cur_, ahead_;
+    bool hasAhead_ = false;
+    Pos prevPos_;  // of the token before the current one
     int depth_ = 0;
 };
 
@@ -780,7 +802,14 @@ std::unique_ptr<Program> parseProgram(Syntax syntax, std::string_view text, int 
         throw CompileError(std::string("Синтаксис ") + syntaxName(syntax) +
                                " не поддерживается: скрипт должен быть написан на PascalScript",
                            Pos{1, 1, unit});
-    return PascalParser(text, unit, false).program();
+    auto arena = std::make_unique<NodeArena>();
+    std::unique_ptr<Program> prog;
+    {
+        ArenaScope scope(arena.get());
+        prog = PascalParser(text, unit, false).program();
+    }
+    prog->arena = std::move(arena);
+    return prog;
 }
 
 ExprPtr parseExpression(std::string_view text, bool bracketedNames, int unit) {

@@ -407,6 +407,8 @@ std::shared_ptr<PropertyInfo> Unit::addIndexProperty(ClassInfo* cls, std::string
     p->upper = foldName(name);
     p->type = typeOf(typeName);
     p->indexed = true;
+    p->getName = p->upper + ".GET";
+    p->setName = p->upper + ".SET";
     for (const std::string& t : splitList(indexTypes)) p->indexTypes.push_back(typeOf(t));
     if (p->indexTypes.empty()) p->indexTypes.push_back(Type::variant());
     p->handler = std::move(handler);

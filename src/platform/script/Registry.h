@@ -86,6 +86,7 @@ struct PropertyInfo : Entry {
     bool indexed = false;
     std::vector<Type> indexTypes;  // indexed: p0, p1 ...
     CallHandler handler;           // indexed: NAME.GET / NAME.SET
+    std::string getName, setName;  // indexed: the names the handler is called with
     bool readOnly = false;
     ClassInfo* cls = nullptr;
     bool writable() const { return indexed ? !readOnly : static_cast<bool>(set); }

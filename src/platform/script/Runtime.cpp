@@ -350,6 +350,30 @@ void checkLive(const Entry& e, const std::string& name) {
     if (e.removed) raiseError("Функция " + name + " больше не зарегистрирована");
 }
 
+// The argument list of a host call at this depth, empty; given back
+// (emptied, its room kept) when the call is over.
+class HostArgList {
+public:
+    explicit HostArgList(Exec& x) : x_(x), list_(take(x)) {}
+    ~HostArgList() {
+        list_.clear();
+        --x_.hostArgDepth;
+    }
+    HostArgList(const HostArgList&) = delete;
+    HostArgList& operator=(const HostArgList&) = delete;
+    std::vector<Variant>& operator*() { return list_; }
+
+private:
+    static std::vector<Variant>& take(Exec& x) {
+        if (x.hostArgDepth == x.hostArgLists.size()) x.hostArgLists.emplace_back();
+        std::vector<Variant>& l = x.hostArgLists[x.hostArgDepth++];
+        l.clear();
+        return l;
+    }
+    Exec& x_;
+    std::vector<Variant>& list_;
+};
+
 // Arguments of a host call: evaluated, converted to the declared types,
 // defaults filled in; by-reference ones written back after the call.
 void hostArgs(Exec& x, const Signature& sig, const std::vector<ExprP>& args, std::vector<Variant>& out) {
@@ -402,7 +426,8 @@ Variant objectValue(Exec& x, const Expr& e, const std::string& member, bool allo
 Variant callMethod(Exec& x, const Pos& pos, const Variant& inst, const MethodInfo& m,
                    const std::vector<ExprP>& args) {
     checkLive(m, m.sig.name);
-    std::vector<Variant> values;
+    HostArgList list(x);
+    std::vector<Variant>& values = *list;
     hostArgs(x, m.sig, args, values);
     Variant r = callHost(x, pos, [&] { return m.handler(inst, m.cls, m.sig.upper, values); });
     hostWriteBack(x, m.sig, args, values);
@@ -428,28 +453,41 @@ void setProperty(Exec& x, const Pos& pos, const Variant& inst, const PropertyInf
     });
 }
 
-Variant getIndexed(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, std::vector<Variant> idx) {
+Variant getIndexedIn(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, std::vector<Variant>& idx) {
     checkLive(p, p.name);
     for (std::size_t i = 0; i < idx.size() && i < p.indexTypes.size(); ++i) coerce(idx[i], p.indexTypes[i]);
-    Variant r = callHost(x, pos, [&] { return p.handler(inst, p.cls, p.upper + ".GET", idx); });
+    Variant r = callHost(x, pos, [&] { return p.handler(inst, p.cls, p.getName, idx); });
     coerce(r, p.type);
     return r;
 }
 
-void setIndexed(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, std::vector<Variant> idx,
-                Variant v) {
+Variant getIndexed(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, std::vector<Variant> idx) {
+    return getIndexedIn(x, pos, inst, p, idx);
+}
+
+void setIndexedIn(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, std::vector<Variant>& idx,
+                  Variant v) {
     checkLive(p, p.name);
     if (p.readOnly) raiseError("Свойство " + p.name + " только для чтения");
     for (std::size_t i = 0; i < idx.size() && i < p.indexTypes.size(); ++i) coerce(idx[i], p.indexTypes[i]);
     coerce(v, p.type);
     idx.push_back(std::move(v));
-    callHost(x, pos, [&] { return p.handler(inst, p.cls, p.upper + ".SET", idx); });
+    callHost(x, pos, [&] { return p.handler(inst, p.cls, p.setName, idx); });
+}
+
+void setIndexed(Exec& x, const Pos& pos, const Variant& inst, const PropertyInfo& p, std::vector<Variant> idx,
+                Variant v) {
+    setIndexedIn(x, pos, inst, p, idx, std::move(v));
+}
+
+void evalInto(Exec& x, const std::vector<ExprP>& es, std::vector<Variant>& out) {
+    out.reserve(es.size());
+    for (const ExprP& e : es) out.push_back(e->eval(x));
 }
 
 std::vector<Variant> evalAll(Exec& x, const std::vector<ExprP>& es) {
     std::vector<Variant> out;
-    out.reserve(es.size());
-    for (const ExprP& e : es) out.push_back(e->eval(x));
+    evalInto(x, es, out);
     return out;
 }
 
@@ -826,7 +864,8 @@ Variant RoutineRefNode::eval(Exec&) const {
 
 Variant HostCallNode::eval(Exec& x) const {
     checkLive(*f, f->sig.name);
-    std::vector<Variant> values;
+    HostArgList list(x);
+    std::vector<Variant>& values = *list;
     hostArgs(x, f->sig, args, values);
     Variant r = callHost(x, pos, [&] { return f->handler(Variant(), nullptr, f->sig.upper, values); });
     hostWriteBack(x, f->sig, args, values);
@@ -835,7 +874,6 @@ Variant HostCallNode::eval(Exec& x) const {
 }
 
 Variant MethodNode::eval(Exec& x) const {
-    bool isFree = m->sig.upper == "FREE";
     Variant inst = objectValue(x, *obj, m->sig.name, isFree);
     if (isFree && !inst.liveObject()) return Variant();  // Free of nil does nothing
     return callMethod(x, pos, inst, *m, args);
@@ -855,12 +893,16 @@ void PropNode::store(Exec& x, Variant v) const {
 
 Variant IndexedPropNode::eval(Exec& x) const {
     Variant inst = objectValue(x, *obj, p->name);
-    return getIndexed(x, pos, inst, *p, evalAll(x, idx));
+    HostArgList list(x);
+    evalInto(x, idx, *list);
+    return getIndexedIn(x, pos, inst, *p, *list);
 }
 
 void IndexedPropNode::store(Exec& x, Variant v) const {
     Variant inst = objectValue(x, *obj, p->name);
-    setIndexed(x, pos, inst, *p, evalAll(x, idx), std::move(v));
+    HostArgList list(x);
+    evalInto(x, idx, *list);
+    setIndexedIn(x, pos, inst, *p, *list, std::move(v));
 }
 
 Variant EventNode::eval(Exec&) const {
@@ -1063,9 +1105,7 @@ Flow AssignStmt::exec(Exec& x) const {
     if (!numOf(*leafAddress(*target, x), a) || !numOfExpr(*accumRight, x, b)) return false;
     bool over = true;
     if (a.isInt && b.isInt)
-        over = accum == Accum::Add   ? __builtin_add_overflow(a.i, b.i, &n.i)
-               : accum == Accum::Sub ? __builtin_sub_overflow(a.i, b.i, &n.i)
-                                     : __builtin_mul_overflow(a.i, b.i, &n.i);
+        over = intStepOverflows(accum, a.i, b.i, n.i);
     if (!over) {
         n.isInt = true;
         return true;
@@ -1111,9 +1151,7 @@ Flow AccumStmt<L>::exec(Exec& x) const {
     if (std::int64_t* a = t->asInt(); a && tb != BaseType::Float) {
         std::int64_t b, r;
         if (intOfExpr(*accumRight, x, b)) {
-            const bool over = accum == Accum::Add   ? __builtin_add_overflow(*a, b, &r)
-                              : accum == Accum::Sub ? __builtin_sub_overflow(*a, b, &r)
-                                                    : __builtin_mul_overflow(*a, b, &r);
+            const bool over = intStepOverflows(accum, *a, b, r);
             if (!over) {
                 *a = r;
                 return Flow::Normal;
@@ -1425,9 +1463,7 @@ Variant BinNode<Op>::eval(Exec& x) const {
         if (numOf(*a, p) && numOf(*b, q)) {
             if (Op != BinOp::Div && p.isInt && q.isInt) {
                 std::int64_t res;
-                bool over = Op == BinOp::Add   ? __builtin_add_overflow(p.i, q.i, &res)
-                            : Op == BinOp::Sub ? __builtin_sub_overflow(p.i, q.i, &res)
-                                               : __builtin_mul_overflow(p.i, q.i, &res);
+                bool over = intStepOverflows(Op, p.i, q.i, res);
                 if (!over) return Variant(res);
             } else if (!(p.isInt && q.isInt) || Op == BinOp::Div) {
                 double u = p.asDouble(), v = q.asDouble();
@@ -1473,9 +1509,7 @@ bool BinNode<Op>::evalNumOrValue(Exec& x, Num& out, Variant& value) const {
         const bool nb = pb ? numOf(*pb, b) : r->evalNumOrValue(x, b, vb);
         if (na && nb) {
             if (Op != BinOp::Div && a.isInt && b.isInt) {
-                bool over = Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &out.i)
-                            : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &out.i)
-                                               : __builtin_mul_overflow(a.i, b.i, &out.i);
+                bool over = intStepOverflows(Op, a.i, b.i, out.i);
                 if (!over) {
                     out.isInt = true;
                     return true;

@@ -39,9 +39,7 @@ struct BinNode : Expr {
                     const std::int64_t* ia = pa->asInt();
                     const std::int64_t* ib = pb->asInt();
                     if (ia && ib) {
-                        const bool over = Op == BinOp::Add   ? __builtin_add_overflow(*ia, *ib, &out.i)
-                                          : Op == BinOp::Sub ? __builtin_sub_overflow(*ia, *ib, &out.i)
-                                                             : __builtin_mul_overflow(*ia, *ib, &out.i);
+                        const bool over = intStepOverflows(Op, *ia, *ib, out.i);
                         if (!over) {
                             out.isInt = true;
                             return true;
@@ -53,9 +51,7 @@ struct BinNode : Expr {
                 return false;
             }
             if (Op != BinOp::Div && a.isInt && b.isInt) {
-                bool over = Op == BinOp::Add   ? __builtin_add_overflow(a.i, b.i, &out.i)
-                            : Op == BinOp::Sub ? __builtin_sub_overflow(a.i, b.i, &out.i)
-                                               : __builtin_mul_overflow(a.i, b.i, &out.i);
+                bool over = intStepOverflows(Op, a.i, b.i, out.i);
                 if (!over) {
                     out.isInt = true;
                     return true;
@@ -200,6 +196,7 @@ struct TextRoutineNode : Expr {
 struct MethodNode : Expr {
     ExprP obj;
     std::shared_ptr<MethodInfo> m;
+    bool isFree = false;  // Free: does nothing on nil
     std::vector<ExprP> args;
     Variant eval(Exec& x) const override;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 
 #include <pugixml.hpp>
 
@@ -115,7 +116,8 @@ std::vector<Variant>& StringsObject::objects() {
 }
 
 void StringsObject::store() {
-    objects_.resize(lines_.size(), Variant::nil());
+    // Objects past the last one set are nil and not stored: objects() adds them when asked.
+    if (objects_.size() > lines_.size()) objects_.resize(lines_.size());
     if (!component_ || componentAlive_.expired()) return;
     std::string t;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -166,7 +168,6 @@ int StringsObject::indexOf(const std::string& s) {
 
 int StringsObject::add(const std::string& s, Variant object) {
     std::vector<std::string>& l = lines();
-    objects();
     int at = static_cast<int>(l.size());
     if (sorted) {
         if (find(s, at)) {
@@ -174,8 +175,12 @@ int StringsObject::add(const std::string& s, Variant object) {
             if (duplicates == 2) raiseError("Список не допускает повторяющихся значений", "EListError");
         }
     }
+    // A nil object after the last one stored is not stored (see store()).
+    const auto* ref = object.asObject();
+    const bool keepObject = !ref || *ref || objects_.size() > static_cast<std::size_t>(at);
+    if (keepObject) objects();
     l.insert(l.begin() + at, s);
-    objects_.insert(objects_.begin() + at, std::move(object));
+    if (keepObject) objects_.insert(objects_.begin() + at, std::move(object));
     store();
     return at;
 }
@@ -459,7 +464,10 @@ struct Reg {
 
 template <class T>
 T& self(const Variant& v, const char* what) {
-    auto* o = dynamic_cast<T*>(v.liveObject());
+    VariantObject* live = v.liveObject();
+    // Most calls are on the class itself: no walk through the class tree.
+    if (live && typeid(*live) == typeid(T)) return *static_cast<T*>(live);
+    auto* o = dynamic_cast<T*>(live);
     if (!o) raiseError(std::string("Объект ") + what + " не существует", "EAccessViolation");
     return *o;
 }

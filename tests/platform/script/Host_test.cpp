@@ -219,6 +219,38 @@ TEST(Lifetime, AnObjectTheHostFreesBecomesNilForTheScript) {
     EXPECT_EQ(s.variable("r").toString(), "x|nil|free ok");
 }
 
+TEST(Dispatch, HostCallsNestedInTheArgumentsOfHostCallsEachGetTheirOwnArguments) {
+    Script s;
+    s.setText(
+        "var sl, none: TStringList; r: String;\n"
+        "begin\n"
+        "  sl := TStringList.Create; sl.Add('a'); sl.Add('b'); sl.Add('c');\n"
+        "  sl[sl.IndexOf('b')] := sl[0] + sl.Strings[sl.Count - 1] + IntToStr(sl.Add(Copy(sl[2] + sl[1], 1, 1)));\n"
+        "  sl.Insert(sl.IndexOf(sl[sl.Count - 1]), UpperCase(sl[0] + sl.Strings[1]));\n"
+        "  r := sl.CommaText; none := nil; none.Free; sl.Free;\n"
+        "end.");
+    ASSERT_TRUE(s.compile()) << s.errorMessage() << " " << s.errorPos();
+    s.execute();
+    EXPECT_EQ(s.variable("r").toString(), "a,ac3,AAC3,c,c");
+}
+
+TEST(StdClasses, ObjectsOfAStringListStayWithTheirLines) {
+    Script s;
+    s.setText(
+        "var sl, o: TStringList; r: String; i: Integer;\n"
+        "begin\n"
+        "  sl := TStringList.Create; o := TStringList.Create;\n"
+        "  sl.Add('a'); sl.Add('b'); sl.AddObject('c', o); sl.Add('d'); sl.Insert(0, 'z'); sl.Delete(1);\n"
+        "  for i := 0 to sl.Count - 1 do if sl.Objects[i] = nil then r := r + sl[i] + '-' else r := r + sl[i] + '+';\n"
+        "  r := r + IntToStr(sl.IndexOfObject(o)); sl.Objects[3] := o; r := r + IntToStr(sl.IndexOfObject(nil));\n"
+        "  sl.Sorted := True; sl.Add('e'); sl.AddObject('c2', o); r := r + IntToStr(sl.IndexOfObject(o)) + sl[sl.IndexOfObject(o)];\n"
+        "  sl.Free; o.Free;\n"
+        "end.");
+    ASSERT_TRUE(s.compile()) << s.errorMessage() << " " << s.errorPos();
+    s.execute();
+    EXPECT_EQ(s.variable("r").toString(), "z-b-c+d-201c");
+}
+
 TEST(StdClasses, StringListsStreamsListsAndXml) {
     Script s;
     s.setText(

@@ -142,6 +142,8 @@ TEST(Compile, ErrorsGiveMessageAndPosition) {
         {"procedure P(var a: Integer); begin end;\nbegin\n  P(1 + 2);\nend.", "3:5", "a"},
         {"begin\n  Break;\nend.", "2:3", "break"},
         {"begin\n  s := 'open\nend.", "2:8", "строка"},
+        // The text is read as it is parsed: the first fault is the one reported.
+        {"begin\n  Print(1 +);\n  s := 'open\nend.", "2:12", "выражение"},
         {"const C = 1;\nbegin\n  C := 2;\nend.", "3:3", "C"},
         // Columns count characters after names of Latin and Cyrillic letters, digits and tabs.
         {"var a1_b, Счёт2: Integer;\nbegin\n\ta1_b := 12345 + Счёт2x;\nend.", "3:18", "Счёт2x"},
@@ -413,6 +415,33 @@ TEST(Run, AccumulatingIntoAVariableGivesWhatTheOperatorGives) {
     EXPECT_EQ(p.run("function F(n: Integer): Integer; var k: Integer; begin k := 1; while n > 1 do begin k := k * n; "
                     "n := n - 1; end; Result := k; end; begin Print(F(10)); end."),
               std::vector<std::string>{"3628800"});
+}
+
+// The integer steps of the fast paths (a binary node over variables, a chain,
+// an accumulation, an argument) overflow into floats exactly as the operator
+// functions do.
+TEST(Run, IntegerStepsOfTheFastPathsGiveWhatTheOperatorsGive) {
+    const char* values[] = {"9223372036854775807", "-9223372036854775807", "-1", "2", "3037000500"};
+    struct Op {
+        const char* text;
+        Variant (*fn)(const Variant&, const Variant&);
+    };
+    const Op ops[] = {{"+", opAdd}, {"-", opSub}, {"*", opMul}};
+    for (const char* a : values)
+        for (const char* b : values)
+            for (const Op& op : ops) {
+                const Variant pa(static_cast<std::int64_t>(std::stoll(a))), pb(static_cast<std::int64_t>(std::stoll(b)));
+                const Variant step = op.fn(pa, pb);
+                const std::vector<std::string> expected = {step.toString(), step.toString(), opAdd(step, Variant(std::int64_t{1})).toString(),
+                                                           step.toString()};
+                const std::string o = op.text;
+                Printer p;
+                EXPECT_EQ(p.run(std::string("var p, q: Integer; x, y, z: Variant; begin p := ") + a + "; q := " + b + "; x := p " + o +
+                                " q; Print(x); Print(p " + o + " q); y := p " + o + " q + 1; Print(y); z := p; z := z " + o +
+                                " q; Print(z); end."),
+                          expected)
+                    << a << " " << o << " " << b;
+            }
 }
 
 // Arithmetic over calls takes the calls' numbers without variants: it must
