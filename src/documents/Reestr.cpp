@@ -19,7 +19,7 @@
 #include "documents/ShopDoc.h"
 #include "platform/os/NameValue.h"
 #include "reports/csInterpretator.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
@@ -1497,8 +1497,8 @@ void TfrmReestr::itemSumClick() {
             sNp = money("S_NP");
             sNds = money("S_NDS");
             sOpl = money("S_Opl");
-            sV = r.Field(0, "S_V").asDouble();
-            sOplV = r.Field(0, "S_OplV").asDouble();
+            sV = r.Field(0, "S_V").asNumber();
+            sOplV = r.Field(0, "S_OplV").asNumber();
         } else {
             const qx::db::Bookmark b = QueryReestr.bookmark();
             for (const std::string& m : Marks->Marks()) {

@@ -394,7 +394,7 @@ int TShopDocChain::MakeDoc() {
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const qx::db::Value taken = rows.Field(i, "K_InChain");
         const double rest =
-            RoundToDigits(3, rows.Field(i, "Kol").asDouble() - (taken.isNull() ? 0.0 : taken.asDouble()));
+            RoundToDigits(3, rows.Field(i, "Kol").asNumber() - (taken.isNull() ? 0.0 : taken.asNumber()));
         if (rest <= 0) continue;
         if (!started) {
             conn.StartGlobalTransaction();

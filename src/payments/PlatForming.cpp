@@ -31,7 +31,7 @@ std::unique_ptr<TcsViewQuery> mainRow(TShop& Shop, int IdDoc) {
 
 qx::db::Value fieldValue(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
-    return f ? f->value() : qx::db::Value();
+    return f ? f->value() : qx::db::Value::null();
 }
 
 } // namespace
@@ -74,7 +74,7 @@ bool TfrmPlatByDocKart::PrepareData(int IdDoc, const Moves& DocMove, const Opers
     if (h->isEmpty()) return false;
     auto num = [&](const char* Name) {
         const qx::db::Value v = fieldValue(*h, Name);
-        return v.isNull() ? 0.0 : v.asDouble();
+        return v.isNull() ? 0.0 : v.asNumber();
     };
     const double toPay = num("Summa") - num("SummaOpl");
     SummaToPay->setValue(toPay);

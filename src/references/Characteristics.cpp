@@ -8,7 +8,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "trade/core/Shop.h"
 #include "userfields/csControlsFromBase.h"

@@ -9,7 +9,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/ButtonControls.h"
@@ -159,7 +159,7 @@ void WriteDocCellTable(qx::db::LocalDatabase& Local, const std::string& Table, i
         const int idRow = p[0].isNull() ? 0 : static_cast<int>(p[0].asInt64());
         const auto row = KolByRow.find(idRow);
         if (row == KolByRow.end()) continue;
-        const double placeKol = p[6].isNull() ? 0.0 : p[6].asDouble();
+        const double placeKol = p[6].isNull() ? 0.0 : p[6].asNumber();
         const double kol = row->second >= placeKol ? placeKol : row->second;
         const std::string typeMove = p[2].isNull() ? std::string() : Trim(p[2].asString());
         const TSqlParamValues params = {{"IdDoc", qx::db::Value(IdDoc)},
