@@ -10,6 +10,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/csDocument.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
 #include "platform/script/ScriptObjects.h"
@@ -26,7 +27,7 @@ namespace {
 const char* const kGroup = "ЦЕПОЧКИ_ДОКУМЕНТОВ";
 const char* const kAskFormName = "Цепочки документов. Параметры формирования докуметов";
 
-int intOf(const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
+using qx::db::intOf;
 
 std::vector<std::string> idLines(const std::string& Ids) {
     std::vector<std::string> out;
