@@ -9,7 +9,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/FbQuerySource.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/Value.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRender.h"
@@ -100,16 +100,16 @@ struct Fixture {
         qx::db::Field& name = q.fieldByName("VarName");
         qx::db::Field& type = q.fieldByName("VarType");
         for (q.first(); !q.eof(); q.next()) {
-            const std::string s = qx::db::toVariant(sec.value()).toString();
+            const std::string s = sec.value().toString();
             if (s != section) {
                 if (!section.empty()) texts.push_back(qx::db::formatNumber("0.00", total));
                 texts.push_back(s);
                 section = s;
                 total = 0;
             }
-            texts.push_back(qx::db::toVariant(id.value()).toString());
-            texts.push_back(qx::db::toVariant(name.value()).toString());
-            const double t = qx::db::toVariant(type.value()).toFloat();
+            texts.push_back(id.value().toString());
+            texts.push_back(name.value().toString());
+            const double t = type.value().toFloat();
             texts.push_back(qx::db::formatNumber("0.00", t));
             total += t;
         }

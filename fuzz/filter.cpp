@@ -4,7 +4,7 @@
 // view are records of the store.
 
 #include "platform/db/ClientDataSet.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/TextFold.h"
 
 #include <cstddef>
@@ -34,7 +34,7 @@ ClientDataSet& data() {
                          Value::date(makeDateTime(2024, 1, 10), DatePart::Date), Value(static_cast<long long>(INT64_MAX))});
         ds.appendRecord({Value(2), Value("12.5"), Value(Currency::fromRaw(INT64_MIN + 1)), Value(-1e300),
                          Value::date(makeDateTime(9999, 12, 31), DatePart::Date), Value(static_cast<long long>(INT64_MIN))});
-        ds.appendRecord({Value(3), Value(), Value(), Value(), Value(), Value()});
+        ds.appendRecord({Value(3), Value::null(), Value::null(), Value::null(), Value::null(), Value::null()});
         ds.appendRecord({Value(4), Value(std::string(60, 'a')), Value(Currency::fromRaw(1)), Value(0.0),
                          Value::date(makeDateTime(1, 1, 1), DatePart::Date), Value(0)});
     }

@@ -6,7 +6,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/Currency.h"
 #include "core/data/DateTime.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/Value.h"
 
 #include <cmath>

@@ -69,7 +69,7 @@ Variant fieldVariant(const qx::db::Field& f) {
     if (qx::db::isNumericType(f.type())) return Variant(f.asFloat());
     if (qx::db::isDateType(f.type())) return Variant(f.asDateTime());
     if (f.type() == qx::db::FieldType::String || f.type() == qx::db::FieldType::Memo) return Variant(f.asString());
-    return qx::db::toVariant(f.value());
+    return f.value();
 }
 
 double number(const Variant& v) {

@@ -24,6 +24,7 @@
 // is open and leaves it to the caller, else runs in one of its own.
 
 #include "core/data/Variant.h"
+#include "platform/db/Value.h"
 
 #include <functional>
 #include <map>
@@ -34,7 +35,6 @@
 class TcsParserFormula;
 namespace qx::db {
 class DataSet;
-class Value;
 } // namespace qx::db
 namespace qx::ui {
 class Control;

@@ -10,7 +10,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/Value.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/DataGrid.h"
@@ -43,7 +43,7 @@ std::string calcHeaderText(const TSelectedRows& Rows, std::string_view Name) {
 double calcHeaderNumber(const TSelectedRows& Rows, std::string_view Name) {
     if (Rows.Empty() || Rows.IndexOf(Name) < 0) return 0;
     const qx::db::Value& v = Rows.Field(0, Name);
-    return v.isNull() ? 0.0 : v.asDouble();
+    return v.isNull() ? 0.0 : v.asNumber();
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "equipment/csDisplay.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/Value.h"
 #include "platform/devices/CustomerDisplay.h"
 #include "platform/os/NameValue.h"

@@ -56,7 +56,7 @@ std::optional<double> termParse(const std::string& Text) {
 void fillGoodsFields(TShopDoc& Doc, qx::db::DataSet& Rows, const TSelectedRows& Item, size_t Row) {
     auto cell = [&](const char* name) {
         const int i = Item.IndexOf(name);
-        return i < 0 ? qx::db::Value() : Item.Rows[Row][static_cast<size_t>(i)];
+        return i < 0 ? qx::db::Value::null() : Item.Rows[Row][static_cast<size_t>(i)];
     };
     termSet(Rows, "IdLabel", cell("Id"));
     termSet(Rows, "IdRow", qx::db::Value(Doc.Shop().GenId->NextId("Doc")));
@@ -102,7 +102,7 @@ double stockOf(TShop& Shop, int IdLabel, int IdSection) {
     const qx::db::Value v = SelectOneValue(MainConnectionName,
                                            "SELECT SUM(KolTek) FROM Kart WHERE IdLabel = :L AND IdSection = :S",
                                            {{"L", qx::db::Value(IdLabel)}, {"S", qx::db::Value(IdSection)}});
-    return v.isNull() ? 0 : v.asDouble();
+    return v.isNull() ? 0 : v.asNumber();
 }
 
 } // namespace

@@ -170,7 +170,7 @@ int MakeOrderShipmentDraft(TShop& Shop, int IdOrder, const Moves& Kind, const Mo
         for (; !rows->eof(); rows->next()) {
             auto v = [&](const char* n) {
                 const qx::db::Field* f = rows->findField(n);
-                return f ? f->value() : qx::db::Value();
+                return f ? f->value() : qx::db::Value::null();
             };
             lines.push_back({draftInt(*rows, "Id"), draftInt(*rows, "IdLabel"), draftFloat(*rows, "Kol"),
                              draftFloat(*rows, "KolInvoiceOut"), draftFloat(*rows, "KolNoActual"),

@@ -1,4 +1,5 @@
 #include "documents/Reestr.h"
+
 #include "documents/ShopDocChain.h"
 #include "equipment/ShopKKM.h"
 
@@ -17,9 +18,10 @@
 #include "documents/ReestrCommands.h"
 #include "documents/ReestrFiltr.h"
 #include "documents/ShopDoc.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/os/NameValue.h"
 #include "reports/csInterpretator.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
@@ -67,20 +69,11 @@ std::string reestrDateText(TDateTime d) {
     return v.asString().substr(0, 10);
 }
 
-std::string fieldText(const qx::db::DataSet& ds, std::string_view name) {
-    const qx::db::Field* f = ds.findField(name);
-    return f && !f->isNull() ? TrimRight(f->asString()) : std::string();
-}
+// Fixed-length texts come padded with blanks.
+std::string fieldText(const qx::db::DataSet& ds, std::string_view name) { return TrimRight(qx::db::textOf(ds, name)); }
 
-int fieldInt(const qx::db::DataSet& ds, std::string_view name) {
-    const qx::db::Field* f = ds.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
-
-double fieldFloat(const qx::db::DataSet& ds, std::string_view name) {
-    const qx::db::Field* f = ds.findField(name);
-    return f && !f->isNull() ? f->asFloat() : 0.0;
-}
+using qx::db::floatOf;
+using qx::db::intOf;
 
 Currency fieldMoney(const qx::db::DataSet& ds, std::string_view name) {
     const qx::db::Field* f = ds.findField(name);
@@ -90,7 +83,7 @@ Currency fieldMoney(const qx::db::DataSet& ds, std::string_view name) {
 }
 
 TReestrRowSides sidesOf(const qx::db::DataSet& ds) {
-    return {fieldInt(ds, "IdType1"), fieldInt(ds, "IdType2"), fieldText(ds, "NameType1"), fieldText(ds, "NameType2"),
+    return {intOf(ds, "IdType1"), intOf(ds, "IdType2"), fieldText(ds, "NameType1"), fieldText(ds, "NameType2"),
             fieldText(ds, "NameSpr1"), fieldText(ds, "NameSpr2")};
 }
 
@@ -377,7 +370,7 @@ bool TfrmReestr::closeQuery() { return TFormKart::closeQuery(); }
 
 int TfrmReestr::CurrentId() const {
     if (!QueryReestr.active() || QueryReestr.isEmpty()) return 0;
-    return fieldInt(QueryReestr, "Id");
+    return intOf(QueryReestr, "Id");
 }
 
 void TfrmReestr::SetIdReestr(int Id) {
@@ -815,8 +808,8 @@ void TfrmReestr::bindDisplayHandlers() {
     });
     bind("StatusInvoice", [](const qx::db::Field& F, bool) {
         const auto& ds = F.dataSet();
-        return ReestrStatusInvoiceText(fieldFloat(ds, "KolInvoice"), fieldFloat(ds, "KolInvoiceOut"),
-                                       fieldFloat(ds, "KolNoActual"));
+        return ReestrStatusInvoiceText(floatOf(ds, "KolInvoice"), floatOf(ds, "KolInvoiceOut"),
+                                       floatOf(ds, "KolNoActual"));
     });
     bind("FullString", [](const qx::db::Field& F, bool) {
         const auto& ds = F.dataSet();
@@ -833,7 +826,7 @@ void TfrmReestr::bindDisplayHandlers() {
         const std::vector<std::string> states = ChainStates[c.Id];
         bind(("CHAINSTATE_" + id).c_str(), [id, states](const qx::db::Field& F, bool) {
             const auto& ds = F.dataSet();
-            return ReestrChainStateText(fieldFloat(ds, "K_All"), fieldFloat(ds, "K_CHAINSTATE_" + id), states);
+            return ReestrChainStateText(floatOf(ds, "K_All"), floatOf(ds, "K_CHAINSTATE_" + id), states);
         });
     }
     if (MainShop) {
@@ -871,7 +864,7 @@ void TfrmReestr::QueryReestrAfterOpen() { bindDisplayHandlers(); }
 void TfrmReestr::QueryReestrAfterScroll() {
     if (!Initialized || QueryReestr.controlsDisabled()) return;
     if (IdMoves <= 0 && QueryReestr.active() && !QueryReestr.isEmpty()) {
-        const int kind = fieldInt(QueryReestr, "IdMoves");
+        const int kind = intOf(QueryReestr, "IdMoves");
         if (kind > 0 && kind != CurrentMove.Id && MainShop && MainShop->ReadMoves(kind, CurrentMove))
             AddSumFields(CurrentMove.FieldsForSummInReestr);
     }
@@ -1497,8 +1490,8 @@ void TfrmReestr::itemSumClick() {
             sNp = money("S_NP");
             sNds = money("S_NDS");
             sOpl = money("S_Opl");
-            sV = r.Field(0, "S_V").asDouble();
-            sOplV = r.Field(0, "S_OplV").asDouble();
+            sV = r.Field(0, "S_V").asNumber();
+            sOplV = r.Field(0, "S_OplV").asNumber();
         } else {
             const qx::db::Bookmark b = QueryReestr.bookmark();
             for (const std::string& m : Marks->Marks()) {
@@ -1508,8 +1501,8 @@ void TfrmReestr::itemSumClick() {
                 sNp += fieldMoney(QueryReestr, "SummaNP");
                 sNds += fieldMoney(QueryReestr, "SummaNDS");
                 sOpl += fieldMoney(QueryReestr, "SummaOpl");
-                sV += fieldFloat(QueryReestr, "SummaV");
-                sOplV += fieldFloat(QueryReestr, "SummaOplV");
+                sV += floatOf(QueryReestr, "SummaV");
+                sOplV += floatOf(QueryReestr, "SummaOplV");
             }
             try {
                 QueryReestr.gotoBookmark(b);
@@ -1557,14 +1550,14 @@ void TfrmReestr::afterInsert(int Id) {
     }
     const Currency summa = RoundMoney(fieldMoney(QueryReestr, "Summa"));
     const Currency all = summa + RoundMoney(fieldMoney(QueryReestr, "Summa2"));
-    const double v = fieldFloat(QueryReestr, "SummaV");
+    const double v = floatOf(QueryReestr, "SummaV");
     MarkedSumma += summa;
     MarkedSummaAll += all;
     MarkedSummaV += v;
     MarkedById[Id] = {summa, all, v};
     for (auto& [name, total] : SumFields) {
         if (!QueryReestr.findField(name)) continue;
-        const double value = fieldFloat(QueryReestr, name);
+        const double value = floatOf(QueryReestr, name);
         MarkedFieldValues[std::to_string(Id) + "_" + UpperCaseRus(name)] = value;
         total += value;
     }

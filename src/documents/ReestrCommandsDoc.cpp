@@ -14,7 +14,7 @@
 #include "documents/Reestr.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "trade/core/Shop.h"
 #include "ui/base/qxInsertRecord.h"
 #include "users/User.h"

@@ -21,7 +21,7 @@
 #include "references/AnyTableRecords.h"
 #include "equipment/ShopKKM.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/report/PreviewGrid.h"
 #include "reports/PreviewListReport.h"
 #include "trade/core/Shop.h"

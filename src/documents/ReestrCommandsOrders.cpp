@@ -40,7 +40,7 @@ TSelectedRows orderHeader(int IdDoc) {
 
 double orderDouble(const TSelectedRows& H, std::string_view Name) {
     if (H.Empty() || H.IndexOf(Name) < 0 || H.Field(0, Name).isNull()) return 0;
-    return H.Field(0, Name).asDouble();
+    return H.Field(0, Name).asNumber();
 }
 
 int orderInt(const TSelectedRows& H, std::string_view Name) { return static_cast<int>(orderDouble(H, Name)); }

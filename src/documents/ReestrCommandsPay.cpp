@@ -45,7 +45,7 @@ int payInt(const TSelectedRows& H, std::string_view Name) {
 
 double payDouble(const TSelectedRows& H, std::string_view Name) {
     if (H.Empty() || H.IndexOf(Name) < 0 || H.Field(0, Name).isNull()) return 0;
-    return H.Field(0, Name).asDouble();
+    return H.Field(0, Name).asNumber();
 }
 
 Currency payMoneyOf(const TSelectedRows& H, std::string_view Name) { return Currency::fromDouble(payDouble(H, Name)); }

@@ -508,7 +508,7 @@ void TfrmReestrFiltr::prefillUserFields() {
         case 3:
             for (const char* s : {"_1", "_2"})
                 if (const TReestrFilterItem* i = item(s))
-                    if (auto* n = dynamic_cast<TEditNumber*>(find("N_" + d.FieldName + s))) n->SetValue(i->Value.asDouble());
+                    if (auto* n = dynamic_cast<TEditNumber*>(find("N_" + d.FieldName + s))) n->SetValue(i->Value.asNumber());
             break;
         case 4: case 19:
             for (const char* s : {"_1", "_2"})

@@ -332,7 +332,7 @@ std::optional<qx::db::Value> parseValue(const std::string& s) {
     const std::string t = s.substr(2);
     try {
         switch (s[0]) {
-        case 'N': return qx::db::Value();
+        case 'N': return qx::db::Value::null();
         case 'S': return qx::db::Value(t);
         case 'I': return qx::db::Value(static_cast<long long>(std::stoll(t)));
         case 'F': return qx::db::Value(std::stod(t));
@@ -504,7 +504,7 @@ TReestrQuery BuildReestrQuery(const TReestrQueryInput& In) {
     const bool guard = In.MinDateDocView > kDate1900 || (!In.Initialized && In.DateFiltrDoc > kDate1900);
     if (guard && !In.FilterHasDateFrom) {
         L.push_back("AND ( MAIN.DATEDOC >= :DAT1 ) ");
-        q.Params.push_back({"Dat1", qx::db::Value()});
+        q.Params.push_back({"Dat1", qx::db::Value::null()});
     }
     if (qx::db::Value* dat1 = const_cast<qx::db::Value*>(q.Param("Dat1"))) {
         std::optional<TDateTime> value = FilterDate(*dat1);

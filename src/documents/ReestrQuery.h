@@ -82,7 +82,7 @@ enum class TReestrFilterOp {
 struct TReestrFilterItem {
     std::string Field{};        // a column of Main, or "Table.Field" of an addition table
     TReestrFilterOp Op = TReestrFilterOp::Equal;
-    qx::db::Value Value{};      // the typed value (texts already with their wildcards)
+    qx::db::Value Value = qx::db::Value::null();  // the typed value (texts already with their wildcards)
     std::vector<int> Ids{};     // InIds, InCommaList
     std::vector<std::string> Texts{};  // UpperIn
     std::string Param{};        // the parameter's name; a name of its own when empty

@@ -44,7 +44,7 @@ int intOf(const TSelectedRows& r, size_t i, std::string_view name) {
 }
 double doubleOf(const TSelectedRows& r, size_t i, std::string_view name) {
     const db::Value& v = r.Field(i, name);
-    return v.isNull() ? 0.0 : v.asDouble();
+    return v.isNull() ? 0.0 : v.asNumber();
 }
 Currency moneyOf(const TSelectedRows& r, size_t i, std::string_view name) {
     const db::Value& v = r.Field(i, name);
@@ -261,7 +261,7 @@ Currency TResortService::LabelPrice(int IdShop, int IdLabel, const std::string& 
                                            " AS Price FROM LabelCena WHERE IdShop = :IdShop AND IdLabel = :IdLabel",
                                        {{"IdShop", db::Value(IdShop)}, {"IdLabel", db::Value(IdLabel)}});
     if (r.Empty() || r.Field(0, "PRICE").isNull()) return Currency();
-    return Currency::fromDouble(r.Field(0, "PRICE").asDouble());
+    return Currency::fromDouble(r.Field(0, "PRICE").asNumber());
 }
 
 std::string TResortService::LabelFilter(int IdSection) {

@@ -20,11 +20,6 @@ SelectDocIdWindows& selectDocIdWindows() {
     return runner;
 }
 
-TDateTime fieldDate(const qx::db::Field& f) {
-    if (f.isNull()) return TDateTime();
-    return f.asDateTime();
-}
-
 std::string shortDate(TDateTime d) { return FormatDateTime("dd.mm.yyyy", d); }
 
 } // namespace
@@ -147,8 +142,8 @@ TDateTime TShopDoc::GetGlobalDateActual() {
         return shop_.DateActual;
     }
     if (q.isEmpty()) return shop_.DateActual;
-    const TDateTime date = fieldDate(q["DateActual"]);
-    const TDateTime minDate = fieldDate(q["MinDate"]);
+    const TDateTime date = q["DateActual"].asDateTime();
+    const TDateTime minDate = q["MinDate"].asDateTime();
     return date < minDate ? minDate : date;
 }
 
@@ -170,7 +165,7 @@ TDateTime TShopDoc::rowDateActual(TcsViewQuery& Row, const std::string& Override
     const qx::db::Field* f = Row.findField("DateActual");
     if (!f) return GetGlobalDateActual();
     if (Row.isEmpty()) return TDateTime();
-    return fieldDate(*f);
+    return f->asDateTime();
 }
 
 TDateTime TShopDoc::GetTypeOperDateActual(int IdType) {
@@ -251,7 +246,7 @@ void TShopDoc::GetDocCaption(const qx::db::DataSet& Header, std::string& Text) {
     const qx::db::Field* date = Header.findField("DateDoc");
     const qx::db::Field* summa = Header.findField("Summa");
     const qx::db::Field* id = Header.findField("Id");
-    Text = "Док-т № " + text("NDoc") + " от " + (date ? FormatDateTime("dd.mm.yyyy", fieldDate(*date)) : "") +
+    Text = "Док-т № " + text("NDoc") + " от " + (date ? FormatDateTime("dd.mm.yyyy", date->asDateTime()) : "") +
            " на сумму " + (summa ? Currency::fromRaw(summa->asCurrency()).toFixed(2) : "0.00") + "\r" + "(" +
            text("NameType2") + " " + text("NameSpr2") + "\r" + " => " + text("NameType1") + " " + text("NameSpr1") +
            "), IdDoc = " + (id ? std::to_string(id->asInteger()) : "0");

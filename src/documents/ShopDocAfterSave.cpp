@@ -13,6 +13,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/Value.h"
 #include "platform/os/NameValue.h"
 #include "stock/ShopKartByBatch.h"
@@ -51,10 +52,7 @@ std::unique_ptr<TcsViewQuery> mainRow(TShop& Shop, int IdDoc) {
     return q;
 }
 
-int intOf(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
+using qx::db::intOf;
 
 bool emptyDate(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);

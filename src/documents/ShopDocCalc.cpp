@@ -308,7 +308,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
             TSqlParamValues p = u.params;
             p.push_back({"Id", u.id});
             std::vector<std::pair<std::string, Variant>> params;
-            for (const auto& [name, value] : p) params.push_back({name, qx::db::toVariant(value)});
+            for (const auto& [name, value] : p) params.push_back({name, value});
             if (!exec("UPDATE Doc SET Cena = :Cena, NP = :NP, NDS = :NDS, Summa = :Summa, SummaNDS = :SummaNDS, SummaNP = :SummaNP,\n"
                       "  SummaOutNDS = :SummaOutNDS, SummaOutNP = :SummaOutNP, CenaOutNDS = :CenaOutNDS,\n"
                       "  Summa_Nac = :Summa_Nac, Proc_Nac = :Proc_Nac, Cena_Nac = :Cena_Nac, Skidka = :Skidka\n"
@@ -402,7 +402,7 @@ bool TShopDoc::RecalcNalog(int IdDoc, bool RecalcHeader, std::string& ErrorText,
 void TShopDoc::RecalcConsignPrices(std::vector<std::string>& Prices, int IdShop, int IdTypeSection, int IdSection,
                                    TDateTime Date) {
     TqxSqlConnection& conn = shop_.Connection();
-    const qx::db::Value dat = qx::db::toDbValue(Variant::date(Date, DatePart::DateTime));
+    const qx::db::Value dat = qx::db::Value(Date);
     TcsViewQuery receipts;
     receipts.SetSQLConnection(&conn);
     receipts.SetSQL(std::string(CalcFIFOCENAWONAC

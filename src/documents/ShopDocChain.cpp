@@ -10,6 +10,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/csDocument.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Registry.h"
 #include "platform/script/ScriptObjects.h"
@@ -26,7 +27,7 @@ namespace {
 const char* const kGroup = "ЦЕПОЧКИ_ДОКУМЕНТОВ";
 const char* const kAskFormName = "Цепочки документов. Параметры формирования докуметов";
 
-int intOf(const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
+using qx::db::intOf;
 
 std::vector<std::string> idLines(const std::string& Ids) {
     std::vector<std::string> out;
@@ -394,7 +395,7 @@ int TShopDocChain::MakeDoc() {
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const qx::db::Value taken = rows.Field(i, "K_InChain");
         const double rest =
-            RoundToDigits(3, rows.Field(i, "Kol").asDouble() - (taken.isNull() ? 0.0 : taken.asDouble()));
+            RoundToDigits(3, rows.Field(i, "Kol").asNumber() - (taken.isNull() ? 0.0 : taken.asNumber()));
         if (rest <= 0) continue;
         if (!started) {
             conn.StartGlobalTransaction();

@@ -15,7 +15,7 @@
 #include "documents/ShopInvoice.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "script/library/csScripter.h"
 #include "stock/ShopKartByBatch.h"
 #include "stock/ShopTempKart.h"

@@ -273,7 +273,7 @@ void TShopDoc::SetModelCalcHeaderValues(TModelCalc* ModelCalc, const Moves& DocM
             case qx::db::FieldType::LargeInt:
             case qx::db::FieldType::Float:
             case qx::db::FieldType::Currency: v[name] = Variant(f.asFloat()); break;
-            default: v[name] = qx::db::toVariant(f.value()); break;
+            default: v[name] = f.value(); break;
             }
         } catch (const std::exception&) {
         }
@@ -333,7 +333,7 @@ void TShopDoc::GetDocLabelsRest(std::string_view ListIdDoc, std::string_view Lis
     TSqlParamValues params;
     for (const TSqlCondition* c : std::initializer_list<const TSqlCondition*>{&docs, &type1, &type2, &spr1, &spr2})
         params.insert(params.end(), c->Params.begin(), c->Params.end());
-    params.push_back({"Dat", qx::db::toDbValue(Variant::date(Date, DatePart::DateTime))});
+    params.push_back({"Dat", qx::db::Value(Date)});
     q.SetParams(params);
     q.open();
     for (; !q.eof(); q.next()) {

@@ -85,14 +85,14 @@ Currency TLocalRow::money(std::string_view Name) const {
 
 double TLocalRow::num(std::string_view Name) const {
     const qx::db::Value* v = find(Name);
-    return v ? v->asDouble() : 0;
+    return v ? v->asNumber() : 0;
 }
 
 int TLocalRow::integer(std::string_view Name) const {
     const qx::db::Value* v = find(Name);
     if (!v) return 0;
     if (v->is<std::string>()) return StrToIntSafe(Trim(v->asString()));
-    return static_cast<int>(std::llround(v->asDouble()));
+    return static_cast<int>(std::llround(v->asNumber()));
 }
 
 std::string TLocalRow::text(std::string_view Name) const {
@@ -102,7 +102,7 @@ std::string TLocalRow::text(std::string_view Name) const {
 
 qx::db::Value TLocalRow::value(std::string_view Name) const {
     const qx::db::Value* v = find(Name);
-    return v ? *v : qx::db::Value();
+    return v ? *v : qx::db::Value::null();
 }
 
 void TLocalRow::set(std::string_view Name, qx::db::Value Value) { values_[UpperCaseRus(Name)] = std::move(Value); }
@@ -378,7 +378,7 @@ void writeRow(TSaveContext& c, const TLocalRow& r, int IdRow, bool Added, Curren
     const qx::db::Value* isNp = r.find("IsNP");
     put("IsNP", isNp && (isNp->is<std::string>() ? UpperCaseRus(Trim(isNp->asString())) == "TRUE" ||
                                                        StrToIntSafe(Trim(isNp->asString())) != 0
-                                                 : isNp->asDouble() != 0)
+                                                 : isNp->asNumber() != 0)
                     ? 1
                     : 0);
     put("SummaNP", moneyValue(RoundMoney(r.money("SummaNP"))), false);

@@ -34,7 +34,7 @@ bool TShopDoc::exec(const std::string& Sql, const std::vector<std::pair<std::str
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
         q.SetSQL(Sql);
-        for (const auto& [name, value] : Params) q.ParamByName(name) = qx::db::toDbValue(value);
+        for (const auto& [name, value] : Params) q.ParamByName(name) = qx::db::storedValue(value);
         const int64_t rows = q.ExecSQL();
         if (RowsAffected) *RowsAffected = rows;
         return true;

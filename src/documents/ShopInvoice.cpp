@@ -49,9 +49,9 @@ qx::db::Value invoiceValue(TqxSqlConnection& Conn, const std::string& Sql, const
     q.SetSQL(Sql);
     for (const auto& [name, value] : Params) q.ParamByName(name) = value;
     q.open();
-    if (q.isEmpty() || q.fieldCount() == 0) return {};
+    if (q.isEmpty() || q.fieldCount() == 0) return qx::db::Value::null();
     const qx::db::Field& f = q.field(0);
-    if (f.isNull()) return {};
+    if (f.isNull()) return qx::db::Value::null();
     return qx::db::Value(f.asFloat());
 }
 
@@ -203,7 +203,7 @@ double TShopInvoice::GetOrderReserve(int IdLabel, int IdSection) {
         conn,
         "select sum(quantity) as quantity from KARTRESERVES kr where kr.idlabel = :idlabel and kr.idsection = :idsection",
         {{"idlabel", IdLabel}, {"idsection", IdSection}});
-    return RoundToDigits(3, (orders.isNull() ? 0.0 : orders.asDouble()) + (further.isNull() ? 0.0 : further.asDouble()));
+    return RoundToDigits(3, (orders.isNull() ? 0.0 : orders.asNumber()) + (further.isNull() ? 0.0 : further.asNumber()));
 }
 
 bool TShopInvoice::SetKartReserve(int IdLabel, int IdSection) {
@@ -391,7 +391,7 @@ bool TShopInvoice::UpdateShipped(int IdDoc, int IdInvoice, int Koef, bool Update
                     "SELECT d2.Kol - COALESCE(d2.KolInvoiceOut, 0) - COALESCE(d2.KolNoActual, 0) FROM Doc d2 "
                     "WHERE d2.Id = :IdRow",
                     {{"IdRow", r.idRowInvoice}});
-                const double left = rest.isNull() ? 0.0 : rest.asDouble();
+                const double left = rest.isNull() ? 0.0 : rest.asNumber();
                 if (left < r.kol) {
                     q = left < 0 ? 0.0 : left;
                     invoiceExec(conn, "INSERT INTO DocInvoice (IdRow, IdRowInvoice, Kol) VALUES (:IdRow, :IdRowInvoice, :Kol)",
@@ -401,7 +401,7 @@ bool TShopInvoice::UpdateShipped(int IdDoc, int IdInvoice, int Koef, bool Update
                 const qx::db::Value link =
                     invoiceValue(conn, "SELECT Kol FROM DocInvoice WHERE IdRow = :IdRow", {{"IdRow", r.id}});
                 if (!link.isNull()) {
-                    q = link.asDouble();
+                    q = link.asNumber();
                     invoiceExec(conn, "DELETE FROM DocInvoice WHERE IdRow = :IdRow", {{"IdRow", r.id}});
                 }
             }

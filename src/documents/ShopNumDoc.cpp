@@ -54,7 +54,7 @@ bool TShopNumDoc::OnGetValue(const std::string& Name, Variant& Value) {
             Value = Variant();
             return true;
         }
-        Value = q.isEmpty() ? Variant() : qx::db::toVariant(f->value());
+        Value = q.isEmpty() ? Variant() : f->value();
         return true;
     };
     if (startsWith(name, "IDTYPE1.")) return typeOperField(IdType1, name.substr(8));
@@ -76,7 +76,7 @@ bool TShopNumDoc::OnGetValue(const std::string& Name, Variant& Value) {
             Value = Variant();
             return true;
         }
-        Value = qx::db::toVariant(f->value());
+        Value = f->value();
         return true;
     }
     return false;

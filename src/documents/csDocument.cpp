@@ -392,7 +392,7 @@ void TcsDocument::SetHeaderValue(const std::string& FieldName, const Variant& Fi
         RecalcNalogByRowInLocal();
         return;
     }
-    if (value.isEmpty()) f->setValue(qx::db::Value());
+    if (value.isEmpty()) f->setValue(qx::db::Value::null());
     else SetFieldFromVariant(*f, value);
 }
 
@@ -424,8 +424,8 @@ void writeDocCells(TcsDocument& D, qx::db::LocalDatabase& Local) {
             Local.openCursor("SELECT IdRow, kol FROM \"" + D.LocalTableName + "\"", qx::db::Params());
         std::vector<qx::db::Value> r;
         while (rows->fetch(r))
-            if (!r[0].isNull() && !r[1].isNull() && r[1].asDouble() > 0)
-                kolByRow[static_cast<int>(r[0].asInt64())] = r[1].asDouble();
+            if (!r[0].isNull() && !r[1].isNull() && r[1].asNumber() > 0)
+                kolByRow[static_cast<int>(r[0].asInt64())] = r[1].asNumber();
     }
     const auto side = [&D](const char* Field) {
         const Variant v = D.GetHeaderValue(Field);

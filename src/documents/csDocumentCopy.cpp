@@ -64,7 +64,7 @@ bool TcsDocument::CopyHeaderFrom(int IdDocSource) {
         const std::string name = UpperCaseRus(s.name());
         qx::db::Field* d = h.findField(name);
         if (!d) continue;
-        if (derivedColumn(name)) d->setValue(qx::db::Value());
+        if (derivedColumn(name)) d->setValue(qx::db::Value::null());
         else d->setValue(s.value());
     }
     h["Id"].setAsInteger(IdDocument);

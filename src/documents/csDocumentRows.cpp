@@ -353,7 +353,7 @@ void TcsDocument::calcLocalRow(bool RecalcRates, bool& Changed) {
                                                    Tax == "NP" ? "SELECT NP FROM Label WHERE Id = :Id"
                                                                : "SELECT NDS FROM Label WHERE Id = :Id",
                                                    {{"Id", qx::db::Value(idLabel)}});
-            return v.isNull() ? 0.0 : v.asDouble();
+            return v.isNull() ? 0.0 : v.asNumber();
         };
     }
     TDateTime date;
@@ -562,7 +562,7 @@ void TcsDocument::SetCurrentRowValue(const std::string& FieldName, const Variant
             : SelectRows(MainConnectionName, "SELECT Id, Ed, LargeKoef, NDS, NP FROM Label WHERE Code = :Code",
                          {{"Code", qx::db::Value(TrimRight(t["Code"].asString()))}});
     const bool found = !item.Empty();
-    auto cell = [&](int i) { return found ? item.Rows[0][static_cast<size_t>(i)] : qx::db::Value(); };
+    auto cell = [&](int i) { return found ? item.Rows[0][static_cast<size_t>(i)] : qx::db::Value::null(); };
     if (name == "IDLABEL") t["Code"].setValue(cell(0));
     else t["IdLabel"].setAsInteger(found ? cell(0).asInt64() : 0);
     t["Ed"].setValue(cell(1));
@@ -633,13 +633,13 @@ bool TcsDocument::CalcDiscount(const std::string& ListIdRow, const std::string& 
                 setError(std::string(kPrefixDiscount) + "Не найдено поле LabelCena." + FieldCena);
                 return false;
             }
-            const qx::db::Value v = prices.Empty() || column < 0 ? qx::db::Value() : prices.Rows[0][column];
+            const qx::db::Value v = prices.Empty() || column < 0 ? qx::db::Value::null() : prices.Rows[0][column];
             // An item without a price in that column keeps its row as it is.
-            if (v.isNull() || v.asDouble() == 0) {
+            if (v.isNull() || v.asNumber() == 0) {
                 withoutPrice.push_back(TrimRight(t["Code"].asString()));
                 continue;
             }
-            base = v.asDouble();
+            base = v.asNumber();
         }
         if (columnCurrency > 0 && shop_.csCurrency) {
             const double rate = csRowInt(h, "IdCurrency") == columnCurrency ? csRowNumber(h, "CursV")
@@ -658,7 +658,7 @@ bool TcsDocument::CalcDiscount(const std::string& ListIdRow, const std::string& 
         if (Moves.NPInCena == 1 && csRowInt(h, "IsNP") == 1 && Moves.ChangeCenaIfOutNP) {
             const qx::db::Value np = SelectOneValue(MainConnectionName, "SELECT NP FROM Label WHERE Id = :Id",
                                                     {{"Id", qx::db::Value(csRowInt(t, "IdLabel"))}});
-            const double rate = np.isNull() ? 0 : np.asDouble();
+            const double rate = np.isNull() ? 0 : np.asNumber();
             base = roundCena(base - base * rate / (rate + 100));
         }
         const double newPrice = roundCena(base * (1 - pct / 100));

@@ -4,7 +4,7 @@
 #include "core/data/ReadQuery.h"
 #include "goods/KartHooks.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/Value.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/csPanelFewCode.h"
@@ -49,7 +49,7 @@ std::string withoutEnds(const std::string& List) {
 }
 
 int intValue(const db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
-double numValue(const db::Value& v) { return v.isNull() ? 0.0 : v.asDouble(); }
+double numValue(const db::Value& v) { return v.isNull() ? 0.0 : v.asNumber(); }
 
 void addParams(TSqlParamValues& To, const TSqlParamValues& From) { To.insert(To.end(), From.begin(), From.end()); }
 
@@ -280,7 +280,7 @@ void TfrmMovesKart::btnRefreshClick() {
     const TSqlCondition sprIn = SQLWhereFromCommaString(sprs, "Main.IdSpr1 + 0", "S1_");
     const TSqlCondition sprOut = SQLWhereFromCommaString(sprs, "Main.IdSpr2 + 0", "S2_");
     const db::Value label(IdLabel);
-    const db::Value dat1 = db::toDbValue(Variant(Date1)), dat2 = db::toDbValue(Variant(Date2));
+    const db::Value dat1 = db::Value(Date1), dat2 = db::Value(Date2);
 
     const std::string saldoPart = "from doc\n"
                                   "     left outer join main on Main.Id = Doc.IdDoc\n"
@@ -374,11 +374,11 @@ void TfrmMovesKart::btnRefreshClick() {
             const std::string n = name;
             if (n == "ID" || n == "IDDOC") values.emplace_back(0);
             else if (n == "NDOC") values.emplace_back(std::string());
-            else if (n == "DATEDOC") values.push_back(db::toDbValue(Variant(Date1)));
+            else if (n == "DATEDOC") values.push_back(db::Value(Date1));
             else if (n == "NAMETYPE1") values.emplace_back("Остаток на " + FormatDateTime("dd.mm.yy", Date1));
             else if (n == "KOLSALDO") values.emplace_back(Saldo);
             else if (n == "KOLIN" || n == "KOLOUT") values.emplace_back(0.0);
-            else values.push_back(db::Value());
+            else values.push_back(db::Value::null());
         }
         qMoves.appendRecord(values);
     }

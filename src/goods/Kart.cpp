@@ -13,6 +13,7 @@
 #include "goods/KartHooks.h"
 #include "goods/ShopLabel.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
 #include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
@@ -38,7 +39,7 @@ Watch<TfrmKart>& kartGlobal() {
     return w;
 }
 
-int intOf(const db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
+using db::intOf;
 
 // A command that rebuilds the list draws the grid once, at its end, also
 // when it fails.

@@ -23,7 +23,7 @@ TSelectedRows selectRows(const std::string& DatabaseName, const std::string& Sql
 
 double number(const TSelectedRows& Rows, std::string_view Field) {
     const qx::db::Value& v = Rows.Field(0, Field);
-    return v.isNull() ? 0.0 : v.asDouble();
+    return v.isNull() ? 0.0 : v.asNumber();
 }
 
 // Runs a guarded delete; the rows it removed, or -1 with the error.

@@ -7,7 +7,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
 #include "platform/ui/DataGrid.h"

@@ -413,7 +413,7 @@ void TfrmLabelKart::loadItem() {
         return item.Empty() || item.Field(0, f).isNull() ? std::string() : Trim(item.Field(0, f).asString());
     };
     auto num = [&](const char* f) {
-        return item.Empty() || item.Field(0, f).isNull() ? 0.0 : item.Field(0, f).asDouble();
+        return item.Empty() || item.Field(0, f).isNull() ? 0.0 : item.Field(0, f).asNumber();
     };
     if (IsNewItem) {
         if (RecordId <= 0) RecordId = Shop->GenId->NextId("LABEL");

@@ -88,14 +88,14 @@ qx::db::Value typedValue(int Type, const std::string& Text) {
     case 7:
     case 8:
     case 16:
-        return t.empty() ? qx::db::Value() : qx::db::Value(int64_t(StrToIntSafe(t)));
+        return t.empty() ? qx::db::Value::null() : qx::db::Value(int64_t(StrToIntSafe(t)));
     case 10:
     case 11:
     case 27:
-        return t.empty() ? qx::db::Value() : qx::db::Value(StrToFloatSafe(t));
+        return t.empty() ? qx::db::Value::null() : qx::db::Value(StrToFloatSafe(t));
     case 12:
     case 35: {
-        if (t.empty()) return qx::db::Value();
+        if (t.empty()) return qx::db::Value::null();
         const TDateTime d = StrToDateTimeSafe(t);
         return qx::db::Value(d);
     }
@@ -386,7 +386,7 @@ void TLabelKartSave::updateFamily(int IdLabel) {
         const std::string param = "P" + std::to_string(values.size());
         sets.push_back(column + " = :" + param);
         const qx::db::Field* field = item->findField(UpperCaseRus(f));
-        values.push_back({param, field && !field->isNull() ? qx::db::Value(field->asString()) : qx::db::Value()});
+        values.push_back({param, field && !field->isNull() ? qx::db::Value(field->asString()) : qx::db::Value::null()});
     }
     item->close();
     const TSelectedRows members = SelectRows(MainConnectionName, "SELECT id FROM Label WHERE IdParent = :IdLabel OR Id = :IdLabel",

@@ -106,7 +106,7 @@ void InstallUserFieldGoodsPicker() {
                     "SELECT " + CheckedFieldName(ConnectionByName(MainConnectionName), "LabelCena", field) +
                         " FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop",
                     {{"IdLabel", IdLabel}, {"IdShop", p->CenaIdShop}});
-                Cena = v.isNull() ? 0 : v.asDouble();
+                Cena = v.isNull() ? 0 : v.asNumber();
             }
             const qx::db::Value b =
                 SelectOneValue(MainConnectionName, "SELECT BarCode FROM Label WHERE Id = :Id", {{"Id", IdLabel}});
@@ -116,7 +116,7 @@ void InstallUserFieldGoodsPicker() {
             const qx::db::Value k = SelectOneValue(MainConnectionName,
                                                    "SELECT KolTek FROM Kart WHERE IdLabel = :IdLabel AND IdSection = :S",
                                                    {{"IdLabel", IdLabel}, {"S", p->KoltekIdSection}});
-            Koltek = k.isNull() ? 0 : k.asDouble();
+            Koltek = k.isNull() ? 0 : k.asNumber();
         }
         return true;
     };

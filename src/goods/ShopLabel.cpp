@@ -12,7 +12,7 @@
 #include "costing/CompositionCalculator.h"
 #include "goods/GoodsHooks.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "references/AnyTableRecords.h"
 #include "references/csCurrency.h"
 #include "trade/core/Shop.h"
@@ -188,13 +188,13 @@ Currency TShopLabel::GetTaxRate(int IdLabel, std::string_view TaxName, TDateTime
         const qx::db::Value v = SelectOneValue(
             DatabaseName, "select * from GETLABELTAXVALUE(:idlabel,:datedoc,:codetax)",
             {{"idlabel", qx::db::Value(IdLabel)}, {"datedoc", dateParam(Date)}, {"codetax", qx::db::Value(tax)}});
-        return v.isNull() ? Currency() : Currency::fromDouble(v.asDouble());
+        return v.isNull() ? Currency() : Currency::fromDouble(v.asNumber());
     }
     // The item's own rate; only the two tax columns are known here.
     if (tax != "NDS" && tax != "NP") return Currency();
     const qx::db::Value v =
         SelectOneValue(DatabaseName, "select " + tax + " from label where id = :IdLabel", {{"IdLabel", qx::db::Value(IdLabel)}});
-    return v.isNull() ? Currency() : Currency::fromDouble(v.asDouble());
+    return v.isNull() ? Currency() : Currency::fromDouble(v.asNumber());
 }
 
 bool TShopLabel::IsLabelService(int IdLabel) {

@@ -27,7 +27,7 @@ void TShopLabel::UpdateKartLabelInfo(int IdLabel) {
                    {"Name", name},
                    {"Ed", item.Field(0, "ED")},
                    {"LargeKoef", item.Field(0, "LARGEKOEF")},
-                   {"Name_IND", name.isNull() ? qx::db::Value() : qx::db::Value(UpperCaseRus(Trim(name.asString())))},
+                   {"Name_IND", name.isNull() ? qx::db::Value::null() : qx::db::Value(UpperCaseRus(Trim(name.asString())))},
                    {"BarCode", item.Field(0, "BARCODE")},
                    {"IdCategory", item.Field(0, "IDCATEGORY")},
                    {"IdLabel", qx::db::Value(IdLabel)}});
@@ -177,8 +177,8 @@ void TShopLabel::CopyLabelPrices(int IdShop, int SourceId, int NewId) {
         const std::string column = "CENAPRICE" + std::to_string(n);
         if (r.IndexOf(column) < 0) continue;
         const qx::db::Value& v = r.Field(0, column);
-        if (v.isNull() || v.asDouble() <= 0) continue;
-        SetPrice(IdShop, NewId, column, Currency::fromDouble(v.asDouble()), TDateTime::today(),
+        if (v.isNull() || v.asNumber() <= 0) continue;
+        SetPrice(IdShop, NewId, column, Currency::fromDouble(v.asNumber()), TDateTime::today(),
                  "Копирование номенклатуры с ценами", true);
     }
 }
@@ -253,7 +253,7 @@ void TShopLabel::RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool
             const qx::db::Value& key = item.Rows[0][size_t(column)];
             ::Variant v;
             Shop->GetLinkedFieldValue(Lookups.SpecList, key.isNull() ? 0 : int(key.asInt64()), v, spec);
-            set(name, v.isNull() ? qx::db::Value() : qx::db::Value(v.asString()));
+            set(name, v.isNull() ? qx::db::Value::null() : qx::db::Value(v.asString()));
         }
     }
     DataSet.post();

@@ -359,7 +359,7 @@ void TShopLabelPanelCode::GetIconIndex(Component*, int, int, int, const std::str
                                        int& Index) {
     const std::string f = UpperCaseRus(FieldName);
     if (HasBooleanFields && std::find(BooleanFields.begin(), BooleanFields.end(), f) != BooleanFields.end())
-        Index = Value.asDouble() > 0 ? 3 : 0;  // QX_TRUE, QX_EMPTY
+        Index = Value.asNumber() > 0 ? 3 : 0;  // QX_TRUE, QX_EMPTY
     else if (f == "WASPRINTED")
         Index = Value.asInt64() == 1 ? 8 : 0;  // QX_PRINTED
 }

@@ -44,8 +44,6 @@ qx::db::Value dateValue(TDateTime D) {
     return qx::db::Value(D);
 }
 
-Currency fieldMoney(const qx::db::Field& F) { return F.isNull() ? Currency() : Currency::fromRaw(F.asCurrency()); }
-
 // Whole-word replacement where "." is no word character.
 std::string replaceWord(const std::string& Text, const std::string& Word, const std::string& By) {
     auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); };
@@ -147,7 +145,7 @@ Currency TShopLabel::GetPrice(int IdShop, int IdLabel, std::string_view FieldNam
     TcsQuery& q = GetLabelCena(IdShop, IdLabel);
     Currency v;
     if (!q.isEmpty())
-        if (const qx::db::Field* f = q.findField(field)) v = fieldMoney(*f);
+        if (const qx::db::Field* f = q.findField(field)) v = Currency::fromRaw(f->asCurrency());
     q.close();
     return v;
 }
@@ -166,7 +164,7 @@ bool TShopLabel::SetPriceEx(int IdShop, int IdLabel, std::string_view FieldName,
     Currency oldValue;
     int oldCurrency = 0;
     if (!old->isEmpty()) {
-        if (const qx::db::Field* f = old->findField(field)) oldValue = fieldMoney(*f);
+        if (const qx::db::Field* f = old->findField(field)) oldValue = Currency::fromRaw(f->asCurrency());
         if (const qx::db::Field* f = old->findField("IDLASTCURRENCY")) oldCurrency = f->isNull() ? 0 : f->asInteger();
     }
     oldValue = Currency::fromDouble(RoundToDigits(decimals, oldValue.toDouble()));
@@ -318,7 +316,7 @@ Currency TShopLabel::GetLastPurchasePrice(int IdShop, int IdLabel, int IdCurrenc
     Currency price;
     int stored = 0;
     if (!q.isEmpty()) {
-        price = fieldMoney(q.fieldByName("LASTCENA_P"));
+        price = Currency::fromRaw(q.fieldByName("LASTCENA_P").asCurrency());
         stored = q.fieldByName("IDLASTCURRENCY").isNull() ? 0 : q.fieldByName("IDLASTCURRENCY").asInteger();
     }
     q.close();
@@ -399,7 +397,7 @@ Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vect
                     ") AS S\nFROM LabelCalculation, LabelCena\nWHERE LabelCalculation.IdLabelParent = :IdLabel AND \n"
                     " LabelCalculation.IdLabel = LabelCena.IdLabel AND LabelCena.IdShop = :IdShop",
                 {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}});
-            V = Variant(s.isNull() ? 0.0 : s.asDouble());
+            V = Variant(s.isNull() ? 0.0 : s.asNumber());
             return true;
         }
         if (startsWith(name, "LABEL.")) {

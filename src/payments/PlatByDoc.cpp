@@ -8,7 +8,7 @@
 #include "core/data/ModifySettingU.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "trade/core/Shop.h"
 
 #include <functional>

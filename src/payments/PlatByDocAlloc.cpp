@@ -11,6 +11,7 @@
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDocPost.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/Value.h"
 #include "trade/core/Shop.h"
 
@@ -26,15 +27,8 @@ using PayParams = std::vector<std::pair<std::string, qx::db::Value>>;
 
 qx::db::Value payMoney(Currency c) { return qx::db::Value(c); }
 
-Currency fieldMoney(const qx::db::DataSet& d, const char* Name) {
-    const qx::db::Field* f = d.findField(Name);
-    return f && !f->isNull() ? Currency::fromRaw(f->asCurrency()) : Currency();
-}
-
-int fieldInt(const qx::db::DataSet& d, const char* Name) {
-    const qx::db::Field* f = d.findField(Name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
+using qx::db::intOf;
+using qx::db::moneyOf;
 
 int64_t payExec(TqxSqlConnection& Conn, const std::string& Sql, const PayParams& Params) {
     TcsViewQuery q;
@@ -120,8 +114,8 @@ bool TShopPlatByDoc::CheckSummaToOpl(int IdPlat, Currency& Sum, bool Correct, in
             LastError = "Документ не найден в БД (возможно удален с другой рабочей станции) Id=" + std::to_string(IdPlat);
             return false;
         }
-        Sum = fieldMoney(q, "Computed");
-        const Currency stored = fieldMoney(q, "Stored");
+        Sum = moneyOf(q, "Computed");
+        const Currency stored = moneyOf(q, "Stored");
         q.close();
         if (stored == Sum) return true;
         if (!Correct) return false;
@@ -139,7 +133,7 @@ bool TShopPlatByDoc::CheckSummaToOpl(int IdPlat, Currency& Sum, bool Correct, in
 int TShopPlatByDoc::TypeKontragentOf(int IdType) {
     if (IdType <= 0) return 0;
     TcsViewQuery& t = shop_.GetTypeOper(IdType);
-    const int kind = t.isEmpty() ? 0 : fieldInt(t, "TypeKontrAgent");
+    const int kind = t.isEmpty() ? 0 : intOf(t, "TypeKontrAgent");
     t.close();
     return kind;
 }
@@ -171,11 +165,11 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
         p.ParamByName("Kind") = qx::db::Value(Kind);
         p.ParamByName("Id") = qx::db::Value(IdPlat);
         p.open();
-        idType = fieldInt(p, Kind == 1 ? "IdType1" : "IdType2");
-        idSpr = fieldInt(p, Kind == 1 ? "IdSpr1" : "IdSpr2");
-        idCurrency = fieldInt(p, "IdCurrency");
-        free = fieldMoney(p, "Summa") - fieldMoney(p, "Allocated");
-        if (idCurrency > 0) freeV = fieldMoney(p, "SummaV") - fieldMoney(p, "AllocatedV");
+        idType = intOf(p, Kind == 1 ? "IdType1" : "IdType2");
+        idSpr = intOf(p, Kind == 1 ? "IdSpr1" : "IdSpr2");
+        idCurrency = intOf(p, "IdCurrency");
+        free = moneyOf(p, "Summa") - moneyOf(p, "Allocated");
+        if (idCurrency > 0) freeV = moneyOf(p, "SummaV") - moneyOf(p, "AllocatedV");
         datePlat = p.fieldByName("DateDoc").asDateTime();
     }
     if (free.raw() <= 0 && freeV.raw() <= 0) {
@@ -208,11 +202,11 @@ int TShopPlatByDoc::allocate(int IdPlat, int Kind, bool ForOrders, int OnlyIdDoc
     };
     std::vector<Target> targets;
     for (; !docs.eof(); docs.next()) {
-        const Currency unpaid = std::max(Currency(), fieldMoney(docs, "Unpaid"));
-        const Currency unpaidV = idCurrency > 0 && fieldInt(docs, "IdCurrency") == idCurrency
-                                     ? std::max(Currency(), fieldMoney(docs, "UnpaidV"))
+        const Currency unpaid = std::max(Currency(), moneyOf(docs, "Unpaid"));
+        const Currency unpaidV = idCurrency > 0 && intOf(docs, "IdCurrency") == idCurrency
+                                     ? std::max(Currency(), moneyOf(docs, "UnpaidV"))
                                      : Currency();
-        if (unpaid.raw() > 0 || unpaidV.raw() > 0) targets.push_back({fieldInt(docs, "Id"), unpaid, unpaidV});
+        if (unpaid.raw() > 0 || unpaidV.raw() > 0) targets.push_back({intOf(docs, "Id"), unpaid, unpaidV});
     }
     docs.close();
     int added = 0;
@@ -280,8 +274,8 @@ bool TShopPlatByDoc::AllocatePayment(int IdPlat, bool ForOrders, bool AskDeleteP
         h.ParamByName("Id") = qx::db::Value(IdPlat);
         h.open();
         if (h.isEmpty()) return false;
-        const int type1 = fieldInt(h, "IdType1"), type2 = fieldInt(h, "IdType2");
-        const bool linked = fieldInt(h, "Links") > 0;
+        const int type1 = intOf(h, "IdType1"), type2 = intOf(h, "IdType2");
+        const bool linked = intOf(h, "Links") > 0;
         h.close();
         // The object of accounting may offer to take back what the payment
         // allocated before, so that it is allocated afresh; asked before the
@@ -345,9 +339,9 @@ bool TShopPlatByDoc::AllocateAdvances(int IdDoc) {
         h.SetSQL("SELECT IdType1, IdSpr1, IdType2, IdSpr2, Status FROM Main WHERE Id = :Id");
         h.ParamByName("Id") = qx::db::Value(IdDoc);
         h.open();
-        if (h.isEmpty() || fieldInt(h, "Status") < 1) return false;
-        const int type1 = fieldInt(h, "IdType1"), spr1 = fieldInt(h, "IdSpr1");
-        const int type2 = fieldInt(h, "IdType2"), spr2 = fieldInt(h, "IdSpr2");
+        if (h.isEmpty() || intOf(h, "Status") < 1) return false;
+        const int type1 = intOf(h, "IdType1"), spr1 = intOf(h, "IdSpr1");
+        const int type2 = intOf(h, "IdType2"), spr2 = intOf(h, "IdSpr2");
         h.close();
         OwnGlobalTransaction tx(shop_.Connection());
         int added = 0;
@@ -370,7 +364,7 @@ bool TShopPlatByDoc::AllocateAdvances(int IdDoc) {
             p.ParamByName("IdDoc") = qx::db::Value(IdDoc);
             p.open();
             std::vector<int> payments;
-            for (; !p.eof(); p.next()) payments.push_back(fieldInt(p, "Id"));
+            for (; !p.eof(); p.next()) payments.push_back(intOf(p, "Id"));
             p.close();
             for (int idPlat : payments) {
                 std::string error;

@@ -5,7 +5,7 @@
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "documents/ReestrCommands.h"
 #include "payments/PlatByDoc.h"
 #include "payments/PlatForming.h"
@@ -57,9 +57,9 @@ void TfrmPlatByDoc::Refresh() {
     PaidSumV = 0;
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
         const Currency sum = rows.Field(i, "SUMMA").isNull() ? Currency()
-                                                             : Currency::fromDouble(rows.Field(i, "SUMMA").asDouble());
+                                                             : Currency::fromDouble(rows.Field(i, "SUMMA").asNumber());
         PaidSum += sum;
-        if (!rows.Field(i, "SUMMAV").isNull()) PaidSumV += rows.Field(i, "SUMMAV").asDouble();
+        if (!rows.Field(i, "SUMMAV").isNull()) PaidSumV += rows.Field(i, "SUMMAV").asNumber();
         const std::string date =
             rows.Field(i, "DATEDOC").isNull()
                 ? std::string()

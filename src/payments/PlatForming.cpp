@@ -8,6 +8,7 @@
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDocSave.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Application.h"
 #include "trade/core/Opers.h"
@@ -29,10 +30,7 @@ std::unique_ptr<TcsViewQuery> mainRow(TShop& Shop, int IdDoc) {
     return q;
 }
 
-qx::db::Value fieldValue(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f ? f->value() : qx::db::Value();
-}
+using qx::db::valueOf;
 
 } // namespace
 
@@ -73,8 +71,8 @@ bool TfrmPlatByDocKart::PrepareData(int IdDoc, const Moves& DocMove, const Opers
     auto h = mainRow(shop_, IdDoc);
     if (h->isEmpty()) return false;
     auto num = [&](const char* Name) {
-        const qx::db::Value v = fieldValue(*h, Name);
-        return v.isNull() ? 0.0 : v.asDouble();
+        const qx::db::Value v = valueOf(*h, Name);
+        return v.isNull() ? 0.0 : v.asNumber();
     };
     const double toPay = num("Summa") - num("SummaOpl");
     SummaToPay->setValue(toPay);
@@ -83,7 +81,7 @@ bool TfrmPlatByDocKart::PrepareData(int IdDoc, const Moves& DocMove, const Opers
     SummaToPayV->setValue(toPayV);
     PaidSumV->setValue(toPayV);
     DatePlat = h->fieldByName("DateDoc").asDateTime();
-    NDoc = Trim(fieldValue(*h, "NDoc").asString());
+    NDoc = Trim(valueOf(*h, "NDoc").asString());
     return true;
 }
 
@@ -103,18 +101,18 @@ bool TfrmPlatByDocKart::WriteOpl(int IdTypeOper, std::string& Error) {
                  "Status, typs, IdParentDoc, TypeMove) VALUES (:Id, :DateDoc, :NDoc, :IdType1, :IdSpr1, :IdSpr2, "
                  ":Summa, :SummaV, :IdCurrency, :CursV, 1, 1, :IdParentDoc, :TypeMove)");
         q.ParamByName("Id") = qx::db::Value(idPlat);
-        q.ParamByName("DateDoc") = fieldValue(*h, "DateDoc");
+        q.ParamByName("DateDoc") = valueOf(*h, "DateDoc");
         q.ParamByName("NDoc") = qx::db::Value(NDoc);
         q.ParamByName("IdType1") = qx::db::Value(IdTypeOper);
-        q.ParamByName("IdSpr1") = fieldValue(*h, "IdSpr1");
-        q.ParamByName("IdSpr2") = fieldValue(*h, "IdSpr2");
+        q.ParamByName("IdSpr1") = valueOf(*h, "IdSpr1");
+        q.ParamByName("IdSpr2") = valueOf(*h, "IdSpr2");
         q.ParamByName("Summa") = qx::db::Value(Currency::fromRaw(paid));
         // The payment carries what it pays in currency, not the document's
         // whole currency sum.
         const double paidV = PaidSumV->GetValue();
         q.ParamByName("SummaV") = qx::db::Value(paidV);
-        q.ParamByName("IdCurrency") = fieldValue(*h, "IdCurrency");
-        q.ParamByName("CursV") = fieldValue(*h, "CursV");
+        q.ParamByName("IdCurrency") = valueOf(*h, "IdCurrency");
+        q.ParamByName("CursV") = valueOf(*h, "CursV");
         q.ParamByName("IdParentDoc") = qx::db::Value(idDoc_);
         q.ParamByName("TypeMove") = qx::db::Value(move_.TypeMove);
         q.ExecSQL();
@@ -173,7 +171,7 @@ bool FormPlatByDoc(TShop& Shop, int IdDoc, const Moves& DocMove, const Opers& Op
         return false;
     }
     auto h = mainRow(Shop, IdDoc);
-    const qx::db::Value idMoves = fieldValue(*h, "IdMoves");
+    const qx::db::Value idMoves = valueOf(*h, "IdMoves");
     int idOper = !idMoves.isNull() && idMoves.asInt64() >= 1 ? DocMove.PlatOperByDefault : Oper.PlatOperByDefault;
     const Variant chosen = ReportVariables().Get("USER_PLATBYDOCTYPEOPERDEFAULT");
     if (!chosen.isEmpty()) {

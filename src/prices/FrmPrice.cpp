@@ -112,7 +112,7 @@ void TfrmPrice::navBtnDelete() {
 
 void TfrmPrice::navBtnRefresh() {
     const qx::db::Field* f = qPrice.active() ? qPrice.findField("LABEL_ID") : nullptr;
-    const qx::db::Value id = f && !f->isNull() ? qx::db::Value(f->asInteger()) : qx::db::Value();
+    const qx::db::Value id = f && !f->isNull() ? qx::db::Value(f->asInteger()) : qx::db::Value::null();
     RefreshList();
     if (!id.isNull()) qPrice.locate("LABEL_ID", id);
 }

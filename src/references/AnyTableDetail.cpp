@@ -526,7 +526,7 @@ void TShopAnyTableListingPanel::SaveToDatabase() {
             const std::string field = UpperCaseRus(entry.substr(AliasName.size() + 1));
             if (field == "ID" || field == relation || !own.count(field)) continue;
             db::Field* f = rows.findField(column);
-            if (f) values.emplace_back(field, f->isNull() ? db::Value() : f->value());
+            if (f) values.emplace_back(field, f->isNull() ? db::Value::null() : f->value());
         }
         for (const std::string& f : {CodeField, NameField})
             if (!f.empty() && own.count(f) && rows.findField(f) &&
@@ -561,7 +561,7 @@ void TShopAnyTableListingPanel::SaveToDatabase() {
                 const std::string name = "A" + std::to_string(++k);
                 c += ", " + column;
                 m += ", :" + name;
-                p.emplace_back(name, f->isNull() ? db::Value() : f->value());
+                p.emplace_back(name, f->isNull() ? db::Value::null() : f->value());
             }
             if (k > 0) runStatement(conn, "UPDATE OR INSERT INTO " + table + " (" + c + ") VALUES (" + m + ") MATCHING (Id)", p);
         }
@@ -601,7 +601,7 @@ double TShopAnyTableListingPanel::GetColumnSum(std::string_view FieldName) {
         return 0;
     }
     const db::Value sum = localDb()->selectValue("SELECT SUM(" + column + ") AS sum_ FROM " + LocalTableName);
-    return sum.isNull() ? 0.0 : sum.asDouble();
+    return sum.isNull() ? 0.0 : sum.asNumber();
 }
 
 int TShopAnyTableListingPanel::CurrentId() {

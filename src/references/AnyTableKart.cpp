@@ -78,7 +78,7 @@ void TfrmAnyTableSprKart::BeforeFormShow() {
     // Columns an older database may not have yet read as empty.
     auto column = [&](std::string_view Name) {
         const int i = def.IndexOf(Name);
-        return i < 0 ? qx::db::Value() : def.Rows[0][size_t(i)];
+        return i < 0 ? qx::db::Value::null() : def.Rows[0][size_t(i)];
     };
     auto flag = [&](std::string_view Name) {
         const qx::db::Value v = column(Name);

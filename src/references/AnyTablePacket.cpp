@@ -11,7 +11,7 @@
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "platform/os/NameValue.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/EditControls.h"
@@ -578,7 +578,7 @@ std::string TShopAnyTablePIForm::DetailText(const std::string& Column, int Liste
     if (v.isNull()) return {};
     if (listHas(DetailListFields, column)) return NameValue(DetailListValues, column + "_" + std::to_string(v.asInt64()));
     if (const std::string format = NameValue(DetailNumberFormats, column); !format.empty() && (v.is<int64_t>() || v.is<double>() || v.is<Currency>()))
-        return db::formatNumber(format, v.asDouble());
+        return db::formatNumber(format, v.asNumber());
     return Trim(v.asString());
 }
 

@@ -595,7 +595,7 @@ qx::db::Value UserFieldColumnValue(int Type, const std::string& Text) {
         }
     }
     case 2: case 9: case 10: case 23: {
-        if (t.empty()) return Type == 9 || Type == 10 ? qx::db::Value(0) : qx::db::Value();
+        if (t.empty()) return Type == 9 || Type == 10 ? qx::db::Value(0) : qx::db::Value::null();
         try {
             return qx::db::Value(std::stoll(t));
         } catch (...) {
@@ -604,7 +604,7 @@ qx::db::Value UserFieldColumnValue(int Type, const std::string& Text) {
     }
     case 4: case 19: case 24: {
         const auto d = ParseDateTime(t);
-        if (!d || d->isEmptyDate()) return qx::db::Value();
+        if (!d || d->isEmptyDate()) return qx::db::Value::null();
         if (Type == 4) return qx::db::Value::date(d->datePart(), DatePart::Date);
         return qx::db::Value(TDateTime(d->Value));
     }

@@ -8,7 +8,8 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "platform/db/FieldText.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/value/FieldText.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "trade/core/Shop.h"
 #include "userfields/csControlsFromBase.h"
@@ -336,7 +337,7 @@ PropertyCache& cache() {
     return c;
 }
 
-int intOf(const qx::db::Value& v) { return v.isNull() ? 0 : int(v.asInt64()); }
+using qx::db::intOf;
 
 void loadCache() {
     PropertyCache& c = cache();

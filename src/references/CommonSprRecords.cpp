@@ -168,7 +168,7 @@ bool CommonSprDeleteRecord(int Id) {
         ShowWarning(kSprNoRights);
         return false;
     }
-    if (!r.Rows[0][3].isNull() && r.Rows[0][3].asDouble() != 0) {
+    if (!r.Rows[0][3].isNull() && r.Rows[0][3].asNumber() != 0) {
         ShowWarning("Нельзя удалить запись: у нее есть начальное сальдо");
         return false;
     }

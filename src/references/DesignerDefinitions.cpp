@@ -10,6 +10,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
+#include "platform/db/FieldReaders.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "reports/csInterpretator.h"
 #include "trade/core/OptionLines.h"
@@ -40,7 +41,7 @@ std::string escapeLikeText(std::string_view Text) {
     return out;
 }
 
-int intOf(const qx::db::Value& v) { return v.isNull() ? 0 : int(v.asInt64()); }
+using qx::db::intOf;
 
 // Inserts a row of Table with the values of Row (a row of that table read
 // by SELECT *), the columns of Overrides replaced.

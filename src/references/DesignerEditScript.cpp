@@ -24,7 +24,7 @@ void scriptExec(TShop& Shop, const std::string& Sql, const TSqlParamValues& Para
 }
 
 qx::db::Value textValue(const std::string& Text) {
-    return Trim(Text).empty() ? qx::db::Value() : qx::db::Value(Text);
+    return Trim(Text).empty() ? qx::db::Value::null() : qx::db::Value(Text);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ std::string integer(const qx::db::Value& V) { return std::to_string(V.isNull() ?
 // "0.###": at most three decimals, no trailing zeros, "." as the separator.
 std::string amount(const qx::db::Value& V) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", V.isNull() ? 0.0 : V.asDouble());
+    std::snprintf(buf, sizeof buf, "%.3f", V.isNull() ? 0.0 : V.asNumber());
     std::string s = buf;
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
@@ -116,7 +116,7 @@ std::string values(const TSelectedRows& Rows, size_t Row, const std::vector<Colu
     for (size_t i = 0; i < Columns.size(); ++i) {
         const ColumnSpec& c = Columns[i];
         const int at = Rows.IndexOf(c.Column);
-        const qx::db::Value v = at < 0 ? qx::db::Value() : Rows.Rows[Row][size_t(at)];
+        const qx::db::Value v = at < 0 ? qx::db::Value::null() : Rows.Rows[Row][size_t(at)];
         if (i) out += ", ";
         switch (c.Form) {
         case 'I': out += integer(v); break;
@@ -279,7 +279,7 @@ private:
         }
         const size_t b = p_;
         const std::string w = word();
-        if (w == "NULL") return qx::db::Value();
+        if (w == "NULL") return qx::db::Value::null();
         if (w == "GEN_ID") {
             expect('(');
             if (ident() != "DEFINESPRFIELDS") fail("недопустимый генератор");

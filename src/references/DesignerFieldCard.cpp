@@ -119,7 +119,7 @@ std::string numberText(double Number) {
     return text;
 }
 
-qx::db::Value textOrNull(const std::string& Text) { return Text.empty() ? qx::db::Value() : qx::db::Value(Text); }
+qx::db::Value textOrNull(const std::string& Text) { return Text.empty() ? qx::db::Value::null() : qx::db::Value(Text); }
 
 } // namespace
 
@@ -333,7 +333,7 @@ int TfrmDefineSprFieldsKart::FieldType() const { return cmbFieldType->itemIndex(
 
 qx::db::Value TfrmDefineSprFieldsKart::rowValue(const std::string& Column) const {
     const auto it = Row.find(UpperCaseRus(Column));
-    return it == Row.end() ? qx::db::Value() : it->second;
+    return it == Row.end() ? qx::db::Value::null() : it->second;
 }
 
 std::string TfrmDefineSprFieldsKart::rowText(const std::string& Column) const {
@@ -779,7 +779,7 @@ bool TfrmDefineSprFieldsKart::BtnOk1Click() {
     v["ADDITIONTABLENAME"] =
         textOrNull(cmbAdditionTableName->visible() ? UpperCaseRus(Trim(cmbAdditionTableName->text())) : "");
     const std::string script = Trim(scripts[0]);
-    v["ONCHANGESCRIPT"] = script.empty() || script == "begin\r\n\r\nend" ? qx::db::Value() : qx::db::Value(script);
+    v["ONCHANGESCRIPT"] = script.empty() || script == "begin\r\n\r\nend" ? qx::db::Value::null() : qx::db::Value(script);
     std::string length;
     if (!oneOf(T, {2, 4, 6, 7, 8, 9, 11, 12, 19, 20, 21})) {
         const double number = StrToFloatSafe(ReplaceAllText(Trim(edtFieldLength->text()), ",", "."));

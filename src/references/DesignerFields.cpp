@@ -147,7 +147,7 @@ void ClearFieldPositions(TShop& Shop, const std::string& Kind, int IdTypeSpr, bo
             if (UpperCaseRus(l).starts_with("FILTR_") != FilterForm) kept.push_back(l);
         if (kept.size() == lines.size()) continue;
         fieldsExec(conn, "UPDATE DefineSprFields SET InterfaceValues = :Values WHERE Id = :Id",
-                   {{"Values", kept.empty() ? qx::db::Value() : qx::db::Value(LinesToText(kept))},
+                   {{"Values", kept.empty() ? qx::db::Value::null() : qx::db::Value(LinesToText(kept))},
                     {"Id", qx::db::Value(intAt(rows, r, "ID"))}});
     }
     tx.commit();

@@ -72,7 +72,7 @@ double TcsCurrency::GetRate(int IdCurrency, TDateTime Date) {
         dataBaseName_, "SELECT Curs FROM CurrencyCurs WHERE IdCurrency = :IdCurrency AND DateCurs <= :DateCurs ORDER BY DateCurs DESC",
         {{"IdCurrency", qx::db::Value(IdCurrency)}, {"DateCurs", dateValue(Date)}});
     if (v.isNull()) return 0;
-    return RoundToDigits(row.ExactCurs, v.asDouble());
+    return RoundToDigits(row.ExactCurs, v.asNumber());
 }
 
 double TcsCurrency::evaluate(int IdCurrency, const std::string& Formula, double Sum, double Rate) {

@@ -21,7 +21,7 @@ std::string joinLines(const std::vector<std::string>& Lines) {
 }
 
 qx::db::Value descriptionValue(const std::vector<std::string>* Description) {
-    if (!Description) return {};
+    if (!Description) return qx::db::Value::null();
     return qx::db::Value(joinLines(*Description));
 }
 

@@ -130,7 +130,7 @@ void TcsParserFormula::SetVariablesFromDataSet(const qx::db::DataSet& DataSet, c
         Variant value;
         if (f->isNull()) value = Variant::null();
         else if (f->type() == qx::db::FieldType::String || f->type() == qx::db::FieldType::Memo) value = Variant(f->asString());
-        else value = qx::db::toVariant(f->value());
+        else value = f->value();
         Interpretator->Variables.Set(entry, value);
         VariableNames.erase(VariableNames.begin() + static_cast<long>(i));
     }

@@ -593,7 +593,7 @@ void TcsReport::SavePreviewToTable(int ReportId, const std::string& Kind) {
                            {"IdUser", qx::db::Value(UserId)},
                            {"ComputerName", qx::db::Value(ComputerName)},
                            {"Prim", qx::db::Value(prim)},
-                           {"Body", fs::exists(file) ? qx::db::Value(qx::db::Blob{readFile(file)}) : qx::db::Value()}};
+                           {"Body", fs::exists(file) ? qx::db::Value(qx::db::Blob{readFile(file)}) : qx::db::Value::null()}};
     if (!CommonQuery(db,
                      "INSERT INTO PreviewReportList (Id, IdReport, NameReport, DateBegin, DateEnd, IdUser, "
                      "ComputerName, Prim, ReportPreview) VALUES (:Id, :IdReport, '', :DateBegin, 'NOW', :IdUser, "

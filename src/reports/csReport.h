@@ -22,14 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Value.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportStyles.h"
 
 namespace qx::report {
 class TfrReport;
-}
-namespace qx::db {
-class Value;
 }
 class TUser;
 

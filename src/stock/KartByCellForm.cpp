@@ -9,7 +9,8 @@
 #include "core/data/csDialog.h"
 #include "core/data/qxSQLQuery.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/db/FieldReaders.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/ButtonControls.h"
@@ -49,15 +50,8 @@ int64_t execCellStatement(const char* Sql, const TSqlParamValues& Params) {
     return q.ExecSQL();
 }
 
-double fieldFloat(qx::db::DataSet& Data, std::string_view Name) {
-    qx::db::Field* f = Data.findField(Name);
-    return f && !f->isNull() ? f->asFloat() : 0.0;
-}
-
-int fieldInt(qx::db::DataSet& Data, std::string_view Name) {
-    qx::db::Field* f = Data.findField(Name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
+using qx::db::floatOf;
+using qx::db::intOf;
 
 } // namespace
 
@@ -159,7 +153,7 @@ void WriteDocCellTable(qx::db::LocalDatabase& Local, const std::string& Table, i
         const int idRow = p[0].isNull() ? 0 : static_cast<int>(p[0].asInt64());
         const auto row = KolByRow.find(idRow);
         if (row == KolByRow.end()) continue;
-        const double placeKol = p[6].isNull() ? 0.0 : p[6].asDouble();
+        const double placeKol = p[6].isNull() ? 0.0 : p[6].asNumber();
         const double kol = row->second >= placeKol ? placeKol : row->second;
         const std::string typeMove = p[2].isNull() ? std::string() : Trim(p[2].asString());
         const TSqlParamValues params = {{"IdDoc", qx::db::Value(IdDoc)},
@@ -388,10 +382,10 @@ void TfrmKartByCellInsertFromKart::Setup(int IdSection, int IdLabel) {
 void TfrmKartByCellInsertFromKart::BtnSelectClick() {
     if (!qKartByCell.active() || qKartByCell.isEmpty()) return;
     Chosen = true;
-    PartSection = fieldInt(qKartByCell, "IDPARTSECTION");
-    Stellage = fieldInt(qKartByCell, "IDSTELLAGE");
-    Cell = fieldInt(qKartByCell, "IDCELL");
-    KolTek = fieldFloat(qKartByCell, "KOLTEK");
+    PartSection = intOf(qKartByCell, "IDPARTSECTION");
+    Stellage = intOf(qKartByCell, "IDSTELLAGE");
+    Cell = intOf(qKartByCell, "IDCELL");
+    KolTek = floatOf(qKartByCell, "KOLTEK");
     setModalResult(mr::Ok);
 }
 
@@ -521,7 +515,7 @@ qx::db::DataSet& TfrmKartByCell::List() {
 bool TfrmKartByCell::CanClose() {
     if (!localRows_ || rowKol_ <= 0) return true;
     double sum = 0;
-    for (localRows_->first(); !localRows_->eof(); localRows_->next()) sum += fieldFloat(*localRows_, "KOL");
+    for (localRows_->first(); !localRows_->eof(); localRows_->next()) sum += floatOf(*localRows_, "KOL");
     if (const auto refusal = DocCellsCloseRefusal(sum, rowKol_)) {
         ShowWarning(*refusal);
         return false;
@@ -532,13 +526,13 @@ bool TfrmKartByCell::CanClose() {
 
 void TfrmKartByCell::BtnRefreshClick() {
     if (localRows_) {
-        const int current = !localRows_->isEmpty() ? fieldInt(*localRows_, "ID") : 0;
+        const int current = !localRows_->isEmpty() ? intOf(*localRows_, "ID") : 0;
         localRows_->close();
         localRows_->open();
         if (current > 0) localRows_->locate("ID", qx::db::Value(current));
         return;
     }
-    const int current = qKartByCell.active() && !qKartByCell.isEmpty() ? fieldInt(qKartByCell, "ID") : 0;
+    const int current = qKartByCell.active() && !qKartByCell.isEmpty() ? intOf(qKartByCell, "ID") : 0;
     qKartByCell.close();
     if (qx::db::Param* p = qKartByCell.ParamByName("IdLabel")) p->set(qx::db::Value(idLabel_));
     if (qx::db::Param* p = qKartByCell.ParamByName("IdSection")) p->set(qx::db::Value(idSection_));
@@ -573,17 +567,17 @@ void TfrmKartByCell::editCard(bool New) {
         }
     TfrmKartByCellKart card(this);
     if (cellReference_) card.UseCellReference(idSection_);
-    const double oldKol0 = New ? 0.0 : fieldFloat(qKartByCell, "KOL0");
+    const double oldKol0 = New ? 0.0 : floatOf(qKartByCell, "KOL0");
     if (New) {
         card.SetPlace(0, 0, 0);
         card.edtKol0->setValue(firstCard_ ? kolTek_ : 0.0);
     } else {
-        card.SetPlace(fieldInt(qKartByCell, "IDPARTSECTION"), fieldInt(qKartByCell, "IDSTELLAGE"),
-                      fieldInt(qKartByCell, "IDCELL"));
+        card.SetPlace(intOf(qKartByCell, "IDPARTSECTION"), intOf(qKartByCell, "IDSTELLAGE"),
+                      intOf(qKartByCell, "IDCELL"));
         card.edtKol0->setValue(oldKol0);
     }
     if (card.showModal() != mr::Ok) return;
-    const int id = SaveKartByCellCard(New ? 0 : fieldInt(qKartByCell, "ID"), idSection_, idLabel_, card.PartSection(),
+    const int id = SaveKartByCellCard(New ? 0 : intOf(qKartByCell, "ID"), idSection_, idLabel_, card.PartSection(),
                                       card.Stellage(), card.Cell(), oldKol0, card.edtKol0->valueOr0());
     if (New) firstCard_ = false;
     BtnRefreshClick();
@@ -619,9 +613,9 @@ void TfrmKartByCell::insertLocal() {
 void TfrmKartByCell::editLocal() {
     qx::db::LocalTable& t = *localRows_;
     TfrmKartByCellDocOutKart place(this);
-    place.SetPlace(fieldInt(t, "IDPARTSECTION"), fieldInt(t, "IDSTELLAGE"), fieldInt(t, "IDCELL"));
+    place.SetPlace(intOf(t, "IDPARTSECTION"), intOf(t, "IDSTELLAGE"), intOf(t, "IDCELL"));
     place.SetPlaceEnabled(false);
-    place.edtKol->setValue(fieldFloat(t, "KOL"));
+    place.edtKol->setValue(floatOf(t, "KOL"));
     if (place.showModal() != mr::Ok) return;
     t.edit();
     t["Kol"].setAsFloat(place.edtKol->valueOr0());
@@ -635,7 +629,7 @@ void TfrmKartByCell::BtnDeleteClick() {
         return;
     }
     if (!qKartByCell.active() || qKartByCell.isEmpty()) return;
-    if (const auto refusal = KartByCellDeleteRefusal(fieldFloat(qKartByCell, "KOL0"), fieldFloat(qKartByCell, "KOLTEK"))) {
+    if (const auto refusal = KartByCellDeleteRefusal(floatOf(qKartByCell, "KOL0"), floatOf(qKartByCell, "KOLTEK"))) {
         ShowWarning(*refusal);
         return;
     }
@@ -643,7 +637,7 @@ void TfrmKartByCell::BtnDeleteClick() {
     // The statement checks the quantities again: a card that got stock in
     // the meantime stays.
     const int64_t rows = execCellStatement("DELETE FROM KartByCell WHERE Id = :Id AND Kol0 = 0 AND KolTek = 0",
-                                           {{"Id", qx::db::Value(fieldInt(qKartByCell, "ID"))}});
+                                           {{"Id", qx::db::Value(intOf(qKartByCell, "ID"))}});
     if (rows != 1) ShowWarning("Нельзя удалять запись с ненулевыми остатками");
     BtnRefreshClick();
 }

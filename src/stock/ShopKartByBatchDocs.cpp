@@ -56,7 +56,7 @@ int batchDocsInt(const TSelectedRows& R, size_t Row, std::string_view Name) {
 
 double batchDocsNum(const TSelectedRows& R, size_t Row, std::string_view Name) {
     const qx::db::Value& v = R.Field(Row, Name);
-    return v.isNull() ? 0.0 : v.asDouble();
+    return v.isNull() ? 0.0 : v.asNumber();
 }
 
 // Holds the header row of a draft for the operation and answers whether it
@@ -154,8 +154,8 @@ bool sameBatchValue(const BatchField& F, const qx::db::Value& Stored, const std:
         return d && Stored.asString().substr(0, 10) == dayOf(*d);
     }
     case 3:
-        return std::llround((Stored.isNull() ? 0.0 : Stored.asDouble()) * 10000) ==
-               std::llround(boundBatchValue(F, Text).asDouble() * 10000);
+        return std::llround((Stored.isNull() ? 0.0 : Stored.asNumber()) * 10000) ==
+               std::llround(boundBatchValue(F, Text).asNumber() * 10000);
     default: {
         std::string stored = Stored.isNull() ? std::string() : Stored.asString();
         while (!stored.empty() && stored.back() == ' ') stored.pop_back();

@@ -46,7 +46,7 @@ int cellDocsInt(const TSelectedRows& R, size_t Row, const char* Name) {
 
 double cellDocsNum(const TSelectedRows& R, size_t Row, const char* Name) {
     const qx::db::Value& v = R.Field(Row, Name);
-    return v.isNull() ? 0.0 : v.asDouble();
+    return v.isNull() ? 0.0 : v.asNumber();
 }
 
 using CellPlace = std::tuple<int, int, int>;  // compartment, rack, cell

@@ -6,6 +6,7 @@
 #include "core/data/csControlsFromBase.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
+#include "platform/db/FieldReaders.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
@@ -22,7 +23,7 @@ namespace {
 using qx::os::NameMatch;
 
 std::string textOf(const qx::db::Value& v) { return v.isNull() ? std::string() : v.asString(); }
-int intOf(const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
+using qx::db::intOf;
 
 // A whole integer, or nothing.
 std::optional<int> integerOf(std::string_view Text) {

@@ -14,7 +14,7 @@
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/os/NameValue.h"
 #include "platform/os/TextCase.h"
 #include "platform/ui/ButtonControls.h"
@@ -183,7 +183,7 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
             }
             qx::db::Field* field = source && d.IsVirtual == 0 ? source->findField(column) : nullptr;
             const bool read = field != nullptr;
-            const qx::db::Value value = read ? field->value() : qx::db::Value();
+            const qx::db::Value value = read ? field->value() : qx::db::Value::null();
             const std::string valueText = read && !value.isNull() ? value.asString() : std::string();
             // Formula defaults are computed by the card's formulas; a plain
             // default is its own text.
@@ -248,7 +248,7 @@ void TcsControlsFromBase::ReadData(const std::vector<TUserFieldDefinition>& Defi
                     break;
                 case 3:
                     if (auto* n = dynamic_cast<TEditNumber*>(control)) {
-                        n->SetValue(UseDefaults ? toDouble(d.DefaultValue) : read && !value.isNull() ? value.asDouble() : 0);
+                        n->SetValue(UseDefaults ? toDouble(d.DefaultValue) : read && !value.isNull() ? value.asNumber() : 0);
                         formulaValue = numberText(n->GetValue());
                     }
                     break;
@@ -670,7 +670,7 @@ bool TcsControlsFromBase::WriteAdditionTables(int RecordId, const std::vector<TU
             params += ", :" + param;
             // An empty value clears the column: empty text, or NULL for numbers and dates.
             const bool isText = charLength[qx::os::upperLatin(d.FieldName)] > 0;
-            values.push_back({param, text.empty() && !isText ? qx::db::Value() : qx::db::Value(text)});
+            values.push_back({param, text.empty() && !isText ? qx::db::Value::null() : qx::db::Value(text)});
         }
         if (values.size() == 1) continue;
         ExecStatement(MainConnectionName,

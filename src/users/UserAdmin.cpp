@@ -38,7 +38,7 @@ std::string checkedRightsColumn(std::string_view Column) {
     return c;
 }
 
-qx::db::Value nullable(const std::string& s) { return s.empty() ? qx::db::Value() : qx::db::Value(s); }
+qx::db::Value nullable(const std::string& s) { return s.empty() ? qx::db::Value::null() : qx::db::Value(s); }
 
 } // namespace
 

@@ -56,7 +56,7 @@ protected:
               {"Code", qx::db::Value(code)},
               {"Name", qx::db::Value("Склад " + code)},
               {"H", qx::db::Value(hasRow)},
-              {"S", slot ? qx::db::Value(slot) : qx::db::Value()}});
+              {"S", slot ? qx::db::Value(slot) : qx::db::Value::null()}});
     }
 };
 

@@ -18,7 +18,7 @@
 #include "ui/grids/SprControl.h"
 #include "equipment/ShopKKM.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Application.h"

@@ -3,7 +3,7 @@
 #include "DocumentsFixture.h"
 #include "core/data/GenId.h"
 #include "documents/csDocument.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/script/Registry.h"

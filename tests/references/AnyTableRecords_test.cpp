@@ -546,10 +546,10 @@ TEST_F(AnyTableRecordsTest, TheCallersRowFollowsTheEditedNewOrCopiedRecord) {
     rows.addFieldDef("EDLIST_NAME", qx::db::FieldType::String, 20);
     rows.addFieldDef("NOTE", qx::db::FieldType::String, 20);
     rows.createDataSet();
-    rows.appendRecord({qx::db::Value(1), qx::db::Value("старое"), qx::db::Value(0), qx::db::Value(0.0), qx::db::Value(),
-                       qx::db::Value()});
+    rows.appendRecord({qx::db::Value(1), qx::db::Value("старое"), qx::db::Value(0), qx::db::Value(0.0), qx::db::Value::null(),
+                       qx::db::Value::null()});
     rows.appendRecord({qx::db::Value(3), qx::db::Value("Закрытая"), qx::db::Value(-1), qx::db::Value(10.0),
-                       qx::db::Value(), qx::db::Value()});
+                       qx::db::Value::null(), qx::db::Value::null()});
     TAnyTableCaller caller;
     caller.DataSet = &rows;
     caller.FieldPrefix = "DISCOUNTLIST_";

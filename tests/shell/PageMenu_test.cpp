@@ -69,8 +69,8 @@ protected:
         exec("INSERT INTO PicList (Id, PicEnable16, PicDisable16, PicHot16, PicEnable32, PicDisable32, PicHot32) "
              "VALUES (:I, :S, :S, :S, :L, :L, :L)",
              {{"I", Value(id)},
-              {"S", small.empty() ? Value() : Value(qx::db::Blob{small})},
-              {"L", large.empty() ? Value() : Value(qx::db::Blob{large})}});
+              {"S", small.empty() ? Value::null() : Value(qx::db::Blob{small})},
+              {"L", large.empty() ? Value::null() : Value(qx::db::Blob{large})}});
     }
     std::vector<std::string> captions() const {
         std::vector<std::string> out;

@@ -33,6 +33,8 @@ const std::string kLongText = std::string(5000, 'x') + "\r\nЁлка «зелё�
 const RoundTrip kCases[] = {
     {"Main", "Id", "ERRSTATUS", db::Value(-32768), Variant::Kind::Int, "-32768"},
     {"Main", "Id", "IdSpr1", db::Value(2147483647), Variant::Kind::Int, "2147483647"},
+    {"Main", "Id", "IdSpr1", db::Value::null(), Variant::Kind::Null, ""},
+    // A value never assigned goes as NULL too.
     {"Main", "Id", "IdSpr1", db::Value(), Variant::Kind::Null, ""},
     // NUMERIC(18,4) and NUMERIC(15,4) of dialect 1 are kept in a double: all
     // of their 15 significant digits come back exact.
@@ -55,7 +57,7 @@ const RoundTrip kCases[] = {
     {"CommonSpr", "Id", "Name", db::Value("Ёлка «Зелёная» №5, цена 10 руб."), Variant::Kind::Text,
      "Ёлка «Зелёная» №5, цена 10 руб."},
     {"ListScripts", "Id", "Script", db::Value(kLongText), Variant::Kind::Text, kLongText},
-    {"ListScripts", "Id", "BinaryCode", db::Value(db::Blob{kBytes}), Variant::Kind::Text, kBytes},
+    {"ListScripts", "Id", "BinaryCode", db::Value(db::Blob{kBytes}), Variant::Kind::Blob, kBytes},
 };
 
 TEST_F(ValueRoundTripTest, EachColumnTypeKeepsItsValueThroughBindAndFetch) {
@@ -77,7 +79,7 @@ TEST_F(ValueRoundTripTest, EachColumnTypeKeepsItsValueThroughBindAndFetch) {
             fetched = db::selectValue(att, tx, "SELECT CAST(:V AS " + std::string(c.column) + ") FROM RDB$DATABASE",
                                       {{"V", c.bound}});
         }
-        const Variant v = db::toVariant(fetched);
+        const Variant& v = fetched;
         EXPECT_EQ(v.kind(), c.kind);
         EXPECT_EQ(v.toString(), c.shown);
         EXPECT_EQ(fetched.asString(), c.shown);

@@ -78,7 +78,7 @@ protected:
               {"R", qx::db::Value(Rack)},
               {"C", qx::db::Value(Cell)},
               {"Kol", qx::db::Value(Kol)},
-              {"T", TypeMove ? qx::db::Value(TypeMove) : qx::db::Value()}});
+              {"T", TypeMove ? qx::db::Value(TypeMove) : qx::db::Value::null()}});
     }
     // The place rows of document 1: "row part/rack/cell kol" in order.
     static std::vector<std::string> placed(const char* Table = "DocByCell") {

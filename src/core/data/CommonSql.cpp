@@ -501,7 +501,7 @@ std::optional<qx::db::Value> valueFromLine(const qx::db::Value& current, std::st
     if (!line || !field) {
         if (!current.isNull()) return std::nullopt;
         if (field && field->type() == qx::db::FieldType::String) return qx::db::Value(std::string());
-        return qx::db::Value();
+        return qx::db::Value::null();
     }
     using qx::db::FieldType;
     switch (field->type()) {

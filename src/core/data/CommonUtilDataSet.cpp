@@ -124,7 +124,7 @@ void SetFieldFromVariant(Field& F, const Variant& V) {
     } else if (isDateKind(t)) {
         F.setAsDateTime(VarToDateSafe(V));
     } else {
-        F.setValue(qx::db::toDbValue(V));
+        F.setValue(qx::db::storedValue(V));
     }
 }
 
@@ -139,7 +139,7 @@ void FieldToVariant(const Field& F, Variant& V) {
     } else if (isDateKind(t)) {
         V = Variant(F.asDateTime());
     } else {
-        V = qx::db::toVariant(F.value());
+        V = F.value();
     }
 }
 

@@ -69,7 +69,7 @@ bool TGenId::createGenerator(const std::string& name, int increment) {
             max.SetSQLConnection(&ConnectionByName(DataBaseName));
             max.SetSQL("select Max(Id) as Max_Id from " + gen);
             const TSelectedRows rows = OpenRows(max);
-            const qx::db::Value v = rows.Empty() ? qx::db::Value() : rows.Field(0, "Max_Id");
+            const qx::db::Value v = rows.Empty() ? qx::db::Value::null() : rows.Field(0, "Max_Id");
             start = increment + (v.isNull() ? 0 : v.asInt64());
         } catch (...) {
             start = 0;

@@ -45,6 +45,6 @@ qx::db::Value SelectOneValue(std::string_view DatabaseName, std::string_view Sql
     q.SetSQL(std::string(Sql));
     q.SetParams(Params);
     const TSelectedRows rows = OpenRows(q);
-    if (rows.Rows.empty() || rows.Rows.front().empty()) return {};
+    if (rows.Rows.empty() || rows.Rows.front().empty()) return qx::db::Value::null();
     return rows.Rows.front().front();
 }

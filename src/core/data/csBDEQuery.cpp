@@ -242,7 +242,7 @@ void TcsBDEQuery::ApplyWithUpdateObject() {
             const bool isOld = n.size() > 4 && qx::db::sameName(n.substr(0, 4), "Old_");
             const int i = fieldIndex(isOld ? std::string_view(n).substr(4) : std::string_view(n));
             Value v;
-            if (i >= 0) v = isOld ? old[static_cast<size_t>(i)] : (now ? (*now)[static_cast<size_t>(i)] : Value());
+            if (i >= 0) v = isOld ? old[static_cast<size_t>(i)] : (now ? (*now)[static_cast<size_t>(i)] : Value::null());
             p.set(n, v);
         }
         return p;

@@ -43,7 +43,7 @@ void TSQLQuery::SetSQL(std::string Text) {
         bool seen = false;
         for (const auto& k : kept) seen = seen || qx::db::sameName(k.first, n);
         if (seen) continue;
-        qx::db::Value v;
+        qx::db::Value v = qx::db::Value::null();
         for (const auto& old : params_)
             if (qx::db::sameName(old.first, n)) v = old.second;
         kept.emplace_back(n, std::move(v));

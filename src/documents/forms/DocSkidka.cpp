@@ -3,7 +3,7 @@
 #include "core/data/StrProc.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/csDialog.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DisplayControls.h"

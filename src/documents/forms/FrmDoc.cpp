@@ -495,7 +495,7 @@ Currency TfrmDoc::RowsTotal() const {
     if (!Document || !Document->LocalTable() || Document->LocalTableName.empty()) return {};
     qx::db::LocalTable& t = *Document->LocalTable();
     const qx::db::Value v = t.database().selectValue("SELECT SUM(summa) FROM \"" + Document->LocalTableName + "\"");
-    return v.isNull() ? Currency() : Currency::fromDouble(v.asDouble());
+    return v.isNull() ? Currency() : Currency::fromDouble(v.asNumber());
 }
 
 void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
@@ -543,7 +543,7 @@ void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) 
     p.set("IdRow", qx::db::Value(c.IdRow));
     const qx::db::Value others = Document->LocalTable()->database().selectValue(
         "SELECT SUM(summa) FROM \"" + Document->LocalTableName + "\" WHERE IdRow <> :IdRow", p);
-    c.DocTotal = (others.isNull() ? Currency() : Currency::fromDouble(others.asDouble())) +
+    c.DocTotal = (others.isNull() ? Currency() : Currency::fromDouble(others.asNumber())) +
                  (Deleting ? Currency() : headerMoney(Rows, "summa"));
     if (!service.RegisterRowChange(Move, c)) throw std::runtime_error("Ошибка ККМ: " + service.LastCashError());
 }

@@ -226,7 +226,7 @@ void TfrmDoc::MakeAutoSkidka() {
     double percent = 0;
     int column = shop.NPrice;
     if (!step.Empty() && !step.Field(0, "Id").isNull() && step.Field(0, "Id").asInt64() >= 1) {
-        percent = step.Field(0, "Percent").isNull() ? 0 : step.Field(0, "Percent").asDouble();
+        percent = step.Field(0, "Percent").isNull() ? 0 : step.Field(0, "Percent").asNumber();
         column = step.Field(0, "nPrice").isNull() ? 0 : int(step.Field(0, "nPrice").asInt64());
     }
     wait.reset();

@@ -54,7 +54,7 @@ struct TReestrSearchStep {
     std::string SortField{};
     bool SortOnlyWhenOther = false;
     std::string LocateField{};
-    qx::db::Value Value{};
+    qx::db::Value Value = qx::db::Value::null();
     bool NearestSum = false;
     Currency Summa{};
 };

@@ -71,7 +71,7 @@ void ClientDataSet::openData() {
         DataSet* m = ms->dataSet();
         bool hasRow = masterHasRecord();
         for (auto& p : params_.items())
-            if (Field* f = m ? m->findField(p.name) : nullptr) p.set(hasRow ? f->value() : Value());
+            if (Field* f = m ? m->findField(p.name) : nullptr) p.set(hasRow ? f->value() : Value::null());
     }
     cursor_ = source_->openCursor(sql_, params_);
     fieldDefs() = cursor_->columns();

@@ -9,14 +9,14 @@
 namespace qx::db {
 namespace {
 
-const Value kNull;
+const Value kNull = Value::null();
 
 bool isDateStorage(const Value& v) { return v.isDate(); }
 
 // Order of two stored values of one field: null first, text without case
 // (then by code point), numbers exactly where both are exact.
 int compareStored(const Value& a, const Value& b, bool tieBreak = true) {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.isEmpty() || b.isEmpty()) return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     if (a.is<std::string>() && b.is<std::string>())
         return tieBreak ? compareTextNoCase(a.get<std::string>(), b.get<std::string>())
@@ -27,8 +27,8 @@ int compareStored(const Value& a, const Value& b, bool tieBreak = true) {
     if (a.is<bool>() && b.is<bool>()) return cmp(a.get<bool>(), b.get<bool>());
     if (a.is<Blob>() && b.is<Blob>()) return cmp(a.get<Blob>().bytes, b.get<Blob>().bytes);
     try {
-        return cmp(a.is<Currency>() ? a.get<Currency>().toDouble() : a.asDouble(),
-                   b.is<Currency>() ? b.get<Currency>().toDouble() : b.asDouble());
+        return cmp(a.is<Currency>() ? a.get<Currency>().toDouble() : a.asNumber(),
+                   b.is<Currency>() ? b.get<Currency>().toDouble() : b.asNumber());
     } catch (const std::exception&) {
         return cmp(a.asString(), b.asString());
     }
@@ -148,7 +148,7 @@ void DataSet::calculate(std::vector<Value>& row) {
     try {
         for (size_t i = fieldDefs_.size(); i < fields_.size(); ++i) {
             const Field& f = *fields_[i];
-            row[i] = Value();
+            row[i] = Value::null();
             if (f.kind() != FieldKind::Lookup) continue;
             const LookupSpec& spec = f.lookup();
             if (!spec.dataSet || !spec.dataSet->active()) continue;
@@ -287,7 +287,7 @@ bool DataSet::passes(const RecordData& rec) const {
         if (masterEmpty_) return false;
         for (auto& [idx, v] : masterFilter_) {
             const Value& x = rec.values[static_cast<size_t>(idx)];
-            if (x.isNull() || v.isNull() || compareStored(x, v, false) != 0) return false;
+            if (x.isEmpty() || v.isEmpty() || compareStored(x, v, false) != 0) return false;
         }
     }
     if (rangeOn_) {
@@ -510,8 +510,8 @@ void DataSet::writeCurrentValue(int fieldIndex, Value v) {
         // Choosing a looked-up value chooses its record: its key goes into the key fields.
         const LookupSpec& spec = f.lookup();
         auto keyFields = splitFieldNames(spec.keyFields);
-        std::vector<Value> key(keyFields.size());
-        if (!v.isNull()) {
+        std::vector<Value> key(keyFields.size(), Value::null());
+        if (!v.isEmpty()) {
             key = spec.dataSet->lookup(spec.resultField, {v}, spec.lookupKeyFields);
             if (key.size() != keyFields.size())
                 throw DataSetError("'" + valueText(v) + "' - нет такого значения для поля '" + f.name() + "'");
@@ -563,7 +563,7 @@ void DataSet::beginInsert(bool atEnd) {
     fire(beforeScroll);
     // The new row goes after the last record, so all of them must be here.
     if (atEnd) fetchAllRecords();
-    buffer_.assign(fields_.size(), Value());
+    buffer_.assign(fields_.size(), Value::null());
     initNewRecord(buffer_);
     calculate(buffer_);
     appendMode_ = atEnd;
@@ -584,7 +584,7 @@ void DataSet::post() {
     notifyLinks(kLinkUpdateData);
     fire(beforePost);
     for (auto& f : fields_)
-        if (f->required() && buffer_[static_cast<size_t>(f->index())].isNull())
+        if (f->required() && buffer_[static_cast<size_t>(f->index())].isEmpty())
             throw DataSetError("Поле '" + f->displayLabel() + "' должно иметь значение");
     RecordData* placed;
     int hint;
@@ -726,7 +726,7 @@ int DataSet::findRecord(std::string_view keyFields, const std::vector<Value>& ke
         for (size_t k = 0; k < idx.size() && ok; ++k) {
             const Value& x = rec.values[static_cast<size_t>(idx[k])];
             const Value& v = vals[k];
-            if (v.isNull() || x.isNull()) { ok = v.isNull() && x.isNull(); continue; }
+            if (v.isEmpty() || x.isEmpty()) { ok = v.isEmpty() && x.isEmpty(); continue; }
             if (x.is<std::string>() && v.is<std::string>()) {
                 const std::string& xs = x.get<std::string>();
                 const std::string& vs = v.get<std::string>();
@@ -1008,7 +1008,7 @@ void DataSet::computeMasterFilter() {
     }
     for (auto& [d, mf] : masterFieldPairs()) {
         Field& df = fieldByName(d);
-        Value v;
+        Value v = Value::null();
         try {
             v = df.convert(m->fieldByName(mf).value());
         } catch (const DataSetError&) {
@@ -1067,21 +1067,21 @@ bool DataSet::viewRestricted() const {
 }
 
 Value DataSet::addToTotal(const Value& total, const Value& v, bool subtract) {
-    if (v.isNull()) return total;
+    if (v.isEmpty()) return total;
     const int sign = subtract ? -1 : 1;
     if (v.is<Currency>()) {
-        int64_t t = total.isNull() ? 0 : (total.is<Currency>() ? total.get<Currency>().raw() : total.asScaled4());
+        int64_t t = total.isEmpty() ? 0 : (total.is<Currency>() ? total.get<Currency>().raw() : total.asScaled4());
         return Value(Currency::fromRaw(t + sign * v.get<Currency>().raw()));
     }
-    if (v.is<int64_t>() && (total.isNull() || total.is<int64_t>()))
-        return Value(static_cast<long long>((total.isNull() ? 0 : total.get<int64_t>()) + sign * v.get<int64_t>()));
-    double t = total.isNull() ? 0.0 : (total.is<Currency>() ? total.get<Currency>().toDouble() : total.asDouble());
-    double x = v.is<Currency>() ? v.get<Currency>().toDouble() : v.asDouble();
+    if (v.is<int64_t>() && (total.isEmpty() || total.is<int64_t>()))
+        return Value(static_cast<long long>((total.isEmpty() ? 0 : total.get<int64_t>()) + sign * v.get<int64_t>()));
+    double t = total.isEmpty() ? 0.0 : (total.is<Currency>() ? total.get<Currency>().toDouble() : total.asNumber());
+    double x = v.is<Currency>() ? v.get<Currency>().toDouble() : v.asNumber();
     return Value(t + sign * x);
 }
 
 std::vector<Value> DataSet::aggregates(const std::vector<AggregateAsk>& asks) {
-    std::vector<Value> out(asks.size());
+    std::vector<Value> out(asks.size(), Value::null());
     if (!active()) return out;
     fetchAllRecords();
     std::vector<int64_t> counts(asks.size(), 0);
@@ -1090,17 +1090,17 @@ std::vector<Value> DataSet::aggregates(const std::vector<AggregateAsk>& asks) {
             size_t i = static_cast<size_t>(asks[a].fieldIndex);
             if (i >= r->values.size()) continue;
             const Value& v = r->values[i];
-            if (v.isNull()) continue;
+            if (v.isEmpty()) continue;
             ++counts[a];
             switch (asks[a].kind) {
             case AggregateKind::Sum:
                 if (isNumericType(fields_[i]->type())) out[a] = addToTotal(out[a], v);
                 break;
             case AggregateKind::Min:
-                if (out[a].isNull() || compareStored(v, out[a]) < 0) out[a] = v;
+                if (out[a].isEmpty() || compareStored(v, out[a]) < 0) out[a] = v;
                 break;
             case AggregateKind::Max:
-                if (out[a].isNull() || compareStored(v, out[a]) > 0) out[a] = v;
+                if (out[a].isEmpty() || compareStored(v, out[a]) > 0) out[a] = v;
                 break;
             case AggregateKind::Count: break;
             }
@@ -1137,7 +1137,7 @@ const std::vector<Value>& DataSet::rowValues(int row) const {
 Value DataSet::displayValue(int row, int fieldIndex) const {
     const auto& r = rowValues(row);
     size_t i = static_cast<size_t>(fieldIndex);
-    return i < r.size() ? r[i] : Value();
+    return i < r.size() ? r[i] : Value::null();
 }
 
 const Value& DataSet::displayValueRef(int row, int fieldIndex) const {

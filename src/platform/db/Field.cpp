@@ -1,7 +1,7 @@
 #include "platform/db/Field.h"
 
 #include "platform/db/DataSet.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 
 #include <cmath>
 #include <limits>
@@ -18,7 +18,7 @@ int64_t scaled4OfDouble(double v) { return std::llround(v * 10000.0); }
 
 double numberOf(const Value& v) {
     if (v.is<Currency>()) return v.get<Currency>().toDouble();
-    return v.asDouble();
+    return v.asNumber();
 }
 
 TDateTime dateTimeOf(const Value& v, FieldType type, std::string_view field) {
@@ -66,11 +66,11 @@ bool isTextType(FieldType t) { return t == FieldType::String || t == FieldType::
 bool isBlobType(FieldType t) { return t == FieldType::Memo || t == FieldType::Blob; }
 
 Value convertValue(const Value& v, FieldType type, std::string_view field) {
-    if (v.isNull()) return Value();
+    if (v.isEmpty()) return Value::null();
     const bool text = v.is<std::string>();
     if (text && !isTextType(type) && type != FieldType::Blob) {
         const std::string& s = v.get<std::string>();
-        if (s.find_first_not_of(" \t") == std::string::npos) return Value();
+        if (s.find_first_not_of(" \t") == std::string::npos) return Value::null();
     }
     try {
         switch (type) {
@@ -183,8 +183,8 @@ void Field::redefine(const FieldDef& def, int index) {
     index_ = index;
 }
 
-bool Field::isNull() const { return owner_->currentValue(index_).isNull(); }
-void Field::clear() { setValue(Value()); }
+bool Field::isNull() const { return owner_->currentValue(index_).isEmpty(); }
+void Field::clear() { setValue(Value::null()); }
 
 Value Field::value() const { return owner_->currentValue(index_); }
 
@@ -215,7 +215,7 @@ void Field::setAsString(std::string_view text) { setValue(Value(std::string(text
 int Field::asInteger() const { return static_cast<int>(asLargeInt()); }
 int64_t Field::asLargeInt() const {
     const Value& v = owner_->currentValue(index_);
-    if (v.isNull()) return 0;
+    if (v.isEmpty()) return 0;
     if (v.is<int64_t>()) return v.get<int64_t>();
     return convertValue(v, FieldType::LargeInt, name_).get<int64_t>();
 }
@@ -223,7 +223,7 @@ void Field::setAsInteger(int64_t v) { setValue(Value(static_cast<long long>(v)))
 
 double Field::asFloat() const {
     const Value& v = owner_->currentValue(index_);
-    if (v.isNull()) return 0;
+    if (v.isEmpty()) return 0;
     if (v.isDate()) return v.asDateTime().Value;
     return convertValue(v, FieldType::Float, name_).get<double>();
 }
@@ -231,21 +231,21 @@ void Field::setAsFloat(double v) { setValue(Value(v)); }
 
 int64_t Field::asCurrency() const {
     const Value& v = owner_->currentValue(index_);
-    if (v.isNull()) return 0;
+    if (v.isEmpty()) return 0;
     return convertValue(v, FieldType::Currency, name_).get<Currency>().raw();
 }
 void Field::setAsCurrency(int64_t scaled4) { setValue(Value(Currency::fromRaw(scaled4))); }
 
 TDateTime Field::asDateTime() const {
     const Value& v = owner_->currentValue(index_);
-    if (v.isNull()) return {};
+    if (v.isEmpty()) return {};
     return convertValue(v, FieldType::DateTime, name_).get<VariantDate>().value;
 }
 void Field::setAsDateTime(TDateTime dt) { setValue(Value(dt)); }
 
 bool Field::asBoolean() const {
     const Value& v = owner_->currentValue(index_);
-    if (v.isNull()) return false;
+    if (v.isEmpty()) return false;
     return convertValue(v, FieldType::Boolean, name_).get<bool>();
 }
 void Field::setAsBoolean(bool v) { setValue(Value(v)); }
@@ -268,7 +268,7 @@ std::string Field::text() const {
 std::string Field::displayText() const {
     if (onGetText_) return onGetText_(*this, true);
     const Value& v = owner_->currentValue(index_);
-    if (v.isNull() || displayFormat_.empty()) return valueText(v);
+    if (v.isEmpty() || displayFormat_.empty()) return valueText(v);
     if (type_ == FieldType::Currency) return formatScaled4(displayFormat_, asCurrency());
     if (isNumericType(type_)) return formatNumber(displayFormat_, asFloat());
     if (isDateType(type_)) return formatDateTime(displayFormat_, asDateTime());

@@ -1,6 +1,6 @@
 #include "platform/db/FilterExpression.h"
 
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/TextFold.h"
 
 #include <algorithm>
@@ -328,7 +328,7 @@ double filterNumberOf(const Value& v) {
         return *d;
     }
     if (v.is<Blob>()) evalError("двоичные данные не являются числом");
-    return v.asDouble();
+    return v.asNumber();
 }
 
 std::string textOf(const Value& v) {
@@ -380,7 +380,7 @@ std::optional<bool> truth(const Value& v) {
 }
 
 Value arithmetic(Op op, const Value& a, const Value& b) {
-    if (a.isNull() || b.isNull()) return Value();
+    if (a.isNull() || b.isNull()) return Value::null();
     if (op == Op::Concat || (op == Op::Add && (a.is<std::string>() || b.is<std::string>())))
         return Value(textOf(a) + textOf(b));
     if ((op == Op::Add || op == Op::Sub) && isDateValue(a) && isNumberValue(b)) {
@@ -410,7 +410,7 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
         case Op::Add: return Value(x + y);
         case Op::Sub: return Value(x - y);
         case Op::Mul: return Value(x * y);
-        default: return y == 0 ? Value() : Value(x / y);
+        default: return y == 0 ? Value::null() : Value(x / y);
     }
 }
 
@@ -432,7 +432,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
         case Op::Field: return row[static_cast<size_t>(n.fieldIndex)];
         case Op::Not: {
             auto t = truth(eval(*n.args[0], row, opt));
-            return t ? Value(!*t) : Value();
+            return t ? Value(!*t) : Value::null();
         }
         case Op::Neg: {
             Value v = eval(*n.args[0], row, opt);
@@ -451,7 +451,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
                 if (!t) unknown = true;
                 else if (*t == decisive) return Value(decisive);
             }
-            return unknown ? Value() : Value(!decisive);
+            return unknown ? Value::null() : Value(!decisive);
         }
         case Op::Arith: {
             Value v = eval(*n.args[0], row, opt);
@@ -461,7 +461,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
         case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge: {
             Value a = eval(*n.args[0], row, opt), b = eval(*n.args[1], row, opt);
             if (n.op == Op::Eq && n.partial && !opt.noPartialCompare) {
-                if (a.isNull()) return Value();
+                if (a.isNull()) return Value::null();
                 std::string prefix = b.get<std::string>();
                 prefix.pop_back();
                 std::string t = textOf(a);
@@ -469,7 +469,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
                 return Value(t.compare(0, prefix.size(), prefix) == 0);
             }
             auto c = compareValues(a, b, opt.caseInsensitive);
-            if (!c) return Value();
+            if (!c) return Value::null();
             switch (n.op) {
                 case Op::Eq: return Value(*c == 0);
                 case Op::Ne: return Value(*c != 0);
@@ -481,7 +481,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
         }
         case Op::Like: case Op::NotLike: {
             Value a = eval(*n.args[0], row, opt), b = eval(*n.args[1], row, opt);
-            if (a.isNull() || b.isNull()) return Value();
+            if (a.isNull() || b.isNull()) return Value::null();
             std::string t = textOf(a), p = textOf(b);
             if (opt.caseInsensitive) { t = upperText(t); p = upperText(p); }
             bool m = likeMatch(t, p);
@@ -489,14 +489,14 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
         }
         case Op::In: case Op::NotIn: {
             Value a = eval(*n.args[0], row, opt);
-            if (a.isNull()) return Value();
+            if (a.isNull()) return Value::null();
             bool unknown = false;
             for (size_t k = 1; k < n.args.size(); ++k) {
                 auto c = compareValues(a, eval(*n.args[k], row, opt), opt.caseInsensitive);
                 if (!c) unknown = true;
                 else if (*c == 0) return Value(n.op == Op::In);
             }
-            return unknown ? Value() : Value(n.op != Op::In);
+            return unknown ? Value::null() : Value(n.op != Op::In);
         }
         case Op::IsNull: return Value(eval(*n.args[0], row, opt).isNull());
         case Op::IsNotNull: return Value(!eval(*n.args[0], row, opt).isNull());
@@ -505,7 +505,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
         case Op::Func: {
             std::vector<Value> a;
             for (auto& x : n.args) a.push_back(eval(*x, row, opt));
-            if (a.empty() || a[0].isNull()) return Value();
+            if (a.empty() || a[0].isNull()) return Value::null();
             std::string s = textOf(a[0]);
             if (n.name == "UPPER") return Value(upperText(s));
             if (n.name == "LOWER") return Value(lowerText(s));
@@ -529,7 +529,7 @@ Value eval(const Node& n, const std::vector<Value>& row, const FilterOptions& op
             return Value(r);
         }
     }
-    return Value();
+    return Value::null();
 }
 
 void bindNode(Node& n, const DataSet& ds) {

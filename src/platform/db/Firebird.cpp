@@ -1,6 +1,6 @@
 #include "platform/db/Firebird.h"
 
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/Services.h"
 
 #include "platform/db/SqlText.h"
@@ -280,7 +280,7 @@ int64_t pow10i(int n) {
 Value readColumn(Status& st, IMessageMetadata* meta, unsigned i, const unsigned char* buf,
                  IAttachment* att, ITransaction* tra) {
     const unsigned nullOff = meta->getNullOffset(&st, i);
-    if (*reinterpret_cast<const short*>(buf + nullOff)) return Value();
+    if (*reinterpret_cast<const short*>(buf + nullOff)) return Value::null();
     const unsigned off = meta->getOffset(&st, i);
     const unsigned type = meta->getType(&st, i) & ~1u;
     const int scale = meta->getScale(&st, i);
@@ -343,7 +343,7 @@ Value readColumn(Status& st, IMessageMetadata* meta, unsigned i, const unsigned 
             return Value(Blob{std::move(data)});
         }
         case SQL_BOOLEAN: return Value(*p != 0);
-        case SQL_NULL: return Value();
+        case SQL_NULL: return Value::null();
         default: throw DbError("unsupported column type " + std::to_string(type));
     }
 }
@@ -611,7 +611,7 @@ bool Statement::hasParam(std::string_view name) const { return impl_->indexOf(na
 void Statement::set(std::string_view name, Value value) {
     const int i = impl_->indexOf(name);
     if (i < 0) throw std::out_of_range("the statement has no parameter " + std::string(name));
-    impl_->values[static_cast<size_t>(i)] = std::move(value);
+    impl_->values[static_cast<size_t>(i)] = storedValue(std::move(value));
     impl_->assigned[static_cast<size_t>(i)] = true;
 }
 
@@ -622,7 +622,7 @@ const Value& Statement::param(std::string_view name) const {
 }
 
 void Statement::clearParams() {
-    for (auto& v : impl_->values) v = Value();
+    for (auto& v : impl_->values) v = Value::null();
     impl_->assigned.assign(impl_->assigned.size(), false);
 }
 
@@ -670,7 +670,7 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
         const Value& v = *values[i];
         const unsigned origType = serverMeta->getType(&st, i) & ~1u;
         st.check();
-        if (v.isNull()) continue;  // keeps the server's description; only the null flag is set
+        if (v.isEmpty()) continue;  // keeps the server's description; only the null flag is set
         if (v.is<bool>()) {
             if (origType == SQL_BOOLEAN) continue;
             b->setType(&st, i, SQL_LONG + 1); b->setScale(&st, i, 0); b->setLength(&st, i, 4);
@@ -713,7 +713,7 @@ void buildInput(Status& st, IAttachment* att, ITransaction* tra, IMessageMetadat
         const unsigned type = msg.meta->getType(&st, i) & ~1u;
         st.check();
         short* nullFlag = reinterpret_cast<short*>(buf + nullOff);
-        if (v.isNull()) { *nullFlag = -1; continue; }
+        if (v.isEmpty()) { *nullFlag = -1; continue; }
         *nullFlag = 0;
         unsigned char* p = buf + off;
         if (v.is<bool>()) {
@@ -883,7 +883,7 @@ Value selectValue(Attachment& att, Transaction& tx, std::string_view sql,
     Statement s(att, sql);
     for (const auto& [name, value] : params) s.set(name, value);
     Cursor c = s.open(tx);
-    if (!c.next() || c.row().empty()) return Value();
+    if (!c.next() || c.row().empty()) return Value::null();
     return c.row()[0];
 }
 

@@ -1,6 +1,6 @@
 #include "platform/db/LocalDatabase.h"
 
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TextFold.h"
 
@@ -188,7 +188,7 @@ Value rawValue(sqlite3_stmt* st, int i) {
             int len = sqlite3_column_bytes(st, i);
             return Value(Blob{std::string(p ? p : "", static_cast<size_t>(len))});
         }
-        default: return Value();
+        default: return Value::null();
     }
 }
 
@@ -612,7 +612,7 @@ std::unique_ptr<LocalDatabase::Prepared> LocalDatabase::prepare(std::string_view
         for (auto& q : params.items())
             if (equalsNoCase(q.name, name)) { prm = &q; break; }
         if (!prm) throw LocalDbError("Не задан параметр :" + name, SQLITE_RANGE);
-        const Value& v = prm->value;
+        const Value v = storedValue(prm->value);
         if (v.isNull()) rc = sqlite3_bind_null(p->stmt, pos);
         else if (v.is<bool>()) rc = sqlite3_bind_int(p->stmt, pos, v.get<bool>() ? 1 : 0);
         else if (v.is<int64_t>()) rc = sqlite3_bind_int64(p->stmt, pos, v.get<int64_t>());
@@ -691,7 +691,7 @@ int64_t LocalDatabase::execute(const std::string& sql, const Params& params) { r
 Value LocalDatabase::selectValue(std::string_view sql, const Params& params) {
     auto p = prepare(sql, params);
     int rc = sqlite3_step(p->stmt);
-    if (rc == SQLITE_DONE) return Value();
+    if (rc == SQLITE_DONE) return Value::null();
     if (rc != SQLITE_ROW) fail("Ошибка выполнения локального SQL <" + std::string(sql) + ">", sqlite3_extended_errcode(db_));
     FieldDef d = columnDef(p->stmt, 0, true);
     return convertValue(rawValue(p->stmt, 0), d.type, d.name);

@@ -11,7 +11,7 @@ void Params::set(std::string_view name, Value value) {
         p->set(std::move(value));
         return;
     }
-    items_.push_back({std::string(name), std::move(value), true});
+    items_.push_back({std::string(name), storedValue(std::move(value)), true});
 }
 
 Param* Params::find(std::string_view name) {
@@ -28,7 +28,7 @@ const Param* Params::find(std::string_view name) const {
 
 Value Params::get(std::string_view name) const {
     const Param* p = find(name);
-    return p ? p->value : Value();
+    return p ? p->value : Value::null();
 }
 
 void Params::resetNames(const std::vector<std::string>& names) {
@@ -39,7 +39,7 @@ void Params::resetNames(const std::vector<std::string>& names) {
             q.name = n;
             next.push_back(std::move(q));
         } else {
-            next.push_back({n, Value(), false});
+            next.push_back({n, Value::null(), false});
         }
     }
     items_ = std::move(next);

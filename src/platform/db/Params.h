@@ -12,11 +12,11 @@ namespace qx::db {
 // without case. `assigned` tells a deliberate null apart from a value never set.
 struct Param {
     std::string name;
-    Value value;
+    Value value = Value::null();
     bool assigned = false;
 
-    void set(Value v) { value = std::move(v); assigned = true; }
-    void clear() { value = Value(); assigned = true; }
+    void set(Value v) { value = storedValue(std::move(v)); assigned = true; }
+    void clear() { value = Value::null(); assigned = true; }
 };
 
 class Params {

@@ -35,7 +35,7 @@ bool summed(qx::ui::DataGrid& grid, const std::string& fieldName) {
 ::Variant valueOf(const qx::db::Value& v) {
     if (v.is<Currency>()) return ::Variant(Currency::fromRaw(v.get<Currency>().raw()));
     if (v.isNull()) return ::Variant(0.0);
-    return ::Variant(v.asDouble());
+    return ::Variant(v.asNumber());
 }
 
 } // namespace

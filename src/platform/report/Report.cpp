@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/report/ReportScript.h"
 #include "platform/script/Expression.h"
 #include "platform/script/ScriptError.h"

@@ -29,7 +29,7 @@ bool TfrDBDataSet::FieldValue(const std::string& field, Variant& value) const {
     if (!data_ || !data_->active()) return false;
     qx::db::Field* f = data_->findField(field);
     if (!f) return false;
-    value = qx::db::toVariant(f->value());
+    value = f->value();
     return true;
 }
 
@@ -40,7 +40,7 @@ int TfrDBDataSet::FieldIndex(const std::string& field) const {
 bool TfrDBDataSet::FieldValueAt(int index, Variant& value) const {
     if (!data_ || !data_->active() || index < 0 || index >= data_->fieldCount()) return false;
     // Read in place: a report reads each field of each row, often more than once.
-    value = qx::db::toVariant(data_->currentValue(index));
+    value = data_->currentValue(index);
     return true;
 }
 
@@ -49,7 +49,7 @@ std::vector<std::string> TfrDBDataSet::FieldNames() const { return data_ ? data_
 void TfrDBDataSet::SetParams(const std::vector<std::pair<std::string, Variant>>& values) {
     auto* client = dynamic_cast<qx::db::ClientDataSet*>(data_);
     if (!client || values.empty()) return;
-    for (const auto& [name, v] : values) client->params().set(name, qx::db::toDbValue(v));
+    for (const auto& [name, v] : values) client->params().set(name, v);
     if (client->active()) client->close();
     client->open();
 }

@@ -10,7 +10,7 @@
 #endif
 
 #include "core/data/NumberText.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/script/Lexer.h"
 #include "platform/script/StdLibrary.h"
 

@@ -1167,7 +1167,7 @@ void registerComponents(Reg& r) {
     }
     r.u.addSet("TFontStyles", "fsBold, fsItalic, fsUnderline, fsStrikeOut");
     r.prop(font, "Style", "TFontStyles", [](Self v) {
-        return Variant(std::int64_t{fontOwner(v).property("Font.Bold").asBool() ? 1 : 0});
+        return Variant(std::int64_t{fontOwner(v).property("Font.Bold").asBoolOr(false) ? 1 : 0});
     }, [](Self v, const Variant& x) { fontOwner(v).setProperty("Font.Bold", qx::ui::Variant((toInt(x) & 1) != 0)); });
 
     r.ctor(form, "constructor Create(AOwner: TComponent)", [](const ClassInfo*, auto& a) { return construct(make<qx::ui::Form>(), a[0]); });
@@ -1518,7 +1518,6 @@ private:
 
 qx::db::Param& prm(Self v) { return self<ParamObject>(v, "TParam").param(); }
 
-using qx::db::toDbValue;
 
 void registerData(Reg& r) {
     ClassInfo* dataset = r.cls("TDataSet", "TComponent");
@@ -1587,7 +1586,7 @@ void registerData(Reg& r) {
                  std::int64_t bits = toInt(a[2]);
                  o.caseInsensitive = bits & 1;
                  o.partialKey = bits & 2;
-                 return Variant(ds(v).locate(toText(a[0]), toDbValue(a[1]), o));
+                 return Variant(ds(v).locate(toText(a[0]), qx::db::storedValue(a[1]), o));
              });
     r.indexed(dataset, "Fields", "Integer", "TField", [](Self v, auto& a) {
         qx::db::DataSet& d = ds(v);
@@ -1656,8 +1655,8 @@ void registerData(Reg& r) {
         return Variant::object(std::make_shared<ParamObject>(&p, p.items()[static_cast<std::size_t>(i)].name));
     }, {}, true);
     r.prop(param, "Name", "String", [](Self v) { return Variant(prm(v).name); });
-    r.prop(param, "Value", "Variant", [](Self v) { return qx::db::toVariant(prm(v).value); },
-           [](Self v, const Variant& x) { prm(v).set(toDbValue(x)); });
+    r.prop(param, "Value", "Variant", [](Self v) { return prm(v).value; },
+           [](Self v, const Variant& x) { prm(v).set(x); });
     r.prop(param, "IsNull", "Boolean", [](Self v) { return Variant(prm(v).value.isNull()); });
     r.method(param, "procedure Clear", [](Self v, auto&) {
         prm(v).clear();
@@ -1671,7 +1670,7 @@ void registerData(Reg& r) {
            [](const Variant& x) { return qx::db::Value(toText(x)); });
     asProp("AsInteger", "Integer", [](const qx::db::Value& x) { return Variant(x.asInt64()); },
            [](const Variant& x) { return qx::db::Value(static_cast<long long>(toInt(x))); });
-    asProp("AsFloat", "Double", [](const qx::db::Value& x) { return Variant(x.asDouble()); },
+    asProp("AsFloat", "Double", [](const qx::db::Value& x) { return Variant(x.asNumber()); },
            [](const Variant& x) { return qx::db::Value(toFloat(x)); });
     asProp("AsCurrency", "Currency", [](const qx::db::Value& x) { return Variant(Currency::fromRaw(x.asScaled4())); },
            [](const Variant& x) { return qx::db::Value(Currency::fromRaw(toMoney(x).raw())); });
@@ -1679,7 +1678,7 @@ void registerData(Reg& r) {
            [](const Variant& x) { return qx::db::Value(toDate(x)); });
     asProp("AsDate", "TDateTime", [](const qx::db::Value& x) { return Variant(x.asDateTime().datePart()); },
            [](const Variant& x) { return qx::db::Value::date(toDate(x).datePart(), DatePart::Date); });
-    asProp("AsBoolean", "Boolean", [](const qx::db::Value& x) { return Variant(x.asBool()); },
+    asProp("AsBoolean", "Boolean", [](const qx::db::Value& x) { return Variant(x.asFlag()); },
            [](const Variant& x) { return qx::db::Value(toBool(x)); });
 
     auto src = [](Self v) -> qx::db::DataSource& {

@@ -9,7 +9,7 @@
 
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/script/Lexer.h"
 #include "platform/script/Ops.h"
 #include "platform/script/ScriptObjects.h"

@@ -228,7 +228,7 @@ void DBLookupComboBox::loadList() {
         if (kf >= 0 && lf >= 0) {
             ds->ensureRows(1 << 20);
             for (int r = 0, n = ds->displayRowCount(); r < n; ++r) {
-                keys.push_back(toVariant(ds->displayValue(r, kf)));
+                keys.push_back(ds->displayValue(r, kf));
                 captions.push_back(ds->displayText(r, lf));
             }
         }
@@ -244,7 +244,7 @@ void DBLookupComboBox::load() {
     db::Field* f = link_.field();
     if (!f) return;
     loading_ = true;
-    setKeyValue(toVariant(f->value()));
+    setKeyValue(f->value());
     loading_ = false;
 }
 
@@ -256,7 +256,7 @@ void DBLookupComboBox::change() {
         }
         Variant k = keyValue();
         if (k.isEmpty()) link_.field()->clear();
-        else link_.field()->setValue(toDbValue(k));
+        else link_.field()->setValue(qx::db::storedValue(k));
     }
     LookupComboBox::change();
 }

@@ -1,6 +1,6 @@
 #include "platform/ui/DataGrid.h"
 
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/TextFold.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
@@ -52,7 +52,7 @@ std::string numberText(const db::Value& v, const db::Field* f) {
     if (v.isNull()) return {};
     if (f && !f->displayFormat().empty()) {
         if (v.is<Currency>()) return db::formatScaled4(f->displayFormat(), v.get<Currency>().raw());
-        if (v.is<int64_t>() || v.is<double>()) return db::formatNumber(f->displayFormat(), v.asDouble());
+        if (v.is<int64_t>() || v.is<double>()) return db::formatNumber(f->displayFormat(), v.asNumber());
         if (f && db::isDateType(f->type())) return db::formatDateTime(f->displayFormat(), v.asDateTime());
     }
     return db::valueText(v);
@@ -63,7 +63,7 @@ std::string numberText(const db::Value& v, const db::Field* f) {
 db::Value averageOf(const db::Value& sum, int64_t count) {
     if (sum.is<Currency>())
         return db::Value(Currency::fromRaw((Currency::fromRaw(sum.get<Currency>().raw()) / count).raw()));
-    return db::Value(sum.asDouble() / double(count));
+    return db::Value(sum.asNumber() / double(count));
 }
 
 } // namespace
@@ -693,7 +693,7 @@ void DataGrid::startDrag(std::unique_ptr<DragObject>& dragObject) {
     db::Value current = currentKey();
     std::vector<db::Value> keys = markedKeys();
     if (keys.empty() && !current.isNull()) keys.push_back(current);
-    dragObject = std::make_unique<DragObject>(this, "GridRows", toVariant(current));
+    dragObject = std::make_unique<DragObject>(this, "GridRows", current);
     dragObject->payload = std::move(keys);
 }
 
@@ -851,7 +851,7 @@ void DataGrid::buildView() const {
         }
     };
     auto values = [&](const std::vector<FooterTotal>& from) {
-        std::vector<db::Value> out(from.size());
+        std::vector<db::Value> out(from.size(), db::Value::null());
         for (size_t c : counted) out[c] = from[c].value();
         return out;
     };
@@ -1068,10 +1068,10 @@ GridColumn* DataGrid::selectedColumn() const {
 }
 
 db::Value DataGrid::cellValue(int row, int col) const {
-    if (col < 0 || col >= int(columns_.size())) return {};
+    if (col < 0 || col >= int(columns_.size())) return db::Value::null();
     int d = dataRow(row);
     int fi = columns_[size_t(col)]->fieldIndex();
-    if (d < 0 || fi < 0) return {};
+    if (d < 0 || fi < 0) return db::Value::null();
     return dataSet()->displayValue(d, fi);
 }
 
@@ -1207,13 +1207,13 @@ void DataGrid::setKeyFieldName(std::string n) {
 
 db::Value DataGrid::rowKey(int row) const {
     int d = dataRow(row);
-    if (d < 0) return {};
+    if (d < 0) return db::Value::null();
     db::DataSet* ds = dataSet();
     int fi = ds->fieldIndex(keyFieldName_);
     if (fi >= 0) return ds->displayValue(d, fi);
     // Without a key field only the current row is known, by its bookmark.
     if (d == focusedDataRow()) return db::Value(static_cast<long long>(ds->bookmark().id));
-    return {};
+    return db::Value::null();
 }
 
 db::Value DataGrid::currentKey() const { return rowKey(rowOfDataRow(focusedDataRow())); }
@@ -1383,9 +1383,9 @@ void DataGrid::ensureTotals() const {
 }
 
 db::Value DataGrid::footerValue(int col) const {
-    if (!linkActive() || col < 0 || col >= int(columns_.size())) return {};
+    if (!linkActive() || col < 0 || col >= int(columns_.size())) return db::Value::null();
     ensureTotals();
-    return size_t(col) < totals_.size() ? totals_[size_t(col)] : db::Value();
+    return size_t(col) < totals_.size() ? totals_[size_t(col)] : db::Value::null();
 }
 
 std::string DataGrid::footerText(int col) const {
@@ -1396,9 +1396,9 @@ std::string DataGrid::footerText(int col) const {
 }
 
 db::Value DataGrid::groupFooterValue(int row, int col) const {
-    if (rowKind(row) != RowKind::GroupFooter) return {};
+    if (rowKind(row) != RowKind::GroupFooter) return db::Value::null();
     auto it = groupTotals_.find(row);
-    if (it == groupTotals_.end() || col < 0 || size_t(col) >= it->second.size()) return {};
+    if (it == groupTotals_.end() || col < 0 || size_t(col) >= it->second.size()) return db::Value::null();
     return it->second[size_t(col)];
 }
 

@@ -22,8 +22,6 @@ class ImageList;
 
 // A value of the data layer as a property value, and back: the data layer's
 // one pair of conversions.
-using db::toDbValue;
-using db::toVariant;
 
 enum class FooterKind { None, Sum, Count, Min, Max, Average };
 enum class SortOrder { None, Ascending, Descending };

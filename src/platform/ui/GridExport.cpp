@@ -283,9 +283,9 @@ void writeXlsx(const GridExportTable& t, const std::string& path) {
     lxw_row_t row = 1;
     for (auto& l : t.lines) {
         for (size_t c = 0; c < l.texts.size() && failed == LXW_NO_ERROR; ++c) {
-            const db::Value& v = c < l.values.size() ? l.values[c] : db::Value();
+            const db::Value& v = c < l.values.size() ? l.values[c] : db::Value::null();
             if (!v.isNull()) {
-                double x = v.is<Currency>() ? v.get<Currency>().toDouble() : v.asDouble();
+                double x = v.is<Currency>() ? v.get<Currency>().toDouble() : v.asNumber();
                 note(worksheet_write_number(sheet, row, lxw_col_t(c), x, numberFormat(shownDecimals(l.texts[c]))));
             } else if (!l.texts[c].empty()) {
                 lxw_format* f = l.kind == GridCell::Kind::Group ? bold : l.kind == GridCell::Kind::GroupFooter ? italic : nullptr;
@@ -312,7 +312,7 @@ GridExportTable gridExportTable(DataGrid& grid) {
         line.kind = grid.rowKind(r);
         line.level = grid.groupLevel(r);
         line.texts.resize(cols.size());
-        line.values.resize(cols.size());
+        line.values.resize(cols.size(), db::Value::null());
         if (line.kind == GridCell::Kind::Group) {
             if (!cols.empty()) line.texts[0] = grid.groupText(r);
         } else {

@@ -1,7 +1,7 @@
 #include "platform/ui/GridSortKeys.h"
 #include "platform/value/Currency.h"
 
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/TextFold.h"
 #include "platform/ui/DataGrid.h"
 
@@ -361,9 +361,9 @@ void FooterTotal::add(const db::Value& v) {
         } else {
             double t = sumKind_ == Sum::Null     ? 0.0
                        : sumKind_ == Sum::Money  ? Currency::fromRaw(exact_).toDouble()
-                       : sumKind_ == Sum::Integer ? db::Value(static_cast<long long>(exact_)).asDouble()
+                       : sumKind_ == Sum::Integer ? db::Value(static_cast<long long>(exact_)).asNumber()
                                                   : real_;
-            real_ = t + v.asDouble();
+            real_ = t + v.asNumber();
             sumKind_ = Sum::Real;
         }
     }
@@ -374,7 +374,7 @@ void FooterTotal::add(const db::Value& v) {
 }
 
 db::Value FooterTotal::value() const {
-    db::Value sum;
+    db::Value sum = db::Value::null();
     switch (sumKind_) {
     case Sum::Null: break;
     case Sum::Integer: sum = db::Value(static_cast<long long>(exact_)); break;
@@ -384,18 +384,18 @@ db::Value FooterTotal::value() const {
     switch (kind_) {
     case FooterKind::Sum: return sum;
     case FooterKind::Count: return db::Value(static_cast<long long>(count_));
-    case FooterKind::Min: return lo_ ? *lo_ : db::Value();
-    case FooterKind::Max: return hi_ ? *hi_ : db::Value();
+    case FooterKind::Min: return lo_ ? *lo_ : db::Value::null();
+    case FooterKind::Max: return hi_ ? *hi_ : db::Value::null();
     case FooterKind::Average:
         // Money stays exact (four decimals, half away from zero); other
         // numbers average as floats.
         if (count_ && sumKind_ == Sum::Money)
             return db::Value(Currency::fromRaw((Currency::fromRaw(exact_) / int64_t(count_)).raw()));
-        if (count_ && !sum.isNull()) return db::Value(sum.asDouble() / double(count_));
-        return {};
+        if (count_ && !sum.isNull()) return db::Value(sum.asNumber() / double(count_));
+        return db::Value::null();
     case FooterKind::None: break;
     }
-    return {};
+    return db::Value::null();
 }
 
 } // namespace qx::ui

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/value/FieldText.h"
 #include "platform/value/NumberText.h"
 
 namespace {
@@ -232,6 +233,165 @@ bool Variant::asBoolOr(bool fallback) const noexcept {
     default:
         return fallback;
     }
+}
+
+namespace {
+
+// A number in a field's text: blanks around, "." before the decimals; blank
+// text reads as 0.
+double fieldNumber(const std::string& s) {
+    double v = 0;
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    while (b < e && *b == ' ') ++b;
+    while (e > b && e[-1] == ' ') --e;
+    if (b == e) return 0;
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e) throw std::invalid_argument("'" + s + "' is not a valid number");
+    return v;
+}
+
+// The nearest integer; a value beyond the 64-bit range (or not a number) raises.
+std::int64_t fieldInt(double v) {
+    if (!(std::fabs(v) < 9.2e18)) throw std::out_of_range("number out of the integer range");
+    return std::llround(v);
+}
+
+} // namespace
+
+std::string Variant::asString() const {
+    switch (kind()) {
+    case Kind::Float:
+        return qx::db::floatText(*asFloat());
+    case Kind::Date:
+        switch (datePart()) {
+        case DatePart::Date: return qx::db::dateText(*asDate());
+        case DatePart::Time: return qx::db::timeText(*asDate());
+        case DatePart::DateTime: break;
+        }
+        return qx::db::dateTimeText(*asDate());
+    default:
+        return toString();
+    }
+}
+
+std::int64_t Variant::asInt64() const {
+    switch (kind()) {
+    case Kind::Bool:
+        return *asBool() ? 1 : 0;
+    case Kind::Int:
+        return *asInt();
+    case Kind::Float:
+        return fieldInt(*asFloat());
+    case Kind::Money: {
+        const std::int64_t s4 = asMoney()->raw();
+        const std::int64_t half = s4 % 10000 >= 5000 ? 1 : s4 % 10000 <= -5000 ? -1 : 0;
+        return s4 / 10000 + half;
+    }
+    case Kind::Text:
+        return fieldInt(fieldNumber(*asText()));
+    case Kind::Date:
+        return static_cast<std::int64_t>(asDate()->datePart().Value);
+    case Kind::Blob:
+        throw std::invalid_argument("a blob is not a number");
+    default:
+        return 0;
+    }
+}
+
+double Variant::asNumber() const {
+    switch (kind()) {
+    case Kind::Text:
+        return fieldNumber(*asText());
+    case Kind::Blob:
+        throw std::invalid_argument("a blob is not a number");
+    default:
+        return asDouble();
+    }
+}
+
+std::int64_t Variant::asScaled4() const {
+    const auto outOfRange = [this] { return std::out_of_range("'" + asString() + "' is out of range for money"); };
+    if (auto* m = asMoney()) return m->raw();
+    if (auto* i = asInt()) {
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(*i, std::int64_t{10000}, &r)) throw outOfRange();
+        return r;
+    }
+    if (auto* text = asText()) {
+        // Parse text exactly, without going through a binary float.
+        std::string s = *text;
+        size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+        if (b == std::string::npos) return 0;
+        s = s.substr(b, e - b + 1);
+        bool neg = false;
+        size_t i = 0;
+        if (s[i] == '-' || s[i] == '+') neg = s[i++] == '-';
+        std::int64_t whole = 0, frac = 0;
+        int fracDigits = 0;
+        bool digits = false, round = false;
+        for (; i < s.size() && s[i] != '.' && s[i] != ','; ++i) {
+            if (s[i] < '0' || s[i] > '9') throw std::invalid_argument("'" + s + "' is not a valid number");
+            if (__builtin_mul_overflow(whole, std::int64_t{10}, &whole) ||
+                __builtin_add_overflow(whole, std::int64_t{s[i] - '0'}, &whole))
+                throw outOfRange();
+            digits = true;
+        }
+        if (i < s.size()) ++i;
+        for (; i < s.size(); ++i) {
+            if (s[i] < '0' || s[i] > '9') throw std::invalid_argument("'" + s + "' is not a valid number");
+            digits = true;
+            if (fracDigits < 4) {
+                frac = frac * 10 + (s[i] - '0');
+                ++fracDigits;
+            } else if (fracDigits == 4) {
+                round = s[i] >= '5';
+                ++fracDigits;
+            }
+        }
+        if (!digits) throw std::invalid_argument("'" + s + "' is not a valid number");
+        while (fracDigits < 4) {
+            frac *= 10;
+            ++fracDigits;
+        }
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(whole, std::int64_t{10000}, &r) ||
+            __builtin_add_overflow(r, frac + (round ? 1 : 0), &r))
+            throw outOfRange();
+        return neg ? -r : r;
+    }
+    // Money kept as a binary float by the database (dialect 1 numerics):
+    // the nearest 4-decimal value is the one that was stored.
+    const double scaled = asNumber() * 10000.0;
+    if (!(std::fabs(scaled) < 9.2e18)) throw outOfRange();
+    return std::llround(scaled);
+}
+
+bool Variant::asFlag() const {
+    switch (kind()) {
+    case Kind::Text: {
+        const std::string& s = *asText();
+        return !s.empty() && (s[0] == '1' || s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y');
+    }
+    case Kind::Unassigned:
+    case Kind::Null:
+        return false;
+    case Kind::Bool:
+        return *asBool();
+    default:
+        return asNumber() != 0;
+    }
+}
+
+TDateTime Variant::asDateTime() const {
+    if (auto* d = asDate()) return *d;
+    if (isEmpty()) return {};
+    if (auto* s = asText()) {
+        auto dt = qx::db::parseDateTime(*s);
+        if (!dt) throw std::invalid_argument("'" + *s + "' is not a valid date");
+        return *dt;
+    }
+    return qx::db::dateTimeFromDouble(asNumber());
 }
 
 VariantArray::VariantArray(std::vector<Bounds> bounds) : dims(std::move(bounds)) {

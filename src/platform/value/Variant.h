@@ -57,10 +57,12 @@ struct VariantDate {
 // float, money (exact, four decimals), date-time, UTF-8 text or bytes; scripts
 // add object references (nil among them) and arrays.
 //
-// Two families of conversions, named apart: toXxx() are strict and raise
-// EConvertError when a value has no such reading (scripts, the data layer);
-// asString(), asDouble(), asIntOr() and asBoolOr() are lenient and never raise
-// (the form model: an empty edit reads as 0).
+// Three families of conversions, named apart: toXxx() are strict and raise
+// EConvertError when a value has no such reading (scripts); asDouble(),
+// asIntOr() and asBoolOr() are lenient and never raise (the form model: an
+// empty edit reads as 0); asString(), asInt64(), asNumber(), asScaled4(),
+// asFlag() and asDateTime() read a field value as a dataset field does (the
+// data layer, grids and business code): empty reads as 0, junk text raises.
 class Variant {
 public:
     enum class Kind { Unassigned, Null, Bool, Int, Float, Money, Date, Text, Blob, Object, Array };
@@ -77,6 +79,8 @@ public:
     Variant(std::string v) : value_(std::move(v)) {}
     Variant(std::string_view v) : value_(std::string(v)) {}
     Variant(const char* v) : value_(std::string(v ? v : "")) {}
+    Variant(VariantDate v) : value_(v) {}
+    Variant(VariantBlob v) : value_(std::move(v)) {}
 
     static Variant date(TDateTime v, DatePart part) {
         Variant r;
@@ -113,6 +117,14 @@ public:
     // Nothing to show: unassigned or Null.
     bool isEmpty() const noexcept { return isUnassigned() || isNull(); }
     bool isText() const noexcept { return kind() == Kind::Text; }
+    bool isDate() const noexcept { return kind() == Kind::Date; }
+
+    // Whether the value holds one of its kinds, given by the stored type
+    // (bool, std::int64_t, double, Currency, VariantDate, std::string,
+    // VariantBlob), and that stored value; get<T>() raises
+    // std::bad_variant_access when the value holds another kind.
+    template <class T> bool is() const noexcept { return std::holds_alternative<T>(value_); }
+    template <class T> const T& get() const { return std::get<T>(value_); }
 
     // The stored value of one kind, or nullptr.
     const bool* asBool() const noexcept { return std::get_if<bool>(&value_); }
@@ -185,10 +197,30 @@ public:
     // money round half away from zero; `fallback` when there is no number. A
     // flag: "TRUE"/"YES" and numbers other than 0 are true, "FALSE"/"NO" and
     // "" false; `fallback` for anything else.
-    std::string asString() const { return toString(); }
     double asDouble() const noexcept;
     std::int64_t asIntOr(std::int64_t fallback = 0) const noexcept;
     bool asBoolOr(bool fallback = false) const noexcept;
+
+    // Readings of a field value in the manner of a dataset field's AsXxx.
+    // Unassigned and Null read as 0, "" or false. A text that is not a
+    // number (blanks around allowed, "." before the decimals) raises
+    // std::invalid_argument, a number beyond the range std::out_of_range; so
+    // does bytes read as a number.
+    // The text: numbers with "." and up to 15 significant digits, money
+    // without trailing zeros, a date as "dd.mm.yyyy", a time stamp with
+    // " hh:nn:ss" unless it is midnight, a time of day as "hh:nn:ss".
+    std::string asString() const;
+    // Floats and money round half away from zero, a date gives its day.
+    std::int64_t asInt64() const;
+    double asNumber() const;
+    // Exact four-decimal money (unscaled by 10^4): texts are read exactly,
+    // floats to the nearest four-decimal value.
+    std::int64_t asScaled4() const;
+    // True for a Boolean true, a number other than 0 or a text starting with
+    // "1", "T" or "Y" (any case).
+    bool asFlag() const;
+    // A date, a text in the program's or the ISO date form, or a day count.
+    TDateTime asDateTime() const;
 
     friend bool operator==(const Variant&, const Variant&) = default;
 

@@ -8,7 +8,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "core/data/FileUtils.h"
 #include "core/data/csBDEQuery.h"
 #include "platform/db/LocalDatabase.h"

@@ -1,7 +1,7 @@
 #include "trade/core/OptionLines.h"
 
 #include "core/data/StrProc.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/os/NameValue.h"
 #include "platform/ui/Keys.h"
 

@@ -13,7 +13,7 @@ namespace shopcolumns {
 
 inline qx::db::Value column(TcsViewQuery& q, std::string_view name) {
     qx::db::Field* f = q.findField(name);
-    if (!f || q.eof()) return {};
+    if (!f || q.eof()) return qx::db::Value::null();
     return f->value();
 }
 

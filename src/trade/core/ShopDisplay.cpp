@@ -8,7 +8,7 @@
 #include "core/data/CommonUtil.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "ui/base/qxInsertRecord.h"
 
 namespace {

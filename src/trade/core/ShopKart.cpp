@@ -11,7 +11,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
@@ -30,7 +30,7 @@ constexpr double kServiceStock = 922337203685477.0;
 double r3(double v) { return RoundToDigits(3, v); }
 double r4(double v) { return RoundToDigits(4, v); }
 
-double number(const qx::db::Value& v) { return v.isNull() ? 0.0 : v.asDouble(); }
+double number(const qx::db::Value& v) { return v.isNull() ? 0.0 : v.asNumber(); }
 
 bool inList(const std::vector<std::string>& List, int Id) {
     return std::find(List.begin(), List.end(), std::to_string(Id)) != List.end();

@@ -305,14 +305,14 @@ bool TShop::CheckLinkedRowsKol(int IdDoc, bool Repair, std::string_view Suffix) 
         const int id = asInt(column(r, "Id"));
         OpenByParam(&linked, "IdRow", Variant(id));
         const qx::db::Value k = column(linked, "K");
-        const double linkedKol = k.isNull() ? 0.0 : k.asDouble();
+        const double linkedKol = k.isNull() ? 0.0 : k.asNumber();
         linked.close();
         const qx::db::Value taken = column(r, "Kol" + sfx);
-        const double takenKol = taken.isNull() ? 0.0 : taken.asDouble();
+        const double takenKol = taken.isNull() ? 0.0 : taken.asNumber();
         rows.push_back({id, takenKol, linkedKol});
         if (ok) ok = takenKol == linkedKol;
         const qx::db::Value kol = column(r, "Kol");
-        const double rowKol = kol.isNull() ? 0.0 : kol.asDouble();
+        const double rowKol = kol.isNull() ? 0.0 : kol.asNumber();
         if (rowKol > 0) total += RoundMoney(asMoney(column(r, "Summa")).toDouble() / rowKol * linkedKol);
     }
     r.close();

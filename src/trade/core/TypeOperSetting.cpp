@@ -6,6 +6,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "platform/db/FieldReaders.h"
 #include "trade/core/SettingsRows.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
@@ -17,7 +18,7 @@ namespace {
 
 using qx::db::Value;
 
-int intOf(const Value& v) { return v.isNull() ? 0 : int(v.asInt64()); }
+using qx::db::intOf;
 
 std::string textOf(const Value& v) { return v.isNull() ? std::string() : v.asString(); }
 

@@ -1,7 +1,7 @@
 #include "ui/grids/GridGroupSummary.h"
 
 #include "platform/db/DataSet.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 
 #include <algorithm>
 

@@ -111,7 +111,7 @@ void WriteGridSettingValues(const TGridSettingKey& Key, const TGridSettingRow& V
                               "WHERE IdUser = :IdUser AND FormName = :FormName AND GridName = :GridName");
         bindKey(up, Key);
         bindValues(up, Values);
-        if (up.execute(tx) == 0) insertRow(att, tx, Key, Values, db::Value());
+        if (up.execute(tx) == 0) insertRow(att, tx, Key, Values, db::Value::null());
     });
 }
 

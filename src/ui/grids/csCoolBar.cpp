@@ -143,7 +143,7 @@ int CopyPicRow(const std::string& DataBaseName, const std::string& TableName, in
     for (const char* c : {"PicEnable16", "PicDisable16", "PicHot16", "PicEnable32", "PicDisable32", "PicHot32"}) {
         sets += std::string(sets.empty() ? "" : ", ") + c + " = :" + c;
         const qx::db::Value& v = r.Field(0, c);
-        params.push_back({c, v.isNull() ? qx::db::Value() : qx::db::Value(qx::db::Blob{v.asString()})});
+        params.push_back({c, v.isNull() ? qx::db::Value::null() : qx::db::Value(qx::db::Blob{v.asString()})});
     }
     ExecStatement(DataBaseName, "Update " + t + " set " + sets + " where Id = :Id", params);
     return id;
@@ -193,7 +193,7 @@ std::string& stateBytes(TPicRow& Row, TPicState State) {
 }
 
 qx::db::Value blobOrNull(const std::string& Bytes) {
-    return Bytes.empty() ? qx::db::Value() : qx::db::Value(qx::db::Blob{Bytes});
+    return Bytes.empty() ? qx::db::Value::null() : qx::db::Value(qx::db::Blob{Bytes});
 }
 
 } // namespace

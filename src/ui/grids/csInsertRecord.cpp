@@ -44,7 +44,7 @@ void TcsInsertRecord::GetMarkIcon(GridColumn& Column, int Row, int& Index) {
     }
     const int fi = ds->fieldIndex(FieldId());
     const int d = Grid->dataRow(Row);
-    db::Value v = fi >= 0 && d >= 0 ? ds->displayValue(d, fi) : db::Value();
+    db::Value v = fi >= 0 && d >= 0 ? ds->displayValue(d, fi) : db::Value::null();
     Index = !v.isNull() && IsMarked(int(v.asInt64())) ? 1 : 0;
 }
 

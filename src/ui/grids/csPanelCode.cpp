@@ -200,7 +200,7 @@ void TcsPanelCode::setLookupSql(std::unique_ptr<TcsQuery>& q, const std::string&
         q->SetDatabaseName(DatabaseName);
     }
     if (q->SqlText() == sql) return;
-    qx::db::Value saved;
+    qx::db::Value saved = qx::db::Value::null();
     const char* param = forCode ? "Code" : "Id";
     if (qx::db::Param* p = q->ParamByName(param)) saved = p->value;
     else if (!forCode) saved = -1;

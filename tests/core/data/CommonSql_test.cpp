@@ -115,15 +115,15 @@ TEST(QueryParamsText, TypedParametersComeBackAsTheyWere) {
         {"IDSHOP", Value(int64_t{12})},
         {"NAME", Value("молоко")},
         {"SUMMA", Value(12.5)},
-        {"NOTHING", Value()},
+        {"NOTHING", Value::null()},
     };
     std::vector<std::string> lines;
     SaveQueryParams(params, lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"DATEFROM=(D) 01.02.2024", "IDSHOP=(I) 12", "NAME=(S) молоко",
                                                "SUMMA=(F) 12.5"}));
 
-    TSqlParamValues loaded = {{"DateFrom", Value()}, {"IdShop", Value()}, {"Name", Value()},
-                              {"Summa", Value()},    {"Other", Value("kept")}};
+    TSqlParamValues loaded = {{"DateFrom", Value::null()}, {"IdShop", Value::null()}, {"Name", Value::null()},
+                              {"Summa", Value::null()},    {"Other", Value("kept")}};
     LoadQueryParams(loaded, lines);
     EXPECT_EQ(loaded[0].second, params[0].second);
     EXPECT_EQ(loaded[1].second, params[1].second);
@@ -135,7 +135,7 @@ TEST(QueryParamsText, TypedParametersComeBackAsTheyWere) {
 TEST(QueryParamsText, AnUnknownLetterChangesNothing) {
     qx::db::Params params;
     params.set("X", Value(int64_t{1}));
-    params.set("DATEFROM", Value());
+    params.set("DATEFROM", Value::null());
     LoadQueryParams(params, {"X=(Q) 5", "DATEFROM=(D) 01.02.2024 10:30"});
     EXPECT_EQ(params.get("X"), Value(int64_t{1}));
     EXPECT_EQ(params.get("DATEFROM"), Value(TDateTime::fromDateTime(2024, 2, 1, 10, 30, 0)));

@@ -158,9 +158,9 @@ TEST(RecordValues, ClearListObjectsLetsGoOfTheAttachmentsAndEmptiesTheList) {
 
 TEST(RecordValues, CopyRecordFieldsIntoABrowsingDatasetChangesNothing) {
     auto from = scratch();
-    from->appendRecord({Value(1), Value(), Value("a"), Value(2.5), Value("memo")});
+    from->appendRecord({Value(1), Value::null(), Value("a"), Value(2.5), Value("memo")});
     auto to = scratch();
-    to->appendRecord({Value(9), Value(), Value("z"), Value(), Value()});
+    to->appendRecord({Value(9), Value::null(), Value("z"), Value::null(), Value::null()});
     CopyRecordFields(*from, *to);
     EXPECT_EQ((*to)["IDGROUP"].asInteger(), 9);
     to->edit();
@@ -193,7 +193,7 @@ TEST_F(FieldHelpers, NullNumbersBecomeZeroInAnEditedRecord) {
 
 TEST(FieldReading, BooleansAndDisplayTexts) {
     auto d = scratch();
-    d->appendRecord({Value(1), Value(), Value("t"), Value(1.5), Value()});
+    d->appendRecord({Value(1), Value::null(), Value("t"), Value(1.5), Value::null()});
     EXPECT_TRUE(FieldAsBool((*d)["NAME"]));
     EXPECT_TRUE(FieldAsBool((*d)["IDGROUP"]));
     EXPECT_EQ(FieldToDisplayStr((*d)["IDGROUP"]), "1");
@@ -371,7 +371,7 @@ TEST_F(DatabaseHelpers, CopyFieldsByListNeedsAnEditedTarget) {
     q.SetSqlText("select Id, Name from M where Id = 3");
     q.open();
     auto source = scratch();
-    source->appendRecord({Value(1), Value(), Value("new"), Value(), Value()});
+    source->appendRecord({Value(1), Value::null(), Value("new"), Value::null(), Value::null()});
     EXPECT_FALSE(CopyFieldsByList(*source, q, {"NAME"}));
     EXPECT_EQ(messages.back(), "qDest должен находиться в режиме редактирования");
     q.edit();

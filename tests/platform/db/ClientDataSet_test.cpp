@@ -2,7 +2,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/FbQuerySource.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
 #include "support/FirebirdDatabase.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 #include "GoodsTable.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +172,7 @@ TEST_F(Goods, LocateAndLookup) {
     EXPECT_EQ(ds["Id"].asInteger(), 3);
     EXPECT_TRUE(ds.locate("DateDoc;Name", {Value("01.02.2024"), Value("apple")}));
     EXPECT_EQ(ds["Id"].asInteger(), 5);
-    EXPECT_TRUE(ds.locate("DateDoc", Value()));
+    EXPECT_TRUE(ds.locate("DateDoc", Value::null()));
     EXPECT_EQ(ds["Id"].asInteger(), 4);
     EXPECT_FALSE(ds.locate("Id", Value("abc")));
     auto r = ds.lookup("Id", {Value(2)}, "Name;Cena");
@@ -280,8 +280,8 @@ TEST_F(Goods, CalculatedAndLookupFieldsFollowTheRecordAndTheEditBuffer) {
         if (!d["Cena"].isNull()) d["Doubled"].setAsCurrency(d["Cena"].asCurrency() * 2);
     };
     ds.createDataSet();
-    ds.appendRecord({Value(1), Value("Молоко"), Value("45.5"), Value(), Value(2)});
-    ds.appendRecord({Value(2), Value("Хлеб"), Value(), Value(), Value(7)});
+    ds.appendRecord({Value(1), Value("Молоко"), Value("45.5"), Value::null(), Value(2)});
+    ds.appendRecord({Value(2), Value("Хлеб"), Value::null(), Value::null(), Value(7)});
     ds.first();
     EXPECT_EQ(ds["Doubled"].asString(), "91");
     EXPECT_EQ(ds["Unit"].asString(), "кг");

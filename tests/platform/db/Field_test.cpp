@@ -1,5 +1,5 @@
 #include "GoodsTable.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 
 #include <gtest/gtest.h>
 

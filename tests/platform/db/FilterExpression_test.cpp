@@ -1,7 +1,7 @@
 #include "platform/db/FilterExpression.h"
 
 #include "platform/db/ClientDataSet.h"
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ protected:
             d.createDataSet();
             auto date = [](int day) { return Value::date(makeDateTime(2024, 1, day), DatePart::Date); };
             d.appendRecord({Value(1), Value("Молоко"), Value(Currency::fromRaw(455000)), Value(2.5), date(10), Value(false), Value("a")});
-            d.appendRecord({Value(2), Value("молочка"), Value(Currency::fromRaw(1000)), Value(0.0), date(15), Value(true), Value()});
-            d.appendRecord({Value(3), Value("Ёлка"), Value(Currency::fromRaw(-5000)), Value(1.0), Value(), Value(false), Value("b")});
-            d.appendRecord({Value(4), Value(), Value(), Value(), date(20), Value(), Value("O'Neil")});
+            d.appendRecord({Value(2), Value("молочка"), Value(Currency::fromRaw(1000)), Value(0.0), date(15), Value(true), Value::null()});
+            d.appendRecord({Value(3), Value("Ёлка"), Value(Currency::fromRaw(-5000)), Value(1.0), Value::null(), Value(false), Value("b")});
+            d.appendRecord({Value(4), Value::null(), Value::null(), Value::null(), date(20), Value::null(), Value("O'Neil")});
             d.appendRecord({Value(5), Value("apple pie"), Value(Currency::fromRaw(1)), Value(10.0), date(10), Value(true), Value("c")});
         }
         return d;

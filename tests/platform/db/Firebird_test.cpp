@@ -83,7 +83,7 @@ TEST_F(FirebirdTest, RepeatedNamedParameterAndNullsAndTextForDate) {
     Transaction tx(att());
     Statement ins(att(), "INSERT INTO Goods (Id, Name, Cena, DateDoc) VALUES (:Id, :Name, :Id * 2, :D)");
     ins.set("Id", 5);
-    ins.set("Name", Null{});
+    ins.set("Name", Value::null());
     ins.set("D", "01.03.2025");
     ins.execute(tx);
     Value v = selectValue(att(), tx, "SELECT Cena FROM Goods WHERE Id = 5 AND Name IS NULL AND DateDoc = '01.03.2025'");

@@ -1,6 +1,6 @@
 #include "platform/db/LocalTable.h"
 
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/db/Value.h"
 
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 
 #include <gtest/gtest.h>
 
@@ -56,30 +56,33 @@ TEST(ValueTest, NumbersBeyondTheirRangeRaiseInsteadOfWrapping) {
 
 namespace {
 
-// One pair of conversions between the database's values and the program's.
-TEST(ValueTest, ConvertsToTheProgramsValueAndBackWithoutLosingAnything) {
+// What the data layer binds and keeps: unassigned is NULL, a date loses its
+// time of day and a time of day its date, everything else goes as it is.
+TEST(ValueTest, StoredValueIsWhatTheDataLayerBindsAndKeeps) {
     const TDateTime noon = makeDateTime(2024, 2, 29, 12, 30, 15);
-    const Value values[] = {
-        Value(),
-        Value(true),
-        Value(42),
-        Value(2.5),
-        Value(Currency::fromRaw(123456789012345678)),
-        Value("Молоко"),
-        Value::date(noon.datePart(), DatePart::Date),
-        Value::date(TDateTime(noon.timePart()), DatePart::Time),
-        Value(noon),
+    const struct {
+        Value given, stored;
+    } cases[] = {
+        {Value(), Value::null()},
+        {Value::null(), Value::null()},
+        {Value(true), Value(true)},
+        {Value(42), Value(42)},
+        {Value(2.5), Value(2.5)},
+        {Value(Currency::fromRaw(123456789012345678)), Value(Currency::fromRaw(123456789012345678))},
+        {Value("Молоко"), Value("Молоко")},
+        {Value(Blob{"ab"}), Value(Blob{"ab"})},
+        {Value::date(noon, DatePart::Date), Value::date(noon.datePart(), DatePart::Date)},
+        {Value::date(noon, DatePart::Time), Value::date(TDateTime(noon.timePart()), DatePart::Time)},
+        {Value(noon), Value(noon)},
     };
-    for (const Value& v : values) {
-        SCOPED_TRACE(v.asString());
-        EXPECT_EQ(toDbValue(toVariant(v)), v);
-        EXPECT_EQ(toDbValue(toVariant(v)).datePart(), v.datePart());
-        EXPECT_EQ(toVariant(v).toString(), v.asString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.asString());
+        const Value v = storedValue(c.given);
+        EXPECT_EQ(v, c.stored);
+        EXPECT_EQ(v.kind(), c.stored.kind());
+        EXPECT_EQ(v.datePart(), c.stored.datePart());
     }
-    EXPECT_EQ(toVariant(Value(moneyOfScaled(12345, 2))).kind(), ::Variant::Kind::Money);
-    EXPECT_TRUE(toVariant(Value()).isNull());
-    EXPECT_TRUE(toDbValue(::Variant()).isNull());
-    EXPECT_EQ(toDbValue(::Variant::blob("ab")), Value(Blob{"ab"}));
+    EXPECT_EQ(Value(moneyOfScaled(12345, 2)).kind(), Value::Kind::Money);
 }
 
 } // namespace

@@ -344,7 +344,7 @@ namespace {
 db::Value totalRowByRow(const db::DataSet& ds, const GridColumn& c, const std::vector<int>& rows) {
     const int fi = c.fieldIndex();
     const bool numeric = db::isNumericType(ds.field(fi).type());
-    db::Value sum, lo, hi;
+    db::Value sum = db::Value::null(), lo = db::Value::null(), hi = db::Value::null();
     int64_t count = 0;
     for (int r : rows) {
         db::Value v = ds.displayValue(r, fi);
@@ -362,10 +362,10 @@ db::Value totalRowByRow(const db::DataSet& ds, const GridColumn& c, const std::v
     case FooterKind::Average:
         if (count && !sum.isNull())
             return db::Value((sum.is<Currency>() ? sum.get<Currency>().toDouble() : sum.asDouble()) / double(count));
-        return {};
+        return db::Value::null();
     case FooterKind::None: break;
     }
-    return {};
+    return db::Value::null();
 }
 
 } // namespace
@@ -393,7 +393,7 @@ TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
         }
         for (int copy = 0; copy < copies; ++copy) {
             for (const char* n : names) {
-                row(id, "", 0, "0", id % 2 ? "Колос" : "ромашка", id % 5 ? db::Value(id % 3) : db::Value());
+                row(id, "", 0, "0", id % 2 ? "Колос" : "ромашка", id % 5 ? db::Value(id % 3) : db::Value::null());
                 ds.last();
                 ds.edit();
                 if (n) ds["NAME"].setAsString(n);

@@ -55,7 +55,7 @@ void makeDemoWithAnna(const fs::path& home, const char* Rights, const std::funct
                             "INSERT INTO Users (Id, UserCode, UserName, PassHash, Status, UserRight) VALUES (5, "
                             "'ANNA', 'Анна Петрова', :H, 0, :R)",
                             {{"H", qx::db::Value(HashUserPassword("пароль", 2000))},
-                             {"R", Rights ? qx::db::Value(Rights) : qx::db::Value()}}));
+                             {"R", Rights ? qx::db::Value(Rights) : qx::db::Value::null()}}));
     ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Setting SET DateActual = '01.01.2024', DateFiltrDoc = '01.01.2024', "
                                         "MinDate = '01.01.2023'"));
     Extra();

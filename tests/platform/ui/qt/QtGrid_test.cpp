@@ -79,7 +79,7 @@ struct GridScreen : ::testing::Test {
         ds.createDataSet();
         ds.appendRecord({1, "Молоко «Весёлый молочник» 3,2% в бутылке", 1, 1, "ООО «Ромашка»", 2.0, db::Value("182")});
         ds.appendRecord({2, "Хлеб ржаной", 2, 0, "Хлебозавод №1", 1.0, db::Value("30.5")});
-        ds.appendRecord({3, "Масло сливочное", 1, db::Value(), "ООО «Ромашка»", 3.0, db::Value("360.37")});
+        ds.appendRecord({3, "Масло сливочное", 1, db::Value::null(), "ООО «Ромашка»", 3.0, db::Value("360.37")});
         ds.appendRecord({4, "Батон нарезной", 1, 1, "Хлебозавод №1", 5.0, db::Value("210")});
         ds.appendRecord({5, "Кефир", 2, 0, "ООО «Ромашка»", 1.0, db::Value("45")});
         ds["SUMMA"].setDisplayFormat("0.00");
@@ -203,7 +203,7 @@ TEST_F(GridScreen, PictureColumnsDrawTheirPicturesAndTheirEditorLoadsAndClearsTh
     pics.addFieldDef("PIC", db::FieldType::Blob);
     pics.createDataSet();
     pics.appendRecord({1, db::Value(db::Blob{square(QColor(210, 40, 40))})});
-    pics.appendRecord({2, db::Value()});
+    pics.appendRecord({2, db::Value::null()});
     pics.first();
     db::DataSource ps(&pics);
     grid->clearColumns();

@@ -1,4 +1,4 @@
-#include "platform/db/FieldText.h"
+#include "platform/value/FieldText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/Value.h"
+#include "platform/value/DateTime.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,10 +9,11 @@
 
 namespace qx::db {
 
-// Text forms of field values: the parsing and formatting that fields, filters
-// and local tables share. The program runs with the date format "dd.mm.yyyy"
-// and "." as decimal separator; parsing also accepts "," as separator and ISO
-// dates ("yyyy-mm-dd[ hh:nn:ss]"), which is what SQLite and exchange files hold.
+// Text forms of field values: the parsing and formatting that the value
+// type's field readings, fields, filters and local tables share. The program
+// runs with the date format "dd.mm.yyyy" and "." as decimal separator;
+// parsing also accepts "," as separator and ISO dates ("yyyy-mm-dd[ hh:nn:ss]"),
+// which is what SQLite and exchange files hold.
 
 // Calendar <-> TDateTime; invalid parts raise std::invalid_argument.
 TDateTime makeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
