@@ -390,12 +390,15 @@ bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view Var
                 if (f.Name == "ID") layout.HasId = true;
                 if (f.Name == "VARNOTE") layout.NoteLength = f.CharLength;
             }
+            // The name checked once with the layout: a first start adds a few
+            // hundred rows, each would look the table up again.
+            layout.Table = CheckedTableName(conn, tableName_);
             layout.Known = true;
             layout_ = layout;
         }
         const bool hasId = layout_.HasId;
         const int noteLength = layout_.NoteLength;
-        const std::string table = CheckedTableName(conn, tableName_);
+        const std::string& table = layout_.Table;
 
         std::string sql = "INSERT INTO " + table + " (" + (hasId ? "ID, " : "") +
                           "Section, VarName, VarType, VarValue, VarNote, IdSettingGroup" +
