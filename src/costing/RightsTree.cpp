@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 
@@ -392,12 +393,32 @@ void Rebuild::prepare() {
             "ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", false,
             "Использовать права доступа для запрета настройки внешнего вида реестров");
     }
-    for (const TaskRow& t : kTasks) {
+    // The operations the tree needs, added where missing: one look-up and
+    // one transaction for all of them (a new database lacks every one, and
+    // with forced writes each commit waits for the disk). A row that cannot
+    // be added is reported and the others are still added.
+    std::set<int> present;
+    try {
+        std::string ids;
+        for (const TaskRow& t : kTasks) ids += (ids.empty() ? "" : ",") + std::to_string(t.Id);
+        const TSelectedRows r = rows("select id from tasks where id in (" + ids + ")");
+        for (size_t i = 0; i < r.Rows.size(); ++i) present.insert(intAt(r, i, "Id"));
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+    if (std::any_of(std::begin(kTasks), std::end(kTasks), [&](const TaskRow& t) { return !present.count(t.Id); })) {
         try {
-            const TSelectedRows r = rows("select count(id) as N from tasks where id = :Id", {{"Id", qx::db::Value(t.Id)}});
-            if (!r.Empty() && intAt(r, 0, "N") > 0) continue;
-            exec("insert into Tasks (Id, Name, Prim) values (:Id, :Name, :Prim)",
-                 {{"Id", qx::db::Value(t.Id)}, {"Name", qx::db::Value(t.Name)}, {"Prim", qx::db::Value(t.Prim)}});
+            OwnGlobalTransaction tx(shop_.Connection());
+            for (const TaskRow& t : kTasks) {
+                if (present.count(t.Id)) continue;
+                try {
+                    exec("insert into Tasks (Id, Name, Prim) values (:Id, :Name, :Prim)",
+                         {{"Id", qx::db::Value(t.Id)}, {"Name", qx::db::Value(t.Name)}, {"Prim", qx::db::Value(t.Prim)}});
+                } catch (const std::exception& e) {
+                    ShowError(e.what());
+                }
+            }
+            tx.commit();
         } catch (const std::exception& e) {
             ShowError(e.what());
         }

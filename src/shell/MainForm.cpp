@@ -437,6 +437,7 @@ void TfrmMain::FormShow() {
         csSelectBase.SetDirectory(HomeDir);
         if (csSelectBase.FillBaseList().empty()) {
             CreatedDemo = CreateDemoEnterprise(HomeDir);
+            if (CreatedDemo->databaseCreated) checkedAtCreation_ = CreatedDemo->database;
             IniFile->Reload();
             if (OnDemoCreated) OnDemoCreated(*CreatedDemo);
         }
@@ -579,6 +580,18 @@ bool TfrmMain::UpgradeSchema() {
             protocol(std::string("the database is not rebuilt: ") + e.what());
         }
         RADerovi.Open();
+    }
+    // The schema of a database made by this start a moment ago was checked
+    // as it was made (the same units, every failure an error there): what a
+    // second check would report is known, and on a fresh home it would cost
+    // a good part of the start.
+    std::string checked;
+    std::swap(checked, checkedAtCreation_);
+    std::error_code differs;
+    if (!checked.empty() && !fs::exists(upgradeMarkerName(params.database)) &&
+        fs::equivalent(checked, params.database, differs)) {
+        Upgrade = {};
+        return true;
     }
     TUpgradeMarker marker(params.database);
     Upgrade = ::UpgradeSchema(RADerovi.Attachment(), [&] {

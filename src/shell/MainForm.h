@@ -351,6 +351,9 @@ private:
     bool closeAfterStart_ = false;
     bool cardLoginInstalled_ = false;
     bool execSQLInstalled_ = false;
+    // The database this start made was checked against the schema as it was
+    // made; its first opening needs no second check.
+    std::string checkedAtCreation_;
 };
 
 // The number formatting the program relies on ("." between the whole and the

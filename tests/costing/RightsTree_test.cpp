@@ -61,6 +61,7 @@ protected:
 };
 
 TEST_F(RightsTreeTest, TheFixedCatalogueIsWrittenWithItsOperations) {
+    exec("INSERT INTO Tasks (Id, Name) VALUES (31, 'Своя рассылка')");  // one of those the tree needs, named here
     ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
     EXPECT_EQ(value("SELECT Name FROM TreeTask WHERE Id = 379").asString(), "Настройка прав доступа");
     EXPECT_EQ(value("SELECT Parent FROM TreeTask WHERE Id = 379").asInt64(), 87);
@@ -75,6 +76,8 @@ TEST_F(RightsTreeTest, TheFixedCatalogueIsWrittenWithItsOperations) {
     // The operations the tree needs are made in the catalogue.
     EXPECT_EQ(value("SELECT COUNT(*) FROM Tasks WHERE Id BETWEEN 23 AND 33 AND Id <> 24").asInt64(), 10);
     EXPECT_EQ(value("SELECT Name FROM Tasks WHERE Id = 27").asString(), "Редактирование заголовка закрытого документа");
+    EXPECT_EQ(value("SELECT Name FROM Tasks WHERE Id = 31").asString(), "Своя рассылка");  // what is there stays
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 
     shop->UseRightsOnPrint = true;
     shop->UseStoreHouse = true;

@@ -165,10 +165,10 @@ void TcsCommonSetting::PrepareQuery() {
         query_->Prepare();
     }
     TqxSqlConnection& conn = connection();
-    if (query_->SQLConnection() != &conn) {
-        query_->SetSQLConnection(&conn);
-        query_->Prepare();
-    }
+    if (query_->SQLConnection() != &conn) query_->SetSQLConnection(&conn);
+    // Prepared again after a change of transaction let it go: each read would
+    // otherwise prepare the statement anew.
+    if (!query_->Prepared()) query_->Prepare();
 }
 
 void TcsCommonSetting::FreeQuery() { query_.reset(); }
@@ -178,16 +178,20 @@ std::optional<TcsCommonSetting::Row> TcsCommonSetting::readRow(std::string_view 
     // Rows added in the open defaults transaction are seen only from inside
     // it. The query forgets that transaction right after: a connection
     // without read-only transactions would otherwise keep reading in it
-    // after its end.
+    // after its end. It goes back to the connection's read-only transaction
+    // (none: 0), the one the next read takes anyway, so that the next read
+    // keeps the prepared statement instead of preparing it again (a first
+    // start reads a few hundred settings in the defaults transaction).
     const uint32_t joined = defaultsLevel();
     struct JoinScope {
         TcsViewQuery& q;
+        TqxSqlConnection& conn;
         ~JoinScope() {
             if (q.JoinTransactionLevel == 0) return;
             q.JoinTransactionLevel = 0;
-            q.TransactionLevel = 0;
+            q.TransactionLevel = conn.ReadOnlyTransDesc.TransactionID;
         }
-    } join{*query_};
+    } join{*query_, connection()};
     query_->JoinTransactionLevel = static_cast<int16_t>(joined);
     query_->ParamByName("Section") = qx::db::Value(UpperCaseRus(Section));
     query_->ParamByName("VarName") = qx::db::Value(UpperCaseRus(VarName));
@@ -390,12 +394,15 @@ bool TcsCommonSetting::AddSetting(std::string_view Section, std::string_view Var
                 if (f.Name == "ID") layout.HasId = true;
                 if (f.Name == "VARNOTE") layout.NoteLength = f.CharLength;
             }
+            // The name checked once with the layout: a first start adds a few
+            // hundred rows, each would look the table up again.
+            layout.Table = CheckedTableName(conn, tableName_);
             layout.Known = true;
             layout_ = layout;
         }
         const bool hasId = layout_.HasId;
         const int noteLength = layout_.NoteLength;
-        const std::string table = CheckedTableName(conn, tableName_);
+        const std::string& table = layout_.Table;
 
         std::string sql = "INSERT INTO " + table + " (" + (hasId ? "ID, " : "") +
                           "Section, VarName, VarType, VarValue, VarNote, IdSettingGroup" +

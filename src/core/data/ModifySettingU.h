@@ -229,6 +229,7 @@ private:
     struct Layout {
         bool Known = false, HasId = false;
         int NoteLength = 0;
+        std::string Table;  // the table's name checked against the catalogue, quoted for SQL
     } layout_;
     // The defaults transaction and the settings added in it.
     uint32_t defaultsLevel_ = 0;

@@ -61,7 +61,9 @@ private:
             const char* sql;
         } lists[] = {
             {"RELATION", "SELECT rdb$relation_name FROM rdb$relations"},
-            {"DOMAIN", "SELECT rdb$field_name FROM rdb$fields"},
+            // The engine's own domains (RDB$1234, one per column typed without a
+            // domain) are most of the rows and never a name of the units.
+            {"DOMAIN", "SELECT rdb$field_name FROM rdb$fields WHERE rdb$field_name NOT STARTING WITH 'RDB$'"},
             {"PROCEDURE", "SELECT rdb$procedure_name FROM rdb$procedures"},
             {"TRIGGER", "SELECT rdb$trigger_name FROM rdb$triggers"},
             {"EXCEPTION", "SELECT rdb$exception_name FROM rdb$exceptions"},
@@ -75,10 +77,14 @@ private:
             Cursor c = st.open(tx);
             while (c.next()) names_.insert(key(l.kind, trimmed(c[0].asString())));
         }
-        Statement st(att_, "SELECT rdb$relation_name, rdb$field_name, rdb$default_source FROM rdb$relation_fields");
+        // Whether a default is there, not its text: reading every default's
+        // blob would cost more than the rest of the catalogue.
+        Statement st(att_,
+                     "SELECT rdb$relation_name, rdb$field_name, "
+                     "CASE WHEN rdb$default_source IS NULL THEN 0 ELSE 1 END FROM rdb$relation_fields");
         Cursor c = st.open(tx);
         while (c.next())
-            columns_[trimmed(c[0].asString()) + "." + trimmed(c[1].asString())] = !c[2].isNull();
+            columns_[trimmed(c[0].asString()) + "." + trimmed(c[1].asString())] = c[2].asInt64() != 0;
         loaded_ = true;
     }
 
@@ -156,6 +162,7 @@ public:
     // bounded number of times.
     void run(const std::string& ddl) {
         statement_ = ddl;
+        changing();
         if (beforeChange_) {
             beforeChange_();
             beforeChange_ = nullptr;
@@ -173,6 +180,28 @@ public:
     }
     void lookUp(const std::string& probe) { statement_ = probe; }
 
+    // The transaction the probes of a run share while the run has changed
+    // nothing: a check of an up-to-date database then starts one transaction
+    // for all its seed probes instead of a writing one for each (with forced
+    // writes every transaction start and end is a synchronous write). Empty
+    // once something was changed: the probes then run as the steps do.
+    Transaction* sharedLookUps() {
+        if (changed_) return nullptr;
+        if (!lookUps_) lookUps_.emplace(att_, TransactionOptions{.readOnly = true});
+        return &*lookUps_;
+    }
+    // Ends the shared probes before the first change.
+    void changing() {
+        changed_ = true;
+        if (lookUps_) {
+            try {
+                lookUps_->commit();
+            } catch (const std::exception&) {
+            }
+            lookUps_.reset();
+        }
+    }
+
     int major() {
         if (major_ < 0) major_ = engineMajor(att_);
         return major_;
@@ -186,6 +215,8 @@ private:
     std::function<void()> beforeChange_;
     std::string statement_;
     int major_ = -1;
+    bool changed_ = false;
+    std::optional<Transaction> lookUps_;
 };
 
 } // namespace
@@ -266,9 +297,12 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
         for (const Seed& s : unit.seeds) {
             r.step("rows " + s.description, [&] {
                 r.lookUp(s.probe);
+                if (Transaction* shared = r.sharedLookUps(); shared && selectValue(att, *shared, s.probe).asInt64() != 0)
+                    return;
                 Transaction tx(att);
                 if (selectValue(att, tx, s.probe).asInt64() == 0) {
                     r.lookUp(s.insert);
+                    r.changing();
                     att.executeImmediate(tx, s.insert);
                     tx.commit();
                     r.report.created.push_back("rows " + s.description);

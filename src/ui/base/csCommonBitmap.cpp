@@ -378,11 +378,30 @@ std::string EncodePng(int width, int height, const std::vector<unsigned char>& r
         raw += '\0';  // no filter
         raw.append(reinterpret_cast<const char*>(&rgba[size_t(y) * width * 4]), size_t(width) * 4);
     }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-              uLong(raw.size()), Z_BEST_COMPRESSION);
-    packed.resize(packedSize);
+    // The pictures are a few hundred bytes, a few hundred of them made at
+    // the start: a window as small as the picture keeps zlib from setting up
+    // (and clearing) its full-sized tables for each.
+    int windowBits = 9;
+    while (windowBits < 15 && (size_t(1) << windowBits) < raw.size()) ++windowBits;
+    z_stream z{};
+    std::string packed;
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 4, Z_DEFAULT_STRATEGY) == Z_OK) {
+        packed.resize(deflateBound(&z, uLong(raw.size())));
+        z.next_in = reinterpret_cast<Bytef*>(raw.data());
+        z.avail_in = uInt(raw.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = uInt(packed.size());
+        const int rc = deflate(&z, Z_FINISH);
+        packed.resize(rc == Z_STREAM_END ? z.total_out : 0);
+        deflateEnd(&z);
+    }
+    if (packed.empty()) {
+        uLongf packedSize = compressBound(uLong(raw.size()));
+        packed.assign(packedSize, '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                  uLong(raw.size()), Z_BEST_COMPRESSION);
+        packed.resize(packedSize);
+    }
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string header;

@@ -36,6 +36,42 @@ TEST(SchemaTest, RunningTwiceChangesNothing) {
     EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT N FROM GoodsCount").asInt64(), 1);
 }
 
+int64_t currentTransaction(Attachment& att) {
+    Transaction tx(att, {.readOnly = true});
+    return selectValue(att, tx, "SELECT CURRENT_TRANSACTION FROM rdb$database").asInt64();
+}
+
+// A check of an up-to-date database reads the catalogue and probes its seeds
+// in two transactions however many seeds there are; rows a seed stands for,
+// taken away since, are still put back.
+TEST(SchemaTest, AnUpToDateCheckProbesItsSeedsTogetherAndStillPutsBackWhatIsMissing) {
+    qx::test::FirebirdDatabase db;
+    schema::Unit marks = sampleUnit();
+    marks.name = "marks";
+    marks.tables = {{"Marks", {{"Id", "INTEGER NOT NULL"}}, "Id"}};
+    marks.generators.clear();
+    marks.indexes.clear();
+    marks.objects.clear();
+    marks.seeds.clear();
+    for (int id = 1; id <= 12; ++id)
+        marks.seeds.push_back({"Marks " + std::to_string(id), "SELECT COUNT(*) FROM Marks WHERE Id = " + std::to_string(id),
+                               "INSERT INTO Marks (Id) VALUES (" + std::to_string(id) + ")"});
+    const auto units = std::vector<schema::Unit>{schema::coreDataSchema(), sampleUnit(), marks};
+    ASSERT_FALSE(schema::ensureSchema(db.attachment(), units).upToDate());
+
+    const int64_t before = currentTransaction(db.attachment());
+    EXPECT_TRUE(schema::ensureSchema(db.attachment(), units).upToDate());
+    EXPECT_EQ(currentTransaction(db.attachment()) - before, 3);  // the catalogue, the probes, and this look-up
+
+    db.exec({"DELETE FROM Marks WHERE Id IN (5, 12)", "DELETE FROM Setting"});
+    const schema::Report again = schema::ensureSchema(db.attachment(), units);
+    EXPECT_EQ(again.created, (std::vector<std::string>{"rows Setting (its one row)", "rows Marks 5", "rows Marks 12"}));
+    Transaction tx(db.attachment());
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM Marks").asInt64(), 12);
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM Setting").asInt64(), 1);
+    EXPECT_EQ(selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM Goods").asInt64(), 1);
+}
+
 TEST(SchemaTest, MissingColumnsAndGeneratorsAreAddedToAnOldDatabase) {
     qx::test::FirebirdDatabase db;
     db.exec({"CREATE TABLE Goods (Id INTEGER NOT NULL PRIMARY KEY)", "INSERT INTO Goods (Id) VALUES (41)"});
