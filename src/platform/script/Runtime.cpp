@@ -54,7 +54,9 @@ Variant* SlotStack::allocSlow(std::size_t n) {
         }
         top_ = 0;
     }
-    Variant* p = chunks_[chunk_].data.get() + top_;
+    base_ = chunks_[chunk_].data.get();
+    cap_ = chunks_[chunk_].size;
+    Variant* p = base_ + top_;
     top_ += n;
     return p;
 }
@@ -70,6 +72,8 @@ void SlotStack::releaseSlow(Mark m) {
     }
     top_ = m.top;
     chunk_ = m.chunk;
+    base_ = chunks_[chunk_].data.get();
+    cap_ = chunks_[chunk_].size;
 }
 
 // ---------------------------------------------------------------- errors
@@ -178,9 +182,7 @@ inline void initLocals(const Function& f, Variant* slots) {
     fr.slots = slots;
     fr.refs = refs;
     fr.up = staticLink(x, f, hops);
-    fr.caller = x.frame;
     fr.fn = &f;
-    fr.callPos = x.pos;
     Frame* saved = x.frame;
     Pos savedPos = x.pos;
     x.frame = &fr;
@@ -945,6 +947,16 @@ Variant IndexNode::eval(Exec& x) const {
     return readIndexed(x, pos, std::move(b), evalAll(x, idx), base->type.className);
 }
 
+bool IndexNode::storeNum(Exec& x, const Num& n) const {
+    const BaseType tb = type.base;
+    if (tb != BaseType::Variant && tb != BaseType::Float && !(tb == BaseType::Integer && n.isInt)) return false;
+    Variant* e = element(x);
+    if (!e) return false;
+    if (n.isInt && tb != BaseType::Float) e->setInt(n.i);
+    else setFloat(*e, n.asDouble());
+    return true;
+}
+
 void IndexNode::store(Exec& x, Variant v) const {
     if (Variant* e = element(x)) {
         if (type.base != BaseType::Variant) coerce(v, type);
@@ -1095,6 +1107,12 @@ Flow BlockStmt::exec(Exec& x) const {
 
 Flow AssignStmt::exec(Exec& x) const {
     enter(x, pos);
+    // a[i] := number: stored in place, without a variant. Value and index
+    // are pure, so the general path may evaluate them again.
+    if (value->pure) {
+        Num n;
+        if (numOfExpr(*value, x, n) && target->storeNum(x, n)) return Flow::Normal;
+    }
     target->store(x, value->eval(x));
     return Flow::Normal;
 }
