@@ -919,10 +919,12 @@ void EventNode::store(Exec& x, Variant v) const {
 Variant* IndexNode::element(Exec& x) const {
     // Only with a pure index: evaluating it cannot free the array looked at.
     if (idx.size() != 1 || !idx[0]->pure) return nullptr;
-    const Variant* b = base->peek(x);
+    const Variant* b = leafPeek(*base, x);
+    if (!b) b = base->peek(x);
     VariantArray* arr = b ? b->asArray() : nullptr;
     if (!arr || arr->dims.size() != 1) return nullptr;
-    const std::int64_t i = intOf(*idx[0], x);
+    std::int64_t i;
+    if (!intOfExpr(*idx[0], x, i)) i = intOf(*idx[0], x);
     const VariantArray::Bounds& d = arr->dims[0];
     if (i < d.low || i > d.high || static_cast<std::size_t>(i - d.low) >= arr->items.size())
         raiseError("Индекс за границами массива: [" + std::to_string(i) + "]", "ERangeError");
