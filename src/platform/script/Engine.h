@@ -39,9 +39,7 @@ struct Frame {
     Variant* slots = nullptr;
     Variant** refs = nullptr;   // addresses of the arguments passed by reference
     Frame* up = nullptr;        // frame of the enclosing routine
-    Frame* caller = nullptr;
     const Function* fn = nullptr;  // nullptr for the main block
-    Pos callPos;
 };
 
 // The value stack of a run: frames take slots from it and give them back in
@@ -54,8 +52,8 @@ public:
     };
     Mark mark() const { return {chunk_, top_}; }
     Variant* alloc(std::size_t n) {
-        if (!chunks_.empty() && top_ + n <= chunks_[chunk_].size) {
-            Variant* p = chunks_[chunk_].data.get() + top_;
+        if (top_ + n <= cap_) {
+            Variant* p = base_ + top_;
             top_ += n;
             return p;
         }
@@ -65,8 +63,8 @@ public:
     // local held is freed when the routine ends); plain values are left for
     // the next frame, which resets its slots on entry.
     [[gnu::always_inline]] void release(Mark m) {
-        if (m.chunk == chunk_ && !chunks_.empty()) {
-            Variant* d = chunks_[chunk_].data.get();
+        if (m.chunk == chunk_ && base_) {
+            Variant* d = base_;
             for (std::size_t i = m.top; i < top_; ++i)
                 if (d[i].holdsResource()) d[i] = Variant();
             top_ = m.top;
@@ -85,6 +83,9 @@ private:
     std::vector<Chunk> chunks_;
     std::size_t chunk_ = 0;
     std::size_t top_ = 0;
+    // The current chunk's storage and size, so the common case reads no vector.
+    Variant* base_ = nullptr;
+    std::size_t cap_ = 0;
 };
 
 enum class Flow { Normal, Break, Continue, Exit };
@@ -195,6 +196,9 @@ struct Expr {
     virtual Variant eval(Exec& x) const = 0;
     // The stored value itself, without a copy (variables and constants).
     virtual const Variant* peek(Exec&) const { return nullptr; }
+    // Stores a number where that needs no conversion beyond integer to
+    // float; false when the general store must do it (nothing changed then).
+    virtual bool storeNum(Exec&, const Num&) const { return false; }
     // Storage that stays put during a call (variables); nullptr otherwise.
     virtual Variant* address(Exec&) const { return nullptr; }
     virtual bool assignable() const { return false; }

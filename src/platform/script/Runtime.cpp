@@ -54,7 +54,9 @@ Variant* SlotStack::allocSlow(std::size_t n) {
         }
         top_ = 0;
     }
-    Variant* p = chunks_[chunk_].data.get() + top_;
+    base_ = chunks_[chunk_].data.get();
+    cap_ = chunks_[chunk_].size;
+    Variant* p = base_ + top_;
     top_ += n;
     return p;
 }
@@ -70,6 +72,8 @@ void SlotStack::releaseSlow(Mark m) {
     }
     top_ = m.top;
     chunk_ = m.chunk;
+    base_ = chunks_[chunk_].data.get();
+    cap_ = chunks_[chunk_].size;
 }
 
 // ---------------------------------------------------------------- errors
@@ -178,9 +182,7 @@ inline void initLocals(const Function& f, Variant* slots) {
     fr.slots = slots;
     fr.refs = refs;
     fr.up = staticLink(x, f, hops);
-    fr.caller = x.frame;
     fr.fn = &f;
-    fr.callPos = x.pos;
     Frame* saved = x.frame;
     Pos savedPos = x.pos;
     x.frame = &fr;
@@ -917,10 +919,12 @@ void EventNode::store(Exec& x, Variant v) const {
 Variant* IndexNode::element(Exec& x) const {
     // Only with a pure index: evaluating it cannot free the array looked at.
     if (idx.size() != 1 || !idx[0]->pure) return nullptr;
-    const Variant* b = base->peek(x);
+    const Variant* b = leafPeek(*base, x);
+    if (!b) b = base->peek(x);
     VariantArray* arr = b ? b->asArray() : nullptr;
     if (!arr || arr->dims.size() != 1) return nullptr;
-    const std::int64_t i = intOf(*idx[0], x);
+    std::int64_t i;
+    if (!intOfExpr(*idx[0], x, i)) i = intOf(*idx[0], x);
     const VariantArray::Bounds& d = arr->dims[0];
     if (i < d.low || i > d.high || static_cast<std::size_t>(i - d.low) >= arr->items.size())
         raiseError("Индекс за границами массива: [" + std::to_string(i) + "]", "ERangeError");
@@ -943,6 +947,16 @@ Variant IndexNode::eval(Exec& x) const {
     if (const Variant* e = element(x)) return *e;
     Variant b = base->eval(x);
     return readIndexed(x, pos, std::move(b), evalAll(x, idx), base->type.className);
+}
+
+bool IndexNode::storeNum(Exec& x, const Num& n) const {
+    const BaseType tb = type.base;
+    if (tb != BaseType::Variant && tb != BaseType::Float && !(tb == BaseType::Integer && n.isInt)) return false;
+    Variant* e = element(x);
+    if (!e) return false;
+    if (n.isInt && tb != BaseType::Float) e->setInt(n.i);
+    else setFloat(*e, n.asDouble());
+    return true;
 }
 
 void IndexNode::store(Exec& x, Variant v) const {
@@ -1095,6 +1109,12 @@ Flow BlockStmt::exec(Exec& x) const {
 
 Flow AssignStmt::exec(Exec& x) const {
     enter(x, pos);
+    // a[i] := number: stored in place, without a variant. Value and index
+    // are pure, so the general path may evaluate them again.
+    if (value->pure) {
+        Num n;
+        if (numOfExpr(*value, x, n) && target->storeNum(x, n)) return Flow::Normal;
+    }
     target->store(x, value->eval(x));
     return Flow::Normal;
 }

@@ -251,6 +251,7 @@ struct IndexNode : Expr {
     Variant eval(Exec& x) const override;
     bool assignable() const override { return true; }
     void store(Exec& x, Variant v) const override;
+    bool storeNum(Exec& x, const Num& n) const override;
 };
 
 struct DynMemberNode : Expr {

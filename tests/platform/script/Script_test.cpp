@@ -524,6 +524,40 @@ TEST(Run, CallsOfValueParametersGiveWhatTheGeneralCallGives) {
     EXPECT_NE(deep.find("рекурсия"), std::string::npos) << deep;
 }
 
+// a[i] := number stores the number in place; it must leave the element as
+// the general store (here through a call, which is never taken that way) does.
+TEST(Run, NumbersStoredIntoArrayElementsGiveWhatTheGeneralStoreGives) {
+    const char* values[] = {"40", "2.5", "-0.5", "9223372036854775807", "v + 1", "v * 2", "v / 4", "'7'", "i"};
+    const char* types[] = {"Integer", "Double", "Variant", "String", "Currency", "Boolean"};
+    const char* arrays[] = {"array of %T; begin SetLength(a, 3); ", "array[1..3] of %T; begin ",
+                            "array of %T; begin SetLength(a, 1); "};
+    auto outcome = [](const std::string& text) {
+        Printer p;
+        p.script.setText(text);
+        if (!p.script.compile()) return "compile: " + p.script.errorMessage();
+        try {
+            p.script.execute();
+        } catch (const RuntimeError& e) {
+            return "error: " + std::string(e.what()) + " " + e.className;
+        }
+        std::string out;
+        for (const std::string& l : p.lines) out += l + "|";
+        return out;
+    };
+    for (const char* value : values)
+        for (const char* t : types)
+            for (const char* arr : arrays) {
+                std::string decl = arr;
+                decl.replace(decl.find("%T"), 2, t);
+                const std::string head = "function Id(p: Variant): Variant; begin Result := p; end;\n"
+                                         "var v: Variant; i: Integer; a: " + decl +
+                                         "v := 9223372036854775806; i := 2; a[2] := ";
+                const std::string tail = "; Print(a[2]); Print(VarType(a[2])); end.";
+                EXPECT_EQ(outcome(head + value + tail), outcome(head + "Id(" + value + ")" + tail))
+                    << decl << " := " << value;
+            }
+}
+
 // Characters of long texts are counted a vector at a time while the text is
 // plain ASCII: a letter of two or three bytes at any place, before, inside and
 // after a vector's width, must give what counting one by one gives.
