@@ -46,13 +46,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-# The scanner library's test device frees a reader buffer only when its
-# reader thread ends by itself; a cancel that ends it first leaves 64 KB
-# behind, inside the device's module, which is unloaded before the leak
-# check and so has no name to suppress. Kept loaded, it keeps its name
-# (see scripts/lsan.supp).
-sane_test=/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1
-if [ -e "$sane_test" ]; then export LD_PRELOAD="$sane_test${LD_PRELOAD:+:$LD_PRELOAD}"; fi
 ctest --test-dir "$out" --output-on-failure -j "${JOBS:-$(nproc)}"
 
 # Each fuzz target in turn, from its seeds, for a bounded time.

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sane/sane.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using namespace qx::image;
@@ -19,6 +23,17 @@ protected:
         dir_ = new qx::test::TempDir("quaxel-sane");
         std::ofstream(dir_->path() / "dll.conf") << "test\n";
         setenv("SANE_CONFIG_DIR", dir_->path().c_str(), 1);
+        keepTestBackendLoaded();
+    }
+    // The test backend loses a reader buffer when a cancel ends its reader
+    // thread, and the library unloads it before a leak checker looks, so the
+    // loss would have no module to name it by. Loaded once more here, never
+    // to be unloaded, the backend stays mapped and stays nameable.
+    static void keepTestBackendLoaded() {
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<void*>(&sane_init), &info) || !info.dli_fname) return;
+        const auto backend = std::filesystem::path(info.dli_fname).parent_path() / "sane" / "libsane-test.so.1";
+        if (std::filesystem::exists(backend)) dlopen(backend.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     }
     static void TearDownTestSuite() {
         unsetenv("SANE_CONFIG_DIR");
