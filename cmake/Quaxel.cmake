@@ -261,6 +261,9 @@ function(quaxel_library name)
   _quaxel_unity(${name} SOURCES ${sources} EXCLUDE ${ARG_NO_UNITY})
 endfunction()
 
+# Seconds one test may take; instrumented builds run several times slower.
+set(QUAXEL_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may run before it counts as failed")
+
 # One test executable per tested folder, from its *_test.cpp files.
 #
 #   quaxel_tests(core_data_tests DEPS core_data)
@@ -277,7 +280,7 @@ function(quaxel_tests name)
   _quaxel_use_pch(${name} test ${ARG_DEPS})
   _quaxel_unity(${name} SOURCES ${sources} EXCLUDE ${ARG_NO_UNITY})
   quaxel_link_modules(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QUAXEL_TEST_TIMEOUT})
 endfunction()
 
 # The modules a program links register themselves at its start: a generated

@@ -22,7 +22,7 @@ build() {
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS=-fno-omit-frame-pointer -DCMAKE_CXX_FLAGS=-fno-omit-frame-pointer \
-    -DQUAXEL_BUILD_FUZZ=ON -DQUAXEL_BUILD_BENCH=OFF
+    -DQUAXEL_BUILD_FUZZ=ON -DQUAXEL_BUILD_BENCH=OFF -DQUAXEL_TEST_TIMEOUT=900
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   cmake --build "$out" -j "${JOBS:-$(nproc)}" "${targets[@]}"
