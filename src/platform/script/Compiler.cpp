@@ -12,6 +12,7 @@
 #include "platform/script/RuntimeNodes.h"
 #include "platform/script/Reflection.h"
 #include "platform/script/Script.h"
+#include "platform/script/StackUse.h"
 #include "platform/script/ScriptObjects.h"
 
 // Turns the syntax tree of a script into the executable tree of RuntimeNodes.h.
@@ -23,7 +24,7 @@ namespace {
 constexpr int kMaxCompileDepth = 1000;
 // Native stack one compile may take. The level count alone does not bound it:
 // frames differ between builds (several times larger under sanitizers).
-constexpr std::ptrdiff_t kMaxCompileStackBytes = 2 * 1024 * 1024;
+constexpr std::size_t kMaxCompileStackBytes = 2 * 1024 * 1024;
 // Longer runs of binary operators become one chain node.
 constexpr std::size_t kChainFrom = 32;
 
@@ -51,7 +52,7 @@ class Compiler {
 public:
     Compiler(Script& s, Program& p) : script(s), prog(p) {
         char probe;
-        stackBase = reinterpret_cast<std::uintptr_t>(&probe);
+        stackBase = &probe;
     }
 
     Script& script;
@@ -369,13 +370,8 @@ public:
     // Nesting of statements and expressions as the compiler descends them;
     // the parser bounds most of it, member and call chains are bounded here.
     int depth = 0;
-    std::uintptr_t stackBase = 0;
-    bool stackTooDeep() const {
-        char probe;
-        const auto here = reinterpret_cast<std::uintptr_t>(&probe);
-        const std::uintptr_t used = here > stackBase ? here - stackBase : stackBase - here;
-        return used > static_cast<std::uintptr_t>(kMaxCompileStackBytes);
-    }
+    const void* stackBase = nullptr;
+    bool stackTooDeep() const { return stackUsedSince(stackBase) > kMaxCompileStackBytes; }
     struct Nesting {
         Compiler& c;
         Nesting(Compiler& comp, Pos p) : c(comp) {

@@ -10,13 +10,14 @@
 #include "platform/script/Lexer.h"
 #include "platform/script/Reflection.h"
 #include "platform/script/Script.h"
+#include "platform/script/StackUse.h"
 
 namespace qx::script::rt {
 
 namespace {
 thread_local Exec* g_exec = nullptr;
 constexpr int kMaxDepth = 4000;
-constexpr std::ptrdiff_t kMaxStackBytes = 3 * 1024 * 1024;
+constexpr std::size_t kMaxStackBytes = 3 * 1024 * 1024;
 
 // An operand's value: lent in place when the node has one, else evaluated
 // into `temp`.
@@ -146,13 +147,7 @@ Frame* staticLink(Exec& x, const Function& f, int hops) {
     return fr;
 }
 
-bool stackTooDeep(const Exec& x) {
-    char probe;
-    if (!x.stackBase) return false;
-    std::ptrdiff_t used = x.stackBase - &probe;
-    if (used < 0) used = -used;
-    return used > kMaxStackBytes;
-}
+bool stackTooDeep(const Exec& x) { return x.stackBase && stackUsedSince(x.stackBase) > kMaxStackBytes; }
 
 struct DepthGuard {
     Exec& x;
