@@ -356,7 +356,13 @@ public:
         std::vector<bool> assigned(static_cast<std::size_t>(f->slotCount), false);
         for (const ParamSlot& p : f->params)
             if (!p.byRef()) assigned[p.index] = true;
-        for (const auto& [slot, t] : f->inits) assigned[slot] = true;
+        for (std::size_t i = 0; i < f->inits.size(); ++i) {
+            const auto& [slot, t] = f->inits[i];
+            assigned[slot] = true;
+            if (t.base == BaseType::Integer) f->intInits.push_back(slot);
+            else if (t.base == BaseType::Float) f->floatInits.push_back(slot);
+            else f->typedInits.push_back(i);
+        }
         for (int i = 0; i < f->slotCount; ++i)
             if (!assigned[i]) f->resets.push_back(i);
         scope = savedScope;
@@ -634,6 +640,13 @@ public:
                 a->accumRight = n->accumRight;
                 return a;
             }
+            const BaseType tb = n->target->type.base;
+            if (!n->value->pure && (tb == BaseType::Integer || tb == BaseType::Float || tb == BaseType::Variant)) {
+                auto a = node<NumAssignStmt>(s.pos);
+                a->target = std::move(n->target);
+                a->value = std::move(n->value);
+                return a;
+            }
             return n;
         }
         auto n = node<AssignStmt>(s.pos);
@@ -780,6 +793,7 @@ public:
             if (f->params[i].byRef() && !c->args[i]->assignable())
                 fail("Параметр " + f->params[i].name + " должен быть переменной", as[i]->pos);
         c->type = f->isFunction ? f->resultType : Type::variant();
+        c->settlePlain();
         return c;
     }
 

@@ -291,6 +291,10 @@ struct Function {
     int refCount = 0;
     std::vector<std::pair<int, Type>> inits;  // locals (and the result) with non-Variant start values
     std::vector<int> resets;  // the other slots that are not value parameters: Unassigned on entry
+    // `inits` sorted for a call: Integer and Float slots start at 0, the
+    // others (indexes into `inits`) at their type's initial value.
+    std::vector<int> intInits, floatInits;
+    std::vector<std::size_t> typedInits;
     StmtP body;
     Pos pos;
     Scope* scope = nullptr;

@@ -151,8 +151,10 @@ bool stackTooDeep(const Exec& x) { return x.stackBase && stackUsedSince(x.stackB
 
 struct DepthGuard {
     Exec& x;
+    // The native stack is measured every few levels: what a few calls take
+    // between two looks is small beside the room left past the limit.
     explicit DepthGuard(Exec& e) : x(e) {
-        if (++x.depth > kMaxDepth || stackTooDeep(x)) {
+        if (++x.depth > kMaxDepth || ((x.depth & 7) == 0 && stackTooDeep(x))) {
             --x.depth;
             raiseError("Переполнение стека: слишком глубокая рекурсия", "EStackOverflow");
         }
@@ -161,12 +163,10 @@ struct DepthGuard {
 };
 
 // Locals with typed start values (and the result) set for a new frame.
-inline void initLocals(const Function& f, Variant* slots) {
-    for (const auto& [slot, t] : f.inits) {
-        if (t.base == BaseType::Integer) slots[slot].setInt(0);
-        else if (t.base == BaseType::Float) setFloat(slots[slot], 0.0);
-        else slots[slot] = initialValue(t);
-    }
+[[gnu::always_inline]] inline void initLocals(const Function& f, Variant* slots) {
+    for (int slot : f.intInits) slots[slot].setInt(0);
+    for (int slot : f.floatInits) setFloat(slots[slot], 0.0);
+    for (std::size_t i : f.typedInits) slots[f.inits[i].first] = initialValue(f.inits[i].second);
 }
 
 // Runs the routine's body in a new frame over `slots`. On an error the
@@ -300,35 +300,39 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src, Num* 
 // than the slots it needs. Numbers go into the parameters and come back as
 // the result without variants. True with the number in `out` when the
 // function gave an integer or a float, else false with the result in `value`.
-bool callPlain(Exec& x, const Function& f, int hops, const std::vector<ExprP>& args, Num& out, Variant& value) {
+[[gnu::always_inline]] inline bool callPlain(Exec& x, const ScriptCallNode& c, Num& out, Variant& value) {
+    const Function& f = *c.fn;
     poll(x);
     DepthGuard depth(x);
     const SlotStack::Mark mark = x.stack.mark();
     Variant* slots = x.stack.alloc(static_cast<std::size_t>(f.slotCount));
     for (int i : f.resets)
         if (!slots[i].isUnassigned()) slots[i] = Variant();
-    const std::size_t n = args.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const ParamSlot& p = f.params[i];
-        const Expr& e = *args[i];
-        const BaseType pb = p.type.base;
+    for (const ScriptCallNode::PlainArg& a : c.plain) {
+        const BaseType pb = a.base;
         if (pb == BaseType::Integer || pb == BaseType::Float || pb == BaseType::Variant) {
-            Num a;
-            if (e.pure && numOfExpr(e, x, a)) {
-                if (a.isInt && pb != BaseType::Float) {
-                    slots[p.index].setInt(a.i);
+            Num n;
+            bool got = false;
+            if (a.leaf != Expr::Leaf::None) {
+                const Variant& v = a.leaf == Expr::Leaf::Local ? x.frame->slots[a.leafSlot] : x.globals->slots[a.leafSlot];
+                if (const std::int64_t* p = v.asInt())
+                    got = !(a.sub ? __builtin_sub_overflow(*p, a.k, &n.i) : __builtin_add_overflow(*p, a.k, &n.i));
+            }
+            if (got || (a.e->pure && numOfExpr(*a.e, x, n))) {
+                if (n.isInt && pb != BaseType::Float) {
+                    slots[a.slot].setInt(n.i);
                     continue;
                 }
                 if (pb != BaseType::Integer) {
-                    setFloat(slots[p.index], a.asDouble());
+                    setFloat(slots[a.slot], n.asDouble());
                     continue;
                 }
             }
         }
-        bindArgument(x, p, e, slots[p.index]);
+        bindArgument(x, f.params[static_cast<std::size_t>(&a - c.plain.data())], *a.e, slots[a.slot]);
     }
     initLocals(f, slots);
-    runBody(x, f, hops, slots, nullptr, mark);
+    runBody(x, f, c.hops, slots, nullptr, mark);
     bool got = false;
     if (f.isFunction) {
         Variant& r = slots[f.resultSlot];
@@ -337,10 +341,6 @@ bool callPlain(Exec& x, const Function& f, int hops, const std::vector<ExprP>& a
     }
     x.stack.release(mark);
     return got;
-}
-
-bool plainCall(const Function& f, std::size_t nArgs) {
-    return f.defined && f.refCount == 0 && nArgs == f.params.size();
 }
 
 void checkLive(const Entry& e, const std::string& name) {
@@ -836,18 +836,42 @@ Variant IsNode::eval(Exec& x) const {
     return v;
 }
 
+void ScriptCallNode::settlePlain() {
+    plain.clear();
+    isPlain = fn->refCount == 0 && args.size() == fn->params.size();
+    if (!isPlain) return;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        PlainArg a;
+        a.e = args[i].get();
+        a.slot = fn->params[i].index;
+        a.base = fn->params[i].type.base;
+        // i - 1, i + 1: stepped in place while the variable holds an integer
+        const Expr* l = nullptr;
+        const Expr* r = nullptr;
+        if (auto* b = dynamic_cast<const BinNode<BinOp::Add>*>(a.e)) l = b->l.get(), r = b->r.get();
+        else if (auto* d = dynamic_cast<const BinNode<BinOp::Sub>*>(a.e)) l = d->l.get(), r = d->r.get(), a.sub = true;
+        if (l && (l->leaf == Leaf::Local || l->leaf == Leaf::Global) && r->leaf == Leaf::Const)
+            if (const std::int64_t* k = r->leafValue->asInt()) {
+                a.leaf = l->leaf;
+                a.leafSlot = l->leafSlot;
+                a.k = *k;
+            }
+        plain.push_back(a);
+    }
+}
+
 Variant ScriptCallNode::eval(Exec& x) const {
-    if (plainCall(*fn, args.size())) {
+    if (isPlain && fn->defined) {
         Num n;
         Variant v;
-        if (callPlain(x, *fn, hops, args, n, v)) return n.isInt ? Variant(n.i) : Variant(n.d);
+        if (callPlain(x, *this, n, v)) return n.isInt ? Variant(n.i) : Variant(n.d);
         return v;
     }
     return invokeRoutine(x, *fn, hops, ArgSource{&args, nullptr});
 }
 
 bool ScriptCallNode::evalNumOrValue(Exec& x, Num& out, Variant& value) const {
-    if (plainCall(*fn, args.size())) return callPlain(x, *fn, hops, args, out, value);
+    if (isPlain && fn->defined) return callPlain(x, *this, out, value);
     bool got = false;
     Variant v = invokeRoutine(x, *fn, hops, ArgSource{&args, nullptr}, &out, &got);
     if (got) return true;
@@ -1156,6 +1180,22 @@ Flow AssignVarStmt::exec(Exec& x) const {
             return Flow::Normal;
     }
     return assign(x);
+}
+
+Flow NumAssignStmt::exec(Exec& x) const {
+    enter(x, pos);
+    SpareVariant spare;
+    Variant& v = spare.get();
+    Num n;
+    if (value->evalNumOrValue(x, n, v)) {
+        if (storeNumber(*target, target->type.base, n, x)) return Flow::Normal;
+        v = Variant(n.d);
+    }
+    Variant* t = leafAddress(*target, x);
+    if (!t) t = target->address(x);
+    coerce(v, target->type);
+    *t = std::move(v);
+    return Flow::Normal;
 }
 
 template <Expr::Leaf L>

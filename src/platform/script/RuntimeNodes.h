@@ -164,7 +164,24 @@ struct ScriptCallNode : Expr {
     const Function* fn;
     int hops;
     std::vector<ExprP> args;
+    // When every parameter takes its value from an argument (none by
+    // reference, no default used), `plain` says how each argument reaches
+    // its slot, so that a call reads neither the parameters nor their types.
+    struct PlainArg {
+        const Expr* e = nullptr;
+        int slot = 0;
+        BaseType base = BaseType::Variant;  // of the parameter
+        // "variable + constant" or "variable - constant" on an integer
+        // variable of the routine or the main block: stepped in place.
+        Expr::Leaf leaf = Expr::Leaf::None;
+        bool sub = false;
+        int leafSlot = 0;
+        std::int64_t k = 0;
+    };
+    std::vector<PlainArg> plain;
+    bool isPlain = false;
     ScriptCallNode(const Function* f, int h) : fn(f), hops(h) {}
+    void settlePlain();  // the compiler, once `args` are set
     Variant eval(Exec& x) const override;
     bool evalNumOrValue(Exec& x, Num& out, Variant& value) const override;
 };
@@ -323,6 +340,13 @@ struct AssignVarStmt : Stmt {
     Flow exec(Exec& x) const override;
     [[gnu::noinline]] Flow assign(Exec& x) const;
     bool accumulated(Exec& x, Num& n) const;
+};
+
+// x := e on a variable of type Integer, Float or Variant where e is not pure
+// (a call, or arithmetic over calls): e is evaluated once, a number stored
+// in place without a variant.
+struct NumAssignStmt final : AssignVarStmt {
+    Flow exec(Exec& x) const override;
 };
 
 // The accumulating form of AssignVarStmt on a variable of the routine

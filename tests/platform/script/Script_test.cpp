@@ -473,6 +473,14 @@ TEST(Run, ArithmeticOverCallsGivesWhatTheOperatorGives) {
                                              " q; Print(x); end.";
                     EXPECT_EQ(outcome(calls), outcome(vars)) << a << " " << op << " " << b << " into " << type;
                 }
+    // A call alone stored into a variable of each type.
+    for (const char* a : values)
+        for (const char* type : types) {
+            const std::string fn = std::string("function A: Variant; begin Result := ") + a + "; end;\n";
+            const std::string call = fn + "var x: " + type + "; begin x := A; Print(x); end.";
+            const std::string var = fn + "var x: " + type + "; p: Variant; begin p := A; x := p; Print(x); end.";
+            EXPECT_EQ(outcome(call), outcome(var)) << a << " into " << type;
+        }
     Printer p;
     EXPECT_EQ(p.run("var n: Integer;\nfunction F: Integer; begin n := n + 1; Result := n; end;\n"
                     "var r: Integer; begin n := 0; r := F - F * 10; Print(r); end."),
@@ -484,7 +492,9 @@ TEST(Run, ArithmeticOverCallsGivesWhatTheOperatorGives) {
 // parameter sends the same call the general way. Both must give the same for
 // every parameter and result type, Null, texts, overflow and errors included.
 TEST(Run, CallsOfValueParametersGiveWhatTheGeneralCallGives) {
-    const char* args[] = {"40", "2.5", "-0.5", "'ab'", "'7'", "Null", "9223372036854775807", "v", "v + 1", "v * 2", "v / 4"};
+    const char* args[] = {"40",    "2.5",   "-0.5",  "'ab'",  "'7'",   "Null",  "9223372036854775807",
+                          "v",     "v + 1", "v + 2", "v - 1", "v * 2", "v / 4", "w - 1",
+                          "w + 1", "n - 1"};
     const char* types[] = {"Integer", "Double", "Variant", "String", "Currency", "Boolean"};
     auto outcome = [](const std::string& text) {
         Printer p;
@@ -502,12 +512,21 @@ TEST(Run, CallsOfValueParametersGiveWhatTheGeneralCallGives) {
             for (const char* r : types) {
                 const std::string head = std::string("function F(p: ") + t;
                 const std::string body = std::string("): ") + r + "; begin Result := p; end;\n";
-                const std::string main = std::string("var v: Variant; x: Variant; d: Integer; begin v := 9223372036854775806; ");
+                const std::string main = std::string("var v, w, n: Variant; x: Variant; d: Integer; begin v := "
+                                                     "9223372036854775806; w := '7'; n := -9223372036854775807 - 1; ");
                 const std::string plain = head + body + main + "x := F(" + a + "); Print(x); Print(F(" + a + ")); end.";
                 const std::string general =
                     head + "; var q: Integer" + body + main + "x := F(" + a + ", d); Print(x); Print(F(" + a + ", d)); end.";
                 EXPECT_EQ(outcome(plain), outcome(general)) << "F(" << a << ": " << t << "): " << r;
             }
+    // An argument stepped from a parameter of the calling routine, past the
+    // integers too.
+    for (const char* k : {"1", "2", "9223372036854775806", "'7'", "2.5"}) {
+        const std::string fns = "function F(p: Variant): Variant; begin Result := p; end;\n"
+                                "function G(k: Variant; d: Integer): Variant; begin Result := F(k + ";
+        const std::string tail = std::string("); end;\nbegin Print(G(") + k + ", 2)); end.";
+        EXPECT_EQ(outcome(fns + "2" + tail), outcome(fns + "d" + tail)) << k;
+    }
     // Recursion, errors inside, finally blocks and the depth limit.
     Printer p;
     EXPECT_EQ(p.run("function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + "
