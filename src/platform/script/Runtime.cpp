@@ -649,16 +649,7 @@ Flow EventAssignStmt::exec(Exec& x) const {
         if (const Variant* pb = leafPeek(*r, x)) {
             const std::int64_t* ia = pa->asInt();
             const std::int64_t* ib = pb->asInt();
-            if (ia && ib) {
-                switch (op) {
-                case CmpOp::Eq: return *ia == *ib;
-                case CmpOp::Ne: return *ia != *ib;
-                case CmpOp::Lt: return *ia < *ib;
-                case CmpOp::Gt: return *ia > *ib;
-                case CmpOp::Le: return *ia <= *ib;
-                case CmpOp::Ge: return *ia >= *ib;
-                }
-            }
+            if (ia && ib) return accepted((*ia > *ib) - (*ia < *ib));
         }
     return compare(x);
 }

@@ -82,7 +82,13 @@ enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
 struct CmpNode : Expr {
     CmpOp op;
     ExprP l, r;
-    CmpNode(CmpOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+    // The outcomes the operator accepts, by the sign of the comparison: bit 0
+    // for less, 1 for equal, 2 for greater (tested without a jump per operator).
+    std::uint8_t accepts;
+    CmpNode(CmpOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {
+        accepts = o == CmpOp::Eq ? 2 : o == CmpOp::Ne ? 5 : o == CmpOp::Lt ? 1 : o == CmpOp::Gt ? 4 : o == CmpOp::Le ? 3 : 6;
+    }
+    bool accepted(int sign) const { return (accepts >> (sign + 1)) & 1; }
     bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     bool test(Exec& x) const;  // integers in place first, then compare
     [[gnu::noinline]] bool compare(Exec& x) const;
