@@ -316,7 +316,7 @@ Variant invokeRoutine(Exec& x, const Function& f, int hops, ArgSource src, Num* 
             if (a.leaf != Expr::Leaf::None) {
                 const Variant& v = a.leaf == Expr::Leaf::Local ? x.frame->slots[a.leafSlot] : x.globals->slots[a.leafSlot];
                 if (const std::int64_t* p = v.asInt())
-                    got = !(a.sub ? __builtin_sub_overflow(*p, a.k, &n.i) : __builtin_add_overflow(*p, a.k, &n.i));
+                    got = !intStepOverflows(a.step, *p, a.k, n.i);
             }
             if (got || (a.e->pure && numOfExpr(*a.e, x, n))) {
                 if (n.isInt && pb != BaseType::Float) {
@@ -657,20 +657,9 @@ Flow EventAssignStmt::exec(Exec& x) const {
 bool CmpNode::compare(Exec& x) const {
     Num na, nb;
     if (l->pure && r->pure && numOfExpr(*l, x, na) && numOfExpr(*r, x, nb)) {
-        int c;
-        if (na.isInt && nb.isInt) c = na.i < nb.i ? -1 : (nb.i < na.i ? 1 : 0);
-        else {
-            double p = na.asDouble(), q = nb.asDouble();
-            c = p < q ? -1 : (q < p ? 1 : 0);
-        }
-        switch (op) {
-        case CmpOp::Eq: return c == 0;
-        case CmpOp::Ne: return c != 0;
-        case CmpOp::Lt: return c < 0;
-        case CmpOp::Gt: return c > 0;
-        case CmpOp::Le: return c <= 0;
-        case CmpOp::Ge: return c >= 0;
-        }
+        if (na.isInt && nb.isInt) return accepted((na.i > nb.i) - (na.i < nb.i));
+        const double p = na.asDouble(), q = nb.asDouble();
+        return accepted((p > q) - (p < q));
     }
     Variant ta, tb;
     const Variant* a = operandOf(*l, x, ta);
@@ -681,15 +670,9 @@ bool CmpNode::compare(Exec& x) const {
     const std::int64_t* ib = b->asInt();
     if (ia && ib) c = *ia < *ib ? -1 : (*ia > *ib ? 1 : 0);
     else c = compareValues(*a, *b, ordered);
-    switch (op) {
-    case CmpOp::Eq: return c == 0;
-    case CmpOp::Ne: return c != 0;
-    case CmpOp::Lt: return ordered && c < 0;
-    case CmpOp::Gt: return ordered && c > 0;
-    case CmpOp::Le: return ordered && c <= 0;
-    case CmpOp::Ge: return ordered && c >= 0;
-    }
-    return false;
+    // Values without an order (NULL, objects, arrays) are only equal or not.
+    if (!ordered && op != CmpOp::Eq && op != CmpOp::Ne) return false;
+    return accepted((c > 0) - (c < 0));
 }
 
 Variant CmpNode::eval(Exec& x) const {
@@ -840,7 +823,7 @@ void ScriptCallNode::settlePlain() {
         const Expr* l = nullptr;
         const Expr* r = nullptr;
         if (auto* b = dynamic_cast<const BinNode<BinOp::Add>*>(a.e)) l = b->l.get(), r = b->r.get();
-        else if (auto* d = dynamic_cast<const BinNode<BinOp::Sub>*>(a.e)) l = d->l.get(), r = d->r.get(), a.sub = true;
+        else if (auto* d = dynamic_cast<const BinNode<BinOp::Sub>*>(a.e)) l = d->l.get(), r = d->r.get(), a.step = BinOp::Sub;
         if (l && (l->leaf == Leaf::Local || l->leaf == Leaf::Global) && r->leaf == Leaf::Const)
             if (const std::int64_t* k = r->leafValue->asInt()) {
                 a.leaf = l->leaf;

@@ -84,10 +84,10 @@ struct CmpNode : Expr {
     ExprP l, r;
     // The outcomes the operator accepts, by the sign of the comparison: bit 0
     // for less, 1 for equal, 2 for greater (tested without a jump per operator).
+    static constexpr std::uint8_t kAccepts[] = {2, 5, 1, 4, 3, 6};  // by CmpOp
     std::uint8_t accepts;
-    CmpNode(CmpOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {
-        accepts = o == CmpOp::Eq ? 2 : o == CmpOp::Ne ? 5 : o == CmpOp::Lt ? 1 : o == CmpOp::Gt ? 4 : o == CmpOp::Le ? 3 : 6;
-    }
+    CmpNode(CmpOp o, ExprP a, ExprP b)
+        : op(o), l(std::move(a)), r(std::move(b)), accepts(kAccepts[static_cast<int>(o)]) {}
     bool accepted(int sign) const { return (accepts >> (sign + 1)) & 1; }
     bool constOperands() const override { return l->leaf == Leaf::Const && r->leaf == Leaf::Const; }
     bool test(Exec& x) const;  // integers in place first, then compare
@@ -180,7 +180,7 @@ struct ScriptCallNode : Expr {
         // "variable + constant" or "variable - constant" on an integer
         // variable of the routine or the main block: stepped in place.
         Expr::Leaf leaf = Expr::Leaf::None;
-        bool sub = false;
+        BinOp step = BinOp::Add;  // Add or Sub
         int leafSlot = 0;
         std::int64_t k = 0;
     };

@@ -111,8 +111,8 @@ const Row kPrograms[] = {
      {"1", "3", "True"}},
     {"dates", "var d: TDateTime; y, m, dd: Word; begin d := EncodeDate(2024, 2, 28) + 1; DecodeDate(d, y, m, dd); Print(dd); Print(FormatDateTime('dd.mm.yyyy', d)); Print(DateToStr(IncMonth(d, 1))); end.",
      {"29", "29.02.2024", "29.03.2024"}},
-    {"null and unassigned", "var v: Variant; begin Print(VarIsEmpty(v)); v := Null; Print(VarIsNull(v)); Print(v = Null); Print(v + 1 = Null); end.",
-     {"True", "True", "True", "True"}},
+    {"null and unassigned", "var v: Variant; begin Print(VarIsEmpty(v)); v := Null; Print(VarIsNull(v)); Print(v = Null); Print(v + 1 = Null); Print(v < 1); Print(v >= 1); Print(v <> 1); end.",
+     {"True", "True", "True", "True", "False", "False", "True"}},
     {"typecasts", "begin Print(Integer('A')); Print(String(5) + '!'); Print(Boolean(0)); end.", {"65", "5!", "False"}},
 };
 
