@@ -682,8 +682,6 @@ TEST_F(ReestrTest, TheGridsReportChoosesItsPaperAndSumsMoney) {
         }
 }
 
-} // namespace
-
 TEST_F(ReestrTest, TheSearchDialogsPagesAndSteps) {
     // The first page follows the grid's sort field; pages not shown fall back.
     const struct {
@@ -861,8 +859,6 @@ TEST_F(ReestrTest, TheDialogDrawsTheUserFieldsAndFiltersByThem) {
     EXPECT_EQ(ids(*w), std::vector<int>{2});
 }
 
-namespace {
-
 // The profile the window's layout is kept in.
 class BarLayoutUser : public TLayoutUser {
 public:
@@ -873,8 +869,6 @@ public:
 private:
     std::string path_;
 };
-
-} // namespace
 
 TEST_F(ReestrTest, TheFilterBarsItemsAsAPureFunction) {
     exec("UPDATE Main SET IdManager = 70 WHERE Id IN (1, 6)");
@@ -1152,3 +1146,5 @@ TEST_F(ReestrTest, TheWorkstationsScannerReachesTheActiveRegister) {
     EXPECT_EQ(ids(*w), std::vector<int>{6});
     other->free();
 }
+
+}  // namespace

@@ -27,8 +27,6 @@ protected:
     static inline MainConnectionDatabase* base = nullptr;
 };
 
-} // namespace
-
 TEST_F(EquipmentSettingsTest, CommandLineWordsLeaveTheDevicesAloneUnlessTheSwitchIsLast) {
     struct Case {
         std::vector<std::string> args;
@@ -108,3 +106,5 @@ TEST_F(EquipmentSettingsTest, NewCodesComeFromTheirGenerators) {
     EXPECT_EQ(bc.NewBarCode(4), "00042");
     EXPECT_EQ(bc.NewBarCode(0), "");
 }
+
+}  // namespace

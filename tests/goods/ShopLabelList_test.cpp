@@ -79,7 +79,9 @@ TEST_F(ShopLabelListTest, DeleteChecksItsLinksFirst) {
         EXPECT_EQ(error, c.ok ? c.text : prefix(c.id) + c.text) << c.id;
         EXPECT_EQ(count("SELECT COUNT(*) FROM Label WHERE Id = :Id", c.id), c.ok ? 0 : 1) << c.id;
         EXPECT_EQ(count("SELECT COUNT(*) FROM LabelBarCode WHERE IdLabel = :Id", c.id), c.ok ? 0 : 1) << c.id;
-        if (c.ok) EXPECT_EQ(count("SELECT COUNT(*) FROM Kart WHERE IdLabel = :Id", c.id), 0) << c.id;
+        if (c.ok) {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Kart WHERE IdLabel = :Id", c.id), 0) << c.id;
+        }
     }
     std::string error;
     EXPECT_FALSE(goods->DeleteLabel(1001, false, error));
@@ -265,8 +267,6 @@ TEST_F(ShopLabelListTest, EditingABatchItemRefreshesItsWholeFamily) {
     EXPECT_EQ(names, (std::vector<std::string>{"Новое", "Новое", "Новое", "Старое"}));
 }
 
-} // namespace
-
 TEST_F(ShopLabelListTest, TheGoodsPanelsPickListMakesGoodsAndFiltersThroughTheGoodsCards) {
     using namespace qx::ui;
     goods->UseEdListSpr = false;
@@ -321,3 +321,5 @@ TEST_F(ShopLabelListTest, TheGoodsPanelsPickListMakesGoodsAndFiltersThroughTheGo
     EXPECT_EQ(count("SELECT COUNT(*) FROM Label WHERE Code = 'NEWP' AND Id > :Id", 0), 1);
     EXPECT_EQ(filteredCaption.rfind("Прейскурант.  Фильтр: ", 0), 0u) << filteredCaption;
 }
+
+}  // namespace

@@ -55,8 +55,6 @@ protected:
     MessageLog boxes;
 };
 
-} // namespace
-
 TEST(WorkstationName, FollowsTerminalAndConsoleRules) {
     struct Case {
         WorkstationEnvironment env;
@@ -311,3 +309,5 @@ TEST_F(SelectBaseTest, StoredCaseOfFileNameIsTheKey) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(sb.Config().main.database, "/none.fdb");
 }
+
+}  // namespace

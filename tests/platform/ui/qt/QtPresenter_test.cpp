@@ -117,8 +117,6 @@ struct Screen : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Screen, ShowsTheFormWithItsControlsAndSavesAScreenshot) {
     form->show();
     auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
@@ -221,8 +219,6 @@ TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     EXPECT_FALSE(kind->droppedDown());
 }
 
-namespace {
-
 using qx::ui::test::KeyStroke;
 using qx::ui::test::stroke;
 using qx::ui::test::typed;
@@ -318,8 +314,6 @@ struct TypingScreen : ::testing::TestWithParam<size_t> {
     }
 };
 
-} // namespace
-
 TEST_P(TypingScreen, TypingEndsTheSameOnScreenAndWithout) {
     const TypingCase c = typingCases()[GetParam()];
     EXPECT_EQ(run(c, nullptr), c.expected) << c.name << " (without a screen)";
@@ -388,8 +382,6 @@ TEST_F(Screen, AScrollBoxScrollsOnScreenAndItsBarsFollowTheChildren) {
     EXPECT_EQ(presenter->widgetOf(*inner)->parentWidget(), area->widget());
 }
 
-namespace {
-
 // A small picture: a filled square with a darker frame, as PNG bytes.
 std::string iconSquare(QColor fill, int size = 16) {
     QPixmap pm(size, size);
@@ -411,8 +403,6 @@ void doubleClick(QWidget* w, QPoint at) {
     QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
 }
-
-} // namespace
 
 TEST_F(Screen, ATreeShowsItsPicturesAndChecksAndFollowsTheMouse) {
     grid->setVisible(false);
@@ -513,8 +503,6 @@ TEST_F(Screen, TheMouseOnScreenReachesTheModelAndDragsBetweenControls) {
     EXPECT_EQ(log, (std::vector<std::string>{"down 0 10,20", "drop 30,40"}));
 }
 
-namespace {
-
 // A combo box that checks, when its own destructor runs, that the screen
 // has let go of it already.
 struct WatchedCombo : ComboBox {
@@ -525,8 +513,6 @@ struct WatchedCombo : ComboBox {
         if (presenter && widgetLeftFirst) *widgetLeftFirst = presenter->widgetOf(*this) == nullptr;
     }
 };
-
-} // namespace
 
 TEST_F(Screen, AFormFreedWithItsListOpenLetsGoOfTheWidgetsFirst) {
     bool widgetLeftFirst = false;
@@ -802,3 +788,5 @@ TEST_F(Screen, PasswordMaskPictureClicksAndKeysWithoutFocus) {
     EXPECT_TRUE(le->hasFocus());
     EXPECT_EQ(le->displayText(), QString("****"));
 }
+
+}  // namespace
