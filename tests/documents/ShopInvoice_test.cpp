@@ -141,7 +141,9 @@ TEST_F(ShopInvoiceTest, AShipmentCountsAtMostWhatTheOrderRowHasLeftAndUnpostingR
         EXPECT_DOUBLE_EQ(num("SELECT SummaInvoiceOut FROM Main WHERE Id = 5"), (c.shippedBefore + c.counted) * 10);
         EXPECT_DOUBLE_EQ(reserve(), 6 - c.shippedBefore - c.counted);
         EXPECT_EQ(value("SELECT COUNT(*) FROM DocInvoice WHERE IdRow = 61").asInt64(), c.link ? 1 : 0);
-        if (c.link) EXPECT_DOUBLE_EQ(num("SELECT Kol FROM DocInvoice WHERE IdRow = 61"), c.counted);
+        if (c.link) {
+            EXPECT_DOUBLE_EQ(num("SELECT Kol FROM DocInvoice WHERE IdRow = 61"), c.counted);
+        }
         // Un-posting takes back the link row's count, or the full Kol without one.
         ASSERT_TRUE(orders().UpdateShipped(6, 0, -1, true)) << orders().LastError;
         EXPECT_EQ(orderState(), before);

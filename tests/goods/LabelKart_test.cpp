@@ -248,7 +248,9 @@ TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
         c->edtEd->OnExit(c->edtEd);
         EXPECT_EQ(c->pcEd->IdValue(), u.id) << u.typed;
         EXPECT_EQ(c->BtnOkClick(), u.saved) << u.typed;
-        if (!u.saved) EXPECT_EQ(c->LastMessage, "Единицу измерения нужно выбрать из справочника");
+        if (!u.saved) {
+            EXPECT_EQ(c->LastMessage, "Единицу измерения нужно выбрать из справочника");
+        }
     }
     EXPECT_EQ(value("SELECT Ed FROM Label WHERE Id = 700").asString(), "кг");
     // A script setting the unit has it looked up too.
@@ -287,9 +289,13 @@ TEST_F(LabelKartTest, TheFilterDialogOffersTheQuantityAndPriceRangesOfTheList) {
             EXPECT_EQ(card.pnlForFilter->visible(), k.quantityShown || k.priceShown);
             EXPECT_EQ(card.edtKoltek1->visible(), k.quantityShown);
             EXPECT_EQ(card.cmbCena->visible(), k.priceShown);
-            if (k.priceShown) EXPECT_FALSE(card.cmbCena->enabled());
+            if (k.priceShown) {
+                EXPECT_FALSE(card.cmbCena->enabled());
+            }
             // The ranges sit above the buttons.
-            if (card.pnlForFilter->visible()) EXPECT_LE(card.pnlForFilter->top() + card.pnlForFilter->height(), card.pnlBtn->top());
+            if (card.pnlForFilter->visible()) {
+                EXPECT_LE(card.pnlForFilter->top() + card.pnlForFilter->height(), card.pnlBtn->top());
+            }
             card.edtKoltek1->SetValue(k.kolLow);
             card.edtKoltek2->SetValue(k.kolHigh);
             card.edtCena1->SetValue(k.cenaLow);
