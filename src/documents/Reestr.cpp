@@ -87,8 +87,6 @@ TReestrRowSides sidesOf(const qx::db::DataSet& ds) {
             fieldText(ds, "NameSpr1"), fieldText(ds, "NameSpr2")};
 }
 
-std::string format5(double v) { return qx::db::formatNumber("0.#####", v); }
-
 } // namespace
 
 // ---------------------------------------------------------------------------

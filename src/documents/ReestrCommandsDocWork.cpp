@@ -67,8 +67,6 @@ int workRowInt(const qx::db::DataSet& D, std::string_view Name) {
     return f && !f->isNull() ? f->asInteger() : 0;
 }
 
-std::string workNumberText(double V) { return qx::db::formatNumber("0.##", V); }
-
 constexpr const char* kCloseGenOperCaption = "Генерация проводок из при закрытии документов";
 
 } // namespace

@@ -16,7 +16,7 @@
 struct TCheckRow {
     std::string Name;
     std::string Code;
-    Currency Price;
+    Currency Price = {};
     double Quantity = 0;
     int Department = 0;
     // The name as the receipt prints it: trimmed, the code when it has none.

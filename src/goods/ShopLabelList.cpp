@@ -294,7 +294,8 @@ void TShopLabel::PlaceNewRow(qx::db::DataSet& DataSet) {
     else DataSet.insert();
 }
 
-void TShopLabel::InsertLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+// A new item's row is keyed by the item itself, whatever the list's IdMode.
+void TShopLabel::InsertLabel(qx::db::DataSet& DataSet, bool /*IdMode*/, const std::string& AllowedCategories,
                              const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
                      const TLabelListLookups& Lookups) {
     if (!CheckListRight(RightsId, 2)) return;
@@ -360,7 +361,9 @@ int TShopLabel::CopyCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const st
     return result;
 }
 
-void TShopLabel::CopyLabelWithPrices(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+// The source is read by IdPrefix + "Id", and the copy's row is keyed by the new
+// item, whatever the list's IdMode.
+void TShopLabel::CopyLabelWithPrices(qx::db::DataSet& DataSet, bool /*IdMode*/, const std::string& AllowedCategories,
                                      int IdShop, const std::string& IdPrefix, const std::string& PricePrefix,
                                      int RightsId, const std::vector<std::string>& Tables,
                      const TLabelListLookups& Lookups) {

@@ -25,12 +25,6 @@ std::string replaceAll(std::string s, std::string_view From, std::string_view To
     return out + s.substr(i);
 }
 
-bool hasSwitch(const std::vector<std::string>& Args, std::string_view Switch) {
-    for (const auto& a : Args)
-        if (upper(a) == Switch) return true;
-    return false;
-}
-
 const char* const kTestSteps[] = {"LABELIN",    "SALDOSPR",   "SUMMAOPLBYDOC",  "BACKDOC",        "KARTKOLTEK",
                                   "KARTBYBATCHKOLTEK", "LABELNAMEINKART", "FULLNAMEINLABEL", "LASTCENA_P",
                                   "TEMPKART",   "CALCSUM0KOL", "INVOICEDOC",    "INVOICE",        "SPRCONSTRAINTS",

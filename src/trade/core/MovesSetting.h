@@ -16,8 +16,8 @@
 class TShop;
 
 struct TMovesListFilter {
-    std::string Search;
-    std::string SortField;
+    std::string Search = {};
+    std::string SortField = {};
     int IdTypeSection = 0;
     int IdSettingGroup = 0;
     int Nomer = 0;
