@@ -200,10 +200,6 @@ Unit documentsSchema() {
                          "ALTER TABLE Doc_Z ADD CONSTRAINT FK_DOC_Z_MAIN FOREIGN KEY (IdDoc) REFERENCES Main (Id)",
                          "SELECT COUNT(*) FROM rdb$database WHERE NOT EXISTS (SELECT 1 FROM Doc_Z d WHERE NOT EXISTS "
                          "(SELECT 1 FROM Main m WHERE m.Id = d.IdDoc))"});
-    // The server form of the stock effects of a document: Koef times the
-    // row quantities to the section's stock (a closed goods item is opened
-    // again), and Koef times the document's cell rows to the cell stock.
-    // Each raises the database's error when a statement fails.
     // The server form of making a missing stock card, as the card service
     // makes it: the section's group and the copies of the goods card; no
     // card for a service nor for an item that is not in the goods reference.
@@ -223,6 +219,10 @@ Unit documentsSchema() {
                          "      FROM Label l LEFT OUTER JOIN LabelCategory c ON c.Id = l.IdCategory\n"
                          "      WHERE l.Id = :IDLABEL AND COALESCE(c.IsService, 0) <> 1;\n"
                          "END"});
+    // The server form of the stock effects of a document: Koef times the
+    // row quantities to the section's stock (a closed goods item is opened
+    // again), and Koef times the document's cell rows to the cell stock.
+    // Each raises the database's error when a statement fails.
     u.objects.push_back({"procedure", "UPDATEKOLTEKINKART",
                          "CREATE PROCEDURE UPDATEKOLTEKINKART (IDDOC INTEGER, IDSECTION INTEGER, KOEF INTEGER)\n"
                          "AS\n"

@@ -222,13 +222,15 @@ TEST_F(ShopDocPostTest, PostingMakesWholeCardsAndNoneForServicesInEveryForm) {
     exec("INSERT INTO Label (Id, Code, FullName, Status, Ed, LargeKoef, BarCode, IdCategory) "
          "VALUES (102, '3', 'Шампунь ёлочный', 0, 'шт', 12, '4600000000017', 2)");
     exec("INSERT INTO Label (Id, Code, FullName, Status, IdCategory) VALUES (103, '4', 'Доставка', 0, 1)");
+    exec("INSERT INTO Label (Id, Code, Status, IdCategory) VALUES (104, '5', 0, 2)");  // no name yet
     exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
-         "Summa2, SummaV, CountRow) VALUES (8, '05.03.2024', 5, 60, 1, 10, 1, '-', 0, 40, 0, 0, 2)");
+         "Summa2, SummaV, CountRow) VALUES (8, '05.03.2024', 5, 60, 1, 10, 1, '-', 0, 40, 0, 0, 3)");
     exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (81, 8, 102, 3, 30)");
     exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (82, 8, 103, 1, 10)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (83, 8, 104, 2, 0)");
     const char* cards =
         "SELECT IdLabel, IdSection, Kol0, KolTek, KolInvoice, IdShop, CodeLabel, NameLabel, NameLabel_IND, Ed, "
-        "LargeKoef, BarCode, IdCategory FROM Kart WHERE IdLabel IN (102, 103) ORDER BY IdLabel, IdSection";
+        "LargeKoef, BarCode, IdCategory FROM Kart WHERE IdLabel IN (102, 103, 104) ORDER BY IdLabel, IdSection";
     auto lines = [&] {
         std::vector<std::string> out;
         for (const auto& row : SelectRows(MainConnectionName, cards).Rows) {
@@ -242,10 +244,13 @@ TEST_F(ShopDocPostTest, PostingMakesWholeCardsAndNoneForServicesInEveryForm) {
     ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(60, 102, 3));
     ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(10, 102, -3));
     ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(60, 103, 1));
+    ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(60, 104, 2));
+    ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(10, 104, -2));
     const std::vector<std::string> expected = lines();
-    ASSERT_EQ(expected.size(), 2u);
+    ASSERT_EQ(expected.size(), 4u);
     EXPECT_EQ(expected[1], "102;60;0;3;0;7;3;Шампунь ёлочный;ШАМПУНЬ ЁЛОЧНЫЙ;шт;12;4600000000017;2;");
-    exec("DELETE FROM Kart WHERE IdLabel IN (102, 103)");
+    EXPECT_EQ(expected[3], "104;60;0;2;0;7;5;NULL;NULL;NULL;0;NULL;2;");
+    exec("DELETE FROM Kart WHERE IdLabel IN (102, 103, 104)");
 
     struct Form {
         const char* name;
@@ -257,13 +262,13 @@ TEST_F(ShopDocPostTest, PostingMakesWholeCardsAndNoneForServicesInEveryForm) {
         ASSERT_EQ(change(8), "") << f.name;
         EXPECT_EQ(lines(), expected) << f.name;
         ASSERT_EQ(change(8), "") << f.name;
-        exec("DELETE FROM Kart WHERE IdLabel IN (102, 103)");
+        exec("DELETE FROM Kart WHERE IdLabel IN (102, 103, 104)");
     }
     shop->UseSTPForChangeStatus = false;
     shop->UseSTPForUpdateKart = false;
     exec("DELETE FROM Doc WHERE IdDoc = 8");
     exec("DELETE FROM Main WHERE Id = 8");
-    exec("DELETE FROM Label WHERE Id IN (102, 103)");
+    exec("DELETE FROM Label WHERE Id IN (102, 103, 104)");
     exec("DELETE FROM LabelCategory");
     exec("DELETE FROM CommonSpr WHERE Id = 60");
     exec("DELETE FROM Type_oper WHERE Id = 5");

@@ -358,7 +358,9 @@ bool TShopKart::MakeKart(int IdSection, int IdLabel, double KolTek) {
                                  {"IdShop", qx::db::Value(idShop)},
                                  {"Code", label.Field(0, "CODE")},
                                  {"FullName", label.Field(0, "FULLNAME")},
-                                 {"Name_IND", qx::db::Value(UpperCaseRus(label.Field(0, "FULLNAME").asString()))},
+                                 {"Name_IND", label.Field(0, "FULLNAME").isNull()
+                                                  ? qx::db::Value::null()
+                                                  : qx::db::Value(UpperCaseRus(label.Field(0, "FULLNAME").asString()))},
                                  {"Ed", label.Field(0, "ED")},
                                  {"LargeKoef", label.Field(0, "LARGEKOEF")},
                                  {"BarCode", label.Field(0, "BARCODE")},
