@@ -114,7 +114,7 @@ bool TShopLabel::DeleteLabel(int IdLabel, bool Ask, std::string& ErrorText) {
                                      "Да(bkOk);?Нет(bkNo)") != 1) {
                     return false;
                 }
-                DeleteUserFieldValues("Label", category, IdLabel);
+                DeleteUserFieldValues(conn, "Label", category, IdLabel);
                 try {
                     ExecStatement(DatabaseName, "DELETE FROM kart WHERE IdLabel = :Id AND kol0 = 0 AND koltek = 0", id);
                     ExecStatement(DatabaseName, "DELETE FROM LabelCena WHERE IdLabel = :Id", id);

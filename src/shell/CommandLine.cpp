@@ -62,8 +62,9 @@ TTaskLine ParseTaskFileLine(std::string_view Line) {
                 quoted = false;
             }
         } else if (c == ' ') {
-            // A run of blanks parts two words; it is no word itself.
-            if (!cur.empty()) t.Args.push_back(cur);
+            // Arguments are positional: a blank ends one also when it is
+            // empty (two blanks count as one, so three leave an empty one).
+            t.Args.push_back(cur);
             cur.clear();
         } else if (c == '"') {
             quoted = true;

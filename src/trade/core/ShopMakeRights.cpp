@@ -103,5 +103,16 @@ bool TShopMakeRights::AddTreeTaskRow(int Id, int Parent, std::string_view Name, 
     int length = 0;
     if (shop_.GetFieldLength("TREETASK", "NAME", length) && length > 0) name = StrLeft(name, length);
     if (Id <= 0) return false;
+    // A node's id is its own (only the operation rows share 999): an id
+    // that is there already is refused, as the table's key would refuse it.
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT FIRST 1 Id FROM TreeTask WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(Id);
+        if (!OpenRows(q).Empty()) return false;
+    } catch (...) {
+        return false;
+    }
     return insert(Id, Parent, Id, name, IsMenuItem, Id1, Id2);
 }
