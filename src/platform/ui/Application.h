@@ -60,6 +60,8 @@ public:
     // Called from any thread after work was posted from it, so that a loop
     // asleep in its event wait runs the work soon.
     virtual void wakeFromThread() {}
+    // The desktop's bell.
+    virtual void bell() {}
     // The system clipboard; null when the presenter has none.
     virtual std::optional<std::string> clipboardText() { return std::nullopt; }
     virtual bool setClipboardText(const std::string& text) {

@@ -434,6 +434,8 @@ void QtPresenter::runMainLoop() {
 
 void QtPresenter::quitMainLoop() { QCoreApplication::quit(); }
 
+void QtPresenter::bell() { QApplication::beep(); }
+
 void QtPresenter::wakeFromThread() {
     // One queued dispatch at a time, however much a reader posts meanwhile.
     if (wakePending_.exchange(true)) return;

@@ -42,6 +42,7 @@ public:
     void runMainLoop() override;
     void quitMainLoop() override;
     void wakeFromThread() override;
+    void bell() override;
     std::optional<std::string> clipboardText() override;
     bool setClipboardText(const std::string& text) override;
     void lookAndFeelChanged() override;
