@@ -5,6 +5,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
@@ -138,7 +139,16 @@ void setPort(TcsComDevice& Device, const TRecordStrings& Lines, const std::strin
     Device.Params.Port = port.empty() ? "COM1" : port;
 }
 
+// A register password of the workstation's row: kept enciphered with the
+// enterprise key like the password settings (a value written before that
+// reads as it stands); one that cannot be opened reads empty.
+std::string cashSecret(const TRecordStrings& Lines, const std::string& Name) {
+    return RevealSettingSecret(Lines.Values(Name), CashSecretContext(Name)).value_or("");
+}
+
 } // namespace
+
+std::string CashSecretContext(std::string_view Name) { return "EQUIPMENT/CASHPARAMS/" + std::string(Name); }
 
 void TcsEquipment::LoadSettings() {
     if (!ProgramArgs.empty() && UpperCaseRus(ProgramArgs.back()) != "/WITHUSEEQUIPMENT") return;
@@ -199,7 +209,7 @@ void TcsEquipment::LoadSettings() {
     }
 
     const TRecordStrings cash = paramLines(row, "CASHPARAMS");
-    Cash->CasherPassword = Trim(cash.Values("CASHERPASSWORD"));
+    Cash->CasherPassword = Trim(cashSecret(cash, "CASHERPASSWORD"));
     Cash->IsTestMode = cash.Values("CASHINTESTMODE") == "1";
     Cash->IsSeveralDevices = cash.Values("ISUSESEVERALCASH") == "1";
     Cash->FailedDeviceNumber = 0;
@@ -211,7 +221,7 @@ void TcsEquipment::LoadSettings() {
         const int timeout = StrToIntSafe(cash.Values("TIMEOUT"));
         Cash->Params.Timeout = timeout == 0 ? 50 : timeout;
     }
-    Cash->AccessPassword = cash.Values("ACCESSPASSWORD");
+    Cash->AccessPassword = cashSecret(cash, "ACCESSPASSWORD");
     Cash->UseAccessPassword = cash.Values("USEACCESSPASSWORD") == "1";
     Cash->SetPresent(row.Field(0, "ISCASH").asInt64() != 0);
 

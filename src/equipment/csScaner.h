@@ -165,6 +165,9 @@ std::string DecodeCharCodes(std::string_view Text);
 // The number of a port name without its "COM" (any case); 0 when the rest
 // is not a number.
 int PortNumberOf(std::string_view Port);
+// What a register password of the equipment row (CASHERPASSWORD,
+// ACCESSPASSWORD) is enciphered under.
+std::string CashSecretContext(std::string_view Name);
 // Speeds of ports other than the scanner's: "2400" to "115200" are taken,
 // any other text is 9600.
 int GeneralBaudRate(std::string_view Text);

@@ -4,6 +4,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SettingSecret.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/csScaner.h"
 #include "equipment/csCash.h"
@@ -169,6 +170,23 @@ TEST_F(EquipmentSettingsTest, SpeedsTerminatorsAndDevicesComeFromTheRow) {
         broken.ComputerName = "KASSA-BAD";
         EXPECT_THROW(broken.LoadSettings(), std::invalid_argument) << bad;
     }
+}
+
+TEST_F(EquipmentSettingsTest, RegisterPasswordsAreReadEncipheredOrAsTheyStand) {
+    SetSettingSecretKey(std::string(32, 'k'));
+    const std::string stored = ProtectSettingSecret("4321", CashSecretContext("CASHERPASSWORD"));
+    struct Case {
+        std::string value;
+        const char* password;
+    } cases[] = {{stored, "4321"}, {"30", "30"}, {ProtectSettingSecret("4321", "OTHER/SETTING"), ""}};
+    for (const Case& c : cases) {
+        writeRow("KASSA-PW", 0, {}, {}, {}, "CASHERPASSWORD=" + c.value, 1, 3);
+        TcsEquipment e;
+        e.ComputerName = "KASSA-PW";
+        e.LoadSettings();
+        EXPECT_EQ(e.Cash->CasherPassword, c.password) << c.value;
+    }
+    SetSettingSecretKey("");
 }
 
 TEST_F(EquipmentSettingsTest, DevicesOnTheScannersPortShareItByTheExactName) {
