@@ -5,10 +5,12 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
+#include "loyalty/QuaxelBonus.h"
 #include "equipment/csCash.h"
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
@@ -99,12 +101,16 @@ int PortNumberOf(std::string_view Port) {
 }
 
 TcsEquipment::TcsEquipment()
-    : scaner_(std::make_unique<TcsScaner>()),
+    : bonus_(std::make_unique<TcsQuaxelBonus>()),
+      saleCert_(std::make_unique<TcsQuaxelSaleCert>()),
+      scaner_(std::make_unique<TcsScaner>()),
       terminal1_(std::make_unique<TcsTerminal>()),
       scale_(std::make_unique<TcsScale>()),
       bankTerminal_(std::make_unique<TcsPlatTerminal>()),
       labelPrinter_(std::make_unique<TcsLabelPrinter>()),
       display_(std::make_unique<TcsDisplay>()) {
+    Bonus = bonus_.get();
+    SaleCert = saleCert_.get();
     Scaner = scaner_.get();
     Terminal1 = terminal1_.get();
     Cash = std::make_shared<TcsNoCash>();
@@ -163,6 +169,7 @@ void TcsEquipment::LoadSettings() {
         Cash->SetPresent(false);
         Display->SetPresent(false);
         SaveScanerSettings();
+        readLoyaltySettings();
         return;
     }
 
@@ -267,6 +274,23 @@ void TcsEquipment::LoadSettings() {
         Terminal2->Model = StrToIntSafe(terminal.Values("T2_IDTERMINALMODEL"));
         Terminal2->SetPresent(true);
     }
+    readLoyaltySettings();
+}
+
+void TcsEquipment::readLoyaltySettings() {
+    TcsCommonSetting settings;
+    settings.DatabaseName = DatabaseName;
+    settings.ComputerName = ComputerName;
+    settings.IdUser = IdUser;
+    ReadBonusSettings(settings, *Bonus, *SaleCert);
+    TcsBonusBranch branch;
+    const TSelectedRows current = SelectRows(DatabaseName, "Select Id, Name from FilialList where ISCURRENT = 1");
+    if (!current.Empty()) {
+        branch.IdBranch = static_cast<int>(current.Field(0, "ID").asInt64());
+        branch.BranchName = current.Field(0, "NAME").asString();
+    }
+    Bonus->Branch = branch;
+    SaleCert->Branch = branch;
 }
 
 void TcsEquipment::SaveScanerSettings() {
@@ -324,6 +348,12 @@ void TcsEquipment::CloseDevices() noexcept {
         } catch (...) {
             // As above: the next device is closed all the same.
         }
+    }
+    try {
+        if (Bonus && Bonus->Connected()) Bonus->Disconnect();
+        if (SaleCert && SaleCert->Connected()) SaleCert->Disconnect();
+    } catch (...) {
+        // The bonus server learns of the end by itself.
     }
 }
 

@@ -82,6 +82,8 @@ class TcsScale;
 class TcsPlatTerminal;
 class TcsLabelPrinter;
 class TcsTerminal;
+class TcsQuaxelBonus;
+class TcsQuaxelSaleCert;
 
 class TcsEquipment {
 public:
@@ -90,6 +92,9 @@ public:
     TcsEquipment(const TcsEquipment&) = delete;
     TcsEquipment& operator=(const TcsEquipment&) = delete;
 
+    // The loyalty-card and gift-certificate clients of the cash desk.
+    TcsQuaxelBonus* Bonus = nullptr;
+    TcsQuaxelSaleCert* SaleCert = nullptr;
     // The devices, made with the equipment; the second scanner and the
     // second terminal only when the settings ask for them.
     TcsScaner* Scaner = nullptr;
@@ -150,6 +155,10 @@ public:
     std::function<void(int Frequency, int Duration)> Tone;
 
 private:
+    void readLoyaltySettings();
+
+    std::unique_ptr<TcsQuaxelBonus> bonus_;
+    std::unique_ptr<TcsQuaxelSaleCert> saleCert_;
     std::unique_ptr<TcsScaner> scaner_;
     std::unique_ptr<TcsScaner> scaner2_;
     std::unique_ptr<TcsTerminal> terminal1_, terminal2_;

@@ -5,7 +5,11 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SettingSecret.h"
+#include "core/data/Schema.h"
 #include "equipment/EquipmentSchema.h"
+#include "users/UserSchema.h"
+#include "loyalty/QuaxelBonus.h"
+#include "core/data/csDialog.h"
 #include "equipment/csScaner.h"
 #include "equipment/csCash.h"
 #include "equipment/csDevices.h"
@@ -22,7 +26,7 @@ namespace {
 
 class EquipmentSettingsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::equipmentSchema()}); }
+    static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::coreDataSchema(), schema::userSchema(), schema::equipmentSchema()}); }
     static void TearDownTestSuite() { delete base; }
     static std::string cell(const char* sql, const std::string& computer) {
         qx::db::Value v = SelectOneValue(MainConnectionName, sql, {{"C", qx::db::Value(computer)}});
@@ -260,4 +264,50 @@ TEST(EquipmentSettings, TheScanSignalPlaysItsMelodyByItsKind) {
         e.Beep(c.melody, c.kind);
         EXPECT_EQ(played, c.tones) << c.melody << " kind " << c.kind;
     }
+}
+
+TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranch) {
+    CommonQuery(MainConnectionName, "DELETE FROM FilialList", {});
+    TcsEquipment e;
+    e.ComputerName = "KASSA-B";
+    e.LoadSettings();  // no row: the options are read all the same
+    EXPECT_EQ(e.Bonus->Branch.BranchName, "Не задан текущий филиал");
+    EXPECT_EQ(e.SaleCert->Branch.IdBranch, 1);
+    EXPECT_TRUE(e.Bonus->PrintBonusInfo);
+    EXPECT_TRUE(e.SaleCert->CertPayFullSumma);
+    EXPECT_EQ(e.Bonus->WoBonusFieldName, "");
+    // Every option is now a setting of its own, with its caption.
+    EXPECT_EQ(cell("SELECT count(*) FROM CommonSetting WHERE Section = 'КВАКСЕЛ_БОНУС'", ""), "15");
+
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO FilialList (Id, Name, IsCurrent) VALUES (7, 'Склад 2', 1)", {}));
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "UPDATE CommonSetting SET VarValue = 'NOBONUS' WHERE Section = 'КВАКСЕЛ_БОНУС' AND "
+                            "Upper(VarName) = 'WOBONUSFIELDNAME'",
+                            {}));
+    e.LoadSettings();
+    EXPECT_EQ(e.Bonus->Branch.BranchName, "Склад 2");
+    EXPECT_EQ(e.SaleCert->Branch.IdBranch, 7);
+    EXPECT_EQ(e.Bonus->WoBonusFieldName, "Label_NOBONUS");
+}
+
+TEST(LoyaltyClients, WithoutTheModuleSalesRegisterAndCertificatesAreRefused) {
+    std::vector<std::string> boxes;
+    MessageHandler saved = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    TcsQuaxelBonus bonus;
+    EXPECT_TRUE(bonus.RegisterSale(1, false, 0, Currency(), Currency()));
+    bonus.Active = true;
+    EXPECT_FALSE(bonus.RegisterSale(1, false, 0, Currency(), Currency()));
+    TcsQuaxelSaleCert cert;
+    Currency amount = Currency::fromRaw(50000);
+    EXPECT_FALSE(cert.AskCertificatePayment(amount, Currency::fromRaw(100000)));
+    EXPECT_EQ(amount, Currency());
+    std::string error;
+    EXPECT_EQ(cert.PayByCertificate(5, error, 0, Currency::fromRaw(10000)), 1);
+    EXPECT_EQ(cert.RefundByCertificate(), 0);
+    SetMessageHandler(saved);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль бонусов не подключен", "Модуль подарочных сертификатов не подключен",
+                                               "Возврат по сертификату не возможен"}));
 }

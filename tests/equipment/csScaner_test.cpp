@@ -6,7 +6,9 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/csDialog.h"
 #include "equipment/BarCodeScaner.h"
+#include "core/data/Schema.h"
 #include "equipment/EquipmentSchema.h"
+#include "users/UserSchema.h"
 #include "equipment/WaitBarCode.h"
 #include "equipment/csScaner.h"
 #include "platform/ui/Application.h"
@@ -210,7 +212,7 @@ TEST(Scaner, TheWaitDialogTakesAScannedCodeAndGivesTheHandlerBack) {
 
 class ScanerOnThePortTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::equipmentSchema()}); }
+    static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::coreDataSchema(), schema::userSchema(), schema::equipmentSchema()}); }
     static void TearDownTestSuite() { delete base; }
     static inline MainConnectionDatabase* base = nullptr;
 };
