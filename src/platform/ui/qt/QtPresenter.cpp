@@ -434,6 +434,20 @@ void QtPresenter::runMainLoop() {
 
 void QtPresenter::quitMainLoop() { QCoreApplication::quit(); }
 
+void QtPresenter::bell() { QApplication::beep(); }
+
+void QtPresenter::wakeFromThread() {
+    // One queued dispatch at a time, however much a reader posts meanwhile.
+    if (wakePending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            wakePending_ = false;
+            guarded([] { app().dispatchPosted(); });
+        },
+        Qt::QueuedConnection);
+}
+
 void QtPresenter::repaint(Control& c) {
     if (QWidget* w = widgetOf(c); w && w->isVisible()) w->repaint();
 }

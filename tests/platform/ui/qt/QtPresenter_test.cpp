@@ -38,6 +38,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "support/KeyStrokes.h"
@@ -178,6 +179,22 @@ TEST_F(Screen, AModalFormRunsANestedLoopUntilAButtonGivesItsResult) {
     app().post([this] { qobject_cast<QPushButton*>(presenter->widgetOf(*ok))->click(); });
     EXPECT_EQ(form->showModal(), mr::Ok);
     EXPECT_FALSE(presenter->widgetOf(*form)->isVisible());
+}
+
+TEST_F(Screen, WorkPostedFromAnotherThreadRunsInTheModalLoopOfTheMainThread) {
+    // As a device's reader thread does: the modal loop wakes and runs it.
+    const auto mainThread = std::this_thread::get_id();
+    bool onMainThread = false;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        app().postFromThread([&] {
+            onMainThread = std::this_thread::get_id() == mainThread;
+            qobject_cast<QPushButton*>(presenter->widgetOf(*ok))->click();
+        });
+    });
+    EXPECT_EQ(form->showModal(), mr::Ok);
+    reader.join();
+    EXPECT_TRUE(onMainThread);
 }
 
 TEST_F(Screen, AMessageBoxOnScreenReturnsThePressedButton) {
