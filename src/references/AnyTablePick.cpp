@@ -1,5 +1,6 @@
 #include "references/AnyTablePick.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
@@ -555,23 +556,58 @@ void TShopAnyTableForm::RunReports(const std::string& Ids) {
     if (PickListReportHooks().PreviewReports) PickListReportHooks().PreviewReports(Ids);
 }
 
+namespace {
+
+// The opener's parameters stand as constants while a card of the list is
+// on screen, and go when it closes, however it closes.
+class CardParams {
+public:
+    explicit CardParams(const std::vector<std::string>& Params) : params_(Params) {
+        if (MainShop)
+            for (const std::string& p : params_)
+                if (const std::string name = Trim(qx::os::nameOf(p)); !name.empty())
+                    MainShop->SetConst(name, ::Variant(qx::os::valueOf(p)));
+    }
+    ~CardParams() {
+        if (MainShop)
+            for (const std::string& p : params_)
+                if (const std::string name = Trim(qx::os::nameOf(p)); !name.empty()) MainShop->ClearConst(name);
+    }
+    CardParams(const CardParams&) = delete;
+    CardParams& operator=(const CardParams&) = delete;
+
+private:
+    const std::vector<std::string>& params_;
+};
+
+} // namespace
+
 void TShopAnyTableForm::InsertClick() {
     int id = 0;
-    InsertAnyTableRecord(TableName, idTypeSpr_, id, IdAfterSaveScript);
+    {
+        CardParams params(Params);
+        InsertAnyTableRecord(TableName, idTypeSpr_, id, IdAfterSaveScript);
+    }
     refreshAt(id);
 }
 
 void TShopAnyTableForm::CopyClick() {
     int id = currentInt("Id");
     if (id <= 0) return;
-    InsertAnyTableRecord(TableName, idTypeSpr_, id, IdAfterSaveScript);
+    {
+        CardParams params(Params);
+        InsertAnyTableRecord(TableName, idTypeSpr_, id, IdAfterSaveScript);
+    }
     refreshAt(id);
 }
 
 void TShopAnyTableForm::EditClick() {
     const int id = currentInt("Id");
     if (id <= 0) return;
-    EditAnyTableRecord(TableName, idTypeSpr_, id, 0, false, IdAfterSaveScript);
+    {
+        CardParams params(Params);
+        EditAnyTableRecord(TableName, idTypeSpr_, id, 0, false, IdAfterSaveScript);
+    }
     refreshAt(id);
 }
 
@@ -643,6 +679,8 @@ std::string extraOfAnalyticFilter(const std::string& Filter, int IdTypeSpr) {
 }
 
 bool pickForPanel(TcsPanelCode& Panel, int Kind, int IdTypeSpr) {
+    if (auto* own = dynamic_cast<TShopAnyTableSprPanelCode*>(&Panel); own && Kind == 3 && own->IdTypeSpr() == IdTypeSpr)
+        return PickForAnyTablePanel(*own);
     db::DataSet* current = Panel.IdValue() > 0 ? Panel.GetSelectedRecord() : nullptr;
     int chosen = 0;
     bool ok = false;
@@ -670,6 +708,35 @@ bool pickForPanel(TcsPanelCode& Panel, int Kind, int IdTypeSpr) {
 }
 
 } // namespace
+
+bool PickForAnyTablePanel(TShopAnyTableSprPanelCode& Panel) {
+    if (Panel.IdTypeSpr() <= 0) return false;
+    auto& list = childList<TShopAnyTableForm>(Panel, "AnyTablePick");
+    try {
+        // The rights task and the parameters first: the list settles its
+        // rights when it is bound to the table.
+        list.PresetRightCode = Panel.IdTreeTask;
+        list.Params = Panel.Params;
+        list.UserDefaultOrder = Panel.UserDefaultOrder;
+        PrepareAnyTablePick(list, Panel.IdTypeSpr(), Panel.AddFilterText());
+        if (!Panel.hint().empty()) list.Form->setCaption(Panel.hint());
+        const int current = Panel.IdValue();
+        list.CurrentRecord = current > 0 ? Panel.GetSelectedRecord() : nullptr;
+        const bool ok = list.Execute() == mr::Ok;
+        db::DataSet* ds = list.DataSource.dataSet();
+        const int chosen = ok && ds && ds->active() && !ds->isEmpty() ? int(ds->fieldByName(list.FieldId).asInteger()) : 0;
+        if (chosen > 0) {
+            // The record may have been edited in the list.
+            if (chosen == current)
+                if (db::DataSet* record = Panel.GetSelectedRecord()) RefreshDataSet(*record);
+            Panel.SetIdValue(chosen);
+        }
+    } catch (const std::exception& e) {
+        LogErrorToFile(Panel.className(), "OnButtonClick", e.what(), true);
+    }
+    list.CurrentRecord = nullptr;
+    return true;
+}
 
 void InstallPickLists() {
     TShopAnyTableListIdGrid::PickListHook = [](TShopAnyTableListIdGrid& Grid) -> TFormSprList* {
