@@ -17,6 +17,7 @@
 #include "references/CommonSprPick.h"
 #include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/csInsBDBGrid.h"
@@ -182,6 +183,10 @@ void TShopAnyTableForm::SetIdTypeSpr(int Id) {
     if (Id != idTypeSpr_ && rightCode_ <= 0 && Id > 0) rightCode_ = AnyTablePickRightCode(TableName, PresetRightCode, Id);
     idTypeSpr_ = Id;
     if (Id == 0) return;
+    serviceColumns_.clear();
+    if (!Trim(TableName).empty())
+        for (const TCatalogueField& f : CatalogueFields(shop().Connection(), UpperCaseRus(Trim(TableName))))
+            if (f.Name == "STATUS" || f.Name == "RECORDCOLOR" || f.Name == "RECORDFONT") serviceColumns_.insert(f.Name);
     for (TUserFieldStrings* l :
          {&NumberFormats, &DependentFields, &YesNoFields, &RefLinks, &ListFields, &ListValues, &SelectList, &AdditionTables})
         l->clear();
@@ -271,8 +276,11 @@ void TShopAnyTableForm::BuildQuery() {
     lines.push_back("SELECT ");
     lines.push_back(T + ".Id ");
     lines.push_back("," + T + ".Id AS " + P + "Id ");
-    lines.push_back("," + T + ".Status AS " + P + "Status ");
-    lines.push_back("," + T + ".RecordColor, " + T + ".RecordFont ");
+    // The service columns only where the table has them: a table of the
+    // program's own schema may lack them, and its list works without.
+    if (serviceColumns_.count("STATUS")) lines.push_back("," + T + ".Status AS " + P + "Status ");
+    if (serviceColumns_.count("RECORDCOLOR") && serviceColumns_.count("RECORDFONT"))
+        lines.push_back("," + T + ".RecordColor, " + T + ".RecordFont ");
     if (!codeField.empty()) lines.push_back("," + T + "." + codeField);
     if (!nameField.empty() && nameField != codeField) lines.push_back("," + T + "." + nameField);
     // The same alias twice would give the dataset two fields of one name.
@@ -345,11 +353,13 @@ void TShopAnyTableForm::MakeColumns() {
         c->setTitle(" ");
         c->setVisible(false);
     }
-    TcsColumn* status = Grid->CreateColumn();
-    status->SetFieldName(P + "Status");
-    status->SetImageComboBox(2);
-    status->setTitle(" ");
-    status->setWidth(20);
+    if (serviceColumns_.count("STATUS")) {
+        TcsColumn* status = Grid->CreateColumn();
+        status->SetFieldName(P + "Status");
+        status->SetImageComboBox(2);
+        status->setTitle(" ");
+        status->setWidth(20);
+    }
     auto dress = [&](TcsColumn* c, const std::string& Field, const std::string& Value) {
         c->setTitle(PickColumnCaption(Value));
         c->setTitleAlignment(Alignment::Center);
@@ -739,6 +749,16 @@ bool PickForAnyTablePanel(TShopAnyTableSprPanelCode& Panel) {
 }
 
 void InstallPickLists() {
+    TradeCoreHooks().MakeUserTablePanel = [](qx::ui::Control& Parent, const std::string& Name,
+                                              const std::string& TableName) -> TcsPanelCode* {
+        const int id = GetAnyTableIdTypeSpr(TableName);
+        if (id <= 0) return nullptr;
+        auto* p = Parent.add<TcsAnyTablePanelCode>(Name);
+        p->DatabaseName = MainConnectionName;
+        p->SetIdTypeSpr(id);
+        p->PrepareQueries();
+        return p;
+    };
     TShopAnyTableListIdGrid::PickListHook = [](TShopAnyTableListIdGrid& Grid) -> TFormSprList* {
         auto& list = childList<TShopAnyTableForm>(Grid, "AnyTablePick");
         list.FieldIns = "Id";

@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,6 +180,8 @@ private:
     bool printLocked_ = false;
     bool nameLineDue_ = false;
     std::string addFilterText_;
+    // Which of Status, RecordColor and RecordFont the table has.
+    std::set<std::string> serviceColumns_;
     std::unique_ptr<TcsQuery> listQuery_;
     bool reportHandlerSet_ = false;
 };
