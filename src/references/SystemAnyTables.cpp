@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <memory>
 #include <stdexcept>
 
@@ -675,41 +674,13 @@ std::vector<std::string> SystemAnyTableNames() {
     return names;
 }
 
-namespace {
-
-// A table that existed before its definition lacks the service columns
-// every user table has and its list reads (the status and the record
-// colours); they are added as the version step adds them to every table.
-void addServiceColumns(TShop& Shop, std::string_view TableName) {
-    TqxSqlConnection& conn = Shop.Connection();
-    const std::string table = CheckedTableName(conn, UpperCaseRus(TableName));
-    std::set<std::string> columns;
-    for (const TCatalogueField& f : CatalogueFields(conn, UpperCaseRus(TableName))) columns.insert(f.Name);
-    for (const auto& [name, column] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"STATUS", "Status Integer"}, {"RECORDCOLOR", "RecordColor VarChar(20)"},
-             {"RECORDFONT", "RecordFont VarChar(20)"}})
-        if (!columns.count(name)) Shop.ExecSQL("ALTER TABLE " + table + " ADD " + column);
-    Shop.ClearFieldLengthCache(table);
-}
-
-} // namespace
-
 bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
     const TableDef* t = findTable(TableName);
     if (!t) return false;
     Writer w(Shop);
     // A reference into a table of the catalogue needs that table's definition first.
     if (t->Table == "BUHBOOKS" && !w.createTable(*findTable("BUHPLAN"))) return false;
-    if (!w.createTable(*t)) return false;
-    if (!hasFlag(t->Options, "virtual")) {
-        try {
-            addServiceColumns(Shop, t->Table);
-        } catch (const std::exception& e) {
-            // A table not made yet gets its columns when it is made.
-            WriteErrorLog(std::string("QuaxelSystemSprInsert: ") + e.what());
-        }
-    }
-    return true;
+    return w.createTable(*t);
 }
 
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {
