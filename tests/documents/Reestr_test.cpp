@@ -24,6 +24,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/HelpContext.h"
 #include "documents/ReestrCommands.h"
+#include "goods/ShopLabel.h"
 
 #include <filesystem>
 #include <fstream>
@@ -1214,6 +1215,35 @@ TEST_F(ReestrTest, TheInfoPanelsFollowTheKindAndTheCurrentDocument) {
     w = open(incoming());
     EXPECT_FALSE(w->pnlSumZ->visible() || w->pnlDateInvoice->visible());
     EXPECT_EQ(w->Panel3->height(), ScaleToScreen(49));
+}
+
+// A register of a kind hands the document form the rights code of the
+// goods register bound to its object; a register of an object has none.
+TEST_F(ReestrTest, AKindsRegisterKnowsTheGoodsRightsOfItsObject) {
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    shop->ShopLabel = &goods;
+    exec("DELETE FROM TreeTask WHERE TypeOper = 30407");
+    exec("INSERT INTO TreeTask (Id, Parent, TypeOper, Name, Id1) VALUES (30407, 0, 30407, 'Товары склада', 9)");
+    TReestrSetup s;
+    s.Name = "FORM_REESTR_SKL_7";
+    s.MoveId = 7;
+    s.Sign = "+";
+    s.Oper.Id = 3;
+    s.Oper.IdShop = 9;
+    s.Move.Id = 7;
+    s.Move.Name = "Приход";
+    s.Move.IdRights = 907;
+    TfrmReestr* w = open(s, {14});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GoodsRightsId, 30407);
+    w->free();
+    TReestrSetup object = incoming();
+    object.Oper.IdShop = 9;
+    w = open(object);
+    EXPECT_EQ(w->GoodsRightsId, 0);
+    w->free();
+    shop->ShopLabel = nullptr;
 }
 
 TEST_F(ReestrTest, TheGridLayoutIsKeptPerUserAndRightsGroup) {
