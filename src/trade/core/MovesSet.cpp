@@ -332,7 +332,16 @@ void TfrmMovesSet::buildPages() {
             c->valueUnchecked = "0";
             c->setDataSource(&dsMoves);
             c->setDataField(col.Column);
-            c->OnClick = [this](Component*) { RefreshForm(); };
+            c->OnClick = [this, c, &col](Component*) {
+                // Without the recalculation of the price list its columns go.
+                if (col.Column == "UseRecalcPrice" && editing_ && !loading_ && !c->checked()) {
+                    for (const char* column : {"NPriceToRecalc", "NPriceVToRecalc"}) {
+                        setFieldInt(column, 0);
+                        if (auto* list = dynamic_cast<ComboBox*>(ColumnControl(column))) list->setItemIndex(-1);
+                    }
+                }
+                RefreshForm();
+            };
             ctl = c;
             break;
         }
@@ -833,11 +842,15 @@ void TfrmMovesSet::ShowCurrentRow() {
 
 void TfrmMovesSet::RefreshForm() {
     if (!qMoves.active()) return;
+    // A control goes with its caption.
+    auto caption = [&](std::string_view name) { return dynamic_cast<Label*>(findComponent("lbl" + std::string(name))); };
     auto show = [&](std::string_view column, bool visible) {
         if (Control* c = ColumnControl(column)) c->setVisible(visible);
+        if (Label* l = caption(column)) l->setVisible(visible);
     };
     auto showOption = [&](std::string_view key, bool visible) {
         if (Control* c = OptionControl(key)) c->setVisible(visible);
+        if (Label* l = caption(key)) l->setVisible(visible);
     };
     const bool incoming = Trim(fieldText("TypeMove")) != "-";
     show("RememberLastCena_P", incoming);
@@ -857,13 +870,19 @@ void TfrmMovesSet::RefreshForm() {
     showOption("SKIDKAFROMSPRFIELDNAME", skidka == 3);
     showOption("DISCOUNTLIST", skidka == 2);
     const bool bonus = ReadMovesOption(Options, *FindMovesOption("USEQUAXELBONUS")) == "1";
-    if (Control* c = ColumnControl("UseSkidka")) c->setEnabled(editing_ && !bonus);
+    if (auto* c = dynamic_cast<ComboBox*>(ColumnControl("UseSkidka"))) {
+        // The bonus system decides the discounts: the list says no discount.
+        c->setEnabled(editing_ && !bonus);
+        if (bonus) c->setItemIndex(0);
+    }
     const bool back = fieldInt("UseBack") == 1;
     for (const char* c : {"BackOnlyByDoc", "BackLimitKol", "ShowSummaBack"}) show(c, back);
     const int limit = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("BACKTYPEOFSROK")));
     showOption("BACKTYPEOFSROK", back);
     showOption("BACKCOUNTDAY", back && limit == 1);
     showOption("BACKFIELDNAME", back && (limit == 2 || limit == 3));
+    if (Label* l = caption("BACKFIELDNAME"))
+        l->setCaption(limit == 3 ? "Название поля в карточке товара" : "Название поля в справочнике поставщика");
     showOption("SHOWCURRENCYSPR", fieldInt("UseCurrency") == 1);
     showOption("DOCCHAINLIST", chainsOn());
 

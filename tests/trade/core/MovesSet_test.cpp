@@ -480,9 +480,35 @@ TEST_F(MovesSetTest, ThePagesShowWhatTheKindsValuesCallFor) {
     EXPECT_FALSE(set->ColumnControl("RememberLastCena_P")->visible());
     EXPECT_FALSE(set->ColumnControl("TypeCenaInSeb")->visible());
     // The bonus system takes the choice of discount away.
+    set->qMoves["UseSkidka"].setAsInteger(2);
     set->Options.Set("USEQUAXELBONUS", "1");
     set->RefreshForm();
     EXPECT_FALSE(set->ColumnControl("UseSkidka")->enabled());
+    EXPECT_EQ(static_cast<ComboBox*>(set->ColumnControl("UseSkidka"))->itemIndex(), 0);
+    // The field name's caption says where the field is.
+    set->qMoves["UseBack"].setAsInteger(1);
+    for (const auto& [limit, text] : {std::pair{"2", "Название поля в справочнике поставщика"},
+                                      std::pair{"3", "Название поля в карточке товара"}}) {
+        set->Options.Set("BACKTYPEOFSROK", limit);
+        set->RefreshForm();
+        auto* label = dynamic_cast<Label*>(set->findComponent("lblBACKFIELDNAME"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->caption(), text);
+        EXPECT_TRUE(label->visible());
+    }
+    set->Options.Set("BACKTYPEOFSROK", "0");
+    set->RefreshForm();
+    EXPECT_FALSE(set->findComponent("lblBACKFIELDNAME") &&
+                 static_cast<Label*>(set->findComponent("lblBACKFIELDNAME"))->visible());
+    // Clearing the recalculation of the price list clears its columns.
+    set->qMoves["UseRecalcPrice"].setAsInteger(1);
+    set->qMoves["NPriceToRecalc"].setAsInteger(2);
+    set->qMoves["NPriceVToRecalc"].setAsInteger(1);
+    auto* recalc = static_cast<CheckBox*>(set->ColumnControl("UseRecalcPrice"));
+    recalc->setChecked(false);
+    recalc->OnClick(recalc);
+    EXPECT_EQ(set->qMoves["NPriceToRecalc"].asInteger(), 0);
+    EXPECT_EQ(set->qMoves["NPriceVToRecalc"].asInteger(), 0);
     set->BtnCancel1Click();
 }
 
