@@ -856,12 +856,20 @@ void TfrmMovesSet::RefreshForm() {
     show("RememberLastCena_P", incoming);
     show("TypeCenaInSeb", incoming);
     const int typeCena1 = fieldInt("TypeCena1");
-    show("NPriceCena1", typeCena1 == 3);
+    // A price column only for the price-list rule; hidden, it shows nothing.
+    auto priceColumn = [&](const char* column, bool visible) {
+        show(column, visible);
+        if (auto* list = dynamic_cast<ComboBox*>(ColumnControl(column))) {
+            if (!visible) list->setItemIndex(-1);
+            else if (list->itemIndex() < 0) list->setItemIndex(fieldInt(column) - 1);
+        }
+    };
+    priceColumn("NPriceCena1", typeCena1 == 3);
     showOption("ISUSECURRENTCENA_R", typeCena1 == 0);
     show("IdScaleForAutoSkidkaByDocSum", typeCena1 == 0 || typeCena1 == 3);
     const bool cena2 = fieldInt("UseCena2") == 1;
     for (const char* c : {"NameCena2", "TypeCena2New", "CenaRound2", "EditCena2"}) show(c, cena2);
-    show("NPriceCena2", cena2 && fieldInt("TypeCena2New") == 3);
+    priceColumn("NPriceCena2", cena2 && fieldInt("TypeCena2New") == 3);
     for (const char* k : {"CENA2ROUNDSCHEME", "RESTRICTZEROCENA2", "APPLYDISCOUNTALLCENA"}) showOption(k, cena2);
     show("NalogFromCena2", cena2);
     showOption("SAVECENAPRICEWUSENACENKA", fieldInt("UseNacenka") == 1);

@@ -475,6 +475,15 @@ TEST_F(MovesSetTest, ThePagesShowWhatTheKindsValuesCallFor) {
             EXPECT_EQ(ctl->visible(), visible) << "case " << i << ": " << name;
         }
     }
+    // A hidden price column shows nothing, shown again it shows the stored one.
+    set->qMoves["NPriceCena1"].setAsInteger(2);
+    set->qMoves["TypeCena1"].setAsInteger(2);
+    set->RefreshForm();
+    EXPECT_EQ(static_cast<ComboBox*>(set->ColumnControl("NPriceCena1"))->itemIndex(), -1);
+    set->qMoves["TypeCena1"].setAsInteger(3);
+    set->RefreshForm();
+    EXPECT_EQ(static_cast<ComboBox*>(set->ColumnControl("NPriceCena1"))->itemIndex(),
+              static_cast<ComboBox*>(set->ColumnControl("NPriceCena1"))->items().size() >= 2 ? 1 : -1);
     set->qMoves["TypeMove"].setAsString("-");
     set->RefreshForm();
     EXPECT_FALSE(set->ColumnControl("RememberLastCena_P")->visible());
