@@ -64,8 +64,8 @@ TEST_F(StoreHouseSprTest, TheTerminalsTablesBecomeUserDefinedTablesWithRealRefer
     ASSERT_NE(item, sets.end());
     EXPECT_EQ((*item)->Caption, "Формирование справочников для терминалов сбора данных");
     shop->UseStoreHouse = false;
-    EXPECT_TRUE(std::none_of(ReferenceSetInstallersFor("ANYTABLE", *shop).begin(),
-                             ReferenceSetInstallersFor("ANYTABLE", *shop).end(),
+    const auto off = ReferenceSetInstallersFor("ANYTABLE", *shop);
+    EXPECT_TRUE(std::none_of(off.begin(), off.end(),
                              [](const TReferenceSetInstaller* i) { return i->ItemName == "miMakeSprTerminal"; }));
 
     const char* definitions = "FROM DefineSprInAnyTable WHERE Upper(TableName) STARTING WITH 'STOREHOUSE_' AND "
