@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
@@ -65,6 +66,7 @@ TfrmKart* KartForm() { return kartGlobal().get(); }
 TfrmKart::TfrmKart(Component* owner) : Form(owner) {
     setCaption("Картотека");
     setClientSize(1000, 620);
+    setHelpContext(*this, 301);
     buildComponents();
 }
 

@@ -3,6 +3,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "references/AnyTablePick.h"
 #include "ui/base/WindowHelpers.h"
 
 #include <stdexcept>
@@ -37,6 +38,9 @@ TShopAnyTableSprPanelCode::TShopAnyTableSprPanelCode(qx::ui::Component* owner) :
     TypeDataset = csQuery;
     DoUpperSearch = true;
     SetFieldId("Id");
+    // The button opens the table's own pick list, also where the panel is
+    // placed on a form rather than made for a user field.
+    OpenPickList = [this](TcsPanelCode&) { return PickForAnyTablePanel(*this); };
 }
 
 void TShopAnyTableSprPanelCode::PrepareQueries() {

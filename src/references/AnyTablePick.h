@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,14 @@ void PrepareAnyTablePick(TShopAnyTableForm& List, int IdTypeSpr, std::string_vie
 // the references module).
 void InstallPickLists();
 
+class TShopAnyTableSprPanelCode;
+// The reference button (F2) of a code panel bound to a user-defined table
+// (after the panel took the focus and ran BeforeButtonClick),
+// wherever the panel stands: the table's pick list, configured from the
+// panel (its extra filter, Params and IdTreeTask), and the chosen record
+// handed to the panel. A failure is logged and shown; the panel keeps its value.
+bool PickForAnyTablePanel(TShopAnyTableSprPanelCode& Panel);
+
 class TShopAnyTableForm : public TFormSprList {
 public:
     explicit TShopAnyTableForm(qx::ui::Component* owner = nullptr);
@@ -116,6 +125,9 @@ public:
     int IdAfterSaveScript = 0;
     std::vector<std::string> CardValues;
     int PresetRightCode = 0;
+    // NAME=value lines the card scripts see as constants while a card opened
+    // from the list is on screen.
+    std::vector<std::string> Params;
     qx::db::DataSet* CurrentRecord = nullptr;
 
     int IdTypeSpr() const { return idTypeSpr_; }
@@ -168,6 +180,8 @@ private:
     bool printLocked_ = false;
     bool nameLineDue_ = false;
     std::string addFilterText_;
+    // Which of Status, RecordColor and RecordFont the table has.
+    std::set<std::string> serviceColumns_;
     std::unique_ptr<TcsQuery> listQuery_;
     bool reportHandlerSet_ = false;
 };

@@ -553,3 +553,38 @@ const std::vector<TMovesListAction>& MovesListActions() {
     };
     return actions;
 }
+
+TMovesPriceChoice MovesPriceChoice(bool OwnPriceList, const std::vector<std::string>& PriceColumns) {
+    TMovesPriceChoice c;
+    c.Items.push_back("Цена последнего прихода");
+    c.Tokens.push_back("LASTCENA_P");
+    if (OwnPriceList) {
+        for (size_t i = 0; i < PriceColumns.size(); ++i) {
+            c.Items.push_back(PriceColumns[i]);
+            c.Tokens.push_back("CENAPRICE" + std::to_string(i + 1));
+        }
+    } else {
+        c.Items.push_back("Учетная цена");
+        c.Tokens.push_back("CENA_R");
+    }
+    return c;
+}
+
+std::string MovesCheckedPrices(const TMovesPriceChoice& Choice, std::string_view Stored) {
+    const std::string stored = "," + UpperCaseRus(Trim(Stored)) + ",";
+    std::string checked;
+    for (size_t i = 0; i < Choice.Tokens.size(); ++i)
+        if (stored.find("," + Choice.Tokens[i] + ",") != std::string::npos) checked += std::to_string(i) + ",";
+    return checked;
+}
+
+std::string MovesPricesOfChecked(const TMovesPriceChoice& Choice, std::string_view Checked) {
+    std::vector<bool> on(Choice.Tokens.size(), false);
+    for (const std::string& part : SplitText(Checked, ','))
+        if (const std::string t = Trim(part); !t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+            if (const size_t i = size_t(StrToIntSafe(t)); i < on.size()) on[i] = true;
+    std::string out;
+    for (size_t i = 0; i < on.size(); ++i)
+        if (on[i]) out += Choice.Tokens[i] + ",";
+    return out;
+}

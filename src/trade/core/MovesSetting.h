@@ -85,6 +85,23 @@ bool HasAdministratorRight(TShop& Shop);
 // false with the reason when it is refused.
 bool CheckMovesOptionValue(TShop& Shop, const TMovesOption& Option, std::string_view Value, std::string& Error);
 
+// ---- "Перечень цен" --------------------------------------------------------------------------------
+
+// The prices a document of the kind may be priced at, as a check list: the
+// last incoming price first, then the price columns of the kind's group when
+// it keeps a price list of its own, else the accounting price. Tokens[i] is
+// what entry i stores.
+struct TMovesPriceChoice {
+    std::vector<std::string> Items;
+    std::vector<std::string> Tokens;
+};
+TMovesPriceChoice MovesPriceChoice(bool OwnPriceList, const std::vector<std::string>& PriceColumns);
+// The entries the stored tokens check, as the check list takes them ("0,2,").
+std::string MovesCheckedPrices(const TMovesPriceChoice& Choice, std::string_view Stored);
+// The tokens of the checked entries in entry order, each followed by ",";
+// empty when none is checked.
+std::string MovesPricesOfChecked(const TMovesPriceChoice& Choice, std::string_view Checked);
+
 // ---- a save -------------------------------------------------------------------------------------
 
 // The values of a kind remembered when its editing starts.
