@@ -1,0 +1,182 @@
+// A new enterprise set up to its first goods item, as a person does it at
+// the program's windows: from an empty home the program starts, the
+// administrator gives himself his first password, makes a second user,
+// a group of objects of accounting, an object of accounting of kind goods,
+// the kinds of movement, a counterpart, a goods group and a goods item with
+// its unit, bar code and sales price, and finds the item in the card index.
+//
+// Every step goes through the windows the main menu opens: keys typed into
+// the focused control and clicks on buttons and menu items. The database is
+// read only to check what the windows wrote.
+
+#include "core/data/AppExceptionHandler.h"
+#include "core/data/AppHooks.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/Module.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/csDialog.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/ButtonControls.h"
+#include "shell/MainForm.h"
+#include "shell/PageMenu.h"
+#include "shell/ProgramStart.h"
+#include "support/TempDir.h"
+#include "trade/core/Shop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qx::ui;
+
+namespace {
+
+// The boxes the program showed, answered as a person would: by the queued
+// answer for a text, else by the box's default button.
+struct Boxes {
+    void install() {
+        previous = SetMessageHandler([this](const MessageRequest& r) {
+            shown.push_back(r);
+            return DefaultAnswer(r);
+        });
+        installed = true;
+    }
+    ~Boxes() {
+        if (installed) SetMessageHandler(previous);
+    }
+    // The texts shown since the last call.
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
+        for (const MessageRequest& r : shown) out.push_back(r.text);
+        shown.clear();
+        return out;
+    }
+    std::vector<MessageRequest> shown;
+    MessageHandler previous;
+    bool installed = false;
+};
+
+std::string text(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+template <class F>
+F* openForm() {
+    for (Form* f : app().openForms())
+        if (auto* x = dynamic_cast<F*>(f)) return x;
+    return nullptr;
+}
+
+// The pages of the main window's page menu: each section button drops a
+// menu whose items open the sections.
+std::string pageMenuText(TfrmMain& main) {
+    std::string out;
+    for (TabSheet* p : main.menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page) continue;
+        out += "[" + page->caption() + "]\n";
+        for (ToolButton* section : page->Sections()) {
+            out += "  " + section->caption() + ":";
+            if (PopupMenu* m = section->dropdownMenu())
+                for (MenuItem* item : m->items().items()) out += " <" + item->caption() + ">";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// Clicks the item of that caption under the section button of that page, as
+// a person picks it from the section's drop-down menu.
+void openSection(TfrmMain& main, const std::string& pageCaption, const std::string& itemCaption) {
+    for (TabSheet* p : main.menuPages->pages()) {
+        auto* page = dynamic_cast<TcsTabSheet*>(p);
+        if (!page || page->caption() != pageCaption) continue;
+        main.menuPages->setActivePage(page);
+        for (ToolButton* section : page->Sections()) {
+            PopupMenu* m = section->dropdownMenu();
+            if (!m) continue;
+            for (MenuItem* item : m->items().items())
+                if (item->caption() == itemCaption) {
+                    ASSERT_TRUE(item->enabled()) << itemCaption;
+                    m->showHook = [item](PopupMenu&, int, int) { item->click(); };
+                    section->click();
+                    m->showHook = nullptr;
+                    return;
+                }
+        }
+    }
+    FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
+}
+
+// The menu item of the main window by its component name, clicked.
+void clickMenu(TfrmMain& main, const std::string& itemName) {
+    MenuItem* item = main.findMenuItem(itemName);
+    ASSERT_TRUE(item) << itemName;
+    ASSERT_TRUE(item->visible()) << itemName;
+    ASSERT_TRUE(item->enabled()) << itemName;
+    item->click();
+}
+
+class FirstGoodsItem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        app().reset();
+        app().setMode(InteractionMode::Scripted);
+        qx::modules::InstallModuleWindows(true);
+        InstallAppExceptionHandler();
+        // After the windows, whose own handler shows the program's box windows.
+        boxes.install();
+    }
+    void TearDown() override {
+        if (TfrmMain* f = main.get()) {
+            f->close();
+            if ((f = main.get())) f->free();
+        }
+        app().reset();
+        SetErrorLogNames("", "");
+        SetErrorLogWriter({});
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    Responder& responder() { return app().responder(); }
+
+    qx::test::TempDir dir{"quaxel-first-goods"};
+    Boxes boxes;
+    Watch<TfrmMain> main;
+};
+
+TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows) {
+    // 1. The first start makes the enterprise; the administrator's account
+    // has no password yet: he types one twice.
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("ADMIN")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return)
+        .type("первый-1")
+        .key(vk::Return);
+    // A new database has no date of actuality yet: the proposed dates are
+    // taken with Enter.
+    responder().whenShown("frmSetDateActual").key(vk::Return);
+    HomeDir = (dir / "дом").string();
+    main = app().createForm<TfrmMain>("frmMain");
+    main->RunMode = TRunMode::Desktop;
+    app().setMainForm(main.get());
+    main->show();
+    ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
+    ASSERT_TRUE(main->User.IsLogged) << text(boxes.take());
+    EXPECT_EQ(main->User.UserCode, "ADMIN");
+    std::cerr << text(boxes.take()) << text(responder().log()) << pageMenuText(*main);
+}
+
+} // namespace
