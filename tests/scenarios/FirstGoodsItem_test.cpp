@@ -18,10 +18,17 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/TreeView.h"
+#include "ui/base/csDbTreeView.h"
+#include "ui/grids/qxDbGrid.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/ButtonControls.h"
 #include "shell/MainForm.h"
+#include "shell/EditUser.h"
+#include "shell/MakeUser.h"
 #include "shell/PageMenu.h"
+#include "shell/RightsWindows.h"
+#include "shell/UserPasswordDlg.h"
 #include "shell/ProgramStart.h"
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
@@ -73,6 +80,18 @@ template <class F>
 F* openForm() {
     for (Form* f : app().openForms())
         if (auto* x = dynamic_cast<F*>(f)) return x;
+    return nullptr;
+}
+
+TreeNode* findNode(TreeView& tree, const std::string& caption) {
+    std::vector<TreeNode*> pending;
+    for (int i = 0; i < tree.rootCount(); ++i) pending.push_back(tree.root(i));
+    while (!pending.empty()) {
+        TreeNode* n = pending.back();
+        pending.pop_back();
+        if (n->text() == caption) return n;
+        for (int i = 0; i < n->count(); ++i) pending.push_back(n->child(i));
+    }
     return nullptr;
 }
 
@@ -176,6 +195,44 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_EQ(main->StartResult, TStartResult::Started) << main->FailureText << "\n" << text(boxes.take());
     ASSERT_TRUE(main->User.IsLogged) << text(boxes.take());
     EXPECT_EQ(main->User.UserCode, "ADMIN");
+    EXPECT_EQ(text(boxes.take()), text({"Пароль учетной записи еще не задан. Введите новый пароль и повторите его в поле «Подтверждение»."}));
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM Setting WHERE DateActual IS NOT NULL").asInt64(), 1);
+
+    // 2. A second user, the cashier Maria, with her password and the right
+    // to the card index.
+    openSection(*main, "Сеанс", "Настройка прав доступа");
+    auto* users = openForm<TfrmMakeUser>();
+    ASSERT_TRUE(users);
+    responder()
+        .whenShown("TfrmEditUser")
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmEditUser&>(f).edtName); })
+        .type("Мария Кассир")
+        .key(vk::Tab)
+        .action([](Form& f) { f.setActiveControl(static_cast<TfrmEditUser&>(f).edtCode); })
+        .type("MARIA")
+        .action([](Form& f) { static_cast<TfrmEditUser&>(f).BitBtn1->click(); })
+        .type("касса-2")
+        .key(vk::Tab)
+        .type("касса-2")
+        .key(vk::Tab)
+        .action([](Form& f) { static_cast<TfrmEditUser&>(f).BtnOk1->click(); });
+    users->setActiveControl(users->grdUsers);
+    users->pressKey(vk::Insert);
+    ASSERT_EQ(users->qUsers.fieldByName("USERCODE").value().asString(), "MARIA") << text(boxes.take());
+    responder().whenShown("TfrmSetUser").action([](Form& f) {
+        auto& rights = static_cast<TfrmSetUser&>(f);
+        TreeNode* node = findNode(*rights.csDbTreeView1, "Картотека");
+        ASSERT_TRUE(node);
+        rights.csDbTreeView1->setSelected(node);
+        f.setActiveControl(rights.csDbTreeView1);
+        f.pressKey(vk::Space, shift::None, U' ');
+        rights.BtnOk1->click();
+    });
+    users->AUserRights->click();
+    EXPECT_NE(SelectOneValue(MainConnectionName, "SELECT UserRight FROM Users WHERE UserCode = 'MARIA'").asString().find(",301,"),
+              std::string::npos);
+    EXPECT_EQ(text(boxes.take()), "");
+    users->close();
     std::cerr << text(boxes.take()) << text(responder().log()) << pageMenuText(*main);
 }
 
