@@ -18,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/EditControls.h"
 #include "platform/ui/TreeView.h"
 #include "ui/base/csDbTreeView.h"
 #include "ui/grids/qxDbGrid.h"
@@ -26,6 +27,7 @@
 #include "shell/MainForm.h"
 #include "shell/EditUser.h"
 #include "shell/MakeUser.h"
+#include "references/AnyTableList.h"
 #include "shell/PageMenu.h"
 #include "shell/RightsWindows.h"
 #include "shell/UserPasswordDlg.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -81,6 +84,47 @@ F* openForm() {
     for (Form* f : app().openForms())
         if (auto* x = dynamic_cast<F*>(f)) return x;
     return nullptr;
+}
+
+// What a window holds, for the message of a failed step.
+void dumpControl(Control& c, int depth, std::string& out) {
+    out += std::string(size_t(depth) * 2, ' ') + c.className() + " " + c.name();
+    out += std::string(c.visible() ? "" : " (hidden)") + " [" + c.caption() + "]";
+    if (auto* e = dynamic_cast<Edit*>(&c)) out += " =" + e->text();
+    out += "\n";
+    for (Control* child : c.children()) dumpControl(*child, depth + 1, out);
+}
+std::string dumpForm(Form& f) {
+    std::string out;
+    dumpControl(f, 0, out);
+    return out;
+}
+
+// A control of a window by its name, at any depth (the cards built from
+// field definitions name their controls after the fields).
+Control* findControl(Control& c, const std::string& name) {
+    if (c.name() == name) return &c;
+    for (Control* child : c.children())
+        if (Control* found = findControl(*child, name)) return found;
+    return nullptr;
+}
+
+// A click into a field of a card: the field takes the focus.
+std::function<void(Form&)> clickInto(std::string name) {
+    return [name](Form& f) {
+        Control* c = findControl(f, name);
+        ASSERT_TRUE(c) << name << "\n" << dumpForm(f);
+        f.setActiveControl(c);
+        ASSERT_EQ(f.activeControl(), c) << name;
+    };
+}
+std::function<void(Form&)> clickOn(std::string name) {
+    return [name](Form& f) {
+        auto* b = dynamic_cast<Button*>(findControl(f, name));
+        ASSERT_TRUE(b) << name << "\n" << dumpForm(f);
+        ASSERT_TRUE(b->enabled()) << name;
+        b->click();
+    };
 }
 
 TreeNode* findNode(TreeView& tree, const std::string& caption) {
@@ -233,6 +277,26 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
               std::string::npos);
     EXPECT_EQ(text(boxes.take()), "");
     users->close();
+
+    // 3. A group of objects of accounting: the shop.
+    openSection(*main, "Справочники", "Группы объектов материального учета");
+    auto* groups = openForm<TfrmAnyTableSprList>();
+    ASSERT_TRUE(groups) << text(boxes.take());
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("Магазин на Садовой")
+        .action(clickInto("E_FIELDCENA"))
+        .type("CENA_R")
+        .action(clickOn("BtnOk1"));
+    ASSERT_TRUE(groups->btnInsert->enabled());
+    groups->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idShop = int(SelectOneValue(MainConnectionName, "SELECT Id FROM Shops WHERE Name = 'Магазин на Садовой'").asInt64());
+    ASSERT_GT(idShop, 0);
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT FieldCena FROM Shops WHERE Id = :Id", {{"Id", idShop}}).asString(),
+              "CENA_R");
+    groups->close();
     std::cerr << text(boxes.take()) << text(responder().log()) << pageMenuText(*main);
 }
 
