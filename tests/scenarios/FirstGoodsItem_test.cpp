@@ -14,10 +14,12 @@
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/ListControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/TreeView.h"
 #include "ui/base/csDbTreeView.h"
@@ -29,6 +31,8 @@
 #include "shell/MakeUser.h"
 #include "references/AnyTableList.h"
 #include "shell/PageMenu.h"
+#include "references/DesignerWindow.h"
+#include "trade/core/TypeOperKart.h"
 #include "shell/RightsWindows.h"
 #include "shell/UserPasswordDlg.h"
 #include "shell/ProgramStart.h"
@@ -54,6 +58,15 @@ struct Boxes {
     void install() {
         previous = SetMessageHandler([this](const MessageRequest& r) {
             shown.push_back(r);
+            for (auto it = answers.begin(); it != answers.end(); ++it)
+                if (r.text.find(it->first) != std::string::npos) {
+                    for (const DialogButton& b : r.buttons)
+                        if (b.caption == it->second) {
+                            answers.erase(it);
+                            return b.result;
+                        }
+                    ADD_FAILURE() << "no button " << it->second << " in: " << r.text;
+                }
             return DefaultAnswer(r);
         });
         installed = true;
@@ -68,7 +81,11 @@ struct Boxes {
         shown.clear();
         return out;
     }
+    // The next box whose text holds the part is answered by the button of
+    // that caption.
+    void press(std::string part, std::string button) { answers.emplace_back(std::move(part), std::move(button)); }
     std::vector<MessageRequest> shown;
+    std::vector<std::pair<std::string, std::string>> answers;
     MessageHandler previous;
     bool installed = false;
 };
@@ -125,6 +142,37 @@ std::function<void(Form&)> clickOn(std::string name) {
         ASSERT_TRUE(b->enabled()) << name;
         b->click();
     };
+}
+
+// A click on an item of a drop-down list: the list opens, the item is
+// clicked and the list closes.
+void pick(Form& f, ComboBox& combo, const std::string& item) {
+    f.setActiveControl(&combo);
+    const int i = combo.indexOf(item);
+    ASSERT_GE(i, 0) << item << " in " << combo.name();
+    combo.dropDown();
+    combo.selectByUser(i);
+    combo.closeUp(true);
+    ASSERT_EQ(combo.itemIndex(), i);
+}
+
+// Space on a check box: it ticks.
+void tick(Form& f, CheckBox& box) {
+    f.setActiveControl(&box);
+    const bool before = box.checked();
+    f.pressKey(vk::Space, shift::None, U' ');
+    ASSERT_NE(box.checked(), before) << box.name();
+}
+
+// A click on an item of a popup menu by its caption.
+void clickPopup(PopupMenu& menu, const std::string& caption) {
+    for (MenuItem* item : menu.items().items())
+        if (item->caption() == caption) {
+            ASSERT_TRUE(item->enabled() && item->visible()) << caption;
+            item->click();
+            return;
+        }
+    FAIL() << "no popup item " << caption;
 }
 
 TreeNode* findNode(TreeView& tree, const std::string& caption) {
@@ -297,6 +345,51 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT FieldCena FROM Shops WHERE Id = :Id", {{"Id", idShop}}).asString(),
               "CENA_R");
     groups->close();
+
+    // 4. An analytic reference for the counterparts.
+    openSection(*main, "Настройка", "Аналитические справочники");
+    auto* references = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(references) << text(boxes.take());
+    clickPopup(*references->SprPopup1, "Добавить");
+    clickInto("edtName")(*references);
+    references->typeText("Контрагенты");
+    clickOn("BtnOk1")(*references);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idCounterparts =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Name = 'Контрагенты'").asInt64());
+    ASSERT_GT(idCounterparts, 0);
+    references->close();
+
+    // 5. The object of accounting "Магазин" of kind goods, in that group,
+    // with an analytic reference.
+    openSection(*main, "Настройка", "Объекты учета");
+    auto* objects = openForm<TfrmTypeOperKart>();
+    ASSERT_TRUE(objects) << text(boxes.take());
+    clickPopup(*objects->PopupMenu, "Добавить");
+    clickInto("edtCode")(*objects);
+    objects->typeText("01");
+    clickInto("edtName")(*objects);
+    objects->typeText("Магазин");
+    pick(*objects, *objects->cmbHasRow, "Учет ТМЦ");
+    ASSERT_TRUE(objects->cmbShop->visible());
+    pick(*objects, *objects->cmbShop, "Магазин на Садовой");
+    tick(*objects, *objects->chkAnalit);
+    pick(*objects, *objects->cmbTypeSpr, "Контрагенты");
+    clickOn("btnOk")(*objects);
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows object = SelectRows(MainConnectionName,
+        "SELECT Id, Has_row, IdShop, Type_spr FROM Type_oper WHERE Name = 'Магазин'");
+    ASSERT_EQ(object.Rows.size(), 1u);
+    const int idObject = int(object.Rows[0][0].asInt64());
+    EXPECT_EQ(object.Rows[0][1].asInt64(), 1);
+    EXPECT_EQ(object.Rows[0][2].asInt64(), idShop);
+    EXPECT_EQ(object.Rows[0][3].asInt64(), idCounterparts);
+    objects->close();
+
+    // 6. The kinds of movement "Приход товара" and "Отгрузка" of the object.
+    openSection(*main, "Настройка", "Виды движения");
+    for (Form* f : app().openForms()) std::cerr << "OPEN " << f->className() << " " << f->name() << "\n";
+    std::cerr << dumpForm(*app().openForms().back());
     std::cerr << text(boxes.take()) << text(responder().log()) << pageMenuText(*main);
 }
 
