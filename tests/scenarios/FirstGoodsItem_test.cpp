@@ -16,6 +16,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csDialog.h"
+#include "core/data/StrProc.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
@@ -31,6 +32,7 @@
 #include "shell/MakeUser.h"
 #include "references/AnyTableList.h"
 #include "shell/PageMenu.h"
+#include "trade/core/MovesSet.h"
 #include "references/DesignerWindow.h"
 #include "trade/core/TypeOperKart.h"
 #include "shell/RightsWindows.h"
@@ -388,8 +390,32 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
 
     // 6. The kinds of movement "Приход товара" and "Отгрузка" of the object.
     openSection(*main, "Настройка", "Виды движения");
-    for (Form* f : app().openForms()) std::cerr << "OPEN " << f->className() << " " << f->name() << "\n";
-    std::cerr << dumpForm(*app().openForms().back());
+    auto* moves = openForm<TfrmMovesSet>();
+    ASSERT_TRUE(moves) << text(boxes.take());
+    for (const auto& [name, sign] : {std::pair<std::string, std::string>{"Приход товара", "+"}, {"Отгрузка", "-"}}) {
+        SCOPED_TRACE(name);
+        clickPopup(*moves->PopupMenu, "Добавить");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbTypeMove")), sign);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIsInvoice")), "Накладная");
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdTypeSection")), "Магазин");
+        clickInto("edtName")(*moves);
+        moves->typeText(name);
+        pick(*moves, dynamic_cast<ComboBox&>(*findControl(*moves, "cmbIdShop")), "Магазин на Садовой");
+        boxes.press("Создать группу прав для вида движения <" + name + ">", "Да");
+        clickOn("btnOk")(*moves);
+        // (The first kind of movement also offers the price list's columns.)
+        const std::vector<std::string> asked = boxes.take();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0], "Создать группу прав для вида движения <" + name + "> ?");
+        const TSelectedRows kind = SelectRows(MainConnectionName,
+            "SELECT TypeMove, IdTypeSection, IsInvoice, IdRights FROM Moves WHERE Name = :N", {{"N", name}});
+        ASSERT_EQ(kind.Rows.size(), 1u);
+        EXPECT_EQ(Trim(kind.Rows[0][0].asString()), sign);
+        EXPECT_EQ(kind.Rows[0][1].asInt64(), idObject);
+        EXPECT_EQ(kind.Rows[0][2].asInt64(), 0);
+        EXPECT_GT(kind.Rows[0][3].asInt64(), 0);
+    }
+    moves->close();
     std::cerr << text(boxes.take()) << text(responder().log()) << pageMenuText(*main);
 }
 
