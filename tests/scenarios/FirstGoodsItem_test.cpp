@@ -20,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/ListControls.h"
 #include "platform/ui/EditControls.h"
 #include "platform/ui/TreeView.h"
@@ -32,6 +33,7 @@
 #include "shell/MakeUser.h"
 #include "references/AnyTableList.h"
 #include "shell/PageMenu.h"
+#include "references/CommonSprListForm.h"
 #include "trade/core/MovesSet.h"
 #include "references/DesignerWindow.h"
 #include "trade/core/TypeOperKart.h"
@@ -45,6 +47,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -164,6 +167,19 @@ void tick(Form& f, CheckBox& box) {
     const bool before = box.checked();
     f.pressKey(vk::Space, shift::None, U' ');
     ASSERT_NE(box.checked(), before) << box.name();
+}
+
+// Down in a grid until its current row has the value in the field.
+void downTo(Form& f, DataGrid& grid, const std::string& field, const std::string& value) {
+    f.setActiveControl(&grid);
+    qx::db::DataSet* data = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
+    ASSERT_TRUE(data) << grid.name();
+    for (int i = 0; i < 50; ++i) {
+        if (Trim(data->fieldByName(field).value().asString()) == value) return;
+        if (data->eof()) break;
+        f.pressKey(vk::Down);
+    }
+    FAIL() << "no row with " << field << " = " << value << " in " << grid.name();
 }
 
 // A click on an item of a popup menu by its caption.
@@ -360,6 +376,29 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     const int idCounterparts =
         int(SelectOneValue(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Name = 'Контрагенты'").asInt64());
     ASSERT_GT(idCounterparts, 0);
+    // Its fields: the code, ten letters, and the name, whose length is left
+    // to the program.
+    for (const auto& [field, caption, length] :
+         {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
+        responder()
+            .whenShown("frmDefineSprFieldsKart")
+            .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
+            .action(clickInto("edtFieldNote"))
+            .type(caption)
+            .action([length = length](Form& f) {
+                if (length.empty()) return;
+                clickInto("edtFieldLength")(f);
+                f.typeText(length);
+            })
+            .action(clickOn("BtnOk1"));
+        clickPopup(*references->FieldsPopup, "Добавить");
+    }
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :Id AND TableName = 'COMMONSPR' "
+                                                 "AND FieldName IN ('CODE', 'NAME')",
+                             {{"Id", idCounterparts}})
+                  .asInt64(),
+              2);
     references->close();
 
     // 5. The object of accounting "Магазин" of kind goods, in that group,
@@ -416,6 +455,33 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         EXPECT_GT(kind.Rows[0][3].asInt64(), 0);
     }
     moves->close();
+
+    // 7. The counterpart "ООО Поставщик" in the analytic reference.
+    openSection(*main, "Справочники", "Аналитические справочники");
+    auto* analytic = openForm<TfrmCommonSprList>();
+    ASSERT_TRUE(analytic) << text(boxes.take());
+    downTo(*analytic, *analytic->grdKinds, "NAME", "Контрагенты");
+    responder()
+        .whenShown("TfrmSprKart")
+        .action([](Form& f) {
+            // The name, whose length nobody gave, still gets room to show it.
+            Control* name = findControl(f, "E_NAME");
+            ASSERT_TRUE(name) << dumpForm(f);
+            EXPECT_GE(name->width(), 200);
+        })
+        .action(clickInto("E_CODE"))
+        .type("П001")
+        .action(clickInto("E_NAME"))
+        .type("ООО Поставщик")
+        .action(clickOn("BtnOk1"));
+    analytic->btnInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows counterpart = SelectRows(
+        MainConnectionName, "SELECT Id, Code FROM CommonSpr WHERE Id_Type = :T AND Name = 'ООО Поставщик'",
+        {{"T", idCounterparts}});
+    ASSERT_EQ(counterpart.Rows.size(), 1u);
+    EXPECT_EQ(Trim(counterpart.Rows[0][1].asString()), "П001");
+    analytic->close();
     std::cerr << text(boxes.take()) << text(responder().log()) << pageMenuText(*main);
 }
 
