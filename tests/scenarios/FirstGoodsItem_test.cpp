@@ -47,6 +47,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <tuple>
 #include <iostream>
 #include <string>
@@ -169,11 +170,13 @@ void tick(Form& f, CheckBox& box) {
     ASSERT_NE(box.checked(), before) << box.name();
 }
 
-// Down in a grid until its current row has the value in the field.
+// Up to the first row of a grid, then down until the current row has the
+// value in the field.
 void downTo(Form& f, DataGrid& grid, const std::string& field, const std::string& value) {
     f.setActiveControl(&grid);
     qx::db::DataSet* data = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
     ASSERT_TRUE(data) << grid.name();
+    for (int i = 0; i < 50 && !data->bof(); ++i) f.pressKey(vk::Up);
     for (int i = 0; i < 50; ++i) {
         if (Trim(data->fieldByName(field).value().asString()) == value) return;
         if (data->eof()) break;
@@ -364,41 +367,47 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
               "CENA_R");
     groups->close();
 
-    // 4. An analytic reference for the counterparts.
+    // 4. Two analytic references: the warehouses, the analytic of the
+    // object of accounting, and the counterparts. Each gets its fields: the
+    // code, ten letters, and the name, whose length is left to the program.
     openSection(*main, "Настройка", "Аналитические справочники");
     auto* references = openForm<TfrmDefineSpr>();
     ASSERT_TRUE(references) << text(boxes.take());
-    clickPopup(*references->SprPopup1, "Добавить");
-    clickInto("edtName")(*references);
-    references->typeText("Контрагенты");
-    clickOn("BtnOk1")(*references);
-    EXPECT_EQ(text(boxes.take()), "");
-    const int idCounterparts =
-        int(SelectOneValue(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Name = 'Контрагенты'").asInt64());
-    ASSERT_GT(idCounterparts, 0);
-    // Its fields: the code, ten letters, and the name, whose length is left
-    // to the program.
-    for (const auto& [field, caption, length] :
-         {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
-        responder()
-            .whenShown("frmDefineSprFieldsKart")
-            .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
-            .action(clickInto("edtFieldNote"))
-            .type(caption)
-            .action([length = length](Form& f) {
-                if (length.empty()) return;
-                clickInto("edtFieldLength")(f);
-                f.typeText(length);
-            })
-            .action(clickOn("BtnOk1"));
-        clickPopup(*references->FieldsPopup, "Добавить");
+    std::map<std::string, int> reference;
+    for (const std::string name : {"Склады", "Контрагенты"}) {
+        SCOPED_TRACE(name);
+        clickPopup(*references->SprPopup1, "Добавить");
+        clickInto("edtName")(*references);
+        references->typeText(name);
+        clickOn("BtnOk1")(*references);
+        EXPECT_EQ(text(boxes.take()), "");
+        reference[name] = int(
+            SelectOneValue(MainConnectionName, "SELECT Id FROM DefineSpr WHERE Name = :N", {{"N", name}}).asInt64());
+        ASSERT_GT(reference[name], 0);
+        downTo(*references, *references->grdSpr, "NAME", name);
+        for (const auto& [field, caption, length] :
+             {std::tuple<std::string, std::string, std::string>{"CODE", "Код", "10"}, {"NAME", "Наименование", ""}}) {
+            responder()
+                .whenShown("frmDefineSprFieldsKart")
+                .action([field = field](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), field); })
+                .action(clickInto("edtFieldNote"))
+                .type(caption)
+                .action([length = length](Form& f) {
+                    if (length.empty()) return;
+                    clickInto("edtFieldLength")(f);
+                    f.typeText(length);
+                })
+                .action(clickOn("BtnOk1"));
+            clickPopup(*references->FieldsPopup, "Добавить");
+        }
+        EXPECT_EQ(text(boxes.take()), "");
+        EXPECT_EQ(SelectOneValue(MainConnectionName,
+                                 "SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :Id AND TableName = 'COMMONSPR' "
+                                 "AND FieldName IN ('CODE', 'NAME')",
+                                 {{"Id", reference[name]}})
+                      .asInt64(),
+                  2);
     }
-    EXPECT_EQ(text(boxes.take()), "");
-    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM DefineSprFields WHERE IdTypeSpr = :Id AND TableName = 'COMMONSPR' "
-                                                 "AND FieldName IN ('CODE', 'NAME')",
-                             {{"Id", idCounterparts}})
-                  .asInt64(),
-              2);
     references->close();
 
     // 5. The object of accounting "Магазин" of kind goods, in that group,
@@ -415,7 +424,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_TRUE(objects->cmbShop->visible());
     pick(*objects, *objects->cmbShop, "Магазин на Садовой");
     tick(*objects, *objects->chkAnalit);
-    pick(*objects, *objects->cmbTypeSpr, "Контрагенты");
+    pick(*objects, *objects->cmbTypeSpr, "Склады");
     clickOn("btnOk")(*objects);
     EXPECT_EQ(text(boxes.take()), "");
     const TSelectedRows object = SelectRows(MainConnectionName,
@@ -424,7 +433,7 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     const int idObject = int(object.Rows[0][0].asInt64());
     EXPECT_EQ(object.Rows[0][1].asInt64(), 1);
     EXPECT_EQ(object.Rows[0][2].asInt64(), idShop);
-    EXPECT_EQ(object.Rows[0][3].asInt64(), idCounterparts);
+    EXPECT_EQ(object.Rows[0][3].asInt64(), reference["Склады"]);
     objects->close();
 
     // 6. The kinds of movement "Приход товара" and "Отгрузка" of the object.
@@ -456,32 +465,42 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     }
     moves->close();
 
-    // 7. The counterpart "ООО Поставщик" in the analytic reference.
+    // 7. The main warehouse and the supplier, each in its reference.
     openSection(*main, "Справочники", "Аналитические справочники");
     auto* analytic = openForm<TfrmCommonSprList>();
     ASSERT_TRUE(analytic) << text(boxes.take());
-    downTo(*analytic, *analytic->grdKinds, "NAME", "Контрагенты");
-    responder()
-        .whenShown("TfrmSprKart")
-        .action([](Form& f) {
-            // The name, whose length nobody gave, still gets room to show it.
-            Control* name = findControl(f, "E_NAME");
-            ASSERT_TRUE(name) << dumpForm(f);
-            EXPECT_GE(name->width(), 200);
-        })
-        .action(clickInto("E_CODE"))
-        .type("П001")
-        .action(clickInto("E_NAME"))
-        .type("ООО Поставщик")
-        .action(clickOn("BtnOk1"));
-    analytic->btnInsert->click();
-    EXPECT_EQ(text(boxes.take()), "");
-    const TSelectedRows counterpart = SelectRows(
-        MainConnectionName, "SELECT Id, Code FROM CommonSpr WHERE Id_Type = :T AND Name = 'ООО Поставщик'",
-        {{"T", idCounterparts}});
-    ASSERT_EQ(counterpart.Rows.size(), 1u);
-    EXPECT_EQ(Trim(counterpart.Rows[0][1].asString()), "П001");
+    for (const auto& [kind, code, name] : {std::tuple<std::string, std::string, std::string>{"Склады", "1", "Основной склад"},
+                                          {"Контрагенты", "П001", "ООО Поставщик"}}) {
+        SCOPED_TRACE(name);
+        downTo(*analytic, *analytic->grdKinds, "NAME", kind);
+        responder()
+            .whenShown("TfrmSprKart")
+            .action([](Form& f) {
+                // The name, whose length nobody gave, still gets room to show it.
+                Control* edit = findControl(f, "E_NAME");
+                ASSERT_TRUE(edit) << dumpForm(f);
+                EXPECT_GE(edit->width(), 200);
+            })
+            .action(clickInto("E_CODE"))
+            .type(code)
+            .action(clickInto("E_NAME"))
+            .type(name)
+            .action(clickOn("BtnOk1"));
+        analytic->btnInsert->click();
+        EXPECT_EQ(text(boxes.take()), "");
+        const TSelectedRows record =
+            SelectRows(MainConnectionName, "SELECT Code FROM CommonSpr WHERE Id_Type = :T AND Name = :N",
+                       {{"T", reference[kind]}, {"N", name}});
+        ASSERT_EQ(record.Rows.size(), 1u);
+        EXPECT_EQ(Trim(record.Rows[0][0].asString()), code);
+    }
     analytic->close();
+
+    // 8. The card index of the object.
+    responder().whenShown("*").action([](Form& f) { std::cerr << "MODAL\n" << dumpForm(f); }).result(mr::Cancel);
+    openSection(*main, "Картотека", "Картотека");
+    for (Form* f : app().openForms()) std::cerr << "OPEN " << f->className() << " " << f->name() << "\n";
+    std::cerr << "BOXES " << text(boxes.take()) << dumpForm(*app().openForms().back());
     std::cerr << text(boxes.take()) << text(responder().log()) << pageMenuText(*main);
 }
 
