@@ -33,6 +33,8 @@
 #include "shell/MakeUser.h"
 #include "references/AnyTableList.h"
 #include "shell/PageMenu.h"
+#include "prices/FrmPrice.h"
+#include "ui/grids/SettingsEditor.h"
 #include "references/CommonSprListForm.h"
 #include "trade/core/MovesSet.h"
 #include "references/DesignerWindow.h"
@@ -178,7 +180,7 @@ void downTo(Form& f, DataGrid& grid, const std::string& field, const std::string
     ASSERT_TRUE(data) << grid.name();
     for (int i = 0; i < 50 && !data->bof(); ++i) f.pressKey(vk::Up);
     for (int i = 0; i < 50; ++i) {
-        if (Trim(data->fieldByName(field).value().asString()) == value) return;
+        if (UpperCaseRus(Trim(data->fieldByName(field).value().asString())) == UpperCaseRus(value)) return;
         if (data->eof()) break;
         f.pressKey(vk::Down);
     }
@@ -496,12 +498,40 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     }
     analytic->close();
 
-    // 8. The card index of the object.
+    // 8. The group is the enterprise's main one: "Основной IdShop" in the
+    // common settings, edited in its card (F4).
+    responder()
+        .whenShown("TfrmModifySettingKart")
+        .action(clickInto("ValueEditor"))
+        .key(vk::End)
+        .key(vk::Back)
+        .type(std::to_string(idShop))
+        .action(clickOn("BtnOk1"));
+    responder().whenShown("TfrmModifySetting").action([](Form& f) {
+        auto& editor = static_cast<TfrmModifySetting&>(f);
+        downTo(f, *editor.grdSection, "SECTION", "ОСНОВНАЯ_НАСТРОЙКА");
+        downTo(f, *editor.grdSetting, "VARNAME", "CodeShop");
+        f.pressKey(vk::F4);
+        f.pressKey(vk::Escape);
+    });
+    openSection(*main, "Настройка", "Общие параметры системы");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName,
+                             "SELECT VarValue FROM CommonSetting WHERE Section = 'ОСНОВНАЯ_НАСТРОЙКА' AND "
+                             "UPPER(VarName) = 'CODESHOP'")
+                  .asString(),
+              std::to_string(idShop));
+    ASSERT_TRUE(MainShop);
+    EXPECT_EQ(MainShop->CodeShop, idShop);
+
+    // 9. The price list of the group: a goods group, then a goods item.
     responder().whenShown("*").action([](Form& f) { std::cerr << "MODAL\n" << dumpForm(f); }).result(mr::Cancel);
-    openSection(*main, "Картотека", "Картотека");
-    for (Form* f : app().openForms()) std::cerr << "OPEN " << f->className() << " " << f->name() << "\n";
-    std::cerr << "BOXES " << text(boxes.take()) << dumpForm(*app().openForms().back());
-    std::cerr << text(boxes.take()) << text(responder().log()) << pageMenuText(*main);
+    openSection(*main, "Картотека", "Прайс");
+    auto* prices = openForm<TfrmPrice>();
+    ASSERT_TRUE(prices) << text(boxes.take());
+    EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
+    prices->nbInsert1->click();
+    std::cerr << "BOXES " << text(boxes.take());
 }
 
 } // namespace
