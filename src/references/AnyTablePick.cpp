@@ -270,8 +270,17 @@ void TShopAnyTableForm::BuildQuery() {
     lines.push_back("SELECT ");
     lines.push_back(T + ".Id ");
     lines.push_back("," + T + ".Id AS " + P + "Id ");
-    lines.push_back("," + T + ".Status AS " + P + "Status ");
-    lines.push_back("," + T + ".RecordColor, " + T + ".RecordFont ");
+    // Tables a module made for itself (the units) may lack the status and
+    // colour columns of the tables the builder makes.
+    bool status = false, color = false, font = false;
+    for (const TCatalogueField& f : CatalogueFields(shop().Connection(), T)) {
+        status |= f.Name == "STATUS";
+        color |= f.Name == "RECORDCOLOR";
+        font |= f.Name == "RECORDFONT";
+    }
+    if (status) lines.push_back("," + T + ".Status AS " + P + "Status ");
+    if (color) lines.push_back("," + T + ".RecordColor ");
+    if (font) lines.push_back("," + T + ".RecordFont ");
     if (!codeField.empty()) lines.push_back("," + T + "." + codeField);
     if (!nameField.empty() && nameField != codeField) lines.push_back("," + T + "." + nameField);
     // The same alias twice would give the dataset two fields of one name.
@@ -670,6 +679,8 @@ bool pickForPanel(TcsPanelCode& Panel, int Kind, int IdTypeSpr) {
 }
 
 } // namespace
+
+bool PickAnyTableRecordForPanel(TcsPanelCode& Panel, int IdTypeSpr) { return pickForPanel(Panel, 3, IdTypeSpr); }
 
 void InstallPickLists() {
     TShopAnyTableListIdGrid::PickListHook = [](TShopAnyTableListIdGrid& Grid) -> TFormSprList* {

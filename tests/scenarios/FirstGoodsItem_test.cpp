@@ -26,6 +26,7 @@
 #include "platform/ui/TreeView.h"
 #include "ui/base/csDbTreeView.h"
 #include "ui/grids/qxDbGrid.h"
+#include "ui/grids/DBToolBar.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/ButtonControls.h"
 #include "shell/MainForm.h"
@@ -33,6 +34,8 @@
 #include "shell/MakeUser.h"
 #include "references/AnyTableList.h"
 #include "shell/PageMenu.h"
+#include "references/AnyTablePick.h"
+#include "references/AnyTablePanelCode.h"
 #include "prices/FrmPrice.h"
 #include "ui/grids/SettingsEditor.h"
 #include "references/CommonSprListForm.h"
@@ -59,6 +62,8 @@ namespace fs = std::filesystem;
 using namespace qx::ui;
 
 namespace {
+
+Responder& responder() { return app().responder(); }
 
 // The boxes the program showed, answered as a person would: by the queued
 // answer for a text, else by the box's default button.
@@ -242,8 +247,10 @@ void openSection(TfrmMain& main, const std::string& pageCaption, const std::stri
                 if (item->caption() == itemCaption) {
                     ASSERT_TRUE(item->enabled()) << itemCaption;
                     m->showHook = [item](PopupMenu&, int, int) { item->click(); };
+                    // The section may rebuild the page menu (a saved setting does).
+                    Watch<PopupMenu> menu(m);
                     section->click();
-                    m->showHook = nullptr;
+                    if (PopupMenu* still = menu.get()) still->showHook = nullptr;
                     return;
                 }
         }
@@ -281,7 +288,6 @@ protected:
         SetErrorLogWriter({});
         unsetenv("XDG_CONFIG_HOME");
     }
-    Responder& responder() { return app().responder(); }
 
     qx::test::TempDir dir{"quaxel-first-goods"};
     Boxes boxes;
@@ -524,14 +530,77 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     ASSERT_TRUE(MainShop);
     EXPECT_EQ(MainShop->CodeShop, idShop);
 
-    // 9. The price list of the group: a goods group, then a goods item.
-    responder().whenShown("*").action([](Form& f) { std::cerr << "MODAL\n" << dumpForm(f); }).result(mr::Cancel);
+    // 9. The goods group "Продукты": a category of goods, whose fields the
+    // goods card shows; its goods have a name.
+    openSection(*main, "Настройка", "Категории ТМЦ");
+    auto* categories = openForm<TfrmDefineSpr>();
+    ASSERT_TRUE(categories) << text(boxes.take());
+    clickPopup(*categories->SprPopup1, "Добавить");
+    clickInto("edtName")(*categories);
+    categories->typeText("Продукты");
+    // The full name of its goods is the name typed on the card.
+    clickInto("memFullNameFormula")(*categories);
+    categories->typeText("[FULLNAME]");
+    clickOn("BtnOk1")(*categories);
+    EXPECT_EQ(text(boxes.take()), "");
+    const int idCategory =
+        int(SelectOneValue(MainConnectionName, "SELECT Id FROM LabelCategory WHERE Name = 'Продукты'").asInt64());
+    ASSERT_GT(idCategory, 0);
+    responder()
+        .whenShown("frmDefineSprFieldsKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbFieldName")), "FULLNAME"); })
+        .action(clickInto("edtFieldNote"))
+        .type("Наименование")
+        .action(clickOn("BtnOk1"));
+    clickPopup(*categories->FieldsPopup, "Добавить");
+    EXPECT_EQ(text(boxes.take()), "");
+    categories->close();
+
+    // 10. The price list of the group: the goods item with its unit, bar
+    // code and sales price.
     openSection(*main, "Картотека", "Прайс");
     auto* prices = openForm<TfrmPrice>();
     ASSERT_TRUE(prices) << text(boxes.take());
     EXPECT_EQ(prices->caption(), "Прейскурант. Магазин на Садовой");
-    prices->nbInsert1->click();
-    std::cerr << "BOXES " << text(boxes.take());
+    // The unit is chosen from its list (F2), where "шт" is added first.
+    responder()
+        .whenShown("frmLabelKart")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cmbLabelCategory")), "Продукты"); })
+        .action(clickInto("E_FULLNAME"))
+        .type("Молоко 1 л")
+        .action(clickInto("edtBarCode"))
+        .type("4601234567893")
+        .action(clickInto("CodeEdit"))
+        .key(vk::F2)
+        .action([](Form& f) { EXPECT_EQ(dynamic_cast<Edit*>(findControl(f, "CodeEdit"))->text(), "шт"); })
+        .action(clickOn("BtnOk"));
+    responder()
+        .whenShown("TcsFormSpr")
+        .action([](Form& f) {
+            EXPECT_EQ(f.caption(), "Единицы измерения");
+            auto* nav = dynamic_cast<TDBNavigator1*>(findControl(f, "DBNavigator1"));
+            ASSERT_TRUE(nav);
+            ASSERT_TRUE(nav->Buttons(nbInsert1)->visible());
+            nav->Buttons(nbInsert1)->click();
+            f.setActiveControl(findControl(f, "grid"));
+        })
+        .key(vk::Return);
+    responder()
+        .whenShown("TfrmAnyTableSprKart")
+        .action(clickInto("E_NAME"))
+        .type("шт")
+        .action(clickOn("BtnOk1"));
+    prices->nbInsert->click();
+    EXPECT_EQ(text(boxes.take()), "");
+    const TSelectedRows item =
+        SelectRows(MainConnectionName, "SELECT Id, FullName, BarCode, Ed, IdCategory FROM Label WHERE Code = '1'");
+    ASSERT_EQ(item.Rows.size(), 1u) << text(boxes.take());
+    const int idLabel = int(item.Rows[0][0].asInt64());
+    EXPECT_EQ(Trim(item.Rows[0][1].asString()), "Молоко 1 л");
+    EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
+    EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
+    EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
+    std::cerr << "ITEM " << idLabel << "\n" << dumpForm(*prices);
 }
 
 } // namespace
