@@ -600,7 +600,28 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(Trim(item.Rows[0][2].asString()), "4601234567893");
     EXPECT_EQ(Trim(item.Rows[0][3].asString()), "шт");
     EXPECT_EQ(item.Rows[0][4].asInt64(), idCategory);
-    std::cerr << "ITEM " << idLabel << "\n" << dumpForm(*prices);
+    // Its sales price: Enter on its row opens the price card; the group keeps
+    // its goods at the accounting price.
+    auto retype = [](Form& f) {
+        f.pressKey(vk::End);
+        for (int i = 0; i < 10; ++i) f.pressKey(vk::Back);
+    };
+    responder()
+        .whenShown("frmPriceEdit")
+        .action([](Form& f) { EXPECT_EQ(f.caption(), "Молоко 1 л"); })
+        .action(clickInto("N_0"))
+        .action(retype)
+        .type("89.90")
+        .action(clickOn("BtnOk1"));
+    downTo(*prices, *prices->grdPrice, "LABEL_ID", std::to_string(idLabel));
+    prices->pressKey(vk::Return);
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Cena_R FROM LabelCena WHERE IdLabel = :L AND IdShop = :S",
+                             {{"L", idLabel}, {"S", idShop}})
+                  .asDouble(),
+              89.9);
+    EXPECT_NEAR(prices->qPrice.fieldByName("LABELCENA_CENA_R").asFloat(), 89.9, 1e-9);
+    prices->close();
 }
 
 } // namespace
