@@ -3,7 +3,7 @@
 // administrator gives himself his first password, makes a second user,
 // a group of objects of accounting, an object of accounting of kind goods,
 // the kinds of movement, a counterpart, a goods group and a goods item with
-// its unit, bar code and sales price, and finds the item in the card index.
+// its unit, bar code and sales price, and opens the card index of the object.
 //
 // Every step goes through the windows the main menu opens: keys typed into
 // the focused control and clicks on buttons and menu items. The database is
@@ -15,38 +15,36 @@
 #include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
-#include "core/data/csDialog.h"
 #include "core/data/StrProc.h"
+#include "core/data/csDialog.h"
+#include "goods/Kart.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/ListControls.h"
-#include "platform/ui/EditControls.h"
-#include "platform/ui/TreeView.h"
-#include "ui/base/csDbTreeView.h"
-#include "ui/grids/qxDbGrid.h"
-#include "ui/grids/DBToolBar.h"
-#include "platform/ui/Containers.h"
 #include "platform/ui/ButtonControls.h"
-#include "shell/MainForm.h"
-#include "shell/EditUser.h"
-#include "shell/MakeUser.h"
-#include "references/AnyTableList.h"
-#include "shell/PageMenu.h"
-#include "references/AnyTablePick.h"
-#include "references/AnyTablePanelCode.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/EditControls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ListControls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/TreeView.h"
 #include "prices/FrmPrice.h"
-#include "ui/grids/SettingsEditor.h"
+#include "references/AnyTableList.h"
 #include "references/CommonSprListForm.h"
-#include "trade/core/MovesSet.h"
 #include "references/DesignerWindow.h"
-#include "trade/core/TypeOperKart.h"
-#include "shell/RightsWindows.h"
-#include "shell/UserPasswordDlg.h"
+#include "shell/EditUser.h"
+#include "shell/MainForm.h"
+#include "shell/MakeUser.h"
+#include "shell/PageMenu.h"
 #include "shell/ProgramStart.h"
+#include "shell/RightsWindows.h"
 #include "support/TempDir.h"
+#include "trade/core/MovesSet.h"
 #include "trade/core/Shop.h"
+#include "trade/core/TypeOperKart.h"
+#include "ui/base/csDbTreeView.h"
+#include "ui/grids/DBToolBar.h"
+#include "ui/grids/SettingsEditor.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +52,6 @@
 #include <functional>
 #include <map>
 #include <tuple>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -256,15 +253,6 @@ void openSection(TfrmMain& main, const std::string& pageCaption, const std::stri
         }
     }
     FAIL() << "no section item \"" << itemCaption << "\" on page \"" << pageCaption << "\"\n" << pageMenuText(main);
-}
-
-// The menu item of the main window by its component name, clicked.
-void clickMenu(TfrmMain& main, const std::string& itemName) {
-    MenuItem* item = main.findMenuItem(itemName);
-    ASSERT_TRUE(item) << itemName;
-    ASSERT_TRUE(item->visible()) << itemName;
-    ASSERT_TRUE(item->enabled()) << itemName;
-    item->click();
 }
 
 class FirstGoodsItem : public ::testing::Test {
@@ -622,6 +610,28 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
               89.9);
     EXPECT_NEAR(prices->qPrice.fieldByName("LABELCENA_CENA_R").asFloat(), 89.9, 1e-9);
     prices->close();
+
+    // 11. The card index of the object: the main warehouse is chosen at the
+    // start and the name typed goes to its search. The card index lists the
+    // stock cards of the warehouse, which the first receipt of the item
+    // makes; until then the item is found in the price list of the group.
+    responder()
+        .whenShown("frmAskSection")
+        .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
+        .action(clickInto("CodeEdit"))
+        .type("1")
+        .key(vk::Tab)
+        .action(clickOn("btnOk"));
+    openSection(*main, "Картотека", "Картотека");
+    auto* kart = openForm<TfrmKart>();
+    ASSERT_TRUE(kart) << text(boxes.take());
+    EXPECT_EQ(kart->caption(), "Картотека <Магазин>  (1) - Основной склад. ");
+    kart->setActiveControl(kart->grdKart);
+    kart->typeText("молоко");
+    EXPECT_EQ(text(boxes.take()), "");
+    EXPECT_EQ(kart->edtIncrementalSearch->text(), "МОЛОКО");
+    EXPECT_EQ(kart->Kart.Query().recordCount(), 0);
+    kart->close();
 }
 
 } // namespace
