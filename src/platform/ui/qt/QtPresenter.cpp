@@ -664,6 +664,9 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
     QString text = ke->text();
     char32_t ch = 0;
     if (!text.isEmpty() && !(shift & (shift::Ctrl | shift::Alt))) ch = text.toUcs4().value(0);
+    // Control characters a key carries (Delete's DEL among them) type
+    // nothing; the keys that stand for one are named below.
+    if (ch < 0x20 || ch == 0x7F) ch = 0;
     if (key == vk::Return) ch = 13;
     if (key == vk::Escape) ch = 27;
     if (key == vk::Back) ch = 8;

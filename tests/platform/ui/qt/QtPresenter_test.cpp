@@ -238,7 +238,9 @@ struct TypingCase {
 
 std::vector<TypingCase> typingCases() {
     auto left = stroke(Qt::Key_Left, vk::Left), home = stroke(Qt::Key_Home, vk::Home),
-         del = stroke(Qt::Key_Delete, vk::Delete), back = stroke(Qt::Key_Backspace, vk::Back),
+         // Delete comes with the text a keyboard gives it (DEL, 0x7F).
+         del = stroke(Qt::Key_Delete, vk::Delete, Qt::NoModifier, QString(QChar(0x7F))),
+         back = stroke(Qt::Key_Backspace, vk::Back),
          up = stroke(Qt::Key_Up, vk::Up), shiftEnd = stroke(Qt::Key_End, vk::End, Qt::ShiftModifier);
     return {
         {"a filled edit is replaced by what is typed",
@@ -288,6 +290,9 @@ std::vector<TypingCase> typingCases() {
          typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + del + left + typed("x") +
              stroke(Qt::Key_End, vk::End) + back,
          "xac"},
+        {"Delete fixes a typo and puts no character of its own",
+         [](Form& f) { return f.add<Edit>("e"); },
+         typed("ADMNI") + left + left + del + stroke(Qt::Key_End, vk::End) + typed("N"), "ADMIN"},
         {"Shift selects and typing replaces the selection",
          [](Form& f) { return f.add<Edit>("e"); },
          typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + shiftEnd + typed("Z"), "aZ"},
