@@ -24,7 +24,14 @@ std::string qtFilterOf(const std::string& classicFilter) {
         for (char& c : patterns)
             if (c == ';') c = ' ';
         if (!out.empty()) out += ";;";
-        out += parts[i] + " (" + patterns + ")";
+        // Descriptions often show their mask already ("PDF (*.pdf)"); Qt
+        // reads the mask from the last parentheses, so it is not repeated.
+        const std::string shown = "(" + patterns + ")";
+        const std::string& text = parts[i];
+        if (text.size() >= shown.size() && text.compare(text.size() - shown.size(), shown.size(), shown) == 0)
+            out += text;
+        else
+            out += text + " " + shown;
     }
     return out;
 }

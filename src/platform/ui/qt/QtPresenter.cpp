@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QClipboard>
 #include <QCursor>
 #include <QEventLoop>
@@ -633,6 +634,11 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget) return false;
+    // A dialog of Qt's own (a file, font or colour dialog) takes its keys
+    // itself: they must not climb to the form it was opened over.
+    if (QWidget* window = widget->window();
+        window && qobject_cast<QDialog*>(window) && !dynamic_cast<FormWidget*>(window) && !controls_.count(window))
+        return false;
     Control* c = controlOf(widget);
     if (!c) return false;
     Form* form = c->form();

@@ -23,6 +23,9 @@ QFileDialog* openDialog() {
 TEST(QtFileDialog, ClassicFiltersBecomeQtFilters) {
     EXPECT_EQ(qt::qtFilterOf("Текст|*.txt;*.csv|Все файлы|*.*"), "Текст (*.txt *.csv);;Все файлы (*.*)");
     EXPECT_EQ(qt::qtFilterOf(""), "");
+    // A description that shows its mask already keeps it once.
+    EXPECT_EQ(qt::qtFilterOf("Документ PDF (*.pdf)|*.pdf"), "Документ PDF (*.pdf)");
+    EXPECT_EQ(qt::qtFilterOf("(*.pdf)|*.pdf"), "(*.pdf)");
 }
 
 TEST(QtFileDialog, TheExtraCheckBoxStartsAsAskedAndReportsTheChoice) {

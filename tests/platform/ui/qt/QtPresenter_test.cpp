@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,6 +137,27 @@ TEST_F(Screen, ShowsTheFormWithItsControlsAndSavesAScreenshot) {
     std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_form_screenshot.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+// A dialog of Qt's own (the file dialog) opened over a form takes the keys
+// typed into it; the form under it hears none of them.
+TEST_F(Screen, KeysTypedIntoAFileDialogStayInTheDialog) {
+    form->show();
+    name->setFocus();
+    name->setText("Кефир");
+    QFileDialog dlg(presenter->widgetOf(*form), "Сохранить");
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.show();
+    auto* fileName = dlg.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(fileName);
+    fileName->setFocus();
+    for (QChar c : QString("отчет"))
+        QTest::sendKeyEvent(QTest::Click, fileName, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, fileName, Qt::Key_Backspace, QString(QChar(8)), Qt::NoModifier);
+    EXPECT_EQ(fileName->text(), QString("отче"));
+    EXPECT_EQ(name->text(), "Кефир");
+    dlg.reject();
 }
 
 TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
