@@ -17,6 +17,7 @@
 #ifdef QUAXEL_WITH_QT
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/qt/QtFileDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     takeQuitSignals();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(ApplicationTitle));
+    // Qt's own dialogs (files, fonts, colours) in Russian, as the program's windows are.
+    qx::ui::qt::installQtRussianTexts();
     qx::ui::qt::QtPresenter presenter;
     auto& app = qx::ui::app();
     app.setMode(qx::ui::InteractionMode::Screen);

@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <vector>
 
@@ -73,6 +76,20 @@ bool showQtFileDialog(FileDialogRequest& r) {
     r.fileName = us(dlg.selectedFiles().value(0));
     if (int i = int(filters.indexOf(dlg.selectedNameFilter())); i >= 0) r.filterIndex = i + 1;
     if (box) r.checked = box->isChecked();
+    return true;
+}
+
+bool installQtRussianTexts() {
+    static QTranslator* texts = nullptr;
+    if (texts) return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Russian, QLocale::Russia), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    texts = t;
     return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -26,6 +28,17 @@ TEST(QtFileDialog, ClassicFiltersBecomeQtFilters) {
     // A description that shows its mask already keeps it once.
     EXPECT_EQ(qt::qtFilterOf("Документ PDF (*.pdf)|*.pdf"), "Документ PDF (*.pdf)");
     EXPECT_EQ(qt::qtFilterOf("(*.pdf)|*.pdf"), "(*.pdf)");
+}
+
+TEST(QtFileDialog, QtsOwnDialogsSpeakRussian) {
+    ASSERT_TRUE(qt::installQtRussianTexts());
+    QFileDialog dlg(nullptr, "Сохранить отчет");
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    auto* buttons = dlg.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QString("Отмена"));
+    EXPECT_EQ(dlg.labelText(QFileDialog::FileName), QString("&Имя файла:"));
 }
 
 TEST(QtFileDialog, TheExtraCheckBoxStartsAsAskedAndReportsTheChoice) {
