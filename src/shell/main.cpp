@@ -253,12 +253,14 @@ int runCommands(const std::string& home, const std::string& credentials, const s
 
 void printUsage() {
     std::printf(
-        "Usage: quaxel [--version | --help | --check [--credentials FILE] [--enterprise NAME]]\n"
+        "Usage: quaxel [--version | --help | --sections | --check [--credentials FILE] [--enterprise NAME]]\n"
         "       quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]\n"
         "       quaxel --create-enterprise NAME [DATABASE]\n"
         "       quaxel --set-password USER --password-stdin [--enterprise NAME]\n"
         "  (no arguments)       start the program on screen\n"
         "  --version            print the program's version\n"
+        "  --sections           list the sections of the menus: code, module, caption and\n"
+        "                       whether its item opens a window (or is hidden, and why)\n"
         "  --check              open the enterprise database without a window (on the first\n"
         "                       start: create the demo enterprise), print its state and exit;\n"
         "                       0 when all is well; the service account (see below) logs in\n"
@@ -449,6 +451,10 @@ int main(int argc, char** argv) {
         }
         if (command == "--help" || command == "-h") {
             printUsage();
+            return 0;
+        }
+        if (command == "--sections") {
+            for (const std::string& line : SectionsReport()) std::printf("%s\n", line.c_str());
             return 0;
         }
         const std::string home = qx::os::programHomeFolder();

@@ -362,6 +362,14 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT FieldCena FROM Shops WHERE Id = :Id", {{"Id", idShop}}).asString(),
               "CENA_R");
     groups->close();
+    // Another list of the same kind opens from its item as well.
+    for (const std::string item : {"Шкалы скидок на товар"}) {
+        openSection(*main, "Справочники", item);
+        auto* list = openForm<TfrmAnyTableSprList>();
+        ASSERT_TRUE(list) << item << ": " << text(boxes.take());
+        EXPECT_EQ(text(boxes.take()), "") << item;
+        list->close();
+    }
 
     // 4. Two analytic references: the warehouses, the analytic of the
     // object of accounting, and the counterparts. Each gets its fields: the
