@@ -439,6 +439,11 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(object.Rows[0][2].asInt64(), idShop);
     EXPECT_EQ(object.Rows[0][3].asInt64(), reference["Склады"]);
     objects->close();
+    // Closed, the window opens again from its item.
+    openSection(*main, "Настройка", "Объекты учета");
+    ASSERT_EQ(openForm<TfrmTypeOperKart>(), objects);
+    EXPECT_EQ(objects->qType_Oper.recordCount(), 1);
+    objects->close();
 
     // 6. The kinds of movement "Приход товара" and "Отгрузка" of the object.
     openSection(*main, "Настройка", "Виды движения");
