@@ -279,8 +279,9 @@ void TShopAnyTableForm::BuildQuery() {
         font |= f.Name == "RECORDFONT";
     }
     if (status) lines.push_back("," + T + ".Status AS " + P + "Status ");
-    if (color) lines.push_back("," + T + ".RecordColor ");
-    if (font) lines.push_back("," + T + ".RecordFont ");
+    if (color && font) lines.push_back("," + T + ".RecordColor, " + T + ".RecordFont ");
+    else if (color) lines.push_back("," + T + ".RecordColor ");
+    else if (font) lines.push_back("," + T + ".RecordFont ");
     if (!codeField.empty()) lines.push_back("," + T + "." + codeField);
     if (!nameField.empty() && nameField != codeField) lines.push_back("," + T + "." + nameField);
     // The same alias twice would give the dataset two fields of one name.
