@@ -61,7 +61,7 @@ TfrmPriceEdit::TfrmPriceEdit(Component* owner) : TFormKart(owner) {
     chbCena = add<CheckBox>("chbCena");
     chbCena->setCaption("Цена");
     chbCena->setBounds(ScaleToScreen(250), ScaleToScreen(4), ScaleToScreen(85), ScaleToScreen(20));
-    chbCena->OnClick = [this](Component*) { applyChecks(); };
+    chbCena->OnClick = [this](Component*) { applyPriceCheck(); };
     lblLastCena = add<Label>("lblLastCena");
     lblLastCena->setAlign(Align::Bottom);
     lblLastCena->setHeight(ScaleToScreen(20));
@@ -203,16 +203,21 @@ void TfrmPriceEdit::applyChecks() {
         shop().csCommonSetting->ReadBool("ПРАЙС", "ShowNacenkaByEdit", false,
                                          "При редактировании цены показывать наценку к цене последнего прихода");
     chbNacenka->setVisible(markups && BtnOk1->enabled());
+    for (int n = 1; n <= columns_; ++n) {
+        MarkupEdit(n)->setVisible(markups);
+        MarkupEdit(n)->setReadOnly(!chbNacenka->checked());
+    }
     // Without the markups the prices are what is edited.
     if (!chbNacenka->visible()) {
         chbCena->setChecked(true);
         chbCena->setVisible(false);
+        applyPriceCheck();
     }
-    for (int n = 1; n <= columns_; ++n) {
-        MarkupEdit(n)->setVisible(markups);
-        MarkupEdit(n)->setReadOnly(!chbNacenka->checked());
-        PriceEdit(n)->setReadOnly(!chbCena->checked() && chbCena->visible());
-    }
+}
+
+void TfrmPriceEdit::applyPriceCheck() {
+    if (accounting_) return;
+    for (int n = 1; n <= columns_; ++n) PriceEdit(n)->setReadOnly(!chbCena->checked());
 }
 
 Currency TfrmPriceEdit::inBase(int N, Currency Value) const {

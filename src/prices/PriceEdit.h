@@ -56,7 +56,10 @@ private:
     Currency markupOf(int N, Currency Value) const;
     Currency inBase(int N, Currency Value) const;
     void recomputeAfter(int N);
+    // "Наценка": the markups editable or read-only (at every showing too);
+    // "Цена": the prices, when clicked.
     void applyChecks();
+    void applyPriceCheck();
     TShop& shop() const;
 
     int builtFor_ = -1;
