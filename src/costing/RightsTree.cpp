@@ -984,63 +984,14 @@ void Rebuild::Run() {
 
 } // namespace
 
-namespace {
-
-using TreeNodes = std::set<std::pair<std::string, std::string>>;
-
-TreeNodes treeNodes(TShop& Shop) {
-    TcsViewQuery q;
-    q.SetSQLConnection(&Shop.Connection());
-    q.SetSQL("SELECT Parent, TypeOper FROM TreeTask");
-    const TSelectedRows r = OpenRows(q);
-    TreeNodes nodes;
-    for (size_t i = 0; i < r.Rows.size(); ++i)
-        nodes.emplace(r.Field(i, "Parent").asString(), r.Field(i, "TypeOper").asString());
-    return nodes;
-}
-
-// The administrator's account (the one every database starts with) keeps
-// every right of the tree: the nodes a rebuild adds for a new reference,
-// object of accounting or kind of movement are his at once, so that he can
-// use and grant them without ticking them for himself first. Rights he took
-// away from himself stay away.
-void grantNewNodesToAdministrator(TShop& Shop, const TreeNodes& Before) {
-    const TreeNodes after = treeNodes(Shop);
-    TcsViewQuery q;
-    q.SetSQLConnection(&Shop.Connection());
-    q.SetSQL("SELECT UserRight FROM Users WHERE Id = 1 AND (IsGroup = 0 OR IsGroup IS NULL)");
-    const TSelectedRows r = OpenRows(q);
-    if (r.Empty()) return;
-    TRights rights(r.Rows[0][0].isNull() ? std::string() : r.Rows[0][0].asString());
-    bool added = false;
-    for (const auto& [parent, kind] : after) {
-        if (Before.count({parent, kind})) continue;
-        const int line = rights.IndexOfName(parent);
-        if (line < 0) rights.Add(parent + "=," + kind + ",");
-        else if (!CodeInCommaText(rights.ValueAt(line), kind)) rights.SetValue(parent, rights.ValueAt(line) + kind + ",");
-        else continue;
-        added = true;
-    }
-    if (!added) return;
-    NormalizeRights(rights);
-    const std::string text = rights.Text();
-    TcsExecSQLQuery u;
-    u.SetSQLConnection(&Shop.Connection());
-    u.SetSQL("UPDATE Users SET UserRight = :Rights WHERE Id = 1");
-    u.ParamByName("Rights") = qx::db::Value(text);
-    u.ExecSQL();
-    if (Shop.User && Shop.User->UserId == 1) Shop.User->LoadRightsFromBlob(text, 0);
-}
-
-} // namespace
-
 bool ReTreeTask(TShop& Shop) {
     if (!Shop.ShopMakeRights()) return false;
     try {
-        const TreeNodes before = treeNodes(Shop);
+        TShopMakeRights& rights = *Shop.ShopMakeRights();
+        const TShopMakeRights::TTreeNodes before = rights.TreeNodes();
         Rebuild(Shop).Run();
         // A new database's tree is handed over whole at the start.
-        if (!before.empty()) grantNewNodesToAdministrator(Shop, before);
+        if (!before.empty()) rights.GrantNewNodesToAdministrator(before);
         return true;
     } catch (const std::exception& e) {
         if (*e.what()) ShowError(std::string("Восстановление дерева прав: ") + e.what());

@@ -202,7 +202,9 @@ TEST_F(RightsTreeTest, TheAdministratorGetsTheNodesARebuildAddsAndKeepsWhatHeToo
     EXPECT_EQ(stored.Value(std::to_string(node)), ",1,2,3,4,");
     EXPECT_FALSE(CodeInCommaText(stored.Value("3"), "357"));
     // The administrator logged in has them at once.
-    if (user.UserId == 1) EXPECT_TRUE(user.HasRight(node, 2));
+    if (user.UserId == 1) {
+        EXPECT_TRUE(user.HasRight(node, 2));
+    }
     // Another account gets nothing by itself.
     exec("INSERT INTO Users (Id, UserCode, UserName, IsGroup) VALUES (9, 'ANNA', 'Анна', 0)");
     exec("INSERT INTO DefineSpr (Id, Name, Status) VALUES (6, 'Склады', 0)");

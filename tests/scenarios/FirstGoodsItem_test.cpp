@@ -471,6 +471,9 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
         EXPECT_EQ(kind.Rows[0][1].asInt64(), idObject);
         EXPECT_EQ(kind.Rows[0][2].asInt64(), 0);
         EXPECT_GT(kind.Rows[0][3].asInt64(), 0);
+        // The administrator may use the new kind's register at once.
+        const int rights = int(kind.Rows[0][3].asInt64());
+        EXPECT_TRUE(main->User.HasRight(1, rights)) << rights << "\n" << main->User.Rights.Text();
     }
     moves->close();
 
