@@ -3,7 +3,8 @@
 // administrator gives himself his first password, makes a second user,
 // a group of objects of accounting, an object of accounting of kind goods,
 // the kinds of movement, a counterpart, a goods group and a goods item with
-// its unit, bar code and sales price, and opens the card index of the object.
+// its unit, bar code and sales price, and opens the card index of the object;
+// at the end the second user logs in with her own password.
 //
 // Every step goes through the windows the main menu opens: keys typed into
 // the focused control and clicks on buttons and menu items. The database is
@@ -648,6 +649,22 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     EXPECT_EQ(kart->edtIncrementalSearch->text(), "МОЛОКО");
     EXPECT_EQ(kart->Kart.Query().recordCount(), 0);
     kart->close();
+
+    // 12. The cashier logs in ("Регистрация") with the password she was
+    // given; her menu has the card index she may open.
+    responder()
+        .whenShown("TUserPasswordDlg")
+        .type("MARIA")
+        .key(vk::Return)
+        .type("касса-2")
+        .key(vk::Return);
+    openSection(*main, "Сеанс", "Регистрация");
+    EXPECT_EQ(text(boxes.take()), "");
+    ASSERT_TRUE(main->User.IsLogged);
+    EXPECT_EQ(main->User.UserCode, "MARIA");
+    EXPECT_EQ(main->caption(), "Demo. Пользователь: Мария Кассир");
+    EXPECT_TRUE(main->User.HasRight(3, 301));
+    EXPECT_FALSE(main->User.HasRight(3, 379));
 }
 
 } // namespace
