@@ -325,17 +325,29 @@ void QtPresenter::formRaised(Form& form) {
 
 void QtPresenter::formShown(Form& form) {
     QWidget* w = build(form, nullptr);
-    if (form.position() == FormPosition::ScreenCenter || form.position() == FormPosition::MainFormCenter ||
-        form.position() == FormPosition::OwnerFormCenter) {
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            QRect g = s->availableGeometry();
-            w->move(g.center() - QPoint(form.width() / 2, form.height() / 2));
-        }
-    } else {
-        w->move(form.left(), form.top());
+    const bool kept = !(form.position() == FormPosition::ScreenCenter ||
+                        form.position() == FormPosition::MainFormCenter ||
+                        form.position() == FormPosition::OwnerFormCenter);
+    const QPoint place(form.left(), form.top());
+    if (kept) {
+        w->move(place);
+    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect g = s->availableGeometry();
+        w->move(g.center() - QPoint(form.width() / 2, form.height() / 2));
     }
     w->setWindowModality(form.isModal() ? Qt::ApplicationModal : Qt::NonModal);
     w->show();
+    // The model keeps the place of the client area: the window goes so that
+    // its client area, below the frame and the menu bar, lands there; else
+    // a window kept and opened again would creep down at every start.
+    if (auto* fw = dynamic_cast<FormWidget*>(w); fw && kept) {
+        const QPoint offset = fw->client->mapToGlobal(QPoint(0, 0)) - fw->pos();
+        if (!offset.isNull()) {
+            ++syncing_;
+            w->move(place - offset);
+            --syncing_;
+        }
+    }
     w->raise();
     w->activateWindow();
     // The model's form stands where the window's client area is.

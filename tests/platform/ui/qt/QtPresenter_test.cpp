@@ -234,6 +234,29 @@ TEST_F(Screen, TheMainMenuIsAMenuBarOverTheControls) {
     EXPECT_EQ(presenter->widgetOf(*name)->geometry().top(), 12);
 }
 
+// A form with a menu bar shown where it was kept: its client area lands at
+// the kept place, so a window does not creep down by the bar at every start.
+TEST_F(Screen, AFormWithAMenuBarOpensWhereItWasKept) {
+    auto* mm = form->make<MainMenu>("mmMain");
+    mm->add("Файл")->add("Обновить", 0, [](Component*) {});
+    form->setMenu(mm);
+    form->setPosition(FormPosition::Designed);
+    form->setBounds(120, 90, 520, 330);
+    form->show();
+    QApplication::processEvents();
+    auto* fw = presenter->widgetOf(*form);
+    ASSERT_TRUE(fw);
+    QWidget* client = fw->findChild<QMenuBar*>()->parentWidget();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(form->left(), 120);
+    EXPECT_EQ(form->top(), 90);
+    form->hide();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->left(), 120);
+    EXPECT_EQ(form->top(), 90);
+}
+
 TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     form->show();
     auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
