@@ -634,6 +634,16 @@ TEST_F(FirstGoodsItem, ANewEnterpriseIsSetUpToItsFirstGoodsItemThroughItsWindows
     // makes; until then the item is found in the price list of the group.
     responder()
         .whenShown("frmAskSection")
+        .action([](Form& f) {
+            // Both rows of the choice show whole.
+            Control* panel = findControl(f, "pnlSection");
+            Control* section = findControl(f, "SectionPanel");
+            ASSERT_TRUE(panel && section);
+            EXPECT_LE(section->top() + section->height(), panel->height());
+            EXPECT_LE(section->left() + section->width(), panel->width());
+            EXPECT_LE(panel->left() + panel->width(), f.width());
+            EXPECT_LE(panel->top() + panel->height(), f.height());
+        })
         .action([](Form& f) { pick(f, dynamic_cast<ComboBox&>(*findControl(f, "cbObjects")), "Магазин"); })
         .action(clickInto("CodeEdit"))
         .type("1")
