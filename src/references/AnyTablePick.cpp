@@ -748,6 +748,8 @@ bool PickForAnyTablePanel(TShopAnyTableSprPanelCode& Panel) {
     return true;
 }
 
+bool PickAnyTableRecordForPanel(TcsPanelCode& Panel, int IdTypeSpr) { return pickForPanel(Panel, 3, IdTypeSpr); }
+
 void InstallPickLists() {
     TradeCoreHooks().MakeUserTablePanel = [](qx::ui::Control& Parent, const std::string& Name,
                                               const std::string& TableName) -> TcsPanelCode* {

@@ -87,12 +87,18 @@ void ApplyUserFieldDisplay(qx::db::DataSet& Query, const std::vector<std::string
                            const std::vector<std::string>& ListFields, const std::vector<std::string>& ListValues);
 
 class TShopAnyTableForm;
+class TcsPanelCode;
 
 // Sets a pick list up for a table definition the way its openers do on
 // every opening: caption, restrictions, search lengths, names, print forms,
 // alias prefix and the filter (the definition's, and the opener's ANDed to
 // it), then binds it to the definition.
 void PrepareAnyTablePick(TShopAnyTableForm& List, int IdTypeSpr, std::string_view OpenerFilter);
+
+// The pick list of a user-defined table behind a code panel (its list
+// button and F2): the table's own list with the buttons the user's rights
+// allow (adding a record among them); the chosen record is the panel's.
+bool PickAnyTableRecordForPanel(TcsPanelCode& Panel, int IdTypeSpr);
 
 // Puts the pick lists of user-defined tables and analytic references behind
 // the code panels of reference fields and the id-list grids (start-up of

@@ -471,6 +471,7 @@ void CreateMovesRights(TShop& Shop, const std::vector<int>& Ids) {
     for (int id : Ids)
         if (id > 0) list += std::to_string(id) + ",";
     if (list.empty()) return;
+    const TShopMakeRights::TTreeNodes before = Shop.ShopMakeRights()->TreeNodes();
     const TSqlCondition where = SQLWhereFromCommaString(list, "Id");
     const TSelectedRows rows = SelectRows(
         MainConnectionName,
@@ -491,6 +492,7 @@ void CreateMovesRights(TShop& Shop, const std::vector<int>& Ids) {
                                          movesInt(rows.Field(r, "EditCena2"))))
             rights.AddTreeTaskFromTask(idRights, task, 0);
     }
+    Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
 }
 
 void DeleteMovesRights(TShop& Shop, int Id) {

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +138,27 @@ TEST_F(Screen, ShowsTheFormWithItsControlsAndSavesAScreenshot) {
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
+// A dialog of Qt's own (the file dialog) opened over a form takes the keys
+// typed into it; the form under it hears none of them.
+TEST_F(Screen, KeysTypedIntoAFileDialogStayInTheDialog) {
+    form->show();
+    name->setFocus();
+    name->setText("Кефир");
+    QFileDialog dlg(presenter->widgetOf(*form), "Сохранить");
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.show();
+    auto* fileName = dlg.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(fileName);
+    fileName->setFocus();
+    for (QChar c : QString("отчет"))
+        QTest::sendKeyEvent(QTest::Click, fileName, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, fileName, Qt::Key_Backspace, QString(QChar(8)), Qt::NoModifier);
+    EXPECT_EQ(fileName->text(), QString("отче"));
+    EXPECT_EQ(name->text(), "Кефир");
+    dlg.reject();
+}
+
 TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
     form->show();
     auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
@@ -227,6 +249,29 @@ TEST_F(Screen, TheMainMenuIsAMenuBarOverTheControls) {
     EXPECT_EQ(presenter->widgetOf(*name)->geometry().top(), 12);
 }
 
+// A form with a menu bar shown where it was kept: its client area lands at
+// the kept place, so a window does not creep down by the bar at every start.
+TEST_F(Screen, AFormWithAMenuBarOpensWhereItWasKept) {
+    auto* mm = form->make<MainMenu>("mmMain");
+    mm->add("Файл")->add("Обновить", 0, [](Component*) {});
+    form->setMenu(mm);
+    form->setPosition(FormPosition::Designed);
+    form->setBounds(120, 90, 520, 330);
+    form->show();
+    QApplication::processEvents();
+    auto* fw = presenter->widgetOf(*form);
+    ASSERT_TRUE(fw);
+    QWidget* client = fw->findChild<QMenuBar*>()->parentWidget();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(form->left(), 120);
+    EXPECT_EQ(form->top(), 90);
+    form->hide();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->left(), 120);
+    EXPECT_EQ(form->top(), 90);
+}
+
 TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     form->show();
     auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
@@ -251,7 +296,9 @@ struct TypingCase {
 
 std::vector<TypingCase> typingCases() {
     auto left = stroke(Qt::Key_Left, vk::Left), home = stroke(Qt::Key_Home, vk::Home),
-         del = stroke(Qt::Key_Delete, vk::Delete), back = stroke(Qt::Key_Backspace, vk::Back),
+         // Delete comes with the text a keyboard gives it (DEL, 0x7F).
+         del = stroke(Qt::Key_Delete, vk::Delete, Qt::NoModifier, QString(QChar(0x7F))),
+         back = stroke(Qt::Key_Backspace, vk::Back),
          up = stroke(Qt::Key_Up, vk::Up), shiftEnd = stroke(Qt::Key_End, vk::End, Qt::ShiftModifier);
     return {
         {"a filled edit is replaced by what is typed",
@@ -301,6 +348,9 @@ std::vector<TypingCase> typingCases() {
          typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + del + left + typed("x") +
              stroke(Qt::Key_End, vk::End) + back,
          "xac"},
+        {"Delete fixes a typo and puts no character of its own",
+         [](Form& f) { return f.add<Edit>("e"); },
+         typed("ADMNI") + left + left + del + stroke(Qt::Key_End, vk::End) + typed("N"), "ADMIN"},
         {"Shift selects and typing replaces the selection",
          [](Form& f) { return f.add<Edit>("e"); },
          typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + shiftEnd + typed("Z"), "aZ"},
