@@ -6,6 +6,8 @@
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csCash.h"
+#include "equipment/csScaner.h"
 #include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_equipment() {
@@ -32,9 +34,13 @@ void QuaxelRegisterModule_equipment() {
          .Caption = "Инициализация компонентов: ККМ",
          .Run =
              [](StartContext&) {
-                 // Receipts of documents go through it; without a register
-                 // driver (Cash) no register is in use.
-                 if (MainShop) MainShop->ShopKKM = &MainShop->Service<TShop_KKM>();
+                 // Receipts of documents go through it: on the workstation's
+                 // register when its driver was made, else no register is in
+                 // use.
+                 if (!MainShop) return;
+                 MainShop->ShopKKM = &MainShop->Service<TShop_KKM>();
+                 if (MainShop->Devices && MainShop->Devices->Cash && MainShop->Devices->Cash->DeviceUse)
+                     MainShop->ShopKKM->Cash = MainShop->Devices->Cash;
              }},
     };
     // Reports and scripts reach the scanner and the bar-code rules by name.

@@ -6,7 +6,7 @@
 // header; a failure is stored there too and the receipt is cancelled.
 //
 //   TShop_KKM kkm(shop);
-//   kkm.Cash = std::make_shared<TcsCashSimulator>();
+//   kkm.Cash = MainShop->Devices->Cash;   // the workstation's register
 //   if (!kkm.CloseCheckByDoc(IdDoc, move)) ... // "Ошибка на ККМ: ..." is in Main.SystemPrim
 
 #include "equipment/csCash.h"

@@ -15,6 +15,7 @@
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
 #include "equipment/csBarCode.h"
+#include "platform/devices/FiscalDriverSimulators.h"
 #include "core/data/GenId.h"
 #include "support/MainConnectionDatabase.h"
 
@@ -141,9 +142,13 @@ TEST_F(EquipmentSettingsTest, SpeedsTerminatorsAndDevicesComeFromTheRow) {
              "PLATTERMINAL_TERMINALID=T01\r\nPLATTERMINAL_IDMODEL=3",
              "INITSTRING=27 64\r\nFIRSTLINESTRING=\r\nPORT=COM2", {},
              "PORT=COM5\r\nBAUDRATE=19200\r\nTIMEOUT=0\r\nCASHERPASSWORD= 30 \r\nCASHINTESTMODE=1", 1, 4, 1);
+    // The register's driver: the Shtrih-M simulator.
+    qx::devices::RegisterFiscalDriverSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
     TcsEquipment e;
     e.ComputerName = "KASSA-S";
     e.LoadSettings();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     EXPECT_EQ(e.Scaner->Params.BaudRate, 9600);  // the scanner knows fewer speeds
     EXPECT_EQ(e.Scaner->TermChar, ';');
     EXPECT_FALSE(e.Scaner->DeviceUse);
