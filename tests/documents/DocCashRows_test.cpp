@@ -10,6 +10,7 @@
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
 
@@ -209,3 +210,41 @@ TEST_F(DocCashRowsTest, CancellingTheReceiptLogsEveryRegisteredRow) {
 }
 
 } // namespace
+
+TEST_F(DocCashRowsTest, SeveralRegistersOnOneDriverAreChosenBySubject) {
+    // The registers' list is one of the built-in user-defined tables.
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_List");
+    exec("INSERT INTO KKM_List (Id, Name, NomerKKM, IdSubject) VALUES (1, 'Касса ИП', '00107777', 12)");
+    exec("INSERT INTO KKM_List (Id, Name, NomerKKM, IdSubject) VALUES (2, 'Касса ООО', '00108888', 15)");
+    // Three logical registers: the first is in no list.
+    qx::devices::DriverRegistry::instance().registerSimulator(qx::devices::kAtolProgId, [] {
+        auto atol = std::make_unique<qx::devices::AtolDriverSimulator>();
+        atol->Devices = {{"00105555"}, {"00107777"}, {"00108888"}};
+        return atol;
+    });
+    TcsCash cash;
+    cash.CasherPassword = "1";
+    cash.SetKind(3);
+    cash.SetSeveralDevices(true);
+    cash.SetPresent(true);
+    qx::devices::RegisterFiscalDriverSimulators();
+    EXPECT_EQ(cash.DeviceCount, 3);
+    EXPECT_EQ(cash.DeviceSerials, (std::vector<std::string>{"00105555", "00107777", "00108888"}));
+    EXPECT_EQ(cash.DeviceSubjects, (std::vector<std::string>{"", "12", "15"}));
+    EXPECT_TRUE(cash.SelectDeviceBySubject(15));
+    EXPECT_EQ(cash.SerialNumber(), "00108888");
+    EXPECT_TRUE(cash.SelectDeviceBySubject(12));
+    EXPECT_EQ(cash.SerialNumber(), "00107777");
+    EXPECT_FALSE(cash.SelectDeviceBySubject(99));
+    EXPECT_EQ(cash.LogicalDeviceIndex, 1);
+    // The document's rows go to the chosen register.
+    cash.Reconnect(true);
+    cash.Row.Name = "Чай";
+    cash.Row.Quantity = 1;
+    cash.Row.Price = 5;
+    ASSERT_EQ(cash.Sale(), 0);
+    auto& atol = dynamic_cast<qx::devices::AtolDriverSimulator&>(*cash.Driver);
+    EXPECT_EQ(atol.Devices[1].CheckState, 1);
+    EXPECT_EQ(atol.Devices[2].CheckState, 0);
+}

@@ -35,6 +35,7 @@
 #include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -189,6 +190,40 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
     EXPECT_EQ(saved(1), "100:3:30.00");
     EXPECT_EQ(value("SELECT CAST(Summa AS NUMERIC(9,2)) || ';' || CountRow FROM Main WHERE Id = 1").asString(), "30.00;1");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+TEST_F(FrmDocTest, TheCashDeskStartsItsReceiptAndALostLinkIsTold) {
+    draft(7, 3, {{100, 2, 10}});
+    std::vector<std::string> shownBoxes;
+    MessageHandler saved = SetMessageHandler([&](const MessageRequest& r) {
+        shownBoxes.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    reg->Trace.clear();
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // Enabled, a sale receipt opened, no closing type chosen yet.
+        const std::vector<std::string> start(reg->Trace.begin(), reg->Trace.end());
+        EXPECT_NE(std::find(start.begin(), start.end(), "DeviceEnabled=True"), start.end());
+        EXPECT_NE(std::find(start.begin(), start.end(), "CheckType=1"), start.end());
+        EXPECT_EQ(reg->Calls().back(), "OpenCheck");
+        EXPECT_EQ(reg->current().CheckState, 1);
+        EXPECT_TRUE(cash->Connected());
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        // The link goes while the next line is registered.
+        reg->Online = false;
+        EXPECT_FALSE(f.ChangeRowKol(4));
+        EXPECT_FALSE(cash->Connected());
+        EXPECT_EQ(shown(f), "A1:3:10");
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 7, false));
+    SetMessageHandler(saved);
+    ASSERT_FALSE(shownBoxes.empty());
+    EXPECT_EQ(shownBoxes[0], "Ошибка соединения с ККМ.");
+    // Rows of the draft were never registered: the whole quantity goes.
+    EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 3*10.00 отд.0"});
+    // The form is gone: the register no longer reports to it.
+    EXPECT_FALSE(cash->OnCashConnectionError);
 }
 
 TEST_F(FrmDocTest, RowsOfAnotherKindChangeWithoutTheRegisterAndCancelLeavesThemSaved) {

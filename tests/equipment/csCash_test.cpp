@@ -300,6 +300,52 @@ TEST_F(CashTest, ABusyRegisterIsAskedAgainForThirtySeconds) {
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Ошибка в работе ККМ \r\nИдет печать предыдущей команды. Код ошибки: 80"});
 }
 
+TEST_F(CashTest, ShtrihLostLinkAsksAndReconnectsOrGivesUp) {
+    for (bool retry : {true, false}) {
+        auto cash = make(4);
+        auto& driver = sim<ShtrihDriverSimulator>(*cash);
+        int called = 0;
+        cash->OnCashConnectionError = [&](TcsCash&) { ++called; };
+        driver.scriptResults("CancelCheck", {-1});
+        if (retry) driver.scriptResults("Connect", {-1, 0});
+        for (int i = 0; i < (retry ? 2 : 1); ++i)
+            qx::ui::app().responder().whenShown("frmPaperEof").action([&](qx::ui::Form& f) {
+                auto& prompt = dynamic_cast<TfrmPaperEof&>(f);
+                EXPECT_EQ(prompt.Msg->text().substr(0, std::string("Ошибка связи с ККМ\r").size()), "Ошибка связи с ККМ\r");
+                (retry ? prompt.BtnOk1 : prompt.BtnCancel1)->click();
+            });
+        driver.Trace.clear();
+        EXPECT_EQ(cash->CancelCheck(), -1);
+        EXPECT_EQ(cash->CheckResult(0), retry ? 0 : -1);
+        EXPECT_EQ(driver.count("Connect"), retry ? 2 : 0);
+        EXPECT_EQ(cash->Connected(), retry);
+        EXPECT_EQ(called, retry ? 0 : 1);
+    }
+}
+
+TEST_F(CashTest, TheStartOfDaySetsARegisterClockThatIsWrongWhenNoShiftIsOpen) {
+    for (bool open : {false, true}) {
+        DriverRegistry::instance().registerSimulator(kAtolProgId, [open] {
+            auto atol = std::make_unique<AtolDriverSimulator>();
+            atol->clockSet_ = true;
+            atol->set("Year", Variant(2001));
+            atol->Devices[0].SessionOpened = open;
+            return atol;
+        });
+        auto cash = make(3);
+        auto& driver = sim<AtolDriverSimulator>(*cash);
+        if (open) {
+            EXPECT_EQ(driver.count("SetDate"), 0);
+        } else {
+            EXPECT_EQ(driver.Calls(), (std::vector<std::string>{"GetStatus", "SetMode", "GetStatus", "SetDate", "SetTime",
+                                                                "SetMode"}));
+            EXPECT_NE(driver.get("Year").toInt(), 2001);
+        }
+        EXPECT_TRUE(cash->Connected());
+    }
+    RegisterFiscalDriverSimulators();
+}
+
 TEST_F(CashTest, ReceiptsOnTheThreeDrivers) {
     for (int kind : {3, 4, 5}) {
         SCOPED_TRACE(kind);
