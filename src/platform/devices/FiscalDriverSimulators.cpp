@@ -4,6 +4,7 @@
 #include "platform/value/DateTime.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace qx::devices {
 
@@ -50,7 +51,8 @@ Variant FiscalDriverSimulator::get(std::string_view property) {
     if (k == "sessionopened" || k == "isfmsessionopen") return Variant(current().SessionOpened);
     if (k == "checkstate") return Variant(current().CheckState);
     if (k == "checknumber") return Variant(current().CheckNumber);
-    if (k == "session") return Variant(current().Session);
+    if (k == "session" || k == "sessionnumber") return Variant(current().Session);
+    if (k == "opendocumentnumber") return Variant(current().CheckNumber);
     if (k == "devicecount" || k == "ldcount") return Variant(static_cast<int>(Devices.size()));
     return PropertyBagDriver::get(property);
 }
@@ -121,7 +123,13 @@ AtolDriverSimulator::AtolDriverSimulator() : FiscalDriverSimulator(kAtolProgId) 
                           "Summ", "Destination", "CharLineLength", "Day", "Month", "Year", "Hour", "Minute",
                           "Second", "Operator"})
         defineProperty(p, Variant(0));
-    for (const char* p : {"Name", "ResultDescription", "BadParamDescription", "Caption"}) defineProperty(p, Variant(""));
+    for (const char* p : {"Name", "ResultDescription", "BadParamDescription", "Caption", "BarCode"})
+        defineProperty(p, Variant(""));
+    // Fonts and bar codes of printed lines, control-tape records, captions.
+    for (const char* p : {"FontBold", "FontDblHeight", "FontDblWidth", "TextWrap", "PrintPurpose", "Alignment", "Height",
+                          "PrintBarcodeText", "BarcodeControlCode", "AutoSize", "BarcodeType", "EndSession",
+                          "TransactionType", "Percents", "PLUNumber", "CaptionPurpose"})
+        defineProperty(p, Variant(0));
     descriptionProperty_ = "ResultDescription";
     PropertyBagDriver::set("DefaultPassword", Variant(std::string("30")));
     PropertyBagDriver::set("DefaultAdminPassword", Variant(std::string("0")));
@@ -200,8 +208,31 @@ AtolDriverSimulator::AtolDriverSimulator() : FiscalDriverSimulator(kAtolProgId) 
         clockSet_ = true;
         return Variant(answer(0));
     });
-    for (const char* m : {"Payment", "SummDiscount", "SummCharge", "ShowProperties", "Beep", "PrintString",
-                          "BeginReport", "GetRecord", "EndReport", "CashIncome", "CashOutcome"})
+    auto printed = [this](const char* property) {
+        return [this, property](std::vector<Variant>&) {
+            Tape.push_back("текст " + PropertyBagDriver::get(property).toString());
+            return Variant(answer(0));
+        };
+    };
+    defineMethod("PrintString", printed("Caption"));
+    defineMethod("PrintField", printed("Caption"));
+    defineMethod("PrintBarcode", [this](std::vector<Variant>&) {
+        Tape.push_back("штрихкод " + PropertyBagDriver::get("BarCode").toString());
+        return Variant(answer(0));
+    });
+    auto cash = [this](const char* kind) {
+        return [this, kind](std::vector<Variant>&) {
+            Tape.push_back(std::string(kind) + " " + Currency::fromDouble(PropertyBagDriver::get("Summ").asDouble()).toFixed(2));
+            return Variant(answer(0));
+        };
+    };
+    defineMethod("CashIncome", cash("внесение"));
+    defineMethod("CashOutcome", cash("выдача"));
+    // The control tape has no records: the first GetRecord ends it.
+    defineMethod("GetRecord", [this](std::vector<Variant>&) { return Variant(answer(-3832)); });
+    for (const char* m : {"Payment", "SummDiscount", "SummCharge", "ShowProperties", "Beep", "BeginReport",
+                          "EndReport", "AddField", "BeginDocument", "EndDocument", "PrintHeader", "PartialCut",
+                          "OpenDrawer", "SetCaption"})
         defineMethod(m, ok);
 }
 
@@ -220,6 +251,7 @@ std::string AtolDriverSimulator::describe(int code) const {
     case -3810: return "Неверная цена";
     case -3822: return "Смена превысила 24 часа";
     case -3801: return "Неверный режим";
+    case -3832: return "Нет записей";
     default: return FiscalDriverSimulator::describe(code);
     }
 }
@@ -230,7 +262,9 @@ ShtrihDriverSimulator::ShtrihDriverSimulator() : FiscalDriverSimulator(kShtrihPr
     for (const char* p : {"ComNumber", "BaudRate", "Timeout", "ECRMode", "ECRMode8Status", "LDIndex", "Summ1", "Summ2",
                           "Summ3", "Summ4", "Time", "Date", "ReportType"})
         defineProperty(p, Variant(0));
-    for (const char* p : {"StringForPrinting", "ResultCodeDescription"}) defineProperty(p, Variant(""));
+    for (const char* p : {"StringForPrinting", "ResultCodeDescription", "BarCode"}) defineProperty(p, Variant(""));
+    for (const char* p : {"UseReceiptRibbon", "FontType", "CutType", "FirstLineNumber", "LastLineNumber"})
+        defineProperty(p, Variant(0));
     descriptionProperty_ = "ResultCodeDescription";
     PropertyBagDriver::set("DefaultPassword", Variant(std::string("30")));
     PropertyBagDriver::set("DefaultAdminPassword", Variant(std::string("30")));
@@ -277,9 +311,31 @@ ShtrihDriverSimulator::ShtrihDriverSimulator() : FiscalDriverSimulator(kShtrihPr
         return Variant(answer(0));
     });
     defineMethod("CheckResultCode", ok);
-    for (const char* m : {"ContinuePrint", "CheckSubTotal", "Discount", "Charge", "PrintReportWithoutCleaning",
-                          "SetTime", "SetDate", "ConfirmDate", "EnumLD", "SetActiveLD", "ShowProperties", "Beep",
-                          "PrintString", "CashIncome", "CashOutcome"})
+    auto printed = [this](std::vector<Variant>&) {
+        Tape.push_back("текст " + PropertyBagDriver::get("StringForPrinting").toString());
+        return Variant(answer(0));
+    };
+    defineMethod("PrintString", printed);
+    defineMethod("PrintStringWithFont", printed);
+    defineMethod("PrintBarcode", [this](std::vector<Variant>&) {
+        Tape.push_back("штрихкод " + PropertyBagDriver::get("BarCode").toString());
+        return Variant(answer(0));
+    });
+    auto cash = [this](const char* kind) {
+        return [this, kind](std::vector<Variant>&) {
+            Tape.push_back(std::string(kind) + " " + Currency::fromDouble(PropertyBagDriver::get("Summ1").asDouble()).toFixed(2));
+            return Variant(answer(0));
+        };
+    };
+    defineMethod("CashIncome", cash("внесение"));
+    defineMethod("CashOutcome", cash("выдача"));
+    defineMethod("PrintReportWithoutCleaning", [this](std::vector<Variant>&) {
+        Tape.push_back("X-отчет");
+        return Variant(answer(0));
+    });
+    for (const char* m : {"ContinuePrint", "CheckSubTotal", "Discount", "Charge", "SetTime", "SetDate", "ConfirmDate",
+                          "EnumLD", "SetActiveLD", "ShowProperties", "Beep", "PrintHeader", "CutCheck", "Draw",
+                          "OpenDrawer", "PrintDepartmentReport"})
         defineMethod(m, ok);
 }
 
@@ -325,8 +381,10 @@ Sp101DriverSimulator::Sp101DriverSimulator() : FiscalDriverSimulator(kSp101ProgI
         Tape.push_back("чек аннулирован");
         return Variant(answer(0));
     });
+    // Types 2 sale, 3 return, 4 cash in, 5 cash out.
     defineMethod("OpenReceipt", [this](std::vector<Variant>& args) {
-        current().CheckState = !args.empty() && args[0].asIntOr(2) == 3 ? 2 : 1;
+        const int64_t type = args.empty() ? 2 : args[0].asIntOr(2);
+        current().CheckState = type == 3 ? 2 : type == 4 ? 3 : type == 5 ? 4 : 1;
         current().SessionOpened = true;
         return Variant(answer(0));
     });
@@ -352,7 +410,38 @@ Sp101DriverSimulator::Sp101DriverSimulator() : FiscalDriverSimulator(kSp101ProgI
     defineMethod("GetErrorMesageRU", [this](std::vector<Variant>& args) {
         return Variant(describe(args.empty() ? 0 : static_cast<int>(args[0].asIntOr(0))));
     });
-    for (const char* m : {"SetDate", "DiscountTotal", "ExtraTotal", "SubTotal", "Payment", "XReport", "ZReport"})
+    defineMethod("PrintString", [this](std::vector<Variant>& args) {
+        Tape.push_back("текст " + (args.empty() ? std::string() : args[0].toString()));
+        return Variant(answer(0));
+    });
+    defineMethod("CashInOut", [this](std::vector<Variant>& args) {
+        const double sum = args.size() > 1 ? args[1].asDouble() : 0;
+        Tape.push_back(std::string(current().CheckState == 4 ? "выдача " : "внесение ") +
+                       Currency::fromDouble(sum).toFixed(2));
+        return Variant(answer(0));
+    });
+    defineMethod("ZReport", [this](std::vector<Variant>&) {
+        current().SessionOpened = false;
+        ++current().Session;
+        Tape.push_back("Z-отчет " + std::to_string(current().Session));
+        return Variant(answer(0));
+    });
+    defineMethod("XReport", [this](std::vector<Variant>&) {
+        Tape.push_back("X-отчет");
+        return Variant(answer(0));
+    });
+    // Numbers come back in the first argument.
+    auto number = [this](std::function<Variant()> value) {
+        return [this, value](std::vector<Variant>& args) {
+            if (args.empty()) args.resize(1);
+            args[0] = value();
+            return Variant(answer(0));
+        };
+    };
+    defineMethod("GetRegNumber", number([this] { return Variant(current().Serial); }));
+    defineMethod("GetCurrentReportNum", number([this] { return Variant(current().Session); }));
+    defineMethod("GetCurrentReceiptNum", number([this] { return Variant(current().CheckNumber); }));
+    for (const char* m : {"SetDate", "DiscountTotal", "ExtraTotal", "SubTotal", "Payment", "OpenCashDrawer"})
         defineMethod(m, ok);
 }
 

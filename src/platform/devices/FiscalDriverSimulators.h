@@ -31,7 +31,7 @@ public:
         bool SessionOpened = false;
         int Session = 0;
         int CheckNumber = 0;
-        // 0 no receipt, 1 sale, 2 return.
+        // 0 no receipt, 1 sale, 2 return (SP101-FRK: 3 cash in, 4 cash out).
         int CheckState = 0;
     };
 
