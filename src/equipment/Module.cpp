@@ -6,8 +6,7 @@
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
-#include "equipment/csCash.h"
-#include "equipment/csScaner.h"
+#include "platform/devices/FiscalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_equipment() {
@@ -34,15 +33,12 @@ void QuaxelRegisterModule_equipment() {
          .Caption = "Инициализация компонентов: ККМ",
          .Run =
              [](StartContext&) {
-                 // Receipts of documents go through it: on the workstation's
-                 // register when its driver was made, else no register is in
-                 // use.
-                 if (!MainShop) return;
-                 MainShop->ShopKKM = &MainShop->Service<TShop_KKM>();
-                 if (MainShop->Devices && MainShop->Devices->Cash && MainShop->Devices->Cash->DeviceUse)
-                     MainShop->ShopKKM->Cash = MainShop->Devices->Cash;
+                 if (MainShop) StartShopKKM(*MainShop);
              }},
     };
+    // The register drivers' simulators, offered only when the user switches
+    // simulators on.
+    qx::devices::RegisterFiscalDriverSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
     RegisterModule(std::move(m));

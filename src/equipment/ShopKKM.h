@@ -50,3 +50,8 @@ private:
     bool finish(int IdDoc, int Result, const std::string& Number);
     TShop& shop_;
 };
+
+// Receipts of documents go through the business object's TShop_KKM: on the
+// workstation's register when its driver was made, else no register is in
+// use.
+void StartShopKKM(TShop& Shop);

@@ -177,7 +177,11 @@ void TcsCash::SetPresent(bool Value) {
         DeviceUse = false;
         return;
     }
-    if (!Driver) createDriver(progId, failure);
+    if (!Driver) {
+        // Another kind may have been set: its line width is asked anew.
+        LineWidth = 0;
+        createDriver(progId, failure);
+    }
     if (!DeviceUse || Kind == 5) return;
     try {
         if (IsSeveralDevices) {
