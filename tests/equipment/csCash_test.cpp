@@ -66,7 +66,9 @@ TEST_F(CashTest, CheckResultByKindModeAndCode) {
     const struct Case {
         int kind, mode, code;
         bool box, handler;
+        int ecrMode = 2;
     } cases[] = {
+        {4, 0, 115, true, false, 3}, {4, 0, 115, false, false, 8}, {4, 0, 88, false, false},
         {3, 1, -3807, false, false}, {3, 0, -3807, true, false}, {3, 0, -12, true, false}, {3, 0, -6, true, false},
         {3, 0, -1, false, true},     {3, 0, -3810, true, false}, {4, 1, 107, false, false}, {4, 1, 88, false, false},
         {4, 0, 107, true, false},    {4, 1, -1, false, true},    {5, 1, 8, false, false},   {5, 0, 8, true, false},
@@ -81,6 +83,7 @@ TEST_F(CashTest, CheckResultByKindModeAndCode) {
         auto& driver = sim<FiscalDriverSimulator>(*cash);
         const char* method = c.kind == 3 ? "Registration" : c.kind == 4 ? "Sale" : "AddArticle";
         driver.scriptResults(method, {c.code});
+        if (c.kind == 4) driver.set("ECRMode", Variant(c.ecrMode));
         std::vector<Variant> args(6);
         Variant result = cash->Driver->call(method, args);
         if (c.kind == 5) cash->SP101Result = static_cast<int>(result.asIntOr(0));
@@ -91,7 +94,12 @@ TEST_F(CashTest, CheckResultByKindModeAndCode) {
         EXPECT_EQ(cash->Connected(), !c.handler);
         if (c.box && c.code == -12) EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nНеверный параметр\r\n");
         if (c.code == 10) EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nСмена превысила 24 часа. Необходимо снять Z отчет.");
-        if (c.kind == 4 && c.box) EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nНет чековой ленты. Код ошибки: 107");
+        if (c.kind == 4 && c.code == 107 && c.box)
+            EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nНет чековой ленты. Код ошибки: 107");
+        if (c.kind == 4 && c.code == 115 && c.box)
+            EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nСмена превысила 24 часа. Необходимо снять Z отчет.");
+        // The register is told to go on printing.
+        if (c.code == 88) EXPECT_EQ(driver.Calls().back(), c.mode == 0 ? "ContinuePrint" : "Sale");
     }
 }
 
@@ -216,6 +224,19 @@ TEST_F(CashTest, WithoutAModelOrADriverTheRegisterSaysSoAndStaysOff) {
     atol.SetConnected(true);
     EXPECT_FALSE(atol.Connected());
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Драйвер ККМ Феликс,FPrint (Атол) не доступен в этой системе"});
+}
+
+TEST_F(CashTest, ARegisterWithoutALinkIsNotConnected) {
+    for (int kind : {3, 4}) {
+        auto cash = make(kind);
+        sim<FiscalDriverSimulator>(*cash).Online = false;
+        Boxes boxes;
+        cash->SetConnected(true);
+        EXPECT_FALSE(cash->Connected());
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "Ошибка инициализации кассы \r\nНет связи\r\n");
+        EXPECT_EQ(cash->LastMessage, boxes.texts[0]);
+    }
 }
 
 TEST_F(CashTest, LineWidthByModel) {

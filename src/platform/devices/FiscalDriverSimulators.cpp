@@ -60,6 +60,8 @@ Variant FiscalDriverSimulator::get(std::string_view property) {
 void FiscalDriverSimulator::set(std::string_view property, const Variant& value) {
     PropertyBagDriver::set(property, value);
     Trace.push_back(std::string(property) + "=" + valueText(value));
+    // Enabling the ATOL driver opens its port: without a link it fails.
+    if (lower(property) == "deviceenabled" && value.asBoolOr(false)) answer(Online ? 0 : -1);
 }
 
 Variant FiscalDriverSimulator::call(std::string_view method, std::vector<Variant>& args) {
