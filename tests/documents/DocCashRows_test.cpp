@@ -209,8 +209,6 @@ TEST_F(DocCashRowsTest, CancellingTheReceiptLogsEveryRegisteredRow) {
     RegisterLocalDatabase("DBTEMP", nullptr);
 }
 
-} // namespace
-
 TEST_F(DocCashRowsTest, SeveralRegistersOnOneDriverAreChosenBySubject) {
     // The registers' list is one of the built-in user-defined tables.
     ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
@@ -248,3 +246,5 @@ TEST_F(DocCashRowsTest, SeveralRegistersOnOneDriverAreChosenBySubject) {
     EXPECT_EQ(atol.Devices[1].CheckState, 1);
     EXPECT_EQ(atol.Devices[2].CheckState, 0);
 }
+
+} // namespace
