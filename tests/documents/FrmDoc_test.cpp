@@ -740,7 +740,6 @@ TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped)
     EXPECT_EQ(Trim(value("SELECT Prim FROM Doc WHERE IdDoc = 7").asString()), "Не кантовать");
 }
 
-} // namespace
 
 TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocument) {
     shop->UseKartByCell = true;
@@ -788,3 +787,4 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
     shop->UseKartByCell = false;
 }
 
+} // namespace

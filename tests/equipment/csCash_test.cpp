@@ -92,14 +92,21 @@ TEST_F(CashTest, CheckResultByKindModeAndCode) {
         EXPECT_EQ(!boxes.texts.empty(), c.box);
         EXPECT_EQ(called, c.handler ? 1 : 0);
         EXPECT_EQ(cash->Connected(), !c.handler);
-        if (c.box && c.code == -12) EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nНеверный параметр\r\n");
-        if (c.code == 10) EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nСмена превысила 24 часа. Необходимо снять Z отчет.");
-        if (c.kind == 4 && c.code == 107 && c.box)
-            EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nНет чековой ленты. Код ошибки: 107");
-        if (c.kind == 4 && c.code == 115 && c.box)
-            EXPECT_EQ(boxes.texts[0], "Ошибка в работе ККМ \r\nСмена превысила 24 часа. Необходимо снять Z отчет.");
+        const std::string text = boxes.texts.empty() ? std::string() : boxes.texts[0];
+        const std::string over = "Ошибка в работе ККМ \r\nСмена превысила 24 часа. Необходимо снять Z отчет.";
+        if (c.box && c.code == -12) {
+            EXPECT_EQ(text, "Ошибка в работе ККМ \r\nНеверный параметр\r\n");
+        }
+        if (c.code == 10 || (c.code == 115 && c.box)) {
+            EXPECT_EQ(text, over);
+        }
+        if (c.kind == 4 && c.code == 107 && c.box) {
+            EXPECT_EQ(text, "Ошибка в работе ККМ \r\nНет чековой ленты. Код ошибки: 107");
+        }
         // The register is told to go on printing.
-        if (c.code == 88) EXPECT_EQ(driver.Calls().back(), c.mode == 0 ? "ContinuePrint" : "Sale");
+        if (c.code == 88) {
+            EXPECT_EQ(driver.Calls().back(), c.mode == 0 ? "ContinuePrint" : "Sale");
+        }
     }
 }
 

@@ -38,7 +38,6 @@ protected:
     static inline MainConnectionDatabase* base = nullptr;
 };
 
-} // namespace
 
 TEST_F(EquipmentSettingsTest, CommandLineWordsLeaveTheDevicesAloneUnlessTheSwitchIsLast) {
     struct Case {
@@ -118,7 +117,6 @@ TEST_F(EquipmentSettingsTest, NewCodesComeFromTheirGenerators) {
     EXPECT_EQ(bc.NewBarCode(0), "");
 }
 
-namespace {
 
 // Writes the workstation's row: the four memos and the use flags.
 void writeRow(const std::string& Computer, int IsScaner, const std::string& Scaner, const std::string& Display = {},
@@ -134,8 +132,6 @@ void writeRow(const std::string& Computer, int IsScaner, const std::string& Scan
          {"IC", qx::db::Value(IsCash)}, {"M", qx::db::Value(IdCashModel)}, {"ID", qx::db::Value(IsDisplay)},
          {"IT", qx::db::Value(IsTerminal)}}));
 }
-
-} // namespace
 
 TEST_F(EquipmentSettingsTest, SpeedsTerminatorsAndDevicesComeFromTheRow) {
     writeRow("KASSA-S", 0,
@@ -359,3 +355,5 @@ TEST(LoyaltyClients, WithoutTheModuleSalesRegisterAndCertificatesAreRefused) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль бонусов не подключен", "Модуль подарочных сертификатов не подключен",
                                                "Возврат по сертификату не возможен"}));
 }
+
+} // namespace
