@@ -10,6 +10,7 @@
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Keys.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -118,14 +119,19 @@ TEST_F(CashTest, ShtrihPaperOutRetriedTwiceThenTheReceiptIsGivenUp) {
     driver.scriptResults("Sale", {107, 107, 107});
     std::vector<int64_t> continued;
     int prompts = 0;
-    for (int i = 0; i < 3; ++i)
-        qx::ui::app().responder().whenShown("frmPaperEof").action([&](qx::ui::Form& f) {
+    // The operator presses Enter twice ("Повтор" has the focus), then Tab
+    // to "Отмена чека" and Enter.
+    for (int i = 0; i < 3; ++i) {
+        auto& visit = qx::ui::app().responder().whenShown("frmPaperEof").action([&](qx::ui::Form& f) {
             auto& prompt = dynamic_cast<TfrmPaperEof&>(f);
+            ++prompts;
             EXPECT_EQ(prompt.caption(), "Внимание!");
             EXPECT_EQ(prompt.Msg->text(), "В ККМ закончилась бумага.\r   Устраните проблему и нажмите кнопку "
                                           "\"Повтор\"\r   Выход из режима регистрации чеков - кнопка \"Отмена чека\" ");
-            (++prompts < 3 ? prompt.BtnOk1 : prompt.BtnCancel1)->click();
         });
+        if (i == 2) visit.key(qx::ui::vk::Tab);
+        visit.key(qx::ui::vk::Return);
+    }
     driver.Trace.clear();
     driver.defineMethod("ContinuePrint", [&](std::vector<Variant>&) {
         continued.push_back(clock.nowMs());
