@@ -828,28 +828,65 @@ int TcsCash::RegisterSumDiscount(Currency Amount) { return Discount(Amount.toDou
 
 int TcsCash::PrintReceiptText(const std::string& Text) {
     LastError.clear();
-    if (!Driver || Kind == 5) {
-        LastError = "ККМ " + KindName + " не печатает текст в чеке";
+    if (!Driver) {
+        LastError = "Драйвер ККМ " + KindName + " не доступен в этой системе";
         return -1;
     }
     for (const std::string& piece : ReceiptTextPieces(Text)) {
-        const int code = paperLoop([&] {
-            put(isAtol() ? "Caption" : "StringForPrinting", Variant(piece));
+        if (isAtol()) {
+            put("Caption", Variant(piece));
             call("PrintString");
-        });
-        if (code != 0) return code;
+        } else if (Kind == 4) {
+            put("StringForPrinting", Variant(piece));
+            put("UseReceiptRibbon", Variant(true));
+            call("PrintString");
+            put("StringForPrinting", Variant(""));
+        } else if (Kind == 5) {
+            call("PrintString", {Variant(piece)});
+        }
     }
     return 0;
 }
 
-int TcsCash::PrintBarCode(const std::string&) {
-    LastError = "ККМ " + KindName + " не печатает штрихкод в чеке";
-    return -1;
+int TcsCash::PrintBarCode(const std::string& Text) {
+    LastError.clear();
+    if (!Driver) {
+        LastError = "Драйвер ККМ " + KindName + " не доступен в этой системе";
+        return -1;
+    }
+    const std::string code = Ean13OfNumber(Text);
+    if (isAtol()) {
+        put("BarCode", Variant(code));
+        put("PrintPurpose", Variant(1));
+        put("Alignment", Variant(1));
+        put("Height", Variant(40));
+        put("PrintBarcodeText", Variant(true));
+        put("BarcodeControlCode", Variant(true));
+        put("AutoSize", Variant(true));
+        put("BarcodeType", Variant(0));
+        call("PrintBarcode");
+    } else if (Kind == 4) {
+        put("BarCode", Variant(code));
+        call("PrintBarcode");
+    } else if (Kind == 5) {
+        call("PrintString", {Variant(Text)});
+    }
+    return 0;
 }
 
 int TcsCash::CloseCheck(Currency Paid, std::string& Number) {
     const int code = CloseCheck(Paid);
-    Number = code == 0 && Driver && Kind != 5 ? get("CheckNumber").toString() : std::string();
+    Number.clear();
+    if (code != 0 || !Driver) return code;
+    if (isAtol()) {
+        Number = get("CheckNumber").toString();
+    } else if (Kind == 4) {
+        Number = get("OpenDocumentNumber").toString();
+    } else if (Kind == 5) {
+        std::vector<Variant> out(1);
+        Driver->call("GetCurrentReceiptNum", out);
+        Number = out[0].toString();
+    }
     return code;
 }
 

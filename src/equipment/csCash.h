@@ -148,8 +148,10 @@ public:
     void GetLastError(std::string& Text) const { Text = LastError.empty() ? LastMessage : LastError; }
 
     // Receipts of saved documents (the receipt service): the total's
-    // discount, text and bar code on the open receipt, closing it with its
-    // number, and a whole receipt of one amount.
+    // discount, text (in pieces of 20 characters) and the EAN-13 bar code of
+    // a number on the open receipt, closing it with its number, and a whole
+    // receipt of one amount (not printed on a register yet: refused with
+    // its reason in LastError).
     virtual int RegisterSumDiscount(Currency Amount);
     virtual int PrintReceiptText(const std::string& Text);
     virtual int PrintBarCode(const std::string& Text);

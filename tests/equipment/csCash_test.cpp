@@ -393,6 +393,19 @@ TEST_F(CashTest, ReceiptsOnTheThreeDrivers) {
         EXPECT_EQ(cash->CancelCheck(), 0);
         EXPECT_EQ(driver.Tape, (std::vector<std::string>{"продажа Чай 3*10.00 отд.1", "сторно Чай 1*10.00 отд.1",
                                                          "чек аннулирован"}));
+        // A document's receipt: text, its number as a bar code, closed.
+        driver.Tape.clear();
+        ASSERT_EQ(cash->OpenCheck(1), 0);
+        EXPECT_EQ(cash->Sale(), 0);
+        EXPECT_EQ(cash->PrintReceiptText("Спасибо за покупку, ждем вас снова"), 0);
+        EXPECT_EQ(cash->PrintBarCode("17"), 0);
+        std::string number;
+        EXPECT_EQ(cash->CloseCheck(Currency(10), number), 0);
+        EXPECT_EQ(number, "1");
+        EXPECT_EQ(driver.Tape, (std::vector<std::string>{"продажа Чай 1*10.00 отд.1", "текст Спасибо за покупку, ",
+                                                         "текст ждем вас снова",
+                                                         kind == 5 ? "текст 17" : "штрихкод 0000000000178",
+                                                         "закрыт чек 1"}));
     }
 }
 
