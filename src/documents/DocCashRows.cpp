@@ -375,7 +375,10 @@ void TShopDoc::CancelCurrentCheck(const Moves& DocMove, int IdSection, int IdDoc
     if (!cash) return;
     WriteCashCancellation(true, DocMove, IdSection, IdDoc, tblDocLocal);
     cash->CancelCheck();
-    cash->Row = TCheckRow{.SizePrintStr = cash->Row.SizePrintStr};
+    // The register's line width stays what it said.
+    const int width = cash->Row.SizePrintStr;
+    cash->Row = TCheckRow{};
+    cash->Row.SizePrintStr = width;
     cash->PendingRows.clear();
     DocSaveState(shop_).RegisteredCashRows.clear();
 }

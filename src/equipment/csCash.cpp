@@ -174,9 +174,12 @@ void TcsCash::SetPresent(bool Value) {
         progId = qx::devices::kSp101ProgId;
         failure = "Не удалось создать объект драйвера ККМ СП101-ФРК!";
     } else {
+        Driver.reset();
         DeviceUse = false;
         return;
     }
+    // A driver made for another kind is not this kind's.
+    if (Driver && Driver->driverName() != progId) Driver.reset();
     if (!Driver) {
         // Another kind may have been set: its line width is asked anew.
         LineWidth = 0;
