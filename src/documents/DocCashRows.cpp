@@ -287,22 +287,22 @@ bool TShopDoc::RegisterRowChange(const Moves& DocMove, const TCashRowChange& C) 
             const Currency a = RoundMoney(quantity(C.Kol) * C.Price - prev.Summa);
             const Currency u = remembered > Currency() ? remembered : cashUnitPrice(a, d);
             auto fill = [&](Currency Price, double Quantity) {
-                cash->CheckRow.Name = C.Name;
-                cash->CheckRow.Code = C.Code;
-                cash->CheckRow.Price = Price;
-                cash->CheckRow.Quantity = Quantity;
-                cash->CheckRow.Department = C.NOtdel;
+                cash->Row.Name = C.Name;
+                cash->Row.Code = C.Code;
+                cash->Row.Price = Price.toDouble();
+                cash->Row.Quantity = Quantity;
+                cash->Row.Department = C.NOtdel;
             };
             if (d > 0 && DocMove.KKM_RegisterOnlySumma) {
                 // The receipt carries one line with the total.
-                fill(cash->CheckRow.Price + amount(d, u), 1);
-                cash->AddSummaryLine(cash->CheckRow.GetPrintName(), u, d);
+                fill(Currency::fromDouble(cash->Row.Price) + amount(d, u), 1);
+                cash->AddPendingRow(cash->Row.GetPrintName(), u.toDouble(), d);
             } else if (d > 0) {
                 fill(u, d);
-                result = (DocMove.KindChekKKM == 1 ? cash->RegisterSale() : cash->RegisterReturn()) == 0;
+                result = (DocMove.KindChekKKM == 1 ? cash->Sale() : cash->ReturnSale()) == 0;
             } else if (d < 0 && DocMove.KindChekKKM == 1) {
                 fill(u, -d);
-                result = cash->RegisterStorno() == 0;
+                result = cash->Storno() == 0;
                 // Logged once the register took it: a refused storno did not
                 // happen.
                 if (result && DocMove.CashAction < 2) {
@@ -375,7 +375,10 @@ void TShopDoc::CancelCurrentCheck(const Moves& DocMove, int IdSection, int IdDoc
     if (!cash) return;
     WriteCashCancellation(true, DocMove, IdSection, IdDoc, tblDocLocal);
     cash->CancelCheck();
-    cash->CheckRow = TCheckRow{};
-    cash->SummaryLines.clear();
+    // The register's line width stays what it said.
+    const int width = cash->Row.SizePrintStr;
+    cash->Row = TCheckRow{};
+    cash->Row.SizePrintStr = width;
+    cash->PendingRows.clear();
     DocSaveState(shop_).RegisteredCashRows.clear();
 }

@@ -6,6 +6,7 @@
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
+#include "platform/devices/FiscalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_equipment() {
@@ -32,11 +33,12 @@ void QuaxelRegisterModule_equipment() {
          .Caption = "Инициализация компонентов: ККМ",
          .Run =
              [](StartContext&) {
-                 // Receipts of documents go through it; without a register
-                 // driver (Cash) no register is in use.
-                 if (MainShop) MainShop->ShopKKM = &MainShop->Service<TShop_KKM>();
+                 if (MainShop) StartShopKKM(*MainShop);
              }},
     };
+    // The register drivers' simulators, offered only when the user switches
+    // simulators on.
+    qx::devices::RegisterFiscalDriverSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
     RegisterModule(std::move(m));

@@ -5,6 +5,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "equipment/csScaner.h"
 #include "trade/core/Shop.h"
 
 namespace {
@@ -129,4 +130,9 @@ bool TShop_KKM::SelectPayList(const Moves& M, std::string& PayList) {
     }
     PayList = std::to_string(kinds[static_cast<size_t>(chosen) - 1].first);
     return true;
+}
+
+void StartShopKKM(TShop& Shop) {
+    Shop.ShopKKM = &Shop.Service<TShop_KKM>();
+    if (Shop.Devices && Shop.Devices->Cash && Shop.Devices->Cash->DeviceUse) Shop.ShopKKM->Cash = Shop.Devices->Cash;
 }

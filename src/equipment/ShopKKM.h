@@ -6,7 +6,7 @@
 // header; a failure is stored there too and the receipt is cancelled.
 //
 //   TShop_KKM kkm(shop);
-//   kkm.Cash = std::make_shared<TcsCashSimulator>();
+//   kkm.Cash = MainShop->Devices->Cash;   // the workstation's register
 //   if (!kkm.CloseCheckByDoc(IdDoc, move)) ... // "Ошибка на ККМ: ..." is in Main.SystemPrim
 
 #include "equipment/csCash.h"
@@ -50,3 +50,8 @@ private:
     bool finish(int IdDoc, int Result, const std::string& Number);
     TShop& shop_;
 };
+
+// Receipts of documents go through the business object's TShop_KKM: on the
+// workstation's register when its driver was made, else no register is in
+// use.
+void StartShopKKM(TShop& Shop);

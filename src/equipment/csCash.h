@@ -1,32 +1,55 @@
 #pragma once
 
-// TcsCash: the fiscal register of the workstation as the cash services
-// drive it. The vendors' drivers sit behind it; TcsCashSimulator answers as
-// a register would, for tests and for a workstation without one.
+// TcsCash: the fiscal register of the workstation. Three vendor drivers sit
+// behind it, each an automation object made by its name: kinds 3 and 6 the
+// ATOL driver, kind 4 the Shtrih-M driver, kind 5 the SP101-FRK driver. It
+// creates and connects the driver, examines every result, asks the
+// operator about paper and a lost link, and registers receipt rows.
+//
+//   TcsCash cash;
+//   cash.SetKind(3);
+//   cash.SetPresent(true);          // driver made, the clock checked
+//   cash.SetConnected(true);
+//   cash.Row.Name = "Чай"; cash.Row.Price = 10; cash.Row.Quantity = 2;
+//   if (cash.Sale() != 0) ...       // reported already; LastError tells why
 
 #include "core/data/Currency.h"
+#include "core/data/MainConnectionName.h"
 #include "equipment/csComDevice.h"
-#include "platform/devices/FiscalRegister.h"
+#include "platform/devices/AutomationDriver.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The current line of a receipt: a sale, return or storno line is filled
-// here and then registered.
+class TcsEquipment;
+
+// The receipt row being registered.
 struct TCheckRow {
     std::string Name;
     std::string Code;
-    Currency Price = {};
+    double Price = 0;
     double Quantity = 0;
     int Department = 0;
-    // The name as the receipt prints it: trimmed, the code when it has none.
+    // Characters of the printed name.
+    int SizePrintStr = 20;
+    // The name as the receipt prints it: trimmed (the code when it has
+    // none) and cut to SizePrintStr characters.
     std::string GetPrintName() const;
 };
 
+// The text pieces of a receipt line (20 characters each) and the EAN-13
+// form of a number (padded to 12 digits, check digit appended).
+std::vector<std::string> ReceiptTextPieces(const std::string& Text);
+std::string Ean13OfNumber(const std::string& Number);
+
 class TcsCash : public TcsComDevice {
 public:
-    ~TcsCash() override = default;
+    TcsCash();
+    ~TcsCash() override;
+
     // From the equipment settings.
     std::string CasherPassword;
     bool IsTestMode = false;
@@ -38,117 +61,138 @@ public:
     int Kind = 0;
     std::string KindName;
     void SetKind(int Value) { Kind = Value; }
-    void SetPresent(bool Value) override {
-        DeviceUse = Value;
-        if (!Value) connected_ = false;
-    }
-    void SetConnected(bool Value) override { connected_ = Value && DeviceUse; }
-    // The line RegisterSale, RegisterReturn and RegisterStorno register.
-    TCheckRow CheckRow;
-    // Lines kept for a receipt that carries only its total: the printable
-    // name, the unit price and the quantity of each.
-    std::vector<TCheckRow> SummaryLines;
-    void AddSummaryLine(const std::string& PrintName, Currency Price, double Quantity);
-    // The receipt of the document is printed whole after the document is
-    // closed, not line by line.
+    void SetSeveralDevices(bool Value) { IsSeveralDevices = Value; }
+
+    // The equipment set that owns it (its customer display echoes rows).
+    TcsEquipment* Owner = nullptr;
+    // Where the logical registers' subjects are looked up (KKM_List).
+    std::string DatabaseName = MainConnectionName;
+    // The vendor driver; none while the register is not used.
+    std::unique_ptr<qx::devices::AutomationDriver> Driver;
+    int16_t LogicalDeviceIndex = 0;
+    int16_t DeviceCount = 1;
+    std::string LastError;
+    std::string LastMessage;
+    int SP101Result = 0;
+    TCheckRow Row;
+    // Called when the operator cancels at a prompt or the link is lost.
+    std::function<void(TcsCash&)> OnCashConnectionError;
+    int TypeClose = 0;
+    bool NoDisplayEcho = false;
+    // Rows gathered for a receipt that carries only its total, one line
+    // each: name, comma, quantity, comma, price.
+    std::vector<std::string> PendingRows;
+    void AddPendingRow(const std::string& Name, double Price, double Quantity);
+    int LineWidth = 0;
+    std::vector<std::string> DeviceSerials;
+    std::vector<std::string> DeviceSubjects;
+    std::vector<std::string> PendingTerminalText;
+    // The register of the print server's thread: nothing is shown, the
+    // texts go to QueueLog.
+    bool IsQueueMode = false;
+    std::function<void(const std::string&)> QueueLog;
+    // Waits between a paper-out retry's steps and while the register is
+    // busy.
+    qx::devices::DeviceClock* Clock = &qx::devices::systemClock();
+    // Whether the logged-in user holds a right of kind 3 (the program's
+    // user by default).
+    std::function<bool(int Code)> UserHasRight;
+    // The receipt is printed whole after the document is closed, not row by
+    // row.
     bool PrintCheckAfterClose = false;
-    // Lines of the open receipt from CheckRow; 0 on success. A register
-    // without lines refuses them.
-    virtual int RegisterSale() { return -1; }
-    virtual int RegisterReturn() { return -1; }
-    virtual int RegisterStorno() { return -1; }
-    // Owners with receipts of their own that the register serves.
-    virtual int LogicalDevices() { return 1; }
-    // The register's own beep; 0 on success.
-    virtual int Beep() { return -1; }
-    // The register answers.
-    virtual bool Connected() = 0;
-    // A positive amount is a discount on the receipt total, a negative one a
-    // surcharge of its magnitude; 0 on success.
-    virtual int RegisterSumDiscount(Currency Amount) = 0;
-    // Prints the text on the open receipt in pieces of 20 characters.
-    virtual int PrintReceiptText(const std::string& Text) = 0;
-    // Prints the number as an EAN-13 bar code.
-    virtual int PrintBarCode(const std::string& Text) = 0;
-    // Registers a payment and closes the open receipt; the receipt's
-    // number comes back.
-    virtual int CloseCheck(Currency Paid, std::string& Number) = 0;
-    // Prints a whole receipt (sale or return) of the amount.
-    virtual int PrintCheck(bool IsReturn, Currency Amount, std::string& Number) = 0;
-    virtual int CancelCheck() = 0;
-    virtual void GetLastError(std::string& Text) = 0;
-    // The register's own number (KKM_NKkm).
-    virtual std::string SerialNumber() = 0;
+
+    void SetPresent(bool Value) override;
+    void SetConnected(bool Value) override;
+    bool GetConnected() const override { return connected_; }
+    bool Connected() const { return connected_; }
+    // As SetConnected, but with several ATOL registers every one is enabled.
+    void Reconnect(bool Value);
+
+    int ResultCode();
+    std::string GetErrorText();
+    // Examines the last driver call (Mode 1 after a receipt operation that
+    // may run out of paper: the paper-out code comes back silently).
+    int CheckResult(int Mode);
+    void ReportError(const std::string& Text);
+    // 1 retry, 2 cancel; 0 in queue mode.
+    int AskPaperOut();
+    int AskConnectionLost();
+    int GetStatus();
+    int GetLineWidth();
+    void SetDeviceIndex(int Index);
+    void EnumDevices();
+    bool SelectDeviceBySubject(int IdSubject);
+    void CheckShifts();
+    int SetMode(int Mode, const std::string& Password);
+    void SetDateTime(const std::string& Password);
+    void ShowProperties();
+    void ShowRowOnDisplay(const std::string& Prefix);
+    void SetTypeClose(int Type);
+    // The maker's operator and administrator passwords as the driver tells
+    // them.
+    std::string DefaultPassword();
+    std::string DefaultAdminPassword();
+
+    // Receipts: 0 on success.
+    int OpenCheck(int Type);
+    int Sale();
+    int ReturnSale();
+    int Storno();
+    int Discount(double Sum);
+    int CloseCheck(Currency Cash);
+    virtual int CancelCheck();
+    int Beep();
+    // The register's serial number (of the active logical register).
+    virtual std::string SerialNumber();
+    int LogicalDevices() const { return DeviceCount; }
+    void GetLastError(std::string& Text) const { Text = LastError.empty() ? LastMessage : LastError; }
+
+    // Receipts of saved documents (the receipt service): the total's
+    // discount, text (in pieces of 20 characters) and the EAN-13 bar code of
+    // a number on the open receipt, closing it with its number, and a whole
+    // receipt of one amount (not printed on a register yet: refused with
+    // its reason in LastError).
+    virtual int RegisterSumDiscount(Currency Amount);
+    virtual int PrintReceiptText(const std::string& Text);
+    virtual int PrintBarCode(const std::string& Text);
+    virtual int CloseCheck(Currency Paid, std::string& Number);
+    virtual int PrintCheck(bool IsReturn, Currency Amount, std::string& Number);
+
+private:
+    Variant get(const char* Property);
+    void put(const char* Property, const Variant& Value);
+    int call(const char* Method, std::vector<Variant> Args = {});
+    bool isAtol() const { return Kind == 3 || Kind == 6; }
+    // A receipt row call with its paper loop, then the display echo.
+    int registerRow(const char* Atol, const char* Shtrih, const char* Sp101, const std::string& Prefix);
+    // Runs Call and repeats it after paper out while the operator says so.
+    int paperLoop(const std::function<void()>& Call);
+    void connectionError();
+    void waitMs(int64_t Ms);
+    void createDriver(const char* ProgId, const char* Failure);
+    std::string emptyPasswordDefault(const std::string& Password);
+    void lookUpSubject(const std::string& Serial);
+    bool reportedUnavailable_ = false;
 };
 
-// The text pieces of a receipt line (20 characters each) and the EAN-13
-// form of a number (padded to 12 digits, check digit appended).
-std::vector<std::string> ReceiptTextPieces(const std::string& Text);
-std::string Ean13OfNumber(const std::string& Number);
-
+// Receipts of saved documents without a driver, as a journal: what the
+// receipt service's tests look at.
 class TcsCashSimulator : public TcsCash {
 public:
+    TcsCashSimulator() { connected_ = true; }
     bool On = true;
     // What the register was asked, in order.
     std::vector<std::string> Journal;
     int NextNumber = 1;
 
-    bool Connected() override { return On; }
     int RegisterSumDiscount(Currency Amount) override;
     int PrintReceiptText(const std::string& Text) override;
     int PrintBarCode(const std::string& Text) override;
     int CloseCheck(Currency Paid, std::string& Number) override;
     int PrintCheck(bool IsReturn, Currency Amount, std::string& Number) override;
     int CancelCheck() override;
-    void GetLastError(std::string& Text) override { Text = On ? std::string() : "Нет связи с ККМ"; }
     std::string SerialNumber() override { return "SIM-1"; }
 
 private:
     int refuse();
-};
-
-// The register of a kind whose driver this system does not have: it answers
-// nothing and says so.
-class TcsNoCash : public TcsCash {
-public:
-    bool Connected() override { return false; }
-    int RegisterSumDiscount(Currency) override { return -1; }
-    int PrintReceiptText(const std::string&) override { return -1; }
-    int PrintBarCode(const std::string&) override { return -1; }
-    int CloseCheck(Currency, std::string&) override { return -1; }
-    int PrintCheck(bool, Currency, std::string&) override { return -1; }
-    int CancelCheck() override { return -1; }
-    void GetLastError(std::string& Text) override {
-        Text = "Драйвер ККМ " + KindName + " не доступен в этой системе";
-    }
-    std::string SerialNumber() override { return {}; }
-};
-
-// The register behind a driver (a vendor's protocol or the simulator).
-class TcsDriverCash : public TcsCash {
-public:
-    explicit TcsDriverCash(std::shared_ptr<qx::devices::FiscalRegister> Driver) : driver_(std::move(Driver)) {}
-    qx::devices::FiscalRegister& Driver() { return *driver_; }
-
-    bool Connected() override { return driver_->connected(); }
-    int RegisterSale() override { return driver_->sale(line()); }
-    int RegisterReturn() override { return driver_->refund(line()); }
-    int RegisterStorno() override { return driver_->storno(line()); }
-    int LogicalDevices() override { return driver_->logicalDevices(); }
-    int RegisterSumDiscount(Currency Amount) override { return driver_->discount(Amount); }
-    int PrintReceiptText(const std::string& Text) override;
-    int PrintBarCode(const std::string& Text) override { return driver_->printBarCode(Ean13OfNumber(Text)); }
-    int CloseCheck(Currency Paid, std::string& Number) override { return driver_->closeReceipt(Paid, Number); }
-    int PrintCheck(bool IsReturn, Currency Amount, std::string& Number) override {
-        return driver_->printReceipt(IsReturn, Amount, Number);
-    }
-    int CancelCheck() override;
-    void GetLastError(std::string& Text) override { Text = driver_->lastError(); }
-    std::string SerialNumber() override { return driver_->serialNumber(); }
-
-private:
-    qx::devices::FiscalLine line() const {
-        return {CheckRow.Name, CheckRow.Code, CheckRow.Price, CheckRow.Quantity, CheckRow.Department};
-    }
-    std::shared_ptr<qx::devices::FiscalRegister> driver_;
 };

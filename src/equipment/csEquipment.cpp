@@ -113,7 +113,9 @@ TcsEquipment::TcsEquipment()
     SaleCert = saleCert_.get();
     Scaner = scaner_.get();
     Terminal1 = terminal1_.get();
-    Cash = std::make_shared<TcsNoCash>();
+    Cash = std::make_shared<TcsCash>();
+    Cash->Owner = this;
+    Cash->DatabaseName = DatabaseName;
     Scale = scale_.get();
     BankTerminal = bankTerminal_.get();
     LabelPrinter = labelPrinter_.get();

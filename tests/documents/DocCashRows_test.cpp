@@ -9,6 +9,8 @@
 #include "equipment/ShopKKM.h"
 #include "platform/db/LocalDatabase.h"
 #include "platform/db/LocalTable.h"
+#include "platform/devices/FiscalDriverSimulators.h"
+#include "references/SystemAnyTables.h"
 #include "support/TempDir.h"
 #include "trade/core/Moves.h"
 
@@ -26,9 +28,18 @@ protected:
         MainShop = shop.get();
         shop->UseKKM = true;
         shop->ShopKKM = &shop->Service<TShop_KKM>();
-        reg = std::make_shared<qx::devices::FiscalRegisterSimulator>();
         display = std::make_shared<qx::devices::CustomerDisplaySimulator>();
-        shop->ShopKKM->Cash = std::make_shared<TcsDriverCash>(reg);
+        // The workstation's register: kind 3 on the ATOL driver's simulator.
+        qx::devices::RegisterFiscalDriverSimulators();
+        qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+        auto cash = std::make_shared<TcsCash>();
+        cash->CasherPassword = "1";
+        cash->SetKind(3);
+        cash->SetPresent(true);
+        cash->SetConnected(true);
+        ASSERT_TRUE(cash->Connected());
+        reg = dynamic_cast<qx::devices::AtolDriverSimulator*>(cash->Driver.get());
+        shop->ShopKKM->Cash = cash;
         shop->ShopKKM->Display = std::make_shared<TcsDisplay>(display);
         // The program's own wiring of the register into the documents.
         InstallShopKKMRegister();
@@ -76,7 +87,7 @@ protected:
     std::vector<std::string>& registered() { return DocSaveState(*shop).RegisteredCashRows; }
 
     TShop* previousShop = nullptr;
-    std::shared_ptr<qx::devices::FiscalRegisterSimulator> reg;
+    qx::devices::AtolDriverSimulator* reg = nullptr;
     std::shared_ptr<qx::devices::CustomerDisplaySimulator> display;
     Moves move;
 };
@@ -111,22 +122,21 @@ TEST_F(DocCashRowsTest, ChangesOfRowsReachTheRegisterAndTheLog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec("DELETE FROM CashAction");
-        reg->Journal.clear();
+        reg->Tape.clear();
         registered().clear();
         DocCashState(*shop) = {};
-        shop->ShopKKM->Cash->CheckRow = {};
-        shop->ShopKKM->Cash->SummaryLines.clear();
+        shop->ShopKKM->Cash->Row = {};
+        shop->ShopKKM->Cash->PendingRows.clear();
         move.CashAction = c.cashAction;
         move.KKM_RegisterOnlySumma = c.onlySumma;
         for (const Step& s : c.steps) EXPECT_TRUE(change(s.row, s.kol, s.price));
-        EXPECT_EQ(joined(reg->Journal), c.journal);
+        EXPECT_EQ(joined(reg->Tape), c.journal);
         EXPECT_EQ(cashActions(), c.actions);
         EXPECT_EQ(joined(registered()), c.registered);
         EXPECT_EQ(joined(DocCashState(*shop).LoggedPrices), c.loggedPrices);
         if (c.onlySumma) {
-            EXPECT_EQ(shop->ShopKKM->Cash->CheckRow.Price, Currency(25));
-            ASSERT_EQ(shop->ShopKKM->Cash->SummaryLines.size(), 2u);
-            EXPECT_EQ(shop->ShopKKM->Cash->SummaryLines[1].GetPrintName(), "Чай");
+            EXPECT_EQ(shop->ShopKKM->Cash->Row.Price, 25);
+            EXPECT_EQ(shop->ShopKKM->Cash->PendingRows, (std::vector<std::string>{"Чай,2,10.00", "Чай,1,5.00"}));
         }
     }
 }
@@ -134,21 +144,21 @@ TEST_F(DocCashRowsTest, ChangesOfRowsReachTheRegisterAndTheLog) {
 TEST_F(DocCashRowsTest, ARefusedLineIsNeitherRememberedNorLogged) {
     move.CashAction = 1;
     ASSERT_TRUE(change(1, 5, 10));
-    reg->refuseNext("Неверная цена");
+    reg->scriptResults("Storno", {-3810});
     EXPECT_FALSE(change(1, 3, 10));
     EXPECT_EQ(doc().LastCashError(), "Неверная цена");
     EXPECT_EQ(joined(registered()), "1=5,50.00");
     EXPECT_EQ(cashActions(), "");
     // The next try registers the same cancellation once.
     EXPECT_TRUE(change(1, 3, 10));
-    EXPECT_EQ(joined(reg->Journal), "продажа Чай 5*10.00 отд.1 | сторно Чай 2*10.00 отд.1");
+    EXPECT_EQ(joined(reg->Tape), "продажа Чай 5*10.00 отд.1 | сторно Чай 2*10.00 отд.1");
     EXPECT_EQ(cashActions(), "1:0:-2:-20.00");
 }
 
 TEST_F(DocCashRowsTest, ReceiptsPrintedAfterClosingOnlyShowRowsOnTheDisplay) {
     move.KKM_PrintCheckAfterClose = true;
     ASSERT_TRUE(change(1, 2, 10, "Чай байховый цейлонский крупнолистовой"));
-    EXPECT_TRUE(reg->Journal.empty());
+    EXPECT_TRUE(reg->Tape.empty());
     EXPECT_TRUE(shop->ShopKKM->Cash->PrintCheckAfterClose);
     // 18 characters less the quantity text for the name: the line is full.
     EXPECT_EQ(display->Lines[0], "Чай байховы. 2*10.00");
@@ -193,10 +203,48 @@ TEST_F(DocCashRowsTest, CancellingTheReceiptLogsEveryRegisteredRow) {
     move.CashAction = 1;
     doc().CancelCurrentCheck(move, 20, 1, &rows);
     EXPECT_EQ(cashActions(), "1:1:-1:-10.00 2:1:-2:-20.00 3:1:-3:-30.00");
-    EXPECT_EQ(reg->Journal.back(), "чек аннулирован");
+    EXPECT_EQ(reg->Tape.back(), "чек аннулирован");
     EXPECT_TRUE(registered().empty());
     EXPECT_TRUE(DocCashState(*shop).LoggedRows.empty());
     RegisterLocalDatabase("DBTEMP", nullptr);
+}
+
+TEST_F(DocCashRowsTest, SeveralRegistersOnOneDriverAreChosenBySubject) {
+    // The registers' list is one of the built-in user-defined tables.
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    exec("DELETE FROM KKM_List");
+    exec("INSERT INTO KKM_List (Id, Name, NomerKKM, IdSubject) VALUES (1, 'Касса ИП', '00107777', 12)");
+    exec("INSERT INTO KKM_List (Id, Name, NomerKKM, IdSubject) VALUES (2, 'Касса ООО', '00108888', 15)");
+    // Three logical registers: the first is in no list.
+    qx::devices::DriverRegistry::instance().registerSimulator(qx::devices::kAtolProgId, [] {
+        auto atol = std::make_unique<qx::devices::AtolDriverSimulator>();
+        atol->Devices = {{"00105555"}, {"00107777"}, {"00108888"}};
+        return atol;
+    });
+    TcsCash cash;
+    cash.CasherPassword = "1";
+    cash.SetKind(3);
+    cash.SetSeveralDevices(true);
+    cash.SetPresent(true);
+    qx::devices::RegisterFiscalDriverSimulators();
+    EXPECT_EQ(cash.DeviceCount, 3);
+    EXPECT_EQ(cash.DeviceSerials, (std::vector<std::string>{"00105555", "00107777", "00108888"}));
+    EXPECT_EQ(cash.DeviceSubjects, (std::vector<std::string>{"", "12", "15"}));
+    EXPECT_TRUE(cash.SelectDeviceBySubject(15));
+    EXPECT_EQ(cash.SerialNumber(), "00108888");
+    EXPECT_TRUE(cash.SelectDeviceBySubject(12));
+    EXPECT_EQ(cash.SerialNumber(), "00107777");
+    EXPECT_FALSE(cash.SelectDeviceBySubject(99));
+    EXPECT_EQ(cash.LogicalDeviceIndex, 1);
+    // The document's rows go to the chosen register.
+    cash.Reconnect(true);
+    cash.Row.Name = "Чай";
+    cash.Row.Quantity = 1;
+    cash.Row.Price = 5;
+    ASSERT_EQ(cash.Sale(), 0);
+    auto& atol = dynamic_cast<qx::devices::AtolDriverSimulator&>(*cash.Driver);
+    EXPECT_EQ(atol.Devices[1].CheckState, 1);
+    EXPECT_EQ(atol.Devices[2].CheckState, 0);
 }
 
 } // namespace

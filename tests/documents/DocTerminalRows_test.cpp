@@ -210,7 +210,7 @@ TEST_F(DocTerminalRowsTest, ACashDeskKindGetsTheDefaultPaymentKindOfItsList) {
         m.KindChekKKM = 1;
         m.KindOfPayKKM = 9;
         shop->UseKKM = c.useKKM;
-        kkm.Cash = std::make_shared<TcsDriverCash>(std::make_shared<qx::devices::FiscalRegisterSimulator>());
+        kkm.Cash = std::make_shared<TcsCashSimulator>();
         kkm.Cash->PrintCheckAfterClose = c.printsAfterClose;
         kkm.ReadMovePayKinds(m);
         EXPECT_EQ(m.KindOfPayKKM, c.kindPay) << c.what;

@@ -17,6 +17,7 @@
 #include "goods/ShopSprPanelCode.h"
 #include "ui/grids/SprControl.h"
 #include "equipment/ShopKKM.h"
+#include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/db/Field.h"
 #include "platform/value/FieldText.h"
 #include "platform/db/LocalDatabase.h"
@@ -34,6 +35,7 @@
 #include "ui/grids/csPanelFewCode.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -87,8 +89,15 @@ protected:
         user.Rights.SetText("7=,1,2,3,4,5,6,14,\r\n");
         shop->UseKKM = true;
         shop->ShopKKM = &shop->Service<TShop_KKM>();
-        reg = std::make_shared<qx::devices::FiscalRegisterSimulator>();
-        shop->ShopKKM->Cash = std::make_shared<TcsDriverCash>(reg);
+        // The workstation's register: kind 3 on the ATOL driver's simulator.
+        qx::devices::RegisterFiscalDriverSimulators();
+        qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+        cash = std::make_shared<TcsCash>();
+        cash->CasherPassword = "1";
+        cash->SetKind(3);
+        cash->SetPresent(true);
+        reg = dynamic_cast<qx::devices::AtolDriverSimulator*>(cash->Driver.get());
+        shop->ShopKKM->Cash = cash;
         InstallShopKKMRegister();
         DocSaveState(*shop).RegisteredCashRows.clear();
         DocCashState(*shop) = TDocCashState{};
@@ -145,7 +154,8 @@ protected:
     TShop* previousShop = nullptr;
     qx::test::TempDir temp;
     std::unique_ptr<qx::db::LocalDatabase> local;
-    std::shared_ptr<qx::devices::FiscalRegisterSimulator> reg;
+    std::shared_ptr<TcsCash> cash;
+    qx::devices::AtolDriverSimulator* reg = nullptr;
 };
 
 TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
@@ -159,7 +169,7 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
         EXPECT_TRUE(f.ChangeRowKol(5));
         EXPECT_TRUE(f.ChangeRowKol(3));
         // A line the register refuses leaves the row as it was.
-        reg->refuseNext("Неверная цена");
+        reg->scriptResults("Registration", {-3810});
         EXPECT_FALSE(f.ChangeRowKol(7));
         EXPECT_EQ(shown(f), "A1:3:10 B2:1:20");
         EXPECT_EQ(f.RowsTotal().toString(), "50");
@@ -173,13 +183,47 @@ TEST_F(FrmDocTest, RowChangesOfACashDocumentReachTheRegisterBeforeTheyStay) {
         EXPECT_TRUE(f.BtnOkClick());
     });
     EXPECT_TRUE(OpenDoc(*shop, 1, false));
-    EXPECT_EQ(joined(reg->Journal), "продажа Мыло 5*10.00 отд.0 | сторно Мыло 2*10.00 отд.0 | продажа Щетка 2*20.00 отд.0 | "
+    EXPECT_EQ(joined(reg->Tape), "продажа Мыло 5*10.00 отд.0 | сторно Мыло 2*10.00 отд.0 | продажа Щетка 2*20.00 отд.0 | "
                                     "сторно Щетка 2*20.00 отд.0");
     // The cancellations are in the cash log; header and rows are saved together.
     EXPECT_EQ(value("SELECT COUNT(*) FROM CashAction WHERE IdDoc = 1").asInt64(), 2);
     EXPECT_EQ(saved(1), "100:3:30.00");
     EXPECT_EQ(value("SELECT CAST(Summa AS NUMERIC(9,2)) || ';' || CountRow FROM Main WHERE Id = 1").asString(), "30.00;1");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
+}
+
+TEST_F(FrmDocTest, TheCashDeskStartsItsReceiptAndALostLinkIsTold) {
+    draft(7, 3, {{100, 2, 10}});
+    std::vector<std::string> shownBoxes;
+    MessageHandler saved = SetMessageHandler([&](const MessageRequest& r) {
+        shownBoxes.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    reg->Trace.clear();
+    app().responder().whenShown("frmDoc").action([this](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        // Enabled, a sale receipt opened, no closing type chosen yet.
+        const std::vector<std::string> start(reg->Trace.begin(), reg->Trace.end());
+        EXPECT_NE(std::find(start.begin(), start.end(), "DeviceEnabled=True"), start.end());
+        EXPECT_NE(std::find(start.begin(), start.end(), "CheckType=1"), start.end());
+        EXPECT_EQ(reg->Calls().back(), "OpenCheck");
+        EXPECT_EQ(reg->current().CheckState, 1);
+        EXPECT_TRUE(cash->Connected());
+        EXPECT_TRUE(f.ChangeRowKol(3));
+        // The link goes while the next line is registered.
+        reg->Online = false;
+        EXPECT_FALSE(f.ChangeRowKol(4));
+        EXPECT_FALSE(cash->Connected());
+        EXPECT_EQ(shown(f), "A1:3:10");
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 7, false));
+    SetMessageHandler(saved);
+    ASSERT_FALSE(shownBoxes.empty());
+    EXPECT_EQ(shownBoxes[0], "Ошибка соединения с ККМ.");
+    // Rows of the draft were never registered: the whole quantity goes.
+    EXPECT_EQ(reg->Tape, std::vector<std::string>{"продажа Мыло 3*10.00 отд.0"});
+    // The form is gone: the register no longer reports to it.
+    EXPECT_FALSE(cash->OnCashConnectionError);
 }
 
 TEST_F(FrmDocTest, RowsOfAnotherKindChangeWithoutTheRegisterAndCancelLeavesThemSaved) {
@@ -190,7 +234,7 @@ TEST_F(FrmDocTest, RowsOfAnotherKindChangeWithoutTheRegisterAndCancelLeavesThemS
         EXPECT_EQ(f.RowsTotal().toString(), "40");
     }).result(mr::Cancel);
     EXPECT_FALSE(OpenDoc(*shop, 2, false));
-    EXPECT_TRUE(reg->Journal.empty());
+    EXPECT_TRUE(reg->Tape.empty());
     EXPECT_EQ(saved(2), "100:2:20.00");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
     // Viewing has no working copy and no row commands.

@@ -596,9 +596,9 @@ TEST_F(ShopDocSaveTest, TheWorkstationsRegisterClosesTheReceiptAndMarksTheDocume
 
 TEST_F(ShopDocSaveTest, ARegisterOfSeveralOwnersPrintsOneReceiptPerOwner) {
     TShop_KKM kkm(*shop);
-    auto driver = std::make_shared<qx::devices::FiscalRegisterSimulator>();
-    driver->Devices = 2;
-    kkm.Cash = std::make_shared<TcsDriverCash>(driver);
+    auto driver = std::make_shared<TcsCashSimulator>();
+    driver->DeviceCount = 2;
+    kkm.Cash = driver;
     shop->ShopKKM = &kkm;
     shop->UseKKM = true;
     shop->FixRows = true;

@@ -15,8 +15,11 @@
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
 #include "equipment/csBarCode.h"
+#include "platform/devices/FiscalDriverSimulators.h"
 #include "core/data/GenId.h"
 #include "support/MainConnectionDatabase.h"
+#include "equipment/ShopKKM.h"
+#include "trade/core/Shop.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +139,13 @@ TEST_F(EquipmentSettingsTest, SpeedsTerminatorsAndDevicesComeFromTheRow) {
              "PLATTERMINAL_TERMINALID=T01\r\nPLATTERMINAL_IDMODEL=3",
              "INITSTRING=27 64\r\nFIRSTLINESTRING=\r\nPORT=COM2", {},
              "PORT=COM5\r\nBAUDRATE=19200\r\nTIMEOUT=0\r\nCASHERPASSWORD= 30 \r\nCASHINTESTMODE=1", 1, 4, 1);
+    // The register's driver: the Shtrih-M simulator.
+    qx::devices::RegisterFiscalDriverSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
     TcsEquipment e;
     e.ComputerName = "KASSA-S";
     e.LoadSettings();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
     EXPECT_EQ(e.Scaner->Params.BaudRate, 9600);  // the scanner knows fewer speeds
     EXPECT_EQ(e.Scaner->TermChar, ';');
     EXPECT_FALSE(e.Scaner->DeviceUse);
@@ -186,6 +193,47 @@ TEST_F(EquipmentSettingsTest, RegisterPasswordsAreReadEncipheredOrAsTheyStand) {
         EXPECT_EQ(e.Cash->CasherPassword, c.password) << c.value;
     }
     SetSettingSecretKey("");
+}
+
+TEST_F(EquipmentSettingsTest, TheWorkstationsRegisterReceivesTheDocumentsReceiptsWhenItsDriverIsThere) {
+    writeRow("KASSA-ATOL", 0, {}, {}, {}, "CASHERPASSWORD=1", 1, 3);
+    InstallShopEquipment();
+    for (bool simulators : {true, false}) {
+        SCOPED_TRACE(simulators ? "simulators" : "no driver");
+        qx::devices::DriverRegistry::instance().setSimulatorsAllowed(simulators);
+        std::vector<std::string> boxes;
+        MessageHandler saved = SetMessageHandler([&](const MessageRequest& r) {
+            boxes.push_back(r.text);
+            return DefaultAnswer(r);
+        });
+        TShop shop;
+        shop.SetDatabaseName(MainConnectionName);
+        shop.ComputerName = "KASSA-ATOL";
+        shop.InitEquipment();
+        SetMessageHandler(saved);
+        ASSERT_NE(shop.Devices, nullptr);
+        TcsCash& cash = *shop.Devices->Cash;
+        EXPECT_EQ(cash.Kind, 3);
+        EXPECT_EQ(cash.DeviceUse, simulators);
+        StartShopKKM(shop);
+        ASSERT_NE(shop.ShopKKM, nullptr);
+        EXPECT_EQ(shop.ShopKKM->Cash.get(), simulators ? &cash : nullptr);
+        if (simulators) {
+            EXPECT_TRUE(boxes.empty());
+            // Rows reach the register's driver, echoed on no display.
+            cash.SetConnected(true);
+            ASSERT_EQ(cash.OpenCheck(1), 0);
+            cash.Row.Name = "Кофе";
+            cash.Row.Quantity = 1;
+            cash.Row.Price = 120;
+            EXPECT_EQ(cash.Sale(), 0);
+            EXPECT_EQ(dynamic_cast<qx::devices::AtolDriverSimulator&>(*cash.Driver).Tape,
+                      std::vector<std::string>{"продажа Кофе 1*120.00 отд.0"});
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{"Драйвер ККМ Феликс,FPrint (Атол) не доступен в этой системе"});
+        }
+    }
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
 }
 
 TEST_F(EquipmentSettingsTest, DevicesOnTheScannersPortShareItByTheExactName) {

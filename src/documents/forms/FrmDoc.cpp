@@ -16,6 +16,7 @@
 #include "documents/DocRowModel.h"
 #include "costing/ModelCalc.h"
 #include "documents/ShopDoc.h"
+#include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopLabel.h"
@@ -268,6 +269,7 @@ void TfrmDoc::InitData() {
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
         showHeaderTexts();
+        StartCashDesk();
         return;
     }
     itemEditKol->setEnabled(false);
@@ -461,7 +463,34 @@ void TfrmDoc::itemPacketVvodClick(bool ReturnEntry) {
     QuickEntry = false;
 }
 
+namespace {
+
+// The workstation's register when receipts go through it.
+TcsCash* workstationCash() {
+    std::shared_ptr<TDocCashRegister> r = DocCashRegister();
+    return r && r->InUse() ? r->Cash() : nullptr;
+}
+
+} // namespace
+
+void TfrmDoc::StartCashDesk() {
+    if (!canEditRows() || Move.Id <= 0 || Move.KindChekKKM <= 0) return;
+    TcsCash* cash = workstationCash();
+    if (!cash || !cash->DeviceUse) return;
+    cash->OnCashConnectionError = [this](TcsCash&) { OnCashConnectionError(); };
+    cash->Reconnect(true);
+    if (!Move.KKM_PrintCheckAfterClose) cash->OpenCheck(Move.KindChekKKM);
+    // The kind has just been loaded: no closing type chosen yet.
+    cash->SetTypeClose(0);
+}
+
+void TfrmDoc::OnCashConnectionError() {
+    if (Document && !DocSaveState(Document->Shop()).RegisteredCashRows.empty()) ShowError("Ошибка соединения с ККМ.");
+}
+
 void TfrmDoc::FormClose() {
+    // The register outlives the form: it no longer reports to it.
+    if (TcsCash* cash = workstationCash()) cash->OnCashConnectionError = nullptr;
     releaseRows();
     DropCellTable();
     if (qx::db::DataSet* h = datMain.dataSet())

@@ -115,6 +115,13 @@ public:
     bool BtnOkClick();
     // The form's close handler: leaves the header's edit and frees the rows.
     void FormClose();
+    // A cash-desk kind starts its receipt when the form is prepared: the
+    // register reports a lost link here, is enabled, opens a receipt of the
+    // kind's type (unless receipts are printed after closing) and takes the
+    // closing type.
+    void StartCashDesk();
+    // The register lost its link or the operator gave up at its prompt.
+    void OnCashConnectionError();
 
     // ---- row commands (with a working copy) ------------------------------------------------
     // Every change of a row goes through the rows' post and delete: the row

@@ -1,0 +1,112 @@
+#pragma once
+
+// Simulators of the three fiscal register drivers the cash desk speaks to:
+// the ATOL driver ("AddIn.FprnM45"), the Shtrih-M driver ("AddIn.DrvFR")
+// and the SP101-FRK driver ("SP101FRKLib.SP101FRObject"). Each keeps a
+// receipt and a shift, serial, session and receipt numbers, its logical
+// registers, and answers the properties and methods the register object
+// uses with the result codes a real one gives. Tests script failures:
+//
+//   auto atol = std::make_unique<AtolDriverSimulator>();
+//   atol->scriptResults("Registration", {-3807, 0});   // paper out once
+//   atol->Online = false;                              // no link: -1
+//
+// Every property written and every method called is kept in Trace
+// ("Price=10", "Registration"); the printed receipt lines in Tape.
+
+#include "platform/devices/AutomationDriver.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qx::devices {
+
+class FiscalDriverSimulator : public PropertyBagDriver {
+public:
+    // One logical register of the driver.
+    struct Device {
+        std::string Serial;
+        bool SessionOpened = false;
+        int Session = 0;
+        int CheckNumber = 0;
+        // 0 no receipt, 1 sale, 2 return (SP101-FRK: 3 cash in, 4 cash out).
+        int CheckState = 0;
+    };
+
+    explicit FiscalDriverSimulator(std::string name);
+
+    Variant get(std::string_view property) override;
+    void set(std::string_view property, const Variant& value) override;
+    Variant call(std::string_view method, std::vector<Variant>& args) override;
+
+    // The next calls of the method answer these codes in order (0 runs the
+    // method as usual); a non-zero code does nothing else.
+    void scriptResults(const std::string& method, std::vector<int> codes);
+    // The link: off, every method answers -1 (SP101-FRK: -1 as well).
+    bool Online = true;
+    std::vector<std::string> Trace;
+    std::vector<std::string> Tape;
+    std::vector<Device> Devices;
+    // The trace without property writes: the methods only, in order.
+    std::vector<std::string> Calls() const;
+    int count(std::string_view method) const;
+
+    Device& current();
+    // The description of a result code in the driver's words.
+    virtual std::string describe(int code) const;
+
+protected:
+    // Sets the result and its description (ResultCode, ResultDescription or
+    // ResultCodeDescription) and returns the code.
+    int answer(int code);
+    virtual int currentIndex() const { return 0; }
+    virtual void onResult(int code);
+    std::string line(const char* kind);
+    // Where the driver tells the text of its result, when it has one.
+    std::string descriptionProperty_;
+
+private:
+    std::map<std::string, std::deque<int>> scripted_;
+};
+
+class AtolDriverSimulator : public FiscalDriverSimulator {
+public:
+    AtolDriverSimulator();
+    std::string describe(int code) const override;
+    // The register's clock differs from the computer's by the time a test
+    // wrote into Day..Second (the next GetStatus keeps them).
+    bool clockSet_ = false;
+
+protected:
+    int currentIndex() const override;
+};
+
+class ShtrihDriverSimulator : public FiscalDriverSimulator {
+public:
+    ShtrihDriverSimulator();
+    std::string describe(int code) const override;
+
+protected:
+    int currentIndex() const override;
+};
+
+// Its methods answer the result code themselves.
+class Sp101DriverSimulator : public FiscalDriverSimulator {
+public:
+    Sp101DriverSimulator();
+    std::string describe(int code) const override;
+    int Port = 0;
+};
+
+// The ProgIDs.
+inline constexpr const char* kAtolProgId = "AddIn.FprnM45";
+inline constexpr const char* kShtrihProgId = "AddIn.DrvFR";
+inline constexpr const char* kSp101ProgId = "SP101FRKLib.SP101FRObject";
+
+// Registers the three simulators with the driver registry under their
+// ProgIDs (offered when simulators are allowed).
+void RegisterFiscalDriverSimulators();
+
+} // namespace qx::devices
