@@ -21,6 +21,24 @@
 # the headers it needs).
 option(QUAXEL_PCH "Precompile the common headers (standard library, gtest, Qt)" ON)
 
+# Test code is compiled to be built fast, not to run fast: four fifths of a
+# test batch's time at -O2 -g went to optimising and emitting code (every
+# assertion expands to a block of its own), while the frontend's share, with
+# the precompiled headers, was small; the time a test runs is spent in the
+# libraries and the database. -Og keeps the flow analysis that some warnings
+# need; line tables (-g1) still give a debugger and a sanitizer report the
+# file and line. Applied after the build type's flags, except in a Debug
+# build, to the test programs' own units, the test support and the test
+# precompiled headers (which must be compiled with the same flags).
+set(QUAXEL_TEST_CODE_FLAGS "-Og;-g1" CACHE STRING
+    "Optimisation and debug flags of test code (after the build type's; empty: the build type's)")
+
+function(_quaxel_test_code_flags target)
+  if(QUAXEL_TEST_CODE_FLAGS)
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${QUAXEL_TEST_CODE_FLAGS}>")
+  endif()
+endfunction()
+
 set(QUAXEL_PCH_STD_HEADERS
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstring> <filesystem> <functional>
     <map> <memory> <mutex> <optional> <set> <stdexcept> <string> <string_view> <utility>
@@ -41,6 +59,7 @@ function(_quaxel_pch_target kind out)
     endif()
     set(headers ${QUAXEL_PCH_STD_HEADERS})
     if(kind MATCHES "test$")
+      _quaxel_test_code_flags(${target})
       target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
       list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
     endif()
@@ -277,6 +296,7 @@ function(quaxel_tests name)
   # Outside the unity batches: it installs itself by a static object.
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/listener/SuiteSetUpFailure.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  _quaxel_test_code_flags(${name})
   _quaxel_use_pch(${name} test ${ARG_DEPS})
   _quaxel_unity(${name} SOURCES ${sources} EXCLUDE ${ARG_NO_UNITY})
   quaxel_link_modules(${name})
