@@ -18,18 +18,24 @@ import sys
 
 
 def read_log(path):
-    steps = {}
+    runs = {}
     with open(path) as f:
         for line in f:
             if line.startswith('#'):
                 continue
             parts = line.rstrip('\n').split('\t')
-            if len(parts) < 4:
+            if len(parts) < 5:
                 continue
-            start, end, _, output = parts[:4]
+            start, end, _, output, command = parts[:5]
             # The latest run of a step replaces the earlier ones.
-            steps[output] = (int(end) - int(start)) / 1000.0
-    return steps
+            runs[output] = (int(start), int(end), command)
+    # A step with several outputs (a test program and the list of its tests)
+    # is logged once for each: counted once, under its shortest name.
+    steps = {}
+    for output, run in sorted(runs.items(), key=lambda x: len(x[0])):
+        if run not in steps:
+            steps[run] = output
+    return {output: (run[1] - run[0]) / 1000.0 for run, output in steps.items()}
 
 
 def count_lines(path):

@@ -6,6 +6,7 @@
 #
 #   scripts/time-test-build.sh [-d BUILD_DIR] [-c CORES] TARGET...
 #   scripts/time-test-build.sh documents_tests references_tests shell_tests platform_ui_qt_tests
+#   scripts/time-test-build.sh $(ninja -C build -t targets all | grep -E '^[a-z_]*_tests: phony' | grep -v cmake_object | cut -d: -f1)
 #
 # The machine's load is printed before and after: compare two builds only
 # when they ran under the same conditions.
@@ -37,11 +38,12 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # first is the steadier figure.
 times=$(mktemp)
 CCACHE_DISABLE=1 /usr/bin/time -f '%e %U %S' -o "$times" \
-  taskset -c "$cores" ninja -C "$build_dir" -j "$jobs" "$@" >/dev/null
+  taskset -c "$cores" ninja -C "$build_dir" -j "$jobs" "$@" >"$build_dir/time-test-build.log"
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 read -r wall user sys <"$times"
 rm -f "$times"
-echo "on cores $cores: wall $wall s, CPU $(echo "$user + $sys" | bc) s"
+echo "on cores $cores: wall $wall s, CPU $(echo "$user + $sys" | bc) s," \
+  "$(grep -c 'warning:' "$build_dir/time-test-build.log" || true) warnings (output in $build_dir/time-test-build.log)"
 part=$(mktemp)
 trap 'rm -f "$part"' EXIT
 tail -n +"$((before + 1))" "$log" >"$part"
