@@ -289,14 +289,14 @@ bool TShopDoc::RegisterRowChange(const Moves& DocMove, const TCashRowChange& C) 
             auto fill = [&](Currency Price, double Quantity) {
                 cash->Row.Name = C.Name;
                 cash->Row.Code = C.Code;
-                cash->Row.Price = Price.toDouble();
+                cash->Row.Price = Price;
                 cash->Row.Quantity = Quantity;
                 cash->Row.Department = C.NOtdel;
             };
             if (d > 0 && DocMove.KKM_RegisterOnlySumma) {
                 // The receipt carries one line with the total.
-                fill(Currency::fromDouble(cash->Row.Price) + amount(d, u), 1);
-                cash->AddPendingRow(cash->Row.GetPrintName(), u.toDouble(), d);
+                fill(cash->Row.Price + amount(d, u), 1);
+                cash->AddPendingRow(cash->Row.GetPrintName(), u, d);
             } else if (d > 0) {
                 fill(u, d);
                 result = (DocMove.KindChekKKM == 1 ? cash->Sale() : cash->ReturnSale()) == 0;

@@ -96,11 +96,11 @@ TcsCash::TcsCash() {
 
 TcsCash::~TcsCash() = default;
 
-void TcsCash::AddPendingRow(const std::string& Name, double Price, double Quantity) {
+void TcsCash::AddPendingRow(const std::string& Name, Currency Price, double Quantity) {
     std::string name = Name;
     std::replace(name.begin(), name.end(), ',', ' ');
     const double q = std::round(Quantity * 10000) / 10000;
-    PendingRows.push_back(name + "," + qx::db::formatNumber("0.###", q) + "," + qx::db::formatNumber("0.00", Price));
+    PendingRows.push_back(name + "," + qx::db::formatNumber("0.###", q) + "," + Price.toFixed(2));
 }
 
 // ------------------------------------------------------------ driver calls
@@ -610,7 +610,7 @@ void TcsCash::ShowRowOnDisplay(const std::string& Prefix) {
     if (!display.GetConnected()) display.SetConnected(true);
     const std::string s = Prefix + Row.Name;
     const double quantity = Driver && Kind != 5 ? get("Quantity").asDouble() : Row.Quantity;
-    const double price = Driver && Kind != 5 ? get("Price").asDouble() : Row.Price;
+    const double price = Driver && Kind != 5 ? get("Price").asDouble() : Row.Price.toDouble();
     const std::string q = qx::db::formatNumber("0.###", quantity) + "*" + qx::db::formatNumber("0.00", price);
     std::string line2;
     if (charCount(s) <= 20) {

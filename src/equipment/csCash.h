@@ -10,7 +10,7 @@
 //   cash.SetKind(3);
 //   cash.SetPresent(true);          // driver made, the clock checked
 //   cash.SetConnected(true);
-//   cash.Row.Name = "Чай"; cash.Row.Price = 10; cash.Row.Quantity = 2;
+//   cash.Row.Name = "Чай"; cash.Row.Price = Currency(10); cash.Row.Quantity = 2;
 //   if (cash.Sale() != 0) ...       // reported already; LastError tells why
 
 #include "core/data/Currency.h"
@@ -30,7 +30,7 @@ class TcsEquipment;
 struct TCheckRow {
     std::string Name;
     std::string Code;
-    double Price = 0;
+    Currency Price = {};
     double Quantity = 0;
     int Department = 0;
     // Characters of the printed name.
@@ -82,7 +82,7 @@ public:
     // Rows gathered for a receipt that carries only its total, one line
     // each: name, comma, quantity, comma, price.
     std::vector<std::string> PendingRows;
-    void AddPendingRow(const std::string& Name, double Price, double Quantity);
+    void AddPendingRow(const std::string& Name, Currency Price, double Quantity);
     int LineWidth = 0;
     std::vector<std::string> DeviceSerials;
     std::vector<std::string> DeviceSubjects;

@@ -135,7 +135,7 @@ TEST_F(DocCashRowsTest, ChangesOfRowsReachTheRegisterAndTheLog) {
         EXPECT_EQ(joined(registered()), c.registered);
         EXPECT_EQ(joined(DocCashState(*shop).LoggedPrices), c.loggedPrices);
         if (c.onlySumma) {
-            EXPECT_EQ(shop->ShopKKM->Cash->Row.Price, 25);
+            EXPECT_EQ(shop->ShopKKM->Cash->Row.Price, Currency(25));
             EXPECT_EQ(shop->ShopKKM->Cash->PendingRows, (std::vector<std::string>{"Чай,2,10.00", "Чай,1,5.00"}));
         }
     }
@@ -240,7 +240,7 @@ TEST_F(DocCashRowsTest, SeveralRegistersOnOneDriverAreChosenBySubject) {
     cash.Reconnect(true);
     cash.Row.Name = "Чай";
     cash.Row.Quantity = 1;
-    cash.Row.Price = 5;
+    cash.Row.Price = Currency(5);
     ASSERT_EQ(cash.Sale(), 0);
     auto& atol = dynamic_cast<qx::devices::AtolDriverSimulator&>(*cash.Driver);
     EXPECT_EQ(atol.Devices[1].CheckState, 1);

@@ -138,7 +138,7 @@ TEST_F(CashTest, ShtrihPaperOutRetriedTwiceThenTheReceiptIsGivenUp) {
         return Variant(0);
     });
     cash->Row.Name = "Хлеб";
-    cash->Row.Price = 30;
+    cash->Row.Price = Currency(30);
     cash->Row.Quantity = 1;
     EXPECT_EQ(cash->Sale(), 107);
     EXPECT_EQ(prompts, 3);
@@ -294,7 +294,7 @@ TEST_F(CashTest, RowsAreEchoedOnTheCustomerDisplay) {
     for (const Case& c : cases) {
         cash->Row.Name = c.name;
         cash->Row.Quantity = 2;
-        cash->Row.Price = 10;
+        cash->Row.Price = Currency(10);
         ASSERT_EQ(((*cash).*c.op)(), 0);
         EXPECT_EQ(screen->Lines[0], c.line1);
         EXPECT_EQ(screen->Lines[1], c.line2);

@@ -225,7 +225,7 @@ TEST_F(EquipmentSettingsTest, TheWorkstationsRegisterReceivesTheDocumentsReceipt
             ASSERT_EQ(cash.OpenCheck(1), 0);
             cash.Row.Name = "Кофе";
             cash.Row.Quantity = 1;
-            cash.Row.Price = 120;
+            cash.Row.Price = Currency(120);
             EXPECT_EQ(cash.Sale(), 0);
             EXPECT_EQ(dynamic_cast<qx::devices::AtolDriverSimulator&>(*cash.Driver).Tape,
                       std::vector<std::string>{"продажа Кофе 1*120.00 отд.0"});

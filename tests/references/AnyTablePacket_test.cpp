@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 #include "trade/core/Shop.h"
 #include "ui/grids/DBToolBar.h"
+#include "ui/grids/FormSpr.h"
 #include "ui/grids/csPanelCode.h"
 #include "users/User.h"
 

@@ -107,14 +107,14 @@ struct MoneyCase {
 // The enterprise database keeps NUMERIC(15,4) in a double (SQL dialect 1), so
 // a stored amount has at most 15 significant digits; every one of them comes
 // back.
-const MoneyCase kCases[] = {
+const MoneyCase kMoneyCases[] = {
     {"12345678901.2345", "0.0001", "12345678901.2346"},
     {"-99999999999.9999", "99999999999.9998", "-0.0001"},
     {"0.1", "0.2", "0.3"},
 };
 
 TEST_F(ExactMoneyTest, MoneyKeepsEveryDigitFromTheColumnThroughGridAndScriptBackToTheColumn) {
-    for (const MoneyCase& c : kCases) {
+    for (const MoneyCase& c : kMoneyCases) {
         SCOPED_TRACE(c.first);
         ASSERT_TRUE(CommonQuery(MainConnectionName, "DELETE FROM Main"));
         store({c.first, c.second});

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path)
+std::string readRecord(const std::filesystem::path& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -40,7 +40,7 @@ TEST_F(DesktopOpenTest, LinkArrivesAsOneUntouchedArgument)
     const std::string link = "https://example.com/a?b=1&c=$(touch x);rm -rf ~ `id`";
     std::string error;
     ASSERT_TRUE(openWithDesktop(link, error, {.opener = opener(0)})) << error;
-    EXPECT_EQ(readFile(record), "1\n" + link + "\n");
+    EXPECT_EQ(readRecord(record), "1\n" + link + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "x"));
 }
 
@@ -50,7 +50,7 @@ TEST_F(DesktopOpenTest, WindowsStylePathOpensTheFileAsAnAbsolutePath)
     std::string error;
     const std::string written = dir.path().string() + "\\Счёт 1.xls";
     ASSERT_TRUE(openWithDesktop(written, error, {.opener = opener(0)})) << error;
-    EXPECT_EQ(readFile(record), "1\n" + (dir / "Счёт 1.xls").string() + "\n");
+    EXPECT_EQ(readRecord(record), "1\n" + (dir / "Счёт 1.xls").string() + "\n");
 }
 
 TEST_F(DesktopOpenTest, FileNameStartingWithDashIsNotAnOption)
@@ -62,7 +62,7 @@ TEST_F(DesktopOpenTest, FileNameStartingWithDashIsNotAnOption)
     const bool opened = openWithDesktop("--help", error, {.opener = opener(0)});
     std::filesystem::current_path(old);
     ASSERT_TRUE(opened) << error;
-    EXPECT_EQ(readFile(record), "1\n" + (dir / "--help").string() + "\n");
+    EXPECT_EQ(readRecord(record), "1\n" + (dir / "--help").string() + "\n");
 }
 
 TEST_F(DesktopOpenTest, FailuresReturnFalseWithAnErrorText)

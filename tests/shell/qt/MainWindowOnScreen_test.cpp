@@ -46,7 +46,7 @@ Watch<TfrmMain> startOnScreen(const fs::path& home, TRunMode mode = TRunMode::De
 // dates of actuality are still empty) and nobody logs in. Then Anna
 // ("ANNA", "пароль", with Rights when given) and the dates of actuality are
 // stored, Extra adds what the test needs, and the window is closed.
-void makeDemoWithAnna(const fs::path& home, const char* Rights, const std::function<void()>& Extra) {
+void makeDemoWithAnnaRights(const fs::path& home, const char* Rights, const std::function<void()>& Extra) {
     SetLoginDialog(nullptr);
     app().setMode(InteractionMode::Unattended);
     Watch<TfrmMain> first = startOnScreen(home, TRunMode::Check);
@@ -69,7 +69,7 @@ TEST(MainWindowOnScreen, TheStartEndsInTheMainWindowWithItsMenuBar) {
     const fs::path home = dir / "home";
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
-    makeDemoWithAnna(home, nullptr, [] {
+    makeDemoWithAnnaRights(home, nullptr, [] {
         // The fixed menu bar (the page menu has its own test).
         ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE CommonSetting SET VarValue = 'Нет' WHERE Section = 'ИНТЕРФЕЙС' "
                                             "AND VarName = 'USEANYMENUSET'"));
@@ -126,7 +126,7 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
     const fs::path home = dir / "home";
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
-    makeDemoWithAnna(home, "3=,305,\r\n", [] {
+    makeDemoWithAnnaRights(home, "3=,305,\r\n", [] {
         ASSERT_TRUE(CommonQuery(MainConnectionName,
                                 "INSERT INTO UsersSheetSetting (Id, Nomer, Name, SheetMenu, SheetCoolBar) VALUES (12, 1, "
                                 "'Склад', :M, :C)",
