@@ -386,7 +386,7 @@ TEST_F(CashTest, ReceiptsOnTheThreeDrivers) {
         auto cash = make(kind);
         auto& driver = sim<FiscalDriverSimulator>(*cash);
         ASSERT_EQ(cash->OpenCheck(1), 0);
-        cash->Row = {.Name = "Чай", .Code = "7", .Price = 10, .Quantity = 3, .Department = 1, .SizePrintStr = 20};
+        cash->Row = {.Name = "Чай", .Code = "7", .Price = Currency(10), .Quantity = 3, .Department = 1, .SizePrintStr = 20};
         EXPECT_EQ(cash->Sale(), 0);
         cash->Row.Quantity = 1;
         EXPECT_EQ(cash->Storno(), 0);

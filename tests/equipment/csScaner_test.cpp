@@ -41,16 +41,16 @@ bool runUntil(F done) {
 }
 
 // Message boxes shown meanwhile, answered by their default.
-struct Boxes {
+struct ShownBoxes {
     std::vector<std::string> texts;
     MessageHandler saved;
-    Boxes() {
+    ShownBoxes() {
         saved = SetMessageHandler([this](const MessageRequest& r) {
             texts.push_back(r.text);
             return DefaultAnswer(r);
         });
     }
-    ~Boxes() { SetMessageHandler(saved); }
+    ~ShownBoxes() { SetMessageHandler(saved); }
 };
 
 TEST(BarCodeScaner, ArrivalsAreCutIntoCodesAtTheTerminator) {
@@ -105,7 +105,7 @@ TEST(BarCodeScaner, WhatComesWhileAHandlerRunsFollowsTheBufferMode) {
 }
 
 TEST(BarCodeScaner, WithoutAHandlerNothingIsTakenAndTheBoxSaysSo) {
-    Boxes boxes;
+    ShownBoxes boxes;
     TBarCodeScaner s;
     s.TermChar = '\r';
     s.Received("555\r");
@@ -162,7 +162,7 @@ TEST(Scaner, CodesFromTheLineAndFromTheSecondScannerReachTheHandler) {
 }
 
 TEST(Scaner, APortThatCannotBeOpenedIsSaidAndTheScannerIsNotUsed) {
-    Boxes boxes;
+    ShownBoxes boxes;
     TcsScaner s;
     s.Params.Port = "/dev/no-such-port";
     s.SetPresent(true);
