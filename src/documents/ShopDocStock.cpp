@@ -6,6 +6,7 @@
 #include "documents/ShopDoc.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/DataSet.h"
@@ -29,13 +30,13 @@ std::string nowText() { return FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::
 } // namespace
 
 bool TShopDoc::exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
-                    int64_t* RowsAffected) {
+                    int64_t* RowsAffected, bool RetryConflicts) {
     try {
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
         q.SetSQL(Sql);
         for (const auto& [name, value] : Params) q.ParamByName(name) = qx::db::storedValue(value);
-        const int64_t rows = q.ExecSQL();
+        const int64_t rows = RetryConflicts ? RetryOnLockConflict([&] { return q.ExecSQL(); }) : q.ExecSQL();
         if (RowsAffected) *RowsAffected = rows;
         return true;
     } catch (const std::exception& e) {
@@ -72,7 +73,7 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
     LastError.clear();
     if (shop_.UseSTPForUpdateKart) {
         if (exec("EXECUTE PROCEDURE UPDATEKOLTEKINKART(:IdDoc, :IdSection, :Koef)",
-                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}))
+                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}, nullptr, true))
             return true;
         shop_.WriteErrorLog("******************" + nowText() + "  Ошибка при выполнении StoredProc: UPDATEKOLTEKINKART");
         shop_.WriteErrorLog(LastError);
@@ -125,7 +126,9 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
             update.ParamByName("Kol") = row.kol * Koef;
             update.ParamByName("IdLabel") = row.idLabel;
             update.ParamByName("IdSection") = IdSection;
-            if (update.ExecSQL() != 0) continue;
+            // Another workstation posting the same goods holds the card
+            // until it commits.
+            if (RetryOnLockConflict([&] { return update.ExecSQL(); }) != 0) continue;
             insert.ParamByName("IdLabel") = row.idLabel;
             insert.ParamByName("IdSection") = IdSection;
             insert.ParamByName("Kol") = row.kol * Koef;
