@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportRender.h"
 #include "platform/report/ReportQueryDataSet.h"
 
 namespace qx::report {
@@ -25,12 +26,7 @@ std::string readFile(const std::string& fileName) {
     return s.str();
 }
 
-void writeFile(const std::string& fileName, const std::string& text) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
-}
+void writeFile(const std::string& fileName, const std::string& text) { WriteWholeFile(fileName, text); }
 
 std::string notOurs(std::string_view source, std::string_view what) {
     return "Файл \"" + std::string(source.empty() ? "<без имени>" : source) + "\" не является " + std::string(what) +

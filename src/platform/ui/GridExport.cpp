@@ -106,12 +106,6 @@ private:
     std::string buffer_;
 };
 
-// A spreadsheet opening a CSV file evaluates a cell that starts like a
-// formula; a text cell (not a number's) starting so gets a leading quote.
-bool looksLikeFormula(std::string_view text) {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
-}
-
 // One cell of a text or CSV line: CSV quotes a text holding the separator,
 // a quote or a line break, doubling its quotes.
 void putCell(BufferedFile& out, std::string_view text, char separator, bool csv, bool isText = true) {
@@ -301,6 +295,10 @@ void writeXlsx(const GridExportTable& t, const std::string& path) {
 }
 
 } // namespace
+
+bool looksLikeFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
 
 GridExportTable gridExportTable(DataGrid& grid) {
     GridExportTable t;
