@@ -9,6 +9,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
 #include "platform/db/Field.h"
@@ -510,7 +511,12 @@ Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vect
                     FormulaError = s.errorMessage();
                     return Currency();
                 }
+                s.setTimeLimit(ScriptTimeLimit(ScriptHostKind::Formula));
                 s.execute();
+                if (s.terminated()) {
+                    FormulaError = ScriptStoppedMessage(ScriptHostKind::Formula, s.timedOut());
+                    return Currency();
+                }
                 result = s.variable("RESULT");
             }
         } catch (const std::exception& e) {

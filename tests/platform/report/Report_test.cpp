@@ -8,6 +8,7 @@
 #include "platform/script/Script.h"
 
 #include "core/data/Schema.h"
+#include "core/data/ScriptTimeLimits.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/csDBQuery.h"
 #include "support/MainConnectionDatabase.h"
@@ -678,6 +679,25 @@ TEST(Report, MeasuresFromAFileAreClampedWhenItLoads) {
     EXPECT_EQ(t.FindObject("M")->x, kMaxPosition);
     EXPECT_EQ(t.FindObject("M")->dx, -kMaxPosition);
     EXPECT_EQ(static_cast<TfrMemoView*>(t.FindObject("M"))->FontStyle.size, kMaxFontSize);
+}
+
+// A report script that never ends stops at the limit of the setting, and
+// the report says which object's script it was.
+TEST(Report, AScriptThatNeverEndsStopsAtTheTimeLimit) {
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    auto* title = p.Add<TfrBandView>("Title");
+    title->Type = BandType::ReportTitle;
+    title->Script = {"while true do begin end;"};
+    SetScriptTimeLimit(ScriptHostKind::Report, 1);
+    try {
+        r.PrepareReport();
+        ADD_FAILURE() << "prepared";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(std::string(e.what()), "Ошибка в скрипте объекта Title: Скрипт остановлен: он работал дольше 1 с, "
+                                         "предельного времени настройки ОСНОВНАЯ_НАСТРОЙКА/ReportScriptTimeLimit");
+    }
+    SetScriptTimeLimit(ScriptHostKind::Report, 60);
 }
 
 TEST(Report, MemoFormatsAndHidesZeros) {
