@@ -398,7 +398,7 @@ Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vect
                     ") AS S\nFROM LabelCalculation, LabelCena\nWHERE LabelCalculation.IdLabelParent = :IdLabel AND \n"
                     " LabelCalculation.IdLabel = LabelCena.IdLabel AND LabelCena.IdShop = :IdShop",
                 {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}});
-            V = Variant(s.isNull() ? 0.0 : s.asNumber());
+            V = Variant(s.isNull() ? 0.0 : RoundSqlMoney(s.asNumber()));
             return true;
         }
         if (startsWith(name, "LABEL.")) {
