@@ -512,6 +512,7 @@ Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vect
                     return Currency();
                 }
                 s.setTimeLimit(ScriptTimeLimit(ScriptHostKind::Formula));
+                LetPersonStopScript(s);
                 s.execute();
                 if (s.terminated()) {
                     FormulaError = ScriptStoppedMessage(ScriptHostKind::Formula, s.timedOut());

@@ -180,6 +180,7 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
         }
         try {
             engine.setTimeLimit(ScriptTimeLimit(ScriptHostKind::Formula));
+            LetPersonStopScript(engine);
             engine.execute();
             if (engine.terminated())
                 Errors.push_back("Ошибка при выполнении скрипта: " +

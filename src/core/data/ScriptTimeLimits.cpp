@@ -1,6 +1,9 @@
 #include "core/data/ScriptTimeLimits.h"
 
+#include "platform/ui/Application.h"
+
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -39,4 +42,15 @@ std::string ScriptStoppedMessage(ScriptHostKind Kind, bool TimedOut) {
 
 void ReadScriptTimeLimits(const SettingIntegerReader& ReadInteger) {
     for (Limit& l : limits) l.seconds = ReadInteger("ОСНОВНАЯ_НАСТРОЙКА", l.name, l.defaultSeconds, l.caption);
+}
+
+bool ScriptStopRequested() {
+    // The engine asks every few thousand steps; the screen is looked at
+    // only every 100 ms, so a script runs at full speed.
+    using clock = std::chrono::steady_clock;
+    thread_local clock::time_point next{};
+    const clock::time_point now = clock::now();
+    if (now < next) return false;
+    next = now + std::chrono::milliseconds(100);
+    return qx::ui::app().pollEscape();
 }

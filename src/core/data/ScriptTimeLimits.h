@@ -27,3 +27,18 @@ void SetScriptTimeLimit(ScriptHostKind Kind, int Seconds);
 std::string ScriptStoppedMessage(ScriptHostKind Kind, bool TimedOut);
 // Reads the three limits through the settings store's integer reader.
 void ReadScriptTimeLimits(const SettingIntegerReader& ReadInteger);
+
+// Whether the person asked to stop the script the program waits on: on
+// screen, Esc pressed in the waiting window (the windows repaint meanwhile
+// and take no other input). Looks at most every 100 ms; false headless.
+bool ScriptStopRequested();
+
+// Lets the person stop a run of the script with Esc: the host calls it
+// before the run; the run then ends as by stop() (terminated(), not
+// timedOut(), and ScriptStoppedMessage says the person stopped it).
+template <class ScriptType>
+void LetPersonStopScript(ScriptType& Script) {
+    Script.onPoll = [](ScriptType& Running) {
+        if (ScriptStopRequested()) Running.stop();
+    };
+}

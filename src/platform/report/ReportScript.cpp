@@ -149,6 +149,7 @@ void ReportScriptHost::RunLines(const void* Key, const std::string& Name, const 
             AddDatasets();
             if (!slot->compile()) fail(slot->errorMessage() + " (" + slot->errorPos() + ")");
             slot->setTimeLimit(ScriptTimeLimit(ScriptHostKind::Report));
+            LetPersonStopScript(*slot);
         }
         slot->execute();
         if (slot->terminated()) fail(ScriptStoppedMessage(ScriptHostKind::Report, slot->timedOut()));

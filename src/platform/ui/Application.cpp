@@ -104,6 +104,8 @@ void Application::processMessages() {
     dispatchPosted();
 }
 
+bool Application::pollEscape() { return presenter_ && presenter_->pollEscape(); }
+
 void Application::dispatchPosted() {
     // Work posted while this runs waits for the next round, so a handler that
     // posts itself again cannot keep the loop here forever.

@@ -48,6 +48,10 @@ public:
     // Runs a nested loop until the form has a modal result and closed.
     virtual void runModal(Form& form) = 0;
     virtual void processEvents() = 0;
+    // While work runs in the message thread (a script): lets the screen
+    // repaint, holds back every input but Esc, and tells whether Esc was
+    // pressed since the last call.
+    virtual bool pollEscape() { return false; }
     virtual void controlChanged(Control& control, Change what) = 0;
     virtual void controlDestroyed(Control& control) = 0;
     virtual void focusChanged(Form& form, Control* control) = 0;
@@ -203,6 +207,8 @@ public:
     void post(std::function<void()> fn);
     void postMessage(Control* target, int id, int64_t wParam = 0, int64_t lParam = 0);
     void processMessages();
+    // See Presenter::pollEscape; false without a screen.
+    bool pollEscape();
     // Posted work and due timers only (the presenter's own loop calls this).
     void dispatchPosted();
     size_t pendingMessages() const { return posted_.size(); }

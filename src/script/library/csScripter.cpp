@@ -50,6 +50,7 @@ bool TcsScripter::RunScriptByName(std::string_view Name, bool ShowErrors) {
     }
     try {
         script->setTimeLimit(ScriptTimeLimit(ScriptHostKind::Stored));
+        LetPersonStopScript(*script);
         script->execute();
     } catch (const std::exception& e) {
         ErrorMessage = e.what();
