@@ -52,5 +52,5 @@ bool ScriptStopRequested() {
     const clock::time_point now = clock::now();
     if (now < next) return false;
     next = now + std::chrono::milliseconds(100);
-    return qx::ui::app().pollEscape();
+    return qx::ui::app().pollStopRequest();
 }

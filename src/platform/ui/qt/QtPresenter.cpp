@@ -381,7 +381,7 @@ void QtPresenter::runModal(Form& form) {
 
 void QtPresenter::processEvents() { QCoreApplication::processEvents(); }
 
-bool QtPresenter::pollEscape() {
+bool QtPresenter::pollStopRequest() {
     // Work waits in the message thread: the windows repaint, but neither the
     // posted work and timers of the model nor any input but Esc may run
     // into it meanwhile.
@@ -639,7 +639,13 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonDblClick: {
+            // The mouse on a window that takes input while waiting goes on.
+            const Control* c = controlOf(qobject_cast<QWidget*>(watched));
+            const Form* f = c ? c->form() : nullptr;
+            if (!f || !f->takesInputWhileWaiting()) return true;
+            break;
+        }
         case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::Close:
