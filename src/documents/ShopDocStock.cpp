@@ -51,11 +51,19 @@ bool TShopDoc::isStockKeeping(int IdType) {
     return !q.isEmpty() && intField(q, "Has_row") == 1;
 }
 
+// Cards are changed in one order by every workstation, the lower section
+// first (and in a section the goods in the order of their ids): two
+// documents that move the same goods in opposite directions wait for one
+// another instead of each holding a card the other needs.
+namespace {
+int firstSide(const int (&side)[2][2]) { return side[1][1] < side[0][1] ? 1 : 0; }
+} // namespace
+
 bool TShopDoc::PostStock(const qx::db::DataSet& Header) {
     const int idDoc = intField(Header, "Id");
     const int side[2][2] = {{intField(Header, "IdType1"), intField(Header, "IdSpr1")},
                             {intField(Header, "IdType2"), intField(Header, "IdSpr2")}};
-    for (int i = 0; i < 2; ++i)
+    for (int n = 0, i = firstSide(side); n < 2; ++n, i = 1 - i)
         if (isStockKeeping(side[i][0]) && !UpdateKolTekInKart(idDoc, side[i][1], i == 0 ? 1 : -1)) return false;
     return true;
 }
@@ -64,7 +72,7 @@ bool TShopDoc::UnpostStock(const qx::db::DataSet& Header) {
     const int idDoc = intField(Header, "Id");
     const int side[2][2] = {{intField(Header, "IdType1"), intField(Header, "IdSpr1")},
                             {intField(Header, "IdType2"), intField(Header, "IdSpr2")}};
-    for (int i = 0; i < 2; ++i)
+    for (int n = 0, i = firstSide(side); n < 2; ++n, i = 1 - i)
         if (isStockKeeping(side[i][0]) && !UpdateKolTekInKart(idDoc, side[i][1], i == 0 ? -1 : 1)) return false;
     return true;
 }
@@ -83,7 +91,7 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
         shop_.WriteErrorLog("");
         return false;
     }
-    // The rows are read first (what moves stock, in row order, with whether
+    // The rows are read first (what moves stock, goods by goods, with whether
     // the goods item is closed), so that no cursor stays open while the
     // statements below run.
     struct Row {
@@ -97,7 +105,7 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
         TcsViewQuery r;
         r.SetSQLConnection(&shop_.Connection());
         r.SetSQL("SELECT d.IdLabel, d.Kol, l.Status FROM Doc d LEFT OUTER JOIN Label l ON l.Id = d.IdLabel\n"
-                 "WHERE d.IdDoc = :IdDoc ORDER BY d.Id");
+                 "WHERE d.IdDoc = :IdDoc ORDER BY d.IdLabel, d.Id");
         OpenByParam(&r, "IdDoc", Variant(IdDoc));
         for (; !r.eof(); r.next()) {
             rows.push_back({intField(r, "IdLabel"), r["Kol"].isNull() ? 0.0 : r["Kol"].asFloat(),

@@ -375,16 +375,22 @@ TEST_F(ShopDocPostTest, UnpostingDeletesTheEntriesThatFollowTheDocumentInTheSame
 }
 
 // Two copies of the program post and un-post different documents of one
-// goods item at the same time: each waits for the other's stock card
-// instead of failing, so every change succeeds and the stock ends where it
-// began, in both forms of posting.
+// goods item at the same time, moving it between two sections in opposite
+// directions: each waits for the other's stock cards instead of failing (or
+// of both holding a card the other needs), so every change succeeds and the
+// stock ends where it began, in both forms of posting.
 TEST_F(ShopDocPostTest, TwoProcessesPostingDocumentsOfOneItemNeverFail) {
     exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) SELECT GEN_ID(KART, 1), 100, 20, 0, 0 "
          "FROM rdb$database WHERE NOT EXISTS (SELECT * FROM Kart WHERE IdLabel = 100 AND IdSection = 20)");
+    // 201 moves the item from section 10 to 20, 202 back from 20 to 10.
     for (int id : {201, 202}) {
         exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
-             "Summa2, SummaV, CountRow) VALUES (:Id, '05.03.2024', 2, 20, 1, 10, 1, '-', 0, 10, 0, 0, 1)",
-             {{"Id", qx::db::Value(id)}});
+             "Summa2, SummaV, CountRow) VALUES (:Id, '05.03.2024', :T1, :S1, :T2, :S2, 1, '-', 0, 10, 0, 0, 1)",
+             {{"Id", qx::db::Value(id)},
+              {"T1", qx::db::Value(id == 201 ? 2 : 1)},
+              {"S1", qx::db::Value(id == 201 ? 20 : 10)},
+              {"T2", qx::db::Value(id == 201 ? 1 : 2)},
+              {"S2", qx::db::Value(id == 201 ? 10 : 20)}});
         exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (:Id, :IdDoc, 100, 1, 10)",
              {{"Id", qx::db::Value(id * 10)}, {"IdDoc", qx::db::Value(id)}});
     }
