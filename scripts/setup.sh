@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache mold pkg-config python3
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
-  qt6-base-dev fonts-dejavu-core xvfb
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core xvfb
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev libssl-dev
   libpng-dev libgif-dev libtiff-dev libpugixml-dev libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -35,7 +35,7 @@ void QuaxelRegisterModule_bookkeeping() {
               "\t/TypeOperList - (необязательный параметр) перечень ID объектов учета",
               "\t/Filter       - Дополнительный фильтр к списку документов",
               "/EXCLUSIVE - (необязательный параметр) ",
-              "Н-р: Quaxel.exe GENOPER 01.03.2002 31.03.2002 /Filter=BuhState=0 /TypeOperList=35,435,2,3434,231"}},
+              "Н-р: quaxel GENOPER 01.03.2002 31.03.2002 /Filter=BuhState=0 /TypeOperList=35,435,2,3434,231"}},
     };
     RegisterModule(std::move(m));
 }

@@ -987,7 +987,11 @@ void Rebuild::Run() {
 bool ReTreeTask(TShop& Shop) {
     if (!Shop.ShopMakeRights()) return false;
     try {
+        TShopMakeRights& rights = *Shop.ShopMakeRights();
+        const TShopMakeRights::TTreeNodes before = rights.TreeNodes();
         Rebuild(Shop).Run();
+        // A new database's tree is handed over whole at the start.
+        if (!before.empty()) rights.GrantNewNodesToAdministrator(before);
         return true;
     } catch (const std::exception& e) {
         if (*e.what()) ShowError(std::string("Восстановление дерева прав: ") + e.what());

@@ -200,6 +200,25 @@ Unit documentsSchema() {
                          "ALTER TABLE Doc_Z ADD CONSTRAINT FK_DOC_Z_MAIN FOREIGN KEY (IdDoc) REFERENCES Main (Id)",
                          "SELECT COUNT(*) FROM rdb$database WHERE NOT EXISTS (SELECT 1 FROM Doc_Z d WHERE NOT EXISTS "
                          "(SELECT 1 FROM Main m WHERE m.Id = d.IdDoc))"});
+    // The server form of making a missing stock card, as the card service
+    // makes it: the section's group and the copies of the goods card; no
+    // card for a service nor for an item that is not in the goods reference.
+    u.objects.push_back({"procedure", "MAKEKART",
+                         "CREATE PROCEDURE MAKEKART (IDLABEL INTEGER, IDSECTION INTEGER, KOLTEK DOUBLE PRECISION)\n"
+                         "AS\n"
+                         "DECLARE VARIABLE IDSHOP INTEGER;\n"
+                         "BEGIN\n"
+                         "  IDSHOP = NULL;\n"
+                         "  SELECT FIRST 1 t.IdShop FROM CommonSpr c\n"
+                         "    LEFT OUTER JOIN Type_oper t ON t.Has_row = 1 AND t.Type_spr = c.Id_Type\n"
+                         "    WHERE c.Id = :IDSECTION INTO :IDSHOP;\n"
+                         "  INSERT INTO Kart (Id, IdSection, IdLabel, Kol0, KolTek, KolInvoice, IdShop, CodeLabel, NameLabel,\n"
+                         "      NameLabel_IND, Ed, LargeKoef, BarCode, IdCategory)\n"
+                         "    SELECT GEN_ID(KART, 1), :IDSECTION, :IDLABEL, 0, :KOLTEK, 0, COALESCE(:IDSHOP, 0), l.Code,\n"
+                         "        l.FullName, UPPER(l.FullName), l.Ed, l.LargeKoef, l.BarCode, l.IdCategory\n"
+                         "      FROM Label l LEFT OUTER JOIN LabelCategory c ON c.Id = l.IdCategory\n"
+                         "      WHERE l.Id = :IDLABEL AND COALESCE(c.IsService, 0) <> 1;\n"
+                         "END"});
     // The server form of the stock effects of a document: Koef times the
     // row quantities to the section's stock (a closed goods item is opened
     // again), and Koef times the document's cell rows to the cell stock.
@@ -215,10 +234,18 @@ Unit documentsSchema() {
                          "    UPDATE Label SET Status = 0 WHERE Id = :IDLABEL AND Status < 0;\n"
                          "    UPDATE Kart SET KolTek = KolTek + :KOL * :KOEF WHERE IdLabel = :IDLABEL AND IdSection = :IDSECTION;\n"
                          "    IF (ROW_COUNT = 0) THEN\n"
-                         "      INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek)\n"
-                         "      VALUES (GEN_ID(KART, 1), :IDLABEL, :IDSECTION, 0, :KOL * :KOEF);\n"
+                         "      EXECUTE PROCEDURE MAKEKART(:IDLABEL, :IDSECTION, :KOL * :KOEF);\n"
                          "  END\n"
                          "END"});
+    // Databases made before the cards were made whole get the procedure that
+    // makes them so.
+    for (const Object& o : u.objects)
+        if (o.name == "UPDATEKOLTEKINKART")
+            u.seeds.push_back({"UPDATEKOLTEKINKART making whole cards",
+                               "SELECT COUNT(*) FROM rdb$database WHERE NOT EXISTS (SELECT 1 FROM rdb$procedures "
+                               "WHERE rdb$procedure_name = 'UPDATEKOLTEKINKART' AND "
+                               "rdb$procedure_source NOT CONTAINING 'MAKEKART')",
+                               "ALTER" + o.ddl.substr(std::string_view("CREATE").size())});
     u.objects.push_back({"procedure", "UPDATEKOLTEKINKARTBYCELL",
                          "CREATE PROCEDURE UPDATEKOLTEKINKARTBYCELL (IDDOC INTEGER, IDSECTION INTEGER, KOEF INTEGER)\n"
                          "AS\n"

@@ -99,16 +99,16 @@ void QuaxelRegisterModule_documents() {
               "\t/NoShow  - (необязательный параметр) - подавление вывода протокола на экран",
               "\t/DELETEAFTERIMPORT - (необязательный параметр) - удаление файлов после импорта",
               "\t/MOVEAFTERIMPORT DirName IfExists - (необязательный параметр) - перемещение файлов после импорта в указанный каталог",
-              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\Продажи магазина январь.TXT /NoShow ",
-              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /DELETEAFTERIMPORT",
-              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ REPLACE",
-              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ SKIP",
-              "Н-р: Quaxel.exe IMPORTFROMTEXTFILE C:\\MAIL\\IN\\*.TXT /NoShow /MOVEAFTERIMPORT C:\\MAIL\\IN\\COPY\\ DELETESOURCE"}},
+              "Н-р: quaxel IMPORTFROMTEXTFILE '/home/shop/Продажи магазина январь.TXT' /NoShow ",
+              "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /DELETEAFTERIMPORT",
+              "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /MOVEAFTERIMPORT /var/mail/in/copy/ REPLACE",
+              "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /MOVEAFTERIMPORT /var/mail/in/copy/ SKIP",
+              "Н-р: quaxel IMPORTFROMTEXTFILE '/var/mail/in/*.TXT' /NoShow /MOVEAFTERIMPORT /var/mail/in/copy/ DELETESOURCE"}},
         {.Name = "CLOSENOACTUALINVOICE",
          .RightCode = 99,
          .Subsystem = "заказы",
          .Help = {"CLOSENOACTUALINVOICE -  Автозакрытие неактуальных на текущую дату заказов",
-              "Н-р: Quaxel.exe CLOSENOACTUALINVOICE"},
+              "Н-р: quaxel CLOSENOACTUALINVOICE"},
          .Run =
              [](const std::vector<std::string>&, std::vector<std::string>& Protocol) {
                  if (!MainShop) return false;

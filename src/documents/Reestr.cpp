@@ -25,8 +25,11 @@
 #include "platform/os/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Components.h"
+#include "platform/ui/HelpContext.h"
+#include "goods/ShopLabel.h"
 #include "trade/core/Shop.h"
 #include "ui/base/Prompts.h"
+#include "ui/base/WaitMessage.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/FormLayout.h"
 #include "ui/grids/GridSettingStore.h"
@@ -87,8 +90,6 @@ TReestrRowSides sidesOf(const qx::db::DataSet& ds) {
             fieldText(ds, "NameSpr1"), fieldText(ds, "NameSpr2")};
 }
 
-std::string format5(double v) { return qx::db::formatNumber("0.#####", v); }
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -142,6 +143,25 @@ std::map<std::string, bool> ReestrScrollVisibility(const TReestrScrollInput& In)
     v["itemAssignDocOutByBatch"] = In.UseKartByBatch && In.InAssignOut;
     v["itemShopScannerAccept"] = kind && !In.IsInvoice && In.InScannerAccept;
     v["itemCellRevision"] = In.UseKartByCell && kind && In.TypeMove == "-" && In.LetCellRevision;
+    return v;
+}
+
+std::map<std::string, TMenuItemLook> ReestrPopupItems(const TReestrPopupInput& In) {
+    std::map<std::string, TMenuItemLook> v;
+    // Packet deletion works on the marks: without any it is not offered.
+    const bool packet = In.Marked > 0 && In.DeleteRight;
+    v["itemPacketDelDoc"] = {packet, packet, {}};
+    // The status item says where the current document goes.
+    std::string status = "Изменение статуса документа";
+    if (In.HasRow && In.Status == 0) status += " на <Чистовик>";
+    else if (In.HasRow && In.Status == 1) status += " на <Черновик>";
+    v["itemStatus"] = {In.StatusRight, In.StatusRight, status};
+    // An order is opened again only when nothing of it is left open: what
+    // was ordered is covered by what was shipped and what was dropped.
+    const auto thousandths = [](double q) { return std::llround(q * 1000); };
+    const bool reopen = In.HasRow && In.OrderItems && In.CanOpenInvoices &&
+                        thousandths(In.KolInvoice) <= thousandths(In.KolNoActual + In.KolInvoiceOut);
+    v["itemOpenInvoice"] = {reopen, reopen, {}};
     return v;
 }
 
@@ -301,6 +321,7 @@ TfrmReestr::TfrmReestr(Component* owner) : TFormKart(owner) {
     itemSum = SprPopup->add("Просуммировать документы", makeShortCut(KeyCode('S'), shift::Ctrl),
                             [this](Component*) { itemSumClick(); });
     grd->setPopupMenu(SprPopup);
+    SprPopup->OnPopup = [this](Component*) { SprPopupPopup(); };
     Commands = std::make_unique<TReestrCommands>(*this);
     Commands->BuildMenu();
     // A double click views the document, as "Просмотр документа" does.
@@ -452,6 +473,13 @@ void TfrmReestr::runChain(int IdChain, bool Delete) {
 }
 
 void TfrmReestr::ReestrInit() {
+    // Opening a large register takes a while: the wait window says what is
+    // going on and goes when the opening ends, however it ends.
+    std::unique_ptr<TWaitMessage> wait =
+        app().mode() == InteractionMode::Unattended ? nullptr : ShowWaitMessage("Открытие данных");
+    auto waitText = [&](std::string_view Text) {
+        if (wait) wait->ShowMessage(Text);
+    };
     Opened = true;
     Initialized = false;
     scrollHooked_ = false;
@@ -463,6 +491,7 @@ void TfrmReestr::ReestrInit() {
     fillFilterBarLists();
     readChains();
     if (IdMoves < 1) {
+        GoodsRightsId = 0;
         ShowCounterpart = Oper.Type_Spr > 0;
         ShowMarkup = Oper.Has_nacenka;
         if (Oper.Id > 0) {
@@ -471,6 +500,9 @@ void TfrmReestr::ReestrInit() {
             SetIdReestr(Sign == "+" ? Oper.IdRights1 : Sign == "-" ? Oper.IdRights2 : Oper.IdRights);
         }
     } else {
+        GoodsRightsId = MainShop && MainShop->ShopLabel ? MainShop->ShopLabel->GetGoodsRightsId(Oper.IdShop) : 0;
+        // The price-list columns of the kind's group of objects.
+        if (MainShop) MainShop->ReadPriceSetting(Move.IdShop);
         ShowCounterpart = true;
         ShowMarkup = Move.UseCena2;
         setCaption(TrimRight(Move.Name) + " (" + mainCaption() + ")");
@@ -480,6 +512,7 @@ void TfrmReestr::ReestrInit() {
         CurrentMove = Move;
         ReportVariables().Set("IdShop", Variant(int64_t(Move.IdShop)));
     }
+    waitText("Фильтрация данных");
     CaptionBase = caption() + ". ";
     CheckUserRights();
     BaseInput = {.IdMoves = IdMoves,
@@ -504,11 +537,14 @@ void TfrmReestr::ReestrInit() {
 
     if (AskFilterOnOpen) {
         InitQuery(true);
+        // The filter dialog is not covered by the wait window.
+        if (wait) wait->HideMessage();
         if (!FilterReestr()) {
             Opened = false;
             return;
         }
         WriteFiltrToFile();
+        waitText("Фильтрация данных");
     }
     loadGridLayout();
     InitQuery(!AskFilterOnOpen && !ScriptRan);
@@ -524,6 +560,8 @@ void TfrmReestr::ReestrInit() {
     arrangeInfoPanels();
     itemSum->setVisible(ShowSums);
     itemSum->setEnabled(ShowSums);
+    // F1 asks for the help of the register's rights group.
+    setHelpContext(*this, IdReestr);
     SetCaptionByFilter();
     OpenQuery();
     if (QueryReestr.active()) QueryReestr.last();
@@ -538,6 +576,10 @@ void TfrmReestr::ReestrInit() {
     scrollHooked_ = true;
     Commands->ReadMenuItemVisible();
     QueryReestrAfterScroll();
+}
+
+void TfrmReestr::SprPopupPopup() {
+    if (Commands) Commands->SprPopupPopup();
 }
 
 void TfrmReestr::loadGridLayout() {

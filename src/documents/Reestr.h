@@ -80,6 +80,30 @@ struct TReestrScrollInput {
 std::map<std::string, bool> ReestrScrollVisibility(const TReestrScrollInput& In);
 
 // ---------------------------------------------------------------------------
+// What the popup menu changes each time it opens
+
+struct TReestrPopupInput {
+    bool HasRow = false;      // the list has a current document
+    int Status = 0;           // its status
+    int Marked = 0;           // documents marked in the list
+    bool StatusRight = false; // the status item is offered by the rights
+    bool DeleteRight = false; // right 3, not locked by the register
+    bool OrderItems = false;  // the order items are offered (the kind is an order)
+    bool CanOpenInvoices = false;
+    double KolInvoice = 0, KolNoActual = 0, KolInvoiceOut = 0; // the current order's quantities
+};
+
+struct TMenuItemLook {
+    bool Visible = false;
+    bool Enabled = false;
+    std::string Caption; // empty: the item keeps its caption
+    bool operator==(const TMenuItemLook&) const = default;
+};
+
+// Item name = how it looks while the popup is open.
+std::map<std::string, TMenuItemLook> ReestrPopupItems(const TReestrPopupInput& In);
+
+// ---------------------------------------------------------------------------
 // The keyboard scanner
 
 // A scanner that types like a keyboard: a digit starts a reading; key-ups
@@ -141,6 +165,9 @@ public:
     bool ShowClosed = false, ShowSums = false, ShowMoveName = false, ShowCounterpart = false, ShowMarkup = false;
     bool Opened = false, Initialized = false, Ready = true, ScriptRan = false;
     int IdReestrFields = 0;
+    // Registers of a kind: the rights code of the goods register of the
+    // object's group, handed to the document form.
+    int GoodsRightsId = 0;
     std::vector<std::string> ExtraColumns, ExtensionTables, UserFieldLookups, UserFieldLinks, DisplayFormats,
         CheckBoxFields, ListIndexFields, ListIndexTexts;
     std::vector<TReestrChainColumn> ChainColumns;
@@ -208,6 +235,8 @@ public:
 
     // Builds and opens the register; Opened tells whether to show it.
     void ReestrInit();
+    // The popup menu opens: the items that follow the current row and the marks.
+    void SprPopupPopup();
     void CheckUserRights();
     void SetIdReestr(int Id);
     // The show script of the register's additional information; it may

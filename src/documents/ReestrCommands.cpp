@@ -216,9 +216,14 @@ void TReestrCommands::ReadMenuItemVisible() {
     SetVisible("itemEditHeader", static_cast<bool>(OpenDoc) && (R.Rights.Edit || R.Rights.Status));
     SetVisible("itemUnLock", true);
     SetVisible("itemStatus", R.Rights.Status);
-    SetVisible("itemPacketDelDoc", R.Rights.Delete);
+    // Packet deletion shows once documents are marked (the popup decides).
+    SetVisible("itemPacketDelDoc", false);
     SetVisible("itemEnter", true);
-    SetVisible("itemEditAnyFields", R.Rights.Edit || R.Rights.Status);
+    // The additional information is edited only where the register or its
+    // kind has a register of it; the edit right unlocks it.
+    const bool anyFields = R.Oper.IdReestrFields1 > 0 || R.Oper.IdReestrFields2 > 0 || R.Move.IdReestrFields > 0;
+    SetVisible("itemEditAnyFields", anyFields);
+    Items.at("itemEditAnyFields")->setEnabled(anyFields && R.Rights.Edit);
     SetVisible("itemCloseDoc", R.Rights.CloseDoc);
     SetVisible("itemRecalcNalog", R.Rights.Edit);
     SetVisible("itemPrintChek", R.Rights.PrintChek);
@@ -277,4 +282,5 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
     // Auto-picking goes with re-forming incoming documents.
     if (auto it = v.find("itemReDocInByBatch"); it != v.end()) SetVisible("itemReDocInByBatchByLast", it->second);
     ReadOrderAndPaymentVisibility();
+    AddReportItems();
 }

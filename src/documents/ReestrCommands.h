@@ -216,6 +216,8 @@ public:
     void ReadMenuItemVisibleEveryScroll();
     // Shows or hides an item or a button by name.
     void SetVisible(const std::string& Name, bool Visible);
+    // The popup menu opens: the items that follow the current row and the marks.
+    void SprPopupPopup();
     bool IsVisible(const std::string& Name) const;
 
     // ---- entries, prices and other services
@@ -301,6 +303,13 @@ public:
     // The print forms of the current document and the grid as a report.
     // False when the register has no print forms for it (nothing shown).
     bool ButtonPreviewDocClick();
+    // The print forms of the current row: the register's own when only
+    // those count, else its kind's (the row's kind in a register of an
+    // object), else the object's.
+    std::string CurrentPrintForms() const;
+    // The submenu "Дополнительно" with the hot keys of those print forms;
+    // built again only when the forms change.
+    void AddReportItems();
     void OnPreviewReportClick(const std::string& PrintForms);
     void navBtnPrint();
     // The report variables of the current document (also under "IdReest").
@@ -368,6 +377,7 @@ private:
     bool warehouseHook(bool Picking, int Type, const std::string& List);
     void autoAllocate(bool WithDelete);
     std::optional<bool> canOpenInvoices_;
+    std::optional<std::string> reportItemsFor_;
     void makeOrders(bool Picking);
     qx::ui::MenuItem* addItem(const std::string& Name, const std::string& Caption, std::function<void()> Handler);
     qx::ui::Button* addButton(const std::string& Name, const std::string& Caption, std::function<void()> Handler);

@@ -24,6 +24,7 @@
 #include "platform/value/FieldText.h"
 #include "platform/report/PreviewGrid.h"
 #include "reports/PreviewListReport.h"
+#include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "ui/base/qxInsertRecord.h"
@@ -66,8 +67,6 @@ int workRowInt(const qx::db::DataSet& D, std::string_view Name) {
     const qx::db::Field* f = D.findField(Name);
     return f && !f->isNull() ? f->asInteger() : 0;
 }
-
-std::string workNumberText(double V) { return qx::db::formatNumber("0.##", V); }
 
 constexpr const char* kCloseGenOperCaption = "Генерация проводок из при закрытии документов";
 
@@ -404,6 +403,30 @@ bool TReestrCommands::ButtonPreviewDocClick() {
     if (Trim(forms).empty() || R.CurrentId() <= 0) return false;
     OnPreviewReportClick(forms);
     return true;
+}
+
+std::string TReestrCommands::CurrentPrintForms() const {
+    if (R.OnlyOwnPrintForms) return R.OwnPrintForms;
+    if (R.IdMoves > 0) return R.Move.PrintForms;
+    const qx::db::Field* kind = R.QueryReestr.active() ? R.QueryReestr.findField("IdMoves") : nullptr;
+    const bool rowHasKind = kind && !kind->isNull() && kind->asInteger() > 0;
+    return rowHasKind && R.CurrentMove.Id == kind->asInteger() ? R.CurrentMove.PrintForms : R.Oper.PrintForms;
+}
+
+void TReestrCommands::AddReportItems() {
+    if (!MainShop) return;
+    const std::string forms = CurrentPrintForms();
+    if (reportItemsFor_ == forms) return;
+    reportItemsFor_ = forms;
+    TReportHotKeyHost host;
+    host.DataSet = &R.QueryReestr;
+    host.OnPreviewReport = [this](qx::ui::Component*, const std::string& ReportId) { OnPreviewReportClick(ReportId); };
+    try {
+        AddReportHotKeys(*MainShop, R.SprPopup, forms, 0, false, host);
+    } catch (const std::exception& e) {
+        // The register works without its report keys.
+        WriteErrorLog(std::string("TfrmReestr.AddReportHotKeys: ") + e.what());
+    }
 }
 
 void TReestrCommands::navBtnPrint() {

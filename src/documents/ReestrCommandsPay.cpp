@@ -214,21 +214,42 @@ void TReestrCommands::ReadOrderAndPaymentVisibility() {
         any = any || IsVisible(n);
     SetVisible("itemPlat", any);
     SetVisible("btnImportBankPP", R.Oper.Id > 0 && R.Oper.Code.rfind("51", 0) == 0);
-    // Reopening is offered for an order that has nothing left open.
-    bool reopen = false;
-    if (IsVisible("itemCloseInvoice") && MainShop && R.CurrentId() > 0) {
-        if (!canOpenInvoices_) {
-            TShopInvoice& orders = MainShop->Service<TShopInvoice>();
-            orders.ReadSettings();
-            canOpenInvoices_ = orders.CanOpenInvoices;
-        }
-        if (*canOpenInvoices_) {
-            const TSelectedRows h = payHeader(R.CurrentId());
-            reopen = std::round(payDouble(h, "KolInvoice") * 1000) <=
-                     std::round((payDouble(h, "KolInvoiceOut") + payDouble(h, "KolNoActual")) * 1000);
+    // Reopening an order is decided as the popup opens.
+    SetVisible("itemOpenInvoice", false);
+}
+
+void TReestrCommands::SprPopupPopup() {
+    TReestrPopupInput in;
+    const int id = R.CurrentId();
+    in.HasRow = id > 0;
+    in.Marked = R.Marks ? R.Marks->GetMarkedCount() : 0;
+    in.StatusRight = R.Rights.Status;
+    in.DeleteRight = R.Rights.Delete;
+    in.OrderItems = IsVisible("itemCloseInvoice");
+    if (in.HasRow) {
+        if (qx::db::Field* f = R.QueryReestr.findField("Status"); f && !f->isNull()) in.Status = int(f->asInteger());
+        if (in.OrderItems && MainShop) {
+            if (!canOpenInvoices_) {
+                TShopInvoice& orders = MainShop->Service<TShopInvoice>();
+                orders.ReadSettings();
+                canOpenInvoices_ = orders.CanOpenInvoices;
+            }
+            in.CanOpenInvoices = *canOpenInvoices_;
+            if (in.CanOpenInvoices) {
+                const TSelectedRows h = payHeader(id);
+                in.KolInvoice = payDouble(h, "KolInvoice");
+                in.KolNoActual = payDouble(h, "KolNoActual");
+                in.KolInvoiceOut = payDouble(h, "KolInvoiceOut");
+            }
         }
     }
-    SetVisible("itemOpenInvoice", reopen);
+    for (const auto& [name, look] : ReestrPopupItems(in)) {
+        auto it = Items.find(name);
+        if (it == Items.end()) continue;
+        it->second->setVisible(look.Visible);
+        it->second->setEnabled(look.Enabled);
+        if (!look.Caption.empty()) it->second->setCaption(look.Caption);
+    }
 }
 
 // ---------------------------------------------------------------------------

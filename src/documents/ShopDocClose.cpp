@@ -397,7 +397,7 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
         });
     step("user fields", ": Ошибка при удалении строк в дополнительных таблицах: ", [&] {
         for (int idDefinition : {idReestrFields, idReestrFieldsInDoc})
-            if (idDefinition > 0) DeleteUserFieldValues("Main", idDefinition, IdDoc);
+            if (idDefinition > 0) DeleteUserFieldValues(shop_.Connection(), "Main", idDefinition, IdDoc);
         return true;
     });
     step("cost rows", ": Ошибка при удалении строк документа по затратам: ",

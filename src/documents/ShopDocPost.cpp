@@ -282,6 +282,12 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
             !links.ApplyDocToPlats(shop_, IdDoc, koef, error))
             fail("Ошибка при обновлении платежей по документу: " + error);
         if (hv.idMoves != Move.Id) shop_.ReadMoves(hv.idMoves, Move);
+        // Whether the document is an order is what its header says, for
+        // every step alike: stock, batches, returns and saldo move together
+        // or not at all, in the client form as in the server procedure (which
+        // reads the header too), also when orders have been switched off
+        // since the document was written.
+        const bool order = hv.isInvoice == 1;
 
         if (Move.Id > 0) {
             if (!Post && Move.KKM_DontChangeDoc && hv.kkmPrinted) fail("Запрещено изменять чеки, проведенные на ККМ");
@@ -310,11 +316,11 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
                                         hv.isInvoice == 1, true))
                     fail("Ошибка при восстановлении резерва по документу: " + temp.LastError);
             }
-            if (shop_.UseDateSebInLabel && (!Post || !Move.IsInvoice)) {
+            if (shop_.UseDateSebInLabel && (!Post || !order)) {
                 step("cost dates");
                 if (!MarkLabelDateSeb(IdDoc)) fail("Ошибка при обновлении даты редактирования ТМЦ");
             }
-            if (!Move.IsInvoice) {
+            if (!order) {
                 if (batches.UseKartByBatch) {
                     step("batches");
                     if (!batches.PostDoc(OpenHeader(IdDoc), koef))
@@ -365,7 +371,7 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
                 }
             }
         }
-        if (hv.isInvoice != 1) {
+        if (!order) {
             step("saldo");
             const bool ok = Post ? shop_.AddSprSaldo(hv.idType1, hv.idSpr1, hv.summa + hv.summa2, hv.summaV) &&
                                        shop_.SubSprSaldo(hv.idType2, hv.idSpr2, hv.summa, hv.summaV)

@@ -54,6 +54,8 @@ std::vector<TLocalRow> readRows(qx::db::DataSet& Rows,
 qx::db::Value moneyValue(Currency c);
 
 struct TSaveContext {
+    TSaveContext(TShopDoc& Doc, TShop& Shop, TqxSqlConnection& Conn) : doc(Doc), shop(Shop), conn(Conn) {}
+
     TShopDoc& doc;
     TShop& shop;
     TqxSqlConnection& conn;

@@ -14,6 +14,7 @@
 #include "platform/db/Value.h"
 #include "stock/ShopKartByCell.h"
 #include "trade/core/Moves.h"
+#include "trade/core/ShopKart.h"
 #include "trade/core/Shop.h"
 
 #include <stdexcept>
@@ -122,14 +123,13 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
         if (!exec("UPDATE Label SET Status = 0 WHERE Id = :IdLabel AND Status < 0", {{"IdLabel", idLabel}})) return false;
     // The statements are prepared once and run for every row.
     try {
-        TcsViewQuery update, insert;
+        TcsViewQuery update;
         update.SetSQLConnection(&shop_.Connection());
         update.SetSQL("UPDATE Kart SET KolTek = KolTek + :Kol WHERE IdLabel = :IdLabel AND IdSection = :IdSection");
-        insert.SetSQLConnection(&shop_.Connection());
-        insert.SetSQL("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) "
-                      "VALUES (GEN_ID(KART, 1), :IdLabel, :IdSection, 0, :Kol)");
         update.Prepare();
-        insert.Prepare();
+        // A missing card is made by the card service, as everywhere: with the
+        // section's group and the goods copies, and none for a service.
+        TShopKart& kart = shop_.Service<TShopKart>();
         for (const Row& row : rows) {
             update.ParamByName("Kol") = row.kol * Koef;
             update.ParamByName("IdLabel") = row.idLabel;
@@ -137,10 +137,7 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
             // Another workstation posting the same goods holds the card
             // until it commits.
             if (RetryOnLockConflict([&] { return update.ExecSQL(); }) != 0) continue;
-            insert.ParamByName("IdLabel") = row.idLabel;
-            insert.ParamByName("IdSection") = IdSection;
-            insert.ParamByName("Kol") = row.kol * Koef;
-            insert.ExecSQL();
+            kart.MakeKart(IdSection, row.idLabel, row.kol * Koef);
         }
     } catch (const std::exception& e) {
         LastError = e.what();

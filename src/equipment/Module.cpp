@@ -2,6 +2,7 @@
 // their settings.
 
 #include "core/data/Module.h"
+#include "equipment/BarCodeReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
@@ -36,5 +37,7 @@ void QuaxelRegisterModule_equipment() {
                  if (MainShop) MainShop->ShopKKM = &MainShop->Service<TShop_KKM>();
              }},
     };
+    // Reports and scripts reach the scanner and the bar-code rules by name.
+    RegisterBarCodeReportFunctions();
     RegisterModule(std::move(m));
 }

@@ -46,6 +46,34 @@ void TcsBarCode::Parse(const std::string& Text) {
     else if (n == LenShortCode) Kind = 4;
 }
 
+bool TcsBarCode::DiscountCardNumber(const std::string& Code, std::string& Number) const {
+    for (size_t i = 0; i < DiscountPrefics.size(); ++i) {
+        const std::string prefix = Trim(DiscountPrefics[i]);
+        if (!Code.starts_with(prefix)) continue;
+        if (i < DiscountSuffics.size()) {
+            const std::string suffix = Trim(DiscountSuffics[i]);
+            if (!Code.ends_with(suffix) || Code.size() < prefix.size() + suffix.size()) continue;
+            Number = Code.substr(prefix.size(), Code.size() - prefix.size() - suffix.size());
+        } else {
+            Number = Code.substr(prefix.size());
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TcsBarCode::IsDiscountCardCode(const std::string& Code) {
+    try {
+        std::string number;
+        if (!DiscountCardNumber(Code, number)) return false;
+        if (OnRunDiscountScript) OnRunDiscountScript(number);
+        return true;
+    } catch (...) {
+        // A failing discount script makes the code no card's, as the callers expect.
+        return false;
+    }
+}
+
 std::string TcsBarCode::GetSearchCode(const std::string& Text) {
     if (trimControl(Text).empty()) return {};
     Parse(Text);

@@ -7,6 +7,7 @@
 //   TcsBarCode bc;
 //   bc.Parse("2512345012345");   // Code "2512345", Weight 1.234, Kind 2
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,4 +56,14 @@ public:
     // ("barcode_Short", LenShortCode characters). Empty for other kinds or
     // without a generator source.
     std::string NewBarCode(int Kind);
+
+    // Whether the code is a discount card's: it starts with one of the
+    // prefixes (in list order) and, where the suffix list has an entry at
+    // the same place, ends with that suffix. The card number (the code
+    // without them) goes to OnRunDiscountScript first. Never raises.
+    bool IsDiscountCardCode(const std::string& Code);
+    // The same test without the script: the card number, or nothing.
+    bool DiscountCardNumber(const std::string& Code, std::string& Number) const;
+    // The hook of a discount script; it may change the number.
+    std::function<void(std::string& CardNumber)> OnRunDiscountScript;
 };

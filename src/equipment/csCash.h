@@ -5,6 +5,7 @@
 // a register would, for tests and for a workstation without one.
 
 #include "core/data/Currency.h"
+#include "equipment/csComDevice.h"
 #include "platform/devices/FiscalRegister.h"
 
 #include <memory>
@@ -16,16 +17,32 @@
 struct TCheckRow {
     std::string Name;
     std::string Code;
-    Currency Price;
+    Currency Price = {};
     double Quantity = 0;
     int Department = 0;
     // The name as the receipt prints it: trimmed, the code when it has none.
     std::string GetPrintName() const;
 };
 
-class TcsCash {
+class TcsCash : public TcsComDevice {
 public:
-    virtual ~TcsCash() = default;
+    ~TcsCash() override = default;
+    // From the equipment settings.
+    std::string CasherPassword;
+    bool IsTestMode = false;
+    bool IsSeveralDevices = false;
+    int FailedDeviceNumber = 0;
+    std::string AccessPassword;
+    bool UseAccessPassword = false;
+    // The kind of register (IdCashModel) and its name for messages.
+    int Kind = 0;
+    std::string KindName;
+    void SetKind(int Value) { Kind = Value; }
+    void SetPresent(bool Value) override {
+        DeviceUse = Value;
+        if (!Value) connected_ = false;
+    }
+    void SetConnected(bool Value) override { connected_ = Value && DeviceUse; }
     // The line RegisterSale, RegisterReturn and RegisterStorno register.
     TCheckRow CheckRow;
     // Lines kept for a receipt that carries only its total: the printable
@@ -42,6 +59,8 @@ public:
     virtual int RegisterStorno() { return -1; }
     // Owners with receipts of their own that the register serves.
     virtual int LogicalDevices() { return 1; }
+    // The register's own beep; 0 on success.
+    virtual int Beep() { return -1; }
     // The register answers.
     virtual bool Connected() = 0;
     // A positive amount is a discount on the receipt total, a negative one a
@@ -86,6 +105,23 @@ public:
 
 private:
     int refuse();
+};
+
+// The register of a kind whose driver this system does not have: it answers
+// nothing and says so.
+class TcsNoCash : public TcsCash {
+public:
+    bool Connected() override { return false; }
+    int RegisterSumDiscount(Currency) override { return -1; }
+    int PrintReceiptText(const std::string&) override { return -1; }
+    int PrintBarCode(const std::string&) override { return -1; }
+    int CloseCheck(Currency, std::string&) override { return -1; }
+    int PrintCheck(bool, Currency, std::string&) override { return -1; }
+    int CancelCheck() override { return -1; }
+    void GetLastError(std::string& Text) override {
+        Text = "Драйвер ККМ " + KindName + " не доступен в этой системе";
+    }
+    std::string SerialNumber() override { return {}; }
 };
 
 // The register behind a driver (a vendor's protocol or the simulator).

@@ -5,15 +5,26 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
+#include "core/data/SettingSecret.h"
 #include "core/data/StrProc.h"
 #include "equipment/csBarCode.h"
 #include "equipment/csScaner.h"
+#include "loyalty/QuaxelBonus.h"
+#include "equipment/csCash.h"
+#include "equipment/csDevices.h"
+#include "equipment/csDisplay.h"
+#include "platform/os/Desktop.h"
+#include "platform/ui/Application.h"
 #include "equipment/PCSMifareReader.h"
 #include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace db = qx::db;
 
@@ -36,6 +47,12 @@ int ScanerBaudRate(std::string_view Text) {
     return 9600;
 }
 
+int GeneralBaudRate(std::string_view Text) {
+    for (int speed : {2400, 4800, 9600, 19200, 38400, 57600, 115200})
+        if (Text == std::to_string(speed)) return speed;
+    return 9600;
+}
+
 unsigned char ScanerTermChar(std::string_view Text) {
     std::string t = Trim(Text);
     if (t.empty()) t = "#13";
@@ -51,8 +68,93 @@ unsigned char ScanerTermChar(std::string_view Text) {
     return static_cast<unsigned char>(code);
 }
 
-TcsEquipment::TcsEquipment() = default;
-TcsEquipment::~TcsEquipment() = default;
+std::string DecodeCharCodes(std::string_view Text) {
+    std::string out;
+    std::vector<std::string> words;
+    for (const std::string& w : SplitText(Trim(Text), ' '))
+        if (!w.empty()) words.push_back(w);
+    for (const std::string& word : words) {
+        size_t used = 0;
+        int code = -1;
+        try {
+            code = std::stoi(word, &used);
+        } catch (const std::exception&) {
+        }
+        if (used != word.size() || code < 0 || code > 255)
+            throw std::invalid_argument("'" + word + "' is not a valid integer value");
+        out += static_cast<char>(code);
+    }
+    return out;
+}
+
+int PortNumberOf(std::string_view Port) {
+    std::string rest(Port);
+    if (rest.size() >= 3 && UpperCaseRus(rest.substr(0, 3)) == "COM") rest.erase(0, 3);
+    size_t used = 0;
+    int n = 0;
+    try {
+        n = std::stoi(rest, &used);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return used == rest.size() ? n : 0;
+}
+
+TcsEquipment::TcsEquipment()
+    : bonus_(std::make_unique<TcsQuaxelBonus>()),
+      saleCert_(std::make_unique<TcsQuaxelSaleCert>()),
+      scaner_(std::make_unique<TcsScaner>()),
+      terminal1_(std::make_unique<TcsTerminal>()),
+      scale_(std::make_unique<TcsScale>()),
+      bankTerminal_(std::make_unique<TcsPlatTerminal>()),
+      labelPrinter_(std::make_unique<TcsLabelPrinter>()),
+      display_(std::make_unique<TcsDisplay>()) {
+    Bonus = bonus_.get();
+    SaleCert = saleCert_.get();
+    Scaner = scaner_.get();
+    Terminal1 = terminal1_.get();
+    Cash = std::make_shared<TcsNoCash>();
+    Scale = scale_.get();
+    BankTerminal = bankTerminal_.get();
+    LabelPrinter = labelPrinter_.get();
+    Display = display_.get();
+}
+
+TcsEquipment::~TcsEquipment() {
+    CloseDevices();
+    Scaner->Second = nullptr;
+}
+
+namespace {
+
+// The register kinds by IdCashModel.
+std::string cashKindName(int Kind) {
+    switch (Kind) {
+    case 3: return "Феликс,FPrint (Атол)";
+    case 4: return "Штрих (Штрих-М)";
+    case 5: return "СП101ФР-К";
+    case 6: return "ИСКРА ПРИМ через драйвер Атол";
+    default: return "";
+    }
+}
+
+void setPort(TcsComDevice& Device, const TRecordStrings& Lines, const std::string& Prefix, bool ScanerRule) {
+    const std::string speed = Lines.Values(Prefix + "BAUDRATE");
+    Device.Params.BaudRate = ScanerRule ? ScanerBaudRate(speed) : GeneralBaudRate(speed);
+    const std::string port = Lines.Values(Prefix + "PORT");
+    Device.Params.Port = port.empty() ? "COM1" : port;
+}
+
+// A register password of the workstation's row: kept enciphered with the
+// enterprise key like the password settings (a value written before that
+// reads as it stands); one that cannot be opened reads empty.
+std::string cashSecret(const TRecordStrings& Lines, const std::string& Name) {
+    return RevealSettingSecret(Lines.Values(Name), CashSecretContext(Name)).value_or("");
+}
+
+} // namespace
+
+std::string CashSecretContext(std::string_view Name) { return "EQUIPMENT/CASHPARAMS/" + std::string(Name); }
 
 void TcsEquipment::LoadSettings() {
     if (!ProgramArgs.empty() && UpperCaseRus(ProgramArgs.back()) != "/WITHUSEEQUIPMENT") return;
@@ -64,23 +166,131 @@ void TcsEquipment::LoadSettings() {
     const TSelectedRows row = q.OpenRows();
     if (row.Empty()) {
         Scaner->SetPresent(false);
+        Cash->SetPresent(false);
+        Display->SetPresent(false);
         SaveScanerSettings();
+        readLoyaltySettings();
         return;
     }
+
     const TRecordStrings scaner = paramLines(row, "SCANERPARAMS");
-    Scaner->Params.BaudRate = ScanerBaudRate(scaner.Values("BAUDRATE"));
-    const std::string port = scaner.Values("PORT");
-    Scaner->Params.Port = port.empty() ? "COM1" : port;
+    setPort(*Scaner, scaner, "", true);
     Scaner->TermChar = ScanerTermChar(scaner.Values("TERMCHAR"));
     ScanerBeepMode = static_cast<int16_t>(StrToIntSafe(scaner.Values("SCANERBEEPMODE")));
+    IsScaner2Present = false;
+    Scaner->Second = nullptr;
+    if (isTrue(scaner, "SCANER_2_PRESENT")) {
+        IsScaner2Present = true;
+        if (!scaner2_) {
+            scaner2_ = std::make_unique<TcsScaner>();
+            Scaner2 = scaner2_.get();
+        }
+        setPort(*Scaner2, scaner, "SCANER_2_", true);
+        Scaner2->TermChar = ScanerTermChar(scaner.Values("SCANER_2_TERMCHAR"));
+        Scaner2->SharedPort = false;
+        Scaner2->IsSecretCode = Scaner->IsSecretCode;
+        Scaner2->SetPresent(true);
+        Scaner->Second = Scaner2;
+    }
+    Scaner->SharedPort = false;
     Scaner->SetPresent(row.Field(0, "ISSCANER").asInt64() != 0);
 
+    if (isTrue(scaner, "SCALE_PRESENT")) {
+        setPort(*Scale, scaner, "SCALE_", false);
+        Scale->Params.Timeout = StrToIntSafe(scaner.Values("SCALE_TIMEOUT"));
+        Scale->Model = StrToIntSafe(scaner.Values("SCALE_IDSCALEMODEL"));
+        Scale->SetPresent(true);
+        Scale->SetConnected(true);
+    }
+    if (isTrue(scaner, "PLATTERMINAL_PRESENT")) {
+        setPort(*BankTerminal, scaner, "PLATTERMINAL_", false);
+        BankTerminal->Model = StrToIntSafe(scaner.Values("PLATTERMINAL_IDMODEL"));
+        BankTerminal->MerchantId = scaner.Values("PLATTERMINAL_MERCHANTID");
+        BankTerminal->TerminalId = scaner.Values("PLATTERMINAL_TERMINALID");
+        BankTerminal->SetPresent(true);
+    }
+    if (isTrue(scaner, "LABELPRINTER_PRESENT")) {
+        setPort(*LabelPrinter, scaner, "LABELPRINTER_", false);
+        LabelPrinter->Model = StrToIntSafe(scaner.Values("LABELPRINTER_IDMODEL"));
+        LabelPrinter->SetPresent(true);
+    }
+
+    const TRecordStrings cash = paramLines(row, "CASHPARAMS");
+    Cash->CasherPassword = Trim(cashSecret(cash, "CASHERPASSWORD"));
+    Cash->IsTestMode = cash.Values("CASHINTESTMODE") == "1";
+    Cash->IsSeveralDevices = cash.Values("ISUSESEVERALCASH") == "1";
+    Cash->FailedDeviceNumber = 0;
+    const int cashKind = static_cast<int>(row.Field(0, "IDCASHMODEL").asInt64());
+    Cash->SetKind(cashKind);
+    Cash->KindName = cashKindName(cashKind);
+    if ((cashKind == 4 || cashKind == 5) && !Cash->IsSeveralDevices) {
+        setPort(*Cash, cash, "", false);
+        const int timeout = StrToIntSafe(cash.Values("TIMEOUT"));
+        Cash->Params.Timeout = timeout == 0 ? 50 : timeout;
+    }
+    Cash->AccessPassword = cashSecret(cash, "ACCESSPASSWORD");
+    Cash->UseAccessPassword = cash.Values("USEACCESSPASSWORD") == "1";
+    Cash->SetPresent(row.Field(0, "ISCASH").asInt64() != 0);
+
     const TRecordStrings display = paramLines(row, "DISPLAYPARAMS");
+    setPort(*Display, display, "", false);
+    Display->InitString = DecodeCharCodes(display.Values("INITSTRING"));
+    Display->FirstLineString = DecodeCharCodes(display.Values("FIRSTLINESTRING"));
+    Display->SecondLineString = DecodeCharCodes(display.Values("SECONDLINESTRING"));
     UseSmallMonitor = isTrue(display, "USESMALLMONITOR");
     UsePrintInLinux = isTrue(display, "USEPRINTINLINUX");
     IsPowerOffAfterExit = isTrue(display, "ISPOWEROFFAFTEREXIT");
     UseSmartCardReader = isTrue(display, "USEDSMARTCARDREADER");
     SmartCardDeviceNumber = StrToIntSafe(display.Values("SMARTCARDDEVICENUMBER"));
+    // A device on the scanner's port (the same text exactly) shares it.
+    Display->PortIsScaner = Scaner->DeviceUse && Scaner->Params.Port == Display->Params.Port;
+    if (Display->PortIsScaner) Scaner->SharedPort = true;
+    Display->Model = std::max<int>(0, static_cast<int>(row.Field(0, "IDDISPLAYMODEL").asInt64()));
+    Display->SetPresent(row.Field(0, "ISDISPLAY").asInt64() != 0);
+
+    const TRecordStrings terminal = paramLines(row, "TERMINALPARAMS");
+    auto setTerminal = [&](TcsTerminal& t, const std::string& prefix) {
+        setPort(t, terminal, prefix, false);
+        t.PortIsScaner = Scaner->DeviceUse && Scaner->Params.Port == t.Params.Port;
+        if (t.PortIsScaner) Scaner->SharedPort = true;
+        t.ReadFormNumber = StrToIntSafe(terminal.Values(prefix + "TERMINALREADFORMNUMBER"));
+        t.WriteFormNumber = StrToIntSafe(terminal.Values(prefix + "TERMINALWRITEFORMNUMBER"));
+    };
+    setTerminal(*Terminal1, "");
+    Terminal1->SetPresent(row.Field(0, "ISTERMINAL").asInt64() != 0);
+    Terminal1->Model = static_cast<int>(row.Field(0, "IDTERMINALMODEL").asInt64());
+    if (!isTrue(terminal, "T2_PRESENT")) {
+        if (terminal2_) {
+            terminal2_->SetPresent(false);
+            terminal2_.reset();
+            Terminal2 = nullptr;
+        }
+    } else {
+        if (!terminal2_) {
+            terminal2_ = std::make_unique<TcsTerminal>();
+            Terminal2 = terminal2_.get();
+        }
+        setTerminal(*Terminal2, "T2_");
+        Terminal2->Model = StrToIntSafe(terminal.Values("T2_IDTERMINALMODEL"));
+        Terminal2->SetPresent(true);
+    }
+    readLoyaltySettings();
+}
+
+void TcsEquipment::readLoyaltySettings() {
+    TcsCommonSetting settings;
+    settings.DatabaseName = DatabaseName;
+    settings.ComputerName = ComputerName;
+    settings.IdUser = IdUser;
+    ReadBonusSettings(settings, *Bonus, *SaleCert);
+    TcsBonusBranch branch;
+    const TSelectedRows current = SelectRows(DatabaseName, "Select Id, Name from FilialList where ISCURRENT = 1");
+    if (!current.Empty()) {
+        branch.IdBranch = static_cast<int>(current.Field(0, "ID").asInt64());
+        branch.BranchName = current.Field(0, "NAME").asString();
+    }
+    Bonus->Branch = branch;
+    SaleCert->Branch = branch;
 }
 
 void TcsEquipment::SaveScanerSettings() {
@@ -107,10 +317,71 @@ void TcsEquipment::SaveScanerSettings() {
 }
 
 void TcsEquipment::CloseDevices() noexcept {
+    // Each device on its own: a step that fails skips that device's
+    // remaining steps only.
+    auto close = [](TcsComDevice* Device, const std::function<void()>& Before = {}) {
+        if (!Device) return;
+        try {
+            if (Before) Before();
+            if (Device->GetConnected()) Device->SetConnected(false);
+            if (Device->DeviceUse) Device->SetPresent(false);
+        } catch (...) {
+            // Closing goes on with the next device.
+        }
+    };
+    close(Display, [this] {
+        if (Display->DeviceUse && Display->GetConnected()) {
+            Display->ShowLine("", 2);
+            Display->ShowLine("Касса не работает", 1);
+        }
+    });
+    close(Scale);
+    close(BankTerminal);
+    close(Scaner);
+    close(Scaner2);
+    close(Cash.get());
+    for (TcsTerminal* t : {Terminal1, Terminal2}) {
+        if (!t) continue;
+        try {
+            if (t->DeviceUse) t->SetPresent(false);
+            if (t->GetConnected()) t->SetConnected(false);
+        } catch (...) {
+            // As above: the next device is closed all the same.
+        }
+    }
     try {
-        if (Scaner->GetConnected()) Scaner->SetConnected(false);
-        if (Scaner->DeviceUse) Scaner->SetPresent(false);
+        if (Bonus && Bonus->Connected()) Bonus->Disconnect();
+        if (SaleCert && SaleCert->Connected()) SaleCert->Disconnect();
     } catch (...) {
+        // The bonus server learns of the end by itself.
+    }
+}
+
+void TcsEquipment::Beep(const std::string& Melody, int Kind) noexcept {
+    if (!(Kind == 2 || (Kind == 1 && (ScanerBeepMode == 1 || ScanerBeepMode == 3)))) return;
+    try {
+        if (Cash && Cash->Connected()) {
+            Cash->Beep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Cash->Beep();
+            return;
+        }
+        std::string text = Trim(Melody);
+        std::replace(text.begin(), text.end(), '.', ',');
+        for (size_t at; (at = text.find(";;")) != std::string::npos;) text.replace(at, 2, ";");
+        while (text.find(';') != std::string::npos && text.size() > 1) {
+            const size_t at = text.find(';');
+            const std::string pair = text.substr(0, at);
+            text.erase(0, at + 1);
+            const size_t comma = pair.find(',');
+            const int frequency = StrToIntSafe(pair.substr(0, comma));
+            const int duration = comma == std::string::npos ? 0 : StrToIntSafe(pair.substr(comma + 1));
+            if (Tone) Tone(frequency, duration);
+            else if (!qx::os::consoleTone(frequency, duration))
+                if (qx::ui::Presenter* p = qx::ui::app().presenter()) p->bell();
+        }
+    } catch (...) {
+        // A signal that cannot sound is no reason to stop the work.
     }
 }
 
@@ -132,6 +403,11 @@ void InstallShopEquipment() {
         devices.DefaultBarCode = handler;
         devices.DefaultOwner = &Shop;
         devices.Scaner->SetOnBarCode(handler, &Shop);
+        // Discount cards reach the scanner's log with their last four characters only.
+        devices.Scaner->IsSecretCode = [&Shop](const std::string& Code) {
+            std::string number;
+            return Shop.csBarCode && Shop.csBarCode->DiscountCardNumber(Code, number);
+        };
         devices.DatabaseName = Shop.DatabaseName();
         devices.ComputerName = Shop.ComputerName;
         devices.ProgramArgs = Shop.ProgramArgs;

@@ -13,6 +13,8 @@
 
 #include "ui/base/IBarCodeEvent.h"
 #include "core/data/MainConnectionName.h"
+#include "equipment/BarCodeScaner.h"
+#include "equipment/csComDevice.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,49 +23,47 @@
 #include <string_view>
 #include <vector>
 
-// A scanned code, changeable by the handler.
-using TBarCodeEvent = std::function<void(std::string& BarCode)>;
-
-struct TComParams {
-    std::string Port;
-    int BaudRate = 0;  // 0: 9600 wherever a speed is written back
-    int Timeout = 0;
-};
-
-// A device of the workstation: configured ("used") and connected.
-class TcsComDevice {
-public:
-    virtual ~TcsComDevice() = default;
-    bool DeviceUse = false;
-    TComParams Params;
-    virtual void SetPresent(bool Value) = 0;
-    virtual void SetConnected(bool Value) = 0;
-    virtual bool GetConnected() const { return connected_; }
-
-protected:
-    bool connected_ = false;
-};
-
+// A bar-code scanner on a serial port. Used, it has its port component;
+// connected, the component's port is open and codes reach the handler.
 class TcsScaner : public TcsComDevice {
 public:
+    TcsScaner() = default;
+    ~TcsScaner() override;
     unsigned char TermChar = 13;
+    // The port component, there while the scanner is used.
+    std::unique_ptr<TBarCodeScaner> Port;
+    // Another device (the display, a data terminal) uses the same port: the
+    // component stays when the scanner is set not used.
+    bool SharedPort = false;
+    // The first scanner passes what it is told on to the second one.
+    TcsScaner* Second = nullptr;
+    // How the component treats codes that come while a handler runs (0, 1, 2).
+    int LockBarCodeEvent = 0;
+    // Codes the component's log keeps only the end of (discount cards).
+    std::function<bool(const std::string& Code)> IsSecretCode;
 
-    void SetPresent(bool Value) override { DeviceUse = Value; }
-    // Connecting needs the device to be used; the handler is attached again either way.
-    void SetConnected(bool Value) override { connected_ = Value && DeviceUse; }
+    void SetPresent(bool Value) override;
+    // Opens the port when used; a port that cannot be opened says so and
+    // leaves the scanner not used. The handler is attached again either way.
+    void SetConnected(bool Value) override;
     // The handler and the object it belongs to (whose turn it is).
-    void SetOnBarCode(TBarCodeEvent Handler, const void* HandlerObject) {
-        onBarCode_ = std::move(Handler);
-        handlerObject_ = HandlerObject;
-    }
+    void SetOnBarCode(TBarCodeEvent Handler, const void* HandlerObject);
     const void* HandlerObject() const { return handlerObject_; }
     bool HasHandler() const { return bool(onBarCode_); }
     // A code read from the port: handed to the current handler.
     void DeliverBarCode(std::string BarCode) {
         if (onBarCode_) onBarCode_(BarCode);
     }
+    // Closes and opens the port again (after a document is saved, where the
+    // setting asks for it).
+    void ReInit();
+    // One code scanned or typed into a small dialog; "" when cancelled. The
+    // handler of before is back afterwards.
+    std::string WaitBarCode(const std::string& Caption);
 
 private:
+    void attachHandler();
+
     TBarCodeEvent onBarCode_;
     const void* handlerObject_ = nullptr;
 };
@@ -76,6 +76,14 @@ private:
 //   equipment.LoadSettings();        // scanner set up, options read
 //   if (equipment.UseSmallMonitor) ...
 class TPCSMifareReader;
+class TcsCash;
+class TcsDisplay;
+class TcsScale;
+class TcsPlatTerminal;
+class TcsLabelPrinter;
+class TcsTerminal;
+class TcsQuaxelBonus;
+class TcsQuaxelSaleCert;
 
 class TcsEquipment {
 public:
@@ -84,7 +92,24 @@ public:
     TcsEquipment(const TcsEquipment&) = delete;
     TcsEquipment& operator=(const TcsEquipment&) = delete;
 
-    TcsScaner* Scaner = &scaner_;
+    // The loyalty-card and gift-certificate clients of the cash desk.
+    TcsQuaxelBonus* Bonus = nullptr;
+    TcsQuaxelSaleCert* SaleCert = nullptr;
+    // The devices, made with the equipment; the second scanner and the
+    // second terminal only when the settings ask for them.
+    TcsScaner* Scaner = nullptr;
+    TcsTerminal* Terminal1 = nullptr;
+    std::shared_ptr<TcsCash> Cash;
+    TcsScale* Scale = nullptr;
+    TcsPlatTerminal* BankTerminal = nullptr;
+    TcsLabelPrinter* LabelPrinter = nullptr;
+    TcsDisplay* Display = nullptr;
+    TcsScaner* Scaner2 = nullptr;
+    TcsTerminal* Terminal2 = nullptr;
+    bool IsScaner2Present = false;
+    // The 1-based model last chosen in a terminal exchange dialog.
+    int16_t LastTerminalModel = 1;
+
     TBarCodeEvent DefaultBarCode;
     const void* DefaultOwner = nullptr;
     // Points the scanner at a handler: not connected, the handler, connected again.
@@ -97,6 +122,9 @@ public:
     // The program's command-line words: with any, the devices are left
     // alone unless the last one is "/WITHUSEEQUIPMENT" (case ignored).
     std::vector<std::string> ProgramArgs;
+    // The logged-in user, for the personal register passwords.
+    int IdUser = 0;
+    std::string UserName;
 
     // Options of the workstation (DISPLAYPARAMS).
     bool UseSmallMonitor = false;
@@ -109,18 +137,49 @@ public:
     std::unique_ptr<TPCSMifareReader> SmartCardReader;
     int16_t ScanerBeepMode = 0;
 
-    // (Re)reads the workstation's row and sets the scanner up; a missing
+    // (Re)reads the workstation's row and sets every device up; a missing
     // row is written with the scanner not used. Database errors and a
-    // malformed terminator code escape to the caller.
+    // malformed terminator or character code escape to the caller.
     void LoadSettings();
     // The scanner's state into the workstation's row (inserted when missing).
     void SaveScanerSettings();
-    // Disconnects and releases the devices; never raises.
+    // Disconnects and releases the devices in a fixed order; a device that
+    // fails skips only its own remaining steps. Never raises.
     void CloseDevices() noexcept;
+    // The signal of a scan result: Kind 2 always, Kind 1 when the scanner's
+    // signal mode is 1 or 3. The register beeps when connected, else the
+    // melody ("frequency,duration;...") is played. Never raises.
+    void Beep(const std::string& Melody, int Kind) noexcept;
+    // How a tone is sounded (the console or the desktop bell by default;
+    // tests listen here).
+    std::function<void(int Frequency, int Duration)> Tone;
 
 private:
-    TcsScaner scaner_;
+    void readLoyaltySettings();
+
+    std::unique_ptr<TcsQuaxelBonus> bonus_;
+    std::unique_ptr<TcsQuaxelSaleCert> saleCert_;
+    std::unique_ptr<TcsScaner> scaner_;
+    std::unique_ptr<TcsScaner> scaner2_;
+    std::unique_ptr<TcsTerminal> terminal1_, terminal2_;
+    std::unique_ptr<TcsScale> scale_;
+    std::unique_ptr<TcsPlatTerminal> bankTerminal_;
+    std::unique_ptr<TcsLabelPrinter> labelPrinter_;
+    std::unique_ptr<TcsDisplay> display_;
 };
+
+// The characters of decimal codes separated by blanks ("27 64" gives ESC
+// and "@"); "" for an empty text. A word that is no code raises.
+std::string DecodeCharCodes(std::string_view Text);
+// The number of a port name without its "COM" (any case); 0 when the rest
+// is not a number.
+int PortNumberOf(std::string_view Port);
+// What a register password of the equipment row (CASHERPASSWORD,
+// ACCESSPASSWORD) is enciphered under.
+std::string CashSecretContext(std::string_view Name);
+// Speeds of ports other than the scanner's: "2400" to "115200" are taken,
+// any other text is 9600.
+int GeneralBaudRate(std::string_view Text);
 
 // Scanner speeds: "4800", "19200", "38400" and "115200" are taken, any
 // other text is 9600.

@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldReaders.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpContext.h"
 #include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
@@ -65,6 +66,7 @@ TfrmKart* KartForm() { return kartGlobal().get(); }
 TfrmKart::TfrmKart(Component* owner) : Form(owner) {
     setCaption("Картотека");
     setClientSize(1000, 620);
+    setHelpContext(*this, 301);
     buildComponents();
 }
 
@@ -1104,10 +1106,12 @@ namespace {
 bool askSection(TShop& Shop, int& IdTypeOper, int& IdSection) {
     Form* f = app().createForm<Form>("frmAskSection");
     f->setCaption("Выбор секции");
-    f->setClientSize(420, 110);
     f->setPosition(FormPosition::ScreenCenter);
     auto* p = f->add<TAskSectionPanel>("pnlSection");
-    p->setBounds(8, 8, 404, 60);
+    // The panel's own size holds both of its rows whole.
+    const int width = p->width(), height = p->height();
+    p->setBounds(8, 8, width, height);
+    f->setClientSize(width + 16, height + 50);
     p->SetDatabaseName(Shop.DatabaseName());
     if (IdTypeOper >= 1) {
         const db::Value type = SelectOneValue(Shop.DatabaseName(), "SELECT Type_Spr FROM Type_oper WHERE Id = :Id",
@@ -1117,12 +1121,12 @@ bool askSection(TShop& Shop, int& IdTypeOper, int& IdSection) {
     }
     auto* ok = f->add<Button>("btnOk");
     ok->setCaption("Ok");
-    ok->setBounds(240, 76, 80, 25);
+    ok->setBounds(width + 8 - 168, height + 16, 80, 25);
     ok->setModalResult(mr::Ok);
     ok->setDefault(true);
     auto* cancel = f->add<Button>("btnCancel");
     cancel->setCaption("Отмена");
-    cancel->setBounds(328, 76, 80, 25);
+    cancel->setBounds(width + 8 - 80, height + 16, 80, 25);
     cancel->setModalResult(mr::Cancel);
     cancel->setCancel(true);
     const bool chosen = f->showModal() == mr::Ok && p->IdSection() > 0;

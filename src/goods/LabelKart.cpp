@@ -1249,6 +1249,15 @@ public:
                                              a.at(2).asBoolOr(false)));
             },
             "Работа с данными", "Открывает карточку ТМЦ для редактирования");
+        u.addFunction(
+            "function REPAIRLABELFULLNAME(IdLabel: Integer): Boolean",
+            [](const Variant&, const qx::script::ClassInfo*, const std::string&, std::vector<Variant>& a) {
+                TShopLabel* goods = MainShop ? MainShop->ShopLabel : nullptr;
+                return Variant(goods && goods->RepairLabelFullName(int(qx::script::toInt(a.at(0)))));
+            },
+            "Работа с прайсами",
+            "REPAIRLABELFULLNAME(<Идентификатор записи в таблице Label>)/Формирует новое наименование товара по "
+            "формуле для категории ТМЦ");
     }
 };
 

@@ -24,7 +24,7 @@ class TShopLabelPanelCode;
 struct TLabelUnionItem {
     int Id = 0;
     // Read from the goods card when empty.
-    std::string Code, Name;
+    std::string Code = {}, Name = {};
 };
 
 class TLabelUnion {

@@ -1,6 +1,7 @@
 // Goods: the catalogue of goods, their labels and price tags, categories and
 // attributes.
 
+#include "references/AnyTableList.h"
 #include "core/data/Module.h"
 #include "core/data/csDialog.h"
 #include "costing/RestaurantCalcs.h"
@@ -49,7 +50,8 @@ void QuaxelRegisterModule_goods() {
         {.Code = 305, .Opener = "itemCennicClick", .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40}},
         {.Code = 311, .Opener = "itemCloseLabelClick", .Open = [](const TSectionRequest&) { ShowCloseLabel(); }, .Menu = {"itemK", "itemCloseLabel", "Закрытие номенклатуры", 100}},
         {.Code = 312, .Opener = "itemLabelUnionClick", .Open = [](const TSectionRequest&) { ShowLabelUnion(); }, .Menu = {"itemK", "itemLabelUnion", "Объединение номенклатуры", 110}},
-        {.Code = 360, .Opener = "itemSprLabelSkidkaClick", .Menu = {"itemSpr", "itemSprLabelSkidka", "Шкалы скидок на товар", 60}},
+        {.Code = 360, .Opener = "itemSprLabelSkidkaClick", .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "LabelSkidka", 360); },
+         .Menu = {"itemSpr", "itemSprLabelSkidka", "Шкалы скидок на товар", 60}},
         {.Code = 364, .Opener = "itemSprAttrClick", .Menu = {"itemSpr", "itemSprAttr", "Справочники атрибутов", 100}},
         {.Code = 390, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150}},
         // The card index: from the menu for any object, from a code of the

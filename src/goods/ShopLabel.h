@@ -191,6 +191,11 @@ public:
     // The full name of the item that ItemRow stands on, by its category's
     // formula (trimmed).
     void MakeFullName(const qx::db::DataSet& ItemRow, std::string& Name);
+    // Builds the item's full name again by its category's formula and,
+    // when it differs from the stored one, writes it to the item and to its
+    // card-index rows in one transaction (logged in the action log; a
+    // failure is rolled back and swallowed). False only for an unknown item.
+    bool RepairLabelFullName(int IdLabel);
     void BuildFullNameText(const qx::db::DataSet& ItemRow, std::string& Name);
     // The name of record RecordId of the reference that a field's reference
     // text ("kind;id") names; empty when there is none.

@@ -7,6 +7,11 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/StrProc.h"
+#include "users/User.h"
+#include "trade/core/Shop.h"
+#include "core/data/AppHooks.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/ShopTransaction.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlText.h"
@@ -17,6 +22,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -264,4 +270,42 @@ void TShopLabel::BuildFullNameText(const qx::db::DataSet& ItemRow, std::string& 
 void TShopLabel::MakeFullName(const qx::db::DataSet& ItemRow, std::string& Name) {
     BuildFullNameText(ItemRow, Name);
     Name = Trim(Name);
+}
+
+bool TShopLabel::RepairLabelFullName(int IdLabel) {
+    TcsQuery item;
+    item.SetDatabaseName(DatabaseName);
+    item.SetSqlText("select * from label where id = :IdLabel");
+    item.ParamByName("IdLabel")->set(IdLabel);
+    item.open();
+    if (item.isEmpty()) return false;
+    std::string name;
+    MakeFullName(item, name);
+    if (name.empty()) return true;
+    auto text = [&](const char* Field) {
+        const qx::db::Field* f = item.findField(Field);
+        return f && !f->isNull() ? f->asString() : std::string();
+    };
+    const std::string old = text("FullName");
+    const std::string upper = UpperCaseRus(name);
+    if (name == old && upper == text("FullName_IND")) return true;
+    item.close();
+    if (Shop && Shop->User)
+        Shop->User->WriteDocAction(0, IdLabel, 1, "LABEL", "Восстановление наименования. " + old + " После: " + name, 0);
+    // The name goes as a value: an apostrophe in it is text like any other.
+    const TSqlParamValues params = {{"Name", qx::db::Value(name)}, {"Upper", qx::db::Value(upper)},
+                                    {"IdLabel", qx::db::Value(IdLabel)}};
+    try {
+        OwnGlobalTransaction tx(ConnectionByName(DatabaseName));
+        const std::vector<std::string> statements = {
+            "UPDATE Label SET FullName = :Name, FullName_IND = :Upper WHERE Id = :IdLabel",
+            "UPDATE Kart SET NameLabel = :Name, NameLabel_Ind = :Upper WHERE IdLabel = :IdLabel"};
+        for (const std::string& sql : statements)
+            if (!CommonQuery(DatabaseName, sql, params)) throw std::runtime_error("не записано: " + sql);
+        tx.commit();
+    } catch (const std::exception& e) {
+        // The names stay as they were; the function still answers for the item.
+        WriteErrorLog(std::string("REPAIRLABELFULLNAME: ") + e.what());
+    }
+    return true;
 }

@@ -114,7 +114,7 @@ bool TShopLabel::DeleteLabel(int IdLabel, bool Ask, std::string& ErrorText) {
                                      "Да(bkOk);?Нет(bkNo)") != 1) {
                     return false;
                 }
-                DeleteUserFieldValues("Label", category, IdLabel);
+                DeleteUserFieldValues(conn, "Label", category, IdLabel);
                 try {
                     ExecStatement(DatabaseName, "DELETE FROM kart WHERE IdLabel = :Id AND kol0 = 0 AND koltek = 0", id);
                     ExecStatement(DatabaseName, "DELETE FROM LabelCena WHERE IdLabel = :Id", id);
@@ -294,7 +294,8 @@ void TShopLabel::PlaceNewRow(qx::db::DataSet& DataSet) {
     else DataSet.insert();
 }
 
-void TShopLabel::InsertLabel(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+// A new item's row is keyed by the item itself, whatever the list's IdMode.
+void TShopLabel::InsertLabel(qx::db::DataSet& DataSet, bool /*IdMode*/, const std::string& AllowedCategories,
                              const std::string& Prefix, int RightsId, const std::vector<std::string>& Tables,
                      const TLabelListLookups& Lookups) {
     if (!CheckListRight(RightsId, 2)) return;
@@ -360,7 +361,9 @@ int TShopLabel::CopyCurrentLabel(qx::db::DataSet& DataSet, bool IdMode, const st
     return result;
 }
 
-void TShopLabel::CopyLabelWithPrices(qx::db::DataSet& DataSet, bool IdMode, const std::string& AllowedCategories,
+// The source is read by IdPrefix + "Id", and the copy's row is keyed by the new
+// item, whatever the list's IdMode.
+void TShopLabel::CopyLabelWithPrices(qx::db::DataSet& DataSet, bool /*IdMode*/, const std::string& AllowedCategories,
                                      int IdShop, const std::string& IdPrefix, const std::string& PricePrefix,
                                      int RightsId, const std::vector<std::string>& Tables,
                      const TLabelListLookups& Lookups) {

@@ -1,5 +1,7 @@
 #include "logistics/LogisticsSchema.h"
 
+#include "logistics/StoreHouseSpr.h"
+
 #include <string>
 
 namespace schema {
@@ -317,6 +319,12 @@ Unit logisticsSchema() {
                         "Id"});
     for (const char* t : {"STOREHOUSE_ORDERTYPES", "STOREHOUSE_INCOMINGTYPES", "ContractsVid"})
         u.generators.push_back({t, t});
+    // The tables of the data-collection terminals' application; the program
+    // keeps only their definitions.
+    for (schema::Table& t : TerminalSchemaTables()) {
+        u.generators.push_back({t.name, t.name});
+        u.tables.push_back(std::move(t));
+    }
     // The object of accounting and the kind of movement whose documents a
     // type of warehouse order serves; a picking type may serve further kinds
     // (STOREHOUSE_ORDERTYPEMOVES).

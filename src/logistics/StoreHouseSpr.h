@@ -6,10 +6,22 @@
 // the designer of user-defined tables while warehouse logistics is on
 // (ЛОГИСТИКА/UseStoreHouse); running it again changes nothing that is equal.
 
+#include "core/data/Schema.h"
+
+#include <vector>
+
 class TShop;
 
 // Writes or corrects the definitions and their fields; false when one of
 // them could not be written (the others are written all the same).
 bool CreateStoreHouseSpr(TShop& Shop);
-// Offers the set in the reference designer.
+// The tables of the data-collection terminals' own application (modules,
+// tasks and functions, terminal users, their roles and permissions, and
+// what the terminals posted) as user-defined tables, in the settings group
+// "Логистика"; the program reads and writes none of their rows. Running it
+// again rewrites only what differs; false when one could not be written.
+bool CreateTerminalSpr(TShop& Shop);
+// The physical tables of those definitions, for the module's schema.
+std::vector<schema::Table> TerminalSchemaTables();
+// Offers the sets in the reference designer.
 void InstallStoreHouseReferenceSet();

@@ -1,4 +1,5 @@
 #include "prices/FrmPrice.h"
+#include "prices/PriceEdit.h"
 
 #include "core/data/ReportVariables.h"
 #include "core/data/SelectRows.h"
@@ -67,6 +68,7 @@ TfrmPrice::TfrmPrice(Component* owner) : Form(owner) {
         item("itemCopyWithPrices", "Копирование карточки ТМЦ с ценами", "Shift+F5", [this] { itemCopyWithPricesClick(); });
     itemDeleteMarked =
         item("itemDeleteMarked", "Удаление отмеченных записей", "Ctrl+Del", [this] { itemDeleteMarkedClick(); });
+    itemInputPrice = item("itemInputPrice", "Изменить цену", "Enter", [this] { InputPrice(); });
     grdPrice->setPopupMenu(ppp);
     OnShow = [this](Component*) { FormShow(); };
 }
@@ -82,6 +84,16 @@ void TfrmPrice::CheckUserRights() {
     itemCopyWithPrices->setEnabled(op(2) && op(11));
     itemDeleteMarked->setVisible(true);
     itemDeleteMarked->setEnabled(nbDelete->enabled());
+    itemInputPrice->setEnabled(op(11));
+}
+
+void TfrmPrice::InputPrice() {
+    if (!Shop || !itemInputPrice->enabled() || !qPrice.active() || qPrice.isEmpty()) return;
+    const qx::db::Field* id = qPrice.findField("LABEL_ID");
+    if (!id || id->isNull() || id->asInteger() <= 0) return;
+    const qx::db::Field* name = qPrice.findField("LABEL_FULLNAME");
+    if (EditItemPrices(*Shop, IdShop, int(id->asInteger()), name && !name->isNull() ? name->asString() : std::string()))
+        navBtnRefresh();
 }
 
 namespace {

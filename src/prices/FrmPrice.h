@@ -42,7 +42,7 @@ public:
     qx::ui::ToolButton *nbInsert = nullptr, *nbCopy = nullptr, *nbDelete = nullptr, *nbEdit = nullptr,
                        *nbRefresh = nullptr, *nbExit = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
-    qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr;
+    qx::ui::MenuItem *itemCopyWithPrices = nullptr, *itemDeleteMarked = nullptr, *itemInputPrice = nullptr;
     // Space, Ctrl+A and Ctrl+D mark goods for the batch delete.
     TqxInsertRecord* csInsertRecord1 = nullptr;
 
@@ -73,6 +73,9 @@ public:
     void navBtnRefresh();
     void itemCopyWithPricesClick();
     void itemDeleteMarkedClick();
+    // "Изменить цену" (Enter): the price card of the current item in the
+    // group; the row shows the prices written.
+    void InputPrice();
 };
 
 // Opens the price list with the goods list's filter: one window for the

@@ -1,8 +1,10 @@
 #include "references/AnyTablePanelCode.h"
+#include "references/AnyTablePick.h"
 
 #include "core/data/CommonUtil.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "references/AnyTablePick.h"
 #include "ui/base/WindowHelpers.h"
 
 #include <stdexcept>
@@ -36,7 +38,14 @@ std::string ComposeAnyTableFilter(std::string_view DefinitionFilter, std::string
 TShopAnyTableSprPanelCode::TShopAnyTableSprPanelCode(qx::ui::Component* owner) : TcsPanelCode(owner) {
     TypeDataset = csQuery;
     DoUpperSearch = true;
+    // The list button opens the table's own pick list, where records can
+    // also be added; an owner's own choice of list stays.
+    if (!OpenPickList)
+        OpenPickList = [this](TcsPanelCode& Panel) { return PickAnyTableRecordForPanel(Panel, idTypeSpr_); };
     SetFieldId("Id");
+    // The button opens the table's own pick list, also where the panel is
+    // placed on a form rather than made for a user field.
+    OpenPickList = [this](TcsPanelCode&) { return PickForAnyTablePanel(*this); };
 }
 
 void TShopAnyTableSprPanelCode::PrepareQueries() {
@@ -47,6 +56,10 @@ void TShopAnyTableSprPanelCode::PrepareQueries() {
     } done{InSetup};
     TypeDataset = csQuery;
     DoUpperSearch = true;
+    // The list button opens the table's own pick list, where records can
+    // also be added; an owner's own choice of list stays.
+    if (!OpenPickList)
+        OpenPickList = [this](TcsPanelCode& Panel) { return PickAnyTableRecordForPanel(Panel, idTypeSpr_); };
     const TSelectedRows d = SelectRows(DatabaseName, "SELECT * FROM DefineSprInAnyTable WHERE Id = :Id", {{"Id", idTypeSpr_}});
     if (d.Empty()) throw std::runtime_error("Не найдено описание справочника " + std::to_string(idTypeSpr_));
     const std::string nameField = UpperCaseRus(Trim(panelCell(d, "FieldName")));

@@ -1,5 +1,6 @@
 #include "references/AnyTablePick.h"
 
+#include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/MainConnectionName.h"
@@ -16,6 +17,7 @@
 #include "references/CommonSprPick.h"
 #include "trade/core/ReportHotKeys.h"
 #include "trade/core/Shop.h"
+#include "trade/core/TradeCoreHooks.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/FormSpr.h"
 #include "ui/grids/csInsBDBGrid.h"
@@ -181,6 +183,10 @@ void TShopAnyTableForm::SetIdTypeSpr(int Id) {
     if (Id != idTypeSpr_ && rightCode_ <= 0 && Id > 0) rightCode_ = AnyTablePickRightCode(TableName, PresetRightCode, Id);
     idTypeSpr_ = Id;
     if (Id == 0) return;
+    serviceColumns_.clear();
+    if (!Trim(TableName).empty())
+        for (const TCatalogueField& f : CatalogueFields(shop().Connection(), UpperCaseRus(Trim(TableName))))
+            if (f.Name == "STATUS" || f.Name == "RECORDCOLOR" || f.Name == "RECORDFONT") serviceColumns_.insert(f.Name);
     for (TUserFieldStrings* l :
          {&NumberFormats, &DependentFields, &YesNoFields, &RefLinks, &ListFields, &ListValues, &SelectList, &AdditionTables})
         l->clear();
@@ -270,8 +276,11 @@ void TShopAnyTableForm::BuildQuery() {
     lines.push_back("SELECT ");
     lines.push_back(T + ".Id ");
     lines.push_back("," + T + ".Id AS " + P + "Id ");
-    lines.push_back("," + T + ".Status AS " + P + "Status ");
-    lines.push_back("," + T + ".RecordColor, " + T + ".RecordFont ");
+    // The service columns only where the table has them: a table of the
+    // program's own schema may lack them, and its list works without.
+    if (serviceColumns_.count("STATUS")) lines.push_back("," + T + ".Status AS " + P + "Status ");
+    if (serviceColumns_.count("RECORDCOLOR") && serviceColumns_.count("RECORDFONT"))
+        lines.push_back("," + T + ".RecordColor, " + T + ".RecordFont ");
     if (!codeField.empty()) lines.push_back("," + T + "." + codeField);
     if (!nameField.empty() && nameField != codeField) lines.push_back("," + T + "." + nameField);
     // The same alias twice would give the dataset two fields of one name.
@@ -344,11 +353,13 @@ void TShopAnyTableForm::MakeColumns() {
         c->setTitle(" ");
         c->setVisible(false);
     }
-    TcsColumn* status = Grid->CreateColumn();
-    status->SetFieldName(P + "Status");
-    status->SetImageComboBox(2);
-    status->setTitle(" ");
-    status->setWidth(20);
+    if (serviceColumns_.count("STATUS")) {
+        TcsColumn* status = Grid->CreateColumn();
+        status->SetFieldName(P + "Status");
+        status->SetImageComboBox(2);
+        status->setTitle(" ");
+        status->setWidth(20);
+    }
     auto dress = [&](TcsColumn* c, const std::string& Field, const std::string& Value) {
         c->setTitle(PickColumnCaption(Value));
         c->setTitleAlignment(Alignment::Center);
@@ -555,23 +566,58 @@ void TShopAnyTableForm::RunReports(const std::string& Ids) {
     if (PickListReportHooks().PreviewReports) PickListReportHooks().PreviewReports(Ids);
 }
 
+namespace {
+
+// The opener's parameters stand as constants while a card of the list is
+// on screen, and go when it closes, however it closes.
+class CardParams {
+public:
+    explicit CardParams(const std::vector<std::string>& Params) : params_(Params) {
+        if (MainShop)
+            for (const std::string& p : params_)
+                if (const std::string name = Trim(qx::os::nameOf(p)); !name.empty())
+                    MainShop->SetConst(name, ::Variant(qx::os::valueOf(p)));
+    }
+    ~CardParams() {
+        if (MainShop)
+            for (const std::string& p : params_)
+                if (const std::string name = Trim(qx::os::nameOf(p)); !name.empty()) MainShop->ClearConst(name);
+    }
+    CardParams(const CardParams&) = delete;
+    CardParams& operator=(const CardParams&) = delete;
+
+private:
+    const std::vector<std::string>& params_;
+};
+
+} // namespace
+
 void TShopAnyTableForm::InsertClick() {
     int id = 0;
-    InsertAnyTableRecord(TableName, idTypeSpr_, id, IdAfterSaveScript);
+    {
+        CardParams params(Params);
+        InsertAnyTableRecord(TableName, idTypeSpr_, id, IdAfterSaveScript);
+    }
     refreshAt(id);
 }
 
 void TShopAnyTableForm::CopyClick() {
     int id = currentInt("Id");
     if (id <= 0) return;
-    InsertAnyTableRecord(TableName, idTypeSpr_, id, IdAfterSaveScript);
+    {
+        CardParams params(Params);
+        InsertAnyTableRecord(TableName, idTypeSpr_, id, IdAfterSaveScript);
+    }
     refreshAt(id);
 }
 
 void TShopAnyTableForm::EditClick() {
     const int id = currentInt("Id");
     if (id <= 0) return;
-    EditAnyTableRecord(TableName, idTypeSpr_, id, 0, false, IdAfterSaveScript);
+    {
+        CardParams params(Params);
+        EditAnyTableRecord(TableName, idTypeSpr_, id, 0, false, IdAfterSaveScript);
+    }
     refreshAt(id);
 }
 
@@ -643,6 +689,8 @@ std::string extraOfAnalyticFilter(const std::string& Filter, int IdTypeSpr) {
 }
 
 bool pickForPanel(TcsPanelCode& Panel, int Kind, int IdTypeSpr) {
+    if (auto* own = dynamic_cast<TShopAnyTableSprPanelCode*>(&Panel); own && Kind == 3 && own->IdTypeSpr() == IdTypeSpr)
+        return PickForAnyTablePanel(*own);
     db::DataSet* current = Panel.IdValue() > 0 ? Panel.GetSelectedRecord() : nullptr;
     int chosen = 0;
     bool ok = false;
@@ -671,7 +719,48 @@ bool pickForPanel(TcsPanelCode& Panel, int Kind, int IdTypeSpr) {
 
 } // namespace
 
+bool PickForAnyTablePanel(TShopAnyTableSprPanelCode& Panel) {
+    if (Panel.IdTypeSpr() <= 0) return false;
+    auto& list = childList<TShopAnyTableForm>(Panel, "AnyTablePick");
+    try {
+        // The rights task and the parameters first: the list settles its
+        // rights when it is bound to the table.
+        list.PresetRightCode = Panel.IdTreeTask;
+        list.Params = Panel.Params;
+        list.UserDefaultOrder = Panel.UserDefaultOrder;
+        PrepareAnyTablePick(list, Panel.IdTypeSpr(), Panel.AddFilterText());
+        if (!Panel.hint().empty()) list.Form->setCaption(Panel.hint());
+        const int current = Panel.IdValue();
+        list.CurrentRecord = current > 0 ? Panel.GetSelectedRecord() : nullptr;
+        const bool ok = list.Execute() == mr::Ok;
+        db::DataSet* ds = list.DataSource.dataSet();
+        const int chosen = ok && ds && ds->active() && !ds->isEmpty() ? int(ds->fieldByName(list.FieldId).asInteger()) : 0;
+        if (chosen > 0) {
+            // The record may have been edited in the list.
+            if (chosen == current)
+                if (db::DataSet* record = Panel.GetSelectedRecord()) RefreshDataSet(*record);
+            Panel.SetIdValue(chosen);
+        }
+    } catch (const std::exception& e) {
+        LogErrorToFile(Panel.className(), "OnButtonClick", e.what(), true);
+    }
+    list.CurrentRecord = nullptr;
+    return true;
+}
+
+bool PickAnyTableRecordForPanel(TcsPanelCode& Panel, int IdTypeSpr) { return pickForPanel(Panel, 3, IdTypeSpr); }
+
 void InstallPickLists() {
+    TradeCoreHooks().MakeUserTablePanel = [](qx::ui::Control& Parent, const std::string& Name,
+                                              const std::string& TableName) -> TcsPanelCode* {
+        const int id = GetAnyTableIdTypeSpr(TableName);
+        if (id <= 0) return nullptr;
+        auto* p = Parent.add<TcsAnyTablePanelCode>(Name);
+        p->DatabaseName = MainConnectionName;
+        p->SetIdTypeSpr(id);
+        p->PrepareQueries();
+        return p;
+    };
     TShopAnyTableListIdGrid::PickListHook = [](TShopAnyTableListIdGrid& Grid) -> TFormSprList* {
         auto& list = childList<TShopAnyTableForm>(Grid, "AnyTablePick");
         list.FieldIns = "Id";

@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,7 @@ void ApplyUserFieldDisplay(qx::db::DataSet& Query, const std::vector<std::string
                            const std::vector<std::string>& ListFields, const std::vector<std::string>& ListValues);
 
 class TShopAnyTableForm;
+class TcsPanelCode;
 
 // Sets a pick list up for a table definition the way its openers do on
 // every opening: caption, restrictions, search lengths, names, print forms,
@@ -93,10 +95,23 @@ class TShopAnyTableForm;
 // it), then binds it to the definition.
 void PrepareAnyTablePick(TShopAnyTableForm& List, int IdTypeSpr, std::string_view OpenerFilter);
 
+// The pick list of a user-defined table behind a code panel (its list
+// button and F2): the table's own list with the buttons the user's rights
+// allow (adding a record among them); the chosen record is the panel's.
+bool PickAnyTableRecordForPanel(TcsPanelCode& Panel, int IdTypeSpr);
+
 // Puts the pick lists of user-defined tables and analytic references behind
 // the code panels of reference fields and the id-list grids (start-up of
 // the references module).
 void InstallPickLists();
+
+class TShopAnyTableSprPanelCode;
+// The reference button (F2) of a code panel bound to a user-defined table
+// (after the panel took the focus and ran BeforeButtonClick),
+// wherever the panel stands: the table's pick list, configured from the
+// panel (its extra filter, Params and IdTreeTask), and the chosen record
+// handed to the panel. A failure is logged and shown; the panel keeps its value.
+bool PickForAnyTablePanel(TShopAnyTableSprPanelCode& Panel);
 
 class TShopAnyTableForm : public TFormSprList {
 public:
@@ -116,6 +131,9 @@ public:
     int IdAfterSaveScript = 0;
     std::vector<std::string> CardValues;
     int PresetRightCode = 0;
+    // NAME=value lines the card scripts see as constants while a card opened
+    // from the list is on screen.
+    std::vector<std::string> Params;
     qx::db::DataSet* CurrentRecord = nullptr;
 
     int IdTypeSpr() const { return idTypeSpr_; }
@@ -168,6 +186,8 @@ private:
     bool printLocked_ = false;
     bool nameLineDue_ = false;
     std::string addFilterText_;
+    // Which of Status, RecordColor and RecordFont the table has.
+    std::set<std::string> serviceColumns_;
     std::unique_ptr<TcsQuery> listQuery_;
     bool reportHandlerSet_ = false;
 };

@@ -192,7 +192,7 @@ bool DeleteAnyTableRecordSilent(TShop& Shop, std::string_view TableName, int IdT
     }
     try {
         OwnGlobalTransaction tx(conn);
-        DeleteUserFieldValues("ANYTABLE", IdTypeSpr, Id);
+        DeleteUserFieldValues(conn, "ANYTABLE", IdTypeSpr, Id);
         runRecordStatement(conn, "DELETE FROM " + checked + " WHERE Id = :Id", {{"Id", Id}});
         tx.commit();
     } catch (const std::exception& e) {

@@ -180,7 +180,7 @@ bool CommonSprDeleteRecord(int Id) {
     if (!AskQuestion("Аналитика", "Удалить текущую запись ?")) return false;
     try {
         OwnGlobalTransaction tx(shop.Connection());
-        DeleteUserFieldValues("COMMONSPR", kind, Id);
+        DeleteUserFieldValues(shop.Connection(), "COMMONSPR", kind, Id);
         ExecStatement(MainConnectionName, "DELETE FROM CommonSpr WHERE Id = :Id", {{"Id", Id}});
         tx.commit();
     } catch (const std::exception& e) {

@@ -32,6 +32,7 @@
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+#include "users/UserAdmin.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -935,12 +936,17 @@ bool TfrmDefineSpr::BtnOk1Click() {
     const int id = CurrentId();
     const std::string name = fieldText("Name");
     const int idTreeTask = fieldInt("IdTreeTask");
+    const bool inserted = qSpr.state() == qx::db::DataSetState::Insert;
     try {
         qSpr.Post();
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
     }
+    // A new reference or user-defined table is a section of its own: its
+    // node of the rights tree is made now, so that it can be used and
+    // granted without a rebuild by hand.
+    if (inserted && (SprKind == "COMMONSPR" || SprKind == "ANYTABLE")) RebuildRightsTree();
     if (SprKind == "USERREPORT") {
         if (idTreeTask > 0) {
             try {

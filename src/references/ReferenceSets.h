@@ -13,11 +13,11 @@
 class TShop;
 
 struct TReferenceSetInstaller {
-    std::string ItemName;             // name of the menu item
-    std::string Caption;
+    std::string ItemName = {};        // name of the menu item
+    std::string Caption = {};
     bool AnyTableOnly = false;        // offered only in the designer of user-defined tables
-    std::function<bool(TShop&)> Usable;  // whether it can run now (a module setting); none: always
-    std::function<void(TShop&)> Install;
+    std::function<bool(TShop&)> Usable = {};  // whether it can run now (a module setting); none: always
+    std::function<void(TShop&)> Install = {};
     // Whether the designer counts its definitions as changed (so that closing
     // the window rebuilds the reference-usage registry), and whether the
     // field list is reloaded with the definitions.

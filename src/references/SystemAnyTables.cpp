@@ -2,6 +2,7 @@
 #include "references/Characteristics.h"
 
 #include "references/ShopAnyTableSprInfo.h"
+#include "references/AnyTableRecords.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/CommonSql.h"
@@ -13,6 +14,7 @@
 #include "platform/os/NameValue.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
+#include "users/UserAdmin.h"
 
 #include <algorithm>
 #include <map>
@@ -680,7 +682,13 @@ bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
     Writer w(Shop);
     // A reference into a table of the catalogue needs that table's definition first.
     if (t->Table == "BUHBOOKS" && !w.createTable(*findTable("BUHPLAN"))) return false;
-    return w.createTable(*t);
+    const bool existed = GetAnyTableIdTypeSpr(t->Table) > 0;
+    if (!w.createTable(*t)) return false;
+    // A table made on the spot (the units a goods card asks for) is a section
+    // from now on: the rights tree takes it in at once, and with it the
+    // administrator, so that its lists offer to add records.
+    if (!existed && !hasFlag(t->Options, "hide") && !hasFlag(t->Options, "virtual")) RebuildRightsTree();
+    return true;
 }
 
 bool CreateSystemAnyTables(TShop& Shop, bool ShowResult) {

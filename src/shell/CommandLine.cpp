@@ -25,12 +25,6 @@ std::string replaceAll(std::string s, std::string_view From, std::string_view To
     return out + s.substr(i);
 }
 
-bool hasSwitch(const std::vector<std::string>& Args, std::string_view Switch) {
-    for (const auto& a : Args)
-        if (upper(a) == Switch) return true;
-    return false;
-}
-
 const char* const kTestSteps[] = {"LABELIN",    "SALDOSPR",   "SUMMAOPLBYDOC",  "BACKDOC",        "KARTKOLTEK",
                                   "KARTBYBATCHKOLTEK", "LABELNAMEINKART", "FULLNAMEINLABEL", "LASTCENA_P",
                                   "TEMPKART",   "CALCSUM0KOL", "INVOICEDOC",    "INVOICE",        "SPRCONSTRAINTS",
@@ -68,8 +62,9 @@ TTaskLine ParseTaskFileLine(std::string_view Line) {
                 quoted = false;
             }
         } else if (c == ' ') {
-            // A run of blanks parts two words; it is no word itself.
-            if (!cur.empty()) t.Args.push_back(cur);
+            // Arguments are positional: a blank ends one also when it is
+            // empty (two blanks count as one, so three leave an empty one).
+            t.Args.push_back(cur);
             cur.clear();
         } else if (c == '"') {
             quoted = true;

@@ -16,6 +16,8 @@
 //                 LOG_DIR                   log folder (default home)
 //                 WRITEDESTROYLOG           write the shutdown log (default 0)
 //   [CENNIC_PRINT] SHOW_LABEL, TYPE_SECTION, CODE_SECTION, ONLY_OSTATKI   the price-tag printing card
+//   [SERIAL_PORTS] COM1, COM2, ...          the device file of a port the settings name "COMn"
+//                                           (default /dev/ttyS0 for COM1 and so on; read by platform/devices)
 //
 // Booleans are written "1"/"0" and read as integers: a value that is not a
 // number ("yes") reads as the default. Folder values may be relative; they

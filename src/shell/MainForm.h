@@ -367,3 +367,13 @@ bool MoneySeparatorIsPoint();
 // ignored) the number after "ПРАЙС_IDSHOP" up to a "_" (0 when it is none,
 // and for any other price section); -1 for every other setting.
 int PriceFormulaIdShop(std::string_view Section, std::string_view VarName);
+
+// Whether a section's opener is part of this program: one the main window
+// answers itself or one a module registered. A menu item whose opener is
+// not is hidden.
+bool SectionOpenerBuilt(std::string_view Opener);
+// `quaxel --sections`: one line per section of the modules built into the
+// program, "code<TAB>module<TAB>caption<TAB>state", the state "окно" (its
+// item opens a window) or "скрыт: ..." with the reason, and for a section
+// that needs a module switched on, the condition.
+std::vector<std::string> SectionsReport();

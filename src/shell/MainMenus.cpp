@@ -408,7 +408,7 @@ bool TfrmMain::isShortCut(ui::KeyCode key, ui::ShiftState shift) {
     return ui::Form::isShortCut(key, shift);
 }
 
-bool TfrmMain::SectionBuilt(const std::string& Opener) const {
+bool SectionOpenerBuilt(std::string_view Opener) {
     static const char* const own[] = {"OnReestrClick",      "onTovar_Click",          "OnDopReestrClick",
                                       "itemSetDateActualClick", "itemSetCommonClick",  "ShowCommonSetting",
                                       "itemSetRightsClick", "UserReportClick",        "RunScriptById",
@@ -416,6 +416,26 @@ bool TfrmMain::SectionBuilt(const std::string& Opener) const {
     for (const char* o : own)
         if (Opener == o) return true;
     return HasSectionOpener(Opener);
+}
+
+bool TfrmMain::SectionBuilt(const std::string& Opener) const { return SectionOpenerBuilt(Opener); }
+
+std::vector<std::string> SectionsReport() {
+    RegisterModuleSectionOpeners();
+    std::vector<std::string> lines;
+    for (auto [module, section] : qx::modules::ModuleSections()) {
+        if (section->Code <= 0) continue;
+        std::string code = std::to_string(section->Code);
+        if (section->CodeTo > 0) code += "-" + std::to_string(section->CodeTo);
+        std::string caption = section->Menu.Caption;
+        if (caption.empty()) caption = section->OpenerCaption;
+        if (caption.empty()) caption = SectionOpenerCaption(section->Opener);
+        if (caption.empty()) caption = section->Opener;
+        std::string state = SectionOpenerBuilt(section->Opener) ? "окно" : "скрыт: окно раздела не входит в эту версию";
+        if (!section->Condition.empty()) state += " (при " + section->Condition + ")";
+        lines.push_back(code + "\t" + module->Name + "\t" + caption + "\t" + state);
+    }
+    return lines;
 }
 
 void TfrmMain::WriteFirstPages() {

@@ -55,6 +55,9 @@ void makeHotKeyItems(TfrmMain& Main, TcsPageMenu& Menu) {
 bool MakeMainPageMenu(TfrmMain& Main) {
     if (TcsPageMenu* old = MainPageMenu(Main)) old->free();
     for (ui::MenuItem* top : Main.mainMenu->items().items()) top->setVisible(false);
+    // The window shows the menu bar as it is now: without its items (also
+    // when the menus are made again while the window is on screen).
+    Main.setMenu(Main.mainMenu);
     auto* menu = Main.make<TcsPageMenu>("PageMenu");
     menu->DataBaseName = Main.RADerovi.Name();
     menu->pctrl = Main.menuPages;

@@ -3,6 +3,7 @@
 
 #include "core/data/CommonSql.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
@@ -489,7 +490,17 @@ void TfrmMakeUser::BurnSmartCard() {
                 {{"G", qx::db::Value(guid)}, {"Id", qx::db::Value(id)}});
 }
 
-void TfrmMakeUser::ReTreeTasks() { RebuildRightsTree(); }
+void TfrmMakeUser::ReTreeTasks() {
+    auto nodes = [this] { return SelectOneValue(conn_.Name(), "SELECT COUNT(*) FROM TreeTask").asInt64(); };
+    const int64_t before = nodes();
+    if (!RebuildRightsTree()) return;
+    const int64_t after = nodes();
+    // What the rebuild did, so that the administrator knows it ran.
+    std::string text = "Дерево прав восстановлено: строк в дереве " + std::to_string(after);
+    if (after != before) text += " (было " + std::to_string(before) + ")";
+    if (after > before) text += ".\rУчетной записи администратора даны права на новые разделы";
+    ShowInfo(text + ".");
+}
 
 // The list prints through its report, as every grid of the program does.
 void TfrmMakeUser::PrintList() { qx::report::PrintGrid(*grdUsers, caption()); }

@@ -97,6 +97,17 @@ void TfrmSetDateActual::doShow() {
     if (dtpDateActual->canFocus()) setActiveControl(dtpDateActual);
 }
 
+bool TfrmSetDateActual::dialogKey(ui::KeyCode key, ui::ShiftState shift) {
+    if (key == ui::vk::Return && ui::shift::keys(shift) == ui::shift::None && BtnOk1->enabled() &&
+        modalResult() == ui::mr::None) {
+        // Leaving the date first takes what was typed into it.
+        BtnOk1->setFocus();
+        if (activeControl() == BtnOk1) BtnOk1->click();
+        return true;
+    }
+    return TFormKart::dialogKey(key, shift);
+}
+
 void TfrmSetDateActual::doClose(ui::CloseAction& action) {
     TFormKart::doClose(action);
     if (modalResult() == ui::mr::Ok && action != ui::CloseAction::None && !SaveDates()) action = ui::CloseAction::None;

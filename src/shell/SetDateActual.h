@@ -37,6 +37,8 @@ public:
     bool SaveDates();
 
 protected:
+    // The dates are proposed: Enter takes them, as OK does.
+    bool dialogKey(qx::ui::KeyCode key, qx::ui::ShiftState shift) override;
     void doShow() override;
     void doClose(qx::ui::CloseAction& action) override;
 };

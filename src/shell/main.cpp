@@ -17,6 +17,7 @@
 #ifdef QUAXEL_WITH_QT
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/qt/QtFileDialog.h"
 #include "platform/ui/qt/QtPresenter.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ int runDesktop(int argc, char** argv, const std::string& home) {
     takeQuitSignals();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(ApplicationTitle));
+    // Qt's own dialogs (files, fonts, colours) in Russian, as the program's windows are.
+    qx::ui::qt::installQtRussianTexts();
     qx::ui::qt::QtPresenter presenter;
     auto& app = qx::ui::app();
     app.setMode(qx::ui::InteractionMode::Screen);
@@ -229,14 +232,8 @@ struct FreeMainAtEnd {
 // every box answered by its default and written to standard error, the
 // protocol of the commands on standard output, and 0 only when every command
 // succeeded.
-int runCommands(const std::string& home, const std::vector<std::string>& args) {
-    std::string credentials, enterprise;
-    std::vector<std::string> words;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (words.empty() && args[i] == "--credentials" && i + 1 < args.size()) credentials = args[++i];
-        else if (words.empty() && args[i] == "--enterprise" && i + 1 < args.size()) enterprise = args[++i];
-        else words.push_back(args[i]);
-    }
+int runCommands(const std::string& home, const std::string& credentials, const std::string& enterprise,
+                std::vector<std::string> words) {
     if (words.empty()) throw std::invalid_argument("no command given");
     qx::ui::Watch<TfrmMain> form = startUnattended(home, TRunMode::Commands, credentials, std::move(words), enterprise);
     FreeMainAtEnd freeAtEnd{form};
@@ -256,12 +253,14 @@ int runCommands(const std::string& home, const std::vector<std::string>& args) {
 
 void printUsage() {
     std::printf(
-        "Usage: quaxel [--version | --help | --check [--credentials FILE] [--enterprise NAME]]\n"
+        "Usage: quaxel [--version | --help | --sections | --check [--credentials FILE] [--enterprise NAME]]\n"
         "       quaxel --add-enterprise NAME DATABASE [--user USER] [--password-stdin]\n"
         "       quaxel --create-enterprise NAME [DATABASE]\n"
         "       quaxel --set-password USER --password-stdin [--enterprise NAME]\n"
         "  (no arguments)       start the program on screen\n"
         "  --version            print the program's version\n"
+        "  --sections           list the sections of the menus: code, module, caption and\n"
+        "                       whether its item opens a window (or is hidden, and why)\n"
         "  --check              open the enterprise database without a window (on the first\n"
         "                       start: create the demo enterprise), print its state and exit;\n"
         "                       0 when all is well; the service account (see below) logs in\n"
@@ -416,11 +415,33 @@ bool hasDisplay() {
 }
 #endif
 
+// "--credentials FILE" and "--enterprise NAME" of the check and of the
+// commands, taken out wherever they stand: before the command or after it.
+struct RunOptions {
+    std::string credentials, enterprise;
+    // The other arguments in their order (the program's name first).
+    std::vector<std::string> rest;
+};
+
+RunOptions takeRunOptions(const std::vector<std::string>& args) {
+    RunOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0 && (args[i] == "--credentials" || args[i] == "--enterprise")) {
+            if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+            std::string& value = args[i] == "--credentials" ? o.credentials : o.enterprise;
+            value = args[++i];
+        } else {
+            o.rest.push_back(args[i]);
+        }
+    }
+    return o;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
-    const std::string command = args.size() > 1 ? args[1] : "";
+    std::string command = args.size() > 1 ? args[1] : "";
     try {
         if (command == "--version") {
             // The four numbers the About window and the connection log show.
@@ -432,21 +453,29 @@ int main(int argc, char** argv) {
             printUsage();
             return 0;
         }
-        const std::string home = qx::os::programHomeFolder();
-        if (command == "--check") {
-            std::string credentials, enterprise;
-            for (size_t i = 2; i < args.size(); ++i) {
-                if (args[i] == "--credentials" && i + 1 < args.size()) credentials = args[++i];
-                else if (args[i] == "--enterprise" && i + 1 < args.size()) enterprise = args[++i];
-                else throw std::invalid_argument("unknown option: " + args[i]);
-            }
-            return check(home, credentials, enterprise);
+        if (command == "--sections") {
+            for (const std::string& line : SectionsReport()) std::printf("%s\n", line.c_str());
+            return 0;
         }
+        const std::string home = qx::os::programHomeFolder();
         if (command == "--set-password") return setPassword(home, args);
         if (command == "--add-enterprise" || command == "--create-enterprise")
             return addEnterprise(home, args, command == "--create-enterprise");
-        if (!command.empty() && command.rfind("--", 0) != 0) return runCommands(home, args);
-        if (command == "--credentials" || command == "--enterprise") return runCommands(home, args);
+        if (command == "--credentials" || command == "--enterprise" || command == "--check" ||
+            (!command.empty() && command.rfind("--", 0) != 0)) {
+            RunOptions o = takeRunOptions(args);
+            command = o.rest.size() > 1 ? o.rest[1] : "";
+            if (command == "--check") {
+                if (o.rest.size() > 2) throw std::invalid_argument("unknown option: " + o.rest[2]);
+                return check(home, o.credentials, o.enterprise);
+            }
+            if (command.rfind("--", 0) == 0) {
+                std::fprintf(stderr, "unknown command: %s\n", command.c_str());
+                printUsage();
+                return 2;
+            }
+            return runCommands(home, o.credentials, o.enterprise, {o.rest.begin() + std::min<size_t>(1, o.rest.size()), o.rest.end()});
+        }
         if (!command.empty()) {
             std::fprintf(stderr, "unknown command: %s\n", command.c_str());
             printUsage();

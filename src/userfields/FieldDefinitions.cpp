@@ -72,14 +72,14 @@ bool InsertFieldInfo(const TFieldInfo& Info) {
     }
 }
 
-bool DeleteUserFieldValues(std::string_view TableName, int IdTypeSpr, int Id) {
-    TqxSqlConnection& conn = ConnectionByName(MainConnectionName);
+bool DeleteUserFieldValues(TqxSqlConnection& Connection, std::string_view TableName, int IdTypeSpr, int Id) {
+    const std::string db = Connection.Name();
     // Deleting the values on their own would lose them whenever the record's
     // own delete then fails or is refused.
-    if (!conn.IsGlobalTransaction)
+    if (!Connection.IsGlobalTransaction)
         throw std::logic_error("DeleteUserFieldValues: the record's delete transaction is not open");
     const std::string host = UpperCaseRus(Trim(TableName));
-    const TSelectedRows tables = SelectRows(MainConnectionName,
+    const TSelectedRows tables = SelectRows(db,
                                             "SELECT AdditionTableName FROM DefineSprFields \n"
                                             "WHERE Upper(TableName) = :TableName AND IdTypeSpr= :IdTypeSpr \n"
                                             "AND AdditionTableName <> '' AND (IsVirtual = 0 OR IsVirtual IS NULL)\n"
@@ -89,8 +89,8 @@ bool DeleteUserFieldValues(std::string_view TableName, int IdTypeSpr, int Id) {
         const std::string name = Trim(additionTableText(row.at(0)));
         if (name.empty() || UpperCaseRus(name) == host) continue;
         // A table the field setting has not made yet holds no values.
-        if (CatalogueFields(conn, name).empty()) continue;
-        ExecStatement(MainConnectionName, "DELETE FROM " + CheckedTableName(conn, name) + "\nWHERE Id= :Id",
+        if (CatalogueFields(Connection, name).empty()) continue;
+        ExecStatement(db, "DELETE FROM " + CheckedTableName(Connection, name) + "\nWHERE Id= :Id",
                       {{"Id", Id}});
     }
     return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class TqxSqlConnection;
+
 // One definition row of DefineSprFields as an installer delivers it.
 struct TFieldInfo {
     int PageNumber = 0;
@@ -42,8 +44,9 @@ bool InsertFieldInfo(const TFieldInfo& Info);
 
 // Deletes the values of record Id from the addition tables of the fields of
 // kind (TableName, IdTypeSpr). The deletes belong to the deletion of the
-// record itself: they run in the main connection's global transaction, which
-// the caller has open and commits together with the record's delete (without
-// one, std::logic_error, and nothing is deleted). Database errors propagate.
+// record itself: they run in the global transaction of the connection the
+// record is deleted on (a second workstation has its own), which the caller
+// has open and commits together with the record's delete (without one,
+// std::logic_error, and nothing is deleted). Database errors propagate.
 // True when it ran to the end.
-bool DeleteUserFieldValues(std::string_view TableName, int IdTypeSpr, int Id);
+bool DeleteUserFieldValues(TqxSqlConnection& Connection, std::string_view TableName, int IdTypeSpr, int Id);

@@ -141,6 +141,14 @@ std::vector<TUserFieldDefinition> ReadFieldDefinitions(std::string_view KindWord
     return defs;
 }
 
+namespace {
+
+// The characters an edit is made wide enough for: its length, or for a
+// field without one (no limit) a line's worth, so that it is never a sliver.
+int editChars(int Length) { return Length > 0 ? Length : 40; }
+
+} // namespace
+
 TNumberFieldLength ParseNumberFieldLength(std::string_view FieldLength) {
     TNumberFieldLength r;
     const std::string text = Trim(FieldLength);
@@ -458,7 +466,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     if (d.TypeLetter == 2) e->setCharCase(CharCase::Lower);
                     e->setEnabled(editable || DesignMode);
                     e->setHint(hintOf(""));
-                    place(e, fitWidth(TextWidthOfChars(panel->font(), e->maxLength())));
+                    place(e, fitWidth(TextWidthOfChars(panel->font(), editChars(e->maxLength()))));
                     e->setText("");
                     control = e;
                     break;
@@ -548,7 +556,7 @@ void TcsControlsFromBase::DrawForm(const std::vector<TUserFieldDefinition>& Defi
                     b->setDropDownRows(20);
                     b->setEnabled(editable);
                     b->setHint(hintOf(kListHint));
-                    place(b, std::min(TextWidthOfChars(panel->font(), leadingInt(d.FieldLength)) + ScaleToScreen(20),
+                    place(b, std::min(TextWidthOfChars(panel->font(), editChars(leadingInt(d.FieldLength))) + ScaleToScreen(20),
                                       panelWidth - left - ScaleToScreen(35)));
                     control = b;
                     break;

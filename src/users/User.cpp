@@ -146,7 +146,7 @@ TqxSqlConnection& TUser::Connection() const {
     return ConnectionByName(DataBaseName.empty() ? std::string(MainConnectionName) : DataBaseName);
 }
 
-std::string TUser::GetComputerName() const { return WorkstationNameFrom(CurrentWorkstationEnvironment(), false, true); }
+std::string TUser::GetComputerName() const { return WorkstationNameFrom(CurrentWorkstationEnvironment(), false); }
 
 int TUser::GetUserProfileId(int AUserId) const {
     auto it = ProfileIds.find(AUserId);

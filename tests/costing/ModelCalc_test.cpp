@@ -181,7 +181,9 @@ TEST_F(ModelCalcTest, UpdateStatementsRunWithBoundValuesAndNeedAWhere) {
         load(m);
         row(m, 10, 3);
         EXPECT_EQ(m.ExecModelUpdateSQL() && m.ExecParamUpdateSQL(), c.ok);
-        if (!c.ok) EXPECT_NE(m.LastError.find("Попытка выполнить SQL запрос"), std::string::npos) << m.LastError;
+        if (!c.ok) {
+            EXPECT_NE(m.LastError.find("Попытка выполнить SQL запрос"), std::string::npos) << m.LastError;
+        }
         EXPECT_EQ(TradeCoreFixture::value("SELECT Summa2 FROM Main WHERE Id = 1").asDouble(), c.summa2);
         EXPECT_EQ(TradeCoreFixture::value("SELECT COALESCE(Prim, '') FROM Main WHERE Id = 1").asString(), c.prim);
     }

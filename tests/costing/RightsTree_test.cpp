@@ -190,6 +190,28 @@ TEST_F(RightsTreeTest, AFailureHalfWayLeavesTheOldTreeAndSlots) {
     EXPECT_EQ(count("Id1 = 6"), 3);
 }
 
+TEST_F(RightsTreeTest, TheAdministratorGetsTheNodesARebuildAddsAndKeepsWhatHeTookAway) {
+    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    // He gave up the currencies list himself.
+    exec("UPDATE Users SET UserRight = :R WHERE Id = 1", {{"R", qx::db::Value("3=,379,\r\n")}});
+    exec("INSERT INTO DefineSpr (Id, Name, Status) VALUES (5, 'Контрагенты', 0)");
+    ASSERT_TRUE(costing::ReTreeTask(*shop)) << (boxes.empty() ? "" : boxes.back());
+    const int node = int(value("SELECT Id FROM TreeTask WHERE Id > 35100 AND Id < 35300 AND Id1 = 5").asInt64());
+    ASSERT_GT(node, 0);
+    TRights stored(value("SELECT UserRight FROM Users WHERE Id = 1").asString());
+    EXPECT_EQ(stored.Value(std::to_string(node)), ",1,2,3,4,");
+    EXPECT_FALSE(CodeInCommaText(stored.Value("3"), "357"));
+    // The administrator logged in has them at once.
+    if (user.UserId == 1) {
+        EXPECT_TRUE(user.HasRight(node, 2));
+    }
+    // Another account gets nothing by itself.
+    exec("INSERT INTO Users (Id, UserCode, UserName, IsGroup) VALUES (9, 'ANNA', 'Анна', 0)");
+    exec("INSERT INTO DefineSpr (Id, Name, Status) VALUES (6, 'Склады', 0)");
+    ASSERT_TRUE(costing::ReTreeTask(*shop));
+    EXPECT_TRUE(value("SELECT UserRight FROM Users WHERE Id = 9").isNull());
+}
+
 TEST_F(RightsTreeTest, ANewDatabaseGivesItsAdministratorEveryRightOfTheTree) {
     exec("UPDATE Users SET UserRight = NULL WHERE Id = 1");
     exec("DELETE FROM Users WHERE Id <> 1");

@@ -101,7 +101,9 @@ TEST_F(DocRowCalcTest, RowsComputeTheSameWritingFieldsAndFillingParameters) {
         for (const auto& [name, value] : c.expected) {
             EXPECT_NEAR(row->fieldByName(name).asFloat(), value, 1e-9) << c.name << ": " << name;
             for (const auto& [p, v] : params)
-                if (p == name) EXPECT_NEAR(v.asDouble(), value, 1e-9) << c.name << ": parameter " << name;
+                if (p == name) {
+                    EXPECT_NEAR(v.asDouble(), value, 1e-9) << c.name << ": parameter " << name;
+                }
         }
         for (const auto& [p, v] : params)
             EXPECT_NEAR(v.asDouble(), row->fieldByName(p).asFloat(), 1e-9) << c.name << ": parameter " << p;

@@ -75,7 +75,9 @@ TEST_F(DocSearchTest, ConditionsOfTheCard) {
         c.fill(in);
         const TSqlCondition cond = DocSearchCondition(in);
         EXPECT_EQ(run("Main", cond), c.ids) << c.what << ": " << cond.Text;
-        if (!in.MovesList.empty()) EXPECT_NE(cond.Text.find(" AND (IdMoves = :Moves1 OR IdMoves = :Moves2)"), std::string::npos) << cond.Text;
+        if (!in.MovesList.empty()) {
+            EXPECT_NE(cond.Text.find(" AND (IdMoves = :Moves1 OR IdMoves = :Moves2)"), std::string::npos) << cond.Text;
+        }
     }
     // The kinds offered: the setting's, then one direction; the empty
     // direction keeps the setting's filter.

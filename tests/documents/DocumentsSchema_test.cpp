@@ -61,6 +61,25 @@ TEST(DocumentsSchema, AnOlderDatabasesNarrowRowRemarkIsWidened) {
     EXPECT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO Doc (Id, IdDoc, Prim) VALUES (1, 1, 'с доставкой')"));
 }
 
+// Databases whose stock procedure made bare cards get the one that makes
+// them whole.
+TEST(DocumentsSchema, AnOlderStockProcedureIsReplaced) {
+    MainConnectionDatabase base({}, allSchemaUnits());
+    // On the attachment that made the schema (the procedure is in its use).
+    base.db.exec({"ALTER PROCEDURE UPDATEKOLTEKINKART (IDDOC INTEGER, IDSECTION INTEGER, KOEF INTEGER)\n"
+                  "AS\n"
+                  "BEGIN\n"
+                  "  INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (GEN_ID(KART, 1), 0, 0, 0, 0);\n"
+                  "END"});
+    const char* probe = "SELECT COUNT(*) FROM rdb$procedures WHERE rdb$procedure_name = 'UPDATEKOLTEKINKART' "
+                        "AND rdb$procedure_source CONTAINING 'MAKEKART'";
+    ASSERT_EQ(count(probe), 0);
+    EXPECT_EQ(schema::ensureSchema(base.db.attachment(), allSchemaUnits()).created,
+              (std::vector<std::string>{"rows UPDATEKOLTEKINKART making whole cards"}));
+    EXPECT_EQ(count(probe), 1);
+    EXPECT_TRUE(schema::ensureSchema(base.db.attachment(), allSchemaUnits()).upToDate());
+}
+
 TEST(DocumentsSchema, ConfiguredSuffixesGetTheirLinkColumnsAndABadOneIsRefused) {
     MainConnectionDatabase base({}, allSchemaUnits());
     ASSERT_TRUE(CommonQuery(MainConnectionName,

@@ -696,8 +696,6 @@ TEST_F(FrmDocTest, TheRowCardTakesTheQuantityAndARemarkPickedFromTheListOrTyped)
     EXPECT_EQ(Trim(value("SELECT Prim FROM Doc WHERE IdDoc = 7").asString()), "Не кантовать");
 }
 
-} // namespace
-
 TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocument) {
     shop->UseKartByCell = true;
     draft(8, 4, {{100, 5, 10}});
@@ -744,3 +742,4 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
     shop->UseKartByCell = false;
 }
 
+}  // namespace

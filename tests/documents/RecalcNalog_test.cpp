@@ -127,8 +127,9 @@ protected:
                            "SELECT COUNT(*) FROM rdb$relation_fields WHERE rdb$relation_name = 'LABELCENA' AND "
                            "rdb$field_name = 'CENA_P0'",
                            {})
-                .asInt64() == 0)
+                .asInt64() == 0) {
             ASSERT_TRUE(CommonQuery(MainConnectionName, "ALTER TABLE LabelCena ADD Cena_P0 NUMERIC(18,4)"));
+        }
         const char* setup[] = {
             "INSERT INTO LabelCena (IdLabel, IdShop, Cena_P0) VALUES (2, 1, 8)",
             "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (5000, 2, 10, 5, 0)",

@@ -64,7 +64,7 @@ TEST_F(ReestrCommandsDocTest, AStatusBatchReportsADocumentPostedElsewhere) {
     EXPECT_EQ(status(61), 1);
     EXPECT_EQ(status(63), 1);
     ASSERT_EQ(c.StatusErrors.size(), 1u);
-    EXPECT_EQ(c.StatusErrors[0], "Док-т № 62 от 05/03/2024:  Статус документа, вероятно, изменен на другой рабочей станции");
+    EXPECT_EQ(c.StatusErrors[0], "Док-т № 62 от 05.03.2024:  Статус документа, вероятно, изменен на другой рабочей станции");
     EXPECT_TRUE(w->Marks->IsMarked(62));
     EXPECT_FALSE(w->Marks->IsMarked(61));
     EXPECT_DOUBLE_EQ(stock(), 46);

@@ -248,14 +248,14 @@ TEST_F(ReestrCommandsStockTest, ReformingBatchesOfIncomingDocumentsTakesDraftsOn
     c.itemReDocInByBatchClick();
     EXPECT_EQ(read, std::vector<int>{32});
     ASSERT_EQ(params.size(), 1u);
-    EXPECT_EQ(params[0], (std::vector<std::string>{"IDDOC=32", "DATEDOC=05/03/2024", "NDOC=32", "IDTYPE=3", "IDSPR=30"}));
+    EXPECT_EQ(params[0], (std::vector<std::string>{"IDDOC=32", "DATEDOC=05.03.2024", "NDOC=32", "IDTYPE=3", "IDSPR=30"}));
     EXPECT_TRUE(w->Marks->IsMarked(31));
     EXPECT_FALSE(w->Marks->IsMarked(32));
     // With a payment date the list names it.
     exec("UPDATE Main SET SrokOpl = '20.03.2024' WHERE Id = 32");
     TSelectedRows h = SelectRows(MainConnectionName, "SELECT * FROM Main WHERE Id = 32");
     const std::vector<std::string> p = TReestrCommands::BatchParams(h, w->Move);
-    EXPECT_NE(std::find(p.begin(), p.end(), "SROKOPL=20/03/2024"), p.end());
+    EXPECT_NE(std::find(p.begin(), p.end(), "SROKOPL=20.03.2024"), p.end());
 }
 
 TEST_F(ReestrCommandsStockTest, RevisionByCompartmentChecksTheDialogInOrder) {

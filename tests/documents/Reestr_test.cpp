@@ -22,6 +22,9 @@
 #include "ui/grids/GridGroupSummary.h"
 #include "ui/base/WindowHelpers.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/HelpContext.h"
+#include "documents/ReestrCommands.h"
+#include "goods/ShopLabel.h"
 
 #include <filesystem>
 #include <fstream>
@@ -174,6 +177,108 @@ TEST_F(ReestrTest, WhatTheMenuShowsForTheCurrentKind) {
     EXPECT_FALSE(v["itemCellRevision"]);
     in.Kind = 0;
     EXPECT_FALSE(ReestrScrollVisibility(in)["itemRecalcPrice1"]);
+}
+
+TEST_F(ReestrTest, WhatThePopupShowsAsItOpens) {
+    using L = TMenuItemLook;
+    const std::string status = "Изменение статуса документа";
+    const struct {
+        TReestrPopupInput in;
+        L packet, status, reopen;
+    } cases[] = {
+        // A draft, a fair copy, a closed document and an empty list.
+        {{.HasRow = true, .Status = 0, .StatusRight = true, .DeleteRight = true},
+         {}, {true, true, status + " на <Чистовик>"}, {}},
+        {{.HasRow = true, .Status = 1, .Marked = 2, .StatusRight = true, .DeleteRight = true},
+         {true, true, {}}, {true, true, status + " на <Черновик>"}, {}},
+        {{.HasRow = true, .Status = 2, .Marked = 2, .StatusRight = true}, {}, {true, true, status}, {}},
+        {{.HasRow = false, .Marked = 1, .DeleteRight = true}, {true, true, {}}, {false, false, status}, {}},
+        // An order is opened again only when shipped and dropped cover it.
+        {{.HasRow = true, .OrderItems = true, .CanOpenInvoices = true, .KolInvoice = 10, .KolNoActual = 4,
+          .KolInvoiceOut = 5.9996},
+         {}, {false, false, status + " на <Чистовик>"}, {true, true, {}}},
+        {{.HasRow = true, .OrderItems = true, .CanOpenInvoices = true, .KolInvoice = 10, .KolNoActual = 4,
+          .KolInvoiceOut = 5.99},
+         {}, {false, false, status + " на <Чистовик>"}, {}},
+        {{.HasRow = true, .OrderItems = true, .KolInvoice = 10, .KolInvoiceOut = 10},
+         {}, {false, false, status + " на <Чистовик>"}, {}},
+        {{.HasRow = true, .CanOpenInvoices = true, .KolInvoice = 10, .KolInvoiceOut = 10},
+         {}, {false, false, status + " на <Чистовик>"}, {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto v = ReestrPopupItems(cases[i].in);
+        EXPECT_EQ(v["itemPacketDelDoc"], cases[i].packet) << i;
+        EXPECT_EQ(v["itemStatus"], cases[i].status) << i;
+        EXPECT_EQ(v["itemOpenInvoice"], cases[i].reopen) << i;
+    }
+
+    // In the window: document 6 (a fair copy) is current after opening.
+    TfrmReestr* w = open(incoming(), {1, 3, 4, 14});
+    ASSERT_NE(w, nullptr);
+    w->SprPopup->showHook = [](PopupMenu&, int, int) {};
+    auto item = [&](const char* name) { return w->Commands->Items.at(name); };
+    w->SprPopup->popup(0, 0);
+    EXPECT_EQ(item("itemStatus")->caption(), status + " на <Черновик>");
+    EXPECT_FALSE(item("itemPacketDelDoc")->visible());
+    w->Marks->MarkRecord(1);
+    ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(2)));
+    w->SprPopup->popup(0, 0);
+    EXPECT_EQ(item("itemStatus")->caption(), status + " на <Чистовик>");
+    EXPECT_TRUE(item("itemPacketDelDoc")->visible() && item("itemPacketDelDoc")->enabled());
+    // F1 asks for the help of the register's rights group.
+    EXPECT_EQ(helpContext(*w), 901);
+}
+
+TEST_F(ReestrTest, AdditionalInformationIsOfferedWhereTheRegisterHasIt) {
+    const struct {
+        int fields1, fields2, kindFields;
+        std::vector<int> rights;
+        bool visible, enabled;
+    } cases[] = {
+        {0, 0, 0, {1, 14}, false, false},
+        {5, 0, 0, {1, 14}, true, true},
+        {0, 5, 0, {27}, true, true},
+        {0, 0, 5, {14}, true, false},
+    };
+    for (const auto& c : cases) {
+        TReestrSetup s = incoming();
+        s.Oper.IdReestrFields1 = c.fields1;
+        s.Oper.IdReestrFields2 = c.fields2;
+        s.Move.IdReestrFields = c.kindFields;
+        TfrmReestr* w = open(s, c.rights);
+        ASSERT_NE(w, nullptr);
+        MenuItem* i = w->Commands->Items.at("itemEditAnyFields");
+        EXPECT_EQ(i->visible(), c.visible) << c.fields1 << c.fields2 << c.kindFields;
+        EXPECT_EQ(i->enabled(), c.enabled) << c.fields1 << c.fields2 << c.kindFields;
+        w->free();
+    }
+}
+
+TEST_F(ReestrTest, ThePrintFormsHotKeysArePreviewedFromThePopup) {
+    exec("DELETE FROM ListReports WHERE Id IN (12, 13)");
+    exec("INSERT INTO ListReports (Id, Parent, Name, HotKey) VALUES (12, 0, 'Накладная', 'Ctrl+F5')");
+    exec("INSERT INTO ListReports (Id, Parent, Name, HotKey) VALUES (13, 0, 'Счет', 'Ctrl+F6')");
+    shop->UseHotKeyOnReports = true;
+    user.ReportRights.SetText(",12,13,");
+    TReestrSetup s = incoming();
+    s.Oper.PrintForms = "12";
+    TfrmReestr* w = open(s);
+    ASSERT_NE(w, nullptr);
+    std::vector<int> previewed;
+    w->Commands->PreviewListReport = [&](int Id, const std::map<std::string, std::string>&) {
+        previewed.push_back(Id);
+        return true;
+    };
+    MenuItem* more = nullptr;
+    for (MenuItem* i : w->SprPopup->items().items())
+        if (i->caption() == "Дополнительно") more = i;
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(more->items().size(), 1u);
+    EXPECT_EQ(more->items()[0]->caption(), "Накладная");
+    EXPECT_EQ(more->items()[0]->shortCut(), makeShortCut(vk::F5, shift::Ctrl));
+    more->items()[0]->click();
+    EXPECT_EQ(previewed, std::vector<int>{12});
+    shop->UseHotKeyOnReports = false;
 }
 
 TEST_F(ReestrTest, AKeyboardScannerIsToldFromTyping) {
@@ -682,8 +787,6 @@ TEST_F(ReestrTest, TheGridsReportChoosesItsPaperAndSumsMoney) {
         }
 }
 
-} // namespace
-
 TEST_F(ReestrTest, TheSearchDialogsPagesAndSteps) {
     // The first page follows the grid's sort field; pages not shown fall back.
     const struct {
@@ -861,8 +964,6 @@ TEST_F(ReestrTest, TheDialogDrawsTheUserFieldsAndFiltersByThem) {
     EXPECT_EQ(ids(*w), std::vector<int>{2});
 }
 
-namespace {
-
 // The profile the window's layout is kept in.
 class BarLayoutUser : public TLayoutUser {
 public:
@@ -873,8 +974,6 @@ public:
 private:
     std::string path_;
 };
-
-} // namespace
 
 TEST_F(ReestrTest, TheFilterBarsItemsAsAPureFunction) {
     exec("UPDATE Main SET IdManager = 70 WHERE Id IN (1, 6)");
@@ -1112,6 +1211,35 @@ TEST_F(ReestrTest, TheInfoPanelsFollowTheKindAndTheCurrentDocument) {
     EXPECT_EQ(w->Panel3->height(), ScaleToScreen(49));
 }
 
+// A register of a kind hands the document form the rights code of the
+// goods register bound to its object; a register of an object has none.
+TEST_F(ReestrTest, AKindsRegisterKnowsTheGoodsRightsOfItsObject) {
+    TShopLabel goods(MainConnectionName);
+    goods.Shop = shop.get();
+    shop->ShopLabel = &goods;
+    exec("DELETE FROM TreeTask WHERE TypeOper = 30407");
+    exec("INSERT INTO TreeTask (Id, Parent, TypeOper, Name, Id1) VALUES (30407, 0, 30407, 'Товары склада', 9)");
+    TReestrSetup s;
+    s.Name = "FORM_REESTR_SKL_7";
+    s.MoveId = 7;
+    s.Sign = "+";
+    s.Oper.Id = 3;
+    s.Oper.IdShop = 9;
+    s.Move.Id = 7;
+    s.Move.Name = "Приход";
+    s.Move.IdRights = 907;
+    TfrmReestr* w = open(s, {14});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GoodsRightsId, 30407);
+    w->free();
+    TReestrSetup object = incoming();
+    object.Oper.IdShop = 9;
+    w = open(object);
+    EXPECT_EQ(w->GoodsRightsId, 0);
+    w->free();
+    shop->ShopLabel = nullptr;
+}
+
 TEST_F(ReestrTest, TheGridLayoutIsKeptPerUserAndRightsGroup) {
     settings.ReadBool("ИНТЕРФЕЙС", "UseGridSetting", true, "Настраивать внешний вид реестров");
     exec("UPDATE CommonSetting SET VarValue = '1' WHERE UPPER(VarName) = 'USEGRIDSETTING'");
@@ -1152,3 +1280,5 @@ TEST_F(ReestrTest, TheWorkstationsScannerReachesTheActiveRegister) {
     EXPECT_EQ(ids(*w), std::vector<int>{6});
     other->free();
 }
+
+}  // namespace

@@ -224,7 +224,7 @@ TEST_F(ResortDocTest, ClosingAndReopeningFollowStatusRightsAndDates) {
     h.Id = 5;
     h.NDoc = "000012";
     h.DateDoc = date(2024, 3, 1);
-    EXPECT_EQ(TResortService::DocInfo(h), "Док. № 000012 от 01/03/2024 (ID=5)");
+    EXPECT_EQ(TResortService::DocInfo(h), "Док. № 000012 от 01.03.2024 (ID=5)");
 }
 
 TEST_F(ResortDocTest, PostingThenUnpostingRestoresStock) {

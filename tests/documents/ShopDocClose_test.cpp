@@ -184,7 +184,7 @@ TEST_F(ShopDocCloseTest, RefusedDeletionsDeleteNothing) {
              exec("UPDATE Setting SET DateActual = '01.04.2024'");
              return draft();
          },
-         "Дата документа \"01/03/2024\" меньше даты актуальности \"01/04/2024\""},
+         "Дата документа \"01.03.2024\" меньше даты актуальности \"01.04.2024\""},
     };
     for (const Case& c : cases) {
         const int id = c.arrange();

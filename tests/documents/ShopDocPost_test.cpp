@@ -8,6 +8,7 @@
 #include "core/data/ReportVariables.h"
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/Moves.h"
+#include "trade/core/ShopKart.h"
 #include "trade/core/ShopScriptFunctions.h"
 #include "shell/QuaxelProcess.h"
 
@@ -214,6 +215,88 @@ TEST_F(ShopDocPostTest, WhatPostingChanges) {
         ASSERT_EQ(change(5), "");
         EXPECT_DOUBLE_EQ(one("SELECT KolInvoice FROM Kart WHERE IdLabel = 100 AND IdSection = 10"), 0);
     }
+}
+
+TEST_F(ShopDocPostTest, PostingMakesWholeCardsAndNoneForServicesInEveryForm) {
+    // Section 60 of group 7; a goods item and a service moved into it from
+    // section 10, where neither has a card either.
+    exec("INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_spr, IdShop) VALUES (5, 'SKL5', 'Склад 5', 1, 50, 7)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (60, 50, '60', 'Склад В')");
+    exec("INSERT INTO LabelCategory (Id, Name, IsService) VALUES (1, 'Услуги', 1)");
+    exec("INSERT INTO LabelCategory (Id, Name, IsService) VALUES (2, 'Товары', 0)");
+    exec("INSERT INTO Label (Id, Code, FullName, Status, Ed, LargeKoef, BarCode, IdCategory) "
+         "VALUES (102, '3', 'Шампунь ёлочный', 0, 'шт', 12, '4600000000017', 2)");
+    exec("INSERT INTO Label (Id, Code, FullName, Status, IdCategory) VALUES (103, '4', 'Доставка', 0, 1)");
+    exec("INSERT INTO Label (Id, Code, Status, IdCategory) VALUES (104, '5', 0, 2)");  // no name yet
+    exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+         "Summa2, SummaV, CountRow) VALUES (8, '05.03.2024', 5, 60, 1, 10, 1, '-', 0, 40, 0, 0, 3)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (81, 8, 102, 3, 30)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (82, 8, 103, 1, 10)");
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (83, 8, 104, 2, 0)");
+    const char* cards =
+        "SELECT IdLabel, IdSection, Kol0, KolTek, KolInvoice, IdShop, CodeLabel, NameLabel, NameLabel_IND, Ed, "
+        "LargeKoef, BarCode, IdCategory FROM Kart WHERE IdLabel IN (102, 103, 104) ORDER BY IdLabel, IdSection";
+    auto lines = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : SelectRows(MainConnectionName, cards).Rows) {
+            std::string line;
+            for (const auto& v : row) line += (v.isNull() ? std::string("NULL") : v.asString()) + ";";
+            out.push_back(line);
+        }
+        return out;
+    };
+    // The card the trade core's card service makes for the same item.
+    ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(60, 102, 3));
+    ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(10, 102, -3));
+    ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(60, 103, 1));
+    ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(60, 104, 2));
+    ASSERT_TRUE(shop->Service<TShopKart>().AddKolTek(10, 104, -2));
+    const std::vector<std::string> expected = lines();
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(expected[1], "102;60;0;3;0;7;3;Шампунь ёлочный;ШАМПУНЬ ЁЛОЧНЫЙ;шт;12;4600000000017;2;");
+    EXPECT_EQ(expected[3], "104;60;0;2;0;7;5;NULL;NULL;NULL;0;NULL;2;");
+    exec("DELETE FROM Kart WHERE IdLabel IN (102, 103, 104)");
+
+    struct Form {
+        const char* name;
+        bool changeStatus, updateKart;
+    } forms[] = {{"client", false, false}, {"server stock", false, true}, {"server posting", true, false}};
+    for (const Form& f : forms) {
+        shop->UseSTPForChangeStatus = f.changeStatus;
+        shop->UseSTPForUpdateKart = f.updateKart;
+        ASSERT_EQ(change(8), "") << f.name;
+        EXPECT_EQ(lines(), expected) << f.name;
+        ASSERT_EQ(change(8), "") << f.name;
+        exec("DELETE FROM Kart WHERE IdLabel IN (102, 103, 104)");
+    }
+    shop->UseSTPForChangeStatus = false;
+    shop->UseSTPForUpdateKart = false;
+    exec("DELETE FROM Doc WHERE IdDoc = 8");
+    exec("DELETE FROM Main WHERE Id = 8");
+    exec("DELETE FROM Label WHERE Id IN (102, 103, 104)");
+    exec("DELETE FROM LabelCategory");
+    exec("DELETE FROM CommonSpr WHERE Id = 60");
+    exec("DELETE FROM Type_oper WHERE Id = 5");
+    exec("DELETE FROM DocAction");
+}
+
+TEST_F(ShopDocPostTest, AnOrderPostedWithOrdersSwitchedOffMovesNeitherStockNorSaldo) {
+    // Order 5 was written while orders were on; posted now, its header says
+    // it is an order, whatever the kind reads like.
+    shop->UseInvoice = false;
+    for (bool server : {false, true}) {
+        shop->UseSTPForChangeStatus = server;
+        const std::vector<std::string> before = snapshot();
+        ASSERT_EQ(change(5), "");
+        std::vector<std::string> after = snapshot();
+        std::erase_if(after, [](const std::string& l) { return l.starts_with("Actions") || l.starts_with("Main;5;"); });
+        std::vector<std::string> expected = before;
+        std::erase_if(expected, [](const std::string& l) { return l.starts_with("Actions") || l.starts_with("Main;5;"); });
+        EXPECT_EQ(after, expected) << (server ? "server" : "client");
+        EXPECT_EQ(status(5), 1);
+        ASSERT_EQ(change(5), "");
+    }
+    shop->UseSTPForChangeStatus = false;
 }
 
 TEST_F(ShopDocPostTest, RefusalsChangeNothing) {

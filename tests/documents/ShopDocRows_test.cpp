@@ -274,12 +274,13 @@ TEST_F(ShopDocRowsTest, DepartmentNumbersAndDocumentFormulas) {
         OpenByParam(&r, "Id", Variant(c.idRow));
         EXPECT_EQ(doc().CalcDepartmentNumber(c.formula, &h, &r), c.number) << c.formula;
         ASSERT_EQ(boxes.size(), c.told ? 1u : 0u) << c.formula << (boxes.empty() ? "" : " " + boxes[0]);
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(boxes[0].rfind("Ошибка при вычислении формулы номера отдела. Исходная формула: " +
                                          UpperCaseRus(c.formula) + ". Вычисляемая: ",
                                      0),
                       0u)
                 << boxes[0];
+        }
     }
     boxes.clear();
     std::string text = "x";

@@ -442,7 +442,9 @@ TEST_F(ShopDocSaveTest, AReceiptAtAccountingPricesMakesADraftActForGoodsInStock)
         // The goods in stock keep their price until the act is closed; the
         // item without stock takes its new price at once.
         EXPECT_EQ(money("SELECT Cena_R FROM LabelCena WHERE IdLabel = 1 AND IdShop = 2"), 100000);
-        if (save_ == 0) EXPECT_EQ(money("SELECT Cena_R FROM LabelCena WHERE IdLabel = 3 AND IdShop = 2"), 150000);
+        if (save_ == 0) {
+            EXPECT_EQ(money("SELECT Cena_R FROM LabelCena WHERE IdLabel = 3 AND IdShop = 2"), 150000);
+        }
         // Saved again, the document keeps one act: the draft of the first
         // save goes.
         rows->close();

@@ -141,7 +141,9 @@ TEST_F(ShopInvoiceTest, AShipmentCountsAtMostWhatTheOrderRowHasLeftAndUnpostingR
         EXPECT_DOUBLE_EQ(num("SELECT SummaInvoiceOut FROM Main WHERE Id = 5"), (c.shippedBefore + c.counted) * 10);
         EXPECT_DOUBLE_EQ(reserve(), 6 - c.shippedBefore - c.counted);
         EXPECT_EQ(value("SELECT COUNT(*) FROM DocInvoice WHERE IdRow = 61").asInt64(), c.link ? 1 : 0);
-        if (c.link) EXPECT_DOUBLE_EQ(num("SELECT Kol FROM DocInvoice WHERE IdRow = 61"), c.counted);
+        if (c.link) {
+            EXPECT_DOUBLE_EQ(num("SELECT Kol FROM DocInvoice WHERE IdRow = 61"), c.counted);
+        }
         // Un-posting takes back the link row's count, or the full Kol without one.
         ASSERT_TRUE(orders().UpdateShipped(6, 0, -1, true)) << orders().LastError;
         EXPECT_EQ(orderState(), before);
@@ -458,13 +460,13 @@ TEST_F(ShipmentTest, WhatCannotBeShippedGetsItsOwnTextAndMakesNothing) {
         const char* stock;
         std::string text;
     };
-    const std::string prefix = "Док-т № 5 от 07/03/2024 ";
+    const std::string prefix = "Док-т № 5 от 07.03.2024 ";
     const Case cases[] = {
         {5, 6, true, "UPDATE Kart SET KolTek = 0, KolInvoice = 0",
          prefix + ": Не найдено позиций для формирования документов отгрузки"},
-        {9, 6, false, "", "Док-т № 9 от 07/03/2024 : Документы в статусе <Черновик> не обрабатываются"},
+        {9, 6, false, "", "Док-т № 9 от 07.03.2024 : Документы в статусе <Черновик> не обрабатываются"},
         {8, 6, false, "",
-         "Док-т № 8 от 07/03/2024 : Для процедуры <Формирование документов отгрузки по заказу> ожидался документ-заказ"},
+         "Док-т № 8 от 07.03.2024 : Для процедуры <Формирование документов отгрузки по заказу> ожидался документ-заказ"},
         {5, 77, false, "", "Не задан или неверно задан ID вида движения (IdMoves=77"},
         {0, 6, false, "", "Недопустимое значение ID документа (ID=0"},
         {5, 0, false, "", "Не задан или неверно задан ID вида движения (IdMoves=0"},

@@ -137,8 +137,9 @@ TEST_F(CsDocumentTest, ValuesKeptBesideTheDocumentThatFailTakeTheWholeSaveBack) 
     EXPECT_NE(d->ErrorMessage.find("сбой"), std::string::npos) << d->ErrorMessage;
     EXPECT_FALSE(conn->IsGlobalTransaction);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Main WHERE NDoc = '916'").asInt64(), 0);
-    if (d->IdDocument > 0)
+    if (d->IdDocument > 0) {
         EXPECT_EQ(value("SELECT COUNT(*) FROM Doc WHERE IdDoc = :Id", {{"Id", d->IdDocument}}).asInt64(), 0);
+    }
 }
 
 TEST_F(CsDocumentTest, StatusesWalkOneStepAtATime) {

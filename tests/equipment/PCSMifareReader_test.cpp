@@ -5,7 +5,9 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/Module.h"
+#include "core/data/Schema.h"
 #include "equipment/EquipmentSchema.h"
+#include "users/UserSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/csScaner.h"
 #include "platform/devices/CardReader.h"
@@ -124,7 +126,7 @@ public:
 
 class CardReaderStartTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::equipmentSchema()}); }
+    static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::coreDataSchema(), schema::userSchema(), schema::equipmentSchema()}); }
     static void TearDownTestSuite() { delete base; }
     void SetUp() override {
         qx::ui::app().reset();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/report/Report.h"
+#include "support/PtyPeer.h"
+#include "trade/core/Shop.h"
+
 TEST(BarCode, ParseTellsTheKindCodeAndWeight) {
     struct Case {
         const char* text;
@@ -51,8 +55,26 @@ TEST(BarCode, CheckDigitsOfEan13AndEan8) {
     EXPECT_TRUE(bc.IsValidCheckDigit(""));
 }
 
+TEST(BarCode, DiscountCardsByPrefixAndSuffix) {
+    TcsBarCode bc;
+    bc.DiscountPrefics = {" 777 ", "888"};
+    bc.DiscountSuffics = {"9"};
+    std::vector<std::string> scripted;
+    bc.OnRunDiscountScript = [&](std::string& number) { scripted.push_back(number); };
+    struct Case {
+        const char* code;
+        bool card;
+    } cases[] = {{"7771234569", true}, {"8881234", true}, {"7771234560", false}, {"4600000000012", false}, {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(bc.IsDiscountCardCode(c.code), c.card) << c.code;
+    EXPECT_EQ(scripted, (std::vector<std::string>{"123456", "1234"}));
+    bc.OnRunDiscountScript = [](std::string&) { throw std::runtime_error("script failed"); };
+    EXPECT_FALSE(bc.IsDiscountCardCode("8881234"));
+}
+
 TEST(Scaner, CodesReachTheHandlerWhoseTurnItIs) {
+    qx::test::PtyPeer line;
     TcsEquipment equipment;
+    equipment.Scaner->Params.Port = line.device();
     std::vector<std::string> program, form;
     equipment.DefaultBarCode = [&](std::string& c) { program.push_back(c); };
     equipment.Scaner->SetPresent(true);
@@ -70,4 +92,28 @@ TEST(Scaner, CodesReachTheHandlerWhoseTurnItIs) {
     equipment.Scaner->SetPresent(false);
     equipment.Scaner->SetConnected(true);
     EXPECT_FALSE(equipment.Scaner->GetConnected());
+}
+
+TEST(BarCodeReportFunctions, ReportsCheckAndCompleteCodes) {
+    TShop shop;
+    TcsBarCode rules;
+    shop.csBarCode = &rules;
+    MainShop = &shop;
+    qx::report::TfrReport report;
+    struct Case {
+        const char* function;
+        std::vector<Variant> args;
+        Variant value;
+    } cases[] = {
+        {"CHECKBARCODE", {Variant("4006381333931")}, Variant(true)},
+        {"CHECKBARCODE", {Variant("4006381333932")}, Variant(false)},
+        {"checkbarcode", {Variant("12345")}, Variant(true)},
+        {"GETCONTROLSUMFORBARCODE", {Variant("400638133393")}, Variant("1")},
+    };
+    for (Case& c : cases) {
+        Variant value;
+        ASSERT_TRUE(report.CallFunction(c.function, c.args, value)) << c.function;
+        EXPECT_EQ(value.toString(), c.value.toString()) << c.function;
+    }
+    MainShop = nullptr;
 }

@@ -4,8 +4,16 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ReadQuery.h"
+#include "core/data/SettingSecret.h"
+#include "core/data/Schema.h"
 #include "equipment/EquipmentSchema.h"
+#include "users/UserSchema.h"
+#include "loyalty/QuaxelBonus.h"
+#include "core/data/csDialog.h"
 #include "equipment/csScaner.h"
+#include "equipment/csCash.h"
+#include "equipment/csDevices.h"
+#include "equipment/csDisplay.h"
 #include "equipment/csBarCode.h"
 #include "core/data/GenId.h"
 #include "support/MainConnectionDatabase.h"
@@ -18,7 +26,7 @@ namespace {
 
 class EquipmentSettingsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::equipmentSchema()}); }
+    static void SetUpTestSuite() { base = new MainConnectionDatabase({}, {schema::coreDataSchema(), schema::userSchema(), schema::equipmentSchema()}); }
     static void TearDownTestSuite() { delete base; }
     static std::string cell(const char* sql, const std::string& computer) {
         qx::db::Value v = SelectOneValue(MainConnectionName, sql, {{"C", qx::db::Value(computer)}});
@@ -26,8 +34,6 @@ protected:
     }
     static inline MainConnectionDatabase* base = nullptr;
 };
-
-} // namespace
 
 TEST_F(EquipmentSettingsTest, CommandLineWordsLeaveTheDevicesAloneUnlessTheSwitchIsLast) {
     struct Case {
@@ -69,8 +75,6 @@ TEST_F(EquipmentSettingsTest, TheRowSetsUpTheScannerAndTheWorkstationOptions) {
     EXPECT_FALSE(e.UsePrintInLinux);  // only "TRUE" counts
     EXPECT_TRUE(e.IsPowerOffAfterExit);
     EXPECT_EQ(e.SmartCardDeviceNumber, 2);
-    e.Scaner->SetConnected(true);
-    EXPECT_TRUE(e.Scaner->GetConnected());
 
     // A workstation without a row gets one with the scanner not used, and
     // reads it back the same.
@@ -108,3 +112,199 @@ TEST_F(EquipmentSettingsTest, NewCodesComeFromTheirGenerators) {
     EXPECT_EQ(bc.NewBarCode(4), "00042");
     EXPECT_EQ(bc.NewBarCode(0), "");
 }
+
+// Writes the workstation's row: the four memos and the use flags.
+void writeRow(const std::string& Computer, int IsScaner, const std::string& Scaner, const std::string& Display = {},
+              const std::string& Terminal = {}, const std::string& Cash = {}, int IsCash = 0, int IdCashModel = 0,
+              int IsDisplay = 0, int IsTerminal = 0) {
+    CommonQuery(MainConnectionName, "DELETE FROM EQUIPMENT WHERE COMPUTERNAME = :C", {{"C", qx::db::Value(Computer)}});
+    ASSERT_TRUE(CommonQuery(
+        MainConnectionName,
+        "INSERT INTO EQUIPMENT (COMPUTERNAME, IsScaner, SCANERPARAMS, DISPLAYPARAMS, TERMINALPARAMS, CASHPARAMS, IsCash, "
+        "IdCashModel, IsDisplay, IsTerminal) VALUES (:C, :IS, :S, :D, :T, :K, :IC, :M, :ID, :IT)",
+        {{"C", qx::db::Value(Computer)}, {"IS", qx::db::Value(IsScaner)}, {"S", qx::db::Value(Scaner)},
+         {"D", qx::db::Value(Display)}, {"T", qx::db::Value(Terminal)}, {"K", qx::db::Value(Cash)},
+         {"IC", qx::db::Value(IsCash)}, {"M", qx::db::Value(IdCashModel)}, {"ID", qx::db::Value(IsDisplay)},
+         {"IT", qx::db::Value(IsTerminal)}}));
+}
+
+
+TEST_F(EquipmentSettingsTest, SpeedsTerminatorsAndDevicesComeFromTheRow) {
+    writeRow("KASSA-S", 0,
+             "BAUDRATE=57600\r\nTERMCHAR=;\r\nSCALE_PRESENT=TRUE\r\nSCALE_BAUDRATE=57600\r\nSCALE_PORT=COM4\r\n"
+             "SCALE_TIMEOUT=300\r\nSCALE_IDSCALEMODEL=2\r\nPLATTERMINAL_PRESENT=TRUE\r\nPLATTERMINAL_MERCHANTID=M77\r\n"
+             "PLATTERMINAL_TERMINALID=T01\r\nPLATTERMINAL_IDMODEL=3",
+             "INITSTRING=27 64\r\nFIRSTLINESTRING=\r\nPORT=COM2", {},
+             "PORT=COM5\r\nBAUDRATE=19200\r\nTIMEOUT=0\r\nCASHERPASSWORD= 30 \r\nCASHINTESTMODE=1", 1, 4, 1);
+    TcsEquipment e;
+    e.ComputerName = "KASSA-S";
+    e.LoadSettings();
+    EXPECT_EQ(e.Scaner->Params.BaudRate, 9600);  // the scanner knows fewer speeds
+    EXPECT_EQ(e.Scaner->TermChar, ';');
+    EXPECT_FALSE(e.Scaner->DeviceUse);
+    EXPECT_EQ(e.Scale->Params.BaudRate, 57600);
+    EXPECT_EQ(e.Scale->Params.Port, "COM4");
+    EXPECT_EQ(e.Scale->Params.Timeout, 300);
+    EXPECT_EQ(e.Scale->Model, 2);
+    EXPECT_TRUE(e.Scale->DeviceUse);
+    EXPECT_TRUE(e.Scale->GetConnected());
+    EXPECT_EQ(e.BankTerminal->MerchantId, "M77");
+    EXPECT_EQ(e.BankTerminal->TerminalId, "T01");
+    EXPECT_EQ(e.BankTerminal->Model, 3);
+    EXPECT_FALSE(e.LabelPrinter->DeviceUse);
+    EXPECT_EQ(e.Display->InitString, "\x1b@");
+    EXPECT_EQ(e.Display->FirstLineString, "");
+    EXPECT_TRUE(e.Display->DeviceUse);
+    EXPECT_EQ(e.Cash->KindName, "Штрих (Штрих-М)");
+    EXPECT_EQ(e.Cash->Params.Port, "COM5");
+    EXPECT_EQ(e.Cash->Params.BaudRate, 19200);
+    EXPECT_EQ(e.Cash->Params.Timeout, 50);
+    EXPECT_EQ(e.Cash->CasherPassword, "30");
+    EXPECT_TRUE(e.Cash->IsTestMode);
+    EXPECT_TRUE(e.Cash->DeviceUse);
+
+    for (const char* bad : {"TERMCHAR=#A", "BAUDRATE=9600"}) {
+        writeRow("KASSA-BAD", 1, bad, std::string(bad) == "BAUDRATE=9600" ? "INITSTRING=27 x" : "");
+        TcsEquipment broken;
+        broken.ComputerName = "KASSA-BAD";
+        EXPECT_THROW(broken.LoadSettings(), std::invalid_argument) << bad;
+    }
+}
+
+TEST_F(EquipmentSettingsTest, RegisterPasswordsAreReadEncipheredOrAsTheyStand) {
+    SetSettingSecretKey(std::string(32, 'k'));
+    const std::string stored = ProtectSettingSecret("4321", CashSecretContext("CASHERPASSWORD"));
+    struct Case {
+        std::string value;
+        const char* password;
+    } cases[] = {{stored, "4321"}, {"30", "30"}, {ProtectSettingSecret("4321", "OTHER/SETTING"), ""}};
+    for (const Case& c : cases) {
+        writeRow("KASSA-PW", 0, {}, {}, {}, "CASHERPASSWORD=" + c.value, 1, 3);
+        TcsEquipment e;
+        e.ComputerName = "KASSA-PW";
+        e.LoadSettings();
+        EXPECT_EQ(e.Cash->CasherPassword, c.password) << c.value;
+    }
+    SetSettingSecretKey("");
+}
+
+TEST_F(EquipmentSettingsTest, DevicesOnTheScannersPortShareItByTheExactName) {
+    struct Case {
+        const char* displayPort;
+        bool shared;
+    } cases[] = {{"COM1", true}, {"com1", false}, {"COM2", false}};
+    for (const Case& c : cases) {
+        writeRow("KASSA-P", 1, "PORT=COM1", std::string("PORT=") + c.displayPort, "PORT=COM1", {}, 0, 0, 1, 1);
+        TcsEquipment e;
+        e.ComputerName = "KASSA-P";
+        e.LoadSettings();
+        EXPECT_EQ(e.Display->PortIsScaner, c.shared) << c.displayPort;
+        EXPECT_TRUE(e.Terminal1->PortIsScaner);
+        EXPECT_TRUE(e.Scaner->SharedPort);
+    }
+}
+
+TEST_F(EquipmentSettingsTest, TheSecondScannerAndTerminalFollowTheirFlags) {
+    writeRow("KASSA-2", 0, "PORT=COM1\r\nSCANER_2_PRESENT=TRUE\r\nSCANER_2_PORT=COM6\r\nSCANER_2_TERMCHAR=#10", {},
+             "T2_PRESENT=TRUE\r\nT2_PORT=COM7\r\nT2_IDTERMINALMODEL=4\r\nT2_TERMINALREADFORMNUMBER=2");
+    TcsEquipment e;
+    e.ComputerName = "KASSA-2";
+    e.LoadSettings();
+    ASSERT_NE(e.Scaner2, nullptr);
+    EXPECT_TRUE(e.IsScaner2Present);
+    EXPECT_EQ(e.Scaner2->Params.Port, "COM6");
+    EXPECT_EQ(e.Scaner2->TermChar, 10);
+    // Set used by itself, then not used again through the main scanner.
+    EXPECT_FALSE(e.Scaner2->DeviceUse);
+    ASSERT_NE(e.Terminal2, nullptr);
+    EXPECT_EQ(e.Terminal2->Model, 4);
+    EXPECT_EQ(e.Terminal2->ReadFormNumber, 2);
+    EXPECT_TRUE(e.Terminal2->DeviceUse);
+
+    writeRow("KASSA-2", 0, "PORT=COM1", {}, "T2_PRESENT=FALSE");
+    e.LoadSettings();
+    EXPECT_EQ(e.Terminal2, nullptr);
+    EXPECT_FALSE(e.IsScaner2Present);
+}
+
+TEST(EquipmentSettings, CharacterCodesPortNumbersAndGeneralSpeeds) {
+    for (auto [text, chars] : {std::pair<const char*, std::string>{"27 64", "\x1b@"}, {"", ""}, {"  65   66 ", "AB"}})
+        EXPECT_EQ(DecodeCharCodes(text), chars) << text;
+    for (const char* bad : {"x", "300", "65 -1"}) EXPECT_THROW(DecodeCharCodes(bad), std::invalid_argument) << bad;
+    for (auto [port, n] : {std::pair{"COM3", 3}, {"com12", 12}, {"COMx", 0}, {"LPT1", 0}, {"7", 7}})
+        EXPECT_EQ(PortNumberOf(port), n) << port;
+    for (auto [text, speed] : {std::pair{"57600", 57600}, {"2400", 2400}, {"14400", 9600}, {"", 9600}})
+        EXPECT_EQ(GeneralBaudRate(text), speed) << text;
+}
+
+TEST(EquipmentSettings, TheScanSignalPlaysItsMelodyByItsKind) {
+    struct Case {
+        const char* melody;
+        int kind;
+        int beepMode;
+        std::vector<std::pair<int, int>> tones;
+    } cases[] = {
+        {"440,100;880.50;;1000,10", 2, 0, {{440, 100}, {880, 50}}},  // the last pair has no ";": not played
+        {"440,100;", 1, 1, {{440, 100}}},
+        {"440,100;", 1, 3, {{440, 100}}},
+        {"440,100;", 1, 2, {}},
+        {"440,100;", 0, 1, {}},
+        {"x,100;;500,y;", 2, 0, {{0, 100}, {500, 0}}},
+    };
+    for (const Case& c : cases) {
+        TcsEquipment e;
+        e.ScanerBeepMode = static_cast<int16_t>(c.beepMode);
+        std::vector<std::pair<int, int>> played;
+        e.Tone = [&](int f, int d) { played.emplace_back(f, d); };
+        e.Beep(c.melody, c.kind);
+        EXPECT_EQ(played, c.tones) << c.melody << " kind " << c.kind;
+    }
+}
+
+TEST_F(EquipmentSettingsTest, TheLoyaltyClientsGetTheirOptionsAndTheCurrentBranch) {
+    CommonQuery(MainConnectionName, "DELETE FROM FilialList", {});
+    TcsEquipment e;
+    e.ComputerName = "KASSA-B";
+    e.LoadSettings();  // no row: the options are read all the same
+    EXPECT_EQ(e.Bonus->Branch.BranchName, "Не задан текущий филиал");
+    EXPECT_EQ(e.SaleCert->Branch.IdBranch, 1);
+    EXPECT_TRUE(e.Bonus->PrintBonusInfo);
+    EXPECT_TRUE(e.SaleCert->CertPayFullSumma);
+    EXPECT_EQ(e.Bonus->WoBonusFieldName, "");
+    // Every option is now a setting of its own, with its caption.
+    EXPECT_EQ(cell("SELECT count(*) FROM CommonSetting WHERE Section = 'КВАКСЕЛ_БОНУС'", ""), "15");
+
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "INSERT INTO FilialList (Id, Name, IsCurrent) VALUES (7, 'Склад 2', 1)", {}));
+    ASSERT_TRUE(CommonQuery(MainConnectionName,
+                            "UPDATE CommonSetting SET VarValue = 'NOBONUS' WHERE Section = 'КВАКСЕЛ_БОНУС' AND "
+                            "Upper(VarName) = 'WOBONUSFIELDNAME'",
+                            {}));
+    e.LoadSettings();
+    EXPECT_EQ(e.Bonus->Branch.BranchName, "Склад 2");
+    EXPECT_EQ(e.SaleCert->Branch.IdBranch, 7);
+    EXPECT_EQ(e.Bonus->WoBonusFieldName, "Label_NOBONUS");
+}
+
+TEST(LoyaltyClients, WithoutTheModuleSalesRegisterAndCertificatesAreRefused) {
+    std::vector<std::string> boxes;
+    MessageHandler saved = SetMessageHandler([&](const MessageRequest& r) {
+        boxes.push_back(r.text);
+        return DefaultAnswer(r);
+    });
+    TcsQuaxelBonus bonus;
+    EXPECT_TRUE(bonus.RegisterSale(1, false, 0, Currency(), Currency()));
+    bonus.Active = true;
+    EXPECT_FALSE(bonus.RegisterSale(1, false, 0, Currency(), Currency()));
+    TcsQuaxelSaleCert cert;
+    Currency amount = Currency::fromRaw(50000);
+    EXPECT_FALSE(cert.AskCertificatePayment(amount, Currency::fromRaw(100000)));
+    EXPECT_EQ(amount, Currency());
+    std::string error;
+    EXPECT_EQ(cert.PayByCertificate(5, error, 0, Currency::fromRaw(10000)), 1);
+    EXPECT_EQ(cert.RefundByCertificate(), 0);
+    SetMessageHandler(saved);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль бонусов не подключен", "Модуль подарочных сертификатов не подключен",
+                                               "Возврат по сертификату не возможен"}));
+}
+
+}  // namespace

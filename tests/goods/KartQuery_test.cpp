@@ -233,7 +233,9 @@ TEST_F(KartQueryTest, TheUnitColumnHoldsItsTitle) {
     // A column wider than its title keeps the width the window gives it.
     for (int i = 0; i < grid->columnCount(); ++i) {
         auto* c = static_cast<TcsColumn*>(grid->column(i));
-        if (c->title() == "Наименование") EXPECT_EQ(c->width(), 333);
+        if (c->title() == "Наименование") {
+            EXPECT_EQ(c->width(), 333);
+        }
     }
     qx::ui::app().reset();
 }

@@ -89,7 +89,9 @@ TEST(KartWindowRulesTest, TheSearchStateFollowsTheEditAndTheFilter) {
         EXPECT_EQ(s.IsFilter, c.isFilter) << c.name;
         EXPECT_EQ(s.SearchInFiltrVisible, c.buttonShown) << c.name;
         EXPECT_EQ(s.SearchText, c.pattern) << c.name;
-        if (c.localFilterTakes) EXPECT_TRUE(asked || c.requery) << c.name;
+        if (c.localFilterTakes) {
+            EXPECT_TRUE(asked || c.requery) << c.name;
+        }
     }
 }
 

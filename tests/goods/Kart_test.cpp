@@ -1,4 +1,5 @@
 #include "goods/Kart.h"
+#include "platform/ui/HelpContext.h"
 
 #include "GoodsFixture.h"
 #include "core/data/AppHooks.h"
@@ -106,6 +107,7 @@ TEST_F(KartTest, OpensWithTheCaptionAndOneWindowServesASection) {
     TfrmKart* k = open();
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->caption(), "Картотека <Склады>  (01) - Основной. ");
+    EXPECT_EQ(qx::ui::helpContext(*k), 301);
     EXPECT_EQ(rows(*k), (std::vector<int>{4, 2, 1, 3}));
     k->close();
     EXPECT_EQ(open(), k);  // the same section: the same window

@@ -139,7 +139,9 @@ TEST_F(LabelFilterTest, ConditionsAndDescriptions) {
         TLabelFilterInput in;
         c.fill(in);
         const TLabelFilterResult r = BuildLabelFilter(in);
-        if (c.text) EXPECT_EQ(r.Condition.Text, c.text) << c.what;
+        if (c.text) {
+            EXPECT_EQ(r.Condition.Text, c.text) << c.what;
+        }
         EXPECT_EQ(r.Description, c.description) << c.what;
         EXPECT_EQ(run(r), c.ids) << c.what << ": " << r.Condition.Text;
     }

@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "goods/ShopSprPanelCode.h"
 #include "references/AnyTablePanelCode.h"
+#include "references/AnyTablePick.h"
 #include "references/AnyTableRecords.h"
 #include "references/DesignerCardTest.h"
 #include "references/DesignerWindow.h"
@@ -248,7 +249,9 @@ TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
         c->edtEd->OnExit(c->edtEd);
         EXPECT_EQ(c->pcEd->IdValue(), u.id) << u.typed;
         EXPECT_EQ(c->BtnOkClick(), u.saved) << u.typed;
-        if (!u.saved) EXPECT_EQ(c->LastMessage, "Единицу измерения нужно выбрать из справочника");
+        if (!u.saved) {
+            EXPECT_EQ(c->LastMessage, "Единицу измерения нужно выбрать из справочника");
+        }
     }
     EXPECT_EQ(value("SELECT Ed FROM Label WHERE Id = 700").asString(), "кг");
     // A script setting the unit has it looked up too.
@@ -256,6 +259,42 @@ TEST_F(LabelKartTest, TheUnitIsPickedFromTheUnitsTable) {
     EXPECT_EQ(c->pcEd->IdValue(), 901);
     c->close();
     exec("UPDATE Label SET Ed = 'шт' WHERE Id = 700");
+    exec("DELETE FROM EdList WHERE Id IN (901, 902)");
+}
+
+// The unit panel placed on the card opens the units' own pick list with its
+// button, handing it the panel's parameters and rights task, and takes the
+// record chosen there.
+TEST_F(LabelKartTest, TheUnitPanelsButtonOpensTheUnitsPickList) {
+    exec("INSERT INTO EdList (Id, Name) VALUES (901, 'шт')");
+    exec("INSERT INTO EdList (Id, Name) VALUES (902, 'кг')");
+    auto* c = Application::instance().createForm<TfrmLabelKart>("frmLabelKart");
+    c->Shop = shop.get();
+    c->Goods = goods.get();
+    c->EditMode = 1;
+    c->ItemId = 700;
+    c->show();
+    ASSERT_GT(c->pcEd->IdTypeSpr(), 0);
+    c->pcEd->Params = {"IDLABEL=700"};
+    c->pcEd->IdTreeTask = 356;
+    std::vector<std::string> shown;
+    app().responder().whenShown("*").action([&](Form&) {
+        auto* list = dynamic_cast<TShopAnyTableForm*>(c->pcEd->findComponent("AnyTablePick"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->Params, std::vector<std::string>{"IDLABEL=700"});
+        EXPECT_EQ(list->RightCode(), 356);
+        EXPECT_EQ(list->TableName, "EDLIST");
+        qx::db::DataSet* rows = list->DataSource.dataSet();
+        ASSERT_TRUE(rows && rows->active());
+        for (rows->first(); !rows->eof(); rows->next()) shown.push_back(rows->fieldByName("EDLIST_NAME").asString());
+        ASSERT_TRUE(rows->locate("Id", qx::db::Value(902)));
+    }).result(mr::Ok);
+    c->pcEd->ListButton()->click();
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "кг"), shown.end());
+    EXPECT_EQ(c->pcEd->IdValue(), 902);
+    EXPECT_EQ(c->edtEd->text(), "кг");
+    c->close();
     exec("DELETE FROM EdList WHERE Id IN (901, 902)");
 }
 
@@ -287,9 +326,13 @@ TEST_F(LabelKartTest, TheFilterDialogOffersTheQuantityAndPriceRangesOfTheList) {
             EXPECT_EQ(card.pnlForFilter->visible(), k.quantityShown || k.priceShown);
             EXPECT_EQ(card.edtKoltek1->visible(), k.quantityShown);
             EXPECT_EQ(card.cmbCena->visible(), k.priceShown);
-            if (k.priceShown) EXPECT_FALSE(card.cmbCena->enabled());
+            if (k.priceShown) {
+                EXPECT_FALSE(card.cmbCena->enabled());
+            }
             // The ranges sit above the buttons.
-            if (card.pnlForFilter->visible()) EXPECT_LE(card.pnlForFilter->top() + card.pnlForFilter->height(), card.pnlBtn->top());
+            if (card.pnlForFilter->visible()) {
+                EXPECT_LE(card.pnlForFilter->top() + card.pnlForFilter->height(), card.pnlBtn->top());
+            }
             card.edtKoltek1->SetValue(k.kolLow);
             card.edtKoltek2->SetValue(k.kolHigh);
             card.edtCena1->SetValue(k.cenaLow);

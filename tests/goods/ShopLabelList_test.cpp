@@ -79,7 +79,9 @@ TEST_F(ShopLabelListTest, DeleteChecksItsLinksFirst) {
         EXPECT_EQ(error, c.ok ? c.text : prefix(c.id) + c.text) << c.id;
         EXPECT_EQ(count("SELECT COUNT(*) FROM Label WHERE Id = :Id", c.id), c.ok ? 0 : 1) << c.id;
         EXPECT_EQ(count("SELECT COUNT(*) FROM LabelBarCode WHERE IdLabel = :Id", c.id), c.ok ? 0 : 1) << c.id;
-        if (c.ok) EXPECT_EQ(count("SELECT COUNT(*) FROM Kart WHERE IdLabel = :Id", c.id), 0) << c.id;
+        if (c.ok) {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Kart WHERE IdLabel = :Id", c.id), 0) << c.id;
+        }
     }
     std::string error;
     EXPECT_FALSE(goods->DeleteLabel(1001, false, error));
@@ -125,6 +127,38 @@ TEST_F(ShopLabelListTest, TwoWorkstationsDeletingOneItem) {
     EXPECT_FALSE(other.DeleteLabel(1201, false, otherError));
     EXPECT_EQ(otherError, prefix(1201) + "Запись уже удалена");
     second.Close();
+}
+
+TEST_F(ShopLabelListTest, ASecondWorkstationDeletesTheUserFieldValuesWithTheItem) {
+    exec("CREATE TABLE LabelColor (Id INTEGER NOT NULL, Color VARCHAR(20))");
+    exec("INSERT INTO DefineSprFields (Id, IdTypeSpr, TableName, FieldName, FieldType, AdditionTableName, IsVirtual) "
+         "VALUES (9001, 1, 'LABEL', 'COLOR', 1, 'LABELCOLOR', 0)");
+    for (int id : {1211, 1212}) {
+        item(id);
+        exec("INSERT INTO LabelColor (Id, Color) VALUES (:Id, 'синий')", {{"Id", qx::db::Value(id)}});
+    }
+    exec("INSERT INTO LabelBarCode (Id, IdLabel, BarCode) VALUES (12121, 1212, 'LOCKED')");
+    exec("CREATE EXCEPTION E_KEEP_CODE 'keep'");
+    exec("CREATE TRIGGER LabelBarCode_Keep FOR LabelBarCode BEFORE DELETE AS BEGIN "
+         "IF (OLD.BarCode = 'LOCKED') THEN EXCEPTION E_KEEP_CODE; END");
+    TqxSqlConnection second("SecondWorkstation");
+    second.Params = db->params();
+    second.IsROSupported = true;
+    second.IsCustomSupported = true;
+    second.Open();
+    TShopLabel other("SecondWorkstation");
+    std::string error;
+    // The values go in the second workstation's own transaction...
+    EXPECT_TRUE(other.DeleteLabel(1211, false, error)) << error;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LabelColor WHERE Id = :Id", 1211), 0);
+    // ...and stay with the item when its delete fails.
+    EXPECT_FALSE(other.DeleteLabel(1212, false, error));
+    expectWhole(1212, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LabelColor WHERE Id = :Id", 1212), 1);
+    second.Close();
+    exec("DROP TRIGGER LabelBarCode_Keep");
+    exec("DROP EXCEPTION E_KEEP_CODE");
+    exec("DELETE FROM DefineSprFields WHERE Id = 9001");
 }
 
 TEST_F(ShopLabelListTest, TheBatchDeleteUnmarksOnlyTheDeletedItems) {
@@ -265,8 +299,6 @@ TEST_F(ShopLabelListTest, EditingABatchItemRefreshesItsWholeFamily) {
     EXPECT_EQ(names, (std::vector<std::string>{"Новое", "Новое", "Новое", "Старое"}));
 }
 
-} // namespace
-
 TEST_F(ShopLabelListTest, TheGoodsPanelsPickListMakesGoodsAndFiltersThroughTheGoodsCards) {
     using namespace qx::ui;
     goods->UseEdListSpr = false;
@@ -321,3 +353,5 @@ TEST_F(ShopLabelListTest, TheGoodsPanelsPickListMakesGoodsAndFiltersThroughTheGo
     EXPECT_EQ(count("SELECT COUNT(*) FROM Label WHERE Code = 'NEWP' AND Id > :Id", 0), 1);
     EXPECT_EQ(filteredCaption.rfind("Прейскурант.  Фильтр: ", 0), 0u) << filteredCaption;
 }
+
+}  // namespace

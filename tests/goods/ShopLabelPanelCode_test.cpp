@@ -50,8 +50,6 @@ protected:
     TShopLabelPanelCode* panel = nullptr;
 };
 
-} // namespace
-
 TEST_F(GoodsPanelTest, TheGoodsListStatementFollowsSortSearchAndSettings) {
     struct Case {
         const char* name;
@@ -163,3 +161,5 @@ TEST_F(GoodsPanelTest, FilterOffShowsEveryRow) {
     EXPECT_TRUE(panel->FilterSQL.empty());
     EXPECT_EQ(panel->ListForm()->Grid->Columns(0)->fieldName(), "Code");
 }
+
+}  // namespace

@@ -1,4 +1,7 @@
 #include "goods/ShopLabel.h"
+#include "goods/LabelKart.h"
+#include "platform/script/Registry.h"
+#include "platform/script/Script.h"
 #include "goods/LabelKartSave.h"
 
 #include "GoodsFixture.h"
@@ -405,6 +408,46 @@ TEST_F(ShopLabelTest, FullNamesByTheCategoryFormula) {
     EXPECT_EQ(text, "");
     goods->GetRefValueText("1", 0, text);
     EXPECT_EQ(text, "");
+}
+
+// REPAIRLABELFULLNAME builds the item's name again by its category's
+// formula and stores it on the item and its card-index rows, logged; a name
+// already right writes nothing; an apostrophe is text like any other.
+TEST_F(ShopLabelTest, RepairLabelFullNameStoresTheFormulasNameOnTheItemAndItsCards) {
+    exec("INSERT INTO LabelCategory (Id, Name, FullNameFormula) VALUES (11, 'Соки', 'Сок д''Арк [CODE]')");
+    exec("INSERT INTO Label (Id, Code, FullName, FullName_IND, IdCategory) VALUES (60, '601', 'старое', 'СТАРОЕ', 11)");
+    exec("INSERT INTO Kart (Id, IdLabel, NameLabel, NameLabel_IND) VALUES (6001, 60, 'старое', 'СТАРОЕ')");
+    user.WriteAction = true;
+    MainShop = shop.get();
+    RegisterLabelKartScriptFunctions();
+    qx::script::resetGlobalUnit();
+    qx::script::globalUnit();
+    auto repair = [](int id) {
+        qx::script::Script s;
+        s.setText("begin R := REPAIRLABELFULLNAME(" + std::to_string(id) + "); end.");
+        s.setVariable("R", Variant(0));
+        EXPECT_TRUE(s.compile()) << s.errorMessage();
+        s.execute();
+        return s.variable("R").toBool();
+    };
+    auto actions = [] {
+        return value("SELECT COUNT(*) FROM DocAction WHERE IdDoc = 60 AND TableName = 'LABEL'").asInt64();
+    };
+    EXPECT_TRUE(repair(60));
+    EXPECT_EQ(value("SELECT FullName FROM Label WHERE Id = 60").asString(), "Сок д'Арк 601");
+    EXPECT_EQ(value("SELECT FullName_IND FROM Label WHERE Id = 60").asString(), "СОК Д'АРК 601");
+    EXPECT_EQ(value("SELECT NameLabel FROM Kart WHERE Id = 6001").asString(), "Сок д'Арк 601");
+    EXPECT_EQ(value("SELECT NameLabel_IND FROM Kart WHERE Id = 6001").asString(), "СОК Д'АРК 601");
+    EXPECT_EQ(actions(), 1);
+    EXPECT_EQ(value("SELECT Prim FROM DocAction WHERE IdDoc = 60 AND TableName = 'LABEL'").asString(),
+              "Восстановление наименования. старое После: Сок д'Арк 601");
+    // Already right: nothing is written.
+    EXPECT_TRUE(repair(60));
+    EXPECT_EQ(actions(), 1);
+    // An unknown item.
+    EXPECT_FALSE(repair(99999));
+    qx::script::resetGlobalUnit();
+    MainShop = nullptr;
 }
 
 } // namespace

@@ -192,7 +192,9 @@ TEST_F(DesignerFieldCardTest, RefusalsKeepTheCardOpenAndAMemoBesideAFieldOffersA
         EXPECT_FALSE(designer->itemFieldInsertClick());
         EXPECT_FALSE(closed);
         ASSERT_FALSE(boxes.empty());
-        if (k.message) EXPECT_EQ(boxes.front(), k.message);
+        if (k.message) {
+            EXPECT_EQ(boxes.front(), k.message);
+        }
         EXPECT_TRUE(field("KOD").Empty());
     }
     // A memo on the page of the address: refused, and the new page asked

@@ -143,7 +143,9 @@ TEST_F(DesignerWindowTest, EveryKindOfTheDesignerIsReachableFromItsMenuOpener) {
         EXPECT_EQ(w->SprKind, DesignerKindOfSection(c.Code)->Kind);
         // F1 opens the kind's help topic.
         EXPECT_EQ(helpContext(*w), c.Code);
-        if (c.Code != 392 && c.Code != 394) EXPECT_EQ(w->caption(), "Настройка полей. " + opened[c.Code]);
+        if (c.Code != 392 && c.Code != 394) {
+            EXPECT_EQ(w->caption(), "Настройка полей. " + opened[c.Code]);
+        }
         w->close();
     }
     TfrmDefineSpr* openedReports = OpenDefineSpr("USERREPORT", "Дополнительные отчеты");

@@ -196,7 +196,9 @@ TEST_F(SprKartTest, AFailedWriteTakesTheRecordAndItsAdditionTablesBack) {
             k.BtnOkClick();
             EXPECT_EQ(k.WriteFailed, !written);
             // A card that could not write stays open with what was typed.
-            if (!written) EXPECT_EQ(control(k, "E_Name")->text(), "Весовой");
+            if (!written) {
+                EXPECT_EQ(control(k, "E_Name")->text(), "Весовой");
+            }
         }).result(mr::Cancel);
         int id = 0;
         EXPECT_EQ(CommonSprInsertRecord(4, id), written);

@@ -64,7 +64,9 @@ TEST_F(SystemAnyTablesTest, AnEmptyDatabaseGetsEveryDefinitionAndTableAndASecond
     for (const std::string& t : names) {
         EXPECT_GT(definition(t.c_str()), 0) << t;
         // A virtual table (a form of its own) has no physical one.
-        if (t != "MAINADDDOC") EXPECT_FALSE(CatalogueFields(*conn, t).empty()) << t;
+        if (t != "MAINADDDOC") {
+            EXPECT_FALSE(CatalogueFields(*conn, t).empty()) << t;
+        }
     }
     EXPECT_TRUE(CatalogueFields(*conn, "MAINADDDOC").empty());
     EXPECT_EQ(count("SELECT IsStatusAsDocument FROM DefineSprInAnyTable WHERE TableName = 'EXPENSESDOCS'"), 1);

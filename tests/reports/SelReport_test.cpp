@@ -193,7 +193,9 @@ TEST_F(SelReportTest, SpaceMarksOnlyPreviewRows) {
     ASSERT_TRUE(RunChosenReport(*f));
     ASSERT_EQ(previews(), (std::vector<std::string>{"Остатки, Продажи"}));
     for (Form* w : app().forms())
-        if (auto* p = dynamic_cast<TfrPreviewForm*>(w)) EXPECT_EQ(p->PageCount(), 2);
+        if (auto* p = dynamic_cast<TfrPreviewForm*>(w)) {
+            EXPECT_EQ(p->PageCount(), 2);
+        }
 }
 
 // A section is run through the choice window: with one report the user may

@@ -54,7 +54,9 @@ TEST(csParserFormula, ExpressionsAndScriptsGiveTheirValueOrAnErrorText) {
         const std::string got = result.isNull() ? "<null>" : result.toString();
         EXPECT_EQ(got, c.result) << (c.lines.empty() ? "" : c.lines.back());
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
-        if (c.error.empty()) EXPECT_EQ(error, "");
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "");
+        }
     }
     // The caller's list loses its leading empty lines.
     TcsParserFormula f;
@@ -171,7 +173,9 @@ TEST(csParserFormula, ServicesBelowTheReportsUseTheBusinessObjectsEvaluator) {
         Variant result;
         EXPECT_EQ(eval(c.formula, lookup, c.resultRequired, error, result), c.ok) << c.formula << ": " << error;
         EXPECT_EQ(error.empty(), c.ok) << c.formula;
-        if (c.ok) EXPECT_EQ(result.toString(), c.result) << c.formula;
+        if (c.ok) {
+            EXPECT_EQ(result.toString(), c.result) << c.formula;
+        }
     }
 }
 

@@ -42,12 +42,16 @@ TEST(CommandLine, TaskFileLines) {
         {"// a comment", K::Skip, "", "", {}},
         {"   ", K::Skip, "", "", {}},
         {"REM not run", K::Skip, "", "", {}},
-        {"GenOper  01.01.2002   31.03.2002 /Filter=BuhState=0", K::Command, "", "",
+        {"GenOper  01.01.2002 31.03.2002 /Filter=BuhState=0", K::Command, "", "",
          {"GenOper", "01.01.2002", "31.03.2002", "/Filter=BuhState=0"}},
         {"GENOPER 01.01.2002 31.03.2002 /FILTER=\"BuhState = 0\"", K::Command, "", "",
          {"GENOPER", "01.01.2002", "31.03.2002", "/FILTER=\"BuhState = 0\""}},
         {"fr_savereport 9784 /home/Отчеты/rr.txt", K::Command, "", "",
          {"fr_savereport", "9784", "/home/Отчеты/rr.txt"}},
+        // Two blanks part two words; a third leaves an empty argument in its
+        // place, and an empty quoted one is kept too.
+        {"GenOper 01.01.2002   31.03.2002", K::Command, "", "", {"GenOper", "01.01.2002", "", "31.03.2002"}},
+        {"GenOper 01.01.2002 31.03.2002 \"\"", K::Command, "", "", {"GenOper", "01.01.2002", "31.03.2002", "\"\""}},
     };
     for (const auto& c : cases) {
         const TTaskLine t = ParseTaskFileLine(c.line);
@@ -181,7 +185,7 @@ TEST(CommandLine, TheProgramRunsTaskFilesUnattended) {
     EXPECT_EQ(out.find("неизвестная команда"), std::string::npos) << out;
     // In a task file an unknown command is one line naming it, without the help.
     const fs::path unknown = sandbox.root() / "unknown.qx";
-    std::ofstream(unknown) << "NOSUCH   1\n";
+    std::ofstream(unknown) << "NOSUCH  1\n";
     EXPECT_EQ(runQuaxel(sandbox, {{"--credentials", credentials.string(), "EXECUTE", unknown.string()}, env, {}, {}},
                         &out, &err),
               1);

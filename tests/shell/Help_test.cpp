@@ -80,8 +80,6 @@ TEST_F(HelpTest, ATopicCannotBeDroppedIntoItsOwnSubtree) {
     EXPECT_EQ(SelectOneValue(MainConnectionName, "select TopicName from HelpContent where Id = 1").asString(), "Новое");
 }
 
-} // namespace
-
 // The help window on the main connection, driven as a person would.
 TEST_F(HelpTest, F1ShowsTheTopicAndAnEditedNoteIsSavedAsRichText) {
     using namespace qx::ui;
@@ -152,3 +150,5 @@ TEST_F(HelpTest, F1ShowsTheTopicAndAnEditedNoteIsSavedAsRichText) {
     setHelpEvent({});
     app().reset();
 }
+
+}  // namespace

@@ -197,8 +197,12 @@ TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {
     SetRightsTreeRebuild([&] { ++runs; });
     auto second = makeForm<TfrmMakeUser>(nullptr, admin);
     ASSERT_TRUE(second->AReTreeTasks->visible());
+    log.shown.clear();
     second->AReTreeTasks->click();
     EXPECT_EQ(runs, 1);
+    // The window says what the rebuild left.
+    const int64_t rows = SelectOneValue(MainConnectionName, "SELECT COUNT(*) FROM TreeTask").asInt64();
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Дерево прав восстановлено: строк в дереве " + std::to_string(rows) + "."});
     SetRightsTreeRebuild(nullptr);
 }
 

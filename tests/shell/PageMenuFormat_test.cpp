@@ -27,8 +27,13 @@ TEST(PageMenuFormat, SheetMenuRoundTripAndReadingRules) {
     const std::vector<TSheetMenuSection> odd = ParseSheetMenu("А::Б,В=Г=Д,1;-,4;\r\n");
     EXPECT_EQ(odd, (std::vector<TSheetMenuSection>{{"А :Б В", {{"Г Д", "", 1}, {"-", "", 0}}}}));
     EXPECT_EQ(ParseSheetMenu(FormatSheetMenu(odd)), odd);
-    // A damaged line is left out; the others stay.
+    // A damaged line is left out; the others stay. A code or a picture is
+    // one whole integer: no letters, no second number, none missing.
     EXPECT_EQ(ParseSheetMenu("Р=А,x;\r\nД=Б,7;"), (std::vector<TSheetMenuSection>{{"Д", {{"Б", "", 7}}}}));
+    for (const char* damaged : {"S=A,7,8;", "S=A,x;", "S=A;"})
+        EXPECT_EQ(ParseSheetMenu(damaged), std::vector<TSheetMenuSection>{}) << damaged;
+    for (const char* damaged : {"T=A,,5,7;", "T=A,5,7,9;", "T=A,5;", "T=A,x,5;"})
+        EXPECT_EQ(ParseSheetCoolBar(damaged), std::vector<TCoolBarLine>{}) << damaged;
     // Marks that part a line are stored as blanks, so a saved caption cannot
     // break the page it is in.
     const std::vector<TSheetMenuSection> marks{{"Р=1", {{"А;Б::В=Г", "", 5}, {"Д", "", 6}}}};

@@ -174,8 +174,11 @@ TEST_F(PageMenuTest, TheGalleryEditsPicturesInPlaceInItsGrid) {
         EXPECT_EQ(stored(c.id, std::string(c.column) + "32"), c.stored32) << c.column;
         EXPECT_EQ(grid.drawCell(grid.focusedRow(), grid.focusedColumn()).picture, c.stored32) << c.column;
         const std::string small = stored(c.id, std::string(c.column) + "16");
-        if (c.derived16) EXPECT_EQ(qx::image::decodePicture(small).width, 16) << c.column;
-        else if (c.id == 5) EXPECT_EQ(small, png(16, 0xFF0000FF)) << c.column;
+        if (c.derived16) {
+            EXPECT_EQ(qx::image::decodePicture(small).width, 16) << c.column;
+        } else if (c.id == 5) {
+            EXPECT_EQ(small, png(16, 0xFF0000FF)) << c.column;
+        }
         grid.cancelEditor();
     }
 }

@@ -303,6 +303,15 @@ TEST(ProgramProcess, WithoutADisplayThePasswordIsSetFromTheConsoleAndCommandsNam
                                  {}};
     ASSERT_EQ(runQuaxel(sandbox, login, &out, &err), 0) << out << err;
     EXPECT_TRUE(contains(out, "login: logged in as ADMIN")) << out;
+    // The options stand before the check or after it alike, and before a command.
+    QuaxelProcess::Options before = login;
+    before.args = {"--credentials", credentials.string(), "--check", "--enterprise", "demo"};
+    ASSERT_EQ(runQuaxel(sandbox, before, &out, &err), 0) << out << err;
+    EXPECT_TRUE(contains(out, "login: logged in as ADMIN")) << out;
+    before.args = {"HELP", "--credentials", credentials.string()};
+    ASSERT_EQ(runQuaxel(sandbox, before, &out, &err), 0) << out << err;
+    EXPECT_TRUE(contains(out, "quaxel EXECUTE ~/quaxel/tasks.qx")) << out;
+    EXPECT_FALSE(contains(out, ".exe")) << out;
     // An account that is not there, an enterprise that is not there.
     set.args[1] = "NOBODY";
     EXPECT_EQ(runQuaxel(sandbox, set, &out, &err), 1);

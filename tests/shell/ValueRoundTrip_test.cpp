@@ -83,9 +83,15 @@ TEST_F(ValueRoundTripTest, EachColumnTypeKeepsItsValueThroughBindAndFetch) {
         EXPECT_EQ(v.kind(), c.kind);
         EXPECT_EQ(v.toString(), c.shown);
         EXPECT_EQ(fetched.asString(), c.shown);
-        if (c.kind == Variant::Kind::Date) EXPECT_EQ(v.datePart(), c.part);
-        if (c.kind == Variant::Kind::Money) EXPECT_EQ(v.asMoney()->raw(), Currency::parse(c.shown)->raw());
-        if (c.bound.is<db::Blob>()) EXPECT_EQ(fetched, c.bound);
+        if (c.kind == Variant::Kind::Date) {
+            EXPECT_EQ(v.datePart(), c.part);
+        }
+        if (c.kind == Variant::Kind::Money) {
+            EXPECT_EQ(v.asMoney()->raw(), Currency::parse(c.shown)->raw());
+        }
+        if (c.bound.is<db::Blob>()) {
+            EXPECT_EQ(fetched, c.bound);
+        }
     }
 }
 

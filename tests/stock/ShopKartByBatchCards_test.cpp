@@ -73,7 +73,9 @@ protected:
             TFormSprList* list = panel->ListForm();
             qx::db::DataSet* ds = list->DataSource.dataSet();
             if (!ds->active()) ds->open();
-            if (onCard > 0) ASSERT_TRUE(ds->locate("ID", qx::db::Value(onCard)));
+            if (onCard > 0) {
+                ASSERT_TRUE(ds->locate("ID", qx::db::Value(onCard)));
+            }
             ASSERT_TRUE(list->Navigator->VisibleButtons() & NavBit(button));
             list->Navigator->BtnClick(button);
             rows.clear();

@@ -58,8 +58,6 @@ protected:
     TShopLabelByBatchPanelCode* panel = nullptr;
 };
 
-} // namespace
-
 TEST_F(BatchPanelTest, BatchesOfTheChosenItemWithColumnsOfItsBatchList) {
     EXPECT_EQ(panel->FilterText(), "IdLabel=0");
     panel->SetIdLabel(1, 1);
@@ -88,3 +86,5 @@ TEST_F(BatchPanelTest, BatchesOfTheChosenItemWithColumnsOfItsBatchList) {
     EXPECT_EQ(panel->FieldName(), "");
     EXPECT_EQ(panel->ColumnsBatchList, 7);
 }
+
+}  // namespace

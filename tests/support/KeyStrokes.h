@@ -80,6 +80,8 @@ inline void strokeHeadless(Form& form, const std::vector<KeyStroke>& keys) {
         char32_t ch = k.text.isEmpty() ? 0 : char32_t(k.text.toUcs4().value(0));
         if (k.key == vk::Back) ch = 8;
         if (k.key == vk::Return) ch = 13;
+        // Delete's DEL is a key, not a character, also without a screen.
+        if (k.key == vk::Delete) ch = 0;
         form.pressKey(k.key, shiftOf(k.modifiers), ch);
     }
 }

@@ -71,13 +71,13 @@ TEST_F(FieldDefinitionsTest, AdditionValuesGoWithTheRecordsDeleteOnly) {
     TqxSqlConnection& connection = *conn;
     putValues();
     // Without the record's transaction nothing is deleted.
-    EXPECT_THROW(DeleteUserFieldValues("Label", kCategory, 1), std::logic_error);
+    EXPECT_THROW(DeleteUserFieldValues(connection, "Label", kCategory, 1), std::logic_error);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LabelExtra"), 2);
 
     // The record's own delete fails: its values stay.
     {
         OwnGlobalTransaction tx(connection);
-        EXPECT_TRUE(DeleteUserFieldValues("Label", kCategory, 1));
+        EXPECT_TRUE(DeleteUserFieldValues(connection, "Label", kCategory, 1));
         EXPECT_THROW(ExecStatement(MainConnectionName, "DELETE FROM Label WHERE NoSuchColumn = 1"), std::exception);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM LabelExtra WHERE Id = 1"), 1);
@@ -85,7 +85,7 @@ TEST_F(FieldDefinitionsTest, AdditionValuesGoWithTheRecordsDeleteOnly) {
     // Deleted together: only this record's values of this kind go.
     {
         OwnGlobalTransaction tx(connection);
-        EXPECT_TRUE(DeleteUserFieldValues("label", kCategory, 1));
+        EXPECT_TRUE(DeleteUserFieldValues(connection, "label", kCategory, 1));
         tx.commit();
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM LabelExtra WHERE Id = 1"), 0);

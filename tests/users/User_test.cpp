@@ -250,8 +250,6 @@ TEST_F(UserTest, EditingAnotherAccountsRightsLeavesOnesOwn) {
     EXPECT_EQ(user.Rights.Text(), "1=,104,\r\n");
 }
 
-} // namespace
-
 TEST_F(UserTest, AnOwnDatabaseLoginThatCannotBeOpenedHereRefusesTheLogin) {
     SetSettingSecretKey(std::string(32, 'a'));
     account(40, "anna", "pw");
@@ -266,3 +264,5 @@ TEST_F(UserTest, AnOwnDatabaseLoginThatCannotBeOpenedHereRefusesTheLogin) {
     SetSettingSecretKey("");
     EXPECT_FALSE(user.CheckLogin("anna", "pw"));
 }
+
+}  // namespace

@@ -11,8 +11,16 @@
 
 namespace {
 
-RoundingRule moneyRule() {
-    return RoundMethod == 1 ? RoundingRule::HalfAwayFromZero : RoundingRule::HalfEven;
+// The rounding methods work on the fraction left after the whole part: the
+// bank method rounds it half to even, which keeps the last kept digit even
+// when there are decimals, but with none an exact half of the fraction goes
+// down, toward zero (2.5 -> 2, 3.5 -> 3). The accountant method takes halves
+// away from zero, and with decimals it also lifts a remainder of more than
+// 0.45 of the last kept unit (0.1246 -> 0.13). Tens and hundreds (Digits
+// below 0) are rounded like whole numbers.
+RoundingRule moneyRule(int Digits) {
+    if (RoundMethod == 1) return Digits >= 1 ? RoundingRule::AwayAboveFortyFive : RoundingRule::HalfAwayFromZero;
+    return Digits == 0 ? RoundingRule::HalfTowardZero : RoundingRule::HalfEven;
 }
 
 Currency decimalToCurrency(const std::string& text) {
@@ -138,7 +146,7 @@ std::string capitalized(const std::string& s) {
 
 double RoundToDigits(int Digits, double X) {
     if (X == 0 || !std::isfinite(X)) return X;
-    std::string text = roundedDecimalText(X, Digits, moneyRule());
+    std::string text = roundedDecimalText(X, Digits, moneyRule(Digits));
     double r = 0;
     std::from_chars(text.data(), text.data() + text.size(), r);
     return r;
@@ -151,14 +159,14 @@ double RoundSqlMoney(double Sum) {
 
 Currency RoundMoney(double X) {
     if (X == 0) return {};
-    return decimalToCurrency(roundedDecimalText(X, 2, moneyRule()));
+    return decimalToCurrency(roundedDecimalText(X, 2, moneyRule(2)));
 }
 
-Currency RoundMoney(Currency X) { return X.rounded(2, moneyRule()); }
+Currency RoundMoney(Currency X) { return X.rounded(2, moneyRule(2)); }
 
 Currency RoundMoney4(double X) {
     if (X == 0) return {};
-    return decimalToCurrency(roundedDecimalText(X, 4, moneyRule()));
+    return decimalToCurrency(roundedDecimalText(X, 4, moneyRule(4)));
 }
 
 Currency RoundReceiptSum(double X) {

@@ -17,9 +17,13 @@
 
 // Program-wide rounding methods, read once at start-up from the settings
 // "ОСНОВНАЯ_НАСТРОЙКА" / "ROUND_METHOD" and "KKMROUND_METHOD".
-//   RoundMethod: 0 "Банковское (к ближайшему четному)" rounds halves to even,
+//   RoundMethod: 0 "Банковское (к ближайшему четному)" rounds halves to even
+//                (0.125 -> 0.12, 0.375 -> 0.38), and with no decimals an
+//                exact half toward zero (2.5 -> 2, 3.5 -> 3, -2.5 -> -2);
 //                1 "Бухгалтерское (в большую по модулю сторону)" rounds halves
-//                away from zero.
+//                away from zero (2.5 -> 3, 0.125 -> 0.13), and with decimals
+//                also a remainder above 0.45 of the last kept unit
+//                (0.1246 -> 0.13).
 //   ReceiptRoundMethod: 0 "Единый алгоритм" (as RoundMethod), 1 "По третьему
 //                знаку после запятой (как в ККМ)": only the third decimal decides.
 inline std::int16_t RoundMethod = 0;

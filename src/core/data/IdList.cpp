@@ -87,3 +87,8 @@ bool IdList::Contains(int64_t Id) const { return std::find(ids_.begin(), ids_.en
 bool IdList::ContainsAny(const IdList& Ids) const {
     return std::any_of(Ids.begin(), Ids.end(), [this](int64_t id) { return Contains(id); });
 }
+
+bool IdInCommaList(int64_t Id, std::string_view List) {
+    const std::string list = "," + std::string(List) + ",";
+    return list.find("," + std::to_string(Id) + ",") != std::string::npos;
+}

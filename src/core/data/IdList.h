@@ -57,3 +57,9 @@ public:
 private:
     std::vector<int64_t> ids_;
 };
+
+// The membership test of a list as it is written: "," + Id + "," occurs in
+// "," + List + ",". Elements are compared as they stand, with no trimming
+// or reading as numbers: 5 is not in "1, 5, 9" and 7 is not in "07", as a
+// stored row's LIKE '%,7,%' would not find them either.
+bool IdInCommaList(int64_t Id, std::string_view List);

@@ -198,6 +198,12 @@ std::vector<std::string> SplitText(std::string_view S, char Sep) {
     return parts;
 }
 
+std::string TrimEdgeCommas(std::string_view S) {
+    if (!S.empty() && S.back() == ',') S.remove_suffix(1);
+    if (!S.empty() && S.front() == ',') S.remove_prefix(1);
+    return std::string(S);
+}
+
 bool IsEmptyStr(std::string_view S) {
     return std::all_of(S.begin(), S.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }

@@ -46,6 +46,10 @@ std::string_view TrimmedView(std::string_view S);
 std::vector<std::string> SplitText(std::string_view S, char Sep);
 // True when nothing but characters with codes 0-32 is left after trimming them.
 bool IsEmptyStr(std::string_view S);
+// Drops one trailing "," and then one leading ",": the stored list ",3,7,"
+// reads "3,7", and ",,3,," keeps the comma-framed ",3," that look-ups for
+// ",3," rely on.
+std::string TrimEdgeCommas(std::string_view S);
 // S without every character that occurs in `Chars`; S ends at a character 0.
 std::string RemoveChars(std::string_view S, std::string_view Chars);
 std::string StripSubStr(std::string_view S, std::string_view Sub);

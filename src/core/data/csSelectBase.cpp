@@ -1,4 +1,5 @@
 #include "core/data/csSelectBase.h"
+#include "platform/os/TextCase.h"
 
 #include "core/data/AppExceptionHandler.h"
 #include "core/data/AppHooks.h"
@@ -37,7 +38,7 @@ std::string GetComputerNameText() {
     return Trim(name.substr(0, 15));
 }
 
-std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal, bool latinUpperOnly) {
+std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal) {
     std::string name;
     if (UpperCaseRus(env.sessionName).find("TELMORA#") != std::string::npos) {
         name = env.computerName + "-" + env.userName;
@@ -46,10 +47,9 @@ std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkF
         if (Trim(name).empty() || UpperCaseRus(Trim(name)) == "CONSOLE") name = env.computerName;
         if (Trim(name).empty()) name = Trim(env.systemComputerName);
     }
-    if (!latinUpperOnly) return UpperCaseRus(name);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
+    // Latin letters only: "касса1" stays "касса1", the name every part of
+    // the program (settings, locks, logs) knows the workstation by.
+    return qx::os::upperLatin(name);
 }
 
 // ---------------------------------------------------------------------------

@@ -29,14 +29,13 @@ struct WorkstationEnvironment {
 };
 WorkstationEnvironment CurrentWorkstationEnvironment();
 
-// The workstation name, upper-cased: COMPUTERNAME-USERNAME in a "TELMORA#"
-// session; otherwise the terminal client's name (unless canWorkFromTerminal,
-// blank or "CONSOLE"), else COMPUTERNAME, else the system's computer name
-// (at most 15 characters, trimmed).
-// latinUpperOnly: only Latin letters are upper-cased (the user's workstation
-// name, which goes into locks and logs as other workstations know it).
-std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal,
-                                bool latinUpperOnly = false);
+// The workstation name, its Latin letters upper-cased (other letters keep
+// their case): COMPUTERNAME-USERNAME in a "TELMORA#" session; otherwise the
+// terminal client's name (unless canWorkFromTerminal, blank or "CONSOLE"),
+// else COMPUTERNAME, else the system's computer name (at most 15 characters,
+// trimmed). The chooser, the settings and the user's name of the workstation
+// (locks, logs) are one name.
+std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkFromTerminal);
 
 // The system's computer name, at most 15 characters, trimmed.
 std::string GetComputerNameText();

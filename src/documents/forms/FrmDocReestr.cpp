@@ -55,6 +55,7 @@ bool showForRegister(TShop& Shop, TfrmReestr& R, int Mode, qx::db::DataSet& Head
     }
     f->Shop = R.Shop;
     f->IdReestr = R.IdReestr;
+    f->GoodsRightsId = R.GoodsRightsId;
     f->ShowSums = R.ShowSums;
     f->DocState = Mode == 0 ? 0 : Mode == 1 || Mode == 3 ? 2 : 1;
     f->DocMode = Mode;

@@ -1,9 +1,11 @@
 #include "platform/devices/CardReader.h"
 
-#include <openssl/des.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <memory>
+#include <stdexcept>
 
 namespace qx::devices {
 
@@ -17,15 +19,17 @@ constexpr int kMaxTries = 8;
 
 } // namespace
 
+// K1, K2, K1 encrypt-decrypt-encrypt of one block (ECB, no padding).
 Bytes des3Block(const Bytes& Key16, const Bytes& Block8, bool Encrypt) {
-    DES_cblock k1, k2, in, out;
-    std::copy_n(Key16.begin(), 8, k1);
-    std::copy_n(Key16.begin() + 8, 8, k2);
-    std::copy_n(Block8.begin(), 8, in);
-    DES_key_schedule s1, s2;
-    DES_set_key_unchecked(&k1, &s1);
-    DES_set_key_unchecked(&k2, &s2);
-    DES_ecb2_encrypt(&in, &out, &s1, &s2, Encrypt ? DES_ENCRYPT : DES_DECRYPT);
+    if (Key16.size() < 16 || Block8.size() < 8) throw std::invalid_argument("des3Block: a 16-byte key and an 8-byte block");
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    unsigned char out[16];
+    int len = 0;
+    const bool ok = ctx &&
+                    EVP_CipherInit_ex(ctx.get(), EVP_des_ede_ecb(), nullptr, Key16.data(), nullptr, Encrypt ? 1 : 0) == 1 &&
+                    EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
+                    EVP_CipherUpdate(ctx.get(), out, &len, Block8.data(), 8) == 1 && len == 8;
+    if (!ok) throw std::runtime_error("des3Block: the cipher failed");
     return Bytes(out, out + 8);
 }
 

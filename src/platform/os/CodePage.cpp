@@ -1,6 +1,11 @@
 #include "platform/os/CodePage.h"
 
+#include "platform/os/Utf8.h"
+
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -100,7 +105,55 @@ std::string toUtf8(std::string_view text, const char* codePage, bool keepHole)
              [](std::string_view) { return size_t{1}; });
 }
 
+// Both directions of CP1251 for single characters, made by converting all 256
+// bytes once and back: a byte's character counts for the reverse table only
+// when the character converts back to that very byte.
+struct Cp1251Tables {
+    std::array<char32_t, 256> chars{};
+    std::vector<std::pair<char32_t, unsigned char>> bytes; // sorted by character
+};
+
+const Cp1251Tables& cp1251Tables()
+{
+    static const Cp1251Tables tables = [] {
+        Cp1251Tables t;
+        std::string all(256, '\0');
+        for (size_t b = 0; b < all.size(); ++b)
+            all[b] = static_cast<char>(b);
+        const std::string utf = toUtf8(all, "CP1251", true);
+        size_t at = 0;
+        for (size_t b = 0; b < all.size() && at < utf.size(); ++b) {
+            char32_t ch = 0xFFFD;
+            size_t len = 1;
+            if (!decodeUtf8(utf, at, ch, len))
+                ch = 0xFFFD;
+            t.chars[b] = ch;
+            at += len;
+        }
+        // Every character above converts to one byte ('?' where it has none),
+        // so the way back lines up with the bytes.
+        const std::string back = fromUtf8(utf, "CP1251", true);
+        for (size_t b = 0x80; b < all.size() && b < back.size(); ++b)
+            if (static_cast<unsigned char>(back[b]) == b)
+                t.bytes.emplace_back(t.chars[b], static_cast<unsigned char>(b));
+        std::sort(t.bytes.begin(), t.bytes.end());
+        return t;
+    }();
+    return tables;
+}
+
 } // namespace
+
+char32_t cp1251Char(unsigned char byte) { return cp1251Tables().chars[byte]; }
+
+int cp1251Byte(char32_t ch)
+{
+    if (ch < 0x80)
+        return static_cast<int>(ch);
+    const auto& bytes = cp1251Tables().bytes;
+    const auto it = std::lower_bound(bytes.begin(), bytes.end(), std::make_pair(ch, static_cast<unsigned char>(0)));
+    return it != bytes.end() && it->first == ch ? it->second : -1;
+}
 
 std::string utf8ToCp1251(std::string_view text) { return fromUtf8(text, "CP1251", true); }
 std::string cp1251ToUtf8(std::string_view text) { return toUtf8(text, "CP1251", true); }

@@ -18,4 +18,14 @@ std::string cp1251ToUtf8(std::string_view text);
 std::string utf8ToCp866(std::string_view text);
 std::string cp866ToUtf8(std::string_view text);
 
+// One character at a time, for writers that decide per character (an escape
+// or a byte): looked up in tables made once per process, so that a long text
+// costs no converter per character. `cp1251Char` gives the character of a
+// CP1251 byte (U+0098 for the unassigned 0x98, U+FFFD where the code page has
+// nothing); `cp1251Byte` gives the byte of a character, or -1 when the code
+// page has no byte that reads back as that same character. Both agree with
+// the whole-text conversions above.
+char32_t cp1251Char(unsigned char byte);
+int cp1251Byte(char32_t ch);
+
 } // namespace qx::os

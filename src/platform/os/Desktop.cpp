@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/kd.h>
 #include <optional>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -170,6 +172,23 @@ bool requestPowerOff(std::string& error, const PowerOffOptions& options)
         return true;
     error = "The power-off was refused (" + fileName(program) + " code "
             + std::to_string(WIFEXITED(*status) ? WEXITSTATUS(*status) : -1) + ")";
+    return false;
+}
+
+bool consoleTone(int frequency, int durationMs) {
+    if (frequency <= 0 || durationMs <= 0) return true;  // a pause: nothing to sound
+    // The console's tone generator counts in ticks of a 1,193,180 Hz clock.
+    for (const char* console : {"/dev/console", "/dev/tty0"}) {
+        const int fd = ::open(console, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const unsigned long tone = (static_cast<unsigned long>(durationMs) << 16) | (1193180u / static_cast<unsigned>(frequency));
+        const bool done = ::ioctl(fd, KDMKTONE, tone) == 0;
+        ::close(fd);
+        if (done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+            return true;
+        }
+    }
     return false;
 }
 

@@ -31,6 +31,10 @@ std::string findDesktopOpener();
 // with a failure.
 bool openWithDesktop(std::string_view target, std::string& error, const DesktopOpenOptions& options = {});
 
+// A tone of the frequency (Hz) for the duration (ms) on the machine's
+// console speaker; false when the console does not let this user sound it.
+bool consoleTone(int frequency, int durationMs);
+
 struct PowerOffOptions {
     // Absolute path of the service manager's control program; empty: the
     // usual places of systemctl.

@@ -50,10 +50,10 @@ struct WithEntry {
 
 class Compiler {
 public:
-    Compiler(Script& s, Program& p) : script(s), prog(p) {
-        char probe;
-        stackBase = &probe;
-    }
+    // A compiler is a local of the call that compiles: its own address marks
+    // the stack where the compile began (a local of this constructor would be
+    // gone once it returns).
+    Compiler(Script& s, Program& p) : script(s), prog(p), stackBase(this) {}
 
     Script& script;
     Program& prog;

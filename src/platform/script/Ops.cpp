@@ -42,8 +42,6 @@ namespace {
                "EConvertError");
 }
 
-bool isNumeric(K k) { return k == K::Int || k == K::Float || k == K::Money || k == K::Bool; }
-
 // A text that reads as a number: an integer when it is one, else a float.
 bool textNumber(const std::string& s, Variant& out) {
     if (auto i = qx::db::parseInteger(s)) {

@@ -732,9 +732,14 @@ Variant SetCtorNode::eval(Exec& x) const {
             arr->items.push_back(r.low->eval(x));
             continue;
         }
-        std::int64_t a = toInt(r.low->eval(x)), b = toInt(r.high->eval(x));
-        if (b - a > 65536) raiseError("Слишком большой диапазон во множестве");
-        for (std::int64_t i = a; i <= b; ++i) arr->items.push_back(Variant(i));
+        const std::int64_t a = toInt(r.low->eval(x)), b = toInt(r.high->eval(x));
+        if (b < a) continue;
+        // Counted in unsigned steps: b - a and the step past b may not fit an
+        // int64 at the ends of its range.
+        const std::uint64_t span = static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
+        if (span > 65536) raiseError("Слишком большой диапазон во множестве");
+        for (std::uint64_t k = 0; k <= span; ++k)
+            arr->items.emplace_back(static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + k));
     }
     arr->dims = {{0, static_cast<std::int64_t>(arr->items.size()) - 1}};
     return Variant::array(std::move(arr));

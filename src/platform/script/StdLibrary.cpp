@@ -179,7 +179,6 @@ std::string formatText(std::string_view f, const std::vector<Variant>& args) {
             break;
         }
         case 'g': {
-            char buf[128];
             piece = floatToText(toFloat(next()), prec < 0 ? 15 : prec);
             break;
         }
@@ -295,6 +294,7 @@ int varTypeOf(const Variant& v) {
     case Variant::Kind::Bool: return 11;
     case Variant::Kind::Object: return 9;
     case Variant::Kind::Array: return 0x2000 | 12;
+    case Variant::Kind::Blob: return 0x2000 | 17;  // an array of bytes
     }
     return 0;
 }

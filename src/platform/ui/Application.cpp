@@ -94,6 +94,14 @@ void Application::setActiveForm(Form* f) {
 
 void Application::post(std::function<void()> fn) { posted_.push_back({std::move(fn)}); }
 
+void Application::postFromThread(std::function<void()> fn) {
+    {
+        std::lock_guard guard(inboxLock_);
+        inbox_.push_back(std::move(fn));
+    }
+    if (Presenter* p = wakeTarget_.load()) p->wakeFromThread();
+}
+
 void Application::postMessage(Control* target, int id, int64_t wParam, int64_t lParam) {
     Watch<Control> w(target);
     post([w, id, wParam, lParam] {
@@ -116,6 +124,11 @@ void Application::dispatchPosted() {
     stopRequested_ = false;
     // Work posted while this runs waits for the next round, so a handler that
     // posts itself again cannot keep the loop here forever.
+    {
+        std::lock_guard guard(inboxLock_);
+        for (auto& fn : inbox_) posted_.push_back({std::move(fn)});
+        inbox_.clear();
+    }
     size_t n = posted_.size();
     for (size_t i = 0; i < n && !posted_.empty(); ++i) {
         auto fn = std::move(posted_.front().fn);
@@ -172,6 +185,7 @@ void Application::timerDestroyed(Timer* t) {
 
 void Application::setPresenter(Presenter* p) {
     presenter_ = p;
+    wakeTarget_.store(p);
     if (p) mode_ = InteractionMode::Screen;
     else if (mode_ == InteractionMode::Screen) mode_ = InteractionMode::Scripted;
 }
@@ -613,6 +627,10 @@ void Application::reset() {
     // The application's own forms, then every form still listed (made by tests).
     freeComponents();
     posted_.clear();
+    {
+        std::lock_guard guard(inboxLock_);
+        inbox_.clear();
+    }
     responder_.clear();
     activeForm_ = nullptr;
     mode_ = presenter_ ? InteractionMode::Screen : InteractionMode::Scripted;

@@ -2,10 +2,12 @@
 
 #include "platform/ui/Form.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -60,6 +62,11 @@ public:
     // The program's main loop: runs until Application::terminate.
     virtual void runMainLoop() = 0;
     virtual void quitMainLoop() = 0;
+    // Called from any thread after work was posted from it, so that a loop
+    // asleep in its event wait runs the work soon.
+    virtual void wakeFromThread() {}
+    // The desktop's bell.
+    virtual void bell() {}
     // The system clipboard; null when the presenter has none.
     virtual std::optional<std::string> clipboardText() { return std::nullopt; }
     virtual bool setClipboardText(const std::string& text) {
@@ -213,6 +220,9 @@ public:
     // requestStop() since the last call.
     bool pollStopRequest();
     void requestStop() { stopRequested_ = true; }
+    // Posts work from another thread (a device's reader): it runs in the
+    // main thread, in the order posted, with the next posted work.
+    void postFromThread(std::function<void()> fn);
     // Posted work and due timers only (the presenter's own loop calls this).
     void dispatchPosted();
     size_t pendingMessages() const { return posted_.size(); }
@@ -353,6 +363,9 @@ private:
         std::function<void()> fn;
     };
     std::deque<Posted> posted_;
+    std::mutex inboxLock_;
+    std::deque<std::function<void()>> inbox_;  // posted from other threads
+    std::atomic<Presenter*> wakeTarget_{nullptr};
     std::vector<Timer*> timers_;
     bool manualClock_ = false;
     int64_t manualNow_ = 0;

@@ -470,7 +470,11 @@ void ButtonEdit::setButtons(std::vector<EditButton> buttons) {
 
 void ButtonEdit::setButtonCaptions(std::vector<std::string> captions) {
     std::vector<EditButton> b;
-    for (auto& c : captions) b.push_back(EditButton{std::move(c)});
+    for (auto& c : captions) {
+        EditButton button;
+        button.caption = std::move(c);
+        b.push_back(std::move(button));
+    }
     setButtons(std::move(b));
 }
 

@@ -292,7 +292,8 @@ private:
         } else {
             int cs = state().dest == Dest::FontTable ? fonts_[fontNo_].charset : fontCharset(state().fontIndex);
             bool cyrillic = cs == 204 || ((cs <= 1) && codePage_ == 1251);
-            utf = cyrillic ? os::cp1251ToUtf8(std::string(1, char(b))) : latin1ToUtf8(b);
+            if (cyrillic) appendUtf8(utf, os::cp1251Char(b));
+            else utf = latin1ToUtf8(b);
         }
         if (state().dest == Dest::FontTable) {
             if (utf == ";") flushName();
@@ -405,13 +406,12 @@ void writeEscaped(std::string& out, std::string_view utf8) {
         } else if (c < 0x80) {
             out += char(c);
         } else {
-            std::string one;
-            appendUtf8(one, c);
-            std::string b = os::utf8ToCp1251(one);
-            if (b.size() == 1 && b != "?" && os::cp1251ToUtf8(b) == one) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\'%02x", unsigned(static_cast<unsigned char>(b[0])));
-                out += hex;
+            // A character with a byte of the document's code page goes as that
+            // byte; the rest as UTF-16 units with '?' for readers without Unicode.
+            if (const int b = os::cp1251Byte(c); b >= 0x80) {
+                static constexpr char digits[] = "0123456789abcdef";
+                const char hex[] = {'\\', '\'', digits[b >> 4], digits[b & 0xF]};
+                out.append(hex, sizeof hex);
             } else {
                 auto unit = [&](unsigned u) { out += "\\u" + std::to_string(int16_t(u)) + "?"; };
                 if (c >= 0x10000) {

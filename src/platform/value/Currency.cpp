@@ -29,14 +29,28 @@ std::int64_t toTicks(Int128 v) {
     return static_cast<std::int64_t>(v);
 }
 
-bool roundsUp(RoundingRule rule, char firstDropped, bool restNonZero, bool lastKeptOdd) {
+// Whether the magnitude goes up, from the dropped decimal digits (the first
+// dropped one first; fewer digits than needed read as zeros).
+bool roundsUp(RoundingRule rule, std::string_view dropped, bool lastKeptOdd) {
+    auto digit = [&](std::size_t i) { return i < dropped.size() ? dropped[i] : '0'; };
+    auto nonZeroFrom = [&](std::size_t i) {
+        return i < dropped.size() && dropped.find_first_not_of('0', i) != std::string_view::npos;
+    };
+    const char first = digit(0);
     switch (rule) {
     case RoundingRule::TowardZero:
         return false;
     case RoundingRule::HalfAwayFromZero:
-        return firstDropped >= '5';
+        return first >= '5';
     case RoundingRule::HalfEven:
-        return firstDropped > '5' || (firstDropped == '5' && (restNonZero || lastKeptOdd));
+        return first > '5' || (first == '5' && (nonZeroFrom(1) || lastKeptOdd));
+    case RoundingRule::HalfTowardZero:
+        return first > '5' || (first == '5' && nonZeroFrom(1));
+    case RoundingRule::AwayAboveFortyFive: {
+        if (first != '4') return first >= '5';
+        const char second = digit(1);
+        return second > '5' || (second == '5' && nonZeroFrom(2));
+    }
     }
     return false;
 }
@@ -91,10 +105,8 @@ std::string roundedDecimalText(double x, int digits, RoundingRule rule) {
         return "0";
     } else {
         kept = mantissa.substr(0, static_cast<std::size_t>(keep));
-        char first = mantissa[static_cast<std::size_t>(keep)];
-        bool restNonZero = mantissa.find_first_not_of('0', static_cast<std::size_t>(keep) + 1) != std::string::npos;
         bool lastOdd = !kept.empty() && ((kept.back() - '0') % 2 == 1);
-        if (roundsUp(rule, first, restNonZero, lastOdd)) {
+        if (roundsUp(rule, std::string_view(mantissa).substr(static_cast<std::size_t>(keep)), lastOdd)) {
             int i = static_cast<int>(kept.size()) - 1;
             while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
             if (i >= 0) {
@@ -145,8 +157,7 @@ std::optional<Currency> Currency::parse(std::string_view text) {
     Int128 ticks = 0;
     int digitCount = 0;
     int decimals = -1; // -1: no separator seen yet
-    char firstDropped = '0';
-    bool restNonZero = false;
+    std::string dropped;
     const Int128 limit = Int128(std::numeric_limits<std::int64_t>::max()) + 1;
     for (char c : text) {
         if (c == '.') {
@@ -157,8 +168,9 @@ std::optional<Currency> Currency::parse(std::string_view text) {
         if (c < '0' || c > '9') return std::nullopt;
         ++digitCount;
         if (decimals >= 4) {
-            if (decimals == 4) firstDropped = c;
-            else if (c != '0') restNonZero = true;
+            // Two digits and a mark for anything not zero after them.
+            if (dropped.size() < 2) dropped += c;
+            else if (c != '0' && dropped.size() == 2) dropped += '1';
             ++decimals;
             continue;
         }
@@ -169,7 +181,7 @@ std::optional<Currency> Currency::parse(std::string_view text) {
     if (digitCount == 0) return std::nullopt;
     int kept = decimals < 0 ? 0 : std::min(decimals, 4);
     for (int i = kept; i < 4; ++i) ticks *= 10;
-    if (roundsUp(RoundingRule::HalfEven, firstDropped, restNonZero, ticks % 2 == 1)) ++ticks;
+    if (roundsUp(RoundingRule::HalfEven, dropped, ticks % 2 == 1)) ++ticks;
     if (negative) ticks = -ticks;
     if (ticks > std::numeric_limits<std::int64_t>::max() || ticks < std::numeric_limits<std::int64_t>::min())
         return std::nullopt;
@@ -217,6 +229,8 @@ Currency Currency::rounded(int decimals, RoundingRule rule) const {
     case RoundingRule::HalfEven:
         up = 2 * absR > unit || (2 * absR == unit && (q % 2 != 0));
         break;
+    case RoundingRule::HalfTowardZero: up = 2 * absR > unit; break;
+    case RoundingRule::AwayAboveFortyFive: up = 100 * absR > 45 * unit; break;
     }
     if (up) q += v < 0 ? -1 : 1;
     return fromRaw(toTicks(q * unit));

@@ -12,6 +12,10 @@ enum class RoundingRule {
     HalfEven,          // 2.5 -> 2, 3.5 -> 4 (the "bank" rule)
     HalfAwayFromZero,  // 2.5 -> 3, -2.5 -> -3 (the "accountant" rule)
     TowardZero,        // plain cut of the dropped digits
+    HalfTowardZero,    // 2.5 -> 2, -2.5 -> -2, 2.51 -> 3
+    // Away from zero once the dropped part is more than 0.45 of the last kept
+    // unit: to two decimals 0.1246 -> 0.13 and 0.125 -> 0.13, 0.1245 -> 0.12.
+    AwayAboveFortyFive,
 };
 
 // Rounds the decimal value that `x` stands for to `digits` decimals (a negative

@@ -212,6 +212,10 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value) {
             afterHour = false;
             break;
         }
+        case '/':
+            // "/" stands for the program's date separator, not for itself.
+            out.append(run, DateSeparator);
+            break;
         default:
             out.append(pattern.substr(i, run));
             break;

@@ -50,9 +50,14 @@ struct TDateTime {
     friend constexpr double operator-(TDateTime a, TDateTime b) noexcept { return a.Value - b.Value; }
 };
 
+// The program's date separator: dates are written "dd.mm.yyyy" whatever the
+// machine's regional settings say.
+inline constexpr char DateSeparator = '.';
+
 // Formats with the classic pattern letters: d, dd, m, mm (minutes when right
-// after h or hh), yy, yyyy, h, hh, n, nn, s, ss, z, zzz; text in '...' or "..."
-// and all other characters are copied. FormatDateTime("dd.mm.yyyy", d).
+// after h or hh), yy, yyyy, h, hh, n, nn, s, ss, z, zzz; "/" is the date
+// separator (so "dd/mm/yyyy" gives "20.12.2023"); text in '...' or "..." and
+// all other characters are copied. FormatDateTime("dd.mm.yyyy", d).
 std::string FormatDateTime(std::string_view pattern, TDateTime value);
 
 // Reads the program's date-time form: "dd.mm.yyyy" with an optional time

@@ -55,7 +55,7 @@ void QuaxelRegisterModule_script_library() {
               "Параметры:",
               "\tIdScript - Id скрипта",
               "\t\t\t",
-              "Н-р: Quaxel.exe RUNSCRIPT 109"}},
+              "Н-р: quaxel RUNSCRIPT 109"}},
     };
     m.Commands.front().Run = runScript;
     RegisterModule(std::move(m));

@@ -8,6 +8,7 @@
 #include "core/data/IdListField.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
@@ -21,6 +22,10 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/qxDbGrid.h"
+#include "trade/core/TradeCoreHooks.h"
+#include "ui/base/WindowHelpers.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "ui/grids/csPanelCode.h"
 
 using namespace qx::ui;
 
@@ -40,6 +45,60 @@ const std::vector<std::string> kTypeCena = {"Учетная цена", "Цена
 std::vector<std::string> withMarkup(std::vector<std::string> items) {
     items.push_back("Наценка из номенклатурного справочника");
     return items;
+}
+
+// The table an id-list option chooses its ids from, with the condition on
+// the rows offered; empty for a list typed as text.
+struct IdListSource {
+    const char* Table;
+    const char* Filter;
+};
+IdListSource idListSource(std::string_view Key) {
+    if (Key == "DOCCHAINLIST") return {"DocChainList", "Status >= 0"};
+    if (Key == "SECTIONLIST") return {"CommonSpr", ""};
+    if (Key == "ALWAYSCHANGECENAFORCATEGORY" || Key == "USECUSTOMDOCROWDIALOGFORCATEGORY" ||
+        Key == "CATEGORYFORALWAYSADDITEMINDOC")
+        return {"LabelCategory", "Status=0"};
+    if (Key == "SHOPLISTINRECALCPRICE") return {"Shops", ""};
+    if (Key == "DISCOUNTLIST") return {"DiscountList", ""};
+    return {nullptr, nullptr};
+}
+
+// A code panel over a plain table; nothing is read until it is used.
+TcsPanelCode* plainCodePanel(Control& Parent, const std::string& Name, const char* Table, const char* Code,
+                             const char* NameField, const char* Filter, const char* Order) {
+    auto* p = Parent.add<TcsPanelCode>(Name);
+    p->DatabaseName = MainConnectionName;
+    p->TableName = Table;
+    p->SetFieldCode(Code);
+    p->SetFieldName(NameField);
+    p->SetFilterText(Filter);
+    p->DefaultOrder = Order;
+    return p;
+}
+
+// The code panel of a user-defined table when its definition is there,
+// else a plain one over the same table.
+TcsPanelCode* userTablePanel(Control& Parent, const std::string& Name, const char* Table, const char* Code,
+                             const char* NameField) {
+    TcsPanelCode* p = nullptr;
+    if (auto& make = TradeCoreHooks().MakeUserTablePanel) {
+        try {
+            p = make(Parent, Name, Table);
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmMovesSet: ") + e.what());
+        }
+    }
+    return p ? p : plainCodePanel(Parent, Name, Table, Code, NameField, "", NameField);
+}
+
+// "(Id = 5 OR Id = 7)" of the ids of a list; empty for none.
+std::string idCondition(const std::string& List) {
+    std::string out;
+    for (const std::string& part : SplitText(List, ','))
+        if (const int id = StrToIntSafe(Trim(part)); id > 0)
+            out += (out.empty() ? "(" : " OR ") + std::string("Id = ") + std::to_string(id);
+    return out.empty() ? out : out + ")";
 }
 
 int movesKeyOf(const LookupComboBox& Box) {
@@ -273,13 +332,34 @@ void TfrmMovesSet::buildPages() {
             c->valueUnchecked = "0";
             c->setDataSource(&dsMoves);
             c->setDataField(col.Column);
-            c->OnClick = [this](Component*) { RefreshForm(); };
+            c->OnClick = [this, c, &col](Component*) {
+                // Without the recalculation of the price list its columns go.
+                if (col.Column == "UseRecalcPrice" && editing_ && !loading_ && !c->checked()) {
+                    for (const char* column : {"NPriceToRecalc", "NPriceVToRecalc"}) {
+                        setFieldInt(column, 0);
+                        if (auto* list = dynamic_cast<ComboBox*>(ColumnControl(column))) list->setItemIndex(-1);
+                    }
+                }
+                RefreshForm();
+            };
             ctl = c;
             break;
         }
         case C::Edit: {
             const int y = place(col.Page, 28);
             caption(page, name, col.Caption, y);
+            if (col.Column == "Nomer") {
+                // The group: a row of the user-defined table of groups of
+                // kinds, kept as its code.
+                TcsPanelCode* group = userTablePanel(page, "pcGroup", "GRUPMOVES", "ID", "NAME");
+                group->setBounds(320, y, 300, 24);
+                group->AfterUserSetCode = [this, group](Component*) {
+                    if (!editing_ || loading_) return;
+                    setFieldInt("Nomer", group->IdValue() > 0 ? StrToIntSafe(group->CodeText()) : 0);
+                };
+                ctl = group;
+                break;
+            }
             auto* e = page.add<DBEdit>("edt" + name);
             e->setBounds(320, y, 300, 24);
             e->setDataSource(&dsMoves);
@@ -325,7 +405,17 @@ void TfrmMovesSet::buildPages() {
                 // object of accounting: another object empties them.
                 if (UpperCaseRus(col.Column) == "IDTYPESECTION" && key != fieldInt("IdTypeSection")) {
                     Options.Remove("SECTIONLIST");
-                    if (Control* s = OptionControl("SECTIONLIST")) static_cast<Edit*>(s)->setText("");
+                    const qx::db::Value v =
+                        SelectOneValue(MainConnectionName, "SELECT Type_Spr FROM Type_oper WHERE Id = :Id",
+                                       {{"Id", qx::db::Value(key)}});
+                    typeSpr_ = v.isNull() ? 0 : int(v.asInt64());
+                    if (auto* sections = dynamic_cast<TcsPanelFewCode*>(OptionControl("SECTIONLIST"))) {
+                        loading_ = true;
+                        sections->SetFilterText("Id_Type=" + std::to_string(typeSpr_));
+                        sections->SetIdList("");
+                        loading_ = false;
+                    }
+                    sectionListChanged();
                 }
                 if (key > 0)
                     setFieldInt(col.Column, key);
@@ -399,7 +489,57 @@ void TfrmMovesSet::buildPages() {
             ctl = m;
             break;
         }
+        case K::ScriptId: {
+            const int y = place(o.Page, 28);
+            caption(page, name, o.Caption, y);
+            TcsPanelCode* p =
+                plainCodePanel(page, "pc" + name, "ListScripts", "NAME", "DESCRIPTION", "NAME <> ''", "Description");
+            p->setBounds(320, y, 300, 24);
+            ctl = p;
+            break;
+        }
+        case K::RecordId: {
+            // The rounding schemes.
+            const int y = place(o.Page, 28);
+            caption(page, name, o.Caption, y);
+            TcsPanelCode* p = userTablePanel(page, "pc" + name, "ROUNDSCHEME", "ID", "NAME");
+            p->setBounds(320, y, 300, 24);
+            ctl = p;
+            break;
+        }
+        case K::TokenList: {
+            auto* b = page.add<Button>("btn" + name);
+            b->setCaption(o.Caption);
+            b->setBounds(8, place(o.Page, 30), 200, 26);
+            ctl = b;
+            break;
+        }
         default: {
+            if (o.Kind == K::IdList && idListSource(o.Key).Table) {
+                const IdListSource src = idListSource(o.Key);
+                const int y = place(o.Page, 28);
+                caption(page, name, o.Caption, y);
+                auto* p = page.add<TcsPanelFewCode>("pfc" + name);
+                p->TableName = src.Table;
+                p->SetFieldCode(std::string_view(src.Table) == "CommonSpr" ? "Code" : "");
+                p->SetFieldName("Name");
+                p->SetFilterText(src.Filter);
+                p->DefaultOrder = "Name";
+                p->SetCaption(o.Caption);
+                p->setBounds(320, y, 300, 24);
+                ctl = p;
+                break;
+            }
+            if (o.Key == "SECTIONCODEDEFAULT") {
+                // An analytic record of the chosen object's reference, kept
+                // as its code.
+                const int y = place(o.Page, 28);
+                caption(page, name, o.Caption, y);
+                TcsPanelCode* p = plainCodePanel(page, "pc" + name, "CommonSpr", "CODE", "NAME", "", "Name");
+                p->setBounds(320, y, 300, 24);
+                ctl = p;
+                break;
+            }
             const int y = place(o.Page, 28);
             caption(page, name, o.Caption, y);
             auto* e = page.add<Edit>("edt" + name);
@@ -419,13 +559,65 @@ void TfrmMovesSet::buildPages() {
             ctl->OnClick = changed;
         else if (auto* c = dynamic_cast<ComboBox*>(ctl))
             c->OnSelect = changed;
+        else if (auto* p = dynamic_cast<TcsPanelCode*>(ctl))
+            p->AfterUserSetCode = changed;
+        else if (auto* f = dynamic_cast<TcsPanelFewCode*>(ctl))
+            f->AfterUserSetCode = changed;
+        else if (dynamic_cast<Button*>(ctl))
+            ctl->OnClick = [this, i](Component*) {
+                if (editing_ && !loading_) ListTypeCenaClick(options_[i]);
+            };
         else
             ctl->OnExit = changed;
     }
 }
 
+void TfrmMovesSet::ListTypeCenaClick(const OptionCtl& c) {
+    // The group's own price list offers its columns; otherwise the
+    // accounting price stands beside the last incoming one.
+    const int idShop = fieldInt("IdShop");
+    Shops group;
+    const bool own = idShop > 0 && shop().ReadShops(idShop, group) && group.KindCena == 1;
+    std::vector<std::string> columns;
+    if (own) {
+        const TPriceListSetting& prices = shop().PriceSetting(idShop);
+        for (int i = 0; i < prices.NPrice; ++i)
+            columns.push_back(size_t(i) < prices.PriceNames.size() && !Trim(prices.PriceNames[size_t(i)]).empty()
+                                  ? Trim(prices.PriceNames[size_t(i)])
+                                  : "Цена " + std::to_string(i + 1));
+    }
+    const TMovesPriceChoice choice = MovesPriceChoice(own, columns);
+    std::string checked;
+    GetCheckedRow(&choice.Items, "Перечень цен", MovesCheckedPrices(choice, ReadMovesOption(Options, *c.Option)),
+                  checked);
+    WriteMovesOption(Options, *c.Option, MovesPricesOfChecked(choice, checked));
+}
+
+void TfrmMovesSet::sectionListChanged() {
+    // The default section is chosen among the allowed warehouses.
+    auto* sections = dynamic_cast<TcsPanelFewCode*>(OptionControl("SECTIONLIST"));
+    auto* section = dynamic_cast<TcsPanelCode*>(OptionControl("SECTIONCODEDEFAULT"));
+    if (!sections || !section) return;
+    std::string filter = typeSpr_ > 0 ? "Id_Type=" + std::to_string(typeSpr_) : std::string("Id_Type=0");
+    if (const std::string ids = idCondition(sections->GetIdList()); !ids.empty()) filter += " AND " + ids;
+    if (filter == section->FilterText()) return;
+    section->SetFilterText(filter);
+    section->PrepareQueries();
+}
+
 std::string TfrmMovesSet::controlValue(const OptionCtl& c) const {
     if (auto* chk = dynamic_cast<CheckBox*>(c.Control)) return chk->checked() ? "1" : "0";
+    if (auto* p = dynamic_cast<TcsPanelCode*>(c.Control)) {
+        if (c.Option->Key == "SECTIONCODEDEFAULT") return p->IdValue() > 0 ? Trim(p->CodeText()) : std::string();
+        return std::to_string(std::max(0, p->IdValue()));
+    }
+    if (auto* f = dynamic_cast<TcsPanelFewCode*>(c.Control)) {
+        // Without the chains' service their list is kept as it is stored.
+        if (c.Option->Key == "DOCCHAINLIST" && !chainsOn()) return ReadMovesOption(Options, *c.Option);
+        return f->GetIdList();
+    }
+    // The price list is written by its own dialog.
+    if (dynamic_cast<Button*>(c.Control)) return ReadMovesOption(Options, *c.Option);
     if (auto* cmb = dynamic_cast<ComboBox*>(c.Control)) return std::to_string(std::max(0, cmb->itemIndex()));
     if (auto* e = dynamic_cast<Edit*>(c.Control)) {
         std::string text = e->text();
@@ -436,7 +628,20 @@ std::string TfrmMovesSet::controlValue(const OptionCtl& c) const {
 }
 
 void TfrmMovesSet::showValue(const OptionCtl& c, const std::string& Value) {
-    if (auto* chk = dynamic_cast<CheckBox*>(c.Control))
+    if (auto* p = dynamic_cast<TcsPanelCode*>(c.Control)) {
+        try {
+            if (c.Option->Key == "SECTIONCODEDEFAULT")
+                p->SetCodeText(Value);
+            else
+                p->SetIdValue(std::max(0, StrToIntSafe(Value)));
+        } catch (const std::exception& e) {
+            // A table of another module that this database lacks: the picker stays empty.
+            WriteErrorLog(std::string("TfrmMovesSet: ") + e.what());
+        }
+    } else if (auto* f = dynamic_cast<TcsPanelFewCode*>(c.Control)) {
+        if (c.Option->Key == "DOCCHAINLIST" && !chainsOn()) return;
+        f->SetIdList(Value);
+    } else if (auto* chk = dynamic_cast<CheckBox*>(c.Control))
         chk->setChecked(Value == "1");
     else if (auto* cmb = dynamic_cast<ComboBox*>(c.Control))
         cmb->setItemIndex(StrToIntSafe(Value));
@@ -448,7 +653,7 @@ bool TfrmMovesSet::writeOption(const OptionCtl& c) {
     const std::string value = controlValue(c);
     const TMovesOption& o = *c.Option;
     std::string shown = ReadMovesOption(Options, o);
-    if (o.Kind == K::ScriptId && shown == "-1" && Trim(value).empty()) return true;
+    if (o.Kind == K::ScriptId && shown == "-1" && (Trim(value).empty() || value == "0")) return true;
     if (value == shown) return true;
     std::string error;
     if (!CheckMovesOptionValue(shop(), o, value, error)) {
@@ -473,6 +678,7 @@ void TfrmMovesSet::optionChanged(const OptionCtl& c) {
     }
     writeOption(c);
     const std::string& key = c.Option->Key;
+    if (key == "SECTIONLIST") sectionListChanged();
     auto setOption = [&](const char* other, bool on) {
         for (const OptionCtl& o : options_)
             if (o.Option->Key == other) {
@@ -526,6 +732,11 @@ void TfrmMovesSet::loadLookups() {
     }
     const bool budget = csCommonSetting && csCommonSetting->ReadBool("БЮДЖЕТИРОВАНИЕ", "ISUSEBUDGET", false, "");
     if (Control* c = OptionControl("INPUTBUDGETINFO")) c->setEnabled(budget && editing_);
+}
+
+bool TfrmMovesSet::chainsOn() const {
+    const TShop* s = Shop ? Shop : MainShop;
+    return s && s->ShopDocChain;
 }
 
 int TfrmMovesSet::CurrentId() const { return qMoves.active() && !qMoves.isEmpty() ? fieldInt("Id") : 0; }
@@ -603,29 +814,62 @@ void TfrmMovesSet::ShowCurrentRow() {
         }
     }
     ModelCalcPanel->Load(fieldText("ModelsCalc"), fieldText("CorrOper"));
-    for (const OptionCtl& c : options_) showValue(c, ReadMovesOption(Options, *c.Option));
+    // The warehouses and the default section are records of the reference
+    // of the kind's object of accounting.
+    typeSpr_ = 0;
+    if (const int object = fieldInt("IdTypeSection"); object > 0) {
+        const qx::db::Value v = SelectOneValue(MainConnectionName, "SELECT Type_Spr FROM Type_oper WHERE Id = :Id",
+                                               {{"Id", qx::db::Value(object)}});
+        typeSpr_ = v.isNull() ? 0 : int(v.asInt64());
+    }
+    if (auto* sections = dynamic_cast<TcsPanelFewCode*>(OptionControl("SECTIONLIST")))
+        sections->SetFilterText("Id_Type=" + std::to_string(typeSpr_));
+    for (const OptionCtl& c : options_)
+        if (c.Option->Key != "SECTIONCODEDEFAULT") showValue(c, ReadMovesOption(Options, *c.Option));
+    sectionListChanged();
+    for (const OptionCtl& c : options_)
+        if (c.Option->Key == "SECTIONCODEDEFAULT") showValue(c, ReadMovesOption(Options, *c.Option));
+    if (auto* group = dynamic_cast<TcsPanelCode*>(ColumnControl("Nomer"))) {
+        try {
+            group->SetCodeText(fieldInt("Nomer") > 0 ? std::to_string(fieldInt("Nomer")) : std::string());
+        } catch (const std::exception& e) {
+            WriteErrorLog(std::string("TfrmMovesSet: ") + e.what());
+        }
+    }
     loading_ = false;
     RefreshForm();
 }
 
 void TfrmMovesSet::RefreshForm() {
     if (!qMoves.active()) return;
+    // A control goes with its caption.
+    auto caption = [&](std::string_view name) { return dynamic_cast<Label*>(findComponent("lbl" + std::string(name))); };
     auto show = [&](std::string_view column, bool visible) {
         if (Control* c = ColumnControl(column)) c->setVisible(visible);
+        if (Label* l = caption(column)) l->setVisible(visible);
     };
     auto showOption = [&](std::string_view key, bool visible) {
         if (Control* c = OptionControl(key)) c->setVisible(visible);
+        if (Label* l = caption(key)) l->setVisible(visible);
     };
     const bool incoming = Trim(fieldText("TypeMove")) != "-";
     show("RememberLastCena_P", incoming);
     show("TypeCenaInSeb", incoming);
     const int typeCena1 = fieldInt("TypeCena1");
-    show("NPriceCena1", typeCena1 == 3);
+    // A price column only for the price-list rule; hidden, it shows nothing.
+    auto priceColumn = [&](const char* column, bool visible) {
+        show(column, visible);
+        if (auto* list = dynamic_cast<ComboBox*>(ColumnControl(column))) {
+            if (!visible) list->setItemIndex(-1);
+            else if (list->itemIndex() < 0) list->setItemIndex(fieldInt(column) - 1);
+        }
+    };
+    priceColumn("NPriceCena1", typeCena1 == 3);
     showOption("ISUSECURRENTCENA_R", typeCena1 == 0);
     show("IdScaleForAutoSkidkaByDocSum", typeCena1 == 0 || typeCena1 == 3);
     const bool cena2 = fieldInt("UseCena2") == 1;
     for (const char* c : {"NameCena2", "TypeCena2New", "CenaRound2", "EditCena2"}) show(c, cena2);
-    show("NPriceCena2", cena2 && fieldInt("TypeCena2New") == 3);
+    priceColumn("NPriceCena2", cena2 && fieldInt("TypeCena2New") == 3);
     for (const char* k : {"CENA2ROUNDSCHEME", "RESTRICTZEROCENA2", "APPLYDISCOUNTALLCENA"}) showOption(k, cena2);
     show("NalogFromCena2", cena2);
     showOption("SAVECENAPRICEWUSENACENKA", fieldInt("UseNacenka") == 1);
@@ -634,15 +878,21 @@ void TfrmMovesSet::RefreshForm() {
     showOption("SKIDKAFROMSPRFIELDNAME", skidka == 3);
     showOption("DISCOUNTLIST", skidka == 2);
     const bool bonus = ReadMovesOption(Options, *FindMovesOption("USEQUAXELBONUS")) == "1";
-    if (Control* c = ColumnControl("UseSkidka")) c->setEnabled(editing_ && !bonus);
+    if (auto* c = dynamic_cast<ComboBox*>(ColumnControl("UseSkidka"))) {
+        // The bonus system decides the discounts: the list says no discount.
+        c->setEnabled(editing_ && !bonus);
+        if (bonus) c->setItemIndex(0);
+    }
     const bool back = fieldInt("UseBack") == 1;
     for (const char* c : {"BackOnlyByDoc", "BackLimitKol", "ShowSummaBack"}) show(c, back);
     const int limit = StrToIntSafe(ReadMovesOption(Options, *FindMovesOption("BACKTYPEOFSROK")));
     showOption("BACKTYPEOFSROK", back);
     showOption("BACKCOUNTDAY", back && limit == 1);
     showOption("BACKFIELDNAME", back && (limit == 2 || limit == 3));
+    if (Label* l = caption("BACKFIELDNAME"))
+        l->setCaption(limit == 3 ? "Название поля в карточке товара" : "Название поля в справочнике поставщика");
     showOption("SHOWCURRENCYSPR", fieldInt("UseCurrency") == 1);
-    showOption("DOCCHAINLIST", false);  // shown once the document chains are part of the program
+    showOption("DOCCHAINLIST", chainsOn());
 
     const int typeKart = fieldInt("TypeKart");
     show("ShowCloseLabel", typeKart == 0);

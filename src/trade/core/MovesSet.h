@@ -116,6 +116,11 @@ private:
     void loadLookups();
     void afterInsert();
     std::string controlValue(const OptionCtl& c) const;
+    void ListTypeCenaClick(const OptionCtl& c);
+    // The allowed warehouses narrow the default-section picker.
+    void sectionListChanged();
+    // The business object works with document chains.
+    bool chainsOn() const;
     void showValue(const OptionCtl& c, const std::string& Value);
     // Writes an option control into the option list when its value differs
     // from what the list reads; false when the value is refused.
@@ -133,6 +138,8 @@ private:
     bool editing_ = false;
     bool scrolling_ = false;
     bool loading_ = false;
+    // The reference kind of the current kind's object of accounting.
+    int typeSpr_ = 0;
 };
 
 TfrmMovesSet* OpenMovesSet();

@@ -471,6 +471,7 @@ void CreateMovesRights(TShop& Shop, const std::vector<int>& Ids) {
     for (int id : Ids)
         if (id > 0) list += std::to_string(id) + ",";
     if (list.empty()) return;
+    const TShopMakeRights::TTreeNodes before = Shop.ShopMakeRights()->TreeNodes();
     const TSqlCondition where = SQLWhereFromCommaString(list, "Id");
     const TSelectedRows rows = SelectRows(
         MainConnectionName,
@@ -491,6 +492,7 @@ void CreateMovesRights(TShop& Shop, const std::vector<int>& Ids) {
                                          movesInt(rows.Field(r, "EditCena2"))))
             rights.AddTreeTaskFromTask(idRights, task, 0);
     }
+    Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
 }
 
 void DeleteMovesRights(TShop& Shop, int Id) {
@@ -552,4 +554,39 @@ const std::vector<TMovesListAction>& MovesListActions() {
          false, "Type_oper", "0", "Status>=0", "PlatOper"},
     };
     return actions;
+}
+
+TMovesPriceChoice MovesPriceChoice(bool OwnPriceList, const std::vector<std::string>& PriceColumns) {
+    TMovesPriceChoice c;
+    c.Items.push_back("Цена последнего прихода");
+    c.Tokens.push_back("LASTCENA_P");
+    if (OwnPriceList) {
+        for (size_t i = 0; i < PriceColumns.size(); ++i) {
+            c.Items.push_back(PriceColumns[i]);
+            c.Tokens.push_back("CENAPRICE" + std::to_string(i + 1));
+        }
+    } else {
+        c.Items.push_back("Учетная цена");
+        c.Tokens.push_back("CENA_R");
+    }
+    return c;
+}
+
+std::string MovesCheckedPrices(const TMovesPriceChoice& Choice, std::string_view Stored) {
+    const std::string stored = "," + UpperCaseRus(Trim(Stored)) + ",";
+    std::string checked;
+    for (size_t i = 0; i < Choice.Tokens.size(); ++i)
+        if (stored.find("," + Choice.Tokens[i] + ",") != std::string::npos) checked += std::to_string(i) + ",";
+    return checked;
+}
+
+std::string MovesPricesOfChecked(const TMovesPriceChoice& Choice, std::string_view Checked) {
+    std::vector<bool> on(Choice.Tokens.size(), false);
+    for (const std::string& part : SplitText(Checked, ','))
+        if (const std::string t = Trim(part); !t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+            if (const size_t i = size_t(StrToIntSafe(t)); i < on.size()) on[i] = true;
+    std::string out;
+    for (size_t i = 0; i < on.size(); ++i)
+        if (on[i]) out += Choice.Tokens[i] + ",";
+    return out;
 }

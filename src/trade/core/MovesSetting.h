@@ -16,8 +16,8 @@
 class TShop;
 
 struct TMovesListFilter {
-    std::string Search;
-    std::string SortField;
+    std::string Search = {};
+    std::string SortField = {};
     int IdTypeSection = 0;
     int IdSettingGroup = 0;
     int Nomer = 0;
@@ -84,6 +84,23 @@ bool HasAdministratorRight(TShop& Shop);
 // Checks a value of a FieldName or Condition option before it is written:
 // false with the reason when it is refused.
 bool CheckMovesOptionValue(TShop& Shop, const TMovesOption& Option, std::string_view Value, std::string& Error);
+
+// ---- "Перечень цен" --------------------------------------------------------------------------------
+
+// The prices a document of the kind may be priced at, as a check list: the
+// last incoming price first, then the price columns of the kind's group when
+// it keeps a price list of its own, else the accounting price. Tokens[i] is
+// what entry i stores.
+struct TMovesPriceChoice {
+    std::vector<std::string> Items;
+    std::vector<std::string> Tokens;
+};
+TMovesPriceChoice MovesPriceChoice(bool OwnPriceList, const std::vector<std::string>& PriceColumns);
+// The entries the stored tokens check, as the check list takes them ("0,2,").
+std::string MovesCheckedPrices(const TMovesPriceChoice& Choice, std::string_view Stored);
+// The tokens of the checked entries in entry order, each followed by ",";
+// empty when none is checked.
+std::string MovesPricesOfChecked(const TMovesPriceChoice& Choice, std::string_view Checked);
 
 // ---- a save -------------------------------------------------------------------------------------
 

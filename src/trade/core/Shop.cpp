@@ -184,5 +184,11 @@ void TShop::CloseSettingRow() {
 // ---------------------------------------------------------------------------
 
 bool IsAnyIdInCommaList(std::string_view Ids, std::string_view CommaList) {
-    return IdList::Parse(CommaList).ContainsAny(IdList::Parse(Ids).KeepPositive());
+    // Each element of Ids read as a whole integer (0, and so no match, when
+    // it is none or out of range), looked for as written in the list.
+    for (const std::string& item : SplitText(Ids, ',')) {
+        const int id = StrToIntSafe(item);
+        if (id > 0 && IdInCommaList(id, CommaList)) return true;
+    }
+    return false;
 }

@@ -36,7 +36,7 @@ std::string TShop::GetStatusName(int Status) {
     case 1: return "Чистовик";
     case 2: return "Закрыт";
     case 3: return "(Закрыт)";
-    default: return "(???)";
+    default: return "(?\?\?)";
     }
 }
 

@@ -306,28 +306,31 @@ double TShopKart::GetKolTekOnDate(int IdLabel, int IdSection, int IdTypeSection,
     return kol;
 }
 
+int64_t TShopKart::addToKart(int IdSection, int IdLabel, double Delta) {
+    TcsExecSQLQuery q;
+    q.SetSQLConnection(&shop_->Connection());
+    q.SetSQL("UPDATE kart SET koltek = koltek + :koltek\nWHERE IdLabel = :IdLabel AND idSection = :IdSection");
+    q.SetParams({{"koltek", qx::db::Value(Delta)},
+                 {"IdLabel", qx::db::Value(IdLabel)},
+                 {"IdSection", qx::db::Value(IdSection)}});
+    return q.ExecSQL();
+}
+
 bool TShopKart::AddKolTek(int IdSection, int IdLabel, double Delta) {
-    const std::string db = shop_->DatabaseName();
-    TqxSqlConnection& conn = shop_->Connection();
-    const TSqlParamValues key = {{"koltek", qx::db::Value(Delta)},
-                                 {"IdLabel", qx::db::Value(IdLabel)},
-                                 {"IdSection", qx::db::Value(IdSection)}};
-    auto update = [&]() -> int64_t {
-        TcsExecSQLQuery q;
-        q.SetSQLConnection(&conn);
-        q.SetSQL("UPDATE kart SET koltek = koltek + :koltek\nWHERE IdLabel = :IdLabel AND idSection = :IdSection");
-        q.SetParams(key);
-        return q.ExecSQL();
-    };
     int64_t touched = 0;
     try {
-        touched = update();
+        touched = addToKart(IdSection, IdLabel, Delta);
     } catch (const std::exception& e) {
         shop_->WriteErrorLog(std::string("AddKolTek: ") + e.what());
         return false;
     }
     if (touched != 0) return true;
+    return MakeKart(IdSection, IdLabel, Delta);
+}
 
+bool TShopKart::MakeKart(int IdSection, int IdLabel, double KolTek) {
+    const std::string db = shop_->DatabaseName();
+    TqxSqlConnection& conn = shop_->Connection();
     const TSelectedRows label = rows(db,
                                      "SELECT l.Code, l.FullName, l.Ed, l.LargeKoef, l.BarCode, l.IdCategory, c.IsService "
                                      "FROM Label l LEFT OUTER JOIN LabelCategory c ON c.Id = l.IdCategory WHERE l.Id = :Id",
@@ -351,11 +354,13 @@ bool TShopKart::AddKolTek(int IdSection, int IdLabel, double Delta) {
     // quantity is added to its row once it is there.
     const TSqlParamValues row = {{"IdSection", qx::db::Value(IdSection)},
                                  {"IdLabel", qx::db::Value(IdLabel)},
-                                 {"KolTek", qx::db::Value(Delta)},
+                                 {"KolTek", qx::db::Value(KolTek)},
                                  {"IdShop", qx::db::Value(idShop)},
                                  {"Code", label.Field(0, "CODE")},
                                  {"FullName", label.Field(0, "FULLNAME")},
-                                 {"Name_IND", qx::db::Value(UpperCaseRus(label.Field(0, "FULLNAME").asString()))},
+                                 {"Name_IND", label.Field(0, "FULLNAME").isNull()
+                                                  ? qx::db::Value::null()
+                                                  : qx::db::Value(UpperCaseRus(label.Field(0, "FULLNAME").asString()))},
                                  {"Ed", label.Field(0, "ED")},
                                  {"LargeKoef", label.Field(0, "LARGEKOEF")},
                                  {"BarCode", label.Field(0, "BARCODE")},
@@ -378,7 +383,7 @@ bool TShopKart::AddKolTek(int IdSection, int IdLabel, double Delta) {
                                text.find("deadlock") != std::string::npos;
             if (!taken || attempt + 1 >= attempts) throw;
         }
-        if (update() != 0) return true;
+        if (addToKart(IdSection, IdLabel, KolTek) != 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(DeadLockRetryInterval, 20)));
     }
 }

@@ -11,6 +11,7 @@
 //   double free = kart.GetFreeKol(moves, IdLabel, IdSection, 2, 0, 0, true, tek, temp, inv, service);
 //   kart.AddKolTek(IdSection, IdLabel, -2);
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,15 @@ public:
     // Adds Delta to the current quantity, making the card row when missing
     // (services get none).
     bool AddKolTek(int IdSection, int IdLabel, double Delta);
+    // Makes the card row of a goods item in a section that has none yet,
+    // with KolTek as its current quantity, the section's group and the
+    // copies of the goods card (code, names, unit, pack factor, bar code,
+    // category). A service gets no card, nor does an item that is not in
+    // the goods reference (true both). Should another workstation make the
+    // row meanwhile, KolTek is added to that row instead. Runs on the
+    // business object's connection, inside its open transaction if any;
+    // a database error propagates.
+    bool MakeKart(int IdSection, int IdLabel, double KolTek);
 
     // Checks (and on the user's word repairs) the stock of the listed goods
     // in one section (IdSection > 0) or in every section.
@@ -68,6 +78,8 @@ private:
         double Calculated = 0, Current = 0;
         std::string Line;
     };
+    // Adds Delta to the card row's current quantity: the rows touched.
+    int64_t addToKart(int IdSection, int IdLabel, double Delta);
     bool sectionKeepsRows(int IdSection);
     std::vector<int> sections(int IdSection);
     std::string protocolFileName() const;

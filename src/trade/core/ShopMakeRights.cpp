@@ -6,6 +6,8 @@
 #include "core/data/csViewQuery.h"
 #include "core/data/qxSQLQuery.h"
 #include "trade/core/Shop.h"
+#include "users/Rights.h"
+#include "users/User.h"
 #include "core/data/ShopTransaction.h"
 
 #include <set>
@@ -13,6 +15,45 @@
 
 TShopMakeRights::TShopMakeRights(TShop& Shop) : shop_(Shop) {}
 TShopMakeRights::~TShopMakeRights() = default;
+
+TShopMakeRights::TTreeNodes TShopMakeRights::TreeNodes() const {
+    TcsViewQuery q;
+    q.SetSQLConnection(&shop_.Connection());
+    q.SetSQL("SELECT Parent, TypeOper FROM TreeTask");
+    const TSelectedRows r = OpenRows(q);
+    TTreeNodes nodes;
+    for (size_t i = 0; i < r.Rows.size(); ++i)
+        nodes.emplace(r.Field(i, "Parent").asString(), r.Field(i, "TypeOper").asString());
+    return nodes;
+}
+
+void TShopMakeRights::GrantNewNodesToAdministrator(const TTreeNodes& Before) {
+    const TTreeNodes after = TreeNodes();
+    TcsViewQuery q;
+    q.SetSQLConnection(&shop_.Connection());
+    q.SetSQL("SELECT UserRight FROM Users WHERE Id = 1 AND (IsGroup = 0 OR IsGroup IS NULL)");
+    const TSelectedRows r = OpenRows(q);
+    if (r.Empty()) return;
+    TRights rights(r.Rows[0][0].isNull() ? std::string() : r.Rows[0][0].asString());
+    bool added = false;
+    for (const auto& [parent, kind] : after) {
+        if (Before.count({parent, kind})) continue;
+        const int line = rights.IndexOfName(parent);
+        if (line < 0) rights.Add(parent + "=," + kind + ",");
+        else if (!CodeInCommaText(rights.ValueAt(line), kind)) rights.SetValue(parent, rights.ValueAt(line) + kind + ",");
+        else continue;
+        added = true;
+    }
+    if (!added) return;
+    NormalizeRights(rights);
+    const std::string text = rights.Text();
+    TcsExecSQLQuery u;
+    u.SetSQLConnection(&shop_.Connection());
+    u.SetSQL("UPDATE Users SET UserRight = :Rights WHERE Id = 1");
+    u.ParamByName("Rights") = qx::db::Value(text);
+    u.ExecSQL();
+    if (shop_.User && shop_.User->UserId == 1) shop_.User->LoadRightsFromBlob(text, 0);
+}
 
 bool TShopMakeRights::DeleteTreeTaskGroup(int Id) {
     if (Id <= 0) return false;
@@ -103,5 +144,16 @@ bool TShopMakeRights::AddTreeTaskRow(int Id, int Parent, std::string_view Name, 
     int length = 0;
     if (shop_.GetFieldLength("TREETASK", "NAME", length) && length > 0) name = StrLeft(name, length);
     if (Id <= 0) return false;
+    // A node's id is its own (only the operation rows share 999): an id
+    // that is there already is refused, as the table's key would refuse it.
+    try {
+        TcsViewQuery q;
+        q.SetSQLConnection(&shop_.Connection());
+        q.SetSQL("SELECT FIRST 1 Id FROM TreeTask WHERE Id = :Id");
+        q.ParamByName("Id") = qx::db::Value(Id);
+        if (!OpenRows(q).Empty()) return false;
+    } catch (...) {
+        return false;
+    }
     return insert(Id, Parent, Id, name, IsMenuItem, Id1, Id2);
 }

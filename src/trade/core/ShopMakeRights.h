@@ -6,8 +6,10 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class TShop;
 class TcsExecSQLQuery;
@@ -36,6 +38,15 @@ public:
     // False when a node could not be written (the rebuild goes on).
     bool AddMovesRights(const qx::db::DataSet& Query, Moves& Move, std::map<int, int>& GroupNodes, int& NodeCounter,
                         const std::string& CounterpartyOpers);
+
+    // The rows of the tree as (Parent, TypeOper).
+    using TTreeNodes = std::set<std::pair<std::string, std::string>>;
+    TTreeNodes TreeNodes() const;
+    // The administrator's account (the one every database starts with)
+    // keeps every right of the tree: the rows in the tree now that Before
+    // lacks (a new reference's, object's or kind's) become his, stored and,
+    // when he is logged in, at once. Rights he took away stay away.
+    void GrantNewNodesToAdministrator(const TTreeNodes& Before);
 
     // The task of printing and exporting from registers: in the tree only
     // while rights on printing are checked.

@@ -318,7 +318,7 @@ bool TShop::ReadMoves(int IdMove, Moves& Move) {
     M.CenaInLargeKartField = GetCenaFieldName(static_cast<int16_t>(M.CenaInLargeKart));
     M.CenaRound = std::max(0, I("CenaRound"));
     M.CenaRound2 = std::max(0, I("CenaRound2"));
-    M.CorrOper = IdList::Parse(S("CorrOper")).Joined();
+    M.CorrOper = TrimEdgeCommas(RemoveChars(Trim(S("CorrOper")), " "));
     M.CorrOperDefault = I("CorrOperDefault");
     M.DefaultNP = B("DefaultNP");
     M.DefaultStatus = static_cast<int16_t>(I("DefaultStatus"));
@@ -349,7 +349,7 @@ bool TShop::ReadMoves(int IdMove, Moves& Move) {
     M.NPriceToRecalc = static_cast<int16_t>(M.UseRecalcPrice && I("NPriceToRecalc") >= 1 ? I("NPriceToRecalc") : 0);
     M.NPriceVToRecalc = static_cast<int16_t>(incoming && I("NPriceVToRecalc") > 0 ? I("NPriceVToRecalc") : 0);
     M.UsePlat = B("UsePlat");
-    M.PlatOper = M.UsePlat ? IdList::Parse(S("PlatOper")).Joined() : std::string();
+    M.PlatOper = M.UsePlat ? TrimEdgeCommas(Trim(S("PlatOper"))) : std::string();
     M.PrintForms = Trim(S("PrintForms"));
     M.PrintFormsInDoc = Trim(S("PrintFormsInDoc"));
     M.RememberLastCena_P = I("RememberLastCena_P");

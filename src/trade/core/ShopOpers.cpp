@@ -75,7 +75,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     if (q.findField("AnalitName")) Oper.AnalitName = S("AnalitName");
     Oper.AskDeletePlatOutDoc = B("AskDeletePlatOutDoc");
     Oper.CodeSprDefault = TrimRight(S("CodeSprDefault"));
-    Oper.CorrOper = IdList::Parse(S("CorrOper")).Joined();
+    Oper.CorrOper = TrimEdgeCommas(RemoveChars(S("CorrOper"), " "));
     Oper.CorrOperDefault1 = I("CorrOperDefault1");
     Oper.CorrOperDefault2 = I("CorrOperDefault2");
     const int status = I("DefaultStatus");
@@ -122,7 +122,7 @@ bool TShop::ReadOpers(int IdType, Opers& Oper) {
     Oper.NDocFormula2 = TrimRight(S("NDocFormula2"));
     Oper.PayOrderField = I("OrderInPlat") == 1 ? "SrokOpl" : "DateDoc";
     Oper.UsePlat = B("UsePlat");
-    Oper.PlatOper = Oper.UsePlat ? IdList::Parse(S("PlatOper")).Joined() : std::string();
+    Oper.PlatOper = Oper.UsePlat ? TrimEdgeCommas(Trim(S("PlatOper"))) : std::string();
     Oper.PlatOperByDefault = I("PlatOperByDefault");
     Oper.ShowCurrentSaldoSpr = B("ShowCurrentSaldoSpr");
     Oper.ShowDocByPlat = B("ShowDocByPlat");

@@ -269,8 +269,8 @@ struct TShopSettingDef {
     TShopSettingKind Kind;
     std::string_view Default;  // as text: "1"/"0" for Booleans, "30.12.1899" for no date
     std::string_view Caption;
-    std::string_view Info;  // the choices, or the table spec
-    Target Held;
+    std::string_view Info = {};  // the choices, or the table spec
+    Target Held = {};
     // The column of the old settings row Setting whose value, when the row
     // has the column, is the default instead.
     std::string_view SettingColumn = {};

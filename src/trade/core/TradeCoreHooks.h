@@ -28,6 +28,10 @@ class TcsScripter;
 class TcsInterpretator;
 class TcsEquipment;
 class TcsBarCode;
+class TcsPanelCode;
+namespace qx::ui {
+class Control;
+}
 
 // The document service (the documents' TShopDoc): the queries through which
 // other services read one document.
@@ -127,6 +131,12 @@ struct TTradeCoreHooks {
     // workstation has no devices and codes stay as scanned.
     std::function<std::shared_ptr<TcsEquipment>(TShop& Shop)> InitEquipment;
     std::function<std::string(TcsBarCode& BarCode, const std::string& Text)> BarCodeSearchCode;
+    // references: a code panel bound to the user-defined table TableName,
+    // placed on Parent, whose button opens that table's own pick list.
+    // Without it, or when the table has no definition, nullptr: the caller
+    // makes a plain code panel over the table.
+    std::function<TcsPanelCode*(qx::ui::Control& Parent, const std::string& Name, const std::string& TableName)>
+        MakeUserTablePanel;
 
     // Work of subsystems that are not built yet (above).
     TTradeCoreServices Services;

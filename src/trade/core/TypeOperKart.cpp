@@ -659,6 +659,12 @@ void TfrmTypeOperKart::cmbTypeSprChange() {
 TfrmTypeOperKart* OpenTypeOperKart() {
     if (Form* open = app().findForm("frmTypeOperKart")) {
         if (auto* kart = dynamic_cast<TfrmTypeOperKart*>(open)) {
+            // The window is kept when closed: it is shown again.
+            if (!kart->visible()) {
+                kart->SetEnabledControl(false);
+                kart->InitQuery();
+                kart->show();
+            }
             kart->SetFocus();
             return kart;
         }

@@ -205,7 +205,9 @@ bool TypeOperNeedsRights(TShop&, int Id) {
     return (!r.nameReestr1.empty() && r.idRights1 <= 0) || (!r.nameReestr2.empty() && r.idRights2 <= 0);
 }
 
-void CreateTypeOperRights(TShop& Shop, int Id) {
+namespace {
+
+void createTypeOperRights(TShop& Shop, int Id) {
     RightsRow r = readRightsRow(Id);
     if (!r.found) return;
     if (r.showInReestr != 1) {
@@ -237,6 +239,15 @@ void CreateTypeOperRights(TShop& Shop, int Id) {
         return;
     }
     newGroup(Shop, "IdRights", Id, r.name);
+}
+
+} // namespace
+
+void CreateTypeOperRights(TShop& Shop, int Id) {
+    const TShopMakeRights::TTreeNodes before = Shop.ShopMakeRights()->TreeNodes();
+    createTypeOperRights(Shop, Id);
+    // The administrator may use the new registers at once.
+    Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
 }
 
 void DeleteTypeOperRights(TShop& Shop, int Id) {

@@ -17,8 +17,8 @@ class TShop;
 // Filters of the list.
 struct TTypeOperListFilter {
     // The incremental search text; matched against Upper(SortField).
-    std::string Search;
-    std::string SortField;
+    std::string Search = {};
+    std::string SortField = {};
     int IdSpr = 0;
     int IdSettingGroup = 0;
     int IdFilial = 0;

@@ -39,11 +39,6 @@ std::string lastSegment(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
-std::string sqlOf(db::DataSet* ds) {
-    if (auto* q = dynamic_cast<TqxQuery*>(ds)) return q->SqlText();
-    return {};
-}
-
 void focusGrid(DataGrid* g) {
     if (!g || !g->visible()) return;
     try {

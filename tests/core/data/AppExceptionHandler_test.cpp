@@ -59,8 +59,6 @@ protected:
     MessageHandler previous;
 };
 
-} // namespace
-
 TEST(GetErrorText, TranslatesTheCommonMessages) {
     struct Case {
         std::string message;
@@ -245,3 +243,5 @@ TEST_F(ErrorLogs, ImportErrorsGoToTheImportListWithoutBox) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(readLines(programLog()).size(), 5u);
 }
+
+}  // namespace

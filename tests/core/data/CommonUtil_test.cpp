@@ -33,14 +33,20 @@ TEST(CommonUtil, RoundingIsExactDecimalByMethod) {
         double x;
         double expected;
     } cases[] = {
-        // Method 0: halves to even.
-        {0, 2, 0.125, 0.12}, {0, 2, 0.375, 0.38}, {0, 0, 2.5, 2},     {0, 0, 3.5, 4},
-        {0, 0, -2.5, -2},    {0, 0, -3.5, -4},    {0, 2, 0.1246, 0.12}, {0, 2, 1.005, 1.0},
-        {0, 2, 0.1251, 0.13},
-        // Method 1: halves away from zero, on the exact decimal value.
-        {1, 2, 0.125, 0.13}, {1, 2, -0.125, -0.13}, {1, 0, 2.5, 3},   {1, 0, -2.5, -3},
-        {1, 0, -3.5, -4},    {1, 2, 0.1246, 0.12},  {1, 2, 1.005, 1.01}, {1, 2, 1.15 * 0.3, 0.35},
-        {1, 2, 2.675, 2.68}, {1, 0, 0.4999, 0},      {1, -1, 25, 30},
+        // Method 0 with decimals: halves to the even last digit.
+        {0, 2, 0.125, 0.12}, {0, 2, 0.375, 0.38}, {0, 2, 0.1246, 0.12}, {0, 2, 1.005, 1.0},
+        {0, 2, 0.1251, 0.13}, {0, 2, 0.135, 0.14}, {0, 1, -0.25, -0.2},
+        // Method 0 without decimals: an exact half goes toward zero.
+        {0, 0, 2.5, 2},      {0, 0, 3.5, 3},      {0, 0, -2.5, -2},    {0, 0, -3.5, -3},
+        {0, 0, 247.5, 247},  {0, 0, 2.51, 3},     {0, 0, -3.6, -4},    {0, 0, 0.5, 0},
+        // Method 1 without decimals: halves away from zero.
+        {1, 0, 2.5, 3},      {1, 0, -2.5, -3},    {1, 0, -3.5, -4},    {1, 0, 0.4999, 0},
+        {1, -1, 25, 30},
+        // Method 1 with decimals: halves away from zero, and a remainder above
+        // 0.45 of the last kept unit is lifted as well.
+        {1, 2, 0.125, 0.13}, {1, 2, -0.125, -0.13}, {1, 2, 0.1246, 0.13}, {1, 2, -0.1246, -0.13},
+        {1, 2, 0.1245, 0.12}, {1, 2, 0.1244, 0.12}, {1, 2, 0.135, 0.14},  {1, 1, 0.046, 0.1},
+        {1, 2, 1.005, 1.01}, {1, 2, 1.15 * 0.3, 0.35}, {1, 2, 2.675, 2.68},
         // Exact values and zero pass unchanged.
         {0, 2, 0, 0}, {1, 2, 0, 0}, {1, 4, 12.34, 12.34},
     };
@@ -92,6 +98,8 @@ TEST(CommonUtil, MoneyRoundingGivesExactCurrency) {
         EXPECT_EQ(RoundMoney(0.125), money("0.13"));
         EXPECT_EQ(RoundMoney(-0.125), money("-0.13"));
         EXPECT_EQ(RoundMoney(money("0.125")), money("0.13"));
+        EXPECT_EQ(RoundMoney(money("0.1246")), money("0.13"));
+        EXPECT_EQ(RoundMoney(money("-0.1245")), money("-0.12"));
         EXPECT_EQ(RoundMoney4(1.00005), money("1.0001"));
         EXPECT_EQ(RoundMoney(0.1 + 0.2), money("0.3"));
     }
@@ -108,8 +116,11 @@ TEST(CommonUtil, ReceiptSumByThirdDecimal) {
     RoundingMethods methods(0, 1);
     for (const auto& c : cases) EXPECT_EQ(RoundReceiptSum(c.x), money(c.expected)) << c.x;
 
+    // The unified method is the money rounding: the accountant method lifts
+    // what the register's rule keeps.
     RoundingMethods unified(1, 0);
-    EXPECT_EQ(RoundReceiptSum(12.3449), money("12.34"));
+    EXPECT_EQ(RoundReceiptSum(12.3449), money("12.35"));
+    EXPECT_EQ(RoundReceiptSum(12.3445), money("12.34"));
     EXPECT_EQ(RoundReceiptSum(0.125), money("0.13"));
 }
 

@@ -99,4 +99,16 @@ TEST(IdList, KeepPositiveDropsTheNoneAndAllMarks) {
     EXPECT_FALSE(IdList::Parse("17,70").ContainsAny(IdList::Parse("7")));
 }
 
+TEST(IdList, CommaListMembershipComparesElementsAsWritten) {
+    struct Case {
+        int64_t id;
+        const char* list;
+        bool found;
+    } cases[] = {
+        {2, ",12,2,", true}, {2, "12,22", false}, {3, "3", true},    {3, ",3,", true},
+        {5, "1, 5, 9", false}, {7, "07", false},  {7, "", false},    {12, "1,12", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IdInCommaList(c.id, c.list), c.found) << c.id << " in " << c.list;
+}
+
 } // namespace

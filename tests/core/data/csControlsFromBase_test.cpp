@@ -33,7 +33,9 @@ TEST(ParseFieldSprRef, SplitsKindAndIdAndComplainsOfAMissingReference) {
         EXPECT_EQ(kind, c.Kind) << c.FieldSpr;
         EXPECT_EQ(id, c.Id) << c.FieldSpr;
         ASSERT_EQ(boxes.size(), c.Message ? 1u : 0u) << c.FieldSpr;
-        if (c.Message) EXPECT_EQ(boxes[0], "Определите вид справочника для поля <Поставщик>\rIdTypeSpr = 12");
+        if (c.Message) {
+            EXPECT_EQ(boxes[0], "Определите вид справочника для поля <Поставщик>\rIdTypeSpr = 12");
+        }
     }
     SetMessageHandler(previous);
 }

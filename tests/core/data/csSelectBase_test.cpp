@@ -55,8 +55,6 @@ protected:
     MessageLog boxes;
 };
 
-} // namespace
-
 TEST(WorkstationName, FollowsTerminalAndConsoleRules) {
     struct Case {
         WorkstationEnvironment env;
@@ -70,13 +68,13 @@ TEST(WorkstationName, FollowsTerminalAndConsoleRules) {
         {{"RDP-Tcp#5", "PC7", "SRV", "ANNA", ""}, true, "SRV"},
         {{"Console", "Console", "shop1", "anna", ""}, false, "SHOP1"},
         {{"", "  ", "shop1", "anna", ""}, false, "SHOP1"},
-        {{"", "", "", "anna", "кассa2"}, false, "КАССA2"},
+        // Latin letters are upper-cased, others keep their case.
+        {{"", "", "", "anna", "кассa2"}, false, "кассA2"},
+        {{"", "", "касса1", "anna", ""}, false, "касса1"},
+        {{"", "Касса-pc", "srv", "anna", ""}, false, "Касса-PC"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WorkstationNameFrom(c.env, c.canWorkFromTerminal), c.expected) << c.env.sessionName;
-    // The user's workstation name upper-cases Latin letters only: the name
-    // other workstations see in locks and logs keeps its Cyrillic case.
-    EXPECT_EQ(WorkstationNameFrom({"", "", "", "anna", "кассa2"}, false, true), "кассA2");
 }
 
 TEST_F(SelectBaseTest, WorkstationNameReadsCanWorkFromTerminalFromTheSettingsFile) {
@@ -311,3 +309,5 @@ TEST_F(SelectBaseTest, StoredCaseOfFileNameIsTheKey) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(sb.Config().main.database, "/none.fdb");
 }
+
+}  // namespace

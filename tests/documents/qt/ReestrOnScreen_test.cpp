@@ -181,8 +181,6 @@ TEST_F(ReestrOnScreen, F7FindsADocumentByItsNumber) {
     EXPECT_EQ(rowsOnScreen(*w), 3);
 }
 
-} // namespace
-
 TEST_F(ReestrOnScreen, TheFilterBarNarrowsTheListByKeys) {
     TfrmReestr* w = openFromMenu();
     ASSERT_NE(w, nullptr);
@@ -208,3 +206,5 @@ TEST_F(ReestrOnScreen, TheFilterBarNarrowsTheListByKeys) {
     qx::ui::test::click(presenter->widgetOf(*w->btnAutoFilter), QPoint(5, 5));
     EXPECT_EQ(rowsOnScreen(*w), 3);
 }
+
+}  // namespace

@@ -93,8 +93,6 @@ void inList(TShopLabelPanelCode* panel, qt::QtPresenter& presenter, std::vector<
     });
 }
 
-} // namespace
-
 TEST_F(GoodsPanelOnScreen, ATypedCodeFindsTheItemWhenTheEditIsLeft) {
     int events = 0;
     panel->AfterUserSetCode = [&](Component*) { ++events; };
@@ -113,3 +111,5 @@ TEST_F(GoodsPanelOnScreen, F2OpensTheGoodsListWhereDownAndEnterChooseTheNextItem
     EXPECT_EQ(panel->CodeText(), "200");
     EXPECT_EQ(shownName(), "Молоко");
 }
+
+}  // namespace

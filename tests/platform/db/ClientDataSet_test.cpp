@@ -48,8 +48,6 @@ protected:
 };
 qx::test::FirebirdDatabase* ClientDataSetTest::fb = nullptr;
 
-} // namespace
-
 TEST_F(ClientDataSetTest, AppliesInsertUpdateAndDeleteByKeyOnly) {
     FbQuerySource src(att());
     ClientDataSet q(&src);
@@ -433,3 +431,5 @@ TEST_F(ClientDataSetTest, TotalsOfAFetchingQueryCoverEveryRowAndTheLog) {
     EXPECT_EQ(valueText(totals[0]), "1000.1");
     EXPECT_TRUE(q.allFetched());
 }
+
+}  // namespace

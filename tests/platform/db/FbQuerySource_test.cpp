@@ -26,8 +26,6 @@ protected:
 };
 qx::test::FirebirdDatabase* FbSource::fb = nullptr;
 
-} // namespace
-
 TEST_F(FbSource, ColumnsBecomeFieldsOfTheirKind) {
     fb->exec({"INSERT INTO T (Id, C) VALUES (1, 'ab')"});
     FbQuerySource src(fb->attachment());
@@ -98,3 +96,5 @@ TEST_F(FbSource, IdentifiersThatDialectOneCannotWriteAreRefused) {
     EXPECT_TRUE(src.tableColumns("NoSuchTable").empty());
     EXPECT_EQ(src.tableColumns("t").size(), 12u);
 }
+
+}  // namespace

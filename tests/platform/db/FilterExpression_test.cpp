@@ -40,8 +40,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_P(FilterTable, SelectsTheRecordsThatMatch) {
     const Case& c = GetParam();
     ClientDataSet& ds = data();
@@ -105,8 +103,6 @@ TEST(FilterExpression, BadTextIsRefusedWithItsPlace) {
     EXPECT_EQ(ds.filter(), "");
 }
 
-namespace {
-
 ClientDataSet& fiveRecords(ClientDataSet& ds) {
     ds.addFieldDef("Id", FieldType::Integer);
     ds.addFieldDef("Name", FieldType::String, 20);
@@ -118,8 +114,6 @@ ClientDataSet& fiveRecords(ClientDataSet& ds) {
                          Value::date(makeDateTime(2024, 1, i), DatePart::Date)});
     return ds;
 }
-
-} // namespace
 
 TEST(FilterExpression, AFilterThatCannotBeEvaluatedLeavesTheDataSetAsItWas) {
     // Each of these parses but fails on some record: text that is no number,
@@ -169,3 +163,5 @@ TEST(FilterExpression, NestingIsLimitedButLongRunsAreNot) {
     EXPECT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds["Id"].asInteger(), 3);
 }
+
+}  // namespace

@@ -30,8 +30,6 @@ struct LocalDb : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(LocalDb, EachTableIsAFileOfItsOwn) {
     db.execSql("CREATE TABLE DocRow (Id INTEGER PRIMARY KEY, Name VARCHAR(40), Summa NUMERIC(15,4))");
     db.execSql("CREATE INDEX ByName ON DocRow (Name)");
@@ -121,8 +119,6 @@ TEST_F(LocalDb, LinksInTheFolderAreNeitherFollowedNorWrittenThrough) {
     EXPECT_THROW(db.execSql("CREATE TABLE Evil (Id INTEGER)"), LocalDbError);
 }
 
-namespace {
-
 // A file system layer for a child process that dies (as by kill -9) right
 // after the first journal of a commit is deleted: one table file is then
 // committed and the other is not yet.
@@ -134,8 +130,6 @@ int deleteThenDie(sqlite3_vfs*, const char* name, int syncDir) {
     if (std::string_view(name).ends_with("-journal")) ::raise(SIGKILL);
     return rc;
 }
-
-} // namespace
 
 TEST_F(LocalDb, ATransactionOverTwoTablesSurvivesAKillMidCommitWhole) {
     const auto folder = dir.path() / "KILL";
@@ -232,3 +226,5 @@ TEST_F(LocalDb, CyrillicTableAndColumnNamesWork) {
     EXPECT_EQ(db.tableColumns("Остатки"), (std::vector<std::string>{"Код", "Кол"}));
     EXPECT_THROW(db.execSql("DELETE FROM Остатки WHERE Код = ?"), LocalDbError);  // names only
 }
+
+}  // namespace

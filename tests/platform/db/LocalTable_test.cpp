@@ -50,8 +50,6 @@ struct LocalTables : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(LocalTables, RowsSurviveClosingAndReopening) {
     {
         LocalDatabase db(folder);
@@ -171,3 +169,5 @@ TEST_F(LocalTables, EmptyTableDeletesEveryRow) {
     EXPECT_TRUE(t.isEmpty());
     EXPECT_EQ(db.selectValue("SELECT count(*) FROM DocRow").asInt64(), 0);
 }
+
+}  // namespace

@@ -50,8 +50,6 @@ protected:
 
 qx::test::TempDir* ScannerTest::dir_ = nullptr;
 
-} // namespace
-
 TEST_F(ScannerTest, GrayPageFromTheTestDevice) {
     // The test device's default: a gray page of solid black at 50 dpi.
     const Picture p = scanner_.scan("test:0", {{"resolution", "25"}});
@@ -88,3 +86,5 @@ TEST_F(ScannerTest, UnknownDeviceOrOptionIsAScanError) {
     EXPECT_THROW(scanner_.scan("nosuchbackend:0"), ScanError);
     EXPECT_THROW(scanner_.scan("test:0", {{"no-such-option", "1"}}), ScanError);
 }
+
+}  // namespace

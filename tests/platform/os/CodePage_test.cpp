@@ -1,4 +1,5 @@
 #include "platform/os/CodePage.h"
+#include "platform/os/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,23 @@ TEST(CodePage, CharacterWithoutSingleByteFormBecomesQuestionMark)
     EXPECT_EQ(utf8ToCp1251("a€b"), "a\x88" "b"); // the euro sign exists in 1251
     EXPECT_EQ(utf8ToCp866("a€b"), "a?b");
     EXPECT_EQ(utf8ToCp1251("x中y😀z"), "x?y?z");
+}
+
+TEST(CodePage, SingleCharacterLookupsAgreeWithWholeTextConversion)
+{
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        std::string utf;
+        appendUtf8(utf, cp1251Char(static_cast<unsigned char>(b)));
+        EXPECT_EQ(utf, cp1251ToUtf8(byte)) << b;
+        EXPECT_EQ(cp1251Byte(cp1251Char(static_cast<unsigned char>(b))), b) << b; // 0x98 included
+    }
+    EXPECT_EQ(cp1251Byte(U'Ё'), 0xA8);
+    EXPECT_EQ(cp1251Byte(U'€'), 0x88);
+    EXPECT_EQ(cp1251Byte(U'é'), -1);
+    EXPECT_EQ(cp1251Byte(U'中'), -1);
+    EXPECT_EQ(cp1251Byte(U'\U0001F600'), -1);
+    EXPECT_EQ(cp1251Byte(0xFFFD), -1);
 }
 
 TEST(CodePage, InvalidUtf8DoesNotCrashAndIsReplaced)

@@ -69,8 +69,6 @@ struct PreviewTest : ::testing::Test {
     std::deque<int> answers;
 };
 
-} // namespace
-
 TEST_F(PreviewTest, OpensOnTheFirstPageAndPagesByKeys) {
     const int n = report.Prepared.PageCount();
     EXPECT_EQ(form->caption(), "Просмотр: Ведомость");
@@ -337,3 +335,5 @@ TEST_F(PreviewTest, TheOutlineShowsTheHeadingsAndLeadsToTheirPages) {
     form->tvOutline->setSelected(form->tvOutline->root(1));
     EXPECT_EQ(form->CurPage(), 2);
 }
+
+}  // namespace

@@ -149,7 +149,9 @@ TEST_F(ReportOverSettings, GroupedListHasGroupTotalsEqualToSqlSums) {
         EXPECT_EQ(pageNos[i]->text, "Стр. " + std::to_string(i + 1) + " из 6");
         EXPECT_EQ(pages[i], i);
         for (const auto& o : p.Pages[i].objects)
-            if (o.name != "Footer") EXPECT_LE(o.y + o.h, 400 - 20 - 20) << o.name << " on page " << i + 1;
+            if (o.name != "Footer") {
+                EXPECT_LE(o.y + o.h, 400 - 20 - 20) << o.name << " on page " << i + 1;
+            }
     }
 
     // Positions: the first row sits under the page header and the group
@@ -991,7 +993,9 @@ TEST(Report, EachObjectKindIsPreparedWithWhatItShows) {
                           Case{"Turned", PreparedKind::Memo, "Вверх"}}) {
         ASSERT_TRUE(byName.count(c.name)) << c.name;
         EXPECT_EQ(byName[c.name]->kind, c.kind) << c.name;
-        if (!c.text.empty()) EXPECT_EQ(byName[c.name]->text, c.text) << c.name;
+        if (!c.text.empty()) {
+            EXPECT_EQ(byName[c.name]->text, c.text) << c.name;
+        }
     }
     EXPECT_EQ(byName["Oval"]->subKind, static_cast<std::uint8_t>(ShapeKind::Ellipse));
     EXPECT_TRUE(byName["Yes"]->checked);

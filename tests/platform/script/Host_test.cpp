@@ -176,7 +176,9 @@ TEST(Declarations, RegistrationTextsParseAsTheyStand) {
         std::vector<std::string> ps;
         for (const Param& p : s.params) ps.push_back(describe(p));
         EXPECT_EQ(ps, r.params) << r.text;
-        if (*r.result) EXPECT_EQ(s.result.name, r.result) << r.text;
+        if (*r.result) {
+            EXPECT_EQ(s.result.name, r.result) << r.text;
+        }
     }
 }
 

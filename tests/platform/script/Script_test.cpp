@@ -272,6 +272,14 @@ TEST(Run, FaultsBecomeScriptErrorsNotCrashes) {
     }
 }
 
+// A set's range may end at either end of the integers without running past it.
+TEST(Run, SetRangesReachTheEndsOfTheIntegers) {
+    Printer p;
+    EXPECT_EQ(p.run("var s: Variant; begin s := [9223372036854775805..9223372036854775807]; Print(VarArrayHighBound(s, 1)); "
+                    "Print(s[2]); s := [-9223372036854775807 - 1..-9223372036854775807 - 1]; Print(s[0]); end."),
+              (std::vector<std::string>{"2", "9223372036854775807", "-9223372036854775808"}));
+}
+
 TEST(Run, FloatsAreWrittenInTheGeneralFormat) {
     // 15 significant digits; plain digits from 1E-5 up to below 1E15.
     const std::pair<const char*, const char*> rows[] = {
@@ -324,6 +332,8 @@ TEST(Run, OverflowingDatesAndIntegersAreScriptErrors) {
         "begin Print(DayOfWeek(-1e300)); end.",
         "var d: TDateTime; begin d := 1e300; end.",
         "var i: Integer; begin i := -9223372036854775807 - 1; Print(Abs(i)); end.",
+        "var s: Variant; begin s := [-9223372036854775807..9223372036854775807]; end.",
+        "var s: Variant; begin s := [-9223372036854775807 - 1..0]; end.",
     };
     for (const char* text : programs) {
         Printer p;
@@ -627,6 +637,27 @@ TEST(Run, TryFinallyAndRaiseRunInOrder) {
         "procedure Work; begin try Print('work'); raise Exception.Create('boom'); Print('never'); finally Print('cleanup'); end; end;\n"
         "begin try Work; except Print('handled ' + ExceptionMessage); end; try try Print('a'); finally Print('b'); end; finally Print('c'); end; end.");
     EXPECT_EQ(out, (std::vector<std::string>{"work", "cleanup", "handled boom", "a", "b", "c"}));
+}
+
+// VarType of each kind of value a host may pass in; a blob (a field's bytes)
+// is an array of bytes, not an empty value.
+TEST(Run, VarTypeTellsEachKindOfHostValue) {
+    const struct {
+        Variant value;
+        const char* varType;
+    } cases[] = {
+        {Variant(), "0"},           {Variant::null(), "1"},     {Variant(std::int64_t{7}), "3"},
+        {Variant(1.5), "5"},        {Variant(true), "11"},      {Variant(std::string("x")), "256"},
+        {Variant::blob("\x01\x02"), "8209"},
+    };
+    for (const auto& c : cases) {
+        Printer p;
+        p.script.setVariable("Input", c.value);
+        p.script.setText("begin Print(VarType(Input)); end.");
+        ASSERT_TRUE(p.script.compile()) << p.script.errorMessage();
+        p.script.execute();
+        EXPECT_EQ(p.lines, (std::vector<std::string>{c.varType})) << c.value.toString();
+    }
 }
 
 TEST(Run, HostVariablesAreSetBeforeAndReadAfter) {

@@ -20,8 +20,6 @@ MessageBoxRequest question() {
     return r;
 }
 
-} // namespace
-
 TEST_F(UiTest, QueuedAnswersDecideMessageBoxesInOrder) {
     app().responder().answerBox(1);
     app().responder().answerBoxWith("Нет");
@@ -159,8 +157,6 @@ TEST_F(UiTest, ClosingTheMainFormEndsTheProgramLoop) {
     EXPECT_FALSE(main->visible());
 }
 
-namespace {
-
 // A form with two panels side by side and a button, at a known place on the screen.
 struct MouseTest : UiTest {
     Form* form = nullptr;
@@ -192,8 +188,6 @@ struct MouseTest : UiTest {
         form->show();
     }
 };
-
-} // namespace
 
 TEST_F(MouseTest, APressCapturesItsControlUntilTheRelease) {
     EXPECT_EQ(form->controlAt(250, 20), right);
@@ -283,3 +277,5 @@ TEST_F(MouseTest, AControlMayCaptureTheMouseAndSetItsPointer) {
     app().setScreenCursor(cursor::HourGlass);
     EXPECT_EQ(app().effectiveScreenCursor(), cursor::HourGlass);
 }
+
+}  // namespace

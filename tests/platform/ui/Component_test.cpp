@@ -20,8 +20,6 @@ struct Tracked : Component {
     std::vector<std::string>* log_;
 };
 
-} // namespace
-
 TEST(Component, FreeingTheOwnerFreesEverythingItOwnsYoungestFirst) {
     std::vector<std::string> log;
     {
@@ -92,8 +90,6 @@ TEST(Component, MethodsAndListPropertiesAreReachedByName) {
     EXPECT_THROW(e->callMethod("Explode"), UiError);
 }
 
-namespace {
-
 // One of each control, on a form with a popup menu.
 struct Reflection : qx::ui::test::UiTest {};
 
@@ -101,8 +97,6 @@ template <class T>
 Control* makeOn(Form* f) {
     return f->add<T>();
 }
-
-} // namespace
 
 TEST_F(Reflection, EveryPublishedPropertyReadsAndTakesItsOwnValueBack) {
     auto* f = app().createForm<Form>("frmAll");
@@ -171,3 +165,5 @@ TEST_F(Reflection, TheAncestryOfClassNamesRunsFromTheRootToTheClass) {
     EXPECT_EQ(p->classAncestry(), (std::vector<std::string>{"TComponent", "TControl", "TPanel", "TMyPanel"}));
     EXPECT_TRUE(p->inheritsFrom("TPanel"));
 }
+
+}  // namespace

@@ -38,8 +38,6 @@ struct DataControlsTest : UiTest {
     }
 };
 
-} // namespace
-
 TEST_F(DataControlsTest, AnEditFollowsItsFieldThroughTheDataLink) {
     auto* name = form->add<DBEdit>("edName");
     name->setDataSource(&src);
@@ -149,3 +147,5 @@ TEST_F(DataControlsTest, NumberCheckAndLookupControlsFollowTheirFields) {
     kind->setFocus();
     EXPECT_EQ(ds["CENA"].asCurrency(), 1002500);
 }
+
+}  // namespace

@@ -51,8 +51,6 @@ struct GridTest : UiTest {
     }
 };
 
-} // namespace
-
 TEST_F(GridTest, ShowsTheRowsOfItsDatasetInColumnsMadeFromTheFields) {
     ASSERT_EQ(grid->columnCount(), 4);
     EXPECT_TRUE(grid->defaultColumns());
@@ -185,8 +183,6 @@ TEST_F(GridTest, MarksFollowTheRecordsThroughSorting) {
     EXPECT_EQ(grid->markedCount(), 0);
 }
 
-namespace {
-
 // A goods list with suppliers, for the default mode: the grid sorts,
 // filters and groups its own view.
 struct ViewTest : GridTest {
@@ -225,8 +221,6 @@ struct ViewTest : GridTest {
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(GridTest, ColumnsAreNamedComponentsThatMoveWithinTheirBands) {
     grid->clearColumns();
@@ -337,8 +331,6 @@ TEST_F(ViewTest, GroupingShowsGroupRowsAndFootersThatFollowEdits) {
     EXPECT_EQ(grid->rowCount(), 5);
 }
 
-namespace {
-
 // The totals of one column over rows the way the grid counted them row by
 // row through the dataset, to hold its one-pass count against.
 db::Value totalRowByRow(const db::DataSet& ds, const GridColumn& c, const std::vector<int>& rows) {
@@ -367,8 +359,6 @@ db::Value totalRowByRow(const db::DataSet& ds, const GridColumn& c, const std::v
     }
     return db::Value::null();
 }
-
-} // namespace
 
 TEST_F(ViewTest, SortsGroupsAndTotalsAsComparingAndAddingRowByRowDid) {
     // Rows where the order is easy to get wrong: case, Ё beside Е, nulls, equal keys, money past the cent.
@@ -546,8 +536,6 @@ TEST_F(GridTest, MarkedRowsAreFoundByKeyAmongManyMarks) {
     EXPECT_EQ(grid->markedKeys().front(), db::Value(1000));
 }
 
-namespace {
-
 // A thousand goods on the server, read in packets of 50.
 struct PacketGridTest : UiTest {
     static void SetUpTestSuite() { fb = qx::test::serverGoods("grid.fdb", 1000).release(); }
@@ -581,8 +569,6 @@ struct PacketGridTest : UiTest {
     DataGrid* grid = nullptr;
 };
 qx::test::FirebirdDatabase* PacketGridTest::fb = nullptr;
-
-} // namespace
 
 TEST_F(PacketGridTest, TotalsCoverTheWholeResultWhatEverWasFetched) {
     grid->column(2)->setFooterKind(FooterKind::Sum);
@@ -702,3 +688,5 @@ TEST_F(GridTest, RowsDraggedWithTheMouseCarryTheirKeysToAnotherGrid) {
     EXPECT_FALSE(app().dragging());
     app().reset();  // the grids go before the second dataset
 }
+
+}  // namespace

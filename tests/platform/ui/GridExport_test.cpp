@@ -61,8 +61,6 @@ struct ExportTest : UiTest {
     std::string path(const char* name) { return (dir.path() / name).string(); }
 };
 
-} // namespace
-
 TEST_F(ExportTest, TextAndCsvHoldTheShownTextsOfTheVisibleColumns) {
     struct Case {
         const char* file;
@@ -194,3 +192,5 @@ TEST_F(ExportTest, XlsxCutsATextLongerThanACellHoldsInsteadOfDroppingIt) {
     auto cells = xlsxCells(readFile(path("memo.xlsx")));
     EXPECT_EQ(cells["A2"], longText.substr(0, 2 * 32767));
 }
+
+}  // namespace

@@ -22,8 +22,6 @@ struct PrintingTest : UiTest {
     }
 };
 
-} // namespace
-
 TEST_F(PrintingTest, AnUnattendedRunPrintsIntoAPdfFileOfThePrintFolder) {
     app().setMode(InteractionMode::Unattended);
     PrintDialogRequest r;
@@ -44,3 +42,5 @@ TEST_F(PrintingTest, WithoutAScreenOrAnAnswerThePrintDialogIsCancelled) {
     EXPECT_THROW(startPrintJob("Отчет", r.setup), UiError);
     setPrintJobFactory(factory);
 }
+
+}  // namespace

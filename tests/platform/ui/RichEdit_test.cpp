@@ -28,8 +28,6 @@ struct RichEditing : UiTest {
     }
 };
 
-} // namespace
-
 TEST_F(RichEditing, FormattingFollowsTypingDeletingAndUndo) {
     form->typeText("ab");
     form->pressKey('B', shift::Ctrl);  // bold for what is typed next
@@ -70,3 +68,5 @@ TEST_F(RichEditing, FormattingFollowsTypingDeletingAndUndo) {
     form->typeText("q");
     EXPECT_EQ(edit->document(), before);
 }
+
+}  // namespace

@@ -104,3 +104,28 @@ TEST(RichText, UnicodeAndColourNumbersOutOfRangeStayInTheirRange) {
     EXPECT_EQ(d.plainText(), "\uE0FF\u1F01 x");
     EXPECT_EQ(d.paragraphs[0].runs[0].font.color, Color(0xFF00FF));
 }
+
+TEST(RichText, WriterEscapesACharacterAsItsCodePageByteElseAsUnicodeUnits) {
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Привет, мир", "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2, \\'ec\\'e8\\'f0"},
+        {"Ёлка ёж №5", "\\'a8\\'eb\\'ea\\'e0 \\'b8\\'e6 \\'b95"},
+        {"€«»—–…", "\\'88\\'ab\\'bb\\'97\\'96\\'85"},
+        {"a\xC2\x98z", "a\\'98z"}, // the byte CP1251 leaves unassigned goes back as itself
+        {"café 中", "caf\\u233? \\u20013?"},
+        {"x😀y", "x\\u-10179?\\u-8704?y"},
+        {"{a}\\b\tc\xC2\xA0" "d", "\\{a\\}\\\\b\\tab c\\~d"},
+        {"Цена: 10 руб. (Price)", "\\'d6\\'e5\\'ed\\'e0: 10 \\'f0\\'f3\\'e1. (Price)"},
+    };
+    for (const Case& c : cases) {
+        const std::string rtf = writeRtf(RichDocument::fromPlainText(c.text, font("Arial", 10)));
+        const size_t begin = rtf.find(' ', rtf.find("\\plain")) + 1;
+        const size_t end = rtf.rfind("\\par\n");
+        ASSERT_LT(begin, end) << rtf;
+        EXPECT_EQ(rtf.substr(begin, end - begin), c.written) << c.text;
+        EXPECT_EQ(readRtf(rtf).plainText(), c.text);
+    }
+}

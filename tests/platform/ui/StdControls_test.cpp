@@ -17,8 +17,6 @@ struct Controls : UiTest {
     }
 };
 
-} // namespace
-
 TEST_F(Controls, AnEditAppliesCaseLengthAndReadOnlyToTyping) {
     auto* e = form->add<Edit>("e");
     int changes = 0;
@@ -388,3 +386,5 @@ TEST_F(Controls, TheMouseTicksChoosesAndOpens) {
     form->clickAt(125, 16 + 2 * 19 + 5);  // the third of three rows under the caption
     EXPECT_EQ(rg->itemIndex(), 2);
 }
+
+}  // namespace

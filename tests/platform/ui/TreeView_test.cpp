@@ -80,8 +80,6 @@ struct TreeMouse : UiTest {
     static int rowY(int row) { return 2 + row * 18 + 9; }
 };
 
-} // namespace
-
 TEST_F(TreeMouse, ClicksSelectExpandAndTickAndADoubleClickExpands) {
     f->clickAt(60, rowY(1));
     EXPECT_EQ(tv->selected(), services);
@@ -136,3 +134,5 @@ TEST_F(TreeMouse, DraggingANodeOntoAnotherMovesIt) {
     f->dragMouse({60, rowY(0)}, {60, rowY(1)});
     EXPECT_EQ(goods->parent(), nullptr);
 }
+
+}  // namespace

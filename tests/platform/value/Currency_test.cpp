@@ -60,9 +60,19 @@ TEST(Currency, RoundsHalvesByRule) {
         {"0.1246", 2, RoundingRule::HalfAwayFromZero, "0.12"},
         {"0.1299", 2, RoundingRule::TowardZero, "0.12"},
         {"1250", -2, RoundingRule::HalfEven, "1200"},
+        {"2.5", 0, RoundingRule::HalfTowardZero, "2"},
+        {"-3.5", 0, RoundingRule::HalfTowardZero, "-3"},
+        {"3.5001", 0, RoundingRule::HalfTowardZero, "4"},
+        {"0.1246", 2, RoundingRule::AwayAboveFortyFive, "0.13"},
+        {"-0.1246", 2, RoundingRule::AwayAboveFortyFive, "-0.13"},
+        {"0.1245", 2, RoundingRule::AwayAboveFortyFive, "0.12"},
+        {"0.125", 2, RoundingRule::AwayAboveFortyFive, "0.13"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Currency::parse(c.value)->rounded(c.decimals, c.rule).toString(), c.expected) << c.value;
+        // The decimal text of a double rounds the same way.
+        EXPECT_EQ(roundedDecimalText(std::stod(c.value), c.decimals, c.rule), c.expected) << c.value;
+    }
 }
 
 TEST(Currency, ConvertsFromDoubleByItsDecimalValue) {

@@ -27,6 +27,9 @@ TEST(DateTime, FormatsWithClassicPatternLetters) {
         {"dd.mm.yyyy", "05.03.2024"},     {"d.m.yy", "5.3.24"},   {"hh:nn:ss", "07:08:09"},
         {"h:mm", "7:08"},                 {"yyyymmdd", "20240305"}, {"hh:nn:ss.zzz", "07:08:09.045"},
         {"'день' dd", "день 05"},
+        // "/" is the program's date separator; quoted, it stays itself.
+        {"dd/mm/yyyy", "05.03.2024"},     {"dd/mm/yyyy hh:nn:ss", "05.03.2024 07:08:09"},
+        {"d/m 'с/ф'", "5.3 с/ф"},         {"yyyy//mm", "2024..03"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.pattern, t), c.expected) << c.pattern;
     // A time that rounds to midnight belongs to the next day.

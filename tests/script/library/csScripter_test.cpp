@@ -114,8 +114,6 @@ TEST_F(StoredScripts, AScriptKeptInMemoryIsReadOnce) {
     EXPECT_EQ(resultOf("FRESH"), 2);
 }
 
-} // namespace
-
 // A stored script that never ends is stopped at the limit of the setting and
 // says so, instead of freezing the window that waits on it.
 TEST_F(StoredScripts, AScriptThatNeverEndsStopsAtTheTimeLimit) {
@@ -129,3 +127,5 @@ TEST_F(StoredScripts, AScriptThatNeverEndsStopsAtTheTimeLimit) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Скрипт FOREVER: " + scripter.ErrorMessage);
 }
+
+} // namespace

@@ -215,3 +215,58 @@ TEST(PageMenuOnScreen, TheMainWindowShowsThePagesInBothModes) {
 }
 
 } // namespace
+
+namespace {
+
+// A saved common setting builds the business object and the menus again
+// (InitShopComponent without the login): the page menu stays the main
+// window's menu, with its captioned tabs, and no empty menu bar shows.
+TEST(PageMenuOnScreen, ASavedSettingKeepsThePageMenuWhole) {
+    qx::test::TempDir dir("quaxel-page-menu-resave");
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const fs::path home = dir / "home";
+    app().reset();
+    auto presenter = std::make_unique<qt::QtPresenter>();
+    makeDemoWithAnna(home, "3=,305,385,\r\n", [] {});
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    app().reset();
+    SetLoginDialog([](TUser& user) { user.CheckLogin("ANNA", "пароль"); });
+    Watch<TfrmMain> form = startOnScreen(home);
+    SetLoginDialog(nullptr);
+    ASSERT_EQ(form->StartResult, TStartResult::Started) << form->FailureText;
+    auto captions = [&] {
+        QStringList out;
+        if (auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->menuPages)))
+            for (int i = 0; i < tabs->count(); ++i) out << tabs->tabText(i);
+        return out;
+    };
+    auto visibleMenus = [&] {
+        QStringList out;
+        QWidget* window = presenter->widgetOf(*form.get());
+        if (auto* bar = window ? window->findChild<QMenuBar*>() : nullptr; bar && bar->isVisible())
+            for (QAction* a : bar->actions())
+                if (a->isVisible()) out << a->text();
+        return out;
+    };
+    QApplication::processEvents();
+    const QStringList before = captions();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_TRUE(visibleMenus().isEmpty()) << visibleMenus().join(",").toStdString();
+    form->InitShopComponent(false);
+    QApplication::processEvents();
+    EXPECT_EQ(captions(), before);
+    EXPECT_TRUE(visibleMenus().isEmpty()) << visibleMenus().join(",").toStdString();
+    auto* tabs = qobject_cast<QTabWidget*>(presenter->widgetOf(*form->menuPages));
+    ASSERT_TRUE(tabs);
+    EXPECT_TRUE(tabs->isVisible());
+
+    form->close();
+    if (TfrmMain* f = form.get()) f->free();
+    app().reset();
+    presenter.reset();
+    SetErrorLogNames("", "");
+    SetErrorLogWriter({});
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace

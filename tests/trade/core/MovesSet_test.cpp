@@ -7,6 +7,13 @@
 #include "trade/core/ModelCalcPanelSetting.h"
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/csListIdGrid.h"
+#include "ui/grids/csPanelCode.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "platform/ui/DataGrid.h"
+#include "ui/base/csTreeView.h"
+#include "references/AnyTablePick.h"
+#include "references/SystemAnyTables.h"
+#include "trade/core/TradeCoreHooks.h"
 
 using namespace qx::ui;
 
@@ -101,9 +108,14 @@ TEST_F(MovesSetTest, EveryOptionControlRoundTripsThroughTheStoredRow) {
     go(1);
     set->navBtnEdit();
     std::map<std::string, std::string> written;
+    // The pickers and the price list have a test of their own.
+    auto picker = [](Control* c) {
+        return dynamic_cast<TcsPanelCode*>(c) || dynamic_cast<TcsPanelFewCode*>(c) || dynamic_cast<Button*>(c);
+    };
     for (const TMovesOption& o : MovesOptions()) {
         Control* c = set->OptionControl(o.Key);
         ASSERT_NE(c, nullptr) << o.Key;
+        if (picker(c)) continue;
         std::string v;
         if (auto* chk = dynamic_cast<CheckBox*>(c)) {
             // Checked, or cleared for the key whose absence reads checked.
@@ -132,12 +144,16 @@ TEST_F(MovesSetTest, EveryOptionControlRoundTripsThroughTheStoredRow) {
     }
     ASSERT_TRUE(set->btnOkClick());
     const TOptionLines stored(value("SELECT SettingValues FROM Moves WHERE Id = 1").asString());
-    for (const TMovesOption& o : MovesOptions())
-        EXPECT_EQ(ReadMovesOption(stored, o), written[o.Key]) << o.Key;
+    for (const TMovesOption& o : MovesOptions()) {
+        if (!picker(set->OptionControl(o.Key))) {
+            EXPECT_EQ(ReadMovesOption(stored, o), written[o.Key]) << o.Key;
+        }
+    }
     go(2);
     go(1);
     for (const TMovesOption& o : MovesOptions()) {
         Control* c = set->OptionControl(o.Key);
+        if (picker(c)) continue;
         std::string shown;
         if (auto* chk = dynamic_cast<CheckBox*>(c)) shown = chk->checked() ? "1" : "0";
         else if (auto* cmb = dynamic_cast<ComboBox*>(c)) shown = std::to_string(cmb->itemIndex());
@@ -243,6 +259,266 @@ TEST_F(MovesSetTest, RulesOfThePacketInputQuantityAndReceiptPages) {
     EXPECT_TRUE(stored.ReadFlag("KKM_PRINTCHECKAFTERCLOSE"));
     EXPECT_EQ(stored.Read("DOFIELDNAMESUFFIKS"), "DocOsn");
     EXPECT_EQ(intValue("SELECT TypeKart FROM Moves WHERE Id = 2"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The rows of the list a pick window shows.
+qx::db::DataSet* gridRows(Control& c) {
+    if (auto* g = dynamic_cast<DataGrid*>(&c); g && g->dataSource() && g->dataSource()->dataSet())
+        return g->dataSource()->dataSet();
+    for (Control* k : c.children())
+        if (qx::db::DataSet* rows = gridRows(*k)) return rows;
+    return nullptr;
+}
+
+// Each picker of the pages is opened as its button opens it, a record is
+// chosen in its list, and the choice is written to the kind's setting.
+TEST_F(MovesSetTest, ThePagesPickersWriteTheRecordChosenInTheirList) {
+    // The pick lists of user-defined tables work for the program's business object.
+    MainShop = shop.get();
+    struct NoMainShop {
+        ~NoMainShop() { MainShop = nullptr; }
+    } noMainShop;
+    ASSERT_TRUE(CreateSystemAnyTables(*shop, false));
+    if (!TradeCoreHooks().MakeUserTablePanel) InstallPickLists();
+    exec("UPDATE OR INSERT INTO Type_oper (Id, Code, Name, Has_row, Type_Spr) VALUES (5, 'SKL', 'Склад', 1, 77) "
+         "MATCHING (Id)");
+    exec("DELETE FROM CommonSpr WHERE Id_Type = 77");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (7001, 77, 'S1', 'Главный', 0)");
+    exec("INSERT INTO CommonSpr (Id, Id_Type, Code, Name, Status) VALUES (7002, 77, 'S2', 'Дальний', 0)");
+    exec("DELETE FROM ListScripts WHERE Id = 12");
+    exec("INSERT INTO ListScripts (Id, Name, Description) VALUES (12, 'AFTERSAVE', 'После сохранения')");
+    exec("DELETE FROM RoundScheme WHERE Id = 12");
+    exec("INSERT INTO RoundScheme (Id, Name) VALUES (12, 'До рубля')");
+    exec("DELETE FROM LabelCategory WHERE Id = 12");
+    exec("INSERT INTO LabelCategory (Id, Name, Status) VALUES (12, 'Напитки', 0)");
+    exec("DELETE FROM Shops WHERE Id = 12");
+    exec("INSERT INTO Shops (Id, Name) VALUES (12, 'Опт')");
+    exec("DELETE FROM DiscountList WHERE Id = 12");
+    exec("INSERT INTO DiscountList (Id, Name) VALUES (12, 'Пять процентов')");
+    exec("DELETE FROM GrupMoves WHERE Id = 3");
+    exec("INSERT INTO GrupMoves (Id, Name) VALUES (3, 'Складские')");
+    // A window made with the tables' definitions in place.
+    set->free();
+    set = app().createForm<TfrmMovesSet>("frmMovesSet2");
+    set->Shop = shop.get();
+    set->SetEnabledControl(false);
+    set->InitQuery();
+    go(1);
+    set->navBtnEdit();
+
+    // Chooses the record Id in the list the next modal window shows.
+    auto choose = [&](int Id) {
+        app().responder().whenShown("*").action([Id](Form& f) {
+            qx::db::DataSet* rows = gridRows(f);
+            ASSERT_NE(rows, nullptr) << f.name();
+            if (!rows->active()) rows->open();
+            ASSERT_TRUE(rows->locate("Id", qx::db::Value(Id))) << f.name();
+        }).result(mr::Ok);
+    };
+    const struct {
+        const char* key;
+        int id;
+        const char* stored;
+    } cases[] = {
+        {"RUNSCRIPTAFTERSAVEDOC", 12, "12"},
+        {"CENA1ROUNDSCHEME", 12, "12"},
+        {"SECTIONLIST", 7002, ",7002,"},
+        {"SECTIONCODEDEFAULT", 7002, "S2"},
+        {"ALWAYSCHANGECENAFORCATEGORY", 12, ",12,"},
+        {"SHOPLISTINRECALCPRICE", 12, ",12,"},
+        {"DISCOUNTLIST", 12, ",12,"},
+    };
+    for (const auto& c : cases) {
+        Control* ctl = set->OptionControl(c.key);
+        choose(c.id);
+        if (auto* p = dynamic_cast<TcsPanelCode*>(ctl))
+            p->ListButton()->click();
+        else if (auto* f = dynamic_cast<TcsPanelFewCode*>(ctl))
+            f->ChooseButton()->click();
+        else
+            FAIL() << c.key << " is no picker";
+        EXPECT_TRUE(boxes.empty()) << c.key << ": " << (boxes.empty() ? "" : boxes.back());
+        EXPECT_EQ(app().responder().pendingScripts(), 0u) << c.key;
+        EXPECT_EQ(ReadMovesOption(set->Options, *FindMovesOption(c.key)), c.stored) << c.key;
+    }
+    // The default section is chosen among the allowed warehouses.
+    auto* section = static_cast<TcsPanelCode*>(set->OptionControl("SECTIONCODEDEFAULT"));
+    EXPECT_EQ(section->FilterText(), "Id_Type=77 AND (Id = 7002)");
+    // The group of the kind, from the user-defined table of groups.
+    auto* group = dynamic_cast<TcsPanelCode*>(set->ColumnControl("Nomer"));
+    ASSERT_NE(group, nullptr);
+    choose(3);
+    group->ListButton()->click();
+    EXPECT_EQ(set->qMoves["Nomer"].asInteger(), 3);
+
+    ASSERT_TRUE(set->btnOkClick());
+    const TOptionLines stored(value("SELECT SettingValues FROM Moves WHERE Id = 1").asString());
+    for (const auto& c : cases) EXPECT_EQ(ReadMovesOption(stored, *FindMovesOption(c.key)), c.stored) << c.key;
+    EXPECT_EQ(intValue("SELECT Nomer FROM Moves WHERE Id = 1"), 3);
+    // Read back, the pickers show the names.
+    go(2);
+    go(1);
+    EXPECT_EQ(static_cast<TcsPanelFewCode*>(set->OptionControl("SECTIONLIST"))->Edit()->text(), "Дальний");
+    EXPECT_EQ(static_cast<TcsPanelCode*>(set->OptionControl("RUNSCRIPTAFTERSAVEDOC"))->IdValue(), 12);
+    EXPECT_EQ(section->CodeText(), "S2");
+    EXPECT_EQ(group->IdValue(), 3);
+
+    // Another object of accounting empties the allowed warehouses.
+    set->navBtnEdit();
+    auto* object = static_cast<LookupComboBox*>(set->ColumnControl("IdTypeSection"));
+    object->setKeyValue(Variant());
+    object->OnSelect(object);
+    EXPECT_FALSE(set->Options.Has("SECTIONLIST"));
+    EXPECT_EQ(static_cast<TcsPanelFewCode*>(set->OptionControl("SECTIONLIST"))->GetIdList(), "");
+    set->BtnCancel1Click();
+}
+
+// "Перечень цен": the prices offered follow the kind's group, the stored
+// tokens check their entries and the checked entries give the tokens.
+TEST_F(MovesSetTest, ThePriceListOfferedForSelectionIsCheckedInAList) {
+    const std::vector<std::string> columns = {"Опт", "Розница", "Интернет"};
+    const struct {
+        bool own;
+        const char* stored;
+        const char* checked;  // entries checked when the list opens
+        const char* chosen;   // entries the user leaves checked
+        const char* tokens;
+    } cases[] = {
+        {true, "", "", "0,1,3,", "LASTCENA_P,CENAPRICE1,CENAPRICE3,"},
+        {true, "cenaprice2,LASTCENA_P,", "0,2,", "2,", "CENAPRICE2,"},
+        {false, "", "", "0,1,", "LASTCENA_P,CENA_R,"},
+        {false, ",CENA_R,CENAPRICE1,", "1,", "", ""},
+    };
+    for (const auto& c : cases) {
+        const TMovesPriceChoice choice = MovesPriceChoice(c.own, columns);
+        EXPECT_EQ(choice.Items.size(), c.own ? 4u : 2u);
+        EXPECT_EQ(choice.Items[0], "Цена последнего прихода");
+        EXPECT_EQ(MovesCheckedPrices(choice, c.stored), c.checked) << c.stored;
+        EXPECT_EQ(MovesPricesOfChecked(choice, c.chosen), c.tokens) << c.chosen;
+    }
+    // The button: the user checks both entries of a group without a price list.
+    go(1);
+    set->navBtnEdit();
+    std::string offered;
+    app().responder().whenShown("frmCheckedRow").action([&](Form& f) {
+        auto* tree = dynamic_cast<TcsTreeView*>(f.findComponent("TreeView"));
+        ASSERT_NE(tree, nullptr);
+        offered = f.caption();
+        tree->CheckIdList("0,1,");
+    }).result(mr::Ok);
+    auto* button = dynamic_cast<Button*>(set->OptionControl("LISTTYPECENAFORSELECT"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(offered, "Перечень цен");
+    ASSERT_TRUE(set->btnOkClick());
+    EXPECT_EQ(TOptionLines(value("SELECT SettingValues FROM Moves WHERE Id = 1").asString()).Read("LISTTYPECENAFORSELECT"),
+              "LASTCENA_P,CENA_R,");
+    // Cancelling the dialog removes the list.
+    set->navBtnEdit();
+    app().responder().whenShown("frmCheckedRow").result(mr::Cancel);
+    button->click();
+    EXPECT_FALSE(set->Options.Has("LISTTYPECENAFORSELECT"));
+    set->BtnCancel1Click();
+}
+
+// What the pages of general settings, prices, discounts, returns and taxes
+// show follows the kind's values.
+TEST_F(MovesSetTest, ThePagesShowWhatTheKindsValuesCallFor) {
+    go(1);
+    set->navBtnEdit();
+    struct Case {
+        std::vector<std::pair<const char*, int>> fields;
+        std::vector<std::pair<const char*, const char*>> options;
+        std::vector<std::pair<const char*, bool>> visible;  // column or option key
+    };
+    const Case cases[] = {
+        {{{"TypeCena1", 3}, {"UseCena2", 0}, {"UseCurrency", 0}},
+         {},
+         {{"NPriceCena1", true}, {"ISUSECURRENTCENA_R", false}, {"IdScaleForAutoSkidkaByDocSum", true},
+          {"NameCena2", false}, {"CENA2ROUNDSCHEME", false}, {"NalogFromCena2", false}, {"SHOWCURRENCYSPR", false},
+          {"RememberLastCena_P", true}, {"TypeCenaInSeb", true}}},
+        {{{"TypeCena1", 0}, {"UseCena2", 1}, {"TypeCena2New", 3}, {"UseCurrency", 1}},
+         {},
+         {{"NPriceCena1", false}, {"ISUSECURRENTCENA_R", true}, {"NPriceCena2", true}, {"CENA2ROUNDSCHEME", true},
+          {"NalogFromCena2", true}, {"SHOWCURRENCYSPR", true}}},
+        {{{"TypeCena1", 2}}, {}, {{"NPriceCena1", false}, {"IdScaleForAutoSkidkaByDocSum", false}}},
+        {{{"UseNacenka", 1}, {"LetSelectTypeCena", 0}, {"UseSkidka", 2}},
+         {},
+         {{"SAVECENAPRICEWUSENACENKA", true}, {"LISTTYPECENAFORSELECT", false}, {"DISCOUNTLIST", true},
+          {"SKIDKAFROMSPRFIELDNAME", false}}},
+        {{{"UseNacenka", 0}, {"LetSelectTypeCena", 0}, {"UseSkidka", 1}},
+         {},
+         {{"SAVECENAPRICEWUSENACENKA", false}, {"LISTTYPECENAFORSELECT", true}, {"DISCOUNTLIST", false}}},
+        {{{"LetSelectTypeCena", 1}, {"UseSkidka", 3}},
+         {},
+         {{"LISTTYPECENAFORSELECT", true}, {"SKIDKAFROMSPRFIELDNAME", true}, {"DISCOUNTLIST", false}}},
+        {{{"UseBack", 1}},
+         {{"BACKTYPEOFSROK", "1"}},
+         {{"BackOnlyByDoc", true}, {"BACKCOUNTDAY", true}, {"BACKFIELDNAME", false}}},
+        {{{"UseBack", 1}}, {{"BACKTYPEOFSROK", "3"}}, {{"BACKCOUNTDAY", false}, {"BACKFIELDNAME", true}}},
+        {{{"UseBack", 0}}, {}, {{"BackOnlyByDoc", false}, {"BACKTYPEOFSROK", false}, {"BACKCOUNTDAY", false}}},
+        // Without the document chains' service their list is not offered.
+        {{}, {}, {{"DOCCHAINLIST", false}}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        for (const auto& [field, v] : c.fields) set->qMoves[field].setAsInteger(v);
+        for (const auto& [key, v] : c.options) set->Options.Set(key, v);
+        set->RefreshForm();
+        for (const auto& [name, visible] : c.visible) {
+            Control* ctl = set->ColumnControl(name) ? set->ColumnControl(name) : set->OptionControl(name);
+            ASSERT_NE(ctl, nullptr) << name;
+            EXPECT_EQ(ctl->visible(), visible) << "case " << i << ": " << name;
+        }
+    }
+    // A hidden price column shows nothing, shown again it shows the stored one.
+    set->qMoves["NPriceCena1"].setAsInteger(2);
+    set->qMoves["TypeCena1"].setAsInteger(2);
+    set->RefreshForm();
+    EXPECT_EQ(static_cast<ComboBox*>(set->ColumnControl("NPriceCena1"))->itemIndex(), -1);
+    set->qMoves["TypeCena1"].setAsInteger(3);
+    set->RefreshForm();
+    EXPECT_EQ(static_cast<ComboBox*>(set->ColumnControl("NPriceCena1"))->itemIndex(),
+              static_cast<ComboBox*>(set->ColumnControl("NPriceCena1"))->items().size() >= 2 ? 1 : -1);
+    set->qMoves["TypeMove"].setAsString("-");
+    set->RefreshForm();
+    EXPECT_FALSE(set->ColumnControl("RememberLastCena_P")->visible());
+    EXPECT_FALSE(set->ColumnControl("TypeCenaInSeb")->visible());
+    // The bonus system takes the choice of discount away.
+    set->qMoves["UseSkidka"].setAsInteger(2);
+    set->Options.Set("USEQUAXELBONUS", "1");
+    set->RefreshForm();
+    EXPECT_FALSE(set->ColumnControl("UseSkidka")->enabled());
+    EXPECT_EQ(static_cast<ComboBox*>(set->ColumnControl("UseSkidka"))->itemIndex(), 0);
+    // The field name's caption says where the field is.
+    set->qMoves["UseBack"].setAsInteger(1);
+    for (const auto& [limit, text] : {std::pair{"2", "Название поля в справочнике поставщика"},
+                                      std::pair{"3", "Название поля в карточке товара"}}) {
+        set->Options.Set("BACKTYPEOFSROK", limit);
+        set->RefreshForm();
+        auto* label = dynamic_cast<Label*>(set->findComponent("lblBACKFIELDNAME"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->caption(), text);
+        EXPECT_TRUE(label->visible());
+    }
+    set->Options.Set("BACKTYPEOFSROK", "0");
+    set->RefreshForm();
+    EXPECT_FALSE(set->findComponent("lblBACKFIELDNAME") &&
+                 static_cast<Label*>(set->findComponent("lblBACKFIELDNAME"))->visible());
+    // Clearing the recalculation of the price list clears its columns.
+    set->qMoves["UseRecalcPrice"].setAsInteger(1);
+    set->qMoves["NPriceToRecalc"].setAsInteger(2);
+    set->qMoves["NPriceVToRecalc"].setAsInteger(1);
+    auto* recalc = static_cast<CheckBox*>(set->ColumnControl("UseRecalcPrice"));
+    recalc->setChecked(false);
+    recalc->OnClick(recalc);
+    EXPECT_EQ(set->qMoves["NPriceToRecalc"].asInteger(), 0);
+    EXPECT_EQ(set->qMoves["NPriceVToRecalc"].asInteger(), 0);
+    set->BtnCancel1Click();
 }
 
 } // namespace

@@ -156,6 +156,10 @@ TEST_F(MovesSettingTest, RightsGroupsDeletionAndBatchDeletion) {
     EXPECT_EQ(order, MovesRightsTasks(2, 2, 0));
     EXPECT_EQ(order.size(), 18u);
     EXPECT_GT(intValue("SELECT IdRights FROM Moves WHERE Id = 2"), 100);
+    // The administrator's account may use the new registers at once.
+    TRights admin(SelectOneValue(MainConnectionName, "SELECT UserRight FROM Users WHERE Id = 1").asString());
+    EXPECT_TRUE(CodeInCommaText(admin.Value("1"), std::to_string(idRights))) << admin.Text();
+    EXPECT_TRUE(CodeInCommaText(admin.Value(std::to_string(idRights)), "2")) << admin.Text();
 
     exec("INSERT INTO Main (Id, IdMoves) VALUES (1, 2)");
     const std::vector<std::string> errors = DeleteMovesList(*shop, {1, 2, 3});

@@ -81,9 +81,10 @@ TEST_F(ShopDeleteTest, TheRegistryRefusesRecordsThatListsOrColumnsStillHold) {
         exec("UPDATE Type_oper SET CorrOper = :L WHERE Id = 1", {{"L", std::string(c.List)}});
         std::string text;
         EXPECT_EQ(!shop->Relation().CanDelete("CommonSpr", 10, text, 3), c.Held) << c.List;
-        if (c.Held)
+        if (c.Held) {
             EXPECT_EQ(text, "\rИмеются связанные записи\rТаблица : Список объектов учета   (TYPE_OPER)\rПоле : "
                             "Связанные объекты   (CORROPER)");
+        }
     }
     exec("UPDATE Type_oper SET CorrOper = '10' WHERE Id = 1");
     // Relations of another kind of record do not count; an exception skips the relation.

@@ -47,8 +47,8 @@ TEST_F(ShopDisplayTest, HandlersGiveTheirTextForEachValue) {
         {"DocStatus", &TShop::DocStatusGetText, "1", ""},
         {"DocStatus", &TShop::DocStatusGetText, "2", "Закрыт"},
         {"DocStatus", &TShop::DocStatusGetText, "3", "(Закрыт)"},
-        {"DocStatus", &TShop::DocStatusGetText, "7", "(???)"},
-        {"DocStatus", &TShop::DocStatusGetText, "-1", "(???)"},
+        {"DocStatus", &TShop::DocStatusGetText, "7", "(?\?\?)"},
+        {"DocStatus", &TShop::DocStatusGetText, "-1", "(?\?\?)"},
         {"DocStatus", &TShop::DocStatusGetText, "CAST(NULL AS INTEGER)", "Черновик"},
         {"Money", &TShop::MoneyGetText, "CAST(1234567.5 AS NUMERIC(18,4))", "1 234 567.50"},
         {"Money", &TShop::MoneyGetText, "CAST(-0.5 AS NUMERIC(9,4))", "-0.50"},
@@ -95,7 +95,7 @@ TEST_F(ShopDisplayTest, EditingShowsTheValueItself) {
 
 TEST_F(ShopDisplayTest, StatusNamesForMessages) {
     const std::pair<int, const char*> names[] = {{0, "Черновик"}, {1, "Чистовик"}, {2, "Закрыт"},
-                                                 {3, "(Закрыт)"}, {4, "(???)"},    {-1, "(???)"}};
+                                                 {3, "(Закрыт)"}, {4, "(?\?\?)"},    {-1, "(?\?\?)"}};
     for (const auto& [status, name] : names) EXPECT_EQ(TShop::GetStatusName(status), name) << status;
 }
 

@@ -22,6 +22,10 @@ TEST_F(ShopMakeRightsTest, NodesCarryTheirCodesAndOperationsTheCommonId) {
     EXPECT_TRUE(rights.AddTreeTaskRow(35107, 35100, std::string(150, 'x'), 7, 0, 1));
     EXPECT_EQ(value("SELECT CHAR_LENGTH(Name) FROM TreeTask WHERE Id = 35107").asInt64(), 100);
     EXPECT_EQ(value("SELECT TypeOper FROM TreeTask WHERE Id = 35107").asInt64(), 35107);
+    // An id that is there already is refused and adds nothing.
+    EXPECT_FALSE(rights.AddTreeTaskRow(35107, 1, "Снова", 0, 0, 1));
+    EXPECT_EQ(count("Id = 35107"), 1);
+    EXPECT_EQ(count("Parent = 35100"), 1);
 
     EXPECT_TRUE(rights.AddTreeTaskItem(35107, 3, "Удаление", 0));
     EXPECT_TRUE(rights.AddTreeTaskItem(35107, 4, "Статус", 0));

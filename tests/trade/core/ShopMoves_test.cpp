@@ -56,6 +56,26 @@ TEST_F(ShopMovesTest, ColumnsAndKeysAsTheRecordHoldsThem) {
     ASSERT_TRUE(shop->ReadMoves(3, m));
     EXPECT_EQ(m.TypeMove, "-");
     EXPECT_EQ(m.CorrOper, "3,7,12");
+    // The stored lists: blanks out of CorrOper, one edge comma off at each
+    // end, the rest as stored.
+    struct ListCase {
+        const char* corr;
+        const char* corrHeld;
+        const char* plat;
+        const char* platHeld;
+    } lists[] = {
+        {",,3,,", ",3,", ",,4,,", ",4,"},
+        {" 3 ", "3", " ,4, 5, ", "4, 5"},
+        {"", "", "", ""},
+    };
+    for (const ListCase& c : lists) {
+        exec("UPDATE Moves SET CorrOper = :C, PlatOper = :P, UsePlat = 1 WHERE Id = 3",
+             {{"C", qx::db::Value(std::string(c.corr))}, {"P", qx::db::Value(std::string(c.plat))}});
+        Moves l;
+        ASSERT_TRUE(shop->ReadMoves(3, l));
+        EXPECT_EQ(l.CorrOper, c.corrHeld) << c.corr;
+        EXPECT_EQ(l.PlatOper, c.platHeld) << c.plat;
+    }
     EXPECT_EQ(m.NPriceCena1, 0);  // not a price column
     EXPECT_EQ(m.TypeCena2, 3);
     EXPECT_EQ(m.NPriceCena2, 2);

@@ -40,6 +40,28 @@ TEST_F(ShopOpersTest, AnObjectOfAccountingIsReadIntoItsRecord) {
     EXPECT_TRUE(o.AskFiltrInReestr);
     EXPECT_EQ(o.KontrAgentName1, "Поставщик");
 
+    // The stored lists: blanks out of CorrOper, the edge commas off (one at
+    // each end), the rest as stored.
+    struct ListCase {
+        const char* corr;
+        const char* corrHeld;
+        const char* plat;
+        const char* platHeld;
+    } lists[] = {
+        {",3, 7,12,", "3,7,12", " ,8,9, ", "8,9"},
+        {",,3,,", ",3,", ",,4,,", ",4,"},
+        {" 3 ", "3", " ,4, 5, ", "4, 5"},
+        {"", "", "", ""},
+    };
+    for (const ListCase& c : lists) {
+        exec("UPDATE Type_oper SET CorrOper = :C, PlatOper = :P WHERE Id = 12",
+             {{"C", qx::db::Value(std::string(c.corr))}, {"P", qx::db::Value(std::string(c.plat))}});
+        Opers l;
+        ASSERT_TRUE(shop->ReadOpers(12, l));
+        EXPECT_EQ(l.CorrOper, c.corrHeld) << c.corr;
+        EXPECT_EQ(l.PlatOper, c.platHeld) << c.plat;
+    }
+
     ASSERT_TRUE(shop->ReadOpers(15, o));
     EXPECT_EQ(o.DefaultStatus, 0);
     EXPECT_FALSE(o.MakeN2);  // a bank object

@@ -121,10 +121,11 @@ TEST_F(ShopSaldoTest, TheCheckToleratesOneKopeckAndRepairsLargerDifferences) {
         EXPECT_NE(protocol.find("Обнаружено ошибок: " + std::string(c.Suspect ? "1" : "0")), std::string::npos)
             << c.Stored << "\n" << protocol;
         EXPECT_EQ(saldo(5), c.Suspect ? "125" : c.Stored) << c.Stored;
-        if (c.Suspect)
+        if (c.Suspect) {
             EXPECT_NE(protocol.find("Поставщик" + std::string(28, ' ') + "125.02" + std::string(7, ' ') + "125.00"),
                       std::string::npos)
                 << protocol;
+        }
         EXPECT_TRUE(file.starts_with(shop->LogDir + "KASSA1")) << file;
         EXPECT_TRUE(boxes.empty());
     }

@@ -113,8 +113,9 @@ TEST(ShopScaner, ScannedCodesGoToTheActiveFormOrItsControl) {
         shop.DoScanerBarCode(code);
         EXPECT_EQ(code, c.code) << c.name;
         EXPECT_EQ(reached(), c.received) << c.name;
-        if (form && first)
+        if (form && first) {
             EXPECT_EQ(form->activeControl() != first, c.enterSent) << c.name;
+        }
         app().reset();
     }
 }

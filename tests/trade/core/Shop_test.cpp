@@ -72,10 +72,24 @@ TEST_F(ShopTest, ModelOfCalculationIsReadFromTheModelsText) {
 }
 
 TEST_F(ShopTest, AnyIdInCommaListCountsOnlyPositiveIds) {
-    EXPECT_TRUE(IsAnyIdInCommaList("0,12", "5,12,"));
-    EXPECT_FALSE(IsAnyIdInCommaList("0,-3", "0,-3"));
-    EXPECT_FALSE(IsAnyIdInCommaList("7", "17,70"));
-    EXPECT_TRUE(IsAnyIdInCommaList("x,7", "17,7"));
+    struct Case {
+        const char* ids;
+        const char* list;
+        bool found;
+    } cases[] = {
+        {"0,12", "5,12,", true},
+        {"0,-3", "0,-3", false},         // only positive ids count
+        {"7", "17,70", false},
+        {"x,7", "17,7", true},
+        {" 7 ", ",7,", true},            // an element of the ids is read as a number
+        {"07", "7", true},
+        {"5", "1, 5, 9", false},         // the list's elements as written
+        {"7", "07", false},
+        {"5", ",5,", true},
+        {"99999999999", "99999999999", false},  // beyond the integer range: no id
+        {"", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsAnyIdInCommaList(c.ids, c.list), c.found) << c.ids << " in " << c.list;
 }
 
 TEST_F(ShopTest, ReportVariablesAreReadForFrNamesOnly) {

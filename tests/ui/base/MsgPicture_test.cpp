@@ -26,8 +26,6 @@ protected:
     qx::test::TempDir home{"quaxel-showpic"};
 };
 
-} // namespace
-
 TEST_F(ShowPicTest, EveryKeyOfTheWindowGoesToTheViewerShownInIt) {
     auto panel = std::make_unique<Panel>();
     panel->setBounds(0, 0, 300, 200);
@@ -59,3 +57,5 @@ TEST_F(ShowPicTest, EveryKeyOfTheWindowGoesToTheViewerShownInIt) {
     EXPECT_EQ(viewer->parent(), panel.get());
     EXPECT_EQ(viewer->width(), panel->clientRect().width);
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ protected:
     std::unique_ptr<TcsFrameImageViewer> viewer;
 };
 
-} // namespace
-
 TEST(ViewerLogic, ZoomStepTable) {
     struct Case {
         double from;
@@ -453,3 +451,5 @@ TEST_F(ViewerTest, OpenAndSaveDialogsRememberTheirChoicesInTheIniFile) {
     TcsFrameImageViewer next;
     EXPECT_FALSE(next.ScaleToFit());
 }
+
+}  // namespace

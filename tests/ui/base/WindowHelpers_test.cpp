@@ -59,8 +59,6 @@ TEST_F(WindowHelpersTest, GetExeVersionGivesTheBuildsVersion) {
     EXPECT_EQ(build, 0);
 }
 
-} // namespace
-
 TEST_F(WindowHelpersTest, GetCheckedRowShowsTheTickedLinesAndGivesTheChoice) {
     std::vector<std::string> boxes;
     auto previous = SetMessageHandler([&](const MessageRequest& r) {
@@ -89,3 +87,5 @@ TEST_F(WindowHelpersTest, GetCheckedRowShowsTheTickedLinesAndGivesTheChoice) {
     EXPECT_EQ(result, "");
     SetMessageHandler(previous);
 }
+
+}  // namespace

@@ -62,8 +62,6 @@ protected:
     TcsDbTreeView* tree = nullptr;
 };
 
-} // namespace
-
 TEST_F(CheckTreeTest, BuildsItsStatementFromCheckedNames) {
     EXPECT_EQ(tree->TreeSql(false),
               "Select Id, IDUSERGROUP as Parent, USERNAME as Name , isGroup  from USERS\nOrder by isGroup,USERNAME");
@@ -139,3 +137,5 @@ TEST_F(CheckTreeTest, RightsRoundTripOverATaskTreeWithAChildBeforeItsParent) {
     other->GetRights(again);
     EXPECT_EQ(again, rights);
 }
+
+}  // namespace

@@ -34,8 +34,6 @@ struct EditToolBar : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(EditToolBar, SavedNamesGetTxtUnlessTheyHaveIt) {
     struct Case {
         const char* chosen;
@@ -95,3 +93,5 @@ TEST_F(EditToolBar, FindNextIsEnabledOnlyAfterAHit) {
     EXPECT_FALSE(plain->btnVar->visible());
     EXPECT_FALSE(plain->miVar->visible());
 }
+
+}  // namespace

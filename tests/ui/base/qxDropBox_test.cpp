@@ -54,8 +54,6 @@ protected:
     int answer = -1;
 };
 
-} // namespace
-
 TEST_F(DropBoxTest, ADroppedColumnMovesOutOfTheGridUnlessCtrlIsHeld) {
     EXPECT_EQ(GridDropBoxes(grid), std::vector<TqxDropBox*>{box});
     EXPECT_EQ(box->caption(), "Перетащите сюда заголовок столбца");
@@ -231,3 +229,5 @@ TEST_F(DropBoxTest, TheCloseQuestionHidesDestroysOrLeavesThePanel) {
     app().processMessages();
     EXPECT_FALSE(watched);
 }
+
+}  // namespace

@@ -202,8 +202,6 @@ protected:
     int opens = 0;
 };
 
-} // namespace
-
 TEST_F(ClassicGridTest, TitleClickRewritesTheOrderByAndKeepsTheRestOfTheStatement) {
     grid->titleClick(1, shift::None);  // the default style only presses the title
     EXPECT_EQ(opens, 0);
@@ -455,8 +453,6 @@ TEST_F(ClassicGridTest, RestrictedAppendKeepsDownOnTheLastRecordAndIgnoresInsert
 
 // ------------------------------------------------------------------ behaviour over a loaded dataset
 
-namespace {
-
 // Texts measure 10 pixels a character.
 class ClassicGridBehaviour : public ::testing::Test {
 protected:
@@ -489,8 +485,6 @@ protected:
     Form* form = nullptr;
     TBDBGrid* grid = nullptr;
 };
-
-} // namespace
 
 TEST_F(ClassicGridBehaviour, HintsShowCutTitlesAndCells) {
     struct Case {
@@ -667,7 +661,6 @@ TEST_F(ClassicGridBehaviour, FrozenColumnsHideTheNextColumnsToTheRightAndShowThe
     EXPECT_EQ(grid->focusedColumn(), 5);
 }
 
-namespace {
 // A window that notes which grid told it that it took the focus.
 struct FocusNoticeForm : Form {
     using Form::Form;
@@ -677,7 +670,6 @@ struct FocusNoticeForm : Form {
         Form::handleMessage(msg);
     }
 };
-} // namespace
 
 TEST_F(ClassicGridBehaviour, EnteringTheGridTellsItsFormAndATitlePressIsReported) {
     auto* f = app().createForm<FocusNoticeForm>("frmNotice");
@@ -790,3 +782,5 @@ TEST(ClassicGridSettings, TheWindowKeepsTheOrderOfFieldsWhoseNamesContainEachOth
     EXPECT_EQ(fields(), (std::vector<std::string>{"CODE", "BARCODE", "NAME"}));
     app().reset();
 }
+
+}  // namespace

@@ -214,8 +214,6 @@ TEST_F(NavigatorTest, TheExportMenuWritesTheGridOrTheDataToTheChosenFile) {
     TDBNavigator1::ExportDataSourceHook = nullptr;
 }
 
-} // namespace
-
 // Without a print or preview command of its window, the navigator hands the
 // window's grid over its source to the program's grid print, under the
 // window's caption; a command of the window comes first.
@@ -242,3 +240,5 @@ TEST_F(NavigatorTest, PrintAndPreviewFallBackOnTheGridPrintOfTheProgram) {
     GridPrintHooks() = {};
     EXPECT_EQ(log, (std::vector<std::string>{"print grd Склады", "preview grd Склады", "own print"}));
 }
+
+}  // namespace

@@ -47,8 +47,6 @@ struct LocalPanelCodeTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(LocalPanelCodeTest, TypedCodesGiveTheirIdOrNothing) {
     TPanelCode* p = panel<TPanelCode>("pcUnit");
     struct Case { const char* code; int id; const char* name; } cases[] = {
@@ -106,3 +104,5 @@ TEST_F(LocalPanelCodeTest, TheListChoosesByNameAndLeavesTheCodeIndex) {
     EXPECT_EQ(g->NameEdit()->text(), "Банка");
     EXPECT_EQ(units->indexFieldNames(), "Grp;Code");
 }
+
+}  // namespace

@@ -79,8 +79,6 @@ protected:
     std::vector<std::string> boxes;
 };
 
-} // namespace
-
 TEST_F(SettingsEditorFormTest, SectionsOfTheGroupAndTheirSettingsWithTheirShownValues) {
     addRow(1, "ПРАЙС", "A", 13, "enc1:whatever");
     addRow(2, "ПРАЙС", "B", 9, "", "l1\r\nl2\r\nl3");
@@ -385,3 +383,5 @@ TEST_F(SettingsEditorFormTest, TheSettingsFollowTheChosenSection) {
     });
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"A1"}, {"B1", "B2"}, {"A1"}}));
 }
+
+}  // namespace

@@ -40,8 +40,6 @@ protected:
     TcsDbNavigator* nav = nullptr;
 };
 
-} // namespace
-
 TEST_F(DbNavigatorTest, ButtonsFollowTheDatasetsState) {
     //                 F P N L I C D E P C R F O P V W X
     struct Case {
@@ -110,3 +108,5 @@ TEST_F(DbNavigatorTest, ButtonsActOnTheDatasetOrRaiseTheFormsEvents) {
     nav->Button(dbnRefresh)->click();
     EXPECT_EQ(refreshes, 0);
 }
+
+}  // namespace

@@ -62,8 +62,6 @@ struct InsertRecordTest : ::testing::Test {
     void press(KeyCode k, ShiftState s) { marks->GridKeyDown(k, s); }
 };
 
-} // namespace
-
 TEST_F(InsertRecordTest, KeysMarkOnlyOutsideEditingAndSaveWithCtrlAlt) {
     EXPECT_EQ(marks->GetFieldIns(), "INS");
     int saves = 0;
@@ -134,3 +132,5 @@ TEST_F(InsertRecordTest, MarksGoToAnInsFileInTextOrderAndComeBackOnce) {
     marks->GetMarkIcon(*grid->column(1), grid->rowOfDataRow(0), index = -1);
     EXPECT_EQ(index, -1);
 }
+
+}  // namespace

@@ -64,8 +64,6 @@ protected:
     int changes = 0;
 };
 
-} // namespace
-
 TEST_F(ListIdGridTest, ShowsTheRecordsOfTheListWithCodeAndNameColumns) {
     grid->SetListId(",3,1,");
     EXPECT_EQ(shownNames(), (std::vector<std::string>{"Основной", "Брак"}));  // by code
@@ -185,3 +183,5 @@ TEST_F(ListIdGridTest, TheReferenceGridsChooseFromTheirReferenceOrTable) {
     EXPECT_EQ(any->GetListId(), ",2,1,");
     EXPECT_THROW(any->SetIdTypeSpr(99), std::runtime_error);
 }
+
+}  // namespace

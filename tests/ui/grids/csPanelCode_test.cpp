@@ -48,8 +48,6 @@ protected:
     int afterEvents = 0;
 };
 
-} // namespace
-
 TEST_F(PanelCodeTest, ListStatementTakesTheOrderFieldAndABoundSearchText) {
     struct Case {
         const char* filter;
@@ -77,7 +75,9 @@ TEST_F(PanelCodeTest, ListStatementTakesTheOrderFieldAndABoundSearchText) {
         panel->InitQuery(c.sort, c.search);
         ASSERT_NE(panel->ListQuery(), nullptr);
         EXPECT_EQ(panel->ListQuery()->SqlText(), c.sql) << c.search;
-        if (*c.param) EXPECT_EQ(panel->ListQuery()->ParamByName("SearchText")->value.asString(), c.param) << c.search;
+        if (*c.param) {
+            EXPECT_EQ(panel->ListQuery()->ParamByName("SearchText")->value.asString(), c.param) << c.search;
+        }
     }
     // The quoted code is found through the bound parameter.
     panel->ListQuery()->open();
@@ -185,3 +185,5 @@ TEST_F(PanelCodeTest, TheStatementsBehindThePanelAreShownToSupportOnly) {
     EXPECT_EQ(lines[1], "Id= 1");
     EXPECT_EQ(lines[4], "TableName= COMMONSPR");
 }
+
+}  // namespace

@@ -56,8 +56,6 @@ protected:
     int afterEvents = 0;
 };
 
-} // namespace
-
 TEST_F(PanelFewCodeTest, IdsKeepTheFoundNumbersInOrderAndTheFilterDropsOthers) {
     struct Case {
         const char* filter;
@@ -246,8 +244,6 @@ TEST_F(PanelFewCodeTest, FixedListPanelsChooseInTheListWindow) {
     SetFewCodeListChooser(nullptr);
 }
 
-namespace {
-
 // The main window's form of the choice always works on the main connection.
 TEST(ChooseCheckedIdsMainTest, AsksOnTheMainConnection) {
     std::string asked;
@@ -263,4 +259,4 @@ TEST(ChooseCheckedIdsMainTest, AsksOnTheMainConnection) {
     SetCheckedIdsChooser(previous);
 }
 
-} // namespace
+}  // namespace

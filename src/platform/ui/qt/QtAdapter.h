@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class QWidget;
@@ -66,7 +67,12 @@ public:
     // same name replaces the first.
     template <class T>
     void add(std::string_view className, std::unique_ptr<ControlAdapter> adapter) {
-        add(className, std::move(adapter), [](const Control& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+        add(className, std::move(adapter), [](const Control& c) {
+            if constexpr (std::is_base_of_v<T, Control>)
+                return true;  // every control is one
+            else
+                return dynamic_cast<const T*>(&c) != nullptr;
+        });
     }
     void add(std::string_view className, std::unique_ptr<ControlAdapter> adapter,
              std::function<bool(const Control&)> accepts);

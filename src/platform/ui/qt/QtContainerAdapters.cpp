@@ -173,6 +173,13 @@ public:
 class TabSheetAdapter : public ControlAdapter {
 public:
     QWidget* create(Control&, QWidget* parent, QtPresenter&) const override { return new QWidget(parent); }
+    // The caption and the tab's visibility are the tab widget's: a page
+    // captioned or hidden after its tab was made shows it there.
+    bool sync(Control& c, QWidget* w, Change what, QtPresenter& presenter) const override {
+        if (auto* pc = dynamic_cast<PageControl*>(c.parent()); pc && presenter.widgetOf(*pc))
+            presenter.sync(*pc, Change::Text);
+        return ControlAdapter::sync(c, w, what, presenter);
+    }
     void setGeometry(Control&, QWidget*) const override {}
     bool followsVisible() const override { return false; }
 };

@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <vector>
 
@@ -24,7 +27,14 @@ std::string qtFilterOf(const std::string& classicFilter) {
         for (char& c : patterns)
             if (c == ';') c = ' ';
         if (!out.empty()) out += ";;";
-        out += parts[i] + " (" + patterns + ")";
+        // Descriptions often show their mask already ("PDF (*.pdf)"); Qt
+        // reads the mask from the last parentheses, so it is not repeated.
+        const std::string shown = "(" + patterns + ")";
+        const std::string& text = parts[i];
+        if (text.size() >= shown.size() && text.compare(text.size() - shown.size(), shown.size(), shown) == 0)
+            out += text;
+        else
+            out += text + " " + shown;
     }
     return out;
 }
@@ -66,6 +76,20 @@ bool showQtFileDialog(FileDialogRequest& r) {
     r.fileName = us(dlg.selectedFiles().value(0));
     if (int i = int(filters.indexOf(dlg.selectedNameFilter())); i >= 0) r.filterIndex = i + 1;
     if (box) r.checked = box->isChecked();
+    return true;
+}
+
+bool installQtRussianTexts() {
+    static QTranslator* texts = nullptr;
+    if (texts) return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Russian, QLocale::Russia), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    texts = t;
     return true;
 }
 

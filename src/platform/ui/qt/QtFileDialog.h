@@ -11,4 +11,9 @@ bool showQtFileDialog(FileDialogRequest& request);
 // The classic filter "Text|*.txt;*.csv|All|*.*" as Qt's "Text (*.txt *.csv);;All (*.*)".
 std::string qtFilterOf(const std::string& classicFilter);
 
+// Qt's own dialogs (files, fonts, colours, the replace question) speak
+// Russian: Qt's translations of them are loaded once for the application.
+// False when the translation files are not installed.
+bool installQtRussianTexts();
+
 } // namespace qx::ui::qt

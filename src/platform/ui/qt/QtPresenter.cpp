@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QClipboard>
 #include <QCursor>
 #include <QEventLoop>
@@ -326,17 +327,29 @@ void QtPresenter::formRaised(Form& form) {
 
 void QtPresenter::formShown(Form& form) {
     QWidget* w = build(form, nullptr);
-    if (form.position() == FormPosition::ScreenCenter || form.position() == FormPosition::MainFormCenter ||
-        form.position() == FormPosition::OwnerFormCenter) {
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            QRect g = s->availableGeometry();
-            w->move(g.center() - QPoint(form.width() / 2, form.height() / 2));
-        }
-    } else {
-        w->move(form.left(), form.top());
+    const bool kept = !(form.position() == FormPosition::ScreenCenter ||
+                        form.position() == FormPosition::MainFormCenter ||
+                        form.position() == FormPosition::OwnerFormCenter);
+    const QPoint place(form.left(), form.top());
+    if (kept) {
+        w->move(place);
+    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect g = s->availableGeometry();
+        w->move(g.center() - QPoint(form.width() / 2, form.height() / 2));
     }
     w->setWindowModality(form.isModal() ? Qt::ApplicationModal : Qt::NonModal);
     w->show();
+    // The model keeps the place of the client area: the window goes so that
+    // its client area, below the frame and the menu bar, lands there; else
+    // a window kept and opened again would creep down at every start.
+    if (auto* fw = dynamic_cast<FormWidget*>(w); fw && kept) {
+        const QPoint offset = fw->client->mapToGlobal(QPoint(0, 0)) - fw->pos();
+        if (!offset.isNull()) {
+            ++syncing_;
+            w->move(place - offset);
+            --syncing_;
+        }
+    }
     w->raise();
     w->activateWindow();
     // The model's form stands where the window's client area is.
@@ -448,6 +461,20 @@ void QtPresenter::runMainLoop() {
 }
 
 void QtPresenter::quitMainLoop() { QCoreApplication::quit(); }
+
+void QtPresenter::bell() { QApplication::beep(); }
+
+void QtPresenter::wakeFromThread() {
+    // One queued dispatch at a time, however much a reader posts meanwhile.
+    if (wakePending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            wakePending_ = false;
+            guarded([] { app().dispatchPosted(); });
+        },
+        Qt::QueuedConnection);
+}
 
 void QtPresenter::repaint(Control& c) {
     if (QWidget* w = widgetOf(c); w && w->isVisible()) w->repaint();
@@ -672,6 +699,11 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget) return false;
+    // A dialog of Qt's own (a file, font or colour dialog) takes its keys
+    // itself: they must not climb to the form it was opened over.
+    if (QWidget* window = widget->window();
+        window && qobject_cast<QDialog*>(window) && !dynamic_cast<FormWidget*>(window) && !controls_.count(window))
+        return false;
     Control* c = controlOf(widget);
     if (!c) return false;
     Form* form = c->form();
@@ -703,6 +735,9 @@ bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
     QString text = ke->text();
     char32_t ch = 0;
     if (!text.isEmpty() && !(shift & (shift::Ctrl | shift::Alt))) ch = text.toUcs4().value(0);
+    // Control characters a key carries (Delete's DEL among them) type
+    // nothing; the keys that stand for one are named below.
+    if (ch < 0x20 || ch == 0x7F) ch = 0;
     if (key == vk::Return) ch = 13;
     if (key == vk::Escape) ch = 27;
     if (key == vk::Back) ch = 8;

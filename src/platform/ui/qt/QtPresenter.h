@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/ui/Application.h"
 
 #include <QObject>
@@ -40,6 +42,8 @@ public:
     void repaint(Control& control) override;
     void runMainLoop() override;
     void quitMainLoop() override;
+    void wakeFromThread() override;
+    void bell() override;
     std::optional<std::string> clipboardText() override;
     bool setClipboardText(const std::string& text) override;
     void lookAndFeelChanged() override;
@@ -102,6 +106,7 @@ private:
         QPointF global;
     } lastMouse_;
     bool overrideCursor_ = false;
+    std::atomic<bool> wakePending_{false};
 };
 
 } // namespace qx::ui::qt

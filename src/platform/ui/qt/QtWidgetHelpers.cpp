@@ -125,8 +125,10 @@ void FormWidget::setMenu(MainMenu* menu) {
         static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
     }
     bar->clear();
+    bool shown = false;
     for (MenuItem* top : menu->items().items()) {
         if (!top->visible()) continue;
+        shown = true;
         if (top->count() == 0) {
             QAction* a = bar->addAction(qs(top->caption()));
             Watch<MenuItem> w(top);
@@ -139,7 +141,8 @@ void FormWidget::setMenu(MainMenu* menu) {
             fillMenu(m, *top);
         }
     }
-    bar->show();
+    // A menu whose items are all hidden leaves no empty strip.
+    bar->setVisible(shown);
 }
 
 int FormWidget::barHeight() const { return bar && bar->isVisible() ? bar->sizeHint().height() : 0; }

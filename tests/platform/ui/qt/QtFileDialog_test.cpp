@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -23,6 +25,20 @@ QFileDialog* openDialog() {
 TEST(QtFileDialog, ClassicFiltersBecomeQtFilters) {
     EXPECT_EQ(qt::qtFilterOf("Текст|*.txt;*.csv|Все файлы|*.*"), "Текст (*.txt *.csv);;Все файлы (*.*)");
     EXPECT_EQ(qt::qtFilterOf(""), "");
+    // A description that shows its mask already keeps it once.
+    EXPECT_EQ(qt::qtFilterOf("Документ PDF (*.pdf)|*.pdf"), "Документ PDF (*.pdf)");
+    EXPECT_EQ(qt::qtFilterOf("(*.pdf)|*.pdf"), "(*.pdf)");
+}
+
+TEST(QtFileDialog, QtsOwnDialogsSpeakRussian) {
+    ASSERT_TRUE(qt::installQtRussianTexts());
+    QFileDialog dlg(nullptr, "Сохранить отчет");
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    auto* buttons = dlg.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QString("Отмена"));
+    EXPECT_EQ(dlg.labelText(QFileDialog::FileName), QString("&Имя файла:"));
 }
 
 TEST(QtFileDialog, TheExtraCheckBoxStartsAsAskedAndReportsTheChoice) {

@@ -113,8 +113,6 @@ struct GridScreen : ::testing::Test {
     QTableView* band(int b) { return qt::gridBandView(presenter->widgetOf(*grid), b); }
 };
 
-} // namespace
-
 TEST_F(GridScreen, ShowsFrozenBandPicturesCheckBoxesGroupsAndFootersInAScreenshot) {
     grid->setGridMode(false);
     grid->setShowGroupBox(true);
@@ -293,8 +291,6 @@ TEST_F(GridScreen, TitleClicksWithShiftSortBySeveralColumnsAndDraggedWidthsReach
     EXPECT_EQ(grid->column(1)->fieldName(), "DONE");
 }
 
-namespace {
-
 struct PacketScreen : GridScreen {
     static void SetUpTestSuite() { fb = qx::test::serverGoods("gridscreen.fdb", 500).release(); }
     static void TearDownTestSuite() {
@@ -304,8 +300,6 @@ struct PacketScreen : GridScreen {
     static qx::test::FirebirdDatabase* fb;
 };
 qx::test::FirebirdDatabase* PacketScreen::fb = nullptr;
-
-} // namespace
 
 TEST_F(PacketScreen, ScrollingOnScreenFetchesTheNextPacket) {
     db::FbQuerySource source(fb->attachment());
@@ -379,3 +373,5 @@ TEST_F(PacketScreen, TheFirstScreenFormatsOnlyTheRowsItShows) {
         grid->setDataSource(nullptr);
     }
 }
+
+}  // namespace

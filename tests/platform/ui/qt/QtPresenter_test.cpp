@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +39,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "support/KeyStrokes.h"
@@ -117,8 +119,6 @@ struct Screen : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Screen, ShowsTheFormWithItsControlsAndSavesAScreenshot) {
     form->show();
     auto* le = qobject_cast<QLineEdit*>(presenter->widgetOf(*name));
@@ -136,6 +136,27 @@ TEST_F(Screen, ShowsTheFormWithItsControlsAndSavesAScreenshot) {
     std::filesystem::path file = std::filesystem::path(QX_SCREENSHOT_DIR) / "ui_form_screenshot.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+// A dialog of Qt's own (the file dialog) opened over a form takes the keys
+// typed into it; the form under it hears none of them.
+TEST_F(Screen, KeysTypedIntoAFileDialogStayInTheDialog) {
+    form->show();
+    name->setFocus();
+    name->setText("Кефир");
+    QFileDialog dlg(presenter->widgetOf(*form), "Сохранить");
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.show();
+    auto* fileName = dlg.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(fileName);
+    fileName->setFocus();
+    for (QChar c : QString("отчет"))
+        QTest::sendKeyEvent(QTest::Click, fileName, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, fileName, Qt::Key_Backspace, QString(QChar(8)), Qt::NoModifier);
+    EXPECT_EQ(fileName->text(), QString("отче"));
+    EXPECT_EQ(name->text(), "Кефир");
+    dlg.reject();
 }
 
 TEST_F(Screen, ModelChangesReachTheWidgetsAndTypingReachesTheModel) {
@@ -182,6 +203,22 @@ TEST_F(Screen, AModalFormRunsANestedLoopUntilAButtonGivesItsResult) {
     EXPECT_FALSE(presenter->widgetOf(*form)->isVisible());
 }
 
+TEST_F(Screen, WorkPostedFromAnotherThreadRunsInTheModalLoopOfTheMainThread) {
+    // As a device's reader thread does: the modal loop wakes and runs it.
+    const auto mainThread = std::this_thread::get_id();
+    bool onMainThread = false;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        app().postFromThread([&] {
+            onMainThread = std::this_thread::get_id() == mainThread;
+            qobject_cast<QPushButton*>(presenter->widgetOf(*ok))->click();
+        });
+    });
+    EXPECT_EQ(form->showModal(), mr::Ok);
+    reader.join();
+    EXPECT_TRUE(onMainThread);
+}
+
 TEST_F(Screen, AMessageBoxOnScreenReturnsThePressedButton) {
     MessageBoxRequest r;
     r.caption = "Внимание!";
@@ -212,6 +249,29 @@ TEST_F(Screen, TheMainMenuIsAMenuBarOverTheControls) {
     EXPECT_EQ(presenter->widgetOf(*name)->geometry().top(), 12);
 }
 
+// A form with a menu bar shown where it was kept: its client area lands at
+// the kept place, so a window does not creep down by the bar at every start.
+TEST_F(Screen, AFormWithAMenuBarOpensWhereItWasKept) {
+    auto* mm = form->make<MainMenu>("mmMain");
+    mm->add("Файл")->add("Обновить", 0, [](Component*) {});
+    form->setMenu(mm);
+    form->setPosition(FormPosition::Designed);
+    form->setBounds(120, 90, 520, 330);
+    form->show();
+    QApplication::processEvents();
+    auto* fw = presenter->widgetOf(*form);
+    ASSERT_TRUE(fw);
+    QWidget* client = fw->findChild<QMenuBar*>()->parentWidget();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(form->left(), 120);
+    EXPECT_EQ(form->top(), 90);
+    form->hide();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->left(), 120);
+    EXPECT_EQ(form->top(), 90);
+}
+
 TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     form->show();
     auto* cb = qobject_cast<QComboBox*>(presenter->widgetOf(*kind));
@@ -220,8 +280,6 @@ TEST_F(Screen, OpeningTheListOnScreenIsSeenByTheModel) {
     cb->hidePopup();
     EXPECT_FALSE(kind->droppedDown());
 }
-
-namespace {
 
 using qx::ui::test::KeyStroke;
 using qx::ui::test::stroke;
@@ -238,7 +296,9 @@ struct TypingCase {
 
 std::vector<TypingCase> typingCases() {
     auto left = stroke(Qt::Key_Left, vk::Left), home = stroke(Qt::Key_Home, vk::Home),
-         del = stroke(Qt::Key_Delete, vk::Delete), back = stroke(Qt::Key_Backspace, vk::Back),
+         // Delete comes with the text a keyboard gives it (DEL, 0x7F).
+         del = stroke(Qt::Key_Delete, vk::Delete, Qt::NoModifier, QString(QChar(0x7F))),
+         back = stroke(Qt::Key_Backspace, vk::Back),
          up = stroke(Qt::Key_Up, vk::Up), shiftEnd = stroke(Qt::Key_End, vk::End, Qt::ShiftModifier);
     return {
         {"a filled edit is replaced by what is typed",
@@ -288,6 +348,9 @@ std::vector<TypingCase> typingCases() {
          typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + del + left + typed("x") +
              stroke(Qt::Key_End, vk::End) + back,
          "xac"},
+        {"Delete fixes a typo and puts no character of its own",
+         [](Form& f) { return f.add<Edit>("e"); },
+         typed("ADMNI") + left + left + del + stroke(Qt::Key_End, vk::End) + typed("N"), "ADMIN"},
         {"Shift selects and typing replaces the selection",
          [](Form& f) { return f.add<Edit>("e"); },
          typed("abcd") + home + stroke(Qt::Key_Right, vk::Right) + shiftEnd + typed("Z"), "aZ"},
@@ -317,8 +380,6 @@ struct TypingScreen : ::testing::TestWithParam<size_t> {
         return text;
     }
 };
-
-} // namespace
 
 TEST_P(TypingScreen, TypingEndsTheSameOnScreenAndWithout) {
     const TypingCase c = typingCases()[GetParam()];
@@ -388,8 +449,6 @@ TEST_F(Screen, AScrollBoxScrollsOnScreenAndItsBarsFollowTheChildren) {
     EXPECT_EQ(presenter->widgetOf(*inner)->parentWidget(), area->widget());
 }
 
-namespace {
-
 // A small picture: a filled square with a darker frame, as PNG bytes.
 std::string iconSquare(QColor fill, int size = 16) {
     QPixmap pm(size, size);
@@ -411,8 +470,6 @@ void doubleClick(QWidget* w, QPoint at) {
     QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
 }
-
-} // namespace
 
 TEST_F(Screen, ATreeShowsItsPicturesAndChecksAndFollowsTheMouse) {
     grid->setVisible(false);
@@ -513,8 +570,6 @@ TEST_F(Screen, TheMouseOnScreenReachesTheModelAndDragsBetweenControls) {
     EXPECT_EQ(log, (std::vector<std::string>{"down 0 10,20", "drop 30,40"}));
 }
 
-namespace {
-
 // A combo box that checks, when its own destructor runs, that the screen
 // has let go of it already.
 struct WatchedCombo : ComboBox {
@@ -525,8 +580,6 @@ struct WatchedCombo : ComboBox {
         if (presenter && widgetLeftFirst) *widgetLeftFirst = presenter->widgetOf(*this) == nullptr;
     }
 };
-
-} // namespace
 
 TEST_F(Screen, AFormFreedWithItsListOpenLetsGoOfTheWidgetsFirst) {
     bool widgetLeftFirst = false;
@@ -802,3 +855,5 @@ TEST_F(Screen, PasswordMaskPictureClicksAndKeysWithoutFocus) {
     EXPECT_TRUE(le->hasFocus());
     EXPECT_EQ(le->displayText(), QString("****"));
 }
+
+}  // namespace

@@ -123,7 +123,9 @@ TEST_F(MemoAndFormulaOnScreen, TheMemoPanelsToolBarSavesTheTypedTextAndLoadsItBa
     clickOn(panel->btnWordWrap);
     EXPECT_TRUE(panel->WordWrap());
     auto* shown = qobject_cast<QPlainTextEdit*>(presenter->widgetOf(*panel->Memo));
-    if (shown) EXPECT_NE(shown->lineWrapMode(), QPlainTextEdit::NoWrap);
+    if (shown) {
+        EXPECT_NE(shown->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
 
     // Print goes to the host.
     int prints = 0;

@@ -84,8 +84,6 @@ protected:
     TBDBGrid* grid = nullptr;
 };
 
-} // namespace
-
 TEST_F(ClassicGridScreen, ShowsFrozenColumnsRecordColoursWrappedTitlesAndCutTexts) {
     grid->SetFixedColumnCount(2);
     form->show();
@@ -298,3 +296,5 @@ TEST_F(ClassicGridScreen, ColumnsFillTheWidthAndTheArrowsHideColumnsAfterTheFroz
     EXPECT_EQ(grid->HiddenColumnCount(), 0);
     EXPECT_EQ(band(1)->horizontalHeader()->sectionSize(0), 150);
 }
+
+}  // namespace

@@ -215,8 +215,6 @@ TEST_F(GridOnScreen, TheListWindowWithItsSearchAndKeyHints) {
     list.Form->hide();
 }
 
-} // namespace
-
 // A column title dragged with the mouse out of the grid onto a floating
 // panel: the panel gets an item for the column (caption, field, the current
 // row's value) and the column leaves the grid; with Ctrl held the column
@@ -261,3 +259,5 @@ TEST_F(GridOnScreen, AColumnTitleDraggedOntoAFloatingPanelBecomesItsItem) {
     shown = visibleTitles();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Группа"), 1);
 }
+
+}  // namespace

@@ -160,7 +160,9 @@ TEST(SettingsEditorOnScreen, EachKindOfSettingIsTypedIntoItsCard) {
         f->DBNavigator11BtnEdit();
         EXPECT_TRUE(typedIn);
         EXPECT_GE(editorHeight, lineHeight);
-        if (c.kind == skMemo) EXPECT_GE(editorHeight, 4 * lineHeight);
+        if (c.kind == skMemo) {
+            EXPECT_GE(editorHeight, 4 * lineHeight);
+        }
         const TSqlParamValues key = {{"N", qx::db::Value(name)}};
         if (*c.column) {
             const qx::db::Value v = SelectOneValue(

@@ -1,0 +1,330 @@
+#include "prices/PriceEdit.h"
+
+#include "core/data/ModifySettingU.h"
+#include "core/data/StrProc.h"
+#include "core/data/csDBQuery.h"
+#include "core/data/csDialog.h"
+#include "goods/ShopLabel.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/DisplayControls.h"
+#include "platform/ui/StdControls.h"
+#include "trade/core/Shop.h"
+#include "trade/core/ShopKart.h"
+#include "ui/base/WindowHelpers.h"
+
+#include <stdexcept>
+
+using namespace qx::ui;
+
+namespace {
+
+constexpr const char* kRemark = "Редактирование цены в прайсе по клавише ENTER";
+
+Currency fieldMoney(TcsQuery& q, const std::string& Name) {
+    qx::db::Field* f = q.active() && !q.isEmpty() ? q.findField(Name) : nullptr;
+    return f && !f->isNull() ? Currency::fromDouble(f->asFloat()) : Currency();
+}
+
+int fieldInt(TcsQuery& q, const std::string& Name) {
+    qx::db::Field* f = q.active() && !q.isEmpty() ? q.findField(Name) : nullptr;
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+std::vector<std::string> lines(const std::string& Text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t p; (p = Text.find('\n', start)) != std::string::npos; start = p + 1) out.push_back(Text.substr(start, p - start));
+    out.push_back(Text.substr(start));
+    return out;
+}
+
+// The columns LOOK_PRICE_COLUMN admits ("1,3" or "1;3"); empty: all.
+bool columnShown(const std::string& List, int N) {
+    std::string l;
+    for (char c : List)
+        if (c != ' ') l += c == ';' ? ',' : c;
+    return Trim(l).empty() || ("," + l + ",").find("," + std::to_string(N) + ",") != std::string::npos;
+}
+
+} // namespace
+
+TfrmPriceEdit::TfrmPriceEdit(Component* owner) : TFormKart(owner) {
+    setName("frmPriceEdit");
+    setCaption("Цена");
+    setBorderStyle(BorderStyle::Dialog);
+    setPosition(FormPosition::ScreenCenter);
+    setClientSize(ScaleToScreen(460), ScaleToScreen(150));
+    chbNacenka = add<CheckBox>("chbNacenka");
+    chbNacenka->setCaption("Наценка");
+    chbNacenka->setBounds(ScaleToScreen(160), ScaleToScreen(4), ScaleToScreen(85), ScaleToScreen(20));
+    chbNacenka->OnClick = [this](Component*) { applyChecks(); };
+    chbCena = add<CheckBox>("chbCena");
+    chbCena->setCaption("Цена");
+    chbCena->setBounds(ScaleToScreen(250), ScaleToScreen(4), ScaleToScreen(85), ScaleToScreen(20));
+    chbCena->OnClick = [this](Component*) { applyPriceCheck(); };
+    lblLastCena = add<Label>("lblLastCena");
+    lblLastCena->setAlign(Align::Bottom);
+    lblLastCena->setHeight(ScaleToScreen(20));
+    auto* buttons = add<Panel>("pnlButtons");
+    buttons->setAlign(Align::Bottom);
+    buttons->setHeight(ScaleToScreen(40));
+    buttons->setBevelOuter(Bevel::None);
+    BtnOk1 = buttons->add<TBtnOk>("BtnOk1");
+    BtnOk1->setBounds(ScaleToScreen(250), ScaleToScreen(6), ScaleToScreen(95), ScaleToScreen(28));
+    BtnOk1->OnClick = [this](Component*) { BtnOkClick(); };
+    BtnCancel1 = buttons->add<TBtnCancel>("BtnCancel1");
+    BtnCancel1->setBounds(ScaleToScreen(352), ScaleToScreen(6), ScaleToScreen(95), ScaleToScreen(28));
+    OkButton = BtnOk1;
+    OnShow = [this](Component*) { FormShow(); };
+}
+
+TShop& TfrmPriceEdit::shop() const {
+    TShop* s = Shop ? Shop : MainShop;
+    if (!s || !s->ShopLabel) throw std::runtime_error("Нет объекта товаров");
+    return *s;
+}
+
+TEditNumber* TfrmPriceEdit::PriceEdit(int N) const { return find<TEditNumber>("N_" + std::to_string(N)); }
+TEditNumber* TfrmPriceEdit::MarkupEdit(int N) const { return find<TEditNumber>("Nac_" + std::to_string(N)); }
+
+void TfrmPriceEdit::buildLines() {
+    for (Control* c : lines_) c->free();
+    lines_.clear();
+    TShop& s = shop();
+    const TPriceListSetting& setting = s.PriceSetting(IdShop);
+    std::string shown;
+    if (s.csCommonSetting) s.csCommonSetting->ReadString("ПРАЙС", "LOOK_PRICE_COLUMN", shown, "", "Отображаемые колонки прайса");
+    auto line = [&](int n, const std::string& caption, int top, int decimals, bool shownColumn) {
+        auto* l = add<Label>("");
+        l->setCaption(caption);
+        l->setBounds(ScaleToScreen(10), ScaleToScreen(top + 2), ScaleToScreen(145), ScaleToScreen(18));
+        l->setVisible(shownColumn);
+        auto* markup = add<TEditNumber>("Nac_" + std::to_string(n));
+        markup->SetDecimalCount(3);
+        markup->SetLetMinus(true);
+        markup->setBounds(ScaleToScreen(160), ScaleToScreen(top), ScaleToScreen(80), ScaleToScreen(22));
+        markup->OnExit = [this, n](Component*) { OnExitNacenka(n); };
+        auto* price = add<TEditNumber>("N_" + std::to_string(n));
+        price->SetDecimalCount(decimals);
+        price->setBounds(ScaleToScreen(250), ScaleToScreen(top), ScaleToScreen(95), ScaleToScreen(22));
+        price->setVisible(shownColumn);
+        if (n > 0) price->OnExit = [this, n](Component*) { OnExitCena(n); };
+        lines_.insert(lines_.end(), {l, markup, price});
+        if (n > 0) {
+            auto* stored = add<Label>("L_Cena_" + std::to_string(n));
+            stored->setBounds(ScaleToScreen(355), ScaleToScreen(top + 2), ScaleToScreen(100), ScaleToScreen(18));
+            stored->setVisible(shownColumn);
+            lines_.push_back(stored);
+        }
+    };
+    if (accounting_) {
+        line(0, "Цена учетная", 40, 2, true);
+        setClientSize(ScaleToScreen(460), ScaleToScreen(150));
+    } else {
+        for (int n = 1; n <= columns_; ++n)
+            line(n, setting.GetPriceColumnName(n), 25 * n + 25, setting.GetPriceColumnRound(n), columnShown(shown, n));
+        setClientSize(ScaleToScreen(460), ScaleToScreen(25 * columns_ + 140));
+    }
+    builtFor_ = IdShop;
+}
+
+void TfrmPriceEdit::FormShow() {
+    TShop& s = shop();
+    TShopLabel& goods = *s.ShopLabel;
+    s.ReadPriceSetting(IdShop);
+    Shops group;
+    s.ReadShops(IdShop, group);
+    const TPriceListSetting& setting = s.PriceSetting(IdShop);
+    const bool accounting = group.KindCena == 0 || setting.NPrice <= 0;
+    if (builtFor_ != IdShop || accounting != accounting_ || columns_ != setting.NPrice) {
+        accounting_ = accounting;
+        columns_ = setting.NPrice;
+        buildLines();
+    }
+    BtnOk1->setEnabled(true);
+    chbCena->setVisible(!accounting_);
+    chbNacenka->setVisible(!accounting_);
+
+    TcsQuery& prices = goods.GetLabelCena(IdShop, IdLabel);
+    lastPrice_ = fieldMoney(prices, "LastCena_P");
+    lastCurrency_ = fieldInt(prices, "IdLastCurrency");
+    const double rate = lastCurrency_ > 0 ? goods.CurrencyRate(lastCurrency_, TDateTime::today()) : 1.0;
+    lastPriceBase_ = lastCurrency_ > 0 ? Currency::fromDouble(lastPrice_.toDouble() * rate) : lastPrice_;
+    lblLastCena->setCaption("Цена последнего прихода: " + FormatNumberByFormat("0.00###", lastPrice_.toDouble()));
+
+    values_.clear();
+    formulas_.clear();
+    if (accounting_) {
+        const Currency r = fieldMoney(prices, "Cena_R");
+        PriceEdit(0)->SetValue(r.toDouble());
+        MarkupEdit(0)->SetValue(markupOf(0, r).toDouble());
+        values_[0] = r;
+        // The accounting price of goods in stock changes only by a revaluation act.
+        const bool inStock = s.ShopKart && s.ShopKart->GetKolTekByShop(IdLabel, IdShop) > 0;
+        if (inStock) {
+            ShowWarning("Имеются ненулевые остатки по товару. Изменение цены производится только через переоценку.");
+            PriceEdit(0)->setEnabled(false);
+            MarkupEdit(0)->setVisible(false);
+            BtnOk1->setEnabled(false);
+            setActiveControl(BtnCancel1);
+            return;
+        }
+        PriceEdit(0)->setEnabled(true);
+        MarkupEdit(0)->setVisible(true);
+        MarkupEdit(0)->setEnabled(true);
+        setActiveControl(MarkupEdit(0));
+        return;
+    }
+    for (int n = 1; n <= columns_; ++n) {
+        if (const std::vector<std::string>* f = setting.GetPriceColumnFormula(n); f && !f->empty()) {
+            std::string text;
+            for (const std::string& l : *f) text += (text.empty() ? "" : "\n") + l;
+            formulas_[n] = goods.SubstituteCurrencyRates(text, false, TDateTime::today());
+        }
+        const Currency v = fieldMoney(prices, "CenaPrice" + std::to_string(n));
+        PriceEdit(n)->SetValue(v.toDouble());
+        MarkupEdit(n)->SetValue(markupOf(n, v).toDouble());
+        if (auto* stored = find<Label>("L_Cena_" + std::to_string(n)))
+            stored->setCaption("(" + FormatNumberByFormat("0.00###", v.toDouble()) + ")");
+        values_[n] = v;
+    }
+    applyChecks();
+    for (int n = 1; n <= columns_; ++n)
+        if (TEditNumber* e = PriceEdit(n); e->visible() && e->enabled()) {
+            setActiveControl(e);
+            break;
+        }
+}
+
+void TfrmPriceEdit::applyChecks() {
+    if (accounting_) return;
+    const bool markups =
+        shop().csCommonSetting &&
+        shop().csCommonSetting->ReadBool("ПРАЙС", "ShowNacenkaByEdit", false,
+                                         "При редактировании цены показывать наценку к цене последнего прихода");
+    chbNacenka->setVisible(markups && BtnOk1->enabled());
+    for (int n = 1; n <= columns_; ++n) {
+        MarkupEdit(n)->setVisible(markups);
+        MarkupEdit(n)->setReadOnly(!chbNacenka->checked());
+    }
+    // Without the markups the prices are what is edited.
+    if (!chbNacenka->visible()) {
+        chbCena->setChecked(true);
+        chbCena->setVisible(false);
+        applyPriceCheck();
+    }
+}
+
+void TfrmPriceEdit::applyPriceCheck() {
+    if (accounting_) return;
+    for (int n = 1; n <= columns_; ++n) PriceEdit(n)->setReadOnly(!chbCena->checked());
+}
+
+Currency TfrmPriceEdit::inBase(int N, Currency Value) const {
+    if (N < 1) return Value;
+    const int currency = shop().PriceSetting(IdShop).GetPriceColumnCurrency(N);
+    if (currency <= 0 || currency == lastCurrency_) return Value;
+    return Currency::fromDouble(Value.toDouble() * shop().ShopLabel->CurrencyRate(currency, TDateTime::today()));
+}
+
+Currency TfrmPriceEdit::markupOf(int N, Currency Value) const {
+    const int currency = N >= 1 ? shop().PriceSetting(IdShop).GetPriceColumnCurrency(N) : 0;
+    const bool same = N < 1 || currency == lastCurrency_;
+    const Currency base = same ? lastPrice_ : lastPriceBase_;
+    if (base == Currency()) return Currency();
+    const Currency v = same ? Value : inBase(N, Value);
+    return Currency::fromDouble((v - base).toDouble() / base.toDouble() * 100.0);
+}
+
+void TfrmPriceEdit::OnExitCena(int N) {
+    TEditNumber* e = PriceEdit(N);
+    if (!e) return;
+    const Currency v = e->GetCurrencyValue();
+    if (values_.count(N) && values_[N] == v) return;
+    values_[N] = v;
+    if (TEditNumber* m = MarkupEdit(N)) m->SetValue(markupOf(N, v).toDouble());
+    recomputeAfter(N);
+}
+
+void TfrmPriceEdit::OnExitNacenka(int N) {
+    TEditNumber* price = PriceEdit(N);
+    TEditNumber* markup = MarkupEdit(N);
+    if (!price || !markup) return;
+    const double m = markup->GetValue();
+    const int currency = N >= 1 ? shop().PriceSetting(IdShop).GetPriceColumnCurrency(N) : 0;
+    double v = 0;
+    if (N >= 1 && currency == lastCurrency_) {
+        v = (m + 100) * lastPrice_.toDouble() / 100;
+    } else {
+        v = (m + 100) * (N < 1 ? lastPrice_ : lastPriceBase_).toDouble() / 100;
+        if (N >= 1 && currency > 0) {
+            const double rate = shop().ShopLabel->CurrencyRate(currency, TDateTime::today());
+            if (rate > 0) v /= rate;
+        }
+    }
+    price->SetValue(v);
+    const Currency shown = price->GetCurrencyValue();
+    if (values_.count(N) && values_[N] == shown) return;
+    values_[N] = shown;
+    recomputeAfter(N);
+}
+
+void TfrmPriceEdit::recomputeAfter(int N) {
+    if (accounting_ || N < 1) return;
+    TShopLabel& goods = *shop().ShopLabel;
+    for (int j = N + 1; j <= columns_; ++j) {
+        auto f = formulas_.find(j);
+        if (f != formulas_.end() && !Trim(f->second).empty()) {
+            std::string text = f->second;
+            for (int k = 1; k <= j; ++k) {
+                const std::string value = FormatNumberByFormat("0.####", values_[k].toDouble());
+                text = ReplaceWholeWordCase("LABELCENA.CENAPRICE" + std::to_string(k), text, value);
+                text = ReplaceWholeWordCase("CENAPRICE" + std::to_string(k), text, value);
+            }
+            const Currency v =
+                goods.RoundPrice(j, goods.CalcPriceByFormula(IdShop, IdLabel, lines(text), TDateTime::today()));
+            PriceEdit(j)->SetValue(v.toDouble());
+            values_[j] = PriceEdit(j)->GetCurrencyValue();
+        }
+        if (lastPrice_ > Currency()) MarkupEdit(j)->SetValue(markupOf(j, values_[j]).toDouble());
+    }
+}
+
+void TfrmPriceEdit::BtnOkClick() {
+    if (!BtnOk1->enabled()) return;
+    // The edit being left takes its value first.
+    if (Control* a = activeControl())
+        for (int n = accounting_ ? 0 : 1; n <= (accounting_ ? 0 : columns_); ++n) {
+            if (a == PriceEdit(n) && n > 0) OnExitCena(n);
+            if (a == MarkupEdit(n)) OnExitNacenka(n);
+        }
+    TShop& s = shop();
+    TShopLabel& goods = *s.ShopLabel;
+    TcsQuery& stored = goods.GetLabelCena(IdShop, IdLabel);
+    if (accounting_) {
+        const Currency v = PriceEdit(0)->GetCurrencyValue();
+        if (v != fieldMoney(stored, "Cena_R") &&
+            !goods.SetPriceAndRecalc(IdShop, IdLabel, "Cena_R", v, TDateTime::today(), kRemark))
+            ShowInfo("Ошибка при попытке установить цену");
+    } else {
+        std::vector<std::pair<int, Currency>> changed;
+        for (int n = 1; n <= columns_; ++n) {
+            const Currency v = PriceEdit(n)->GetCurrencyValue();
+            if (v != fieldMoney(stored, "CenaPrice" + std::to_string(n))) changed.emplace_back(n, v);
+        }
+        for (const auto& [n, v] : changed)
+            if (!goods.SetPrice(IdShop, IdLabel, "CenaPrice" + std::to_string(n), v, TDateTime::today(), kRemark, true))
+                ShowInfo("Ошибка при попытке установить цену");
+    }
+    setModalResult(mr::Ok);
+}
+
+bool EditItemPrices(TShop& Shop, int IdShop, int IdLabel, const std::string& Caption) {
+    if (IdLabel <= 0) return false;
+    auto card = makeForm<TfrmPriceEdit>(nullptr);
+    card->Shop = &Shop;
+    card->IdShop = IdShop;
+    card->IdLabel = IdLabel;
+    card->setCaption(Caption);
+    return card->showModal() == mr::Ok;
+}

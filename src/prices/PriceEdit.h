@@ -1,0 +1,79 @@
+#pragma once
+
+// `TfrmPriceEdit`: the card in which the prices of one goods item in one
+// group of objects of accounting are set. A group that prices by the price
+// list's columns shows one line per column (its name, the markup against
+// the last purchase price, the price and the stored price in parentheses);
+// a group kept at the accounting price shows the single line "Цена учетная".
+// Leaving a price shows its markup and recomputes the later columns whose
+// formulas use it; leaving a markup gives the price. OK writes the changed
+// prices through the goods service.
+//
+//   auto card = makeForm<TfrmPriceEdit>(nullptr);
+//   card->Shop = &shop; card->IdLabel = 12; card->IdShop = 1;
+//   if (card->showModal() == mr::Ok) ...   // the prices are written
+
+#include "platform/value/Currency.h"
+#include "ui/base/EditCtrl.h"
+#include "ui/base/FormKart.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class TShop;
+
+class TfrmPriceEdit : public TFormKart {
+public:
+    explicit TfrmPriceEdit(qx::ui::Component* owner = nullptr);
+    std::string className() const override { return "TfrmPriceEdit"; }
+
+    // What the caller gives before showing.
+    TShop* Shop = nullptr;
+    int IdLabel = 0;
+    int IdShop = 0;
+
+    qx::ui::Label* lblLastCena = nullptr;
+    qx::ui::CheckBox *chbNacenka = nullptr, *chbCena = nullptr;
+    qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
+
+    // The accounting price (0) or the price-list columns (1..N).
+    bool AccountingMode() const { return accounting_; }
+    // The edits of a line; null when the card has no such line.
+    TEditNumber* PriceEdit(int N) const;
+    TEditNumber* MarkupEdit(int N) const;
+
+    void FormShow();
+    // Leaving the price of column N: its markup, then the later columns.
+    void OnExitCena(int N);
+    // Leaving the markup of column N: the price it gives.
+    void OnExitNacenka(int N);
+    // Writes the changed prices; the card closes with OK.
+    void BtnOkClick();
+
+private:
+    void buildLines();
+    Currency markupOf(int N, Currency Value) const;
+    Currency inBase(int N, Currency Value) const;
+    void recomputeAfter(int N);
+    // "Наценка": the markups editable or read-only (at every showing too);
+    // "Цена": the prices, when clicked.
+    void applyChecks();
+    void applyPriceCheck();
+    TShop& shop() const;
+
+    int builtFor_ = -1;
+    bool accounting_ = false;
+    int columns_ = 0;
+    // Last purchase price, its currency and the price in the base currency.
+    Currency lastPrice_, lastPriceBase_;
+    int lastCurrency_ = 0;
+    // Per column: the value as last left, the formula with the rates put in.
+    std::map<int, Currency> values_;
+    std::map<int, std::string> formulas_;
+    std::vector<qx::ui::Control*> lines_;
+};
+
+// The price list's "Изменить цену" (Enter): the card for the item and
+// group; true when it closed with OK (and so wrote what changed).
+bool EditItemPrices(TShop& Shop, int IdShop, int IdLabel, const std::string& Caption);

@@ -1,0 +1,127 @@
+// `quaxel --sections`: every section of the modules built into the program,
+// and whether its menu item opens a window. A hidden section needs a reason
+// in the table below; a section that opens a window may not stay in it.
+
+#include "QuaxelProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+using qx::test::ProcessSandbox;
+using qx::test::QuaxelProcess;
+using qx::test::runQuaxel;
+
+namespace {
+
+// Why each hidden section is hidden: its window belongs to a part of the
+// system that is not built yet (or, where said, cannot work yet).
+const std::map<std::string, std::string>& hiddenReasons() {
+    static const std::map<std::string, std::string> reasons = {
+        // Equipment beyond the scanner.
+        {"355", "printers' service window not built"},
+        {"368", "cash-desk administration not built"},
+        {"398", "equipment settings window not built"},
+        // The report books and the print forms.
+        {"330", "report books not built"},
+        {"331", "report books not built"},
+        {"332", "report books not built"},
+        {"333", "report books not built"},
+        {"334", "prepared reports' viewer not built"},
+        {"380", "print-form set-up not built"},
+        {"375", "script settings window not built"},
+        // Its table in the schema lacks the columns of its catalogue definition.
+        {"356", "the costs list cannot open until the ZATRAT table matches its definition"},
+        // The shell's service windows of other subsystems.
+        {"377", "data diagnostics window not built"},
+        {"395", "season closing not built"},
+        {"8004", "power window not built"},
+        {"8009", "assets analysis not built"},
+        // Price tags and stock.
+        {"305", "price-tag printing not built"},
+        {"306", "revisions not built"},
+        {"308", "cost-price calculation not built"},
+        {"313", "moves by storage cell not built"},
+        {"353", "revision commissions not built"},
+        {"361", "rack kinds not built"},
+        {"386", "calculation models window not built"},
+        {"31301-31399", "moves by storage cell not built"},
+        {"6002001-6002999", "warehouse orders not built"},
+        {"6003001-6003999", "warehouse incomings not built"},
+        {"30601-30699", "revisions not built"},
+        {"30801-30899", "cost-price calculation not built"},
+        // Documents: planners, registrations, contracts.
+        {"97", "invoice planner not built"},
+        {"99", "invoice planner not built"},
+        {"335", "document registration not built"},
+        {"336", "document registration not built"},
+        {"337", "document registration not built"},
+        {"338", "contracts not built"},
+        {"339", "contract appendices not built"},
+        {"338001-338999", "contracts not built"},
+        {"339001-339999", "contract appendices not built"},
+        {"362", "its list has no definition in a new database yet"},
+        {"393", "import from text files not built"},
+        // Bookkeeping.
+        {"320", "bookkeeping windows not built"},
+        {"321", "bookkeeping windows not built"},
+        {"322", "bookkeeping windows not built"},
+        {"323", "bookkeeping windows not built"},
+        {"324", "bookkeeping windows not built"},
+        {"325", "bookkeeping windows not built"},
+        {"327", "bookkeeping windows not built"},
+        {"32001-32099", "bookkeeping windows not built"},
+        {"32201-32299", "bookkeeping windows not built"},
+        {"32701-32799", "bookkeeping windows not built"},
+        {"32601-32699", "bookkeeping windows not built"},
+        {"32401-32499", "bookkeeping windows not built"},
+        // Loyalty, payments, prices.
+        {"92", "loyalty windows not built"},
+        {"95", "loyalty windows not built"},
+        {"319", "loyalty windows not built"},
+        {"369", "loyalty windows not built"},
+        {"372", "loyalty windows not built"},
+        {"8007", "loyalty windows not built"},
+        {"200", "payment orders not built"},
+        {"340", "cash control not built"},
+        {"302", "revaluation acts not built"},
+        {"315", "price-change documents not built"},
+        {"31501-31599", "price-change documents not built"},
+        {"30201-30299", "revaluation acts not built"},
+    };
+    return reasons;
+}
+
+// The salary subsystem (codes 4051 and 42xx, 45xx with their ranges) is not built.
+bool salary(const std::string& code) { return code == "4051" || code.rfind("42", 0) == 0 || code.rfind("45", 0) == 0; }
+
+TEST(Sections, EveryHiddenSectionHasItsReason) {
+    ProcessSandbox sandbox;
+    std::string out, err;
+    QuaxelProcess::Options options{{"--sections"}, {{"QUAXEL_HOME", (sandbox.root() / "home").string()}}, {}, {}};
+    ASSERT_EQ(runQuaxel(sandbox, options, &out, &err), 0) << err;
+    std::istringstream lines(out);
+    std::set<std::string> hidden, opening;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string code, module, caption, state;
+        ASSERT_TRUE(std::getline(fields, code, '\t') && std::getline(fields, module, '\t') &&
+                    std::getline(fields, caption, '\t') && std::getline(fields, state))
+            << line;
+        if (state.rfind("скрыт", 0) == 0) hidden.insert(code);
+        else if (state.rfind("окно", 0) == 0) opening.insert(code);
+        else ADD_FAILURE() << "unknown state: " << line;
+    }
+    // The main path's sections open their windows.
+    for (const char* code : {"301", "304", "351", "363", "378", "379", "382", "383", "385", "390"})
+        EXPECT_TRUE(opening.count(code)) << code;
+    for (const std::string& code : hidden)
+        EXPECT_TRUE(salary(code) || hiddenReasons().count(code)) << "section " << code << " is hidden without a reason";
+    for (const auto& [code, reason] : hiddenReasons())
+        EXPECT_FALSE(opening.count(code)) << "section " << code << " opens now; its reason (" << reason << ") is stale";
+}
+
+} // namespace
