@@ -26,14 +26,12 @@ std::string askFileName(const std::string& Filter, const std::string& DefaultExt
 } // namespace
 
 bool ExportGridToNamedFile(DataGrid& Grid, const std::string& FileName) {
-    std::error_code ec;
-    std::filesystem::remove(FileName, ec);
+    // The export replaces the old file only when the new one is whole: a
+    // failure leaves it as it was.
     try {
         exportGrid(Grid, FileName, exportFormatOf(FileName));
     } catch (const std::exception& e) {
         WriteErrorLog(std::string("Экспорт таблицы: ") + e.what());
-    }
-    if (!std::filesystem::exists(FileName, ec)) {
         ShowError("Ошибка создания файла: \"" + FileName + "\"");
         return false;
     }

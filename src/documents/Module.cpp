@@ -2,11 +2,13 @@
 // registers and the import of documents from text files.
 
 #include "core/data/Module.h"
+#include "users/User.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "documents/DocCashRows.h"
 #include "documents/DocumentsSchema.h"
 #include "documents/DocVersions.h"
+#include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/ShopInvoice.h"
 #include "trade/core/Shop.h"
@@ -23,6 +25,32 @@
 #include "goods/KartHooks.h"
 #include "documents/forms/DocFields.h"
 #include "references/DesignerCardTest.h"
+
+namespace {
+
+// The check of a full start: documents this user left open for editing at
+// this workstation (a crash, a lost connection) are checked on request and
+// their locks removed.
+void checkUnfinishedDocuments(TShop& Shop) {
+    const std::string machine = Shop.User ? Shop.User->ComputerName : Shop.ComputerName;
+    const TSelectedRows left =
+        SelectRows(Shop.DatabaseName(),
+                   "SELECT IdRecord FROM EditedRecord WHERE TableName = 'MAIN' AND IdMachine = :IdMachine "
+                   "AND IdUser = :IdUser",
+                   {{"IdMachine", qx::db::Value(machine)}, {"IdUser", qx::db::Value(Shop.User ? Shop.User->UserId : 0)}});
+    if (left.Empty()) return;
+    if (AnyDialog("Проверка незавершенных документов", "Найден незавершенный вводимый документ. Запустить проверку ? ",
+                  "!Да(bkOk),Нет(bkCancel)") != 1)
+        return;
+    for (size_t i = 0; i < left.Rows.size(); ++i) {
+        const int id = static_cast<int>(left.Field(i, "IDRECORD").asInt64());
+        ShopDocOf(Shop).CheckDocument(id, true);
+        Shop.UnLockDoc("Main", id);
+        if (Shop.User) Shop.User->WriteDocAction(0, id, 0, "Main", "Проверка незавершенных документов", 0);
+    }
+}
+
+} // namespace
 
 void QuaxelRegisterModule_documents() {
     using namespace qx::modules;
@@ -128,7 +156,9 @@ void QuaxelRegisterModule_documents() {
         {.Phase = "checks",
          .Order = 10,
          .Caption = "Проверка незавершенных документов",
-         .Run = [](StartContext& c) { c.Skip("the check of unfinished documents (documents are not built yet)"); }},
+         .Run = [](StartContext&) {
+             if (MainShop) checkUnfinishedDocuments(*MainShop);
+         }},
     };
     // Saving documents closes and prints receipts on the workstation's
     // fiscal register.

@@ -1532,8 +1532,8 @@ void TfrmReestr::itemSumClick() {
             sNp = money("S_NP");
             sNds = money("S_NDS");
             sOpl = money("S_Opl");
-            sV = r.Field(0, "S_V").asNumber();
-            sOplV = r.Field(0, "S_OplV").asNumber();
+            sV = RoundSqlMoney(r.Field(0, "S_V").asNumber());
+            sOplV = RoundSqlMoney(r.Field(0, "S_OplV").asNumber());
         } else {
             const qx::db::Bookmark b = QueryReestr.bookmark();
             for (const std::string& m : Marks->Marks()) {

@@ -391,9 +391,10 @@ private:
     TDateTime rowDateActual(TcsViewQuery& Row, const std::string& OverrideName);
     bool isStockKeeping(int IdType);
     // Runs a statement (bound parameters) in the global transaction when one
-    // is open; false with the message in LastError.
+    // is open; false with the message in LastError. RetryConflicts runs it
+    // again for a while when another workstation holds its rows.
     bool exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
-              int64_t* RowsAffected = nullptr);
+              int64_t* RowsAffected = nullptr, bool RetryConflicts = false);
 
     bool statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::string& Note, std::string& ErrorText, bool Post);
     bool deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std::string& Caption);

@@ -61,7 +61,8 @@ void probe(std::string_view Step) {
 
 bool TShopDoc::ExecChangeStatusInDoc(int IdDoc, int ToStatus, std::string& ErrorText) {
     ErrorText.clear();
-    if (exec("EXECUTE PROCEDURE ChangeStatusInDoc(:IdDoc, :ToStatus)", {{"IdDoc", IdDoc}, {"ToStatus", ToStatus}}))
+    if (exec("EXECUTE PROCEDURE ChangeStatusInDoc(:IdDoc, :ToStatus)", {{"IdDoc", IdDoc}, {"ToStatus", ToStatus}},
+             nullptr, true))
         return true;
     ErrorText = LastError;
     shop_.WriteErrorLog("******************" + FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()) +
@@ -302,7 +303,9 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
                 // Stock and the supplier pairs; the rest follows below as in
                 // the client form.
                 step("stock");
-                if (!ExecChangeStatusInDoc(IdDoc, Post ? 1 : 0, error)) fail(error);
+                // The procedure has logged the engine's text.
+                if (!ExecChangeStatusInDoc(IdDoc, Post ? 1 : 0, error))
+                    fail(IsChangedElsewhereError(error) ? std::string(kGoodsChangedElsewhere) : error);
             } else if (Post && Move.MakeLabelIn) {
                 step("supplier pairs");
                 if (!UpdateLabelIn(IdDoc)) fail("Ошибка при обновлении связи ТМЦ и поставщиков: " + LastError);
@@ -328,7 +331,13 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
                 if (!server) {
                     step("stock");
                     const bool ok = Post ? PostStock(OpenHeader(IdDoc)) : UnpostStock(OpenHeader(IdDoc));
-                    if (!ok) fail("Ошибка при обновлении текущих остатков");
+                    if (!ok) {
+                        // The user reads what to do; the log keeps the engine's text.
+                        shop_.WriteErrorLog("Ошибка при обновлении текущих остатков (IdDoc = " +
+                                            std::to_string(IdDoc) + "): " + LastError);
+                        fail(IsChangedElsewhereError(LastError) ? std::string(kGoodsChangedElsewhere)
+                                                                : "Ошибка при обновлении текущих остатков: " + LastError);
+                    }
                 }
                 step("returns");
                 if (!UpdateBackKol(IdDoc, koef, Move)) fail("Ошибка при обновлении количества возврата: " + LastError);

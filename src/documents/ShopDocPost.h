@@ -71,6 +71,10 @@ TDocPostingLinks& DocPostingLinks();
 // The message of a status change that lost to another workstation.
 inline constexpr const char* kDocStatusChangedElsewhere =
     "Статус документа, вероятно, изменен на другой рабочей станции";
+// The message of a posting whose stock another workstation kept changing
+// while the stock statement was tried again.
+inline constexpr const char* kGoodsChangedElsewhere =
+    "Остатки этих товаров сейчас изменяет другая рабочая станция, повторите действие позже";
 // Whether a database error says another workstation changed or holds the
 // same rows (an update or lock conflict, a deadlock).
 bool IsChangedElsewhereError(const std::string& Text);

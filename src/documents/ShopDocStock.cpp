@@ -6,6 +6,7 @@
 #include "documents/ShopDoc.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/StatementRetry.h"
 #include "core/data/StrProc.h"
 #include "core/data/csViewQuery.h"
 #include "platform/db/DataSet.h"
@@ -30,13 +31,13 @@ std::string nowText() { return FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::
 } // namespace
 
 bool TShopDoc::exec(const std::string& Sql, const std::vector<std::pair<std::string, Variant>>& Params,
-                    int64_t* RowsAffected) {
+                    int64_t* RowsAffected, bool RetryConflicts) {
     try {
         TcsViewQuery q;
         q.SetSQLConnection(&shop_.Connection());
         q.SetSQL(Sql);
         for (const auto& [name, value] : Params) q.ParamByName(name) = qx::db::storedValue(value);
-        const int64_t rows = q.ExecSQL();
+        const int64_t rows = RetryConflicts ? RetryOnLockConflict([&] { return q.ExecSQL(); }) : q.ExecSQL();
         if (RowsAffected) *RowsAffected = rows;
         return true;
     } catch (const std::exception& e) {
@@ -51,11 +52,19 @@ bool TShopDoc::isStockKeeping(int IdType) {
     return !q.isEmpty() && intField(q, "Has_row") == 1;
 }
 
+// Cards are changed in one order by every workstation, the lower section
+// first (and in a section the goods in the order of their ids): two
+// documents that move the same goods in opposite directions wait for one
+// another instead of each holding a card the other needs.
+namespace {
+int firstSide(const int (&side)[2][2]) { return side[1][1] < side[0][1] ? 1 : 0; }
+} // namespace
+
 bool TShopDoc::PostStock(const qx::db::DataSet& Header) {
     const int idDoc = intField(Header, "Id");
     const int side[2][2] = {{intField(Header, "IdType1"), intField(Header, "IdSpr1")},
                             {intField(Header, "IdType2"), intField(Header, "IdSpr2")}};
-    for (int i = 0; i < 2; ++i)
+    for (int n = 0, i = firstSide(side); n < 2; ++n, i = 1 - i)
         if (isStockKeeping(side[i][0]) && !UpdateKolTekInKart(idDoc, side[i][1], i == 0 ? 1 : -1)) return false;
     return true;
 }
@@ -64,7 +73,7 @@ bool TShopDoc::UnpostStock(const qx::db::DataSet& Header) {
     const int idDoc = intField(Header, "Id");
     const int side[2][2] = {{intField(Header, "IdType1"), intField(Header, "IdSpr1")},
                             {intField(Header, "IdType2"), intField(Header, "IdSpr2")}};
-    for (int i = 0; i < 2; ++i)
+    for (int n = 0, i = firstSide(side); n < 2; ++n, i = 1 - i)
         if (isStockKeeping(side[i][0]) && !UpdateKolTekInKart(idDoc, side[i][1], i == 0 ? -1 : 1)) return false;
     return true;
 }
@@ -73,7 +82,7 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
     LastError.clear();
     if (shop_.UseSTPForUpdateKart) {
         if (exec("EXECUTE PROCEDURE UPDATEKOLTEKINKART(:IdDoc, :IdSection, :Koef)",
-                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}))
+                 {{"IdDoc", IdDoc}, {"IdSection", IdSection}, {"Koef", Koef}}, nullptr, true))
             return true;
         shop_.WriteErrorLog("******************" + nowText() + "  Ошибка при выполнении StoredProc: UPDATEKOLTEKINKART");
         shop_.WriteErrorLog(LastError);
@@ -83,7 +92,7 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
         shop_.WriteErrorLog("");
         return false;
     }
-    // The rows are read first (what moves stock, in row order, with whether
+    // The rows are read first (what moves stock, goods by goods, with whether
     // the goods item is closed), so that no cursor stays open while the
     // statements below run.
     struct Row {
@@ -97,7 +106,7 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
         TcsViewQuery r;
         r.SetSQLConnection(&shop_.Connection());
         r.SetSQL("SELECT d.IdLabel, d.Kol, l.Status FROM Doc d LEFT OUTER JOIN Label l ON l.Id = d.IdLabel\n"
-                 "WHERE d.IdDoc = :IdDoc ORDER BY d.Id");
+                 "WHERE d.IdDoc = :IdDoc ORDER BY d.IdLabel, d.Id");
         OpenByParam(&r, "IdDoc", Variant(IdDoc));
         for (; !r.eof(); r.next()) {
             rows.push_back({intField(r, "IdLabel"), r["Kol"].isNull() ? 0.0 : r["Kol"].asFloat(),
@@ -125,7 +134,9 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
             update.ParamByName("Kol") = row.kol * Koef;
             update.ParamByName("IdLabel") = row.idLabel;
             update.ParamByName("IdSection") = IdSection;
-            if (update.ExecSQL() != 0) continue;
+            // Another workstation posting the same goods holds the card
+            // until it commits.
+            if (RetryOnLockConflict([&] { return update.ExecSQL(); }) != 0) continue;
             kart.MakeKart(IdSection, row.idLabel, row.kol * Koef);
         }
     } catch (const std::exception& e) {

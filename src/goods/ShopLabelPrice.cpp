@@ -9,6 +9,7 @@
 #include "core/data/CommonUtilDataSet.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
+#include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
 #include "goods/GoodsHooks.h"
 #include "platform/db/Field.h"
@@ -397,7 +398,7 @@ Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vect
                     ") AS S\nFROM LabelCalculation, LabelCena\nWHERE LabelCalculation.IdLabelParent = :IdLabel AND \n"
                     " LabelCalculation.IdLabel = LabelCena.IdLabel AND LabelCena.IdShop = :IdShop",
                 {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}});
-            V = Variant(s.isNull() ? 0.0 : s.asNumber());
+            V = Variant(s.isNull() ? 0.0 : RoundSqlMoney(s.asNumber()));
             return true;
         }
         if (startsWith(name, "LABEL.")) {
@@ -510,7 +511,13 @@ Currency TShopLabel::CalcPriceByFormula(int IdShop, int IdLabel, const std::vect
                     FormulaError = s.errorMessage();
                     return Currency();
                 }
+                s.setTimeLimit(ScriptTimeLimit(ScriptHostKind::Formula));
+                LetPersonStopScript(s);
                 s.execute();
+                if (s.terminated()) {
+                    FormulaError = ScriptStoppedMessage(ScriptHostKind::Formula, s.timedOut());
+                    return Currency();
+                }
                 result = s.variable("RESULT");
             }
         } catch (const std::exception& e) {

@@ -2,6 +2,8 @@
 
 #include "core/data/Module.h"
 #include "payments/PaymentsSchema.h"
+#include "payments/PlatByDoc.h"
+#include "trade/core/Shop.h"
 #include "payments/PlatForming.h"
 
 void QuaxelRegisterModule_payments() {
@@ -18,7 +20,9 @@ void QuaxelRegisterModule_payments() {
         {.Phase = "payments",
          .Order = 10,
          .Caption = "Инициализация компонентов: Платежи",
-         .Run = [](StartContext& c) { c.Skip("the payments by document (payments are not built yet)"); }},
+         .Run = [](StartContext&) {
+             if (MainShop) MainShop->ShopPlatByDoc = &MainShop->Service<TShopPlatByDoc>();
+         }},
     };
     // The after-save processing of documents forms payments through the
     // payment card.

@@ -6,6 +6,7 @@
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
 #include "trade/core/Shop.h"
+#include "trade/core/ShopChangeCena.h"
 
 void QuaxelRegisterModule_prices() {
     using namespace qx::modules;
@@ -37,7 +38,9 @@ void QuaxelRegisterModule_prices() {
         {.Phase = "components",
          .Order = 40,
          .Caption = "Инициализация компонентов: Переоценка",
-         .Run = [](StartContext& c) { c.Skip("the revaluation (prices are not built yet)"); }},
+         .Run = [](StartContext&) {
+             if (MainShop) MainShop->ShopChangeCena = &MainShop->Service<TShopChangeCena>();
+         }},
     };
     // The goods lists open the price list through the goods service.
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});

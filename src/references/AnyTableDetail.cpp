@@ -601,7 +601,7 @@ double TShopAnyTableListingPanel::GetColumnSum(std::string_view FieldName) {
         return 0;
     }
     const db::Value sum = localDb()->selectValue("SELECT SUM(" + column + ") AS sum_ FROM " + LocalTableName);
-    return sum.isNull() ? 0.0 : sum.asNumber();
+    return sum.isNull() ? 0.0 : RoundSqlMoney(sum.asNumber());
 }
 
 int TShopAnyTableListingPanel::CurrentId() {

@@ -1,6 +1,7 @@
 #include "references/DesignerExport.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/AppHooks.h"
 #include "core/data/CommonUtil.h"
 #include "core/data/GenId.h"
 #include "core/data/ReadQuery.h"
@@ -8,6 +9,7 @@
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "platform/os/FileReplace.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/os/CodePage.h"
@@ -360,18 +362,14 @@ std::vector<std::string> ExportDefinitionLines(TShop& Shop, const std::string& K
 
 bool ExportDefinition(TShop& Shop, const std::string& Kind, int Id, bool WithClosedFields,
                       const std::string& FileName) {
-    std::error_code ec;
-    std::filesystem::remove(FileName, ec);
-    if (std::filesystem::exists(FileName)) {
-        ShowInfo("Ошибка при удалении файла '" + FileName + "'");
-        return false;
-    }
     const std::vector<std::string> lines = ExportDefinitionLines(Shop, Kind, Id, WithClosedFields);
-    {
-        std::ofstream out(FileName, std::ios::binary);
-        for (const std::string& l : lines) out << qx::os::utf8ToCp1251(l) << "\r\n";
-    }
-    if (!std::filesystem::exists(FileName)) {
+    std::string text;
+    for (const std::string& l : lines) text += qx::os::utf8ToCp1251(l) + "\r\n";
+    // Written beside the old file and put in its place only when whole.
+    try {
+        qx::os::replaceFile(FileName, text);
+    } catch (const std::exception& e) {
+        WriteErrorLog(e.what());
         ShowInfo("Ошибка при создании файла '" + FileName + "'");
         return false;
     }

@@ -1,6 +1,7 @@
 #include "reports/csInterpretator.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
 #include "platform/script/Script.h"
 #include "platform/script/ScriptError.h"
@@ -178,7 +179,12 @@ int TcsInterpretator::RunScript(const std::vector<std::string>& Lines) {
             before[upper] = v;
         }
         try {
+            engine.setTimeLimit(ScriptTimeLimit(ScriptHostKind::Formula));
+            LetPersonStopScript(engine);
             engine.execute();
+            if (engine.terminated())
+                Errors.push_back("Ошибка при выполнении скрипта: " +
+                                 ScriptStoppedMessage(ScriptHostKind::Formula, engine.timedOut()));
         } catch (const std::exception& e) {
             Errors.push_back("Ошибка при выполнении скрипта: " + std::string(e.what()));
         }

@@ -63,8 +63,8 @@ void TfrmMain::InitGoodsObject() {
 void TfrmMain::InitShopComponent(bool FullStart) {
     PrivateDirsFolder = TempDir;
 
+    // The report component itself is made by the reports module's step below.
     ShowSplashProgress("Инициализация компонентов: Отчеты");
-    SkipStep("the report component (reports are not built yet)");
     ReportVariables().Set("Today", TDateTime::today());
     ReportVariables().Set("TempDir", TempDir);
     ReportVariables().Set("ReportPath", ReportsDir);
@@ -154,7 +154,7 @@ void TfrmMain::InitShopComponent(bool FullStart) {
     GenId->FilesPath = DataDir;
     User.IdGenerator = GenId.get();
     User.WriteConnectLog = true;
-    SkipStep("the calculation models (cost price is not built yet)");
+    SkipStep("the shared calculation model (each calculation makes its own)");
 
     GlobalLikeSymbol = shop.LikeSymbol;
     ReportVariables().Set("LikeSymbol", shop.LikeSymbol);
@@ -237,6 +237,6 @@ void TfrmMain::InitShopComponent(bool FullStart) {
         ShowError("Внимание!!! Настройки <Использовать партионный учет> и <Использовать параллельную картотеку> "
                   "являются несовместимыми");
 
-    if (PrintQueueLock().Owned()) SkipStep("the print queue window (trade equipment is not built yet)");
+    if (PrintQueueLock().Owned()) SkipStep("the restaurant print queue window (this version has none)");
     if (User.LoginScriptId > 0) RunStoredScript(User.LoginScriptId);
 }

@@ -3,7 +3,13 @@
 
 #include "core/data/Module.h"
 #include "stock/KartByCellHooks.h"
+#include "stock/ShopKartByCell.h"
+#include "stock/ShopTempKart.h"
 #include "stock/StockSchema.h"
+#include "trade/core/Shop.h"
+#include "trade/core/ShopKart.h"
+
+#include <memory>
 
 void QuaxelRegisterModule_stock() {
     using namespace qx::modules;
@@ -43,15 +49,24 @@ void QuaxelRegisterModule_stock() {
         {.Phase = "components",
          .Order = 10,
          .Caption = "Инициализация компонентов: Картотека",
-         .Run = [](StartContext& c) { c.Skip("the stock card index (stock is not built yet)"); }},
+         .Run = [](StartContext&) {
+             if (MainShop) MainShop->Service<TShopKart>();
+         }},
         {.Phase = "components",
          .Order = 20,
          .Caption = "Инициализация компонентов: Места хранения",
-         .Run = [](StartContext& c) { c.Skip("the storage cells (stock by cell is not built yet)"); }},
+         .Run = [](StartContext&) {
+             static std::unique_ptr<TShopKartByCell> cells;
+             if (!MainShop) return;
+             cells = std::make_unique<TShopKartByCell>(MainShop->Connection());
+             MainShop->ShopKartByCell = cells.get();
+         }},
         {.Phase = "checks",
          .Order = 20,
          .Caption = "Проверка зарезервированного количества",
-         .Run = [](StartContext& c) { c.Skip("the check of reserved quantities (stock is not built yet)"); }},
+         .Run = [](StartContext&) {
+             if (MainShop) CheckReservedOnStart(*MainShop);
+         }},
     };
     m.Settings = {{"МЕСТА_ХРАНЕНИЯ",
                    {{"MIN_KOL_LABEL", SettingKind::Number, "0", "Минимальное количество товара"},

@@ -1,9 +1,13 @@
 #include "stock/ShopTempKart.h"
 
+#include "core/data/SelectRows.h"
+#include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
+#include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
 
 #include <stdexcept>
+#include <string_view>
 
 bool TShopTempKart::run(const std::string& Sql, int IdDoc, int IdSection, int DocIsOpen) {
     try {
@@ -104,5 +108,41 @@ bool TShopTempKart::InsertRow(int IdDoc, int IdSection, int IdLabel, int IdRow, 
     } catch (const std::exception& e) {
         LastError = e.what();
         return false;
+    }
+}
+
+void CheckReservedOnStart(TShop& Shop) {
+    struct Table {
+        const char* name;
+        const char* note;
+        const char* deleteCondition;
+    };
+    const Table tables[] = {
+        {"TempKart", "Найден незавершенный вводимый документ. Восстановить зарезервированное количество ? ",
+         "(SELECT Count(*) FROM main WHERE Main.Id = TempKart.IdDoc AND Main.Status + 0 = 0) = 0"},
+        {"TempKartByBatch",
+         "Найден незавершенный вводимый документ. Восстановить зарезервированное количество параллельной картотеки ? ",
+         "(SELECT Count(*) FROM main WHERE Main.Id = TempKartByBatch.IdDoc AND Main.Status = 0) = 0"},
+    };
+    const bool byBatch = Shop.Service<TShopKartByBatch>().UseKartByBatch;
+    for (const Table& t : tables) {
+        if (std::string_view(t.name) == "TempKartByBatch" && !byBatch) continue;
+        const std::string table = t.name;
+        const TSelectedRows left = SelectRows(Shop.DatabaseName(),
+                                              "SELECT FIRST 1 Id FROM " + table + " WHERE IdMachine = :IdMachine AND " +
+                                                  "(SELECT Count(*) FROM main WHERE Main.Id = " + table +
+                                                  ".IdDoc AND Main.Status + 0 = 0) = 0",
+                                              {{"IdMachine", qx::db::Value(Shop.ComputerName)}});
+        if (left.Empty()) continue;
+        if (AnyDialog("Проверка зарезервированного количества", t.note, "!Да(bkOk),Нет(bkCancel)") != 1) continue;
+        try {
+            TcsViewQuery q;
+            q.SetSQLConnection(&Shop.Connection());
+            q.SetSQL("DELETE FROM " + table + " WHERE IdMachine = :IdMachine AND " + t.deleteCondition);
+            q.ParamByName("IdMachine") = Shop.ComputerName;
+            q.ExecSQL();
+        } catch (const std::exception& e) {
+            ShowError(std::string("Произошла ошибка при выполнении запроса: ") + e.what());
+        }
     }
 }

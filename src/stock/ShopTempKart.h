@@ -12,6 +12,12 @@
 
 class TShop;
 
+// The check of a full start: reservations this workstation left behind for
+// documents that are no longer drafts (a crash, a lost connection) are
+// offered for removal, then the same by batch when the parallel card index
+// is in use.
+void CheckReservedOnStart(TShop& Shop);
+
 class TShopTempKart {
 public:
     explicit TShopTempKart(TShop& Shop) : shop_(Shop) {}

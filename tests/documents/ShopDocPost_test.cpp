@@ -10,7 +10,12 @@
 #include "trade/core/Moves.h"
 #include "trade/core/ShopKart.h"
 #include "trade/core/ShopScriptFunctions.h"
+#include "shell/QuaxelProcess.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -450,6 +455,85 @@ TEST_F(ShopDocPostTest, UnpostingDeletesTheEntriesThatFollowTheDocumentInTheSame
     EXPECT_EQ(value("SELECT COUNT(*) FROM BuhOper WHERE IdMain = 1").asInt64(), 1);
     EXPECT_EQ(value("SELECT IsManual FROM BuhOper WHERE IdMain = 1").asInt64(), 1);
     exec("DELETE FROM BuhOper");
+}
+
+// Two copies of the program post and un-post different documents of one
+// goods item at the same time, moving it between two sections in opposite
+// directions: each waits for the other's stock cards instead of failing (or
+// of both holding a card the other needs), so every change succeeds and the
+// stock ends where it began, in both forms of posting.
+TEST_F(ShopDocPostTest, TwoProcessesPostingDocumentsOfOneItemNeverFail) {
+    exec("INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) SELECT GEN_ID(KART, 1), 100, 20, 0, 0 "
+         "FROM rdb$database WHERE NOT EXISTS (SELECT * FROM Kart WHERE IdLabel = 100 AND IdSection = 20)");
+    // 201 moves the item from section 10 to 20, 202 back from 20 to 10.
+    for (int id : {201, 202}) {
+        exec("INSERT INTO Main (Id, DateDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
+             "Summa2, SummaV, CountRow) VALUES (:Id, '05.03.2024', :T1, :S1, :T2, :S2, 1, '-', 0, 10, 0, 0, 1)",
+             {{"Id", qx::db::Value(id)},
+              {"T1", qx::db::Value(id == 201 ? 2 : 1)},
+              {"S1", qx::db::Value(id == 201 ? 20 : 10)},
+              {"T2", qx::db::Value(id == 201 ? 1 : 2)},
+              {"S2", qx::db::Value(id == 201 ? 10 : 20)}});
+        exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Summa) VALUES (:Id, :IdDoc, 100, 1, 10)",
+             {{"Id", qx::db::Value(id * 10)}, {"IdDoc", qx::db::Value(id)}});
+    }
+    auto stock = [](int section) {
+        return value("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = :S", {{"S", qx::db::Value(section)}})
+            .asDouble();
+    };
+    const double from = stock(10), to = stock(20);
+    qx::test::ProcessSandbox sandbox;
+    // The engine's lock files are where this process keeps them, so that
+    // the processes meet there as the program's copies on one machine do.
+    const char* lock = std::getenv("FIREBIRD_LOCK");
+    ASSERT_TRUE(lock && *lock);
+    for (const char* form : {"client", "server"}) {
+        SCOPED_TRACE(form);
+        std::vector<std::unique_ptr<qx::test::QuaxelProcess>> workers;
+        for (int id : {201, 202})
+            workers.push_back(std::make_unique<qx::test::QuaxelProcess>(
+                sandbox, qx::test::QuaxelProcess::Options{
+                             {db->params().database, std::to_string(id), "40", form},
+                             {{"FIREBIRD_LOCK", lock}},
+                             {},
+                             {},
+                             qx::test::besideTestProgram(POST_WORKER_EXECUTABLE)}));
+        for (auto& w : workers) {
+            EXPECT_EQ(w->wait(std::chrono::minutes(3)), 0) << w->out() << w->err();
+            EXPECT_NE(w->out().find("DONE 0"), std::string::npos) << w->out();
+        }
+        EXPECT_EQ(status(201), 0);
+        EXPECT_EQ(status(202), 0);
+        EXPECT_DOUBLE_EQ(stock(10), from);
+        EXPECT_DOUBLE_EQ(stock(20), to);
+    }
+}
+
+// A stock card another workstation holds for longer than the posting tries
+// again: the user reads one sentence, the error log keeps the engine's
+// text, and nothing of the posting stays.
+TEST_F(ShopDocPostTest, AStockCardHeldElsewhereFailsThePostingWithOneSentence) {
+    qx::test::TempDir dir;
+    shop->ErrorLogFile = (dir / "err.prt").string();
+    for (bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        shop->UseSTPForChangeStatus = server;
+        shop->UseKartByCell = false;
+        shop->Service<TShopKartByBatch>().UseKartByBatch = false;
+        qx::db::Attachment other = db->attachAnother();
+        qx::db::Transaction holder(other);
+        other.executeImmediate(holder, "UPDATE Kart SET KolTek = KolTek WHERE IdLabel = 100 AND IdSection = 10");
+        const std::vector<std::string> before = snapshot();
+        const std::string error = change(1);
+        EXPECT_TRUE(error.ends_with(std::string(":\r") + kGoodsChangedElsewhere)) << error;
+        holder.rollback();
+        EXPECT_EQ(status(1), 0);
+        EXPECT_EQ(snapshot(), before);
+        std::ifstream in(shop->ErrorLogFile);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find("update conflicts with concurrent update"), std::string::npos) << log;
+        std::filesystem::remove(shop->ErrorLogFile);
+    }
 }
 
 TEST_F(ShopDocPostTest, TwoWorkstationsPostingOneDraftMoveStockOnce) {

@@ -297,4 +297,15 @@ TEST_F(AnyTableDetailTest, TheCardOfTheMasterEditsAndSavesItsDetailRows) {
     UserFieldDetailHooks() = {};
 }
 
+// A sum of money over the local rows is what the person would add up: 1,000
+// rows of 0.07 are 70, not the 69.99999999999966 that doubles add up to.
+TEST_F(AnyTableDetailTest, AColumnSumOfMoneyIsRoundedToFourDecimals) {
+    TShopAnyTableListingPanel& p = makePanel();
+    read(p, 10);
+    localExec("DELETE FROM " + p.LocalTableName);
+    localExec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO " +
+              p.LocalTableName + " (Id, IsEdit, " + sumColumn() + ") SELECT i, 0, 0.07 FROM n");
+    EXPECT_EQ(p.GetColumnSum("SUMMA"), 70.0);
+}
+
 } // namespace

@@ -162,13 +162,20 @@ TEST_F(MainFormTest, FirstStartOpensTheDemoAndBuildsTheSystemObjectsInOrder) {
         at = std::find(at, p.end(), step);
         ASSERT_NE(at, p.end()) << step;
     }
-    EXPECT_TRUE(contains(p, "skipped: the report component"));
-    // The goods service and the stock card index are made and bound.
+    // The protocol says nothing is missing that the program has: the report
+    // component, the goods service, the stock card index and cells, the
+    // revaluation and the payments are made and bound.
+    for (const auto& line : p) EXPECT_EQ(line.find("not built yet"), std::string::npos) << line;
+    EXPECT_FALSE(contains(p, "skipped: the report component"));
     EXPECT_FALSE(contains(p, "skipped: the goods object"));
     ASSERT_TRUE(MainShop);
     ASSERT_TRUE(MainShop->ShopLabel);
     EXPECT_EQ(MainShop->ShopLabel->Shop, MainShop);
     EXPECT_TRUE(MainShop->ShopKart);
+    EXPECT_TRUE(MainShop->csReport);
+    EXPECT_TRUE(MainShop->ShopKartByCell);
+    EXPECT_TRUE(MainShop->ShopChangeCena);
+    EXPECT_TRUE(MainShop->ShopPlatByDoc);
     // No menus, no interactive checks without a screen.
     EXPECT_FALSE(contains(p, "Инициализация меню операций"));
     EXPECT_FALSE(contains(p, "Проверка незавершенных документов"));

@@ -60,7 +60,11 @@ public:
         std::map<std::string, std::string> env;  // set (an empty value unsets)
         std::string stdinText;
         std::filesystem::path workingFolder;
+#ifdef QUAXEL_EXECUTABLE
         std::string executable = qx::test::besideTestProgram(QUAXEL_EXECUTABLE);  // or a copy elsewhere
+#else
+        std::string executable;  // test programs that start another program name it
+#endif
     };
 
     QuaxelProcess(ProcessSandbox& sandbox, const Options& options) : out_(sandbox.nextOutput()) {

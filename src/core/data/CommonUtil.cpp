@@ -152,6 +152,11 @@ double RoundToDigits(int Digits, double X) {
     return r;
 }
 
+double RoundSqlMoney(double Sum) {
+    if (!std::isfinite(Sum) || std::fabs(Sum) >= 9e14) return Sum;
+    return RoundMoney4(Sum).toDouble();
+}
+
 Currency RoundMoney(double X) {
     if (X == 0) return {};
     return decimalToCurrency(roundedDecimalText(X, 2, moneyRule(2)));

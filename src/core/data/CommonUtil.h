@@ -43,6 +43,11 @@ inline constexpr std::string_view ReceiptRoundMethodCaption = "Метод окр
 // Rounding. RoundToDigits with Digits below 0 rounds to tens, hundreds, ...
 // by the same method. Amounts beyond the money range raise std::overflow_error.
 double RoundToDigits(int Digits, double X);
+// An SQL aggregate of money (a SUM over doubles: dialect 1 and the local
+// tables keep money as a double) rounded to the four decimals money has, as
+// the program shows and compares it: a sum of doubles drifts (1,000 rows of
+// 0.07 give 69.99999999999966). A value beyond money's range stays as it is.
+double RoundSqlMoney(double Sum);
 Currency RoundMoney(double X);
 Currency RoundMoney(Currency X);
 Currency RoundMoney4(double X);

@@ -12,57 +12,57 @@
 
 namespace qx::os {
 
-void replaceFile(const std::filesystem::path& path, std::string_view data)
-{
-    const auto fail = [&](const char* what) {
-        throw std::runtime_error("Cannot write the file " + path.string() + ": " + what + ": " + std::strerror(errno));
-    };
-    std::string tmp = path.string() + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        fail("create");
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    else
-        fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
+    std::string tmp = target_.string() + ".XXXXXX";
+    fd_ = ::mkstemp(tmp.data());
+    if (fd_ < 0) fail("create");
+    else temp_ = tmp;
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void ReplacingFile::fail(const char* what) {
+    if (error_.empty()) error_ = std::string(what) + ": " + std::strerror(errno);
+}
+
+bool ReplacingFile::write(const void* data, std::size_t size) {
+    if (!error_.empty() || fd_ < 0) return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, p, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = saved;
+            if (errno == EINTR) continue;
             fail("write");
+            return false;
         }
-        done += static_cast<size_t>(n);
+        p += n;
+        size -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+void ReplacingFile::commit() {
+    auto raise = [&] { throw std::runtime_error("Cannot write the file " + target_.string() + ": " + error_); };
+    if (!error_.empty() || fd_ < 0) raise();
+    struct stat st {};
+    ::fchmod(fd_, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     // On the disk before it takes the old file's name: a crash right after
-    // the rename must not leave an empty file behind.
-    if (::fsync(fd) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        errno = saved;
-        fail("sync");
-    }
-    if (::close(fd) != 0) {
-        const int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        fail("close");
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
+    // the rename must not leave an empty file behind. A writer that opened
+    // the file by its name wrote to the same file: its data is synced here.
+    if (::fsync(fd_) != 0) fail("sync");
+    if (::close(fd_) != 0) fail("close");
+    fd_ = -1;
+    if (!error_.empty()) raise();
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
         fail("rename");
+        raise();
     }
+    committed_ = true;
     // The rename itself lives in the folder.
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -70,5 +70,10 @@ void replaceFile(const std::filesystem::path& path, std::string_view data)
     }
 }
 
+void replaceFile(const std::filesystem::path& path, std::string_view data) {
+    ReplacingFile file(path);
+    file.write(data.data(), data.size());
+    file.commit();
+}
 
 } // namespace qx::os

@@ -668,9 +668,9 @@ std::string TfrPreviewForm::AskExportFileName(const std::string& kind, const std
     if (upper(name).find(upper(ext)) == std::string::npos) name += ext;
     std::error_code ec;
     if (std::filesystem::exists(name, ec)) {
-        // Declining keeps the file as it is: nothing is exported.
+        // Declining keeps the file as it is: nothing is exported. The export
+        // replaces the file only when the new one is whole.
         if (!AskQuestion("Внимание!", "Файл уже существует. Переписать?")) return {};
-        std::filesystem::remove(name, ec);
     }
     return name;
 }

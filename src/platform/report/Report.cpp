@@ -803,9 +803,15 @@ struct PrepareState {
         scripts->Run(v);
     }
 
+    // The bands a child band was reached through, nearest first.
+    struct ChildLink {
+        const TfrBandView* band;
+        const ChildLink* up;
+    };
+
     // Prints one band at the current position (a new page first when it does
     // not fit), with its child band after it.
-    void showBand(TfrBandView& band) {
+    void showBand(TfrBandView& band, const ChildLink* from = nullptr) {
         TfrBandView* outerBand = report.CurBand;
         report.CurBand = &band;
         if (report.OnBeginBand) report.OnBeginBand(band);
@@ -876,8 +882,18 @@ struct PrepareState {
         if (report.OnEndBand) report.OnEndBand(band);
         resetAggregates(&band);
         report.CurBand = outerBand;
-        if (!band.ChildBand.empty())
-            if (auto* child = bandByName(band.ChildBand); child && child != &band) showBand(*child);
+        if (auto* child = band.ChildBand.empty() ? nullptr : bandByName(band.ChildBand)) {
+            // Loading refuses a chain that comes back; a script may still link
+            // one at run time.
+            const ChildLink here{&band, from};
+            for (const ChildLink* l = &here; l; l = l->up)
+                if (l->band == child) {
+                    std::string chain = child->Name;
+                    for (const ChildLink* k = &here; k != l->up; k = k->up) chain = k->band->Name + " -> " + chain;
+                    throw ReportError("Дочерние полосы образуют цикл: " + chain);
+                }
+            showBand(*child, &here);
+        }
         if (band.NewPageAfter && !pageBand) newPage();
     }
 

@@ -3,10 +3,14 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <fstream>
+#include <sstream>
+#include <string_view>
 
 #include "platform/os/CodePage.h"
+#include "platform/os/FileReplace.h"
+#include "platform/ui/GridExport.h"
 #include "platform/ui/XlsxText.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRender.h"
@@ -24,20 +28,35 @@ std::vector<TfrExportFilter*>& ordered() {
     return list;
 }
 
-std::ofstream openOut(const std::string& fileName) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw ReportError("Не удалось создать файл \"" + fileName + "\"");
-    return out;
-}
-
-void closeOut(std::ofstream& out, const std::string& fileName) {
-    out.close();
-    if (!out) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
-}
+// Text filters build the file in memory and write it whole at the end
+// (WriteWholeFile): a failed export leaves the old file as it was.
 
 bool isText(const PreparedObject& o) { return o.kind == PreparedKind::Memo || o.kind == PreparedKind::RichText; }
 
+// Whether a cell's text is a number as the report shows one: an optional
+// minus, digits without a leading zero, an optional point with digits, at
+// most 15 digits in all (what a sheet keeps exactly). Everything else -
+// codes with leading zeros ("00123"), hexadecimal, exponents, "inf", "nan" -
+// is a text that stays as it is.
+bool isPlainNumber(std::string_view text) {
+    size_t i = text.starts_with('-') ? 1 : 0;
+    const size_t intStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const size_t intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0')) return false;
+    size_t fracDigits = 0;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fracStart = ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        fracDigits = i - fracStart;
+        if (fracDigits == 0) return false;
+    }
+    return i == text.size() && intDigits + fracDigits <= 15;
+}
+
 std::string csvField(const std::string& text, const std::string& sep) {
+    // A text a spreadsheet would take for a formula is shown as text there.
+    if (qx::ui::looksLikeFormula(text) && !isPlainNumber(text)) return csvField("'" + text, sep);
     if (text.find_first_of(sep + "\"\n\r") == std::string::npos) return text;
     std::string r = "\"";
     for (char c : text) r += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -78,7 +97,7 @@ public:
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
         const std::string sep = Option("Separator", ";");
         const bool cp1251 = Option("CodePage", "1251") == "1251";
-        std::ofstream out = openOut(f);
+        std::ostringstream out;
         for (int p = first; p <= last; ++p)
             for (const auto& row : PageCells(r, p)) {
                 std::string line;
@@ -86,7 +105,7 @@ public:
                 line += "\r\n";
                 out << (cp1251 ? qx::os::utf8ToCp1251(line) : line);
             }
-        closeOut(out, f);
+        WriteWholeFile(f, out.str());
     }
 };
 
@@ -100,7 +119,7 @@ public:
         const bool oem = Option("OEM") == "1";
         const bool frames = Option("Frames") == "1";
         const bool breaks = Option("PageBreaks", "1") == "1";
-        std::ofstream out = openOut(f);
+        std::ostringstream out;
         for (int p = first; p <= last; ++p) {
             std::string page;
             for (const auto& row : PageCells(r, p)) {
@@ -111,7 +130,7 @@ public:
             if (breaks && p < last) page += "\f";
             out << (oem ? qx::os::utf8ToCp866(page) : page);
         }
-        closeOut(out, f);
+        WriteWholeFile(f, out.str());
     }
 };
 
@@ -119,7 +138,7 @@ class HtmlFilter : public TfrExportFilter {
 public:
     HtmlFilter() { Name = "HTML", Description = "Документ HTML", FileMask = "*.html"; }
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
-        std::ofstream out = openOut(f);
+        std::ostringstream out;
         out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n";
         for (int p = first; p <= last; ++p) {
             out << "<table class=\"page\" border=\"0\">\n";
@@ -132,7 +151,7 @@ public:
             if (p < last) out << "<hr style=\"page-break-after: always\">\n";
         }
         out << "</body></html>\n";
-        closeOut(out, f);
+        WriteWholeFile(f, out.str());
     }
 };
 
@@ -140,7 +159,7 @@ class RtfFilter : public TfrExportFilter {
 public:
     RtfFilter() { Name = "RTF", Description = "Документ RTF", FileMask = "*.rtf"; }
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
-        std::ofstream out = openOut(f);
+        std::ostringstream out;
         out << "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n";
         for (int p = first; p <= last; ++p) {
             for (const auto& row : PageCells(r, p)) {
@@ -168,7 +187,7 @@ public:
             if (p < last) out << "\\page\n";
         }
         out << "}\n";
-        closeOut(out, f);
+        WriteWholeFile(f, out.str());
     }
 };
 
@@ -176,7 +195,8 @@ class XlsxFilter : public TfrExportFilter {
 public:
     XlsxFilter() { Name = "XLSX", Description = "Книга Excel (XLSX)", FileMask = "*.xlsx"; }
     void Write(const TfrPreparedReport& r, const std::string& f, int first, int last) override {
-        lxw_workbook* wb = workbook_new(f.c_str());
+        qx::os::ReplacingFile file(f);
+        lxw_workbook* wb = file.failed() ? nullptr : workbook_new(file.path().c_str());
         if (!wb) throw ReportError("Не удалось создать файл \"" + f + "\"");
         lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
         lxw_error failed = LXW_NO_ERROR;
@@ -185,11 +205,12 @@ public:
             for (const auto& cells : PageCells(r, p)) {
                 for (size_t c = 0; c < cells.size() && failed == LXW_NO_ERROR; ++c) {
                     const std::string& text = cells[c];
-                    // Numbers as numbers, so the sheet can total them.
-                    char* end = nullptr;
-                    const double v = std::strtod(text.c_str(), &end);
-                    if (!text.empty() && end && *end == '\0' && text.find_first_of(" \t") == std::string::npos)
-                        failed = worksheet_write_number(ws, row, static_cast<lxw_col_t>(c), v, nullptr);
+                    // Numbers as numbers, so the sheet can total them; any
+                    // other text stays the text it is.
+                    double number = 0;
+                    if (isPlainNumber(text) &&
+                        std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc())
+                        failed = worksheet_write_number(ws, row, static_cast<lxw_col_t>(c), number, nullptr);
                     else
                         failed = qx::ui::writeXlsxText(ws, row, static_cast<lxw_col_t>(c), text);
                 }
@@ -200,6 +221,11 @@ public:
         const lxw_error closed = workbook_close(wb);
         if (failed != LXW_NO_ERROR || closed != LXW_NO_ERROR)
             throw ReportError("Не удалось записать файл \"" + f + "\": " + lxw_strerror(failed != LXW_NO_ERROR ? failed : closed));
+        try {
+            file.commit();
+        } catch (const std::exception&) {
+            throw ReportError("Не удалось записать файл \"" + f + "\": " + file.error());
+        }
     }
 };
 

@@ -224,14 +224,14 @@ void TfrView::Save(pugi::xml_node& node) const {
 }
 
 void TfrView::Load(const pugi::xml_node& node) {
-    x = node.attribute("x").as_double();
-    y = node.attribute("y").as_double();
-    dx = node.attribute("width").as_double();
-    dy = node.attribute("height").as_double();
+    x = fileMeasure(node.attribute("x").as_double(), -kMaxPosition, kMaxPosition);
+    y = fileMeasure(node.attribute("y").as_double(), -kMaxPosition, kMaxPosition);
+    dx = fileMeasure(node.attribute("width").as_double(), -kMaxPosition, kMaxPosition);
+    dy = fileMeasure(node.attribute("height").as_double(), -kMaxPosition, kMaxPosition);
     Visible = node.attribute("visible").as_bool(true);
     FillColor = colorFrom(node.attribute("fill").as_string(), kNoColor);
     FrameStyle.sides = sidesFrom(node.attribute("frame").as_string());
-    FrameStyle.width = node.attribute("frameWidth").as_double(1);
+    FrameStyle.width = fileMeasure(node.attribute("frameWidth").as_double(1), 0, kMaxPosition);
     FrameStyle.color = colorFrom(node.attribute("frameColor").as_string(), kBlack);
     Stretched = node.attribute("stretched").as_bool();
     Tag = node.attribute("tag").as_int();
@@ -294,7 +294,7 @@ void TfrMemoView::Save(pugi::xml_node& node) const {
 void TfrMemoView::Load(const pugi::xml_node& node) {
     TfrView::Load(node);
     FontStyle.name = node.attribute("font").as_string("Arial");
-    FontStyle.size = node.attribute("size").as_double(10);
+    FontStyle.size = fileMeasure(node.attribute("size").as_double(10), 0, kMaxFontSize);
     FontStyle.bold = node.attribute("bold").as_bool();
     FontStyle.italic = node.attribute("italic").as_bool();
     FontStyle.underline = node.attribute("underline").as_bool();
@@ -305,8 +305,8 @@ void TfrMemoView::Load(const pugi::xml_node& node) {
     WordWrap = node.attribute("wordWrap").as_bool(true);
     HideZeros = node.attribute("hideZeros").as_bool();
     Format = node.attribute("format").as_string();
-    LineSpacing = node.attribute("lineSpacing").as_double(2);
-    Gap = node.attribute("gap").as_double(2);
+    LineSpacing = fileMeasure(node.attribute("lineSpacing").as_double(2), -kMaxPosition, kMaxPosition);
+    Gap = fileMeasure(node.attribute("gap").as_double(2), -kMaxPosition, kMaxPosition);
 }
 
 // ---- pictures, shapes, bar codes

@@ -6,8 +6,14 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+
+#include <unistd.h>
+
+#include "platform/os/Folders.h"
+#include "platform/os/Paths.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
@@ -232,11 +238,20 @@ void PrintReport(const TfrPreparedReport& report, const PrintSettings& s) {
         for (auto& p : selected.Pages)
             if (p.width < p.height) p.landscape = true;
 
-    std::error_code ec;
-    TempFile tmp{(std::filesystem::temp_directory_path(ec) /
-                  ("quaxel-print-" + std::to_string(reinterpret_cast<std::uintptr_t>(&selected)) +
-                   (s.AsText ? ".txt" : ".pdf")))
-                     .string()};
+    // A name nobody can guess or plant a link under: made by mkstemp in a
+    // folder only this user may enter.
+    std::string folder;
+    try {
+        folder = qx::os::privateRuntimeFolder("quaxel-print");
+    } catch (const std::exception& e) {
+        throw ReportError(std::string("Не удалось создать временный файл печати: ") + e.what());
+    }
+    const std::string suffix = s.AsText ? ".txt" : ".pdf";
+    std::string name = qx::os::joinPath(folder, "print-XXXXXX" + suffix);
+    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) throw ReportError("Не удалось создать временный файл печати в папке \"" + folder + "\"");
+    ::close(fd);
+    TempFile tmp{name};
     if (s.AsText) FindExportFilter("TXT")->Export(selected, tmp.path);
     else RenderToPdf(selected, tmp.path);
 

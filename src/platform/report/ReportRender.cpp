@@ -10,9 +10,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/image/Picture.h"
+#include "platform/os/FileReplace.h"
 #include "platform/report/BarCode.h"
 
 #include <tiffio.h>
@@ -208,6 +211,42 @@ void drawBarCode(cairo_t* cr, const PreparedObject& o, const PreparedStyle& s) {
     drawText(cr, label, ls);
 }
 
+// Files are written beside their place and put there only when whole
+// (qx::os::ReplacingFile), every write checked: a full disk fails the
+// export and leaves the old file as it was.
+std::string cannotWrite(const std::string& fileName, std::string_view reason = {}) {
+    return "Не удалось записать файл \"" + fileName + "\"" + (reason.empty() ? "" : ": " + std::string(reason));
+}
+
+std::unique_ptr<qx::os::ReplacingFile> replacing(const std::string& fileName) {
+    auto file = std::make_unique<qx::os::ReplacingFile>(fileName);
+    if (file->failed()) throw ReportError(cannotWrite(fileName, file->error()));
+    return file;
+}
+
+void commit(qx::os::ReplacingFile& file, const std::string& fileName) {
+    try {
+        file.commit();
+    } catch (const std::exception&) {
+        throw ReportError(cannotWrite(fileName, file.error()));
+    }
+}
+
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
+    return static_cast<qx::os::ReplacingFile*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// The outcome of a surface that wrote to a file: the file's own error first.
+void finishFile(cairo_surface_t* surface, qx::os::ReplacingFile& file, const std::string& fileName) {
+    cairo_surface_finish(surface);
+    const cairo_status_t st = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (file.failed()) throw ReportError(cannotWrite(fileName, file.error()));
+    if (st != CAIRO_STATUS_SUCCESS) throw ReportError(cannotWrite(fileName, cairo_status_to_string(st)));
+    commit(file, fileName);
+}
+
 cairo_status_t checkStatus(cairo_surface_t* surface, const std::string& fileName) {
     const cairo_status_t st = cairo_surface_status(surface);
     if (st != CAIRO_STATUS_SUCCESS)
@@ -216,6 +255,12 @@ cairo_status_t checkStatus(cairo_surface_t* surface, const std::string& fileName
 }
 
 } // namespace
+
+void WriteWholeFile(const std::string& fileName, std::string_view data) {
+    const auto file = replacing(fileName);
+    file->write(data.data(), data.size());
+    commit(*file, fileName);
+}
 
 void DrawPage(cairo_t* cr, const TfrPreparedReport& report, int page) {
     const PreparedPage& p = report.Pages.at(page);
@@ -266,7 +311,8 @@ void RenderToPdf(const TfrPreparedReport& report, const std::string& fileName, i
     first = std::max(first, 0);
     constexpr double k = 72.0 / kPixelsPerInch;  // PDF measures in points
     const double w0 = report.PageCount() ? report.Pages[first].width : 794, h0 = report.PageCount() ? report.Pages[first].height : 1123;
-    cairo_surface_t* surface = cairo_pdf_surface_create(fileName.c_str(), w0 * k, h0 * k);
+    const auto file = replacing(fileName);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToFile, file.get(), w0 * k, h0 * k);
     checkStatus(surface, fileName);
     cairo_t* cr = cairo_create(surface);
     for (int i = first; i <= last; ++i) {
@@ -279,11 +325,7 @@ void RenderToPdf(const TfrPreparedReport& report, const std::string& fileName, i
         cairo_show_page(cr);
     }
     cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t st = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (st != CAIRO_STATUS_SUCCESS)
-        throw ReportError("Не удалось записать файл \"" + fileName + "\": " + cairo_status_to_string(st));
+    finishFile(surface, *file, fileName);
 }
 
 void RenderPageToPng(const TfrPreparedReport& report, int page, const std::string& fileName, double dpi) {
@@ -298,24 +340,23 @@ void RenderPageToPng(const TfrPreparedReport& report, int page, const std::strin
     cairo_scale(cr, k, k);
     DrawPage(cr, report, page);
     cairo_destroy(cr);
-    const cairo_status_t st = cairo_surface_write_to_png(surface, fileName.c_str());
+    const auto file = replacing(fileName);
+    const cairo_status_t st = cairo_surface_write_to_png_stream(surface, writeToFile, file.get());
     cairo_surface_destroy(surface);
-    if (st != CAIRO_STATUS_SUCCESS)
-        throw ReportError("Не удалось записать файл \"" + fileName + "\": " + cairo_status_to_string(st));
+    if (file->failed()) throw ReportError(cannotWrite(fileName, file->error()));
+    if (st != CAIRO_STATUS_SUCCESS) throw ReportError(cannotWrite(fileName, cairo_status_to_string(st)));
+    commit(*file, fileName);
 }
 
 void RenderPageToSvg(const TfrPreparedReport& report, int page, const std::string& fileName) {
     const PreparedPage& p = report.Pages.at(page);
-    cairo_surface_t* surface = cairo_svg_surface_create(fileName.c_str(), p.width, p.height);
+    const auto file = replacing(fileName);
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(writeToFile, file.get(), p.width, p.height);
     checkStatus(surface, fileName);
     cairo_t* cr = cairo_create(surface);
     DrawPage(cr, report, page);
     cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t st = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (st != CAIRO_STATUS_SUCCESS)
-        throw ReportError("Не удалось записать файл \"" + fileName + "\": " + cairo_status_to_string(st));
+    finishFile(surface, *file, fileName);
 }
 
 qx::image::Picture RenderPageToPicture(const TfrPreparedReport& report, int page, double scale) {
@@ -356,10 +397,9 @@ void RenderPageToJpeg(const TfrPreparedReport& report, int page, const std::stri
                       int quality) {
     const qx::image::Picture picture = RenderPageToPicture(report, page, dpi / kPixelsPerInch);
     const std::string bytes = qx::image::encodePicture(picture, qx::image::ImageFormat::Jpeg, std::clamp(quality, 1, 100));
-    std::FILE* f = std::fopen(fileName.c_str(), "wb");
-    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
-    if (!ok) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
+    const auto file = replacing(fileName);
+    file->write(bytes.data(), bytes.size());
+    commit(*file, fileName);
 }
 
 namespace {
@@ -374,8 +414,9 @@ void RenderToTiff(const TfrPreparedReport& report, const std::string& fileName, 
     first = std::max(first, 0);
     TIFFSetErrorHandler(quietTiff);
     TIFFSetWarningHandler(quietTiff);
-    TIFF* tif = TIFFOpen(fileName.c_str(), "w");
-    if (!tif) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
+    const auto file = replacing(fileName);
+    TIFF* tif = TIFFOpen(file->path().c_str(), "w");
+    if (!tif) throw ReportError(cannotWrite(fileName));
     bool ok = true;
     for (int i = first; i <= last && ok; ++i) {
         const qx::image::Picture picture = RenderPageToPicture(report, i, dpi / kPixelsPerInch);
@@ -403,8 +444,10 @@ void RenderToTiff(const TfrPreparedReport& report, const std::string& fileName, 
         }
         ok = ok && TIFFWriteDirectory(tif) != 0;
     }
+    ok = ok && TIFFFlush(tif) != 0;
     TIFFClose(tif);
-    if (!ok) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
+    if (!ok) throw ReportError(cannotWrite(fileName));
+    commit(*file, fileName);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/report/PreparedReport.h"
 #include "platform/report/Report.h"
@@ -42,6 +43,10 @@ void RenderPageToJpeg(const TfrPreparedReport& report, int page, const std::stri
 // Pages first..last as one TIFF file, a picture a page.
 void RenderToTiff(const TfrPreparedReport& report, const std::string& fileName, double dpi = 96, int first = 0,
                   int last = -1);
+
+// Writes a whole file beside its place and puts it there only when it is
+// complete, every write checked; raises ReportError naming the file.
+void WriteWholeFile(const std::string& fileName, std::string_view data);
 
 // Measures text with pango, as the pages are drawn; installed with
 // SetTextMeasurer so that stretched memos break their lines as printed.

@@ -8,6 +8,7 @@
 #include "platform/script/HostObjects.h"
 #include "platform/script/Ops.h"
 #include "platform/script/Script.h"
+#include "core/data/ScriptTimeLimits.h"
 #include "platform/script/ScriptError.h"
 #include "platform/script/ScriptObjects.h"
 
@@ -147,8 +148,11 @@ void ReportScriptHost::RunLines(const void* Key, const std::string& Name, const 
             slot->setText(text);
             AddDatasets();
             if (!slot->compile()) fail(slot->errorMessage() + " (" + slot->errorPos() + ")");
+            slot->setTimeLimit(ScriptTimeLimit(ScriptHostKind::Report));
+            LetPersonStopScript(*slot);
         }
         slot->execute();
+        if (slot->terminated()) fail(ScriptStoppedMessage(ScriptHostKind::Report, slot->timedOut()));
     } catch (const ReportError&) {
         throw;
     } catch (const std::exception& e) {

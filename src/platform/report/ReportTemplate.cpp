@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportRender.h"
 #include "platform/report/ReportQueryDataSet.h"
 
 namespace qx::report {
@@ -24,16 +26,43 @@ std::string readFile(const std::string& fileName) {
     return s.str();
 }
 
-void writeFile(const std::string& fileName, const std::string& text) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw ReportError("Не удалось записать файл \"" + fileName + "\"");
-}
+void writeFile(const std::string& fileName, const std::string& text) { WriteWholeFile(fileName, text); }
 
 std::string notOurs(std::string_view source, std::string_view what) {
     return "Файл \"" + std::string(source.empty() ? "<без имени>" : source) + "\" не является " + std::string(what) +
            " в формате XML программы; другие форматы не читаются";
+}
+
+// Child bands follow each other by name; a chain that comes back to a band
+// it passed would print forever. The first such chain of a page, as
+// "A -> B -> A", or empty. Each band is walked once.
+std::string childBandCycle(const TfrPage& page) {
+    std::map<std::string, const TfrBandView*> byName;  // the first object of a name, as the page finds it
+    std::map<std::string, bool> taken;
+    for (const auto& o : page.Objects()) {
+        const std::string key = upperAscii(o->Name);
+        if (taken[key]) continue;
+        taken[key] = true;
+        if (auto* b = dynamic_cast<const TfrBandView*>(o.get())) byName[key] = b;
+    }
+    std::map<const TfrBandView*, int> state;  // 1 on the chain walked now, 2 done
+    for (const auto& [key, start] : byName) {
+        std::vector<const TfrBandView*> path;
+        for (const TfrBandView* band = start; band && state[band] == 0;) {
+            state[band] = 1;
+            path.push_back(band);
+            auto it = band->ChildBand.empty() ? byName.end() : byName.find(upperAscii(band->ChildBand));
+            const TfrBandView* child = it == byName.end() ? nullptr : it->second;
+            if (child && state[child] == 1) {
+                std::string text;
+                for (auto p = std::find(path.begin(), path.end(), child); p != path.end(); ++p) text += (*p)->Name + " -> ";
+                return text + child->Name;
+            }
+            band = child;
+        }
+        for (const TfrBandView* b : path) state[b] = 2;
+    }
+    return {};
 }
 
 } // namespace
@@ -136,12 +165,12 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
         TfrPage& p = AddPage();
         p.Name = pn.attribute("name").as_string(p.Name.c_str());
         p.Type = std::string_view(pn.attribute("type").as_string()) == "dialog" ? PageType::Dialog : PageType::Report;
-        p.Width = pn.attribute("width").as_double(p.Width);
-        p.Height = pn.attribute("height").as_double(p.Height);
-        p.MarginLeft = pn.attribute("left").as_double(p.MarginLeft);
-        p.MarginTop = pn.attribute("top").as_double(p.MarginTop);
-        p.MarginRight = pn.attribute("right").as_double(p.MarginRight);
-        p.MarginBottom = pn.attribute("bottom").as_double(p.MarginBottom);
+        p.Width = fileMeasure(pn.attribute("width").as_double(p.Width), 1, kMaxPageSize);
+        p.Height = fileMeasure(pn.attribute("height").as_double(p.Height), 1, kMaxPageSize);
+        p.MarginLeft = fileMeasure(pn.attribute("left").as_double(p.MarginLeft), -kMaxPageSize, kMaxPageSize);
+        p.MarginTop = fileMeasure(pn.attribute("top").as_double(p.MarginTop), -kMaxPageSize, kMaxPageSize);
+        p.MarginRight = fileMeasure(pn.attribute("right").as_double(p.MarginRight), -kMaxPageSize, kMaxPageSize);
+        p.MarginBottom = fileMeasure(pn.attribute("bottom").as_double(p.MarginBottom), -kMaxPageSize, kMaxPageSize);
         p.Landscape = pn.attribute("landscape").as_bool();
         p.Caption = pn.attribute("caption").as_string();
         if (pugi::xml_node sn = pn.child("Script")) {
@@ -154,7 +183,7 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
             }
         }
         p.Columns = std::max(1, pn.attribute("columns").as_int(1));
-        p.ColumnGap = std::max(0.0, pn.attribute("columnGap").as_double(0));
+        p.ColumnGap = fileMeasure(pn.attribute("columnGap").as_double(0), 0, kMaxPageSize);
         for (pugi::xml_node on : pn.children("Object")) {
             const std::string cls = on.attribute("class").as_string();
             std::unique_ptr<TfrView> v = ObjectRegistry::Instance().Create(cls);
@@ -165,6 +194,8 @@ void TfrReport::LoadFromString(std::string_view text, std::string_view sourceNam
             v->Load(on);
             p.Add(std::move(v));
         }
+        if (const std::string cycle = childBandCycle(p); !cycle.empty())
+            throw ReportError("Шаблон \"" + std::string(sourceName) + "\": дочерние полосы образуют цикл: " + cycle);
     }
 }
 
@@ -272,28 +303,28 @@ void TfrPreparedReport::LoadFromString(std::string_view text, std::string_view s
     for (pugi::xml_node n : root.child("Styles").children("Style")) {
         PreparedStyle s;
         s.font.name = n.attribute("font").as_string();
-        s.font.size = n.attribute("size").as_double(10);
+        s.font.size = fileMeasure(n.attribute("size").as_double(10), 0, kMaxFontSize);
         s.font.bold = n.attribute("bold").as_bool();
         s.font.italic = n.attribute("italic").as_bool();
         s.font.underline = n.attribute("underline").as_bool();
         s.font.color = n.attribute("color").as_uint();
         s.frame.sides = n.attribute("frame").as_uint();
-        s.frame.width = n.attribute("frameWidth").as_double(1);
+        s.frame.width = fileMeasure(n.attribute("frameWidth").as_double(1), 0, kMaxPosition);
         s.frame.color = n.attribute("frameColor").as_uint();
         s.fill = n.attribute("fill").as_uint(kNoColor);
         s.align = static_cast<HAlign>(n.attribute("align").as_int());
         s.valign = static_cast<VAlign>(n.attribute("valign").as_int());
         s.vertical = n.attribute("vertical").as_bool();
         s.wordWrap = n.attribute("wordWrap").as_bool(true);
-        s.gap = n.attribute("gap").as_double(2);
-        s.lineSpacing = n.attribute("lineSpacing").as_double(2);
+        s.gap = fileMeasure(n.attribute("gap").as_double(2), -kMaxPosition, kMaxPosition);
+        s.lineSpacing = fileMeasure(n.attribute("lineSpacing").as_double(2), -kMaxPosition, kMaxPosition);
         Styles.push_back(s);
     }
     for (pugi::xml_node n : root.child("Pictures").children("Picture")) Pictures.push_back(DecodeBase64(n.text().get()));
     for (pugi::xml_node pn : root.children("Page")) {
         PreparedPage& page = Pages.emplace_back();
-        page.width = pn.attribute("width").as_double();
-        page.height = pn.attribute("height").as_double();
+        page.width = fileMeasure(pn.attribute("width").as_double(), 1, kMaxPageSize);
+        page.height = fileMeasure(pn.attribute("height").as_double(), 1, kMaxPageSize);
         page.landscape = pn.attribute("landscape").as_bool();
         for (pugi::xml_node on : pn.children("O")) {
             PreparedObject& o = page.objects.emplace_back();
@@ -302,10 +333,10 @@ void TfrPreparedReport::LoadFromString(std::string_view text, std::string_view s
             o.checked = on.attribute("checked").as_bool();
             o.style = on.attribute("s").as_uint();
             if (o.style >= Styles.size()) throw ReportError(notOurs(sourceName, "готовым отчетом"));
-            o.x = on.attribute("x").as_float();
-            o.y = on.attribute("y").as_float();
-            o.w = on.attribute("w").as_float();
-            o.h = on.attribute("h").as_float();
+            o.x = static_cast<float>(fileMeasure(on.attribute("x").as_double(), -kMaxPosition, kMaxPosition));
+            o.y = static_cast<float>(fileMeasure(on.attribute("y").as_double(), -kMaxPosition, kMaxPosition));
+            o.w = static_cast<float>(fileMeasure(on.attribute("w").as_double(), -kMaxPosition, kMaxPosition));
+            o.h = static_cast<float>(fileMeasure(on.attribute("h").as_double(), -kMaxPosition, kMaxPosition));
             o.name = on.attribute("n").as_string();
             o.picture = on.attribute("p").as_int(-1);
             o.text = on.text().get();
@@ -315,7 +346,7 @@ void TfrPreparedReport::LoadFromString(std::string_view text, std::string_view s
         OutlineEntry& e = Outline.emplace_back();
         e.level = std::max(0, n.attribute("level").as_int());
         e.page = n.attribute("page").as_int();
-        e.y = n.attribute("y").as_float();
+        e.y = static_cast<float>(fileMeasure(n.attribute("y").as_double(), -kMaxPosition, kMaxPosition));
         e.text = n.text().get();
         if (e.page < 0 || e.page >= PageCount()) throw ReportError(notOurs(sourceName, "готовым отчетом"));
     }

@@ -4,6 +4,8 @@
 // the kinds of bands. Positions are pixels at kPixelsPerInch; the second
 // object layer shows them in millimetres.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,6 +83,14 @@ inline std::string upperAscii(std::string_view s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return r;
 }
+
+// Measures read from a file are kept where drawing can take them: a page or
+// an object of 1e308 or infinity would overflow the whole-pixel arithmetic
+// of rendering. Not a number counts as 0.
+inline constexpr double kMaxPageSize = 30000;    // pixels, about 8 m
+inline constexpr double kMaxPosition = 1000000;  // pixels, objects and margins
+inline constexpr double kMaxFontSize = 1000;     // points
+inline double fileMeasure(double v, double lo, double hi) { return std::isnan(v) ? std::clamp(0.0, lo, hi) : std::clamp(v, lo, hi); }
 
 // Points to pixels (fonts).
 inline double pointsToPixels(double pt) { return pt * kPixelsPerInch / 72.0; }

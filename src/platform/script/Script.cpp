@@ -196,6 +196,7 @@ bool newStop(Exec& x) {
 
 void Script::checkStop(Exec& x) {
     x.ticks = Exec::kPollEvery;
+    if (onPoll) onPoll(*this);
     if (newStop(x)) {
         terminated_ = true;
         throw Terminated();

@@ -87,6 +87,10 @@ public:
     // run); zero, the default, is none. When it passes, the run stops as by
     // stop() and timedOut() is true.
     void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+    // Called now and then while a run goes on (where stops are looked at):
+    // a host lets the window that waits on the script handle its messages
+    // there and calls stop() when the person asked for it.
+    std::function<void(Script& sender)> onPoll;
     std::chrono::milliseconds timeLimit() const { return timeLimit_; }
     bool timedOut() const { return timedOut_.load(); }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include <utility>
+
 #include "platform/ui/Components.h"
 #include "platform/ui/StdControls.h"
 
@@ -112,7 +114,14 @@ void Application::processMessages() {
     dispatchPosted();
 }
 
+bool Application::pollStopRequest() {
+    const bool escape = presenter_ && presenter_->pollStopRequest();
+    return std::exchange(stopRequested_, false) || escape;
+}
+
 void Application::dispatchPosted() {
+    // The message loop is free: no work waits that a stop request was for.
+    stopRequested_ = false;
     // Work posted while this runs waits for the next round, so a handler that
     // posts itself again cannot keep the loop here forever.
     {

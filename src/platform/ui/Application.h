@@ -50,6 +50,11 @@ public:
     // Runs a nested loop until the form has a modal result and closed.
     virtual void runModal(Form& form) = 0;
     virtual void processEvents() = 0;
+    // While work runs in the message thread (a script): lets the screen
+    // repaint, holds back every input but Esc and the mouse on windows that
+    // take input while waiting, and tells whether Esc was pressed since the
+    // last call.
+    virtual bool pollStopRequest() { return false; }
     virtual void controlChanged(Control& control, Change what) = 0;
     virtual void controlDestroyed(Control& control) = 0;
     virtual void focusChanged(Form& form, Control* control) = 0;
@@ -210,6 +215,11 @@ public:
     void post(std::function<void()> fn);
     void postMessage(Control* target, int id, int64_t wParam = 0, int64_t lParam = 0);
     void processMessages();
+    // Whether the person asked to stop the work the program waits on: Esc
+    // (see Presenter::pollStopRequest) or a stop button that called
+    // requestStop() since the last call.
+    bool pollStopRequest();
+    void requestStop() { stopRequested_ = true; }
     // Posts work from another thread (a device's reader): it runs in the
     // main thread, in the order posted, with the next posted work.
     void postFromThread(std::function<void()> fn);
@@ -360,6 +370,7 @@ private:
     bool manualClock_ = false;
     int64_t manualNow_ = 0;
     Presenter* presenter_ = nullptr;
+    bool stopRequested_ = false;
     ScreenInfo screen_;
     bool terminated_ = false;
     InteractionMode mode_ = InteractionMode::Scripted;

@@ -58,6 +58,11 @@ public:
 
     bool keyPreview() const { return keyPreview_; }
     void setKeyPreview(bool v) { keyPreview_ = v; }
+    // A window that takes the mouse while the program waits on work in the
+    // message thread (a progress window's stop button); every other window
+    // takes nothing then.
+    bool takesInputWhileWaiting() const { return takesInputWhileWaiting_; }
+    void setTakesInputWhileWaiting(bool v) { takesInputWhileWaiting_ = v; }
 
     ModalResult modalResult() const { return modalResult_; }
     void setModalResult(ModalResult r);
@@ -171,6 +176,7 @@ private:
 
     Control* activeControl_ = nullptr;
     bool keyPreview_ = false;
+    bool takesInputWhileWaiting_ = false;
     ModalResult modalResult_ = mr::None;
     bool modal_ = false;
     bool created_ = false;

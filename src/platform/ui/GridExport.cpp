@@ -1,6 +1,7 @@
 #include "platform/ui/GridExport.h"
 
 #include "platform/os/Desktop.h"
+#include "platform/os/FileReplace.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Printing.h"
 
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qx::ui {
 
@@ -105,12 +104,6 @@ private:
     FILE* file_;
     std::string buffer_;
 };
-
-// A spreadsheet opening a CSV file evaluates a cell that starts like a
-// formula; a text cell (not a number's) starting so gets a leading quote.
-bool looksLikeFormula(std::string_view text) {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
-}
 
 // One cell of a text or CSV line: CSV quotes a text holding the separator,
 // a quote or a line break, doubling its quotes.
@@ -302,6 +295,10 @@ void writeXlsx(const GridExportTable& t, const std::string& path) {
 
 } // namespace
 
+bool looksLikeFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
 GridExportTable gridExportTable(DataGrid& grid) {
     GridExportTable t;
     grid.loadAllRows();
@@ -374,20 +371,15 @@ void writeExport(DataGrid& grid, const std::string& path, GridExportFormat forma
 void exportGrid(DataGrid& grid, const std::string& path, GridExportFormat format, char separator) {
     // Written beside the target under a name of its own and put in its place
     // only when complete: a failed export leaves the user's old file as it
-    // was and no half-written one.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) cannotWrite(path);
-    ::close(fd);
+    // was and no half-written one. The file replaced keeps its modes; a new
+    // one is readable by all.
+    qx::os::ReplacingFile file(path);
+    if (file.failed()) cannotWrite(path);
+    writeExport(grid, file.path().string(), format, separator);
     try {
-        writeExport(grid, temp, format, separator);
-        // The file replaced keeps its modes; a new one is readable by all.
-        struct stat old {};
-        ::chmod(temp.c_str(), ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-        if (std::rename(temp.c_str(), path.c_str()) != 0) cannotWrite(path);
-    } catch (...) {
-        std::remove(temp.c_str());
-        throw;
+        file.commit();
+    } catch (const std::exception&) {
+        cannotWrite(path);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx::ui {
@@ -35,6 +36,11 @@ GridExportTable gridExportTable(DataGrid& grid);
 
 // The format of a file name's extension (.txt, .csv, .html/.htm, .xml, .xlsx); Text otherwise.
 GridExportFormat exportFormatOf(const std::string& path);
+
+// A spreadsheet opening a CSV file evaluates a cell that starts like a
+// formula (=, +, -, @, a tab or a carriage return); exports put a quote before
+// such a text cell.
+bool looksLikeFormula(std::string_view text);
 
 // Writes the file; raises std::runtime_error when it cannot be written.
 // Text separates the columns by tabs; CSV by `separator` (";" as the

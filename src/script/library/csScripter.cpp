@@ -1,6 +1,7 @@
 #include "script/library/csScripter.h"
 #include "platform/os/NameValue.h"
 
+#include "core/data/ScriptTimeLimits.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
 #include "core/data/ReadQuery.h"
@@ -48,9 +49,16 @@ bool TcsScripter::RunScriptByName(std::string_view Name, bool ShowErrors) {
         }
     }
     try {
+        script->setTimeLimit(ScriptTimeLimit(ScriptHostKind::Stored));
+        LetPersonStopScript(*script);
         script->execute();
     } catch (const std::exception& e) {
         ErrorMessage = e.what();
+        return false;
+    }
+    if (script->terminated()) {
+        ErrorMessage = ScriptStoppedMessage(ScriptHostKind::Stored, script->timedOut());
+        if (ShowErrors) ShowError("Скрипт " + std::string(Name) + ": " + ErrorMessage);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "core/data/csDialog.h"
 #include "core/data/csViewQuery.h"
 #include "core/data/ReportVariables.h"
+#include "core/data/ScriptTimeLimits.h"
 #include "users/User.h"
 #include "ui/grids/BDBGrid.h"
 
@@ -198,6 +199,8 @@ void TShop::LoadSettingsAndModules() {
               "FROM DefineSprInAnyTable WHERE DefineSprInAnyTable.Id = :IdTypeSpr");
 
     ReadDeadLockSettings([&](std::string_view section, std::string_view name, int defaultValue,
+                             std::string_view caption) { return s.ReadInteger(section, name, defaultValue, caption); });
+    ReadScriptTimeLimits([&](std::string_view section, std::string_view name, int defaultValue,
                              std::string_view caption) { return s.ReadInteger(section, name, defaultValue, caption); });
     try {
         GetSettingRow();

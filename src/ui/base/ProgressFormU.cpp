@@ -242,7 +242,12 @@ void TProgressForm::RefreshWindow() {
 void TProgressForm::Show() {
     if (!window_) {
         window_ = makeForm<TfrmProgress>(nullptr);
-        window_->btnStop->OnClick = [this](Component*) { Stopped = true; };
+        // The stop button also stops a script that waits on this window.
+        window_->setTakesInputWhileWaiting(true);
+        window_->btnStop->OnClick = [this](Component*) {
+            Stopped = true;
+            qx::ui::app().requestStop();
+        };
     }
     TfrmProgress& w = *window_;
     w.pnlStop->setVisible(ShowStopButton);

@@ -160,6 +160,20 @@ TEST_F(FirebirdTest, LongTextEitherFitsOrFailsWithTruncation) {
     EXPECT_EQ(selectValue(att(), tx, "SELECT Note FROM Goods WHERE Id = 2").asString(), note);
 }
 
+// Dialect 1 keeps NUMERIC(15,4) as a double, and the engine adds doubles:
+// the sum of a money column comes back as the exact money it is, not as
+// the 69.99999999999966 the engine's addition gives for 1,000 rows of 0.07.
+TEST_F(FirebirdTest, TheSumOfAMoneyColumnIsExactMoney) {
+    db->exec({"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+              "INSERT INTO Goods (Id, Cena) VALUES (:I, 0.07); I = I + 1; END END"});
+    Transaction tx(att());
+    for (const char* sql : {"SELECT SUM(Cena) FROM Goods", "SELECT COALESCE(SUM(Cena), 0) FROM Goods"}) {
+        const Value v = selectValue(att(), tx, sql);
+        EXPECT_TRUE(v.is<Currency>()) << sql;
+        EXPECT_EQ(v.asScaled4(), 700000) << sql;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -11,10 +11,16 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace qx::report;
 
@@ -150,4 +156,125 @@ TEST(ReportExport, JpegPagesAndOneTiffOfAllPagesDecodeToThePageSize) {
     for (int y = 0; y < first.height; ++y)
         for (int x = 0; x < first.width; ++x) dark += first.pixel(x, y)[0] < 128;
     EXPECT_GT(dark, 100);
+}
+
+namespace {
+
+// One row of cells with the texts given, a memo each.
+TfrPreparedReport oneRow(const std::vector<std::string>& texts) {
+    TfrPreparedReport r;
+    r.StyleIndex(PreparedStyle{});
+    PreparedPage& page = r.Pages.emplace_back();
+    page.width = 794, page.height = 1123;
+    float x = 0;
+    for (const std::string& t : texts) {
+        PreparedObject o;
+        o.x = x, o.y = 10, o.w = 50, o.h = 20;
+        o.text = t;
+        page.objects.push_back(o);
+        x += 60;
+    }
+    return r;
+}
+
+// The files of a folder, by name.
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file size limit of the process, as a full disk shows itself to a writer.
+struct FileSizeLimit {
+    rlimit old{};
+    void (*oldHandler)(int);
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit now = old;
+        now.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &now);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+
+} // namespace
+
+// A text a spreadsheet would run as a formula goes into the CSV file quoted
+// as text, as the grid export does; only plain numbers become numbers in a
+// sheet, every other text stays the text it is.
+TEST(ReportExport, CsvGuardsFormulasAndXlsxKeepsTextsAsTexts) {
+    struct Cell {
+        std::string text, csv, xlsx;
+    };
+    const Cell cells[] = {
+        {"=SUM(A1)", "'=SUM(A1)", "=SUM(A1)"},
+        {"+7", "'+7", "+7"},
+        {"@x", "'@x", "@x"},
+        {"-5", "-5", "-5#"},
+        {"12.50", "12.50", "12.5#"},
+        {"-0.25", "-0.25", "-0.25#"},
+        {"0", "0", "0#"},
+        {"00123", "00123", "00123"},
+        {"0x1A", "0x1A", "0x1A"},
+        {"inf", "inf", "inf"},
+        {"nan", "nan", "nan"},
+        {"1e400", "1e400", "1e400"},
+        {"1.", "1.", "1."},
+        {"1234567890123456", "1234567890123456", "1234567890123456"},
+        {"-=1", "'-=1", "-=1"},
+    };
+    std::vector<std::string> texts;
+    for (const Cell& c : cells) texts.push_back(c.text);
+    const TfrPreparedReport p = oneRow(texts);
+    qx::test::TempDir dir;
+    TfrExportFilter* csv = FindExportFilter("CSV");
+    csv->Options["CodePage"] = "UTF8";
+    csv->Export(p, (dir / "t.csv").string());
+    csv->Options["CodePage"] = "1251";
+    std::string line;
+    for (const Cell& c : cells) line += (line.empty() ? "" : ";") + c.csv;
+    EXPECT_EQ(readFile((dir / "t.csv").string()), line + "\r\n");
+
+    FindExportFilter("XLSX")->Export(p, (dir / "t.xlsx").string());
+    const auto sheet = xlsxCells(readFile((dir / "t.xlsx").string()));
+    for (size_t i = 0; i < std::size(cells); ++i)
+        EXPECT_EQ(sheet.at(std::string(1, char('A' + i)) + "1"), cells[i].xlsx) << cells[i].text;
+}
+
+// With the disk full every export fails with a message naming the file and
+// leaves the file that was there as it was, and no other file behind; with
+// room it puts the new file in the old one's place.
+TEST(ReportExport, AFailedWriteFailsTheExportAndKeepsTheOldFile) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 12; ++i) texts.push_back("Строка отчета номер " + std::to_string(i));
+    TfrPreparedReport p = oneRow(texts);
+    p.Append(TfrPreparedReport(p), 40);
+    for (const char* name : {"PDF", "CSV", "TXT", "HTML", "RTF", "XLSX", "FRP", "PNG", "JPEG", "TIFF"}) {
+        SCOPED_TRACE(name);
+        TfrExportFilter* filter = FindExportFilter(name);
+        ASSERT_NE(filter, nullptr);
+        qx::test::TempDir dir;
+        const std::string file = (dir / "old.out").string();
+        std::ofstream(file) << "старый файл";
+        try {
+            FileSizeLimit full(3000);
+            filter->Export(p, file);
+            ADD_FAILURE() << "exported";
+        } catch (const ReportError& e) {
+            EXPECT_NE(std::string(e.what()).find("Не удалось"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(readFile(file), "старый файл");
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"old.out"});
+
+        filter->Export(p, file);
+        EXPECT_NE(readFile(file), "старый файл");
+        EXPECT_EQ(filesIn(dir.path()).front(), "old.out");
+        for (const std::string& f : filesIn(dir.path())) EXPECT_EQ(f.find("XXXX"), std::string::npos);
+    }
 }

@@ -9,9 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qx::report;
 
@@ -148,4 +153,59 @@ TEST(ReportPrint, UnattendedJobsGoIntoThePrintFolder) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"Остатки_1.pdf", "Остатки_2.pdf", "Остатки_3.pdf"}));
+}
+
+// The file a job hands to the printer is made under a name nobody can guess
+// in a folder only this user may enter, and is gone after the job; a write
+// that fails (a full disk) fails the job instead of sending half a file.
+TEST(ReportPrint, TheJobFileIsPrivateAndAFailedWriteFailsTheJob) {
+    struct Recorder : PrintBackend {
+        std::vector<std::string> Printers() override { return {"P"}; }
+        std::string DefaultPrinter() override { return "P"; }
+        bool Submit(const std::string&, const std::string& file, const std::string&,
+                    const std::vector<std::pair<std::string, std::string>>&, std::string&) override {
+            files.push_back(file);
+            struct stat f {}, d {};
+            ::lstat(file.c_str(), &f);
+            ::stat(std::filesystem::path(file).parent_path().c_str(), &d);
+            fileModes.push_back(f.st_mode);
+            folderModes.push_back(d.st_mode & 0777);
+            owners.push_back(d.st_uid);
+            return true;
+        }
+        std::vector<std::string> files;
+        std::vector<mode_t> fileModes, folderModes;
+        std::vector<uid_t> owners;
+    };
+    auto recorder = std::make_shared<Recorder>();
+    auto previous = SetPrintBackend(recorder);
+    for (bool asText : {false, true}) {
+        PrintSettings s;
+        s.AsText = asText;
+        PrintReport(numberedPages(2), s);
+    }
+    ASSERT_EQ(recorder->files.size(), 2u);
+    EXPECT_NE(recorder->files[0], recorder->files[1]);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(S_ISREG(recorder->fileModes[i])) << recorder->files[i];
+        EXPECT_EQ(recorder->folderModes[i], 0700u) << recorder->files[i];
+        EXPECT_EQ(recorder->owners[i], ::getuid());
+        EXPECT_FALSE(std::filesystem::exists(recorder->files[i]));
+    }
+    EXPECT_TRUE(recorder->files[0].ends_with(".pdf"));
+    EXPECT_TRUE(recorder->files[1].ends_with(".txt"));
+
+    {
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        EXPECT_THROW(PrintReport(numberedPages(30), PrintSettings{}), ReportError);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+    }
+    EXPECT_EQ(recorder->files.size(), 2u);
+    SetPrintBackend(previous);
 }

@@ -1,4 +1,6 @@
 #include "platform/report/Report.h"
+#include "platform/image/Picture.h"
+#include "platform/report/ReportRender.h"
 #include "platform/report/ReportQueryDataSet.h"
 #include "platform/report/frxClass.h"
 #include "platform/report/ReportScriptClasses.h"
@@ -6,6 +8,7 @@
 #include "platform/script/Script.h"
 
 #include "core/data/Schema.h"
+#include "core/data/ScriptTimeLimits.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/csDBQuery.h"
 #include "support/MainConnectionDatabase.h"
@@ -588,6 +591,115 @@ TEST(Report, TemplateInAnotherFormatIsRefusedByName) {
     }
     TfrPreparedReport p;
     EXPECT_THROW(p.LoadFromString("<html/>", "x.frp"), ReportError);
+}
+
+// Child bands whose chain comes back to a band it passed would print
+// forever: the template is refused when it loads, naming the bands; a chain
+// a script closes while the report prepares is refused there.
+TEST(Report, ChildBandCyclesAreRefusedNamingTheBands) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> bands;  // name, child
+        std::string cycle;
+    };
+    const Case cases[] = {
+        {{{"A", "B"}, {"B", "A"}}, "A -> B -> A"},
+        {{{"A", "B"}, {"B", "C"}, {"C", "b"}}, "B -> C -> B"},
+        {{{"A", "A"}}, "A -> A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cycle);
+        TfrReport r;
+        TfrPage& p = r.AddPage();
+        for (const auto& [name, child] : c.bands) {
+            auto* b = p.Add<TfrBandView>(name);
+            b->Type = name == "A" ? BandType::ReportTitle : BandType::Child;
+            b->ChildBand = child;
+        }
+        TfrReport loaded;
+        try {
+            loaded.LoadFromString(r.SaveToString(), "cycle.frf");
+            FAIL() << "loaded";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(std::string(e.what()), "Шаблон \"cycle.frf\": дочерние полосы образуют цикл: " + c.cycle);
+        }
+    }
+    // A chain that ends is fine, and so is a child named twice.
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    p.Add<TfrBandView>("A")->ChildBand = "C";
+    p.Add<TfrBandView>("B")->ChildBand = "C";
+    p.Add<TfrBandView>("C")->ChildBand = "Nowhere";
+    TfrReport loaded;
+    EXPECT_NO_THROW(loaded.LoadFromString(r.SaveToString(), "chain.frf"));
+
+    TfrReport scripted;
+    TfrPage& sp = scripted.AddPage();
+    auto* title = sp.Add<TfrBandView>("Title");
+    title->Type = BandType::ReportTitle;
+    title->ChildBand = "Note";
+    auto* note = sp.Add<TfrBandView>("Note");
+    note->Type = BandType::Child;
+    note->Script = {"Note.ChildBand := 'Title';"};
+    try {
+        scripted.PrepareReport();
+        FAIL() << "prepared";
+    } catch (const ReportError& e) {
+        EXPECT_NE(std::string(e.what()).find("Дочерние полосы образуют цикл: Title -> Note -> Title"), std::string::npos)
+            << e.what();
+    }
+}
+
+// Sizes of 1e308, infinity or not-a-number in a file are kept within what
+// drawing takes, in templates and in prepared reports.
+TEST(Report, MeasuresFromAFileAreClampedWhenItLoads) {
+    const std::string prepared =
+        "<QuaxelPreparedReport version=\"1\"><Styles><Style size=\"1e308\" frameWidth=\"inf\" gap=\"nan\"/></Styles>"
+        "<Page width=\"1e308\" height=\"inf\"><O k=\"memo\" s=\"0\" x=\"-1e308\" y=\"1e308\" w=\"inf\" h=\"nan\">т</O>"
+        "</Page></QuaxelPreparedReport>";
+    TfrPreparedReport p;
+    p.LoadFromString(prepared, "huge.frp");
+    ASSERT_EQ(p.PageCount(), 1);
+    EXPECT_EQ(p.Pages[0].width, kMaxPageSize);
+    EXPECT_EQ(p.Pages[0].height, kMaxPageSize);
+    const PreparedObject& o = p.Pages[0].objects.at(0);
+    EXPECT_EQ(o.x, -kMaxPosition);
+    EXPECT_EQ(o.y, kMaxPosition);
+    EXPECT_EQ(o.w, kMaxPosition);
+    EXPECT_EQ(o.h, 0);
+    EXPECT_EQ(p.Styles[0].font.size, kMaxFontSize);
+    EXPECT_EQ(p.Styles[0].gap, 0);
+    EXPECT_EQ(RenderPageToPicture(p, 0, 0.01).width, 300);
+
+    TfrReport t;
+    t.LoadFromString("<QuaxelReport version=\"1\"><Page name=\"P\" width=\"inf\" height=\"nan\" left=\"-1e308\">"
+                     "<Object class=\"TfrMemoView\" name=\"M\" x=\"1e308\" width=\"-inf\" size=\"inf\"/></Page>"
+                     "</QuaxelReport>",
+                     "huge.frf");
+    EXPECT_EQ(t.Page(0).Width, kMaxPageSize);
+    EXPECT_EQ(t.Page(0).Height, 1);
+    EXPECT_EQ(t.Page(0).MarginLeft, -kMaxPageSize);
+    EXPECT_EQ(t.FindObject("M")->x, kMaxPosition);
+    EXPECT_EQ(t.FindObject("M")->dx, -kMaxPosition);
+    EXPECT_EQ(static_cast<TfrMemoView*>(t.FindObject("M"))->FontStyle.size, kMaxFontSize);
+}
+
+// A report script that never ends stops at the limit of the setting, and
+// the report says which object's script it was.
+TEST(Report, AScriptThatNeverEndsStopsAtTheTimeLimit) {
+    TfrReport r;
+    TfrPage& p = r.AddPage();
+    auto* title = p.Add<TfrBandView>("Title");
+    title->Type = BandType::ReportTitle;
+    title->Script = {"while true do begin end;"};
+    SetScriptTimeLimit(ScriptHostKind::Report, 1);
+    try {
+        r.PrepareReport();
+        ADD_FAILURE() << "prepared";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(std::string(e.what()), "Ошибка в скрипте объекта Title: Скрипт остановлен: он работал дольше 1 с, "
+                                         "предельного времени настройки ОСНОВНАЯ_НАСТРОЙКА/ReportScriptTimeLimit");
+    }
+    SetScriptTimeLimit(ScriptHostKind::Report, 60);
 }
 
 TEST(Report, MemoFormatsAndHidesZeros) {

@@ -6,6 +6,7 @@
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/ScriptTimeLimits.h"
 #include "core/data/csDialog.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/script/Script.h"
@@ -111,6 +112,20 @@ TEST_F(StoredScripts, AScriptKeptInMemoryIsReadOnce) {
     EXPECT_TRUE(scripter.RunScriptById(7));
     EXPECT_EQ(resultOf("KEPT"), 1);
     EXPECT_EQ(resultOf("FRESH"), 2);
+}
+
+// A stored script that never ends is stopped at the limit of the setting and
+// says so, instead of freezing the window that waits on it.
+TEST_F(StoredScripts, AScriptThatNeverEndsStopsAtTheTimeLimit) {
+    SetScriptTimeLimit(ScriptHostKind::Stored, 1);
+    store(8, "Forever", "begin while true do begin end; end.");
+    EXPECT_FALSE(scripter.RunScriptById(8));
+    SetScriptTimeLimit(ScriptHostKind::Stored, 3600);
+    EXPECT_EQ(scripter.ErrorMessage,
+              "Скрипт остановлен: он работал дольше 1 с, предельного времени настройки "
+              "ОСНОВНАЯ_НАСТРОЙКА/ScriptTimeLimit");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Скрипт FOREVER: " + scripter.ErrorMessage);
 }
 
 } // namespace

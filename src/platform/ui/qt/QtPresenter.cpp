@@ -30,6 +30,8 @@
 #include <QStyleFactory>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <utility>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -392,6 +394,19 @@ void QtPresenter::runModal(Form& form) {
 
 void QtPresenter::processEvents() { QCoreApplication::processEvents(); }
 
+bool QtPresenter::pollStopRequest() {
+    // Work waits in the message thread: the windows repaint, but neither the
+    // posted work and timers of the model nor any input but Esc may run
+    // into it meanwhile.
+    const bool pumping = pump_->isActive();
+    pump_->stop();
+    const bool holding = std::exchange(holdingInput_, true);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    holdingInput_ = holding;
+    if (pumping) pump_->start();
+    return std::exchange(escapeSeen_, false);
+}
+
 void QtPresenter::controlChanged(Control& c, Change what) {
     if (!widgetOf(c)) {
         // A control placed into a shown parent gets its widget now.
@@ -641,6 +656,30 @@ bool QtPresenter::mouseEvent(QWidget* widget, QEvent* event) {
 
 bool QtPresenter::eventFilter(QObject* watched, QEvent* event) {
     auto type = event->type();
+    if (holdingInput_) {
+        switch (type) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) escapeSeen_ = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            // The mouse on a window that takes input while waiting goes on.
+            const Control* c = controlOf(qobject_cast<QWidget*>(watched));
+            const Form* f = c ? c->form() : nullptr;
+            if (!f || !f->takesInputWhileWaiting()) return true;
+            break;
+        }
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return true;
+        default: break;
+        }
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
         type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);

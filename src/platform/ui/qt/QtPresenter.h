@@ -35,6 +35,7 @@ public:
     void formRaised(Form& form) override;
     void runModal(Form& form) override;
     void processEvents() override;
+    bool pollStopRequest() override;
     void controlChanged(Control& control, Change what) override;
     void controlDestroyed(Control& control) override;
     void focusChanged(Form& form, Control* control) override;
@@ -94,6 +95,9 @@ private:
     std::unordered_map<const QWidget*, Control*> controls_;
     QTimer* pump_ = nullptr;
     int syncing_ = 0;
+    // Inside pollStopRequest: input is held back, Esc noted.
+    bool holdingInput_ = false;
+    bool escapeSeen_ = false;
     Watch<Control> lastFocused_;
     QString nativeStyle_;
     struct SeenMouseEvent {

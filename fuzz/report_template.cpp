@@ -1,0 +1,34 @@
+// libFuzzer target: any text opened as a report template or as a prepared
+// report either is refused with a message or loads, prepares and draws its
+// first page; never a crash, a hang or a sanitizer report. Templates read no
+// database here: a dataset of the template fails to open, as on a
+// workstation whose connection is gone.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string_view>
+
+#include "platform/image/Picture.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportRender.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    using namespace qx::report;
+    try {
+        TfrReport report;
+        report.OnDialog = [](TfrPage&) { return false; };
+        report.LoadFromString(text, "fuzz.frf");
+        if (report.PrepareReport() && report.Prepared.PageCount() > 0)
+            RenderPageToPicture(report.Prepared, 0, 0.05);
+    } catch (const std::exception&) {
+    }
+    try {
+        TfrPreparedReport prepared;
+        prepared.LoadFromString(text, "fuzz.frp");
+        for (int p = 0; p < prepared.PageCount() && p < 3; ++p) RenderPageToPicture(prepared, p, 0.05);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
