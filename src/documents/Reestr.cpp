@@ -94,6 +94,12 @@ std::string format5(double v) { return qx::db::formatNumber("0.#####", v); }
 // ---------------------------------------------------------------------------
 // Rights and menu
 
+bool OpensAtLastRecord(std::string_view FirstSortField) {
+    const std::string field = UpperCaseRus(Trim(std::string(FirstSortField)));
+    const std::string name = field.substr(0, field.find(' '));
+    return name == "DATEDOC" || name == "MAIN.DATEDOC";
+}
+
 TReestrRights ReestrCheckUserRights(const TReestrRightsInput& In) {
     auto has = [&](int code) { return In.HasRight && In.HasRight(code); };
     TReestrRights r;
@@ -525,8 +531,17 @@ void TfrmReestr::ReestrInit() {
     itemSum->setVisible(ShowSums);
     itemSum->setEnabled(ShowSums);
     SetCaptionByFilter();
+    // A list by date opens on its newest document; it is read from its end,
+    // so that only the last screen comes from the server.
+    const bool atLast = OpensAtLastRecord(grd->SortFieldList.empty() ? grd->GetSortFieldName()
+                                                                      : grd->SortFieldList.front());
+    QueryReestr.setOpenAtEnd(atLast);
     OpenQuery();
-    if (QueryReestr.active()) QueryReestr.last();
+    QueryReestr.setOpenAtEnd(false);
+    if (QueryReestr.active()) {
+        if (atLast) QueryReestr.last();
+        else QueryReestr.first();
+    }
     // The window's place and the filter bar come back as the user left them.
     if (!FormLayout1 && FormLayoutDefaultUser) {
         FormLayout1 = make<TFormLayout>("FormLayout1");
