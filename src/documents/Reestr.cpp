@@ -466,7 +466,7 @@ void TfrmReestr::ReestrInit() {
     MarkedSumma = MarkedSummaAll = Currency();
     MarkedSummaV = 0;
     ShowMoveName = Oper.Id == 0 || (Oper.Has_row > 0 && IdMoves <= 0);
-    fillFilterBarLists();
+    barListsRead_ = false;
     readChains();
     if (IdMoves < 1) {
         ShowCounterpart = Oper.Type_Spr > 0;

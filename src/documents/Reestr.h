@@ -291,8 +291,10 @@ private:
     void saveGridLayout();
     void rereadUserFieldTexts();
     void fillFilterBarLists();
-    // The subject and manager lists only when the query has their columns.
+    // The subject and manager lists only when the query has their columns;
+    // they are read then, once per opening.
     void showFilterBarLookups();
+    bool barListsRead_ = false;
     bool closeQuery() override;
     void replayKeys(const std::string& Keys);
     TKeyboardWedge wedge_;
