@@ -69,6 +69,7 @@ struct Bench {
             "UPDATE Setting SET DateActual = NULL, MinDate = NULL",
             "INSERT INTO Type_oper (Id, Code, Name, Has_row) VALUES (1, 'SKL', 'Склад', 1)",
             "INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (10, 1, '10', 'Склад')",
+            "INSERT INTO Moves (Id, Name, TypeMove, Status) VALUES (2, 'Приход', '+', 0)",
             "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
             "INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdSpr1, IdType2, IdSpr2, IdMoves, TypeMove, Status, Summa, "
             "Summa2, SummaV, CountRow, NameType1, NameSpr2, Prim) VALUES (:i, CAST('01.01.2022' AS DATE) + CAST(:i / 100 AS INTEGER), "
