@@ -79,6 +79,8 @@ struct Bench {
             "INSERT INTO Kart (Id, IdLabel, IdSection, Kol0, KolTek) VALUES (:i, :i, 10, 0, MOD(:i, 7)); "
             "i = i + 1; END END",
         });
+        // The program's start loads the settings into memory.
+        settings.LoadCache();
     }
 
     // ---- the document register
