@@ -187,6 +187,7 @@ void DataSet::open() {
         dropRecords();
         nextId_ = 1;
         fromEnd_ = false;
+        headFetched_ = 0;
         openData();
         buildFields();
         fieldsReady_ = true;
@@ -423,6 +424,7 @@ bool DataSet::fetchPacket() {
             if (passes(*records_[i])) head.push_back(records_[i].get());
         view_.insert(view_.begin(), head.begin(), head.end());
         const int added = static_cast<int>(head.size());
+        headFetched_ += head.size();
         if (cursor_ >= 0) cursor_ += added;
         else if (!view_.empty()) cursor_ = static_cast<int>(view_.size()) - 1;
         if (insertRow_ >= 0) insertRow_ += added;
@@ -437,6 +439,7 @@ bool DataSet::fetchPacket() {
 void DataSet::fetchAllRecords() {
     // Everything at once, then one pass over the view (not one per packet).
     bool any = false;
+    const size_t viewBefore = view_.size();
     fetchingAll_ = true;
     try {
         while (!allFetched()) {
@@ -453,6 +456,7 @@ void DataSet::fetchAllRecords() {
     if (any && state_ != DataSetState::Inactive) {
         uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
         rebuildView(id);
+        if (fromEnd_ && sortIdx_.empty() && view_.size() > viewBefore) headFetched_ += view_.size() - viewBefore;
     }
 }
 

@@ -288,6 +288,9 @@ public:
     // One more packet before the first row of a dataset read from its end;
     // returns how many rows of the view it added (0 when none are left).
     int fetchRowsBefore();
+    // How many rows of the view have come in before the first one since the
+    // dataset opened: a grid keeps the rows it shows in place by the growth.
+    uint64_t rowsFetchedBefore() const { return headFetched_; }
 
     // ---- events ---------------------------------------------------------------
     Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -409,6 +412,7 @@ private:
     bool fromEnd_ = false;
     bool fetchingAll_ = false;
     uint64_t headId_ = 0;
+    uint64_t headFetched_ = 0;
 
     std::vector<Value> buffer_;  // edit/insert buffer
     int insertRow_ = -1;         // view row where the inserted record shows

@@ -1811,6 +1811,11 @@ void DataGrid::doExit() {
 
 void DataGrid::linkChanged(Change what) {
     db::DataSet* ds = dataSet();
+    // Rows that came in above the first one push the shown ones down: the
+    // top row moves with them, so the screen stays where it was.
+    const uint64_t head = ds && linkActive() ? ds->rowsFetchedBefore() : 0;
+    if (what == Change::Items && gridMode_ && head > headSeen_) topRow_ += int(head - headSeen_);
+    headSeen_ = head;
     switch (what) {
     case Change::Structure:
         buildDefaultColumns();

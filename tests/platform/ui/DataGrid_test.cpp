@@ -642,6 +642,7 @@ TEST_F(PacketGridTest, AListOpenedAtItsEndGrowsUpwardsAsItIsKeyedAndScrolled) {
     EXPECT_EQ(q["Id"].asInteger(), 950);
     EXPECT_EQ(q.recordCount(), 100);
     EXPECT_EQ(grid->cellText(grid->focusedRow(), 0), "950");
+    EXPECT_EQ(grid->topRow(), grid->focusedRow());  // one row down, as at any top
     // Scrolling above the top row reads on, and the rows keep their order.
     grid->setTopRow(0);
     grid->setTopRow(-3);
