@@ -9,7 +9,10 @@
 //  - grouping with group footers and a total against sorting the group keys
 //    plus one pass summing the money (within 1.5);
 //  - the CSV export of the grid against walking the dataset and writing every
-//    field's shown text, quoted where needed, through stdio (within 1.5).
+//    field's shown text, quoted where needed, through stdio (within 1.5);
+//  - the XLSX export of the grid against walking the dataset and writing
+//    every cell with libxlsxwriter directly (numbers as numbers with their
+//    shown decimals, texts as texts, a bold title row).
 
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
@@ -21,6 +24,7 @@
 #include "Interleaved.h"
 
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -206,6 +210,42 @@ void CsvExportVsWritingTheTexts(benchmark::State& state) {
     std::filesystem::remove(plain);
 }
 BENCHMARK(CsvExportVsWritingTheTexts)->Arg(100000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void XlsxExportVsWritingTheCells(benchmark::State& state) {
+    Goods& g = goods(int(state.range(0)));
+    g.grid->clearSorting();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string ours = (dir / "qx-grid-bench.xlsx").string(), plain = (dir / "qx-grid-bench-raw.xlsx").string();
+    auto raw = [&] {
+        lxw_workbook* book = workbook_new(plain.c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        lxw_format* bold = workbook_add_format(book);
+        format_set_bold(bold);
+        lxw_format* whole = workbook_add_format(book);
+        format_set_num_format(whole, "0");
+        lxw_format* money = workbook_add_format(book);
+        format_set_num_format(money, "0.00");
+        const int fields = g.ds.fieldCount();
+        for (int i = 0; i < fields; ++i)
+            worksheet_write_string(sheet, 0, lxw_col_t(i), g.ds.field(i).displayLabel().c_str(), bold);
+        for (int r = 0; r < g.rows; ++r)
+            for (int i = 0; i < fields; ++i) {
+                const db::Value& v = g.ds.displayValueRef(r, i);
+                if (v.is<Currency>())
+                    worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(i), v.get<Currency>().toDouble(), money);
+                else if (v.is<int64_t>())
+                    worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(i), double(v.get<int64_t>()), whole);
+                else
+                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(i), g.ds.displayText(r, i).c_str(), nullptr);
+            }
+        workbook_close(book);
+    };
+    qx::bench::RunInterleaved(
+        state, {[&] { exportGrid(*g.grid, ours, GridExportFormat::Xlsx); }, raw, {}}, 3);
+    std::filesystem::remove(ours);
+    std::filesystem::remove(plain);
+}
+BENCHMARK(XlsxExportVsWritingTheCells)->Arg(100000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

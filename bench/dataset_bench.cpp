@@ -95,10 +95,19 @@ void FetchClientDataSetVsPreparedStatement(benchmark::State& state) {
 }
 BENCHMARK(FetchClientDataSetVsPreparedStatement)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Clears the table after each side, and reads it once so that the engine
+// collects the deleted rows now rather than in the next side's time (the
+// client dataset reads the table before it inserts, the raw side does not).
+void clearNewGoods() {
+    auto& db = database();
+    db.exec({"DELETE FROM NewGoods"});
+    Transaction tx(db.attachment());
+    selectValue(db.attachment(), tx, "SELECT COUNT(*) FROM NewGoods", {});
+    tx.commit();
+}
+
 void InsertClientDataSetVsPreparedStatement(benchmark::State& state) {
-    qx::bench::RunInterleaved(
-        state, {applyInsertsThroughClientDataSet, insertWithPreparedStatement, [] { database().exec({"DELETE FROM NewGoods"}); }},
-        15);
+    qx::bench::RunInterleaved(state, {applyInsertsThroughClientDataSet, insertWithPreparedStatement, clearNewGoods}, 15);
 }
 BENCHMARK(InsertClientDataSetVsPreparedStatement)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -274,6 +274,9 @@ Unit documentsSchema() {
     u.indexes.push_back({"Main_Spr1", "Main", "IdSpr1", false});
     u.indexes.push_back({"Main_Spr2", "Main", "IdSpr2", false});
     u.indexes.push_back({"Main_DateDoc", "Main", "DateDoc", false});
+    // The registers open on their newest documents, reading the list by
+    // date from its end.
+    u.indexes.push_back({"Main_DateDoc_Desc", "Main", "DateDoc", false, true});
     u.indexes.push_back({"Main_IdMoves", "Main", "IdMoves", false});
     u.indexes.push_back({"Doc_IdRowBack", "Doc", "IdRowBack", false});
     u.indexes.push_back({"Doc_IdLabel", "Doc", "IdLabel", false});

@@ -95,6 +95,12 @@ TReestrRowSides sidesOf(const qx::db::DataSet& ds) {
 // ---------------------------------------------------------------------------
 // Rights and menu
 
+bool OpensAtLastRecord(std::string_view FirstSortField) {
+    const std::string field = UpperCaseRus(Trim(std::string(FirstSortField)));
+    const std::string name = field.substr(0, field.find(' '));
+    return name == "DATEDOC" || name == "MAIN.DATEDOC";
+}
+
 TReestrRights ReestrCheckUserRights(const TReestrRightsInput& In) {
     auto has = [&](int code) { return In.HasRight && In.HasRight(code); };
     TReestrRights r;
@@ -488,7 +494,7 @@ void TfrmReestr::ReestrInit() {
     MarkedSumma = MarkedSummaAll = Currency();
     MarkedSummaV = 0;
     ShowMoveName = Oper.Id == 0 || (Oper.Has_row > 0 && IdMoves <= 0);
-    fillFilterBarLists();
+    barListsRead_ = false;
     readChains();
     if (IdMoves < 1) {
         GoodsRightsId = 0;
@@ -563,8 +569,17 @@ void TfrmReestr::ReestrInit() {
     // F1 asks for the help of the register's rights group.
     setHelpContext(*this, IdReestr);
     SetCaptionByFilter();
+    // A list by date opens on its newest document; it is read from its end,
+    // so that only the last screen comes from the server.
+    const bool atLast = OpensAtLastRecord(grd->SortFieldList.empty() ? grd->GetSortFieldName()
+                                                                      : grd->SortFieldList.front());
+    QueryReestr.setOpenAtEnd(atLast);
     OpenQuery();
-    if (QueryReestr.active()) QueryReestr.last();
+    QueryReestr.setOpenAtEnd(false);
+    if (QueryReestr.active()) {
+        if (atLast) QueryReestr.last();
+        else QueryReestr.first();
+    }
     // The window's place and the filter bar come back as the user left them.
     if (!FormLayout1 && FormLayoutDefaultUser) {
         FormLayout1 = make<TFormLayout>("FormLayout1");

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,11 @@ struct TReestrScrollInput {
 
 // Item name = visible (and enabled).
 std::map<std::string, bool> ReestrScrollVisibility(const TReestrScrollInput& In);
+
+// Whether a register sorted first by this grid field opens on its last
+// record (a list by date: "DATEDOC" or "MAIN.DATEDOC", either direction)
+// rather than its first.
+bool OpensAtLastRecord(std::string_view FirstSortField);
 
 // ---------------------------------------------------------------------------
 // What the popup menu changes each time it opens
@@ -314,8 +320,10 @@ private:
     void saveGridLayout();
     void rereadUserFieldTexts();
     void fillFilterBarLists();
-    // The subject and manager lists only when the query has their columns.
+    // The subject and manager lists only when the query has their columns;
+    // they are read then, once per opening.
     void showFilterBarLookups();
+    bool barListsRead_ = false;
     bool closeQuery() override;
     void replayKeys(const std::string& Keys);
     TKeyboardWedge wedge_;

@@ -152,6 +152,10 @@ void TfrmReestr::showFilterBarLookups() {
     const bool open = QueryReestr.active();
     const bool subject = open && QueryReestr.findField("IdSubject");
     const bool manager = open && QueryReestr.findField("IdManager");
+    if ((subject || manager) && !barListsRead_) {
+        fillFilterBarLists();
+        barListsRead_ = true;
+    }
     beSubject->setVisible(subject);
     lblSubject->setVisible(subject);
     beManager->setVisible(manager);

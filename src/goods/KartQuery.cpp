@@ -365,7 +365,13 @@ bool TKartQuery::InitQuery() {
         }
         sel.push_back("\t000000000.000 AS kol ");
         if (!userSelect.empty()) sel.push_back(userSelect);
-        if (beginsWith(field, "L.")) {
+        // A list ordered by a goods column starts from the goods, so that
+        // the engine reads it along that column's index and the first screen
+        // needs only its rows; a stock card without its goods item has
+        // nothing to show in such a list.
+        const bool byGoodsOrder =
+            !supplierFilter && field.empty() && !order.empty() && beginsWith(caps(order.front()), "L.");
+        if (beginsWith(field, "L.") || byGoodsOrder) {
             if (barCodeTable_) from.push_back("FROM LabelBarCode left outer join Label L on L.Id = LabelBarCode.IdLabel");
             else if (supplierFilter) from.push_back("FROM LabelIn LEFT OUTER JOIN Label L ON LabelIn.IdLabel = L.Id");
             else from.push_back("FROM Label L");

@@ -26,6 +26,7 @@
 #include "documents/ReestrCommands.h"
 #include "goods/ShopLabel.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -653,6 +654,39 @@ TEST_F(ReestrTest, TheShowScriptsConditionIsTakenOnlyWhole) {
          "WHERE Id = 40");
     w = open(s, {});
     EXPECT_EQ(ids(*w), (std::vector<int>{1, 2, 6}));
+}
+
+TEST_F(ReestrTest, AListByDateOpensOnItsNewestDocumentReadFromTheEnd) {
+    // Enough documents for several packets, the newest last by date.
+    for (int i = 100; i < 260; ++i)
+        exec("INSERT INTO Main (Id, DateDoc, NDoc, IdType1, IdType2, Summa, Status, IdMoves) "
+             "VALUES (:Id, :DateDoc, :Id, 3, 4, 1, 1, 7)",
+             {{"Id", qx::db::Value(i)}, {"DateDoc", DateParam(date(2024, 4 + (i - 100) / 28, 1 + (i - 100) % 28))}});
+    TfrmReestr* w = open(incoming());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CurrentId(), 259);
+    EXPECT_TRUE(w->QueryReestr.readsFromEnd());
+    EXPECT_LT(w->QueryReestr.recordCount(), 163);
+    // Up from the top of what was read, the earlier documents come in order.
+    w->QueryReestr.setRecNo(1);
+    const int top = w->CurrentId();
+    w->QueryReestr.prior();
+    EXPECT_EQ(w->CurrentId(), top - 1);
+    // The list is whole and in date order once it is scrolled to its start.
+    const std::vector<int> all = ids(*w);
+    ASSERT_EQ(all.size(), 163u);
+    EXPECT_EQ(all.front(), 1);
+    EXPECT_EQ(all.back(), 259);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+}
+
+TEST_F(ReestrTest, OnlyAListByDateOpensOnItsLastRecord) {
+    const struct {
+        const char* field;
+        bool last;
+    } cases[] = {{"DATEDOC", true}, {"Main.DateDoc DESC", true}, {" datedoc", true}, {"NDOC", false}, {"", false},
+                 {"DATEDOC2", false}};
+    for (const auto& c : cases) EXPECT_EQ(OpensAtLastRecord(c.field), c.last) << c.field;
 }
 
 TEST_F(ReestrTest, OneRowIsReadAgainByItsId) {

@@ -80,6 +80,8 @@ TEST_F(KartQueryTest, TheStatementFollowsTheState) {
         const char* has;
     } cases[] = {
         {"no search", nullptr, {}, false, false, false, "", {2, 4, 1}, "ORDER BY L.FULLNAME_IND"},
+        {"a goods order starts from the goods", nullptr, {"Label_Code"}, false, false, false, "", {1, 2, 4},
+         "FROM Label L\nLEFT OUTER JOIN Kart ON Kart.IdLabel = L.Id"},
         {"name search", "мол", {}, false, false, false, "", {1}, "FROM Label L"},
         {"fragment with ExcludeIndexInOrder", "*мол", {}, false, true, false, "", {4, 1}, "L.FullName_IND || ''"},
         {"fragment by code sort", "*00", {"Label_Code"}, false, true, false, "", {1, 2, 4}, "ORDER BY L.CODE || '' "},

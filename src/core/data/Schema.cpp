@@ -332,7 +332,7 @@ Report ensureSchema(Attachment& att, const std::vector<Unit>& units, OnFailure o
             r.step("index " + ix.name, [&] {
                 r.lookUp("index " + ix.name);
                 if (catalogue.has("INDEX", ix.name)) return;
-                r.run(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + sqlIdentifier(ix.name) +
+                r.run(std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + (ix.descending ? "DESCENDING " : "") + "INDEX " + sqlIdentifier(ix.name) +
                       " ON " + sqlIdentifier(ix.table) + " (" + ix.columns + ")");
                 r.report.created.push_back("index " + ix.name);
                 catalogue.add("INDEX", ix.name);

@@ -44,6 +44,9 @@ struct Index {
     std::string table;
     std::string columns;
     bool unique = false;
+    // Descending: the engine walks it for an order by these columns DESC
+    // (a list that opens at its newest rows reads them first).
+    bool descending = false;
 };
 
 // A statement that runs when a catalogue probe says its object is missing:

@@ -51,6 +51,7 @@ void ClientDataSet::setSql(std::string sql) {
     close();
     sql_ = std::move(sql);
     inMemory_ = false;
+    openAtEnd_ = false;
     params_.resetNames(sqlParamNames(sql_));
 }
 
@@ -73,8 +74,10 @@ void ClientDataSet::openData() {
         for (auto& p : params_.items())
             if (Field* f = m ? m->findField(p.name) : nullptr) p.set(hasRow ? f->value() : Value::null());
     }
-    cursor_ = source_->openCursor(sql_, params_);
+    std::string reversed = openAtEnd_ && packetRecords_ > 0 ? reversedOrderBy(sql_) : std::string();
+    cursor_ = source_->openCursor(reversed.empty() ? sql_ : reversed, params_);
     fieldDefs() = cursor_->columns();
+    if (!reversed.empty()) startFromEnd();
     fetchRows(packetRecords_);
 }
 
@@ -82,6 +85,21 @@ bool ClientDataSet::fetchRows(int limit) {
     if (!cursor_) return false;
     int n = 0;
     std::vector<Value> row;
+    if (readsFromEnd()) {
+        // Backwards: the packet goes before the rows held, in their order.
+        std::vector<std::vector<Value>> rows;
+        while (limit <= 0 || n < limit) {
+            if (!cursor_->fetch(row)) {
+                cursor_.reset();
+                break;
+            }
+            rows.push_back(row);
+            ++n;
+        }
+        std::reverse(rows.begin(), rows.end());
+        prependRecords(std::move(rows));
+        return n > 0;
+    }
     while (limit <= 0 || n < limit) {
         if (!cursor_->fetch(row)) {
             cursor_.reset();
@@ -95,15 +113,15 @@ bool ClientDataSet::fetchRows(int limit) {
 
 bool ClientDataSet::fetchMore() {
     if (!cursor_) return false;
-    fetchRows(packetRecords_);
+    // Asked for everything, a dataset read from its end takes the rest in
+    // one packet, so that it puts them before its rows once.
+    fetchRows(fetchingAll() && readsFromEnd() ? 0 : packetRecords_);
     return true;
 }
 
 bool ClientDataSet::fetchAll() {
     if (packetRecords_ <= 0) return false;
-    if (active()) {
-        while (!allFetched()) ensureRows(displayRowCount() + packetRecords_);
-    }
+    fetchAllRows();
     return true;
 }
 

@@ -79,6 +79,15 @@ public:
     Param* paramByName(std::string_view name) { return params_.find(name); }
     void setParam(std::string_view name, Value value);
 
+    // Opens at the end of the statement's order: the statement runs with its
+    // trailing ORDER BY reversed and its rows come in from the last one
+    // backwards, a packet at a time (see DataSet::readsFromEnd), so a list
+    // that shows its newest rows first reads only those. A statement whose
+    // order cannot be reversed (none, or followed by ROWS and the like)
+    // opens as usual. Holds for the current statement: a new text clears it.
+    void setOpenAtEnd(bool on) { openAtEnd_ = on; }
+    bool openAtEnd() const { return openAtEnd_; }
+
     // Rows per packet; 0 or less fetches everything at open.
     int packetRecords() const { return packetRecords_; }
     void setPacketRecords(int n) { packetRecords_ = n; }
@@ -151,6 +160,7 @@ private:
     std::string sql_;
     Params params_;
     int packetRecords_ = 50;
+    bool openAtEnd_ = false;
     std::unique_ptr<RowCursor> cursor_;
     bool inMemory_ = false;
 

@@ -186,6 +186,8 @@ void DataSet::open() {
     try {
         dropRecords();
         nextId_ = 1;
+        fromEnd_ = false;
+        headFetched_ = 0;
         openData();
         buildFields();
         fieldsReady_ = true;
@@ -226,6 +228,7 @@ void DataSet::close() {
     leaveEditing(DataSetState::Inactive);
     closeData();
     dropRecords();
+    fromEnd_ = false;
     fieldsReady_ = false;
     emptied_ = false;
     fire(afterClose);
@@ -267,6 +270,28 @@ RecordData& DataSet::addRecord(std::vector<Value> values, int64_t sourceKey) {
     if (fieldsReady_) calculate(rec->values);
     records_.push_back(std::move(rec));
     return *records_.back();
+}
+
+void DataSet::startFromEnd() {
+    fromEnd_ = true;
+    headId_ = uint64_t(1) << 40;
+    nextId_ = headId_ + 1;
+}
+
+void DataSet::prependRecords(std::vector<std::vector<Value>> rows) {
+    if (rows.empty()) return;
+    std::vector<std::unique_ptr<RecordData>> block;
+    block.reserve(rows.size());
+    const uint64_t firstId = headId_ - rows.size() + 1;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        auto rec = std::make_unique<RecordData>();
+        rec->id = firstId + k;
+        rec->values = std::move(rows[k]);
+        if (fieldsReady_) calculate(rec->values);
+        block.push_back(std::move(rec));
+    }
+    headId_ = firstId - 1;
+    records_.insert(records_.begin(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
 }
 
 void DataSet::restoreRecord(std::unique_ptr<RecordData> rec) {
@@ -391,6 +416,18 @@ bool DataSet::fetchPacket() {
     if (!sortIdx_.empty()) {
         uint64_t id = cursor_ >= 0 ? view_[cursor_]->id : 0;
         rebuildView(id);
+    } else if (fromEnd_) {
+        // The packet came in before the records held: the view grows at
+        // its top and the current record keeps its place.
+        std::vector<RecordData*> head;
+        for (size_t i = 0; i < records_.size() - before; ++i)
+            if (passes(*records_[i])) head.push_back(records_[i].get());
+        view_.insert(view_.begin(), head.begin(), head.end());
+        const int added = static_cast<int>(head.size());
+        headFetched_ += head.size();
+        if (cursor_ >= 0) cursor_ += added;
+        else if (!view_.empty()) cursor_ = static_cast<int>(view_.size()) - 1;
+        if (insertRow_ >= 0) insertRow_ += added;
     } else {
         for (size_t i = before; i < records_.size(); ++i)
             if (passes(*records_[i])) view_.push_back(records_[i].get());
@@ -402,15 +439,24 @@ bool DataSet::fetchPacket() {
 void DataSet::fetchAllRecords() {
     // Everything at once, then one pass over the view (not one per packet).
     bool any = false;
-    while (!allFetched()) {
-        size_t before = records_.size();
-        bool more = fetchMore();
-        if (records_.size() != before) any = true;
-        else if (!more) break;
+    const size_t viewBefore = view_.size();
+    fetchingAll_ = true;
+    try {
+        while (!allFetched()) {
+            size_t before = records_.size();
+            bool more = fetchMore();
+            if (records_.size() != before) any = true;
+            else if (!more) break;
+        }
+    } catch (...) {
+        fetchingAll_ = false;
+        throw;
     }
+    fetchingAll_ = false;
     if (any && state_ != DataSetState::Inactive) {
         uint64_t id = cursor_ >= 0 && cursor_ < static_cast<int>(view_.size()) ? view_[cursor_]->id : 0;
         rebuildView(id);
+        if (fromEnd_ && sortIdx_.empty() && view_.size() > viewBefore) headFetched_ += view_.size() - viewBefore;
     }
 }
 
@@ -435,6 +481,7 @@ void DataSet::first() {
     checkActive();
     checkBrowseMode();
     fire(beforeScroll);
+    if (fromEnd_) fetchAllRecords();
     scrollTo(0, true, view_.empty());
 }
 
@@ -442,7 +489,8 @@ void DataSet::last() {
     checkActive();
     checkBrowseMode();
     fire(beforeScroll);
-    fetchAllRecords();
+    // Read from the end, the last record is there already.
+    if (!fromEnd_) fetchAllRecords();
     scrollTo(static_cast<int>(view_.size()) - 1, view_.empty(), true);
 }
 
@@ -454,6 +502,7 @@ int DataSet::moveBy(int distance) {
     checkBrowseMode();
     fire(beforeScroll);
     int target = cursor_;
+    int grew = 0;
     bool atBof = false, atEof = false;
     if (distance > 0) {
         for (int k = 0; k < distance; ++k) {
@@ -466,10 +515,18 @@ int DataSet::moveBy(int distance) {
         }
     } else if (distance < 0) {
         for (int k = 0; k > distance; --k) {
-            if (target <= 0) { atBof = true; break; }
+            if (target <= 0) {
+                // Read from the end: the rows before the first one come in.
+                const int before = static_cast<int>(view_.size());
+                if (!fromEnd_ || !fetchPacket() || static_cast<int>(view_.size()) == before) { atBof = true; break; }
+                const int added = static_cast<int>(view_.size()) - before;
+                target += added;
+                grew += added;
+            }
             --target;
         }
     }
+    if (grew > 0) notifyLinks(kLinkDataSet);
     int moved = target - cursor_;
     scrollTo(target, atBof, atEof);
     return moved;
@@ -478,7 +535,7 @@ int DataSet::moveBy(int distance) {
 void DataSet::setRecNo(int recNo) {
     checkActive();
     checkBrowseMode();
-    while (recNo > static_cast<int>(view_.size()) && fetchPacket()) {}
+    while (!fromEnd_ && recNo > static_cast<int>(view_.size()) && fetchPacket()) {}
     fire(beforeScroll);
     scrollTo(recNo - 1, false, false);
 }
@@ -1163,8 +1220,21 @@ std::string DataSet::displayText(int row, int fieldIndex) const {
 }
 
 int DataSet::ensureRows(int count) {
-    while (static_cast<int>(view_.size()) < count && fetchPacket()) {}
+    while (!fromEnd_ && static_cast<int>(view_.size()) < count && fetchPacket()) {}
     return displayRowCount();
+}
+
+void DataSet::fetchAllRows() {
+    if (active()) fetchAllRecords();
+}
+
+int DataSet::fetchRowsBefore() {
+    if (!fromEnd_ || !active() || allFetched()) return 0;
+    const int before = static_cast<int>(view_.size());
+    if (!fetchPacket()) return 0;
+    const int added = static_cast<int>(view_.size()) - before;
+    if (added > 0) notifyLinks(kLinkDataSet);
+    return added;
 }
 
 } // namespace qx::db

@@ -275,7 +275,22 @@ public:
     const Value& displayValueRef(int row, int fieldIndex) const;
     std::string displayText(int row, int fieldIndex) const;  // the field's displayText() for that row
     // Makes sure `count` rows are available (fetches packets); returns the rows there are.
+    // A dataset read from its end (readsFromEnd()) has every row after its
+    // first one already: it fetches nothing here.
     int ensureRows(int count);
+    // Fetches every row still to come (before the first one of a dataset
+    // read from its end, after the last one otherwise).
+    void fetchAllRows();
+    // The rows are read from the end of the order backwards: the rows held
+    // are the last ones, and more come in before the first one (on moving
+    // up past it, fetchRowsBefore(), first(), a search or fetchAllRows()).
+    bool readsFromEnd() const { return fromEnd_; }
+    // One more packet before the first row of a dataset read from its end;
+    // returns how many rows of the view it added (0 when none are left).
+    int fetchRowsBefore();
+    // How many rows of the view have come in before the first one since the
+    // dataset opened: a grid keeps the rows it shows in place by the growth.
+    uint64_t rowsFetchedBefore() const { return headFetched_; }
 
     // ---- events ---------------------------------------------------------------
     Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -314,6 +329,14 @@ protected:
     virtual void initNewRecord(std::vector<Value>& values) { (void)values; }
 
     RecordData& addRecord(std::vector<Value> values, int64_t sourceKey = 0);
+    // For a source read from its end: called by openData() before the first
+    // rows come; prependRecords() then puts each packet (rows in the view's
+    // order, oldest first) before the records held.
+    void startFromEnd();
+    void prependRecords(std::vector<std::vector<Value>> rows);
+    // fetchMore() is asked for every row at once (a dataset read from its end
+    // then fetches them in one packet rather than in many).
+    bool fetchingAll() const { return fetchingAll_; }
     std::vector<std::unique_ptr<RecordData>>& records() { return records_; }
     // Puts a record back into the store at its place by id (cancelled deletes).
     void restoreRecord(std::unique_ptr<RecordData> rec);
@@ -383,6 +406,13 @@ private:
     int cursor_ = -1;
     bool bof_ = true, eof_ = true;
     uint64_t nextId_ = 1;
+    // Read from the end: rows fetched take ids counting down from here, so
+    // that ids still rise in store order and stay the same from one opening
+    // to the next; records added by code count up from above it.
+    bool fromEnd_ = false;
+    bool fetchingAll_ = false;
+    uint64_t headId_ = 0;
+    uint64_t headFetched_ = 0;
 
     std::vector<Value> buffer_;  // edit/insert buffer
     int insertRow_ = -1;         // view row where the inserted record shows

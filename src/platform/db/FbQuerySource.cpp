@@ -112,10 +112,11 @@ FieldDef FbQuerySource::fieldDefOf(const ColumnInfo& c) {
 }
 
 void FbQuerySource::bindParams(Statement& statement, const Params& params) {
-    for (auto& name : statement.paramNames()) {
+    for (size_t i = 0, n = statement.paramCount(); i < n; ++i) {
+        const std::string& name = statement.paramName(i);
         const Param* p = params.find(name);
         if (!p) throw DataSetError("Не задан параметр :" + name);
-        statement.set(name, p->value);
+        statement.setAt(i, p->value);
     }
 }
 

@@ -608,6 +608,15 @@ std::vector<std::string> Statement::paramNames() const { return impl_->uniqueNam
 
 bool Statement::hasParam(std::string_view name) const { return impl_->indexOf(name) >= 0; }
 
+size_t Statement::paramCount() const { return impl_->uniqueNames.size(); }
+
+const std::string& Statement::paramName(size_t index) const { return impl_->uniqueNames.at(index); }
+
+void Statement::setAt(size_t index, Value value) {
+    impl_->values.at(index) = storedValue(std::move(value));
+    impl_->assigned[index] = true;
+}
+
 void Statement::set(std::string_view name, Value value) {
     const int i = impl_->indexOf(name);
     if (i < 0) throw std::out_of_range("the statement has no parameter " + std::string(name));

@@ -149,6 +149,11 @@ public:
     // Parameter names in order of first appearance (as written).
     std::vector<std::string> paramNames() const;
     bool hasParam(std::string_view name) const;
+    // The parameters by position (each name once, in the order of first use),
+    // for binding many rows without looking names up.
+    size_t paramCount() const;
+    const std::string& paramName(size_t index) const;
+    void setAt(size_t index, Value value);
     // Throws std::out_of_range for a name the statement does not have.
     void set(std::string_view name, Value value);
     const Value& param(std::string_view name) const;

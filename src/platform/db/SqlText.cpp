@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <vector>
 
 namespace qx::db {
 
@@ -25,7 +26,127 @@ size_t alternativeLiteralEnd(std::string_view sql, size_t i) {
         if (sql[j] == close && sql[j + 1] == '\'') return j + 2;
     return n;  // unterminated: the rest is literal, as the engine will say
 }
+bool wordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// A word or a single sign of the statement at bracket depth 0.
+struct Token {
+    size_t pos, len;
+};
+
+// The words and signs outside literals, comments and parentheses, in order
+// (a bracketed part stands as its two brackets).
+std::vector<Token> topLevelTokens(std::string_view s) {
+    std::vector<Token> out;
+    int depth = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < s.size()) {
+                if (s[j] == c) {
+                    if (j + 1 < s.size() && s[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            if (depth == 0) out.push_back({i, std::min(j + 1, s.size()) - i});
+            i = j + 1;
+        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+            while (i < s.size() && s[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+            const size_t end = s.find("*/", i + 2);
+            i = end == std::string_view::npos ? s.size() : end + 2;
+        } else if (c == '(') {
+            if (depth == 0) out.push_back({i, 1});
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            if (depth > 0) --depth;
+            if (depth == 0) out.push_back({i, 1});
+            ++i;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (wordChar(c)) {
+            size_t j = i;
+            while (j < s.size() && wordChar(s[j])) ++j;
+            if (depth == 0) out.push_back({i, j - i});
+            i = j;
+        } else {
+            if (depth == 0) out.push_back({i, 1});
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isWord(std::string_view s, const Token& t, std::string_view word) {
+    if (t.len != word.size()) return false;
+    for (size_t k = 0; k < t.len; ++k)
+        if (upper(s[t.pos + k]) != word[k]) return false;
+    return true;
+}
+
 } // namespace
+
+size_t trailingOrderByPos(std::string_view sql) {
+    const std::vector<Token> tokens = topLevelTokens(sql);
+    for (size_t k = tokens.size(); k-- > 1;)
+        if (isWord(sql, tokens[k], "BY") && isWord(sql, tokens[k - 1], "ORDER")) return tokens[k - 1].pos;
+    return std::string_view::npos;
+}
+
+std::string reversedOrderBy(std::string_view sql) {
+    const size_t pos = trailingOrderByPos(sql);
+    if (pos == std::string_view::npos) return {};
+    std::vector<Token> tokens = topLevelTokens(sql.substr(pos));
+    for (Token& t : tokens) t.pos += pos;
+    // ORDER BY, then items separated by commas.
+    std::vector<std::vector<Token>> items(1);
+    for (size_t k = 2; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        for (std::string_view stop : {"ROWS", "FOR", "WITH", "PLAN", "UNION", "OFFSET", "FETCH", "INTO"})
+            if (isWord(sql, t, stop)) return {};
+        if (t.len == 1 && sql[t.pos] == ';') return {};
+        if (t.len == 1 && sql[t.pos] == ',') items.emplace_back();
+        else items.back().push_back(t);
+    }
+    std::string list;
+    for (std::vector<Token>& item : items) {
+        std::string nulls;
+        if (item.size() >= 3 && isWord(sql, item[item.size() - 2], "NULLS")) {
+            if (isWord(sql, item.back(), "FIRST")) nulls = " NULLS LAST";
+            else if (isWord(sql, item.back(), "LAST")) nulls = " NULLS FIRST";
+            else return {};
+            item.resize(item.size() - 2);
+        }
+        bool descending = false;
+        if (item.size() >= 2 && (isWord(sql, item.back(), "DESC") || isWord(sql, item.back(), "DESCENDING"))) {
+            descending = true;
+            item.pop_back();
+        } else if (item.size() >= 2 && (isWord(sql, item.back(), "ASC") || isWord(sql, item.back(), "ASCENDING"))) {
+            item.pop_back();
+        }
+        if (item.empty()) return {};
+        const size_t from = item.front().pos;
+        const size_t to = item.back().pos + item.back().len;
+        if (!list.empty()) list += ", ";
+        list.append(sql.substr(from, to - from));
+        list += descending ? " ASC" : " DESC";
+        list += nulls;
+    }
+    std::string out(sql.substr(0, pos));
+    out += "ORDER BY ";
+    out += list;
+    return out;
+}
 
 ParsedSql parseNamedParams(std::string_view sql) {
     ParsedSql out;
@@ -81,9 +202,11 @@ ParsedSql parseNamedParams(std::string_view sql) {
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    // Latin letters only: the C library's toupper per byte costs a call and
+    // a locale look-up, and names are compared for every bound value.
+    auto up = [](unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c; };
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
+        if (up(static_cast<unsigned char>(a[i])) != up(static_cast<unsigned char>(b[i]))) return false;
     return true;
 }
 

@@ -36,6 +36,19 @@ std::string quoteIdentifier(std::string_view name);
 // or the program's own.
 std::string sqlIdentifier(std::string_view name, int dialect = 1);
 
+// Where the statement's own trailing ORDER BY starts (the "O"), npos when it
+// has none. The statement is read as SQL: literals, quoted names, comments
+// and everything inside parentheses (sub-selects, function calls) are
+// skipped.
+size_t trailingOrderByPos(std::string_view sql);
+
+// The statement with its trailing ORDER BY turned round: every item's
+// direction reversed (ASC <-> DESC, NULLS FIRST <-> LAST where written), so
+// its rows come in exactly the opposite order. Empty when the statement has
+// no trailing ORDER BY or something follows the order list (ROWS, FOR
+// UPDATE, ...).
+std::string reversedOrderBy(std::string_view sql);
+
 // A statement over the rows of another: the statement becomes a derived
 // table whose columns are named C1..Cn (its own may be unnamed or repeated),
 // and `expressions` (such as "Sum(C3)") are selected from it.

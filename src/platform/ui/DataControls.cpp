@@ -226,7 +226,7 @@ void DBLookupComboBox::loadList() {
         int kf = ds->fieldIndex(keyField());
         int lf = ds->fieldIndex(listField());
         if (kf >= 0 && lf >= 0) {
-            ds->ensureRows(1 << 20);
+            ds->fetchAllRows();
             for (int r = 0, n = ds->displayRowCount(); r < n; ++r) {
                 keys.push_back(ds->displayValue(r, kf));
                 captions.push_back(ds->displayText(r, lf));

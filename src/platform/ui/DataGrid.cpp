@@ -569,7 +569,7 @@ void DataGrid::setShowGroupFooters(bool v) {
 }
 
 void DataGrid::loadAllRows() {
-    if (linkActive()) dataSet()->ensureRows(INT_MAX);
+    if (linkActive()) dataSet()->fetchAllRows();
 }
 
 int DataGrid::titleHeight() const {
@@ -596,6 +596,17 @@ Rect DataGrid::dataArea() const {
 int DataGrid::visibleRowCount() const { return std::max(1, dataArea().height / rowHeight_); }
 
 void DataGrid::setTopRow(int row) {
+    // Above the first row of a list read from its end come the rows before it.
+    if (row < 0 && gridMode_ && linkActive() && dataSet()->readsFromEnd()) {
+        db::DataSet* ds = dataSet();
+        int added = 0;
+        while (row + added < 0) {
+            const int n = ds->fetchRowsBefore();
+            if (n <= 0) break;
+            added += n;
+        }
+        row += added;
+    }
     int before = rowCount();
     if (gridMode_ && linkActive()) dataSet()->ensureRows(std::max(0, row) + visibleRowCount() + 1);
     int now = rowCount();
@@ -1800,6 +1811,11 @@ void DataGrid::doExit() {
 
 void DataGrid::linkChanged(Change what) {
     db::DataSet* ds = dataSet();
+    // Rows that came in above the first one push the shown ones down: the
+    // top row moves with them, so the screen stays where it was.
+    const uint64_t head = ds && linkActive() ? ds->rowsFetchedBefore() : 0;
+    if (what == Change::Items && gridMode_ && head > headSeen_) topRow_ += int(head - headSeen_);
+    headSeen_ = head;
     switch (what) {
     case Change::Structure:
         buildDefaultColumns();

@@ -560,6 +560,9 @@ private:
     bool showTitles_ = true, showIndicator_ = true, showFooter_ = false, showGroupBox_ = false;
     bool showGroupFooters_ = true, restrictAppend_ = false, ellipsis_ = true, titleWordWrap_ = false;
     bool gridMode_ = true;
+    // Rows the dataset had read before its first one when the grid last
+    // looked (a list read from its end): the top row follows their growth.
+    uint64_t headSeen_ = 0;
     int rowHeight_ = 18, indicatorWidth_ = 18, minTitleHeight_ = 0, scrollBarSize_ = 16;
     int topRow_ = 0, leftColumn_ = 0;
     int focusedColumn_ = 0;

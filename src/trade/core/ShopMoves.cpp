@@ -260,6 +260,9 @@ bool TShop::ReadMoves(int IdMove, Moves& Move) {
     }
     TcsViewQuery& q = *MovesQuery;
     OpenByParam(&q, "IdMove", Variant(IdMove));
+    // Kept prepared from the first reading on: a register asks at every
+    // scroll to a document of another kind.
+    if (!q.Prepared()) q.Prepare();
     auto I = [&](std::string_view n) { return asInt(column(q, n)); };
     auto B = [&](std::string_view n) { return asBool(column(q, n)); };
     auto S = [&](std::string_view n) {

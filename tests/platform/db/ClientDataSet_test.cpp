@@ -432,4 +432,48 @@ TEST_F(ClientDataSetTest, TotalsOfAFetchingQueryCoverEveryRowAndTheLog) {
     EXPECT_TRUE(q.allFetched());
 }
 
+TEST_F(ClientDataSetTest, AListOpenedAtItsEndReadsOnlyItsLastRowsUntilMovedUp) {
+    fb->exec({"EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < 220) DO BEGIN "
+              "INSERT INTO Goods (Id, Name) VALUES (:i, 'g' || :i); i = i + 1; END END"});
+    FbQuerySource src(att());
+    ClientDataSet q(&src);
+    q.setSql("SELECT Id FROM Goods ORDER BY Id");
+    q.setOpenAtEnd(true);
+    q.open();
+    // The last packet, in the list's own order, and the last row at hand.
+    EXPECT_TRUE(q.readsFromEnd());
+    EXPECT_EQ(q.recordCount(), 50);
+    EXPECT_EQ(q.displayValue(0, 0).asInt64(), 170);
+    q.last();
+    EXPECT_EQ(q["Id"].asInteger(), 219);
+    EXPECT_EQ(q.recordCount(), 50);
+    EXPECT_EQ(q.ensureRows(500), 50);  // nothing comes after the last row
+    const Bookmark last = q.bookmark();
+    // Moving up past the first row held brings the packet before it.
+    q.setRecNo(1);
+    q.prior();
+    EXPECT_EQ(q["Id"].asInteger(), 169);
+    EXPECT_EQ(q.recordCount(), 100);
+    q.refresh();  // the same row after reopening
+    EXPECT_EQ(q["Id"].asInteger(), 169);
+    q.first();
+    EXPECT_EQ(q["Id"].asInteger(), 1);
+    EXPECT_EQ(q.recordCount(), 123);
+    EXPECT_TRUE(q.locate("Id", Value(2)));
+    q.gotoBookmark(last);
+    EXPECT_EQ(q["Id"].asInteger(), 219);
+    // A row appended by code comes after the ones read.
+    q.append();
+    q["Id"].setAsInteger(300);
+    q.post();
+    q.last();
+    EXPECT_EQ(q["Id"].asInteger(), 300);
+    q.cancelUpdates();
+    // A new text opens from its start again.
+    q.setSql("SELECT Id FROM Goods WHERE Id > 0 ORDER BY Id");
+    q.open();
+    EXPECT_FALSE(q.readsFromEnd());
+    EXPECT_EQ(q["Id"].asInteger(), 1);
+}
+
 }  // namespace

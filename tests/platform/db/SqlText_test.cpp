@@ -27,6 +27,22 @@ TEST(SqlTextTest, NamedParametersAreFoundOutsideQuotesAndComments) {
     }
 }
 
+TEST(SqlTextTest, TheTrailingOrderIsTurnedRoundItemByItem) {
+    const struct {
+        const char* sql;
+        const char* reversed;
+    } cases[] = {
+        {"SELECT Id FROM Main ORDER BY  Main.DateDoc", "SELECT Id FROM Main ORDER BY Main.DateDoc DESC"},
+        {"select a from t order by a desc, b asc nulls first, c", "select a from t ORDER BY a ASC, b DESC NULLS LAST, c DESC"},
+        {"SELECT (SELECT x FROM y ORDER BY x) AS v FROM t ORDER BY Upper(v), 2 DESCENDING",
+         "SELECT (SELECT x FROM y ORDER BY x) AS v FROM t ORDER BY Upper(v) DESC, 2 ASC"},
+        {"SELECT 'ORDER BY a' FROM t", ""},                           // in a literal: no order of its own
+        {"SELECT a FROM t WHERE b IN (SELECT c FROM d ORDER BY c)", ""},  // only a sub-select's
+        {"SELECT a FROM t ORDER BY a ROWS 10", ""},                   // something follows the list
+    };
+    for (const auto& c : cases) EXPECT_EQ(reversedOrderBy(c.sql), c.reversed) << c.sql;
+}
+
 TEST(SqlTextTest, DialectOneAcceptsOnlyPlainIdentifiers) {
     EXPECT_EQ(sqlIdentifier("CommonSetting", 1), "CommonSetting");
     EXPECT_EQ(sqlIdentifier("My\"T", 3), "\"My\"\"T\"");

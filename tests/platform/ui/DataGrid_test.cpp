@@ -611,6 +611,37 @@ TEST_F(PacketGridTest, ScrollingFetchesWhatTheScreenNeeds) {
     EXPECT_EQ(grid->topRow(), 0);
 }
 
+TEST_F(PacketGridTest, AListOpenedAtItsEndGrowsUpwardsAsItIsKeyedAndScrolled) {
+    q.close();
+    q.setOpenAtEnd(true);
+    q.open();
+    q.last();
+    form->show();
+    grid->setFocus();
+    EXPECT_EQ(q.recordCount(), 50);
+    EXPECT_EQ(q["Id"].asInteger(), 1000);
+    EXPECT_EQ(grid->focusedRow(), 49);
+    // Up from the first row read brings the rows before it; the focus goes
+    // to the previous record.
+    q.setRecNo(1);
+    form->pressKey(vk::Up);
+    EXPECT_EQ(q["Id"].asInteger(), 950);
+    EXPECT_EQ(q.recordCount(), 100);
+    EXPECT_EQ(grid->cellText(grid->focusedRow(), 0), "950");
+    EXPECT_EQ(grid->topRow(), grid->focusedRow());  // one row down, as at any top
+    // Scrolling above the top row reads on, and the rows keep their order.
+    grid->setTopRow(0);
+    grid->setTopRow(-3);
+    EXPECT_EQ(q.recordCount(), 150);
+    EXPECT_EQ(grid->cellText(grid->topRow(), 0), "898");
+    EXPECT_EQ(grid->cellText(grid->topRow() + 1, 0), "899");
+    // Ctrl+Home reads the rest and shows the first record.
+    form->pressKey(vk::Home, shift::Ctrl);
+    EXPECT_EQ(q.recordCount(), 1000);
+    EXPECT_EQ(grid->cellText(0, 0), "1");
+    EXPECT_EQ(q["Id"].asInteger(), 1);
+}
+
 TEST_F(GridTest, HitTestsFindTheTitleTheRowAndTheCell) {
     grid->setBounds(0, 0, 400, 200);
     grid->setShowFooter(true);
