@@ -59,7 +59,6 @@ protected:
     Form* form = nullptr;
 };
 
-} // namespace
 
 TEST_F(ScriptGridTest, AScriptMakesAGridAndANavigatorThatShowTheQuery) {
     run("var Src: TDataSource; G: TBDBGrid; N: TcsDbNavigator; P: TcsPopup;\n"
@@ -136,3 +135,5 @@ TEST_F(ScriptGridTest, NavigatorEventsRunScriptProceduresUntilTheScriptGoes) {
     EXPECT_FALSE(nav->OnNavClick);
     EXPECT_FALSE(nav->OnBtnRefresh);
 }
+
+}  // namespace

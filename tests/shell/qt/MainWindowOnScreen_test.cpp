@@ -227,7 +227,7 @@ TEST(PageMenuOnScreen, ASavedSettingKeepsThePageMenuWhole) {
     const fs::path home = dir / "home";
     app().reset();
     auto presenter = std::make_unique<qt::QtPresenter>();
-    makeDemoWithAnna(home, "3=,305,385,\r\n", [] {});
+    makeDemoWithAnnaRights(home, "3=,305,385,\r\n", [] {});
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     app().reset();
     SetLoginDialog([](TUser& user) { user.CheckLogin("ANNA", "пароль"); });
