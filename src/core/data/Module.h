@@ -18,11 +18,13 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TcsCommonSetting;
+class TShop;
 
 // What the section dispatcher hands the opener of a section.
 struct TSectionRequest {
@@ -73,6 +75,39 @@ struct MenuPlace {
     int Order = 0;
 };
 
+// A node of the rights tree (TreeTask): the code the users' rights name, the
+// node it hangs under (0 for a root), its caption, the operations (Tasks ids)
+// a right on it may list, whether it stands for a menu item, and the module
+// condition without which it is left out of the tree. Stored rights refer to
+// the code, so a node keeps its code for good.
+struct RightsNode {
+    int Code = 0;
+    int Parent = 0;
+    std::string Caption{};
+    std::vector<int> Operations{};
+    bool MenuItem = true;
+    std::string Condition{};
+};
+
+// A section's own node in the rights tree (its code is the section's).
+struct RightsPlace {
+    // The node it hangs under; -1 when the section has no node of its own.
+    int Parent = -1;
+    std::string Caption{};
+    std::vector<int> Operations{};
+    bool MenuItem = true;
+    // Without it the node is left out of the tree (empty: always there).
+    std::string Condition{};
+};
+
+// A condition a module's sections and rights nodes may name: the module's
+// own predicate over the enterprise it runs in (a part switched on by the
+// common settings, "UseContracts"). A name no module declares never holds.
+struct Condition {
+    std::string Name{};
+    std::function<bool(TShop&)> Holds{};
+};
+
 // Which rights-tree ids a range code hands its opener.
 enum class SectionIds { TreeTask, DefineSpr, None };
 
@@ -90,14 +125,16 @@ struct Section {
     std::string OpenerCaption{};
     // The kind of right asked (the code's own kind when 0).
     int RightKind = 0;
-    // A condition that must hold for the code to open (a module switched
-    // on by the common settings, "UseContracts"); empty: always.
+    // The condition (a module's, by name) that must hold for the code to
+    // open; empty: always.
     std::string Condition{};
     // The text shown instead when the condition does not hold.
     std::string ConditionOffText{};
     SectionIds Ids = SectionIds::TreeTask;
     // The main-menu item of the section (no Place: none).
     MenuPlace Menu{};
+    // Its node in the rights tree (a single code only).
+    RightsPlace Rights{};
 };
 
 // An unattended command ("CALCSUM0 01.01.2002 31.03.2002").
@@ -162,6 +199,10 @@ struct Module {
     std::vector<std::function<schema::Unit()>> Schema{};
     std::vector<SettingsGroup> Settings{};
     std::vector<Section> Sections{};
+    // Nodes of the rights tree that are no section of the module: the groups
+    // its sections hang under and rights asked inside its windows.
+    std::vector<RightsNode> RightsNodes{};
+    std::vector<Condition> Conditions{};
     std::vector<Command> Commands{};
     std::vector<ScriptClass> ScriptClasses{};
     std::vector<Window> Windows{};
@@ -176,7 +217,8 @@ void UnregisterModule(std::string_view Name);
 const Module* FindModule(std::string_view Name);
 
 // The registered modules ordered by their dependencies (ties by name).
-// Throws std::logic_error on a cycle, or when two sections claim a code.
+// Throws std::logic_error on a cycle, when two sections claim a code, when
+// two rights nodes claim a code or when two modules declare a condition.
 std::vector<const Module*> OrderedModules();
 // The order alone, for a set of descriptors (the same rules).
 std::vector<const Module*> OrderModules(const std::vector<const Module*>& Modules);
@@ -185,6 +227,14 @@ std::vector<const Module*> OrderModules(const std::vector<const Module*>& Module
 std::vector<schema::Unit> ModuleSchemaUnits();
 std::vector<std::pair<const Module*, const Section*>> ModuleSections();
 std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
+// Every rights node the modules declare (their groups and their sections'
+// nodes), in the modules' order.
+std::vector<RightsNode> ModuleRightsNodes();
+// Whether a condition holds for the enterprise: an empty name always, a
+// name no module declares never.
+bool ConditionHolds(std::string_view Name, TShop& Shop);
+// The names of the modules' conditions that hold.
+std::set<std::string, std::less<>> HoldingConditions(TShop& Shop);
 std::vector<std::string> ScriptCatalogue();
 // Puts every module's script classes into the script engine's list.
 void InstallModuleScriptClasses();

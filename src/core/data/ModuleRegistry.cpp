@@ -34,6 +34,23 @@ void checkCodes(const std::vector<const Module*>& Ordered) {
                                            " is already module " + c.module->Name + "'s");
             claims.push_back({s.Code, high, m});
         }
+    std::map<int, const Module*> nodes;
+    auto claimNode = [&](int Code, const Module* M) {
+        auto [it, fresh] = nodes.emplace(Code, M);
+        if (!fresh)
+            throw std::logic_error("rights node " + std::to_string(Code) + " of module " + M->Name +
+                                   " is already module " + it->second->Name + "'s");
+    };
+    std::map<std::string_view, const Module*> conditions;
+    for (const Module* m : Ordered) {
+        for (const RightsNode& n : m->RightsNodes) claimNode(n.Code, m);
+        for (const Section& s : m->Sections)
+            if (s.Rights.Parent >= 0 && s.CodeTo == 0) claimNode(s.Code, m);
+        for (const Condition& c : m->Conditions)
+            if (auto [it, fresh] = conditions.emplace(c.Name, m); !fresh)
+                throw std::logic_error("condition " + c.Name + " of module " + m->Name + " is already module " +
+                                       it->second->Name + "'s");
+    }
 }
 
 } // namespace
@@ -119,6 +136,34 @@ std::vector<std::pair<const Module*, const Command*>> ModuleCommands() {
                 throw std::logic_error("command " + c.Name + " of module " + m->Name + " is declared twice");
             out.emplace_back(m, &c);
         }
+    return out;
+}
+
+std::vector<RightsNode> ModuleRightsNodes() {
+    std::vector<RightsNode> out;
+    for (const Module* m : OrderedModules()) {
+        out.insert(out.end(), m->RightsNodes.begin(), m->RightsNodes.end());
+        for (const Section& s : m->Sections)
+            if (s.Rights.Parent >= 0 && s.CodeTo == 0)
+                out.push_back({s.Code, s.Rights.Parent, s.Rights.Caption, s.Rights.Operations, s.Rights.MenuItem,
+                               s.Rights.Condition});
+    }
+    return out;
+}
+
+bool ConditionHolds(std::string_view Name, TShop& Shop) {
+    if (Name.empty()) return true;
+    for (const Module* m : OrderedModules())
+        for (const Condition& c : m->Conditions)
+            if (c.Name == Name) return c.Holds && c.Holds(Shop);
+    return false;
+}
+
+std::set<std::string, std::less<>> HoldingConditions(TShop& Shop) {
+    std::set<std::string, std::less<>> out;
+    for (const Module* m : OrderedModules())
+        for (const Condition& c : m->Conditions)
+            if (c.Holds && c.Holds(Shop)) out.insert(c.Name);
     return out;
 }
 
