@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "bookkeeping/BookkeepingSchema.h"
+#include "bookkeeping/csShopGenOper.h"
 
 void QuaxelRegisterModule_bookkeeping() {
     using namespace qx::modules;
@@ -46,5 +47,6 @@ void QuaxelRegisterModule_bookkeeping() {
     m.RightsNodes = {
         {.Code = 82, .Parent = 0, .Caption = "Бухгалтерия"},
     };
+    m.DocumentSteps = BookkeepingDocumentSteps();
     RegisterModule(std::move(m));
 }

@@ -5,6 +5,7 @@
 #include "documents/ShopDocPost.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/Module.h"
 #include "core/data/DateTime.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/ShopTransaction.h"
@@ -251,7 +252,6 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
             const qx::db::Field* kkm = h.findField("DateTime_KKM");
             hv.kkmPrinted = kkm && !kkm->isNull() && kkm->asDateTime().Value != 0.0;
         }
-        const TDocPostingLinks& links = DocPostingLinks();
         auto fail = [&](const std::string& Message) { throw StepFailed(Message); };
         auto step = [&](std::string_view Name) { probe(Name); };
         std::string error;
@@ -261,25 +261,25 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
             shop_.User->WriteDocAction(IdReestr, hv.id, 4, "Main",
                                        Note + (Post ? " Изменили статус на <Чистовик>" : " Изменили статус на <Черновик>"),
                                        0);
-        const TDocEntrySettings entries = links.EntrySettings ? links.EntrySettings(shop_) : TDocEntrySettings{};
-        if (!Post && entries.DontEditOperByDoc && links.DeleteEntriesByDoc) {
-            step("entries");
-            if (!links.DeleteEntriesByDoc(shop_, IdDoc, true, error)) fail("Ошибка при удалении проводок: " + error);
-        }
-        // Payments made by this document count while it is posted.
-        step("payments");
-        if (links.ApplyPlatToDocs && !links.ApplyPlatToDocs(shop_, IdDoc, 0, koef, error))
-            fail("Ошибка при обновлении платежей по документу: " + error);
-        if (!Post) {
-            if (links.DeleteByPlat &&
-                !links.DeleteByPlat(shop_, IdDoc, 0, true, "Изменение статуса плат/ документа на <Черновик> ", true, error))
-                fail("Ошибка при удалении платежей по документу: " + error);
-            if (links.DeleteStorno && !links.DeleteStorno(shop_, IdDoc, 0, error))
-                fail("Ошибка при удалении платежей по документу: " + error);
-        }
-        if (hv.summaOpl > Currency() && hv.isInvoice != 1 && links.ApplyDocToPlats &&
-            !links.ApplyDocToPlats(shop_, IdDoc, koef, error))
-            fail("Ошибка при обновлении платежей по документу: " + error);
+        // The steps other modules add (payments, entries), before the
+        // document's own work and after it.
+        const auto moduleSteps = qx::modules::ModuleDocumentSteps(Post ? qx::modules::DocumentOperation::Post
+                                                                        : qx::modules::DocumentOperation::Unpost);
+        qx::modules::DocumentStepContext context{shop_, IdDoc, h};
+        auto runModuleSteps = [&](bool Before) {
+            for (const qx::modules::DocumentStep* s : moduleSteps) {
+                if ((s->Order < kDocumentOwnStepsOrder) != Before || !s->Run) continue;
+                step(s->Name);
+                try {
+                    s->Run(context);
+                } catch (const StepFailed&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    fail(e.what());
+                }
+            }
+        };
+        runModuleSteps(true);
         if (hv.idMoves != Move.Id) shop_.ReadMoves(hv.idMoves, Move);
 
         if (Move.Id > 0) {
@@ -364,10 +364,7 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
                                        shop_.AddSprSaldo(hv.idType2, hv.idSpr2, hv.summa, hv.summaV);
             if (!ok) fail("Ошибка при обновлении текущего сальдо справочников");
         }
-        if (Post && entries.AutoGenOperByDoc && hv.isInvoice != 1 && links.GenOper) {
-            step("entries");
-            if (!links.GenOper(shop_, IdDoc, error)) fail("Ошибка при генерации проводок: " + error);
-        }
+        runModuleSteps(false);
         return true;
     } catch (const StepFailed& e) {
         std::string caption;

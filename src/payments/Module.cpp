@@ -2,6 +2,7 @@
 
 #include "core/data/Module.h"
 #include "payments/PaymentsSchema.h"
+#include "payments/PlatByDoc.h"
 #include "payments/PlatForming.h"
 
 void QuaxelRegisterModule_payments() {
@@ -37,5 +38,6 @@ void QuaxelRegisterModule_payments() {
         {.Code = 370, .Parent = 340, .Caption = "Платежный терминал. Контрольная лента", .MenuItem = false},
         {.Code = 371, .Parent = 340, .Caption = "Платежный терминал. Сверка итогов", .MenuItem = false},
     };
+    m.DocumentSteps = PaymentsDocumentSteps();
     RegisterModule(std::move(m));
 }

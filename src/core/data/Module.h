@@ -25,6 +25,9 @@
 
 class TcsCommonSetting;
 class TShop;
+namespace qx::db {
+class DataSet;
+}
 
 // What the section dispatcher hands the opener of a section.
 struct TSectionRequest {
@@ -167,6 +170,29 @@ struct Window {
     bool Unattended = false;
 };
 
+// A step a module adds to an operation on a document. It runs inside the
+// operation's one transaction, in the order of the steps' numbers; the
+// document's own work (stock, reservations, balances) stands at 50, so a
+// lower number runs before it and a higher one after. A step that fails
+// throws (its text is what the user reads) and the whole operation rolls
+// back.
+enum class DocumentOperation { Post, Unpost };
+
+struct DocumentStepContext {
+    TShop& Shop;
+    int IdDoc = 0;
+    // The document's header as the operation read it (Main's columns).
+    const qx::db::DataSet& Header;
+};
+
+struct DocumentStep {
+    DocumentOperation Operation = DocumentOperation::Post;
+    int Order = 0;
+    // The step's name (what a failure probe of the tests names).
+    std::string Name{};
+    std::function<void(DocumentStepContext&)> Run{};
+};
+
 // A step of the system objects' start-up.
 struct StartContext {
     bool FullStart = true;
@@ -204,6 +230,7 @@ struct Module {
     std::vector<RightsNode> RightsNodes{};
     std::vector<Condition> Conditions{};
     std::vector<Command> Commands{};
+    std::vector<DocumentStep> DocumentSteps{};
     std::vector<ScriptClass> ScriptClasses{};
     std::vector<Window> Windows{};
     std::vector<StartStep> StartSteps{};
@@ -227,6 +254,9 @@ std::vector<const Module*> OrderModules(const std::vector<const Module*>& Module
 std::vector<schema::Unit> ModuleSchemaUnits();
 std::vector<std::pair<const Module*, const Section*>> ModuleSections();
 std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
+// The steps the modules add to an operation on documents, by their order
+// numbers (the modules' order for equal numbers).
+std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation);
 // Every rights node the modules declare (their groups and their sections'
 // nodes), in the modules' order.
 std::vector<RightsNode> ModuleRightsNodes();

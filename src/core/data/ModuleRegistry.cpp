@@ -139,6 +139,16 @@ std::vector<std::pair<const Module*, const Command*>> ModuleCommands() {
     return out;
 }
 
+std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation) {
+    std::vector<const DocumentStep*> steps;
+    for (const Module* m : OrderedModules())
+        for (const DocumentStep& s : m->DocumentSteps)
+            if (s.Operation == Operation) steps.push_back(&s);
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const DocumentStep* a, const DocumentStep* b) { return a->Order < b->Order; });
+    return steps;
+}
+
 std::vector<RightsNode> ModuleRightsNodes() {
     std::vector<RightsNode> out;
     for (const Module* m : OrderedModules()) {
