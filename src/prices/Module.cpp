@@ -2,6 +2,7 @@
 // to change prices.
 
 #include "core/data/Module.h"
+#include "prices/PriceByDoc.h"
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
@@ -45,5 +46,6 @@ void QuaxelRegisterModule_prices() {
     // The goods lists open the price list through the goods service.
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
+    m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));
 }

@@ -25,6 +25,7 @@
 
 class TcsCommonSetting;
 class TShop;
+struct Moves;
 namespace qx::db {
 class DataSet;
 }
@@ -193,6 +194,39 @@ struct DocumentStep {
     std::function<void(DocumentStepContext&)> Run{};
 };
 
+// What a command a module adds to the document registers sees of the
+// register it runs in.
+struct ReestrCommandContext {
+    TShop& Shop;
+    // The kind of movement of the register, or of the current row in a
+    // register of an object of accounting (Id 0: none).
+    const Moves& Kind;
+    // The current document (0: none) and the marked documents, else the
+    // current one ("12,15", digits only).
+    int IdDoc = 0;
+    std::string DocList{};
+    // Whether the user holds an operation of the register's rights node.
+    std::function<bool(int Operation)> HasRight{};
+};
+
+// Where a register command shows: an item of the register's popup menu or
+// a button of its bar (after the register's own, in the modules' order).
+enum class ReestrPlace { Popup, Bar };
+
+struct ReestrCommand {
+    // The component's name ("itemRecalcPrice1") and what the user reads.
+    std::string Name{};
+    std::string Caption{};
+    ReestrPlace Place = ReestrPlace::Popup;
+    // The operation of the register's rights node the command needs (0:
+    // none).
+    int Right = 0;
+    // Asked on every move of the current row, with the right held; empty:
+    // shown whenever the right is held.
+    std::function<bool(const ReestrCommandContext&)> Visible{};
+    std::function<void(ReestrCommandContext&)> Run{};
+};
+
 // A step of the system objects' start-up.
 struct StartContext {
     bool FullStart = true;
@@ -231,6 +265,7 @@ struct Module {
     std::vector<Condition> Conditions{};
     std::vector<Command> Commands{};
     std::vector<DocumentStep> DocumentSteps{};
+    std::vector<ReestrCommand> ReestrCommands{};
     std::vector<ScriptClass> ScriptClasses{};
     std::vector<Window> Windows{};
     std::vector<StartStep> StartSteps{};
@@ -257,6 +292,9 @@ std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
 // The steps the modules add to an operation on documents, by their order
 // numbers (the modules' order for equal numbers).
 std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation);
+// The commands the modules add to the document registers, in the modules'
+// order. Throws std::logic_error when two modules name the same command.
+std::vector<const ReestrCommand*> ModuleReestrCommands();
 // Every rights node the modules declare (their groups and their sections'
 // nodes), in the modules' order.
 std::vector<RightsNode> ModuleRightsNodes();

@@ -149,6 +149,18 @@ std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation
     return steps;
 }
 
+std::vector<const ReestrCommand*> ModuleReestrCommands() {
+    std::vector<const ReestrCommand*> out;
+    std::set<std::string_view> names;
+    for (const Module* m : OrderedModules())
+        for (const ReestrCommand& c : m->ReestrCommands) {
+            if (!names.insert(c.Name).second)
+                throw std::logic_error("register command " + c.Name + " of module " + m->Name + " is declared twice");
+            out.push_back(&c);
+        }
+    return out;
+}
+
 std::vector<RightsNode> ModuleRightsNodes() {
     std::vector<RightsNode> out;
     for (const Module* m : OrderedModules()) {
