@@ -136,7 +136,6 @@ void TReestrCommands::BuildMenu() {
     // Entries, prices and other services.
     addItem("itemGenOper", "Генерация проводок по документу", [this] { itemGenOperClick(); });
     addItem("itemOperByDoc", "Проводки по документу", [this] { itemOperByDocClick(); });
-    addItem("itemTextImport", "Импорт из текстового файла", [this] { itemTextImportClick(); });
     addItem("miBudgetInfo", "Ввод информации для Бюджетирования", [this] { miBudgetInfoClick(); });
     addButton("btnShowPretension", "Претензия", [this] { btnShowPretensionClick(); });
     addButton("btnInputAlcohol", "Алкоголь", [this] { btnInputAlcoholClick(); });
@@ -199,7 +198,8 @@ qx::modules::ReestrCommandContext TReestrCommands::moduleCommandContext() const 
             .Kind = kind,
             .IdDoc = R.CurrentId(),
             .DocList = DocumentList(),
-            .HasRight = [this, rightsId](int Operation) { return R.HasRight && R.HasRight(rightsId, Operation); }};
+            .HasRight = [this, rightsId](int Operation) { return R.HasRight && R.HasRight(rightsId, Operation); },
+            .HasSection = [this](int Code) { return R.HasRight && R.HasRight(3, Code); }};
 }
 
 void TReestrCommands::SetVisible(const std::string& Name, bool Visible) {
@@ -229,7 +229,6 @@ void TReestrCommands::ReadMenuItemVisible() {
     const bool genByInvoice = commandSettingOn("ГЕНЕРАЦИЯ_ПРОВОДОК", "DoGenOperByInvoice", "Генерация проводок по заказам");
     sectionVisible_["itemGenOper"] = section(322) && (!orderKind || genByInvoice);
     sectionVisible_["itemOperByDoc"] = section(320) && (!orderKind || genByInvoice);
-    sectionVisible_["itemTextImport"] = section(393);
     for (const auto& [name, on] : sectionVisible_) SetVisible(name, on);
     SetVisible("itemEditHeader", static_cast<bool>(OpenDoc) && (R.Rights.Edit || R.Rights.Status));
     SetVisible("itemUnLock", true);

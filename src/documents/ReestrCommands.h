@@ -221,7 +221,6 @@ public:
     // ---- entries, prices and other services
     void itemGenOperClick();
     void itemOperByDocClick();
-    void itemTextImportClick();
     void miBudgetInfoClick();
     void btnShowPretensionClick();
     void btnInputAlcoholClick();

@@ -1,5 +1,5 @@
-// Register commands of other modules: accounting entries, prices, claims,
-// the alcohol declaration, text import, budgeting and document versions.
+// Register commands of other modules: accounting entries, claims, the
+// alcohol declaration, budgeting and document versions.
 
 #include "documents/ReestrCommands.h"
 
@@ -173,12 +173,7 @@ void TReestrCommands::itemOperByDocClick() {
 }
 
 // ---------------------------------------------------------------------------
-// Import, budget, claim, alcohol
-
-void TReestrCommands::itemTextImportClick() {
-    if (!Links.ImportFiles) ShowModuleNotConnected("Импорт из текстовых файлов");
-    else Links.ImportFiles("", true);
-}
+// Budget, claim, alcohol
 
 void TReestrCommands::miBudgetInfoClick() {
     const int id = R.CurrentId();

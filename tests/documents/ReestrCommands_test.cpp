@@ -283,10 +283,8 @@ TEST_F(ReestrCommandsTest, CommandsOfModulesNotConnectedSaySo) {
     TfrmReestr* w = open();
     TReestrCommands& c = *w->Commands;
     c.Links = TReestrLinks{};
-    c.itemTextImportClick();
     c.btnShowPretensionClick();
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль <Импорт из текстовых файлов> в системе не подключен",
-                                               "Модуль <Договоры и претензии> в системе не подключен"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль <Договоры и претензии> в системе не подключен"}));
     // Corrective invoices print through the register's preview with the
     // report ids of the setting.
     std::vector<std::string> previews;

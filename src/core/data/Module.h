@@ -205,8 +205,10 @@ struct ReestrCommandContext {
     // current one ("12,15", digits only).
     int IdDoc = 0;
     std::string DocList{};
-    // Whether the user holds an operation of the register's rights node.
+    // Whether the user holds an operation of the register's rights node,
+    // and a section of the program (a rights code of kind 3).
     std::function<bool(int Operation)> HasRight{};
+    std::function<bool(int Code)> HasSection{};
 };
 
 // Where a register command shows: an item of the register's popup menu or
