@@ -23,6 +23,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -33,11 +34,6 @@ TDocPostingLinks& DocPostingLinks() {
 }
 
 namespace {
-
-int postInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 Currency postMoney(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
@@ -109,8 +105,8 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         }
         std::string caption;
         GetDocCaption(h, caption);
-        const int status = postInt(h, "Status");
-        const int idMoves = postInt(h, "IdMoves");
+        const int status = qx::db::intOf(h, "Status");
+        const int idMoves = qx::db::intOf(h, "IdMoves");
         if (idMoves != Move.Id && Move.Id > 0) shop_.ReadMoves(idMoves, Move);
 
         // The status script of the kind may refuse the change.
@@ -144,30 +140,30 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
             ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
             return;
         }
-        if (postInt(header, "IdMoves") != Move.Id) {
+        if (qx::db::intOf(header, "IdMoves") != Move.Id) {
             ErrorText = caption + ":" + "\r" +
                         "Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по видам движения";
             return;
         }
-        const int isInvoice = postInt(header, "IsInvoice");
+        const int isInvoice = qx::db::intOf(header, "IsInvoice");
         const TDateTime date = header["DateDoc"].asDateTime();
         if (!IsGlobalDateActual(isInvoice, date)) {
             ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности";
             return;
         }
         if (!(isInvoice == 1 && !CheckInvoicePrivateDateActual)) {
-            if (!CheckDateActual(postInt(header, "IdType1"), postInt(header, "IdSpr1"), date, false)) {
+            if (!CheckDateActual(qx::db::intOf(header, "IdType1"), qx::db::intOf(header, "IdSpr1"), date, false)) {
                 ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по дебету";
                 return;
             }
-            if (!CheckDateActual(postInt(header, "IdType2"), postInt(header, "IdSpr2"), date, false)) {
+            if (!CheckDateActual(qx::db::intOf(header, "IdType2"), qx::db::intOf(header, "IdSpr2"), date, false)) {
                 ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по кредиту";
                 return;
             }
         }
         if (status >= 2) return;
-        if (status == 0 && postInt(header, "CountRow") > 0 && shop_.HasShopsKindCena0 && isInvoice != 1) {
-            const int idShop = postInt(header, "IdShop");
+        if (status == 0 && qx::db::intOf(header, "CountRow") > 0 && shop_.HasShopsKindCena0 && isInvoice != 1) {
+            const int idShop = qx::db::intOf(header, "IdShop");
             Shops group;
             const bool found = idShop > 0 && shop_.ReadShops(idShop, group);
             const bool kindCena0 = !found || group.KindCena == 0;
@@ -245,8 +241,8 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
             int id, idMoves, isInvoice, idType1, idSpr1, idType2, idSpr2;
             Currency summa, summa2, summaV, summaOpl;
             bool kkmPrinted;
-        } hv{postInt(h, "Id"), postInt(h, "IdMoves"), postInt(h, "IsInvoice"), postInt(h, "IdType1"),
-             postInt(h, "IdSpr1"), postInt(h, "IdType2"), postInt(h, "IdSpr2"), postMoney(h, "Summa"),
+        } hv{qx::db::intOf(h, "Id"), qx::db::intOf(h, "IdMoves"), qx::db::intOf(h, "IsInvoice"), qx::db::intOf(h, "IdType1"),
+             qx::db::intOf(h, "IdSpr1"), qx::db::intOf(h, "IdType2"), qx::db::intOf(h, "IdSpr2"), postMoney(h, "Summa"),
              postMoney(h, "Summa2"), postMoney(h, "SummaV"), postMoney(h, "SummaOpl"), false};
         {
             const qx::db::Field* kkm = h.findField("DateTime_KKM");

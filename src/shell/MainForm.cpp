@@ -39,6 +39,7 @@
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
+#include "platform/os/TextCase.h"
 
 #include <clocale>
 #include <cmath>
@@ -802,7 +803,7 @@ void TfrmMain::HideAllWindows() {
         }
         for (auto& w : windows) {
             ui::Form* f = w.get();
-            if (!f || f == this || ui::upperAscii(f->name()) == "FRMMAIN" || f->isClass("TfrmSplash") ||
+            if (!f || f == this || qx::os::upperLatin(f->name()) == "FRMMAIN" || f->isClass("TfrmSplash") ||
                 f->isClass("TJvControlForm"))
                 continue;
             f->close();

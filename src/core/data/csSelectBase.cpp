@@ -10,6 +10,7 @@
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/os/TextCase.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -47,8 +48,7 @@ std::string WorkstationNameFrom(const WorkstationEnvironment& env, bool canWorkF
         if (Trim(name).empty()) name = Trim(env.systemComputerName);
     }
     if (!latinUpperOnly) return UpperCaseRus(name);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    qx::os::upperLatinInPlace(name);
     return name;
 }
 

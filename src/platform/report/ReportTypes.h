@@ -74,14 +74,6 @@ std::string_view bandTypeName(BandType t);
 // False when the text names no band type.
 bool bandTypeFromName(std::string_view name, BandType& out);
 
-// Latin letters in capitals: names of properties, bands and classes.
-inline std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
 // Points to pixels (fonts).
 inline double pointsToPixels(double pt) { return pt * kPixelsPerInch / 72.0; }
 
