@@ -16,6 +16,7 @@
 #include "ui/base/WaitMessage.h"
 #include "users/Rights.h"
 #include "users/User.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <functional>
@@ -695,11 +696,13 @@ void Rebuild::writeBack() {
             writeRightInfo("select * from STOREHOUSE_INCOMINGTYPES where Status >= 0", "STOREHOUSE_INCOMINGTYPES",
                            incomingTypes_);
         } catch (...) {
+            LogSwallowedError("the slots of the receiving order types were not written");
         }
     }
     if (shop_.UseContracts) try {
             writeRightInfo("select * from ContractsVid where Status >= 0", "ContractsVid", contracts_);
         } catch (...) {
+            LogSwallowedError("the slots of the contract kinds were not written");
         }
     store("CommonSpr", "IdTreeTask", owners_);
     store("Shops", "IdTreeTaskChangeCena", revaluation_);
