@@ -6,7 +6,11 @@
     value's integer after a NULL check;
   - the case of letters (platform/os/TextCase.h, one table of letter pairs):
     a Cyrillic letter's code moved by a fixed offset, or Latin a-z moved to
-    capitals in a loop of its own.
+    capitals in a loop of its own;
+
+and no catch-all block that swallows an exception without a word: an empty
+"catch (...) {}" logs what it swallowed (LogSwallowedError) or says in a
+comment why nothing can be done.
 
   scripts/check-helpers.py              check the tree this script lives in
   scripts/check-helpers.py --root DIR   check another tree (same layout)
@@ -30,12 +34,14 @@ INT_OF_FIELD = re.compile(
     re.S,
 )
 CYRILLIC_CASE = re.compile(r"0x0?4[0-9A-Fa-f]{2}\b.*(?:return|=)\s*\w+\s*[-+]\s*(?:0x20|0x50|32|80)\b")
+EMPTY_CATCH_ALL = re.compile(r"catch\s*\(\s*\.\.\.\s*\)\s*\{\s*\}")
 LATIN_UPPER = re.compile(r">=\s*'a'\s*&&\s*\w+\s*<=\s*'z'\s*\)\s*(?:\w+\s*=|return)[^;]*(?:'A'|-\s*32\b)")
 
 CHECKS = [
     (INT_OF_FIELD, "qx::db::intOf (platform/db/FieldReaders.h)", {"src/platform/db/FieldReaders.cpp"}),
     (CYRILLIC_CASE, "the letter case of platform/os/TextCase.h", {"src/platform/os/TextCase.cpp"}),
     (LATIN_UPPER, "qx::os::upperLatin (platform/os/TextCase.h)", {"src/platform/os/TextCase.cpp"}),
+    (EMPTY_CATCH_ALL, "LogSwallowedError, or a comment that says why nothing can be done", set()),
 ]
 
 
@@ -60,7 +66,7 @@ def check(root):
             for line, helper, pattern in copies_in(text):
                 allowed = next(a for p, _, a in CHECKS if p is pattern)
                 if rel not in allowed:
-                    found.append(f"{rel}:{line}: a local copy; call {helper}")
+                    found.append(f"{rel}:{line}: a local copy or a silent catch; use {helper}")
     return found
 
 
@@ -75,6 +81,8 @@ def self_test():
         "    return qx::db::intOf(d, \"Id\");\n": 0,
         "    if ((C >= 0x0410 && C <= 0x044F) || C == 0x0401) return true;\n": 0,
         "    if (c >= 'a' && c <= 'z') return true;\n": 0,
+        "    try {\n        close();\n    } catch (...) {\n    }\n": 1,
+        "    } catch (...) {\n        // A destructor cannot raise.\n    }\n": 0,
     }
     failed = 0
     for text, expected in planted.items():

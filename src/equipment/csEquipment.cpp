@@ -12,6 +12,7 @@
 #include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <stdexcept>
 
@@ -111,6 +112,7 @@ void TcsEquipment::CloseDevices() noexcept {
         if (Scaner->GetConnected()) Scaner->SetConnected(false);
         if (Scaner->DeviceUse) Scaner->SetPresent(false);
     } catch (...) {
+        LogSwallowedError("the scanner's disconnection");
     }
 }
 

@@ -1326,6 +1326,7 @@ bool TfrmDefineSpr::btnTestFormClick() {
             try {
                 ScriptTester->close();
             } catch (...) {
+                // The tester is closed with the designer anyway.
             }
         }
     };

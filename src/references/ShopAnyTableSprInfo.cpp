@@ -436,6 +436,7 @@ bool TShopAnyTableSprInfo::WriteField() {
                 for (const TCatalogueField& f : CatalogueFields(ConnectionByName(dataBaseName_), "DEFINESPRFIELDS"))
                     if (UpperCaseRus(f.Name) == "FIELDNAME") width = f.CharLength;
             } catch (...) {
+                LogSwallowedError("the width of DefineSprFields.FieldName (the default is kept)");
             }
         }
         const int length = Utf8Length(fieldName_);

@@ -195,6 +195,7 @@ TfrmMain::~TfrmMain() {
     try {
         RADerovi.Close();
     } catch (...) {
+        // A destructor cannot raise; the engine drops the attachment with the process.
     }
     if (MainShop == shop_.get()) MainShop = nullptr;
     shop_.reset();
@@ -810,6 +811,7 @@ void TfrmMain::HideAllWindows() {
         }
         S_Window.clear();
     } catch (...) {
+        LogSwallowedError("the close of the open windows");
     }
 }
 
@@ -944,6 +946,7 @@ void TfrmMain::FormClose() {
     try {
         formLayout->SaveLayout();
     } catch (...) {
+        LogSwallowedError("the save of the windows' positions");
     }
     // The power-off comes last, once the data is saved and the database is
     // detached.
@@ -951,6 +954,7 @@ void TfrmMain::FormClose() {
         try {
             RADerovi.Close();
         } catch (...) {
+            // The program ends: the engine drops the attachment with the process.
         }
         ShutdownWindows();
     }

@@ -20,6 +20,7 @@
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
 #include "platform/db/FieldReaders.h"
+#include "core/data/AppExceptionHandler.h"
 
 using namespace qx::ui;
 
@@ -178,6 +179,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
                 try {
                     shop.UnLockDoc("Main", id);
                 } catch (...) {
+                    LogSwallowedError("the unlock of a document");
                 }
             }
         } unlock{Shop, id};

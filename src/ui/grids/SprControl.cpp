@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/WaitMessage.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 
@@ -307,6 +308,7 @@ void TqxIncrementalSearch::SearchInQuery() {
             }
         }
     } catch (...) {
+        LogSwallowedError("the search pattern of a list");
     }
     search->close();
     std::string sql = WithSearchEscape(search->SqlText());
@@ -540,6 +542,7 @@ void TqxContextSearch::ShowSearch() {
         setVisible(true);
         setFocus();
     } catch (...) {
+        // A list that cannot be shown now is shown with its form.
     }
 }
 
