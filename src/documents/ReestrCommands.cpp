@@ -179,7 +179,8 @@ void TReestrCommands::BuildMenu() {
     BuildOrderAndPaymentMenu();
 
     // The commands other modules add.
-    for (const qx::modules::ReestrCommand* c : qx::modules::ModuleReestrCommands()) {
+    moduleCommands_ = qx::modules::ModuleReestrCommands();
+    for (const qx::modules::ReestrCommand* c : moduleCommands_) {
         auto run = [this, c] {
             if (!MainShop || !c->Run) return;
             qx::modules::ReestrCommandContext context = moduleCommandContext();
@@ -295,9 +296,9 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
     ReadOrderAndPaymentVisibility();
     if (MainShop) {
         const qx::modules::ReestrCommandContext context = moduleCommandContext();
-        for (const qx::modules::ReestrCommand* c : qx::modules::ModuleReestrCommands())
+        for (const qx::modules::ReestrCommand* c : moduleCommands_)
             SetVisible(c->Name, (c->Right == 0 || context.HasRight(c->Right)) && (!c->Visible || c->Visible(context)));
     } else {
-        for (const qx::modules::ReestrCommand* c : qx::modules::ModuleReestrCommands()) SetVisible(c->Name, false);
+        for (const qx::modules::ReestrCommand* c : moduleCommands_) SetVisible(c->Name, false);
     }
 }

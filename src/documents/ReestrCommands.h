@@ -364,6 +364,8 @@ public:
 private:
     // What a module's command sees of the register (MainShop set).
     qx::modules::ReestrCommandContext moduleCommandContext() const;
+    // The modules' commands put into the window.
+    std::vector<const qx::modules::ReestrCommand*> moduleCommands_;
     bool warehouseHook(bool Picking, int Type, const std::string& List);
     void autoAllocate(bool WithDelete);
     std::optional<bool> canOpenInvoices_;

@@ -2,8 +2,11 @@
 
 // Modules: every subsystem is one folder, one library and one descriptor that
 // says what the subsystem brings to the program: its schema units, its
-// settings, its sections (with their menu items and openers), its unattended
-// commands, its script classes, its windows and its start-up steps. The
+// settings, its sections (with their menu items, openers and places in the
+// rights tree), its groups of the rights tree, its conditions, its unattended
+// commands, the commands it adds to the document registers, the steps it adds
+// to posting documents, its script classes, its windows and its start-up
+// steps. The
 // descriptor is registered by the subsystem itself (its Module.cpp); the
 // build calls the register function of every module an executable links, so
 // no central list names them.
@@ -300,10 +303,8 @@ std::vector<const ReestrCommand*> ModuleReestrCommands();
 // Every rights node the modules declare (their groups and their sections'
 // nodes), in the modules' order.
 std::vector<RightsNode> ModuleRightsNodes();
-// Whether a condition holds for the enterprise: an empty name always, a
-// name no module declares never.
-bool ConditionHolds(std::string_view Name, TShop& Shop);
-// The names of the modules' conditions that hold.
+// The names of the modules' conditions that hold (a name no module
+// declares never does).
 std::set<std::string, std::less<>> HoldingConditions(TShop& Shop);
 std::vector<std::string> ScriptCatalogue();
 // Puts every module's script classes into the script engine's list.

@@ -173,14 +173,6 @@ std::vector<RightsNode> ModuleRightsNodes() {
     return out;
 }
 
-bool ConditionHolds(std::string_view Name, TShop& Shop) {
-    if (Name.empty()) return true;
-    for (const Module* m : OrderedModules())
-        for (const Condition& c : m->Conditions)
-            if (c.Name == Name) return c.Holds && c.Holds(Shop);
-    return false;
-}
-
 std::set<std::string, std::less<>> HoldingConditions(TShop& Shop) {
     std::set<std::string, std::less<>> out;
     for (const Module* m : OrderedModules())
