@@ -9,6 +9,9 @@ scripts/setup.sh
 echo "== setup took $((SECONDS - started)) s"
 # Includes that climb a layer or reach an undeclared module fail before the build.
 python3 scripts/check-layers.py
+# A new local copy of a helper that exists once (the integer of a field, the
+# case of letters) fails as well.
+python3 scripts/check-helpers.py
 started=$SECONDS
 scripts/build.sh
 echo "== build took $((SECONDS - started)) s"

@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "bookkeeping/BookkeepingSchema.h"
+#include "bookkeeping/csShopGenOper.h"
 
 void QuaxelRegisterModule_bookkeeping() {
     using namespace qx::modules;
@@ -11,13 +12,19 @@ void QuaxelRegisterModule_bookkeeping() {
     m.Depends = {"documents"};
     m.Schema = {schema::bookkeepingSchema, schema::bookkeepingEntriesSchema};
     m.Sections = {
-        {.Code = 320, .Opener = "itemBuhBookClick", .Menu = {"itemBuh", "itemBuhBook", "Книга проводок", 10}},
-        {.Code = 321, .Opener = "itemBuhSchetClick", .Menu = {"itemBuh", "itemBuhSchet", "Настройка плана счетов", 20}},
-        {.Code = 322, .Opener = "itemGenOperClick", .Menu = {"itemBuh", "itemGenOper", "Генерация проводок", 30}},
-        {.Code = 323, .Opener = "itemSetOperClick", .Menu = {"itemBuh", "itemSetOper", "Настройка типовых операций", 40}},
-        {.Code = 324, .Opener = "itemBuhSaldoClick", .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50}},
-        {.Code = 325, .Opener = "ClosePeriod"},
-        {.Code = 327, .Opener = "ShowBuhForms"},
+        {.Code = 320, .Opener = "itemBuhBookClick", .Menu = {"itemBuh", "itemBuhBook", "Книга проводок", 10},
+         .Rights = {.Parent = 82, .Caption = "Книга проводок", .Operations = {2, 1, 3, 24}}},
+        {.Code = 321, .Opener = "itemBuhSchetClick", .Menu = {"itemBuh", "itemBuhSchet", "Настройка плана счетов", 20},
+         .Rights = {.Parent = 82, .Caption = "Настройка плана счетов", .Operations = {2, 1, 3, 24}}},
+        {.Code = 322, .Opener = "itemGenOperClick", .Menu = {"itemBuh", "itemGenOper", "Генерация проводок", 30},
+         .Rights = {.Parent = 82, .Caption = "Генерация проводок"}},
+        {.Code = 323, .Opener = "itemSetOperClick", .Menu = {"itemBuh", "itemSetOper", "Настройка типовых операций", 40},
+         .Rights = {.Parent = 82, .Caption = "Настройка типовых операций", .Operations = {2, 1, 3, 24}}},
+        {.Code = 324, .Opener = "itemBuhSaldoClick", .Menu = {"itemBuh", "itemBuhSaldo", "Вступительный баланс", 50},
+         .Rights = {.Parent = 82, .Caption = "Вступительный баланс"}},
+        {.Code = 325, .Opener = "ClosePeriod", .Rights = {.Parent = 82, .Caption = "Закрытие периода"}},
+        {.Code = 327, .Opener = "ShowBuhForms",
+         .Rights = {.Parent = 82, .Caption = "Настройка форм бухгалтерской отчетности", .Operations = {2, 4, 1, 3, 24}}},
         {.Code = 32001, .CodeTo = 32099, .Opener = "ShowBuhOper"},
         {.Code = 32201, .CodeTo = 32299, .Opener = "ShowGenOperForm"},
         {.Code = 32701, .CodeTo = 32799, .Opener = "ShowBuhForms"},
@@ -37,5 +44,9 @@ void QuaxelRegisterModule_bookkeeping() {
               "/EXCLUSIVE - (необязательный параметр) ",
               "Н-р: quaxel GENOPER 01.03.2002 31.03.2002 /Filter=BuhState=0 /TypeOperList=35,435,2,3434,231"}},
     };
+    m.RightsNodes = {
+        {.Code = 82, .Parent = 0, .Caption = "Бухгалтерия"},
+    };
+    m.DocumentSteps = BookkeepingDocumentSteps();
     RegisterModule(std::move(m));
 }

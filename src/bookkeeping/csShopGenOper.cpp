@@ -3,6 +3,9 @@
 #include "bookkeeping/BuhOper.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/csViewQuery.h"
+#include "core/data/Module.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "documents/ShopDocPost.h"
 #include "trade/core/Shop.h"
 
@@ -51,10 +54,40 @@ void InstallBookkeepingDocumentLinks() {
         return Shop.Service<TBuhOper>().DeleteByDoc(IdDoc, Error, true, SkipManual, "");
     };
     l.CountEntries = [](TShop& Shop, int IdDoc) { return Shop.Service<TBuhOper>().CountByDoc(IdDoc); };
-    l.GenOper = [](TShop& Shop, int IdDoc, std::string& Error) {
-        return Shop.Service<TcsShopGenOper>().GenOper({IdDoc}, Error);
-    };
     l.SetBuhState = [](TShop& Shop, int BuhState, int IdDoc, std::string& Error) {
         return Shop.Service<TcsShopGenOper>().SetBuhState(BuhState, IdDoc, Error);
+    };
+}
+
+std::vector<qx::modules::DocumentStep> BookkeepingDocumentSteps() {
+    using qx::modules::DocumentOperation;
+    using qx::modules::DocumentStepContext;
+    return {
+        // A draft keeps no entries where the entries of documents may not be
+        // edited (those made by hand stay).
+        {.Operation = DocumentOperation::Unpost,
+         .Order = 10,
+         .Name = "entries",
+         .Run =
+             [](DocumentStepContext& C) {
+                 TBuhOper& entries = C.Shop.Service<TBuhOper>();
+                 if (!entries.DontEditOperByDoc) return;
+                 std::string error;
+                 if (!entries.DeleteByDoc(C.IdDoc, error, true, true, ""))
+                     throw std::runtime_error("Ошибка при удалении проводок: " + error);
+             }},
+        // A posted document gets its entries at once where the enterprise
+        // asks for it (an order has none).
+        {.Operation = DocumentOperation::Post,
+         .Order = 90,
+         .Name = "entries",
+         .Run =
+             [](DocumentStepContext& C) {
+                 TcsShopGenOper& gen = C.Shop.Service<TcsShopGenOper>();
+                 const qx::db::Field* invoice = C.Header.findField("IsInvoice");
+                 if (!gen.AutoGenOperByDoc || (invoice && !invoice->isNull() && invoice->asInteger() == 1)) return;
+                 std::string error;
+                 if (!gen.GenOper({C.IdDoc}, error)) throw std::runtime_error("Ошибка при генерации проводок: " + error);
+             }},
     };
 }

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <vector>
+#include "core/data/Module.h"
 
 class TShop;
 class TcsCommonSetting;
@@ -48,3 +49,6 @@ private:
 // Installs the bookkeeping's part of document posting, reopening and
 // deletion into the document service.
 void InstallBookkeepingDocumentLinks();
+// The bookkeeping's steps of posting a document and of taking it back to
+// draft.
+std::vector<qx::modules::DocumentStep> BookkeepingDocumentSteps();

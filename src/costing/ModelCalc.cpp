@@ -21,6 +21,7 @@
 #include "reports/csParserFormula.h"
 #include "trade/core/Shop.h"
 #include "ui/base/EditCtrl.h"
+#include "platform/os/TextCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,12 +31,7 @@
 namespace {
 
 // Latin letters only: string literals with Cyrillic text keep their case.
-std::string upperLatin(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+using qx::os::upperLatin;
 
 std::string trimControl(std::string_view s) {
     size_t b = 0, e = s.size();

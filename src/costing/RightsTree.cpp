@@ -1,6 +1,7 @@
 #include "costing/RightsTree.h"
 
 #include "core/data/CommonUtil.h"
+#include "core/data/Module.h"
 #include "core/data/ModifySettingU.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
@@ -15,6 +16,7 @@
 #include "ui/base/WaitMessage.h"
 #include "users/Rights.h"
 #include "users/User.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <functional>
@@ -48,178 +50,6 @@ int TSlotList::SlotForKey(std::string_view Key, int Limit) const {
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The fixed catalogue
-
-enum class When {
-    Always,
-    Salary,
-    StoreHouse,
-    Hotel,
-    Budget,
-    Contracts,
-    KartByBatch,
-    ModifyReport,
-    GridRights,
-};
-
-struct FixedNode {
-    int Code;
-    int Parent;
-    const char* Caption;
-    std::vector<int> Operations = {};
-    bool MenuItem = true;
-    When Condition = When::Always;
-};
-
-// The program's own sections with their captions, parents and operations.
-// Nodes that stand for a main-menu item carry that item's caption.
-const std::vector<FixedNode>& Catalogue() {
-    static const std::vector<FixedNode> nodes = {
-        // Roots.
-        {1, 0, "Реестры документов по движению ТМЦ"},
-        {2, 0, "Реестры документов по объектам учета"},
-        {3, 0, "Прочие режимы"},
-        {4, 0, "Управление персоналом", {}, true, When::Salary},
-        {6, 0, "Складская логистика", {}, true, When::StoreHouse},
-        {7, 0, "Справочники"},
-        {9, 0, "Система \"Кваксел Бонус\"", {}, false},
-        {12, 0, "Отель", {}, true, When::Hotel},
-        {81, 0, "Картотека"},
-        {82, 0, "Бухгалтерия"},
-        {83, 0, "Отчеты"},
-        {87, 0, "Настройка"},
-        {93, 0, "Бюджетирование", {}, true, When::Budget},
-        {94, 0, "Чековые принтеры"},
-        {98, 0, "Договора", {}, true, When::Contracts},
-        {8008, 0, "Бизнес Аналитика"},
-        {375000, 0, "Скрипты"},
-        // Under 1.
-        {313, 1, "Перемещение ТМЦ между ячейками", {3, 1, 2, 4, 5, 6, 24}},
-        {99, 1, "Распределение ТМЦ по заказам"},
-        {97, 1, "Планирование заказов поставщику"},
-        // Under 2.
-        {200, 2, "Платежные поручения", {2, 1, 3, 4, 17, 18, 24}},
-        // Under 3.
-        {318, 3, "Автозакрытие заказов", {}, false},
-        {96, 3, "Контроль движения документов"},
-        {335, 96, "Регистрация на складе", {2}},
-        {336, 96, "Регистрация на КПП", {2}},
-        {337, 96, "Регистрация в бухгалтерии", {2}},
-        // Under 6.
-        {6002, 6, "Распоряжения на сборку товара", {}, true, When::StoreHouse},
-        {6003, 6, "Распоряжения на приемку товара", {}, true, When::StoreHouse},
-        // Under 7.
-        {11, 7, "Аналитические справочники"},
-        {85, 7, "Справочники"},
-        {86, 7, "Справочники пользователя. "},
-        {88, 7, "Системные справочники"},
-        // Under 9.
-        {372, 9, "Система \"Кваксел Бонус\". Регистрация станции на сервере"},
-        {92, 9, "Система \"Кваксел Бонус\". Проверка подарочного сертификата"},
-        {369, 9, "Система \"Кваксел Бонус\". Бонусные карты", {2, 1}},
-        {319, 9, "Система \"Кваксел Бонус\". Отчеты по одной карте"},
-        {95, 9, "Система \"Кваксел Бонус\". Отчеты по всем картам"},
-        {8007, 9, "Система \"Кваксел Бонус\". CRM", {31, 32, 33, 24}},
-        // Under 8008.
-        {8009, 8008, "Бизнес Аналитика. Анализ активов"},
-        {8010, 8008, "Бизнес Аналитика. Анализ движения денежных средств"},
-        {8011, 8008, "Бизнес Аналитика. Анализ прибылей и убытков"},
-        // Under 11 and 85.
-        {351, 11, "Аналитические справочники", {2, 1, 3, 4, 24}},
-        {353, 85, "Ревизионные комиссии", {2, 1, 3, 24}},
-        {356, 85, "Затраты", {2, 1, 3, 24}},
-        {357, 85, "Справочник валют", {2, 1, 3, 24}},
-        {358, 85, "Справочник курсов валют", {2, 1, 3, 24}},
-        {360, 85, "Шкалы скидок на товар", {2, 1, 3, 24}},
-        {363, 85, "Группы объектов материального учета", {2, 1, 3, 24}},
-        {361, 85, "Виды стеллажей", {2, 1, 3, 24}},
-        {364, 85, "Справочники атрибутов", {2, 1, 3, 24}},
-        {362, 85, "Шкала скидок по сумме в документе", {1, 2, 3, 24}},
-        // Under 81.
-        {301, 81, "Картотека", {2, 3, 12, 24}},
-        {306, 81, "Ревизии", {2, 1, 3, 6, 5, 24, 30}},
-        {302, 81, "Переоценка", {2, 1, 3, 4, 17, 18, 24}},
-        {315, 81, "Распоряжение на изменение цен", {2, 1, 3, 11, 4, 17, 18, 5, 24}},
-        {308, 81, "Расчет себестоимости"},
-        {317, 81, "Просмотр цены последнего прихода", {}, false},
-        {328, 81, "Просмотр движения товара", {}, false},
-        {304, 81, "Прайс", {2, 1, 3, 11, 4, 24}},
-        {314, 81, "Номенклатурный справочник по партиям", {2, 1, 3, 4, 24}, true, When::KartByBatch},
-        {316, 81, "Картотека по партиям", {3}, false, When::KartByBatch},
-        {305, 81, "Печать ценников, прайс-листов"},
-        {310, 81, "Документы на пересортицу", {2, 1, 3, 4, 10, 6, 5, 17, 18, 24}},
-        {311, 81, "Закрытие номенклатуры"},
-        {312, 81, "Объединение номенклатуры"},
-        // Under 82.
-        {320, 82, "Книга проводок", {2, 1, 3, 24}},
-        {321, 82, "Настройка плана счетов", {2, 1, 3, 24}},
-        {322, 82, "Генерация проводок"},
-        {324, 82, "Вступительный баланс"},
-        {327, 82, "Настройка форм бухгалтерской отчетности", {2, 4, 1, 3, 24}},
-        {323, 82, "Настройка типовых операций", {2, 1, 3, 24}},
-        {325, 82, "Закрытие периода"},
-        // Under 83.
-        {330, 83, "Книга операций по аналитическому счету"},
-        {331, 83, "Книга операций"},
-        {332, 83, "Движение товара по карточке"},
-        {333, 83, "Прочие отчеты"},
-        {334, 83, "Просмотр готовых отчетов"},
-        {84, 83, "Произвольные отчеты"},
-        {89, 83, "Разрешено изменение подготовленного отчета", {}, false, When::ModifyReport},
-        // Under 94.
-        {381, 94, "Общие параметры системы \"Чековые принтеры\""},
-        {368, 94, "Кассовые аппараты, подключенные к очереди"},
-        {355, 94, "Сервис принтеров чеков"},
-        // Under 98.
-        {338, 98, "Реестр договоров", {2, 1, 3, 4, 24}, true, When::Contracts},
-        {339, 98, "Реестр приложений к договорам", {2, 1, 3, 4, 24}, true, When::Contracts},
-        // Under 87.
-        {377, 87, "Диагностика данных"},
-        {379, 87, "Настройка прав доступа"},
-        {380, 87, "Печатные формы"},
-        {389, 87, "Дополнительная информация в документах"},
-        {394, 87, "Настройка дополнительных справочников"},
-        {388, 87, "Дополнительные отчеты"},
-        {375, 87, "Редактирование скриптов (FastScript)"},
-        {373, 87, "Настройка внешнего вида реестров", {}, false, When::GridRights},
-        {374, 87, "Настройка загружаемых модулей"},
-        {390, 87, "Категории ТМЦ"},
-        {382, 87, "Объекты учета", {1, 2, 3, 24}},
-        {378, 87, "Виды движения", {1, 2, 3, 24}},
-        {399, 87, "Настройка дополнительных реестров документов", {1, 2, 3, 24}},
-        {383, 87, "Аналитические справочники"},
-        {385, 87, "Общие параметры системы"},
-        {387, 87, "Установка даты актуальности"},
-        {386, 87, "Модели калькуляции"},
-        {391, 87, "Настройка главного меню"},
-        {392, 87, "Настройка полей параллельной картотеки"},
-        {393, 87, "Импорт из TXT файла"},
-        {354, 87, "Универсальный импорт"},
-        {8004, 87, "Контроллер управления силовыми нагрузками (освещением)"},
-        {395, 87, "Закрытие периода"},
-        {397, 87, "Изменение своего пароля"},
-        {398, 87, "Настройка параметров внешнего оборудования"},
-        {340, 87, "Кассовый аппарат"},
-        // Under 354 and 340.
-        {309, 354, "Импорт в системные таблицы", {}, false},
-        {350, 354, "Выполнение SQL", {}, false},
-        {359, 354, "Очистка данных", {}, false},
-        {345, 340, "Администратор кассы", {}, false},
-        {344, 340, "Внесение наличных", {}, false},
-        {343, 340, "Выдача наличных", {}, false},
-        {341, 340, "X отчет", {}, false},
-        {342, 340, "Z отчет", {}, false},
-        {347, 340, "Отчет по секциям", {}, false},
-        {348, 340, "Отчет почасовой", {}, false},
-        {349, 340, "Отчет количеств", {}, false},
-        {346, 340, "Открытие денежнего ящика", {}, false},
-        {370, 340, "Платежный терминал. Контрольная лента", {}, false},
-        {371, 340, "Платежный терминал. Сверка итогов", {}, false},
-    };
-    return nodes;
-}
-
 // The operations the rebuild makes sure the catalogue of operations holds.
 struct TaskRow {
     int Id;
@@ -238,12 +68,6 @@ const TaskRow kTasks[] = {
     {32, "Оправка Email", "Оправка Email"},
     {33, "Ручной ввод начислений", "Ручной ввод начислений"},
 };
-
-const FixedNode* findNode(int Code) {
-    for (const FixedNode& n : Catalogue())
-        if (n.Code == Code) return &n;
-    return nullptr;
-}
 
 bool hasCommonId(std::string_view A, std::string_view B) {
     for (const std::string& a : SplitText(std::string(A), ',')) {
@@ -298,36 +122,20 @@ private:
         if (wait_) wait_->ShowMessage(Text);
     }
 
-    bool holds(When W) const {
-        switch (W) {
-        case When::Always: return true;
-        case When::Salary: return false;
-        case When::StoreHouse: return shop_.UseStoreHouse;
-        case When::Hotel: return hotelGroup_ > 0;
-        case When::Budget: return shop_.ISUSEBUDGET;
-        case When::Contracts: return shop_.UseContracts;
-        case When::KartByBatch: return kartByBatch_;
-        case When::ModifyReport: return shop_.RightsOnModifyReport;
-        case When::GridRights: return gridRights_;
-        }
-        return false;
-    }
-
     void node(int Code, int Parent, const std::string& Name, int Id1, int Id2, bool MenuItem) {
         rights_.AddTreeTaskRow(Code, Parent, Name, Id1, Id2, MenuItem ? 1 : 0);
     }
     void operations(int Code, const std::vector<int>& Ops) {
         for (int op : Ops) rights_.AddTreeTaskFromTask(Code, op, 0);
     }
-    // A fixed node with its operations, when its condition holds.
-    void fixed(int Code) {
-        const FixedNode* n = findNode(Code);
-        if (!n || !holds(n->Condition)) return;
-        node(n->Code, n->Parent, n->Caption, 0, 0, n->MenuItem);
-        operations(n->Code, n->Operations);
-    }
-    void fixed(std::initializer_list<int> Codes) {
-        for (int c : Codes) fixed(c);
+    // The nodes the modules declare, each where its condition holds.
+    void declared() {
+        wait("Восстановление дерева прав: Разделы программы");
+        for (const qx::modules::RightsNode& n : qx::modules::ModuleRightsNodes()) {
+            if (!n.Condition.empty() && !conditions_.count(n.Condition)) continue;
+            node(n.Code, n.Parent, n.Caption, 0, 0, n.MenuItem);
+            operations(n.Code, n.Operations);
+        }
     }
 
     // One generated node of a family; false when the object has no slot.
@@ -357,7 +165,6 @@ private:
     void references();
     void userTables();
     void scripts();
-    void settings();
     void kindsOfMovement();
     void objectsOfAccounting();
     void cellMoves();
@@ -369,7 +176,7 @@ private:
     TShopMakeRights& rights_;
     std::unique_ptr<TWaitMessage> wait_;
     int budgetGroup_ = 0, hotelGroup_ = 0;
-    bool kartByBatch_ = false, gridRights_ = false;
+    std::set<std::string, std::less<>> conditions_;
     std::string counterparties_;
     TSlotList objects_, regrading_, groups_, revaluation_, owners_, books_, userTables_, scripts_, references_,
         contracts_, orderTypes_, incomingTypes_;
@@ -386,13 +193,7 @@ void Rebuild::prepare() {
     };
     budgetGroup_ = groupId("БЮДЖЕТИРОВАНИЕ");
     hotelGroup_ = groupId("ОТЕЛЬ");
-    if (csCommonSetting) {
-        kartByBatch_ = csCommonSetting->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false,
-                                                 "Использовать параллельную картотеку");
-        gridRights_ = csCommonSetting->ReadBool(
-            "ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", false,
-            "Использовать права доступа для запрета настройки внешнего вида реестров");
-    }
+    conditions_ = qx::modules::HoldingConditions(shop_);
     // The operations the tree needs, added where missing: one look-up and
     // one transaction for all of them (a new database lacks every one, and
     // with forced writes each commit waits for the disk). A row that cannot
@@ -509,7 +310,6 @@ void Rebuild::collectSlots() {
 
 void Rebuild::storeHouse() {
     if (!shop_.UseStoreHouse) return;
-    fixed({6, 6002, 6003});
     const std::vector<int> ops = {2, 3, 1, 18, 17, 5, 6, 24};
     const TSelectedRows o = rows("SELECT * FROM STOREHOUSE_ORDERTYPES WHERE Status >= 0 ORDER BY Name");
     for (size_t i = 0; i < o.Rows.size(); ++i) {
@@ -527,7 +327,6 @@ void Rebuild::storeHouse() {
 
 void Rebuild::cardIndex() {
     wait("Восстановление дерева прав: Картотека");
-    fixed({81, 301, 306, 318});
     const TSelectedRows r = rows("SELECT * FROM Type_oper WHERE Has_row >= 1 AND Status >= 0 ORDER BY Code");
     for (size_t i = 0; i < r.Rows.size(); ++i) {
         const int id = intAt(r, i, "Id");
@@ -541,12 +340,10 @@ void Rebuild::cardIndex() {
         operations(30600 + slot, {2, 1, 3, 6, 5, 24, 30});
         if (!objects_.HasKey(key)) objects_.Add(key, slot);
     }
-    fixed({302, 315, 308, 93, 94, 381, 368, 355, 96, 335, 336, 337});
 }
 
 void Rebuild::contracts() {
     if (!shop_.UseContracts) return;
-    fixed({98, 338, 339});
     const std::vector<int> ops = {2, 3, 1, 4, 24};
     const TSelectedRows kinds = rows("SELECT * FROM ContractsVid WHERE Status >= 0 ORDER BY Name");
     const TSelectedRows owners = rows("SELECT * FROM CommonSpr WHERE Id_Type=" + std::to_string(shop_.IdTypeSprOfOwners) +
@@ -585,7 +382,6 @@ void Rebuild::contracts() {
 }
 
 void Rebuild::groups() {
-    fixed({317, 328, 304});
     const TSelectedRows r = rows("SELECT * FROM Shops ORDER BY Id");
     if (r.Rows.size() > 1) {
         for (size_t i = 0; i < r.Rows.size(); ++i) {
@@ -606,12 +402,10 @@ void Rebuild::groups() {
                    {2, 3, 1, 4, 17, 18, 24});
         }
     }
-    fixed({314, 316, 305});
 }
 
 void Rebuild::regrading() {
     wait("Восстановление дерева прав: Пересортица");
-    fixed(310);
     const TSelectedRows r = rows("SELECT * FROM Type_oper WHERE Has_row >= 1 ORDER BY Code");
     if (r.Rows.size() > 1)
         for (size_t i = 0; i < r.Rows.size(); ++i) {
@@ -620,12 +414,10 @@ void Rebuild::regrading() {
                    "Акты на пересортицу по объектам учета. " + textAt(r, i, "Name"), id, 0,
                    {2, 1, 3, 4, 10, 6, 5, 17, 18, 24});
         }
-    fixed({311, 312});
 }
 
 void Rebuild::bookkeeping() {
     wait("Восстановление дерева прав: Бухгалтерия");
-    fixed({82, 320});
     const TSelectedRows b = rows("SELECT * FROM BuhBooks WHERE Status >= 0 ORDER BY Id");
     for (size_t i = 0; i < b.Rows.size(); ++i) {
         const int id = intAt(b, i, "Id");
@@ -639,7 +431,6 @@ void Rebuild::bookkeeping() {
         operations(32600 + slot, {1});
         if (!books_.HasKey(key)) books_.Add(key, slot);
     }
-    fixed({321, 322, 324, 327});
     const TSelectedRows o = rows("SELECT * FROM CommonSpr WHERE Status >= 0 AND Id_Type=" +
                                  std::to_string(shop_.IdTypeSprOfOwners));
     if (o.Rows.size() > 1)
@@ -653,12 +444,10 @@ void Rebuild::bookkeeping() {
             operations(32700 + slot, {2, 4, 1, 3, 24});
             if (!owners_.HasKey(key)) owners_.Add(key, slot);
         }
-    fixed({323, 325});
 }
 
 void Rebuild::reports() {
     wait("Восстановление дерева прав: Отчеты");
-    fixed({83, 330, 331, 332, 333, 334, 84});
     // Without the salary module every user report hangs under the reports.
     const TSelectedRows r = rows("SELECT * FROM UserReportList WHERE Status >= 0");
     for (size_t i = 0; i < r.Rows.size(); ++i) {
@@ -669,18 +458,15 @@ void Rebuild::reports() {
 
 void Rebuild::references() {
     wait("Восстановление дерева прав: Справочники");
-    fixed({85, 351});
     const TSelectedRows r = rows("SELECT * FROM DefineSpr WHERE Status>= 0 ORDER BY Id");
     for (size_t i = 0; i < r.Rows.size(); ++i) {
         const int id = intAt(r, i, "Id");
         family(references_, std::to_string(id), 200, 35100, 11, "Аналитические справочники. " + textAt(r, i, "Name"),
                id, 0, {2, 3, 1, 24, 4});
     }
-    fixed({353, 356, 357, 358, 360, 363, 361, 364, 362});
 }
 
 void Rebuild::userTables() {
-    fixed({86, 88});
     const TSelectedRows r = rows("SELECT * FROM DefineSprInAnyTable WHERE (HideInMenu = 0 or HideInMenu is null) and "
                                  "(IsVirtual = 0 or IsVirtual is null) and Status >= 0 ORDER BY Id");
     static const std::string kNoNode = ",ZATRAT,SHOPS,CURRENCYLIST,LABELSKIDKA,SKIDKASCALEBYDOCLIST,SKIDKASCALEBYDOCSUM,";
@@ -732,19 +518,11 @@ void Rebuild::userTables() {
 }
 
 void Rebuild::scripts() {
-    fixed(375000);
     const TSelectedRows r = rows("SELECT * FROM ListScripts WHERE IsMenu = 1 ORDER BY Id");
     for (size_t i = 0; i < r.Rows.size(); ++i) {
         const int id = intAt(r, i, "Id");
         family(scripts_, std::to_string(id), 1000, 375000, 375000, textAt(r, i, "Description"), id, 0, {});
     }
-}
-
-void Rebuild::settings() {
-    wait("Восстановление дерева прав: Настройка");
-    fixed({87,  377, 379, 380, 389, 394, 388, 375, 373, 374, 390, 382, 378, 399, 383, 385,
-           387, 386, 391, 392, 393, 354, 8004, 395, 397, 398, 340, 309, 350, 359, 345, 344,
-           343, 341, 342, 347, 348, 349, 346, 370, 371});
 }
 
 void Rebuild::kindsOfMovement() {
@@ -816,7 +594,6 @@ void Rebuild::objectsOfAccounting() {
 
 void Rebuild::cellMoves() {
     wait("Восстановление дерева прав: Перемещение ТМЦ между ячейками");
-    fixed(313);
     const TSelectedRows r = rows("SELECT * FROM Type_oper WHERE Has_row >= 1 AND Status >= 0 ORDER BY Code");
     if (r.Rows.size() <= 1) return;
     for (size_t i = 0; i < r.Rows.size(); ++i) {
@@ -919,11 +696,13 @@ void Rebuild::writeBack() {
             writeRightInfo("select * from STOREHOUSE_INCOMINGTYPES where Status >= 0", "STOREHOUSE_INCOMINGTYPES",
                            incomingTypes_);
         } catch (...) {
+            LogSwallowedError("the slots of the receiving order types were not written");
         }
     }
     if (shop_.UseContracts) try {
             writeRightInfo("select * from ContractsVid where Status >= 0", "ContractsVid", contracts_);
         } catch (...) {
+            LogSwallowedError("the slots of the contract kinds were not written");
         }
     store("CommonSpr", "IdTreeTask", owners_);
     store("Shops", "IdTreeTaskChangeCena", revaluation_);
@@ -958,8 +737,7 @@ void Rebuild::Run() {
     OwnGlobalTransaction tx(shop_.Connection());
     collectSlots();
     exec("DELETE FROM TreeTask");
-    fixed({1, 2, 3});
-    fixed({12, 9, 372, 92, 369, 319, 95, 8007, 8008, 8009, 8010, 8011, 7, 11});
+    declared();
     storeHouse();
     cardIndex();
     contracts();
@@ -970,13 +748,11 @@ void Rebuild::Run() {
     references();
     userTables();
     scripts();
-    settings();
     kindsOfMovement();
     wait("Восстановление дерева прав: Объекты учета");
     objectsOfAccounting();
     cellMoves();
     additionalRegisters();
-    fixed({99, 97, 89, 200});
     writeBack();
     tx.commit();
     wait_.reset();
@@ -1016,18 +792,86 @@ std::string WholeTreeRights(TShop& Shop) {
     return rights.Text();
 }
 
+namespace {
+
+TSelectedRows treeRows(TShop& Shop, const std::string& Sql) {
+    TcsViewQuery q;
+    q.SetSQLConnection(&Shop.Connection());
+    q.SetSQL(Sql);
+    return OpenRows(q);
+}
+
+std::set<int> treeNodes(TShop& Shop) {
+    std::set<int> out;
+    const TSelectedRows r = treeRows(Shop, "SELECT Id FROM TreeTask WHERE Id <> 999");
+    for (const auto& row : r.Rows) out.insert(int(row[0].asInt64()));
+    return out;
+}
+
+// The codes of the modules' nodes that should be in the tree and are not.
+std::set<int> missingModuleNodes(TShop& Shop, const std::set<int>& Present) {
+    const auto on = qx::modules::HoldingConditions(Shop);
+    std::set<int> out;
+    for (const qx::modules::RightsNode& n : qx::modules::ModuleRightsNodes())
+        if ((n.Condition.empty() || on.count(n.Condition)) && !Present.count(n.Code)) out.insert(n.Code);
+    return out;
+}
+
+// Adds the rights of some nodes of the tree (each node and every operation
+// under it) to the administrator's account, keeping what it holds.
+bool grantToAdministrator(TShop& Shop, const std::set<int>& Codes) {
+    const TSelectedRows admin =
+        treeRows(Shop, "SELECT UserRight FROM Users WHERE Id = 1 AND UserCode = 'ADMIN'");
+    if (admin.Empty()) return false;
+    TRights rights(admin.Rows[0][0].isNull() ? std::string() : admin.Rows[0][0].asString());
+    const TSelectedRows r = treeRows(Shop, "SELECT Id, Parent, TypeOper FROM TreeTask ORDER BY Parent, Id");
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+        const int id = int(r.Field(i, "Id").asInt64()), parent = int(r.Field(i, "Parent").asInt64());
+        if (!Codes.count(id == 999 ? parent : id)) continue;
+        const std::string name = std::to_string(parent), kind = r.Field(i, "TypeOper").asString();
+        const int line = rights.IndexOfName(name);
+        if (line < 0) rights.Add(name + "=," + kind + ",");
+        else if (!CodeInCommaText(rights.ValueAt(line), kind)) rights.SetValue(name, rights.ValueAt(line) + kind + ",");
+    }
+    NormalizeRights(rights);
+    const std::string text = rights.Text();
+    TcsExecSQLQuery q;
+    q.SetSQLConnection(&Shop.Connection());
+    q.SetSQL("UPDATE Users SET UserRight = :Rights WHERE Id = 1");
+    q.ParamByName("Rights") = qx::db::Value(text);
+    q.ExecSQL();
+    if (Shop.User && Shop.User->UserId == 1) Shop.User->LoadRightsFromBlob(text, 0);
+    return true;
+}
+
+} // namespace
+
 std::string RightsTreeAtStart(TShop& Shop, bool SchemaChanged) {
     auto count = [&](const char* sql) {
-        TcsViewQuery q;
-        q.SetSQLConnection(&Shop.Connection());
-        q.SetSQL(sql);
-        const TSelectedRows r = OpenRows(q);
+        const TSelectedRows r = treeRows(Shop, sql);
         return r.Empty() ? 0 : int(r.Rows[0][0].asInt64());
     };
-    const bool empty = count("SELECT COUNT(*) FROM TreeTask") == 0;
-    if (!empty && !SchemaChanged) return {};
+    const std::set<int> before = treeNodes(Shop);
+    const bool empty = before.empty();
+    // A module added since the last start (or one whose condition has come
+    // to hold) brings nodes the tree lacks.
+    const std::set<int> missing = empty ? std::set<int>{} : missingModuleNodes(Shop, before);
+    if (!empty && !SchemaChanged && missing.empty()) return {};
     if (!ReTreeTask(Shop)) return "Дерево прав не восстановлено";
-    if (!empty) return "Дерево прав восстановлено после обновления базы данных";
+    if (!empty) {
+        // The administrator may open every section of a module from its
+        // first start: the module's nodes new to the tree are given to the
+        // administrator's account, which holds everything else it was given.
+        std::set<int> added;
+        const std::set<int> after = treeNodes(Shop);
+        for (int code : missing)
+            if (after.count(code)) added.insert(code);
+        std::string done = missing.empty() ? "Дерево прав восстановлено после обновления базы данных"
+                                           : "Дерево прав восстановлено: в нем новые разделы программы";
+        if (!added.empty() && grantToAdministrator(Shop, added))
+            done += "; учетной записи администратора даны права новых разделов";
+        return done;
+    }
     // A new database: its only account is the administrator's, without a
     // right yet.
     std::string done = "Построено дерево прав новой базы данных";

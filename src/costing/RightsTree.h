@@ -1,8 +1,9 @@
 #pragma once
 
 // The rebuild of the rights tree (table TreeTask): the whole table is thrown
-// away and written again from the fixed catalogue of the program's sections
-// and from the data that defines further sections (objects of accounting,
+// away and written again from the nodes the modules declare (their sections'
+// places in the tree and their groups, qx::modules::ModuleRightsNodes) and
+// from the data that defines further sections (objects of accounting,
 // their groups, kinds of movement, additional registers, analytic
 // references, user-defined tables, accounting books, business owners, user
 // reports, menu scripts, contract kinds and warehouse order types).
@@ -49,11 +50,13 @@ bool ReTreeTask(TShop& Shop);
 std::string WholeTreeRights(TShop& Shop);
 
 // What the program does with the tree at its start, once the common
-// settings are read: a database without a tree (a new one) or one whose
-// schema this start changed gets its tree rebuilt; in a new database the
-// administrator's account, the only one there is, gets every right of the
-// tree (nobody could grant one otherwise). Returns what it did, for the
-// start protocol (empty: nothing).
+// settings are read: a database without a tree (a new one), one whose
+// schema this start changed, or one whose tree lacks a node a module
+// declares (a module added since) gets its tree rebuilt. In a new database
+// the administrator's account, the only one there is, gets every right of
+// the tree (nobody could grant one otherwise); later the administrator's
+// account (ADMIN) gets the rights of the modules' nodes new to the tree.
+// Returns what it did, for the start protocol (empty: nothing).
 std::string RightsTreeAtStart(TShop& Shop, bool SchemaChanged);
 
 } // namespace costing

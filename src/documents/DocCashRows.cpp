@@ -19,6 +19,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <optional>
 
@@ -122,11 +123,6 @@ Currency cashUnitPrice(Currency Sum, double Kol) {
     return q.isZero() ? Currency() : RoundMoney(Sum / q);
 }
 
-int cashInt(const qx::db::DataSet& D, const char* Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
-}
-
 double cashNum(const qx::db::DataSet& D, const char* Name) {
     const qx::db::Field* f = D.findField(Name);
     return f && !f->isNull() ? f->asFloat() : 0;
@@ -218,7 +214,7 @@ bool TShopDoc::RegisterRowChange(const Moves& DocMove, const TCashRowChange& C) 
     if (C.Flag && DocMove.UseRestrictKPM && shop_.FixRows) {
         std::optional<TCashEntry> before = readCashEntry(state.LoggedRows, rowKey);
         if (!before) before = readCashEntry(registered, rowKey);
-        const bool onRow = C.Rows && C.Rows->active() && !C.Rows->isEmpty() && cashInt(*C.Rows, "IdRow") == C.IdRow;
+        const bool onRow = C.Rows && C.Rows->active() && !C.Rows->isEmpty() && qx::db::intOf(*C.Rows, "IdRow") == C.IdRow;
         if (!before && onRow) before = TCashEntry{cashNum(*C.Rows, "Kol"), Currency()};
         const double removed = before ? RoundToDigits(3, before->Kol - C.Kol) : 0;
         if (removed > 0)
@@ -350,7 +346,7 @@ void TShopDoc::WriteCashCancellation(bool Flag, const Moves& DocMove, int IdSect
                 if (idRow <= 0 || !e || !nv.hasEquals || nv.value.empty() || !Rows) continue;
                 if (!Rows->active()) Rows->open();
                 if (!Rows->locate("IdRow", qx::db::Value(idRow))) continue;
-                WriteCashAction(idRow, IdDoc, cashInt(*Rows, "IdLabel"), DocMove.Id, IdSection, -e->Kol, -e->Summa, 1);
+                WriteCashAction(idRow, IdDoc, qx::db::intOf(*Rows, "IdLabel"), DocMove.Id, IdSection, -e->Kol, -e->Summa, 1);
             } catch (const std::exception&) {
             }
         }
@@ -360,7 +356,7 @@ void TShopDoc::WriteCashCancellation(bool Flag, const Moves& DocMove, int IdSect
             for (Rows->first(); !Rows->eof(); Rows->next()) {
                 Currency sum = cashMoney(*Rows, "Summa");
                 if (DocMove.TypeMove == "+") sum += cashMoney(*Rows, "Summa_Nac");
-                WriteCashAction(cashInt(*Rows, "IdRow"), IdDoc, cashInt(*Rows, "IdLabel"), DocMove.Id, IdSection,
+                WriteCashAction(qx::db::intOf(*Rows, "IdRow"), IdDoc, qx::db::intOf(*Rows, "IdLabel"), DocMove.Id, IdSection,
                                 -cashNum(*Rows, "Kol"), -sum, 1);
             }
         } catch (const std::exception&) {

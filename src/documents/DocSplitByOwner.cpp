@@ -15,6 +15,7 @@
 #include "platform/db/Value.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <stdexcept>
 
@@ -35,11 +36,6 @@ using TSplitParams = std::vector<std::pair<std::string, qx::db::Value>>;
 
 constexpr auto& splitOpen = OpenShopQuery;
 constexpr auto& exec = ExecShopSql;
-
-int splitInt(const qx::db::DataSet& D, const char* Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
-}
 
 // A column name as the catalogue gives it, fit to stand in SQL text.
 bool splitPlainIdentifier(const std::string& Name) {
@@ -86,7 +82,7 @@ int subjectByPayment(TShop& Shop, const std::string& PayList) {
                   "WHERE UPPER(s.Computername) = :Computername AND s.Id = p.IdStation AND p.IdPay IN (" +
                       in + ") AND p.IdSubject > 0",
                   params);
-    return q->isEmpty() ? 0 : splitInt(*q, "IdLabelOwner");
+    return q->isEmpty() ? 0 : qx::db::intOf(*q, "IdLabelOwner");
 }
 
 } // namespace docsplit
@@ -104,7 +100,7 @@ bool TShopDoc::SplitDocBySubject(int IdDoc, std::string& Pairs, const std::strin
             ErrorText = "Документ не найден (Id=" + std::to_string(IdDoc) + ")";
             return false;
         }
-        subjectBefore = splitInt(*h, "IdSubject");
+        subjectBefore = qx::db::intOf(*h, "IdSubject");
     } catch (const std::exception& e) {
         Pairs.clear();
         ErrorText = e.what();
@@ -127,7 +123,7 @@ bool TShopDoc::SplitDocBySubject(int IdDoc, std::string& Pairs, const std::strin
                           "LEFT JOIN Doc d ON d.IdDoc = m.Id LEFT JOIN Label l ON l.Id = d.IdLabel "
                           "WHERE m.Id = :IdDoc ORDER BY 1",
                           doc);
-            for (; !q->eof(); q->next()) owners.push_back(splitInt(*q, "IdLabelOwner"));
+            for (; !q->eof(); q->next()) owners.push_back(qx::db::intOf(*q, "IdLabelOwner"));
         }
         if (owners.empty()) throw std::runtime_error("Документ не найден (Id=" + std::to_string(IdDoc) + ")");
 

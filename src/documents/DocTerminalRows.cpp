@@ -16,6 +16,7 @@
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 #include "ui/base/ProgressFormU.h"
+#include "platform/db/FieldReaders.h"
 
 #include <cstdlib>
 #include <optional>
@@ -25,11 +26,6 @@ namespace {
 TerminalLinesReader& reader() {
     static TerminalLinesReader r;
     return r;
-}
-
-int termInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
 }
 
 double termNumber(const qx::db::DataSet& d, const char* name) {
@@ -182,7 +178,7 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
             // The row of that goods item (of that price), or a new one.
             bool found = false;
             for (Rows.first(); !Rows.eof(); Rows.next()) {
-                if (termInt(Rows, "IdLabel") != idLabel) continue;
+                if (qx::db::intOf(Rows, "IdLabel") != idLabel) continue;
                 if (!linePrice || termNumber(Rows, "Cena") == *linePrice) {
                     found = true;
                     break;
@@ -190,7 +186,7 @@ int FillLabelFromTerminalData(TShopDoc& Doc, qx::db::DataSet& Rows, const Moves&
             }
             if (found) {
                 Rows.edit();
-                if (termInt(Rows, "IsEdit") == 0) termSet(Rows, "IsEdit", qx::db::Value(1));
+                if (qx::db::intOf(Rows, "IsEdit") == 0) termSet(Rows, "IsEdit", qx::db::Value(1));
             } else {
                 Rows.append();
                 NullNumericFieldsToZero(Rows);
@@ -228,12 +224,12 @@ int FillLabelFromDataSet(TShopDoc& Doc, qx::db::DataSet& Rows, qx::db::DataSet& 
                 SelectRows(MainConnectionName,
                            "SELECT l.id, l.code, l.barcode, l.ed, l.fullname, l.idcategory, l.LargeKoef FROM label l "
                            "where l.id = :IdLabel",
-                           {{"IdLabel", qx::db::Value(termInt(Source, "IdLabel"))}});
+                           {{"IdLabel", qx::db::Value(qx::db::intOf(Source, "IdLabel"))}});
             if (item.Empty()) continue;
             Rows.append();
             NullNumericFieldsToZero(Rows);
             fillGoodsFields(Doc, Rows, item, 0);
-            fillPrices(Rows, DocMove, termInt(Source, "IdLabel"), CenaField, std::nullopt);
+            fillPrices(Rows, DocMove, qx::db::intOf(Source, "IdLabel"), CenaField, std::nullopt);
             const double kol = termNumber(Source, "Kol");
             termSet(Rows, "Kol", qx::db::Value(kol));
             termSet(Rows, "InputKol", qx::db::Value(kol));

@@ -60,16 +60,26 @@ void QuaxelRegisterModule_documents() {
     m.Schema = {schema::documentsDomainsSchema, schema::documentsSchema, schema::documentsPostingSchema,
                 schema::reestrSchema, schema::docVersionsSchema, schema::docCashRowsSchema};
     m.Sections = {
-        {.Code = 97, .Opener = "ShopInvoicePlanerExecute2"},
-        {.Code = 99, .Opener = "ShopInvoicePlanerExecute"},
-        {.Code = 335, .Opener = "ShowDocRegistrateForm"},
-        {.Code = 336, .Opener = "ShowDocRegistrateForm"},
-        {.Code = 337, .Opener = "ShowDocRegistrateForm"},
-        {.Code = 338, .Opener = "ShowContracts", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен"},
-        {.Code = 339, .Opener = "ShowContractApps", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен"},
-        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick", .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80}},
-        {.Code = 393, .Opener = "itemImportFromTextFileClick", .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70}},
-        {.Code = 399, .Opener = "EditAdditionReestrDoc", .Open = [](const TSectionRequest&) { OpenAdditionReestrDoc(); }},
+        {.Code = 97, .Opener = "ShopInvoicePlanerExecute2",
+         .Rights = {.Parent = 1, .Caption = "Планирование заказов поставщику"}},
+        {.Code = 99, .Opener = "ShopInvoicePlanerExecute",
+         .Rights = {.Parent = 1, .Caption = "Распределение ТМЦ по заказам"}},
+        {.Code = 335, .Opener = "ShowDocRegistrateForm",
+         .Rights = {.Parent = 96, .Caption = "Регистрация на складе", .Operations = {2}}},
+        {.Code = 336, .Opener = "ShowDocRegistrateForm",
+         .Rights = {.Parent = 96, .Caption = "Регистрация на КПП", .Operations = {2}}},
+        {.Code = 337, .Opener = "ShowDocRegistrateForm",
+         .Rights = {.Parent = 96, .Caption = "Регистрация в бухгалтерии", .Operations = {2}}},
+        {.Code = 338, .Opener = "ShowContracts", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен",
+         .Rights = {.Parent = 98, .Caption = "Реестр договоров", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
+        {.Code = 339, .Opener = "ShowContractApps", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен",
+         .Rights = {.Parent = 98, .Caption = "Реестр приложений к договорам", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
+        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick", .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
+         .Rights = {.Parent = 85, .Caption = "Шкала скидок по сумме в документе", .Operations = {1, 2, 3, 24}}},
+        {.Code = 393, .Opener = "itemImportFromTextFileClick", .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70},
+         .Rights = {.Parent = 87, .Caption = "Импорт из TXT файла"}},
+        {.Code = 399, .Opener = "EditAdditionReestrDoc", .Open = [](const TSectionRequest&) { OpenAdditionReestrDoc(); },
+         .Rights = {.Parent = 87, .Caption = "Настройка дополнительных реестров документов", .Operations = {1, 2, 3, 24}}},
         {.Code = 3001, .CodeTo = 3999, .Opener = "OnDopReestrClick", .OpenerCaption = "дополнительный реестр документов", .Ids = SectionIds::None},
         {.Code = 338001, .CodeTo = 338999, .Opener = "ShowContracts", .Condition = "UseContracts"},
         {.Code = 339001, .CodeTo = 339999, .Opener = "ShowContractApps", .Condition = "UseContracts"},
@@ -81,7 +91,8 @@ void QuaxelRegisterModule_documents() {
          .Open = [](const TSectionRequest&) {
              if (MainShop) OpenResortReestr(*MainShop, 0, 310, 0);
          },
-         .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60}},
+         .Menu = {"itemK", "itemResortDoc", "Документы на пересортицу", 60},
+         .Rights = {.Parent = 81, .Caption = "Документы на пересортицу", .Operations = {2, 1, 3, 4, 10, 6, 5, 17, 18, 24}}},
         {.Code = 31001, .CodeTo = 31099, .Opener = "ShowResortForm", .Open = [](const TSectionRequest& r) {
              if (!MainShop) return;
              const qx::db::Value shop = SelectOneValue(MainShop->DatabaseName(), "SELECT IdShop FROM Type_oper WHERE Id = :Id",
@@ -211,5 +222,11 @@ void QuaxelRegisterModule_documents() {
         card->BtnOk1->setEnabled(false);
         return TCardTestCard{card, card->Controls};
     });
+    m.RightsNodes = {
+        {.Code = 98, .Parent = 0, .Caption = "Договора", .Condition = "UseContracts"},
+        {.Code = 96, .Parent = 3, .Caption = "Контроль движения документов"},
+        {.Code = 318, .Parent = 3, .Caption = "Автозакрытие заказов", .MenuItem = false},
+    };
+    m.Conditions = {{.Name = "UseContracts", .Holds = [](TShop& Shop) { return Shop.UseContracts; }}};
     RegisterModule(std::move(m));
 }

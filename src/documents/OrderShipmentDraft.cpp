@@ -19,6 +19,7 @@
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 #include "trade/core/ShopSmallServices.h"
+#include "platform/db/FieldReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,11 +31,6 @@
 namespace {
 
 using DraftParams = std::vector<std::pair<std::string, qx::db::Value>>;
-
-int draftInt(const qx::db::DataSet& d, const std::string& name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 double draftFloat(const qx::db::DataSet& d, const std::string& name) {
     const qx::db::Field* f = d.findField(name);
@@ -106,11 +102,11 @@ int MakeOrderShipmentDraft(TShop& Shop, int IdOrder, const Moves& Kind, const Mo
     }
     const bool incoming = Kind.TypeMove == "+";
     // The own side gives (or takes) the stock; the other is the counterparty.
-    const int ownSpr = draftInt(*order, incoming ? "IdSpr1" : "IdSpr2");
-    const int counterSpr = draftInt(*order, incoming ? "IdSpr2" : "IdSpr1");
-    const int idCurrency = draftInt(*order, "IdCurrency");
+    const int ownSpr = qx::db::intOf(*order, incoming ? "IdSpr1" : "IdSpr2");
+    const int counterSpr = qx::db::intOf(*order, incoming ? "IdSpr2" : "IdSpr1");
+    const int idCurrency = qx::db::intOf(*order, "IdCurrency");
     const double orderCursV = draftFloat(*order, "CursV");
-    const int orderReestrFields = draftInt(*order, "IdReestrFieldsInDoc");
+    const int orderReestrFields = qx::db::intOf(*order, "IdReestrFieldsInDoc");
     order->close();
 
     OwnGlobalTransaction tx(conn);
@@ -152,7 +148,7 @@ int MakeOrderShipmentDraft(TShop& Shop, int IdOrder, const Moves& Kind, const Mo
     int counterPrice = 0;
     if (Kind.UseCena2 && Kind.TypeCena2 == 4) {
         if (draftHasColumn(conn, "COMMONSPR", "NPRICE"))
-            counterPrice = draftInt(*draftOpen(conn, "select NPrice from CommonSpr where CommonSpr.Id = :Id",
+            counterPrice = qx::db::intOf(*draftOpen(conn, "select NPrice from CommonSpr where CommonSpr.Id = :Id",
                                                {{"Id", qx::db::Value(counterSpr)}}),
                                     "NPrice");
         else
@@ -172,7 +168,7 @@ int MakeOrderShipmentDraft(TShop& Shop, int IdOrder, const Moves& Kind, const Mo
                 const qx::db::Field* f = rows->findField(n);
                 return f ? f->value() : qx::db::Value::null();
             };
-            lines.push_back({draftInt(*rows, "Id"), draftInt(*rows, "IdLabel"), draftFloat(*rows, "Kol"),
+            lines.push_back({qx::db::intOf(*rows, "Id"), qx::db::intOf(*rows, "IdLabel"), draftFloat(*rows, "Kol"),
                              draftFloat(*rows, "KolInvoiceOut"), draftFloat(*rows, "KolNoActual"),
                              draftFloat(*rows, "KoefLarge"), draftFloat(*rows, "Cena"), draftFloat(*rows, "CenaV"),
                              draftFloat(*rows, "Cena_R"), v("Ed"), v("Skidka"), v("Nakidka"), v("CenaP"),

@@ -129,8 +129,6 @@ std::map<std::string, bool> ReestrScrollVisibility(const TReestrScrollInput& In)
     const bool incoming = In.TypeMove == "+";
     std::map<std::string, bool> v;
     v["btnShowPretension"] = In.OwnKindShowPretension;
-    v["itemRecalcPrice1"] = kind && In.UseRecalcPrice && has(9);
-    v["itemRecalcPrice2"] = v["itemRecalcPrice2V"] = kind && In.UseRecalcPrice && has(10);
     v["itemAutoCloseInvoice"] = In.IsInvoice && In.HasAutoCloseRight;
     v["itemCloseInvoice"] = v["itemMakeOutInvoice"] = In.IsInvoice;
     v["miMakeStorehouseIn"] = v["btnMakeStoreHouseIn"] = (In.IsInvoice || incoming) && has(29) && In.UseStoreHouse;

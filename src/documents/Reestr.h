@@ -67,7 +67,7 @@ TReestrRights ReestrCheckUserRights(const TReestrRightsInput& In);
 struct TReestrScrollInput {
     int Kind = 0;                  // the current kind of movement's id
     bool OwnKindShowPretension = false;
-    bool UseRecalcPrice = false, IsInvoice = false, LetCellRevision = false;
+    bool IsInvoice = false, LetCellRevision = false;
     std::string TypeMove;
     int TypeKart = 0, IsKKM = 0;
     std::function<bool(int Code)> HasRight;  // rights of the kind's rights id

@@ -6,6 +6,7 @@
 #include "core/data/CommonSql.h"
 #include "core/data/MainConnectionName.h"
 #include "core/data/ModifySettingU.h"
+#include "core/data/Module.h"
 #include "core/data/csDBQuery.h"
 #include "costing/ShopCalculation.h"
 #include "script/library/csScripter.h"
@@ -135,12 +136,6 @@ void TReestrCommands::BuildMenu() {
     // Entries, prices and other services.
     addItem("itemGenOper", "Генерация проводок по документу", [this] { itemGenOperClick(); });
     addItem("itemOperByDoc", "Проводки по документу", [this] { itemOperByDocClick(); });
-    addItem("itemRecalcPrice1", "Пересчитать цены прайса по накладной", [this] { itemRecalcPrice1Click(); });
-    addItem("itemRecalcPrice2", "Задать наценку цен прайса по накладной",
-            [this] { itemRecalcPrice2Click("itemRecalcPrice2"); });
-    addItem("itemRecalcPrice2V", "Задать наценку цен прайса в валюте",
-            [this] { itemRecalcPrice2Click("itemRecalcPrice2V"); });
-    addItem("itemTextImport", "Импорт из текстового файла", [this] { itemTextImportClick(); });
     addItem("miBudgetInfo", "Ввод информации для Бюджетирования", [this] { miBudgetInfoClick(); });
     addButton("btnShowPretension", "Претензия", [this] { btnShowPretensionClick(); });
     addButton("btnInputAlcohol", "Алкоголь", [this] { btnInputAlcoholClick(); });
@@ -182,6 +177,30 @@ void TReestrCommands::BuildMenu() {
     popItem("miPrintCorrSF", "Распечатать корректировочный СФ", [this] { miPrintCorrSFClick(); });
     corr->setPopupMenu(popCorrCF);
     BuildOrderAndPaymentMenu();
+
+    // The commands other modules add.
+    moduleCommands_ = qx::modules::ModuleReestrCommands();
+    for (const qx::modules::ReestrCommand* c : moduleCommands_) {
+        auto run = [this, c] {
+            if (!MainShop || !c->Run) return;
+            qx::modules::ReestrCommandContext context = moduleCommandContext();
+            c->Run(context);
+            if (R.grd && R.grd->canFocus()) R.grd->setFocus();
+        };
+        if (c->Place == qx::modules::ReestrPlace::Bar) addButton(c->Name, c->Caption, run);
+        else addItem(c->Name, c->Caption, run);
+    }
+}
+
+qx::modules::ReestrCommandContext TReestrCommands::moduleCommandContext() const {
+    const Moves& kind = R.IdMoves > 0 ? R.Move : R.CurrentMove;
+    const int rightsId = kind.IdRights > 0 ? kind.IdRights : R.IdReestr;
+    return {.Shop = *MainShop,
+            .Kind = kind,
+            .IdDoc = R.CurrentId(),
+            .DocList = DocumentList(),
+            .HasRight = [this, rightsId](int Operation) { return R.HasRight && R.HasRight(rightsId, Operation); },
+            .HasSection = [this](int Code) { return R.HasRight && R.HasRight(3, Code); }};
 }
 
 void TReestrCommands::SetVisible(const std::string& Name, bool Visible) {
@@ -211,7 +230,6 @@ void TReestrCommands::ReadMenuItemVisible() {
     const bool genByInvoice = commandSettingOn("ГЕНЕРАЦИЯ_ПРОВОДОК", "DoGenOperByInvoice", "Генерация проводок по заказам");
     sectionVisible_["itemGenOper"] = section(322) && (!orderKind || genByInvoice);
     sectionVisible_["itemOperByDoc"] = section(320) && (!orderKind || genByInvoice);
-    sectionVisible_["itemTextImport"] = section(393);
     for (const auto& [name, on] : sectionVisible_) SetVisible(name, on);
     SetVisible("itemEditHeader", static_cast<bool>(OpenDoc) && (R.Rights.Edit || R.Rights.Status));
     SetVisible("itemUnLock", true);
@@ -241,7 +259,6 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
     TReestrScrollInput in;
     in.Kind = kind.Id;
     in.OwnKindShowPretension = R.IdMoves > 0 && R.Move.ShowPretension;
-    in.UseRecalcPrice = kind.UseRecalcPrice;
     in.IsInvoice = kind.IsInvoice;
     in.LetCellRevision = kind.LetCellRevision;
     in.TypeMove = kind.TypeMove;
@@ -283,4 +300,11 @@ void TReestrCommands::ReadMenuItemVisibleEveryScroll() {
     if (auto it = v.find("itemReDocInByBatch"); it != v.end()) SetVisible("itemReDocInByBatchByLast", it->second);
     ReadOrderAndPaymentVisibility();
     AddReportItems();
+    if (MainShop) {
+        const qx::modules::ReestrCommandContext context = moduleCommandContext();
+        for (const qx::modules::ReestrCommand* c : moduleCommands_)
+            SetVisible(c->Name, (c->Right == 0 || context.HasRight(c->Right)) && (!c->Visible || c->Visible(context)));
+    } else {
+        for (const qx::modules::ReestrCommand* c : moduleCommands_) SetVisible(c->Name, false);
+    }
 }

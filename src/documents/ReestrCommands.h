@@ -14,11 +14,14 @@
 //   TReestrCommands& c = *reestr.Commands;
 //   c.itemGenOperClick();
 //
-// The modules that sit above the documents (bookkeeping, prices, logistics,
-// import) reach the controller through ReestrLinks(), which they fill when
-// the program starts. A link left empty answers that its module is not
+// Modules add commands of their own through their descriptors
+// (qx::modules::ReestrCommand): the controller puts them after its own and
+// asks their visibility on every move. The modules that sit above the
+// documents (bookkeeping, logistics, import) still reach some commands
+// through ReestrLinks(), which they fill when the program starts. A link left empty answers that its module is not
 // connected, and the command does nothing else.
 
+#include "core/data/Module.h"
 #include "platform/value/DateTime.h"
 #include "platform/value/Currency.h"
 #include "trade/core/Moves.h"
@@ -72,9 +75,6 @@ struct TReestrLinks {
     std::function<bool(int IdDoc, int IdBuhBook, int Mode)> ShowDocOpers;
     // The budget information dialog; true when data was saved.
     std::function<bool(int IdDoc)> ShowBudgetInfo;
-    // ---- prices ----
-    std::function<bool(const std::string& DocList, int IdShop, const Moves& Move)> RecalcPriceByDoc;
-    std::function<bool(int IdDoc, const std::string& ItemName)> SetPriceMarkupByDoc;
     // ---- logistics ----
     std::function<bool(int IdDoc, int Flag)> ShowPretensionByDoc;
     std::function<bool(const std::string& List, int IdTypeSection)> AskMakeDocByInvoice;
@@ -223,9 +223,6 @@ public:
     // ---- entries, prices and other services
     void itemGenOperClick();
     void itemOperByDocClick();
-    void itemRecalcPrice1Click();
-    void itemRecalcPrice2Click(const std::string& ItemName);
-    void itemTextImportClick();
     void miBudgetInfoClick();
     void btnShowPretensionClick();
     void btnInputAlcoholClick();
@@ -374,6 +371,10 @@ public:
     void ReadOrderAndPaymentVisibility();
 
 private:
+    // What a module's command sees of the register (MainShop set).
+    qx::modules::ReestrCommandContext moduleCommandContext() const;
+    // The modules' commands put into the window.
+    std::vector<const qx::modules::ReestrCommand*> moduleCommands_;
     bool warehouseHook(bool Picking, int Type, const std::string& List);
     void autoAllocate(bool WithDelete);
     std::optional<bool> canOpenInvoices_;

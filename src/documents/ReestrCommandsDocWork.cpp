@@ -30,6 +30,7 @@
 #include "ui/base/qxInsertRecord.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,10 +64,6 @@ std::string workPrefix(const TSelectedRows& H) {
            (date.isEmptyDate() ? std::string() : FormatDateTime("dd/mm/yyyy", date)) + ": ";
 }
 
-int workRowInt(const qx::db::DataSet& D, std::string_view Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 constexpr const char* kCloseGenOperCaption = "Генерация проводок из при закрытии документов";
 
@@ -92,7 +89,7 @@ std::vector<std::string> TReestrCommands::MakeS_InsertDocsCopy(const std::string
         const int keep = current;
         q.disableControls();
         for (q.first(); !q.eof(); q.next()) {
-            const std::string id = std::to_string(workRowInt(q, "Id"));
+            const std::string id = std::to_string(qx::db::intOf(q, "Id"));
             if (marked.count(id) && taken.insert(id).second) ordered.push_back(id);
         }
         q.locate("Id", qx::db::Value(keep));

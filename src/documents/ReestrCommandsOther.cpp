@@ -1,5 +1,5 @@
-// Register commands of other modules: accounting entries, prices, claims,
-// the alcohol declaration, text import, budgeting and document versions.
+// Register commands of other modules: accounting entries, claims, the
+// alcohol declaration, budgeting and document versions.
 
 #include "documents/ReestrCommands.h"
 
@@ -173,33 +173,7 @@ void TReestrCommands::itemOperByDocClick() {
 }
 
 // ---------------------------------------------------------------------------
-// Prices, import, budget, claim, alcohol
-
-void TReestrCommands::itemRecalcPrice1Click() {
-    std::string list;
-    if (R.Marks->GetMarkedCount() == 0) {
-        if (R.CurrentId() <= 0) return;
-        list = std::to_string(R.CurrentId());
-    } else {
-        for (const std::string& m : R.Marks->Marks()) list += "," + m;
-    }
-    if (!Links.RecalcPriceByDoc) ShowModuleNotConnected("Цены и прайс-листы");
-    else Links.RecalcPriceByDoc(list, R.Move.IdShop, R.Move);
-    if (R.grd && R.grd->canFocus()) R.grd->setFocus();
-}
-
-void TReestrCommands::itemRecalcPrice2Click(const std::string& ItemName) {
-    const int id = R.CurrentId();
-    if (id <= 0) return;
-    if (!Links.SetPriceMarkupByDoc) ShowModuleNotConnected("Цены и прайс-листы");
-    else Links.SetPriceMarkupByDoc(id, ItemName);
-    if (R.grd && R.grd->canFocus()) R.grd->setFocus();
-}
-
-void TReestrCommands::itemTextImportClick() {
-    if (!Links.ImportFiles) ShowModuleNotConnected("Импорт из текстовых файлов");
-    else Links.ImportFiles("", true);
-}
+// Budget, claim, alcohol
 
 void TReestrCommands::miBudgetInfoClick() {
     const int id = R.CurrentId();

@@ -286,6 +286,7 @@ std::string TResortService::LabelFilter(int IdSection) {
             const long long v = std::stoll(t, &used);
             if (used == t.size()) ids += (ids.empty() ? "" : ",") + std::to_string(v);
         } catch (...) {
+            // A marked line that is no number is no document.
         }
     }
     if (!ids.empty()) filter += " AND Label.IdCategory IN (" + ids + ")";

@@ -253,6 +253,7 @@ void TfrmResortLabel::doClose(ui::CloseAction& action) {
         try {
             if (TcsQuery* q = p->ListQuery()) q->close();
         } catch (...) {
+            // The goods lists are closed with the form anyway.
         }
     }
 }

@@ -24,6 +24,7 @@
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -132,6 +133,7 @@ TfrmResortReestr::~TfrmResortReestr() {
     try {
         saveLayout();
     } catch (...) {
+        LogSwallowedError("the save of the register's layout");
     }
 }
 
@@ -324,6 +326,7 @@ std::vector<int> TfrmResortReestr::WorkList(const std::string& Caption) {
         try {
             ids.push_back(std::stoi(s));
         } catch (...) {
+            // A marked line that is no number is no document.
         }
     }
     // A cancelled choice leaves the list empty: the command ends.

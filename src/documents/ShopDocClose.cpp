@@ -18,17 +18,13 @@
 #include "trade/core/Shop.h"
 #include "userfields/FieldDefinitions.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
 
 namespace {
-
-int closeInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 double closeFloat(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
@@ -59,7 +55,7 @@ void TShopDoc::CloseDoc(int IdDoc, int IdReestr, bool Lock, const std::string& N
         }
         std::string caption;
         GetDocCaption(h, caption);
-        if (closeInt(h, "Status") != 1) {
+        if (qx::db::intOf(h, "Status") != 1) {
             ErrorText = caption + ":" + "\r" + "Обрабатываются только документы в статусе <Чистовик>";
             return;
         }
@@ -106,7 +102,7 @@ void TShopDoc::ReopenDoc(int IdDoc, int IdReestr, bool Lock, const std::string& 
             return;
         }
         GetDocCaption(h, caption);
-        if (closeInt(h, "Status") != 2) {
+        if (qx::db::intOf(h, "Status") != 2) {
             ErrorText = caption + ":" + "\r" + "Обрабатываются только документы в статусе <Закрыт>";
             return;
         }
@@ -162,11 +158,11 @@ bool TShopDoc::CheckCanDelete(int IdDoc, std::string& ErrorText) {
             ErrorText = "Документ не найден в базе данных (IdDoc=" + std::to_string(IdDoc);
             return false;
         }
-        if (closeInt(h, "Status") >= 2) {
+        if (qx::db::intOf(h, "Status") >= 2) {
             ErrorText = "Документ в статусе <Закрыт>";
             return false;
         }
-        const int isInvoice = closeInt(h, "IsInvoice");
+        const int isInvoice = qx::db::intOf(h, "IsInvoice");
         const TDateTime date = h["DateDoc"].asDateTime();
         if (!IsGlobalDateActual(isInvoice, date)) {
             ErrorText = "Дата документа \"" + FormatDateTime("dd/mm/yyyy", date) + "\" меньше " + "даты актуальности \"" +
@@ -174,11 +170,11 @@ bool TShopDoc::CheckCanDelete(int IdDoc, std::string& ErrorText) {
             return false;
         }
         if (!(isInvoice == 1 && !CheckInvoicePrivateDateActual)) {
-            if (!CheckDateActual(closeInt(h, "IdType1"), closeInt(h, "IdSpr1"), date, false)) {
+            if (!CheckDateActual(qx::db::intOf(h, "IdType1"), qx::db::intOf(h, "IdSpr1"), date, false)) {
                 ErrorText = "Дата документа не соответствует дате актуальности по дебету";
                 return false;
             }
-            if (!CheckDateActual(closeInt(h, "IdType2"), closeInt(h, "IdSpr2"), date, false)) {
+            if (!CheckDateActual(qx::db::intOf(h, "IdType2"), qx::db::intOf(h, "IdSpr2"), date, false)) {
                 ErrorText = "Дата документа не соответствует дате актуальности по кредиту";
                 return false;
             }
@@ -291,11 +287,11 @@ bool TShopDoc::deleteSteps(int IdDoc, int IdReestr, const std::string& Note, std
     Caption = "Док. № " + Trim(h["NDoc"].asString()) + " от " +
                                 FormatDateTime("dd.mm.yyyy", h["DateDoc"].asDateTime()) +
                                 " (ID=" + std::to_string(IdDoc) + ")";
-    const int idMoves = closeInt(h, "IdMoves");
-    const int isInvoice = closeInt(h, "IsInvoice");
-    const int status = closeInt(h, "Status");
-    const int idReestrFields = closeInt(h, "IdReestrFields");
-    const int idReestrFieldsInDoc = closeInt(h, "IdReestrFieldsInDoc");
+    const int idMoves = qx::db::intOf(h, "IdMoves");
+    const int isInvoice = qx::db::intOf(h, "IsInvoice");
+    const int status = qx::db::intOf(h, "Status");
+    const int idReestrFields = qx::db::intOf(h, "IdReestrFields");
+    const int idReestrFieldsInDoc = qx::db::intOf(h, "IdReestrFieldsInDoc");
     const double summaBack = closeFloat(h, "SummaBack");
     const double kolInvoiceOut = closeFloat(h, "KolInvoiceOut");
     const TDateTime date = h["DateDoc"].asDateTime();

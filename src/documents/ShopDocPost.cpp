@@ -5,6 +5,7 @@
 #include "documents/ShopDocPost.h"
 
 #include "core/data/CommonSql.h"
+#include "core/data/Module.h"
 #include "core/data/DateTime.h"
 #include "core/data/ReportVariables.h"
 #include "core/data/ShopTransaction.h"
@@ -22,6 +23,7 @@
 #include "trade/core/Moves.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -32,11 +34,6 @@ TDocPostingLinks& DocPostingLinks() {
 }
 
 namespace {
-
-int postInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 Currency postMoney(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
@@ -109,8 +106,8 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
         }
         std::string caption;
         GetDocCaption(h, caption);
-        const int status = postInt(h, "Status");
-        const int idMoves = postInt(h, "IdMoves");
+        const int status = qx::db::intOf(h, "Status");
+        const int idMoves = qx::db::intOf(h, "IdMoves");
         if (idMoves != Move.Id && Move.Id > 0) shop_.ReadMoves(idMoves, Move);
 
         // The status script of the kind may refuse the change.
@@ -144,30 +141,30 @@ void TShopDoc::ChangeStatus(int IdDoc, int IdReestr, Moves& Move, const std::str
             ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
             return;
         }
-        if (postInt(header, "IdMoves") != Move.Id) {
+        if (qx::db::intOf(header, "IdMoves") != Move.Id) {
             ErrorText = caption + ":" + "\r" +
                         "Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по видам движения";
             return;
         }
-        const int isInvoice = postInt(header, "IsInvoice");
+        const int isInvoice = qx::db::intOf(header, "IsInvoice");
         const TDateTime date = header["DateDoc"].asDateTime();
         if (!IsGlobalDateActual(isInvoice, date)) {
             ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности";
             return;
         }
         if (!(isInvoice == 1 && !CheckInvoicePrivateDateActual)) {
-            if (!CheckDateActual(postInt(header, "IdType1"), postInt(header, "IdSpr1"), date, false)) {
+            if (!CheckDateActual(qx::db::intOf(header, "IdType1"), qx::db::intOf(header, "IdSpr1"), date, false)) {
                 ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по дебету";
                 return;
             }
-            if (!CheckDateActual(postInt(header, "IdType2"), postInt(header, "IdSpr2"), date, false)) {
+            if (!CheckDateActual(qx::db::intOf(header, "IdType2"), qx::db::intOf(header, "IdSpr2"), date, false)) {
                 ErrorText = caption + ":" + "\r" + "Дата документа не соответствует дате актуальности по кредиту";
                 return;
             }
         }
         if (status >= 2) return;
-        if (status == 0 && postInt(header, "CountRow") > 0 && shop_.HasShopsKindCena0 && isInvoice != 1) {
-            const int idShop = postInt(header, "IdShop");
+        if (status == 0 && qx::db::intOf(header, "CountRow") > 0 && shop_.HasShopsKindCena0 && isInvoice != 1) {
+            const int idShop = qx::db::intOf(header, "IdShop");
             Shops group;
             const bool found = idShop > 0 && shop_.ReadShops(idShop, group);
             const bool kindCena0 = !found || group.KindCena == 0;
@@ -245,14 +242,13 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
             int id, idMoves, isInvoice, idType1, idSpr1, idType2, idSpr2;
             Currency summa, summa2, summaV, summaOpl;
             bool kkmPrinted;
-        } hv{postInt(h, "Id"), postInt(h, "IdMoves"), postInt(h, "IsInvoice"), postInt(h, "IdType1"),
-             postInt(h, "IdSpr1"), postInt(h, "IdType2"), postInt(h, "IdSpr2"), postMoney(h, "Summa"),
+        } hv{qx::db::intOf(h, "Id"), qx::db::intOf(h, "IdMoves"), qx::db::intOf(h, "IsInvoice"), qx::db::intOf(h, "IdType1"),
+             qx::db::intOf(h, "IdSpr1"), qx::db::intOf(h, "IdType2"), qx::db::intOf(h, "IdSpr2"), postMoney(h, "Summa"),
              postMoney(h, "Summa2"), postMoney(h, "SummaV"), postMoney(h, "SummaOpl"), false};
         {
             const qx::db::Field* kkm = h.findField("DateTime_KKM");
             hv.kkmPrinted = kkm && !kkm->isNull() && kkm->asDateTime().Value != 0.0;
         }
-        const TDocPostingLinks& links = DocPostingLinks();
         auto fail = [&](const std::string& Message) { throw StepFailed(Message); };
         auto step = [&](std::string_view Name) { probe(Name); };
         std::string error;
@@ -262,25 +258,25 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
             shop_.User->WriteDocAction(IdReestr, hv.id, 4, "Main",
                                        Note + (Post ? " Изменили статус на <Чистовик>" : " Изменили статус на <Черновик>"),
                                        0);
-        const TDocEntrySettings entries = links.EntrySettings ? links.EntrySettings(shop_) : TDocEntrySettings{};
-        if (!Post && entries.DontEditOperByDoc && links.DeleteEntriesByDoc) {
-            step("entries");
-            if (!links.DeleteEntriesByDoc(shop_, IdDoc, true, error)) fail("Ошибка при удалении проводок: " + error);
-        }
-        // Payments made by this document count while it is posted.
-        step("payments");
-        if (links.ApplyPlatToDocs && !links.ApplyPlatToDocs(shop_, IdDoc, 0, koef, error))
-            fail("Ошибка при обновлении платежей по документу: " + error);
-        if (!Post) {
-            if (links.DeleteByPlat &&
-                !links.DeleteByPlat(shop_, IdDoc, 0, true, "Изменение статуса плат/ документа на <Черновик> ", true, error))
-                fail("Ошибка при удалении платежей по документу: " + error);
-            if (links.DeleteStorno && !links.DeleteStorno(shop_, IdDoc, 0, error))
-                fail("Ошибка при удалении платежей по документу: " + error);
-        }
-        if (hv.summaOpl > Currency() && hv.isInvoice != 1 && links.ApplyDocToPlats &&
-            !links.ApplyDocToPlats(shop_, IdDoc, koef, error))
-            fail("Ошибка при обновлении платежей по документу: " + error);
+        // The steps other modules add (payments, entries), before the
+        // document's own work and after it.
+        const auto moduleSteps = qx::modules::ModuleDocumentSteps(Post ? qx::modules::DocumentOperation::Post
+                                                                        : qx::modules::DocumentOperation::Unpost);
+        qx::modules::DocumentStepContext context{shop_, IdDoc, h};
+        auto runModuleSteps = [&](bool Before) {
+            for (const qx::modules::DocumentStep* s : moduleSteps) {
+                if ((s->Order < kDocumentOwnStepsOrder) != Before || !s->Run) continue;
+                step(s->Name);
+                try {
+                    s->Run(context);
+                } catch (const StepFailed&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    fail(e.what());
+                }
+            }
+        };
+        runModuleSteps(true);
         if (hv.idMoves != Move.Id) shop_.ReadMoves(hv.idMoves, Move);
         // Whether the document is an order is what its header says, for
         // every step alike: stock, batches, returns and saldo move together
@@ -379,10 +375,7 @@ bool TShopDoc::statusSteps(int IdDoc, int IdReestr, Moves& Move, const std::stri
                                        shop_.AddSprSaldo(hv.idType2, hv.idSpr2, hv.summa, hv.summaV);
             if (!ok) fail("Ошибка при обновлении текущего сальдо справочников");
         }
-        if (Post && entries.AutoGenOperByDoc && hv.isInvoice != 1 && links.GenOper) {
-            step("entries");
-            if (!links.GenOper(shop_, IdDoc, error)) fail("Ошибка при генерации проводок: " + error);
-        }
+        runModuleSteps(false);
         return true;
     } catch (const StepFailed& e) {
         std::string caption;

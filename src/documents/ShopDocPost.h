@@ -32,18 +32,11 @@ struct TDocEntrySettings {
 
 struct TDocPostingLinks {
     // ---- payments ----
-    // Koef times the sums a paying document allocates, to the documents it
-    // pays (TypeKontragent 0: both kinds).
-    std::function<bool(TShop&, int IdPlat, int TypeKontragent, int Koef, std::string& Error)> ApplyPlatToDocs;
-    // Koef times the sums allocated to a paid document, to its paying documents.
-    std::function<bool(TShop&, int IdDoc, int Koef, std::string& Error)> ApplyDocToPlats;
     // Removes the links of a paying document (its allocations are withdrawn
     // while it is posted), resetting its sums to pay when asked.
     std::function<bool(TShop&, int IdPlat, int TypeKontragent, bool ResetToOpl, const std::string& Note, bool Check,
                        std::string& Error)>
         DeleteByPlat;
-    // Removes the storno links of a paying document, both ways.
-    std::function<bool(TShop&, int IdPlat, int TypeKontragent, std::string& Error)> DeleteStorno;
     // Payments between orders and the documents that ship them.
     std::function<bool(TShop&, int IdDoc, int TypeKontragent, std::string& Error)> MovePlatFromInvoice;
     std::function<bool(TShop&, int IdDoc, int TypeKontragent, std::string& Error)> RelinkInvoicePlat;
@@ -54,7 +47,6 @@ struct TDocPostingLinks {
     // Deletes the entries of a document (SkipManual: those made by hand stay).
     std::function<bool(TShop&, int IdDoc, bool SkipManual, std::string& Error)> DeleteEntriesByDoc;
     std::function<int(TShop&, int IdDoc)> CountEntries;
-    std::function<bool(TShop&, int IdDoc, std::string& Error)> GenOper;
     std::function<bool(TShop&, int BuhState, int IdDoc, std::string& Error)> SetBuhState;
     // ---- diagnostics ----
     // Called with the name of each step of a status change or a deletion
@@ -67,6 +59,10 @@ struct TDocPostingLinks {
 };
 
 TDocPostingLinks& DocPostingLinks();
+
+// The order number of a document's own work among the steps modules add to
+// posting it (qx::modules::DocumentStep): lower numbers run before it.
+inline constexpr int kDocumentOwnStepsOrder = 50;
 
 // The message of a status change that lost to another workstation.
 inline constexpr const char* kDocStatusChangedElsewhere =

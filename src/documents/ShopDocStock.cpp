@@ -16,15 +16,11 @@
 #include "trade/core/Moves.h"
 #include "trade/core/ShopKart.h"
 #include "trade/core/Shop.h"
+#include "platform/db/FieldReaders.h"
 
 #include <stdexcept>
 
 namespace {
-
-int intField(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 std::string nowText() { return FormatDateTime("dd.mm.yyyy hh:nn:ss", TDateTime::now()); }
 
@@ -49,7 +45,7 @@ bool TShopDoc::exec(const std::string& Sql, const std::vector<std::pair<std::str
 bool TShopDoc::isStockKeeping(int IdType) {
     if (IdType <= 0) return false;
     TcsViewQuery& q = shop_.GetTypeOper(IdType);
-    return !q.isEmpty() && intField(q, "Has_row") == 1;
+    return !q.isEmpty() && qx::db::intOf(q, "Has_row") == 1;
 }
 
 // Cards are changed in one order by every workstation, the lower section
@@ -61,18 +57,18 @@ int firstSide(const int (&side)[2][2]) { return side[1][1] < side[0][1] ? 1 : 0;
 } // namespace
 
 bool TShopDoc::PostStock(const qx::db::DataSet& Header) {
-    const int idDoc = intField(Header, "Id");
-    const int side[2][2] = {{intField(Header, "IdType1"), intField(Header, "IdSpr1")},
-                            {intField(Header, "IdType2"), intField(Header, "IdSpr2")}};
+    const int idDoc = qx::db::intOf(Header, "Id");
+    const int side[2][2] = {{qx::db::intOf(Header, "IdType1"), qx::db::intOf(Header, "IdSpr1")},
+                            {qx::db::intOf(Header, "IdType2"), qx::db::intOf(Header, "IdSpr2")}};
     for (int n = 0, i = firstSide(side); n < 2; ++n, i = 1 - i)
         if (isStockKeeping(side[i][0]) && !UpdateKolTekInKart(idDoc, side[i][1], i == 0 ? 1 : -1)) return false;
     return true;
 }
 
 bool TShopDoc::UnpostStock(const qx::db::DataSet& Header) {
-    const int idDoc = intField(Header, "Id");
-    const int side[2][2] = {{intField(Header, "IdType1"), intField(Header, "IdSpr1")},
-                            {intField(Header, "IdType2"), intField(Header, "IdSpr2")}};
+    const int idDoc = qx::db::intOf(Header, "Id");
+    const int side[2][2] = {{qx::db::intOf(Header, "IdType1"), qx::db::intOf(Header, "IdSpr1")},
+                            {qx::db::intOf(Header, "IdType2"), qx::db::intOf(Header, "IdSpr2")}};
     for (int n = 0, i = firstSide(side); n < 2; ++n, i = 1 - i)
         if (isStockKeeping(side[i][0]) && !UpdateKolTekInKart(idDoc, side[i][1], i == 0 ? -1 : 1)) return false;
     return true;
@@ -109,8 +105,8 @@ bool TShopDoc::UpdateKolTekInKart(int IdDoc, int IdSection, int Koef) {
                  "WHERE d.IdDoc = :IdDoc ORDER BY d.IdLabel, d.Id");
         OpenByParam(&r, "IdDoc", Variant(IdDoc));
         for (; !r.eof(); r.next()) {
-            rows.push_back({intField(r, "IdLabel"), r["Kol"].isNull() ? 0.0 : r["Kol"].asFloat(),
-                            intField(r, "Status") < 0});
+            rows.push_back({qx::db::intOf(r, "IdLabel"), r["Kol"].isNull() ? 0.0 : r["Kol"].asFloat(),
+                            qx::db::intOf(r, "Status") < 0});
             if (rows.back().closed) closed.push_back(rows.back().idLabel);
         }
     } catch (const std::exception& e) {
@@ -152,10 +148,10 @@ bool TShopDoc::UpdateKolTekInKartByCell(int IdDoc, int Koef) {
     {
         TcsViewQuery& h = OpenHeader(IdDoc);
         if (h.isEmpty()) return true;
-        side[0][0] = intField(h, "IdType1");
-        side[0][1] = intField(h, "IdSpr1");
-        side[1][0] = intField(h, "IdType2");
-        side[1][1] = intField(h, "IdSpr2");
+        side[0][0] = qx::db::intOf(h, "IdType1");
+        side[0][1] = qx::db::intOf(h, "IdSpr1");
+        side[1][0] = qx::db::intOf(h, "IdType2");
+        side[1][1] = qx::db::intOf(h, "IdSpr2");
     }
     if (shop_.UseSTPForUpdateKart) {
         // Both sides count: the first failure fails the call.
@@ -186,8 +182,8 @@ bool TShopDoc::UpdateKolTekInKartByCell(int IdDoc, int Koef) {
         q.SetSQL("SELECT * FROM DocByCell WHERE IdDoc= :IdDoc ORDER BY Id");
         OpenByParam(&q, "IdDoc", Variant(IdDoc));
         for (; !q.eof(); q.next())
-            cells.push_back({intField(q, "IdLabel"), intField(q, "IdPartSection"), intField(q, "IdStellage"),
-                             intField(q, "IdCell"), q["Kol"].asFloat()});
+            cells.push_back({qx::db::intOf(q, "IdLabel"), qx::db::intOf(q, "IdPartSection"), qx::db::intOf(q, "IdStellage"),
+                             qx::db::intOf(q, "IdCell"), q["Kol"].asFloat()});
     }
     TShopKartByCell byCell(shop_.Connection());
     for (int i = 0; i < 2; ++i) {
@@ -264,7 +260,7 @@ bool TShopDoc::UpdateLabelIn(int IdDoc) {
     {
         TcsViewQuery& h = OpenHeader(IdDoc);
         if (h.isEmpty()) return true;
-        idSpr2 = intField(h, "IdSpr2");
+        idSpr2 = qx::db::intOf(h, "IdSpr2");
     }
     if (idSpr2 <= 0) return true;
     return exec("INSERT INTO LabelIn (IdLabel, IdSpr)\n"

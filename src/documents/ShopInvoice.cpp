@@ -16,6 +16,7 @@
 #include "stock/ShopKartByBatch.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
+#include "platform/db/FieldReaders.h"
 
 #include <map>
 #include <stdexcept>
@@ -24,11 +25,6 @@
 namespace {
 
 using InvoiceParams = std::vector<std::pair<std::string, qx::db::Value>>;
-
-int invoiceInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 double invoiceFloat(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
@@ -149,7 +145,7 @@ bool TShopInvoice::RecalcShipped(int IdDoc, bool DoWrite) {
         std::vector<Raw> raw;
         for (; !r.eof(); r.next()) {
             const qx::db::Field& summa = r["Summa"];
-            raw.push_back({invoiceInt(r, "Id"), invoiceFloat(r, "Kol"), invoiceFloat(r, "KolInvoiceOut"),
+            raw.push_back({qx::db::intOf(r, "Id"), invoiceFloat(r, "Kol"), invoiceFloat(r, "KolInvoiceOut"),
                            summa.isNull() ? Currency() : Currency::fromRaw(summa.asCurrency())});
         }
         r.close();
@@ -287,7 +283,7 @@ bool TShopInvoice::UpdateKartReserve(int IdDoc, int IdSection, int Koef) {
                      "FROM Doc\nWHERE Doc.IdDoc = :Iddoc ORDER BY Doc.Id");
             OpenByParam(&q, "Iddoc", Variant(IdDoc));
             for (; !q.eof(); q.next())
-                rows.push_back({invoiceInt(q, "IdLabel"), invoiceFloat(q, "Kol") - invoiceFloat(q, "KolInvoiceOut") -
+                rows.push_back({qx::db::intOf(q, "IdLabel"), invoiceFloat(q, "Kol") - invoiceFloat(q, "KolInvoiceOut") -
                                                               invoiceFloat(q, "KolNoActual")});
         }
         for (const Row& r : rows)
@@ -307,7 +303,7 @@ bool TShopInvoice::UpdateKartReserve(int IdDoc, int IdSection, int Koef) {
             q.ParamByName("IdSection") = IdSection;
             q.open();
             for (; !q.eof(); q.next())
-                batches.push_back({invoiceInt(q, "IdLabel"), invoiceInt(q, "IdLabelByBatch"),
+                batches.push_back({qx::db::intOf(q, "IdLabel"), qx::db::intOf(q, "IdLabelByBatch"),
                                    invoiceFloat(q, "Kol") - invoiceFloat(q, "KolInvoiceOut") -
                                        invoiceFloat(q, "KolNoActual")});
         }
@@ -368,11 +364,11 @@ bool TShopInvoice::UpdateShipped(int IdDoc, int IdInvoice, int Koef, bool Update
             q.open();
             for (; !q.eof(); q.next()) {
                 const qx::db::Field& cena = q["Cena"];
-                rows.push_back({invoiceInt(q, "Id"), invoiceInt(q, "IdLabel"), invoiceInt(q, "IdDocInvoice"),
-                                invoiceInt(q, "IdRowInvoice"), invoiceInt(q, "IdSpr2"), invoiceInt(q, "Has_Row"),
-                                invoiceInt(q, "InvoiceStatus"),
-                                invoiceInt(q, "DoReserveInInvoice") == 1 && invoiceInt(q, "KindIsInvoice") == 1,
-                                invoiceInt(q, "TypeKart"), invoiceFloat(q, "Kol"),
+                rows.push_back({qx::db::intOf(q, "Id"), qx::db::intOf(q, "IdLabel"), qx::db::intOf(q, "IdDocInvoice"),
+                                qx::db::intOf(q, "IdRowInvoice"), qx::db::intOf(q, "IdSpr2"), qx::db::intOf(q, "Has_Row"),
+                                qx::db::intOf(q, "InvoiceStatus"),
+                                qx::db::intOf(q, "DoReserveInInvoice") == 1 && qx::db::intOf(q, "KindIsInvoice") == 1,
+                                qx::db::intOf(q, "TypeKart"), invoiceFloat(q, "Kol"),
                                 cena.isNull() ? Currency() : Currency::fromRaw(cena.asCurrency())});
             }
         }

@@ -25,6 +25,7 @@
 #include "trade/core/Shop.h"
 #include "ui/base/ProgressFormU.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <map>
 #include <optional>
@@ -34,11 +35,6 @@
 namespace {
 
 using OrderParams = std::vector<std::pair<std::string, qx::db::Value>>;
-
-int orderInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 double orderFloat(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
@@ -97,10 +93,10 @@ bool lockOrderRow(TqxSqlConnection& Conn, int IdDoc, LockedOrder& Order) {
     h.ParamByName("IdDoc") = IdDoc;
     h.open();
     if (h.isEmpty()) return false;
-    Order.status = orderInt(h, "Status");
-    Order.idMoves = orderInt(h, "IdMoves");
-    Order.idSpr2 = orderInt(h, "IdSpr2");
-    Order.isInvoice = orderInt(h, "IsInvoice");
+    Order.status = qx::db::intOf(h, "Status");
+    Order.idMoves = qx::db::intOf(h, "IdMoves");
+    Order.idSpr2 = qx::db::intOf(h, "IdSpr2");
+    Order.isInvoice = qx::db::intOf(h, "IsInvoice");
     Order.kolInvoice = orderFloat(h, "KolInvoice");
     Order.summa = orderMoney(h, "Summa");
     Order.summa2 = orderMoney(h, "Summa2");
@@ -110,7 +106,6 @@ bool lockOrderRow(TqxSqlConnection& Conn, int IdDoc, LockedOrder& Order) {
 std::string missingOrderText(int IdDoc) {
     return "Не найден документ (Возможно удален с другой рабочей станции) IdDoc=" + std::to_string(IdDoc);
 }
-
 
 // The frame both order changes share: the document locked for the
 // workstation, one transaction with the order's header row locked and its
@@ -179,7 +174,7 @@ bool TShopInvoice::CloseOrder(int IdDoc, std::string& ErrText) {
             q.open();
             for (; !q.eof(); q.next()) {
                 const bool linked = !q["DocInvoice_IdRow"].isNull();
-                shipped[orderInt(q, "IdRowInvoice")] += linked ? orderFloat(q, "DocInvoice_Kol") : orderFloat(q, "Kol");
+                shipped[qx::db::intOf(q, "IdRowInvoice")] += linked ? orderFloat(q, "DocInvoice_Kol") : orderFloat(q, "Kol");
             }
         }
         struct OrderRow {
@@ -196,7 +191,7 @@ bool TShopInvoice::CloseOrder(int IdDoc, std::string& ErrText) {
             q.ParamByName("IdDoc") = IdDoc;
             q.open();
             for (; !q.eof(); q.next())
-                rows.push_back({orderInt(q, "Id"), orderInt(q, "IdLabel"), orderFloat(q, "Kol"),
+                rows.push_back({qx::db::intOf(q, "Id"), qx::db::intOf(q, "IdLabel"), orderFloat(q, "Kol"),
                                 orderFloat(q, "KolNoActual"), orderFloat(q, "KolInvoiceOut"), orderMoney(q, "Cena")});
         }
         Currency toPay;
@@ -329,7 +324,7 @@ bool TShopInvoice::AutoCloseOrders() {
                     return f.asDateTime();
                 };
                 for (; !q.eof(); q.next())
-                    candidates.push_back({orderInt(q, "Id"), q["NDoc"].isNull() ? "" : Trim(q["NDoc"].asString()),
+                    candidates.push_back({qx::db::intOf(q, "Id"), q["NDoc"].isNull() ? "" : Trim(q["NDoc"].asString()),
                                           *date("DateDoc"), date("DateInvoice"), date("SrokOpl"),
                                           orderMoney(q, "Summaopl")});
             }

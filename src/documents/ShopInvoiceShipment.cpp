@@ -26,6 +26,7 @@
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,11 +39,6 @@
 namespace {
 
 using ShipParams = std::vector<std::pair<std::string, qx::db::Value>>;
-
-int shipInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 double shipFloat(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
@@ -151,14 +147,14 @@ int TShopInvoice::makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrTe
             ErrText = "Документ не найден (ID=" + std::to_string(IdDocInvoice);
             return 0;
         }
-        order.status = shipInt(h, "Status");
-        order.isInvoice = shipInt(h, "IsInvoice");
-        order.idType1 = shipInt(h, "IdType1");
-        order.idType2 = shipInt(h, "IdType2");
-        order.idSpr1 = shipInt(h, "IdSpr1");
-        order.idSpr2 = shipInt(h, "IdSpr2");
-        order.idCurrency = shipInt(h, "IdCurrency");
-        order.idReestrFieldsInDoc = shipInt(h, "IdReestrFieldsInDoc");
+        order.status = qx::db::intOf(h, "Status");
+        order.isInvoice = qx::db::intOf(h, "IsInvoice");
+        order.idType1 = qx::db::intOf(h, "IdType1");
+        order.idType2 = qx::db::intOf(h, "IdType2");
+        order.idSpr1 = qx::db::intOf(h, "IdSpr1");
+        order.idSpr2 = qx::db::intOf(h, "IdSpr2");
+        order.idCurrency = qx::db::intOf(h, "IdCurrency");
+        order.idReestrFieldsInDoc = qx::db::intOf(h, "IdReestrFieldsInDoc");
         order.open = shipFloat(h, "KolInvoice") - shipFloat(h, "KolInvoiceOut") - shipFloat(h, "KolNoActual");
         order.dateDoc = h["DateDoc"].asDateTime();
         order.ndoc = shipText(h, "NDoc");
@@ -180,7 +176,7 @@ int TShopInvoice::makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrTe
     const bool incoming = Move.TypeMove == "+";
     auto keepsRows = [&](int IdType) {
         TcsViewQuery& t = shop_.GetTypeOper(IdType);
-        const bool has = !t.isEmpty() && shipInt(t, "Has_Row") == 1;
+        const bool has = !t.isEmpty() && qx::db::intOf(t, "Has_Row") == 1;
         t.close();
         return has;
     };
@@ -244,8 +240,8 @@ int TShopInvoice::makeShipment(int IdDocInvoice, Moves& Move, std::string& ErrTe
             if (batches) q.ParamByName("IdSection") = stockSection;
             q.open();
             for (; !q.eof(); q.next())
-                lines.push_back({shipInt(q, "Doc_Id"), shipInt(q, "Doc_IdLabel"),
-                                 batches ? shipInt(q, "DocByBatch_IdLabelByBatch") : 0, shipFloat(q, "Kol"),
+                lines.push_back({qx::db::intOf(q, "Doc_Id"), qx::db::intOf(q, "Doc_IdLabel"),
+                                 batches ? qx::db::intOf(q, "DocByBatch_IdLabelByBatch") : 0, shipFloat(q, "Kol"),
                                  shipFloat(q, "KolInvoiceOut"), shipFloat(q, "KolNoActual"),
                                  shipFloat(q, "Doc_KoefLarge"), shipMoney(q, "doc_cena"), shipMoney(q, "Doc_CenaV"),
                                  shipText(q, "doc_Ed")});

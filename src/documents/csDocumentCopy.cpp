@@ -16,15 +16,11 @@
 #include "platform/ui/Application.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <set>
 
 namespace {
-
-int csCopyInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 const char* const kPrefixCopyDoc = "TcsDocument.CopyDocumentFrom (Копирование документа): ";
 const char* const kPrefixCopyHeader = "TcsDocument.CopyHeaderFrom (Копирование заголовка документа): ";
@@ -44,7 +40,7 @@ bool derivedColumn(const std::string& Upper) {
 } // namespace
 
 bool TcsDocument::CopyHeaderFrom(int IdDocSource) {
-    if (IdDocument <= 0 || !Header() || !Header()->active() || csCopyInt(*Header(), "Id") <= 0) {
+    if (IdDocument <= 0 || !Header() || !Header()->active() || qx::db::intOf(*Header(), "Id") <= 0) {
         setError(std::string(kPrefixCopyHeader) + "Документ не найден: (IdDoc=" + std::to_string(IdDocument) + ")");
         return false;
     }
@@ -72,13 +68,13 @@ bool TcsDocument::CopyHeaderFrom(int IdDocSource) {
     h["IsInvoice"].setAsInteger(Moves.IsInvoice ? 1 : 0);
     h["Status"].setAsInteger(0);
     NullNumericFieldsToZero(h);
-    SetHeaderValue("IdType1", Variant(csCopyInt(h, "IdType1")));
-    SetHeaderValue("IdType2", Variant(csCopyInt(h, "IdType2")));
+    SetHeaderValue("IdType1", Variant(qx::db::intOf(h, "IdType1")));
+    SetHeaderValue("IdType2", Variant(qx::db::intOf(h, "IdType2")));
     return true;
 }
 
 bool TcsDocument::CopyDocRowFrom(int IdDocSource) {
-    if (IdDocument <= 0 || !Header() || !Header()->active() || csCopyInt(*Header(), "Id") <= 0) {
+    if (IdDocument <= 0 || !Header() || !Header()->active() || qx::db::intOf(*Header(), "Id") <= 0) {
         setError(std::string(kPrefixCopyRows) + "Документ не найден: (IdDoc=" + std::to_string(IdDocument) + ")");
         return false;
     }
@@ -99,7 +95,7 @@ bool TcsDocument::CopyDocRowFrom(int IdDocSource) {
 }
 
 bool TcsDocument::CopyDocumentFrom(int IdDocSource) {
-    if (IdDocument <= 0 || !Header() || !Header()->active() || csCopyInt(*Header(), "Id") <= 0) {
+    if (IdDocument <= 0 || !Header() || !Header()->active() || qx::db::intOf(*Header(), "Id") <= 0) {
         setError(std::string(kPrefixCopyDoc) + "Документ не найден: (IdDoc=" + std::to_string(IdDocument) + ")");
         return false;
     }
@@ -113,7 +109,7 @@ bool TcsDocument::CopyDocumentFrom(int IdDocSource) {
 
 bool TcsDocument::InteractiveShowDocument(int DocState, int IdMovesForNew, int IdType1ForNew, int IdType2ForNew) {
     if (DocState < 0 || DocState > 2) DocState = 0;
-    if (DocState != 2 && (IdDocument <= 0 || !headerHasRow() || csCopyInt(*Header(), "Id") <= 0)) {
+    if (DocState != 2 && (IdDocument <= 0 || !headerHasRow() || qx::db::intOf(*Header(), "Id") <= 0)) {
         setError(std::string(kPrefixForm) + "Документ не найден: (IdDoc=" + std::to_string(IdDocument) + ")");
         return false;
     }
@@ -137,7 +133,7 @@ bool TcsDocument::InteractiveShowDocument(int DocState, int IdMovesForNew, int I
             setError(std::string(kPrefixForm) + "Недостаточно прав на редактирование документов этого реестра");
             return false;
         }
-        if (csCopyInt(*Header(), "Status") > 0) {
+        if (qx::db::intOf(*Header(), "Status") > 0) {
             setError(std::string(kPrefixForm) + "Редактировать документ разрешается только в статусе <Черновик>");
             return false;
         }
@@ -161,7 +157,7 @@ bool TcsDocument::InteractiveShowDocument(int DocState, int IdMovesForNew, int I
         }
         lockedId_ = IdDocument;
         openHeader();
-        if (Header()->isEmpty() || csCopyInt(*Header(), "Status") > 0) {
+        if (Header()->isEmpty() || qx::db::intOf(*Header(), "Status") > 0) {
             releaseLock();
             setError(std::string(kPrefixForm) + "Редактировать документ разрешается только в статусе <Черновик>");
             return false;
@@ -207,7 +203,7 @@ bool TcsDocument::InteractiveShowDocument(int DocState, int IdMovesForNew, int I
         form->InitData();
         const int answer = form->ShowDoc();
         if (answer == qx::ui::mr::Ok) {
-            const int saved = form->SavedIdDoc > 0 ? form->SavedIdDoc : csCopyInt(*Header(), "Id");
+            const int saved = form->SavedIdDoc > 0 ? form->SavedIdDoc : qx::db::intOf(*Header(), "Id");
             finish();
             SetIdDocument(saved);
             result = true;

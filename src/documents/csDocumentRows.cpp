@@ -22,6 +22,7 @@
 #include "platform/db/LocalTable.h"
 #include "references/csCurrency.h"
 #include "trade/core/Shop.h"
+#include "platform/db/FieldReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +48,6 @@ Currency csRowMoney(const qx::db::DataSet& d, const char* name) {
 double csRowNumber(const qx::db::DataSet& d, const char* name) {
     const qx::db::Field* f = d.findField(name);
     return f && !f->isNull() ? f->asFloat() : 0;
-}
-
-int csRowInt(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
 }
 
 // Copies a field when both sides have it.
@@ -185,7 +181,7 @@ bool TcsDocument::ReadDocRow(int IdDocSource) {
 
 bool TcsDocument::CheckDocRow(std::string& ErrorText) {
     ErrorText.clear();
-    if (IdDocument <= 0 || !Header() || !Header()->active() || csRowInt(*Header(), "Id") != IdDocument) {
+    if (IdDocument <= 0 || !Header() || !Header()->active() || qx::db::intOf(*Header(), "Id") != IdDocument) {
         setError(std::string(kPrefixCheckRow) + "Не найдено документа для обработки (IdDocument=0)");
         ErrorText = ErrorMessage;
         return false;
@@ -205,9 +201,9 @@ bool TcsDocument::CheckDocRow(std::string& ErrorText) {
     t.open();
     for (t.first(); !t.eof(); t.next()) {
         const std::string code = Trim(t["Code"].asString());
-        if (csRowInt(t, "IdLabel") < 1 || code.empty()) {
-            ErrorText = "Не найден товар в строке IdRow=" + std::to_string(csRowInt(t, "IdRow")) + " " + "IdLabel=" +
-                        std::to_string(csRowInt(t, "IdLabel")) + " " + "CodeLabel=" + code + " ";
+        if (qx::db::intOf(t, "IdLabel") < 1 || code.empty()) {
+            ErrorText = "Не найден товар в строке IdRow=" + std::to_string(qx::db::intOf(t, "IdRow")) + " " + "IdLabel=" +
+                        std::to_string(qx::db::intOf(t, "IdLabel")) + " " + "CodeLabel=" + code + " ";
             return false;
         }
     }
@@ -226,11 +222,11 @@ bool TcsDocument::mergeRows(std::string& ErrorText) {
     rows_->fetchAll();
     qx::db::DataSet& r = *rows_;
     std::set<int> local;
-    for (t.first(); !t.eof(); t.next()) local.insert(csRowInt(t, "IdRow"));
+    for (t.first(); !t.eof(); t.next()) local.insert(qx::db::intOf(t, "IdRow"));
 
     auto fill = [&] {
         CopyRecordFields(t, r);
-        r["Id"].setAsInteger(csRowInt(t, "IdRow"));
+        r["Id"].setAsInteger(qx::db::intOf(t, "IdRow"));
         r["IdDoc"].setAsInteger(IdDocument);
         if (csRowNumber(t, "InputKol") == 0 && csRowNumber(t, "InputKolLarge") == 0)
             if (qx::db::Field* f = r.findField("InputKol")) f->setAsFloat(csRowNumber(t, "Kol"));
@@ -239,8 +235,8 @@ bool TcsDocument::mergeRows(std::string& ErrorText) {
     // A changed row must still be among the saved ones; checked before
     // anything changes.
     for (t.first(); !t.eof(); t.next())
-        if (csRowInt(t, "IsEdit") == 1 && !r.locate("Id", qx::db::Value(csRowInt(t, "IdRow")))) {
-            ErrorText = "Ошибка !!! Не найдена запись Doc.Id=" + std::to_string(csRowInt(t, "IdRow"));
+        if (qx::db::intOf(t, "IsEdit") == 1 && !r.locate("Id", qx::db::Value(qx::db::intOf(t, "IdRow")))) {
+            ErrorText = "Ошибка !!! Не найдена запись Doc.Id=" + std::to_string(qx::db::intOf(t, "IdRow"));
             return false;
         }
     // Saved rows the local table no longer has go, wherever they stand.
@@ -249,9 +245,9 @@ bool TcsDocument::mergeRows(std::string& ErrorText) {
         else r.next();
     }
     for (t.first(); !t.eof(); t.next()) {
-        const int isEdit = csRowInt(t, "IsEdit");
+        const int isEdit = qx::db::intOf(t, "IsEdit");
         if (isEdit == 1) {
-            r.locate("Id", qx::db::Value(csRowInt(t, "IdRow")));
+            r.locate("Id", qx::db::Value(qx::db::intOf(t, "IdRow")));
             r.edit();
             fill();
         } else if (isEdit == 2) {
@@ -294,12 +290,12 @@ bool TcsDocument::SaveDocRow(std::string& ErrorText) {
 
 bool TcsDocument::rowGuard(const std::string& Prefix, bool CancelEdit, bool CurrentIdGuard) {
     if (CurrentIdGuard) {
-        if (IdDocument <= 0 || !Header() || !Header()->active() || csRowInt(*Header(), "Id") != IdDocument) {
+        if (IdDocument <= 0 || !Header() || !Header()->active() || qx::db::intOf(*Header(), "Id") != IdDocument) {
             setError(Prefix + "Не найдено документа для обработки (IdDocument=0)");
             return false;
         }
     } else if (IdDocument <= 0 || !Header() || !Header()->active() || (Header()->isEmpty() && GetHeaderState() != 2) ||
-               csRowInt(*Header(), "Id") <= 0) {
+               qx::db::intOf(*Header(), "Id") <= 0) {
         setError(Prefix + "Документ не найден: (IdDoc=" + std::to_string(IdDocument) + ")");
         return false;
     }
@@ -347,7 +343,7 @@ void TcsDocument::calcLocalRow(bool RecalcRates, bool& Changed) {
     TDocRowCalc extra;
     if (RecalcRates) {
         // The rates of the goods item as they are now.
-        const int idLabel = csRowInt(t, "IdLabel");
+        const int idLabel = qx::db::intOf(t, "IdLabel");
         extra.TaxRate = [idLabel](const std::string& Tax) {
             const qx::db::Value v = SelectOneValue(MainConnectionName,
                                                    Tax == "NP" ? "SELECT NP FROM Label WHERE Id = :Id"
@@ -358,7 +354,7 @@ void TcsDocument::calcLocalRow(bool RecalcRates, bool& Changed) {
     }
     TDateTime date;
     if (const qx::db::Field* f = h.findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
-    ShopDocOf(shop_).CalcRow(t, nullptr, date, Moves, csRowInt(h, "IsNP") == 1, extra, RecalcRates, Moves.CalcNDS,
+    ShopDocOf(shop_).CalcRow(t, nullptr, date, Moves, qx::db::intOf(h, "IsNP") == 1, extra, RecalcRates, Moves.CalcNDS,
                              Changed);
 }
 
@@ -372,7 +368,7 @@ bool TcsDocument::RecalcNalogByRowInLocal() {
         bool changed = false;
         calcLocalRow(true, changed);
         if (changed) {
-            if (csRowInt(t, "IsEdit") == 0) t["IsEdit"].setAsInteger(1);
+            if (qx::db::intOf(t, "IsEdit") == 0) t["IsEdit"].setAsInteger(1);
             t.post();
         } else {
             t.cancel();
@@ -422,14 +418,14 @@ bool TcsDocument::noCurrentRow() const {
 
 bool TcsDocument::FindDocRowByIdRow(int IdRow) {
     if (!rowGuard(kPrefixFindIdRow, true)) return false;
-    pastEnd_ = !csRowFind(*localTable_, [IdRow](const qx::db::DataSet& t) { return csRowInt(t, "IdRow") == IdRow; });
+    pastEnd_ = !csRowFind(*localTable_, [IdRow](const qx::db::DataSet& t) { return qx::db::intOf(t, "IdRow") == IdRow; });
     return !pastEnd_;
 }
 
 bool TcsDocument::FindDocRowByIdLabel(int IdLabel) {
     if (!rowGuard(kPrefixFindIdLabel, true)) return false;
     pastEnd_ =
-        !csRowFind(*localTable_, [IdLabel](const qx::db::DataSet& t) { return csRowInt(t, "IdLabel") == IdLabel; });
+        !csRowFind(*localTable_, [IdLabel](const qx::db::DataSet& t) { return qx::db::intOf(t, "IdLabel") == IdLabel; });
     return !pastEnd_;
 }
 
@@ -492,7 +488,7 @@ bool TcsDocument::SaveCurrentRow() {
         setError(std::string(kPrefixSaveRow) + "Строка должна быть в состоянии изменения");
         return false;
     }
-    if (csRowInt(t, "IsEdit") == 0) t["IsEdit"].setAsInteger(1);
+    if (qx::db::intOf(t, "IsEdit") == 0) t["IsEdit"].setAsInteger(1);
     bool changed = false;
     calcLocalRow(false, changed);
     t.post();
@@ -558,7 +554,7 @@ void TcsDocument::SetCurrentRowValue(const std::string& FieldName, const Variant
     const TSelectedRows item =
         name == "IDLABEL"
             ? SelectRows(MainConnectionName, "SELECT Code, Ed, LargeKoef, NDS, NP FROM Label WHERE Id = :IdLabel",
-                         {{"IdLabel", qx::db::Value(csRowInt(t, "IdLabel"))}})
+                         {{"IdLabel", qx::db::Value(qx::db::intOf(t, "IdLabel"))}})
             : SelectRows(MainConnectionName, "SELECT Id, Ed, LargeKoef, NDS, NP FROM Label WHERE Code = :Code",
                          {{"Code", qx::db::Value(TrimRight(t["Code"].asString()))}});
     const bool found = !item.Empty();
@@ -568,7 +564,7 @@ void TcsDocument::SetCurrentRowValue(const std::string& FieldName, const Variant
     t["Ed"].setValue(cell(1));
     t["KoefLarge"].setValue(cell(2));
     if (Moves.CalcNDS) t["NDS"].setValue(cell(3));
-    if (Header() && csRowInt(*Header(), "IsNP") == 1) {
+    if (Header() && qx::db::intOf(*Header(), "IsNP") == 1) {
         t["IsNP"].setAsInteger(1);
         t["NP"].setValue(cell(4));
     }
@@ -618,7 +614,7 @@ bool TcsDocument::CalcDiscount(const std::string& ListIdRow, const std::string& 
     t.close();
     t.open();
     for (t.first(); !t.eof(); t.next()) {
-        if (!Trim(ListIdRow).empty() && only.count(csRowInt(t, "IdRow")) == 0) continue;
+        if (!Trim(ListIdRow).empty() && only.count(qx::db::intOf(t, "IdRow")) == 0) continue;
         double base = 0;
         if (FieldCena == "DOC.CENA") {
             base = csRowNumber(t, "Cena");
@@ -627,7 +623,7 @@ bool TcsDocument::CalcDiscount(const std::string& ListIdRow, const std::string& 
         } else {
             const TSelectedRows prices =
                 SelectRows(MainConnectionName, "SELECT * FROM LabelCena WHERE IdShop = :IdShop AND IdLabel = :IdLabel",
-                           {{"IdShop", qx::db::Value(Moves.IdShop)}, {"IdLabel", qx::db::Value(csRowInt(t, "IdLabel"))}});
+                           {{"IdShop", qx::db::Value(Moves.IdShop)}, {"IdLabel", qx::db::Value(qx::db::intOf(t, "IdLabel"))}});
             const int column = prices.IndexOf(FieldCena);
             if (column < 0 && !prices.Columns.empty()) {
                 setError(std::string(kPrefixDiscount) + "Не найдено поле LabelCena." + FieldCena);
@@ -642,22 +638,22 @@ bool TcsDocument::CalcDiscount(const std::string& ListIdRow, const std::string& 
             base = v.asNumber();
         }
         if (columnCurrency > 0 && shop_.csCurrency) {
-            const double rate = csRowInt(h, "IdCurrency") == columnCurrency ? csRowNumber(h, "CursV")
+            const double rate = qx::db::intOf(h, "IdCurrency") == columnCurrency ? csRowNumber(h, "CursV")
                                                                            : shop_.csCurrency->GetRate(columnCurrency, date);
             base = shop_.csCurrency->ToBaseSum(columnCurrency, base, rate);
         }
         t.edit();
         bool changed = false;
-        if (csRowInt(t, "NPrice") != n) t["NPrice"].setAsInteger(n), changed = true;
+        if (qx::db::intOf(t, "NPrice") != n) t["NPrice"].setAsInteger(n), changed = true;
         if (n < 1 && FieldCena != "CENA_R") {
             if (csRowNumber(t, "Skidka") != 0) t["Skidka"].setAsFloat(0), changed = true;
         } else {
             if (csRowPrice5(csRowNumber(t, "CenaPrice")) != csRowPrice5(base)) t["CenaPrice"].setAsFloat(base), changed = true;
             if (csRowNumber(t, "Skidka") != pct) t["Skidka"].setAsFloat(pct), changed = true;
         }
-        if (Moves.NPInCena == 1 && csRowInt(h, "IsNP") == 1 && Moves.ChangeCenaIfOutNP) {
+        if (Moves.NPInCena == 1 && qx::db::intOf(h, "IsNP") == 1 && Moves.ChangeCenaIfOutNP) {
             const qx::db::Value np = SelectOneValue(MainConnectionName, "SELECT NP FROM Label WHERE Id = :Id",
-                                                    {{"Id", qx::db::Value(csRowInt(t, "IdLabel"))}});
+                                                    {{"Id", qx::db::Value(qx::db::intOf(t, "IdLabel"))}});
             const double rate = np.isNull() ? 0 : np.asNumber();
             base = roundCena(base - base * rate / (rate + 100));
         }
@@ -666,7 +662,7 @@ bool TcsDocument::CalcDiscount(const std::string& ListIdRow, const std::string& 
         bool calcChanged = false;
         calcLocalRow(false, calcChanged);
         if (changed || calcChanged) {
-            if (csRowInt(t, "IsEdit") == 0) t["IsEdit"].setAsInteger(1);
+            if (qx::db::intOf(t, "IsEdit") == 0) t["IsEdit"].setAsInteger(1);
             t.post();
         } else {
             t.cancel();

@@ -16,9 +16,11 @@ void QuaxelRegisterModule_equipment() {
     m.Depends = {"trade_core"};
     m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema};
     m.Sections = {
-        {.Code = 355, .Opener = "ShowPrintersService"},
-        {.Code = 368, .Opener = "ShowCashAdmin"},
-        {.Code = 398, .Opener = "ShowEquipmentSettings"},
+        {.Code = 355, .Opener = "ShowPrintersService", .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
+        {.Code = 368, .Opener = "ShowCashAdmin",
+         .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
+        {.Code = 398, .Opener = "ShowEquipmentSettings",
+         .Rights = {.Parent = 87, .Caption = "Настройка параметров внешнего оборудования"}},
     };
     m.StartSteps = {
         {.Phase = "components",
@@ -35,6 +37,9 @@ void QuaxelRegisterModule_equipment() {
              [](StartContext&) {
                  if (MainShop) StartShopKKM(*MainShop);
              }},
+    };
+    m.RightsNodes = {
+        {.Code = 94, .Parent = 0, .Caption = "Чековые принтеры"},
     };
     // The register drivers' simulators, offered only when the user switches
     // simulators on.

@@ -20,6 +20,7 @@
 #include "core/data/csDialog.h"
 #include "trade/core/Shop.h"
 #include "trade/core/TradeCoreHooks.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -329,6 +330,7 @@ void TcsEquipment::CloseDevices() noexcept {
             if (Device->DeviceUse) Device->SetPresent(false);
         } catch (...) {
             // Closing goes on with the next device.
+            LogSwallowedError("closing a device of the workstation");
         }
     };
     close(Display, [this] {
@@ -349,6 +351,7 @@ void TcsEquipment::CloseDevices() noexcept {
             if (t->GetConnected()) t->SetConnected(false);
         } catch (...) {
             // As above: the next device is closed all the same.
+            LogSwallowedError("closing a data terminal of the workstation");
         }
     }
     try {

@@ -10,7 +10,16 @@ void QuaxelRegisterModule_exchange() {
     Module m;
     m.Name = "exchange";
     m.Depends = {"documents"};
-    // The register's command "Импорт из текстового файла".
+    // The document registers' command, for those who may import.
+    m.ReestrCommands = {{.Name = "itemTextImport",
+                         .Caption = "Импорт из текстового файла",
+                         .Visible = [](const ReestrCommandContext& C) { return C.HasSection(393); },
+                         .Run =
+                             [](ReestrCommandContext& C) {
+                                 TcsImportFromTextFile import(C.Shop);
+                                 import.ImportFiles("", true);
+                             }}};
+    // The regrading register's command "Импорт из текстового файла".
     ReestrLinks().ImportFiles = [](const std::string& FileName, bool Interactive) {
         if (!MainShop) return false;
         TcsImportFromTextFile import(*MainShop);

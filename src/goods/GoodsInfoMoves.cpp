@@ -10,6 +10,7 @@
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <cmath>
 
@@ -48,7 +49,6 @@ std::string withoutEnds(const std::string& List) {
     return s;
 }
 
-int intValue(const db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
 double numValue(const db::Value& v) { return v.isNull() ? 0.0 : v.asNumber(); }
 
 void addParams(TSqlParamValues& To, const TSqlParamValues& From) { To.insert(To.end(), From.begin(), From.end()); }
@@ -173,7 +173,7 @@ void TfrmMovesKart::firstUse() {
     typeOpers_.clear();
     AllTypeOpers.clear();
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
-        typeOpers_.push_back({intValue(rows.Field(i, "ID")), intValue(rows.Field(i, "TYPE_SPR"))});
+        typeOpers_.push_back({qx::db::intOf(rows.Field(i, "ID")), qx::db::intOf(rows.Field(i, "TYPE_SPR"))});
         AllTypeOpers += (AllTypeOpers.empty() ? "" : ",") + std::to_string(typeOpers_.back().Id);
     }
     const bool mayCost = Shop && Shop->User && Shop->User->HasRight(81, 317);
@@ -348,12 +348,12 @@ void TfrmMovesKart::btnRefreshClick() {
         double kolIn = 0, kolOut = 0, saldo = Saldo;
         const double kol = numValue(rows.Field(i, "KOL"));
         bool moved = false;
-        if (incoming(intValue(rows.Field(i, "IDTYPE1")), intValue(rows.Field(i, "IDSPR1")))) {
+        if (incoming(qx::db::intOf(rows.Field(i, "IDTYPE1")), qx::db::intOf(rows.Field(i, "IDSPR1")))) {
             kolIn = kol;
             Saldo += kol;
             moved = true;
         }
-        if (incoming(intValue(rows.Field(i, "IDTYPE2")), intValue(rows.Field(i, "IDSPR2")))) {
+        if (incoming(qx::db::intOf(rows.Field(i, "IDTYPE2")), qx::db::intOf(rows.Field(i, "IDSPR2")))) {
             kolOut = kol;
             Saldo -= kol;
             moved = true;

@@ -797,6 +797,7 @@ void TfrmKart::DBNavigator11BtnEdit() {
     try {
         if (pnlImage->visible()) frmImage->repaint();
     } catch (...) {
+        // The picture only shows the goods: it is painted with the next change.
     }
 }
 

@@ -47,13 +47,19 @@ void QuaxelRegisterModule_goods() {
     m.Depends = {"references", "equipment", "userfields"};
     m.Schema = {schema::goodsSchema};
     m.Sections = {
-        {.Code = 305, .Opener = "itemCennicClick", .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40}},
-        {.Code = 311, .Opener = "itemCloseLabelClick", .Open = [](const TSectionRequest&) { ShowCloseLabel(); }, .Menu = {"itemK", "itemCloseLabel", "Закрытие номенклатуры", 100}},
-        {.Code = 312, .Opener = "itemLabelUnionClick", .Open = [](const TSectionRequest&) { ShowLabelUnion(); }, .Menu = {"itemK", "itemLabelUnion", "Объединение номенклатуры", 110}},
+        {.Code = 305, .Opener = "itemCennicClick", .Menu = {"itemK", "itemCennic", "Печать ценников, прайс-листов", 40},
+         .Rights = {.Parent = 81, .Caption = "Печать ценников, прайс-листов"}},
+        {.Code = 311, .Opener = "itemCloseLabelClick", .Open = [](const TSectionRequest&) { ShowCloseLabel(); }, .Menu = {"itemK", "itemCloseLabel", "Закрытие номенклатуры", 100},
+         .Rights = {.Parent = 81, .Caption = "Закрытие номенклатуры"}},
+        {.Code = 312, .Opener = "itemLabelUnionClick", .Open = [](const TSectionRequest&) { ShowLabelUnion(); }, .Menu = {"itemK", "itemLabelUnion", "Объединение номенклатуры", 110},
+         .Rights = {.Parent = 81, .Caption = "Объединение номенклатуры"}},
         {.Code = 360, .Opener = "itemSprLabelSkidkaClick", .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "LabelSkidka", 360); },
-         .Menu = {"itemSpr", "itemSprLabelSkidka", "Шкалы скидок на товар", 60}},
-        {.Code = 364, .Opener = "itemSprAttrClick", .Menu = {"itemSpr", "itemSprAttr", "Справочники атрибутов", 100}},
-        {.Code = 390, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150}},
+         .Menu = {"itemSpr", "itemSprLabelSkidka", "Шкалы скидок на товар", 60},
+         .Rights = {.Parent = 85, .Caption = "Шкалы скидок на товар", .Operations = {2, 1, 3, 24}}},
+        {.Code = 364, .Opener = "itemSprAttrClick", .Menu = {"itemSpr", "itemSprAttr", "Справочники атрибутов", 100},
+         .Rights = {.Parent = 85, .Caption = "Справочники атрибутов", .Operations = {2, 1, 3, 24}}},
+        {.Code = 390, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetLabelCategory", "Категории ТМЦ", 150},
+         .Rights = {.Parent = 87, .Caption = "Категории ТМЦ"}},
         // The card index: from the menu for any object, from a code of the
         // range for the object of its rights-tree row.
         {.Code = 301,
@@ -61,7 +67,8 @@ void QuaxelRegisterModule_goods() {
          .Open = [](const TSectionRequest&) {
              if (MainShop) ShowKartForm(*MainShop, 0, 301);
          },
-         .Menu = {"itemK", "itemKart", "Картотека", 10}},
+         .Menu = {"itemK", "itemKart", "Картотека", 10},
+         .Rights = {.Parent = 81, .Caption = "Картотека", .Operations = {2, 3, 12, 24}}},
         {.Code = 30101, .CodeTo = 30199, .Opener = "ShowKartForm", .Open = [](const TSectionRequest& r) {
              if (MainShop) ShowKartForm(*MainShop, r.Id1, r.Code);
          }},
@@ -86,5 +93,10 @@ void QuaxelRegisterModule_goods() {
     // ... and lays them out on it: installed after the user fields' card
     // designer, which keeps every other kind.
     m.Windows.push_back({.Name = "the goods card's layout mode", .Install = InstallGoodsCardDesign});
+    m.RightsNodes = {
+        {.Code = 81, .Parent = 0, .Caption = "Картотека"},
+        {.Code = 317, .Parent = 81, .Caption = "Просмотр цены последнего прихода", .MenuItem = false},
+        {.Code = 328, .Parent = 81, .Caption = "Просмотр движения товара", .MenuItem = false},
+    };
     RegisterModule(std::move(m));
 }

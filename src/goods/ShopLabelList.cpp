@@ -263,12 +263,12 @@ void TShopLabel::RefreshRowFromLabel(int IdLabel, qx::db::DataSet& DataSet, bool
 // Navigator operations of goods lists
 
 #include "goods/LabelKart.h"
+#include "platform/db/FieldReaders.h"
 
 namespace {
 
 int rowInt(const qx::db::DataSet& DataSet, const std::string& Name) {
-    const qx::db::Field* f = DataSet.findField(UpperCaseRus(Name));
-    return f && !f->isNull() ? f->asInteger() : 0;
+    return qx::db::intOf(DataSet, UpperCaseRus(Name));
 }
 
 std::string rowText(const qx::db::DataSet& DataSet, const std::string& Name) {

@@ -575,5 +575,6 @@ void TShopLabelPanelCode::UpdateCaption() {
         }
         SetCaption(caption);
     } catch (...) {
+        // The caption only names the filter: it keeps the old one.
     }
 }

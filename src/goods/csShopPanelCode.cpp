@@ -16,6 +16,7 @@ TcsShopPanelCode::~TcsShopPanelCode() {
         if (ListForm() && layoutWindow_ && LayoutUserId > 0 && !GridOwnerName.empty())
             ListForm()->Grid->SaveUserSetting(LayoutUserId, GridProfileUserId);
     } catch (...) {
+        LogSwallowedError("the save of the list's grid layout");
     }
 }
 

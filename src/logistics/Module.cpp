@@ -7,6 +7,7 @@
 #include "logistics/GetDataFromTerminal.h"
 #include "logistics/ReestrDocShow.h"
 #include "logistics/StoreHouseSpr.h"
+#include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_logistics() {
     using namespace qx::modules;
@@ -23,5 +24,11 @@ void QuaxelRegisterModule_logistics() {
     m.Windows.push_back({.Name = "the choice of documents", .Install = InstallSelectDocumentWindows});
     // The kinds of warehouse orders offered in the reference designer.
     InstallStoreHouseReferenceSet();
+    m.RightsNodes = {
+        {.Code = 6, .Parent = 0, .Caption = "Складская логистика", .Condition = "UseStoreHouse"},
+        {.Code = 6002, .Parent = 6, .Caption = "Распоряжения на сборку товара", .Condition = "UseStoreHouse"},
+        {.Code = 6003, .Parent = 6, .Caption = "Распоряжения на приемку товара", .Condition = "UseStoreHouse"},
+    };
+    m.Conditions = {{.Name = "UseStoreHouse", .Holds = [](TShop& Shop) { return Shop.UseStoreHouse; }}};
     RegisterModule(std::move(m));
 }

@@ -2,6 +2,8 @@
 
 #include "core/data/Module.h"
 #include "loyalty/LoyaltySchema.h"
+#include "trade/core/Shop.h"
+#include "users/User.h"
 
 void QuaxelRegisterModule_loyalty() {
     using namespace qx::modules;
@@ -10,12 +12,27 @@ void QuaxelRegisterModule_loyalty() {
     m.Depends = {"documents"};
     m.Schema = {schema::loyaltySchema};
     m.Sections = {
-        {.Code = 92, .Opener = "ShowCertificateInfo"},
-        {.Code = 95, .Opener = "ShowBonusReports", .Condition = "Bonus"},
-        {.Code = 319, .Opener = "ShowBonusReports", .Condition = "Bonus"},
-        {.Code = 369, .Opener = "ShowBonusCardEditor"},
-        {.Code = 372, .Opener = "ShowBonusSettings"},
-        {.Code = 8007, .Opener = "ShowBonusCards"},
+        {.Code = 92, .Opener = "ShowCertificateInfo",
+         .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Проверка подарочного сертификата"}},
+        {.Code = 95, .Opener = "ShowBonusReports", .Condition = "Bonus",
+         .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по всем картам"}},
+        {.Code = 319, .Opener = "ShowBonusReports", .Condition = "Bonus",
+         .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Отчеты по одной карте"}},
+        {.Code = 369, .Opener = "ShowBonusCardEditor",
+         .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Бонусные карты", .Operations = {2, 1}}},
+        {.Code = 372, .Opener = "ShowBonusSettings",
+         .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". Регистрация станции на сервере"}},
+        {.Code = 8007, .Opener = "ShowBonusCards",
+         .Rights = {.Parent = 9, .Caption = "Система \"Кваксел Бонус\". CRM", .Operations = {31, 32, 33, 24}}},
     };
+    m.RightsNodes = {
+        {.Code = 9, .Parent = 0, .Caption = "Система \"Кваксел Бонус\"", .MenuItem = false},
+    };
+    // The bonus reports open for a user who may see some kind of them: the
+    // reports over all cards (right 9 on 95) or over one card (9 on 319);
+    // the reports window offers the kinds the user holds.
+    m.Conditions = {{.Name = "Bonus", .Holds = [](TShop& Shop) {
+                         return Shop.User && (Shop.User->HasRight(9, 95) || Shop.User->HasRight(9, 319));
+                     }}};
     RegisterModule(std::move(m));
 }

@@ -13,8 +13,9 @@ void QuaxelRegisterModule_payments() {
     m.Depends = {"documents"};
     m.Schema = {schema::paymentsSchema, schema::paymentLinksSchema};
     m.Sections = {
-        {.Code = 200, .Opener = "itemBankPlatClick", .RightKind = 2, .Menu = {"itemDoc", "itemBankPlat", "Платежные поручения", 10}},
-        {.Code = 340, .Opener = "ShowCashControlForm"},
+        {.Code = 200, .Opener = "itemBankPlatClick", .RightKind = 2, .Menu = {"itemDoc", "itemBankPlat", "Платежные поручения", 10},
+         .Rights = {.Parent = 2, .Caption = "Платежные поручения", .Operations = {2, 1, 3, 4, 17, 18, 24}}},
+        {.Code = 340, .Opener = "ShowCashControlForm", .Rights = {.Parent = 87, .Caption = "Кассовый аппарат"}},
     };
     m.StartSteps = {
         {.Phase = "payments",
@@ -27,5 +28,19 @@ void QuaxelRegisterModule_payments() {
     // The after-save processing of documents forms payments through the
     // payment card.
     InstallPlatForming();
+    m.RightsNodes = {
+        {.Code = 341, .Parent = 340, .Caption = "X отчет", .MenuItem = false},
+        {.Code = 342, .Parent = 340, .Caption = "Z отчет", .MenuItem = false},
+        {.Code = 343, .Parent = 340, .Caption = "Выдача наличных", .MenuItem = false},
+        {.Code = 344, .Parent = 340, .Caption = "Внесение наличных", .MenuItem = false},
+        {.Code = 345, .Parent = 340, .Caption = "Администратор кассы", .MenuItem = false},
+        {.Code = 346, .Parent = 340, .Caption = "Открытие денежнего ящика", .MenuItem = false},
+        {.Code = 347, .Parent = 340, .Caption = "Отчет по секциям", .MenuItem = false},
+        {.Code = 348, .Parent = 340, .Caption = "Отчет почасовой", .MenuItem = false},
+        {.Code = 349, .Parent = 340, .Caption = "Отчет количеств", .MenuItem = false},
+        {.Code = 370, .Parent = 340, .Caption = "Платежный терминал. Контрольная лента", .MenuItem = false},
+        {.Code = 371, .Parent = 340, .Caption = "Платежный терминал. Сверка итогов", .MenuItem = false},
+    };
+    m.DocumentSteps = PaymentsDocumentSteps();
     RegisterModule(std::move(m));
 }

@@ -8,7 +8,10 @@
 #include "core/data/ModifySettingU.h"
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocPost.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/value/FieldText.h"
+#include "core/data/Module.h"
 #include "trade/core/Shop.h"
 
 #include <functional>
@@ -260,27 +263,9 @@ void InstallPaymentsDocumentLinks() {
     SetDocumentPaymentChecks(CheckDocumentPayments);
     TDocPostingLinks& l = DocPostingLinks();
     auto pay = [](TShop& Shop) -> TShopPlatByDoc& { return Shop.Service<TShopPlatByDoc>(); };
-    l.ApplyPlatToDocs = [pay](TShop& Shop, int IdPlat, int Kind, int Koef, std::string& Error) {
-        TShopPlatByDoc& p = pay(Shop);
-        const bool ok = p.ApplyPlatToDocs(IdPlat, Kind, Koef);
-        Error = p.LastError;
-        return ok;
-    };
-    l.ApplyDocToPlats = [pay](TShop& Shop, int IdDoc, int Koef, std::string& Error) {
-        TShopPlatByDoc& p = pay(Shop);
-        const bool ok = p.ApplyDocToPlats(IdDoc, Koef);
-        Error = p.LastError;
-        return ok;
-    };
     l.DeleteByPlat = [pay](TShop& Shop, int IdPlat, int Kind, bool ResetToOpl, const std::string& Note, bool Check,
                            std::string& Error) {
         return pay(Shop).DeleteByPlat(IdPlat, Kind, ResetToOpl, Note, Check, Error);
-    };
-    l.DeleteStorno = [pay](TShop& Shop, int IdPlat, int Kind, std::string& Error) {
-        TShopPlatByDoc& p = pay(Shop);
-        const bool ok = p.DeleteStornoOfPlat(IdPlat, Kind) && p.DeleteStornoByPlat(IdPlat, Kind);
-        Error = p.LastError;
-        return ok;
     };
     l.MovePlatFromInvoice = [pay](TShop& Shop, int IdDoc, int Kind, std::string& Error) {
         TShopPlatByDoc& p = pay(Shop);
@@ -305,4 +290,43 @@ void InstallPaymentsDocumentLinks() {
         q.close();
         return any;
     };
+}
+
+namespace {
+
+// Payments made by a document count while it is posted, and so do the
+// sums it has paid to others; taken back to draft it loses its payment
+// links that are not posted elsewhere.
+void paymentsOfDocument(qx::modules::DocumentStepContext& C, bool Post) {
+    TShopPlatByDoc& p = C.Shop.Service<TShopPlatByDoc>();
+    const int koef = Post ? 1 : -1;
+    if (!p.ApplyPlatToDocs(C.IdDoc, 0, koef))
+        throw std::runtime_error("Ошибка при обновлении платежей по документу: " + p.LastError);
+    if (!Post) {
+        std::string error;
+        if (!p.DeleteByPlat(C.IdDoc, 0, true, "Изменение статуса плат/ документа на <Черновик> ", true, error))
+            throw std::runtime_error("Ошибка при удалении платежей по документу: " + error);
+        if (!p.DeleteStornoOfPlat(C.IdDoc, 0) || !p.DeleteStornoByPlat(C.IdDoc, 0))
+            throw std::runtime_error("Ошибка при удалении платежей по документу: " + p.LastError);
+    }
+    const qx::db::Field* paid = C.Header.findField("SummaOpl");
+    const qx::db::Field* invoice = C.Header.findField("IsInvoice");
+    const bool hasPaid = paid && !paid->isNull() && Currency::fromRaw(paid->asCurrency()) > Currency();
+    const bool isInvoice = invoice && !invoice->isNull() && invoice->asInteger() == 1;
+    if (hasPaid && !isInvoice && !p.ApplyDocToPlats(C.IdDoc, koef))
+        throw std::runtime_error("Ошибка при обновлении платежей по документу: " + p.LastError);
+}
+
+} // namespace
+
+std::vector<qx::modules::DocumentStep> PaymentsDocumentSteps() {
+    using qx::modules::DocumentOperation;
+    return {{.Operation = DocumentOperation::Post,
+             .Order = 20,
+             .Name = "payments",
+             .Run = [](qx::modules::DocumentStepContext& C) { paymentsOfDocument(C, true); }},
+            {.Operation = DocumentOperation::Unpost,
+             .Order = 20,
+             .Name = "payments",
+             .Run = [](qx::modules::DocumentStepContext& C) { paymentsOfDocument(C, false); }}};
 }

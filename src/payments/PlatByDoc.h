@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include "core/data/Module.h"
 
 class TShop;
 class TcsCommonSetting;
@@ -130,3 +131,5 @@ void CheckDocumentPayments(TShop& Shop, int IdDoc);
 // Installs the payments' part of document posting, closing and deletion
 // into the document service.
 void InstallPaymentsDocumentLinks();
+// The payments' steps of posting a document and of taking it back to draft.
+std::vector<qx::modules::DocumentStep> PaymentsDocumentSteps();

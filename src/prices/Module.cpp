@@ -2,6 +2,7 @@
 // to change prices.
 
 #include "core/data/Module.h"
+#include "prices/PriceByDoc.h"
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
@@ -15,12 +16,15 @@ void QuaxelRegisterModule_prices() {
     m.Depends = {"documents"};
     m.Schema = {schema::pricesSchema};
     m.Sections = {
-        {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20}},
+        {.Code = 302, .Opener = "itemChangeCenaClick", .Menu = {"itemK", "itemChangeCena", "Переоценка", 20},
+         .Rights = {.Parent = 81, .Caption = "Переоценка", .Operations = {2, 1, 3, 4, 17, 18, 24}}},
         {.Code = 304,
          .Opener = "itemPriceClick",
          .Open = [](const TSectionRequest&) { OpenPriceListSection(0, 304); },
-         .Menu = {"itemK", "itemPrice", "Прайс", 30}},
-        {.Code = 315, .Opener = "ShowDocPriceReestr", .Condition = "UseDocPrice"},
+         .Menu = {"itemK", "itemPrice", "Прайс", 30},
+         .Rights = {.Parent = 81, .Caption = "Прайс", .Operations = {2, 1, 3, 11, 4, 24}}},
+        {.Code = 315, .Opener = "ShowDocPriceReestr", .Condition = "UseDocPrice",
+         .Rights = {.Parent = 81, .Caption = "Распоряжение на изменение цен", .Operations = {2, 1, 3, 11, 4, 17, 18, 5, 24}}},
         {.Code = 30401, .CodeTo = 30499, .Opener = "ShowPriceByShop", .Open = [](const TSectionRequest& r) {
              OpenPriceListSection(r.Id1, r.Code);
          }},
@@ -44,5 +48,7 @@ void QuaxelRegisterModule_prices() {
     };
     // The goods lists open the price list through the goods service.
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
+    m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
+    m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));
 }

@@ -1,7 +1,7 @@
 #include "prices/PriceByDoc.h"
 
 #include "core/data/csDialog.h"
-#include "documents/ReestrCommands.h"
+#include "trade/core/Moves.h"
 
 bool RecalcPriceByDoc(const std::string& /*DocList*/, int /*IdShop*/, const Moves& /*Move*/) {
     ShowInfo("Модуль <Пересчет цен прайса по накладной> в системе не подключен");
@@ -13,8 +13,31 @@ bool SetPriceMarkupByDoc(int /*IdDoc*/, const std::string& /*ItemName*/) {
     return false;
 }
 
-void InstallPricesReestrLinks() {
-    TReestrLinks& l = ReestrLinks();
-    l.RecalcPriceByDoc = RecalcPriceByDoc;
-    l.SetPriceMarkupByDoc = SetPriceMarkupByDoc;
+std::vector<qx::modules::ReestrCommand> PricesReestrCommands() {
+    using qx::modules::ReestrCommandContext;
+    // Only for a kind of movement that recalculates the price list.
+    auto recalculating = [](const ReestrCommandContext& C) { return C.Kind.Id > 0 && C.Kind.UseRecalcPrice; };
+    auto markup = [](const char* Name) {
+        return [Name](ReestrCommandContext& C) {
+            if (C.IdDoc > 0) SetPriceMarkupByDoc(C.IdDoc, Name);
+        };
+    };
+    return {{.Name = "itemRecalcPrice1",
+             .Caption = "Пересчитать цены прайса по накладной",
+             .Right = 9,
+             .Visible = recalculating,
+             .Run =
+                 [](ReestrCommandContext& C) {
+                     if (!C.DocList.empty()) RecalcPriceByDoc(C.DocList, C.Kind.IdShop, C.Kind);
+                 }},
+            {.Name = "itemRecalcPrice2",
+             .Caption = "Задать наценку цен прайса по накладной",
+             .Right = 10,
+             .Visible = recalculating,
+             .Run = markup("itemRecalcPrice2")},
+            {.Name = "itemRecalcPrice2V",
+             .Caption = "Задать наценку цен прайса в валюте",
+             .Right = 10,
+             .Visible = recalculating,
+             .Run = markup("itemRecalcPrice2V")}};
 }

@@ -5,7 +5,10 @@
 // The price windows they open are not part of the program yet: each call
 // answers so and changes nothing.
 
+#include "core/data/Module.h"
+
 #include <string>
+#include <vector>
 
 struct Moves;
 
@@ -14,5 +17,5 @@ bool RecalcPriceByDoc(const std::string& DocList, int IdShop, const Moves& Move)
 // ItemName "itemRecalcPrice2V" asks prices in currency.
 bool SetPriceMarkupByDoc(int IdDoc, const std::string& ItemName);
 
-// Fills the register's links to the prices.
-void InstallPricesReestrLinks();
+// The commands the prices add to the document registers.
+std::vector<qx::modules::ReestrCommand> PricesReestrCommands();

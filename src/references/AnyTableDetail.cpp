@@ -34,6 +34,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/CardDesignHook.h"
 #include "userfields/csControlsFromBase.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <map>
@@ -342,6 +343,7 @@ void TShopAnyTableListingPanel::MakeColumns() {
             try {
                 if (const int w = std::stoi(value.substr(semi + 1)); w > 0) c->setWidth(w);
             } catch (...) {
+                // A stored width that is no number leaves the column as wide as it is.
             }
         }
         if (HasYesNoFields && std::find(YesNoFields.begin(), YesNoFields.end(), field) != YesNoFields.end()) {
@@ -369,6 +371,7 @@ void TShopAnyTableListingPanel::ClearLocalTable() {
     try {
         localDb()->execSql("DELETE FROM " + LocalTableName);
     } catch (...) {
+        LogSwallowedError("the clearing of the local rows table " + LocalTableName);
     }
     if (LocalQuery.active()) {
         LocalQuery.close();
@@ -854,6 +857,7 @@ void TShopAnyTableListingPanel::PacketInput() {
             try {
                 self->ReopenLocalTable();
             } catch (...) {
+                LogSwallowedError("the reopening of the local rows table");
             }
             self->LocalQuery.enableControls();
         }

@@ -80,6 +80,7 @@ std::vector<int> positiveIds(std::string_view List) {
             const long v = std::stol(t, &used);
             if (used == t.size() && v > 0) ids.push_back(int(v));
         } catch (...) {
+            // A line that is no number is no id.
         }
     }
     return ids;

@@ -35,6 +35,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -601,6 +602,7 @@ TfrmAnyTableSprList::~TfrmAnyTableSprList() {
         try {
             Model.Shop.Devices->ScanerToDefault();
         } catch (...) {
+            LogSwallowedError("the scanner's return to its default handler");
         }
     }
     datSpr.setDataSet(nullptr);
@@ -1211,6 +1213,7 @@ void TfrmAnyTableSprList::bindScanner() {
         if (Model.Shop.Devices && Model.Shop.Devices->Scaner)
             Model.Shop.Devices->SwitchScaner([this](std::string& Code) { BarCodeEvent(Code); }, this);
     } catch (...) {
+        LogSwallowedError("the scanner's routing to the list");
     }
 }
 
@@ -1219,6 +1222,7 @@ void TfrmAnyTableSprList::releaseScanner() {
         if (Model.Shop.Devices && Model.Shop.Devices->Scaner && Model.Shop.Devices->Scaner->HandlerObject() == this)
             Model.Shop.Devices->ScanerToDefault();
     } catch (...) {
+        LogSwallowedError("the scanner's return to its default handler");
     }
 }
 
@@ -1246,6 +1250,7 @@ void TfrmAnyTableSprList::TimerShowInfoTimer() {
     try {
         AnyTableServicesHooks().ShowForRecord(*frmServicesKart, id);
     } catch (...) {
+        LogSwallowedError("the services panel of a record");
     }
 }
 

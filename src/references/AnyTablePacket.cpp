@@ -31,6 +31,7 @@
 #include "ui/grids/qxDbGrid.h"
 #include "userfields/csControlsFromBase.h"
 #include "users/User.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -691,6 +692,7 @@ ModalResult TShopAnyTablePIForm::Execute() {
         try {
             Grid->setFocus();
         } catch (...) {
+            // A grid that cannot take the focus (not shown yet) leaves it where it is.
         }
     };
     ContextSearch->SetCurrentControl(Grid);
@@ -1025,6 +1027,7 @@ void TShopAnyTablePIForm::InsertClick() {
     try {
         Form->setFocus();
     } catch (...) {
+        // A window that cannot take the focus (not shown yet) leaves it where it is.
     }
 }
 
@@ -1044,6 +1047,7 @@ void TShopAnyTablePIForm::CopyClick() {
     try {
         Form->setFocus();
     } catch (...) {
+        // A window that cannot take the focus (not shown yet) leaves it where it is.
     }
 }
 
@@ -1063,6 +1067,7 @@ void TShopAnyTablePIForm::EditClick() {
     try {
         Form->setFocus();
     } catch (...) {
+        // A window that cannot take the focus (not shown yet) leaves it where it is.
     }
 }
 
@@ -1091,6 +1096,7 @@ void TShopAnyTablePIForm::Activated() {
         try {
             PacketInputGoodsListHooks().RouteScanner([this](std::string& code) { SearchById(code); }, this);
         } catch (...) {
+            LogSwallowedError("the scanner's routing to the packet input");
         }
 }
 
@@ -1099,5 +1105,6 @@ void TShopAnyTablePIForm::Deactivated() {
         try {
             PacketInputGoodsListHooks().RouteScanner(nullptr, this);
         } catch (...) {
+            LogSwallowedError("the scanner's routing away from the packet input");
         }
 }

@@ -415,6 +415,7 @@ void TShopAnyTableForm::refreshAt(int Id) {
     try {
         Form->setFocus();
     } catch (...) {
+        // A window that cannot take the focus (not shown yet) leaves it where it is.
     }
 }
 
@@ -488,6 +489,7 @@ qx::ui::ModalResult TShopAnyTableForm::Execute() {
             db::Field* f = CurrentRecord->findField("Id");
             if (!(f && listQuery_->locate("Id", db::Value(f->asInteger())))) listQuery_->first();
         } catch (...) {
+            // The current record is gone: the list stays where the reopen put it.
         }
     }
     return TFormSprList::Execute();
@@ -528,6 +530,7 @@ void TShopAnyTableForm::ContextChanged() {
     try {
         Grid->setFocus();
     } catch (...) {
+        // A grid that cannot take the focus (not shown yet) leaves it where it is.
     }
 }
 

@@ -322,6 +322,7 @@ qx::ui::ModalResult TShopCommonSprForm::Execute() {
             const int id = f && !f->isNull() ? int(f->asInteger()) : 0;
             if (id > 0 && !listQuery_->locate("Id", db::Value(id))) listQuery_->first();
         } catch (...) {
+            // The current record is gone: the list stays where the reopen put it.
         }
     }
     const ModalResult r = TFormSprList::Execute();
@@ -365,6 +366,7 @@ void TShopCommonSprForm::ContextChanged() {
     try {
         Grid->setFocus();
     } catch (...) {
+        // A grid that cannot take the focus (not shown yet) leaves it where it is.
     }
 }
 

@@ -1332,6 +1332,7 @@ bool TfrmDefineSpr::btnTestFormClick() {
             try {
                 ScriptTester->close();
             } catch (...) {
+                // The tester is closed with the designer anyway.
             }
         }
     };

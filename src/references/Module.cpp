@@ -23,6 +23,7 @@
 #include "script/library/csScripter.h"
 
 #include <memory>
+#include "core/data/ReadQuery.h"
 
 void QuaxelRegisterModule_references() {
     using namespace qx::modules;
@@ -31,14 +32,20 @@ void QuaxelRegisterModule_references() {
     m.Depends = {"trade_core", "reports", "script_library"};
     m.Schema = {schema::referencesSchema, schema::referencesTriggers, schema::designerSchema};
     m.Sections = {
-        {.Code = 351, .Opener = "itemSprAnalitClick", .Open = OpenCommonSprListSection, .Menu = {"itemSpr", "itemSprAnalit", "Аналитические справочники", 10}},
-        {.Code = 356, .Opener = "itemSprZatratClick", .Menu = {"itemSpr", "itemSprZatrat", "Затраты", 30}},
-        {.Code = 357, .Opener = "itemSprCurrencyClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowCurrencyList(); }, .Menu = {"itemSpr", "itemSprCurrency", "Справочник валют", 40}},
-        {.Code = 358, .Opener = "itemSprCurrencyCursClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowRates(); }, .Menu = {"itemSpr", "itemSprCurrencyCurs", "Справочник курсов валют", 50}},
+        {.Code = 351, .Opener = "itemSprAnalitClick", .Open = OpenCommonSprListSection, .Menu = {"itemSpr", "itemSprAnalit", "Аналитические справочники", 10},
+         .Rights = {.Parent = 11, .Caption = "Аналитические справочники", .Operations = {2, 1, 3, 4, 24}}},
+        {.Code = 356, .Opener = "itemSprZatratClick", .Menu = {"itemSpr", "itemSprZatrat", "Затраты", 30},
+         .Rights = {.Parent = 85, .Caption = "Затраты", .Operations = {2, 1, 3, 24}}},
+        {.Code = 357, .Opener = "itemSprCurrencyClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowCurrencyList(); }, .Menu = {"itemSpr", "itemSprCurrency", "Справочник валют", 40},
+         .Rights = {.Parent = 85, .Caption = "Справочник валют", .Operations = {2, 1, 3, 24}}},
+        {.Code = 358, .Opener = "itemSprCurrencyCursClick", .Open = [](const TSectionRequest&) { TcsCurrency::ShowRates(); }, .Menu = {"itemSpr", "itemSprCurrencyCurs", "Справочник курсов валют", 50},
+         .Rights = {.Parent = 85, .Caption = "Справочник курсов валют", .Operations = {2, 1, 3, 24}}},
         {.Code = 363, .Opener = "itemSprShopClick", .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "Shops", 363); },
-         .Menu = {"itemSpr", "itemSprShop", "Группы объектов материального учета", 90}},
+         .Menu = {"itemSpr", "itemSprShop", "Группы объектов материального учета", 90},
+         .Rights = {.Parent = 85, .Caption = "Группы объектов материального учета", .Operations = {2, 1, 3, 24}}},
         {.Code = 383, .Opener = DefineSprOpener, .Open = OpenDefineSprSection,
-         .Menu = {"itemSetting", "itemSetDefineSpr", "Аналитические справочники", 90}},
+         .Menu = {"itemSetting", "itemSetDefineSpr", "Аналитические справочники", 90},
+         .Rights = {.Parent = 87, .Caption = "Аналитические справочники"}},
         {.Code = 35101, .CodeTo = 35299, .Opener = "ShowCommonSprList", .Open = OpenCommonSprListSection, .OpenerCaption = "аналитический справочник", .Ids = SectionIds::DefineSpr},
         // The generic list of a user-defined table: TreeTask.Id1 of the code names its definition.
         {.Code = 36501,
@@ -104,5 +111,25 @@ void QuaxelRegisterModule_references() {
                                    .Install = [](TShop& Shop) { CreateSystemAnyTables(Shop, true); }});
     // The analytic record card behind the analytic pick lists.
     InstallCommonSprCommands();
+    m.RightsNodes = {
+        {.Code = 7, .Parent = 0, .Caption = "Справочники"},
+        {.Code = 11, .Parent = 7, .Caption = "Аналитические справочники"},
+        {.Code = 85, .Parent = 7, .Caption = "Справочники"},
+        {.Code = 86, .Parent = 7, .Caption = "Справочники пользователя. "},
+        {.Code = 88, .Parent = 7, .Caption = "Системные справочники"},
+        {.Code = 12, .Parent = 0, .Caption = "Отель", .Condition = "Hotel"},
+        {.Code = 93, .Parent = 0, .Caption = "Бюджетирование", .Condition = "UseBudget"},
+    };
+    m.Conditions = {
+        // The hotel's user-defined tables come with their settings group.
+        {.Name = "Hotel",
+         .Holds =
+             [](TShop& Shop) {
+                 return !SelectOneValue(Shop.DatabaseName(), "SELECT FIRST 1 Id FROM SettingGroup WHERE UPPER(Name) = :Name",
+                                        {{"Name", qx::db::Value("ОТЕЛЬ")}})
+                             .isNull();
+             }},
+        {.Name = "UseBudget", .Holds = [](TShop& Shop) { return Shop.ISUSEBUDGET; }},
+    };
     RegisterModule(std::move(m));
 }

@@ -9,6 +9,7 @@
 #include "core/data/csDBQuery.h"
 #include "core/data/csDialog.h"
 #include "platform/os/NameValue.h"
+#include "platform/db/FieldReaders.h"
 
 #include <algorithm>
 #include <memory>
@@ -43,7 +44,6 @@ void checkName(TqxSqlConnection& Conn, const std::string& Name, const char* What
 }
 
 std::string text(const qx::db::Field& f) { return f.isNull() ? std::string() : f.asString(); }
-int number(const qx::db::Field& f) { return f.isNull() ? 0 : f.asInteger(); }
 
 // A stored script field as lines, trimmed as a whole.
 std::vector<std::string> scriptLines(const qx::db::Field* f) {
@@ -278,23 +278,23 @@ int TShopAnyTableSprInfo::WriteTable() {
         q.append();
         q["Id"].setAsInteger(generator().NextId("DefineSprInAnyTable"));
     } else {
-        if (!AllowUpdate) return number(q["Id"]);
-        if (IdSettingGroup == 0) IdSettingGroup = number(q["IdSettingGroup"]);
+        if (!AllowUpdate) return qx::db::intOf(q["Id"]);
+        if (IdSettingGroup == 0) IdSettingGroup = qx::db::intOf(q["IdSettingGroup"]);
         bool differs = text(q["TableName"]) != tableName_ || Trim(text(q["AliasName"])) != aliasName_ ||
                        text(q["FilterText"]) != Trim(FilterText) || text(q["Name"]) != Name ||
                        text(q["FieldName"]) != fieldName_ || text(q["FieldCode"]) != fieldCode_ ||
-                       number(q["IdSettingGroup"]) != IdSettingGroup || number(q["IsSystem"]) != IsSystem ||
-                       number(q["HideInMenu"]) != HideInMenu || number(q["IsVirtual"]) != IsVirtual ||
-                       number(q["IsRestrictAdd"]) != (IsRestrictAdd ? 1 : 0) ||
-                       number(q["IsRestrictDelete"]) != (IsRestrictDelete ? 1 : 0) ||
-                       number(q["IsRestrictEdit"]) != (IsRestrictEdit ? 1 : 0) ||
-                       number(q["UsePacketInput"]) != UsePacketInput || text(q["PIFieldName"]) != PIFieldName ||
-                       number(q["PIUseSpace"]) != PIUseSpace || number(q["PIUseSecondSpace"]) != PIUseSecondSpace;
+                       qx::db::intOf(q["IdSettingGroup"]) != IdSettingGroup || qx::db::intOf(q["IsSystem"]) != IsSystem ||
+                       qx::db::intOf(q["HideInMenu"]) != HideInMenu || qx::db::intOf(q["IsVirtual"]) != IsVirtual ||
+                       qx::db::intOf(q["IsRestrictAdd"]) != (IsRestrictAdd ? 1 : 0) ||
+                       qx::db::intOf(q["IsRestrictDelete"]) != (IsRestrictDelete ? 1 : 0) ||
+                       qx::db::intOf(q["IsRestrictEdit"]) != (IsRestrictEdit ? 1 : 0) ||
+                       qx::db::intOf(q["UsePacketInput"]) != UsePacketInput || text(q["PIFieldName"]) != PIFieldName ||
+                       qx::db::intOf(q["PIUseSpace"]) != PIUseSpace || qx::db::intOf(q["PIUseSecondSpace"]) != PIUseSecondSpace;
         // A page count of 0 says nothing about the layout: the stored one stands.
         if (PageCount > 0 && lineValue(interfaceValues, "PAGECOUNT") != std::to_string(PageCount)) differs = true;
         for (const Script& s : scripts)
             if (s.Stored != s.Generated) differs = true;
-        if (!differs) return number(q["Id"]);
+        if (!differs) return qx::db::intOf(q["Id"]);
         ++UpdatedTables;
         q.edit();
     }
@@ -325,7 +325,7 @@ int TShopAnyTableSprInfo::WriteTable() {
         q["InterfaceValues"].setAsString(LinesToText(interfaceValues));
     }
     for (const Script& s : scripts) q[s.Column].setAsString(LinesToText(s.Generated));
-    const int id = number(q["Id"]);
+    const int id = qx::db::intOf(q["Id"]);
     q.Post();
     q.close();
     return id;
@@ -377,19 +377,19 @@ bool TShopAnyTableSprInfo::WriteField() {
             stored = scriptLines(q.findField("OnChangeScript"));
             MergeSystemScript(stored, generated);
             const bool differs =
-                number(q["IdTypeSpr"]) != idTypeSpr_ || text(q["TableName"]) != tableName_ ||
-                text(q["FieldName"]) != fieldName_ || number(q["FieldType"]) != FieldType ||
+                qx::db::intOf(q["IdTypeSpr"]) != idTypeSpr_ || text(q["TableName"]) != tableName_ ||
+                text(q["FieldName"]) != fieldName_ || qx::db::intOf(q["FieldType"]) != FieldType ||
                 Trim(text(q["FieldLength"])) != Trim(FieldLength) ||
                 Trim(text(q["ListValues"])) != Trim(ListValues) || text(q["FieldSpr"]) != FieldSpr ||
-                number(q["ShowInReestr"]) != ShowInReestr || number(q["Is_Always"]) != Is_Always ||
-                number(q["FieldKind"]) != FieldKind || text(q["ParentFieldSpr"]) != ParentFieldSpr ||
-                number(q["TypeLetter"]) != TypeLetter || number(q["IsFormula"]) != IsFormula ||
+                qx::db::intOf(q["ShowInReestr"]) != ShowInReestr || qx::db::intOf(q["Is_Always"]) != Is_Always ||
+                qx::db::intOf(q["FieldKind"]) != FieldKind || text(q["ParentFieldSpr"]) != ParentFieldSpr ||
+                qx::db::intOf(q["TypeLetter"]) != TypeLetter || qx::db::intOf(q["IsFormula"]) != IsFormula ||
                 text(q["DefaultValue"]) != DefaultValue || text(q["AdditionTableName"]) != addition ||
                 text(q["FieldNote"]) != FieldNote || text(q["FieldHint"]) != FieldHint ||
-                number(q["IsUnique"]) != IsUnique || number(q["ShowInPI"]) != ShowInPI ||
-                number(q["IsVisible"]) != IsVisible || text(q["RelationFieldForParent"]) != RelationFieldForParent ||
-                number(q["PageNumber"]) != PageNumber || number(q["IsVirtual"]) != IsVirtual ||
-                number(q["WidthInReestr"]) != WidthInReestr || number(q["Nomer"]) != Nomer || stored != generated;
+                qx::db::intOf(q["IsUnique"]) != IsUnique || qx::db::intOf(q["ShowInPI"]) != ShowInPI ||
+                qx::db::intOf(q["IsVisible"]) != IsVisible || text(q["RelationFieldForParent"]) != RelationFieldForParent ||
+                qx::db::intOf(q["PageNumber"]) != PageNumber || qx::db::intOf(q["IsVirtual"]) != IsVirtual ||
+                qx::db::intOf(q["WidthInReestr"]) != WidthInReestr || qx::db::intOf(q["Nomer"]) != Nomer || stored != generated;
             if (differs) {
                 q.edit();
                 ++UpdatedFields;
@@ -436,6 +436,7 @@ bool TShopAnyTableSprInfo::WriteField() {
                 for (const TCatalogueField& f : CatalogueFields(ConnectionByName(dataBaseName_), "DEFINESPRFIELDS"))
                     if (UpperCaseRus(f.Name) == "FIELDNAME") width = f.CharLength;
             } catch (...) {
+                LogSwallowedError("the width of DefineSprFields.FieldName (the default is kept)");
             }
         }
         const int length = Utf8Length(fieldName_);

@@ -242,6 +242,7 @@ void TfrmSprAttr::miChangeStatusClick() {
         try {
             marked.push_back(std::stoi(m));
         } catch (...) {
+            // A mark that is no number is no record.
         }
     }
     int answer = 1;

@@ -12,6 +12,7 @@
 #include "references/CurrencyPanel.h"
 #include "ui/base/csMaskEdit.h"
 #include "platform/value/DateTime.h"
+#include "platform/db/FieldReaders.h"
 
 #include <cmath>
 
@@ -22,7 +23,6 @@ qx::db::Value dateValue(TDateTime Date) {
 }
 
 std::string text(const qx::db::Value& v) { return v.isNull() ? std::string() : Trim(v.asString()); }
-int number(const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
 
 } // namespace
 
@@ -38,9 +38,9 @@ void TcsCurrency::LoadMainCurrency() {
     codes_.clear();
     rows_.clear();
     for (size_t i = 0; i < rows.Rows.size(); ++i) {
-        const int id = number(rows.Field(i, "Id"));
+        const int id = qx::db::intOf(rows.Field(i, "Id"));
         codes_[id] = text(rows.Field(i, "Code"));
-        if (number(rows.Field(i, "IsMainCurrency")) == 1 && ++marked == 1) IdMainCurrency = id;
+        if (qx::db::intOf(rows.Field(i, "IsMainCurrency")) == 1 && ++marked == 1) IdMainCurrency = id;
     }
     if (marked > 1) ShowInfo("Проверьте настройку <Основная валюта> в справочнике валют");
     if (IdMainCurrency) codes_[0] = codes_[IdMainCurrency];
@@ -59,8 +59,8 @@ const TcsCurrency::Row& TcsCurrency::currency(int IdCurrency) {
         row.Code = text(r.Field(0, "Code"));
         row.Formula = text(r.Field(0, "Formula"));
         row.FormulaV = text(r.Field(0, "FormulaV"));
-        row.ExactSum = number(r.Field(0, "ExactSum"));
-        row.ExactCurs = number(r.Field(0, "ExactCurs"));
+        row.ExactSum = qx::db::intOf(r.Field(0, "ExactSum"));
+        row.ExactCurs = qx::db::intOf(r.Field(0, "ExactCurs"));
     }
     return rows_[IdCurrency] = row;
 }

@@ -30,13 +30,20 @@ void QuaxelRegisterModule_reports() {
     m.Depends = {"trade_core"};
     m.Schema = {schema::reportsSchema};
     m.Sections = {
-        {.Code = 330, .Opener = "itemRepAnalitClick", .Menu = {"itemReports", "itemRepAnalit", "Книга операций по аналитическому счету", 10}},
-        {.Code = 331, .Opener = "itemRepOperClick", .Menu = {"itemReports", "itemRepOper", "Книга операций", 20}},
-        {.Code = 332, .Opener = "itemRepKartClick", .Menu = {"itemReports", "itemRepKart", "Движение товара по карточке", 30}},
-        {.Code = 333, .Opener = "itemRepPribilClick", .Menu = {"itemReports", "itemRepPribil", "Прочие отчеты", 40}},
-        {.Code = 334, .Opener = "itemRepLookReadyClick", .Menu = {"itemReports", "itemRepLookReady", "Просмотр готовых отчетов", 50}},
-        {.Code = 380, .Opener = "itemSetReportFormClick", .Menu = {"itemSetting", "itemSetReportForm", "Печатные формы", 80}},
-        {.Code = 388, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetUserReport", "Дополнительные отчеты", 130}},
+        {.Code = 330, .Opener = "itemRepAnalitClick", .Menu = {"itemReports", "itemRepAnalit", "Книга операций по аналитическому счету", 10},
+         .Rights = {.Parent = 83, .Caption = "Книга операций по аналитическому счету"}},
+        {.Code = 331, .Opener = "itemRepOperClick", .Menu = {"itemReports", "itemRepOper", "Книга операций", 20},
+         .Rights = {.Parent = 83, .Caption = "Книга операций"}},
+        {.Code = 332, .Opener = "itemRepKartClick", .Menu = {"itemReports", "itemRepKart", "Движение товара по карточке", 30},
+         .Rights = {.Parent = 83, .Caption = "Движение товара по карточке"}},
+        {.Code = 333, .Opener = "itemRepPribilClick", .Menu = {"itemReports", "itemRepPribil", "Прочие отчеты", 40},
+         .Rights = {.Parent = 83, .Caption = "Прочие отчеты"}},
+        {.Code = 334, .Opener = "itemRepLookReadyClick", .Menu = {"itemReports", "itemRepLookReady", "Просмотр готовых отчетов", 50},
+         .Rights = {.Parent = 83, .Caption = "Просмотр готовых отчетов"}},
+        {.Code = 380, .Opener = "itemSetReportFormClick", .Menu = {"itemSetting", "itemSetReportForm", "Печатные формы", 80},
+         .Rights = {.Parent = 87, .Caption = "Печатные формы"}},
+        {.Code = 388, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetUserReport", "Дополнительные отчеты", 130},
+         .Rights = {.Parent = 87, .Caption = "Дополнительные отчеты"}},
     };
     m.Commands = {
         {.Name = "FR_PREVIEWREPORT",
@@ -228,5 +235,13 @@ void QuaxelRegisterModule_reports() {
         f->ResultRequired = savedRequired;
         return ErrorText.empty();
     };
+    m.RightsNodes = {
+        {.Code = 83, .Parent = 0, .Caption = "Отчеты"},
+        {.Code = 84, .Parent = 83, .Caption = "Произвольные отчеты"},
+        {.Code = 89, .Parent = 83, .Caption = "Разрешено изменение подготовленного отчета", .MenuItem = false, .Condition = "RightsOnModifyReport"},
+    };
+    // A prepared report may be changed by those who hold right 89 when the
+    // enterprise asks for the right at all.
+    m.Conditions = {{.Name = "RightsOnModifyReport", .Holds = [](TShop& Shop) { return Shop.RightsOnModifyReport; }}};
     RegisterModule(std::move(m));
 }

@@ -19,6 +19,7 @@
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/csInsertRecord.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -37,11 +38,6 @@ const char* const kBranchSql =
     " and Status >=0\n"
     " and (ISNOTVISIBLE = 0 or ISNOTVISIBLE is null)\n"
     " order by Name";
-
-int intField(const qx::db::DataSet& ds, const char* name) {
-    const qx::db::Field* f = ds.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 std::string textField(const qx::db::DataSet& ds, const char* name) {
     const qx::db::Field* f = ds.findField(name);
@@ -172,7 +168,7 @@ void TfrmSelReport::bind(TcsQuery& Query) {
     dsReport.setDataSet(&Query);
     Query.afterScroll = [this](qx::db::DataSet&) { Refreshform(); };
     Query.setOnFilterRecord([this](qx::db::DataSet& ds) {
-        return AcceptReport(intField(ds, "Id")) && intField(ds, "ISNOTVISIBLE") == 0 && intField(ds, "Status") >= 0;
+        return AcceptReport(qx::db::intOf(ds, "Id")) && qx::db::intOf(ds, "ISNOTVISIBLE") == 0 && qx::db::intOf(ds, "Status") >= 0;
     });
     Query.setFiltered(true);
     Query.first();
@@ -211,8 +207,8 @@ bool TfrmSelReport::AcceptReport(int ReportId) {
     }
 }
 
-int TfrmSelReport::currentId() const { return rows_ && !rows_->isEmpty() ? intField(*rows_, "Id") : 0; }
-int TfrmSelReport::currentType() const { return rows_ && !rows_->isEmpty() ? intField(*rows_, "TypeReport") : 0; }
+int TfrmSelReport::currentId() const { return rows_ && !rows_->isEmpty() ? qx::db::intOf(*rows_, "Id") : 0; }
+int TfrmSelReport::currentType() const { return rows_ && !rows_->isEmpty() ? qx::db::intOf(*rows_, "TypeReport") : 0; }
 std::string TfrmSelReport::currentFile() const {
     return rows_ && !rows_->isEmpty() ? textField(*rows_, "FileName") : std::string();
 }

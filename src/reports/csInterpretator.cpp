@@ -144,6 +144,7 @@ std::string TcsInterpretator::CheckSyntax(const std::vector<std::string>& Lines,
             Line = std::max(0, std::stoi(pos.substr(0, colon)) - 1);
             Column = std::stoi(pos.substr(colon + 1));
         } catch (...) {
+            // A position that is no number leaves the error at the start of the script.
         }
     }
     return engine.errorMessage();

@@ -166,6 +166,7 @@ TfrmHelp::TfrmHelp(ui::Component* owner) : TFormKart(owner) {
         try {
             DropTopic(TopicOf(target), onIndent);
         } catch (...) {
+            LogSwallowedError("a drop in the help topics' tree");
         }
     };
 

@@ -39,6 +39,7 @@
 #include "ui/grids/BDBGrid.h"
 #include "ui/grids/DBToolBar.h"
 #include "ui/grids/qxDbGrid.h"
+#include "platform/os/TextCase.h"
 
 #include <clocale>
 #include <cmath>
@@ -194,6 +195,7 @@ TfrmMain::~TfrmMain() {
     try {
         RADerovi.Close();
     } catch (...) {
+        // A destructor cannot raise; the engine drops the attachment with the process.
     }
     if (MainShop == shop_.get()) MainShop = nullptr;
     shop_.reset();
@@ -802,13 +804,14 @@ void TfrmMain::HideAllWindows() {
         }
         for (auto& w : windows) {
             ui::Form* f = w.get();
-            if (!f || f == this || ui::upperAscii(f->name()) == "FRMMAIN" || f->isClass("TfrmSplash") ||
+            if (!f || f == this || qx::os::upperLatin(f->name()) == "FRMMAIN" || f->isClass("TfrmSplash") ||
                 f->isClass("TJvControlForm"))
                 continue;
             f->close();
         }
         S_Window.clear();
     } catch (...) {
+        LogSwallowedError("the close of the open windows");
     }
 }
 
@@ -943,6 +946,7 @@ void TfrmMain::FormClose() {
     try {
         formLayout->SaveLayout();
     } catch (...) {
+        LogSwallowedError("the save of the windows' positions");
     }
     // The power-off comes last, once the data is saved and the database is
     // detached.
@@ -950,6 +954,7 @@ void TfrmMain::FormClose() {
         try {
             RADerovi.Close();
         } catch (...) {
+            // The program ends: the engine drops the attachment with the process.
         }
         ShutdownWindows();
     }

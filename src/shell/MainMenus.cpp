@@ -269,9 +269,12 @@ void TfrmMain::MakeMenuForUser() {
     auto right = [this](int Id) { return User.HasRight(3, Id); };
     if (!(UseAnyMenuSet && PageMenuBuilt)) {
         for (auto [item, id] : fixedItems()) applyItemRight(item, id < 0 ? User.HasRight(2, -id) : right(id));
-        // A section whose subsystem is not part of this version has no item.
+        // A section whose subsystem is not part of this version, or whose
+        // module's condition does not hold, has no item.
+        const TSectionModules modules = sectionModules();
         for (auto [module, section] : qx::modules::ModuleSections())
-            if (!section->Menu.Place.empty() && !SectionBuilt(section->Opener))
+            if (!section->Menu.Place.empty() &&
+                (!SectionBuilt(section->Opener) || (!section->Condition.empty() && !modules.On.count(section->Condition))))
                 if (ui::MenuItem* item = findMenuItem(section->Menu.ItemName)) item->setVisible(false);
         applyItemRight(revaluationItem, revalue && right(302));
         if (goodsCategoriesItem->visible()) applyItemRight(goodsCategoriesItem, right(390));
@@ -334,11 +337,7 @@ void TfrmMain::itemTovar_Click(ui::Component* Sender) {
 
 TSectionModules TfrmMain::sectionModules() const {
     TSectionModules m;
-    if (MainShop) {
-        m.UseContracts = MainShop->UseContracts;
-        m.UseStoreHouse = MainShop->UseStoreHouse;
-        m.UseDocPrice = MainShop->UseDocPrice;
-    }
+    if (MainShop) m.On = qx::modules::HoldingConditions(*MainShop);
     return m;
 }
 
@@ -373,7 +372,6 @@ void TfrmMain::RunProcessByIdRights(ui::Component* Sender, int Code, std::string
                                                {{"Code", qx::db::Value(C)}})
                                     .asInt64());
     };
-    lookups.HasRight = [this](int K, int C) { return User.HasRight(K, C); };
     const TSectionTarget t =
         ResolveSection(Code, Caption, Sender ? std::string_view(Sender->name()) : std::string_view(), sectionModules(),
                        lookups);

@@ -14,6 +14,7 @@
 #include "shell/UserPasswordDlg.h"
 #include "trade/core/Shop.h"
 #include "users/User.h"
+#include "core/data/ModifySettingU.h"
 
 void QuaxelRegisterModule_shell() {
     using namespace qx::modules;
@@ -27,28 +28,39 @@ void QuaxelRegisterModule_shell() {
          .Open =
              [](const TSectionRequest&) {
                  if (MainShop && MainShop->User) ImportPluginLoader().ShowSection(*MainShop->User);
-             }},
+             },
+         .Rights = {.Parent = 87, .Caption = "Универсальный импорт"}},
         {.Code = 374,
          .Opener = "itemSetPluginClick",
          .Open =
              [](const TSectionRequest&) {
                  ShowInfo("Для работы с загружаемыми модулями существует специальная версия программы \"Кваксел\"");
-             }},
-        {.Code = 377, .Opener = "itemSetRevalueClick", .Menu = {"itemSetting", "itemSetRevalue", "Диагностика данных", 50}},
-        {.Code = 379, .Opener = "itemSetRightsClick", .Menu = {"itemSetting", "itemSetRights", "Настройка прав доступа", 40}},
-        {.Code = 381, .Opener = "ShowCommonSetting"},
-        {.Code = 385, .Opener = "itemSetCommonClick", .Menu = {"itemSetting", "itemSetCommon", "Общие параметры системы", 100}},
-        {.Code = 387, .Opener = "itemSetDateActualClick", .Menu = {"itemSetting", "itemSetDateActual", "Установка даты актуальности", 120}},
-        {.Code = 391, .Opener = "itemSetMainMenuClick", .Menu = {"itemSetting", "itemSetMainMenu", "Настройка главного меню", 180}},
-        {.Code = 395, .Opener = "SeasonClosing"},
+             },
+         .Rights = {.Parent = 87, .Caption = "Настройка загружаемых модулей"}},
+        {.Code = 377, .Opener = "itemSetRevalueClick", .Menu = {"itemSetting", "itemSetRevalue", "Диагностика данных", 50},
+         .Rights = {.Parent = 87, .Caption = "Диагностика данных"}},
+        {.Code = 379, .Opener = "itemSetRightsClick", .Menu = {"itemSetting", "itemSetRights", "Настройка прав доступа", 40},
+         .Rights = {.Parent = 87, .Caption = "Настройка прав доступа"}},
+        {.Code = 381, .Opener = "ShowCommonSetting",
+         .Rights = {.Parent = 94, .Caption = "Общие параметры системы \"Чековые принтеры\""}},
+        {.Code = 385, .Opener = "itemSetCommonClick", .Menu = {"itemSetting", "itemSetCommon", "Общие параметры системы", 100},
+         .Rights = {.Parent = 87, .Caption = "Общие параметры системы"}},
+        {.Code = 387, .Opener = "itemSetDateActualClick", .Menu = {"itemSetting", "itemSetDateActual", "Установка даты актуальности", 120},
+         .Rights = {.Parent = 87, .Caption = "Установка даты актуальности"}},
+        {.Code = 391, .Opener = "itemSetMainMenuClick", .Menu = {"itemSetting", "itemSetMainMenu", "Настройка главного меню", 180},
+         .Rights = {.Parent = 87, .Caption = "Настройка главного меню"}},
+        {.Code = 395, .Opener = "SeasonClosing", .Rights = {.Parent = 87, .Caption = "Закрытие периода"}},
         {.Code = 397,
          .Opener = "ChangeOwnLogin",
          .Open =
              [](const TSectionRequest&) {
                  if (MainShop && MainShop->User && MainShop->User->IsLogged) MainShop->User->ChangeOwnLogin();
-             }},
-        {.Code = 8004, .Opener = "ShowPowerForm"},
-        {.Code = 8009, .Opener = "ShowAssetsAnalysis"},
+             },
+         .Rights = {.Parent = 87, .Caption = "Изменение своего пароля"}},
+        {.Code = 8004, .Opener = "ShowPowerForm",
+         .Rights = {.Parent = 87, .Caption = "Контроллер управления силовыми нагрузками (освещением)"}},
+        {.Code = 8009, .Opener = "ShowAssetsAnalysis",
+         .Rights = {.Parent = 8008, .Caption = "Бизнес Аналитика. Анализ активов"}},
         {.Code = 4051, .Opener = "ShowSalarySettings"},
         {.Code = 4201, .Opener = "ShowIOTableInPlus"},
         {.Code = 4202, .Opener = "ShowIOTableInMinus"},
@@ -163,5 +175,29 @@ void QuaxelRegisterModule_shell() {
                      .Run = [](StartContext&) {
                          if (frmMain) frmMain->InitGoodsObject();
                      }}};
+    m.RightsNodes = {
+        {.Code = 87, .Parent = 0, .Caption = "Настройка"},
+        {.Code = 8008, .Parent = 0, .Caption = "Бизнес Аналитика"},
+        {.Code = 8010, .Parent = 8008, .Caption = "Бизнес Аналитика. Анализ движения денежных средств"},
+        {.Code = 8011, .Parent = 8008, .Caption = "Бизнес Аналитика. Анализ прибылей и убытков"},
+        {.Code = 373, .Parent = 87, .Caption = "Настройка внешнего вида реестров", .MenuItem = false, .Condition = "RightsForChangeGrids"},
+        {.Code = 309, .Parent = 354, .Caption = "Импорт в системные таблицы", .MenuItem = false},
+        {.Code = 350, .Parent = 354, .Caption = "Выполнение SQL", .MenuItem = false},
+        {.Code = 359, .Parent = 354, .Caption = "Очистка данных", .MenuItem = false},
+    };
+    m.Conditions = {
+        {.Name = "RightsForChangeGrids",
+         .Holds =
+             [](TShop& Shop) {
+                 return Shop.csCommonSetting &&
+                        Shop.csCommonSetting->ReadBool(
+                            "ИНТЕРФЕЙС", "RIGHTSFORCHANGEGRIDS", false,
+                            "Использовать права доступа для запрета настройки внешнего вида реестров");
+             }},
+        // The salary subsystem is not built: its staff lists and orders
+        // (and the root of its rights) stay off.
+        {.Name = "SalaryStaffs", .Holds = [](TShop&) { return false; }},
+        {.Name = "SalaryOrders", .Holds = [](TShop&) { return false; }},
+    };
     RegisterModule(std::move(m));
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Form.h"
 #include "shell/MenuDesigner.h"
 #include "users/User.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <charconv>
@@ -147,6 +148,7 @@ TcsPageMenu::~TcsPageMenu() {
         try {
             ClearMenu();
         } catch (...) {
+            LogSwallowedError("the clearing of the page menu");
         }
     }
     if (TfrmMainMenu* d = designer_.get()) d->free();

@@ -5,16 +5,7 @@
 
 namespace {
 
-// Conditions the main window knows; a module's own conditions are in On.
-bool holds(std::string_view c, const TSectionModules& m) {
-    if (c.empty()) return true;
-    if (c == "UseDocPrice") return m.UseDocPrice;
-    if (c == "UseContracts") return m.UseContracts;
-    if (c == "UseStoreHouse") return m.UseStoreHouse;
-    if (c == "SalaryStaffs") return m.SalaryStaffs;
-    if (c == "SalaryOrders") return m.SalaryOrders;
-    return m.On.count(c) != 0;
-}
+bool holds(std::string_view c, const TSectionModules& m) { return c.empty() || m.On.count(c) != 0; }
 
 // The fallback openers of the registers, reports and packet input, which
 // belong to the main window itself.
@@ -97,16 +88,6 @@ TSectionTarget ResolveSection(int Code, std::string_view Caption, std::string_vi
     const auto sections = qx::modules::ModuleSections();
     for (auto [module, f] : sections) {
         if (f->CodeTo > 0 || f->Code != Code) continue;
-        // The loyalty reports open for the kinds of report the user has
-        // rights of kind 9 on.
-        if (f->Condition == "Bonus") {
-            const bool a = Lookups.HasRight && Lookups.HasRight(9, 95);
-            const bool b = Lookups.HasRight && Lookups.HasRight(9, 319);
-            // The set of report kinds {0,1} and {2,3} as a bit mask.
-            t.Request.Id1 = (a ? 3 : 0) | (b ? 12 : 0);
-            if (t.Request.Id1 == 0) return t;
-            return to(f->Opener);
-        }
         if (!holds(f->Condition, Modules)) {
             t.Info = f->ConditionOffText;
             return t;

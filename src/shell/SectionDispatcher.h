@@ -44,15 +44,9 @@ bool RunSectionOpener(const TSectionRequest& Request);
 // Registers the openers the modules' sections bring (Section::Open).
 void RegisterModuleSectionOpeners();
 
-// Modules that switch some codes on or off (the common settings of the
-// trade core and the salary objects present).
+// The modules' conditions that hold (qx::modules::HoldingConditions): a
+// section whose condition is not among them does not open.
 struct TSectionModules {
-    bool UseDocPrice = false;
-    bool UseContracts = false;
-    bool UseStoreHouse = false;
-    bool SalaryStaffs = false;
-    bool SalaryOrders = false;
-    // The conditions of other modules' sections that hold.
     std::set<std::string, std::less<>> On;
 };
 
@@ -66,8 +60,6 @@ struct TSectionLookups {
     std::function<int(int RightsId)> MoveIdByRights;
     // The analytic reference book of a rights-tree code (DefineSpr.Id).
     std::function<int(int Code)> DefineSprOfTask;
-    // The user's rights of kind 9 on the loyalty codes 95 and 319.
-    std::function<bool(int Kind, int Code)> HasRight;
 };
 
 struct TSectionTarget {

@@ -119,6 +119,7 @@ void FreeSplashWindow() {
     try {
         if (TfrmSplash* s = splash().get()) s->free();
     } catch (...) {
+        // The splash window is freed with the application anyway.
     }
     splash() = nullptr;
 }

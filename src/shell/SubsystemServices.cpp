@@ -9,7 +9,6 @@
 #include "bookkeeping/csShopGenOper.h"
 #include "payments/PlatByDoc.h"
 #include "bookkeeping/BookkeepingReestr.h"
-#include "prices/PriceByDoc.h"
 #include "payments/PlatByDocReestr.h"
 
 void InstallTradeCoreHooks() {
@@ -22,6 +21,5 @@ void InstallTradeCoreHooks() {
     InstallPaymentsDocumentLinks();
     InstallBookkeepingDocumentLinks();
     InstallBookkeepingReestrLinks();
-    InstallPricesReestrLinks();
     InstallPaymentsReestrLinks();
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "ui/base/WindowHelpers.h"
 #include "ui/base/csCommonBitmap.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <array>
@@ -289,6 +290,7 @@ TLoginDialogModel::OkOutcome TLoginDialogModel::Ok(std::string_view Code, std::s
     try {
         SaveLocalUserProfile(Paths);
     } catch (...) {
+        LogSwallowedError("the save of the local user profile");
     }
     return OkOutcome::Close;
 }

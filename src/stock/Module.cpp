@@ -6,6 +6,7 @@
 #include "stock/ShopKartByCell.h"
 #include "stock/ShopTempKart.h"
 #include "stock/StockSchema.h"
+#include "core/data/ModifySettingU.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 
@@ -18,13 +19,20 @@ void QuaxelRegisterModule_stock() {
     m.Depends = {"goods"};
     m.Schema = {schema::stockSchema, schema::stockReservesSchema};
     m.Sections = {
-        {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50}},
-        {.Code = 308, .Opener = "itemCalcSum0Click", .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90}},
-        {.Code = 313, .Opener = "itemMoveByCellClick"},
-        {.Code = 353, .Opener = "itemSprRevKomissionClick", .Menu = {"itemSpr", "itemSprRevKomission", "Ревизионные комиссии", 20}},
-        {.Code = 361, .Opener = "itemSprStellageKindClick", .Menu = {"itemSpr", "itemSprStellageKind", "Виды стеллажей", 70}},
-        {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110}},
-        {.Code = 392, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160}},
+        {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50},
+         .Rights = {.Parent = 81, .Caption = "Ревизии", .Operations = {2, 1, 3, 6, 5, 24, 30}}},
+        {.Code = 308, .Opener = "itemCalcSum0Click", .Menu = {"itemK", "itemCalcSum0", "Расчет себестоимости", 90},
+         .Rights = {.Parent = 81, .Caption = "Расчет себестоимости"}},
+        {.Code = 313, .Opener = "itemMoveByCellClick",
+         .Rights = {.Parent = 1, .Caption = "Перемещение ТМЦ между ячейками", .Operations = {3, 1, 2, 4, 5, 6, 24}}},
+        {.Code = 353, .Opener = "itemSprRevKomissionClick", .Menu = {"itemSpr", "itemSprRevKomission", "Ревизионные комиссии", 20},
+         .Rights = {.Parent = 85, .Caption = "Ревизионные комиссии", .Operations = {2, 1, 3, 24}}},
+        {.Code = 361, .Opener = "itemSprStellageKindClick", .Menu = {"itemSpr", "itemSprStellageKind", "Виды стеллажей", 70},
+         .Rights = {.Parent = 85, .Caption = "Виды стеллажей", .Operations = {2, 1, 3, 24}}},
+        {.Code = 386, .Opener = "itemSetModelCalcClick", .Menu = {"itemSetting", "itemSetModelCalc", "Модели калькуляции", 110},
+         .Rights = {.Parent = 87, .Caption = "Модели калькуляции"}},
+        {.Code = 392, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsBatch", "Настройка полей параллельной картотеки", 160},
+         .Rights = {.Parent = 87, .Caption = "Настройка полей параллельной картотеки"}},
         {.Code = 31301, .CodeTo = 31399, .Opener = "ShowMoveByCell"},
         {.Code = 6002001, .CodeTo = 6002999, .Opener = "ShowStoreHouseOrders", .Condition = "UseStoreHouse"},
         {.Code = 6003001, .CodeTo = 6003999, .Opener = "ShowStoreHouseIncomings", .Condition = "UseStoreHouse"},
@@ -74,5 +82,14 @@ void QuaxelRegisterModule_stock() {
     // The card index reaches the storage cells, racks and move requirements
     // through these.
     m.Windows.push_back({.Name = "KartByCell", .Install = InstallKartByCellHooks, .Unattended = true});
+    m.RightsNodes = {
+        {.Code = 314, .Parent = 81, .Caption = "Номенклатурный справочник по партиям", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseKartByBatch"},
+        {.Code = 316, .Parent = 81, .Caption = "Картотека по партиям", .Operations = {3}, .MenuItem = false, .Condition = "UseKartByBatch"},
+    };
+    m.Conditions = {{.Name = "UseKartByBatch", .Holds = [](TShop& Shop) {
+                         return Shop.csCommonSetting &&
+                                Shop.csCommonSetting->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false,
+                                                               "Использовать параллельную картотеку");
+                     }}};
     RegisterModule(std::move(m));
 }

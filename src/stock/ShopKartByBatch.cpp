@@ -9,16 +9,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "platform/db/FieldReaders.h"
 
 #include <stdexcept>
 #include <vector>
 
 namespace {
-
-int batchIntField(const qx::db::DataSet& d, const char* name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 } // namespace
 
@@ -73,10 +69,10 @@ bool TShopKartByBatch::AddKolTek(int IdShop, int IdSection, int IdLabel, int IdL
 
 bool TShopKartByBatch::PostDoc(const qx::db::DataSet& Header, int Koef) {
     LastError.clear();
-    const int idDoc = batchIntField(Header, "Id");
-    const int idShop = batchIntField(Header, "IdShop");
-    const int side[2][2] = {{batchIntField(Header, "IdType1"), batchIntField(Header, "IdSpr1")},
-                            {batchIntField(Header, "IdType2"), batchIntField(Header, "IdSpr2")}};
+    const int idDoc = qx::db::intOf(Header, "Id");
+    const int idShop = qx::db::intOf(Header, "IdShop");
+    const int side[2][2] = {{qx::db::intOf(Header, "IdType1"), qx::db::intOf(Header, "IdSpr1")},
+                            {qx::db::intOf(Header, "IdType2"), qx::db::intOf(Header, "IdSpr2")}};
     struct Row {
         int idLabel, idLabelByBatch;
         double kol;
@@ -90,7 +86,7 @@ bool TShopKartByBatch::PostDoc(const qx::db::DataSet& Header, int Koef) {
         for (int i = 0; i < 2; ++i) {
             if (side[i][0] <= 0) continue;
             OpenByParam(&t, "Id", Variant(side[i][0]));
-            keeps[i] = !t.isEmpty() && batchIntField(t, "Has_row") == 1;
+            keeps[i] = !t.isEmpty() && qx::db::intOf(t, "Has_row") == 1;
             t.close();
         }
         TcsViewQuery q;
@@ -99,7 +95,7 @@ bool TShopKartByBatch::PostDoc(const qx::db::DataSet& Header, int Koef) {
                  "ORDER BY Id");
         OpenByParam(&q, "IdDoc", Variant(idDoc));
         for (; !q.eof(); q.next())
-            rows.push_back({batchIntField(q, "IdLabel"), batchIntField(q, "IdLabelByBatch"), q["Kol"].asFloat()});
+            rows.push_back({qx::db::intOf(q, "IdLabel"), qx::db::intOf(q, "IdLabelByBatch"), q["Kol"].asFloat()});
     } catch (const std::exception& e) {
         LastError = e.what();
         return false;

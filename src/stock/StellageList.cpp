@@ -15,17 +15,13 @@
 #include "ui/base/EditCtrl.h"
 #include "ui/base/WaitMessage.h"
 #include "ui/grids/qxDbGrid.h"
+#include "platform/db/FieldReaders.h"
 
 #include <cmath>
 
 using namespace qx::ui;
 
 namespace {
-
-int rackFieldInt(qx::db::DataSet& Data, std::string_view Name) {
-    qx::db::Field* f = Data.findField(Name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 int rackNumber(const TEditNumber* e) { return static_cast<int>(std::trunc(e->valueOr0())); }
 
@@ -204,14 +200,14 @@ void TfrmStellageList::Setup(int IdSection) {
 }
 
 void TfrmStellageList::BtnRefreshClick() {
-    const int part = qStellage.active() && !qStellage.isEmpty() ? rackFieldInt(qStellage, "IDPARTSECTION") : 0;
-    const int rack = qStellage.active() && !qStellage.isEmpty() ? rackFieldInt(qStellage, "IDSTELLAGE") : 0;
+    const int part = qStellage.active() && !qStellage.isEmpty() ? qx::db::intOf(qStellage, "IDPARTSECTION") : 0;
+    const int rack = qStellage.active() && !qStellage.isEmpty() ? qx::db::intOf(qStellage, "IDSTELLAGE") : 0;
     qStellage.close();
     if (qx::db::Param* p = qStellage.ParamByName("IdSection")) p->set(qx::db::Value(idSection_));
     qStellage.open();
     // The position stays on the rack it was on.
     for (qStellage.first(); !qStellage.eof(); qStellage.next())
-        if (rackFieldInt(qStellage, "IDPARTSECTION") == part && rackFieldInt(qStellage, "IDSTELLAGE") == rack) return;
+        if (qx::db::intOf(qStellage, "IDPARTSECTION") == part && qx::db::intOf(qStellage, "IDSTELLAGE") == rack) return;
     qStellage.first();
 }
 
@@ -226,11 +222,11 @@ void TfrmStellageList::editRack(bool New) {
     d.LoadKinds();
     d.lblStellage->setCaption("Стеллаж");
     d.edtStellage2->setVisible(false);
-    const int part = New ? 0 : rackFieldInt(qStellage, "IDPARTSECTION");
-    const int rack = New ? 0 : rackFieldInt(qStellage, "IDSTELLAGE");
+    const int part = New ? 0 : qx::db::intOf(qStellage, "IDPARTSECTION");
+    const int rack = New ? 0 : qx::db::intOf(qStellage, "IDSTELLAGE");
     d.edtPartSection->setValue(part);
     d.edtStellage1->setValue(rack);
-    d.SetIdStellageKind(New ? 0 : rackFieldInt(qStellage, "IDSTELLAGEKIND"));
+    d.SetIdStellageKind(New ? 0 : qx::db::intOf(qStellage, "IDSTELLAGEKIND"));
     // An existing rack keeps its place: only its kind changes.
     d.edtPartSection->setEnabled(New);
     d.edtStellage1->setEnabled(New);
@@ -267,8 +263,8 @@ void TfrmStellageList::BtnDeleteClick() {
         q.SetSQL("DELETE FROM StellageList WHERE IdSection = :IdSection AND IdPartSection = :IdPartSection AND "
                  "IdStellage = :IdStellage");
         q.ParamByName("IdSection") = idSection_;
-        q.ParamByName("IdPartSection") = rackFieldInt(qStellage, "IDPARTSECTION");
-        q.ParamByName("IdStellage") = rackFieldInt(qStellage, "IDSTELLAGE");
+        q.ParamByName("IdPartSection") = qx::db::intOf(qStellage, "IDPARTSECTION");
+        q.ParamByName("IdStellage") = qx::db::intOf(qStellage, "IDSTELLAGE");
         q.ExecSQL();
     } catch (const std::exception& e) {
         ShowWarning("Ошибка при записи данных: <" + std::string(e.what()) + ">");

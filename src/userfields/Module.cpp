@@ -15,8 +15,10 @@ void QuaxelRegisterModule_userfields() {
     m.Depends = {"trade_core", "references"};
     m.Schema = {schema::userFieldsSchema};
     m.Sections = {
-        {.Code = 389, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetAnyFieldsForDoc", "Дополнительная информация в документах", 140}},
-        {.Code = 394, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsAnyTable", "Настройка дополнительных справочников", 170}},
+        {.Code = 389, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetAnyFieldsForDoc", "Дополнительная информация в документах", 140},
+         .Rights = {.Parent = 87, .Caption = "Дополнительная информация в документах"}},
+        {.Code = 394, .Opener = "OpenDefineSpr" /* the reference designer */, .Menu = {"itemSetting", "itemSetFieldsAnyTable", "Настройка дополнительных справочников", 170},
+         .Rights = {.Parent = 87, .Caption = "Настройка дополнительных справочников"}},
     };
     // The reference setup opens a card of user fields in the designer.
     m.Windows.push_back({.Name = "the card designer",

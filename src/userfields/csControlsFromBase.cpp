@@ -942,6 +942,7 @@ void TcsControlsFromBase::HandleFormKeyDown(KeyCode& Key, ShiftState Shift) {
         try {
             PageControl->selectNextPage(true);
         } catch (...) {
+            // A page that cannot be left keeps the key.
         }
         return;
     }

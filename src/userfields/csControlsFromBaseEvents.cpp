@@ -30,6 +30,7 @@
 #include "ui/grids/csListIdGrid.h"
 #include "ui/grids/csPanelCode.h"
 #include "ui/grids/csPanelFewCode.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <cctype>
 #include <charconv>
@@ -437,6 +438,7 @@ void TcsControlsFromBase::RunActivateScript() {
             try {
                 card.RunChangeFocusScript("");
             } catch (...) {
+                LogSwallowedError("the script of a change of focus");
             }
         }
     } focus{*this};
@@ -545,6 +547,7 @@ void TcsControlsFromBase::CalcFormulaFields() {
                 FormulaValues.Set(field.Name, formulaNumberText(n->GetValue()));
             }
         } catch (...) {
+            LogSwallowedError("the value of the formula field " + field.Name);
         }
     }
     if (OnCalcFormulaFields) OnCalcFormulaFields(*this);
@@ -579,5 +582,6 @@ void TcsControlsFromBase::HandleFormKeyUp(KeyCode& Key, ShiftState Shift) {
         if (children.size() >= 2)
             if (auto* m = dynamic_cast<TcsPanelEditMemo*>(children[1])) m->keyUp(Key, Shift);
     } catch (...) {
+        LogSwallowedError("a key of a memo field");
     }
 }

@@ -78,6 +78,7 @@ void pagePart(const std::string& Name, int& Page, std::string& Property) {
     try {
         Page = std::stoi(rest.substr(0, dot));
     } catch (...) {
+        // A name without a page number stands on page 0.
     }
     Property = dot == std::string::npos ? std::string() : Trim(rest.substr(dot + 1));
 }
@@ -174,6 +175,7 @@ void TcsControlsFromBase::GetScriptValue(const std::string& N, ScriptValue& Valu
                     c->setFocus();
                     done = true;
                 } catch (...) {
+                    // A control that cannot take the focus is passed over for the next one.
                 }
             Value = ScriptValue(done);
         } else if (prop == ".ITEMINDEX") {
@@ -417,6 +419,7 @@ void TcsControlsFromBase::ApplyScriptValues() {
                                 const int i = std::stoi(t, &used);
                                 if (used == t.size() && i >= 0 && i < int(b->items().size())) found = i;
                             } catch (...) {
+                                // An index that is no number finds no item.
                             }
                         }
                         if (found >= 0) b->setItemIndex(found);

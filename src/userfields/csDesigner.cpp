@@ -91,6 +91,7 @@ TcsDesigner::~TcsDesigner() {
     if (designing_) try {
             EndDesign();
         } catch (...) {
+            // A destructor cannot raise.
         }
 }
 
@@ -262,6 +263,7 @@ void TcsDesigner::capture(TcsSprDesignControl* H) {
         picture = controlPicture(*c);
         c->setVisible(wasVisible);
     } catch (...) {
+        // The control has no picture: the designer shows its frame alone.
     }
     H->NormalPicture = picture;
     H->SelectedPicture = SelectionMarkedPicture(picture);

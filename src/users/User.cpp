@@ -199,6 +199,7 @@ bool TUser::Login() {
                                                         "rdb$procedures.rdb$procedure_name = 'SYS_LOGIN'")
                        .asInt64() > 0;
     } catch (...) {
+        LogSwallowedError("the look-up of the card login procedure");
     }
     if (cardStep) {
         std::string error;

@@ -7,6 +7,7 @@
 #include "platform/db/Firebird.h"
 #include "users/UserPassword.h"
 #include "core/data/ShopTransaction.h"
+#include "platform/db/FieldReaders.h"
 
 #include <openssl/rand.h>
 
@@ -22,7 +23,6 @@ constexpr const char* kGroupsOnly = " and u1.isGroup = 1 ";
 constexpr const char* kUsersOnly = " and ((u1.isGroup = 0)  or (u1.isGroup is null))";
 
 std::string text(const qx::db::Value& v) { return v.isNull() ? std::string() : TrimRight(v.asString()); }
-int number(const qx::db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.asInt64()); }
 
 bool isStringColumn(TqxSqlConnection& conn, std::string_view column) {
     for (const TCatalogueField& f : CatalogueFields(conn, "USERS"))
@@ -114,7 +114,7 @@ bool ReadAccount(TqxSqlConnection& Connection, int Id, TAccountRow& Row) {
     const TSelectedRows rows = OpenRows(q);
     if (rows.Empty()) return false;
     auto f = [&](const char* name) { return text(rows.Field(0, name)); };
-    auto n = [&](const char* name) { return number(rows.Field(0, name)); };
+    auto n = [&](const char* name) { return qx::db::intOf(rows.Field(0, name)); };
     Row.Id = Id;
     Row.UserName = f("USERNAME");
     Row.UserCode = f("USERCODE");
@@ -303,7 +303,7 @@ TUserNodeRights::TUserNodeRights(TqxSqlConnection& Connection, int TaskCode) : c
     f.ParamByName("Id") = qx::db::Value(TaskCode);
     const TSelectedRows functions = OpenRows(f);
     for (size_t i = 0; i < functions.Rows.size(); ++i)
-        functions_.push_back({number(functions.Field(i, "TYPEOPER")), text(functions.Field(i, "NAME"))});
+        functions_.push_back({qx::db::intOf(functions.Field(i, "TYPEOPER")), text(functions.Field(i, "NAME"))});
 
     TcsViewQuery a;
     a.SetSQLConnection(&conn_);
@@ -312,9 +312,9 @@ TUserNodeRights::TUserNodeRights(TqxSqlConnection& Connection, int TaskCode) : c
     const TSelectedRows accounts = OpenRows(a);
     for (size_t i = 0; i < accounts.Rows.size(); ++i) {
         TNodeAccount acc;
-        acc.Id = number(accounts.Field(i, "ID"));
+        acc.Id = qx::db::intOf(accounts.Field(i, "ID"));
         acc.Name = text(accounts.Field(i, "USERNAME"));
-        if (number(accounts.Field(i, "ISGROUP")) == 1) acc.Name = "(Группа) " + acc.Name;
+        if (qx::db::intOf(accounts.Field(i, "ISGROUP")) == 1) acc.Name = "(Группа) " + acc.Name;
         const qx::db::Value& r = accounts.Field(i, "USERRIGHT");
         acc.Rights.SetText(r.isNull() ? std::string() : r.asString());
         accounts_.push_back(std::move(acc));

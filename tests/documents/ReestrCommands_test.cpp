@@ -4,6 +4,7 @@
 #include "documents/ReestrFiltr.h"
 
 #include "DocumentsFixture.h"
+#include "core/data/Module.h"
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
@@ -282,25 +283,8 @@ TEST_F(ReestrCommandsTest, CommandsOfModulesNotConnectedSaySo) {
     TfrmReestr* w = open();
     TReestrCommands& c = *w->Commands;
     c.Links = TReestrLinks{};
-    c.itemTextImportClick();
     c.btnShowPretensionClick();
-    c.itemRecalcPrice2Click("itemRecalcPrice2V");
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль <Импорт из текстовых файлов> в системе не подключен",
-                                               "Модуль <Договоры и претензии> в системе не подключен",
-                                               "Модуль <Цены и прайс-листы> в системе не подключен"}));
-    // With the modules' links, the calls reach them with the document.
-    std::vector<std::string> calls;
-    c.Links.SetPriceMarkupByDoc = [&](int id, const std::string& item) {
-        calls.push_back(std::to_string(id) + " " + item);
-        return true;
-    };
-    c.Links.RecalcPriceByDoc = [&](const std::string& list, int, const Moves&) {
-        calls.push_back(list);
-        return true;
-    };
-    c.itemRecalcPrice2Click("itemRecalcPrice2V");
-    c.itemRecalcPrice1Click();
-    EXPECT_EQ(calls, (std::vector<std::string>{"1 itemRecalcPrice2V", "1"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Модуль <Договоры и претензии> в системе не подключен"}));
     // Corrective invoices print through the register's preview with the
     // report ids of the setting.
     std::vector<std::string> previews;
@@ -312,6 +296,48 @@ TEST_F(ReestrCommandsTest, CommandsOfModulesNotConnectedSaySo) {
     settings.WriteValue("ДОКУМЕНТ", "LISTIDCORRSFREPORT", "5,7", "");
     c.miPrintCorrSFClick();
     EXPECT_EQ(previews, std::vector<std::string>{"5,7"});
+}
+
+// A module's own command in the register's popup menu: shown by its right and its rule on every move, run with the current and
+// the marked documents; the prices' commands come the same way.
+TEST_F(ReestrCommandsTest, AModulesCommandsStandInTheRegistersMenu) {
+    using namespace qx::modules;
+    std::vector<std::string> runs;
+    RegisterModule({.Name = "notes",
+                    .ReestrCommands = {{.Name = "itemNoteToDoc",
+                                        .Caption = "Заметка к документу",
+                                        .Right = 14,
+                                        .Visible = [](const ReestrCommandContext& C) { return C.IdDoc != 2; },
+                                        .Run = [&](ReestrCommandContext& C) {
+                                            runs.push_back(std::to_string(C.IdDoc) + ":" + C.DocList);
+                                        }}}});
+    addDoc(1);
+    addDoc(2);
+    for (const bool right : {true, false}) {
+        TfrmReestr* w = open(right ? std::vector<int>{1, 14} : std::vector<int>{1});
+        TReestrCommands& c = *w->Commands;
+        ASSERT_TRUE(c.Items.count("itemNoteToDoc"));
+        MenuItem* item = c.Items["itemNoteToDoc"];
+        EXPECT_EQ(item->caption(), "Заметка к документу");
+        const auto& popup = w->SprPopup->items().items();
+        EXPECT_NE(std::find(popup.begin(), popup.end(), item), popup.end());
+        ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(1)));
+        c.ReadMenuItemVisibleEveryScroll();
+        EXPECT_EQ(item->visible(), right);
+        if (right) {
+            item->click();
+            EXPECT_EQ(runs, std::vector<std::string>{"1:1"});
+            ASSERT_TRUE(w->QueryReestr.locate("Id", qx::db::Value(2)));
+            c.ReadMenuItemVisibleEveryScroll();
+            EXPECT_FALSE(item->visible());
+        }
+        // The prices' commands are there, hidden for a register without a
+        // kind that recalculates prices.
+        EXPECT_TRUE(c.Items.count("itemRecalcPrice1"));
+        EXPECT_FALSE(c.IsVisible("itemRecalcPrice1"));
+        w->free();
+    }
+    UnregisterModule("notes");
 }
 
 } // namespace

@@ -165,11 +165,9 @@ TEST_F(ReestrTest, WhatTheMenuShowsForTheCurrentKind) {
     EXPECT_FALSE(v["miMakeStorehouseIn"]);
     EXPECT_TRUE(v["itemExpedition"]);
     EXPECT_FALSE(v["itemBatch"]);
-    TReestrScrollInput in{.Kind = 8, .UseRecalcPrice = true, .TypeMove = "+", .HasRight = rights({9, 26}),
+    TReestrScrollInput in{.Kind = 8, .TypeMove = "+", .HasRight = rights({9, 26}),
                           .UseStoreHouse = true, .UseKartByBatch = true};
     v = ReestrScrollVisibility(in);
-    EXPECT_TRUE(v["itemRecalcPrice1"]);
-    EXPECT_FALSE(v["itemRecalcPrice2"]);
     EXPECT_TRUE(v["miMakeDocOutByIn"]);
     EXPECT_TRUE(v["itemInvoice"]);
     EXPECT_TRUE(v["itemBatch"]);
@@ -177,7 +175,7 @@ TEST_F(ReestrTest, WhatTheMenuShowsForTheCurrentKind) {
     EXPECT_FALSE(v["itemReDocOutByBatch"]);
     EXPECT_FALSE(v["itemCellRevision"]);
     in.Kind = 0;
-    EXPECT_FALSE(ReestrScrollVisibility(in)["itemRecalcPrice1"]);
+    EXPECT_FALSE(ReestrScrollVisibility(in)["itemBatch"]);
 }
 
 TEST_F(ReestrTest, WhatThePopupShowsAsItOpens) {

@@ -1,6 +1,7 @@
 #include "documents/ShopDocPost.h"
 
 #include "DocumentsFixture.h"
+#include "core/data/Module.h"
 #include "core/data/SelectRows.h"
 #include "core/data/csViewQuery.h"
 #include "documents/ShopDoc.h"
@@ -567,6 +568,44 @@ TEST_F(ShopDocPostTest, TwoWorkstationsPostingOneDraftMoveStockOnce) {
         EXPECT_DOUBLE_EQ(value("SELECT KolTek FROM Kart WHERE IdLabel = 100 AND IdSection = 10").asDouble(), before - 2);
         ASSERT_EQ(change(1), "");
     }
+}
+
+// A module's own steps run where their numbers put them, inside the
+// posting's transaction: a step that fails takes the whole posting back.
+TEST_F(ShopDocPostTest, AModulesStepsRunInTheirOrderAndTheirFailureRollsThePostingBack) {
+    using namespace qx::modules;
+    std::vector<std::string> seen;
+    std::string refuse;
+    auto note = [&](const char* name) {
+        return [&seen, &refuse, name](DocumentStepContext& c) {
+            seen.push_back(std::string(name) + " " + std::to_string(c.IdDoc) + " " +
+                           c.Header.findField("Status")->asString());
+            if (refuse == name) throw std::runtime_error("Заметка к документу не записана");
+        };
+    };
+    RegisterModule(
+        {.Name = "notes",
+         .DocumentSteps = {
+             {.Operation = DocumentOperation::Post, .Order = 95, .Name = "note after", .Run = note("after")},
+             {.Operation = DocumentOperation::Post, .Order = 5, .Name = "note before", .Run = note("before")},
+             {.Operation = DocumentOperation::Unpost, .Order = 5, .Name = "note back", .Run = note("back")}}});
+    std::vector<std::string> steps;
+    DocPostingLinks().StepProbe = [&](std::string_view step) { steps.emplace_back(step); };
+    ASSERT_EQ(change(1), "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"before 1 1", "after 1 1"}));
+    const auto at = [&](const char* name) { return std::find(steps.begin(), steps.end(), name) - steps.begin(); };
+    EXPECT_LT(at("note before"), at("payments"));
+    EXPECT_LT(at("saldo"), at("note after"));
+    ASSERT_EQ(change(1), "");
+    EXPECT_EQ(seen.back(), "back 1 0");
+
+    refuse = "after";
+    const std::vector<std::string> before = snapshot();
+    const std::string error = change(1);
+    EXPECT_NE(error.find("Заметка к документу не записана"), std::string::npos) << error;
+    EXPECT_EQ(status(1), 0);
+    EXPECT_EQ(snapshot(), before);
+    UnregisterModule("notes");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // the shutdown log of the close.
 
 #include "shell/MainForm.h"
+#include "shell/MainStart.h"
 #include "core/data/MainConnectionName.h"
 
 #include "core/data/AppExceptionHandler.h"
@@ -44,39 +45,6 @@ namespace {
 bool contains(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
-
-// The start-up of the main window in a home, headless; the window is
-// closed and freed at the end.
-class MainStart {
-public:
-    explicit MainStart(const fs::path& home, std::string credentials = {}, TRunMode mode = TRunMode::Check) {
-        ui::app().reset();
-        ui::app().setMode(ui::InteractionMode::Unattended);
-        ui::app().setProtocol([this](const std::string& line) { answered.push_back(line); });
-        HomeDir = home.string();
-        form = ui::app().createForm<TfrmMain>("frmMain");
-        form->RunMode = mode;
-        form->CredentialsFile = std::move(credentials);
-        ui::app().setMainForm(form.get());
-        form->show();
-    }
-    ~MainStart() {
-        close();
-        ui::app().reset();
-        SetErrorLogNames("", "");
-        SetErrorLogWriter({});
-    }
-    void close() {
-        if (TfrmMain* f = form.get()) {
-            f->close();
-            f->free();
-        }
-    }
-    TfrmMain* operator->() { return form.get(); }
-
-    ui::Watch<TfrmMain> form;
-    std::vector<std::string> answered;
-};
 
 class MainFormTest : public ::testing::Test {
 protected:

@@ -9,7 +9,13 @@
 #include "shell/CommandLine.h"
 #include "shell/DatabaseSchema.h"
 #include "shell/MainForm.h"
+#include "shell/MainStart.h"
 #include "shell/SectionDispatcher.h"
+#include "core/data/CommonSql.h"
+#include "core/data/MainConnectionName.h"
+#include "core/data/ReadQuery.h"
+#include "core/data/csDialog.h"
+#include "users/UserPassword.h"
 #include "users/User.h"
 #include "support/FirebirdDatabase.h"
 #include "support/TempDir.h"
@@ -70,11 +76,23 @@ TEST(Modules, TheProgramsSubsystemsAreLinkedModulesInTheirOrder) {
     EXPECT_THROW(OrderedModules(), std::logic_error);
     UnregisterModule("zz_again");
     EXPECT_NO_THROW(OrderedModules());
+    // So is a node of the rights tree, and a condition's name.
+    for (Module claim : {Module{.Name = "zz_again", .RightsNodes = {{.Code = 87, .Caption = "Другая настройка"}}},
+                         Module{.Name = "zz_again", .Sections = {{.Code = 9901, .Rights = {.Parent = 3}}},
+                                .RightsNodes = {{.Code = 9901}}},
+                         Module{.Name = "zz_again", .Conditions = {{.Name = "UseContracts"}}}}) {
+        RegisterModule(claim);
+        EXPECT_THROW(OrderedModules(), std::logic_error);
+        UnregisterModule("zz_again");
+    }
 }
 
 // A subsystem that exists only in this test: a table, a section with its
-// menu item and opener, an unattended command and a script class.
+// menu item, opener, rights node and condition, an unattended command and a
+// script class.
 const int kNotesCode = 8123;
+const int kNotesGroup = 8120;
+bool notesKept = true;
 
 struct NotesLibrary : qx::script::Module {
     explicit NotesLibrary(qx::script::Unit& u) {
@@ -98,7 +116,12 @@ Module notesModule(std::vector<std::string>& Opened) {
     m.Sections = {{.Code = kNotesCode,
                    .Opener = "ShowModuleNotes",
                    .Open = [&Opened](const TSectionRequest& r) { Opened.push_back(r.Caption); },
-                   .Menu = {"itemSpr", "itemSprModuleNotes", "Заметки", 95}}};
+                   .Condition = "NotesKept",
+                   .ConditionOffText = "Модуль <Заметки> в системе не подключен",
+                   .Menu = {"itemSpr", "itemSprModuleNotes", "Заметки", 95},
+                   .Rights = {.Parent = kNotesGroup, .Caption = "Заметки", .Operations = {2, 1, 3}}}};
+    m.RightsNodes = {{.Code = kNotesGroup, .Parent = 7, .Caption = "Заметки и напоминания"}};
+    m.Conditions = {{.Name = "NotesKept", .Holds = [](TShop&) { return notesKept; }}};
     m.Commands = {{.Name = "NOTESCOUNT",
                    .RightCode = kNotesCode,
                    .Subsystem = "заметки",
@@ -145,8 +168,11 @@ TEST_F(TestModule, ItsTableIsInTheSchemaAfterTheModulesItNeeds) {
 }
 
 TEST_F(TestModule, ItsSectionReachesTheDispatcherAndTheMainMenu) {
-    const TSectionTarget t = ResolveSection(kNotesCode, "Заметки", "", TSectionModules{}, TSectionLookups{});
+    const TSectionTarget t = ResolveSection(kNotesCode, "Заметки", "", TSectionModules{{"NotesKept"}}, TSectionLookups{});
     EXPECT_EQ(t.Opener, "ShowModuleNotes");
+    const TSectionTarget off = ResolveSection(kNotesCode, "Заметки", "", TSectionModules{}, TSectionLookups{});
+    EXPECT_EQ(off.Opener, "");
+    EXPECT_EQ(off.Info, "Модуль <Заметки> в системе не подключен");
     RegisterModuleSectionOpeners();
     EXPECT_TRUE(RunSectionOpener(t.Request));
     EXPECT_EQ(opened, std::vector<std::string>{"Заметки"});
@@ -194,6 +220,79 @@ TEST_F(TestModule, ItsScriptClassIsInTheCatalogue) {
     ASSERT_TRUE(s.compile()) << s.errorMessage();
     s.execute();
     EXPECT_EQ(s.variable("N").toInt(), 42);
+}
+
+// The running program: the administrator may open the module's section and
+// run its command from the module's first start, whether the module came
+// with the enterprise's first start or was added to a program that had run
+// without it; the section's menu item follows the module's condition.
+TEST(ModuleInTheProgram, TheAdministratorMayOpenItsSectionFromTheModulesFirstStart) {
+    for (const bool fromTheFirstStart : {true, false}) {
+        SCOPED_TRACE(fromTheFirstStart ? "with the enterprise's first start" : "added later");
+        qx::test::TempDir dir;
+        setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        const MessageHandler previous = SetMessageHandler([](const MessageRequest& r) { return DefaultAnswer(r); });
+        std::vector<std::string> opened;
+        notesKept = true;
+        if (fromTheFirstStart) RegisterModule(notesModule(opened));
+        {
+            MainStart start(dir.path() / "дом");
+            ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+            ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE Users SET PassHash = :H, PassMustChange = 0 WHERE Id = 1",
+                                    {{"H", qx::db::Value(HashUserPassword("админ", 2000))}}));
+        }
+        if (!fromTheFirstStart) RegisterModule(notesModule(opened));
+        const LoginDialogRunner previousLogin = SetLoginDialog([](TUser& u) { u.CheckLogin("ADMIN", "админ"); });
+        {
+            MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
+            ASSERT_EQ(start->StartResult, TStartResult::Started) << start->FailureText;
+            ASSERT_TRUE(start->User.IsLogged);
+            if (!fromTheFirstStart) {
+                const auto& p = start->StartProtocol;
+                EXPECT_NE(std::find(p.begin(), p.end(),
+                                    "Дерево прав восстановлено: в нем новые разделы программы; учетной записи "
+                                    "администратора даны права новых разделов"),
+                          p.end());
+            }
+            EXPECT_EQ(SelectOneValue(MainConnectionName, "SELECT Parent FROM TreeTask WHERE Id = :Id",
+                                     {{"Id", qx::db::Value(kNotesCode)}})
+                          .asInt64(),
+                      kNotesGroup);
+            EXPECT_TRUE(start->User.HasRight(3, kNotesCode));
+            EXPECT_TRUE(start->User.HasRight(kNotesCode, 2));
+            // What the administrator held before is kept.
+            EXPECT_TRUE(start->User.HasRight(3, 379));
+            ui::MenuItem* item = start->findMenuItem("itemSprModuleNotes");
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->visible() && item->enabled());
+            item->click();
+            EXPECT_EQ(opened, std::vector<std::string>{"Заметки"});
+            std::vector<std::string> protocol;
+            EXPECT_TRUE(ExecuteFromCommandLine({"NOTESCOUNT"}, protocol, start->User));
+        }
+        // The module's condition off: no menu item, and the code tells why.
+        notesKept = false;
+        {
+            MainStart start(dir.path() / "дом", {}, TRunMode::Desktop);
+            ASSERT_TRUE(start->User.IsLogged);
+            EXPECT_FALSE(start->findMenuItem("itemSprModuleNotes")->visible());
+            std::vector<std::string> boxes;
+            const MessageHandler inner = SetMessageHandler([&](const MessageRequest& r) {
+                boxes.push_back(r.text);
+                return DefaultAnswer(r);
+            });
+            start->RunProcessByIdRights(nullptr, kNotesCode, "");
+            SetMessageHandler(inner);
+            EXPECT_EQ(boxes, std::vector<std::string>{"Модуль <Заметки> в системе не подключен"});
+            EXPECT_EQ(opened.size(), 1u);
+        }
+        notesKept = true;
+        SetLoginDialog(previousLogin);
+        SetMessageHandler(previous);
+        UnregisterModule("notes");
+        RegisterSectionOpener("ShowModuleNotes", {});
+        unsetenv("XDG_CONFIG_HOME");
+    }
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST(SectionDispatcher, CodesReachTheirOpenersInTheTablesOrder) {
     look.DefineSprOfTask = [](int) { return 5; };
     TSectionModules off;
     TSectionModules on;
-    on.UseContracts = on.UseStoreHouse = on.SalaryOrders = on.SalaryStaffs = true;
+    on.On = {"UseContracts", "UseStoreHouse", "SalaryOrders", "SalaryStaffs"};
 
     struct Case {
         int code;

@@ -74,6 +74,7 @@ bool isLostConnection(const std::exception_ptr& e) {
     } catch (const qx::db::DbError& err) {
         return err.isLostConnection();
     } catch (...) {
+        // Any other exception is no lost connection.
     }
     return false;
 }
@@ -244,6 +245,15 @@ void LogErrorToFile(std::string_view ClassName, std::string_view MethodName, std
     ShowInfo(box);
 }
 
+void LogSwallowedError(std::string_view Where) noexcept {
+    try {
+        WriteErrorLogBlock({kStars + NowToStr() + " " + std::string(Where) + ": " +
+                            ExceptionMessage(std::current_exception())});
+    } catch (...) {
+        // The log itself cannot be written: there is nowhere else to tell.
+    }
+}
+
 void LogAndShowInfo(std::string_view Text) {
     WriteErrorLogBlock({kStars + NowToStr() + " " + std::string(Text)});
     ShowInfo(Text);
@@ -282,9 +292,11 @@ void ImportExceptionHandler(std::string_view SenderClassName, const std::excepti
                 try {
                     ImportErrorList->push_back("Возникла ошибка: " + text);
                 } catch (...) {
+                    // The error is in the logs already; only the import's own list misses it.
                 }
             }
         }
     } catch (...) {
+        // The handler of last resort never raises: the error stays unreported.
     }
 }

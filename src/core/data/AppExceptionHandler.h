@@ -91,6 +91,11 @@ void ReportError(std::string_view ClassName, std::string_view MethodName, std::s
 // box.
 void LogErrorToFile(std::string_view ClassName, std::string_view MethodName, std::string_view Text, bool Show);
 
+// For a catch that goes on without the failed work: logs "******************"
+// + time + " " + Where + ": " + the message of the exception being handled,
+// and nothing else. Never raises.
+void LogSwallowedError(std::string_view Where) noexcept;
+
 // Logs "******************" + time + " " + Text, then shows Text.
 void LogAndShowInfo(std::string_view Text);
 void LogAndShowError(std::string_view Text);

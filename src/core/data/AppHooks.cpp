@@ -31,6 +31,7 @@ void WriteErrorLog(const std::string& Line) {
     try {
         w(Line);
     } catch (...) {
+        // The error log itself cannot be written: there is nowhere else to tell.
     }
 }
 

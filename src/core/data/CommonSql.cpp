@@ -11,6 +11,7 @@
 #include "core/data/StrProc.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlText.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <charconv>
@@ -291,6 +292,7 @@ bool CreateFileBySQL(std::string_view DatabaseName, const std::filesystem::path&
                         break;
                     }
             } catch (...) {
+                LogSwallowedError("the drop of the local table of " + FileName.string());
             }
         }
         if (!dropped) std::filesystem::remove(FileName, ec);
@@ -316,6 +318,7 @@ bool execWithRetry(Query& q, int attempts) {
             q.ExecSQL();
             return true;
         } catch (...) {
+            LogSwallowedError("an attempt of a statement tried again");
         }
     }
     return false;

@@ -7,6 +7,7 @@
 #include "core/data/csBDEQuery.h"
 #include "core/data/csDialog.h"
 #include "core/data/csTable.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +55,7 @@ void ClearListObjects(TRecordStrings* List) noexcept {
     try {
         List->Clear();
     } catch (...) {
+        // The list is dropped by the caller whatever happens; nothing is left to undo.
     }
 }
 
@@ -199,6 +201,7 @@ void CopySameNamedFields(const DataSet& Source, DataSet& Dest) {
             try {
                 d->setValue(s.value());
             } catch (...) {
+                LogSwallowedError("CopySameNamedFields: " + s.name());
             }
         }
     }
@@ -267,6 +270,7 @@ void StringsToRecord(DataSet& D, const TRecordStrings& List) {
         try {
             f->setAsString(List.Values(f->name()));
         } catch (...) {
+            LogSwallowedError("the field " + f->name() + " of a list");
         }
     }
 }
@@ -290,6 +294,7 @@ bool StringsToRecordIfChanged(TcsQuery& Query, const TRecordStrings& List) {
                 changed = true;
             }
         } catch (...) {
+            LogSwallowedError("the field " + f->name() + " of a list");
         }
     }
     return changed;
@@ -417,11 +422,13 @@ void reopenAtKey(DataSet& D, std::string_view keyField, bool checkValid,
         if (D.active())
             if (Field* f = D.findField(keyField)) key = read(*f);
     } catch (...) {
+        // No current key (an empty or unreadable row): the reopened set starts at its first row.
     }
     reopenWithControlsOff(D, [&](const qx::db::Bookmark& b) {
         try {
             if (!b.empty() && (!checkValid || D.bookmarkValid(b))) D.gotoBookmark(b);
         } catch (...) {
+            // The row of the bookmark is gone: the set stays where the reopen put it.
         }
         if (wanted(key)) {
             try {
@@ -435,6 +442,7 @@ void reopenAtKey(DataSet& D, std::string_view keyField, bool checkValid,
                     if (!D.locate(keyField, v)) D.first();
                 }
             } catch (...) {
+                LogSwallowedError("reopen at key " + std::string(keyField));
             }
         }
     });
@@ -471,6 +479,7 @@ void RefreshDataSetAtBookmark(DataSet& D) {
         try {
             if (!b.empty()) D.gotoBookmark(b);
         } catch (...) {
+            // The row of the bookmark is gone: the set stays where the reopen put it.
         }
     });
 }
@@ -489,6 +498,7 @@ void RefreshDataSetSafe(TcsTable& Table) {
         Table.refresh();
         return;
     } catch (...) {
+        // A table that cannot refresh itself is moved on below instead.
     }
     try {
         Table.next();

@@ -27,6 +27,7 @@ std::string errorMessage(const std::exception_ptr& e) {
     } catch (const std::exception& x) {
         return x.what();
     } catch (...) {
+        // Not a std::exception: no text to give.
     }
     return {};
 }

@@ -134,6 +134,7 @@ TcsCommonSetting::~TcsCommonSetting() {
     try {
         RollbackDefaults();
     } catch (...) {
+        LogSwallowedError("the rollback of the settings' defaults");
     }
 }
 

@@ -2,8 +2,11 @@
 
 // Modules: every subsystem is one folder, one library and one descriptor that
 // says what the subsystem brings to the program: its schema units, its
-// settings, its sections (with their menu items and openers), its unattended
-// commands, its script classes, its windows and its start-up steps. The
+// settings, its sections (with their menu items, openers and places in the
+// rights tree), its groups of the rights tree, its conditions, its unattended
+// commands, the commands it adds to the document registers, the steps it adds
+// to posting documents, its script classes, its windows and its start-up
+// steps. The
 // descriptor is registered by the subsystem itself (its Module.cpp); the
 // build calls the register function of every module an executable links, so
 // no central list names them.
@@ -18,11 +21,17 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TcsCommonSetting;
+class TShop;
+struct Moves;
+namespace qx::db {
+class DataSet;
+}
 
 // What the section dispatcher hands the opener of a section.
 struct TSectionRequest {
@@ -73,6 +82,39 @@ struct MenuPlace {
     int Order = 0;
 };
 
+// A node of the rights tree (TreeTask): the code the users' rights name, the
+// node it hangs under (0 for a root), its caption, the operations (Tasks ids)
+// a right on it may list, whether it stands for a menu item, and the module
+// condition without which it is left out of the tree. Stored rights refer to
+// the code, so a node keeps its code for good.
+struct RightsNode {
+    int Code = 0;
+    int Parent = 0;
+    std::string Caption{};
+    std::vector<int> Operations{};
+    bool MenuItem = true;
+    std::string Condition{};
+};
+
+// A section's own node in the rights tree (its code is the section's).
+struct RightsPlace {
+    // The node it hangs under; -1 when the section has no node of its own.
+    int Parent = -1;
+    std::string Caption{};
+    std::vector<int> Operations{};
+    bool MenuItem = true;
+    // Without it the node is left out of the tree (empty: always there).
+    std::string Condition{};
+};
+
+// A condition a module's sections and rights nodes may name: the module's
+// own predicate over the enterprise it runs in (a part switched on by the
+// common settings, "UseContracts"). A name no module declares never holds.
+struct Condition {
+    std::string Name{};
+    std::function<bool(TShop&)> Holds{};
+};
+
 // Which rights-tree ids a range code hands its opener.
 enum class SectionIds { TreeTask, DefineSpr, None };
 
@@ -90,14 +132,16 @@ struct Section {
     std::string OpenerCaption{};
     // The kind of right asked (the code's own kind when 0).
     int RightKind = 0;
-    // A condition that must hold for the code to open (a module switched
-    // on by the common settings, "UseContracts"); empty: always.
+    // The condition (a module's, by name) that must hold for the code to
+    // open; empty: always.
     std::string Condition{};
     // The text shown instead when the condition does not hold.
     std::string ConditionOffText{};
     SectionIds Ids = SectionIds::TreeTask;
     // The main-menu item of the section (no Place: none).
     MenuPlace Menu{};
+    // Its node in the rights tree (a single code only).
+    RightsPlace Rights{};
 };
 
 // An unattended command ("CALCSUM0 01.01.2002 31.03.2002").
@@ -128,6 +172,64 @@ struct Window {
     std::function<void()> Install{};
     // Also without a screen (the message boxes answered by their defaults).
     bool Unattended = false;
+};
+
+// A step a module adds to an operation on a document. It runs inside the
+// operation's one transaction, in the order of the steps' numbers; the
+// document's own work (stock, reservations, balances) stands at 50, so a
+// lower number runs before it and a higher one after. A step that fails
+// throws (its text is what the user reads) and the whole operation rolls
+// back.
+enum class DocumentOperation { Post, Unpost };
+
+struct DocumentStepContext {
+    TShop& Shop;
+    int IdDoc = 0;
+    // The document's header as the operation read it (Main's columns).
+    const qx::db::DataSet& Header;
+};
+
+struct DocumentStep {
+    DocumentOperation Operation = DocumentOperation::Post;
+    int Order = 0;
+    // The step's name (what a failure probe of the tests names).
+    std::string Name{};
+    std::function<void(DocumentStepContext&)> Run{};
+};
+
+// What a command a module adds to the document registers sees of the
+// register it runs in.
+struct ReestrCommandContext {
+    TShop& Shop;
+    // The kind of movement of the register, or of the current row in a
+    // register of an object of accounting (Id 0: none).
+    const Moves& Kind;
+    // The current document (0: none) and the marked documents, else the
+    // current one ("12,15", digits only).
+    int IdDoc = 0;
+    std::string DocList{};
+    // Whether the user holds an operation of the register's rights node,
+    // and a section of the program (a rights code of kind 3).
+    std::function<bool(int Operation)> HasRight{};
+    std::function<bool(int Code)> HasSection{};
+};
+
+// Where a register command shows: an item of the register's popup menu or
+// a button of its bar (after the register's own, in the modules' order).
+enum class ReestrPlace { Popup, Bar };
+
+struct ReestrCommand {
+    // The component's name ("itemRecalcPrice1") and what the user reads.
+    std::string Name{};
+    std::string Caption{};
+    ReestrPlace Place = ReestrPlace::Popup;
+    // The operation of the register's rights node the command needs (0:
+    // none).
+    int Right = 0;
+    // Asked on every move of the current row, with the right held; empty:
+    // shown whenever the right is held.
+    std::function<bool(const ReestrCommandContext&)> Visible{};
+    std::function<void(ReestrCommandContext&)> Run{};
 };
 
 // A step of the system objects' start-up.
@@ -162,7 +264,13 @@ struct Module {
     std::vector<std::function<schema::Unit()>> Schema{};
     std::vector<SettingsGroup> Settings{};
     std::vector<Section> Sections{};
+    // Nodes of the rights tree that are no section of the module: the groups
+    // its sections hang under and rights asked inside its windows.
+    std::vector<RightsNode> RightsNodes{};
+    std::vector<Condition> Conditions{};
     std::vector<Command> Commands{};
+    std::vector<DocumentStep> DocumentSteps{};
+    std::vector<ReestrCommand> ReestrCommands{};
     std::vector<ScriptClass> ScriptClasses{};
     std::vector<Window> Windows{};
     std::vector<StartStep> StartSteps{};
@@ -176,7 +284,8 @@ void UnregisterModule(std::string_view Name);
 const Module* FindModule(std::string_view Name);
 
 // The registered modules ordered by their dependencies (ties by name).
-// Throws std::logic_error on a cycle, or when two sections claim a code.
+// Throws std::logic_error on a cycle, when two sections claim a code, when
+// two rights nodes claim a code or when two modules declare a condition.
 std::vector<const Module*> OrderedModules();
 // The order alone, for a set of descriptors (the same rules).
 std::vector<const Module*> OrderModules(const std::vector<const Module*>& Modules);
@@ -185,6 +294,18 @@ std::vector<const Module*> OrderModules(const std::vector<const Module*>& Module
 std::vector<schema::Unit> ModuleSchemaUnits();
 std::vector<std::pair<const Module*, const Section*>> ModuleSections();
 std::vector<std::pair<const Module*, const Command*>> ModuleCommands();
+// The steps the modules add to an operation on documents, by their order
+// numbers (the modules' order for equal numbers).
+std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation);
+// The commands the modules add to the document registers, in the modules'
+// order. Throws std::logic_error when two modules name the same command.
+std::vector<const ReestrCommand*> ModuleReestrCommands();
+// Every rights node the modules declare (their groups and their sections'
+// nodes), in the modules' order.
+std::vector<RightsNode> ModuleRightsNodes();
+// The names of the modules' conditions that hold (a name no module
+// declares never does).
+std::set<std::string, std::less<>> HoldingConditions(TShop& Shop);
 std::vector<std::string> ScriptCatalogue();
 // Puts every module's script classes into the script engine's list.
 void InstallModuleScriptClasses();

@@ -34,6 +34,23 @@ void checkCodes(const std::vector<const Module*>& Ordered) {
                                            " is already module " + c.module->Name + "'s");
             claims.push_back({s.Code, high, m});
         }
+    std::map<int, const Module*> nodes;
+    auto claimNode = [&](int Code, const Module* M) {
+        auto [it, fresh] = nodes.emplace(Code, M);
+        if (!fresh)
+            throw std::logic_error("rights node " + std::to_string(Code) + " of module " + M->Name +
+                                   " is already module " + it->second->Name + "'s");
+    };
+    std::map<std::string_view, const Module*> conditions;
+    for (const Module* m : Ordered) {
+        for (const RightsNode& n : m->RightsNodes) claimNode(n.Code, m);
+        for (const Section& s : m->Sections)
+            if (s.Rights.Parent >= 0 && s.CodeTo == 0) claimNode(s.Code, m);
+        for (const Condition& c : m->Conditions)
+            if (auto [it, fresh] = conditions.emplace(c.Name, m); !fresh)
+                throw std::logic_error("condition " + c.Name + " of module " + m->Name + " is already module " +
+                                       it->second->Name + "'s");
+    }
 }
 
 } // namespace
@@ -119,6 +136,48 @@ std::vector<std::pair<const Module*, const Command*>> ModuleCommands() {
                 throw std::logic_error("command " + c.Name + " of module " + m->Name + " is declared twice");
             out.emplace_back(m, &c);
         }
+    return out;
+}
+
+std::vector<const DocumentStep*> ModuleDocumentSteps(DocumentOperation Operation) {
+    std::vector<const DocumentStep*> steps;
+    for (const Module* m : OrderedModules())
+        for (const DocumentStep& s : m->DocumentSteps)
+            if (s.Operation == Operation) steps.push_back(&s);
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const DocumentStep* a, const DocumentStep* b) { return a->Order < b->Order; });
+    return steps;
+}
+
+std::vector<const ReestrCommand*> ModuleReestrCommands() {
+    std::vector<const ReestrCommand*> out;
+    std::set<std::string_view> names;
+    for (const Module* m : OrderedModules())
+        for (const ReestrCommand& c : m->ReestrCommands) {
+            if (!names.insert(c.Name).second)
+                throw std::logic_error("register command " + c.Name + " of module " + m->Name + " is declared twice");
+            out.push_back(&c);
+        }
+    return out;
+}
+
+std::vector<RightsNode> ModuleRightsNodes() {
+    std::vector<RightsNode> out;
+    for (const Module* m : OrderedModules()) {
+        out.insert(out.end(), m->RightsNodes.begin(), m->RightsNodes.end());
+        for (const Section& s : m->Sections)
+            if (s.Rights.Parent >= 0 && s.CodeTo == 0)
+                out.push_back({s.Code, s.Rights.Parent, s.Rights.Caption, s.Rights.Operations, s.Rights.MenuItem,
+                               s.Rights.Condition});
+    }
+    return out;
+}
+
+std::set<std::string, std::less<>> HoldingConditions(TShop& Shop) {
+    std::set<std::string, std::less<>> out;
+    for (const Module* m : OrderedModules())
+        for (const Condition& c : m->Conditions)
+            if (c.Holds && c.Holds(Shop)) out.insert(c.Name);
     return out;
 }
 

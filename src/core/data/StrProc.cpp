@@ -10,36 +10,15 @@ namespace {
 
 using U32 = std::u32string;
 
-char32_t upperRus(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 32;
-    if (c >= 0x430 && c <= 0x44F) return c - 0x20; // а-я
-    if (c == 0x451) return 0x401;                  // ё
-    return c;
-}
-
-char32_t upperAnsi(char32_t c) {
-    if (c >= 0x450 && c <= 0x45F) return c - 0x50; // ѐ-џ: ђ, ѓ, є, ї, ў, ...
-    if (c == 0x491) return 0x490;                  // ґ
-    return upperRus(c);
-}
-
-char32_t lowerAnsi(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    if (c == 0x490) return 0x491;
-    return c;
-}
+// The letters' case comes from the one table of TextCase.
+using qx::os::lowerCyrillicChar;
+using qx::os::upperCyrillicChar;
+using qx::os::upperRusChar;
 
 template <class Fold>
 U32 folded(U32 s, Fold fold) {
     for (auto& c : s) c = fold(c);
     return s;
-}
-
-template <class Fold>
-std::string mapChars(std::string_view s, Fold fold) {
-    return EncodeUtf8(folded(DecodeUtf8(s), fold));
 }
 
 std::string trimmedText(std::string_view s) {
@@ -50,7 +29,7 @@ std::string trimmedText(std::string_view s) {
 
 // Word characters of the whole-word routines, tested on the upper-cased neighbour.
 bool isWordChar(char32_t c, bool dotJoins) {
-    c = upperRus(c);
+    c = upperRusChar(c);
     return (c >= U'A' && c <= U'Z') || (c >= 0x410 && c <= 0x42F) || c == 0x401 || (c >= U'0' && c <= U'9') ||
            c == U'_' || (dotJoins && c == U'.');
 }
@@ -61,9 +40,9 @@ std::string replaceWholeWord(std::string_view word, std::string_view source, std
     U32 s = DecodeUtf8(source);
     U32 w = DecodeUtf8(word);
     U32 replacement = DecodeUtf8(newText);
-    U32 hay = ignoreCase ? folded(s, upperRus) : s;
-    if (ignoreCase) w = folded(w, upperRus);
-    U32 hayReplacement = ignoreCase ? folded(replacement, upperRus) : replacement;
+    U32 hay = ignoreCase ? folded(s, upperRusChar) : s;
+    if (ignoreCase) w = folded(w, upperRusChar);
+    U32 hayReplacement = ignoreCase ? folded(replacement, upperRusChar) : replacement;
     std::size_t from = 0;
     while (true) {
         auto pos = hay.find(w, from);
@@ -228,21 +207,21 @@ std::string StripSubStr(std::string_view S, std::string_view Sub) {
 }
 
 std::string UpperCaseRus(std::string_view S) { return qx::os::upperRus(S); }
-std::string UpperCaseAnsi(std::string_view S) { return mapChars(S, upperAnsi); }
-std::string LowerCaseAnsi(std::string_view S) { return mapChars(S, lowerAnsi); }
+std::string UpperCaseAnsi(std::string_view S) { return qx::os::upperCyrillic(S); }
+std::string LowerCaseAnsi(std::string_view S) { return qx::os::lowerCyrillic(S); }
 
 std::string CapitalizeFirst(std::string_view S) {
     U32 s = DecodeUtf8(S);
     if (s.empty()) return {};
-    s[0] = upperRus(s[0]);
-    for (std::size_t i = 1; i < s.size(); ++i) s[i] = lowerAnsi(s[i]);
+    s[0] = upperRusChar(s[0]);
+    for (std::size_t i = 1; i < s.size(); ++i) s[i] = lowerCyrillicChar(s[i]);
     return EncodeUtf8(s);
 }
 
 std::string CapitalizeWords(std::string_view S) {
     U32 s = DecodeUtf8(S);
     for (std::size_t i = 0; i < s.size(); ++i)
-        s[i] = (i == 0 || s[i - 1] == U' ') ? upperRus(s[i]) : lowerAnsi(s[i]);
+        s[i] = (i == 0 || s[i - 1] == U' ') ? upperRusChar(s[i]) : lowerCyrillicChar(s[i]);
     return EncodeUtf8(s);
 }
 
@@ -253,8 +232,8 @@ int CompareTextAnsi(std::string_view A, std::string_view B) {
 std::string ReplaceSubStr(std::string_view Find, std::string_view Source, std::string_view Replace) {
     if (Find.empty()) return std::string(Source);
     U32 s = DecodeUtf8(Source);
-    U32 hay = folded(s, upperAnsi);
-    U32 find = folded(DecodeUtf8(Find), upperAnsi);
+    U32 hay = folded(s, upperCyrillicChar);
+    U32 find = folded(DecodeUtf8(Find), upperCyrillicChar);
     U32 replacement = DecodeUtf8(Replace);
     U32 out;
     std::size_t from = 0;
@@ -272,12 +251,12 @@ std::string ReplaceAllText(std::string_view Source, std::string_view Find, std::
 }
 
 std::string ReplaceSubStrLoop(std::string_view Find, std::string_view Source, std::string_view Replace) {
-    U32 find = folded(DecodeUtf8(Find), upperRus);
+    U32 find = folded(DecodeUtf8(Find), upperRusChar);
     U32 replacement = DecodeUtf8(Replace);
-    if (folded(replacement, upperRus).find(find) != U32::npos) return std::string(Source);
+    if (folded(replacement, upperRusChar).find(find) != U32::npos) return std::string(Source);
     U32 s = DecodeUtf8(Source);
-    U32 hay = folded(s, upperRus);
-    U32 foldedReplacement = folded(replacement, upperRus);
+    U32 hay = folded(s, upperRusChar);
+    U32 foldedReplacement = folded(replacement, upperRusChar);
     // Each round replaces the first occurrence; text that a replacement brings
     // together is found in the next round. The bound only stops a pattern that
     // would grow the text without end.

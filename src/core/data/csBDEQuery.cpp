@@ -104,6 +104,7 @@ TcsBDEQuery::~TcsBDEQuery() {
     try {
         close();
     } catch (...) {
+        // A destructor cannot raise; the cursor holds nothing to keep.
     }
 }
 
@@ -331,6 +332,7 @@ void TcsBDEQuery::csGotoBookmark(const qx::db::Bookmark& Bookmark) {
     try {
         gotoBookmark(Bookmark);
     } catch (...) {
+        // The row of the bookmark is gone: the cursor stays where it is.
     }
 }
 

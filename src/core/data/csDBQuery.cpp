@@ -65,6 +65,7 @@ void TcsQuery::csGotoBookmark(const qx::db::Bookmark& Bookmark) {
     try {
         gotoBookmark(Bookmark);
     } catch (...) {
+        // The row of the bookmark is gone: the cursor stays where it is.
     }
 }
 

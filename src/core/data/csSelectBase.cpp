@@ -11,6 +11,7 @@
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/os/TextCase.h"
 
 #include <algorithm>
 #include <filesystem>

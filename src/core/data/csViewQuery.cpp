@@ -45,6 +45,7 @@ TcsViewQuery::~TcsViewQuery() {
     try {
         close();
     } catch (...) {
+        // A destructor cannot raise; the read-only cursor holds nothing to keep.
     }
     if (TqxSqlConnection* c = SQLConnection()) c->UnregisterDataSet(this);
 }
@@ -61,6 +62,7 @@ void TcsViewQuery::ConnectionDestroyed() {
     try {
         close();
     } catch (...) {
+        // The connection is going away and its cursors with it.
     }
     TSQLQuery::SetSQLConnection(nullptr);
 }
@@ -148,6 +150,7 @@ void TcsViewQuery::closeData() {
         try {
             ownTransaction_->commit();
         } catch (...) {
+            // A read-only transaction has nothing to keep: a failed commit loses nothing.
         }
         ownTransaction_.reset();
     }

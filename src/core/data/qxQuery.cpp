@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Firebird.h"
 #include "platform/db/SqlText.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,6 +73,7 @@ public:
         try {
             end();
         } catch (...) {
+            // A destructor cannot raise; the read-only transaction holds nothing to keep.
         }
     }
 
@@ -121,6 +123,7 @@ public:
             if (savepoint_ && !committed_ && conn_.InTransaction(level_))
                 conn_.Attachment().executeImmediate(conn_.Transaction(level_), "ROLLBACK TO SAVEPOINT QX_APPLY");
         } catch (...) {
+            LogSwallowedError("the rollback of an apply");
         }
     }
 
@@ -308,14 +311,17 @@ TqxQuery::~TqxQuery() {
     try {
         close();
     } catch (...) {
+        // A query being destroyed has nobody to tell; its connection rolls back what is left.
     }
     try {
         EndOwnTransaction();
     } catch (...) {
+        // A query being destroyed has nobody to tell; its connection rolls back what is left.
     }
     try {
         setMasterSource(nullptr);
     } catch (...) {
+        // A query being destroyed has nobody to tell.
     }
     if (TqxSqlConnection* c = GetConnection()) c->UnregisterDataSet(this);
 }
@@ -333,6 +339,7 @@ void TqxQuery::BindConnection(TqxSqlConnection* Connection) {
         try {
             EndOwnTransaction();
         } catch (...) {
+            LogSwallowedError("the end of a query's own transaction");
         }
         old->UnregisterDataSet(this);
     }
@@ -345,6 +352,7 @@ void TqxQuery::ConnectionDestroyed() {
     try {
         close();
     } catch (...) {
+        // The connection is going away and its cursors with it.
     }
     ownDesc_ = TTransactionDesc{};
     SQLQuery.TransactionLevel = 0;
@@ -457,6 +465,7 @@ void TqxQuery::openData() {
         try {
             EndOwnTransaction();
         } catch (...) {
+            // The open's own failure is raised below; this only tidies up.
         }
         throw;
     }

@@ -3,6 +3,7 @@
 #include "core/data/AppHooks.h"
 #include "core/data/StrProc.h"
 #include "platform/db/DbError.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +57,7 @@ TqxSqlConnection::~TqxSqlConnection() {
     try {
         Close();
     } catch (...) {
+        // A destructor cannot raise; the engine drops what the attachment held.
     }
     // Datasets still bound to us must not reach back into a dead connection.
     const std::vector<TConnectionDataSet*> list = dataSets_;
@@ -105,6 +107,7 @@ void TqxSqlConnection::EndServerTransactions() {
         try {
             tx->rollback();
         } catch (...) {
+            // The attachment is detached next, and the engine rolls back what is left.
         }
     }
     transactions_.clear();
@@ -238,6 +241,7 @@ void TqxSqlConnection::RollbackTrans(const TTransactionDesc& Desc) {
             try {
                 tx->rollback();
             } catch (...) {
+                LogSwallowedError("the rollback of a transaction");
             }
         }
     }
@@ -337,6 +341,7 @@ void TqxSqlConnection::CloseDataSets() {
         try {
             if (ds->IsActive()) ds->CloseDataSet();
         } catch (...) {
+            LogSwallowedError("the close of a dataset of the connection");
         }
     }
 }
@@ -357,6 +362,7 @@ void TqxSqlConnection::CloseTransactionDataSets(uint32_t Id) {
             const std::string sql = ds->LoggedSqlText();
             if (!sql.empty()) WriteErrorLog(sql);
         } catch (...) {
+            // The error log itself cannot be written: there is nowhere else to tell.
         }
     }
 }
@@ -396,5 +402,6 @@ void TqxSqlConnection::CheckLostConnection(const std::exception& e) noexcept {
     try {
         RecoverLostConnection();
     } catch (...) {
+        LogSwallowedError("the recovery of the lost connection");
     }
 }

@@ -16,15 +16,11 @@
 #include "platform/ui/Containers.h"
 #include "references/CommonSprPick.h"
 #include "core/data/IdList.h"
+#include "platform/db/FieldReaders.h"
 
 using namespace qx::ui;
 
 namespace {
-
-int counterpartInt(const qx::db::DataSet& h, const std::string& Name) {
-    const qx::db::Field* f = h.findField(Name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 // The first name of a look-up by id, empty when there is none.
 std::string nameById(const char* Sql, int Id) {
@@ -38,7 +34,7 @@ int DocCounterpartSide(const Moves& Move) { return Move.TypeMove == "+" ? 2 : 1;
 
 int DocCounterpartObject(const qx::db::DataSet& Header, const Moves& Move) {
     const std::string side = std::to_string(DocCounterpartSide(Move));
-    if (const int t = counterpartInt(Header, "IdType" + side); t > 0) return t;
+    if (const int t = qx::db::intOf(Header, "IdType" + side); t > 0) return t;
     if (Move.CorrOperDefault > 0) return Move.CorrOperDefault;
     const IdList ids = IdList::Parse(Move.CorrOper);
     return ids.Empty() ? 0 : static_cast<int>(ids.Ids().front());
@@ -55,7 +51,7 @@ bool TfrmDoc::btnKontrAgentClick() {
     const std::string side = std::to_string(DocCounterpartSide(Move));
     int chosen = 0;
     if (PickCounterpart) {
-        chosen = PickCounterpart(idType, counterpartInt(*h, "IdSpr" + side));
+        chosen = PickCounterpart(idType, qx::db::intOf(*h, "IdSpr" + side));
     } else {
         auto* list = make<TShopCommonSprForm>("");
         list->SetIdTypeSpr(idType);

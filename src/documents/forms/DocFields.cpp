@@ -11,6 +11,7 @@
 #include "references/AnyTableRecords.h"
 #include "trade/core/Shop.h"
 #include "ui/base/CardButtons.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <stdexcept>
 
@@ -103,6 +104,7 @@ bool EditDocFields(TShop& Shop, int IdDoc, int IdReestrFields) {
             try {
                 shop.UnLockDoc("Main", id);
             } catch (...) {
+                LogSwallowedError("the unlock of a document");
             }
         }
     } unlock{Shop, IdDoc};

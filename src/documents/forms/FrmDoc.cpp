@@ -41,6 +41,7 @@
 #include "core/data/ReadQuery.h"
 #include "users/User.h"
 #include "stock/KartByCellForm.h"
+#include "platform/db/FieldReaders.h"
 
 using namespace qx::ui;
 
@@ -49,11 +50,6 @@ namespace {
 std::string headerText(const qx::db::DataSet& h, std::string_view name) {
     const qx::db::Field* f = h.findField(name);
     return f && !f->isNull() ? Trim(f->asString()) : std::string();
-}
-
-int headerInt(const qx::db::DataSet& h, std::string_view name) {
-    const qx::db::Field* f = h.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
 }
 
 double headerNumber(const qx::db::DataSet& h, std::string_view name) {
@@ -230,7 +226,7 @@ void TfrmDoc::InitData() {
     releaseRows();
     loadModelCalc();
     // The saved rows of the document; a new one has none yet.
-    const int idDoc = datMain.dataSet() && datMain.dataSet()->active() ? headerInt(*datMain.dataSet(), "Id") : 0;
+    const int idDoc = datMain.dataSet() && datMain.dataSet()->active() ? qx::db::intOf(*datMain.dataSet(), "Id") : 0;
     grdRows->setDataSource(nullptr);
     rowsSource_.setDataSet(nullptr);
     rows_ = std::make_unique<TcsViewQuery>();
@@ -298,12 +294,12 @@ void TfrmDoc::loadModelCalc() {
     IdModelCalc = 0;
     ModelCalcMode = 0;
     qx::db::DataSet* h = datMain.dataSet();
-    if (h && h->active()) IdModelCalc = headerInt(*h, "IdModelCalc");
+    if (h && h->active()) IdModelCalc = qx::db::intOf(*h, "IdModelCalc");
     // The kind binds a model and the button's mode to the corresponding
     // object; a new document takes the bound model.
     int mode = -1, idModel = 0;
     if (h && h->active()) {
-        const int corr = headerInt(*h, Move.TypeMove == "+" ? "IdType2" : "IdType1");
+        const int corr = qx::db::intOf(*h, Move.TypeMove == "+" ? "IdType2" : "IdType1");
         TShop::GetModelCalcOfTypeOper(Move.ModelsCalc, corr, mode, idModel);
     }
     if (IdModelCalc <= 0 && idModel > 0 && DocState == 2 && h->editing()) {
@@ -316,7 +312,7 @@ void TfrmDoc::loadModelCalc() {
         ModelCalcMode = idModel == IdModelCalc && mode >= 0 ? mode : 1;
         try {
             ModelCalc = std::make_unique<TModelCalc>();
-            ModelCalc->ResetForDoc(headerInt(*h, "Id"));
+            ModelCalc->ResetForDoc(qx::db::intOf(*h, "Id"));
             if (TShop* shop = Document ? &Document->Shop() : MainShop)
                 ShopDocOf(*shop).SetModelCalcHeaderValues(ModelCalc.get(), Move, *h);
             if (!ModelCalc->LoadModel(IdModelCalc)) {
@@ -351,10 +347,10 @@ bool TfrmDoc::btnModelCalcClick() {
             if (qx::db::Field* f = h->findField("Summa")) f->setAsCurrency(Currency::fromDouble(summa.asDouble()).raw());
         return ok;
     }
-    const int idRow = headerInt(*t, "IdRow");
+    const int idRow = qx::db::intOf(*t, "IdRow");
     ModelCalc->DocTable = t;
     ModelCalc->SelectRow(idRow);
-    if (ModelCalc->CurrentValues()) ModelCalc->CurrentValues()->IdLabel = headerInt(*t, "IdLabel");
+    if (ModelCalc->CurrentValues()) ModelCalc->CurrentValues()->IdLabel = qx::db::intOf(*t, "IdLabel");
     const bool ok = ModelCalc->EditParams();
     if (ModelCalc->CurrentRowId != idRow) ModelCalc->SelectRow(idRow);
     ModelCalc->Calculate(-1);
@@ -378,7 +374,7 @@ bool TfrmDoc::storeModelCalc(std::string& Error) {
     if (qx::db::LocalTable* t = Document ? Document->LocalTable() : nullptr; t && t->active()) {
         ModelCalc->DocTable = nullptr;
         for (t->first(); !t->eof(); t->next())
-            if (headerNumber(*t, "kol") > 0) kept.push_back(std::to_string(headerInt(*t, "IdRow")));
+            if (headerNumber(*t, "kol") > 0) kept.push_back(std::to_string(qx::db::intOf(*t, "IdRow")));
     }
     // Inside the document's save: a failure takes the whole save back.
     if (!StoreModelCalcValues(*ModelCalc, ConnectionByName(MainConnectionName), kept, Error)) {
@@ -438,7 +434,7 @@ bool TfrmDoc::BtnOkClick() {
         ShowError(std::string("Документ не сохранен: ") + e.what());
         return false;
     }
-    SavedIdDoc = headerInt(*header, "Id");
+    SavedIdDoc = qx::db::intOf(*header, "Id");
     setModalResult(mr::Ok);
     if (AfterSave) AfterSave(saveMode, false);
     return true;
@@ -528,7 +524,7 @@ Currency TfrmDoc::RowsTotal() const {
 }
 
 void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
-    if (headerInt(Rows, "IsEdit") == 0) Rows["IsEdit"].setAsInteger(1);
+    if (qx::db::intOf(Rows, "IsEdit") == 0) Rows["IsEdit"].setAsInteger(1);
     if (qx::db::Field* input = Rows.findField("InputKol"); input && headerNumber(Rows, "InputKolLarge") == 0)
         input->setAsFloat(headerNumber(Rows, "kol"));
     // The row's sums follow its quantity and price.
@@ -546,7 +542,7 @@ void TfrmDoc::rowBeforePost(qx::db::DataSet& Rows) {
 
 void TfrmDoc::rowBeforeDelete(qx::db::DataSet& Rows) {
     registerCashRow(Rows, 0, true);
-    if (ModelCalc) ModelCalc->DeleteRowValues(headerInt(Rows, "IdRow"));
+    if (ModelCalc) ModelCalc->DeleteRowValues(qx::db::intOf(Rows, "IdRow"));
 }
 
 void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) {
@@ -557,14 +553,14 @@ void TfrmDoc::registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting) 
     TCashRowChange c;
     c.Flag = true;
     c.IdDoc = Document->IdDocument;
-    if (h) c.IdSection = headerInt(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2");
-    c.IdRow = headerInt(Rows, "IdRow");
-    c.IdLabel = headerInt(Rows, "IdLabel");
+    if (h) c.IdSection = qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2");
+    c.IdRow = qx::db::intOf(Rows, "IdRow");
+    c.IdLabel = qx::db::intOf(Rows, "IdLabel");
     c.Kol = Kol;
     c.Price = headerMoney(Rows, "cena");
     c.Name = headerText(Rows, "name");
     c.Code = headerText(Rows, "Code");
-    c.NOtdel = headerInt(Rows, "NOtdel");
+    c.NOtdel = qx::db::intOf(Rows, "NOtdel");
     // A deleted row is looked at as it stands; an edited one holds its new
     // values already, so the service goes by what it registered.
     c.Rows = Deleting ? &Rows : nullptr;
@@ -599,7 +595,7 @@ bool TfrmDoc::itemEditKolClick() {
     if (!canEditRows()) return false;
     qx::db::LocalTable& t = *Document->LocalTable();
     // A row without a goods item is not changed in the card.
-    if (t.isEmpty() || headerInt(t, "IdLabel") <= 0) return false;
+    if (t.isEmpty() || qx::db::intOf(t, "IdLabel") <= 0) return false;
     TfrmDocRowKart& card = SharedDocRowKart();
     try {
         if (!rowEditing(t)) t.edit();
@@ -652,8 +648,8 @@ bool TfrmDoc::itemDiscountClick() {
         TDateTime date;
         if (h)
             if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) date = TDateTime(f->asFloat());
-        service.CalcDiscountInRows(t, Move, date, h && headerInt(*h, "IsNP") == 1, nPrice, percent, 0, nullptr,
-                                   h ? headerInt(*h, "IdCurrency") : 0, h ? headerNumber(*h, "CursV") : 0, Move.CalcNDS,
+        service.CalcDiscountInRows(t, Move, date, h && qx::db::intOf(*h, "IsNP") == 1, nPrice, percent, 0, nullptr,
+                                   h ? qx::db::intOf(*h, "IdCurrency") : 0, h ? headerNumber(*h, "CursV") : 0, Move.CalcNDS,
                                    "");
     } catch (const std::exception& e) {
         if (rowEditing(t)) t.cancel();
@@ -751,7 +747,7 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
     if (columnCurrency < 1 || !shop.csCurrency || columnCurrency == shop.csCurrency->IdMainCurrency) columnCurrency = 0;
     double columnRate = 0;
     if (columnCurrency > 0) {
-        if (h && headerInt(*h, "IdCurrency") == columnCurrency) {
+        if (h && qx::db::intOf(*h, "IdCurrency") == columnCurrency) {
             columnRate = headerNumber(*h, "CursV");
         } else {
             const TDateTime d = docDate();
@@ -766,7 +762,7 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
         return c ? c->rounded(2, RoundingRule::HalfAwayFromZero).toDouble() : 0.0;
     };
     auto handle = [&](qx::db::DataSet& r) {
-        const int idLabel = headerInt(r, "IdLabel");
+        const int idLabel = qx::db::intOf(r, "IdLabel");
         TcsQuery& label = goods->GetLabel(idLabel);
         const bool found = label.active() && !label.isEmpty();
         r.edit();
@@ -797,7 +793,7 @@ void TfrmDoc::CalcSkidka(const TfrmDocSkidka& Dialog) {
         } else if (IsFixedPriceRow(r, label, fixedField)) {
             // A goods item sold at a fixed price takes no discount.
         } else if (Dialog.TypeCount > 1 || (Dialog.TypeIdList.size() == 1 && Dialog.TypeIdList[0] != "0")) {
-            const std::string type = std::to_string(headerInt(label, "IdSkidka"));
+            const std::string type = std::to_string(qx::db::intOf(label, "IdSkidka"));
             bool known = false;
             for (size_t i = 0; i < Dialog.TypeIdList.size() && i < Dialog.TypePercentList.size(); ++i)
                 if (Dialog.TypeIdList[i] == type) {
@@ -837,8 +833,8 @@ bool TfrmDoc::applyDocumentDiscount(double Percent) {
     if (rowEditing(t)) t.post();
     const qx::db::DataSet* h = datMain.dataSet();
     ShopDocOf(Document->Shop())
-        .CalcDiscountInRows(t, Move, docDate(), h && headerInt(*h, "IsNP") == 1, Move.DiscountPriceColumn, Percent, 0,
-                            nullptr, h ? headerInt(*h, "IdCurrency") : 0, h ? headerNumber(*h, "CursV") : 0,
+        .CalcDiscountInRows(t, Move, docDate(), h && qx::db::intOf(*h, "IsNP") == 1, Move.DiscountPriceColumn, Percent, 0,
+                            nullptr, h ? qx::db::intOf(*h, "IdCurrency") : 0, h ? headerNumber(*h, "CursV") : 0,
                             Move.CalcNDS, "");
     Document->Moves = Move;
     return true;
@@ -962,9 +958,9 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
     }
     Moves move;
     Opers type1, type2;
-    if (const int idMoves = headerInt(header, "IdMoves"); idMoves > 0) Shop.ReadMoves(idMoves, move);
-    if (const int t = headerInt(header, "IdType1"); t > 0) Shop.ReadOpers(t, type1);
-    if (const int t = headerInt(header, "IdType2"); t > 0) Shop.ReadOpers(t, type2);
+    if (const int idMoves = qx::db::intOf(header, "IdMoves"); idMoves > 0) Shop.ReadMoves(idMoves, move);
+    if (const int t = qx::db::intOf(header, "IdType1"); t > 0) Shop.ReadOpers(t, type1);
+    if (const int t = qx::db::intOf(header, "IdType2"); t > 0) Shop.ReadOpers(t, type2);
     int side = 1;
     const int rights = DocRegisterRightsId(move, type1, type2, &side);
     const bool edit = !ReadOnly;
@@ -979,7 +975,7 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
     // form and saved with the header.
     std::unique_ptr<TcsDocument> work;
     if (edit) {
-        if (headerInt(header, "Status") > 0) {
+        if (qx::db::intOf(header, "Status") > 0) {
             ShowError("Редактировать документ разрешается только в статусе <Черновик>");
             return false;
         }
@@ -1188,7 +1184,7 @@ void TfrmDoc::DropCellTable() {
 void TfrmDoc::CellOut(int IdRow, int IdLabel, double Kol) {
     if (!Document || !Document->LocalTable() || Document->CellTableName.empty()) return;
     qx::db::DataSet* h = datMain.dataSet();
-    const int section = !h ? 0 : headerInt(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2");
+    const int section = !h ? 0 : qx::db::intOf(*h, Move.TypeMove == "+" ? "IdSpr1" : "IdSpr2");
     TfrmKartByCell w;
     w.SetupLocalDoc(Document->LocalTable()->database(), Document->CellTableName, section, IdLabel, IdRow, Kol);
     w.showModal();

@@ -28,6 +28,7 @@
 #include "core/data/ModifySettingU.h"
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/WaitMessage.h"
+#include "platform/db/FieldReaders.h"
 
 #include <memory>
 #include <string>
@@ -37,11 +38,6 @@
 using namespace qx::ui;
 
 namespace {
-
-int discInt(const qx::db::DataSet& d, std::string_view name) {
-    const qx::db::Field* f = d.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 double discNumber(const qx::db::DataSet& d, std::string_view name) {
     const qx::db::Field* f = d.findField(name);
@@ -109,7 +105,7 @@ double dialogPercent(const TfrmDocSkidka& Dialog, int IdSkidka, bool& Known) {
 
 bool TfrmDoc::SalesTaxOn() const {
     const qx::db::DataSet* h = datMain.dataSet();
-    return Move.UseNP && h && h->active() && discInt(*h, "IsNP") == 1;
+    return Move.UseNP && h && h->active() && qx::db::intOf(*h, "IsNP") == 1;
 }
 
 int TfrmDoc::sideRecordInt(bool Own, const std::string& Field) const {
@@ -117,7 +113,7 @@ int TfrmDoc::sideRecordInt(bool Own, const std::string& Field) const {
     if (!h || !h->active()) return 0;
     const int counterpart = DocCounterpartSide(Move);
     const int side = Own ? 3 - counterpart : counterpart;
-    const int id = discInt(*h, "IdSpr" + std::to_string(side));
+    const int id = qx::db::intOf(*h, "IdSpr" + std::to_string(side));
     if (id <= 0) return 0;
     const TSelectedRows r = SelectRows(MainConnectionName, "SELECT * FROM CommonSpr WHERE Id = :Id", {{"Id", qx::db::Value(id)}});
     // A record without the field (the reference has no price column) counts as 0.
@@ -156,8 +152,8 @@ bool TfrmDoc::IsFixedPriceRow(const qx::db::DataSet& Row, const qx::db::DataSet&
     if (field.empty()) return false;
     // The rows carry the goods field as "Label_" + its name when the form
     // loads goods fields; else the goods record tells.
-    if (Row.findField("Label_" + field)) return discInt(Row, "Label_" + field) == 1;
-    return discInt(Label, field) == 1;
+    if (Row.findField("Label_" + field)) return qx::db::intOf(Row, "Label_" + field) == 1;
+    return qx::db::intOf(Label, field) == 1;
 }
 
 void TfrmDoc::walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle, const std::string& WaitText,
@@ -174,7 +170,7 @@ void TfrmDoc::walkChosenRows(const std::function<void(qx::db::DataSet&)>& Handle
     // Rows shipped against an order keep their prices and their marks.
     auto shipped = [](const qx::db::DataSet& r) { return int(discNumber(r, "KolInvoiceOut")) >= 1; };
     if (discEditing(t)) t.post();
-    const qx::db::Value current(discInt(t, "IdRow"));
+    const qx::db::Value current(qx::db::intOf(t, "IdRow"));
     int count = 0;
     t.disableControls();
     try {
@@ -213,7 +209,7 @@ void TfrmDoc::MakeAutoSkidka() {
         if (++visited % 50 == 0)
             wait->ShowMessage("Расчет авто-скидки по заданной шкале скидок: " + std::to_string(visited));
         sum += RoundReceiptSum(discNumber(t, "kol") *
-                               goods->GetPrice(Move.IdShop, discInt(t, "IdLabel"), field).toDouble());
+                               goods->GetPrice(Move.IdShop, qx::db::intOf(t, "IdLabel"), field).toDouble());
     }
     wait->ShowMessage("Поиск авто-скидки по шкале");
     const TSelectedRows step = SelectRows(
@@ -286,17 +282,17 @@ bool TfrmDoc::itemNakidkaClick() {
     if (dialog.showModal() != mr::Ok) return false;
     GoodsFor goods(shop);
     const qx::db::DataSet* h = datMain.dataSet();
-    const int idCurrency = h ? discInt(*h, "IdCurrency") : 0;
+    const int idCurrency = h ? qx::db::intOf(*h, "IdCurrency") : 0;
     const double rate = h ? discNumber(*h, "CursV") : 0;
     const TDateTime date = docDate();
     auto handle = [&](qx::db::DataSet& r) {
-        const int idLabel = discInt(r, "IdLabel");
+        const int idLabel = qx::db::intOf(r, "IdLabel");
         TcsQuery& label = goods->GetLabel(idLabel);
         const bool found = label.active() && !label.isEmpty();
         int usedCurrency = 0;
         const double last = goods->GetLastPurchasePrice(Move.IdShop, idLabel, idCurrency, date, usedCurrency).toDouble();
         r.edit();
-        if (discInt(r, "IsEdit") == 0) r["IsEdit"].setAsInteger(1);
+        if (qx::db::intOf(r, "IsEdit") == 0) r["IsEdit"].setAsInteger(1);
         if (!Move.SaveCenaPriceWUseNacenka) r["CenaPrice"].setAsFloat(0);
         r["Skidka"].setAsFloat(0);
         r["nPrice"].setAsInteger(0);
@@ -305,7 +301,7 @@ bool TfrmDoc::itemNakidkaClick() {
             ShowInfo("Внимание!!! Товар <" + discText(r, "name") + "> не найден в номенклатурном справочнике.");
         } else {
             bool known = true;
-            nakidka = dialogPercent(dialog, discInt(label, "IdSkidka"), known);
+            nakidka = dialogPercent(dialog, qx::db::intOf(label, "IdSkidka"), known);
             if (!known) ShowInfo("Для ТМЦ <" + discText(label, "FullName") + "> не найден тип скидки");
         }
         r["Nakidka"].setAsFloat(nakidka);

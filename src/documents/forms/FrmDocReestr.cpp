@@ -19,15 +19,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ListControls.h"
 #include "trade/core/Shop.h"
+#include "platform/db/FieldReaders.h"
+#include "core/data/AppExceptionHandler.h"
 
 using namespace qx::ui;
 
 namespace {
-
-int headerIntOf(const qx::db::DataSet& h, std::string_view name) {
-    const qx::db::Field* f = h.findField(name);
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 } // namespace
 
@@ -49,7 +46,7 @@ bool showForRegister(TShop& Shop, TfrmReestr& R, int Mode, qx::db::DataSet& Head
     if (f->Oper.Id == 0 || (DocMove.Id > 0 && DocMove.IdTypeSection != R.Oper.Id)) {
         Opers oper;
         int idType = DocMove.Id > 0 ? DocMove.IdTypeSection : 0;
-        if (idType <= 0) idType = headerIntOf(Header, "IdType1") > 0 ? headerIntOf(Header, "IdType1") : headerIntOf(Header, "IdType2");
+        if (idType <= 0) idType = qx::db::intOf(Header, "IdType1") > 0 ? qx::db::intOf(Header, "IdType1") : qx::db::intOf(Header, "IdType2");
         if (idType > 0) Shop.ReadOpers(idType, oper);
         f->Oper = oper;
     }
@@ -183,6 +180,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
                 try {
                     shop.UnLockDoc("Main", id);
                 } catch (...) {
+                    LogSwallowedError("the unlock of a document");
                 }
             }
         } unlock{Shop, id};
@@ -214,7 +212,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
         return false;
     }
     Moves move = R.Move;
-    if (const int idMoves = headerIntOf(header, "IdMoves"); idMoves != R.IdMoves) {
+    if (const int idMoves = qx::db::intOf(header, "IdMoves"); idMoves != R.IdMoves) {
         if (Mode != 0 && R.RestrictChangeDoc) {
             ShowWarning("Внимание!!! Документы, связанные с движением ТМЦ и услуг должны изменяться в реестрах по "
                         "видам движения");

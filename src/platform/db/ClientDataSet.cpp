@@ -37,6 +37,7 @@ ClientDataSet::~ClientDataSet() {
     try {
         close();
     } catch (...) {
+        // A destructor cannot raise; the cursor goes with the object.
     }
 }
 

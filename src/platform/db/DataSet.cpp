@@ -61,6 +61,7 @@ DataSet::~DataSet() {
         try {
             s->setDataSet(nullptr);
         } catch (...) {
+            // The data set is going away: a control that cannot let go is freed with its form.
         }
     }
 }
@@ -206,7 +207,11 @@ void DataSet::open() {
         state_ = DataSetState::Inactive;
         fieldsReady_ = false;
         dropRecords();
-        try { closeData(); } catch (...) {}
+        try {
+            closeData();
+        } catch (...) {
+            // The open's own failure is raised below; this only tidies up.
+        }
         throw;
     }
     modified_ = false;

@@ -10,6 +10,7 @@ DataSource::~DataSource() {
     try {
         setDataSet(nullptr);
     } catch (...) {
+        // A destructor cannot raise.
     }
     const std::vector<DataLink*> links = std::move(links_);
     links_.clear();
@@ -18,6 +19,7 @@ DataSource::~DataSource() {
         try {
             l->sourceDestroyed();
         } catch (...) {
+            // The source is going away: a link that cannot be told is freed with its control.
         }
     }
 }

@@ -25,6 +25,7 @@ public:
             statement_.reset();
             if (own_ && own_->isActive()) own_->commit();
         } catch (...) {
+            // A destructor cannot raise; the read-only transaction holds nothing to keep.
         }
     }
     const std::vector<FieldDef>& columns() const override { return cols_; }
@@ -60,6 +61,7 @@ public:
         try {
             if (own_ && own_->isActive()) own_->rollback();
         } catch (...) {
+            // The attachment rolls back what is left when it goes.
         }
     }
     int64_t execute(const std::string& sql, const Params& params) override {

@@ -14,6 +14,8 @@ int intOf(const DataSet& d, std::string_view name) {
     return f ? f->asInteger() : 0;
 }
 
+int intOf(const Field& f) { return f.isNull() ? 0 : f.asInteger(); }
+
 double floatOf(const DataSet& d, std::string_view name) {
     const Field* f = d.findField(name);
     return f ? f->asFloat() : 0.0;

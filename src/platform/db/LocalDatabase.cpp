@@ -679,6 +679,7 @@ int64_t LocalDatabase::run(std::string_view sql, const Params& params) {
                 std::error_code ec;
                 fs::remove(tableFile(r.table), ec);
             } catch (...) {
+                // The failure of the statement is raised below; a file left behind is only tidying.
             }
         }
         throw;

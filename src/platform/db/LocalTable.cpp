@@ -14,6 +14,7 @@ LocalTable::~LocalTable() {
     try {
         close();
     } catch (...) {
+        // A destructor cannot raise.
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/TextFold.h"
 
+#include "platform/os/TextCase.h"
 #include "platform/os/Utf8.h"
 
 #include <cstdint>
@@ -31,19 +32,8 @@ void encode(char32_t cp, std::string& out) {
     qx::os::appendUtf8(out, cp);
 }
 
-char32_t toUpper(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-    return c;
-}
-
-char32_t toLower(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    return c;
-}
+char32_t toUpper(char32_t c) { return qx::os::upperCyrillicChar(c); }
+char32_t toLower(char32_t c) { return qx::os::lowerCyrillicChar(c); }
 
 // Weight of a letter for the no-case comparison: Ё goes right after Е.
 uint64_t weight(char32_t c) {

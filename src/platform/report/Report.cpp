@@ -16,13 +16,14 @@
 #include "platform/report/ReportScript.h"
 #include "platform/script/Expression.h"
 #include "platform/script/ScriptError.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::report {
 
 namespace {
 
 
-bool sameName(std::string_view a, std::string_view b) { return a.size() == b.size() && upperAscii(a) == upperAscii(b); }
+bool sameName(std::string_view a, std::string_view b) { return a.size() == b.size() && qx::os::upperLatin(a) == qx::os::upperLatin(b); }
 
 std::string trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -56,7 +57,7 @@ TfrVariables& frVariables() {
 }
 
 bool TfrFunctionLibrary::Answers(std::string_view name) const {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     return std::find(List.begin(), List.end(), n) != List.end();
 }
 
@@ -276,7 +277,7 @@ struct PrepareState {
             if (c == '\'' || c == '"') quote = c;
             for (const char* name : {"PAGE#", "LINE#"}) {
                 const size_t n = std::strlen(name);
-                if (upperAscii(std::string_view(text).substr(i, n)) == name &&
+                if (qx::os::upperLatin(std::string_view(text).substr(i, n)) == name &&
                     (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' ||
                                  text[i - 1] == '['))) {
                     out += '[' + text.substr(i, n) + ']';
@@ -331,7 +332,7 @@ struct PrepareState {
             if (std::isalpha(static_cast<unsigned char>(c)) && (i == 0 || !identChar(text[i - 1]))) {
                 size_t j = i;
                 while (j < n && identChar(text[j])) ++j;
-                std::string word = upperAscii(std::string_view(text).substr(i, j - i));
+                std::string word = qx::os::upperLatin(std::string_view(text).substr(i, j - i));
                 size_t k = j;
                 while (k < n && text[k] == ' ') ++k;
                 const Aggregate::Kind* kind = nullptr;
@@ -467,7 +468,7 @@ struct PrepareState {
                 inner = inner.substr(0, hash);
             }
             s.text = trim(inner);
-            const std::string u = upperAscii(s.text);
+            const std::string u = qx::os::upperLatin(s.text);
             if (u == "PAGE#" || u == "PAGE") s.system = Segment::System::Page;
             else if (u == "TOTALPAGES") s.system = Segment::System::TotalPages;
             else if (u == "LINE#" || u == "LINE") s.system = Segment::System::Line;
@@ -695,7 +696,7 @@ struct PrepareState {
         } else if (dynamic_cast<TfrCheckBoxView*>(&v)) {
             o.kind = PreparedKind::CheckBox;
             const std::string t = trim(text);
-            o.checked = !t.empty() && t != "0" && upperAscii(t) != "FALSE";
+            o.checked = !t.empty() && t != "0" && qx::os::upperLatin(t) != "FALSE";
         }
         if (!hasScripts) {
             c.kind = o.kind;
@@ -1146,7 +1147,7 @@ TfrDataset* TfrReport::FindDataset(std::string_view name) const {
 bool TfrReport::CallFunction(const std::string& name, std::vector<Variant>& args, Variant& value) {
     for (TfrFunctionLibrary* lib : libraries())
         if (lib->Answers(name)) {
-            lib->DoFunction(upperAscii(name), args, value);
+            lib->DoFunction(qx::os::upperLatin(name), args, value);
             return true;
         }
     if (OnUserFunction && OnUserFunction(name, args, value)) return true;
@@ -1231,7 +1232,7 @@ bool TfrReport::ResolveName(const std::string& name, Variant& value) {
         value = frVariables().Get(name);
         return true;
     }
-    const std::string u = upperAscii(name);
+    const std::string u = qx::os::upperLatin(name);
     if (s && (u == "PAGE#" || u == "PAGE")) {
         value = Variant(static_cast<std::int64_t>(s->pageNo));
         return true;

@@ -8,6 +8,7 @@
 #include "platform/ui/ListControls.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportScript.h"
+#include "platform/os/TextCase.h"
 
 #include <pugixml.hpp>
 
@@ -15,7 +16,7 @@ namespace qx::report {
 
 namespace {
 
-bool isProp(std::string_view name, std::string_view upperName) { return upperAscii(name) == upperName; }
+bool isProp(std::string_view name, std::string_view upperName) { return qx::os::upperLatin(name) == upperName; }
 
 int clampResult(std::int64_t v) { return v == 1 || v == 2 ? int(v) : 0; }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/XlsxText.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRender.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::report {
 
@@ -333,7 +334,7 @@ const std::vector<TfrExportFilter*>& ExportFilters() {
 
 TfrExportFilter* FindExportFilter(const std::string& name) {
     for (TfrExportFilter* f : ExportFilters())
-        if (upperAscii(f->Name) == upperAscii(name)) return f;
+        if (qx::os::upperLatin(f->Name) == qx::os::upperLatin(name)) return f;
     return nullptr;
 }
 
@@ -346,7 +347,7 @@ void RegisterExportFilter(std::unique_ptr<TfrExportFilter> filter, bool first) {
 
 void UnregisterExportFilter(const std::string& name) {
     auto& o = ordered();
-    auto it = std::find_if(o.begin(), o.end(), [&](auto* f) { return upperAscii(f->Name) == upperAscii(name); });
+    auto it = std::find_if(o.begin(), o.end(), [&](auto* f) { return qx::os::upperLatin(f->Name) == qx::os::upperLatin(name); });
     if (it == o.end()) return;
     TfrExportFilter* f = *it;
     o.erase(it);

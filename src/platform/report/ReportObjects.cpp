@@ -7,13 +7,14 @@
 #include <pugixml.hpp>
 
 #include "core/data/StrProc.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::report {
 
 namespace {
 
 
-bool is(std::string_view name, std::string_view upperName) { return upperAscii(name) == upperName; }
+bool is(std::string_view name, std::string_view upperName) { return qx::os::upperLatin(name) == upperName; }
 
 struct BandName {
     BandType type;
@@ -118,7 +119,7 @@ std::string_view bandTypeName(BandType t) {
 
 bool bandTypeFromName(std::string_view name, BandType& out) {
     for (const auto& b : kBandNames)
-        if (upperAscii(b.name) == upperAscii(name)) {
+        if (qx::os::upperLatin(b.name) == qx::os::upperLatin(name)) {
             out = b.type;
             return true;
         }
@@ -165,7 +166,7 @@ void TfrView::SetMemoText(std::string_view text) {
 }
 
 bool TfrView::GetProperty(std::string_view name, Variant& value) const {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     if (n == "LEFT" || n == "X") value = Variant(x);
     else if (n == "TOP" || n == "Y") value = Variant(y);
     else if (n == "WIDTH" || n == "DX") value = Variant(dx);
@@ -185,7 +186,7 @@ bool TfrView::GetProperty(std::string_view name, Variant& value) const {
 }
 
 bool TfrView::SetProperty(std::string_view name, const Variant& value) {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     if (n == "LEFT" || n == "X") x = value.toFloat();
     else if (n == "TOP" || n == "Y") y = value.toFloat();
     else if (n == "WIDTH" || n == "DX") dx = value.toFloat();
@@ -244,7 +245,7 @@ void TfrView::Load(const pugi::xml_node& node) {
 // ---- TfrMemoView
 
 bool TfrMemoView::GetProperty(std::string_view name, Variant& value) const {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     if (n == "FONTNAME") value = Variant(FontStyle.name);
     else if (n == "FONTSIZE") value = Variant(FontStyle.size);
     else if (n == "FONTBOLD") value = Variant(FontStyle.bold);
@@ -259,7 +260,7 @@ bool TfrMemoView::GetProperty(std::string_view name, Variant& value) const {
 }
 
 bool TfrMemoView::SetProperty(std::string_view name, const Variant& value) {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     if (n == "FONTNAME") FontStyle.name = value.toString();
     else if (n == "FONTSIZE") FontStyle.size = value.toFloat();
     else if (n == "FONTBOLD") FontStyle.bold = value.toBool();
@@ -405,7 +406,7 @@ void TfrBarCodeView::Load(const pugi::xml_node& node) {
 // ---- TfrBandView
 
 bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     if (n == "DATASET") value = Variant(DataSetName);
     else if (n == "GROUPCONDITION" || n == "CONDITION") value = Variant(GroupCondition);
     else if (n == "CHILD" || n == "CHILDBAND") value = Variant(ChildBand);
@@ -418,7 +419,7 @@ bool TfrBandView::GetProperty(std::string_view name, Variant& value) const {
 }
 
 bool TfrBandView::SetProperty(std::string_view name, const Variant& value) {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     if (n == "DATASET") DataSetName = value.toString();
     else if (n == "GROUPCONDITION" || n == "CONDITION") GroupCondition = value.toString();
     else if (n == "CHILD" || n == "CHILDBAND") ChildBand = value.toString();
@@ -468,9 +469,9 @@ TfrView* TfrPage::Add(std::unique_ptr<TfrView> v) {
 }
 
 TfrView* TfrPage::FindObject(std::string_view name) const {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     for (const auto& o : objects_)
-        if (upperAscii(o->Name) == n) return o.get();
+        if (qx::os::upperLatin(o->Name) == n) return o.get();
     return nullptr;
 }
 
@@ -484,7 +485,7 @@ double TfrPage::ColumnWidth() const {
 }
 
 bool TfrPage::GetProperty(std::string_view name, Variant& value) const {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     if (n == "WIDTH") value = Variant(Width);
     else if (n == "HEIGHT") value = Variant(Height);
     else if (n == "LANDSCAPE" || n == "ORIENTATION") value = Variant(Landscape);
@@ -496,7 +497,7 @@ bool TfrPage::GetProperty(std::string_view name, Variant& value) const {
 }
 
 bool TfrPage::SetProperty(std::string_view name, const Variant& value) {
-    const std::string n = upperAscii(name);
+    const std::string n = qx::os::upperLatin(name);
     if (n == "WIDTH") Width = value.toFloat();
     else if (n == "HEIGHT") Height = value.toFloat();
     else if (n == "LANDSCAPE" || n == "ORIENTATION") {
@@ -538,17 +539,17 @@ ObjectRegistry::ObjectRegistry() {
 }
 
 void ObjectRegistry::Register(const std::string& className, Factory factory) {
-    factories_[upperAscii(className)] = std::move(factory);
+    factories_[qx::os::upperLatin(className)] = std::move(factory);
 }
 
-void ObjectRegistry::Unregister(const std::string& className) { factories_.erase(upperAscii(className)); }
+void ObjectRegistry::Unregister(const std::string& className) { factories_.erase(qx::os::upperLatin(className)); }
 
 std::unique_ptr<TfrView> ObjectRegistry::Create(std::string_view className) const {
-    auto it = factories_.find(upperAscii(className));
+    auto it = factories_.find(qx::os::upperLatin(className));
     return it == factories_.end() ? nullptr : it->second();
 }
 
-bool ObjectRegistry::Known(std::string_view className) const { return factories_.count(upperAscii(className)) > 0; }
+bool ObjectRegistry::Known(std::string_view className) const { return factories_.count(qx::os::upperLatin(className)) > 0; }
 
 std::vector<std::string> ObjectRegistry::ClassNames() const {
     std::vector<std::string> r;

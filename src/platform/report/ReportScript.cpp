@@ -11,6 +11,7 @@
 #include "core/data/ScriptTimeLimits.h"
 #include "platform/script/ScriptError.h"
 #include "platform/script/ScriptObjects.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::report {
 
@@ -22,7 +23,7 @@ std::string firstWord(const std::vector<std::string>& lines) {
         if (b == std::string::npos) continue;
         size_t e = b;
         while (e < l.size() && std::isalpha(static_cast<unsigned char>(l[e]))) ++e;
-        return upperAscii(l.substr(b, e - b));
+        return qx::os::upperLatin(l.substr(b, e - b));
     }
     return {};
 }

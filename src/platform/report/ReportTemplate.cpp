@@ -11,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportRender.h"
 #include "platform/report/ReportQueryDataSet.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::report {
 
@@ -420,7 +421,7 @@ unsigned PreviewButtonsFromText(std::string_view text) {
     std::string word;
     auto take = [&] {
         for (const auto& [bit, name] : kPreviewButtonNames)
-            if (upperAscii(word) == upperAscii(name)) buttons |= bit;
+            if (qx::os::upperLatin(word) == qx::os::upperLatin(name)) buttons |= bit;
         word.clear();
     };
     for (char c : text) {

@@ -76,14 +76,6 @@ std::string_view bandTypeName(BandType t);
 // False when the text names no band type.
 bool bandTypeFromName(std::string_view name, BandType& out);
 
-// Latin letters in capitals: names of properties, bands and classes.
-inline std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
 // Measures read from a file are kept where drawing can take them: a page or
 // an object of 1e308 or infinity would overflow the whole-pixel arithmetic
 // of rendering. Not a number counts as 0.

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/report/Report.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::report {
 
@@ -26,7 +27,7 @@ public:
     explicit TfrxObject(std::string className) : class_(std::move(className)) {}
     std::string ClassName() const override { return class_; }
     bool GetProperty(std::string_view name, Variant& value) const override {
-        const std::string n = upperAscii(name);
+        const std::string n = qx::os::upperLatin(name);
         if (n == "LEFT" || n == "TOP" || n == "WIDTH" || n == "HEIGHT") {
             Variant px;
             Base::GetProperty(name, px);
@@ -36,7 +37,7 @@ public:
         return Base::GetProperty(name, value);
     }
     bool SetProperty(std::string_view name, const Variant& value) override {
-        const std::string n = upperAscii(name);
+        const std::string n = qx::os::upperLatin(name);
         if (n == "LEFT" || n == "TOP" || n == "WIDTH" || n == "HEIGHT")
             return Base::SetProperty(name, Variant(mmToPixels(value.toFloat())));
         return Base::SetProperty(name, value);

@@ -5,6 +5,7 @@
 #include "core/data/StrProc.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Utf8.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::script {
 
@@ -329,8 +330,7 @@ void foldNameInto(std::string_view name, std::string& out) {
             return;
         }
     out.assign(name);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    qx::os::upperLatinInPlace(out);
 }
 
 void Lexer::next(Token& t) {

@@ -279,6 +279,7 @@ StreamObject::~StreamObject() {
     try {
         flush();
     } catch (...) {
+        // A destructor cannot raise; a script that wants its data written flushes it.
     }
 }
 

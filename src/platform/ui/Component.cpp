@@ -5,7 +5,6 @@
 
 namespace qx::ui {
 
-std::string upperAscii(std::string_view s) { return qx::os::upperLatin(s); }
 
 bool sameName(std::string_view a, std::string_view b) { return qx::os::sameTextLatin(a, b); }
 
@@ -65,7 +64,7 @@ void Component::setName(std::string_view name) {
 }
 
 void Component::defineProperty(std::string_view name, Getter get, Setter set) {
-    properties_[upperAscii(name)] = Property{std::string(name), std::move(get), std::move(set)};
+    properties_[qx::os::upperLatin(name)] = Property{std::string(name), std::move(get), std::move(set)};
 }
 
 std::vector<std::string> Component::classAncestry() const {
@@ -83,30 +82,30 @@ bool Component::inheritsFrom(std::string_view name) const {
 }
 
 bool Component::isPropertyWritable(std::string_view name) const {
-    auto it = properties_.find(upperAscii(name));
+    auto it = properties_.find(qx::os::upperLatin(name));
     return it != properties_.end() && it->second.set != nullptr;
 }
 
 bool Component::hasProperty(std::string_view name) const {
-    return properties_.count(upperAscii(name)) != 0;
+    return properties_.count(qx::os::upperLatin(name)) != 0;
 }
 
 Variant Component::property(std::string_view name) const {
-    auto it = properties_.find(upperAscii(name));
+    auto it = properties_.find(qx::os::upperLatin(name));
     if (it == properties_.end())
         throw UiError("Unknown property " + std::string(name) + " of " + name_);
     return it->second.get();
 }
 
 bool Component::trySetProperty(std::string_view name, const Variant& value) {
-    auto it = properties_.find(upperAscii(name));
+    auto it = properties_.find(qx::os::upperLatin(name));
     if (it == properties_.end() || !it->second.set) return false;
     it->second.set(value);
     return true;
 }
 
 void Component::setProperty(std::string_view name, const Variant& value) {
-    auto it = properties_.find(upperAscii(name));
+    auto it = properties_.find(qx::os::upperLatin(name));
     if (it == properties_.end())
         throw UiError("Unknown property " + std::string(name) + " of " + name_);
     if (!it->second.set)
@@ -114,12 +113,12 @@ void Component::setProperty(std::string_view name, const Variant& value) {
     it->second.set(value);
 }
 
-void Component::defineMethod(std::string_view name, Method fn) { methods_[upperAscii(name)] = std::move(fn); }
+void Component::defineMethod(std::string_view name, Method fn) { methods_[qx::os::upperLatin(name)] = std::move(fn); }
 
-bool Component::hasMethod(std::string_view name) const { return methods_.count(upperAscii(name)) != 0; }
+bool Component::hasMethod(std::string_view name) const { return methods_.count(qx::os::upperLatin(name)) != 0; }
 
 Variant Component::callMethod(std::string_view name, const std::vector<Variant>& args) {
-    auto it = methods_.find(upperAscii(name));
+    auto it = methods_.find(qx::os::upperLatin(name));
     if (it == methods_.end()) throw UiError("Unknown method " + std::string(name) + " of " + name_);
     return it->second(args);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Variant.h"
+#include "platform/os/TextCase.h"
 
 #include <functional>
 #include <map>
@@ -27,9 +28,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Upper-case of the Latin letters only: component, class and property names
-// are Latin identifiers and are compared this way.
-std::string upperAscii(std::string_view s);
+// Component, class and property names are Latin identifiers, compared with
+// only a-z folded (qx::os::upperLatin).
 bool sameName(std::string_view a, std::string_view b);
 
 class Component;

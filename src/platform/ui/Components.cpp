@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/ui/Application.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::ui {
 
@@ -59,11 +60,11 @@ std::map<std::string, std::string, std::less<>>& glyphTable() {
 }
 } // namespace
 
-void registerGlyph(std::string name, std::string bytes) { glyphTable()[upperAscii(name)] = std::move(bytes); }
+void registerGlyph(std::string name, std::string bytes) { glyphTable()[qx::os::upperLatin(name)] = std::move(bytes); }
 
 const std::string* findGlyph(std::string_view name) {
     auto& t = glyphTable();
-    auto it = t.find(upperAscii(name));
+    auto it = t.find(qx::os::upperLatin(name));
     return it == t.end() ? nullptr : &it->second;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Components.h"
 #include "platform/ui/ControlText.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/os/TextCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,28 +15,10 @@
 
 namespace qx::ui {
 
-namespace {
-
-char32_t upperChar(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0x430 && c <= 0x44F) return c - 32;  // а..я
-    if (c == 0x451) return 0x401;                  // ё
-    return c;
-}
-
-char32_t lowerChar(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c == 0x401) return 0x451;
-    return c;
-}
-
-} // namespace
-
 std::string applyCharCase(std::string_view text, CharCase cc) {
     if (cc == CharCase::Normal) return std::string(text);
     std::u32string u = toCodePoints(text);
-    for (char32_t& c : u) c = cc == CharCase::Upper ? upperChar(c) : lowerChar(c);
+    for (char32_t& c : u) c = cc == CharCase::Upper ? qx::os::upperRusChar(c) : qx::os::lowerRusChar(c);
     return detail::fromU32(u);
 }
 

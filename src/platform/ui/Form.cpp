@@ -84,6 +84,7 @@ void Form::runDestroyHandler() {
         try {
             OnDestroy(this);
         } catch (...) {
+            // The form is being destroyed: a failing handler cannot keep it.
         }
     }
 }

@@ -43,7 +43,8 @@ void QuaxelRegisterModule_script_library() {
     m.Depends = {"reports", "trade_core"};
     m.Schema = {schema::scriptSchema};
     m.Sections = {
-        {.Code = 375, .Opener = "ShowScriptSettings"},
+        {.Code = 375, .Opener = "ShowScriptSettings",
+         .Rights = {.Parent = 87, .Caption = "Редактирование скриптов (FastScript)"}},
         {.Code = 375001, .CodeTo = 375999, .Opener = "RunScriptById", .OpenerCaption = "скрипт"},
     };
     m.ScriptClasses = {{.Name = "TcsFunctions", .Install = RegisterFunctionLibrary}};
@@ -58,5 +59,8 @@ void QuaxelRegisterModule_script_library() {
               "Н-р: quaxel RUNSCRIPT 109"}},
     };
     m.Commands.front().Run = runScript;
+    m.RightsNodes = {
+        {.Code = 375000, .Parent = 0, .Caption = "Скрипты"},
+    };
     RegisterModule(std::move(m));
 }

@@ -9,13 +9,13 @@
 #include "core/data/StrProc.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopMakeRights.h"
+#include "platform/db/FieldReaders.h"
 
 namespace {
 
 using qx::db::Value;
 using K = TMovesOptionKind;
 
-int registerInt(const Value& v) { return v.isNull() ? 0 : int(v.asInt64()); }
 std::string registerText(const Value& v) { return v.isNull() ? std::string() : v.asString(); }
 
 } // namespace
@@ -72,16 +72,16 @@ void FillAdditionReestrDefaults(TOptionLines& Options, int IdTypeOper, std::stri
             fillText("MODELSCALC", registerText(rows.Field(0, "ModelsCalc")));
             fillText("KONTRAGENTNAME1", registerText(rows.Field(0, "KontrAgentName1")));
             fillText("KONTRAGENTNAME2", registerText(rows.Field(0, "KontrAgentName2")));
-            fillId("CORROPERDEFAULT", registerInt(rows.Field(0, "CorrOperDefault")));
-            fillId("IDREESTRFIELDSINDOC", registerInt(rows.Field(0, "IdReestrFieldsInDoc")));
-            fillId("IDREESTRFIELDS", registerInt(rows.Field(0, "IdReestrFields")));
+            fillId("CORROPERDEFAULT", qx::db::intOf(rows.Field(0, "CorrOperDefault")));
+            fillId("IDREESTRFIELDSINDOC", qx::db::intOf(rows.Field(0, "IdReestrFieldsInDoc")));
+            fillId("IDREESTRFIELDS", qx::db::intOf(rows.Field(0, "IdReestrFields")));
         }
         return;
     }
     if (IdTypeOper <= 0) return;
     const TSelectedRows rows =
         SelectRows(MainConnectionName, "SELECT * FROM Type_oper WHERE Id = :Id", {{"Id", Value(IdTypeOper)}});
-    if (rows.Empty() || registerInt(rows.Field(0, "Has_row")) != 0) return;
+    if (rows.Empty() || qx::db::intOf(rows.Field(0, "Has_row")) != 0) return;
     fillText("PRINTFORMS", registerText(rows.Field(0, "PrintForms")));
     fillText("CORROPER", registerText(rows.Field(0, "CorrOper")));
     fillText("MODELSCALC", registerText(rows.Field(0, "ModelsCalc")));
@@ -89,9 +89,9 @@ void FillAdditionReestrDefaults(TOptionLines& Options, int IdTypeOper, std::stri
     fillText("KONTRAGENTNAME2", registerText(rows.Field(0, "KontrAgentName2")));
     fillText("ANALITICCODEDEFAULT", registerText(rows.Field(0, "CodeSprDefault")));
     const char* n = credit ? "2" : "1";
-    fillId("CORROPERDEFAULT", registerInt(rows.Field(0, std::string("CorrOperDefault") + n)));
-    fillId("IDREESTRFIELDSINDOC", registerInt(rows.Field(0, std::string("IdReestrFieldsInDoc") + n)));
-    fillId("IDREESTRFIELDS", registerInt(rows.Field(0, std::string("IdReestrFields") + n)));
+    fillId("CORROPERDEFAULT", qx::db::intOf(rows.Field(0, std::string("CorrOperDefault") + n)));
+    fillId("IDREESTRFIELDSINDOC", qx::db::intOf(rows.Field(0, std::string("IdReestrFieldsInDoc") + n)));
+    fillId("IDREESTRFIELDS", qx::db::intOf(rows.Field(0, std::string("IdReestrFields") + n)));
 }
 
 std::vector<int> AdditionReestrRightsTasks(bool WithMoves) {
@@ -106,7 +106,7 @@ bool CreateAdditionReestrRights(TShop& Shop, int Id, std::string& Error) {
         SelectRows(MainConnectionName, "SELECT Name, IdRights, IdMoves FROM AdditionReestrDoc WHERE Id = :Id",
                    {{"Id", Value(Id)}});
     if (rows.Empty()) return false;
-    const int current = registerInt(rows.Field(0, "IdRights"));
+    const int current = qx::db::intOf(rows.Field(0, "IdRights"));
     if (current != 0) {
         Error = "Группа прав для вида движения уже создана. IdRights = " + std::to_string(current);
         return false;
@@ -123,13 +123,13 @@ bool CreateAdditionReestrRights(TShop& Shop, int Id, std::string& Error) {
     }
     TShopMakeRights& rights = *Shop.ShopMakeRights();
     rights.AddTreeTaskRow(idRights, 1, Trim(registerText(rows.Field(0, "Name"))), 0, 0, 1);
-    for (int task : AdditionReestrRightsTasks(registerInt(rows.Field(0, "IdMoves")) > 0))
+    for (int task : AdditionReestrRightsTasks(qx::db::intOf(rows.Field(0, "IdMoves")) > 0))
         rights.AddTreeTaskFromTask(idRights, task, 0);
     return true;
 }
 
 void DeleteAdditionReestrRights(TShop& Shop, int Id) {
-    const int idRights = registerInt(SelectOneValue(MainConnectionName, "SELECT IdRights FROM AdditionReestrDoc WHERE Id = :Id",
+    const int idRights = qx::db::intOf(SelectOneValue(MainConnectionName, "SELECT IdRights FROM AdditionReestrDoc WHERE Id = :Id",
                                                     {{"Id", Value(Id)}}));
     if (idRights > 0 && Shop.ShopMakeRights()->DeleteTreeTaskGroup(idRights))
         Shop.ExecSQL("UPDATE additionreestrdoc SET IdRights = 0 WHERE Id = :Id", {{"Id", Value(Id)}});
@@ -138,7 +138,7 @@ void DeleteAdditionReestrRights(TShop& Shop, int Id) {
 bool CheckAdditionReestrForDelete(TShop&, int Id, std::string& Reason) {
     Reason.clear();
     if (Id <= 0) return false;
-    const int idRights = registerInt(SelectOneValue(MainConnectionName, "SELECT IdRights FROM AdditionReestrDoc WHERE Id = :Id",
+    const int idRights = qx::db::intOf(SelectOneValue(MainConnectionName, "SELECT IdRights FROM AdditionReestrDoc WHERE Id = :Id",
                                                     {{"Id", Value(Id)}}));
     if (idRights > 0) {
         Reason = "У реестра есть группа в дереве прав (IdRights = " + std::to_string(idRights) +

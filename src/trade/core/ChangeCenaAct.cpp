@@ -23,6 +23,7 @@
 #include "trade/core/ShopChangeCena.h"
 #include "trade/core/ShopSql.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <filesystem>
 #include <memory>
@@ -51,11 +52,6 @@ struct ActRefused : std::runtime_error {
 
 constexpr auto& actOpen = OpenShopQuery;
 constexpr auto& actExec = ExecShopSql;
-
-int actInt(const qx::db::DataSet& D, const char* Name) {
-    const qx::db::Field* f = D.findField(Name);
-    return f && !f->isNull() ? static_cast<int>(f->asInteger()) : 0;
-}
 
 Currency actMoney(const qx::db::DataSet& D, const char* Name) {
     const qx::db::Field* f = D.findField(Name);
@@ -92,10 +88,10 @@ TActHeader readHeader(TShop& Shop, int IdDoc) {
     if (IdDoc < 1 || h->isEmpty()) throw ActRefused("Акт переоценки (ID=" + std::to_string(IdDoc) + ") не найден");
     TActHeader a;
     a.Id = IdDoc;
-    a.IdShop = actInt(*h, "IdShop");
-    a.IdTypeSection = actInt(*h, "IdTypeSection");
-    a.NPrice = actInt(*h, "NPrice");
-    a.Status = actInt(*h, "Status");
+    a.IdShop = qx::db::intOf(*h, "IdShop");
+    a.IdTypeSection = qx::db::intOf(*h, "IdTypeSection");
+    a.NPrice = qx::db::intOf(*h, "NPrice");
+    a.Status = qx::db::intOf(*h, "Status");
     a.NDoc = actText(*h, "NDoc");
     a.Prim = actText(*h, "Prim");
     if (const qx::db::Field* f = h->findField("DateDoc"); f && !f->isNull()) a.DateDoc = f->asDateTime();
@@ -131,7 +127,7 @@ void writePrices(TShop& Shop, const TActHeader& A, bool New) {
     for (; !rows->eof(); rows->next()) {
         std::string error;
         const Currency price = actMoney(*rows, New ? "Cena_Now" : "Cena_Was");
-        if (!work().SetPrice(Shop, A.IdShop, actInt(*rows, "IdLabel"), A.PriceField, price, A.DateDoc, note, error) &&
+        if (!work().SetPrice(Shop, A.IdShop, qx::db::intOf(*rows, "IdLabel"), A.PriceField, price, A.DateDoc, note, error) &&
             !error.empty())
             throw ActRefused(error);
     }
@@ -146,10 +142,10 @@ void dropDocument(TShop& Shop, int IdDoc, const std::string& Note) {
     auto d = actOpen(Shop, "SELECT Status, Type1 FROM Main WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
     if (d->isEmpty()) return;
     std::string error;
-    if (actInt(*d, "Type1") == 1) {
+    if (qx::db::intOf(*d, "Type1") == 1) {
         // A sales report was posted and then marked closed by the system.
         actExec(Shop, "UPDATE Main SET Status = 1 WHERE Id = :Id AND Status = 3", {{"Id", qx::db::Value(IdDoc)}});
-        if (actInt(*d, "Status") >= 1 && !work().ChangeStatus(Shop, IdDoc, 0, Note, error)) throw ActRefused(error);
+        if (qx::db::intOf(*d, "Status") >= 1 && !work().ChangeStatus(Shop, IdDoc, 0, Note, error)) throw ActRefused(error);
     } else {
         // A revaluation document has no rows and no stock effect.
         actExec(Shop, "UPDATE Main SET Status = 0 WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
@@ -180,7 +176,7 @@ bool TShopChangeCena::SetStatusFinal(int IdDoc, std::string& ErrorText) {
         for (; !sections->eof(); sections->next()) {
             const Currency was = RoundMoney(actMoney(*sections, "Summa")), now = RoundMoney(actMoney(*sections, "Summa2"));
             if (was == now) continue;
-            const int section = actInt(*sections, "IdSection");
+            const int section = qx::db::intOf(*sections, "IdSection");
             const int type = shop_.GetTypeOperBySpr(section);
             TcsViewQuery& t = shop_.GetTypeOper(type);
             const std::string typeName = t.isEmpty() ? std::string() : actText(t, "Name");
@@ -253,7 +249,7 @@ bool TShopChangeCena::MakeSalesReports(int IdDoc, std::string& ErrorText) {
             if (m->isEmpty())
                 throw ActRefused("Не найден вид движения для формирования Отчетов о продажах по объекту учета <" +
                                  typeName(Type) + ">");
-            return actInt(*m, "Id");
+            return qx::db::intOf(*m, "Id");
         };
         if (act.IdTypeSection > 0) kindFor(act.IdTypeSection);
 
@@ -263,7 +259,7 @@ bool TShopChangeCena::MakeSalesReports(int IdDoc, std::string& ErrorText) {
                                 {{"IdDoc", qx::db::Value(IdDoc)}});
         std::vector<int> reports;
         for (; !sections->eof(); sections->next()) {
-            const int section = actInt(*sections, "IdSection");
+            const int section = qx::db::intOf(*sections, "IdSection");
             const int type = shop_.GetTypeOperBySpr(section);
             const int idMoves = kindFor(type);
             const int idReport = shop_.idGenerator().NextId("MAIN");
@@ -285,7 +281,7 @@ bool TShopChangeCena::MakeSalesReports(int IdDoc, std::string& ErrorText) {
                      {"IdSpr2", qx::db::Value(section)},
                      {"NameSpr2", qx::db::Value(spr->isEmpty() ? std::string() : actText(*spr, "Name"))},
                      {"IdMoves", qx::db::Value(idMoves)},
-                     {"CountRow", qx::db::Value(actInt(*sections, "Cnt"))},
+                     {"CountRow", qx::db::Value(qx::db::intOf(*sections, "Cnt"))},
                      {"Summa", moneyValue(RoundMoney(actMoney(*sections, "Summa")))}});
             auto rows = actOpen(shop_,
                                 "SELECT IdLabel, Ed, Kol_Out, Cena_Was FROM ChangeCena_R WHERE IdDoc = :IdDoc AND "
@@ -299,7 +295,7 @@ bool TShopChangeCena::MakeSalesReports(int IdDoc, std::string& ErrorText) {
                         "VALUES (:Id, :IdDoc, :IdLabel, :Kol, :Kol, :Ed, :Cena, :Cena, :Summa)",
                         {{"Id", qx::db::Value(shop_.idGenerator().NextId("DOC"))},
                          {"IdDoc", qx::db::Value(idReport)},
-                         {"IdLabel", qx::db::Value(actInt(*rows, "IdLabel"))},
+                         {"IdLabel", qx::db::Value(qx::db::intOf(*rows, "IdLabel"))},
                          {"Kol", qx::db::Value(kol)},
                          {"Ed", qx::db::Value(actText(*rows, "Ed"))},
                          {"Cena", moneyValue(cena)},
@@ -334,7 +330,7 @@ bool TShopChangeCena::SetStatusDraft(int IdDoc, std::string& ErrorText) {
         auto docs = actOpen(shop_, "SELECT Id FROM Main WHERE IdParentDoc = :IdDoc AND (Type1 = 1 OR Status = 3) ORDER BY Id",
                             {{"IdDoc", qx::db::Value(IdDoc)}});
         std::vector<int> ids;
-        for (; !docs->eof(); docs->next()) ids.push_back(actInt(*docs, "Id"));
+        for (; !docs->eof(); docs->next()) ids.push_back(qx::db::intOf(*docs, "Id"));
         for (int id : ids) dropDocument(shop_, id, "Изменение статуса акта переоценки");
         writePrices(shop_, act, false);
         logAction(shop_, 0, IdDoc, "CHANGECENA_H", "Изменение акта переоценки на <Черновик>", 17);
@@ -355,7 +351,7 @@ bool TShopChangeCena::DeleteSalesReports(TDateTime DateFrom, TDateTime DateTo, s
                             "ORDER BY DateDoc, Id",
                             {{"Dat1", dateValue(DateFrom)}, {"Dat2", dateValue(DateTo)}});
         std::vector<int> ids;
-        for (; !docs->eof(); docs->next()) ids.push_back(actInt(*docs, "Id"));
+        for (; !docs->eof(); docs->next()) ids.push_back(qx::db::intOf(*docs, "Id"));
         for (int id : ids) dropDocument(shop_, id, "Удаление сформированных отчетов о продажах");
         tx.commit();
         return true;
@@ -458,8 +454,8 @@ bool TShopChangeCena::GetKolBeforeAct(int IdLabel, int IdSection, int IdTypeSect
                         {"Cena2", moneyValue(CenaWas + Currency::fromDouble(0.01))}});
     Kol = base;
     for (; !day->eof(); day->next()) {
-        if (actInt(*day, "IdSpr1") == IdSection) Kol += actFloat(*day, "Kol");
-        else if (actInt(*day, "IdSpr2") == IdSection) Kol -= actFloat(*day, "Kol");
+        if (qx::db::intOf(*day, "IdSpr1") == IdSection) Kol += actFloat(*day, "Kol");
+        else if (qx::db::intOf(*day, "IdSpr2") == IdSection) Kol -= actFloat(*day, "Kol");
     }
     return true;
 }
@@ -469,7 +465,7 @@ bool TShopChangeCena::CheckBeforeFinal(int IdDoc) {
     {
         auto h = actOpen(shop_, "SELECT IdShop FROM ChangeCena_H WHERE Id = :Id", {{"Id", qx::db::Value(IdDoc)}});
         if (h->isEmpty()) return false;
-        idShop = actInt(*h, "IdShop");
+        idShop = qx::db::intOf(*h, "IdShop");
     }
     std::unique_ptr<TShopKart> own;
     TShopKart* kart = shop_.ShopKart;
@@ -479,10 +475,10 @@ bool TShopChangeCena::CheckBeforeFinal(int IdDoc) {
     }
     auto rows = actOpen(shop_, "SELECT * FROM ChangeCena_R WHERE IdDoc = :IdDoc ORDER BY Id", {{"IdDoc", qx::db::Value(IdDoc)}});
     for (; !rows->eof(); rows->next()) {
-        const int label = actInt(*rows, "IdLabel");
+        const int label = qx::db::intOf(*rows, "IdLabel");
         const std::string name = labelName(shop_, label);
         auto found = actOpen(shop_, "SELECT COUNT(*) AS Cnt FROM Label WHERE Id = :Id", {{"Id", qx::db::Value(label)}});
-        if (actInt(*found, "Cnt") == 0) {
+        if (qx::db::intOf(*found, "Cnt") == 0) {
             ShowError("Серьезная ошибка !!!\rОдна из по позиций не найдена в номенклатурном справочнике\rПроверьте документ!");
             return false;
         }
@@ -492,7 +488,7 @@ bool TShopChangeCena::CheckBeforeFinal(int IdDoc) {
                         advice);
             return false;
         }
-        if (RoundToDigits(4, kart->GetKolTek(label, actInt(*rows, "IdSection"))) != RoundToDigits(4, actFloat(*rows, "Kol_Tek"))) {
+        if (RoundToDigits(4, kart->GetKolTek(label, qx::db::intOf(*rows, "IdSection"))) != RoundToDigits(4, actFloat(*rows, "Kol_Tek"))) {
             ShowWarning("Найдено несоответствие <Количества текущего> в документе и \r<количества в картотеке> \rпо позиции '" +
                         name + "'" + advice);
             return false;
@@ -512,7 +508,7 @@ bool TShopChangeCena::RestoreSalesReports(TDateTime DateFrom, TDateTime DateTo, 
         TDateTime DateDoc;
     };
     std::vector<Act> list;
-    for (; !acts->eof(); acts->next()) list.push_back({actInt(*acts, "Id"), actDate(*acts, "DateDoc")});
+    for (; !acts->eof(); acts->next()) list.push_back({qx::db::intOf(*acts, "Id"), actDate(*acts, "DateDoc")});
     bool all = true;
     for (const Act& a : list) {
         // Each act's quantities and reports are one transaction.
@@ -527,7 +523,7 @@ bool TShopChangeCena::RestoreSalesReports(TDateTime DateFrom, TDateTime DateTo, 
             };
             std::vector<Row> lines;
             for (; !rows->eof(); rows->next())
-                lines.push_back({actInt(*rows, "Id"), actInt(*rows, "IdLabel"), actInt(*rows, "IdSection"),
+                lines.push_back({qx::db::intOf(*rows, "Id"), qx::db::intOf(*rows, "IdLabel"), qx::db::intOf(*rows, "IdSection"),
                                  actFloat(*rows, "Kol_Real"), actMoney(*rows, "Cena_Was")});
             for (const Row& r : lines) {
                 double kol = 0;
@@ -567,7 +563,6 @@ qx::db::Params localParams(const TActParams& Values) {
     for (const auto& [name, value] : Values) p.set(name, value);
     return p;
 }
-
 
 } // namespace changecena
 
@@ -610,7 +605,7 @@ bool TShopChangeCena::LoadRows(const std::string& TableName, int IdDoc, Currency
                         "LEFT OUTER JOIN CommonSpr S ON S.Id = R.IdSection WHERE R.IdDoc = :IdDoc ORDER BY R.Id",
                         {{"IdDoc", qx::db::Value(IdDoc)}});
     for (; !rows->eof(); rows->next()) {
-        const int label = actInt(*rows, "IdLabel"), section = actInt(*rows, "IdSection");
+        const int label = qx::db::intOf(*rows, "IdLabel"), section = qx::db::intOf(*rows, "IdSection");
         TcsViewQuery& type = shop_.GetTypeOper(shop_.GetTypeOperBySpr(section));
         const std::string sectionName =
             Trim((type.isEmpty() ? std::string() : actText(type, "Name")) + " " + actText(*rows, "SectionName"));
@@ -657,7 +652,7 @@ void TShopChangeCena::AddLabelRows(const std::string& TableName, int IdLabel, in
                          {{"IdLabel", qx::db::Value(IdLabel)}, {"IdShop", qx::db::Value(IdShop)}});
     const std::string sections = "," + Sections + ",";
     for (; !cards->eof(); cards->next()) {
-        const int section = actInt(*cards, "IdSection");
+        const int section = qx::db::intOf(*cards, "IdSection");
         // Groups with prices per section reprice only the sections asked.
         if (group.KindCena != 0 && sections.find("," + std::to_string(section) + ",") == std::string::npos) continue;
         const double tek = actFloat(*cards, "KolTek"), real = ZeroReal ? 0.0 : tek;
@@ -700,8 +695,8 @@ TShopChangeCena::TActSums TShopChangeCena::WriteRows(const std::string& TableNam
                 ":summa_ucenka)",
                 {{"Id", qx::db::Value(shop_.idGenerator().NextId("ChangeCena_R"))},
                  {"IdDoc", qx::db::Value(IdDoc)},
-                 {"IdSection", qx::db::Value(actInt(rows, "IdSection"))},
-                 {"IdLabel", qx::db::Value(actInt(rows, "IdLabel"))},
+                 {"IdSection", qx::db::Value(qx::db::intOf(rows, "IdSection"))},
+                 {"IdLabel", qx::db::Value(qx::db::intOf(rows, "IdLabel"))},
                  {"Ed", qx::db::Value(actText(rows, "Ed"))},
                  {"Kol_tek", qx::db::Value(actFloat(rows, "Kol_Tek"))},
                  {"kol_real", qx::db::Value(real)},

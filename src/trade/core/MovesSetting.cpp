@@ -14,6 +14,7 @@
 #include "trade/core/ShopMakeRights.h"
 #include "trade/core/TradeCoreHooks.h"
 #include "users/User.h"
+#include "platform/db/FieldReaders.h"
 
 #include <cctype>
 #include <charconv>
@@ -23,7 +24,6 @@ namespace {
 using qx::db::Value;
 using K = TMovesOptionKind;
 
-int movesInt(const Value& v) { return v.isNull() ? 0 : int(v.asInt64()); }
 std::string movesText(const Value& v) { return v.isNull() ? std::string() : v.asString(); }
 
 // A whole number, blanks around it allowed; nothing else.
@@ -388,7 +388,7 @@ std::vector<std::string> GuardMovesKeyValues(TShop&, int Id, const TMovesKeyValu
     const bool changed = Remembered.IdTypeSection != Values.IdTypeSection ||
                          Remembered.IsInvoice != Values.IsInvoice || Remembered.TypeMove != Values.TypeMove;
     if (!changed) return messages;
-    const int count = movesInt(SelectOneValue(MainConnectionName, "SELECT COUNT(*) AS cnt FROM Main WHERE IdMoves = :IdMoves",
+    const int count = qx::db::intOf(SelectOneValue(MainConnectionName, "SELECT COUNT(*) AS cnt FROM Main WHERE IdMoves = :IdMoves",
                                            {{"IdMoves", Value(Id)}}));
     if (count <= 0) return messages;
     const std::string head = "Внимание !!! По текущему виду движения сформировано " + std::to_string(count) +
@@ -413,7 +413,7 @@ std::vector<std::string> GuardMovesKeyValues(TShop&, int Id, const TMovesKeyValu
 bool CheckMovesForDelete(TShop& Shop, int Id, std::string& Reason) {
     Reason.clear();
     if (Id <= 0) return false;
-    const int count = movesInt(SelectOneValue(MainConnectionName, "SELECT COUNT(*) AS cnt FROM Main WHERE IdMoves = :IdMoves",
+    const int count = qx::db::intOf(SelectOneValue(MainConnectionName, "SELECT COUNT(*) AS cnt FROM Main WHERE IdMoves = :IdMoves",
                                            {{"IdMoves", Value(Id)}}));
     if (count > 0) {
         Reason = "Найдено " + std::to_string(count) + " документов по этому виду движения. Удаление невозможно";
@@ -426,7 +426,7 @@ bool CheckMovesForDelete(TShop& Shop, int Id, std::string& Reason) {
 }
 
 bool DeleteMoves(TShop& Shop, int Id, std::string& Error) {
-    const int idRights = movesInt(SelectOneValue(MainConnectionName, "SELECT IdRights FROM Moves WHERE Id = :Id",
+    const int idRights = qx::db::intOf(SelectOneValue(MainConnectionName, "SELECT IdRights FROM Moves WHERE Id = :Id",
                                               {{"Id", Value(Id)}}));
     try {
         OwnTransaction t(Shop.Connection());
@@ -477,7 +477,7 @@ void CreateMovesRights(TShop& Shop, const std::vector<int>& Ids) {
         MainConnectionName,
         "select * from Moves where Status>=0 and (IdRights = 0 or IdRights is null) and " + where.Text, where.Params);
     for (size_t r = 0; r < rows.Rows.size(); ++r) {
-        const int id = movesInt(rows.Field(r, "Id"));
+        const int id = qx::db::intOf(rows.Field(r, "Id"));
         const int idRights = Shop.GetFreeMovesRightsId();
         if (idRights <= 0) {
             ShowInfo("Ошибка при попытке создать группу прав");
@@ -488,15 +488,15 @@ void CreateMovesRights(TShop& Shop, const std::vector<int>& Ids) {
             continue;
         TShopMakeRights& rights = *Shop.ShopMakeRights();
         rights.AddTreeTaskRow(idRights, 1, Trim(movesText(rows.Field(r, "Name"))), 0, 0, 1);
-        for (int task : MovesRightsTasks(movesInt(rows.Field(r, "IgnoreRedKolSetting")), movesInt(rows.Field(r, "EditCena1")),
-                                         movesInt(rows.Field(r, "EditCena2"))))
+        for (int task : MovesRightsTasks(qx::db::intOf(rows.Field(r, "IgnoreRedKolSetting")), qx::db::intOf(rows.Field(r, "EditCena1")),
+                                         qx::db::intOf(rows.Field(r, "EditCena2"))))
             rights.AddTreeTaskFromTask(idRights, task, 0);
     }
     Shop.ShopMakeRights()->GrantNewNodesToAdministrator(before);
 }
 
 void DeleteMovesRights(TShop& Shop, int Id) {
-    const int idRights = movesInt(SelectOneValue(MainConnectionName, "SELECT IdRights FROM Moves WHERE Id = :Id",
+    const int idRights = qx::db::intOf(SelectOneValue(MainConnectionName, "SELECT IdRights FROM Moves WHERE Id = :Id",
                                               {{"Id", Value(Id)}}));
     if (idRights > 0 && Shop.ShopMakeRights()->DeleteTreeTaskGroup(idRights))
         Shop.ExecSQL("UPDATE Moves SET IdRights = 0 WHERE Id = :Id", {{"Id", Value(Id)}});

@@ -19,6 +19,7 @@
 #include "ui/base/ComboBoxCenaList.h"
 #include "ui/base/qxInsertRecord.h"
 #include "platform/db/Firebird.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <stdexcept>
 
@@ -55,6 +56,7 @@ TShop::~TShop() {
         try {
             releaseHeld(table, id);
         } catch (...) {
+            LogSwallowedError("the release of a held record");
         }
     }
     heldLocks_.clear();

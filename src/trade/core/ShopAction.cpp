@@ -131,6 +131,7 @@ bool TShop::ClaimProcess(int IdProcess, std::string& HolderComputer, TDateTime& 
         try {
             if (conn) readProcessHolder(*conn, IdProcess, HolderComputer, HolderDateBegin);
         } catch (...) {
+            // The holder is unknown: the message names no computer.
         }
         return false;
     }

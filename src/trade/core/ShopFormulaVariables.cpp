@@ -7,6 +7,7 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/SelectRows.h"
 #include "core/data/StrProc.h"
+#include "platform/os/TextCase.h"
 
 #include <algorithm>
 
@@ -14,13 +15,6 @@ namespace {
 
 // The name part of a line NAME=description.
 std::string lineName(const std::string& Line) { return qx::os::nameOf(Line); }
-
-// Header field names are Latin identifiers: only a-z are folded.
-std::string asciiUpper(std::string Text) {
-    for (char& c : Text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return Text;
-}
 
 bool hasName(const std::vector<std::string>& List, const std::string& Name) {
     for (const std::string& l : List)
@@ -143,7 +137,7 @@ void TShop::FillFormulaVariables(std::vector<std::string>& List, std::string_vie
         const TSelectedRows rows = SelectRows(Connection().Name(),
                                               "SELECT FieldName,FieldNote FROM DefineSprFields WHERE TableName='MAIN' ");
         for (size_t r = 0; r < rows.Rows.size(); ++r) {
-            const std::string name = "MAIN." + asciiUpper(Trim(rows.Field(r, "FIELDNAME").asString()));
+            const std::string name = "MAIN." + qx::os::upperLatin(Trim(rows.Field(r, "FIELDNAME").asString()));
             if (!hasName(List, name)) List.push_back(name + "=" + rows.Field(r, "FIELDNOTE").asString());
         }
         return;

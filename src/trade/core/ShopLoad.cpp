@@ -77,6 +77,7 @@ SettingValue readSetting(TShop& shop, const TShopSettingDef& d, std::string_view
             try {
                 def = d.Kind == TShopSettingKind::Bool ? (v->asInt64() != 0 ? "1" : "0") : v->asString();
             } catch (...) {
+                LogSwallowedError("the setting " + std::string(d.SettingColumn) + " keeps its default");
             }
         }
     }
@@ -140,6 +141,7 @@ void readSection(TShop& shop, std::string_view section) {
             try {
                 readSetting(shop, d);
             } catch (...) {
+                LogSwallowedError("a delivery setting");
             }
             continue;
         }
@@ -152,6 +154,7 @@ TDateTime settingRowDate(TShop& shop, std::string_view column, TDateTime fallbac
         try {
             return v->asDateTime();
         } catch (...) {
+            LogSwallowedError("the setting " + std::string(column) + " keeps its default");
         }
     }
     return fallback;
@@ -205,6 +208,7 @@ void TShop::LoadSettingsAndModules() {
     try {
         GetSettingRow();
     } catch (...) {
+        LogSwallowedError("the row of the settings table");
     }
 
     LikeSymbol = "%";
@@ -403,6 +407,7 @@ TPriceListSetting TShop::loadPriceList(int IdShop, const std::string& Section) {
         try {
             columns = static_cast<int>(v->asInt64());
         } catch (...) {
+            LogSwallowedError("the setting NPrice keeps its default");
         }
     }
     p.NPrice = s.ReadInteger(Section, "NPrice", columns, "Количество колонок в прайсе");

@@ -192,10 +192,12 @@ bool TShop::CheckConnection() {
                 try {
                     conn.Close();
                 } catch (...) {
+                    // The broken connection is made anew below; its close has nothing to report.
                 }
                 try {
                     conn.ResetTransactions();
                 } catch (...) {
+                    // The broken connection is made anew below; its close has nothing to report.
                 }
                 connect();
                 ok = true;
@@ -215,6 +217,7 @@ bool TShop::CheckConnection() {
         try {
             probeQuery_->close();
         } catch (...) {
+            // The probe only tests the connection: its close has nothing to report.
         }
     }
     if (!ok) askToEnd(Terminate);

@@ -6,6 +6,7 @@ TDbNavButton::~TDbNavButton() {
     try {
         if (repeatTimer_) repeatTimer_->setEnabled(false);
     } catch (...) {
+        // A destructor cannot raise.
     }
 }
 
@@ -37,5 +38,6 @@ void TDbNavButton::MouseUp() {
     try {
         if (repeatTimer_) repeatTimer_->setEnabled(false);
     } catch (...) {
+        // A timer that cannot stop stops with the button.
     }
 }

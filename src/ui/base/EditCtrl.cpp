@@ -2,6 +2,7 @@
 
 #include "core/data/CommonUtil.h"
 #include "platform/ui/Application.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,7 @@ void TEditDate::writeBack() {
         Variant v = GetDate();
         if (!v.isNull()) setText(FormatDateTime("dd.mm.yyyy", VarToDateSafe(v)));
     } catch (...) {
+        // A value that is no date leaves the text as typed.
     }
 }
 
@@ -412,6 +414,7 @@ void TcsDBLookupCombobox::doEnter() {
         if (qx::db::DataSource* s = listSource(); s && s->dataSet() && s->dataSet()->active())
             setDropDownRows(std::min(s->dataSet()->recordCount(), 20));
     } catch (...) {
+        // The list keeps its number of rows.
     }
     DBLookupComboBox::doEnter();
 }
@@ -433,6 +436,7 @@ void TcsDBLookupCombobox::keyDown(ui::KeyCode& key, ui::ShiftState shift) {
                 try {
                     selectByUser(-1);
                 } catch (...) {
+                    LogSwallowedError("the clearing of a lookup's choice");
                 }
             }
             key = 0;

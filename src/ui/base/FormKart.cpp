@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "ui/base/csCommonBitmap.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <array>
 #include <string_view>
@@ -39,6 +40,7 @@ TFormKart::~TFormKart() {
         OkButton = nullptr;
         hintBar_ = nullptr;
     } catch (...) {
+        // A destructor cannot raise.
     }
 }
 
@@ -82,6 +84,7 @@ void TFormKart::UpdateHintBar() {
         }
         if (dirty) hintBar_->setPanels(std::move(panels));
     } catch (...) {
+        // The hint bar only shows hints: it keeps the old one.
     }
 }
 
@@ -164,6 +167,7 @@ void TFormKart::keyDown(KeyCode& key, ShiftState shift) {
                 try {
                     ok->setFocus();
                 } catch (...) {
+                    LogSwallowedError("the focus of the OK button of a card");
                 }
             }
             ok = OkButton.get();
@@ -173,6 +177,7 @@ void TFormKart::keyDown(KeyCode& key, ShiftState shift) {
             }
         }
     } catch (...) {
+        LogSwallowedError("the Enter key of a card");
     }
     FocusMovedByDialogKey = false;
     Form::keyDown(key, shift);
@@ -199,9 +204,11 @@ void TFormKart::activeChanged() {
         try {
             if (OnActiveControlChange) OnActiveControlChange(activeControl());
         } catch (...) {
+            LogSwallowedError("the change of the active control of a card");
         }
         repaint();
     } catch (...) {
+        LogSwallowedError("the activation of a card");
     }
 }
 
@@ -211,6 +218,7 @@ void TFormKart::click() {
     try {
         if (OnActiveControlChange) OnActiveControlChange(activeControl());
     } catch (...) {
+        LogSwallowedError("the change of the active control of a card");
     }
 }
 
@@ -221,6 +229,7 @@ void TFormKart::deactivate() {
                                                          combo->droppedDown())
                 combo->closeUp(false);
         } catch (...) {
+            LogSwallowedError("the close-up of a lookup list");
         }
     }
     Form::deactivate();

@@ -237,6 +237,7 @@ void TcsEditFormula::OpenBuilder() {
     try {
         if (Edit->canFocus()) Edit->setFocus();
     } catch (...) {
+        // An editor that cannot take the focus leaves it where it is.
     }
 }
 

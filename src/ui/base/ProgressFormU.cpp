@@ -98,6 +98,7 @@ TProgressForm::~TProgressForm() {
     try {
         Close();
     } catch (...) {
+        // A destructor cannot raise.
     }
     window_.reset();
 }
@@ -232,10 +233,12 @@ void TProgressForm::RefreshWindow() {
     try {
         if (window_->visible() && app().activeForm() != window_.get()) window_->show();
     } catch (...) {
+        // The progress window only shows progress: it stays as it is.
     }
     try {
         window_->repaint();
     } catch (...) {
+        // The progress window only shows progress: it stays as it is.
     }
 }
 

@@ -63,6 +63,7 @@ void PromptEnterKeyDown(Form& Form, KeyCode& Key, ShiftState Shift) {
         Form.selectNext(active, true, false);
         Key = 0;
     } catch (...) {
+        // The focus stays where it is: the key does nothing more.
     }
 }
 

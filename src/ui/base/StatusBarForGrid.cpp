@@ -17,5 +17,6 @@ TStatusBarForGrid::~TStatusBarForGrid() {
     try {
         clearPanels();
     } catch (...) {
+        // A destructor cannot raise.
     }
 }

@@ -29,6 +29,7 @@ TWaitMessage::~TWaitMessage() {
     try {
         if (window_ && window_->visible()) window_->hide();
     } catch (...) {
+        // A destructor cannot raise; the window goes with the application.
     }
 }
 

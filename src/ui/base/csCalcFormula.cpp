@@ -7,6 +7,7 @@
 #include "platform/ui/Control.h"
 #include "core/data/ReportVariables.h"
 #include "ui/base/EditCtrl.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <charconv>
 #include <cstdio>
@@ -205,6 +206,7 @@ void TcsCalcFormula::FillReportVariables() {
             if (v.isUnassigned()) continue;
             setLine(int(i), full, v.toString(), v);
         } catch (...) {
+            LogSwallowedError("a report variable of a formula");
         }
     }
 }

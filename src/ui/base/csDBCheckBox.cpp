@@ -1,6 +1,7 @@
 #include "ui/base/csDBCheckBox.h"
 
 #include "platform/db/DataSet.h"
+#include "core/data/AppExceptionHandler.h"
 
 TcsDBCheckBox::TcsDBCheckBox(qx::ui::Component* owner) : DBCheckBox(owner) {
     valuesLink_.onActiveChange = [this] { UpdateValues(); };
@@ -44,5 +45,6 @@ void TcsDBCheckBox::UpdateValues() {
             break;
         }
     } catch (...) {
+        LogSwallowedError("the value of a check box");
     }
 }

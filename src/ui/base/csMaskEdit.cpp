@@ -3,6 +3,7 @@
 #include "core/data/CommonUtil.h"
 #include "core/data/StrProc.h"
 #include "core/data/csDialog.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 
@@ -51,6 +52,7 @@ void TqxCombobox::doEnter() {
     try {
         setDropDownRows(std::min(int(items().size()), 20));
     } catch (...) {
+        // The list keeps its number of rows.
     }
     ComboBox::doEnter();
 }
@@ -67,6 +69,7 @@ void TqxCombobox::keyDown(ui::KeyCode& key, ui::ShiftState shift) {
                 Change(this);
             }
         } catch (...) {
+            LogSwallowedError("the clearing of a combo box");
         }
         return;
     }

@@ -108,6 +108,7 @@ void TcsPanelFewCodeFromList::ButtonClick(int Index) {
         try {
             if (Edit->canFocus()) Edit->setFocus();
         } catch (...) {
+            // An editor that cannot take the focus leaves it where it is.
         }
         SetSelectedNumbers("");
     } else if (Index == 1) {
@@ -129,6 +130,7 @@ void TcsPanelFewCodeFromList::ChooseDialog() {
     try {
         if (Edit->canFocus()) Edit->setFocus();
     } catch (...) {
+        // An editor that cannot take the focus leaves it where it is.
     }
     try {
         if (OnBeforeChoose) OnBeforeChoose(this);

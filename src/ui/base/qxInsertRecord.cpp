@@ -107,6 +107,7 @@ void TqxInsertRecord::MarkAll() {
         try {
             ds->first();
         } catch (...) {
+            // An empty or closed set has no first row to go to.
         }
         ds->enableControls();
         ds->afterScroll = handler;
@@ -139,6 +140,7 @@ void TqxInsertRecord::GridKeyDown(KeyCode Key, ShiftState Shift) {
                     if (DataGrid* g = Grid.get(); g && g->focusedRow() + 1 < g->rowCount())
                         g->setFocusedRow(g->focusedRow() + 1);
                 } catch (...) {
+                    // The last row keeps the focus.
                 }
             }
         }
@@ -161,6 +163,7 @@ void TqxInsertRecord::GotoMarkedRecord(int Id) {
         try {
             if (ds->bookmarkValid(it->second)) ds->gotoBookmark(it->second);
         } catch (...) {
+            // The row of the bookmark is gone: the set stays where it is.
         }
     }
     if (currentId() != Id) ds->locate(fieldId_, db::Value(Id));

@@ -14,6 +14,7 @@
 #include "ui/grids/GridSetting.h"
 #include "ui/grids/GridSortMenu.h"
 #include "ui/grids/SortSql.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <charconv>
@@ -320,6 +321,7 @@ bool TBDBGrid::ApplySort(db::Field* Field, bool Reopen) {
                     q->set(oldSql);
                     ds->open();
                 } catch (...) {
+                    LogSwallowedError("the grid's previous statement");
                 }
                 success = false;
             }
@@ -597,6 +599,7 @@ void TBDBGrid::SetRecordFont(db::DataSet& DataSet, Font& AFont, Color& Backgroun
     try {
         ApplyRecordFont(f->asString(), c->asString(), AFont, Background, Highlight);
     } catch (...) {
+        // Painting a row: a colour that cannot be read leaves the grid's own colours.
     }
 }
 
@@ -653,6 +656,7 @@ std::string TBDBGrid::titleHint(int col) const {
         if (!c.hint().empty()) return c.hint();
         if (measureGridTextWidth(c.titleFont(), c.title()) >= c.width()) return c.title();
     } catch (...) {
+        // No hint for a column that cannot be measured.
     }
     return {};
 }
@@ -668,6 +672,7 @@ std::string TBDBGrid::cellHint(int row, int col) const {
         if (textWidth < w) return {};
         if (textWidth >= r || c.alignment() != Alignment::Left) return text;
     } catch (...) {
+        // No hint for a cell that cannot be measured.
     }
     return {};
 }
@@ -927,6 +932,7 @@ std::vector<std::string> TBDBGrid::DiagnosticLines() const {
             }
         }
     } catch (...) {
+        // The field list is a help text: it ends where the data set cannot be read.
     }
     return lines;
 }

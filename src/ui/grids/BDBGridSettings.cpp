@@ -157,6 +157,7 @@ void TBDBGrid::SaveUserSetting(int IdUser, int IdUserProFile) {
         // A layout that could not be stored never troubles the person.
         if (MainConnection) MainConnection->CheckLostConnection(e);
     } catch (...) {
+        // A layout that could not be stored never troubles the person.
     }
 }
 

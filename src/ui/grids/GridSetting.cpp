@@ -6,6 +6,7 @@
 #include "ui/base/LoadLocalUserProfile.h"
 #include "ui/grids/csStatusBar.h"
 #include "ui/grids/qxDbGrid.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -176,6 +177,7 @@ void TfrmGridSetting::DropOn(TreeNode* Target) {
     try {
         csTreeView->move(n, Target->index());
     } catch (...) {
+        // A node that cannot move stays where it is.
     }
 }
 
@@ -305,6 +307,7 @@ void TqxDBGrid::ShowSettingsDialog() {
     try {
         SaveLocalUserProfile();
     } catch (...) {
+        LogSwallowedError("the save of the local user profile");
     }
 }
 

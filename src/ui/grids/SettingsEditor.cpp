@@ -185,6 +185,7 @@ void TfrmModifySettingKart::FormShow() {
         try {
             if (e->canFocus()) setActiveControl(e);
         } catch (...) {
+            // A control that cannot take the focus leaves it where it is.
         }
     }
 }

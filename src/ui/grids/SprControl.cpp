@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "ui/base/WaitMessage.h"
+#include "core/data/AppExceptionHandler.h"
 
 #include <algorithm>
 
@@ -302,6 +303,7 @@ void TqxIncrementalSearch::SearchInQuery() {
             }
         }
     } catch (...) {
+        LogSwallowedError("the search pattern of a list");
     }
     search->close();
     std::string sql = WithSearchEscape(search->SqlText());
@@ -535,6 +537,7 @@ void TqxContextSearch::ShowSearch() {
         setVisible(true);
         setFocus();
     } catch (...) {
+        // A list that cannot be shown now is shown with its form.
     }
 }
 

@@ -136,6 +136,7 @@ void TNavigatorPopup::Popup(int X, int Y) {
         if (ToolButton* b = BoundNavigator() ? CommandButton(npFullWindow) : nullptr; b && PropertiesItem())
             PropertiesItem()->setChecked(b->down());
     } catch (...) {
+        // The menu item only mirrors the button: it keeps its tick.
     }
     popup(X, Y);
 }
@@ -194,6 +195,7 @@ TFormSprList::TFormSprList(Component* owner, bool ownColumns) : Component(owner)
         try {
             if (Search) Search->EndSearch();
         } catch (...) {
+            // A search that cannot end stays as it is; the menu opens anyway.
         }
     };
     Popup->items().insert(1, "Сортировка", makeShortCut(vk::F3, 0), [this](Component*) { Grid->ShowSortMenu(); });
@@ -316,6 +318,7 @@ ModalResult TFormSprList::Execute() {
     try {
         Search->EndSearch();
     } catch (...) {
+        // A search that cannot end stays as it is.
     }
     SizeColumns();
     Form->setActiveControl(Grid);
@@ -366,6 +369,7 @@ void TFormSprList::GridKeyDown(Component*, KeyCode& Key, ShiftState Shift) {
             try {
                 Search->EndSearch();
             } catch (...) {
+                // A search that cannot end stays as it is.
             }
         }
     }

@@ -124,6 +124,7 @@ TcsDbNavigator::~TcsDbNavigator() {
     try {
         link_->setDataSource(nullptr);
     } catch (...) {
+        // A destructor cannot raise.
     }
 }
 

@@ -58,6 +58,7 @@ void TcsInsertRecord::GridKeyDown(KeyCode Key, ShiftState Shift) {
         try {
             ds->first();
         } catch (...) {
+            // An empty or closed set has no first row to go to.
         }
     }
 }

@@ -24,6 +24,7 @@ void ignoringErrors(F&& f) {
     try {
         f();
     } catch (...) {
+        LogSwallowedError("a step of an id list grid");
     }
 }
 

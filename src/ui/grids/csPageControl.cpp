@@ -9,5 +9,6 @@ void TcsPageControl::defaultKeyDown(KeyCode& key, ShiftState shift) {
         selectNextPage(true);
         key = 0;
     } catch (...) {
+        // A page that cannot be left keeps the key.
     }
 }

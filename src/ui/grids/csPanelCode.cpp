@@ -563,6 +563,7 @@ void TcsPanelCode::ContextSearchChanged(Component* Sender) {
     try {
         if (list->Grid->canFocus()) list->Grid->setFocus();
     } catch (...) {
+        // A grid that cannot take the focus (not shown yet) leaves it where it is.
     }
 }
 

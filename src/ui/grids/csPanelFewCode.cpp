@@ -297,6 +297,7 @@ void TcsPanelFewCode::ChooseDialog() {
         try {
             table_->setIndexFieldNames(fieldCode_);
         } catch (...) {
+            LogSwallowedError("the index of a code panel's table");
         }
     }
 }

@@ -89,6 +89,7 @@ void TcsStatusBar::ClearPanels() {
     try {
         clearPanels();
     } catch (...) {
+        // A bar that cannot clear its panels keeps them until it is freed.
     }
 }
 

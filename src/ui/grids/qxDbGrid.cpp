@@ -945,6 +945,7 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
             }
             if (ds->filtered()) lines.push_back("FILTERTEXT = [" + ds->filter() + "]");
         } catch (...) {
+            // The data set's details are a help text: they end where they cannot be read.
         }
     }
     try {
@@ -958,6 +959,7 @@ std::vector<std::string> TqxDBGrid::DataInfoLines() const {
             }
         }
     } catch (...) {
+        // The data set's details are a help text: they end where they cannot be read.
     }
     if (PopupMenu* pm = popupMenu()) {
         lines.push_back("");

@@ -117,6 +117,26 @@ TEST(TranslateDbError, ProcedureExceptionIsCutOnlyOnBuiltInDriver) {
     EXPECT_EQ(TranslateDbError("GENERAL SQL ERROR. connection lost to database"), "Потеряна связь с сервером БД ");
 }
 
+// A catch that goes on without the failed work logs what it swallowed, and
+// shows nothing.
+TEST_F(ErrorLogs, ASwallowedErrorIsLoggedWithItsPlace) {
+    InitErrorLogs(dir.path().string(), (dir / "Errors").string(), "SHOP1");
+    try {
+        throw std::runtime_error("conversion error from string \"x\"");
+    } catch (...) {
+        LogSwallowedError("the setting NPrice keeps its default");
+    }
+    for (const auto& log : {programLog(), workstationLog()}) {
+        const Lines lines = readLines(log);
+        ASSERT_EQ(lines.size(), 1u) << log;
+        EXPECT_EQ(lines[0].substr(0, 18), std::string(18, '*'));
+        EXPECT_NE(lines[0].find(" the setting NPrice keeps its default: conversion error from string \"x\""),
+                  std::string::npos)
+            << lines[0];
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ErrorLogs, ReportErrorWritesTheBlockToBothLogs) {
     InitErrorLogs(dir.path().string(), (dir / "Errors").string(), "SHOP1");
     try {

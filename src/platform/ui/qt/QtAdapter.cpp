@@ -1,6 +1,7 @@
 #include "platform/ui/qt/QtAdapter.h"
 
 #include "platform/ui/qt/QtPresenter.h"
+#include "platform/os/TextCase.h"
 
 #include <QWidget>
 
@@ -21,7 +22,7 @@ void ControlAdapter::setGeometry(Control& control, QWidget* widget) const {
 
 void AdapterRegistry::add(std::string_view className, std::unique_ptr<ControlAdapter> adapter,
                           std::function<bool(const Control&)> accepts) {
-    std::string key = upperAscii(className);
+    std::string key = qx::os::upperLatin(className);
     for (Entry& e : entries_)
         if (e.name == key) {
             e.adapter = std::move(adapter);
@@ -32,7 +33,7 @@ void AdapterRegistry::add(std::string_view className, std::unique_ptr<ControlAda
 }
 
 const ControlAdapter* AdapterRegistry::findByName(std::string_view className) const {
-    std::string key = upperAscii(className);
+    std::string key = qx::os::upperLatin(className);
     for (const Entry& e : entries_)
         if (e.name == key) return e.adapter.get();
     return nullptr;
@@ -43,7 +44,7 @@ const ControlAdapter& AdapterRegistry::find(const Control& control) const {
     // A name alone is not proof: a class of another family may carry a
     // name of ours, so the entry also checks the control's type.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        std::string key = upperAscii(*it);
+        std::string key = qx::os::upperLatin(*it);
         for (const Entry& e : entries_)
             if (e.name == key && e.accepts(control)) return *e.adapter;
     }
