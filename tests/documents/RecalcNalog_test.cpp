@@ -114,9 +114,7 @@ TEST_F(RecalcNalogTest, JoinsTheCallersTransaction) {
     EXPECT_EQ(money("SELECT SUM(SummaNDS) FROM Doc WHERE IdDoc = 1"), 0);
 }
 
-} // namespace
 
-namespace {
 
 class ConsignPricesTest : public DocumentsFixture {
 protected:
@@ -165,9 +163,7 @@ TEST_F(ConsignPricesTest, FirstInFirstOut) {
     EXPECT_EQ(early[0], "3=5.00");
 }
 
-} // namespace
 
-namespace {
 
 class CheckDocumentTest : public DocumentsFixture {};
 
@@ -290,4 +286,4 @@ TEST_F(RecalcNalogTest, TheModelPricesTheRowsAndItsValuesGoWithThemOrNotAtAll) {
               "0 11 12 13");
 }
 
-} // namespace
+}  // namespace

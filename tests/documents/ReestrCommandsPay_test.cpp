@@ -445,9 +445,7 @@ TEST_F(ReestrCommandsPayTest, OnePaymentCardServesTheProgramAndTakesTheCurrencyP
     exec("UPDATE Moves SET PlatOperByDefault = NULL WHERE Id = 1");
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(ReestrCommandsPayTest, PickingOrdersFromOrdersAreMadeByTheProgramsOwnProcedure) {
     addOrder(75);
@@ -469,4 +467,4 @@ TEST_F(ReestrCommandsPayTest, PickingOrdersFromOrdersAreMadeByTheProgramsOwnProc
     EXPECT_EQ(num("SELECT COUNT(*) FROM StoreHouse_Orders"), 1);
 }
 
-} // namespace
+}  // namespace

@@ -365,9 +365,7 @@ TEST_F(ShopInvoiceTest, TheOrderIsChosenFromTheOpenOrdersBetweenTheParties) {
     EXPECT_EQ(boxes.back(), "Не найдено документов к отгрузке");
 }
 
-}  // namespace
 
-namespace {
 
 class ShipmentTest : public ShopInvoiceTest {
 protected:

@@ -325,9 +325,7 @@ TEST_F(CsDocumentRowsTest, TheDocumentFormOpensForTheUserWithHisRights) {
     EXPECT_TRUE(d->InteractiveViewDocument());
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(CsDocumentRowsTest, OpenDocEditsADraftUnderItsLockAndOnlyViewsAPostedOne) {
     draft(1, {100, 101});
@@ -355,4 +353,4 @@ TEST_F(CsDocumentRowsTest, OpenDocEditsADraftUnderItsLockAndOnlyViewsAPostedOne)
     EXPECT_EQ(app().responder().pendingScripts(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -234,9 +234,7 @@ TEST_F(DesignerFieldCardTest, AFieldOverAColumnOfAnotherKindIsSavedWithAWarning)
     exec("DROP TABLE SKLADY");
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(DesignerFieldCardTest, AModulesReferenceSetIsOfferedWhereItAppliesAndMarksTheDefinitionsChanged) {
     int runs = 0;
@@ -266,9 +264,7 @@ TEST_F(DesignerFieldCardTest, AModulesReferenceSetIsOfferedWhereItAppliesAndMark
     RegisterReferenceSetInstaller({.ItemName = "itemTestSet", .Usable = [](TShop&) { return false; }});
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(DesignerFieldCardTest, TheCardIsTriedOutBesideItsScriptsAndAChangedScriptIsStored) {
     // The card reads its table; the table stays for the rest of the suite.
@@ -317,9 +313,7 @@ TEST_F(DesignerFieldCardTest, TheCardIsTriedOutBesideItsScriptsAndAChangedScript
     EXPECT_FALSE(scripts->visible());
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(DesignerFieldCardTest, AnAnalyticKindsCardIsTriedOutWithoutSaving) {
     exec("DELETE FROM DefineSpr WHERE Id = 77");
@@ -336,9 +330,7 @@ TEST_F(DesignerFieldCardTest, AnAnalyticKindsCardIsTriedOutWithoutSaving) {
     test.Card->free();
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(DesignerFieldCardTest, TheDocumentFieldsCardIsTriedOutAsTheChosenKindOfForm) {
     exec("DELETE FROM ReestrListFields WHERE Id = 5");
@@ -375,4 +367,4 @@ TEST_F(DesignerFieldCardTest, TheDocumentFieldsCardIsTriedOutAsTheChosenKindOfFo
     EXPECT_FALSE(reports->FilterFormMode());
 }
 
-} // namespace
+}  // namespace

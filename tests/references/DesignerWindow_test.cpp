@@ -157,9 +157,7 @@ TEST_F(DesignerWindowTest, EveryKindOfTheDesignerIsReachableFromItsMenuOpener) {
     EXPECT_FALSE(openedReports->FindScriptPage("OnDeleteScript")->Page->tabVisible());
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(DesignerWindowTest, TheDesignerButtonOpensTheCardOfTheDefinitionInTheDesigner) {
     ASSERT_TRUE(designer->qSpr.locate("Id", qx::db::Value(40)));
@@ -184,9 +182,7 @@ TEST_F(DesignerWindowTest, TheDesignerButtonOpensTheCardOfTheDefinitionInTheDesi
     CardDesignHook() = nullptr;
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(DesignerWindowTest, ContextSearchFindsNamesContainingTheTextAndTheStatusBarFollowsTheList) {
     exec("INSERT INTO DefineSprInAnyTable (Id, Name, TableName, FieldName, Status, HideInMenu) "
@@ -264,4 +260,4 @@ TEST_F(DesignerWindowTest, CtrlF2InAReportsLaunchScriptInsertsTheCallOfAReportOf
     w->BtnCancel1Click();
 }
 
-} // namespace
+}  // namespace

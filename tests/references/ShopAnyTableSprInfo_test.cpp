@@ -298,12 +298,11 @@ TEST_F(ShopAnyTableSprInfoTest, TheCreateStatementFollowsTheWrittenFields) {
     EXPECT_THROW(shop.BuildCreateTableSQL(lines, "AnyTable", id, false, "SAMPLES"), std::invalid_argument);
 }
 
-} // namespace
 
-namespace {
 TEST_F(ShopAnyTableSprInfoTest, TheServerFoldsCyrillicNames) {
     exec("INSERT INTO SettingGroup (Id, Name) VALUES (1, 'Торговля ёлками')");
     EXPECT_EQ(value("SELECT UPPER(Name) FROM SettingGroup WHERE Id = 1").asString(), "ТОРГОВЛЯ ЁЛКАМИ");
     EXPECT_EQ(count("SELECT COUNT(*) FROM SettingGroup WHERE Upper(Name) = :N", {{"N", std::string("ТОРГОВЛЯ ЁЛКАМИ")}}), 1);
 }
-} // namespace
+
+}  // namespace

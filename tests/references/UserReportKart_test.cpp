@@ -108,9 +108,7 @@ TEST_F(UserReportKartTest, ADialogRowOfTheReportListOpensItsUserReport) {
     MainShop = nullptr;
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(UserReportKartTest, TextModesWriteThePreparedReportToAChosenOrATemporaryFile) {
     using namespace qx::report;
@@ -170,4 +168,4 @@ TEST_F(UserReportKartTest, TextModesWriteThePreparedReportToAChosenOrATemporaryF
     MainShop = nullptr;
 }
 
-} // namespace
+}  // namespace

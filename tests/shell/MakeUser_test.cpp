@@ -206,9 +206,7 @@ TEST_F(MakeUserTest, TheRightsTreeRebuildIsOfferedOnceInstalled) {
     SetRightsTreeRebuild(nullptr);
 }
 
-} // namespace
 
-namespace {
 
 // The copy-rights dialog collects an account and kinds of right, but copying
 // is not available: OK only says so and no account changes; Cancel says nothing.
@@ -282,4 +280,4 @@ TEST_F(MakeUserTest, TheConfigurationsReferenceNeedsItsRight) {
     EXPECT_EQ(seen.Code, 36513);
 }
 
-} // namespace
+}  // namespace

@@ -628,9 +628,7 @@ TEST(CardReaderWatch, RemovalAndInsertionAreReported) {
     EXPECT_FALSE(listed);
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(CardLoginTest, AdministratorCardGivesItsKey) {
     auto reader = std::make_shared<EmulatedReaderSystem>();
@@ -658,13 +656,11 @@ TEST_F(CardLoginTest, AdministratorCardGivesItsKey) {
     EXPECT_EQ(key, kAdminKey);
 }
 
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Through the system's PC/SC service: pcscd with the virtual reader of
 // vsmartcard (vpcd), our card connected to the reader's port.
 
-namespace {
 
 // The card side of vpcd: each message is a 2-byte length (high byte first)
 // and its bytes; one byte is a power command (0 off, 1 on, 2 reset) or the
@@ -781,4 +777,4 @@ TEST(SmartCardPcsc, CardBurntAndReadThroughPcscd) {
     c.Disconnect();
 }
 
-} // namespace
+}  // namespace

@@ -47,9 +47,7 @@ TEST(ShopKartByCell, TwoWorkstationsAddingToOneNewCardMakeOneCardWithBothQuantit
               kCells);
 }
 
-} // namespace
 
-namespace {
 
 class PackCellsTest : public ::testing::Test {
 protected:
@@ -123,4 +121,4 @@ TEST_F(PackCellsTest, ANewCellCardStartsWithItsQuantityAsOpeningAndCurrent) {
     EXPECT_FALSE(cells.LastError.empty());
 }
 
-} // namespace
+}  // namespace

@@ -315,9 +315,7 @@ TEST_F(CardEventsTest, ScriptsReachTheCardThroughItsFunctions) {
     EXPECT_EQ(calls, std::vector<std::string>{"FR_DESIGNREPORT Остатки.frf"});
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(CardEventsTest, SeveralReferencesAndIdListsKeepTheirIdLists) {
     TUserFieldDefinition groups = eventField("GROUPS", 6), list = eventField("LIST", 11), goods = eventField("GOODS", 11),
@@ -348,9 +346,7 @@ TEST_F(CardEventsTest, SeveralReferencesAndIdListsKeepTheirIdLists) {
     EXPECT_NE(text.find("LIST=,31,;"), std::string::npos) << text;
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(CardEventsTest, DatesIdListsMasksAndTheNotePanelAreReachedByName) {
     TUserFieldDefinition signedOn = eventField("SIGNED", 4), groups = eventField("GROUPS", 6), name = eventField("NAME", 0);
@@ -391,9 +387,7 @@ TEST_F(CardEventsTest, DatesIdListsMasksAndTheNotePanelAreReachedByName) {
     EXPECT_TRUE(read("SIGNED.DATE").isNull());
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(CardEventsTest, AListFieldOfTheFilterLayoutTakesSeveralValues) {
     TUserFieldDefinition kind = eventField("KIND", 10);
@@ -414,4 +408,4 @@ TEST_F(CardEventsTest, AListFieldOfTheFilterLayoutTakesSeveralValues) {
     EXPECT_EQ(values.Lines()[0].Text, "KIND=,1,3,");
 }
 
-} // namespace
+}  // namespace

@@ -235,9 +235,7 @@ TEST_F(CardDesignerTest, SavingTheFilterLayoutLeavesTheCardLayout) {
     EXPECT_NE(kind.find("FILTR_HEIGHT=333"), std::string::npos) << kind;
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(CardDesignerTest, TheDesignWindowOpensAKindsCardWithHandles) {
     auto* window = app().createForm<TfrmCardDesign>("frmCardDesign");
@@ -272,9 +270,7 @@ TEST_F(CardDesignerTest, ASecondDesignRunIsRefusedWhileOneIsOpen) {
     EXPECT_EQ(opened, 2);
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(CardDesignerTest, TheClosingQuestionIsTitledAfterTheKindLaidOut) {
     struct Case {
@@ -297,4 +293,4 @@ TEST_F(CardDesignerTest, TheClosingQuestionIsTitledAfterTheKindLaidOut) {
     }
 }
 
-} // namespace
+}  // namespace

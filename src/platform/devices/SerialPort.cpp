@@ -23,23 +23,17 @@
 
 #include "platform/os/Folders.h"
 #include "platform/os/IniFile.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::devices {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
-}
-
 // n of "COMn" (any case, blanks around ignored), else 0.
 int comNumber(std::string_view name) {
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.size() < 4 || upperAscii(name.substr(0, 3)) != "COM") return 0;
+    if (name.size() < 4 || qx::os::upperLatin(name.substr(0, 3)) != "COM") return 0;
     int n = 0;
     for (char c : name.substr(3)) {
         if (c < '0' || c > '9' || n > 9999) return 0;

@@ -41,7 +41,7 @@ std::string childBandCycle(const TfrPage& page) {
     std::map<std::string, const TfrBandView*> byName;  // the first object of a name, as the page finds it
     std::map<std::string, bool> taken;
     for (const auto& o : page.Objects()) {
-        const std::string key = upperAscii(o->Name);
+        const std::string key = qx::os::upperLatin(o->Name);
         if (taken[key]) continue;
         taken[key] = true;
         if (auto* b = dynamic_cast<const TfrBandView*>(o.get())) byName[key] = b;
@@ -52,7 +52,7 @@ std::string childBandCycle(const TfrPage& page) {
         for (const TfrBandView* band = start; band && state[band] == 0;) {
             state[band] = 1;
             path.push_back(band);
-            auto it = band->ChildBand.empty() ? byName.end() : byName.find(upperAscii(band->ChildBand));
+            auto it = band->ChildBand.empty() ? byName.end() : byName.find(qx::os::upperLatin(band->ChildBand));
             const TfrBandView* child = it == byName.end() ? nullptr : it->second;
             if (child && state[child] == 1) {
                 std::string text;

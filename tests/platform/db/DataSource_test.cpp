@@ -21,7 +21,6 @@ struct RecordingLink : DataLink {
     void editingChanged() override { log.push_back("editing"); }
     void updateData() override { log.push_back("update"); }
 };
-} // namespace
 
 TEST_F(Goods, DataLinksHearChangesAndDisablingCounts) {
     DataSource src(&ds);
@@ -90,3 +89,4 @@ TEST_F(Goods, ADisabledSourceLooksInactiveToItsLinks) {
     EXPECT_FALSE(src.edit());
 }
 
+}  // namespace

@@ -82,7 +82,6 @@ Card makeCard() {
     return c;
 }
 
-} // namespace
 
 TEST_F(UiTest, EnterMovesThroughTheTabOrderAndWrapsAround) {
     Card c = makeCard();
@@ -338,7 +337,6 @@ TEST_F(UiTest, AControlIsFoundByNameAndChangedThroughItsProperties) {
     EXPECT_EQ(c.form->property("ModalResult").asIntOr(), 0);
 }
 
-namespace {
 
 // A form whose own members are gone once its destructor has run.
 class MemberForm : public Form {
@@ -360,7 +358,6 @@ private:
     bool* formGoing_;
 };
 
-} // namespace
 
 TEST_F(UiTest, OnDestroySeesTheWholeFormAndItsControlsSeeItGoing) {
     enum class Way { Free, Owner, MadeAlone };
@@ -388,3 +385,5 @@ TEST_F(UiTest, OnDestroySeesTheWholeFormAndItsControlsSeeItGoing) {
         EXPECT_TRUE(formGoing) << w;
     }
 }
+
+}  // namespace

@@ -217,9 +217,7 @@ TEST_F(MovesSetTest, TheMenuItemOpensOneWindow) {
     MainShop = nullptr;
 }
 
-} // namespace
 
-namespace {
 
 TEST_F(MovesSetTest, RulesOfThePacketInputQuantityAndReceiptPages) {
     go(2);
@@ -261,9 +259,7 @@ TEST_F(MovesSetTest, RulesOfThePacketInputQuantityAndReceiptPages) {
     EXPECT_EQ(intValue("SELECT TypeKart FROM Moves WHERE Id = 2"), 1);
 }
 
-} // namespace
 
-namespace {
 
 // The rows of the list a pick window shows.
 qx::db::DataSet* gridRows(Control& c) {
@@ -521,4 +517,4 @@ TEST_F(MovesSetTest, ThePagesShowWhatTheKindsValuesCallFor) {
     set->BtnCancel1Click();
 }
 
-} // namespace
+}  // namespace

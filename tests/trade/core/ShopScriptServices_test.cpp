@@ -144,9 +144,7 @@ TEST_F(OffWorkDaysTest, ScriptsCallTheServicesByName) {
     qx::script::resetGlobalUnit();
 }
 
-} // namespace
 
-namespace {
 
 class NewIdTest : public TradeCoreFixture {};
 
@@ -162,4 +160,4 @@ TEST_F(NewIdTest, NewIdsFollowTheTablesGenerator) {
     EXPECT_THROW(GetNewId("Main"), std::runtime_error);
 }
 
-} // namespace
+}  // namespace

@@ -49,9 +49,7 @@ TEST_F(DeadLockMessageFormTest, ClosingTheWindowGivesUpWaiting) {
     EXPECT_TRUE(DeadLockStopWaiting);
 }
 
-} // namespace
 
-namespace {
 
 // A screen that shows nothing: enough for the model to count as on screen.
 class StillPresenter : public Presenter {
@@ -97,4 +95,4 @@ TEST_F(DeadLockMessageFormTest, OnScreenTheWaitShowsTheWindowUntilARetrySucceeds
     app().setPresenter(nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -494,9 +494,7 @@ TEST_F(GridSortTest, AnEditInTheGridIsAppliedThroughTheQuery) {
     EXPECT_EQ(db::selectValue(conn->Attachment(), tx, "select Code from Label where Id = 1").asString(), "Z");
 }
 
-} // namespace
 
-namespace {
 
 // Popups placed at a column's title or under the focused row find them on
 // the screen: the form's place, the grid's place, the title and the rows.
@@ -514,4 +512,4 @@ TEST_F(GridTest, ColumnAndFocusedRowScreenPositions) {
     EXPECT_EQ(grid->FocusedRowScreenY(), origin.y + grid->dataArea().top + grid->rowHeight() - 6);
 }
 
-} // namespace
+}  // namespace

@@ -79,7 +79,6 @@ protected:
     std::filesystem::path folder;
 };
 
-} // namespace
 
 TEST_F(MemoAndFormulaOnScreen, TheMemoPanelsToolBarSavesTheTypedTextAndLoadsItBack) {
     Form* form = app().createForm<Form>("frmCard");
@@ -257,3 +256,5 @@ TEST_F(MemoAndFormulaOnScreen, AFontSizeTypedIntoTheToolBarHoldsForTheNextMemoPa
     MemoFontName = oldName;
     MemoFontSize = oldSize;
 }
+
+}  // namespace
