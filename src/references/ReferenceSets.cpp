@@ -32,3 +32,27 @@ std::vector<const TReferenceSetInstaller*> ReferenceSetInstallersFor(const std::
     }
     return out;
 }
+
+const std::vector<TReferenceSetItem>& KnownReferenceSetItems() {
+    static const std::vector<TReferenceSetItem> items = {
+        {"itemSystemSprInAnyTable", "Формирование записей по системным справочникам", "справочники не входят в эту сборку"},
+        {"itemSystemSprContracts", "Формирование записей по справочникам (Договоры)", "модуль договоров не входит в эту сборку"},
+        {"itemSprStoreHouseCreate", "Формирование записей по справочникам (Складская логистика)",
+         "складская логистика не входит в эту сборку"},
+        {"miMakeSprTerminal", "Формирование справочников для терминалов сбора данных",
+         "складская логистика не входит в эту сборку"},
+        {"itemSprPrintQueueCreate", "Формирование справочников для чековых принтеров",
+         "очередь печати чековых принтеров не входит в эту сборку"},
+        {"miHotelStandard", "Формирование системных справочников (Zoror Ovivorar)", "модуль гостиницы не входит в эту сборку"},
+        {"itemSystemSprInSalary", "Формирование записей по справочникам зарплаты", "модуль зарплаты не входит в эту сборку"},
+        {"itemSystemSprBudget", "Формирование записей для бюджетирования", "бюджетирование не входит в эту сборку"},
+    };
+    return items;
+}
+
+bool ReferenceSetItemRegistered(const std::string& ItemName) {
+    for (const TReferenceSetInstaller& i : installers())
+        if (i.ItemName == ItemName) return true;
+    return false;
+}
+

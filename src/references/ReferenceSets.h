@@ -30,3 +30,15 @@ void RegisterReferenceSetInstaller(TReferenceSetInstaller Installer);
 const std::vector<TReferenceSetInstaller>& ReferenceSetInstallers();
 // The installers offered in the designer of a kind.
 std::vector<const TReferenceSetInstaller*> ReferenceSetInstallersFor(const std::string& Kind, TShop& Shop);
+
+// Every item of module reference sets the designer can offer, with its
+// caption and why it is not offered while no module of this build has
+// registered its installer (`quaxel --sections` lists them).
+struct TReferenceSetItem {
+    std::string ItemName;
+    std::string Caption;
+    std::string MissingReason;
+};
+const std::vector<TReferenceSetItem>& KnownReferenceSetItems();
+// Whether a module of this build registered the item's installer.
+bool ReferenceSetItemRegistered(const std::string& ItemName);

@@ -19,6 +19,7 @@
 #include "shell/SetDateActual.h"
 #include "trade/core/Shop.h"
 #include "documents/forms/FrmDoc.h"
+#include "references/ReferenceSets.h"
 #include "references/UserReportKart.h"
 
 namespace ui = qx::ui;
@@ -432,6 +433,13 @@ std::vector<std::string> SectionsReport() {
         std::string state = SectionOpenerBuilt(section->Opener) ? "окно" : "скрыт: окно раздела не входит в эту версию";
         if (!section->Condition.empty()) state += " (при " + section->Condition + ")";
         lines.push_back(code + "\t" + module->Name + "\t" + caption + "\t" + state);
+    }
+    // The reference designer's items of module reference sets: offered when
+    // a module of this build brings the set.
+    for (const TReferenceSetItem& item : KnownReferenceSetItems()) {
+        const std::string state = ReferenceSetItemRegistered(item.ItemName) ? "пункт конструктора справочников"
+                                                                           : "скрыт: " + item.MissingReason;
+        lines.push_back("designer:" + item.ItemName + "\treferences\t" + item.Caption + "\t" + state);
     }
     return lines;
 }

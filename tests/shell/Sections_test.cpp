@@ -104,17 +104,26 @@ TEST(Sections, EveryHiddenSectionHasItsReason) {
     QuaxelProcess::Options options{{"--sections"}, {{"QUAXEL_HOME", (sandbox.root() / "home").string()}}, {}, {}};
     ASSERT_EQ(runQuaxel(sandbox, options, &out, &err), 0) << err;
     std::istringstream lines(out);
-    std::set<std::string> hidden, opening;
+    std::set<std::string> hidden, opening, designerOffered;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string code, module, caption, state;
         ASSERT_TRUE(std::getline(fields, code, '\t') && std::getline(fields, module, '\t') &&
                     std::getline(fields, caption, '\t') && std::getline(fields, state))
             << line;
+        if (code.rfind("designer:", 0) == 0) {
+            // The designer's reference-set items say themselves why one is not offered.
+            if (state.rfind("пункт", 0) == 0) designerOffered.insert(code.substr(9));
+            else EXPECT_GT(state.size(), std::string("скрыт: ").size()) << line;
+            continue;
+        }
         if (state.rfind("скрыт", 0) == 0) hidden.insert(code);
         else if (state.rfind("окно", 0) == 0) opening.insert(code);
         else ADD_FAILURE() << "unknown state: " << line;
     }
+    // The sets of the modules built into the program are offered.
+    EXPECT_EQ(designerOffered,
+              (std::set<std::string>{"itemSystemSprInAnyTable", "itemSprStoreHouseCreate", "miMakeSprTerminal"}));
     // The main path's sections open their windows.
     for (const char* code : {"301", "304", "351", "363", "378", "379", "382", "383", "385", "390"})
         EXPECT_TRUE(opening.count(code)) << code;
