@@ -12,9 +12,11 @@ bool TShopKartByCell::AddKolTek(int IdSection, int IdLabel, int IdPartSection, i
     LastError.clear();
     // One statement adds to the card or makes it. A card made meanwhile by
     // another workstation breaks the unique key of the insert; the
-    // statement is undone alone and the next attempt finds the card.
-    // A card that another workstation is changing at that moment is a lock
-    // conflict: the statement is tried again shortly.
+    // statement is undone alone and the next attempt finds the card once
+    // that workstation has committed it. A card that another workstation is
+    // changing at that moment is a lock conflict. Either way the statement
+    // is tried again after a pause that grows with each attempt: at once, it
+    // would meet the other transaction still open every time.
     constexpr int kAttempts = 20;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         try {
@@ -46,7 +48,7 @@ bool TShopKartByCell::AddKolTek(int IdSection, int IdLabel, int IdPartSection, i
                                       LastError.find("deadlock") != std::string::npos ||
                                       LastError.find("update conflicts") != std::string::npos;
             if (!keyConflict && !lockConflict) return false;
-            if (lockConflict) std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+            std::this_thread::sleep_for(std::chrono::milliseconds(keyConflict ? 5 * attempt : 20 * attempt));
         }
     }
     return false;
