@@ -1,5 +1,7 @@
 #include "shell/PCSCConnector.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -105,9 +107,13 @@ bool TPCSCConnector::Open() {
     Close();
     if (reader_.empty() || !system_ || !system_->valid()) return false;
     watching_ = true;
+    watchDone_ = false;
     current_ = 0;
     last_ = 0;
-    thread_ = std::thread([this] { watch(); });
+    thread_ = std::thread([this] {
+        watch();
+        watchDone_ = true;
+    });
     return true;
 }
 
@@ -147,7 +153,13 @@ void TPCSCConnector::ProcessNotifications() {
 void TPCSCConnector::stopWatch() {
     if (!thread_.joinable()) return;
     watching_ = false;
-    system_->cancel();
+    // A cancel only ends a wait that has begun: one that comes while the
+    // watcher is between its check and its next wait is lost, so it is
+    // repeated until the watcher has ended.
+    while (!watchDone_) {
+        system_->cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     thread_.join();
 }
 

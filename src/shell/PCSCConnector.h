@@ -130,6 +130,8 @@ private:
     bool connected_ = false;
     int recordOffset_ = 0;
     std::atomic<bool> watching_{false};
+    // Set by the watcher thread as it ends.
+    std::atomic<bool> watchDone_{false};
     std::atomic<uint32_t> current_{0};
     uint32_t last_ = 0;
     std::thread thread_;

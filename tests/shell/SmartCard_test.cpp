@@ -476,6 +476,33 @@ TEST_F(CardLoginTest, AnOrdinaryDatabaseUserRunsTheLoginStepsButReachesNoKeyNorC
     tx.commit();
 }
 
+// A reader whose watcher comes late to its wait, as a busy machine makes it.
+class LateReader : public EmulatedReaderSystem {
+public:
+    uint32_t waitChange(const std::string& Reader, uint32_t Known, uint32_t& Now) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return EmulatedReaderSystem::waitChange(Reader, Known, Now);
+    }
+};
+
+TEST(PCSCConnector, ClosingBeforeTheWatcherWaitsStillEndsTheWatch) {
+    // The reader's cancel ends only a wait that has begun.
+    auto reader = std::make_shared<LateReader>();
+    EmulatedAcosCard card;
+    reader->insert(&card);
+    TPCSCConnector c(reader);
+    ASSERT_TRUE(c.Init());
+    c.SetUseReaderNum(0);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(c.Open());
+        // The first state has come; the watcher is on its way to the next wait.
+        for (int t = 0; t < 1000 && c.ReaderState() == 0; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(c.ReaderState(), 0u);
+        c.Close();
+        EXPECT_FALSE(c.Opened());
+    }
+}
+
 TEST(CardLoginWithoutModule, SchemaIsMadeAndTheCardLoginSaysWhatIsMissing) {
     // A server without our cipher module: the declaration of its function
     // fails, everything else is made.
