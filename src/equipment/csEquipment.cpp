@@ -54,37 +54,35 @@ int GeneralBaudRate(std::string_view Text) {
     return 9600;
 }
 
+namespace {
+
+// A decimal character code (0 to 255); anything else raises.
+unsigned char charCode(const std::string& Word) {
+    size_t used = 0;
+    int code = -1;
+    try {
+        code = std::stoi(Word, &used);
+    } catch (const std::exception&) {
+        // Not a number: refused below with the word.
+    }
+    if (used != Word.size() || code < 0 || code > 255)
+        throw std::invalid_argument("'" + Word + "' is not a valid integer value");
+    return static_cast<unsigned char>(code);
+}
+
+} // namespace
+
 unsigned char ScanerTermChar(std::string_view Text) {
     std::string t = Trim(Text);
     if (t.empty()) t = "#13";
     if (t[0] != '#') return static_cast<unsigned char>(t[0]);
-    size_t used = 0;
-    int code = -1;
-    try {
-        code = std::stoi(t.substr(1), &used);
-    } catch (const std::exception&) {
-    }
-    if (used != t.size() - 1 || code < 0 || code > 255)
-        throw std::invalid_argument("'" + t.substr(1) + "' is not a valid integer value");
-    return static_cast<unsigned char>(code);
+    return charCode(t.substr(1));
 }
 
 std::string DecodeCharCodes(std::string_view Text) {
     std::string out;
-    std::vector<std::string> words;
-    for (const std::string& w : SplitText(Trim(Text), ' '))
-        if (!w.empty()) words.push_back(w);
-    for (const std::string& word : words) {
-        size_t used = 0;
-        int code = -1;
-        try {
-            code = std::stoi(word, &used);
-        } catch (const std::exception&) {
-        }
-        if (used != word.size() || code < 0 || code > 255)
-            throw std::invalid_argument("'" + word + "' is not a valid integer value");
-        out += static_cast<char>(code);
-    }
+    for (const std::string& word : SplitText(Trim(Text), ' '))
+        if (!word.empty()) out += static_cast<char>(charCode(word));
     return out;
 }
 

@@ -7,17 +7,15 @@
 
 #include "platform/os/Folders.h"
 #include "platform/os/Library.h"
+#include "platform/os/TextCase.h"
 
 namespace qx::devices {
 
 namespace {
 
-std::string key(std::string_view name) {
-    std::string k(name);
-    for (char& c : k)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return k;
-}
+// Names of properties, methods and drivers compare without regard to the
+// case of Latin letters.
+std::string key(std::string_view name) { return qx::os::lowerLatin(name); }
 
 } // namespace
 
@@ -81,9 +79,7 @@ std::string DriverRegistry::driversFolder() const {
     const std::string exe = qx::os::executablePath();
     if (exe.empty()) return {};
     std::filesystem::path install = std::filesystem::path(exe).parent_path();
-    std::string last = install.filename().string();
-    for (char& c : last) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (last == "bin") install = install.parent_path();
+    if (qx::os::lowerLatin(install.filename().string()) == "bin") install = install.parent_path();
     return (install / "lib" / "quaxel" / "drivers").string();
 }
 
