@@ -24,6 +24,7 @@
 #include "documents/ShopDocChain.h"
 #include "goods/KartHooks.h"
 #include "documents/forms/DocFields.h"
+#include "references/AnyTableList.h"
 #include "references/DesignerCardTest.h"
 
 namespace {
@@ -74,7 +75,8 @@ void QuaxelRegisterModule_documents() {
          .Rights = {.Parent = 98, .Caption = "Реестр договоров", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
         {.Code = 339, .Opener = "ShowContractApps", .Condition = "UseContracts", .ConditionOffText = "Модуль <Управление договорами> в системе не подключен",
          .Rights = {.Parent = 98, .Caption = "Реестр приложений к договорам", .Operations = {2, 1, 3, 4, 24}, .Condition = "UseContracts"}},
-        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick", .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
+        {.Code = 362, .Opener = "itemSprSkidkaScaleByDocClick",
+         .Open = [](const TSectionRequest&) { ShowAnyTableSprList(0, "SKIDKASCALEBYDOCLIST", 362); }, .Menu = {"itemSpr", "itemSprSkidkaScaleByDoc", "Шкала скидок по сумме в документе", 80},
          .Rights = {.Parent = 85, .Caption = "Шкала скидок по сумме в документе", .Operations = {1, 2, 3, 24}}},
         {.Code = 393, .Opener = "itemImportFromTextFileClick", .Menu = {"itemK", "itemImportFromTextFile", "Импорт из TXT файла", 70},
          .Rights = {.Parent = 87, .Caption = "Импорт из TXT файла"}},

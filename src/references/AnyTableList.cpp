@@ -1273,7 +1273,8 @@ namespace {
 // The built-in tables whose definition is written on the spot when their
 // list is asked for in a database that does not have it yet.
 bool createdOnDemand(const std::string& Table) {
-    for (const char* t : {"ZATRAT", "SHOPS", "BUHBOOKS", "BUHPLAN", "CURRENCYLIST", "DISCOUNTLIST", "LABELSKIDKA"})
+    for (const char* t : {"ZATRAT", "SHOPS", "BUHBOOKS", "BUHPLAN", "CURRENCYLIST", "DISCOUNTLIST", "LABELSKIDKA",
+                          "SKIDKASCALEBYDOCLIST"})
         if (Table == t) return true;
     return false;
 }

@@ -682,6 +682,7 @@ bool QuaxelSystemSprInsert(TShop& Shop, std::string_view TableName) {
     Writer w(Shop);
     // A reference into a table of the catalogue needs that table's definition first.
     if (t->Table == "BUHBOOKS" && !w.createTable(*findTable("BUHPLAN"))) return false;
+    if (t->Table == "SKIDKASCALEBYDOCLIST" && !w.createTable(*findTable("SKIDKASCALEBYDOCSUM"))) return false;
     const bool existed = GetAnyTableIdTypeSpr(t->Table) > 0;
     if (!w.createTable(*t)) return false;
     // A table made on the spot (the units a goods card asks for) is a section

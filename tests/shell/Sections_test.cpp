@@ -63,7 +63,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"339", "contract appendices not built"},
         {"338001-338999", "contracts not built"},
         {"339001-339999", "contract appendices not built"},
-        {"362", "its list has no definition in a new database yet"},
         {"393", "import from text files not built"},
         // Bookkeeping.
         {"320", "bookkeeping windows not built"},
