@@ -302,6 +302,7 @@ TEST_F(AnyTableListTest, OpeningByNameNeedsTheRightAndWritesAMissingBuiltInDefin
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'CURRENCYLIST'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DefineSprInAnyTable WHERE TableName = 'SKIDKASCALEBYDOCSUM'"), 1);
     EXPECT_FALSE(CatalogueFields(*conn, "SKIDKASCALEBYDOCLIST").empty());
+    EXPECT_FALSE(CatalogueFields(*conn, "SKIDKASCALEBYDOCSUM").empty());
     EXPECT_GT(count("SELECT COUNT(*) FROM DefineSprFields df JOIN DefineSprInAnyTable d ON d.Id = df.IdTypeSpr "
                     "WHERE df.TableName = 'ANYTABLE' AND d.TableName = 'CURRENCYLIST'"),
               0);
