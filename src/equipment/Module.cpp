@@ -3,6 +3,7 @@
 
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
+#include "equipment/CashReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
@@ -46,5 +47,8 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterFiscalDriverSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+
+    // ... and the fiscal register's text printing and numbers.
+    RegisterCashReportFunctions();
     RegisterModule(std::move(m));
 }
