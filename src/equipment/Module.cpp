@@ -7,6 +7,8 @@
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csPlatTerminal.h"
+#include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
@@ -50,5 +52,11 @@ void QuaxelRegisterModule_equipment() {
 
     // ... and the fiscal register's text printing and numbers.
     RegisterCashReportFunctions();
+
+    // The bank payment terminal: the banks' software simulated on request,
+    // its operations offered to scripts.
+    qx::devices::RegisterBankTerminalSimulators();
+    m.Schema.push_back(schema::bankTerminalSchema);
+    m.ScriptClasses.push_back({.Name = "TBankTerminalFunctions", .Install = RegisterBankTerminalScriptFunctions});
     RegisterModule(std::move(m));
 }
