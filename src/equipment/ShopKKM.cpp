@@ -7,6 +7,7 @@
 #include "core/data/csViewQuery.h"
 #include "platform/db/Field.h"
 #include "platform/db/Value.h"
+#include "equipment/SelectKKMPayList.h"
 #include "equipment/csScaner.h"
 #include "platform/db/FieldReaders.h"
 #include "trade/core/Shop.h"
@@ -190,38 +191,39 @@ void TShop_KKM::ReadMovesPayKind(Moves& M) {
 
 bool TShop_KKM::SelectPayList(const Moves& M, std::string& PayList) {
     PayList = M.KKM_PayList;
-    const TSqlCondition ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
+    TSqlCondition ids;
+    try {
+        ids = SQLWhereFromCommaString(M.KKM_PayList, "Id");
+    } catch (const std::invalid_argument&) {
+        // A list that is no list of ids chooses nothing.
+        ShowError("Неверный список видов оплаты: " + M.KKM_PayList);
+        PayList.clear();
+        return false;
+    }
     TcsViewQuery q;
     q.SetSQLConnection(&shop_.Connection());
-    q.SetSQL("SELECT Id, Name FROM Kkm_PayList WHERE Status >= 0" + (ids.Empty() ? std::string() : " AND " + ids.Text) +
+    q.SetSQL("SELECT * FROM Kkm_PayList WHERE Status >= 0" + (ids.Empty() ? std::string() : " AND " + ids.Text) +
              " ORDER BY Code, Id");
     for (const auto& [name, value] : ids.Params) q.ParamByName(name) = value;
     q.open();
-    std::vector<std::pair<int, std::string>> kinds;
-    for (; !q.eof(); q.next()) {
-        const qx::db::Field& name = q.fieldByName("Name");
-        kinds.emplace_back(q.fieldByName("Id").asInteger(), name.isNull() ? std::string() : name.asString());
-    }
+    std::vector<TKKMPayKind> kinds;
+    for (; !q.eof(); q.next())
+        kinds.push_back({qx::db::intOf(q, "Id"), TrimRight(qx::db::textOf(q, "ShortName")),
+                         qx::db::textOf(q, "MENUHOTKEY")});
     q.close();
     if (kinds.empty()) return true;
-    int chosen = 1;
-    if (kinds.size() > 1) {
-        // A name becomes a button caption: the characters that the button
-        // text gives a meaning to are left out.
-        std::string buttons;
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            std::string caption;
-            for (char c : kinds[i].second)
-                if (c != ',' && c != ';' && c != '(' && c != ')' && c != '!' && c != '?') caption += c;
-            size_t b = caption.find_first_not_of(' '), e = caption.find_last_not_of(' ');
-            caption = b == std::string::npos ? "Вид оплаты " + std::to_string(kinds[i].first) : caption.substr(b, e - b + 1);
-            buttons += (i == 0 ? "!" : "") + caption + ",";
-        }
-        buttons += "?Отмена(bkCancel)";
-        chosen = AnyDialog("Печать чека на ККМ", "Выберите вид оплаты", buttons);
-        if (chosen < 1 || chosen > static_cast<int>(kinds.size())) return false;
+    const std::vector<TKKMPayChoice> rows = MergePayKinds(kinds);
+    if (rows.size() == 1) {
+        PayList = rows[0].ListId;
+        return true;
     }
-    PayList = std::to_string(kinds[static_cast<size_t>(chosen) - 1].first);
+    auto form = qx::ui::makeForm<TfrmSelectKKMPayList>(nullptr);
+    form->Fill(rows);
+    if (form->showModal() != qx::ui::mr::Ok) {
+        PayList.clear();
+        return false;
+    }
+    PayList = form->Chosen();
     return true;
 }
 

@@ -73,9 +73,10 @@ public:
     void ReadMovesPayKind(Moves& M);
     // The payment kind of one receipt, chosen among the open kinds of the
     // kind's list (all open kinds when the list is empty): one kind is taken
-    // without asking, several are offered by name. PayList gets the chosen
-    // kind's id; false when the choice was cancelled. Without any open kind
-    // the kind's list stays as it is.
+    // without asking, several are offered in "Укажите вид оплаты". PayList
+    // gets the chosen ids ("3" or "3, 5" for kinds sharing a hot key);
+    // false and "" when the choice was cancelled. Without any open kind the
+    // kind's list stays as it is.
     bool SelectPayList(const Moves& M, std::string& PayList);
 
 private:

@@ -2,6 +2,10 @@
 
 #include "equipment/ShopKKM.h"
 
+#include "equipment/SelectKKMPayList.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keys.h"
+
 #include "core/data/CommonSql.h"
 #include "core/data/GenId.h"
 #include "core/data/MainConnectionName.h"
@@ -113,6 +117,75 @@ TEST_F(ShopKKMSettingsTest, RowLimitOfAmcReceipts) {
         kkm.PrintLabelName = c.labelName;
         EXPECT_EQ(kkm.GetMaxRowsInCheck(), c.rows) << c.kind << " " << c.labelName;
     }
+}
+
+TEST_F(ShopKKMSettingsTest, TheCashierChoosesThePaymentKindByKeys) {
+    run("DELETE FROM KKM_PAYLIST");
+    for (const char* sql : {"INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) "
+                            "VALUES (1, '01', 'Наличные', 'Нал', 0, 'f5', 0)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) "
+                            "VALUES (2, '02', 'Карта банка', 'Карта', 1, 'F5 ', 0)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) "
+                            "VALUES (3, '03', 'Кредит', 'Кредит', 2, 'F6', 0)",
+                            "INSERT INTO KKM_PAYLIST (Id, Code, Name, ShortName, KindOfPayKKM, MenuHotKey, Status) "
+                            "VALUES (4, '04', 'Закрытый', 'Закрыт', 3, 'F7', -1)"})
+        run(sql);
+    TShop_KKM kkm(shop);
+    const struct Case {
+        const char* list;
+        std::vector<qx::ui::KeyCode> keys;
+        bool chosen;
+        const char* payList;
+    } cases[] = {
+        {"", {qx::ui::vk::Return}, true, "1, 2"},                    // kinds sharing a hot key are one row
+        {"", {qx::ui::vk::Down, qx::ui::vk::Return}, true, "3"},     // the second row
+        {"1,2,3", {qx::ui::vk::F6}, true, "3"},                      // a row's hot key picks it at once
+        {"", {qx::ui::vk::F5}, true, "1, 2"},
+        {"1;3", {qx::ui::vk::Escape}, false, ""},                    // cancelled: nothing chosen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.payList);
+        std::vector<std::string> names;
+        auto& visit = qx::ui::app().responder().whenShown("frmSelectKKMPayList").action([&](qx::ui::Form& f) {
+            auto& form = dynamic_cast<TfrmSelectKKMPayList&>(f);
+            EXPECT_EQ(form.caption(), "Укажите вид оплаты");
+            for (form.Table.first(); !form.Table.eof(); form.Table.next())
+                names.push_back(form.Table.fieldByName("NAME").asString());
+            form.Table.first();
+        });
+        for (qx::ui::KeyCode k : c.keys) visit.key(k);
+        Moves move;
+        move.KKM_PayList = c.list;
+        std::string payList = "не задан";
+        EXPECT_EQ(kkm.SelectPayList(move, payList), c.chosen);
+        EXPECT_EQ(payList, c.payList);
+        const std::vector<std::string> offered = std::string(c.list) == "1;3"
+                                                     ? std::vector<std::string>{"Нал", "Кредит"}
+                                                     : std::vector<std::string>{"Нал, Карта", "Кредит"};
+        EXPECT_EQ(names, offered);
+    }
+    qx::ui::app().responder().clear();
+    // One kind is taken without asking; junk in the list chooses nothing.
+    Moves one;
+    one.KKM_PayList = "3";
+    std::string payList;
+    EXPECT_TRUE(kkm.SelectPayList(one, payList));
+    EXPECT_EQ(payList, "3");
+    one.KKM_PayList = "3, X; DROP";
+    EXPECT_FALSE(kkm.SelectPayList(one, payList));
+    EXPECT_EQ(payList, "");
+}
+
+TEST(ShopKKMTexts, PaymentKindsSharingAHotKeyAreOneRow) {
+    const std::vector<TKKMPayChoice> rows =
+        MergePayKinds({{1, "Нал", "f5"}, {2, "Карта", " F5"}, {3, "Кредит", ""}, {4, "Бонус", ""}, {5, "Чек", "F6"}});
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].Name, "Нал, Карта");
+    EXPECT_EQ(rows[0].ListId, "1, 2");
+    EXPECT_EQ(rows[0].HotKey, "F5");
+    EXPECT_EQ(rows[1].ListId, "3");
+    EXPECT_EQ(rows[2].ListId, "4");
+    EXPECT_EQ(rows[3].HotKey, "F6");
 }
 
 TEST(ShopKKMTexts, TitleAndFooterLinesOfAmcReceipts) {
