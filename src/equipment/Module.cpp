@@ -3,9 +3,12 @@
 
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
+#include "equipment/CashReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csPlatTerminal.h"
+#include "platform/devices/BankTerminalSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
@@ -46,5 +49,14 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterFiscalDriverSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+
+    // ... and the fiscal register's text printing and numbers.
+    RegisterCashReportFunctions();
+
+    // The bank payment terminal: the banks' software simulated on request,
+    // its operations offered to scripts.
+    qx::devices::RegisterBankTerminalSimulators();
+    m.Schema.push_back(schema::bankTerminalSchema);
+    m.ScriptClasses.push_back({.Name = "TBankTerminalFunctions", .Install = RegisterBankTerminalScriptFunctions});
     RegisterModule(std::move(m));
 }

@@ -416,7 +416,10 @@ public:
             // Only the system fields are opened; fields the administrator added stay as they are.
             CommonQuery(db_,
                         "UPDATE DefineSprFields SET IsVisible = 1, Status = 0 WHERE IdTypeSpr = :I AND TableName = "
-                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT') AND "
+                        "'ANYTABLE' AND FieldName IN ('NAME', 'NOMERKKM', 'IDSUBJECT', 'KINDKKM', 'FIELDLABELNAME', "
+                        "'PRINTLABELNAME', 'PRINTKOLINCHECK', 'ASKCHANGE', 'WRITEINFOTODOC', 'COUNTTITLEROW', "
+                        "'TITLETEXT', 'COUNTFOOTROW', 'FOOTTEXT', 'COUNTTITLEROWB', 'TITLETEXTB', 'COUNTFOOTROWB', "
+                        "'FOOTTEXTB') AND "
                         "(IsVisible <> 1 OR Status <> 0 OR IsVisible IS NULL OR Status IS NULL)",
                         {{"I", qx::db::Value(Id)}});
         } else if (T.Table == "KKM_SHIFTS") {
