@@ -6,6 +6,7 @@
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
+#include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
@@ -44,6 +45,7 @@ void QuaxelRegisterModule_equipment() {
     // The register drivers' simulators, offered only when the user switches
     // simulators on.
     qx::devices::RegisterFiscalDriverSimulators();
+    qx::devices::RegisterDisplayScaleSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
     RegisterModule(std::move(m));

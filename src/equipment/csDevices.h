@@ -19,9 +19,6 @@ public:
     void SetConnected(bool Value) override { connected_ = Value && DeviceUse; }
 };
 
-// The weighing scale.
-class TcsScale : public TcsSettingsDevice {};
-
 // The bank payment terminal.
 class TcsPlatTerminal : public TcsSettingsDevice {
 public:

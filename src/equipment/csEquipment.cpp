@@ -14,6 +14,7 @@
 #include "equipment/csCash.h"
 #include "equipment/csDevices.h"
 #include "equipment/csDisplay.h"
+#include "equipment/csScale.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/Application.h"
 #include "equipment/PCSMifareReader.h"
@@ -119,6 +120,7 @@ TcsEquipment::TcsEquipment()
     BankTerminal = bankTerminal_.get();
     LabelPrinter = labelPrinter_.get();
     Display = display_.get();
+    Display->Scaner = Scaner;
 }
 
 TcsEquipment::~TcsEquipment() {
@@ -248,6 +250,7 @@ void TcsEquipment::LoadSettings() {
     if (Display->PortIsScaner) Scaner->SharedPort = true;
     Display->Model = std::max<int>(0, static_cast<int>(row.Field(0, "IDDISPLAYMODEL").asInt64()));
     Display->SetPresent(row.Field(0, "ISDISPLAY").asInt64() != 0);
+    if (Display->DeviceUse) Display->Init();
 
     const TRecordStrings terminal = paramLines(row, "TERMINALPARAMS");
     auto setTerminal = [&](TcsTerminal& t, const std::string& prefix) {
@@ -414,6 +417,7 @@ void InstallShopEquipment() {
         devices.DatabaseName = Shop.DatabaseName();
         devices.ComputerName = Shop.ComputerName;
         devices.ProgramArgs = Shop.ProgramArgs;
+        devices.Display->Settings = &Shop;
         try {
             devices.LoadSettings();
         } catch (const std::exception& e) {
