@@ -8,6 +8,7 @@
 #include "equipment/ShopKKM.h"
 #include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/devices/TerminalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_equipment() {
@@ -46,6 +47,7 @@ void QuaxelRegisterModule_equipment() {
     // simulators on.
     qx::devices::RegisterFiscalDriverSimulators();
     qx::devices::RegisterDisplayScaleSimulators();
+    qx::devices::RegisterTerminalDriverSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
     RegisterModule(std::move(m));

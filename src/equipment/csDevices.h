@@ -28,12 +28,3 @@ public:
 
 // The label printer.
 class TcsLabelPrinter : public TcsSettingsDevice {};
-
-// A data-collection terminal.
-class TcsTerminal : public TcsSettingsDevice {
-public:
-    // The terminal hangs on the scanner's port.
-    bool PortIsScaner = false;
-    int ReadFormNumber = 0;   // the terminal's form with output data
-    int WriteFormNumber = 0;  // the form for reference lists
-};

@@ -17,6 +17,9 @@
 #include "equipment/csScale.h"
 #include "platform/devices/DisplayScaleSimulators.h"
 #include "support/PtyPeer.h"
+#include "equipment/csTerminal.h"
+#include "platform/devices/DataTerminal.h"
+#include "platform/devices/TerminalDriverSimulators.h"
 #include "platform/os/CodePage.h"
 #include "equipment/csBarCode.h"
 #include "platform/devices/FiscalDriverSimulators.h"
@@ -278,6 +281,35 @@ TEST_F(EquipmentSettingsTest, TheDisplayGreetsAfterTheSettingsAndSaysTheDeskIsCl
     EXPECT_FALSE(e.Display->DeviceUse);
     EXPECT_TRUE(line.finish(3000)) << line.failure();
     EXPECT_EQ(line.received(), bytes);
+}
+
+TEST_F(EquipmentSettingsTest, TheExchangesReadTheWorkstationsFirstTerminal) {
+    qx::devices::DriverRegistry::instance().registerSimulator(qx::devices::kExch7xxLibrary, [] {
+        auto s = std::make_unique<qx::devices::TerminalDriverSimulator>(qx::devices::kExch7xxLibrary);
+        s->Records = {"4600000000011,2", "4600000000028,1"};
+        return s;
+    });
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(true);
+    writeRow("KASSA-T", 0, "", "", "PORT=COM3\r\nBAUDRATE=19200", {}, 0, 0, 0, 1);
+    ASSERT_TRUE(CommonQuery(MainConnectionName, "UPDATE EQUIPMENT SET IdTerminalModel = 4 WHERE COMPUTERNAME = :C",
+                            {{"C", qx::db::Value(std::string("KASSA-T"))}}));
+    {
+        TcsEquipment e;
+        e.ComputerName = "KASSA-T";
+        e.LoadSettings();
+        qx::devices::DataTerminal* current = qx::devices::CurrentDataTerminal();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->Name(), "CIPHER 711 (RS232)");
+        std::vector<std::string> lines;
+        std::string error;
+        EXPECT_TRUE(current->ReadLines(lines, error)) << error;
+        EXPECT_EQ(lines, (std::vector<std::string>{"4600000000011;2", "4600000000028;1"}));
+        EXPECT_FALSE(e.Terminal1->GetConnected());  // each exchange connects and disconnects
+    }
+    // The equipment gone, no exchange reaches its terminal.
+    EXPECT_EQ(qx::devices::CurrentDataTerminal(), nullptr);
+    qx::devices::RegisterTerminalDriverSimulators();
+    qx::devices::DriverRegistry::instance().setSimulatorsAllowed(false);
 }
 
 TEST_F(EquipmentSettingsTest, TheSecondScannerAndTerminalFollowTheirFlags) {
