@@ -6,6 +6,7 @@
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csScaner.h"
 #include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/devices/TerminalDriverSimulators.h"
@@ -23,6 +24,10 @@ void QuaxelRegisterModule_equipment() {
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
         {.Code = 398, .Opener = "ShowEquipmentSettings",
          .Rights = {.Parent = 87, .Caption = "Настройка параметров внешнего оборудования"}},
+        // The power-relay controller's service window; each call opens a new one.
+        {.Code = 8004, .Opener = "ShowPowerForm", .Open = [](const TSectionRequest&) { TcsEquipment::ShowPowerForm(); },
+         .Menu = {"itemSetting", "itemSetPowerForm", "Контроллер управления силовыми нагрузками (освещением)", 200},
+         .Rights = {.Parent = 87, .Caption = "Контроллер управления силовыми нагрузками (освещением)"}},
     };
     m.StartSteps = {
         {.Phase = "components",
