@@ -3,10 +3,12 @@
 
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
+#include "equipment/CardEncoders.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csScaner.h"
+#include "platform/devices/CardEncoderSimulators.h"
 #include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "platform/devices/TerminalDriverSimulators.h"
@@ -38,6 +40,13 @@ void QuaxelRegisterModule_equipment() {
                  if (MainShop) StartSmartCardReader(*MainShop);
              }},
         {.Phase = "components",
+         .Order = 2,
+         .Caption = "Инициализация оборудования: считыватели и кодировщики карт",
+         .Run =
+             [](StartContext&) {
+                 if (MainShop) StartRestaurantWaiter(*MainShop);
+             }},
+        {.Phase = "components",
          .Order = 40,
          .Caption = "Инициализация компонентов: ККМ",
          .Run =
@@ -53,6 +62,7 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterFiscalDriverSimulators();
     qx::devices::RegisterDisplayScaleSimulators();
     qx::devices::RegisterTerminalDriverSimulators();
+    qx::devices::RegisterCardEncoderSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
     RegisterModule(std::move(m));
