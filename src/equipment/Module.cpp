@@ -3,13 +3,18 @@
 
 #include "core/data/Module.h"
 #include "equipment/BarCodeReportFunctions.h"
+#include "equipment/CardEncoders.h"
 #include "equipment/CashReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csPlatTerminal.h"
+#include "equipment/csScaner.h"
 #include "platform/devices/BankTerminalSimulators.h"
+#include "platform/devices/CardEncoderSimulators.h"
+#include "platform/devices/DisplayScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
+#include "platform/devices/TerminalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
 void QuaxelRegisterModule_equipment() {
@@ -24,6 +29,10 @@ void QuaxelRegisterModule_equipment() {
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
         {.Code = 398, .Opener = "ShowEquipmentSettings",
          .Rights = {.Parent = 87, .Caption = "Настройка параметров внешнего оборудования"}},
+        // The power-relay controller's service window; each call opens a new one.
+        {.Code = 8004, .Opener = "ShowPowerForm", .Open = [](const TSectionRequest&) { TcsEquipment::ShowPowerForm(); },
+         .Menu = {"itemSetting", "itemSetPowerForm", "Контроллер управления силовыми нагрузками (освещением)", 200},
+         .Rights = {.Parent = 87, .Caption = "Контроллер управления силовыми нагрузками (освещением)"}},
     };
     m.StartSteps = {
         {.Phase = "components",
@@ -32,6 +41,13 @@ void QuaxelRegisterModule_equipment() {
          .Run =
              [](StartContext&) {
                  if (MainShop) StartSmartCardReader(*MainShop);
+             }},
+        {.Phase = "components",
+         .Order = 2,
+         .Caption = "Инициализация оборудования: считыватели и кодировщики карт",
+         .Run =
+             [](StartContext&) {
+                 if (MainShop) StartRestaurantWaiter(*MainShop);
              }},
         {.Phase = "components",
          .Order = 40,
@@ -47,6 +63,9 @@ void QuaxelRegisterModule_equipment() {
     // The register drivers' simulators, offered only when the user switches
     // simulators on.
     qx::devices::RegisterFiscalDriverSimulators();
+    qx::devices::RegisterDisplayScaleSimulators();
+    qx::devices::RegisterTerminalDriverSimulators();
+    qx::devices::RegisterCardEncoderSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
 

@@ -230,4 +230,7 @@ bool TShop_KKM::SelectPayList(const Moves& M, std::string& PayList) {
 void StartShopKKM(TShop& Shop) {
     Shop.ShopKKM = &Shop.Service<TShop_KKM>();
     if (Shop.Devices && Shop.Devices->Cash && Shop.Devices->Cash->DeviceUse) Shop.ShopKKM->Cash = Shop.Devices->Cash;
+    // The workstation's customer display echoes the rows; the equipment owns it.
+    if (Shop.Devices && Shop.Devices->Display)
+        Shop.ShopKKM->Display = std::shared_ptr<TcsDisplay>(std::shared_ptr<void>(), Shop.Devices->Display);
 }

@@ -38,7 +38,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // The shell's service windows of other subsystems.
         {"377", "data diagnostics window not built"},
         {"395", "season closing not built"},
-        {"8004", "power window not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
         {"305", "price-tag printing not built"},
