@@ -7,6 +7,7 @@
 #include "equipment/CashReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/PrintersService.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csPlatTerminal.h"
 #include "equipment/csScaner.h"
@@ -24,7 +25,10 @@ void QuaxelRegisterModule_equipment() {
     m.Depends = {"trade_core"};
     m.Schema = {schema::equipmentSchema, schema::kkmPayListSchema, schema::kkmStationsSchema};
     m.Sections = {
-        {.Code = 355, .Opener = "ShowPrintersService", .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
+        {.Code = 355,
+         .Opener = "ShowPrintersService",
+         .Open = [](const TSectionRequest&) { ShowPrintersService(); },
+         .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
         {.Code = 368, .Opener = "ShowCashAdmin",
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
         {.Code = 398, .Opener = "ShowEquipmentSettings",
