@@ -7,6 +7,7 @@
 #include "stock/ShopTempKart.h"
 #include "stock/StockSchema.h"
 #include "core/data/ModifySettingU.h"
+#include "trade/core/DataDiagnostics.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 
@@ -91,5 +92,8 @@ void QuaxelRegisterModule_stock() {
                                 Shop.csCommonSetting->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false,
                                                                "Использовать параллельную картотеку");
                      }}};
+    RegisterDiagnosticStep({.Name = "TEMPKART",
+                            .Caption = "Восстановление резерва ТМЦ по документам-черновикам",
+                            .Run = CheckTempKart});
     RegisterModule(std::move(m));
 }

@@ -470,8 +470,8 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 reservedElsewhere[batchDocsInt(others, i, "IdLabelByBatch")] = batchDocsNum(others, i, "Kol");
             const TSelectedRows own = batchDocsRows(
                 conn,
-                "SELECT IdRow, IdLabelByBatch, Kol FROM TempKartByBatch WHERE IdDoc = :IdDoc AND IdLabelByBatch > 0 "
-                "ORDER BY IdRow, Id",
+                "SELECT IdRowDoc, IdLabelByBatch, Kol FROM TempKartByBatch WHERE IdDoc = :IdDoc AND IdLabelByBatch > 0 "
+                "ORDER BY IdRowDoc, Id",
                 doc);
             const std::string order = batchOrder(conn, OutOrderListFields);
             const TSelectedRows rows =
@@ -508,7 +508,7 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 double assigned = 0;
                 // The row's own reservations first.
                 for (size_t i = 0; i < own.Rows.size() && kol - assigned > kBatchEpsilon; ++i) {
-                    if (batchDocsInt(own, i, "IdRow") != idRow) continue;
+                    if (batchDocsInt(own, i, "IdRowDoc") != idRow) continue;
                     const double take = std::min(kol - assigned, batchDocsNum(own, i, "Kol"));
                     if (take <= kBatchEpsilon) continue;
                     write(idRow, idLabel, batchDocsInt(own, i, "IdLabelByBatch"), take);
@@ -538,7 +538,7 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
         if (Reserve) {
             batchDocsExec(conn, "DELETE FROM TempKartByBatch WHERE IdDoc = :IdDoc", doc);
             batchDocsExec(conn,
-                          "INSERT INTO TempKartByBatch (Id, IdDoc, IdRow, IdSection, IdLabel, IdLabelByBatch, Kol)\n"
+                          "INSERT INTO TempKartByBatch (Id, IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol)\n"
                           "SELECT GEN_ID(TempKartByBatch, 1), IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol\n"
                           "FROM DocByBatch WHERE IdDoc = :IdDoc",
                           doc);

@@ -154,8 +154,9 @@ Unit stockReservesSchema() {
                         {{"Id", "INTEGER NOT NULL"},
                          {"IdMachine", "VARCHAR(100)"},
                          {"IdDoc", "INTEGER"},
-                         {"IdRow", "INTEGER"},
+                         {"IdRowDoc", "INTEGER"},
                          {"IdSection", "INTEGER"},
+                         {"IdShop", "INTEGER DEFAULT 0"},
                          {"IdLabel", "INTEGER"},
                          {"IdLabelByBatch", "INTEGER"},
                          {"Kol", "DOUBLE PRECISION DEFAULT 0"},
@@ -163,6 +164,8 @@ Unit stockReservesSchema() {
                         "Id"});
     u.generators.push_back({"TEMPKARTBYBATCH", "TempKartByBatch"});
     u.indexes.push_back({"TempKartByBatch_IdDoc", "TempKartByBatch", "IdDoc", false});
+    u.indexes.push_back({"TempKartByBatch_Batch", "TempKartByBatch", "IdLabelByBatch, IdSection", false});
+    u.indexes.push_back({"TempKart_IdRow", "TempKart", "IdRow", false});
     u.tables.push_back({"TempKartByCell",
                         {{"Id", "INTEGER"},
                          {"IdSection", "INTEGER"},

@@ -80,7 +80,7 @@ protected:
              {{"Card", qx::db::Value(Card)}, {"Kol", qx::db::Value(Kol)}});
     }
     static void reserve(int IdDoc, int IdRow, int Card, double Kol) {
-        exec("INSERT INTO TempKartByBatch (Id, IdDoc, IdRow, IdSection, IdLabel, IdLabelByBatch, Kol) "
+        exec("INSERT INTO TempKartByBatch (Id, IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol) "
              "VALUES (GEN_ID(TempKartByBatch, 1), :IdDoc, :IdRow, 10, 100, :Card, :Kol)",
              {{"IdDoc", qx::db::Value(IdDoc)},
               {"IdRow", qx::db::Value(IdRow)},
@@ -93,7 +93,7 @@ protected:
         const bool docRows = std::string(Table) == "DocByBatch";
         const TSelectedRows r = SelectRows(
             MainConnectionName,
-            std::string("SELECT ") + (docRows ? "IdRowDoc AS R, IdShop, IsDocIn" : "IdRow AS R, 4 AS IdShop, 0 AS IsDocIn") +
+            std::string("SELECT ") + (docRows ? "IdRowDoc AS R, IdShop, IsDocIn" : "IdRowDoc AS R, 4 AS IdShop, 0 AS IsDocIn") +
                 ", IdLabelByBatch, Kol, IdSection FROM " + Table + " WHERE IdDoc = :IdDoc ORDER BY 1, IdLabelByBatch",
             {{"IdDoc", qx::db::Value(IdDoc)}});
         for (size_t i = 0; i < r.Rows.size(); ++i) {
