@@ -18,7 +18,7 @@ void QuaxelRegisterModule_stock() {
     Module m;
     m.Name = "stock";
     m.Depends = {"goods"};
-    m.Schema = {schema::stockSchema, schema::stockReservesSchema};
+    m.Schema = {schema::stockSchema, schema::stockReservesSchema, schema::stockProceduresSchema};
     m.Sections = {
         {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50},
          .Rights = {.Parent = 81, .Caption = "Ревизии", .Operations = {2, 1, 3, 6, 5, 24, 30}}},

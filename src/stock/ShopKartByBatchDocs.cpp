@@ -9,6 +9,8 @@
 #include "core/data/ReadQuery.h"
 #include "core/data/ShopTransaction.h"
 #include "core/data/StrProc.h"
+#include "core/data/csViewQuery.h"
+#include "platform/db/Field.h"
 #include "core/data/qxSQLQuery.h"
 #include "core/data/qxSqlConnection.h"
 #include "platform/db/SqlText.h"
@@ -64,32 +66,6 @@ double batchDocsNum(const TSelectedRows& R, size_t Row, std::string_view Name) {
 bool lockDraft(TqxSqlConnection& Conn, int IdDoc) {
     return batchDocsExec(Conn, "UPDATE Main SET Status = Status WHERE Id = :IdDoc AND Status = 0",
                          {{"IdDoc", qx::db::Value(IdDoc)}}) > 0;
-}
-
-struct SideOfDoc {
-    bool keepsStock = false;
-    int idShop = 0;
-};
-
-SideOfDoc sideOf(TqxSqlConnection& Conn, int IdTypeOper) {
-    if (IdTypeOper <= 0) return {};
-    const TSelectedRows t = batchDocsRows(Conn, "SELECT Has_row, IdShop FROM Type_oper WHERE Id = :Id",
-                                          {{"Id", qx::db::Value(IdTypeOper)}});
-    if (t.Empty()) return {};
-    return {batchDocsInt(t, 0, "Has_row") == 1, batchDocsInt(t, 0, "IdShop")};
-}
-
-// "KEY=value;KEY=value;" as an ordered list of pairs, keys upper-case.
-std::map<std::string, std::string> splitBatchLine(const std::string& Line) {
-    std::map<std::string, std::string> values;
-    std::string item;
-    std::istringstream in(Line);
-    while (std::getline(in, item, ';')) {
-        const qx::os::NameValue nv = qx::os::splitNameValue(item);
-        if (!nv.hasEquals) continue;
-        values[UpperCaseRus(Trim(nv.name))] = std::string(nv.value);
-    }
-    return values;
 }
 
 int intOfText(const std::string& Text) {
@@ -330,10 +306,11 @@ bool TShopKartByBatch::ReadDocBatches(int IdDoc, std::vector<std::string>& List,
             "WHERE b.IdDoc = :IdDoc ORDER BY b.Id",
             {{"IdDoc", qx::db::Value(IdDoc)}});
         for (size_t i = 0; i < r.Rows.size(); ++i) {
-            std::string line = "IDROWDOC_" + std::to_string(batchDocsInt(r, i, "IdRowDoc_")) + "=;" +
-                               "IDLABEL=" + std::to_string(batchDocsInt(r, i, "IdLabel")) + ";" +
-                               "IDLABELBYBATCH=" + std::to_string(batchDocsInt(r, i, "Id")) + ";" +
-                               "IDBATCHLIST=" + std::to_string(batchDocsInt(r, i, "IdBatchList_")) + ";";
+            TBatchLine line;
+            line.IdRowDoc = batchDocsInt(r, i, "IdRowDoc_");
+            line.Values = {{"IDLABEL", std::to_string(batchDocsInt(r, i, "IdLabel"))},
+                           {"IDLABELBYBATCH", std::to_string(batchDocsInt(r, i, "Id"))},
+                           {"IDBATCHLIST", std::to_string(batchDocsInt(r, i, "IdBatchList_"))}};
             for (size_t c = 0; c < r.Columns.size(); ++c) {
                 const std::string name = UpperCaseRus(Trim(r.Columns[c]));
                 if (name == "IDROWDOC_" || name == "IDBATCHLIST_" || name == "IDLABEL" || name == "ID" ||
@@ -341,9 +318,9 @@ bool TShopKartByBatch::ReadDocBatches(int IdDoc, std::vector<std::string>& List,
                     name == "RECORDCOLOR")
                     continue;
                 const qx::db::Value& v = r.Rows[i][c];
-                line += name + "=" + (v.isNull() ? std::string() : v.asString()) + ";";
+                line.Values.emplace_back(name, v.isNull() ? std::string() : v.asString());
             }
-            List.push_back(std::move(line));
+            List.push_back(FormatBatchLine(line));
         }
         return true;
     } catch (const std::exception& e) {
@@ -375,9 +352,11 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
         // Goods moved between two stock-keeping sections keep the cards of
         // the section that gave them: posting applies a document's batch
         // rows to both of its sides.
-        const SideOfDoc debit = sideOf(conn, batchDocsInt(h, 0, "IdType1"));
-        const SideOfDoc credit = sideOf(conn, batchDocsInt(h, 0, "IdType2"));
-        if (!debit.keepsStock || credit.keepsStock) return true;
+        const TBatchDocSide debit = SideOf(batchDocsInt(h, 0, "IdType1"), 0);
+        const TBatchDocSide credit = SideOf(batchDocsInt(h, 0, "IdType2"), 0);
+        if (!debit.KeepsStock || credit.KeepsStock) return true;
+        // The rows carry the storage key of the receiving side.
+        const TBatchKey storageKey = StorageKey(IdSection, IdShop);
         try {
             batchDocsExec(conn, "DELETE FROM DocByBatch WHERE IdDoc = :IdDoc AND IsDocIn = 1", doc);
         } catch (const std::exception& e) {
@@ -407,9 +386,10 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             if (line.empty())
                 line = key + ";IDLABEL=" + std::to_string(idLabel) + ";IDBATCHLIST=" +
                        std::to_string(batchDocsInt(rows, r, "IdBatchList")) + ";";
-            std::map<std::string, std::string> values = splitBatchLine(line);
-            const int named = values.count("IDLABELBYBATCH") ? intOfText(values["IDLABELBYBATCH"]) : 0;
-            const int batchList = values.count("IDBATCHLIST") ? intOfText(values["IDBATCHLIST"]) : 0;
+            const TBatchLine parsed = ParseBatchLine(line);
+            std::map<std::string, std::string> values(parsed.Values.begin(), parsed.Values.end());
+            const int named = intOfText(parsed.value("IDLABELBYBATCH"));
+            const int batchList = intOfText(parsed.value("IDBATCHLIST"));
             if (batchList < 1) continue;
             const int card = findOrCreateBatchCard(conn, batchList, idLabel, named, values, idRow, header, ErrorText);
             if (card <= 0) return false;
@@ -420,8 +400,8 @@ bool TShopKartByBatch::AssignBatchesForDocIn(int IdDoc, const std::vector<std::s
             b.IdLabel = idLabel;
             b.Kol = batchDocsNum(rows, r, "Kol");
             b.IsDocIn = 1;
-            b.IdShop = IdShop;
-            b.IdSection = IdSection;
+            b.IdShop = storageKey.IdShop;
+            b.IdSection = storageKey.IdSection;
             const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
             InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
         }
@@ -456,9 +436,10 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
             ErrorText = std::string("Ошибка при удалении старых строк документов параллельной картотеки: ") + e.what();
             return false;
         }
-        const SideOfDoc issuing = sideOf(conn, batchDocsInt(h, 0, "IdType2"));
+        const TBatchDocSide issuing = SideOf(batchDocsInt(h, 0, "IdType2"), batchDocsInt(h, 0, "IdSpr2"));
+        const TBatchKey issuingKey = StorageKey(issuing);
         const int section = batchDocsInt(h, 0, "IdSpr2");
-        if (issuing.keepsStock) {
+        if (issuing.KeepsStock) {
             // What other documents reserve of each card in the section.
             std::map<int, double> reservedElsewhere;
             const TSelectedRows others = batchDocsRows(
@@ -493,8 +474,8 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                     b.IdLabelByBatch = Card;
                     b.IdLabel = IdLabel;
                     b.Kol = Kol;
-                    b.IdShop = issuing.idShop;
-                    b.IdSection = section;
+                    b.IdShop = issuingKey.IdShop;
+                    b.IdSection = issuingKey.IdSection;
                     const TSelectedRows id =
                         batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
                     InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
@@ -521,9 +502,11 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                     conn,
                     "SELECT k.IdLabelByBatch, k.KolTek FROM KartByBatch k\n"
                     "  LEFT OUTER JOIN LabelByBatch l ON l.Id = k.IdLabelByBatch\n"
-                    "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.KolTek > 0\n"
+                    "WHERE k.IdLabel = :IdLabel AND k.IdSection = :IdSection AND k.IdShop = :IdShop AND k.KolTek > 0\n"
                     "ORDER BY " + order + "k.IdLabelByBatch",
-                    {{"IdLabel", qx::db::Value(idLabel)}, {"IdSection", qx::db::Value(section)}});
+                    {{"IdLabel", qx::db::Value(idLabel)},
+                     {"IdSection", qx::db::Value(issuingKey.IdSection)},
+                     {"IdShop", qx::db::Value(issuingKey.IdShop)}});
                 for (size_t s = 0; s < stock.Rows.size() && kol - assigned > kBatchEpsilon; ++s) {
                     const int card = batchDocsInt(stock, s, "IdLabelByBatch");
                     const double used = taken[card] + reservedElsewhere[card];
@@ -554,3 +537,21 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
 bool TShopKartByBatch::AutoPickBatchesForDocIn(int, std::string& ErrorText) { return notConnected(ErrorText); }
 
 bool TShopKartByBatch::ShowAssignDocByBatch(int, int, std::string& ErrorText) { return notConnected(ErrorText); }
+
+std::string TShopKartByBatch::GetBatchCaption(int IdBatchList, int IdLabelByBatch) {
+    const TSelectedRows fields = batchDocsRows(connection(),
+                                               "SELECT FieldName FROM DefineSprFields\n"
+                                               "WHERE IdTypeSpr = :IdBatchList AND UPPER(TableName) = 'LABELBYBATCH' "
+                                               "ORDER BY Id",
+                                               {{"IdBatchList", qx::db::Value(IdBatchList)}});
+    TcsViewQuery& card = GetBatchCard(IdLabelByBatch);
+    std::string caption;
+    for (size_t i = 0; i < fields.Rows.size(); ++i) {
+        if (i > 0) caption += " / ";
+        if (card.isEmpty()) continue;
+        if (const qx::db::Field* f = card.findField(Trim(fields.Field(i, "FieldName").asString())); f && !f->isNull())
+            caption += Trim(f->asString());
+    }
+    card.close();
+    return caption;
+}

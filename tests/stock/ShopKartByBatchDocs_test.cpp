@@ -119,6 +119,7 @@ TEST_F(BatchDocsTest, AnOutgoingRowTakesItsReservationThenTheBatchesInStock) {
     reserve(1, 11, 501, 4);
     reserve(9, 91, 502, 3);
     TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
     std::string error;
     ASSERT_TRUE(batches.AssignBatchesForDocOut(1, true, error)) << error;
     const std::vector<std::string> expected{"11 501 6 10/4 0", "11 502 4 10/4 0", "12 502 13 10/4 0"};
@@ -147,6 +148,7 @@ TEST_F(BatchDocsTest, TheOrderSettingChoosesTheBatchesAndOnlyNamesColumns) {
     };
     for (const auto& c : cases) {
         TShopKartByBatch batches;
+        batches.KartByBatchScheme = 1;
         batches.OutOrderListFields = c.setting;
         std::string error;
         ASSERT_TRUE(batches.AssignBatchesForDocOut(1, false, error)) << c.setting << ": " << error;
@@ -162,6 +164,7 @@ TEST_F(BatchDocsTest, APostedOutgoingDocumentIsRefusedAndKeepsItsBatchRows) {
     exec("INSERT INTO DocByBatch (Id, IdDoc, IdRowDoc, IdLabelByBatch, IdLabel, Kol, IsDocIn, IdShop, IdSection) "
          "VALUES (GEN_ID(DocByBatch, 1), 1, 11, 501, 100, 5, 0, 4, 10)");
     TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
     std::string error;
     EXPECT_FALSE(batches.AssignBatchesForDocOut(1, true, error));
     EXPECT_EQ(error, "Данный режим применим только к документам со статусом <Черновик>");
@@ -178,6 +181,7 @@ TEST_F(BatchDocsTest, IncomingRowsGetTheCardsTheirAttributesDescribe) {
     // row 52 has no line and none of the existing cards fits it.
     std::vector<std::string> lines{"IDROWDOC_51=;IDLABEL=100;IDBATCHLIST=3;SERTNUM=A1;"};
     TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
     std::string error;
     ASSERT_TRUE(batches.AssignBatchesForDocIn(5, header, lines, 4, 10, error)) << error;
     const int made = static_cast<int>(count("SELECT IdLabelByBatch FROM DocByBatch WHERE IdRowDoc = 52"));
@@ -226,6 +230,7 @@ TEST_F(BatchDocsTest, OutgoingDocumentsAndTransfersGetNoIncomingBatchRows) {
          "VALUES (2, '05.03.2024', '2', 1, 11, 1, 10, 2, '+', 0)");
     row(2, 21, 100, 3);
     TShopKartByBatch batches;
+    batches.KartByBatchScheme = 1;
     std::string error;
     for (int id : {1, 2}) {
         ASSERT_TRUE(batches.AssignBatchesForDocIn(id, {}, {}, 4, 10, error)) << error;
