@@ -168,8 +168,12 @@ public:
     // (the caller's when one is open); a document that is not a draft is
     // refused.
     bool AssignBatchesForDocOut(int IdDoc, bool Reserve, std::string& ErrorText);
-    // Chooses batch cards for the rows of an incoming document.
-    bool AutoPickBatchesForDocIn(int IdDoc, std::string& ErrorText);
+    // Tops up the batch rows of an incoming document: what a row's batch
+    // rows of the receiving key lack goes to its first batch row, else to a
+    // new one of the goods item's last batch card. A posted document's batch
+    // stock grows with it; a draft gets rows only; a transfer is left alone.
+    // One transaction; false with the reason in ErrorText.
+    bool MakeDocInByLastBatch(int IdDoc, std::string& ErrorText);
     // The distribution window "Распределение ТМЦ по партиям".
     bool ShowAssignDocByBatch(int IdDoc, int IdSection, std::string& ErrorText);
 

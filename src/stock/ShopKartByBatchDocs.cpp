@@ -420,8 +420,8 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
     const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
     try {
         OwnGlobalTransaction tx(conn);
-        const TSelectedRows h =
-            batchDocsRows(conn, "SELECT Status, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
+        const TSelectedRows h = batchDocsRows(
+            conn, "SELECT Status, IdType1, IdSpr1, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
         if (h.Empty()) {
             ErrorText = "Документ не найден (IdDoc=" + std::to_string(IdDoc) + ")";
             return false;
@@ -437,16 +437,27 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
             return false;
         }
         const TBatchDocSide issuing = SideOf(batchDocsInt(h, 0, "IdType2"), batchDocsInt(h, 0, "IdSpr2"));
+        const TBatchDocSide receiving = SideOf(batchDocsInt(h, 0, "IdType1"), batchDocsInt(h, 0, "IdSpr1"));
         const TBatchKey issuingKey = StorageKey(issuing);
         const int section = batchDocsInt(h, 0, "IdSpr2");
-        if (issuing.KeepsStock) {
-            // What other documents reserve of each card in the section.
+        // A transfer within one storage key moves nothing by batch; across
+        // keys the receiving side gets the same rows under its own key.
+        const bool transfer = issuing.KeepsStock && receiving.KeepsStock;
+        const bool sameKey = transfer && StorageKey(receiving) == issuingKey;
+        const bool toReceiving = transfer && !sameKey;
+        const TBatchKey receivingKey = StorageKey(receiving);
+        if (issuing.KeepsStock && !sameKey) {
+            // What other documents reserve of each card (in the section
+            // under the scheme by section).
             std::map<int, double> reservedElsewhere;
             const TSelectedRows others = batchDocsRows(
                 conn,
-                "SELECT IdLabelByBatch, SUM(Kol) AS Kol FROM TempKartByBatch WHERE IdDoc <> :IdDoc AND "
-                "IdLabelByBatch > 0 AND IdSection = :IdSection GROUP BY IdLabelByBatch",
-                {{"IdDoc", qx::db::Value(IdDoc)}, {"IdSection", qx::db::Value(section)}});
+                std::string("SELECT IdLabelByBatch, SUM(Kol) AS Kol FROM TempKartByBatch WHERE IdDoc <> :IdDoc AND "
+                            "IdLabelByBatch > 0") +
+                    (KartByBatchScheme == 1 ? " AND IdSection = :IdSection" : "") + " GROUP BY IdLabelByBatch",
+                KartByBatchScheme == 1
+                    ? TSqlParamValues{{"IdDoc", qx::db::Value(IdDoc)}, {"IdSection", qx::db::Value(section)}}
+                    : TSqlParamValues{{"IdDoc", qx::db::Value(IdDoc)}});
             for (size_t i = 0; i < others.Rows.size(); ++i)
                 reservedElsewhere[batchDocsInt(others, i, "IdLabelByBatch")] = batchDocsNum(others, i, "Kol");
             const TSelectedRows own = batchDocsRows(
@@ -518,13 +529,42 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
                 // What no batch holds stays unassigned.
             }
         }
+        const TSqlParamValues issuingRows{{"IdDoc", qx::db::Value(IdDoc)},
+                                          {"KeySection", qx::db::Value(issuingKey.IdSection)},
+                                          {"KeyShop", qx::db::Value(issuingKey.IdShop)}};
+        if (toReceiving) {
+            // The receiving side's set: the same rows under its key.
+            const TSelectedRows written = batchDocsRows(
+                conn,
+                "SELECT IdRowDoc, IdLabelByBatch, IdLabel, Kol FROM DocByBatch WHERE IdDoc = :IdDoc AND "
+                "IdSection = :KeySection AND IdShop = :KeyShop ORDER BY Id",
+                issuingRows);
+            for (size_t i = 0; i < written.Rows.size(); ++i) {
+                TDocByBatchRow b;
+                b.IdDoc = IdDoc;
+                b.IdRowDoc = batchDocsInt(written, i, "IdRowDoc");
+                b.IdLabelByBatch = batchDocsInt(written, i, "IdLabelByBatch");
+                b.IdLabel = batchDocsInt(written, i, "IdLabel");
+                b.Kol = batchDocsNum(written, i, "Kol");
+                b.IdShop = receivingKey.IdShop;
+                b.IdSection = receivingKey.IdSection;
+                const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
+                InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
+            }
+        }
         if (Reserve) {
+            // The giving side's rows become the document's batch
+            // reservations, in the document's section.
+            TSqlParamValues p = issuingRows;
+            p.emplace_back("IdSection", qx::db::Value(section));
             batchDocsExec(conn, "DELETE FROM TempKartByBatch WHERE IdDoc = :IdDoc", doc);
             batchDocsExec(conn,
-                          "INSERT INTO TempKartByBatch (Id, IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol)\n"
-                          "SELECT GEN_ID(TempKartByBatch, 1), IdDoc, IdRowDoc, IdSection, IdLabel, IdLabelByBatch, Kol\n"
-                          "FROM DocByBatch WHERE IdDoc = :IdDoc",
-                          doc);
+                          "INSERT INTO TempKartByBatch (Id, IdMachine, IdDoc, IdRowDoc, IdSection, IdShop, IdLabel, "
+                          "IdLabelByBatch, Kol, DocIsOpen)\n"
+                          "SELECT GEN_ID(TempKartByBatch, 1), '', IdDoc, IdRowDoc, CAST(:IdSection AS INTEGER), IdShop, "
+                          "IdLabel, IdLabelByBatch, Kol, 0\n"
+                          "FROM DocByBatch WHERE IdDoc = :IdDoc AND IdSection = :KeySection AND IdShop = :KeyShop",
+                          p);
         }
         tx.commit();
         return true;
@@ -534,7 +574,100 @@ bool TShopKartByBatch::AssignBatchesForDocOut(int IdDoc, bool Reserve, std::stri
     }
 }
 
-bool TShopKartByBatch::AutoPickBatchesForDocIn(int, std::string& ErrorText) { return notConnected(ErrorText); }
+bool TShopKartByBatch::MakeDocInByLastBatch(int IdDoc, std::string& ErrorText) {
+    ErrorText.clear();
+    const std::string notFound = "Документ не найден или не указан (IdDoc=" + std::to_string(IdDoc) + ")";
+    if (IdDoc < 1) {
+        ErrorText = notFound;
+        return false;
+    }
+    TqxSqlConnection& conn = connection();
+    const TSqlParamValues doc{{"IdDoc", qx::db::Value(IdDoc)}};
+    try {
+        OwnGlobalTransaction tx(conn);
+        const TSelectedRows h = batchDocsRows(
+            conn, "SELECT Status, IdType1, IdSpr1, IdType2, IdSpr2 FROM Main WHERE Id = :IdDoc", doc);
+        if (h.Empty()) {
+            ErrorText = notFound;
+            return false;
+        }
+        const TBatchDocSide debit = SideOf(batchDocsInt(h, 0, "IdType1"), batchDocsInt(h, 0, "IdSpr1"));
+        if (!debit.KeepsStock) {
+            ErrorText = "Объект учета по дебету не является объектом учета ТМЦ => Документ не приходный";
+            return false;
+        }
+        // A transfer takes its batches from the giving side's split.
+        if (SideOf(batchDocsInt(h, 0, "IdType2"), 0).KeepsStock) return true;
+        const int status = batchDocsInt(h, 0, "Status");
+        // The status stays as read while the rows change: a posted document
+        // adds to the stock what its rows gain, a draft gets rows only.
+        if (batchDocsExec(conn, "UPDATE Main SET Status = Status WHERE Id = :IdDoc AND Status = :Status",
+                          {{"IdDoc", qx::db::Value(IdDoc)}, {"Status", qx::db::Value(status)}}) == 0) {
+            ErrorText = notFound;
+            return false;
+        }
+        const bool posted = status > 0;
+        const TBatchKey key = StorageKey(debit);
+        const TSqlParamValues keyed{{"IdDoc", qx::db::Value(IdDoc)},
+                                    {"KeySection", qx::db::Value(key.IdSection)},
+                                    {"KeyShop", qx::db::Value(key.IdShop)}};
+        const TSelectedRows rows = batchDocsRows(
+            conn,
+            "SELECT d.Id AS IdRow, d.Kol AS Kol_Doc, d.IdLabel,\n"
+            "\t(SELECT SUM(b.Kol) FROM DocByBatch b WHERE b.IdRowDoc = d.Id AND b.IdSection = :KeySection AND "
+            "b.IdShop = :KeyShop) AS Kol_Batch\n"
+            "FROM Doc d WHERE d.IdDoc = :IdDoc ORDER BY d.Id",
+            keyed);
+        if (rows.Empty()) {
+            ErrorText = "Не найдено строк документов";
+            return false;
+        }
+        for (size_t r = 0; r < rows.Rows.size(); ++r) {
+            const double diff = batchDocsNum(rows, r, "Kol_Doc") - batchDocsNum(rows, r, "Kol_Batch");
+            if (diff <= 0.0001) continue;
+            const int idRow = batchDocsInt(rows, r, "IdRow");
+            const int idLabel = batchDocsInt(rows, r, "IdLabel");
+            int card = 0;
+            const TSelectedRows first = batchDocsRows(
+                conn,
+                "SELECT FIRST 1 Id, IdLabelByBatch FROM DocByBatch WHERE IdRowDoc = :IdRowDoc AND IdDoc = :IdDoc AND "
+                "IdSection = :KeySection AND IdShop = :KeyShop ORDER BY Id",
+                {{"IdRowDoc", qx::db::Value(idRow)},
+                 {"IdDoc", qx::db::Value(IdDoc)},
+                 {"KeySection", qx::db::Value(key.IdSection)},
+                 {"KeyShop", qx::db::Value(key.IdShop)}});
+            if (!first.Empty()) {
+                card = batchDocsInt(first, 0, "IdLabelByBatch");
+                batchDocsExec(conn, "UPDATE DocByBatch SET Kol = Kol + :Kol WHERE Id = :Id",
+                              {{"Kol", qx::db::Value(diff)}, {"Id", first.Field(0, "Id")}});
+            } else {
+                // The goods item's last batch card.
+                const TSelectedRows last = batchDocsRows(
+                    conn, "SELECT FIRST 1 Id FROM LabelByBatch WHERE IdLabel = :IdLabel ORDER BY Id DESC",
+                    {{"IdLabel", qx::db::Value(idLabel)}});
+                if (last.Empty()) continue;
+                card = batchDocsInt(last, 0, "Id");
+                TDocByBatchRow b;
+                b.IdDoc = IdDoc;
+                b.IdRowDoc = idRow;
+                b.IdLabelByBatch = card;
+                b.IdLabel = idLabel;
+                b.Kol = diff;
+                b.IdShop = key.IdShop;
+                b.IdSection = key.IdSection;
+                const TSelectedRows id = batchDocsRows(conn, "SELECT GEN_ID(DocByBatch, 1) AS Id FROM RDB$DATABASE", {});
+                InsertDocByBatch(conn, batchDocsInt(id, 0, "Id"), b);
+            }
+            if (posted && card > 0 && !AddKolTek(key.IdShop, key.IdSection, idLabel, card, diff))
+                throw std::runtime_error(LastError);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        ErrorText = std::string("TShopKartByBatch.MakeDocInByLastBatch: ") + e.what();
+        return false;
+    }
+}
 
 bool TShopKartByBatch::ShowAssignDocByBatch(int, int, std::string& ErrorText) { return notConnected(ErrorText); }
 
