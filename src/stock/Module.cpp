@@ -7,6 +7,7 @@
 #include "stock/ShopTempKart.h"
 #include "stock/StockSchema.h"
 #include "core/data/ModifySettingU.h"
+#include "trade/core/DataDiagnostics.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopKart.h"
 
@@ -17,7 +18,7 @@ void QuaxelRegisterModule_stock() {
     Module m;
     m.Name = "stock";
     m.Depends = {"goods"};
-    m.Schema = {schema::stockSchema, schema::stockReservesSchema};
+    m.Schema = {schema::stockSchema, schema::stockReservesSchema, schema::stockProceduresSchema};
     m.Sections = {
         {.Code = 306, .Opener = "itemRevisionClick", .Menu = {"itemK", "itemRevision", "Ревизии", 50},
          .Rights = {.Parent = 81, .Caption = "Ревизии", .Operations = {2, 1, 3, 6, 5, 24, 30}}},
@@ -91,5 +92,8 @@ void QuaxelRegisterModule_stock() {
                                 Shop.csCommonSetting->ReadBool("ПАРАЛЛЕЛЬНАЯ_КАРТОТЕКА", "UseKartByBatch", false,
                                                                "Использовать параллельную картотеку");
                      }}};
+    RegisterDiagnosticStep({.Name = "TEMPKART",
+                            .Caption = "Восстановление резерва ТМЦ по документам-черновикам",
+                            .Run = CheckTempKart});
     RegisterModule(std::move(m));
 }

@@ -36,7 +36,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         // Its table in the schema lacks the columns of its catalogue definition.
         {"356", "the costs list cannot open until the ZATRAT table matches its definition"},
         // The shell's service windows of other subsystems.
-        {"377", "data diagnostics window not built"},
         {"395", "season closing not built"},
         {"8009", "assets analysis not built"},
         // Price tags and stock.
