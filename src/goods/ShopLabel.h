@@ -164,6 +164,12 @@ public:
     bool SetPriceAndRecalc(int IdShop, int IdLabel, std::string_view FieldName, Currency Value, TDateTime Date,
                            std::string_view Remark);
     bool SetBasicPrice(int IdShop, int IdLabel, Currency Value);
+    // One CenaAction row for a changed price (with the logging setting on and
+    // the prices different at two decimals), inside the caller's transaction.
+    void LogPriceChange(int IdShop, int IdLabel, const std::string& Field, Currency Old, Currency New,
+                        std::string_view Remark) {
+        logPriceChange(IdShop, IdLabel, Field, Old, New, Remark);
+    }
     // The value of a price formula for an item; 0 with FormulaError set when
     // it cannot be evaluated.
     Currency CalcPriceByFormula(int IdShop, int IdLabel, const std::vector<std::string>& FormulaLines,
