@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace qx::db {
+class TcsExecSQLQuery;
 class Field;
 class DataSet;
 }
@@ -283,6 +284,8 @@ private:
     TcsQuery& makeQuery(std::unique_ptr<TcsQuery>& Query, const char* Sql);
 
     std::unique_ptr<TcsQuery> label_, cena_, category_;
+    // The log statement, prepared once: a document applies thousands of prices.
+    std::unique_ptr<TcsExecSQLQuery> logQuery_;
     int labelId_ = -1, cenaShop_ = -1, cenaLabel_ = -1, categoryId_ = -1;
     std::map<int, std::string> shopCategories_;
     std::string pieceUnits_;

@@ -69,6 +69,7 @@ public:
             q = std::make_unique<TcsExecSQLQuery>();
             q->SetSQLConnection(&conn_);
             q->SetSQL(Sql);
+            q->Prepare();
         }
         q->SetParams(Params);
         return q->ExecSQL();
