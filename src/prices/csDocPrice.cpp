@@ -246,8 +246,9 @@ void TcsDocPrice::AskCreateCurrentDoc(int IdShop) {
 bool TcsDocPrice::AddPriceChange(int IdShop, int IdLabel, const std::string& Remark, TDateTime /*Date*/,
                                  Currency NewPrice, const std::string& FieldName) {
     const std::string field = UpperCaseRus(Trim(FieldName));
+    // Only the group's own price-list columns make the statements' names.
     const int column = priceColumnNumber(field);
-    if (column < 1) return false;
+    if (column < 1 || column > groupPriceColumns(IdShop)) return false;
 
     if (idDoc_ > 0 && LoadedIdDoc == idDoc_ && Header.Status == 0) {
         CurrentIdDoc = idDoc_;
@@ -263,7 +264,7 @@ bool TcsDocPrice::AddPriceChange(int IdShop, int IdLabel, const std::string& Rem
     // No document takes the change ("Отмена" or still none): nothing is stored.
     if (CurrentIdDoc < 0) return false;
 
-    const int columns = std::max(groupPriceColumns(IdShop), column);
+    const int columns = groupPriceColumns(IdShop);
     ensureRowColumns(columns);
     const int digits = shop_.PriceSetting(IdShop).GetPriceColumnRound(column);
     TqxSqlConnection& conn = shop_.Connection();

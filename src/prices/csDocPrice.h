@@ -119,7 +119,8 @@ public:
     // Records one price change in the target document (the draft open for
     // editing, else the group's current one, made after the question when
     // missing). False when no document takes it ("Отмена") or the column is
-    // no price-list column; a statement failure raises and stores nothing.
+    // not one of the group's price-list columns; a statement failure raises
+    // and stores nothing.
     bool AddPriceChange(int IdShop, int IdLabel, const std::string& Remark, TDateTime Date, Currency NewPrice,
                         const std::string& FieldName);
     void AskCreateCurrentDoc(int IdShop);

@@ -123,6 +123,7 @@ TEST_F(DocPriceTest, TheFirstChangeOfAnItemCarriesEveryColumnAndASecondOnlyItsPa
     EXPECT_TRUE(pending.empty());
     // A name that is no price-list column is refused.
     EXPECT_FALSE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(1), "CENAPRICE1; DROP"));
+    EXPECT_FALSE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(1), "CENAPRICE4"));
 }
 
 TEST_F(DocPriceTest, BlockingFollowsTheKindOfLockAndTheDirectionOfTheChange) {
