@@ -6,6 +6,7 @@
 #include "goods/ShopLabel.h"
 #include "prices/FrmPrice.h"
 #include "prices/PricesSchema.h"
+#include "prices/DocPrice.h"
 #include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
 #include "trade/core/ShopChangeCena.h"
@@ -67,6 +68,7 @@ void QuaxelRegisterModule_prices() {
     };
     // The goods lists open the price list through the goods service.
     m.Windows.push_back({.Name = "the price list", .Install = InstallPriceListHook});
+    m.Windows.push_back({.Name = "the price-change document form", .Install = InstallDocPriceForms});
     m.Conditions = {{.Name = "UseDocPrice", .Holds = [](TShop& Shop) { return Shop.UseDocPrice; }}};
     m.ReestrCommands = PricesReestrCommands();
     RegisterModule(std::move(m));

@@ -378,6 +378,17 @@ bool TcsDocPrice::NewDoc() {
     return true;
 }
 
+std::string TcsDocPrice::CheckHeader() {
+    const std::vector<int> groups = ShopIdsOfList(Header.ListIdShops);
+    if (groups.empty()) return "Укажите пречень прайс-листов для которых создается распоряжение";
+    if (Header.VidDoc == 0 && Header.Status == 0)
+        for (int group : groups) {
+            const int current = FindCurrentDoc(group);
+            if (current > 0 && current != LoadedIdDoc) return "Для выбранного прайса уже есть распоряжение";
+        }
+    return {};
+}
+
 bool TcsDocPrice::SaveHeader() {
     try {
         TSqlParamValues p = {{"Id", intValue(LoadedIdDoc)},
@@ -405,9 +416,27 @@ bool TcsDocPrice::SaveHeader() {
         }
         TqxSqlConnection& conn = shop_.Connection();
         OwnGlobalTransaction unit(conn);
+        const bool wasLocking =
+            qx::db::intOf(SelectOneValue(conn.Name(), "SELECT IsLockGoods FROM DocPrice WHERE Id = :Id",
+                                         {{"Id", intValue(LoadedIdDoc)}})) == 1;
         execSql(conn, "UPDATE OR INSERT INTO DocPrice (" + names + ") VALUES (" + values + ") MATCHING (Id)", p);
+        // Blocking switched on or off follows the header in its transaction.
+        std::vector<int> goods;
+        if (Header.IsLockGoods && !wasLocking) {
+            const TSelectedRows rows = SelectRows(conn.Name(), "SELECT IdLabel FROM DocPriceRow WHERE IdDocPrice = :IdDoc",
+                                                  {{"IdDoc", intValue(LoadedIdDoc)}});
+            for (size_t i = 0; i < rows.Rows.size(); ++i) goods.push_back(qx::db::intOf(rows.Field(i, "IDLABEL")));
+        } else if (!Header.IsLockGoods && wasLocking) {
+            goods = goodsToRelease();
+        }
+        for (int idLabel : goods)
+            execSql(conn, kBlockSql,
+                    {{"Status", intValue(Header.IsLockGoods ? -10 : 0)},
+                     {"IdLabel", intValue(idLabel)},
+                     {"StatusOld", intValue(Header.IsLockGoods ? 0 : -10)}});
         unit.commit();
     } catch (const std::exception& e) {
+        LastError = e.what();
         ShowError("Возникла ошибка при сохранении заголовка документа, id =" + std::to_string(LoadedIdDoc) +
                   ". Текст ошибки: " + e.what());
         return false;
@@ -416,6 +445,31 @@ bool TcsDocPrice::SaveHeader() {
         CurrentIdDoc = LoadedIdDoc;
         CurrentListIdShops = Header.ListIdShops;
         CurrentLockGoods = Header.IsLockGoods;
+    }
+    return true;
+}
+
+bool TcsDocPrice::DeleteRow(int IdRow) {
+    TqxSqlConnection& conn = shop_.Connection();
+    try {
+        OwnGlobalTransaction unit(conn);
+        const TSelectedRows row = SelectRows(conn.Name(), "SELECT IdLabel, IdDocPrice FROM DocPriceRow WHERE Id = :Id",
+                                             {{"Id", intValue(IdRow)}});
+        if (row.Empty()) return false;
+        const int idLabel = qx::db::intOf(row.Field(0, "IDLABEL"));
+        const int idDoc = qx::db::intOf(row.Field(0, "IDDOCPRICE"));
+        execSql(conn, "DELETE FROM DocPriceRow WHERE Id = :Id", {{"Id", intValue(IdRow)}});
+        // The item is free again unless another blocking document holds it.
+        execSql(conn,
+                "UPDATE Label SET Status = 0 WHERE Id = :IdLabel AND Status = -10 AND NOT EXISTS (SELECT 1 FROM "
+                "DocPriceRow r JOIN DocPrice d ON d.Id = r.IdDocPrice WHERE r.IdLabel = :IdLabel2 AND "
+                "r.IdDocPrice <> :IdDoc AND d.IsLockGoods = 1)",
+                {{"IdLabel", intValue(idLabel)}, {"IdLabel2", intValue(idLabel)}, {"IdDoc", intValue(idDoc)}});
+        unit.commit();
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        ShowError(LastError);
+        return false;
     }
     return true;
 }

@@ -133,8 +133,19 @@ public:
     void OpenDoc(int Id) { LoadDoc(Id); }
     void LoadDoc(int Id);
     bool Clear();
-    // Writes the header row; false after the error box.
+    // The refusal of the header's groups ("Укажите пречень ..." without a
+    // group; "Для выбранного прайса уже есть распоряжение" when a group of
+    // a current draft has another current document); empty when it may be
+    // saved.
+    std::string CheckHeader();
+    // Writes the header row and, in the same transaction, blocks the goods
+    // when blocking was switched on or releases them (those no other
+    // blocking document holds) when it was switched off; false after the
+    // error box, with nothing changed.
     bool SaveHeader();
+    // Deletes a row; its item is released unless another blocking document
+    // holds it (one transaction).
+    bool DeleteRow(int IdRow);
     // Draft -> approved and back, guarded by the old status in the statement;
     // false when the document's status was changed elsewhere.
     bool SetStatusApproved();

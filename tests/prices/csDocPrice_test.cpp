@@ -5,7 +5,15 @@
 
 #include "prices/csDocPrice.h"
 
+#include "prices/DocPrice.h"
+#include "prices/DocPriceEdit.h"
 #include "prices/PricesSchema.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
+#include "ui/grids/csPanelFewCode.h"
+#include "ui/grids/qxDbGrid.h"
 
 #include "core/data/SelectRows.h"
 #include "goods/GoodsFixture.h"
@@ -27,8 +35,8 @@ protected:
                  "INSERT INTO Label (Id, Code, FullName, Ed, Status) VALUES (601, 'A1', 'Яблоки', 'кг', 0)",
                  "INSERT INTO Label (Id, Code, FullName, Ed, Status) VALUES (602, 'A2', 'Груши', 'кг', 0)",
                  "INSERT INTO Label (Id, Code, FullName, Ed, Status) VALUES (603, 'A3', 'Сливы', 'кг', 20)",
-                 "UPDATE OR INSERT INTO Shops (Id, Name) VALUES (3, 'Розница') MATCHING (Id)",
-                 "UPDATE OR INSERT INTO Shops (Id, Name) VALUES (5, 'Опт') MATCHING (Id)",
+                 "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (3, 'Розница', 1) MATCHING (Id)",
+                 "UPDATE OR INSERT INTO Shops (Id, Name, KindCena) VALUES (5, 'Опт', 1) MATCHING (Id)",
              })
             EXPECT_TRUE(CommonQuery(MainConnectionName, sql)) << sql;
     }
@@ -48,10 +56,13 @@ protected:
               "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1, CenaPrice2, CenaPrice3) VALUES (603, 3, 70, 80, 90)",
               "INSERT INTO LabelCena (IdLabel, IdShop, CenaPrice1, CenaPrice2, CenaPrice3) VALUES (601, 5, 11, 21, 31)"})
             exec(sql);
-        user.Rights.SetText("315=1,2,3,4,5,");
+        user.Rights.SetText("315=,1,2,3,4,5,\r\n3=,315,");
         boxes.clear();
     }
     void TearDown() override {
+        for (qx::ui::Form* f : qx::ui::app().forms())
+            if (f->visible()) f->close();
+        qx::ui::app().reset();
         MainShop = nullptr;
         DocPriceWindows() = {};
         GoodsFixture::TearDown();
@@ -194,7 +205,7 @@ TEST_F(DocPriceTest, CreateMakesTheCurrentDocumentThatTakesTheChange) {
     EXPECT_FALSE(shop->HoldsLock("DOCPRICE", id));
 
     // Without the right to insert into the register no document is made.
-    user.Rights.SetText("315=1,");
+    user.Rights.SetText("315=,1,");
     boxes.clear();
     EXPECT_FALSE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(13), "CENAPRICE1"));
     EXPECT_EQ(boxes.back(), "У Вас нет прав на создание распоряжения на изменение цен");
@@ -353,6 +364,147 @@ TEST_F(DocPriceTest, TheUpgradeNamesTheOldGroupInTheListAndRenamesTheSetting) {
     EXPECT_EQ(value("SELECT VarValue FROM CommonSetting WHERE Upper(VarName) = 'SHOPSFORDOCPRICE'").asString(), "7");
     EXPECT_EQ(num("SELECT COUNT(*) FROM CommonSetting WHERE Upper(VarName) = 'SHOPLISTWITHDOCPRICE'"), 0);
     EXPECT_EQ(docs().ShopsForDocPrice, ",7,");
+}
+
+TEST_F(DocPriceTest, TheHeaderNeedsGroupsAndOneCurrentDocumentPerGroup) {
+    makeDoc(100, 0, 0, ",3,");
+    docs().NewDoc();
+    docs().Header.ListIdShops = " , ";
+    EXPECT_EQ(docs().CheckHeader(), "Укажите пречень прайс-листов для которых создается распоряжение");
+    docs().Header.ListIdShops = ",5,3,";
+    docs().Header.VidDoc = 0;
+    EXPECT_EQ(docs().CheckHeader(), "Для выбранного прайса уже есть распоряжение");
+    docs().Header.VidDoc = 1;
+    EXPECT_EQ(docs().CheckHeader(), "");
+    // The current document saved again is accepted.
+    docs().LoadDoc(100);
+    EXPECT_EQ(docs().CheckHeader(), "");
+    docs().Header.Prim = "снова";
+    ASSERT_TRUE(docs().SaveHeader());
+    EXPECT_EQ(value("SELECT Prim FROM DocPrice WHERE Id = 100").asString(), "снова");
+}
+
+TEST_F(DocPriceTest, BlockingFollowsTheHeaderAndADeletedRowReleasesItsItem) {
+    approvedDoc(200, ",3,", 0);
+    exec("UPDATE DocPrice SET Status = 0 WHERE Id = 200");
+    makeDoc(201, 1, 0, ",3,", 1);
+    exec("INSERT INTO DocPriceRow (Id, IdDocPrice, IdLabel) VALUES (2011, 201, 602)");
+    exec("UPDATE Label SET Status = -10 WHERE Id = 602");
+    docs().LoadDoc(200);
+    docs().Header.IsLockGoods = true;
+    ASSERT_TRUE(docs().SaveHeader());
+    EXPECT_EQ(status(601), -10);
+    // Switched off: only the goods no other blocking document holds go free.
+    docs().Header.IsLockGoods = false;
+    ASSERT_TRUE(docs().SaveHeader());
+    EXPECT_EQ(status(601), 0);
+    EXPECT_EQ(status(602), -10);
+    // A failure while blocking leaves the header and the goods as they were.
+    exec("CREATE EXCEPTION DocPriceTestBlock 'no blocking'");
+    exec("CREATE TRIGGER DocPriceTestBlock FOR Label BEFORE UPDATE AS BEGIN "
+         "IF (NEW.Status = -10) THEN EXCEPTION DocPriceTestBlock; END");
+    docs().Header.IsLockGoods = true;
+    docs().Header.Prim = "не сохранено";
+    EXPECT_FALSE(docs().SaveHeader());
+    exec("DROP TRIGGER DocPriceTestBlock");
+    exec("DROP EXCEPTION DocPriceTestBlock");
+    EXPECT_EQ(value("SELECT IsLockGoods || ' ' || COALESCE(Prim, '') FROM DocPrice WHERE Id = 200").asString(), "0 ");
+    EXPECT_EQ(status(601), 0);
+
+    // Deleting a row of a blocking document releases its item, unless
+    // another blocking document holds it.
+    docs().Header.IsLockGoods = true;
+    docs().Header.Prim.clear();
+    ASSERT_TRUE(docs().SaveHeader());
+    EXPECT_EQ(status(601), -10);
+    EXPECT_TRUE(docs().DeleteRow(2001));
+    EXPECT_TRUE(docs().DeleteRow(2002));
+    EXPECT_EQ(status(601), 0);
+    EXPECT_EQ(status(602), -10);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM DocPriceRow WHERE IdDocPrice = 200"), 0);
+}
+
+TEST_F(DocPriceTest, TheFormEditsARowsPricesAndViewModeChangesNothing) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    makeDoc(100, 0, 0, ",3,");
+    ASSERT_TRUE(docs().AddPriceChange(3, 601, "", TDateTime::today(), docPriceMoney(12), "CENAPRICE1"));
+    docs().SetIdDoc(100);
+    docs().EditDoc();
+    auto* form = dynamic_cast<TfrmDocPrice*>(app().findForm("frmDocPrice"));
+    ASSERT_TRUE(form && form->visible());
+    EXPECT_EQ(form->Mode(), 2);
+    EXPECT_EQ(form->caption(), "Редактирование документа");
+    ASSERT_TRUE(form->qRows.locate("IDLABEL", qx::db::Value(601)));
+    EXPECT_EQ(form->grdRows->cellText(0, form->grdRows->ColumnByField("CENAPRICE1")->index()), "12.00 (10.00)");
+    EXPECT_EQ(form->PriceCellTrend(0, 1), 1);
+    app().responder().whenShown("frmDocPriceEdit").action([](Form& f) {
+        auto& e = dynamic_cast<TfrmDocPriceEdit&>(f);
+        EXPECT_EQ(e.PriceEdit(1)->GetCurrencyValue(), docPriceMoney(12));
+        f.setActiveControl(e.PriceEdit(1));
+        f.pressKey(vk::End);
+        for (int i = 0; i < 12; ++i) f.pressKey(vk::Back);
+        f.typeText("9.5");
+        e.BtnOk1->click();
+    });
+    form->itemEditPrice->click();
+    EXPECT_EQ(row(100, 601), "9.50/10.00 20.00/20.00 30.00/30.00");
+    ASSERT_TRUE(form->qRows.locate("IDLABEL", qx::db::Value(601)));
+    EXPECT_EQ(form->PriceCellText(0, 1), "9.50 (10.00)");
+    EXPECT_EQ(form->PriceCellTrend(0, 1), -1);
+    form->close();
+
+    // View mode: nothing can be changed, whatever the rights.
+    docs().SetIdDoc(100);
+    docs().ViewDoc();
+    ASSERT_TRUE(form->visible());
+    EXPECT_EQ(form->Mode(), 0);
+    EXPECT_FALSE(form->nbInsert->enabled());
+    EXPECT_FALSE(form->nbEdit->enabled());
+    EXPECT_FALSE(form->nbDelete->enabled());
+    EXPECT_FALSE(form->itemEditPrice->visible());
+    EXPECT_FALSE(form->BtnOk1->visible());
+    EXPECT_FALSE(form->pnlHeader->enabled());
+    form->EditRow();
+    form->DeleteRow();
+    form->LockRow();
+    form->BtnOk1Click();
+    EXPECT_EQ(row(100, 601), "9.50/10.00 20.00/20.00 30.00/30.00");
+    EXPECT_EQ(status(601), 0);
+    form->close();
+
+    // Without the section's right the form does not open.
+    user.Rights.SetText("315=,1,2,3,");
+    boxes.clear();
+    docs().SetIdDoc(100);
+    docs().ViewDoc();
+    EXPECT_FALSE(form->visible());
+    EXPECT_EQ(boxes, std::vector<std::string>{"У вас нет прав на работу в этом разделе"});
+}
+
+TEST_F(DocPriceTest, APriceForAGroupWithoutCurrentDocumentOpensTheFormToMakeOne) {
+    using namespace qx::ui;
+    InstallDocPriceForms();
+    answer = 1;  // "Создать"
+    app().responder().whenShown("frmDocPrice").action([](Form& f) {
+        auto& form = dynamic_cast<TfrmDocPrice&>(f);
+        EXPECT_EQ(form.Mode(), 1);
+        EXPECT_EQ(form.caption(), "Добавление документа");
+        EXPECT_FALSE(form.tsGoods->tabVisible());
+        EXPECT_EQ(form.pfcShops->GetIdList(), ",3,");
+        form.edtNumDoc->setText("П-1");
+        form.BtnOk1->click();
+    });
+    ASSERT_TRUE(docs().AddPriceChange(3, 602, "", TDateTime::today(), docPriceMoney(44), "CENAPRICE1"));
+    EXPECT_EQ(app().responder().pendingScripts(), 0u);
+    const int id = static_cast<int>(value("SELECT Id FROM DocPrice WHERE NDoc = 'П-1'").asInt64());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value("SELECT VidDoc || ' ' || Status || ' ' || ListIdShops FROM DocPrice WHERE Id = " + std::to_string(id))
+                  .asString(),
+              "0 0 ,3,");
+    EXPECT_EQ(row(id, 602), "44.00/40.00 50.00/50.00 60.00/60.00");
+    EXPECT_EQ(num("SELECT COUNT(*) FROM DocAction WHERE IdReestr = 43 AND IdAction = 2 AND IdDoc = " + std::to_string(id)), 1);
+    EXPECT_FALSE(shop->HoldsLock("DOCPRICE", id));
 }
 
 } // namespace
