@@ -18,6 +18,9 @@
 #include "prices/DocPriceEdit.h"
 #include "prices/csDocPrice.h"
 #include "trade/core/Shop.h"
+#include "platform/report/Preview.h"
+#include "ui/base/qxInsertRecord.h"
+#include "ui/grids/GridPrintHook.h"
 #include "ui/grids/csPanelFewCode.h"
 #include "ui/grids/qxDbGrid.h"
 #include "users/User.h"
@@ -156,6 +159,10 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
     nbEdit = button("nbEdit1", "Изменить", [this] { EditRow(); });
     nbDelete = button("nbDelete1", "Удалить", [this] { DeleteRow(); });
     nbRefresh = button("nbRefresh1", "Обновить", [this] { RefreshRows(); });
+    nbPreview = button("nbPreview1", "Просмотр", [this] { PreviewReport(); });
+    nbPrint = button("nbPrint1", "Печать", [this] {
+        if (GridPrintHooks().Print) GridPrintHooks().Print(*grdRows, caption());
+    });
     nbExit = button("nbExit1", "Выход", [this] { BtnCancel1->click(); });
     grdRows = tsGoods->add<TqxDBGrid>("grdRows");
     grdRows->setAlign(Align::Client);
@@ -176,6 +183,16 @@ TfrmDocPrice::TfrmDocPrice(Component* owner) : Form(owner) {
         const int trend = PriceCellTrend(row, std::atoi(f.c_str() + (old ? 12 : 9)));
         if (trend > 0) style.background = kRaised;
         if (trend < 0) style.background = kLowered;
+    };
+    csInsertRecord1 = make<TqxInsertRecord>("csInsertRecord1");
+    csInsertRecord1->Grid = grdRows;
+    csInsertRecord1->SetFieldId("ID");
+    grdRows->OnKeyDown = [this](Component*, KeyCode& key, ShiftState shift) { csInsertRecord1->GridKeyDown(key, shift); };
+    grdRows->OnGetImageIndex = [this](const GridColumn& c, int row, int& image) {
+        // The picture of a blocked item.
+        if (c.fieldName() != "STATUS") return;
+        const int d = grdRows->dataRow(row), f = qRows.fieldIndex("STATUS");
+        if (d >= 0 && f >= 0) image = qRows.displayValue(d, f).asIntOr(0) == -10 ? 7 : -1;
     };
     ppp = make<PopupMenu>("ppp");
     itemEditPrice = ppp->add("Изменить цену", textToShortCut("Enter"), [this](Component*) { EditRow(); });
@@ -327,6 +344,10 @@ void TfrmDocPrice::applyRights() {
     const TUser* user = MainShop ? MainShop->User : nullptr;
     auto op = [&](int Code) { return user && user->HasRight(315, Code); };
     const bool editing = mode_ == 1 || mode_ == 2;
+    // Printing may need its own right.
+    const bool printRight = !(MainShop && MainShop->UseRightsOnPrint) || op(24);
+    nbPrint->setEnabled(printRight);
+    nbPreview->setEnabled(printRight);
     // Rights hold in every mode; view mode changes nothing whatever they are.
     nbEdit->setEnabled(editing && op(1));
     nbInsert->setEnabled(editing && op(2));
@@ -375,6 +396,15 @@ void TfrmDocPrice::FormShow() {
     pcDoc->setActivePage(mode_ == 1 ? tsHeader : tsGoods);
     lblLegend->setVisible(pcDoc->activePage() == tsGoods);
     ReportVariables().Set("IDDOC", Variant(Docs->IdDoc()));
+}
+
+void TfrmDocPrice::PreviewReport() {
+    if (!Docs || !MainShop) return;
+    const std::map<std::string, std::string> vars = {{"IDLABEL", std::to_string(currentRowInt("IDLABEL"))},
+                                                     {"IDDOC", std::to_string(Docs->LoadedIdDoc)}};
+    MainShop->FillInsertDoc("DOCPRICEROW", csInsertRecord1->Marks());
+    if (qx::report::ListReportPreview()) qx::report::ListReportPreview()(44, vars, &qRows);
+    else ShowInfo("Отчеты в этой версии программы не подключены");
 }
 
 void TfrmDocPrice::MakeNumber() {

@@ -19,6 +19,7 @@ class TcsDocPrice;
 class TcsPanelFewCode;
 class TfrmDocPriceEdit;
 class TqxDBGrid;
+class TqxInsertRecord;
 namespace qx::ui {
 class Button;
 class CheckBox;
@@ -59,7 +60,9 @@ public:
     qx::ui::Button *BtnOk1 = nullptr, *BtnCancel1 = nullptr;
     qx::ui::ToolBar* tbNavigator = nullptr;
     qx::ui::ToolButton *nbInsert = nullptr, *nbEdit = nullptr, *nbDelete = nullptr, *nbRefresh = nullptr,
-                       *nbExit = nullptr;
+                       *nbPreview = nullptr, *nbPrint = nullptr, *nbExit = nullptr;
+    // Space, Ctrl+A and Ctrl+D mark rows for the report.
+    TqxInsertRecord* csInsertRecord1 = nullptr;
     qx::ui::PopupMenu* ppp = nullptr;
     qx::ui::MenuItem *itemEditPrice = nullptr, *itemLock = nullptr;
     TqxDBGrid* grdRows = nullptr;
@@ -84,6 +87,8 @@ public:
     void LockRow();
     void DeleteRow();
     void MakeNumber();
+    // Report 44 with the row's item and document and the marked rows.
+    void PreviewReport();
     // The text of a price cell: "new (old)".
     std::string PriceCellText(int Row, int Column) const;
     // -1 lowered (aqua), 1 raised (light red), 0 unchanged.
