@@ -12,6 +12,7 @@
 #include "documents/ShopDoc.h"
 #include "goods/AskSection.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReaders.h"
 #include "references/ShopAnyTableSprInfo.h"
 #include "trade/core/Shop.h"
 #include "ui/base/WaitMessage.h"
@@ -82,7 +83,7 @@ std::vector<int> linkedDocLabels(TqxSqlConnection& Conn, int IdRev, int IdSectio
                           "ORDER BY Doc.IdLabel");
     s.bind("IdDoc", db::Value(IdRev)).bind("IdSection", db::Value(IdSection)).bind("IdType", db::Value(IdType));
     std::vector<int> labels;
-    for (s.q.open(); !s.q.eof(); s.q.next()) labels.push_back(s.q["IDLABEL"].isNull() ? 0 : s.q["IDLABEL"].asInteger());
+    for (s.q.open(); !s.q.eof(); s.q.next()) labels.push_back(db::intOf(s.q["IDLABEL"]));
     s.q.close();
     return labels;
 }
@@ -189,7 +190,7 @@ int TShopRevision::CopyRevision(int IdRev, bool OnlyCounted, bool CopyKol) {
         insertHeader.bind("PRIM", db::Value(leftChars(prim, primLength)));
         // A copy is never dated before what may still be changed: the
         // enterprise's date of actuality, then the section's.
-        const int idSection = source.q["IDSECTION"].isNull() ? 0 : source.q["IDSECTION"].asInteger();
+        const int idSection = db::intOf(source.q["IDSECTION"]);
         TDateTime date = source.q["DATEDOC"].isNull() ? TDateTime() : source.q["DATEDOC"].asDateTime();
         TShopDoc& docs = ShopDocOf(shop_);
         const TDateTime global = docs.GetGlobalDateActual();
@@ -247,7 +248,7 @@ int TShopRevision::PackRevision(int IdRev) {
         ShowInfo("Режим сжатия строк ревизии предназначен только для закрытых документов");
         return -1;
     }
-    const int idSection = header["IDSECTION"].isNull() ? 0 : header["IDSECTION"].asInteger();
+    const int idSection = db::intOf(header["IDSECTION"]);
     header.close();
     int deleted = 0;
     try {
@@ -262,7 +263,7 @@ int TShopRevision::PackRevision(int IdRev) {
         std::vector<int> doomed;
         size_t in = 0, out = 0;
         for (; !rows.q.eof(); rows.q.next()) {
-            const int label = rows.q["IDLABEL"].isNull() ? 0 : rows.q["IDLABEL"].asInteger();
+            const int label = db::intOf(rows.q["IDLABEL"]);
             while (in < surplus.size() && surplus[in] < label) ++in;
             while (out < shortage.size() && shortage[out] < label) ++out;
             const bool inDocs = (in < surplus.size() && surplus[in] == label) ||

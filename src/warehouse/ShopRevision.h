@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TShop;
 
@@ -68,6 +69,23 @@ public:
     // revision (empty without one), when AutoFillDateActual is on.
     void SetSectionDateActual(int IdSection);
 
+    // ---- closing and reopening (ShopRevisionClose.cpp) ------------------------
+    // Closes a draft: the differences between the counted and the book
+    // quantities become a posted surplus receipt and a posted shortage
+    // write-off (status 3), the revision status 1 with its total. One
+    // transaction that first locks the revision as a draft, so of two
+    // workstations one closes it; any failure leaves everything as it was
+    // and is shown. True when closed.
+    bool CloseRevision(int IdRev);
+    // Reopens a closed revision: its documents are un-posted and deleted, the
+    // revision becomes a draft; one transaction under the lock of the
+    // revision as closed. True when reopened.
+    bool ReopenRevision(int IdRev);
+    // Un-posts and deletes the documents an earlier closing made, in the
+    // caller's transaction; a refused un-posting raises with its reason.
+    // The actions to log after the commit are appended to Logged.
+    void DeleteLinkedDocs(int IdRev, std::vector<int>* Logged = nullptr);
+
     // ---- windows --------------------------------------------------------------
     // Asks for a section and shows its commissions.
     void ShowCommissions();
@@ -88,5 +106,21 @@ private:
 // The register window of revisions; installed by the register. Gets the
 // service, the rights code and the section dialog's choice.
 struct TAskSectionChoice;
+// The price of a row of a closing document: consignment for a write-off
+// kind that uses it; the counted price when the revision's own price field
+// is the kind's; the counted price when the kind has no price field; else
+// the item's price in the kind's field, or the counted price when that is 0.
+// Rates above 0 convert from a currency column.
+struct TRevisionRowPricing {
+    bool Konsign = false;
+    double KonsignPrice = 0;
+    std::string RevisionField;
+    double RevisionRate = 0;
+    std::string KindField;
+    double KindFieldValue = 0;
+    double KindRate = 0;
+};
+double RevisionRowCena(const TRevisionRowPricing& P, double CountedPrice);
+
 using TRevisionListOpener = std::function<void(TShopRevision&, int IdRightsCode, const TAskSectionChoice&)>;
 TRevisionListOpener& RevisionListOpener();
