@@ -46,6 +46,11 @@ struct Sql {
         return *this;
     }
     int64_t exec() { return q.ExecSQL(); }
+    // Kept prepared for the statements run once per goods item.
+    Sql& prepared() {
+        q.Prepare();
+        return *this;
+    }
 };
 
 using db::intOf;
@@ -383,16 +388,28 @@ bool TShopRevision::CloseRevision(int IdRev) {
             insert.exec();
         };
         Sql insertRow(conn, "INSERT INTO doc (Id, IdDoc, IdLabel, Kol, InputKol, Ed, Cena, Cena_R, Summa, CenaV, "
-                            "SummaV, CenaSeb, SummaSeb, IsNP) VALUES (:Id, :IdDoc, :IdLabel, :Kol, :InputKol, :Ed, "
+                            "SummaV, CenaSeb, SummaSeb, IsNP) VALUES (GEN_ID(Doc, 1), :IdDoc, :IdLabel, :Kol, :InputKol, :Ed, "
                             ":Cena, :Cena_R, :Summa, :CenaV, :SummaV, :CenaSeb, :SummaSeb, :IsNP)");
-        Sql labelCena(conn, "SELECT * FROM LabelCena WHERE IdLabel = :IdLabel AND IdShop = :IdShop");
+        insertRow.prepared();
+        // The group's prices in a kind's field, read once for all items.
+        std::map<std::string, std::map<int, double>> fieldPrices;
         auto kindFieldValue = [&](const Side& s, int IdLabel) {
             if (s.Field.empty()) return 0.0;
-            labelCena.q.close();
-            labelCena.bind("IdLabel", db::Value(IdLabel)).bind("IdShop", db::Value(idShopCena));
-            labelCena.q.open();
-            const db::Field* f = labelCena.q.eof() ? nullptr : labelCena.q.findField(s.Field);
-            return f ? floatOr0(*f) : 0.0;
+            auto found = fieldPrices.find(s.Field);
+            if (found == fieldPrices.end()) {
+                std::map<int, double>& prices = fieldPrices[s.Field];
+                Sql all(conn, "SELECT * FROM LabelCena WHERE IdShop = :IdShop");
+                all.bind("IdShop", db::Value(idShopCena));
+                all.q.open();
+                const db::Field* label = all.q.findField("IDLABEL");
+                const db::Field* price = all.q.findField(s.Field);
+                if (label && price)
+                    for (; !all.q.eof(); all.q.next()) prices[intOf(*label)] = floatOr0(*price);
+                all.q.close();
+                found = fieldPrices.find(s.Field);
+            }
+            const auto it = found->second.find(IdLabel);
+            return it == found->second.end() ? 0.0 : it->second;
         };
         auto addRow = [&](Side& s, bool surplus, int IdLabel, const std::string& Ed, double Difference, double CountedCena) {
             if (s.IdDoc == 0) makeHeader(s, surplus);
@@ -413,8 +430,7 @@ bool TShopRevision::CloseRevision(int IdRev) {
             const double cena = RoundToDigits(4, RevisionRowCena(pricing, CountedCena));
             const double summa = RoundToDigits(4, cena * Difference);
             const bool np = s.Kind.UseNP && s.Kind.DefaultNP;
-            insertRow.bind("Id", db::Value(shop_.idGenerator().NextId("Doc")))
-                .bind("IdDoc", db::Value(s.IdDoc))
+            insertRow.bind("IdDoc", db::Value(s.IdDoc))
                 .bind("IdLabel", db::Value(IdLabel))
                 .bind("Kol", db::Value(Difference))
                 .bind("InputKol", db::Value(Difference))
@@ -441,9 +457,11 @@ bool TShopRevision::CloseRevision(int IdRev) {
         Sql cellUpdate(conn, "UPDATE KartByCell SET Kol0 = Kol0 - (Koltek - :Koltek), Koltek = :Koltek "
                              "WHERE IdLabel = :IdLabel AND IdSection = :IdSection AND IdPartSection = :IdPartSection "
                              "AND IdStellage = :IdStellage AND IdCell = :IdCell");
+        cellUpdate.prepared();
         Sql cellInsert(conn, "INSERT INTO KartByCell (Id, IdLabel, IdSection, IdPartSection, IdStellage, IdCell, Kol0, "
                              "Koltek) VALUES (GEN_ID(KartByCell, 1), :IdLabel, :IdSection, :IdPartSection, :IdStellage, "
                              ":IdCell, :Koltek, :Koltek)");
+        cellInsert.prepared();
         auto cellStatement = [&](Sql& s, int IdLabel, const CellKey& k, double Kol) {
             s.bind("IdLabel", db::Value(IdLabel))
                 .bind("IdSection", db::Value(idSection))
