@@ -43,8 +43,6 @@ const std::map<std::string, std::string>& hiddenReasons() {
         {"306", "revisions not built"},
         {"308", "cost-price calculation not built"},
         {"313", "moves by storage cell not built"},
-        {"353", "revision commissions not built"},
-        {"361", "rack kinds not built"},
         {"386", "calculation models window not built"},
         {"31301-31399", "moves by storage cell not built"},
         {"6002001-6002999", "warehouse orders not built"},
