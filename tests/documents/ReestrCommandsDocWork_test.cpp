@@ -7,7 +7,7 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/data/csBDEQuery.h"
-#include "documents/forms/DocFields.h"
+#include "documents/DocFields.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
 #include "equipment/ShopKKM.h"

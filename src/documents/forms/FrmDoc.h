@@ -23,6 +23,7 @@
 // work on them, and OK saves header and rows in one transaction.
 
 #include "core/data/Currency.h"
+#include "documents/DocFormLinks.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -322,3 +323,8 @@ void NewDocByPacketInput(TShop& Shop, int IdMoves);
 // 3) and the register's row is read again (a new document: the list).
 // True when the form was confirmed.
 bool ReestrOpenDoc(TShop& Shop, TfrmReestr& Reestr, int Mode);
+
+// The script document object's Interactive* methods: shows the document's
+// header (prepared and locked by the object) in the form; the id of the
+// saved document, 0 when cancelled.
+int ShowScriptDocument(TcsDocument& Document, const TScriptDocForm& Request);

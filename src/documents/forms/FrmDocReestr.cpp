@@ -232,3 +232,42 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
     header.edit();
     return showForRegister(Shop, R, 4, header, nullptr, -1, move);
 }
+
+// ---------------------------------------------------------------------------
+// The script document object's form
+
+int ShowScriptDocument(TcsDocument& Document, const TScriptDocForm& Request) {
+    TfrmDoc* form = Request.DocState == 0 ? qx::ui::app().createForm<TfrmDoc>("") : SharedDocForm();
+    // The form goes on every path: a viewing form of its own is freed, the
+    // shared one given back.
+    struct Release {
+        TfrmDoc* form;
+        bool own;
+        ~Release() {
+            try {
+                form->FormClose();
+            } catch (...) {
+                LogSwallowedError("ShowScriptDocument: closing the form");
+            }
+            if (own) form->free();
+            else FreeSharedDocForm();
+        }
+    } release{form, Request.DocState == 0};
+    form->AfterSave = nullptr;
+    form->IsCashMode = false;
+    form->ShowSums = Request.ShowSums;
+    form->Oper = Request.Oper;
+    form->Shop = Request.Shop;
+    form->IdMoves = Request.Move.Id;
+    form->Move = Request.Move;
+    form->IdReestr = Request.IdReestr;
+    form->DocState = Request.DocState;
+    form->IsView = Request.DocState == 0;
+    form->DocMode = 0;
+    form->IdDocSource = -1;
+    form->cmbVid_doc->setEnabled(false);
+    form->datMain.setDataSet(Document.Header());
+    form->InitData();
+    if (form->ShowDoc() != qx::ui::mr::Ok) return 0;
+    return form->SavedIdDoc > 0 ? form->SavedIdDoc : qx::db::intOf(*Document.Header(), "Id");
+}

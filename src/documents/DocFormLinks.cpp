@@ -1,0 +1,6 @@
+#include "documents/DocFormLinks.h"
+
+TDocFormLinks& DocFormLinks() {
+    static TDocFormLinks links;
+    return links;
+}
