@@ -9,6 +9,7 @@
 #include "trade/core/Opers.h"
 
 #include <functional>
+#include <string>
 
 class TShop;
 class TcsDocument;
@@ -38,3 +39,38 @@ struct TDocFormLinks {
 };
 
 TDocFormLinks& DocFormLinks();
+
+// The document form or goods-selection card on screen, as report functions
+// and scripts reach it: they act on the open document only through this,
+// and only while it shows (the innermost one when a card shows over the
+// form).
+class TOpenDocForm {
+public:
+    virtual ~TOpenDocForm() = default;
+    // A form option by name (compared upper-cased); false with Error when
+    // the value is refused (the option keeps its old value).
+    virtual bool SetOption(const std::string& Name, const std::string& Value, std::string& Error) = 0;
+    // The discount note of the goods-selection card.
+    virtual void SetDiscountNote(const std::string& Note) = 0;
+    // The taxes of the rows computed again.
+    virtual void RecalcTaxes() = 0;
+    // The rows union; it changes nothing on the rows.
+    virtual void UnionRows() = 0;
+    // The rows and the totals read again.
+    virtual void RefreshRows() = 0;
+};
+
+// The open form shown now, null when none.
+TOpenDocForm* CurrentOpenDocForm();
+
+// Registers a form for as long as it shows.
+class TOpenDocFormScope {
+public:
+    explicit TOpenDocFormScope(TOpenDocForm& Form);
+    ~TOpenDocFormScope();
+    TOpenDocFormScope(const TOpenDocFormScope&) = delete;
+    TOpenDocFormScope& operator=(const TOpenDocFormScope&) = delete;
+
+private:
+    TOpenDocForm* form_;
+};

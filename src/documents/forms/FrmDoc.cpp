@@ -18,6 +18,7 @@
 #include "documents/ShopDoc.h"
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
+#include "documents/forms/DocFormPlugIns.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopLabel.h"
 #include "references/csCurrency.h"
@@ -164,6 +165,13 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
                                     [this](Component*) { itemKartByCellOutClick(); });
     itemKartByCellOut->setName("itemKartByCellOut");
     itemKartByCellOut->setVisible(false);
+    itemBack = pmRows->add("Возврат по документу", 0, [this](Component*) { itemBackClick(); });
+    itemBack->setName("itemBack");
+    itemBack->setVisible(false);
+    itemScannerAccept = pmRows->add("Подтверждение количества в накладной", 0,
+                                    [this](Component*) { itemScannerAcceptClick(); });
+    itemScannerAccept->setName("itemScannerAccept");
+    itemScannerAccept->setVisible(false);
 }
 
 TfrmDoc::~TfrmDoc() {
@@ -265,6 +273,7 @@ void TfrmDoc::InitData() {
         itemNakidka->setVisible(Move.UseNacenka);
         itemNakidka->setEnabled(canEditRows() && Move.UseNacenka);
         showHeaderTexts();
+        showPlugInItems();
         StartCashDesk();
         return;
     }
@@ -285,9 +294,84 @@ void TfrmDoc::InitData() {
         grdRows->addColumn("Summa", "Сумма", 100);
     }
     showHeaderTexts();
+    showPlugInItems();
 }
 
-int TfrmDoc::ShowDoc() { return showModal(); }
+int TfrmDoc::ShowDoc() {
+    TOpenDocFormScope shown(openForm_);
+    return showModal();
+}
+
+TDocFormDevices TfrmDoc::Devices() const { return TDocFormDevices(Document ? &Document->Shop() : MainShop); }
+
+bool TfrmDoc::OpenForm::SetOption(const std::string& Name, const std::string& Value, std::string&) {
+    f.FormOptions[UpperCaseRus(Trim(Name))] = Value;
+    return true;
+}
+
+void TfrmDoc::OpenForm::RecalcTaxes() {
+    qx::db::LocalTable* t = f.Document ? f.Document->LocalTable() : nullptr;
+    if (!t || !t->active() || !f.canEditRows()) return;
+    // Every row is computed again by the rows' post (sums and taxes).
+    for (t->first(); !t->eof(); t->next()) {
+        t->edit();
+        t->post();
+    }
+    t->first();
+    f.showHeaderTexts();
+}
+
+void TfrmDoc::OpenForm::RefreshRows() {
+    if (f.Document && f.Document->LocalTable() && f.Document->LocalTable()->active()) f.Document->LocalTable()->refresh();
+    else if (f.rows_ && f.rows_->active()) f.rows_->refresh();
+    f.showHeaderTexts();
+}
+
+// Commands whose windows sit above the form: available in the modes that
+// change rows, shown only while their window is part of the program.
+void TfrmDoc::showPlugInItems() {
+    const bool rowsMode = !IsView && DocState != 0 && DocMode != 4;
+    const TDocFormPlugIns& p = DocFormPlugIns();
+    itemBack->setVisible(Move.UseBack && static_cast<bool>(p.ReturnsForm));
+    itemBack->setEnabled(itemBack->visible() && rowsMode && canEditRows());
+    itemScannerAccept->setVisible(static_cast<bool>(p.ScannerAccept) && rowsMode);
+    itemScannerAccept->setEnabled(itemScannerAccept->visible() && canEditRows());
+}
+
+bool TfrmDoc::itemBackClick() {
+    const TDocFormPlugIns& p = DocFormPlugIns();
+    if (!p.ReturnsForm || !itemBack->enabled()) return false;
+    qx::db::DataSet* h = datMain.dataSet();
+    if (!h || !h->active()) return false;
+    const bool plus = Move.TypeMove == "+";
+    const int corr = qx::db::intOf(*h, plus ? "IdType2" : "IdType1");
+    const std::string caption = headerText(*h, plus ? "NameType2" : "NameType1") + " " +
+                                headerText(*h, plus ? "NameSpr2" : "NameSpr1");
+    const bool wrote = p.ReturnsForm(*this, caption, corr);
+    showHeaderTexts();
+    return wrote;
+}
+
+bool TfrmDoc::itemScannerAcceptClick() {
+    const TDocFormPlugIns& p = DocFormPlugIns();
+    if (!p.ScannerAccept || !itemScannerAccept->enabled() || !Document) return false;
+    qx::db::DataSet* h = datMain.dataSet();
+    if (!h || !h->active()) return false;
+    TDocScannerAccept request;
+    request.LocalTableName = Document->LocalTableName;
+    // The goods come from the own side of an outgoing document, from the
+    // corresponding side of an incoming one.
+    // Either way that is the credit side of the document.
+    request.IdType = qx::db::intOf(*h, "IdType2");
+    request.IdSpr = qx::db::intOf(*h, "IdSpr2");
+    request.DeletedRowIds = &DeletedRowIds;
+    request.Caption = "Док-т № " + headerText(*h, "NDoc") + " от " + FormatDateTime("dd.mm.yyyy", docDate()) + " (" +
+                      Trim(Move.Name) + ")";
+    bool accepted = false;
+    if (!p.ScannerAccept(request, accepted)) return false;
+    showHeaderTexts();
+    return accepted;
+}
 
 void TfrmDoc::loadModelCalc() {
     ModelCalc.reset();
@@ -387,6 +471,18 @@ bool TfrmDoc::storeModelCalc(std::string& Error) {
 bool TfrmDoc::BtnOkClick() {
     if (IsView || DocState == 0) return false;
     const int saveMode = DocMode >= 1 && DocMode <= 3 ? DocMode : DocState == 2 ? 1 : 2;
+    if (Move.UseQuaxelBonus && DocMode != 4) {
+        // The sale goes to the bonus server before anything is written.
+        Currency paid;
+        bool used = false;
+        std::string error;
+        const Currency total = Document && Document->LocalTable() ? RowsTotal()
+                               : datMain.dataSet() ? headerMoney(*datMain.dataSet(), "Summa") : Currency();
+        if (!Devices().BonusSale(total, paid, used, error)) {
+            ShowError(error);
+            return false;
+        }
+    }
     if (Document) {
         DiscountsOnSave();
         // Header and rows are one save.
@@ -474,10 +570,7 @@ void TfrmDoc::StartCashDesk() {
     TcsCash* cash = workstationCash();
     if (!cash || !cash->DeviceUse) return;
     cash->OnCashConnectionError = [this](TcsCash&) { OnCashConnectionError(); };
-    cash->Reconnect(true);
-    if (!Move.KKM_PrintCheckAfterClose) cash->OpenCheck(Move.KindChekKKM);
-    // The kind has just been loaded: no closing type chosen yet.
-    cash->SetTypeClose(0);
+    Devices().PrepareReceipt(Move.KindChekKKM, Move.KKM_PrintCheckAfterClose);
 }
 
 void TfrmDoc::OnCashConnectionError() {

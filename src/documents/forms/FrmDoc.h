@@ -24,6 +24,7 @@
 
 #include "core/data/Currency.h"
 #include "documents/DocFormLinks.h"
+#include "documents/forms/DocFormDevices.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -31,6 +32,7 @@
 #include "ui/base/FormKart.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -230,6 +232,25 @@ public:
     // copy's rows are edited).
     TcsViewQuery* RowsQuery() const { return rows_.get(); }
 
+    // ---- devices and the windows above the form -------------------------------------------
+    // The form's one way to the workstation's devices.
+    TDocFormDevices Devices() const;
+    // "Возврат по документу": the returns form over this document (shown
+    // for kinds with returns while the returns form is part of the program).
+    qx::ui::MenuItem* itemBack = nullptr;
+    bool itemBackClick();
+    // "Подтверждение количества в накладной": the scanner acceptance of the
+    // rows (shown while it is part of the program).
+    qx::ui::MenuItem* itemScannerAccept = nullptr;
+    bool itemScannerAcceptClick();
+    // The rows the form deleted since the document was opened.
+    std::vector<int> DeletedRowIds;
+
+    // ---- what report functions and scripts reach while the form shows ---------------------
+    // Form options set by name (upper-cased name = value).
+    std::map<std::string, std::string> FormOptions;
+    std::string DiscountNote;
+
     // ---- storage places of the rows --------------------------------------------------------
     // With storage cells in use (and a kind that makes no orders) the
     // working copy keeps its rows' places in a local table
@@ -246,6 +267,7 @@ public:
 
 private:
     void showHeaderTexts();
+    void showPlugInItems();
     bool canEditRows() const;
     void rowBeforePost(qx::db::DataSet& Rows);
     void rowBeforeDelete(qx::db::DataSet& Rows);
@@ -275,6 +297,20 @@ private:
 
     std::unique_ptr<TcsViewQuery> rows_;
     qx::db::DataSource rowsSource_;
+    // What report functions reach while the form shows.
+    class OpenForm : public TOpenDocForm {
+    public:
+        explicit OpenForm(TfrmDoc& Form) : f(Form) {}
+        bool SetOption(const std::string& Name, const std::string& Value, std::string& Error) override;
+        void SetDiscountNote(const std::string& Note) override { f.DiscountNote = Note; }
+        void RecalcTaxes() override;
+        void UnionRows() override {}
+        void RefreshRows() override;
+
+    private:
+        TfrmDoc& f;
+    };
+    OpenForm openForm_{*this};
 
 public:
     // The document's calculation model (none without one), its id, and the
