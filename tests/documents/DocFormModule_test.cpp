@@ -81,8 +81,8 @@ TEST_F(DocFormModuleTest, TheRegistersCommandsOpenTheFormThroughTheModulesLink) 
     app().responder().whenShown("frmDoc").action([&](Form& f) { captions.push_back(f.caption()); }).result(mr::Cancel);
     w->Commands->OnBtnInsertClick();
     ASSERT_EQ(captions.size(), 2u);
-    EXPECT_EQ(captions[0], "Просмотр документа: Расход");
-    EXPECT_EQ(captions[1], "Новый документ: Расход");
+    EXPECT_EQ(captions[0], "Расход, Просмотр документа");
+    EXPECT_EQ(captions[1], "Расход, Ввод нового документа");
     EXPECT_TRUE(registered);
     EXPECT_EQ(CurrentOpenDocForm(), nullptr);
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);

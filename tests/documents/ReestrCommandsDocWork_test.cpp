@@ -59,7 +59,7 @@ TEST_F(ReestrCommandsDocWorkTest, ACopyIsEnteredInTheDocumentFormWithTheRowsOfIt
     answer = 1;  // "Копировать текущий документ ?" - "Да"
     app().responder().whenShown("frmDoc").action([&](Form& f) {
         auto& form = dynamic_cast<TfrmDoc&>(f);
-        EXPECT_EQ(form.DocMode, 3);
+        EXPECT_EQ(form.DocState, dsCopy);
         EXPECT_EQ(form.IdDocSource, 41);
         ASSERT_NE(form.Document, nullptr);
         EXPECT_TRUE(form.ChangeRowKol(3));

@@ -42,7 +42,7 @@ int DocCounterpartObject(const qx::db::DataSet& Header, const Moves& Move) {
 
 bool TfrmDoc::btnKontrAgentClick() {
     qx::db::DataSet* h = datMain.dataSet();
-    if (!h || IsView || DocState == 0 || !h->active()) return false;
+    if (!h || IsViewOnly() || !h->active()) return false;
     const int idType = DocCounterpartObject(*h, Move);
     if (idType <= 0) {
         ShowInfo("Не определен объект учета контрагента");

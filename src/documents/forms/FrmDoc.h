@@ -10,7 +10,7 @@
 //
 //   TfrmDoc* f = SharedDocForm();
 //   f->IdMoves = move.Id; f->Move = move; f->Oper = oper; f->Shop = group;
-//   f->IdReestr = move.IdRights; f->DocState = 1; f->IsView = false;
+//   f->IdReestr = move.IdRights; f->DocState = dsNew;
 //   f->datMain.setDataSet(&header);            // Main row in edit state
 //   f->InitData();
 //   if (f->ShowDoc() == qx::ui::mr::Ok) ... f->SavedIdDoc ...
@@ -25,6 +25,7 @@
 #include "core/data/Currency.h"
 #include "documents/DocFormLinks.h"
 #include "documents/forms/DocFormDevices.h"
+#include "documents/forms/DocFormState.h"
 #include "platform/db/DataSource.h"
 #include "platform/value/DateTime.h"
 #include "trade/core/Moves.h"
@@ -33,6 +34,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -42,6 +44,7 @@ class TfrmDocSkidka;
 class TfrmReestr;
 class TcsDocument;
 class TcsViewQuery;
+class TcsPanelCode;
 namespace qx::db {
 class DataSet;
 }
@@ -83,14 +86,14 @@ public:
     int IdReestr = 0;
     int GoodsRightsId = 0;
     bool ShowBudget = false;
-    // 0 view, 1 edit, 2 new.
+    // The mode: 0 view, 1 new, 2 edit, 3 copy, 4 header only (TDocFormMode).
     int DocState = 0;
-    // The register's opening mode (0 view, 1 new, 2 edit, 3 copy, 4 header).
-    int DocMode = 0;
     // The copied document for mode 3, else -1.
     int IdDocSource = -1;
-    // Nothing can be changed.
-    bool IsView = true;
+    // Nothing can be changed (mode 0).
+    bool IsViewOnly() const { return DocState == dsView; }
+    // The state of the open document (taken from the inputs by InitData).
+    TDocFormState State;
     // The header: a row of Main in the opener's dataset (in edit or insert
     // state for a document to be written).
     qx::db::DataSource datMain;
@@ -112,6 +115,30 @@ public:
     void InitData();
     // Shows the form modally and gives the modal result.
     int ShowDoc();
+    // False only when the kind prints receipts (IsKKM 2, KindChekKKM 1 or
+    // 2) on this workstation's register and the register is not connected:
+    // rows are then not changed.
+    bool IsLetDocChange();
+    // Closes the form without saving (its close handler when not shown).
+    void EmptyDoc();
+    // The sum of the rows whose FieldName is 1 (Summa, plus Summa_Nac for a
+    // kind with the second price); 0 when the rows are no local table or
+    // have no such field.
+    Currency SummaByFlagField(const std::string& FieldName);
+    // The allowed corresponding objects of the kind (or the own object) put
+    // into the chooser: a code panel when the own object lists them by
+    // code, else the drop-down list. "Определите справочник допустимых
+    // корреспонденций" when none is left.
+    void PrepareData(int IdType);
+    qx::ui::ComboBox* cmbCorrOper = nullptr;
+    TcsPanelCode* pnlCorrOper = nullptr;
+    // The drop-down list's query (kept while its text is the same).
+    std::unique_ptr<TcsViewQuery> queryTypeOper;
+    // The ids of the drop-down list's rows, in its order.
+    std::vector<int> CorrOperIds;
+    // How often the drop-down list was read (it is read again only when
+    // what it asks for changed).
+    int CorrOperListReads = 0;
     // Writes the header of datMain (a draft only: the update holds only
     // while the row is still a draft) and closes with OK; false, told and
     // the form left open, when the header cannot be written.
@@ -268,6 +295,12 @@ public:
 private:
     void showHeaderTexts();
     void showPlugInItems();
+    // The corresponding object of the header (the side that is not the own
+    // object's).
+    int corrOperType() const;
+    void addLargeDocIndexes();
+    void loadRows(int IdDoc);
+    std::string corrOperQueryKey_;
     bool canEditRows() const;
     void rowBeforePost(qx::db::DataSet& Rows);
     void rowBeforeDelete(qx::db::DataSet& Rows);

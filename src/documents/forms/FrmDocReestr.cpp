@@ -54,10 +54,8 @@ bool showForRegister(TShop& Shop, TfrmReestr& R, int Mode, qx::db::DataSet& Head
     f->IdReestr = R.IdReestr;
     f->GoodsRightsId = R.GoodsRightsId;
     f->ShowSums = R.ShowSums;
-    f->DocState = Mode == 0 ? 0 : Mode == 1 || Mode == 3 ? 2 : 1;
-    f->DocMode = Mode;
+    f->DocState = Mode;
     f->IdDocSource = Mode == 3 ? IdSource : -1;
-    f->IsView = Mode == 0;
     f->cmbVid_doc->setEnabled(R.Sign != "+" && R.Sign != "-");
     f->Document = Work;
     f->datMain.setDataSet(&Header);
@@ -261,9 +259,7 @@ int ShowScriptDocument(TcsDocument& Document, const TScriptDocForm& Request) {
     form->IdMoves = Request.Move.Id;
     form->Move = Request.Move;
     form->IdReestr = Request.IdReestr;
-    form->DocState = Request.DocState;
-    form->IsView = Request.DocState == 0;
-    form->DocMode = 0;
+    form->DocState = DocStateOfScript(Request.DocState);
     form->IdDocSource = -1;
     form->cmbVid_doc->setEnabled(false);
     form->datMain.setDataSet(Document.Header());
