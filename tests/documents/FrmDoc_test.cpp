@@ -226,6 +226,23 @@ TEST_F(FrmDocTest, TheCashDeskStartsItsReceiptAndALostLinkIsTold) {
     EXPECT_FALSE(cash->OnCashConnectionError);
 }
 
+// A kind that prints its receipt after the document is closed opens none
+// when the document is opened.
+TEST_F(FrmDocTest, NoReceiptIsOpenedForAKindThatPrintsAfterClosing) {
+    exec("UPDATE Moves SET SettingValues = 'KKM_PRINTCHECKAFTERCLOSE=1' WHERE Id = 3");
+    draft(8, 3, {{100, 2, 10}});
+    int state = -1;
+    bool letChange = false;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        state = reg->current().CheckState;
+        letChange = dynamic_cast<TfrmDoc&>(form).IsLetDocChange();
+    }).result(mr::Cancel);
+    EXPECT_FALSE(OpenDoc(*shop, 8, false));
+    exec("UPDATE Moves SET SettingValues = NULL WHERE Id = 3");
+    EXPECT_EQ(state, 0);
+    EXPECT_TRUE(letChange);
+}
+
 TEST_F(FrmDocTest, RowsOfAnotherKindChangeWithoutTheRegisterAndCancelLeavesThemSaved) {
     draft(2, 4, {{100, 2, 10}});
     app().responder().whenShown("frmDoc").action([](Form& form) {
@@ -755,6 +772,8 @@ TEST_F(FrmDocTest, TheOutgoingPlacesOfARowAreChosenInTheFormAndSavedWithTheDocum
         ASSERT_NE(f.Document, nullptr);
         table = f.Document->CellTableName;
         ASSERT_FALSE(table.empty());
+        // Named after the rows table: its time stamp and user.
+        EXPECT_EQ(table, "dbc_" + f.Document->LocalTableName.substr(2));
         EXPECT_TRUE(f.itemKartByCellOut->visible());
         EXPECT_TRUE(f.itemKartByCellOut->enabled());
         // The row's window lists its saved place; a second one is taken from

@@ -1238,6 +1238,13 @@ bool TfrmDoc::itemDiscountSumClick() {
     return true;
 }
 
+void ShowDocumentNotOpened(const TcsDocument& Work) {
+    // The working copy says why it failed, except when its local table
+    // could not be made (the service has shown the details then).
+    if (!Work.ErrorMessage.empty()) ShowError(Work.ErrorMessage);
+    else ShowError("Ошибка при создании временных файлов");
+}
+
 TfrmDoc* SharedDocForm() {
     if (!sharedForm) sharedForm = app().createForm<TfrmDoc>("frmDoc");
     return sharedForm;
@@ -1307,7 +1314,7 @@ bool OpenDoc(TShop& Shop, int IdDoc, bool ReadOnly) {
         }
         if (!ready) {
             unlock();
-            ShowError(work->ErrorMessage);
+            ShowDocumentNotOpened(*work);
             return false;
         }
         if (work->Moves.Id > 0) move = work->Moves;
@@ -1452,7 +1459,14 @@ void TfrmDoc::PrepareCellTable() {
     if (!Document || !Document->LocalTable() || !MainShop || !MainShop->UseKartByCell || Move.IsInvoice) return;
     qx::db::LocalDatabase& local = Document->LocalTable()->database();
     try {
-        Document->CellTableName = CreateDocCellTable(local);
+        // Named after the rows table: the same time stamp and user.
+        const std::string& rows = Document->LocalTableName;
+        if (rows.rfind("d_", 0) == 0) {
+            Document->CellTableName = "dbc_" + rows.substr(2);
+            CreateDocCellTable(local, Document->CellTableName);
+        } else {
+            Document->CellTableName = CreateDocCellTable(local);
+        }
         // The document's own places come along; a copy or a new document
         // starts without places.
         if (Document->IdDocument > 0 && DocState != dsNew && DocState != dsCopy)

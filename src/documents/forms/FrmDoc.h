@@ -374,6 +374,10 @@ int DocCounterpartObject(const qx::db::DataSet& Header, const Moves& Move);
 TfrmDoc* SharedDocForm();
 void FreeSharedDocForm();
 
+// Tells why a working copy of a document could not be made; without its
+// own reason it is the local table: "Ошибка при создании временных файлов".
+void ShowDocumentNotOpened(const TcsDocument& Work);
+
 // Opens a saved document in the document form: ReadOnly views it, else a
 // draft is edited under its record lock with the register's edit right.
 // Refusals are shown; true when the user saved it with OK.

@@ -163,7 +163,7 @@ bool ReestrOpenDoc(TShop& Shop, TfrmReestr& R, int Mode) {
         work.DoShowMessage = false;
         const bool made = move.Id > 0 ? work.NewMovesDocument(move.Id) : work.NewSimpleDocument();
         if (!made) {
-            ShowError(work.ErrorMessage);
+            ShowDocumentNotOpened(work);
             return false;
         }
         if (move.Id <= 0 && Mode == 1)
