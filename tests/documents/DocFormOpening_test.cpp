@@ -6,6 +6,7 @@
 
 #include "ReestrCommandsFixture.h"
 
+#include "core/data/ReportVariables.h"
 #include "core/data/StrProc.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormState.h"
@@ -170,6 +171,64 @@ TEST(DocFormAllowedObjects, AnAnalitFilterConstantIsOneConditionOnly) {
     for (const char* ok : {"Code = '1'", "(A = 1) OR (B = 2)", "Name = 'a;b'"}) EXPECT_TRUE(IsOneSqlCondition(ok)) << ok;
     for (const char* bad : {"", "A = 1; DELETE FROM Main", "(A = 1", "A = 1)", "A = 1 -- x", "A = 1 /* x */", "'x"})
         EXPECT_FALSE(IsOneSqlCondition(bad)) << bad;
+}
+
+TEST(DocFormAllowedObjects, TheOwnAnalitFilterTakesTheConstantOrTheKindsSections) {
+    Moves none, kind, listed;
+    kind.Id = 1;
+    listed.Id = 2;
+    listed.SectionList = "10, 12";
+    const struct {
+        const Moves* move;
+        const char* constant;
+        const char* filter;
+        bool refused;
+    } cases[] = {
+        {&none, "", "", false},
+        {&none, "Code < '5'", "Code < '5'", false},
+        {&kind, "", "", false},
+        {&kind, "Code < '5'", "Code < '5'", false},
+        {&listed, "", "(Id = 10 OR Id = 12)", false},
+        {&listed, "Code < '5'", "Code < '5'", false},
+        {&listed, "1=1; DROP TABLE Main", "(Id = 10 OR Id = 12)", true},
+        {&none, "1=1 -- x", "", true},
+    };
+    for (const auto& k : cases) {
+        bool refused = false;
+        EXPECT_EQ(OwnAnalitFilter(*k.move, k.constant, refused), k.filter) << k.constant;
+        EXPECT_EQ(refused, k.refused) << k.constant;
+    }
+    listed.SectionList = "10,1 2";
+    bool refused = false;
+    EXPECT_THROW(OwnAnalitFilter(listed, "", refused), std::invalid_argument);
+}
+
+TEST_F(DocFormOpeningTest, TheFormTellsWhenItIsLoadedAndSumsRowsByAFlag) {
+    addDoc(54, 1);
+    exec("INSERT INTO Doc (Id, IdDoc, IdLabel, Kol, Cena, Summa) VALUES (541, 54, 100, 1, 7, 7)");
+    TfrmReestr* w = openingRegister();
+    ASSERT_NE(w, nullptr);
+    Variant loadedWhileShown;
+    Currency flagged, missing;
+    app().responder().whenShown("frmDoc").action([&](Form& form) {
+        auto& f = dynamic_cast<TfrmDoc&>(form);
+        loadedWhileShown = ReportVariables().Get("Form_IsLoaded");
+        ASSERT_NE(f.Document, nullptr);
+        qx::db::LocalTable& t = *f.Document->LocalTable();
+        // The second row is flagged by its IsEdit.
+        t.database().execSql("UPDATE " + f.Document->LocalTableName + " SET IsEdit = 1, Summa = 7 WHERE IdRow = 541");
+        t.refresh();
+        flagged = f.SummaByFlagField("IsEdit");
+        missing = f.SummaByFlagField("NoSuchField");
+        f.EmptyDoc();
+    });
+    w->QueryReestr.locate("Id", qx::db::Value(54));
+    w->Commands->OnBtnEditClick();
+    EXPECT_TRUE(loadedWhileShown.toBool());
+    EXPECT_EQ(ReportVariables().Get("Form_IsSaving").toBool(), false);
+    EXPECT_EQ(flagged.toString(), "7");
+    EXPECT_EQ(missing.toString(), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
 TEST_F(DocFormOpeningTest, TheChooserListsTheAllowedObjectsOrSaysThereAreNone) {

@@ -75,6 +75,21 @@ bool IsOneSqlCondition(std::string_view Text) {
     return depth == 0 && quote == 0 && !Trim(std::string(Text)).empty();
 }
 
+std::string OwnAnalitFilter(const Moves& Move, const std::string& Constant, bool& Refused) {
+    Refused = false;
+    const std::string constant = Trim(Constant);
+    if (!constant.empty() && !IsOneSqlCondition(constant)) Refused = true;
+    const bool useConstant = !constant.empty() && !Refused;
+    if (Move.Id <= 0) return useConstant ? constant : std::string();
+    if (Trim(Move.SectionList).empty() && !useConstant) return {};
+    if (useConstant) return constant;
+    // The ids were read as integers: the filter holds nothing else.
+    std::string ids;
+    for (int64_t id : IdList::ParseStrict(Move.SectionList))
+        ids += (ids.empty() ? "" : " OR ") + std::string("Id = ") + std::to_string(id);
+    return ids.empty() ? std::string() : "(" + ids + ")";
+}
+
 void TDocFormState::SetMode(int Mode) {
     DocState = Mode >= dsView && Mode <= dsHeader ? Mode : dsView;
     const TDocModeInfo info = DocModeInfo(DocState);

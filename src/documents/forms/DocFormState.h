@@ -69,6 +69,13 @@ int64_t CountDocRows(std::string_view DatabaseName, int IdDoc);
 // comment.
 bool IsOneSqlCondition(std::string_view Text);
 
+// The extra filter of the own analytic picker: the administrator's constant
+// ("USER_ANALITFILTER_" + the own object's code; Constant) when it is one
+// condition, else with a kind listing its sections (SECTIONLIST, strict ids)
+// those sections; empty for none. A constant that is more than one
+// condition is refused (Refused set) and not used.
+std::string OwnAnalitFilter(const Moves& Move, const std::string& Constant, bool& Refused);
+
 // The sum columns of the document chains of a kind: the DocChainList id and
 // its NoteColumnState.
 using TChainColumns = std::map<int, std::string>;
@@ -103,6 +110,8 @@ struct TDocFormState {
     // The user typed a payment term (a later counterparty keeps it).
     bool SrokOplTyped = false;
     bool DoWriteDocToTextFile = false;
+    // The own analytic picker's extra filter (OwnAnalitFilter).
+    std::string AnalitFilter;
     // The kind the chain columns were built for, and the columns.
     int ChainIdMoves = 0;
     TChainColumns ChainColumns;

@@ -297,6 +297,21 @@ void TfrmDoc::InitData() {
     State.ClearVariables();
     State.CalcNDS = IdMoves > 0 && Move.CalcNDS;
     TShop* shop = Document ? &Document->Shop() : MainShop;
+    {
+        bool refused = false;
+        std::string constant;
+        if (shop && !Trim(Oper.Code).empty())
+            constant = shop->GetConst("USER_ANALITFILTER_" + Trim(Oper.Code)).asString();
+        try {
+            State.AnalitFilter = OwnAnalitFilter(IdMoves > 0 ? Move : Moves{}, constant, refused);
+        } catch (const std::invalid_argument& e) {
+            State.AnalitFilter.clear();
+            ShowError(std::string("Неверный список складов вида движения (SECTIONLIST): ") + e.what());
+        }
+        if (refused)
+            ShowWarning("Фильтр аналитики USER_ANALITFILTER_" + Trim(Oper.Code) +
+                        " должен быть одним условием: он не применяется");
+    }
     // The parallel text copy's folder is asked for once per opening of a
     // document that can be saved.
     State.DoWriteDocToTextFile =
