@@ -684,7 +684,8 @@ TEST_F(FrmDocTest, TheCalculationModelPricesTheRowsAndItsDialogChangesThePrice) 
     app().responder().whenShown("frmDoc").action([](Form& form) {
         auto& f = dynamic_cast<TfrmDoc&>(form);
         ASSERT_NE(f.ModelCalc, nullptr);
-        EXPECT_TRUE(f.btnModelCalc->visible());
+        // With a kind the model prices the rows: no button.
+        EXPECT_FALSE(f.btnModelCalc->visible());
         EXPECT_EQ(f.ModelCalcMode, 2);
         EXPECT_TRUE(f.ChangeRowKol(4));
         EXPECT_EQ(shown(f), "A1:4:90");

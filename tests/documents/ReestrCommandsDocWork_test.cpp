@@ -11,6 +11,7 @@
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
 #include "equipment/ShopKKM.h"
+#include "goods/ShopSprPanelCode.h"
 #include "references/AnyTableKart.h"
 #include "references/AnyTableRecords.h"
 #include "references/SystemAnyTables.h"
@@ -191,9 +192,11 @@ TEST_F(ReestrCommandsDocWorkTest, ARegisterOfAnObjectWithoutAKindEntersADocument
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
-TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumentForm) {
-    // The outgoing kind gives to the suppliers: its counterparty is side 1.
+TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsTypedInTheDocumentForm) {
+    // The outgoing kind gives to the suppliers: its counterparty is side 1,
+    // typed by its code into the counterparty panel.
     exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 1");
+    exec("UPDATE Type_oper SET Type_Spr = 3 WHERE Id = 3");
     exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (31, 3, '31', 'Поставщик Б') MATCHING (Id)");
     addDoc(42, 1);
     TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
@@ -203,15 +206,11 @@ TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumen
     std::string caption;
     app().responder().whenShown("frmDoc").action([&](Form& f) {
         auto& form = dynamic_cast<TfrmDoc&>(f);
-        EXPECT_TRUE(form.btnKontrAgent->enabled());
-        int offeredType = 0;
-        form.PickCounterpart = [&](int IdType, int) {
-            offeredType = IdType;
-            return 31;
-        };
-        EXPECT_TRUE(form.btnKontrAgentClick());
-        form.PickCounterpart = nullptr;
-        EXPECT_EQ(offeredType, 3);
+        ASSERT_TRUE(form.pnlKontrAgent->visible());
+        EXPECT_EQ(form.pnlKontrAgent->IdType(), 3);
+        EXPECT_EQ(form.pnlKontrAgent->IdValue(), 30);
+        form.pnlKontrAgent->SetCodeText("31");
+        form.pnlKontrAgent->AfterUserSetCode(form.pnlKontrAgent);
         caption = form.lblType1->caption();
         EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
     });
@@ -225,6 +224,7 @@ TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumen
               1);
     EXPECT_EQ(value("SELECT IdSpr1 FROM Main WHERE Id = 42").asInt64(), 30);
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 1");
+    exec("UPDATE Type_oper SET Type_Spr = NULL WHERE Id = 3");
 }
 
 TEST_F(ReestrCommandsDocWorkTest, ClosingAndReopeningGoThroughTheGuardedOperations) {

@@ -20,6 +20,7 @@
 #include "documents/ShopDocSave.h"
 #include "documents/csDocument.h"
 #include "documents/forms/DocFormPlugIns.h"
+#include "documents/forms/DocHeader.h"
 #include "documents/forms/DocSkidka.h"
 #include "goods/ShopLabel.h"
 #include "references/csCurrency.h"
@@ -117,7 +118,7 @@ TfrmDoc::TfrmDoc(Component* owner) : TFormKart(owner) {
     label("lblCorrOper", "Объект учета", 8, 118);
     lblSumma = pnlHeader->add<Label>("lblSumma");
     lblSumma->setBounds(8, 88, 400, 21);
-    makeCounterpartButton();
+    makeCounterpartPanel();
     chbIsNP = pnlHeader->add<DBCheckBox>("chbIsNP");
     chbIsNP->setCaption("Налог с продаж");
     chbIsNP->setBounds(420, 88, 150, 21);
@@ -287,7 +288,6 @@ void TfrmDoc::InitData() {
     edNDoc->setReadOnly(!canEdit);
     edDateDoc->setReadOnly(!canEdit);
     edPrim->setReadOnly(!canEdit);
-    btnKontrAgent->setEnabled(canEdit);
     chbIsNP->setVisible(Move.UseNP);
     chbIsNP->setEnabled(canEdit);
     BtnOk1->setVisible(canEdit);
@@ -326,8 +326,9 @@ void TfrmDoc::InitData() {
         Opers corr;
         if (corrType > 0 && shop) shop->ReadOpers(corrType, corr);
         State.HasRows = DocHasRows(Oper, corr, DocState == dsNew || DocState == dsCopy);
-        PrepareData(corrType);
-        loadModelCalc();
+        modelCorrOper_ = -1;
+        ReadHeader();
+        if (modelCorrOper_ == -1) loadModelCalc();
         // A large document: grid mode only and the local table sorted by
         // its own indexes (a copy counts its source's rows).
         State.IsLargeDoc = false;
@@ -440,6 +441,9 @@ void TfrmDoc::PrepareData(int IdType) {
             pnlCorrOper->SetCodeLength(10);
             pnlCorrOper->setHint("Перечень объектов учета. F2 - вызов справочника.");
             pnlCorrOper->setTabOrder(5);
+            pnlCorrOper->AfterUserSetCode = [this](Component*) {
+                if (State.IsLoaded) OnCorrOperChosen();
+            };
         }
         pnlCorrOper->DatabaseName = MainConnectionName;
         // The ids were read as integers: the filter holds nothing else.
@@ -458,6 +462,12 @@ void TfrmDoc::PrepareData(int IdType) {
         cmbCorrOper->setBounds(100, 118, 257, 21);
         cmbCorrOper->setHint("Alt + стрелка вниз - открыть список");
         cmbCorrOper->setTabOrder(5);
+        cmbCorrOper->OnChange = [this](Component*) {
+            if (State.IsLoaded) OnCorrOperChosen();
+        };
+        cmbCorrOper->OnExit = [this](Component*) {
+            if (State.IsLoaded) OnCorrOperChosen();
+        };
     }
     const TSqlCondition where = CorrOperCondition(allowed, "ID");
     const std::string sql = where.Empty() ? std::string()
@@ -609,8 +619,8 @@ void TfrmDoc::loadModelCalc() {
     // object; a new document takes the bound model.
     int mode = -1, idModel = 0;
     if (h && h->active()) {
-        const int corr = qx::db::intOf(*h, Move.TypeMove == "+" ? "IdType2" : "IdType1");
-        TShop::GetModelCalcOfTypeOper(Move.ModelsCalc, corr, mode, idModel);
+        const int corr = corrOperChosen() > 0 ? corrOperChosen() : corrOperType();
+        TShop::GetModelCalcOfTypeOper(Move.Id > 0 ? Move.ModelsCalc : Oper.ModelsCalc, corr, mode, idModel);
     }
     if (IdModelCalc <= 0 && idModel > 0 && (DocState == dsNew || DocState == dsCopy) && h->editing()) {
         if (qx::db::Field* f = h->findField("IdModelCalc")) {
@@ -625,6 +635,7 @@ void TfrmDoc::loadModelCalc() {
             ModelCalc->ResetForDoc(qx::db::intOf(*h, "Id"));
             if (TShop* shop = Document ? &Document->Shop() : MainShop)
                 ShopDocOf(*shop).SetModelCalcHeaderValues(ModelCalc.get(), Move, *h);
+            ++ModelCalcLoads;
             if (!ModelCalc->LoadModel(IdModelCalc)) {
                 ModelCalc.reset();
             } else {
@@ -637,10 +648,11 @@ void TfrmDoc::loadModelCalc() {
             ShowError(std::string("Произошла ошибка при чтении значений модели калькуляции: ") + e.what());
         }
     }
-    const bool shown = ModelCalc && ModelCalcMode >= 1 && ModelCalcMode <= 3;
-    btnModelCalc->setVisible(shown);
-    btnModelCalc->setEnabled(shown && !IsViewOnly());
-    btnModelCalc->setTabStop(ModelCalcMode >= 2);
+    // With a kind the model prices the rows by itself: no button.
+    const TModelButton button = ModelButtonOf(Move.Id > 0, ModelCalcMode, ModelCalc != nullptr);
+    btnModelCalc->setVisible(button.Visible);
+    btnModelCalc->setEnabled(button.Visible && !IsViewOnly());
+    btnModelCalc->setTabStop(button.TabStop);
 }
 
 bool TfrmDoc::btnModelCalcClick() {

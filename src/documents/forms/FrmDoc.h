@@ -45,12 +45,15 @@ class TfrmReestr;
 class TcsDocument;
 class TcsViewQuery;
 class TcsPanelCode;
+class TShopCommonSprPanelCode;
+class TShopNumDoc;
 namespace qx::db {
 class DataSet;
 }
 namespace qx::ui {
 class Button;
 class ComboBox;
+class Edit;
 class DataGrid;
 class DBCheckBox;
 class DBEdit;
@@ -241,12 +244,38 @@ public:
     qx::ui::PopupMenu* pmRows = nullptr;
     qx::ui::MenuItem* itemDelRow = nullptr;
     qx::ui::MenuItem* itemDiscount = nullptr;
-    // The counterparty of the document (the side that is not the own one)
-    // picked from the list of its object of accounting; PickCounterpart,
-    // when set, picks instead of the list (the chosen id, 0 for none).
-    qx::ui::Button* btnKontrAgent = nullptr;
-    bool btnKontrAgentClick();
-    std::function<int(int IdType, int Current)> PickCounterpart;
+    // ---- the header -----------------------------------------------------------------------
+    // Loads the header row into the controls: the direction (VidDocIndex),
+    // the corresponding object (a new document's default), the counterparty
+    // panel of that object with the user's default code, the invoice
+    // number, the calculation model of the object.
+    void ReadHeader();
+    // The corresponding object chosen (the chooser's click or exit): the
+    // counterparty panel follows it, the header takes it once loaded, the
+    // model of the object is applied.
+    void OnCorrOperChosen();
+    // The counterparty chosen: payment term (until one is typed), the
+    // header's counterparty side once loaded.
+    void pnlKontrAgentAfterUserSetCode();
+    // A number into the number edit by the kind's (or the own object's)
+    // formulas; OnlyWithFormula: nothing without a generator formula.
+    void CalcNumDoc(bool OnlyWithFormula);
+    // Ctrl+N in the invoice-number edit.
+    void CalcNumSF();
+    // Entering an empty number proposes one where the kind or object says.
+    void edtNumDocEnter();
+    // The counter and the value the last number took (-1: none), kept for
+    // the close.
+    std::string NumberCounter;
+    int NumberValue = -1;
+    // The corresponding object record and the counterparty's panel.
+    Opers CorrOpers;
+    qx::ui::Label* lblKontrAgent = nullptr;
+    TShopCommonSprPanelCode* pnlKontrAgent = nullptr;
+    qx::ui::Label* lblSF = nullptr;
+    qx::ui::Edit* edtSF = nullptr;
+    // How often a calculation model was loaded for the document.
+    int ModelCalcLoads = 0;
     qx::ui::MenuItem* itemSkidka = nullptr;
     qx::ui::MenuItem* itemDiscountSum = nullptr;
     qx::ui::MenuItem* itemNakidka = nullptr;
@@ -306,7 +335,11 @@ private:
     void rowBeforeDelete(qx::db::DataSet& Rows);
     void registerCashRow(qx::db::DataSet& Rows, double Kol, bool Deleting);
     void releaseRows();
-    void makeCounterpartButton();
+    void makeCounterpartPanel();
+    int corrOperChosen() const;
+    void applyCorrOperModel(int IdCorrOper);
+    void numberIds(TShopNumDoc& Num) const;
+    int modelCorrOper_ = -1;
     // CalcDiscountInRows over the local rows with the kind's discount
     // column and the percent given.
     // False when the kind gives no price column to start from.
@@ -367,7 +400,6 @@ private:
 // and the object of accounting to pick it from: the header's, else the
 // kind's default counterparty object, else the first of its list.
 int DocCounterpartSide(const Moves& Move);
-int DocCounterpartObject(const qx::db::DataSet& Header, const Moves& Move);
 
 // The shared document form of the program: created on first use, owned by
 // the application; FreeSharedDocForm frees it (the next user makes a new one).
