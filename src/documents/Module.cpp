@@ -20,10 +20,8 @@
 #include "trade/core/AdditionReestrDoc.h"
 #include "documents/csDocument.h"
 #include "documents/ReestrCommands.h"
-#include "documents/forms/FrmDoc.h"
 #include "documents/ShopDocChain.h"
-#include "goods/KartHooks.h"
-#include "documents/forms/DocFields.h"
+#include "documents/DocFields.h"
 #include "references/AnyTableList.h"
 #include "references/DesignerCardTest.h"
 
@@ -179,15 +177,6 @@ void QuaxelRegisterModule_documents() {
     m.Windows = {
         {.Name = "the document registers",
          .Install = [] { SetReestrWindowFactory([](const TReestrSetup& s) { return OpenReestrWindow(s); }); }},
-        // The register's view, new, edit, copy and header commands open the
-        // document form.
-        {.Name = "the document form of the registers",
-         .Install =
-             [] {
-                 ReestrLinks().OpenDoc = [](TfrmReestr& Reestr, int Mode) {
-                     return MainShop && ReestrOpenDoc(*MainShop, Reestr, Mode);
-                 };
-             }},
     };
     // Scripts create, fill, save and post documents through TcsDocument.
     m.ScriptClasses.push_back({.Name = "TcsDocument", .Install = RegisterDocumentScriptClass});
@@ -196,12 +185,6 @@ void QuaxelRegisterModule_documents() {
     m.Settings = {{"ЦЕПОЧКИ_ДОКУМЕНТОВ",
                    {{"UseDocChain", SettingKind::Flag, "false", "Использовать настройку цепочек документов"},
                     {"dcIdScriptSection", SettingKind::Number, "0", "Раздел скриптов"}}}};
-    // The goods movement frames open a listed document for viewing.
-    m.Windows.push_back({.Name = "the documents of goods movements", .Install = [] {
-                             KartHooks().ViewDocument = [](int IdDoc) {
-                                 if (MainShop && IdDoc > 0) OpenDoc(*MainShop, IdDoc, true);
-                             };
-                         }});
     // The register's "additional information" opens the document's user
     // fields.
     m.Windows.push_back({.Name = "the additional information of documents", .Install = [] {

@@ -7,10 +7,11 @@
 
 #include "core/data/ReportVariables.h"
 #include "core/data/csBDEQuery.h"
-#include "documents/forms/DocFields.h"
+#include "documents/DocFields.h"
 #include "documents/csDocument.h"
 #include "documents/forms/FrmDoc.h"
 #include "equipment/ShopKKM.h"
+#include "goods/ShopSprPanelCode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keys.h"
 #include "references/AnyTableKart.h"
@@ -61,7 +62,7 @@ TEST_F(ReestrCommandsDocWorkTest, ACopyIsEnteredInTheDocumentFormWithTheRowsOfIt
     answer = 1;  // "Копировать текущий документ ?" - "Да"
     app().responder().whenShown("frmDoc").action([&](Form& f) {
         auto& form = dynamic_cast<TfrmDoc&>(f);
-        EXPECT_EQ(form.DocMode, 3);
+        EXPECT_EQ(form.DocState, dsCopy);
         EXPECT_EQ(form.IdDocSource, 41);
         ASSERT_NE(form.Document, nullptr);
         EXPECT_TRUE(form.ChangeRowKol(3));
@@ -193,9 +194,11 @@ TEST_F(ReestrCommandsDocWorkTest, ARegisterOfAnObjectWithoutAKindEntersADocument
     EXPECT_EQ(value("SELECT COUNT(*) FROM EditedRecord").asInt64(), 0);
 }
 
-TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumentForm) {
-    // The outgoing kind gives to the suppliers: its counterparty is side 1.
+TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsTypedInTheDocumentForm) {
+    // The outgoing kind gives to the suppliers: its counterparty is side 1,
+    // typed by its code into the counterparty panel.
     exec("UPDATE Moves SET CorrOper = '3' WHERE Id = 1");
+    exec("UPDATE Type_oper SET Type_Spr = 3 WHERE Id = 3");
     exec("UPDATE OR INSERT INTO CommonSpr (Id, Id_Type, Code, Name) VALUES (31, 3, '31', 'Поставщик Б') MATCHING (Id)");
     addDoc(42, 1);
     TfrmReestr* w = open(1, {1, 2, 3, 4, 13, 14});
@@ -205,15 +208,11 @@ TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumen
     std::string caption;
     app().responder().whenShown("frmDoc").action([&](Form& f) {
         auto& form = dynamic_cast<TfrmDoc&>(f);
-        EXPECT_TRUE(form.btnKontrAgent->enabled());
-        int offeredType = 0;
-        form.PickCounterpart = [&](int IdType, int) {
-            offeredType = IdType;
-            return 31;
-        };
-        EXPECT_TRUE(form.btnKontrAgentClick());
-        form.PickCounterpart = nullptr;
-        EXPECT_EQ(offeredType, 3);
+        ASSERT_TRUE(form.pnlKontrAgent->visible());
+        EXPECT_EQ(form.pnlKontrAgent->IdType(), 3);
+        EXPECT_EQ(form.pnlKontrAgent->IdValue(), 30);
+        form.pnlKontrAgent->SetCodeText("31");
+        form.pnlKontrAgent->AfterUserSetCode(form.pnlKontrAgent);
         caption = form.lblType1->caption();
         EXPECT_TRUE(form.BtnOkClick()) << (boxes.empty() ? std::string() : boxes.back());
     });
@@ -227,6 +226,7 @@ TEST_F(ReestrCommandsDocWorkTest, TheCounterpartyOfADocumentIsPickedInTheDocumen
               1);
     EXPECT_EQ(value("SELECT IdSpr1 FROM Main WHERE Id = 42").asInt64(), 30);
     exec("UPDATE Moves SET CorrOper = NULL WHERE Id = 1");
+    exec("UPDATE Type_oper SET Type_Spr = NULL WHERE Id = 3");
 }
 
 TEST_F(ReestrCommandsDocWorkTest, ClosingAndReopeningGoThroughTheGuardedOperations) {
