@@ -6,8 +6,30 @@
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
 #include "equipment/ShopKKM.h"
+#include "equipment/csScaner.h"
+#include "equipment/frmEquipment.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "trade/core/Shop.h"
+
+namespace {
+
+// The settings of every workstation over this workstation's devices.
+void OpenEquipmentSettings(const TSectionRequest&) {
+    TcsEquipment* devices = ProgramEquipment ? ProgramEquipment : MainShop ? MainShop->Devices : nullptr;
+    if (devices) {
+        ShowSettingsForm(*devices);
+        return;
+    }
+    // Without devices of its own the workstation's row is still edited.
+    auto form = qx::ui::makeForm<TfrmEquipment>(nullptr, nullptr);
+    if (MainShop) {
+        form->DatabaseName = MainShop->DatabaseName();
+        form->CurrentComputerName = MainShop->ComputerName;
+    }
+    form->showModal();
+}
+
+} // namespace
 
 void QuaxelRegisterModule_equipment() {
     using namespace qx::modules;
@@ -19,7 +41,8 @@ void QuaxelRegisterModule_equipment() {
         {.Code = 355, .Opener = "ShowPrintersService", .Rights = {.Parent = 94, .Caption = "Сервис принтеров чеков"}},
         {.Code = 368, .Opener = "ShowCashAdmin",
          .Rights = {.Parent = 94, .Caption = "Кассовые аппараты, подключенные к очереди"}},
-        {.Code = 398, .Opener = "ShowEquipmentSettings",
+        {.Code = 398, .Opener = "ShowEquipmentSettings", .Open = OpenEquipmentSettings,
+         .Menu = {"itemSetting", "itemSetEquipment", "Настройка параметров внешнего оборудования", 190},
          .Rights = {.Parent = 87, .Caption = "Настройка параметров внешнего оборудования"}},
     };
     m.StartSteps = {
