@@ -5,9 +5,11 @@
 #include "equipment/BarCodeReportFunctions.h"
 #include "equipment/EquipmentSchema.h"
 #include "equipment/PCSMifareReader.h"
+#include "equipment/ScaleUpload.h"
 #include "equipment/ShopKKM.h"
 #include "equipment/csScaner.h"
 #include "equipment/frmEquipment.h"
+#include "platform/devices/CasScaleSimulators.h"
 #include "platform/devices/FiscalDriverSimulators.h"
 #include "trade/core/Shop.h"
 
@@ -69,5 +71,10 @@ void QuaxelRegisterModule_equipment() {
     qx::devices::RegisterFiscalDriverSimulators();
     // Reports and scripts reach the scanner and the bar-code rules by name.
     RegisterBarCodeReportFunctions();
+    // Goods lists uploaded to label-printing scales from scripts and reports,
+    // with the CAS servers' simulators for a workstation without them.
+    m.ScriptClasses.push_back({.Name = "TScaleUploadFunctions", .Install = RegisterScaleUploadScriptFunctions});
+    RegisterScaleUploadReportFunctions();
+    qx::devices::RegisterCasScaleSimulators();
     RegisterModule(std::move(m));
 }
